@@ -1,0 +1,70 @@
+# Shared build settings and the small functions every folder uses.
+
+add_library(tavro_options INTERFACE)
+target_compile_options(tavro_options INTERFACE -Wall -Wextra)
+if(TAVRO_WERROR)
+  target_compile_options(tavro_options INTERFACE -Werror)
+endif()
+if(TAVRO_SANITIZE)
+  target_compile_options(tavro_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(tavro_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# tavro_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+# One library per folder, made of every .cpp file in it. Headers are included
+# from the repository root ("halvkit/core/result.h").
+function(tavro_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(_sources)
+    add_library(${target} STATIC ${_sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} INTERFACE tavro_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# tavro_tests(<target> DEPS <libraries>...)
+# One test program per test folder, made of every *_test.cpp in it; each
+# GoogleTest case becomes its own CTest test.
+function(tavro_tests target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  add_executable(${target} ${_sources})
+  target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES LABELS unit)
+endfunction()
+
+# tavro_benchmark(<name> DEPS <libraries>...)  from bench/<name>.cpp
+function(tavro_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# tavro_fuzz(<name> DEPS <libraries>...)  from fuzz/<name>.cpp, corpus in fuzz/corpus/<name>/.
+# With TAVRO_LIBFUZZER (clang) the target is a libFuzzer program; otherwise it
+# is a plain program that replays its seed corpus, and CTest runs that replay.
+function(tavro_fuzz name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS})
+  if(TAVRO_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
+    add_test(NAME fuzz_replay.${name}
+      COMMAND ${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
+  endif()
+endfunction()

@@ -1,0 +1,232 @@
+#include "halvkit/core/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace halvkit::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+Error file_error(ErrorKind kind, std::string_view what, const fs::path& path) {
+    std::string message(what);
+    message += path_to_utf8(path);
+    return Error{kind, std::move(message)};
+}
+
+// Steps shared by read_file and read_file_head: refuse what is not a file,
+// open it and find its size.
+struct OpenedFile {
+    FilePtr file;
+    std::uint64_t size = 0;
+};
+
+Result<OpenedFile> open_for_reading(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        return file_error(ErrorKind::io, "not a file: ", path);
+    }
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return file_error(ErrorKind::not_found, "cannot open file: ", path);
+    }
+    if (fseeko(file.get(), 0, SEEK_END) != 0) {
+        return file_error(ErrorKind::io, "cannot determine size: ", path);
+    }
+    const off_t end = ftello(file.get());
+    if (end < 0) {
+        return file_error(ErrorKind::io, "cannot determine size: ", path);
+    }
+    if (fseeko(file.get(), 0, SEEK_SET) != 0) {
+        return file_error(ErrorKind::io, "cannot read file: ", path);
+    }
+    return OpenedFile{std::move(file), static_cast<std::uint64_t>(end)};
+}
+
+}  // namespace
+
+fs::path path_from_utf8(std::string_view text) {
+    return fs::path(std::string(text));
+}
+
+std::string path_to_utf8(const fs::path& path) {
+    return path.native();
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
+    auto opened = open_for_reading(path);
+    if (opened.index() == 1) {
+        return std::get<1>(std::move(opened));
+    }
+    OpenedFile& f = std::get<0>(opened);
+    if (f.size > kMaxFileSize) {
+        return file_error(ErrorKind::io, "file too large: ", path);
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), f.file.get()) != bytes.size()) {
+        return file_error(ErrorKind::io, "cannot read file: ", path);
+    }
+    return bytes;
+}
+
+Result<FileHead> read_file_head(const fs::path& path, std::uint64_t max_bytes) {
+    auto opened = open_for_reading(path);
+    if (opened.index() == 1) {
+        return std::get<1>(std::move(opened));
+    }
+    OpenedFile& f = std::get<0>(opened);
+    FileHead head;
+    head.size = f.size;
+    head.bytes.resize(static_cast<std::size_t>(std::min(f.size, max_bytes)));
+    if (!head.bytes.empty() &&
+        std::fread(head.bytes.data(), 1, head.bytes.size(), f.file.get()) != head.bytes.size()) {
+        return file_error(ErrorKind::io, "cannot read file: ", path);
+    }
+    return head;
+}
+
+Result<Ok> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return file_error(ErrorKind::io, "cannot create file: ", path);
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        return file_error(ErrorKind::io, "cannot write file: ", path);
+    }
+    return Ok{};
+}
+
+Result<Ok> write_file_atomic(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const fs::path temporary = path_from_utf8(path_to_utf8(path) + ".tmp");
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        std::remove(temporary.c_str());
+        return file_error(ErrorKind::io, "cannot create file: ", temporary);
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::remove(temporary.c_str());
+        return file_error(ErrorKind::io, "cannot write file: ", temporary);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        std::remove(temporary.c_str());
+        std::string message = "cannot write " + path_to_utf8(path) + ": " + std::strerror(code);
+        return Error{ErrorKind::io, std::move(message)};
+    }
+    // Make the rename itself durable; a failure here no longer endangers the file.
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return Ok{};
+}
+
+namespace {
+
+bool equal_ascii_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::string_view name) {
+    std::string relative(name);
+    for (char& c : relative) {
+        if (c == '\\') c = '/';
+    }
+    if (!relative.empty() && relative.front() == '/') {
+        return std::nullopt;
+    }
+    if (fs::path(relative).has_root_name()) {
+        return std::nullopt;
+    }
+    if (("/" + relative + "/").find("/../") != std::string::npos) {
+        return std::nullopt;
+    }
+
+    std::error_code ec;
+    const fs::path direct = folder / relative;
+    const fs::file_status status = fs::status(direct, ec);
+    if (status.type() != fs::file_type::none && status.type() != fs::file_type::not_found) {
+        return direct;
+    }
+
+    fs::path current = folder;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        const std::string_view component(relative.data() + start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        fs::directory_iterator it(current, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        std::optional<fs::path> match;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) {
+                return std::nullopt;
+            }
+            const std::string entry = it->path().filename().native();
+            if (equal_ascii_folded(entry, component)) {
+                match = it->path();
+                break;
+            }
+        }
+        if (ec || !match) {
+            return std::nullopt;
+        }
+        current = std::move(*match);
+    }
+    return current;
+}
+
+}  // namespace halvkit::core

@@ -1,0 +1,18 @@
+#include "halvkit/core/random.h"
+
+namespace halvkit::core {
+
+std::uint32_t Random::below(std::uint32_t n) {
+    if (n == 0) {
+        return 0;
+    }
+    const std::uint32_t threshold = static_cast<std::uint32_t>(0u - n) % n;
+    for (;;) {
+        const std::uint32_t value = next();
+        if (value >= threshold) {
+            return value % n;
+        }
+    }
+}
+
+}  // namespace halvkit::core

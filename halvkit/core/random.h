@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace halvkit::core {
+
+// PCG32 (XSH-RR): the one generator for everything that must be reproducible.
+// Its two words are its whole state; games save and load them directly.
+struct Random {
+    static constexpr std::uint64_t kMultiplier = 6364136223846793005ull;
+
+    std::uint64_t state = 0;
+    std::uint64_t increment = 1;  // always odd
+
+    void seed(std::uint64_t initstate, std::uint64_t initseq) {
+        state = 0;
+        increment = (initseq << 1) | 1u;
+        state = state * kMultiplier + increment;
+        state += initstate;
+        state = state * kMultiplier + increment;
+    }
+
+    std::uint32_t next() {
+        const std::uint64_t old = state;
+        state = old * kMultiplier + increment;
+        const auto x = static_cast<std::uint32_t>(((old >> 18) ^ old) >> 27);
+        const auto r = static_cast<std::uint32_t>(old >> 59);
+        return (x >> r) | (x << ((32 - r) & 31));
+    }
+
+    // 0 to n - 1 without bias (rejecting the lowest values); 0 for n = 0
+    // without drawing.
+    std::uint32_t below(std::uint32_t n);
+
+    friend bool operator==(const Random&, const Random&) = default;
+};
+
+}  // namespace halvkit::core

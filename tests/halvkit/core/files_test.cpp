@@ -1,0 +1,226 @@
+#include "halvkit/core/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <set>
+
+namespace hc = halvkit::core;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("tavro-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path make_file(const fs::path& relative, std::string_view text) {
+        const fs::path p = root_ / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    static std::string text_of(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root_;
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+TEST_F(Files, ReadFileFailuresHaveKindAndMessage) {
+    const fs::path folder = root_ / "folder";
+    fs::create_directories(folder);
+    auto r = hc::read_file(folder);
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
+    EXPECT_EQ(std::get<1>(r).message, "not a file: " + folder.native());
+
+    const fs::path missing = root_ / "missing.bin";
+    r = hc::read_file(missing);
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
+    EXPECT_EQ(std::get<1>(r).message, "cannot open file: " + missing.native());
+
+    auto head = hc::read_file_head(folder, 4);
+    ASSERT_EQ(head.index(), 1u);
+    EXPECT_EQ(std::get<1>(head).message, "not a file: " + folder.native());
+}
+
+TEST_F(Files, ReadsWholeFilesAndHeads) {
+    const fs::path empty = make_file("empty", "");
+    auto r = hc::read_file(empty);
+    ASSERT_EQ(r.index(), 0u);
+    EXPECT_TRUE(std::get<0>(r).empty());
+
+    const fs::path ten = make_file("ten", "0123456789");
+    auto head = hc::read_file_head(ten, 100);
+    ASSERT_EQ(head.index(), 0u);
+    EXPECT_EQ(std::get<0>(head).size, 10u);
+    EXPECT_EQ(std::string(std::get<0>(head).bytes.begin(), std::get<0>(head).bytes.end()), "0123456789");
+
+    head = hc::read_file_head(ten, 3);
+    ASSERT_EQ(head.index(), 0u);
+    EXPECT_EQ(std::get<0>(head).bytes.size(), 3u);
+    EXPECT_EQ(std::get<0>(head).size, 10u);
+
+    head = hc::read_file_head(ten, 0);
+    ASSERT_EQ(head.index(), 0u);
+    EXPECT_TRUE(std::get<0>(head).bytes.empty());
+    EXPECT_EQ(std::get<0>(head).size, 10u);
+}
+
+// Sparse files make the 1 GiB boundary cheap on disk.
+TEST_F(Files, OneGibibyteIsTheLargestWholeRead) {
+    const fs::path exact = root_ / "exact";
+    const fs::path over = root_ / "over";
+    std::ofstream(exact).close();
+    std::ofstream(over).close();
+    fs::resize_file(exact, hc::kMaxFileSize);
+    fs::resize_file(over, hc::kMaxFileSize + 1);
+
+    auto r = hc::read_file(over);
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
+    EXPECT_EQ(std::get<1>(r).message, "file too large: " + over.native());
+
+    // The head reader has no limit of its own.
+    auto head = hc::read_file_head(over, 2);
+    ASSERT_EQ(head.index(), 0u);
+    EXPECT_EQ(std::get<0>(head).size, hc::kMaxFileSize + 1);
+
+    r = hc::read_file(exact);
+    ASSERT_EQ(r.index(), 0u);
+    EXPECT_EQ(std::get<0>(r).size(), hc::kMaxFileSize);
+}
+
+TEST_F(Files, WriteFileReplacesContents) {
+    const fs::path p = make_file("out.bin", "old contents that are longer");
+    ASSERT_EQ(hc::write_file(p, bytes_of("new")).index(), 0u);
+    EXPECT_EQ(text_of(p), "new");
+
+    const fs::path nowhere = root_ / "no-such-folder" / "x";
+    auto r = hc::write_file(nowhere, bytes_of("x"));
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
+    EXPECT_EQ(std::get<1>(r).message, "cannot create file: " + nowhere.native());
+}
+
+TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+    const fs::path p = make_file("settings.cfg", "old");
+    ASSERT_EQ(hc::write_file_atomic(p, bytes_of("new settings")).index(), 0u);
+    EXPECT_EQ(text_of(p), "new settings");
+    EXPECT_FALSE(fs::exists(root_ / "settings.cfg.tmp"));
+
+    ASSERT_EQ(hc::write_file_atomic(p, {}).index(), 0u);
+    EXPECT_EQ(text_of(p), "");
+}
+
+TEST_F(Files, AtomicWriteIntoMissingFolderNamesTheTemporary) {
+    const fs::path p = root_ / "missing" / "settings.cfg";
+    auto r = hc::write_file_atomic(p, bytes_of("x"));
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
+    EXPECT_EQ(std::get<1>(r).message, "cannot create file: " + p.native() + ".tmp");
+}
+
+TEST_F(Files, AtomicWriteWhoseRenameFailsRemovesTheTemporary) {
+    // A folder that is not empty cannot be replaced by a file.
+    const fs::path target = root_ / "taken";
+    make_file("taken/inside", "x");
+    auto r = hc::write_file_atomic(target, bytes_of("data"));
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
+    EXPECT_EQ(std::get<1>(r).message, "cannot write " + target.native() + ": " + std::strerror(EISDIR));
+    EXPECT_FALSE(fs::exists(root_ / "taken.tmp"));
+    EXPECT_TRUE(fs::is_directory(target));
+}
+
+TEST_F(Files, FindCaseInsensitiveMatchesNamesWhateverTheirCase) {
+    const fs::path file = make_file("gfx/stadtfld.bsh", "x");
+    make_file("Szenes/Das Atoll.szs", "x");
+
+    struct Case {
+        const char* name;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"gfx/stadtfld.bsh", file},
+        {"GFX\\STADTFLD.BSH", file},
+        {"Gfx\\StadtFld.bsh", file},
+        {"./gfx//stadtfld.bsh", file},
+        {"szenes/das atoll.szs", root_ / "Szenes" / "Das Atoll.szs"},
+        {"gfx", root_ / "gfx"},
+        {"gfx/missing.bsh", std::nullopt},
+        {"/gfx/stadtfld.bsh", std::nullopt},
+        {"\\gfx\\stadtfld.bsh", std::nullopt},
+        {"gfx/../gfx/stadtfld.bsh", std::nullopt},
+        {"..\\x", std::nullopt},
+        {"/x", std::nullopt},
+        {"a/../b", std::nullopt},
+        {"..", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = hc::find_case_insensitive(root_, c.name);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (found) {
+            EXPECT_TRUE(fs::equivalent(*found, *c.expected));
+        }
+    }
+}
+
+TEST_F(Files, FindCaseInsensitiveWithCaseTwins) {
+    make_file("twins/Data.txt", "upper");
+    make_file("twins/data.txt", "lower");
+    // Written exactly like one twin: that one, before any listing.
+    EXPECT_EQ(hc::find_case_insensitive(root_, "twins/Data.txt"), root_ / "twins/Data.txt");
+    EXPECT_EQ(hc::find_case_insensitive(root_, "twins/data.txt"), root_ / "twins/data.txt");
+    // Matching both without being either: whichever the folder lists first.
+    fs::path first;
+    for (const auto& entry : fs::directory_iterator(root_ / "twins")) {
+        first = entry.path();
+        break;
+    }
+    EXPECT_EQ(hc::find_case_insensitive(root_, "TWINS/DATA.TXT"), first);
+}
+
+TEST_F(Files, FindCaseInsensitiveFoldsOnlyAscii) {
+    make_file("\xC3\x84pfel.txt", "x");  // "Äpfel" in UTF-8
+    EXPECT_TRUE(hc::find_case_insensitive(root_, "\xC3\x84PFEL.TXT"));
+    EXPECT_FALSE(hc::find_case_insensitive(root_, "\xC3\xA4pfel.txt"));  // "äpfel"
+}
+
+TEST(Environment, UnsetAndEmptyAreTheSame) {
+    ::setenv("TAVRO_TEST_VARIABLE", "", 1);
+    EXPECT_FALSE(hc::environment_variable("TAVRO_TEST_VARIABLE"));
+    ::setenv("TAVRO_TEST_VARIABLE", "value", 1);
+    EXPECT_EQ(hc::environment_variable("TAVRO_TEST_VARIABLE"), "value");
+    ::unsetenv("TAVRO_TEST_VARIABLE");
+    EXPECT_FALSE(hc::environment_variable("TAVRO_TEST_VARIABLE"));
+}
+
+TEST(Paths, Utf8TextIsTheNativeForm) {
+    const std::string text = "saves/M\xC3\xBCller\\slot 1.tavro";
+    EXPECT_EQ(hc::path_to_utf8(hc::path_from_utf8(text)), text);
+}
