@@ -16,6 +16,7 @@ endif()
 # from the repository root ("halvkit/core/result.h").
 function(tavro_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_LIBRARIES ${target})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(_sources)
     add_library(${target} STATIC ${_sources})
@@ -49,6 +50,15 @@ function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# tavro_tool(<target> [DEPS <libraries>...]): a program made of the .cpp files
+# of the current tools/ folder.
+function(tavro_tool target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${target} ${_sources})
+  target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS})
 endfunction()
 
 # tavro_fuzz(<name> DEPS <libraries>...)  from fuzz/<name>.cpp, corpus in fuzz/corpus/<name>/.
