@@ -145,8 +145,20 @@ SampleGame sample_game() {
     market.city = 0;
     market.goods = {ta::ConsumptionRecord::Good{20401, 3, 0, 0}};
     s.consumption = {market};
+    // A full TIMERS chunk: every value it holds is read back, the sites only
+    // with their markers.
     s.clock = 6000;
     s.epoch = 1;
+    s.value_176 = 0;
+    s.flag_165 = 0;
+    s.drought_level = 0;
+    s.value_168 = 0;
+    s.value_184 = 0;
+    s.event_time = 9000;
+    s.volcano_time = 0;
+    s.crater_count = 0;
+    s.house_timers = ta::HouseTimers{};
+    s.growth_timers = ta::GrowthTimers{};
     return g;
 }
 

@@ -42,7 +42,8 @@ Bytes shipyard_record(const tavro::assets::CostRecord& r);
 Bytes military_record(const tavro::assets::CostRecord& r);
 Bytes growth_record(const tavro::assets::GrowthRecord& r);
 // A 664-byte TIMERS payload holding every TIMERS value of the state (absent
-// values as 0, absent sites without their marker).
+// values as 0, absent sites without their marker); read back, every value but
+// an absent site is present.
 Bytes timers_payload(const tavro::assets::GameState& state);
 // One chunk per non-empty list, in the reading order, then TIMERS when the
 // state has any of its values.
