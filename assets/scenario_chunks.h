@@ -233,6 +233,7 @@ std::vector<std::uint8_t> encode_mission(const MissionRecord& record);
 
 // The SZENE payload with the plan written into `current` (at least 1172 bytes;
 // bytes the plan does not cover are kept).
-std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> current, const ScenarioPlan& plan);
+std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> current,
+                                              const ScenarioPlan& plan);
 
 }  // namespace tavro::assets

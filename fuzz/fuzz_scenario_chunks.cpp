@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.index() == 0 && std::get<0>(plan)) {
         const ta::Chunk* chunk = file.find("SZENE");
         const auto written = ta::write_scenario_plan(file.payload(*chunk), *std::get<0>(plan));
-        if (written.size() < ta::kScenarioPlanWrittenSize || std::get<0>(plan)->islands.size() > ta::kMaxPlanIslands) {
+        if (written.size() < ta::kScenarioPlanWrittenSize ||
+            std::get<0>(plan)->islands.size() > ta::kMaxPlanIslands) {
             std::abort();
         }
     }

@@ -11,9 +11,6 @@ using namespace record_pattern;
 
 namespace {
 
-#define FIELD(R, member, value) \
-    Field<R> { #member, value, [](const R& r) -> std::uint64_t { return r.member; } }
-
 ta::GameState load(const std::vector<std::pair<std::string, Bytes>>& chunks) {
     auto r = ta::load_game_state(file_of(chunks));
     EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
@@ -33,17 +30,21 @@ TEST(GameStateGolden, City) {
     ASSERT_EQ(s.cities.size(), 1u);
     const R& c = s.cities[0];
     std::vector<Field<R>> fields = {
-        FIELD(R, island, u8(0)),      FIELD(R, number, u8(1)),   FIELD(R, owner, u8(2)),
+        FIELD(R, island, u8(0)),        FIELD(R, number, u8(1)),         FIELD(R, owner, u8(2)),
         FIELD(R, extra_level, u8(134)), FIELD(R, flag_4, bits(4, 0, 1)), FIELD(R, byte_5, u8(5)),
-        FIELD(R, income_a, u32(8)),   FIELD(R, income_b, u32(12)),
+        FIELD(R, income_a, u32(8)),     FIELD(R, income_b, u32(12)),
     };
     for (int i = 0; i < 5; ++i) {
-        fields.push_back({"residents " + std::to_string(i), u32(92 + 4 * i), [i](const R& r) { return r.residents[i]; }});
-        fields.push_back({"growth " + std::to_string(i), u8(120 + i), [i](const R& r) { return r.growth_levels[i]; }});
-        fields.push_back({"tax " + std::to_string(i), u8(127 + i), [i](const R& r) { return r.tax_rates[i]; }});
+        fields.push_back(
+            {"residents " + std::to_string(i), u32(92 + 4 * i), [i](const R& r) { return r.residents[i]; }});
+        fields.push_back(
+            {"growth " + std::to_string(i), u8(120 + i), [i](const R& r) { return r.growth_levels[i]; }});
+        fields.push_back(
+            {"tax " + std::to_string(i), u8(127 + i), [i](const R& r) { return r.tax_rates[i]; }});
     }
     for (int i = 0; i < 7; ++i) {
-        fields.push_back({"count " + std::to_string(i), u32(24 + 4 * i), [i](const R& r) { return r.counts[i]; }});
+        fields.push_back(
+            {"count " + std::to_string(i), u32(24 + 4 * i), [i](const R& r) { return r.counts[i]; }});
     }
     expect_fields(c, fields);
     EXPECT_EQ(c.name, text(135, 33));
@@ -57,8 +58,8 @@ TEST(GameStateGolden, Warehouse) {
     const ta::GameState s = load({{"KONTOR2", b}});
     ASSERT_EQ(s.warehouses.size(), 1u);
     const R& w = s.warehouses[0];
-    expect_fields(w, {FIELD(R, island, u8(0)), FIELD(R, x, u8(1)), FIELD(R, y, u8(2)),
-                      FIELD(R, city, bits(3, 0, 4))});
+    expect_fields(
+        w, {FIELD(R, island, u8(0)), FIELD(R, x, u8(1)), FIELD(R, y, u8(2)), FIELD(R, city, bits(3, 0, 4))});
     for (int k = 0; k < 23; ++k) {
         SCOPED_TRACE(k);
         const std::size_t at_slot = 44 + 20 * k;
@@ -76,13 +77,20 @@ TEST(GameStateGolden, Production) {
     ASSERT_EQ(s.productions.size(), 1u);
     const R& p = s.productions[0];
     expect_fields(p, {
-                         FIELD(R, island, u8(0)),         FIELD(R, x, u8(1)),
-                         FIELD(R, y, u8(2)),              FIELD(R, on, bits(20, 0, 1)),
-                         FIELD(R, value_20, bits(20, 2, 4)), FIELD(R, output_stock, u16(5)),
-                         FIELD(R, value_8, u16(8)),       FIELD(R, input_b, u16(10)),
-                         FIELD(R, input_a, u16(12)),      FIELD(R, byte_15, u8(15)),
-                         FIELD(R, value_16, u16(16)),     FIELD(R, value_18, u16(18)),
-                         FIELD(R, value_21, bits(21, 0, 4)), FIELD(R, flag_a, bits(20, 6, 1)),
+                         FIELD(R, island, u8(0)),
+                         FIELD(R, x, u8(1)),
+                         FIELD(R, y, u8(2)),
+                         FIELD(R, on, bits(20, 0, 1)),
+                         FIELD(R, value_20, bits(20, 2, 4)),
+                         FIELD(R, output_stock, u16(5)),
+                         FIELD(R, value_8, u16(8)),
+                         FIELD(R, input_b, u16(10)),
+                         FIELD(R, input_a, u16(12)),
+                         FIELD(R, byte_15, u8(15)),
+                         FIELD(R, value_16, u16(16)),
+                         FIELD(R, value_18, u16(18)),
+                         FIELD(R, value_21, bits(21, 0, 4)),
+                         FIELD(R, flag_a, bits(20, 6, 1)),
                          FIELD(R, flag_b, bits(20, 1, 1)),
                      });
     for (int i = 0; i < 21; ++i) EXPECT_EQ(p.raw[i], u8(3 + i));
@@ -127,14 +135,22 @@ TEST(GameStateGolden, AnimalSoldierTower) {
         const ta::GameState s = load({{"SOLDAT3", fill(ta::kSoldierRecordSize)}});
         ASSERT_EQ(s.soldiers.size(), 1u);
         expect_fields(s.soldiers[0], {
-                                         FIELD(R, x, u16(0)),         FIELD(R, y, u16(2)),
-                                         FIELD(R, value_4, u16(4)),   FIELD(R, figure, u16(6)),
-                                         FIELD(R, id, u16(8)),        FIELD(R, target_a, u32(10)),
-                                         FIELD(R, target_b, u32(18)), FIELD(R, byte_23, u8(23)),
-                                         FIELD(R, owner, u8(24)),     FIELD(R, byte_25, u8(25)),
-                                         FIELD(R, byte_26, u8(26)),   FIELD(R, value_27, bits(27, 0, 3)),
-                                         FIELD(R, value_28, u8(28)),  FIELD(R, value_29, bits(29, 0, 2)),
-                                         FIELD(R, target_c, u32(30)), FIELD(R, target_d, u32(34)),
+                                         FIELD(R, x, u16(0)),
+                                         FIELD(R, y, u16(2)),
+                                         FIELD(R, value_4, u16(4)),
+                                         FIELD(R, figure, u16(6)),
+                                         FIELD(R, id, u16(8)),
+                                         FIELD(R, target_a, u32(10)),
+                                         FIELD(R, target_b, u32(18)),
+                                         FIELD(R, byte_23, u8(23)),
+                                         FIELD(R, owner, u8(24)),
+                                         FIELD(R, byte_25, u8(25)),
+                                         FIELD(R, byte_26, u8(26)),
+                                         FIELD(R, value_27, bits(27, 0, 3)),
+                                         FIELD(R, value_28, u8(28)),
+                                         FIELD(R, value_29, bits(29, 0, 2)),
+                                         FIELD(R, target_c, u32(30)),
+                                         FIELD(R, target_d, u32(34)),
                                      });
         EXPECT_EQ(Bytes(s.soldiers[0].raw.begin(), s.soldiers[0].raw.end()), fill(ta::kSoldierRecordSize));
         EXPECT_EQ(load({{"SOLDAT3", halvwrite::soldier_record(s.soldiers[0])}}).soldiers, s.soldiers);
@@ -144,11 +160,16 @@ TEST(GameStateGolden, AnimalSoldierTower) {
         const ta::GameState s = load({{"TURM", fill(ta::kTowerRecordSize)}});
         ASSERT_EQ(s.towers.size(), 1u);
         expect_fields(s.towers[0], {
-                                       FIELD(R, value_0, u16(0)),  FIELD(R, value_2, u16(2)),
-                                       FIELD(R, value_4, u16(4)),  FIELD(R, value_6, u16(6)),
-                                       FIELD(R, value_8, u16(8)),  FIELD(R, ref, u32(10)),
-                                       FIELD(R, value_23, u8(23)), FIELD(R, owner, u8(24)),
-                                       FIELD(R, value_25, u8(25)), FIELD(R, value_27, bits(27, 0, 3)),
+                                       FIELD(R, value_0, u16(0)),
+                                       FIELD(R, value_2, u16(2)),
+                                       FIELD(R, value_4, u16(4)),
+                                       FIELD(R, value_6, u16(6)),
+                                       FIELD(R, value_8, u16(8)),
+                                       FIELD(R, ref, u32(10)),
+                                       FIELD(R, value_23, u8(23)),
+                                       FIELD(R, owner, u8(24)),
+                                       FIELD(R, value_25, u8(25)),
+                                       FIELD(R, value_27, bits(27, 0, 3)),
                                    });
         EXPECT_EQ(load({{"TURM", halvwrite::tower_record(s.towers[0])}}).towers, s.towers);
     }
@@ -183,11 +204,16 @@ TEST(GameStateGolden, House) {
     ASSERT_EQ(s.houses.size(), 1u);
     const R& h = s.houses[0];
     expect_fields(h, {
-                         FIELD(R, island, u8(0)),          FIELD(R, x, u8(1)),
-                         FIELD(R, y, u8(2)),               FIELD(R, value_3, bits(3, 0, 3)),
-                         FIELD(R, value_4, bits(4, 0, 3)), FIELD(R, value_5, u8(5)),
-                         FIELD(R, value_6, bits(6, 0, 4)), FIELD(R, residents, u16(8)),
-                         FIELD(R, value_10, bits(10, 0, 4)), FIELD(R, flag_10_5, bits(10, 5, 1)),
+                         FIELD(R, island, u8(0)),
+                         FIELD(R, x, u8(1)),
+                         FIELD(R, y, u8(2)),
+                         FIELD(R, value_3, bits(3, 0, 3)),
+                         FIELD(R, value_4, bits(4, 0, 3)),
+                         FIELD(R, value_5, u8(5)),
+                         FIELD(R, value_6, bits(6, 0, 4)),
+                         FIELD(R, residents, u16(8)),
+                         FIELD(R, value_10, bits(10, 0, 4)),
+                         FIELD(R, flag_10_5, bits(10, 5, 1)),
                          FIELD(R, flag_10_6, bits(10, 6, 1)),
                      });
     EXPECT_EQ(Bytes(h.raw.begin(), h.raw.end()), b);
@@ -215,25 +241,38 @@ TEST(GameStateGolden, HouseFlagBits) {
 
 TEST(GameStateGolden, ShipyardAndMilitary) {
     using R = ta::CostRecord;
-    const ta::GameState s = load({{"WERFT", fill(ta::kShipyardRecordSize)}, {"MILITAR", fill(ta::kMilitaryRecordSize)}});
+    const ta::GameState s =
+        load({{"WERFT", fill(ta::kShipyardRecordSize)}, {"MILITAR", fill(ta::kMilitaryRecordSize)}});
     ASSERT_EQ(s.shipyards.size(), 1u);
     ASSERT_EQ(s.military.size(), 1u);
     expect_fields(s.shipyards[0], {
-                                      FIELD(R, island, u8(0)),   FIELD(R, x, u8(1)),
-                                      FIELD(R, y, u8(2)),        FIELD(R, flag, bits(3, 3, 1)),
-                                      FIELD(R, kind, u8(6)),     FIELD(R, value_a, u16(8)),
-                                      FIELD(R, value_b, u16(10)), FIELD(R, value_c, u16(4)),
-                                      FIELD(R, ref, u16(12)),    FIELD(R, value_d, 0),
-                                      FIELD(R, value_e, 0),      FIELD(R, value_f, 0),
+                                      FIELD(R, island, u8(0)),
+                                      FIELD(R, x, u8(1)),
+                                      FIELD(R, y, u8(2)),
+                                      FIELD(R, flag, bits(3, 3, 1)),
+                                      FIELD(R, kind, u8(6)),
+                                      FIELD(R, value_a, u16(8)),
+                                      FIELD(R, value_b, u16(10)),
+                                      FIELD(R, value_c, u16(4)),
+                                      FIELD(R, ref, u16(12)),
+                                      FIELD(R, value_d, 0),
+                                      FIELD(R, value_e, 0),
+                                      FIELD(R, value_f, 0),
                                   });
     for (const ta::CostSlot& slot : s.shipyards[0].slots) EXPECT_EQ(slot, ta::CostSlot{});
     expect_fields(s.military[0], {
-                                     FIELD(R, island, u8(0)),    FIELD(R, x, u8(1)),
-                                     FIELD(R, y, u8(2)),         FIELD(R, flag, 1),
-                                     FIELD(R, kind, 255),        FIELD(R, value_a, 0),
-                                     FIELD(R, value_b, 0),       FIELD(R, value_c, u16(4)),
-                                     FIELD(R, ref, 65535),       FIELD(R, value_d, u16(8)),
-                                     FIELD(R, value_e, u16(10)), FIELD(R, value_f, u16(12)),
+                                     FIELD(R, island, u8(0)),
+                                     FIELD(R, x, u8(1)),
+                                     FIELD(R, y, u8(2)),
+                                     FIELD(R, flag, 1),
+                                     FIELD(R, kind, 255),
+                                     FIELD(R, value_a, 0),
+                                     FIELD(R, value_b, 0),
+                                     FIELD(R, value_c, u16(4)),
+                                     FIELD(R, ref, 65535),
+                                     FIELD(R, value_d, u16(8)),
+                                     FIELD(R, value_e, u16(10)),
+                                     FIELD(R, value_f, u16(12)),
                                  });
     for (int k = 0; k < 9; ++k) {
         SCOPED_TRACE(k);
@@ -310,12 +349,12 @@ TEST(GameState, TimersValuesFollowThePayloadLength) {
         bool epoch, clock, value_176, at_184, value_184, at_212, house, growth;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, 0, 0, 0},     {1, 0, 0, 0, 0, 0, 0, 0, 0},     {2, 1, 0, 0, 0, 0, 0, 0, 0},
-        {163, 1, 0, 0, 0, 0, 0, 0, 0},   {164, 1, 1, 0, 0, 0, 0, 0, 0},   {179, 1, 1, 0, 0, 0, 0, 0, 0},
-        {180, 1, 1, 1, 0, 0, 0, 0, 0},   {183, 1, 1, 1, 0, 0, 0, 0, 0},   {184, 1, 1, 1, 1, 0, 0, 0, 0},
-        {187, 1, 1, 1, 1, 0, 0, 0, 0},   {188, 1, 1, 1, 1, 1, 0, 0, 0},   {211, 1, 1, 1, 1, 1, 0, 0, 0},
-        {212, 1, 1, 1, 1, 1, 1, 0, 0},   {471, 1, 1, 1, 1, 1, 1, 0, 0},   {472, 1, 1, 1, 1, 1, 1, 1, 0},
-        {663, 1, 1, 1, 1, 1, 1, 1, 0},   {664, 1, 1, 1, 1, 1, 1, 1, 1},   {1000, 1, 1, 1, 1, 1, 1, 1, 1},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},   {1, 0, 0, 0, 0, 0, 0, 0, 0},   {2, 1, 0, 0, 0, 0, 0, 0, 0},
+        {163, 1, 0, 0, 0, 0, 0, 0, 0}, {164, 1, 1, 0, 0, 0, 0, 0, 0}, {179, 1, 1, 0, 0, 0, 0, 0, 0},
+        {180, 1, 1, 1, 0, 0, 0, 0, 0}, {183, 1, 1, 1, 0, 0, 0, 0, 0}, {184, 1, 1, 1, 1, 0, 0, 0, 0},
+        {187, 1, 1, 1, 1, 0, 0, 0, 0}, {188, 1, 1, 1, 1, 1, 0, 0, 0}, {211, 1, 1, 1, 1, 1, 0, 0, 0},
+        {212, 1, 1, 1, 1, 1, 1, 0, 0}, {471, 1, 1, 1, 1, 1, 1, 0, 0}, {472, 1, 1, 1, 1, 1, 1, 1, 0},
+        {663, 1, 1, 1, 1, 1, 1, 1, 0}, {664, 1, 1, 1, 1, 1, 1, 1, 1}, {1000, 1, 1, 1, 1, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -330,8 +369,8 @@ TEST(GameState, TimersValuesFollowThePayloadLength) {
             EXPECT_EQ(present, c.at_184);
         }
         EXPECT_EQ(s.value_184.has_value(), c.value_184);
-        for (bool present : {s.eruption_site.has_value(), s.volcano_site.has_value(), s.volcano_time.has_value(),
-                             s.crater_count.has_value()}) {
+        for (bool present : {s.eruption_site.has_value(), s.volcano_site.has_value(),
+                             s.volcano_time.has_value(), s.crater_count.has_value()}) {
             EXPECT_EQ(present, c.at_212);
         }
         EXPECT_EQ(s.house_timers.has_value(), c.house);
@@ -353,7 +392,8 @@ TEST(GameState, TimersDetails) {
 
 TEST(GameState, AFileWithoutTheseChunksGivesAnEmptyState) {
     EXPECT_EQ(load({}), ta::GameState{});
-    EXPECT_EQ(load({{"INSEL5", Bytes(8, 0)}, {"TURMX", Bytes(3, 0)}, {"STADT", Bytes(5, 0)}}), ta::GameState{});
+    EXPECT_EQ(load({{"INSEL5", Bytes(8, 0)}, {"TURMX", Bytes(3, 0)}, {"STADT", Bytes(5, 0)}}),
+              ta::GameState{});
 }
 
 TEST(GameState, RecordsOfSeveralChunksFollowInChunkOrder) {
@@ -425,8 +465,9 @@ TEST(GameState, UnusedRecordsAreSkipped) {
 
 TEST(GameState, ChunksOfAWrongSizeFailWithTheirRecordSize) {
     const std::pair<const char*, std::size_t> kinds[] = {
-        {"STADT4", 168}, {"KONTOR2", 1004}, {"PRODLIST2", 24}, {"HIRSCH2", 8},   {"SOLDAT3", 68}, {"TURM", 36},
-        {"MARKT2", 260}, {"SIEDLER", 16},   {"WERFT", 24},     {"MILITAR", 112}, {"ROHWACHS2", 8},
+        {"STADT4", 168}, {"KONTOR2", 1004}, {"PRODLIST2", 24}, {"HIRSCH2", 8},
+        {"SOLDAT3", 68}, {"TURM", 36},      {"MARKT2", 260},   {"SIEDLER", 16},
+        {"WERFT", 24},   {"MILITAR", 112},  {"ROHWACHS2", 8},
     };
     const Bytes good_city(168, 0);
     for (const auto& [name, size] : kinds) {
@@ -437,7 +478,8 @@ TEST(GameState, ChunksOfAWrongSizeFailWithTheirRecordSize) {
                 file_of({{"STADT4", good_city}, {name, Bytes(length, 1)}, {"SIEDLER", Bytes(16, 0)}}));
             ASSERT_EQ(r.index(), 1u);
             EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(r).message, std::string(name) + " size is not a multiple of " + std::to_string(size));
+            EXPECT_EQ(std::get<1>(r).message,
+                      std::string(name) + " size is not a multiple of " + std::to_string(size));
         }
     }
     // The first kind in reading order names the error, whatever the file order.

@@ -11,9 +11,6 @@ using namespace record_pattern;
 
 namespace {
 
-#define FIELD(R, member, value) \
-    Field<R> { #member, value, [](const R& r) -> std::uint64_t { return r.member; } }
-
 std::vector<ta::Island> load(const std::vector<std::pair<std::string, Bytes>>& chunks) {
     auto r = ta::load_islands(file_of(chunks));
     EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
@@ -40,15 +37,24 @@ TEST(IslandGolden, Header) {
     ASSERT_EQ(islands.size(), 1u);
     const R& h = islands[0].header;
     expect_fields(h, {
-                         FIELD(R, number, u8(0)),           FIELD(R, width, u8(1)),
-                         FIELD(R, height, u8(2)),           FIELD(R, flags, u8(3)),
-                         FIELD(R, x, u16(4)),               FIELD(R, y, u16(6)),
-                         FIELD(R, template_number, u16(96)), FIELD(R, size_class, u16(98)),
-                         FIELD(R, climate, u8(100)),        FIELD(R, no_template, 1),
-                         FIELD(R, player_bits, u8(27)),     FIELD(R, state_a, bits(8, 0, 2)),
-                         FIELD(R, epoch, bits(10, 0, 3)),   FIELD(R, fertility, u32(92)),
-                         FIELD(R, drought, u8(102)),        FIELD(R, drought_time, u32(108)),
-                         FIELD(R, explored, u32(104)),      FIELD(R, drought_start, bits(3, 0, 1)),
+                         FIELD(R, number, u8(0)),
+                         FIELD(R, width, u8(1)),
+                         FIELD(R, height, u8(2)),
+                         FIELD(R, flags, u8(3)),
+                         FIELD(R, x, u16(4)),
+                         FIELD(R, y, u16(6)),
+                         FIELD(R, template_number, u16(96)),
+                         FIELD(R, size_class, u16(98)),
+                         FIELD(R, climate, u8(100)),
+                         FIELD(R, no_template, 1),
+                         FIELD(R, player_bits, u8(27)),
+                         FIELD(R, state_a, bits(8, 0, 2)),
+                         FIELD(R, epoch, bits(10, 0, 3)),
+                         FIELD(R, fertility, u32(92)),
+                         FIELD(R, drought, u8(102)),
+                         FIELD(R, drought_time, u32(108)),
+                         FIELD(R, explored, u32(104)),
+                         FIELD(R, drought_start, bits(3, 0, 1)),
                          FIELD(R, flag2, bits(3, 2, 1)),
                      });
     EXPECT_EQ(h.chunk, "INSEL4");
@@ -68,7 +74,8 @@ TEST(IslandGolden, Header) {
     ASSERT_EQ(h.craters.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const std::size_t o = 60 + 8 * i;
-        EXPECT_EQ(h.craters[i], (ta::IslandHeader::Crater{at(o + 1), at(o + 2), static_cast<std::uint16_t>(u16(o + 6))}));
+        EXPECT_EQ(h.craters[i],
+                  (ta::IslandHeader::Crater{at(o + 1), at(o + 2), static_cast<std::uint16_t>(u16(o + 6))}));
     }
     EXPECT_EQ(h.raw, b);
     EXPECT_TRUE(islands[0].layers.empty());
@@ -107,8 +114,8 @@ TEST(IslandFile, ShortHeadersReadOnlyWhatTheyHold) {
 
 TEST(IslandFile, Insel5WorksOutTheSizeClassFromTheWidth) {
     const std::pair<std::uint8_t, std::uint16_t> cases[] = {
-        {1, 0},  {32, 0},  {33, 1},  {42, 1},   {43, 2},   {55, 2},   {56, 3},
-        {60, 3}, {75, 3},  {76, 4},  {110, 4},  {111, 77}, {255, 77},
+        {1, 0},  {32, 0}, {33, 1}, {42, 1},  {43, 2},   {55, 2},   {56, 3},
+        {60, 3}, {75, 3}, {76, 4}, {110, 4}, {111, 77}, {255, 77},
     };
     for (const auto& [width, size_class] : cases) {
         SCOPED_TRACE(int{width});
@@ -135,15 +142,17 @@ TEST(IslandFile, DepositsOfTheHeader) {
 
 TEST(IslandFile, TileLayers) {
     Bytes small = fill(16);
-    const auto islands = load({{"INSEL5", header(8, 20)}, {"INSELHAUS", small}, {"INSELHAUS", {}}, {"OTHER", Bytes(3, 0)}});
+    const auto islands =
+        load({{"INSEL5", header(8, 20)}, {"INSELHAUS", small}, {"INSELHAUS", {}}, {"OTHER", Bytes(3, 0)}});
     ASSERT_EQ(islands.size(), 1u);
     ASSERT_EQ(islands[0].layers.size(), 2u);
     ASSERT_EQ(islands[0].layers[0].size(), 2u);
     EXPECT_TRUE(islands[0].layers[1].empty());
     for (int i = 0; i < 2; ++i) {
         const std::size_t o = 8 * i;
-        EXPECT_EQ(islands[0].layers[0][i], (ta::IslandTile{static_cast<std::uint16_t>(u16(o)), at(o + 2), at(o + 3),
-                                                         static_cast<std::uint32_t>(u32(o + 4))}));
+        EXPECT_EQ(islands[0].layers[0][i],
+                  (ta::IslandTile{static_cast<std::uint16_t>(u16(o)), at(o + 2), at(o + 3),
+                                  static_cast<std::uint32_t>(u32(o + 4))}));
     }
     EXPECT_EQ(halvwrite::island_tiles(islands[0].layers[0]), small);
 
@@ -152,9 +161,10 @@ TEST(IslandFile, TileLayers) {
     ASSERT_EQ(big.at(0).layers.size(), 1u);
     for (int i = 0; i < 2; ++i) {
         const std::size_t o = 10 * i;
-        EXPECT_EQ(big[0].layers[0][i],
-                  (ta::IslandTile{static_cast<std::uint16_t>(u16(o)), static_cast<std::uint16_t>(u16(o + 2)),
-                                  static_cast<std::uint16_t>(u16(o + 4)), static_cast<std::uint32_t>(u32(o + 6))}));
+        EXPECT_EQ(
+            big[0].layers[0][i],
+            (ta::IslandTile{static_cast<std::uint16_t>(u16(o)), static_cast<std::uint16_t>(u16(o + 2)),
+                            static_cast<std::uint16_t>(u16(o + 4)), static_cast<std::uint32_t>(u32(o + 6))}));
     }
     EXPECT_EQ(ta::large_tile_bytes(big[0].layers[0]), large);
 
@@ -271,11 +281,17 @@ TEST(IslandFile, Errors) {
     const Case cases[] = {
         {"short INSEL5", {{"INSEL5", Bytes(7, 0)}}, "INSEL5 chunk too small"},
         {"short INSEL3 after a sound island", {{"INSEL5", good}, {"INSEL3", {}}}, "INSEL3 chunk too small"},
-        {"tiles first", {{"INSELHAUS", Bytes(8, 0)}, {"INSEL5", good}}, "INSELHAUS chunk without preceding island header"},
+        {"tiles first",
+         {{"INSELHAUS", Bytes(8, 0)}, {"INSEL5", good}},
+         "INSELHAUS chunk without preceding island header"},
         {"large tiles first", {{"TAVROHAUS", {}}}, "TAVROHAUS chunk without preceding island header"},
         {"extra first", {{"TAVROISL", Bytes(5, 0)}}, "TAVROISL chunk without preceding island header"},
-        {"12 tile bytes", {{"INSEL5", good}, {"INSELHAUS", Bytes(12, 0)}}, "INSELHAUS size is not a multiple of 8"},
-        {"15 large tile bytes", {{"INSEL5", good}, {"TAVROHAUS", Bytes(15, 0)}}, "TAVROHAUS size is not a multiple of 10"},
+        {"12 tile bytes",
+         {{"INSEL5", good}, {"INSELHAUS", Bytes(12, 0)}},
+         "INSELHAUS size is not a multiple of 8"},
+        {"15 large tile bytes",
+         {{"INSEL5", good}, {"TAVROHAUS", Bytes(15, 0)}},
+         "TAVROHAUS size is not a multiple of 10"},
         {"4 extra bytes", {{"INSEL5", good}, {"TAVROISL", Bytes(4, 0)}}, "TAVROISL chunk too small"},
         {"positions missing", {{"INSEL5", good}, {"TAVROISL", two_positions}}, "TAVROISL chunk too small"},
         {"record missing", {{"INSEL5", good}, {"TAVROISL", three}}, "TAVROISL chunk too small"},
@@ -302,10 +318,16 @@ TEST(IslandFile, TemplatePath) {
         const char* path;
     };
     const Case cases[] = {
-        {3, 0, 0, false, "Nord/lit03.scp"},  {7, 2, 1, false, "Sued/med07.scp"}, {12, 1, 2, false, "Nord/mit12.scp"},
-        {0, 3, 3, false, "Sued/big00.scp"},  {123, 4, 0, false, "Nord/lar123.scp"},
-        {0xFFFF, 0, 0, false, ""},           {3, 0, 0, true, ""},                {3, 0, 4, false, ""},
-        {3, 5, 0, false, ""},                {65534, 4, 3, false, "Sued/lar65534.scp"},
+        {3, 0, 0, false, "Nord/lit03.scp"},
+        {7, 2, 1, false, "Sued/med07.scp"},
+        {12, 1, 2, false, "Nord/mit12.scp"},
+        {0, 3, 3, false, "Sued/big00.scp"},
+        {123, 4, 0, false, "Nord/lar123.scp"},
+        {0xFFFF, 0, 0, false, ""},
+        {3, 0, 0, true, ""},
+        {3, 0, 4, false, ""},
+        {3, 5, 0, false, ""},
+        {65534, 4, 3, false, "Sued/lar65534.scp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

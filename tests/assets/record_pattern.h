@@ -55,6 +55,12 @@ struct Field {
     std::function<std::uint64_t(const R&)> get;
 };
 
+// A field of record type R by its member name.
+// clang-format off
+#define FIELD(R, member, value) \
+    record_pattern::Field<R> { #member, value, [](const R& r) -> std::uint64_t { return r.member; } }
+// clang-format on
+
 template <typename R>
 void expect_fields(const R& record, const std::vector<Field<R>>& fields) {
     for (const Field<R>& f : fields) {

@@ -49,7 +49,8 @@ TEST(SampleGame, ReadsBackAsWritten) {
         const ta::Chunk& last = file.chunks.back();
         EXPECT_EQ(last.name, "WIFF");
         std::uint32_t sum = 0;
-        for (std::size_t i = 0; i + 1 < file.chunks.size(); ++i) sum += ta::payload_checksum(file.payload(file.chunks[i]));
+        for (std::size_t i = 0; i + 1 < file.chunks.size(); ++i)
+            sum += ta::payload_checksum(file.payload(file.chunks[i]));
         EXPECT_EQ(ta::payload_checksum(file.payload(last)), sum);
     }
     EXPECT_EQ(game.players.size(), 2u);

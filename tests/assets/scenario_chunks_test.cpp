@@ -11,9 +11,6 @@ using namespace record_pattern;
 
 namespace {
 
-#define FIELD(R, member, value) \
-    Field<R> { #member, value, [](const R& r) -> std::uint64_t { return r.member; } }
-
 template <typename T>
 T value_of(hc::Result<T> r) {
     EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
@@ -42,7 +39,8 @@ TEST(ScenarioGolden, Player) {
     };
     ASSERT_EQ(u8(7), 8u);
     for (int i = 0; i < 6; ++i) {
-        fields.push_back({"values_16 " + std::to_string(i), u16(16 + 2 * i), [i](const R& r) { return r.values_16[i]; }});
+        fields.push_back(
+            {"values_16 " + std::to_string(i), u16(16 + 2 * i), [i](const R& r) { return r.values_16[i]; }});
     }
     for (int k = 0; k < 7; ++k) {
         const std::string n = " " + std::to_string(k);
@@ -53,7 +51,8 @@ TEST(ScenarioGolden, Player) {
         fields.push_back({"e" + n, u16(96 + 2 * k), [k](const R& r) { return r.per_player_e[k]; }});
         fields.push_back({"f" + n, u32(128 + 4 * k), [k](const R& r) { return r.per_player_f[k]; }});
         fields.push_back({"event kind" + n, u8(448 + 8 * k), [k](const R& r) { return r.events[k].kind; }});
-        fields.push_back({"event player" + n, u8(449 + 8 * k), [k](const R& r) { return r.events[k].player; }});
+        fields.push_back(
+            {"event player" + n, u8(449 + 8 * k), [k](const R& r) { return r.events[k].player; }});
         fields.push_back({"event time" + n, u32(452 + 8 * k), [k](const R& r) { return r.events[k].time; }});
     }
     expect_fields(p, fields);
@@ -72,22 +71,25 @@ TEST(ScenarioGolden, Mission) {
     ASSERT_EQ(missions.size(), 1u);
     const R& m = missions[0];
     std::vector<Field<R>> fields = {
-        FIELD(R, slot, u32(0)),          FIELD(R, goal_bits, u32(4)),    FIELD(R, loss_bits, u32(8)),
-        FIELD(R, byte_32, u8(32)),       FIELD(R, byte_34, u8(34)),      FIELD(R, byte_33, u8(33)),
-        FIELD(R, byte_35, u8(35)),       FIELD(R, player, u8(36)),       FIELD(R, byte_43, u8(43)),
-        FIELD(R, value_92, u16(92)),     FIELD(R, byte_2152, u8(2152)),  FIELD(R, value_2154, u16(2154)),
-        FIELD(R, byte_2156, u8(2156)),   FIELD(R, value_2158, u16(2158)),
+        FIELD(R, slot, u32(0)),        FIELD(R, goal_bits, u32(4)),     FIELD(R, loss_bits, u32(8)),
+        FIELD(R, byte_32, u8(32)),     FIELD(R, byte_34, u8(34)),       FIELD(R, byte_33, u8(33)),
+        FIELD(R, byte_35, u8(35)),     FIELD(R, player, u8(36)),        FIELD(R, byte_43, u8(43)),
+        FIELD(R, value_92, u16(92)),   FIELD(R, byte_2152, u8(2152)),   FIELD(R, value_2154, u16(2154)),
+        FIELD(R, byte_2156, u8(2156)), FIELD(R, value_2158, u16(2158)),
     };
     for (int k = 0; k < 7; ++k) {
-        fields.push_back({"flag " + std::to_string(k), u8(44 + k), [k](const R& r) { return r.player_flags[k]; }});
-        fields.push_back({"values_64 " + std::to_string(k), u32(64 + 4 * k), [k](const R& r) { return r.values_64[k]; }});
+        fields.push_back(
+            {"flag " + std::to_string(k), u8(44 + k), [k](const R& r) { return r.player_flags[k]; }});
+        fields.push_back(
+            {"values_64 " + std::to_string(k), u32(64 + 4 * k), [k](const R& r) { return r.values_64[k]; }});
     }
     const std::size_t goal_at[6] = {2160, 2172, 2184, 2208, 2220, 2232};
     for (int i = 0; i < 6; ++i) {
         const auto goal = [i](const R& r) { return i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3]; };
         const std::string n = " " + std::to_string(i);
         fields.push_back({"amount" + n, u32(goal_at[i]), [goal](const R& r) { return goal(r).amount; }});
-        fields.push_back({"class" + n, u32(goal_at[i] + 4), [goal](const R& r) { return goal(r).resident_class; }});
+        fields.push_back(
+            {"class" + n, u32(goal_at[i] + 4), [goal](const R& r) { return goal(r).resident_class; }});
         fields.push_back({"count" + n, u32(goal_at[i] + 8), [goal](const R& r) { return goal(r).count; }});
     }
     expect_fields(m, fields);
@@ -95,8 +97,8 @@ TEST(ScenarioGolden, Mission) {
 
     // The writer writes exactly the bytes the reader reads: every other byte is 0.
     Bytes expected = b;
-    const std::pair<std::size_t, std::size_t> unread[] = {{12, 32},   {37, 43},     {51, 64},     {94, 104},
-                                                          {2151, 2152}, {2153, 2154}, {2157, 2158}, {2196, 2208}};
+    const std::pair<std::size_t, std::size_t> unread[] = {
+        {12, 32}, {37, 43}, {51, 64}, {94, 104}, {2151, 2152}, {2153, 2154}, {2157, 2158}, {2196, 2208}};
     for (const auto& [from, to] : unread) std::fill(expected.begin() + from, expected.begin() + to, 0);
     EXPECT_EQ(ta::encode_mission(m), expected);
     EXPECT_EQ(value_of(ta::load_missions(file_of({{"AUFTRAG4", ta::encode_mission(m)}}))), missions);
@@ -145,13 +147,17 @@ TEST(ScenarioGolden, Ship) {
     }
     for (int st = 0; st < 4; ++st) {
         const std::size_t o = 82 + 36 * st;
-        fields.push_back({"stop target " + std::to_string(st), u32(o), [st](const R& r) { return r.stops[st].target; }});
+        fields.push_back(
+            {"stop target " + std::to_string(st), u32(o), [st](const R& r) { return r.stops[st].target; }});
         for (int e = 0; e < 3; ++e) {
             const std::size_t g = o + 4 + 8 * e;
             const std::string n = " " + std::to_string(st) + "." + std::to_string(e);
-            fields.push_back({"stop good" + n, ware(u16(g)), [st, e](const R& r) { return r.stops[st].goods[e].good; }});
-            fields.push_back({"stop amount" + n, u16(g + 2), [st, e](const R& r) { return r.stops[st].goods[e].amount; }});
-            fields.push_back({"stop flag" + n, bits(g + 4, 0, 1), [st, e](const R& r) { return r.stops[st].goods[e].flag; }});
+            fields.push_back(
+                {"stop good" + n, ware(u16(g)), [st, e](const R& r) { return r.stops[st].goods[e].good; }});
+            fields.push_back(
+                {"stop amount" + n, u16(g + 2), [st, e](const R& r) { return r.stops[st].goods[e].amount; }});
+            fields.push_back({"stop flag" + n, bits(g + 4, 0, 1),
+                              [st, e](const R& r) { return r.stops[st].goods[e].flag; }});
         }
     }
     expect_fields(s, fields);
@@ -214,8 +220,9 @@ TEST(ScenarioGolden, Plan) {
     put32(b, 100, 50);
     const auto plan = value_of(ta::load_scenario_plan(file_of({{"SZENE", b}})));
     ASSERT_TRUE(plan);
-    expect_fields(*plan, {FIELD(R, value_64, u32(64)), FIELD(R, value_68, u32(68)), FIELD(R, value_96, u32(96)),
-                          FIELD(R, value_104, u32(104)), FIELD(R, value_108, u32(108))});
+    expect_fields(*plan,
+                  {FIELD(R, value_64, u32(64)), FIELD(R, value_68, u32(68)), FIELD(R, value_96, u32(96)),
+                   FIELD(R, value_104, u32(104)), FIELD(R, value_108, u32(108))});
     for (int k = 0; k < 20; ++k) {
         SCOPED_TRACE(k);
         const std::size_t g = 148 + 8 * k;
@@ -227,12 +234,13 @@ TEST(ScenarioGolden, Plan) {
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         const std::size_t o = 372 + 16 * i;
-        EXPECT_EQ(plan->islands[i], (ta::ScenarioPlan::Island{at(o), at(o + 1), at(o + 2), at(o + 3),
-                                                             static_cast<std::uint16_t>(u16(o + 4)),
-                                                             static_cast<std::uint32_t>(u32(o + 8)),
-                                                             static_cast<std::uint32_t>(u32(o + 12))}));
+        EXPECT_EQ(plan->islands[i],
+                  (ta::ScenarioPlan::Island{
+                      at(o), at(o + 1), at(o + 2), at(o + 3), static_cast<std::uint16_t>(u16(o + 4)),
+                      static_cast<std::uint32_t>(u32(o + 8)), static_cast<std::uint32_t>(u32(o + 12))}));
     }
-    EXPECT_EQ(value_of(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, *plan)}}))), plan);
+    EXPECT_EQ(value_of(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, *plan)}}))),
+              plan);
 }
 
 TEST(ScenarioChunks, PlanSizes) {
@@ -290,7 +298,8 @@ TEST(ScenarioChunks, WriteScenarioPlan) {
     plan.goods[0] = ta::PlanGood{20401, 3, 70};
     plan.goods[3] = ta::PlanGood{85535, 4, 71};
     plan.goods[5] = ta::PlanGood{20402, 5, 0};
-    plan.islands = {ta::ScenarioPlan::Island{1, 2, 3, 4, 5, 6, 7}, ta::ScenarioPlan::Island{8, 9, 10, 11, 12, 13, 14}};
+    plan.islands = {ta::ScenarioPlan::Island{1, 2, 3, 4, 5, 6, 7},
+                    ta::ScenarioPlan::Island{8, 9, 10, 11, 12, 13, 14}};
 
     const Bytes fresh = ta::write_scenario_plan({}, plan);
     EXPECT_EQ(fresh.size(), 1172u);
@@ -310,8 +319,8 @@ TEST(ScenarioChunks, WriteScenarioPlan) {
         }
     }
     EXPECT_EQ(updated[180 + 4], old[180 + 4]);  // amounts of entries 4 to 19 stay
-    EXPECT_EQ(updated[372 + 16 * 2], 0);         // islands beyond the plan's are cleared
-    EXPECT_EQ(updated[372 + 6], 0);              // so are the unread bytes of an island
+    EXPECT_EQ(updated[372 + 16 * 2], 0);        // islands beyond the plan's are cleared
+    EXPECT_EQ(updated[372 + 6], 0);             // so are the unread bytes of an island
 
     // Goods whose number does not fit are written as no ware.
     ta::ScenarioPlan odd;
@@ -325,7 +334,8 @@ TEST(ScenarioChunks, WriteScenarioPlan) {
     ta::ScenarioPlan many;
     many.islands.resize(60);
     for (std::size_t i = 0; i < 60; ++i) many.islands[i].number = static_cast<std::uint8_t>(i);
-    const auto back = value_of(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, many)}})));
+    const auto back =
+        value_of(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, many)}})));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->islands.size(), 50u);
     EXPECT_EQ(back->islands[49].number, 49);
@@ -362,7 +372,8 @@ TEST(ScenarioChunks, HeaderNumbers) {
     EXPECT_EQ(ta::load_mission_number(file), 3u);
 
     // A chunk shorter than four bytes does not count.
-    const ta::ChunkFile short_chunks = file_of({{"SZENE_RANKING", Bytes{9, 0, 0}}, {"SZENE_MISSNR", Bytes{1, 2, 3}}});
+    const ta::ChunkFile short_chunks =
+        file_of({{"SZENE_RANKING", Bytes{9, 0, 0}}, {"SZENE_MISSNR", Bytes{1, 2, 3}}});
     EXPECT_EQ(ta::load_scenario_header(short_chunks).ranking, 2u);
     EXPECT_FALSE(ta::load_mission_number(short_chunks));
 }

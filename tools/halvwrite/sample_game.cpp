@@ -95,7 +95,8 @@ SampleGame sample_game() {
     // The city's buildings on island 1: its warehouse and three houses.
     auto& buildings = g.islands[0].layers[1];
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
-    for (std::uint16_t x : {6, 7, 8}) buildings.push_back(ta::IslandTile{kSampleHouse, x, 6, tile_bits(0, 0)});
+    for (std::uint16_t x : {6, 7, 8})
+        buildings.push_back(ta::IslandTile{kSampleHouse, x, 6, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
@@ -128,7 +129,8 @@ SampleGame sample_game() {
 
     g.plan.value_64 = 1;
     g.plan.goods[0] = ta::PlanGood{20401, 0, 50};
-    g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0}, ta::ScenarioPlan::Island{0, 0, 0, 2, 0, 0, 0}};
+    g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0},
+                      ta::ScenarioPlan::Island{0, 0, 0, 2, 0, 0, 0}};
 
     for (std::size_t i = 0; i < g.random.size(); ++i) {
         g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);

@@ -106,8 +106,9 @@ Bytes island_tiles(const std::vector<ta::IslandTile>& tiles) {
 void add_island(ta::ChunkWriter& out, const ta::Island& island) {
     const ta::IslandHeader& h = island.header;
     out.add(h.chunk.empty() ? "INSEL5" : h.chunk, island_header(h));
-    const bool far_deposit = std::any_of(h.deposits.begin(), h.deposits.end(),
-                                         [](const ta::IslandHeader::Deposit& d) { return d.x > 255 || d.y > 255; });
+    const bool far_deposit =
+        std::any_of(h.deposits.begin(), h.deposits.end(),
+                    [](const ta::IslandHeader::Deposit& d) { return d.x > 255 || d.y > 255; });
     if (is_large(h) || h.deposits.size() > 2 || far_deposit) out.add("TAVROISL", island_extra(h));
     for (const auto& layer : island.layers) {
         const bool far_tile = std::any_of(layer.begin(), layer.end(),
@@ -170,8 +171,8 @@ Bytes production_record(const ta::ProductionRecord& r) {
     p[15] = r.byte_15;
     le::put16(p + 16, r.value_16);
     le::put16(p + 18, r.value_18);
-    p[20] = static_cast<std::uint8_t>((p[20] & 0x80) | (r.on ? 1 : 0) | (r.flag_b ? 2 : 0) | (r.value_20 & 0x0F) << 2 |
-                                      (r.flag_a ? 0x40 : 0));
+    p[20] = static_cast<std::uint8_t>((p[20] & 0x80) | (r.on ? 1 : 0) | (r.flag_b ? 2 : 0) |
+                                      (r.value_20 & 0x0F) << 2 | (r.flag_a ? 0x40 : 0));
     p[21] = static_cast<std::uint8_t>((p[21] & 0xF0) | (r.value_21 & 0x0F));
     return b;
 }
@@ -286,7 +287,8 @@ Bytes military_record(const ta::CostRecord& r) {
         const ta::CostSlot& slot = r.slots[k];
         std::uint8_t* s = p + 16 + 8 * k;
         s[0] = static_cast<std::uint8_t>(slot.figure);
-        s[1] = static_cast<std::uint8_t>((slot.figure >> 8 & 0x0F) | (slot.flag_a & 1) << 4 | (slot.flag_b & 1) << 5);
+        s[1] = static_cast<std::uint8_t>((slot.figure >> 8 & 0x0F) | (slot.flag_a & 1) << 4 |
+                                         (slot.flag_b & 1) << 5);
         s[4] = static_cast<std::uint8_t>(slot.value);
         s[5] = static_cast<std::uint8_t>(slot.value >> 8 & 0x0F);
         le::put16(s + 6, slot.raw);
@@ -350,9 +352,9 @@ void add_game_state(ta::ChunkWriter& out, const ta::GameState& s) {
     add("WERFT", records(s.shipyards, shipyard_record));
     add("MILITAR", records(s.military, military_record));
     add("ROHWACHS2", records(s.growing, growth_record));
-    const bool timers = s.house_timers || s.clock || s.epoch || s.value_176 || s.flag_165 || s.drought_level ||
-                        s.value_168 || s.value_184 || s.event_time || s.eruption_site || s.volcano_site ||
-                        s.volcano_time || s.crater_count || s.growth_timers;
+    const bool timers = s.house_timers || s.clock || s.epoch || s.value_176 || s.flag_165 ||
+                        s.drought_level || s.value_168 || s.value_184 || s.event_time || s.eruption_site ||
+                        s.volcano_site || s.volcano_time || s.crater_count || s.growth_timers;
     if (timers) out.add("TIMERS", timers_payload(s));
 }
 
