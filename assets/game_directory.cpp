@@ -13,7 +13,8 @@ namespace hc = halvkit::core;
 
 namespace {
 
-constexpr std::string_view kKeyFiles[] = {"haeuser.cod", "figuren.cod", "toolgfx/stadtfld.col", "gfx/stadtfld.bsh"};
+constexpr std::string_view kKeyFiles[] = {"haeuser.cod", "figuren.cod", "toolgfx/stadtfld.col",
+                                          "gfx/stadtfld.bsh"};
 constexpr std::string_view kArchive = "hve/h1ve0.rda";
 constexpr std::string_view kKeepsakeFolder = "Documents/Halvoria Keepsake Release";
 constexpr std::string_view kBlanks = " \t\r\n";
@@ -110,9 +111,9 @@ std::optional<std::string> GameDirectory::missing_file(const fs::path& folder) {
 
 hc::Result<GameDirectory> GameDirectory::open(const fs::path& folder) {
     if (const auto missing = missing_file(folder)) {
-        return hc::Error{hc::ErrorKind::not_found, hc::path_to_utf8(folder) +
-                                                       " does not look like an Halvoria installation (missing " +
-                                                       *missing + ")"};
+        return hc::Error{hc::ErrorKind::not_found,
+                         hc::path_to_utf8(folder) + " does not look like an Halvoria installation (missing " +
+                             *missing + ")"};
     }
     GameDirectory directory;
     directory.root = folder;
@@ -187,7 +188,8 @@ std::optional<fs::path> GameDirectory::resolve(std::string_view name) const {
 std::optional<fs::path> GameDirectory::resolve_named_scenario(std::string_view name) const {
     if (!texts) return std::nullopt;
     const std::size_t slash = name.find_last_of("/\\");
-    if (slash == std::string_view::npos || slash != 6 || folded(name.substr(0, 6)) != "szenes") return std::nullopt;
+    if (slash == std::string_view::npos || slash != 6 || folded(name.substr(0, 6)) != "szenes")
+        return std::nullopt;
     const std::string_view file = name.substr(slash + 1);
     const std::size_t dot = file.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
@@ -228,7 +230,8 @@ std::optional<fs::path> environment_path(const char* name) {
 std::vector<fs::path> GameDirectory::folders_named_1719(const fs::path& folder) {
     std::vector<fs::path> found;
     for (fs::path& sub : subfolders(folder)) {
-        if (hc::path_to_utf8(sub.filename()).find("1719") != std::string::npos) found.push_back(std::move(sub));
+        if (hc::path_to_utf8(sub.filename()).find("1719") != std::string::npos)
+            found.push_back(std::move(sub));
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -270,7 +273,8 @@ std::vector<fs::path> GameDirectory::home_candidates(const fs::path& home) {
     add_windows_drive(list, home / ".wine" / "drive_c");
     add_prefixes_below(list, home / "Library" / "Application Support" / "CrossOver" / "Bottles");
     add_prefixes_below(list, home / ".local" / "share" / "bottles" / "bottles");
-    add_prefixes_below(list, home / ".var" / "app" / std::string(kBottlesFlatpakId) / "data" / "bottles" / "bottles");
+    add_prefixes_below(
+        list, home / ".var" / "app" / std::string(kBottlesFlatpakId) / "data" / "bottles" / "bottles");
     add_prefixes_below(list, home / "Games" / "Heroic" / "Prefixes");
     add_prefixes_below(list, home / "Games" / "Heroic" / "Prefixes" / "default");
     for (const fs::path& games : subfolders(home / "Games")) {

@@ -181,7 +181,8 @@ hc::Result<KeepsakeTexts> KeepsakeTexts::parse(std::string_view bytes) {
         const auto line_id = attribute(text.substr(at, close - at), "lineID");
         if (line_id) {
             const std::string_view content = text.substr(close + 1, end - close - 1);
-            for (std::size_t t = content.find(kTranslationTag); t != npos; t = content.find(kTranslationTag, t)) {
+            for (std::size_t t = content.find(kTranslationTag); t != npos;
+                 t = content.find(kTranslationTag, t)) {
                 const std::size_t tag_close = content.find('>', t);
                 const std::size_t text_end =
                     tag_close == npos ? npos : content.find(kTranslationEnd, tag_close + 1);

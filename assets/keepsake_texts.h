@@ -16,8 +16,9 @@ namespace tavro::assets {
 // per text number with one translation per language, all UTF-8. Old texts
 // refer to them as "[[" number "]]".
 struct KeepsakeTexts {
-    std::map<std::string, std::int32_t> languages;                       // primary language → number
-    std::map<std::int32_t, std::map<std::int32_t, std::string>> lines;  // text number → language number → text
+    std::map<std::string, std::int32_t> languages;  // primary language → number
+    std::map<std::int32_t, std::map<std::int32_t, std::string>>
+        lines;  // text number → language number → text
 
     // A scanner for the three elements language, line and translation, not a general XML reader.
     static halvkit::core::Result<KeepsakeTexts> parse(std::string_view bytes);

@@ -150,7 +150,8 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
                 entry.offset = read_u64(e + 520);
                 entry.stored_size = read_u64(e + 528);
                 entry.size = read_u64(e + 536);
-                entry.plain = entry.stored_size == entry.size && in_range(size, entry.offset, entry.stored_size);
+                entry.plain =
+                    entry.stored_size == entry.size && in_range(size, entry.offset, entry.stored_size);
                 entries.push_back(std::move(entry));
             }
         }

@@ -48,6 +48,7 @@ inline constexpr std::uint64_t kRdaMaxEntrySize = 1073741824;
 using RdaByteSource = std::function<bool(std::uint64_t offset, std::uint64_t count, std::uint8_t* out)>;
 
 // The directory of an archive of `size` bytes, shared by both ways of opening.
-halvkit::core::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, const RdaByteSource& source);
+halvkit::core::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size,
+                                                                     const RdaByteSource& source);
 
 }  // namespace tavro::assets

@@ -181,7 +181,8 @@ TEST(ChunkWriter, AgreesWithTheTestWriterAndReadsBack) {
     const Bytes seven{0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0};
     halvwrite::ChunkFileWriter theirs;
     ta::ChunkWriter ours;
-    for (const auto& [name, payload] : {std::pair{"INSEL5", four}, std::pair{"SHIP4", six}, std::pair{"KONTOR2", seven}}) {
+    for (const auto& [name, payload] :
+         {std::pair{"INSEL5", four}, std::pair{"SHIP4", six}, std::pair{"KONTOR2", seven}}) {
         theirs.add(name, payload);
         ours.add(name, payload);
     }
@@ -217,11 +218,15 @@ TEST(ChunkFile, RefusesWhatTheTestWriterDamages) {
     };
     const Case cases[] = {
         {"sixteen-byte name field", {{"0123456789ABCDEF", {7}, std::nullopt}}, {}, ""},
-        {"length one too long", {{"A", {1, 2}, std::nullopt}, {"B", {1, 2}, 3}}, {}, "chunk at offset 22 exceeds file size"},
+        {"length one too long", {{"A", {1, 2}, std::nullopt}, {"B", {1, 2}, 3}}, {},
+         "chunk at offset 22 exceeds file size"},
         {"length one too short", {{"A", {1, 2}, 1}}, {}, "truncated chunk header at offset 21"},
-        {"unnamed second chunk", {{"A", {}, std::nullopt}, {"", {}, std::nullopt}}, {}, "unnamed chunk at offset 20"},
-        {"name after a zero byte", {{std::string("\0B", 2), {}, std::nullopt}}, {}, "unnamed chunk at offset 0"},
-        {"nineteen trailing bytes", {{"A", {1}, std::nullopt}}, Bytes(19, 'T'), "truncated chunk header at offset 21"},
+        {"unnamed second chunk", {{"A", {}, std::nullopt}, {"", {}, std::nullopt}}, {},
+         "unnamed chunk at offset 20"},
+        {"name after a zero byte", {{std::string("\0B", 2), {}, std::nullopt}}, {},
+         "unnamed chunk at offset 0"},
+        {"nineteen trailing bytes", {{"A", {1}, std::nullopt}}, Bytes(19, 'T'),
+         "truncated chunk header at offset 21"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -52,7 +52,10 @@ std::string scenario_texts() {
     return hw::texts_xml({{1, "en"}, {2, "de"}}, {
                                                      {1001, {{1, "The Atoll"}, {2, "Das Atoll"}}},
                                                      {1005, {{2, "Das Atoll"}}},
-                                                     {1006, {{2, "Gr\xC3\xB6\xC3\x9F" "e"}}},
+                                                     {1006,
+                                                      {{2,
+                                                        "Gr\xC3\xB6\xC3\x9F"
+                                                        "e"}}},
                                                      {1007, {{1, "\xE6\x9D\xB1!"}}},
                                                  });
 }
@@ -61,7 +64,8 @@ class GameDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tavro-gamedir-" + std::to_string(::getpid()) + "-" + info->name());
+        dir_ =
+            fs::temp_directory_path() / ("tavro-gamedir-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -123,7 +127,8 @@ TEST_F(GameDirectoryTest, NamesTheFirstMissingKeyFile) {
         {"nothing", {}, "haeuser.cod"},
         {"no sprite sheet", {"Haeuser.cod", "Figuren.cod", "ToolGfx/Stadtfld.col"}, "gfx/stadtfld.bsh"},
         {"no figures", {"Haeuser.cod", "ToolGfx/Stadtfld.col", "Gfx/Stadtfld.bsh"}, "figuren.cod"},
-        {"palette in the wrong folder", {"Haeuser.cod", "Figuren.cod", "Gfx/Stadtfld.col", "Gfx/Stadtfld.bsh"},
+        {"palette in the wrong folder",
+         {"Haeuser.cod", "Figuren.cod", "Gfx/Stadtfld.col", "Gfx/Stadtfld.bsh"},
          "toolgfx/stadtfld.col"},
     };
     for (const Case& c : cases) {
@@ -150,18 +155,36 @@ TEST_F(GameDirectoryTest, ChoosesTheLanguageFolderFromTheWishAndTheEnvironment) 
         const char* expected;  // null: no folder
     };
     const Case cases[] = {
-        {"three-letter names and a German locale take the first", {"deu", "eng"}, "", {{"LANG", "de_DE.UTF-8"}},
+        {"three-letter names and a German locale take the first",
+         {"deu", "eng"},
+         "",
+         {{"LANG", "de_DE.UTF-8"}},
          "deu"},
-        {"the environment's two-letter code is preferred", {"deu", "eng", "it"}, "", {{"LANG", "it_IT.UTF-8"}}, "it"},
+        {"the environment's two-letter code is preferred",
+         {"deu", "eng", "it"},
+         "",
+         {{"LANG", "it_IT.UTF-8"}},
+         "it"},
         {"the wish comes before the environment", {"de", "it"}, "it", {{"LANG", "de_DE"}}, "it"},
         {"the whole wish comes before its primary language", {"pt", "pt_br"}, "PT_BR", {}, "pt_br"},
         {"the wish is cut at dot, at sign and hyphen", {"de", "en", "fr"}, "fr.UTF-8@euro", {}, "fr"},
         {"English when nothing else fits", {"de", "en", "fr"}, "", {{"LANG", "C"}}, "en"},
-        {"only the first of LANGUAGE counts", {"de", "en", "it"}, "", {{"LANGUAGE", "fr:it"}, {"LANG", "it"}}, "en"},
+        {"only the first of LANGUAGE counts",
+         {"de", "en", "it"},
+         "",
+         {{"LANGUAGE", "fr:it"}, {"LANG", "it"}},
+         "en"},
         {"LANGUAGE's first entry", {"de", "en", "it"}, "", {{"LANGUAGE", "it:fr"}}, "it"},
-        {"C and POSIX are skipped", {"de", "en", "it"}, "",
-         {{"LANGUAGE", ":de"}, {"LC_ALL", "C"}, {"LC_MESSAGES", "POSIX"}, {"LANG", "it_IT"}}, "it"},
-        {"LC_ALL before LC_MESSAGES", {"de", "en", "it"}, "", {{"LC_ALL", "de@euro"}, {"LC_MESSAGES", "it"}}, "de"},
+        {"C and POSIX are skipped",
+         {"de", "en", "it"},
+         "",
+         {{"LANGUAGE", ":de"}, {"LC_ALL", "C"}, {"LC_MESSAGES", "POSIX"}, {"LANG", "it_IT"}},
+         "it"},
+        {"LC_ALL before LC_MESSAGES",
+         {"de", "en", "it"},
+         "",
+         {{"LC_ALL", "de@euro"}, {"LC_MESSAGES", "it"}},
+         "de"},
         {"the first in name order otherwise", {"zz", "ab"}, "", {}, "ab"},
         {"no language folders", {}, "de", {}, nullptr},
     };
@@ -262,7 +285,8 @@ TEST_F(GameDirectoryTest, ResolvesInLanguageFolderRootKeepsakeFolderThenNamedSce
     hw::InstallationSpec spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
-    spec.files = {{"LOCA/de/Order.txt", {}}, {"ORDER.TXT", {}}, {"Root.txt", {}}, {"SZENES/[[1001]]2.SZS", {}}};
+    spec.files = {
+        {"LOCA/de/Order.txt", {}}, {"ORDER.TXT", {}}, {"Root.txt", {}}, {"SZENES/[[1001]]2.SZS", {}}};
     const fs::path root = install(prefix.installation, spec);
     file(keepsake, "order.txt", "");
     file(keepsake, "root.txt", "");
@@ -336,7 +360,9 @@ TEST_F(GameDirectoryTest, ExpandFillsReferencesInWindows1252Texts) {
     const fs::path root = install(dir_ / "game", spec);
     ta::GameDirectory game = opened(root);
     EXPECT_EQ(game.expand("Willkommen auf [[1001]]!"), "Willkommen auf Das Atoll!");
-    EXPECT_EQ(game.expand("\xC4[[1006]]"), "\xC4Gr\xF6\xDF" "e");
+    EXPECT_EQ(game.expand("\xC4[[1006]]"),
+              "\xC4Gr\xF6\xDF"
+              "e");
     EXPECT_EQ(game.expand("[[1007]] [[4]]"), "! [[4]]");  // what 1252 cannot show is dropped
     EXPECT_EQ(game.expand("\x81\xC4 no reference ["), "\x81\xC4 no reference [");
     game.language_path.clear();  // English now
@@ -390,7 +416,8 @@ TEST_F(GameDirectoryTest, FromEnvironmentOpensHalvoriaDir) {
     EnvironmentGuard::set("HALVORIA_DIR", dir_.native());
     r = ta::GameDirectory::from_environment();
     ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).message, dir_.native() + " does not look like an Halvoria installation (missing haeuser.cod)");
+    EXPECT_EQ(std::get<1>(r).message,
+              dir_.native() + " does not look like an Halvoria installation (missing haeuser.cod)");
 }
 
 TEST_F(GameDirectoryTest, FoldersNamed1719AreSortedFoldersOnly) {
@@ -425,10 +452,13 @@ TEST_F(GameDirectoryTest, HomeCandidatesSearchPrefixesOfWineCrossOverBottlesAndL
         ".wine/drive_c/Program Files (x86)/Dawnpetal/Halvoria 1719",
         ".wine/drive_c/Program Files/Halvoria 1719 Gold",
         ".wine/drive_c/1719",
-        "Library/Application Support/CrossOver/Bottles/Halvoria/drive_c/Program Files/GOG Galaxy/Games/Halvoria 1719",
-        ".local/share/bottles/bottles/Games/drive_c/Program Files (x86)/Quorvane/Quorvane Game Launcher/games/"
+        "Library/Application Support/CrossOver/Bottles/Halvoria/drive_c/Program Files/GOG "
+        "Galaxy/Games/Halvoria 1719",
+        ".local/share/bottles/bottles/Games/drive_c/Program Files (x86)/Quorvane/Quorvane Game "
+        "Launcher/games/"
         "Halvoria 1719",
-        ".var/app/com.usebottles.bottles/data/bottles/bottles/B/drive_c/Program Files/GOG Games/Halvoria 1719",
+        ".var/app/com.usebottles.bottles/data/bottles/bottles/B/drive_c/Program Files/GOG Games/Halvoria "
+        "1719",
         "Games/Heroic/Prefixes/P/drive_c/GOG Games/Halvoria 1719",
         "Games/Heroic/Prefixes/default/Q/drive_c/GOG Games/Halvoria 1719",
         "Games/Lutris/drive_c/GOG Games/Halvoria 1719",
@@ -449,7 +479,8 @@ TEST_F(GameDirectoryTest, HomeCandidatesSearchPrefixesOfWineCrossOverBottlesAndL
     EnvironmentGuard::set("HOME", " \"" + home.native() + "\" \n");
     const std::vector<fs::path> all = ta::GameDirectory::installation_candidates();
     ASSERT_GE(all.size(), wanted.size());
-    EXPECT_EQ(std::vector<fs::path>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(wanted.size())), wanted);
+    EXPECT_EQ(std::vector<fs::path>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(wanted.size())),
+              wanted);
     for (std::size_t i = wanted.size(); i < all.size(); ++i) {
         EXPECT_EQ(all[i].parent_path(), fs::path("/Applications"));
     }

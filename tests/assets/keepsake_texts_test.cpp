@@ -26,7 +26,8 @@ std::string line(std::string_view id_attribute, std::string_view translations) {
 }
 
 std::string translation(int language, std::string_view text) {
-    return "<translation languageID=\"" + std::to_string(language) + "\">" + std::string(text) + "</translation>";
+    return "<translation languageID=\"" + std::to_string(language) + "\">" + std::string(text) +
+           "</translation>";
 }
 
 // English 1, German 2, French 3.
@@ -49,8 +50,8 @@ TEST(KeepsakeTexts, ParsesWhatTheWriterWrites) {
 }
 
 TEST(KeepsakeTexts, FallsBackToEnglish) {
-    const ta::KeepsakeTexts texts = parsed(hw::texts_xml(
-        {{1, "en-GB"}, {2, "de"}}, {{5, {{1, "only English"}}}, {6, {{2, "nur Deutsch"}}}}));
+    const ta::KeepsakeTexts texts = parsed(
+        hw::texts_xml({{1, "en-GB"}, {2, "de"}}, {{5, {{1, "only English"}}}, {6, {{2, "nur Deutsch"}}}}));
     EXPECT_EQ(texts.text(5, "de"), "only English");
     EXPECT_EQ(texts.text(5, "fr"), "only English");
     EXPECT_EQ(texts.text(6, "de"), "nur Deutsch");
@@ -58,7 +59,8 @@ TEST(KeepsakeTexts, FallsBackToEnglish) {
     EXPECT_EQ(texts.text(6, "en"), std::nullopt);
 
     // Without language elements, English is number 1 and everything else matches nothing.
-    const ta::KeepsakeTexts bare = parsed(line("lineID=\"7\"", translation(1, "one") + translation(2, "two")));
+    const ta::KeepsakeTexts bare =
+        parsed(line("lineID=\"7\"", translation(1, "one") + translation(2, "two")));
     EXPECT_TRUE(bare.languages.empty());
     EXPECT_EQ(bare.text(7, "en"), "one");
     EXPECT_EQ(bare.text(7, "de"), "one");
@@ -80,8 +82,9 @@ TEST(KeepsakeTexts, TheFirstLanguageOfAPrimaryNameWins) {
 }
 
 TEST(KeepsakeTexts, TheLaterTranslationOfAPairWins) {
-    const ta::KeepsakeTexts texts = parsed(line("lineID=\"3\"", translation(1, "first") + translation(1, "second")) +
-                                           line("lineID=\"3\"", translation(2, "zweite")));
+    const ta::KeepsakeTexts texts =
+        parsed(line("lineID=\"3\"", translation(1, "first") + translation(1, "second")) +
+               line("lineID=\"3\"", translation(2, "zweite")));
     EXPECT_EQ(texts.text(3, "en"), "second");
     EXPECT_EQ(texts.lines.at(3).size(), 2u);
 }
@@ -178,12 +181,14 @@ TEST(KeepsakeTexts, RefusesFilesWithoutLinesOrWithAnOpenLine) {
     const Case cases[] = {
         {"empty", "", "texts.xml has no lines"},
         {"only languages", "<language languageID=\"1\">en</language>", "texts.xml has no lines"},
-        {"lines without numbers", line("lineID=\"a\"", translation(1, "x")) + line("id=\"1\"", translation(1, "y")),
+        {"lines without numbers",
+         line("lineID=\"a\"", translation(1, "x")) + line("id=\"1\"", translation(1, "y")),
          "texts.xml has no lines"},
         {"line without translations", line("lineID=\"1\"", "text"), "texts.xml has no lines"},
         {"line tag without >", line("lineID=\"1\"", translation(1, "x")) + "<line lineID=\"2\"",
          "texts.xml: a line without its end"},
-        {"line without </line>", line("lineID=\"1\"", translation(1, "x")) + "<line lineID=\"2\">" + translation(1, "y"),
+        {"line without </line>",
+         line("lineID=\"1\"", translation(1, "x")) + "<line lineID=\"2\">" + translation(1, "y"),
          "texts.xml: a line without its end"},
     };
     for (const Case& c : cases) {
@@ -196,15 +201,15 @@ TEST(KeepsakeTexts, RefusesFilesWithoutLinesOrWithAnOpenLine) {
 }
 
 TEST(KeepsakeTexts, FindAllListsAskedLanguageThenEnglishThenAny) {
-    const ta::KeepsakeTexts texts = parsed(hw::texts_xml(
-        kLanguages, {
-                        {5, {{1, "Atoll"}, {2, "Insel"}}},    // English only
-                        {10, {{1, "Reef"}, {2, "atoll"}}},    // German
-                        {20, {{1, "ATOLL"}}},                 // German falls back to English
-                        {30, {{1, "Island"}, {3, "Atoll"}}},  // French only
-                        {40, {{2, "Atoll island"}}},          // more than the sought text
-                        {50, {{2, "Atoll"}, {1, "atoll"}}},   // German and English, listed once
-                    }));
+    const ta::KeepsakeTexts texts = parsed(
+        hw::texts_xml(kLanguages, {
+                                      {5, {{1, "Atoll"}, {2, "Insel"}}},    // English only
+                                      {10, {{1, "Reef"}, {2, "atoll"}}},    // German
+                                      {20, {{1, "ATOLL"}}},                 // German falls back to English
+                                      {30, {{1, "Island"}, {3, "Atoll"}}},  // French only
+                                      {40, {{2, "Atoll island"}}},          // more than the sought text
+                                      {50, {{2, "Atoll"}, {1, "atoll"}}},   // German and English, listed once
+                                  }));
     EXPECT_EQ(texts.find_all("atoll", "de_DE"), (std::vector<std::int32_t>{10, 20, 50, 5, 30}));
     EXPECT_EQ(texts.find_all("Atoll", "en"), (std::vector<std::int32_t>{5, 20, 50, 10, 30}));
     EXPECT_EQ(texts.find_all("ATOLL", "fr"), (std::vector<std::int32_t>{5, 20, 30, 50, 10}));
@@ -265,7 +270,8 @@ TEST(KeepsakeTexts, LoadReadsTheTextsFromTheArchive) {
         {packed, hc::ErrorKind::damaged, packed.native() + ": data/texts.xml is compressed or encrypted"},
         {without, hc::ErrorKind::not_found, without.native() + ": data/texts.xml is not in the archive"},
         {dir / "missing.rda", hc::ErrorKind::not_found,
-         (dir / "missing.rda").native() + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message()},
+         (dir / "missing.rda").native() + ": " +
+             std::make_error_code(std::errc::no_such_file_or_directory).message()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "halvkit/core/files.h"
 #include "tools/halvwrite/rda_writer.h"
@@ -35,7 +37,8 @@ void expect_error(const hc::Result<ta::RdaArchive>& r, hc::ErrorKind kind, const
 }
 
 // Appends a block header after the last one and links it into the chain.
-void append_block(hw::RdaLayout& layout, std::uint32_t flags, std::uint32_t count, std::uint64_t directory_size) {
+void append_block(hw::RdaLayout& layout, std::uint32_t flags, std::uint32_t count,
+                  std::uint64_t directory_size) {
     const std::uint64_t header = layout.bytes.size();
     layout.set_u64(layout.block_headers.back() + hw::kRdaBlockNext, header);
     layout.bytes.resize(header + 32, 0);
@@ -116,8 +119,9 @@ TEST_F(RdaFiles, OpenAndFromBytesAgree) {
 
 TEST_F(RdaFiles, OpenNamesTheArchiveInItsErrors) {
     const auto missing = dir_ / "missing.rda";
-    expect_error(ta::RdaArchive::open(missing), hc::ErrorKind::not_found,
-                 missing.native() + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+    expect_error(
+        ta::RdaArchive::open(missing), hc::ErrorKind::not_found,
+        missing.native() + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message());
 
     const auto short_file = write("short.rda", Bytes(791, 0));
     expect_error(ta::RdaArchive::open(short_file), hc::ErrorKind::damaged,
@@ -329,4 +333,86 @@ TEST(RdaArchive, FindFoldsCaseAndSlashesOnBothSides) {
     // Only ASCII letters fold.
     EXPECT_NE(archive.find("\xC3\x84.TXT"), nullptr);
     EXPECT_EQ(archive.find("\xC3\xA4.txt"), nullptr);
+}
+
+namespace {
+
+// An archive of any size that exists only as a few fields; every other byte is zero.
+struct SparseArchive {
+    std::uint64_t size = 0;
+    std::map<std::uint64_t, std::uint8_t> bytes;
+    std::optional<std::uint64_t> unreadable;  // a read that covers this offset fails
+
+    void put(std::uint64_t at, std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes[at + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+
+    ta::RdaByteSource source() const {
+        return [this](std::uint64_t offset, std::uint64_t count, std::uint8_t* out) {
+            if (offset > size || size - offset < count) return false;
+            if (unreadable && *unreadable >= offset && *unreadable - offset < count) return false;
+            std::fill(out, out + count, 0);
+            for (auto it = bytes.lower_bound(offset); it != bytes.end() && it->first - offset < count; ++it) {
+                out[it->first - offset] = it->second;
+            }
+            return true;
+        };
+    }
+};
+
+SparseArchive sparse_archive(std::uint64_t size, std::uint64_t header, std::uint32_t count) {
+    SparseArchive a;
+    a.size = size;
+    for (std::size_t i = 0; i < 18; ++i) a.bytes[i] = static_cast<std::uint8_t>("Resource File V2.2"[i]);
+    a.put(784, header, 8);
+    a.put(header + 4, count, 4);
+    a.put(header + 8, std::uint64_t{count} * 560, 8);
+    a.put(header + 24, size, 8);
+    return a;
+}
+
+}  // namespace
+
+TEST(RdaArchive, ReportsASourceThatCannotRead) {
+    const std::uint64_t header = 792 + 560;
+    struct Case {
+        std::uint64_t unreadable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {5, "not an RDA archive of version 2.2"},
+        {790, "RDA header cut off"},
+        {header + 20, "RDA block header cut off"},
+        {800, "RDA directory cut off"},
+    };
+    SparseArchive good = sparse_archive(header + 32, header, 1);
+    auto read = ta::read_directory(good.size, good.source());
+    ASSERT_EQ(read.index(), 0u);
+    EXPECT_EQ(std::get<0>(read).size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SparseArchive a = good;
+        a.unreadable = c.unreadable;
+        auto r = ta::read_directory(a.size, a.source());
+        ASSERT_EQ(r.index(), 1u);
+        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(std::get<1>(r).message, c.message);
+    }
+}
+
+TEST(RdaArchive, ADirectoryHoldsAtMost64MiB) {
+    const std::uint64_t header = std::uint64_t{100} << 20;
+    for (const std::uint32_t count : {119837u, 119838u}) {
+        SCOPED_TRACE(count);
+        const SparseArchive a = sparse_archive(header + 32, header, count);
+        auto r = ta::read_directory(a.size, a.source());
+        if (count == 119837u) {
+            ASSERT_EQ(r.index(), 0u);
+            EXPECT_EQ(std::get<0>(r).size(), count);
+        } else {
+            ASSERT_EQ(r.index(), 1u);
+            EXPECT_EQ(std::get<1>(r).message, "RDA directory has an invalid size");
+        }
+    }
 }

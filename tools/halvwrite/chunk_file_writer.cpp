@@ -14,7 +14,8 @@ std::uint32_t word_sum(std::span<const std::uint8_t> payload) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i + 4 <= payload.size(); i += 4) {
         sum += static_cast<std::uint32_t>(payload[i]) | static_cast<std::uint32_t>(payload[i + 1]) << 8 |
-               static_cast<std::uint32_t>(payload[i + 2]) << 16 | static_cast<std::uint32_t>(payload[i + 3]) << 24;
+               static_cast<std::uint32_t>(payload[i + 2]) << 16 |
+               static_cast<std::uint32_t>(payload[i + 3]) << 24;
     }
     return sum;
 }

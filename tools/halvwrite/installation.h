@@ -15,12 +15,13 @@ namespace halvwrite {
 // the defaults differ in case from the names the game uses, so that every
 // lookup has to go through the case-insensitive search.
 struct InstallationSpec {
-    std::vector<std::string> key_files = {"Haeuser.COD", "FIGUREN.cod", "ToolGfx/StadtFld.col", "GFX/stadtfld.BSH"};
+    std::vector<std::string> key_files = {"Haeuser.COD", "FIGUREN.cod", "ToolGfx/StadtFld.col",
+                                          "GFX/stadtfld.BSH"};
     std::string loca_folder = "LOCA";
-    std::vector<std::string> languages;                 // subfolders of the Loca folder
+    std::vector<std::string> languages;  // subfolders of the Loca folder
     std::string archive_name = "HVE/H1ve0.RDA";
-    std::optional<Bytes> archive;                       // written to archive_name when given
-    std::vector<std::pair<std::string, Bytes>> files;   // further files, relative to the root
+    std::optional<Bytes> archive;                      // written to archive_name when given
+    std::vector<std::pair<std::string, Bytes>> files;  // further files, relative to the root
 };
 
 // Writes the tree below `root`; the key files hold a short placeholder.
@@ -32,13 +33,13 @@ halvkit::core::Result<halvkit::core::Ok> write_installation(const std::filesyste
 struct WinePrefixSpec {
     std::string installation = "GOG Games/Halvoria 1719";  // below drive_c
     std::string users_folder = "Users";
-    std::vector<std::string> users = {"steamuser"};        // each gets the user folder below
+    std::vector<std::string> users = {"steamuser"};  // each gets the user folder below
     std::string keepsake_folder = "documents/HALVORIA Keepsake Release";
 };
 
 struct WinePrefix {
     std::filesystem::path drive;
-    std::filesystem::path installation;                 // created empty
+    std::filesystem::path installation;                   // created empty
     std::vector<std::filesystem::path> keepsake_folders;  // one per user, in the order given
 };
 

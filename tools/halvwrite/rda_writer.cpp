@@ -11,7 +11,8 @@ void append_le(Bytes& out, std::uint64_t v, int width) {
 }
 
 void put_le(Bytes& out, std::uint64_t at, std::uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) out.at(at + static_cast<std::uint64_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        out.at(at + static_cast<std::uint64_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // Well-formed UTF-8 to UTF-16; the writer is only given names it made itself.
@@ -32,7 +33,8 @@ std::u16string utf16(std::string_view text) {
             extra = 1;
         }
         ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) cp = cp << 6 | (static_cast<std::uint8_t>(text[i]) & 0x3F);
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            cp = cp << 6 | (static_cast<std::uint8_t>(text[i]) & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -92,7 +94,8 @@ RdaLayout write_rda_archive(const std::vector<RdaBlock>& blocks) {
         append_le(out, 0, 8);
         append_le(out, 0, 8);
     }
-    if (!layout.block_headers.empty()) layout.set_u64(layout.block_headers.back() + kRdaBlockNext, out.size());
+    if (!layout.block_headers.empty())
+        layout.set_u64(layout.block_headers.back() + kRdaBlockNext, out.size());
     return layout;
 }
 

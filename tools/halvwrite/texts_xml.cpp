@@ -10,11 +10,20 @@ std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\n': out += "\r\n"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\n':
+                out += "\r\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -22,8 +31,10 @@ std::string escaped(std::string_view text) {
 
 }  // namespace
 
-std::string texts_xml(const std::vector<TextsXmlLanguage>& languages, const std::vector<TextsXmlLine>& lines) {
-    std::string out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<texts>\r\n  <languages>\r\n";
+std::string texts_xml(const std::vector<TextsXmlLanguage>& languages,
+                      const std::vector<TextsXmlLine>& lines) {
+    std::string out =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<texts>\r\n  <languages>\r\n";
     for (const TextsXmlLanguage& language : languages) {
         out += "    <language languageID=\"" + std::to_string(language.id) + "\">" + escaped(language.name) +
                "</language>\r\n";
