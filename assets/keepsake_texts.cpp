@@ -24,6 +24,15 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
+// Whether `text` with ASCII letters made small equals `lowered_sought`.
+bool equals_lowered(std::string_view text, std::string_view lowered_sought) {
+    if (text.size() != lowered_sought.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lower(text[i]) != lowered_sought[i]) return false;
+    }
+    return true;
+}
+
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -137,6 +146,14 @@ std::string decode_text(std::string_view raw) {
     return cleaned;
 }
 
+// The translation in the asked language, else in English.
+const std::string* translation_of(const std::map<std::int32_t, std::string>& translations, std::int32_t asked,
+                                  std::int32_t english) {
+    auto it = translations.find(asked);
+    if (it == translations.end()) it = translations.find(english);
+    return it == translations.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 std::string KeepsakeTexts::primary_language(std::string_view name) {
@@ -220,11 +237,9 @@ hc::Result<KeepsakeTexts> KeepsakeTexts::load(const std::filesystem::path& archi
 std::optional<std::string> KeepsakeTexts::text(int line_id, std::string_view language) const {
     const auto line = lines.find(line_id);
     if (line == lines.end()) return std::nullopt;
-    const auto asked = line->second.find(language_number(language));
-    if (asked != line->second.end()) return asked->second;
-    const auto english = line->second.find(language_number("en"));
-    if (english != line->second.end()) return english->second;
-    return std::nullopt;
+    const std::string* found = translation_of(line->second, language_number(language), language_number("en"));
+    if (found == nullptr) return std::nullopt;
+    return *found;
 }
 
 std::vector<std::int32_t> KeepsakeTexts::find_all(std::string_view text, std::string_view language) const {
@@ -234,15 +249,16 @@ std::vector<std::int32_t> KeepsakeTexts::find_all(std::string_view text, std::st
     auto add = [&](std::int32_t number) {
         if (seen.insert(number).second) found.push_back(number);
     };
-    for (const std::string_view lang : {language, std::string_view("en")}) {
+    const std::int32_t english = language_number("en");
+    for (const std::int32_t asked : {language_number(language), english}) {
         for (const auto& [number, translations] : lines) {
-            const auto t = this->text(number, lang);
-            if (t && lowered(*t) == sought) add(number);
+            const std::string* t = translation_of(translations, asked, english);
+            if (t != nullptr && equals_lowered(*t, sought)) add(number);
         }
     }
     for (const auto& [number, translations] : lines) {
         for (const auto& [lang, translation] : translations) {
-            if (lowered(translation) == sought) {
+            if (equals_lowered(translation, sought)) {
                 add(number);
                 break;
             }
