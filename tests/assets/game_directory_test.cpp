@@ -486,3 +486,16 @@ TEST_F(GameDirectoryTest, HomeCandidatesSearchPrefixesOfWineCrossOverBottlesAndL
     }
     EXPECT_TRUE(ta::GameDirectory::home_candidates(dir_ / "nobody").empty());
 }
+
+// The installation cuts locale names at more characters than texts.xml's reader does.
+TEST(GameDirectory, PrimaryLanguageCutsLocaleNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_DE.UTF-8", "de"}, {"en@euro", "en"}, {"pt-BR", "pt"}, {"FR.ISO-8859-1", "fr"},
+        {"C", "c"},            {"", ""},          {"_x", ""},      {"Deu", "deu"},
+    };
+    for (const auto& [text, language] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ta::primary_language(text), language);
+    }
+    EXPECT_EQ(ta::KeepsakeTexts::primary_language("FR.ISO-8859-1"), "fr.iso");
+}
