@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/halvwrite/chunk_file_writer.h"
+
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
 
@@ -170,4 +172,75 @@ TEST(ChunkFile, LoadPutsThePathInFrontAndKeepsTheKind) {
     ASSERT_EQ(r.index(), 0u);
     EXPECT_EQ(std::get<0>(r).chunks.size(), 1u);
     std::filesystem::remove_all(dir);
+}
+
+// Our test writer and the program's writer are separate code; each checks the other.
+TEST(ChunkWriter, AgreesWithTheTestWriterAndReadsBack) {
+    const Bytes four{1, 0, 0, 0};
+    const Bytes six{2, 0, 0, 1, 0xFF, 0xFF};
+    const Bytes seven{0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0};
+    halvwrite::ChunkFileWriter theirs;
+    ta::ChunkWriter ours;
+    for (const auto& [name, payload] :
+         {std::pair{"INSEL5", four}, std::pair{"SHIP4", six}, std::pair{"KONTOR2", seven}}) {
+        theirs.add(name, payload);
+        ours.add(name, payload);
+    }
+    theirs.add_wiff();
+    ours.add_checksum();
+    theirs.add("AFTER", four);
+    ours.add("AFTER", four);
+    EXPECT_EQ(ours.bytes, theirs.bytes);
+    EXPECT_EQ(ours.sum, theirs.sum);
+
+    auto r = ta::ChunkFile::from_bytes(theirs.bytes);
+    ASSERT_EQ(r.index(), 0u) << std::get<1>(r).message;
+    const ta::ChunkFile& file = std::get<0>(r);
+    ASSERT_EQ(file.chunks.size(), 5u);
+    const ta::Chunk* wiff = file.find("WIFF");
+    ASSERT_NE(wiff, nullptr);
+    std::uint32_t sum = 0;
+    for (const ta::Chunk& chunk : file.chunks) {
+        if (&chunk == wiff) break;
+        sum += ta::payload_checksum(file.payload(chunk));
+    }
+    EXPECT_EQ(sum, 1u + 0x01000002u + 0xFFFFFFFFu);
+    EXPECT_EQ(ta::payload_checksum(file.payload(*wiff)), sum);
+    EXPECT_EQ(Bytes(file.payload(file.chunks[2]).begin(), file.payload(file.chunks[2]).end()), seven);
+}
+
+TEST(ChunkFile, RefusesWhatTheTestWriterDamages) {
+    struct Case {
+        const char* label;
+        std::vector<halvwrite::RawChunk> chunks;
+        Bytes trailing;
+        std::string error;  // empty: the file reads
+    };
+    const Case cases[] = {
+        {"sixteen-byte name field", {{"0123456789ABCDEF", {7}, std::nullopt}}, {}, ""},
+        {"length one too long", {{"A", {1, 2}, std::nullopt}, {"B", {1, 2}, 3}}, {},
+         "chunk at offset 22 exceeds file size"},
+        {"length one too short", {{"A", {1, 2}, 1}}, {}, "truncated chunk header at offset 21"},
+        {"unnamed second chunk", {{"A", {}, std::nullopt}, {"", {}, std::nullopt}}, {},
+         "unnamed chunk at offset 20"},
+        {"name after a zero byte", {{std::string("\0B", 2), {}, std::nullopt}}, {},
+         "unnamed chunk at offset 0"},
+        {"nineteen trailing bytes", {{"A", {1}, std::nullopt}}, Bytes(19, 'T'),
+         "truncated chunk header at offset 21"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        halvwrite::ChunkFileWriter w;
+        for (const halvwrite::RawChunk& chunk : c.chunks) w.add_raw(chunk);
+        w.add_trailing(c.trailing);
+        auto r = ta::ChunkFile::from_bytes(w.bytes);
+        if (c.error.empty()) {
+            ASSERT_EQ(r.index(), 0u);
+            EXPECT_EQ(std::get<0>(r).chunks.at(0).name, c.chunks[0].name_field);
+        } else {
+            ASSERT_EQ(r.index(), 1u);
+            EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
+            EXPECT_EQ(std::get<1>(r).message, c.error);
+        }
+    }
 }
