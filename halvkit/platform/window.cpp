@@ -36,7 +36,13 @@ SurfacePtr load_icon(std::span<const std::uint8_t> icon, std::span<const std::ui
         return nullptr;
     }
     const SdlCalls& sdl_calls = sdl();
+    // SDL's BMP reader fails on a truncated file without saying why; an old
+    // error text must not stand in for the reason either.
+    SDL_ClearError();
     SurfacePtr surface(sdl_calls.LoadBMP_IO(sdl_calls.IOFromConstMem(icon.data(), icon.size()), true));
+    if (!surface && *SDL_GetError() == '\0') {
+        SDL_SetError("not a readable BMP image");
+    }
     if (surface && !icon_2x.empty()) {
         SDL_Surface* big = sdl_calls.LoadBMP_IO(sdl_calls.IOFromConstMem(icon_2x.data(), icon_2x.size()), true);
         if (big != nullptr) {
