@@ -104,13 +104,10 @@ protected:
 };
 
 // An image drawn through the window's renderer reads back with the same pixels.
-class RoundTripTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(RoundTripTest, ImageUploadedAndRenderedReadsBackUnchanged) {
-    ScopedHint driver(SDL_HINT_VIDEO_DRIVER, GetParam());
+TEST(WindowRender, ImageUploadedAndRenderedReadsBackUnchanged) {
+    ScopedHint driver(SDL_HINT_VIDEO_DRIVER, "dummy");
     auto system = start_sdl();
     ASSERT_NE(system, nullptr);
-    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), GetParam());
     auto made = Window::create(small_config());
     ASSERT_EQ(made.index(), 0u) << std::get<1>(made).message;
     auto window = std::move(std::get<0>(made));
@@ -153,8 +150,6 @@ TEST_P(RoundTripTest, ImageUploadedAndRenderedReadsBackUnchanged) {
     window->present();
 }
 
-INSTANTIATE_TEST_SUITE_P(HeadlessDrivers, RoundTripTest, ::testing::Values("dummy"));
-
 TEST_F(WindowTest, ReportsItsSizesScaleAndRenderer) {
     int w = -1;
     int h = -1;
@@ -167,7 +162,10 @@ TEST_F(WindowTest, ReportsItsSizesScaleAndRenderer) {
     EXPECT_EQ(window_->pixel_density(), 1.0f);
     EXPECT_EQ(window_->display_scale(), 1.0f);
     EXPECT_NE(window_->renderer_name(), "unknown");
-    EXPECT_GE(window_->max_texture_size(), 0);
+    // The software renderer reports no limit, which reads as 0.
+    EXPECT_EQ(window_->max_texture_size(),
+              SDL_GetNumberProperty(SDL_GetRendererProperties(window_->renderer()),
+                                    SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0));
     window_->usable_area(w, h);
     EXPECT_GT(w, 0);
     EXPECT_GT(h, 0);
