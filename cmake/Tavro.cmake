@@ -36,7 +36,8 @@ function(tavro_tests target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   add_executable(${target} ${_sources})
-  target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
+  target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${target}
