@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default: {
-            auto r = hc::zlib_inflate_prefix(stream, want);
-            if (r.index() == 0 && std::get<0>(r).size() > want) std::abort();
+            // The prefix buffer is reserved whole, so keep it small enough to fuzz quickly.
+            const std::size_t prefix = want & 0xFFFF;
+            auto r = hc::zlib_inflate_prefix(stream, prefix);
+            if (r.index() == 0 && std::get<0>(r).size() > prefix) std::abort();
             break;
         }
     }

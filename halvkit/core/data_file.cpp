@@ -207,7 +207,9 @@ struct LineReader {
         if (token == "true") return DataValue(true);
         if (token == "false") return DataValue(false);
         if (const auto number = parse_integer(token)) return DataValue(*number);
-        return error("'" + std::string(token) + "' is no string, integer or boolean (strings need quotes)");
+        std::string message(1, '\'');
+        message.append(token).append("' is no string, integer or boolean (strings need quotes)");
+        return error(message);
     }
 };
 
@@ -231,6 +233,14 @@ void for_each_line(std::string_view text, Visit&& visit) {
         if (lf == std::string_view::npos) return;
         start = lf + 1;
     }
+}
+
+// Completes an unfinished last line. A carriage return there already began
+// the line end the reader drops, so only the line feed is missing; another
+// newline behind it would leave a stray carriage return in the line.
+void end_last_line(std::string& out, std::string_view newline) {
+    if (out.empty() || out.back() == '\n') return;
+    out.append(out.back() == '\r' ? std::string_view("\n") : newline);
 }
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -397,7 +407,7 @@ Result<std::string> set_data_table(std::string_view text, std::string_view table
     out.reserve(text.size() + block.size() + table.size() + 8);
     if (target == nullptr) {
         out.append(text);
-        if (!out.empty() && out.back() != '\n') out.append(newline);
+        end_last_line(out, newline);
         if (!out.empty()) out.append(newline);
         bool bare = !table.empty();
         for (const char c : table) bare = bare && is_bare(c);
@@ -417,7 +427,7 @@ Result<std::string> set_data_table(std::string_view text, std::string_view table
         if (insertion == 0) insertion = last + 1;
 
         auto put_block = [&] {
-            if (!out.empty() && out.back() != '\n') out.append(newline);
+            end_last_line(out, newline);
             out.append(block);
         };
         std::size_t next_dropped = 0;

@@ -277,6 +277,10 @@ TEST(DataFile, SetDataTableKeepsTheFilesLineEnds) {
     EXPECT_EQ(rewritten("[t]\na = 1", "t", {{"b", "2"}}), "[t]\na = 1\nb = 2\n");
     EXPECT_EQ(rewritten("[t]\r\na = 1", "t", {{"a", "2"}}), "[t]\r\na = 2\r\n");
     EXPECT_EQ(rewritten("[t]\na = 1\n# tail", "t", {{"b", "2"}}), "[t]\na = 1\nb = 2\n# tail");
+    // A last line ended by a lone carriage return only lacks its line feed.
+    EXPECT_EQ(rewritten("a = 1\r\n[t]\r", "u", {{"k", "1"}}), "a = 1\r\n[t]\r\n\r\n[u]\r\nk = 1\r\n");
+    EXPECT_EQ(rewritten("[t]\r\na = 1\r", "t", {{"b", "2"}}), "[t]\r\na = 1\r\nb = 2\r\n");
+    EXPECT_EQ(rewritten("[t]\na = 1\r", "t", {{"b", "2"}}), "[t]\na = 1\r\nb = 2\n");
 }
 
 TEST(DataFile, SetDataTableMatchesKeysByTheirText) {
