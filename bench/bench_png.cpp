@@ -1,6 +1,7 @@
 // decode_png of the kit beside libpng's simplified API (to 8-bit RGBA) on a
 // 1024 × 1024 RGBA image and a 1024 × 1024 palette image, both written by
 // libpng with its default (adaptive) row filters.
+#include <malloc.h>
 #include <png.h>
 
 #include <random>
@@ -101,5 +102,10 @@ BENCHMARK(palette_kit)->Name("decode_png_palette_1024/kit")->Unit(benchmark::kMi
 BENCHMARK(palette_reference)->Name("decode_png_palette_1024/reference")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // Freed memory stays in the process for the next iteration, for the kit
+    // and the reference alike. Where first touches of fresh pages are slow
+    // (virtual machines), they would otherwise swamp what is measured.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return tavro_bench::run_and_compare(argc, argv);
 }

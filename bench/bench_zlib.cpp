@@ -1,5 +1,6 @@
 // zlib_inflate of the kit beside a bare uncompress() of the same stream into
 // a buffer of the known size, for 1 KB, 1 MB and 64 MB of data.
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -72,5 +73,16 @@ BENCHMARK(inflate_kit)->Name("zlib_inflate_64MB/kit")->Arg(64 << 20)->Unit(bench
 BENCHMARK(inflate_reference)->Name("zlib_inflate_64MB/reference")->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // Freed memory stays in the process for the next iteration, for the kit
+    // and the reference alike. Where first touches of fresh pages are slow
+    // (virtual machines), they would otherwise swamp what is measured.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Grow the heap once, so that whichever side runs first does not pay for
+    // the first touch of pages the other then reuses.
+    {
+        std::vector<std::uint8_t> warm(std::size_t{256} << 20, 1);
+        benchmark::DoNotOptimize(warm.data());
+    }
     return tavro_bench::run_and_compare(argc, argv);
 }
