@@ -59,7 +59,8 @@ const std::vector<std::uint8_t>& palette_file() {
         std::vector<std::uint8_t> indices(std::size_t{kSide} * kSide);
         for (std::uint32_t y = 0; y < kSide; ++y) {
             for (std::uint32_t x = 0; x < kSide; ++x) {
-                indices[std::size_t{y} * kSide + x] = static_cast<std::uint8_t>((x / 16 + y / 16 * 7 + rng() % 3) % 256);
+                indices[std::size_t{y} * kSide + x] =
+                    static_cast<std::uint8_t>((x / 16 + y / 16 * 7 + rng() % 3) % 256);
             }
         }
         return write_with_libpng(PNG_FORMAT_RGB_COLORMAP, indices, colormap);
@@ -80,19 +81,29 @@ void decode_reference(benchmark::State& state, const std::vector<std::uint8_t>& 
     for (auto _ : state) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) state.SkipWithError("libpng failed");
+        if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+            state.SkipWithError("libpng failed");
         image.format = PNG_FORMAT_RGBA;
         std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) state.SkipWithError("libpng failed");
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            state.SkipWithError("libpng failed");
         benchmark::DoNotOptimize(pixels);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSide * kSide);
 }
 
-void rgba_kit(benchmark::State& state) { decode_kit(state, rgba_file()); }
-void rgba_reference(benchmark::State& state) { decode_reference(state, rgba_file()); }
-void palette_kit(benchmark::State& state) { decode_kit(state, palette_file()); }
-void palette_reference(benchmark::State& state) { decode_reference(state, palette_file()); }
+void rgba_kit(benchmark::State& state) {
+    decode_kit(state, rgba_file());
+}
+void rgba_reference(benchmark::State& state) {
+    decode_reference(state, rgba_file());
+}
+void palette_kit(benchmark::State& state) {
+    decode_kit(state, palette_file());
+}
+void palette_reference(benchmark::State& state) {
+    decode_reference(state, palette_file());
+}
 
 }  // namespace
 

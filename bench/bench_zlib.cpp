@@ -24,7 +24,8 @@ const Input& input(std::size_t size) {
     for (const auto& [n, in] : cache) {
         if (n == size) return in;
     }
-    static const char* const kWords[] = {"mill ", "farm ", "harbour ", "ship ", "cloth ", "tools ", "grain ", "wood "};
+    static const char* const kWords[] = {"mill ",  "farm ",  "harbour ", "ship ",
+                                         "cloth ", "tools ", "grain ",   "wood "};
     Input in;
     std::mt19937 rng(static_cast<unsigned>(size));
     while (in.data.size() < size) {
@@ -70,7 +71,10 @@ BENCHMARK(inflate_reference)->Name("zlib_inflate_1KB/reference")->Arg(1 << 10);
 BENCHMARK(inflate_kit)->Name("zlib_inflate_1MB/kit")->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(inflate_reference)->Name("zlib_inflate_1MB/reference")->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(inflate_kit)->Name("zlib_inflate_64MB/kit")->Arg(64 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(inflate_reference)->Name("zlib_inflate_64MB/reference")->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(inflate_reference)
+    ->Name("zlib_inflate_64MB/reference")
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Freed memory stays in the process for the next iteration, for the kit

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace hc = halvkit::core;
     if (size < 4) return 0;
-    const std::size_t want = static_cast<std::size_t>(data[1]) << 16 | static_cast<std::size_t>(data[2]) << 8 | data[3];
+    const std::size_t want =
+        static_cast<std::size_t>(data[1]) << 16 | static_cast<std::size_t>(data[2]) << 8 | data[3];
     const std::span<const std::uint8_t> stream(data + 4, size - 4);
     switch (data[0] % 3) {
         case 0: {
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto packed = hc::zlib_deflate(stream, data[0] % 10);
     if (packed.index() != 0) std::abort();
     auto back = hc::zlib_inflate(std::get<0>(packed), stream.size());
-    if (back.index() != 0 || !std::equal(std::get<0>(back).begin(), std::get<0>(back).end(), stream.begin())) {
+    if (back.index() != 0 ||
+        !std::equal(std::get<0>(back).begin(), std::get<0>(back).end(), stream.begin())) {
         std::abort();
     }
     return 0;

@@ -11,9 +11,12 @@ namespace halvkit::core {
 
 namespace {
 
-constexpr std::string_view kNotClosed = "a string is not closed on its line (multi-line strings are not supported)";
+constexpr std::string_view kNotClosed =
+    "a string is not closed on its line (multi-line strings are not supported)";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool is_bare(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -125,10 +128,18 @@ struct LineReader {
             if (at_end()) return error(kNotClosed);
             const char e = line[pos++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u':
                 case 'U': {
                     const std::size_t count = e == 'u' ? 4 : 8;
@@ -226,7 +237,8 @@ void for_each_line(std::string_view text, Visit&& visit) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t lf = text.find('\n', start);
-        std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        std::string_view line =
+            text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++number;
         if (!visit(line, number)) return;
@@ -243,7 +255,9 @@ void end_last_line(std::string& out, std::string_view newline) {
     out.append(out.back() == '\r' ? std::string_view("\n") : newline);
 }
 
-bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool has_line_break(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -327,7 +341,8 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
             failure = reader.error("'" + key_text + "' is given twice");
             return false;
         }
-        tables.back().entries.push_back(DataEntry{std::move(key_text), std::get<0>(std::move(value)), number});
+        tables.back().entries.push_back(
+            DataEntry{std::move(key_text), std::get<0>(std::move(value)), number});
         return true;
     });
 

@@ -46,14 +46,18 @@ struct Header {
     unsigned channels = 0;
 };
 
-Error damaged(std::string_view text) { return Error{ErrorKind::damaged, "PNG: " + std::string(text)}; }
+Error damaged(std::string_view text) {
+    return Error{ErrorKind::damaged, "PNG: " + std::string(text)};
+}
 
 std::uint32_t get_u32_be(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
-std::uint16_t get_u16_be(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint16_t get_u16_be(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
 
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 24));
@@ -63,7 +67,8 @@ void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 bool has_signature(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
+    return bytes.size() >= kSignature.size() &&
+           std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }
 
 // Channels of a colour type at a bit depth, 0 when the pair is not in the
@@ -71,12 +76,18 @@ bool has_signature(std::span<const std::uint8_t> bytes) {
 unsigned channels_of(std::uint8_t colour_type, std::uint8_t depth) {
     const bool eight_or_16 = depth == 8 || depth == 16;
     switch (colour_type) {
-        case 0: return (depth == 1 || depth == 2 || depth == 4 || eight_or_16) ? 1 : 0;
-        case 2: return eight_or_16 ? 3 : 0;
-        case 3: return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? 1 : 0;
-        case 4: return eight_or_16 ? 2 : 0;
-        case 6: return eight_or_16 ? 4 : 0;
-        default: return 0;
+        case 0:
+            return (depth == 1 || depth == 2 || depth == 4 || eight_or_16) ? 1 : 0;
+        case 2:
+            return eight_or_16 ? 3 : 0;
+        case 3:
+            return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? 1 : 0;
+        case 4:
+            return eight_or_16 ? 2 : 0;
+        case 6:
+            return eight_or_16 ? 4 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -123,12 +134,15 @@ bool unfilter(std::vector<std::uint8_t>& raw, std::uint32_t height, std::size_t 
         std::uint8_t* row = raw.data() + y * stride + 1;
         const std::uint8_t* prev = y == 0 ? zeros.data() : row - stride;
         switch (row[-1]) {
-            case 0: break;
+            case 0:
+                break;
             case 1:
-                for (std::size_t i = unit; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - unit]);
+                for (std::size_t i = unit; i < row_bytes; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + row[i - unit]);
                 break;
             case 2:
-                for (std::size_t i = 0; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+                for (std::size_t i = 0; i < row_bytes; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
                 break;
             case 3:
                 for (std::size_t i = 0; i < unit && i < row_bytes; ++i) {
@@ -143,10 +157,12 @@ bool unfilter(std::vector<std::uint8_t>& raw, std::uint32_t height, std::size_t 
                     row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
                 }
                 for (std::size_t i = unit; i < row_bytes; ++i) {
-                    row[i] = static_cast<std::uint8_t>(row[i] + paeth(row[i - unit], prev[i], prev[i - unit]));
+                    row[i] =
+                        static_cast<std::uint8_t>(row[i] + paeth(row[i - unit], prev[i], prev[i - unit]));
                 }
                 break;
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -155,8 +171,10 @@ bool unfilter(std::vector<std::uint8_t>& raw, std::uint32_t height, std::size_t 
 // A sample of a row at any bit depth, packed most significant bits first.
 std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth) {
     switch (depth) {
-        case 16: return get_u16_be(row + 2 * index);
-        case 8: return row[index];
+        case 16:
+            return get_u16_be(row + 2 * index);
+        case 8:
+            return row[index];
         default: {
             const std::size_t bit = index * depth;
             const unsigned shift = 8 - depth - static_cast<unsigned>(bit & 7);
@@ -168,9 +186,12 @@ std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth)
 // A sample brought to 8 bits: the high byte of 16, low depths scaled to 0..255.
 std::uint8_t to_8bit(std::uint32_t value, unsigned depth) {
     switch (depth) {
-        case 16: return static_cast<std::uint8_t>(value >> 8);
-        case 8: return static_cast<std::uint8_t>(value);
-        default: return static_cast<std::uint8_t>(value * 255 / ((1u << depth) - 1));
+        case 16:
+            return static_cast<std::uint8_t>(value >> 8);
+        case 8:
+            return static_cast<std::uint8_t>(value);
+        default:
+            return static_cast<std::uint8_t>(value * 255 / ((1u << depth) - 1));
     }
 }
 
@@ -328,7 +349,8 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
         const std::uint32_t length = get_u32_be(bytes.data() + pos);
         if (length > left - 12) return damaged("a chunk runs past the end of the file");
         const Chunk chunk{get_u32_be(bytes.data() + pos + 4), bytes.subspan(pos + 8, length)};
-        if (crc32(bytes.subspan(pos + 4, std::size_t{length} + 4)) != get_u32_be(bytes.data() + pos + 8 + length)) {
+        if (crc32(bytes.subspan(pos + 4, std::size_t{length} + 4)) !=
+            get_u32_be(bytes.data() + pos + 8 + length)) {
             return damaged("a chunk is damaged (CRC)");
         }
         chunks.push_back(chunk);
@@ -340,7 +362,8 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
     if (checked.index() == 1) return std::get<1>(std::move(checked));
     const Header& h = std::get<0>(checked);
     if (h.interlace == 1) {
-        return Error{ErrorKind::unsupported, "PNG: interlaced images are not read; save it without interlacing"};
+        return Error{ErrorKind::unsupported,
+                     "PNG: interlaced images are not read; save it without interlacing"};
     }
 
     std::span<const std::uint8_t> palette;
@@ -398,9 +421,10 @@ std::vector<std::uint8_t> encode_png_rgba(std::uint32_t width, std::uint32_t hei
     const std::uint64_t row_bytes = std::uint64_t{width} * 4;
     const std::uint64_t stride = row_bytes + 1;
     // An image this large cannot be held in memory anyway; the allocation below refuses it.
-    const std::uint64_t raw_size = stride > std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(height, 1)
-                                       ? std::numeric_limits<std::uint64_t>::max()
-                                       : stride * height;
+    const std::uint64_t raw_size =
+        stride > std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(height, 1)
+            ? std::numeric_limits<std::uint64_t>::max()
+            : stride * height;
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(raw_size));
     for (std::uint64_t y = 0; y < height; ++y) {
         const std::uint64_t from = y * row_bytes;
@@ -425,7 +449,8 @@ std::vector<std::uint8_t> encode_png_rgba(std::uint32_t width, std::uint32_t hei
     const std::span<const std::uint8_t> data(idat);
     std::size_t pos = 0;
     do {
-        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxChunkData, data.size() - pos));
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kMaxChunkData, data.size() - pos));
         put_chunk(out, kIDAT, data.subspan(pos, length));
         pos += length;
     } while (pos < data.size());

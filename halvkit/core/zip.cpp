@@ -18,7 +18,9 @@ constexpr std::size_t kLocalSize = 30;
 constexpr std::size_t kMaxComment = 65535;
 constexpr std::uint32_t kUnixSystem = 3;
 
-Error damaged(std::string_view text) { return Error{ErrorKind::damaged, "zip archive: " + std::string(text)}; }
+Error damaged(std::string_view text) {
+    return Error{ErrorKind::damaged, "zip archive: " + std::string(text)};
+}
 
 Error unsupported(std::string_view text) {
     return Error{ErrorKind::unsupported, "zip archive: " + std::string(text)};
@@ -54,7 +56,8 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const std::size_t last = bytes.size() - kEndSize;
         const std::size_t first = last > kMaxComment ? last - kMaxComment : 0;
         for (std::size_t pos = last + 1; pos-- > first;) {
-            if (u32_at(bytes, pos) == kEndSignature && u16_at(bytes, pos + 20) == bytes.size() - pos - kEndSize) {
+            if (u32_at(bytes, pos) == kEndSignature &&
+                u16_at(bytes, pos + 20) == bytes.size() - pos - kEndSize) {
                 end = pos;
                 found = true;
                 break;
@@ -77,7 +80,8 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         return unsupported("zip64 is not supported");
     }
     if (entries > limits.max_files) {
-        return Error{ErrorKind::limit, "zip archive: more than " + std::to_string(limits.max_files) + " files"};
+        return Error{ErrorKind::limit,
+                     "zip archive: more than " + std::to_string(limits.max_files) + " files"};
     }
     const std::uint64_t directory_end = std::uint64_t{directory_offset} + directory_size;
     if (directory_end > end) {
@@ -134,10 +138,12 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
     result.reserve(files.size());
     for (Declared& file : files) {
         const std::uint64_t local = file.local_offset;
-        if (local > bytes.size() || bytes.size() - local < kLocalSize || u32_at(bytes, local) != kLocalSignature) {
+        if (local > bytes.size() || bytes.size() - local < kLocalSize ||
+            u32_at(bytes, local) != kLocalSignature) {
             return damaged(file.name + ": a damaged local header");
         }
-        const std::uint64_t data_start = local + kLocalSize + u16_at(bytes, local + 26) + u16_at(bytes, local + 28);
+        const std::uint64_t data_start =
+            local + kLocalSize + u16_at(bytes, local + 26) + u16_at(bytes, local + 28);
         if (data_start > bytes.size()) {
             return damaged(file.name + ": a damaged local header");
         }

@@ -15,8 +15,12 @@ constexpr std::uint64_t kMaxExpansion = 1032;
 constexpr std::uint64_t kExpansionSlack = 64;
 constexpr std::size_t kFirstBuffer = 1048576;
 
-Error damaged_stream() { return Error{ErrorKind::damaged, "zlib: damaged stream"}; }
-Error cannot_unpack() { return Error{ErrorKind::damaged, "zlib: cannot unpack"}; }
+Error damaged_stream() {
+    return Error{ErrorKind::damaged, "zlib: damaged stream"};
+}
+Error cannot_unpack() {
+    return Error{ErrorKind::damaged, "zlib: cannot unpack"};
+}
 
 // Zlib takes a non-const input pointer but never writes through it.
 Bytef* input_pointer(std::span<const std::uint8_t> data) {
@@ -61,7 +65,9 @@ Result<std::vector<std::uint8_t>> inflate_exactly(std::span<const std::uint8_t> 
 
 }  // namespace
 
-bool has_zlib() { return true; }
+bool has_zlib() {
+    return true;
+}
 
 Result<std::vector<std::uint8_t>> zlib_deflate(std::span<const std::uint8_t> data, int level) {
     level = std::clamp(level, 1, 9);

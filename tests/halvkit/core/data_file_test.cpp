@@ -16,9 +16,15 @@ std::string dump(const std::vector<hc::DataTable>& tables) {
         for (const hc::DataEntry& e : t.entries) {
             out += ' ' + e.key + '=';
             switch (e.value.index()) {
-                case 0: out += "s\"" + std::get<0>(e.value) + "\""; break;
-                case 1: out += "i" + std::to_string(std::get<1>(e.value)); break;
-                default: out += std::get<2>(e.value) ? "btrue" : "bfalse"; break;
+                case 0:
+                    out += "s\"" + std::get<0>(e.value) + "\"";
+                    break;
+                case 1:
+                    out += "i" + std::to_string(std::get<1>(e.value));
+                    break;
+                default:
+                    out += std::get<2>(e.value) ? "btrue" : "bfalse";
+                    break;
             }
             out += "@" + std::to_string(e.line);
         }
@@ -126,13 +132,17 @@ const ParseCase kParseCases[] = {
     {"a = 'C:\\dir'\n", "[@0] a=s\"C:\\dir\"@1"},
     {"a = \"C:\\dir\"\n", "error: line 1: an unknown escape \\d"},
     {"a = \"q\\\"b\\\\n\\nt\\t\"\n", "[@0] a=s\"q\"b\\n\nt\t\"@1"},
-    {"a = \"\\u00e9\\U0001F600\\u0041\"\n", "[@0] a=s\"\xC3\xA9\xF0\x9F\x98\x80" "A\"@1"},
+    {"a = \"\\u00e9\\U0001F600\\u0041\"\n",
+     "[@0] a=s\"\xC3\xA9\xF0\x9F\x98\x80"
+     "A\"@1"},
     {"a = \"\\U0010FFFF\"\n", "[@0] a=s\"\xF4\x8F\xBF\xBF\"@1"},
     {"a = \"tab\there \xC3\xA9\"\n", "[@0] a=s\"tab\there \xC3\xA9\"@1"},
     {"a = \"x # not a comment\" # a comment\n", "[@0] a=s\"x # not a comment\"@1"},
     {"a = \"x\n", "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
-    {"a = \"x\\\n", "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
-    {"a = \"x\\\"\n", "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
+    {"a = \"x\\\n",
+     "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
+    {"a = \"x\\\"\n",
+     "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
     {"a = 'x\n", "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
     {"'a = 1\n", "error: line 1: a string is not closed on its line (multi-line strings are not supported)"},
     {"a = \"\\u12\"\n", "error: line 1: an incomplete \\u escape"},
@@ -149,7 +159,8 @@ const ParseCase kParseCases[] = {
     {"a = \"\\/\"\n", "error: line 1: an unknown escape \\/"},
     {"a = \"\\\xC3\xA9\"\n", "error: line 1: an unknown escape \\\xC3\xA9"},
     // The first error wins, even after good lines.
-    {"a = 1\n[t]\nb = 2\nc = oops\nd = \n", "error: line 4: 'oops' is no string, integer or boolean (strings need quotes)"},
+    {"a = 1\n[t]\nb = 2\nc = oops\nd = \n",
+     "error: line 4: 'oops' is no string, integer or boolean (strings need quotes)"},
 };
 
 }  // namespace
@@ -176,12 +187,14 @@ TEST(DataFile, FindLooksUpExactKeys) {
 TEST(DataFile, DataStringQuotesSoThatItReadsBack) {
     EXPECT_EQ(hc::data_string("plain"), "\"plain\"");
     EXPECT_EQ(hc::data_string("a\"b\\c\td\ne"), "\"a\\\"b\\\\c\\td\\ne\"");
-    EXPECT_EQ(hc::data_string(std::string_view("\x01\x1F\x7F\r\0", 5)), "\"\\u0001\\u001F\\u007F\\u000D\\u0000\"");
+    EXPECT_EQ(hc::data_string(std::string_view("\x01\x1F\x7F\r\0", 5)),
+              "\"\\u0001\\u001F\\u007F\\u000D\\u0000\"");
     EXPECT_EQ(hc::data_string("\xC3\xA9"), "\"\xC3\xA9\"");
 
     std::string every_byte_below_0x80;
     for (int c = 0; c < 0x80; ++c) every_byte_below_0x80 += static_cast<char>(c);
-    for (const std::string& text : {every_byte_below_0x80, std::string("[x]\nk = 1"), std::string("\xE2\x82\xAC")}) {
+    for (const std::string& text :
+         {every_byte_below_0x80, std::string("[x]\nk = 1"), std::string("\xE2\x82\xAC")}) {
         auto r = hc::parse_data_file("k = " + hc::data_string(text));
         ASSERT_EQ(r.index(), 0u);
         EXPECT_EQ(std::get<0>(*std::get<0>(r).at(0).find("k")), text);
@@ -262,7 +275,8 @@ TEST(DataFile, SetDataTableAddsAfterTheLastEntryOfTheTable) {
 TEST(DataFile, SetDataTableAppendsANewTable) {
     EXPECT_EQ(rewritten("", "t", {{"k", "1"}}), "[t]\nk = 1\n");
     EXPECT_EQ(rewritten("a = 1", "t", {{"k", "1"}}), "a = 1\n\n[t]\nk = 1\n");
-    EXPECT_EQ(rewritten(kFile, "new-table_2", {{"k", "-3"}}), std::string(kFile) + "\n[new-table_2]\nk = -3\n");
+    EXPECT_EQ(rewritten(kFile, "new-table_2", {{"k", "-3"}}),
+              std::string(kFile) + "\n[new-table_2]\nk = -3\n");
     EXPECT_EQ(rewritten("a = 1\n", "my table", {{"k", "1"}}), "a = 1\n\n[\"my table\"]\nk = 1\n");
     EXPECT_EQ(rewritten("a = 1\n", "x.y", {}), "a = 1\n\n[\"x.y\"]\n");
     // Keys of the root table are never taken for a table's.

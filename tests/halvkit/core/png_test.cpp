@@ -42,8 +42,8 @@ Bytes file_of(const std::vector<Bytes>& chunks) {
     return out;
 }
 
-Bytes ihdr(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour_type, std::uint8_t interlace = 0,
-           std::uint8_t compression = 0, std::uint8_t filter = 0) {
+Bytes ihdr(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour_type,
+           std::uint8_t interlace = 0, std::uint8_t compression = 0, std::uint8_t filter = 0) {
     Bytes d;
     put32(d, w);
     put32(d, h);
@@ -61,10 +61,14 @@ Bytes deflated(const Bytes& raw) {
 
 unsigned channels_of(std::uint8_t colour_type) {
     switch (colour_type) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -126,11 +130,20 @@ Bytes filtered(const Raw& raw, FilterOf filter_of) {
             const int c = i >= unit ? up[i - unit] : 0;
             int predicted = 0;
             switch (filter) {
-                case 1: predicted = a; break;
-                case 2: predicted = b; break;
-                case 3: predicted = (a + b) / 2; break;
-                case 4: predicted = paeth(a, b, c); break;
-                default: break;
+                case 1:
+                    predicted = a;
+                    break;
+                case 2:
+                    predicted = b;
+                    break;
+                case 3:
+                    predicted = (a + b) / 2;
+                    break;
+                case 4:
+                    predicted = paeth(a, b, c);
+                    break;
+                default:
+                    break;
             }
             out.push_back(static_cast<std::uint8_t>(row[i] - predicted));
         }
@@ -147,8 +160,8 @@ struct Options {
 
 // A PNG file written by the test itself.
 Bytes make_png(const Raw& raw, const Options& options = {}) {
-    const Bytes packed =
-        deflated(filtered(raw, [&](std::uint32_t y) { return options.filter < 0 ? static_cast<int>(y % 5) : options.filter; }));
+    const Bytes packed = deflated(filtered(
+        raw, [&](std::uint32_t y) { return options.filter < 0 ? static_cast<int>(y % 5) : options.filter; }));
     std::vector<Bytes> chunks{ihdr(raw.width, raw.height, raw.depth, raw.colour_type)};
     if (!options.plte.empty()) chunks.push_back(chunk("PLTE", options.plte));
     if (options.trns) chunks.push_back(chunk("tRNS", *options.trns));
@@ -179,7 +192,9 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
 
 void quiet(png_structp, png_const_charp) {}
 
-void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 struct Decoded {
     std::uint32_t width = 0;
@@ -252,7 +267,8 @@ bool libpng_encode(const Raw& raw, const LibpngWrite& how, Bytes& out) {
         png_set_PLTE(png, info, how.palette.data(), static_cast<int>(how.palette.size()));
     }
     if (!how.palette_alpha.empty()) {
-        png_set_tRNS(png, info, how.palette_alpha.data(), static_cast<int>(how.palette_alpha.size()), nullptr);
+        png_set_tRNS(png, info, how.palette_alpha.data(), static_cast<int>(how.palette_alpha.size()),
+                     nullptr);
     } else if (how.key) {
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
@@ -319,7 +335,8 @@ Sample sample_of(Kind kind) {
     }
     if (kind.colour_type == 3) {
         for (std::uint32_t i = 0; i < colours; ++i) {
-            const png_color c{static_cast<png_byte>(rng()), static_cast<png_byte>(rng()), static_cast<png_byte>(rng())};
+            const png_color c{static_cast<png_byte>(rng()), static_cast<png_byte>(rng()),
+                              static_cast<png_byte>(rng())};
             s.libpng.palette.push_back(c);
             s.plte.insert(s.plte.end(), {c.red, c.green, c.blue});
         }
@@ -334,7 +351,7 @@ Sample sample_of(Kind kind) {
         for (unsigned c = 0; c < channels; ++c) {
             const std::size_t bit = c * std::size_t{kind.depth};
             const std::uint8_t* row = s.raw.rows.data();
-            first[c] = kind.depth == 16 ? static_cast<std::uint32_t>(row[bit / 8] << 8 | row[bit / 8 + 1])
+            first[c] = kind.depth == 16  ? static_cast<std::uint32_t>(row[bit / 8] << 8 | row[bit / 8 + 1])
                        : kind.depth == 8 ? row[bit / 8]
                                          : (row[bit / 8] >> (8 - kind.depth - bit % 8)) & (top - 1);
         }
@@ -371,7 +388,7 @@ TEST_P(PngKinds, DecodeLikeLibpngWithEveryFilter) {
     const struct {
         int ours;
         int libpng;
-    } filters[] = {{0, PNG_FILTER_NONE}, {1, PNG_FILTER_SUB},     {2, PNG_FILTER_UP},
+    } filters[] = {{0, PNG_FILTER_NONE}, {1, PNG_FILTER_SUB},   {2, PNG_FILTER_UP},
                    {3, PNG_FILTER_AVG},  {4, PNG_FILTER_PAETH}, {-1, PNG_ALL_FILTERS}};
     for (const auto& f : filters) {
         SCOPED_TRACE("filter " + std::to_string(f.ours));
@@ -415,9 +432,9 @@ TEST_P(PngKinds, InterlacedImagesAreRefusedAsUnsupported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryColourTypeAndDepth, PngKinds,
-                         ::testing::Values(Kind{0, 1}, Kind{0, 2}, Kind{0, 4}, Kind{0, 8}, Kind{0, 16}, Kind{2, 8},
-                                           Kind{2, 16}, Kind{3, 1}, Kind{3, 2}, Kind{3, 4}, Kind{3, 8}, Kind{4, 8},
-                                           Kind{4, 16}, Kind{6, 8}, Kind{6, 16}),
+                         ::testing::Values(Kind{0, 1}, Kind{0, 2}, Kind{0, 4}, Kind{0, 8}, Kind{0, 16},
+                                           Kind{2, 8}, Kind{2, 16}, Kind{3, 1}, Kind{3, 2}, Kind{3, 4},
+                                           Kind{3, 8}, Kind{4, 8}, Kind{4, 16}, Kind{6, 8}, Kind{6, 16}),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return "type" + std::to_string(info.param.colour_type) + "_depth" +
                                     std::to_string(info.param.depth);
@@ -445,7 +462,8 @@ TEST(Png, LowGreyDepthsScaleToFullRange) {
 
 TEST(Png, SixteenBitKeysCompareAllSixteenBits) {
     Raw rgb = blank(3, 1, 16, 2);
-    const std::uint32_t pixels[3][3] = {{0x1234, 0x5678, 0x9ABC}, {0x1235, 0x5678, 0x9ABC}, {0x1234, 0x5678, 0x9ABD}};
+    const std::uint32_t pixels[3][3] = {
+        {0x1234, 0x5678, 0x9ABC}, {0x1235, 0x5678, 0x9ABC}, {0x1234, 0x5678, 0x9ABD}};
     for (std::size_t x = 0; x < 3; ++x) {
         for (std::size_t c = 0; c < 3; ++c) rgb.set(0, 3 * x + c, pixels[x][c]);
     }
@@ -484,7 +502,9 @@ Raw small_rgb() {
     return raw;
 }
 
-Bytes small_idat() { return deflated(filtered(small_rgb(), [](std::uint32_t) { return 0; })); }
+Bytes small_idat() {
+    return deflated(filtered(small_rgb(), [](std::uint32_t) { return 0; }));
+}
 
 Bytes with_bad_crc(Bytes c) {
     c.back() ^= 1;
@@ -530,33 +550,35 @@ TEST(Png, DamagedFilesGetTheirMessage) {
         {"short", Bytes(kSignature, kSignature + 7), hc::ErrorKind::damaged, "PNG: not a PNG file"},
         {"signature", wrong_signature, hc::ErrorKind::damaged, "PNG: not a PNG file"},
         {"signature only", file_of({}), hc::ErrorKind::damaged, "PNG: the file ends before IEND"},
-        {"header only", file_of({ihdr(3, 2, 8, 2)}), hc::ErrorKind::damaged, "PNG: the file ends before IEND"},
+        {"header only", file_of({ihdr(3, 2, 8, 2)}), hc::ErrorKind::damaged,
+         "PNG: the file ends before IEND"},
         {"no IEND", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", idat)}), hc::ErrorKind::damaged,
          "PNG: the file ends before IEND"},
         {"runs past", runs_past, hc::ErrorKind::damaged, "PNG: a chunk runs past the end of the file"},
-        {"IHDR CRC", file_of({with_bad_crc(ihdr(3, 2, 8, 2)), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
-         "PNG: a chunk is damaged (CRC)"},
-        {"text CRC", file_of({ihdr(3, 2, 8, 2), with_bad_crc(chunk("tEXt", {'a', 0, 'b'})), chunk("IDAT", idat), iend}),
+        {"IHDR CRC", file_of({with_bad_crc(ihdr(3, 2, 8, 2)), chunk("IDAT", idat), iend}),
          hc::ErrorKind::damaged, "PNG: a chunk is damaged (CRC)"},
-        {"IEND CRC", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", idat), with_bad_crc(iend)}), hc::ErrorKind::damaged,
-         "PNG: a chunk is damaged (CRC)"},
+        {"text CRC",
+         file_of({ihdr(3, 2, 8, 2), with_bad_crc(chunk("tEXt", {'a', 0, 'b'})), chunk("IDAT", idat), iend}),
+         hc::ErrorKind::damaged, "PNG: a chunk is damaged (CRC)"},
+        {"IEND CRC", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", idat), with_bad_crc(iend)}),
+         hc::ErrorKind::damaged, "PNG: a chunk is damaged (CRC)"},
         {"text first", file_of({chunk("tEXt", {'a', 0, 'b'}), ihdr(3, 2, 8, 2), chunk("IDAT", idat), iend}),
          hc::ErrorKind::damaged, "PNG: the file does not start with IHDR"},
         {"IEND first", file_of({iend}), hc::ErrorKind::damaged, "PNG: the file does not start with IHDR"},
-        {"IHDR of 12", file_of({chunk("IHDR", Bytes(12, 1)), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
-         "PNG: the file does not start with IHDR"},
+        {"IHDR of 12", file_of({chunk("IHDR", Bytes(12, 1)), chunk("IDAT", idat), iend}),
+         hc::ErrorKind::damaged, "PNG: the file does not start with IHDR"},
         {"type 5", file_of({ihdr(3, 2, 8, 5), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
          "PNG: unknown colour type, bit depth, compression or filter method"},
         {"RGB of 4 bits", file_of({ihdr(3, 2, 4, 2), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
          "PNG: unknown colour type, bit depth, compression or filter method"},
-        {"palette of 16 bits", file_of({ihdr(3, 2, 16, 3), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
-         "PNG: unknown colour type, bit depth, compression or filter method"},
+        {"palette of 16 bits", file_of({ihdr(3, 2, 16, 3), chunk("IDAT", idat), iend}),
+         hc::ErrorKind::damaged, "PNG: unknown colour type, bit depth, compression or filter method"},
         {"grey of 3 bits", file_of({ihdr(3, 2, 3, 0), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
          "PNG: unknown colour type, bit depth, compression or filter method"},
-        {"compression 1", file_of({ihdr(3, 2, 8, 2, 0, 1), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
-         "PNG: unknown colour type, bit depth, compression or filter method"},
-        {"filter method 1", file_of({ihdr(3, 2, 8, 2, 0, 0, 1), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
-         "PNG: unknown colour type, bit depth, compression or filter method"},
+        {"compression 1", file_of({ihdr(3, 2, 8, 2, 0, 1), chunk("IDAT", idat), iend}),
+         hc::ErrorKind::damaged, "PNG: unknown colour type, bit depth, compression or filter method"},
+        {"filter method 1", file_of({ihdr(3, 2, 8, 2, 0, 0, 1), chunk("IDAT", idat), iend}),
+         hc::ErrorKind::damaged, "PNG: unknown colour type, bit depth, compression or filter method"},
         {"interlace 2", file_of({ihdr(3, 2, 8, 2, 2), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
          "PNG: unknown colour type, bit depth, compression or filter method"},
         {"width 0", file_of({ihdr(0, 2, 8, 2), chunk("IDAT", idat), iend}), hc::ErrorKind::damaged,
@@ -569,23 +591,26 @@ TEST(Png, DamagedFilesGetTheirMessage) {
          "PNG: 8193 x 8193 pixels, at most 16384 a side and 64 megapixels"},
         {"16384 x 4097", file_of({ihdr(16384, 4097, 1, 0), chunk("IDAT", idat), iend}), hc::ErrorKind::limit,
          "PNG: 16384 x 4097 pixels, at most 16384 a side and 64 megapixels"},
-        {"largest", file_of({ihdr(0xFFFFFFFF, 0xFFFFFFFF, 8, 2), chunk("IDAT", idat), iend}), hc::ErrorKind::limit,
-         "PNG: 4294967295 x 4294967295 pixels, at most 16384 a side and 64 megapixels"},
+        {"largest", file_of({ihdr(0xFFFFFFFF, 0xFFFFFFFF, 8, 2), chunk("IDAT", idat), iend}),
+         hc::ErrorKind::limit, "PNG: 4294967295 x 4294967295 pixels, at most 16384 a side and 64 megapixels"},
         {"interlaced", file_of({ihdr(3, 2, 8, 2, 1), chunk("IDAT", idat), iend}), hc::ErrorKind::unsupported,
          "PNG: interlaced images are not read; save it without interlacing"},
-        {"no PLTE", palette_file({}, {0}), hc::ErrorKind::damaged, "PNG: a palette image without a valid PLTE"},
+        {"no PLTE", palette_file({}, {0}), hc::ErrorKind::damaged,
+         "PNG: a palette image without a valid PLTE"},
         {"PLTE of 769", palette_file(Bytes(769, 1), {0}), hc::ErrorKind::damaged,
          "PNG: a palette image without a valid PLTE"},
-        {"PLTE of 4", palette_file(Bytes(4, 1), {0}), hc::ErrorKind::damaged, "PNG: a palette image without a valid PLTE"},
+        {"PLTE of 4", palette_file(Bytes(4, 1), {0}), hc::ErrorKind::damaged,
+         "PNG: a palette image without a valid PLTE"},
         {"index 2 of 2", palette_file(plte2, {0, 1, 2}), hc::ErrorKind::damaged,
          "PNG: a pixel names a colour beyond the palette"},
-        {"no IDAT", file_of({ihdr(3, 2, 8, 2), iend}), hc::ErrorKind::damaged, "PNG: the pixel data is damaged"},
-        {"data too long", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", deflated(long_data)), iend}), hc::ErrorKind::damaged,
+        {"no IDAT", file_of({ihdr(3, 2, 8, 2), iend}), hc::ErrorKind::damaged,
          "PNG: the pixel data is damaged"},
+        {"data too long", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", deflated(long_data)), iend}),
+         hc::ErrorKind::damaged, "PNG: the pixel data is damaged"},
         {"data too short", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", deflated(short_data)), iend}),
          hc::ErrorKind::damaged, "PNG: the pixel data is damaged"},
-        {"data not zlib", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", Bytes(20, 0xEE)), iend}), hc::ErrorKind::damaged,
-         "PNG: the pixel data is damaged"},
+        {"data not zlib", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", Bytes(20, 0xEE)), iend}),
+         hc::ErrorKind::damaged, "PNG: the pixel data is damaged"},
         {"filter 5", file_of({ihdr(3, 2, 8, 2), chunk("IDAT", deflated(bad_filter_data)), iend}),
          hc::ErrorKind::damaged, "PNG: unknown row filter"},
     };
@@ -633,7 +658,8 @@ TEST(Png, SizeFromTheHeaderAlone) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(error_of(hc::png_size(c.bytes), c.kind), c.message);
     }
-    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{8192, 8192}, {16384, 4096}, {1, 16384}}) {
+    for (const auto& [w, h] :
+         {std::pair<std::uint32_t, std::uint32_t>{8192, 8192}, {16384, 4096}, {1, 16384}}) {
         auto ok = hc::png_size(file_of({ihdr(w, h, 8, 6)}));
         ASSERT_EQ(ok.index(), 0u);
         EXPECT_EQ(std::get<0>(ok).width, w);
@@ -688,7 +714,8 @@ TEST(Png, EncodeTreatsMissingBytesAsZero) {
 
 TEST(Png, StoredStreamsUnpackToTheirData) {
     std::mt19937 rng(5);
-    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{140000}}) {
+    for (const std::size_t n :
+         {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{140000}}) {
         SCOPED_TRACE(n);
         Bytes data(n);
         for (auto& b : data) b = static_cast<std::uint8_t>(rng());

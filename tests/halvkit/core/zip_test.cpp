@@ -22,7 +22,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr hc::ZipLimits kRoomy{100, 1 << 20};
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes raw_deflate(const Bytes& data) {
     z_stream s{};
@@ -48,7 +50,7 @@ struct TestEntry {
     std::uint32_t external = 0100644u << 16;
     std::uint16_t flags = 0;
     bool descriptor = false;  // sizes and CRC behind the data instead of in the local header
-    Bytes local_extra;                        // an extra field in the local header
+    Bytes local_extra;        // an extra field in the local header
     std::optional<std::uint16_t> local_extra_length;
     std::optional<std::uint32_t> crc, packed_size, size, local_offset;
 };
@@ -83,7 +85,8 @@ Bytes make_zip(const TestArchive& archive) {
     std::vector<Bytes> packed;
     for (const TestEntry& e : archive.entries) {
         packed.push_back(e.method == 8 ? raw_deflate(e.data) : e.data);
-        const auto crc = static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
+        const auto crc =
+            static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
         offsets.push_back(static_cast<std::uint32_t>(w.out.size()));
         w.u32(0x04034b50);
         w.u16(20);
@@ -114,7 +117,8 @@ Bytes make_zip(const TestArchive& archive) {
         w.u16(e.flags | (e.descriptor ? 8 : 0));
         w.u16(e.method);
         w.u32(0);
-        w.u32(e.crc.value_or(static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())))));
+        w.u32(e.crc.value_or(
+            static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())))));
         w.u32(e.packed_size.value_or(static_cast<std::uint32_t>(packed[i].size())));
         w.u32(e.size.value_or(static_cast<std::uint32_t>(e.data.size())));
         w.u16(static_cast<std::uint32_t>(e.name.size()));
@@ -188,9 +192,10 @@ TEST(Zip, ReadsEntriesInDirectoryOrderWithoutFolders) {
     streamed.descriptor = true;
     TestEntry extra = file("extra.bin", bytes_of("behind a local extra field"), 0);
     extra.local_extra = Bytes(40, 0xAB);
-    const Bytes zip = make_zip({{file("readme.txt", text_data(3000)), folder("data/"), file("data/raw.bin", bytes_of("raw"), 0),
-                                 file("data/empty", {}, 0), file("../escape", bytes_of("x")), tool, dos, streamed, extra},
-                                "made for a test"});
+    const Bytes zip = make_zip(
+        {{file("readme.txt", text_data(3000)), folder("data/"), file("data/raw.bin", bytes_of("raw"), 0),
+          file("data/empty", {}, 0), file("../escape", bytes_of("x")), tool, dos, streamed, extra},
+         "made for a test"});
     const auto entries = read_ok(zip);
     ASSERT_EQ(entries.size(), 8u);
     const struct {
@@ -266,7 +271,8 @@ TEST(Zip, LimitsAreCheckedOnTheWholeDirectoryFirst) {
     EXPECT_EQ(error_of(make_zip({{broken, big1, big2}}), hc::ErrorKind::limit, gib),
               "zip archive: its files are larger than 1024 MiB together");
     big2.size = 1u << 29;
-    EXPECT_EQ(error_of(make_zip({{big1, big2}}), hc::ErrorKind::damaged, gib), "zip archive: big1: zlib: damaged stream");
+    EXPECT_EQ(error_of(make_zip({{big1, big2}}), hc::ErrorKind::damaged, gib),
+              "zip archive: big1: zlib: damaged stream");
 }
 
 TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
@@ -290,17 +296,18 @@ TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
         hc::ErrorKind kind;
         std::string message;
     } cases[] = {
-        {"disk 1", with([](E, A a) { a.disk = 1; }), hc::ErrorKind::unsupported, "zip archive: spread over several files"},
+        {"disk 1", with([](E, A a) { a.disk = 1; }), hc::ErrorKind::unsupported,
+         "zip archive: spread over several files"},
         {"directory disk 1", with([](E, A a) { a.directory_disk = 1; }), hc::ErrorKind::unsupported,
          "zip archive: spread over several files"},
         {"entries here", with([](E, A a) { a.entries_here = 0; }), hc::ErrorKind::unsupported,
          "zip archive: spread over several files"},
-        {"zip64 count", with([](E, A a) { a.entries_here = a.entries_total = 0xFFFF; }), hc::ErrorKind::unsupported,
-         "zip archive: zip64 is not supported"},
-        {"zip64 directory size", with([](E, A a) { a.directory_size = 0xFFFFFFFF; }), hc::ErrorKind::unsupported,
-         "zip archive: zip64 is not supported"},
-        {"zip64 directory offset", with([](E, A a) { a.directory_offset = 0xFFFFFFFF; }), hc::ErrorKind::unsupported,
-         "zip archive: zip64 is not supported"},
+        {"zip64 count", with([](E, A a) { a.entries_here = a.entries_total = 0xFFFF; }),
+         hc::ErrorKind::unsupported, "zip archive: zip64 is not supported"},
+        {"zip64 directory size", with([](E, A a) { a.directory_size = 0xFFFFFFFF; }),
+         hc::ErrorKind::unsupported, "zip archive: zip64 is not supported"},
+        {"zip64 directory offset", with([](E, A a) { a.directory_offset = 0xFFFFFFFF; }),
+         hc::ErrorKind::unsupported, "zip archive: zip64 is not supported"},
         {"zip64 size", with([](E e, A) { e.size = 0xFFFFFFFF; }), hc::ErrorKind::unsupported,
          "zip archive: zip64 is not supported"},
         {"zip64 packed size", with([](E e, A) { e.packed_size = 0xFFFFFFFF; }), hc::ErrorKind::unsupported,
@@ -315,8 +322,7 @@ TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
          hc::ErrorKind::damaged, "zip archive: a damaged central directory"},
         {"name past the directory", with([&](E, A a) { a.directory_size = directory_size - 3; }),
          hc::ErrorKind::damaged, "zip archive: a damaged central directory"},
-        {"no header signature",
-         with([&](E, A a) {
+        {"no header signature", with([&](E, A a) {
              a.directory_offset = directory_offset + 1;
              a.directory_size = directory_size - 1;
          }),
@@ -325,9 +331,10 @@ TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
          "zip archive: good.txt is encrypted"},
         {"local header outside", with([](E e, A) { e.local_offset = 0x7FFFFFFF; }), hc::ErrorKind::damaged,
          "zip archive: good.txt: a damaged local header"},
-        {"local header signature", with([&](E e, A) { e.local_offset = directory_offset; }), hc::ErrorKind::damaged,
-         "zip archive: good.txt: a damaged local header"},
-        {"local header too short", with([&](E e, A) { e.local_offset = static_cast<std::uint32_t>(base.size() - 29); }),
+        {"local header signature", with([&](E e, A) { e.local_offset = directory_offset; }),
+         hc::ErrorKind::damaged, "zip archive: good.txt: a damaged local header"},
+        {"local header too short",
+         with([&](E e, A) { e.local_offset = static_cast<std::uint32_t>(base.size() - 29); }),
          hc::ErrorKind::damaged, "zip archive: good.txt: a damaged local header"},
         {"local extra too long", with([](E e, A) { e.local_extra_length = 0xFFFF; }), hc::ErrorKind::damaged,
          "zip archive: good.txt: a damaged local header"},
@@ -356,7 +363,8 @@ TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
     TestEntry bad = good;
     bad.name = "bad";
     bad.crc = 1;
-    EXPECT_EQ(error_of(make_zip({{good, bad}}), hc::ErrorKind::damaged), "zip archive: bad: damaged (checksum)");
+    EXPECT_EQ(error_of(make_zip({{good, bad}}), hc::ErrorKind::damaged),
+              "zip archive: bad: damaged (checksum)");
     // Folders are not checked at all.
     TestEntry odd_folder = folder("odd/");
     odd_folder.flags = 1;
@@ -386,8 +394,8 @@ protected:
 
     void put(const std::string& name, const Bytes& data, fs::perms perms) {
         const fs::path p = root_ / "tree" / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                 static_cast<std::streamsize>(data.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         fs::permissions(p, perms);
         expected_[name] = {data, 0100000u | static_cast<std::uint32_t>(perms)};
     }

@@ -52,10 +52,18 @@ std::size_t largest_allocation(Work&& work) {
 
 }  // namespace
 
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate_aligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate_aligned(n, a); }
+void* operator new(std::size_t n) {
+    return allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return allocate_aligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return allocate_aligned(n, a);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     note(n);
     return std::malloc(n == 0 ? 1 : n);
@@ -78,18 +86,42 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -243,10 +275,12 @@ TEST(ZlibStream, ImpossibleSizesAreRefusedBeforeAnyLargeAllocation) {
     const Bytes packed = zlib_stream(incompressible);
     const std::size_t claim = std::size_t{60} << 20;
     ASSERT_LE(claim, packed.size() * 1032 + 64);
-    EXPECT_LE(largest_allocation([&] { expect_damaged(hc::zlib_inflate(packed, claim)); }), std::size_t{1} << 20);
+    EXPECT_LE(largest_allocation([&] { expect_damaged(hc::zlib_inflate(packed, claim)); }),
+              std::size_t{1} << 20);
     // The watch does see the kit's allocations: the true size is allocated.
-    EXPECT_GE(largest_allocation([&] { EXPECT_EQ(hc::zlib_inflate(packed, incompressible.size()).index(), 0u); }),
-              incompressible.size());
+    EXPECT_GE(
+        largest_allocation([&] { EXPECT_EQ(hc::zlib_inflate(packed, incompressible.size()).index(), 0u); }),
+        incompressible.size());
 }
 
 TEST(ZlibStream, PrefixReturnsWhatTheStreamHoldsUpToTheSize) {
