@@ -1,0 +1,44 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "halvkit/core/zlib_stream.h"
+
+// The first byte picks the function, the next three the size asked for; the
+// rest is the stream. A success must have exactly the size asked for (or at
+// most it, for the prefix).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace hc = halvkit::core;
+    if (size < 4) return 0;
+    const std::size_t want =
+        static_cast<std::size_t>(data[1]) << 16 | static_cast<std::size_t>(data[2]) << 8 | data[3];
+    const std::span<const std::uint8_t> stream(data + 4, size - 4);
+    switch (data[0] % 3) {
+        case 0: {
+            auto r = hc::zlib_inflate(stream, want);
+            if (r.index() == 0 && std::get<0>(r).size() != want) std::abort();
+            break;
+        }
+        case 1: {
+            auto r = hc::raw_inflate(stream, want);
+            if (r.index() == 0 && std::get<0>(r).size() != want) std::abort();
+            break;
+        }
+        default: {
+            // The prefix buffer is reserved whole, so keep it small enough to fuzz quickly.
+            const std::size_t prefix = want & 0xFFFF;
+            auto r = hc::zlib_inflate_prefix(stream, prefix);
+            if (r.index() == 0 && std::get<0>(r).size() > prefix) std::abort();
+            break;
+        }
+    }
+    // Whatever the bytes, packing and unpacking them gives them back.
+    auto packed = hc::zlib_deflate(stream, data[0] % 10);
+    if (packed.index() != 0) std::abort();
+    auto back = hc::zlib_inflate(std::get<0>(packed), stream.size());
+    if (back.index() != 0 ||
+        !std::equal(std::get<0>(back).begin(), std::get<0>(back).end(), stream.begin())) {
+        std::abort();
+    }
+    return 0;
+}

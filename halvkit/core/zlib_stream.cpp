@@ -1,0 +1,120 @@
+#include "halvkit/core/zlib_stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace halvkit::core {
+
+namespace {
+
+constexpr std::uint64_t kMaxChunk = std::numeric_limits<std::uint32_t>::max();
+// Deflate cannot expand data by more than 1032 to 1.
+constexpr std::uint64_t kMaxExpansion = 1032;
+constexpr std::uint64_t kExpansionSlack = 64;
+constexpr std::size_t kFirstBuffer = 1048576;
+
+Error damaged_stream() {
+    return Error{ErrorKind::damaged, "zlib: damaged stream"};
+}
+Error cannot_unpack() {
+    return Error{ErrorKind::damaged, "zlib: cannot unpack"};
+}
+
+// Zlib takes a non-const input pointer but never writes through it.
+Bytef* input_pointer(std::span<const std::uint8_t> data) {
+    return const_cast<Bytef*>(reinterpret_cast<const Bytef*>(data.data()));
+}
+
+Result<std::vector<std::uint8_t>> inflate_exactly(std::span<const std::uint8_t> data, std::size_t size,
+                                                  int window_bits) {
+    const std::uint64_t in_size = data.size();
+    if (in_size > kMaxChunk || static_cast<std::uint64_t>(size) > in_size * kMaxExpansion + kExpansionSlack) {
+        return damaged_stream();
+    }
+    std::vector<std::uint8_t> out(std::min(size, kFirstBuffer));
+
+    z_stream stream{};
+    stream.next_in = input_pointer(data);
+    stream.avail_in = static_cast<uInt>(in_size);
+    if (inflateInit2(&stream, window_bits) != Z_OK) {
+        return cannot_unpack();
+    }
+    std::size_t produced = 0;
+    Bytef scratch = 0;
+    int code = Z_OK;
+    do {
+        if (produced == out.size() && out.size() < size) {
+            out.resize(std::min(2 * produced, size));
+        }
+        const std::size_t space = std::min<std::uint64_t>(out.size() - produced, kMaxChunk);
+        stream.next_out = out.empty() ? &scratch : out.data() + produced;
+        stream.avail_out = static_cast<uInt>(space);
+        code = inflate(&stream, Z_NO_FLUSH);
+        produced += space - stream.avail_out;
+    } while (code == Z_OK);
+    const bool input_left = stream.avail_in != 0;
+    inflateEnd(&stream);
+
+    if (code != Z_STREAM_END || input_left || produced != size) {
+        return damaged_stream();
+    }
+    return out;
+}
+
+}  // namespace
+
+bool has_zlib() {
+    return true;
+}
+
+Result<std::vector<std::uint8_t>> zlib_deflate(std::span<const std::uint8_t> data, int level) {
+    level = std::clamp(level, 1, 9);
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(data.size())));
+    uLongf length = static_cast<uLongf>(out.size());
+    if (compress2(out.data(), &length, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
+        return Error{ErrorKind::damaged, "zlib: compression failed"};
+    }
+    out.resize(length);
+    return out;
+}
+
+Result<std::vector<std::uint8_t>> zlib_inflate(std::span<const std::uint8_t> data, std::size_t size) {
+    return inflate_exactly(data, size, 15);
+}
+
+Result<std::vector<std::uint8_t>> raw_inflate(std::span<const std::uint8_t> data, std::size_t size) {
+    return inflate_exactly(data, size, -15);
+}
+
+Result<std::vector<std::uint8_t>> zlib_inflate_prefix(std::span<const std::uint8_t> data, std::size_t size) {
+    if (static_cast<std::uint64_t>(data.size()) > kMaxChunk || static_cast<std::uint64_t>(size) > kMaxChunk) {
+        return Error{ErrorKind::invalid, "zlib: too large"};
+    }
+    if (size == 0) {
+        return std::vector<std::uint8_t>{};
+    }
+    std::vector<std::uint8_t> out(size);
+    z_stream stream{};
+    stream.next_in = input_pointer(data);
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(size);
+    if (inflateInit(&stream) != Z_OK) {
+        return cannot_unpack();
+    }
+    int code = Z_OK;
+    while (stream.avail_out > 0 && code == Z_OK) {
+        code = inflate(&stream, Z_NO_FLUSH);
+    }
+    const std::size_t produced = size - stream.avail_out;
+    inflateEnd(&stream);
+    if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
+        return damaged_stream();
+    }
+    out.resize(produced);
+    return out;
+}
+
+}  // namespace halvkit::core
