@@ -126,7 +126,8 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
         const auto virtual_address = file.u32(at + 12);
         const auto raw_size = file.u32(at + 16);
         const auto raw_offset = file.u32(at + 20);
-        if (!virtual_size || !virtual_address || !raw_size || !raw_offset) return damaged("section table cut off");
+        if (!virtual_size || !virtual_address || !raw_size || !raw_offset)
+            return damaged("section table cut off");
         resources.sections.push_back(
             Section{*virtual_address, std::max(*virtual_size, *raw_size), *raw_offset});
     }
@@ -136,12 +137,14 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
 
     const auto group = resources.find(kResourceCursorGroup, group_id);
     if (!group) {
-        return hc::Error{hc::ErrorKind::not_found, "cursor resource " + std::to_string(group_id) + " missing"};
+        return hc::Error{hc::ErrorKind::not_found,
+                         "cursor resource " + std::to_string(group_id) + " missing"};
     }
     const auto group_type = group->u16(2);
     const auto group_count = group->u16(4);
     const auto cursor_id = group->u16(18);
-    if (group->size < 4 || !group_type || *group_type != 2 || !group_count || *group_count == 0 || !cursor_id) {
+    if (group->size < 4 || !group_type || *group_type != 2 || !group_count || *group_count == 0 ||
+        !cursor_id) {
         return damaged("not a cursor group");
     }
 

@@ -1,6 +1,7 @@
 #include "assets/sprite_sheet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -22,7 +23,9 @@ std::uint32_t read_u32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-hc::Error damaged(std::string message) { return hc::Error{hc::ErrorKind::damaged, std::move(message)}; }
+hc::Error damaged(std::string message) {
+    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
+}
 
 hc::Error sprite_error(std::size_t index, const char* what) {
     return damaged("sprite " + std::to_string(index) + what);
@@ -63,12 +66,14 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
         if (info.length < 16 || info.length > size - p) return sprite_error(j, " has an invalid length");
         const std::uint64_t pixels = static_cast<std::uint64_t>(info.width) * info.height;
         const std::uint64_t data_bytes = info.length - 16u;
-        if ((info.type & 0xFF) == 2 && pixels > data_bytes) return sprite_error(j, " is shorter than its pixels");
+        if ((info.type & 0xFF) == 2 && pixels > data_bytes)
+            return sprite_error(j, " is shorter than its pixels");
         if (pixels > data_bytes * kMaxPixelsPerDataByte) {
             return sprite_error(j, " claims more pixels than its data can hold");
         }
         total_pixels += pixels;
-        if (total_pixels > kMaxSheetPixels) return damaged("the sprites claim more pixels than a sheet may have");
+        if (total_pixels > kMaxSheetPixels)
+            return damaged("the sprites claim more pixels than a sheet may have");
         sprites.push_back(info);
     }
 
@@ -95,7 +100,8 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
     // anything is allocated, so every pixel written below lies inside it.
     const std::uint64_t width = static_cast<std::uint64_t>(info.width) + extra_columns;
     if (width > kMaxImageWidth) {
-        return hc::Error{hc::ErrorKind::invalid, "sprite " + std::to_string(index) + ": too many extra columns"};
+        return hc::Error{hc::ErrorKind::invalid,
+                         "sprite " + std::to_string(index) + ": too many extra columns"};
     }
     IndexedImage image;
     image.width = static_cast<std::uint32_t>(width);
@@ -126,6 +132,15 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
                 const std::uint8_t run = data[at++];
                 if (data_size - at < run) return sprite_error(index, ": truncated pixels");
                 x += byte;
+                if (y < image.height && x + run <= image.width) {
+                    // The common case: the whole run lies inside its row.
+                    const std::size_t to = static_cast<std::size_t>(y * image.width + x);
+                    std::memcpy(image.pixels.data() + to, data + at, run);
+                    std::memset(image.opaque.data() + to, 1, run);
+                    at += run;
+                    x += run;
+                    continue;
+                }
                 for (std::uint32_t k = 0; k < run; ++k) {
                     if (x + k < image.width && y < image.height) {
                         const std::size_t to = static_cast<std::size_t>(y * image.width + x + k);

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto& decoded = std::get<0>(image);
             const std::size_t pixels = std::size_t{decoded.width} * decoded.height;
             if (decoded.width != sprites.sprites[i].width + extra || decoded.pixels.size() != pixels ||
-                decoded.opaque.size() != pixels || (!decoded.rgba.empty() && decoded.rgba.size() != 4 * pixels)) {
+                decoded.opaque.size() != pixels ||
+                (!decoded.rgba.empty() && decoded.rgba.size() != 4 * pixels)) {
                 std::abort();
             }
             if (decoded.to_rgba(colours).size() != 4 * pixels) std::abort();

@@ -15,8 +15,12 @@ namespace {
 constexpr std::uint32_t kPeHeader = 0x80;
 constexpr std::uint32_t kCoff = kPeHeader + 4;
 
-bool xor_bit(std::uint32_t x, std::uint32_t y) { return (x + 2 * y) % 3 == 0; }
-bool and_bit(std::uint32_t x, std::uint32_t y) { return (x * y + y) % 5 == 0; }
+bool xor_bit(std::uint32_t x, std::uint32_t y) {
+    return (x + 2 * y) % 3 == 0;
+}
+bool and_bit(std::uint32_t x, std::uint32_t y) {
+    return (x * y + y) % 5 == 0;
+}
 
 hw::CursorPicture picture(std::uint32_t width, std::uint32_t height, std::uint16_t hot_x = 0,
                           std::uint16_t hot_y = 0) {
@@ -106,7 +110,9 @@ TEST_P(CursorFromPe, RowsComeOutTopFirstWithTheHotSpotAndAlphaRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, CursorFromPe, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pe32Plus" : "Pe32"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Pe32Plus" : "Pe32";
+                         });
 
 TEST(Cursor, TheFirstLanguageAndTheFirstCursorOfAGroupAreUsed) {
     const hw::CursorPicture small = picture(16, 16, 1, 2);
@@ -169,14 +175,18 @@ TEST(Cursor, EveryFailureInItsOrder) {
         {"one byte", {'M'}, 1, damaged, "cursor resource: not a PE file"},
         {"under 64 bytes", short_mz, 1, damaged, "cursor resource: not a PE file"},
         {"no MZ", patched(good, 0, 0x4D5A, 2), 1, damaged, "cursor resource: not a PE file"},
-        {"PE header beyond the file", patched(good, 0x3C, 0xFFFFFFFE), 1, damaged, "cursor resource: not a PE file"},
-        {"no PE signature", patched(good, kPeHeader, 0x00004551), 1, damaged, "cursor resource: not a PE file"},
+        {"PE header beyond the file", patched(good, 0x3C, 0xFFFFFFFE), 1, damaged,
+         "cursor resource: not a PE file"},
+        {"no PE signature", patched(good, kPeHeader, 0x00004551), 1, damaged,
+         "cursor resource: not a PE file"},
         {"cut in the COFF header", cut(good, kCoff + 10), 1, damaged, "cursor resource: no optional header"},
-        {"unknown magic", patched(good, kCoff + 20, 0x107, 2), 1, damaged, "cursor resource: no optional header"},
+        {"unknown magic", patched(good, kCoff + 20, 0x107, 2), 1, damaged,
+         "cursor resource: no optional header"},
         {"no resource table", patched(good, rva_at, 0), 1, damaged, "cursor resource: no resources"},
         {"PE32+ reads the table 16 bytes on", patched(plus, kCoff + 148, 0), 1, damaged,
          "cursor resource: no resources"},
-        {"cut before the resource address", cut(good, rva_at + 2), 1, damaged, "cursor resource: no resources"},
+        {"cut before the resource address", cut(good, rva_at + 2), 1, damaged,
+         "cursor resource: no resources"},
         {"section table cut off", patched(good, kCoff + 2, 0xFFFF, 2), 1, damaged,
          "cursor resource: section table cut off"},
         {"no sections", patched(good, kCoff + 2, 0, 2), 1, damaged,
@@ -186,16 +196,19 @@ TEST(Cursor, EveryFailureInItsOrder) {
         {"no such group", good, 7, hc::ErrorKind::not_found, "cursor resource 7 missing"},
         {"group only by name",
          dll_with({{1, 1, std::nullopt, 0x409, resource},
-                   {12, 0, std::string("3"), 0x409, hw::cursor_group_resource(pictures, std::vector<std::uint16_t>{1})}}),
+                   {12, 0, std::string("3"), 0x409,
+                    hw::cursor_group_resource(pictures, std::vector<std::uint16_t>{1})}}),
          3, hc::ErrorKind::not_found, "cursor resource 3 missing"},
-        {"resources past the file", patched(good, sections_at + 40 + 20, 0x10000), 1, hc::ErrorKind::not_found,
-         "cursor resource 1 missing"},
+        {"resources past the file", patched(good, sections_at + 40 + 20, 0x10000), 1,
+         hc::ErrorKind::not_found, "cursor resource 1 missing"},
         {"group data past the file", cut(good, group_end - 1), 1, hc::ErrorKind::not_found,
          "cursor resource 1 missing"},
         {"group of two bytes", dll_of_group(Bytes{0, 0}), 1, damaged, "cursor resource: not a cursor group"},
-        {"group of icons", dll_of_group(patched(hw::cursor_group_resource(pictures, std::vector<std::uint16_t>{1}), 2, 1, 2)),
+        {"group of icons",
+         dll_of_group(patched(hw::cursor_group_resource(pictures, std::vector<std::uint16_t>{1}), 2, 1, 2)),
          1, damaged, "cursor resource: not a cursor group"},
-        {"empty group", dll_of_group(Bytes{0, 0, 2, 0, 0, 0}), 1, damaged, "cursor resource: not a cursor group"},
+        {"empty group", dll_of_group(Bytes{0, 0, 2, 0, 0, 0}), 1, damaged,
+         "cursor resource: not a cursor group"},
         {"group without its entry", dll_of_group(Bytes{0, 0, 2, 0, 1, 0, 32, 0}), 1, damaged,
          "cursor resource: not a cursor group"},
         {"cursor missing", dll_of_group(hw::cursor_group_resource(pictures, missing_id)), 1, damaged,
@@ -208,10 +221,14 @@ TEST(Cursor, EveryFailureInItsOrder) {
          "cursor resource: only black-and-white cursors"},
         {"257 wide", dll_of(picture(257, 32)), 1, damaged, "cursor resource: cursor size"},
         {"0 wide", dll_of_resource(patched(resource, 8, 0)), 1, damaged, "cursor resource: cursor size"},
-        {"stored height 1", dll_of_resource(patched(resource, 12, 1)), 1, damaged, "cursor resource: cursor size"},
-        {"stored height 514", dll_of_resource(patched(resource, 12, 514)), 1, damaged, "cursor resource: cursor size"},
-        {"hot spot on the right edge", dll_of(picture(32, 32, 32, 0)), 1, damaged, "cursor resource: cursor size"},
-        {"hot spot on the bottom edge", dll_of(picture(32, 32, 0, 32)), 1, damaged, "cursor resource: cursor size"},
+        {"stored height 1", dll_of_resource(patched(resource, 12, 1)), 1, damaged,
+         "cursor resource: cursor size"},
+        {"stored height 514", dll_of_resource(patched(resource, 12, 514)), 1, damaged,
+         "cursor resource: cursor size"},
+        {"hot spot on the right edge", dll_of(picture(32, 32, 32, 0)), 1, damaged,
+         "cursor resource: cursor size"},
+        {"hot spot on the bottom edge", dll_of(picture(32, 32, 0, 32)), 1, damaged,
+         "cursor resource: cursor size"},
         {"masks one byte short", dll_of_resource(cut(resource, resource.size() - 1)), 1, damaged,
          "cursor resource: cursor bits cut off"},
         {"huge header size", dll_of_resource(patched(resource, 4, 0xFFFFFFF0)), 1, damaged,

@@ -70,8 +70,8 @@ Bytes with_u32(Bytes bytes, std::size_t at, std::uint32_t v) {
 }
 
 std::filesystem::path temp_folder(const char* name) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tavro_sprites_" + std::to_string(getpid()) + "_" + name);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tavro_sprites_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -91,22 +91,26 @@ TEST(SpriteSheetIndexing, EveryHeaderErrorInOrder) {
     const Case cases[] = {
         {"no graphics chunk", chunk_file({{"COL", Bytes(1024)}}), "no BSH or ZEI chunk"},
         {"payload of 3 bytes", chunk_file({{"BSH", Bytes{8, 0, 0}}}), "sprite chunk too small"},
-        {"table beyond the payload", chunk_file({{"BSH", Bytes{16, 0, 0, 0, 4, 0}}}), "offset table exceeds chunk"},
+        {"table beyond the payload", chunk_file({{"BSH", Bytes{16, 0, 0, 0, 4, 0}}}),
+         "offset table exceeds chunk"},
         {"header beyond the payload", chunk_file({{"BSH", with_u32(payload_of({sprite, sprite}), 4, 33)}}),
          "sprite 1 outside of chunk"},
         {"width over 4096", chunk_file({{"BSH", payload_of({record(4097, 1, 1, Bytes(16, 0xFF))})}}),
          "sprite 0 has invalid size"},
         {"height over 4096", chunk_file({{"BSH", payload_of({sprite, record(1, 4097, 1, Bytes(16, 0xFF))})}}),
          "sprite 1 has invalid size"},
-        {"size is checked before length", chunk_file({{"BSH", payload_of({record_with_length(5000, 1, 1, 3)})}}),
-         "sprite 0 has invalid size"},
+        {"size is checked before length",
+         chunk_file({{"BSH", payload_of({record_with_length(5000, 1, 1, 3)})}}), "sprite 0 has invalid size"},
         {"length below 16", chunk_file({{"BSH", payload_of({record_with_length(1, 1, 1, 15, {0xFF})})}}),
          "sprite 0 has an invalid length"},
-        {"length past the payload", chunk_file({{"BSH", payload_of({record_with_length(1, 1, 1, 18, {0xFF})})}}),
+        {"length past the payload",
+         chunk_file({{"BSH", payload_of({record_with_length(1, 1, 1, 18, {0xFF})})}}),
          "sprite 0 has an invalid length"},
-        {"raw sprite short of its pixels", chunk_file({{"BSH", payload_of({sprite, record(4, 4, 0x302, Bytes(15))})}}),
+        {"raw sprite short of its pixels",
+         chunk_file({{"BSH", payload_of({sprite, record(4, 4, 0x302, Bytes(15))})}}),
          "sprite 1 is shorter than its pixels"},
-        {"more pixels than the data can hold", chunk_file({{"BSH", payload_of({record(4096, 4096, 1, Bytes(1023))})}}),
+        {"more pixels than the data can hold",
+         chunk_file({{"BSH", payload_of({record(4096, 4096, 1, Bytes(1023))})}}),
          "sprite 0 claims more pixels than its data can hold"},
         {"more pixels than a sheet may have", chunk_file({{"BSH", payload_of(huge)}}),
          "the sprites claim more pixels than a sheet may have"},
@@ -180,8 +184,8 @@ TEST(SpriteSheetDecoding, WrittenPicturesComeBackInEveryCoding) {
     }
     const std::vector<hw::SpriteRecord> records = {hw::encode_rle8(picture), hw::encode_rle8(picture, 6),
                                                    hw::encode_raw(picture), hw::encode_rle32(colours)};
-    const ta::SpriteSheet sheet = std::get<0>(
-        ta::SpriteSheet::from_chunk_file(std::get<0>(ta::ChunkFile::from_bytes(hw::sprite_sheet_file(records)))));
+    const ta::SpriteSheet sheet = std::get<0>(ta::SpriteSheet::from_chunk_file(
+        std::get<0>(ta::ChunkFile::from_bytes(hw::sprite_sheet_file(records)))));
     ASSERT_EQ(sheet.sprites.size(), 4u);
 
     for (std::size_t i = 0; i < 2; ++i) {
@@ -209,8 +213,10 @@ TEST(SpriteSheetDecoding, WrittenPicturesComeBackInEveryCoding) {
     for (std::size_t i = 0; i < 600; ++i) {
         const std::uint32_t c = colours.opaque[i] != 0 ? colours.colours[i] & 0xFFFFFF : 0;
         const Bytes expected{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(colours.opaque[i] ? 255 : 0)};
-        ASSERT_EQ(Bytes(true_colour.rgba.begin() + 4 * i, true_colour.rgba.begin() + 4 * i + 4), expected) << i;
+                             static_cast<std::uint8_t>(c),
+                             static_cast<std::uint8_t>(colours.opaque[i] ? 255 : 0)};
+        ASSERT_EQ(Bytes(true_colour.rgba.begin() + 4 * i, true_colour.rgba.begin() + 4 * i + 4), expected)
+            << i;
     }
 }
 
@@ -219,11 +225,12 @@ TEST(SpriteSheetDecoding, ClipsRunsOutsideTheImageAndCountsThem) {
     const Bytes rle{1, 3, 10, 11, 12, 0xFE, 0, 1, 13, 0xFE, 0, 2, 14, 15, 0xFF};
     // The same in 32-bit words, with a skip so large it would wrap a 32-bit column.
     hc::ByteWriter words;
-    for (std::uint32_t w : {1u, 3u, 0x10u, 0x20u, 0x30u, 0xFFFFFFF0u, 2u, 0x40u, 0x50u, 254u, 0u, 1u, 0x60u, 255u}) {
+    for (std::uint32_t w :
+         {1u, 3u, 0x10u, 0x20u, 0x30u, 0xFFFFFFF0u, 2u, 0x40u, 0x50u, 254u, 0u, 1u, 0x60u, 255u}) {
         words.u32(w);
     }
-    const ta::SpriteSheet sheet =
-        sheet_of(payload_of({record(2, 2, 1, rle), record(2, 2, 13, words.bytes), record(2, 2, 2, {0, 5, 6, 0})}));
+    const ta::SpriteSheet sheet = sheet_of(
+        payload_of({record(2, 2, 1, rle), record(2, 2, 13, words.bytes), record(2, 2, 2, {0, 5, 6, 0})}));
 
     const ta::IndexedImage plain = decoded(sheet, 0);
     EXPECT_EQ(plain.width, 2u);
@@ -251,7 +258,8 @@ TEST(SpriteSheetDecoding, ClipsRunsOutsideTheImageAndCountsThem) {
 }
 
 TEST(SpriteSheetDecoding, UnknownTypesAreTransparentAndBadIndicesRefused) {
-    const ta::SpriteSheet sheet = sheet_of(payload_of({record(5, 3, 3, {1, 2, 3}), record(1, 1, 0x0200, {9})}));
+    const ta::SpriteSheet sheet =
+        sheet_of(payload_of({record(5, 3, 3, {1, 2, 3}), record(1, 1, 0x0200, {9})}));
     const ta::IndexedImage image = decoded(sheet, 0, 2);
     EXPECT_EQ(image.width, 7u);
     EXPECT_EQ(image.height, 3u);
@@ -290,14 +298,16 @@ TEST(SpriteSheetDecoding, DamagedRunsFailAloneAndLeaveTheSheetUsable) {
         std::string message;
     };
     const Case cases[] = {
-        {"rows complete but no end", record(1, 2, 1, {0, 1, 4, 0xFE, 0, 1, 5, 0xFE}), "unterminated RLE data"},
+        {"rows complete but no end", record(1, 2, 1, {0, 1, 4, 0xFE, 0, 1, 5, 0xFE}),
+         "unterminated RLE data"},
         {"empty data", record(0, 0, 6, Bytes{}), "unterminated RLE data"},
         {"skip without count", record(4, 1, 1, {0, 1, 4, 2}), "truncated run"},
         {"count beyond the data", record(4, 1, 1, {0, 3, 4, 5}), "truncated pixels"},
         {"true colour without end", record(1, 1, 13, words({0, 1, 7, 254})), "unterminated RLE data"},
         {"true colour word cut short", record(1, 1, 13, Bytes{255, 0, 0}), "unterminated RLE data"},
         {"true colour skip without count", record(1, 1, 13, words({0})), "truncated run"},
-        {"true colour count beyond the data", record(1, 1, 13, words({0, 0x40000001, 7, 255})), "truncated pixels"},
+        {"true colour count beyond the data", record(1, 1, 13, words({0, 0x40000001, 7, 255})),
+         "truncated pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -316,8 +326,8 @@ TEST(SpriteSheetConversion, ToRgbaUsesThePaletteOnlyForDrawnPixels) {
     ta::Palette palette;
     palette.colours[0] = {1, 2, 3, 255};
     palette.colours[7] = {200, 100, 50, 255};
-    const ta::SpriteSheet sheet = sheet_of(payload_of(
-        {record(3, 1, 1, {0, 1, 0, 1, 1, 7, 0xFF}), record(3, 1, 2, {0, 7, 0})}));
+    const ta::SpriteSheet sheet =
+        sheet_of(payload_of({record(3, 1, 1, {0, 1, 0, 1, 1, 7, 0xFF}), record(3, 1, 2, {0, 7, 0})}));
     EXPECT_EQ(decoded(sheet, 0).to_rgba(palette), (Bytes{1, 2, 3, 255, 0, 0, 0, 0, 200, 100, 50, 255}));
     EXPECT_EQ(decoded(sheet, 1).to_rgba(palette), (Bytes{0, 0, 0, 0, 200, 100, 50, 255, 0, 0, 0, 0}));
 
@@ -340,7 +350,8 @@ TEST(Palette, ReadsTheFirst1024BytesOfTheColChunk) {
         ASSERT_EQ(r.index(), 0u);
         const ta::Palette& palette = std::get<0>(r);
         for (std::size_t i = 0; i < 256; ++i) {
-            ASSERT_EQ(palette.colours[i], (ta::Rgba{colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], 255}));
+            ASSERT_EQ(palette.colours[i],
+                      (ta::Rgba{colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], 255}));
         }
     }
 
@@ -392,7 +403,9 @@ TEST(SpriteSheetLoading, PathsNameTheSheetButNotThePalette) {
     EXPECT_EQ(std::get<1>(palette).message, expected);
 
     const auto good = folder / "gut.bsh";
-    ASSERT_EQ(hc::write_file(good, hw::sprite_sheet_file(std::vector{hw::encode_raw(hw::Picture(2, 2))})).index(), 0u);
+    ASSERT_EQ(
+        hc::write_file(good, hw::sprite_sheet_file(std::vector{hw::encode_raw(hw::Picture(2, 2))})).index(),
+        0u);
     sheet = ta::SpriteSheet::load(good);
     ASSERT_EQ(sheet.index(), 0u);
     EXPECT_EQ(std::get<0>(sheet).sprites.size(), 1u);

@@ -22,7 +22,9 @@ void put_u16(Bytes& bytes, std::size_t at, std::uint16_t v) {
 void put_u32(Bytes& bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-std::uint32_t align(std::uint32_t v, std::uint32_t to) { return (v + to - 1) / to * to; }
+std::uint32_t align(std::uint32_t v, std::uint32_t to) {
+    return (v + to - 1) / to * to;
+}
 
 struct NameKey {
     bool named = false;
@@ -196,7 +198,8 @@ Bytes cursor_resource(const CursorPicture& cursor) {
             Bytes bits(stride, 0);
             for (std::uint32_t x = 0; x < cursor.width; ++x) {
                 const std::size_t at = std::size_t{row} * cursor.width + x;
-                if (at < mask->size() && (*mask)[at] != 0) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                if (at < mask->size() && (*mask)[at] != 0)
+                    bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
             out.bytes.insert(out.bytes.end(), bits.begin(), bits.end());
         }
@@ -211,7 +214,8 @@ Bytes cursor_group_resource(std::span<const CursorPicture> cursors, std::span<co
     out.u16(static_cast<std::uint16_t>(ids.size()));
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // An id without a picture gets an entry of zeros, as a damaged group would.
-        const CursorPicture cursor = i < cursors.size() ? cursors[i] : CursorPicture{0, 0, 0, 0, 0, 0, 0, {}, {}};
+        const CursorPicture cursor =
+            i < cursors.size() ? cursors[i] : CursorPicture{0, 0, 0, 0, 0, 0, 0, {}, {}};
         out.u16(static_cast<std::uint16_t>(cursor.width));
         out.u16(static_cast<std::uint16_t>(cursor.height * 2));
         out.u16(1);

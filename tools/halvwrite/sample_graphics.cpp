@@ -35,13 +35,13 @@ struct RampEnds {
 };
 
 constexpr RampEnds kRamps[16] = {
-    {{0, 0, 0, 255}, {255, 255, 255, 255}},     {{22, 48, 12, 255}, {150, 200, 80, 255}},
-    {{8, 30, 10, 255}, {90, 150, 60, 255}},     {{110, 90, 50, 255}, {250, 232, 170, 255}},
-    {{20, 80, 110, 255}, {120, 200, 220, 255}}, {{6, 18, 60, 255}, {50, 100, 170, 255}},
-    {{40, 38, 36, 255}, {200, 196, 186, 255}},  {{110, 96, 70, 255}, {250, 240, 215, 255}},
-    {{70, 16, 10, 255}, {230, 110, 80, 255}},   {{40, 22, 10, 255}, {190, 130, 70, 255}},
-    {{90, 50, 30, 255}, {250, 205, 170, 255}},  {{10, 20, 70, 255}, {100, 140, 240, 255}},
-    {{70, 8, 8, 255}, {240, 80, 70, 255}},      {{90, 70, 0, 255}, {250, 230, 90, 255}},
+    {{0, 0, 0, 255}, {255, 255, 255, 255}},       {{22, 48, 12, 255}, {150, 200, 80, 255}},
+    {{8, 30, 10, 255}, {90, 150, 60, 255}},       {{110, 90, 50, 255}, {250, 232, 170, 255}},
+    {{20, 80, 110, 255}, {120, 200, 220, 255}},   {{6, 18, 60, 255}, {50, 100, 170, 255}},
+    {{40, 38, 36, 255}, {200, 196, 186, 255}},    {{110, 96, 70, 255}, {250, 240, 215, 255}},
+    {{70, 16, 10, 255}, {230, 110, 80, 255}},     {{40, 22, 10, 255}, {190, 130, 70, 255}},
+    {{90, 50, 30, 255}, {250, 205, 170, 255}},    {{10, 20, 70, 255}, {100, 140, 240, 255}},
+    {{70, 8, 8, 255}, {240, 80, 70, 255}},        {{90, 70, 0, 255}, {250, 230, 90, 255}},
     {{120, 150, 170, 255}, {255, 255, 255, 255}}, {{50, 30, 14, 255}, {170, 120, 70, 255}},
 };
 
@@ -52,7 +52,8 @@ std::uint8_t shade(int ramp, double level) {
 
 // A fixed hash of a pixel position, for texture that is the same on every run.
 double noise(int x, int y, int seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u +
                       static_cast<std::uint32_t>(seed) * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
@@ -66,7 +67,8 @@ struct Point {
 
 // Fills a convex polygon; `colour` picks the index of each pixel whose centre
 // lies inside.
-void fill(Picture& picture, const std::vector<Point>& polygon, const std::function<std::uint8_t(int, int)>& colour) {
+void fill(Picture& picture, const std::vector<Point>& polygon,
+          const std::function<std::uint8_t(int, int)>& colour) {
     double area = 0;
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -93,7 +95,8 @@ void fill(Picture& picture, const std::vector<Point>& polygon, const std::functi
                 const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
                 inside = cross * area >= 0;
             }
-            if (inside) picture.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colour(x, y));
+            if (inside)
+                picture.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colour(x, y));
         }
     }
 }
@@ -118,7 +121,9 @@ struct Tile {
     int height;
 };
 
-Tile tile_size(unsigned zoom) { return Tile{64 >> zoom, (32 >> zoom) - 1}; }
+Tile tile_size(unsigned zoom) {
+    return Tile{64 >> zoom, (32 >> zoom) - 1};
+}
 
 // Calls paint(u, v, x, y) for each pixel of the tile's diamond, where u runs
 // from the north-west edge (-1) to the south-east edge (1) and v from the
@@ -131,14 +136,17 @@ Picture ground_tile(unsigned zoom, const std::function<std::uint8_t(double, doub
             const double a = (2.0 * x + 1 - tile.width) / tile.width;
             const double b = (2.0 * y + 1 - tile.height) / tile.height;
             if (std::abs(a) + std::abs(b) > 1.0 + 1e-9) continue;
-            picture.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), paint(a + b, a - b, x, y));
+            picture.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                        paint(a + b, a - b, x, y));
         }
     }
     return picture;
 }
 
 // Texture coordinates scaled back to zoom 0, so the three zooms look alike.
-int at_zoom0(int v, unsigned zoom) { return v << zoom; }
+int at_zoom0(int v, unsigned zoom) {
+    return v << zoom;
+}
 
 std::uint8_t grass_pixel(double u, double v, int x, int y, unsigned zoom, int seed) {
     const double n = noise(at_zoom0(x, zoom) / 2, at_zoom0(y, zoom) / 2, seed);
@@ -156,7 +164,8 @@ std::uint8_t sand_pixel(double u, int x, int y, unsigned zoom, int seed) {
 std::uint8_t water_pixel(int x, int y, unsigned zoom, int frame) {
     const int wx = at_zoom0(x, zoom);
     const int wy = at_zoom0(y, zoom);
-    const double wave = std::sin((wx + 2.0 * wy + frame * 8.0) * 0.2) + std::sin((wx - 2.0 * wy) * 0.13 + frame);
+    const double wave =
+        std::sin((wx + 2.0 * wy + frame * 8.0) * 0.2) + std::sin((wx - 2.0 * wy) * 0.13 + frame);
     const double n = noise(wx / 3, wy / 2, 77 + frame);
     if (wave > 1.6 && n > 0.4) return shade(kShallow, 13);
     return shade(kDeep, 9.0 + wave * 1.5 + (n - 0.5));
@@ -227,7 +236,8 @@ Picture building(unsigned zoom, const Building& spec) {
             if (door && std::abs(s - 0.5) < 0.09 && t < 0.5) return shade(kWood, light - 6);
             for (int w = 0; w < spec.windows; ++w) {
                 const double centre = (w + 0.5) / spec.windows;
-                if (std::abs(s - centre) < 0.06 && t > 0.55 && t < 0.8 && !(door && std::abs(s - 0.5) < 0.15)) {
+                if (std::abs(s - centre) < 0.06 && t > 0.55 && t < 0.8 &&
+                    !(door && std::abs(s - 0.5) < 0.15)) {
                     return shade(kDeep, 4 + 2 * t);
                 }
             }
@@ -253,9 +263,8 @@ Picture building(unsigned zoom, const Building& spec) {
         const Point m1{(l2.x + f2.x) / 2, (l2.y + f2.y) / 2 - roof};
         const Point m2{(b2.x + r2.x) / 2, (b2.y + r2.y) / 2 - roof};
         fill(picture, {l2, m1, m2, b2}, roof_colour(9));
-        fill(picture, {l2, f2, m1}, [&](int x, int y) {
-            return shade(spec.wall_ramp, 11 + (noise(x, y, 5) - 0.5) * 2);
-        });
+        fill(picture, {l2, f2, m1},
+             [&](int x, int y) { return shade(spec.wall_ramp, 11 + (noise(x, y, 5) - 0.5) * 2); });
         fill(picture, {f2, r2, m2, m1}, roof_colour(6));
     }
     return picture;
@@ -268,14 +277,19 @@ Picture tree(unsigned zoom, int kind) {
     Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     const double trunk_w = std::max(1.0, 4 * scale);
     fill(picture,
-         {{width / 2.0 - trunk_w / 2, height - 1.0}, {width / 2.0 + trunk_w / 2, height - 1.0},
-          {width / 2.0 + trunk_w / 2, height * 0.5}, {width / 2.0 - trunk_w / 2, height * 0.5}},
+         {{width / 2.0 - trunk_w / 2, height - 1.0},
+          {width / 2.0 + trunk_w / 2, height - 1.0},
+          {width / 2.0 + trunk_w / 2, height * 0.5},
+          {width / 2.0 - trunk_w / 2, height * 0.5}},
          [](int, int) { return shade(kWood, 6); });
     if (kind == 0) {
-        fill_ellipse(picture, width / 2.0, height * 0.38, width * 0.46, height * 0.34, [&](double dx, double dy) {
-            const double light = 13 - 5 * std::hypot(dx + 0.4, dy + 0.4);
-            return shade(kLeaves, light + (noise(static_cast<int>(dx * 40), static_cast<int>(dy * 40), 3) - 0.5) * 3);
-        });
+        fill_ellipse(
+            picture, width / 2.0, height * 0.38, width * 0.46, height * 0.34, [&](double dx, double dy) {
+                const double light = 13 - 5 * std::hypot(dx + 0.4, dy + 0.4);
+                return shade(
+                    kLeaves,
+                    light + (noise(static_cast<int>(dx * 40), static_cast<int>(dy * 40), 3) - 0.5) * 3);
+            });
     } else {
         // A fir: three stacked triangles.
         for (int layer = 0; layer < 3; ++layer) {
@@ -302,8 +316,11 @@ Picture carrier(unsigned zoom, int direction, int frame) {
     const double leg_w = std::max(1.0, 2 * scale);
     for (const double offset : {-1.0, 1.0}) {
         const double foot = cx + offset * 1.5 * scale + offset * stride * (1 - std::abs(side) * 0.5);
-        fill(picture, {{cx + offset * scale - leg_w / 2, leg_top}, {cx + offset * scale + leg_w / 2, leg_top},
-                       {foot + leg_w / 2, height - 0.5}, {foot - leg_w / 2, height - 0.5}},
+        fill(picture,
+             {{cx + offset * scale - leg_w / 2, leg_top},
+              {cx + offset * scale + leg_w / 2, leg_top},
+              {foot + leg_w / 2, height - 0.5},
+              {foot - leg_w / 2, height - 0.5}},
              [&](int, int) { return shade(kWood, offset < 0 ? 5 : 3); });
     }
     fill_ellipse(picture, cx, height * 0.48, width * 0.36, height * 0.2, [&](double dx, double dy) {
@@ -313,10 +330,11 @@ Picture carrier(unsigned zoom, int direction, int frame) {
     fill_ellipse(picture, cx - side * width * 0.22, height * 0.36, width * 0.2, height * 0.12,
                  [&](double dx, double) { return shade(kSandRamp, 9 - 3 * dx); });
     const bool facing_away = direction == 0 || direction == 1 || direction == 7;
-    fill_ellipse(picture, cx + side * scale, height * 0.2, width * 0.22, height * 0.12, [&](double dx, double dy) {
-        if (facing_away || dy < -0.3) return shade(kWood, 4 + dx);
-        return shade(kSkin, 11 - 3 * dx);
-    });
+    fill_ellipse(picture, cx + side * scale, height * 0.2, width * 0.22, height * 0.12,
+                 [&](double dx, double dy) {
+                     if (facing_away || dy < -0.3) return shade(kWood, 4 + dx);
+                     return shade(kSkin, 11 - 3 * dx);
+                 });
     return picture;
 }
 
@@ -341,10 +359,12 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
     auto add = [&](const Picture& picture) { sprites.push_back(encode_rle8(picture)); };
     for (int i = 0; i < 8; ++i) {
-        add(ground_tile(zoom, [&](double u, double v, int x, int y) { return grass_pixel(u, v, x, y, zoom, i); }));
+        add(ground_tile(zoom,
+                        [&](double u, double v, int x, int y) { return grass_pixel(u, v, x, y, zoom, i); }));
     }
     for (int i = 0; i < 2; ++i) {
-        add(ground_tile(zoom, [&](double u, double, int x, int y) { return sand_pixel(u, x, y, zoom, 20 + i); }));
+        add(ground_tile(zoom,
+                        [&](double u, double, int x, int y) { return sand_pixel(u, x, y, zoom, 20 + i); }));
     }
     for (int i = 0; i < 2; ++i) {
         add(ground_tile(zoom, [&](double u, double, int x, int y) {
@@ -374,11 +394,13 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesy
     const char* folders[3] = {"GFX/", "MGFX/", "SGFX/"};
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
         const std::vector<SpriteRecord> sprites = sample_map_sprites(zoom);
-        written = write_tree_file(root, std::string(folders[zoom]) + "STADTFLD.BSH", sprite_sheet_file(sprites));
+        written =
+            write_tree_file(root, std::string(folders[zoom]) + "STADTFLD.BSH", sprite_sheet_file(sprites));
         if (written.index() == 1) return written;
         const std::span<const SpriteRecord> carriers(sprites.data() + sample_sprites::kCarrier.first,
                                                      sample_sprites::kCarrier.count);
-        written = write_tree_file(root, std::string(folders[zoom]) + "TRAEGER.BSH", sprite_sheet_file(carriers));
+        written =
+            write_tree_file(root, std::string(folders[zoom]) + "TRAEGER.BSH", sprite_sheet_file(carriers));
         if (written.index() == 1) return written;
     }
     return halvkit::core::Ok{};

@@ -55,7 +55,8 @@ SpriteRecord encode_rle8(const Picture& picture, std::uint32_t type) {
                     [&](std::uint32_t skip, std::uint32_t first, std::uint32_t count) {
                         record.data.push_back(static_cast<std::uint8_t>(skip));
                         record.data.push_back(static_cast<std::uint8_t>(count));
-                        const auto from = picture.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * picture.width + first);
+                        const auto from = picture.pixels.begin() +
+                                          static_cast<std::ptrdiff_t>(std::size_t{y} * picture.width + first);
                         record.data.insert(record.data.end(), from, from + count);
                     });
     }

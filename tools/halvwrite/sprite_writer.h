@@ -23,7 +23,8 @@ struct Picture {
     std::vector<std::uint8_t> opaque;
 
     Picture() = default;
-    Picture(std::uint32_t w, std::uint32_t h) : width(w), height(h), pixels(std::size_t{w} * h), opaque(std::size_t{w} * h) {}
+    Picture(std::uint32_t w, std::uint32_t h)
+        : width(w), height(h), pixels(std::size_t{w} * h), opaque(std::size_t{w} * h) {}
     void set(std::uint32_t x, std::uint32_t y, std::uint8_t index) {
         pixels[std::size_t{y} * width + x] = index;
         opaque[std::size_t{y} * width + x] = 1;
