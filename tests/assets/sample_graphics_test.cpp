@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "assets/cursor.h"
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
 
@@ -71,5 +72,23 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         ASSERT_EQ(figures.index(), 0u);
         EXPECT_EQ(std::get<0>(figures).sprites.size(), ss::kCarrier.count);
     }
+
+    // The arrow: its tip is the hot spot, white inside a black border, clear around it.
+    const auto dll = hc::find_case_insensitive(root, "Language.dll");
+    ASSERT_TRUE(dll.has_value());
+    auto cursor = ta::read_cursor(std::get<0>(hc::read_file(*dll)), hw::kSampleArrowCursor);
+    ASSERT_EQ(cursor.index(), 0u) << std::get<1>(cursor).message;
+    const ta::CursorImage& arrow = std::get<0>(cursor);
+    EXPECT_EQ(arrow.width, 32u);
+    EXPECT_EQ(arrow.height, 32u);
+    EXPECT_EQ(arrow.hot_x, 0u);
+    EXPECT_EQ(arrow.hot_y, 0u);
+    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (y * 32 + x) * 4;
+        return std::vector<std::uint8_t>(arrow.rgba.begin() + at, arrow.rgba.begin() + at + 4);
+    };
+    EXPECT_EQ(pixel(0, 0), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(3, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(30, 2)[3], 0);
     std::filesystem::remove_all(root);
 }

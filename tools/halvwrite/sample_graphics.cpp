@@ -388,6 +388,31 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     return sprites;
 }
 
+Bytes sample_cursor_dll() {
+    Picture arrow(32, 32);
+    // The head and the tail, each convex.
+    const auto white = [](int, int) { return std::uint8_t{1}; };
+    fill(arrow, {{0, 0}, {0, 17.5}, {12.5, 12.5}}, white);
+    fill(arrow, {{3.5, 12}, {8, 21}, {10.5, 20}, {6.5, 11}}, white);
+    arrow.set(0, 0, 1);  // the tip, which the slanted edge just misses
+    CursorPicture cursor;
+    for (std::uint32_t y = 0; y < 32; ++y) {
+        for (std::uint32_t x = 0; x < 32; ++x) {
+            const auto inside = [&](int dx, int dy) {
+                const int nx = static_cast<int>(x) + dx;
+                const int ny = static_cast<int>(y) + dy;
+                return nx >= 0 && ny >= 0 && nx < 32 && ny < 32 && arrow.opaque[ny * 32 + nx] != 0;
+            };
+            const bool drawn = inside(0, 0);
+            const bool border = drawn && (x == 0 || y == 0 || !inside(-1, 0) || !inside(1, 0) ||
+                                          !inside(0, -1) || !inside(0, 1));
+            cursor.and_mask.push_back(drawn ? 0 : 1);
+            cursor.xor_mask.push_back(drawn && !border ? 1 : 0);
+        }
+    }
+    return pe_file(cursor_group(kSampleArrowCursor, 1, std::vector{cursor}));
+}
+
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root) {
     auto written = write_tree_file(root, "TOOLGFX/STADTFLD.COL", palette_file(sample_palette()));
     if (written.index() == 1) return written;
@@ -403,7 +428,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesy
             write_tree_file(root, std::string(folders[zoom]) + "TRAEGER.BSH", sprite_sheet_file(carriers));
         if (written.index() == 1) return written;
     }
-    return halvkit::core::Ok{};
+    return write_tree_file(root, "LANGUAGE.DLL", sample_cursor_dll());
 }
 
 }  // namespace halvwrite

@@ -7,6 +7,7 @@
 
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/result.h"
+#include "tools/halvwrite/pe_writer.h"
 #include "tools/halvwrite/sprite_writer.h"
 
 namespace halvwrite {
@@ -38,15 +39,22 @@ inline constexpr SpriteRange kCarrier{37, 32};
 inline constexpr std::uint32_t kCount = 69;
 }  // namespace sample_sprites
 
+// The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.
+inline constexpr std::uint16_t kSampleArrowCursor = 122;
+
 // The palette of the map sprites: 16 ramps of 16 shades, dark to light.
 std::array<tavro::assets::Rgba, 256> sample_palette();
 
 // The map sprites of one zoom level (0, 1 or 2), numbered as above.
 std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
 
-// Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL") and map
-// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH" and "TRAEGER.BSH") into
-// the installation folder `root`.
+// A PE32 library holding the arrow cursor: white with a black border, hot
+// spot at its tip.
+Bytes sample_cursor_dll();
+
+// Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map
+// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH" and "TRAEGER.BSH") and
+// cursor library ("LANGUAGE.DLL") into the installation folder `root`.
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root);
 
 }  // namespace halvwrite
