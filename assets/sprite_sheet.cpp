@@ -132,7 +132,7 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
                 const std::uint8_t run = data[at++];
                 if (data_size - at < run) return sprite_error(index, ": truncated pixels");
                 x += byte;
-                if (y < image.height && x + run <= image.width) {
+                if (run > 0 && y < image.height && x + run <= image.width) {
                     // The common case: the whole run lies inside its row.
                     const std::size_t to = static_cast<std::size_t>(y * image.width + x);
                     std::memcpy(image.pixels.data() + to, data + at, run);

@@ -252,6 +252,11 @@ TEST(SpriteSheetDecoding, ClipsRunsOutsideTheImageAndCountsThem) {
     EXPECT_EQ(true_colour.rgba[4 * 1 + 2], 0x10);
     EXPECT_EQ(true_colour.rgba[4 * 2 + 2], 0x60);
 
+    // An empty image takes empty runs and counts every pixel.
+    const ta::SpriteSheet empty = sheet_of(payload_of({record(0, 2, 1, {0, 0, 0xFE, 5, 1, 9, 0xFF})}));
+    EXPECT_EQ(decoded(empty, 0).clipped, 1u);
+    EXPECT_TRUE(decoded(empty, 0).pixels.empty());
+
     const ta::IndexedImage raw = decoded(sheet, 2, 2);
     EXPECT_EQ(raw.pixels, (Bytes{0, 5, 0, 0, 6, 0, 0, 0}));
     EXPECT_EQ(raw.opaque, (Bytes{0, 1, 0, 0, 1, 0, 0, 0}));
