@@ -1,0 +1,111 @@
+// Indexing a 10,000-sprite sheet, and decoding a mix like the map's (many
+// ground tiles, buildings up to 256 × 256, figures) on one thread and on all
+// cores, in Mpixels/s.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "assets/sprite_sheet.h"
+#include "bench/compare.h"
+#include "tools/halvwrite/sample_graphics.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace hw = halvwrite;
+namespace ss = halvwrite::sample_sprites;
+
+// A large building: a box with transparent corners and a few gaps per row,
+// so its runs look like those of a real one.
+hw::SpriteRecord big_building(std::uint32_t size, std::uint32_t seed) {
+    hw::Picture picture(size, size);
+    for (std::uint32_t y = 0; y < size; ++y) {
+        const std::uint32_t inset = y < size / 4 ? (size / 4 - y) * 2 : 0;
+        for (std::uint32_t x = inset; x + inset < size; ++x) {
+            if ((x * 7 + y * 3 + seed) % 97 == 0) continue;
+            picture.set(x, y, static_cast<std::uint8_t>(16 + (x / 8 + y / 5 + seed) % 200));
+        }
+    }
+    return hw::encode_rle8(picture);
+}
+
+// 10,000 sprites: 8,000 ground tiles, 1,000 figures, 960 sample buildings and
+// trees, and 40 large buildings of 128 to 256 pixels.
+const ta::ChunkFile& mix_file() {
+    static const ta::ChunkFile file = [] {
+        const std::vector<hw::SpriteRecord> sample = hw::sample_map_sprites(0);
+        std::vector<hw::SpriteRecord> sprites;
+        sprites.reserve(10000);
+        for (std::uint32_t i = 0; i < 8000; ++i) sprites.push_back(sample[i % ss::kHouse.first]);
+        for (std::uint32_t i = 0; i < 1000; ++i)
+            sprites.push_back(sample[ss::kCarrier.first + i % ss::kCarrier.count]);
+        for (std::uint32_t i = 0; i < 960; ++i) sprites.push_back(sample[ss::kHouse.first + i % 5]);
+        for (std::uint32_t i = 0; i < 40; ++i) sprites.push_back(big_building(128 + (i % 5) * 32, i));
+        return std::get<0>(ta::ChunkFile::from_bytes(hw::sprite_sheet_file(sprites)));
+    }();
+    return file;
+}
+
+const ta::SpriteSheet& mix_sheet() {
+    static const ta::SpriteSheet sheet = std::get<0>(ta::SpriteSheet::from_chunk_file(mix_file()));
+    return sheet;
+}
+
+std::uint64_t mix_pixels() {
+    std::uint64_t total = 0;
+    for (const ta::SpriteInfo& info : mix_sheet().sprites) total += std::uint64_t{info.width} * info.height;
+    return total;
+}
+
+void index_sheet(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ta::ChunkFile copy = mix_file();
+        state.ResumeTiming();
+        auto sheet = ta::SpriteSheet::from_chunk_file(std::move(copy));
+        benchmark::DoNotOptimize(sheet);
+    }
+    state.counters["sprites"] = static_cast<double>(mix_sheet().sprites.size());
+}
+
+void decode_range(const ta::SpriteSheet& sheet, std::atomic<std::size_t>& next) {
+    constexpr std::size_t kBatch = 64;
+    while (true) {
+        const std::size_t first = next.fetch_add(kBatch);
+        if (first >= sheet.sprites.size()) return;
+        for (std::size_t i = first; i < std::min(first + kBatch, sheet.sprites.size()); ++i) {
+            auto image = sheet.decode(i, 0);
+            benchmark::DoNotOptimize(image);
+        }
+    }
+}
+
+void decode_mix(benchmark::State& state) {
+    const ta::SpriteSheet& sheet = mix_sheet();
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back([&] { decode_range(sheet, next); });
+        decode_range(sheet, next);
+        for (std::thread& worker : workers) worker.join();
+    }
+    state.counters["Mpixels"] =
+        benchmark::Counter(static_cast<double>(mix_pixels()) / 1e6 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+}
+
+}  // namespace
+
+BENCHMARK(index_sheet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(decode_mix)
+    ->Arg(1)
+    ->Arg(std::max(1u, std::thread::hardware_concurrency()))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "assets/sprite_sheet.h"
+#include "halvkit/core/result.h"
+#include "tools/halvwrite/pe_writer.h"
+#include "tools/halvwrite/sprite_writer.h"
+
+namespace halvwrite {
+
+// Where the sample installation's map sprites lie in its "stadtfld.bsh" sheets
+// (the same numbers at every zoom level).
+struct SpriteRange {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+namespace sample_sprites {
+// Ground tiles: diamonds of 64 × 31 pixels at zoom 0, 32 × 15 at 1, 16 × 7 at 2.
+inline constexpr SpriteRange kGrass{0, 8};
+inline constexpr SpriteRange kSand{8, 2};
+inline constexpr SpriteRange kEarth{10, 2};
+inline constexpr SpriteRange kWater{12, 8};  // frames of the waves
+// Sand on the north-west, north-east, south-east, south-west half; then land
+// in only the north, east, south, west corner; then water in only that corner.
+inline constexpr SpriteRange kCoast{20, 12};
+// Buildings, each as tall as its roof: a house and a chapel on one tile, a
+// warehouse on 2 × 2 tiles, and two trees.
+inline constexpr SpriteRange kHouse{32, 1};
+inline constexpr SpriteRange kWarehouse{33, 1};
+inline constexpr SpriteRange kChapel{34, 1};
+inline constexpr SpriteRange kTrees{35, 2};
+// A walking carrier: 8 directions (clockwise from north) of 4 frames each.
+inline constexpr SpriteRange kCarrier{37, 32};
+inline constexpr std::uint32_t kCount = 69;
+}  // namespace sample_sprites
+
+// The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.
+inline constexpr std::uint16_t kSampleArrowCursor = 122;
+
+// The palette of the map sprites: 16 ramps of 16 shades, dark to light.
+std::array<tavro::assets::Rgba, 256> sample_palette();
+
+// The map sprites of one zoom level (0, 1 or 2), numbered as above.
+std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
+
+// A PE32 library holding the arrow cursor: white with a black border, hot
+// spot at its tip.
+Bytes sample_cursor_dll();
+
+// Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map
+// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH" and "TRAEGER.BSH") and
+// cursor library ("LANGUAGE.DLL") into the installation folder `root`.
+halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root);
+
+}  // namespace halvwrite
