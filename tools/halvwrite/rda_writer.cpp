@@ -1,5 +1,7 @@
 #include "tools/halvwrite/rda_writer.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 namespace halvwrite {
@@ -60,8 +62,8 @@ RdaLayout write_rda_archive(const std::vector<RdaBlock>& blocks) {
     RdaLayout layout;
     Bytes& out = layout.bytes;
     constexpr std::string_view kMagic = "Resource File V2.2";
-    out.assign(kMagic.begin(), kMagic.end());
-    out.resize(792, 0);
+    out.assign(792, 0);
+    std::copy(kMagic.begin(), kMagic.end(), out.begin());
     layout.set_u64(kRdaFirstBlockField, 792);
     for (const RdaBlock& block : blocks) {
         std::vector<std::uint64_t> offsets;
