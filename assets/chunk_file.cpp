@@ -3,24 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "assets/le_bytes.h"
 #include "halvkit/core/files.h"
 
 namespace tavro::assets {
 
 namespace hc = halvkit::core;
-
-namespace {
-
-std::uint32_t read_u32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void write_u32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 hc::Result<ChunkFile> ChunkFile::from_bytes(std::vector<std::uint8_t> bytes) {
     ChunkFile file;
@@ -31,7 +19,7 @@ hc::Result<ChunkFile> ChunkFile::from_bytes(std::vector<std::uint8_t> bytes) {
             return hc::Error{hc::ErrorKind::damaged, "truncated chunk header at offset " + std::to_string(p)};
         }
         const std::uint8_t* header = bytes.data() + p;
-        const std::uint64_t length = read_u32(header + 16);
+        const std::uint64_t length = le::u32(header + 16);
         if (length > n - (p + 20)) {
             return hc::Error{hc::ErrorKind::damaged, "chunk at offset " + std::to_string(p) + " exceeds file size"};
         }
@@ -71,7 +59,7 @@ const Chunk* ChunkFile::find(std::string_view name) const {
 std::uint32_t payload_checksum(std::span<const std::uint8_t> payload) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i + 4 <= payload.size(); i += 4) {
-        sum += read_u32(payload.data() + i);
+        sum += le::u32(payload.data() + i);
     }
     return sum;
 }
@@ -80,7 +68,7 @@ void ChunkWriter::add(std::string_view name, std::span<const std::uint8_t> paylo
     const std::size_t start = bytes.size();
     bytes.resize(start + 20 + payload.size(), 0);
     std::memcpy(bytes.data() + start, name.data(), std::min<std::size_t>(name.size(), 15));
-    write_u32(bytes.data() + start + 16, static_cast<std::uint32_t>(payload.size()));
+    le::put32(bytes.data() + start + 16, static_cast<std::uint32_t>(payload.size()));
     if (!payload.empty()) {
         std::memcpy(bytes.data() + start + 20, payload.data(), payload.size());
     }
@@ -90,7 +78,7 @@ void ChunkWriter::add(std::string_view name, std::span<const std::uint8_t> paylo
 void ChunkWriter::add_checksum() {
     const std::uint32_t remembered = sum;
     std::uint8_t value[4];
-    write_u32(value, remembered);
+    le::put32(value, remembered);
     add("WIFF", value);
     sum = remembered;
 }

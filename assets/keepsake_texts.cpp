@@ -68,24 +68,6 @@ std::optional<std::int32_t> attribute(std::string_view tag, std::string_view nam
     return whole_number(tag.substr(start, end - start));
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 int hex_value(char c) {
     if (is_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -119,7 +101,7 @@ bool decode_reference(std::string_view name, std::string& out) {
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
     }
     if (value < 1 || value > 0x10FFFF) return false;
-    append_utf8(out, static_cast<std::uint32_t>(value));
+    halvkit::core::append_utf8(out, static_cast<char32_t>(value));
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include <memory>
 #include <system_error>
 
+#include "assets/le_bytes.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/text_encoding.h"
 
 namespace tavro::assets {
 
@@ -21,37 +23,8 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::uint64_t read_u64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
-
-std::uint32_t read_u32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 hc::Error damaged(std::string message) {
     return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The 520-byte UTF-16 name field as UTF-8. Unpaired surrogates are kept as
@@ -70,7 +43,7 @@ std::string entry_name(const std::uint8_t* field) {
             }
         }
         if (cp == '\\') cp = '/';
-        append_utf8(name, cp);
+        halvkit::core::append_utf8(name, cp);
     }
     return name;
 }
@@ -105,7 +78,7 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
     if (!source(784, 8, first)) {
         return damaged("RDA header cut off");
     }
-    std::uint64_t h = read_u64(first);
+    std::uint64_t h = le::u64(first);
     if (h >= size) {
         return damaged("RDA archive has no block");
     }
@@ -123,10 +96,10 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
         if (!source(h, kRdaBlockHeaderSize, block)) {
             return damaged("RDA block header cut off");
         }
-        const std::uint32_t flags = read_u32(block);
-        const std::uint32_t count = read_u32(block + 4);
-        const std::uint64_t directory_size = read_u64(block + 8);
-        const std::uint64_t next = read_u64(block + 24);
+        const std::uint32_t flags = le::u32(block);
+        const std::uint32_t count = le::u32(block + 4);
+        const std::uint64_t directory_size = le::u64(block + 8);
+        const std::uint64_t next = le::u64(block + 24);
         if (next <= h) {
             return damaged("RDA block chain runs backwards");
         }
@@ -147,9 +120,9 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
                 const std::uint8_t* e = directory.data() + std::size_t{i} * kRdaEntrySize;
                 RdaArchive::Entry entry;
                 entry.name = entry_name(e);
-                entry.offset = read_u64(e + 520);
-                entry.stored_size = read_u64(e + 528);
-                entry.size = read_u64(e + 536);
+                entry.offset = le::u64(e + 520);
+                entry.stored_size = le::u64(e + 528);
+                entry.size = le::u64(e + 536);
                 entry.plain =
                     entry.stored_size == entry.size && in_range(size, entry.offset, entry.stored_size);
                 entries.push_back(std::move(entry));

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "assets/le_bytes.h"
 #include "halvkit/core/files.h"
 
 namespace tavro::assets {
@@ -17,11 +18,6 @@ constexpr std::uint32_t kMaxSide = 4096;
 constexpr std::uint64_t kMaxSheetPixels = 0x10000000;
 constexpr std::uint64_t kMaxPixelsPerDataByte = 16384;
 constexpr std::uint64_t kMaxTrueColourColumn = 8192;
-
-std::uint32_t read_u32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 hc::Error damaged(std::string message) {
     return hc::Error{hc::ErrorKind::damaged, std::move(message)};
@@ -44,10 +40,10 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
 
     // The table has no count: it ends where the lowest-placed sprite begins.
     std::vector<std::uint32_t> positions;
-    std::uint64_t count = read_u32(payload.data()) / 4;
+    std::uint64_t count = le::u32(payload.data()) / 4;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (4 * i + 4 > size) return damaged("offset table exceeds chunk");
-        const std::uint32_t entry = read_u32(payload.data() + 4 * i);
+        const std::uint32_t entry = le::u32(payload.data() + 4 * i);
         count = std::min<std::uint64_t>(count, entry / 4);
         positions.push_back(entry);
     }
@@ -60,7 +56,7 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
         const std::uint64_t p = positions[j];
         if (p + 16 > size) return sprite_error(j, " outside of chunk");
         const std::uint8_t* header = payload.data() + p;
-        SpriteInfo info{read_u32(header), read_u32(header + 4), read_u32(header + 8), read_u32(header + 12),
+        SpriteInfo info{le::u32(header), le::u32(header + 4), le::u32(header + 8), le::u32(header + 12),
                         positions[j]};
         if (info.width > kMaxSide || info.height > kMaxSide) return sprite_error(j, " has invalid size");
         if (info.length < 16 || info.length > size - p) return sprite_error(j, " has an invalid length");
@@ -181,7 +177,7 @@ hc::Result<IndexedImage> SpriteSheet::decode_true_colour(std::size_t index, cons
     std::uint64_t y = 0;
     while (true) {
         if (data_size - at < 4) return sprite_error(index, ": unterminated RLE data");
-        const std::uint32_t word = read_u32(data + at);
+        const std::uint32_t word = le::u32(data + at);
         at += 4;
         if (word == 254) {
             ++y;
@@ -190,7 +186,7 @@ hc::Result<IndexedImage> SpriteSheet::decode_true_colour(std::size_t index, cons
         }
         if (word == 255) return image;
         if (data_size - at < 4) return sprite_error(index, ": truncated run");
-        const std::uint64_t run = read_u32(data + at);
+        const std::uint64_t run = le::u32(data + at);
         at += 4;
         if ((data_size - at) / 4 < run) return sprite_error(index, ": truncated pixels");
         x += word;

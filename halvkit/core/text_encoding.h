@@ -12,6 +12,10 @@ std::string cp1252_to_utf8(std::string_view text);
 // code page cannot show are dropped.
 std::string utf8_to_cp1252(std::string_view text);
 
+// Appends one code point in UTF-8 (1 to 4 bytes); the caller keeps it at or
+// below U+10FFFF.
+void append_utf8(std::string& out, char32_t code_point);
+
 // Whether the whole text is well-formed UTF-8 (RFC 3629).
 bool is_utf8(std::string_view text);
 

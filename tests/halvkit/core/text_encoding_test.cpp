@@ -97,3 +97,22 @@ TEST(TextEncoding, EveryByteRoundTripsExceptTheUnassignedFive) {
     }
     EXPECT_EQ(back, expected);
 }
+
+TEST(TextEncoding, AppendUtf8WritesOneToFourBytes) {
+    struct Case {
+        char32_t cp;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {U'A', "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xD800, "\xED\xA0\x80"},  // a lone surrogate is written as it is
+        {0x1F600, "\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "x";
+        hc::append_utf8(out, c.cp);
+        EXPECT_EQ(out, "x" + c.bytes) << static_cast<std::uint32_t>(c.cp);
+    }
+}
