@@ -58,7 +58,9 @@ struct CityRecord {
 // One ware's settings and stock in a warehouse: slot k holds ware k + 2.
 struct WareSlot {
     std::uint8_t ware = 0;
-    std::uint16_t good = 0;  // building id of the ware, 0 for none
+    // Building id of the ware, 0 for none; 32 bits so that a stored number
+    // above 45535 does not wrap when 20000 is added.
+    std::uint32_t good = 0;
     // Bytes 0-3: u32 with two amount limits (bits 0-9, 10-19) and two trade
     // switches (bits 20, 21); 8-9 and 10-11: the trade setting; 12-13: stock.
     std::array<std::uint8_t, 16> data{};
@@ -157,7 +159,7 @@ struct TowerRecord {
 // MARKT2, 260 bytes.
 struct ConsumptionRecord {
     struct Good {
-        std::uint16_t good = 0;  // building id of the ware
+        std::uint32_t good = 0;  // building id of the ware, widened like WareSlot::good
         std::uint32_t amount_a = 0;
         std::uint32_t amount_b = 0;
         std::uint8_t byte_14 = 0;
