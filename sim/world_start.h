@@ -13,7 +13,7 @@
 
 namespace tavro::assets {
 struct BuildingTable;
-struct GameDirectory;
+class GameDirectory;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
