@@ -13,7 +13,7 @@
 
 namespace tavro::assets {
 
-class GameDirectory;
+struct GameDirectory;
 
 namespace id {
 // Building ids of the ruins by ruin kind 0 to 14; kinds 0 and 2 have a variant at kind + 1.

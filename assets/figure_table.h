@@ -12,7 +12,7 @@
 
 namespace tavro::assets {
 
-class GameDirectory;
+struct GameDirectory;
 
 namespace figure {
 // Halvoria's four ships (ship types 0 to 3); each wreck follows at the next number.

@@ -1,0 +1,694 @@
+#include "assets/cod.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "halvkit/core/files.h"
+#include "halvkit/core/text_encoding.h"
+
+namespace tavro::assets {
+
+std::string decode_cod(std::span<const std::uint8_t> bytes) {
+    std::string text(bytes.size(), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text[i] = static_cast<char>(static_cast<std::uint8_t>(0u - bytes[i]));
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> encode_cod(std::string_view text) {
+    std::vector<std::uint8_t> bytes(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(0u - static_cast<std::uint8_t>(text[i]));
+    }
+    return bytes;
+}
+
+halvkit::core::Result<std::string> load_cod_utf8(const std::filesystem::path& path) {
+    auto bytes = halvkit::core::read_file(path);
+    if (bytes.index() != 0) return std::get<1>(std::move(bytes));
+    return halvkit::core::cp1252_to_utf8(decode_cod(std::get<0>(bytes)));
+}
+
+namespace cod {
+
+const Field* Object::field(std::string_view name) const {
+    for (const auto& [key, value] : fields) {
+        if (key == name) return &value;
+    }
+    return nullptr;
+}
+
+Field* Object::field(std::string_view name) {
+    for (auto& [key, value] : fields) {
+        if (key == name) return &value;
+    }
+    return nullptr;
+}
+
+Field& Object::set_field(std::string_view name) {
+    if (Field* existing = field(name)) return *existing;
+    fields.emplace_back(std::string(name), Field{});
+    return fields.back().second;
+}
+
+std::int32_t Object::integer(std::string_view name, std::uint64_t index, std::int32_t fallback) const {
+    const Field* f = field(name);
+    if (f == nullptr || f->values.size() <= index) return fallback;
+    return f->values[index].integer;
+}
+
+const std::map<std::int32_t, Object>* Object::records(std::string_view type) const {
+    auto it = children.find(std::string(type));
+    return it == children.end() ? nullptr : &it->second;
+}
+
+const Symbol* SymbolTable::find(std::string_view name) const {
+    auto it = map.find(std::string(name));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+Symbol* SymbolTable::find(std::string_view name) {
+    auto it = map.find(std::string(name));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+Symbol& SymbolTable::get_or_create(std::string_view name) {
+    auto it = map.find(std::string(name));
+    if (it != map.end()) return it->second;
+    return map.emplace(std::string(name), Symbol{}).first->second;
+}
+
+Symbol& SymbolTable::define(std::string_view name, std::int32_t value, std::uint64_t slot) {
+    Symbol& symbol = get_or_create(name);
+    if (slot < 8) {
+        symbol.slots[slot].type = 1;
+        symbol.slots[slot].integer = value;
+        symbol.slots[slot].real = value;
+    }
+    symbol.defined = true;
+    return symbol;
+}
+
+namespace {
+
+constexpr std::uint8_t kValueToken = 0;
+constexpr std::uint8_t kStringToken = 1;
+constexpr std::uint8_t kCommaToken = 2;
+constexpr std::uint8_t kColonToken = 3;
+
+constexpr std::uint8_t kOpNone = 0;
+constexpr std::uint8_t kOpAdd = 1;
+constexpr std::uint8_t kOpSub = 2;
+constexpr std::uint8_t kOpSeparator = 3;
+constexpr std::uint8_t kOpMul = 4;
+constexpr std::uint8_t kOpDiv = 5;
+constexpr std::uint8_t kOpOr = 6;
+constexpr std::uint8_t kOpAnd = 7;
+
+constexpr std::uint64_t kNumberLimit = 2147483648u;
+
+// A token refers to a symbol's slot rather than holding a copy, so a line of
+// many references to a long string does not copy it each time. Slots only
+// change when a statement is evaluated, and then only those of its own name,
+// which the evaluation snapshots first.
+struct Token {
+    std::uint8_t kind = kValueToken;
+    std::uint8_t op = kOpNone;
+    std::int32_t integer = 0;
+    double real = 0.0;
+    std::string_view text;           // a string literal
+    const Symbol* symbol = nullptr;  // a reference, with slot below 8
+    std::uint64_t slot = 8;
+    std::string_view name;  // the identifier of a reference
+};
+
+struct Statement {
+    bool has_name = false;
+    std::string_view name;
+    std::uint64_t index = 0;
+    std::uint64_t count = 0;
+    bool keep_values = false;
+    bool with_equals = false;
+    std::uint64_t line = 1;
+    Symbol* symbol = nullptr;
+    std::vector<Token> tokens;
+};
+
+struct Level {
+    std::string type;
+    std::int32_t number = 0;
+    Object* parent = nullptr;
+};
+
+bool is_letter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_word(std::uint8_t c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
+std::int32_t truncate_to_int32(double v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+
+std::uint64_t text_units(const std::vector<Value>& values) {
+    std::uint64_t units = 0;
+    for (const Value& v : values) units += (v.text.size() + 63) / 64;
+    return units;
+}
+
+// What ObjFill counts for a record and what it holds, stopping once past the limit.
+std::uint64_t record_count(const Object& record, std::uint64_t limit) {
+    std::uint64_t total = 1 + record.fields.size() + record.history.size();
+    for (const auto& [name, field] : record.fields) total += text_units(field.values);
+    for (const auto& [name, values] : record.history) total += text_units(values);
+    if (total > limit) return total;
+    for (const auto& [type, records] : record.children) {
+        for (const auto& [number, child] : records) {
+            total += record_count(child, limit - total);
+            if (total > limit) return total;
+        }
+    }
+    return total;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, std::span<const CodPredefinedSymbol> predefined, const ParseOptions& options)
+        : text_(text), min_values_(std::min<std::uint64_t>(options.min_values, 8)) {
+        for (const CodPredefinedSymbol& row : predefined) {
+            Symbol& symbol = doc_.symbols.get_or_create(row.name);
+            symbol.slots[0].type = 1;
+            symbol.slots[0].integer = row.value;
+            symbol.slots[0].real = row.value;
+            symbol.defined = true;
+        }
+        levels_.push_back(Level{});
+    }
+
+    Document run() {
+        bool more = true;
+        std::uint64_t last_line = 1;
+        while (more) {
+            Statement st;
+            st.line = line_;
+            last_line = line_;
+            more = read_statement(st);
+            if (st.has_name) evaluate(st);
+        }
+        const std::uint64_t open = levels_.size() - 1 + ignored_depth_;
+        if (open > 0) diag(last_line, std::to_string(open) + " Objekt block(s) not closed at end of file");
+        return std::move(doc_);
+    }
+
+private:
+    void diag(std::uint64_t line, std::string message) {
+        const auto l = static_cast<std::uint32_t>(std::min<std::uint64_t>(line, UINT32_MAX));
+        if (doc_.diagnostics.size() < kMaxDiagnostics) {
+            doc_.diagnostics.push_back(Diagnostic{l, std::move(message)});
+        } else if (doc_.diagnostics.size() == kMaxDiagnostics) {
+            doc_.diagnostics.push_back(Diagnostic{l, "more problems follow, they are not listed"});
+        }
+    }
+
+    bool at_end() const { return pos_ >= text_.size() || text_[pos_] == '\0'; }
+    std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(text_[at]); }
+
+    // After a separator or operator a statement may go on over blanks and line ends.
+    void skip_blanks() {
+        while (!at_end()) {
+            const std::uint8_t c = byte(pos_);
+            if (c >= 0x21 && c <= 0x7E) return;
+            if (c == '\n') ++line_;
+            ++pos_;
+        }
+    }
+
+    std::uint64_t digits(std::uint64_t base) {
+        std::uint64_t v = 0;
+        while (pos_ < text_.size()) {
+            const std::uint8_t c = byte(pos_);
+            std::uint64_t d;
+            if (is_digit(c)) {
+                d = c - '0';
+            } else if (base == 16 && c >= 'A' && c <= 'F') {
+                d = c - 'A' + 10;
+            } else if (base == 16 && c >= 'a' && c <= 'f') {
+                d = c - 'a' + 10;
+            } else {
+                break;
+            }
+            if (d >= base) break;
+            v = std::min(v * base + d, kNumberLimit);
+            ++pos_;
+        }
+        return std::min<std::uint64_t>(v, INT32_MAX);
+    }
+
+    void add_number(Statement& st, std::uint8_t op, std::int32_t integer, double real) {
+        Token t;
+        t.kind = kValueToken;
+        t.op = op;
+        t.integer = integer;
+        t.real = real;
+        st.tokens.push_back(t);
+    }
+
+    static void add_separator(Statement& st, std::uint8_t kind) {
+        Token t;
+        t.kind = kind;
+        t.op = kOpSeparator;
+        st.tokens.push_back(t);
+    }
+
+    void read_real(Statement& st, std::uint8_t op, std::size_t start) {
+        constexpr std::uint64_t kMantissaLimit = 900719925474098u;
+        std::uint64_t mantissa = 0;
+        std::uint64_t taken_after = 0;
+        bool after_point = false;
+        std::optional<double> overflow;
+        for (std::size_t i = start; i < pos_; ++i) {
+            const std::uint8_t c = byte(i);
+            if (c == '.') {
+                after_point = true;
+                continue;
+            }
+            const std::uint64_t d = c - '0';
+            if (mantissa <= kMantissaLimit && (!after_point || taken_after < 21)) {
+                mantissa = mantissa * 10 + d;
+                if (after_point) ++taken_after;
+            } else if (!after_point) {
+                if (!overflow) overflow = static_cast<double>(mantissa);
+                *overflow *= 10.0;
+            }
+        }
+        double value;
+        if (overflow) {
+            value = *overflow;
+        } else {
+            double scale = 1.0;
+            for (std::uint64_t k = 0; k < taken_after; ++k) scale *= 10.0;
+            value = static_cast<double>(mantissa) / scale;
+        }
+        add_number(st, op, truncate_to_int32(value), value);
+    }
+
+    // Reads one statement into st; false when the text has ended.
+    bool read_statement(Statement& st) {
+        std::uint8_t op = kOpNone;
+        while (true) {
+            if (at_end()) return false;
+            const std::uint8_t c = byte(pos_);
+            if (c == '\n') {
+                ++pos_;
+                ++line_;
+                return true;
+            }
+            if (c == '"') {
+                ++pos_;
+                const std::size_t start = pos_;
+                while (!at_end() && byte(pos_) != '"') {
+                    if (byte(pos_) == '\n') ++line_;
+                    ++pos_;
+                }
+                Token t;
+                t.kind = kStringToken;
+                t.op = op;
+                t.text = text_.substr(start, pos_ - start);
+                st.tokens.push_back(t);
+                if (at_end()) {
+                    diag(st.line, "unterminated string literal");
+                    return false;
+                }
+                ++pos_;
+                continue;
+            }
+            if (c == '$' || c == '%') {
+                ++pos_;
+                const auto v = static_cast<std::int32_t>(digits(c == '$' ? 16 : 2));
+                add_number(st, op, v, v);
+                continue;
+            }
+            if (is_digit(c)) {
+                const std::size_t start = pos_;
+                while (pos_ < text_.size() && is_digit(byte(pos_))) ++pos_;
+                if (pos_ < text_.size() && byte(pos_) == '.') {
+                    ++pos_;
+                    while (pos_ < text_.size() && is_digit(byte(pos_))) ++pos_;
+                    read_real(st, op, start);
+                    continue;
+                }
+                pos_ = start;
+                const auto v = static_cast<std::int32_t>(digits(10));
+                add_number(st, op, v, v);
+                if (pos_ < text_.size() && (byte(pos_) == 'C' || byte(pos_) == 'c') &&
+                    (pos_ + 1 >= text_.size() || !is_word(byte(pos_ + 1)))) {
+                    ++pos_;
+                }
+                continue;
+            }
+            if (is_letter(c)) {
+                read_identifier(st, op);
+                continue;
+            }
+            switch (c) {
+                case ':':
+                case '=':
+                    if (c == '=') st.with_equals = true;
+                    ++pos_;
+                    skip_blanks();
+                    st.count = 1;
+                    add_separator(st, kColonToken);
+                    op = kOpSeparator;
+                    continue;
+                case ',':
+                    ++pos_;
+                    skip_blanks();
+                    ++st.count;
+                    add_separator(st, kCommaToken);
+                    op = kOpSeparator;
+                    continue;
+                case '+': op = kOpAdd; break;
+                case '-': op = kOpSub; break;
+                case '*': op = kOpMul; break;
+                case '/': op = kOpDiv; break;
+                case '|': op = kOpOr; break;
+                case '&': op = kOpAnd; break;
+                case '@': st.keep_values = true; break;
+                case ';':
+                    while (!at_end() && byte(pos_) != '\n') ++pos_;
+                    if (at_end()) return false;
+                    ++pos_;
+                    ++line_;
+                    return true;
+                default:
+                    ++pos_;
+                    continue;
+            }
+            ++pos_;
+            skip_blanks();
+        }
+    }
+
+    void read_identifier(Statement& st, std::uint8_t op) {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && is_word(byte(pos_))) ++pos_;
+        const std::string_view name = text_.substr(start, pos_ - start);
+        std::uint64_t index = 0;
+        if (pos_ < text_.size() && byte(pos_) == '[') {
+            ++pos_;
+            while (pos_ < text_.size() && is_digit(byte(pos_))) {
+                index = std::min<std::uint64_t>(index * 10 + (byte(pos_) - '0'), 1000000000u);
+                ++pos_;
+            }
+            if (!at_end()) {
+                if (byte(pos_) == '\n') ++line_;
+                ++pos_;
+            }
+        }
+        if (st.count == 0) {
+            st.has_name = true;
+            st.name = name;
+            st.index = std::min<std::uint64_t>(index, 7);
+            st.count = 1;
+            st.symbol = &doc_.symbols.get_or_create(name);
+            return;
+        }
+        Symbol& symbol = doc_.symbols.get_or_create(name);
+        if (!symbol.defined && reported_.insert(std::string(name)).second) {
+            diag(st.line, "undefined symbol '" + std::string(name) + "' (treated as 0)");
+        }
+        Token t;
+        t.kind = kValueToken;
+        t.op = op;
+        t.name = name;
+        if (index <= 7) {
+            t.symbol = &symbol;
+            t.slot = index;
+            if (symbol.slots[index].type == 2) t.kind = kStringToken;
+        }
+        st.tokens.push_back(t);
+    }
+
+    void store_text(Value& slot, std::string_view text, bool append, const Statement& st) {
+        std::string& out = slot.text;
+        if (!append) out.clear();
+        const std::size_t room = kMaxStringLength - std::min(out.size(), kMaxStringLength);
+        if (text.size() > room) {
+            diag(st.line, "string longer than " + std::to_string(kMaxStringLength) + " bytes in '" +
+                              std::string(st.name) + "' (cut)");
+        }
+        out.append(text.substr(0, std::min(text.size(), room)));
+    }
+
+    void evaluate(Statement& st) {
+        Symbol& own = *st.symbol;
+        // References to the statement's own name see the slots as they were
+        // before the statement changed them.
+        std::array<std::optional<Value>, 8> before;
+        for (const Token& t : st.tokens) {
+            if (t.symbol == &own && !before[t.slot]) before[t.slot] = own.slots[t.slot];
+        }
+        own.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(st.count, UINT32_MAX));
+        own.defined = true;
+        std::uint64_t i = st.index;
+        if (!st.keep_values && i < 8) own.slots[i] = Value{1, 0, 0.0, {}};
+        for (const Token& t : st.tokens) {
+            if (t.kind == kCommaToken) {
+                ++i;
+                if (!st.keep_values && i <= 7) own.slots[i] = Value{1, 0, 0.0, {}};
+                continue;
+            }
+            if (t.kind == kColonToken) {
+                i = st.index;
+                continue;
+            }
+            if (i >= 8) {
+                diag(st.line, "more than 8 values for '" + std::string(st.name) + "' (ignored)");
+                break;
+            }
+            const Value* source = nullptr;
+            if (t.symbol != nullptr) source = t.symbol == &own ? &*before[t.slot] : &t.symbol->slots[t.slot];
+            Value& slot = own.slots[i];
+            if (t.kind == kStringToken) {
+                const std::string_view text = source != nullptr ? std::string_view(source->text) : t.text;
+                if (t.op == kOpNone || t.op == kOpSeparator) {
+                    store_text(slot, text, false, st);
+                } else if (t.op == kOpAdd) {
+                    store_text(slot, text, true, st);
+                }
+                slot.type = 2;
+                continue;
+            }
+            std::int32_t integer = t.integer;
+            double real = t.real;
+            if (source != nullptr) {
+                integer = source->integer;
+                real = source->real;
+            }
+            const auto a = static_cast<std::uint32_t>(slot.integer);
+            const auto b = static_cast<std::uint32_t>(integer);
+            switch (t.op) {
+                case kOpNone:
+                case kOpSeparator:
+                    slot.integer = integer;
+                    slot.real = real;
+                    break;
+                case kOpAdd:
+                    slot.integer = wrap(a + b);
+                    slot.real += real;
+                    break;
+                case kOpSub:
+                    slot.integer = wrap(a - b);
+                    slot.real -= real;
+                    break;
+                case kOpMul:
+                    slot.integer = wrap(a * b);
+                    slot.real *= real;
+                    break;
+                case kOpDiv:
+                    if (integer == 0) {
+                        diag(st.line, "division by zero in '" + std::string(st.name) +
+                                          "' (original would crash; value kept)");
+                    } else {
+                        if (!(slot.integer == INT32_MIN && integer == -1)) slot.integer /= integer;
+                        slot.real /= real;
+                    }
+                    break;
+                case kOpOr:
+                    slot.integer = wrap(a | b);
+                    slot.real = slot.integer;
+                    break;
+                case kOpAnd:
+                    slot.integer = wrap(a & b);
+                    slot.real = slot.integer;
+                    break;
+                default:
+                    break;
+            }
+            slot.type = 1;
+        }
+
+        if (st.name == "Objekt") {
+            open_block(st, own);
+        } else if (st.name == "EndObj") {
+            close_block(st);
+        } else if (st.name == "Nummer") {
+            set_number(own);
+        } else if (st.name == "ObjFill") {
+            fill(st, own);
+        } else {
+            write_field(st, own);
+        }
+    }
+
+    Object& current_record() {
+        if (ignored_depth_ > 0) return scratch_;
+        Level& level = levels_.back();
+        if (level.parent == nullptr) return doc_.root;
+        return level.parent->children[level.type][level.number];
+    }
+
+    void open_block(const Statement& st, const Symbol& own) {
+        if (ignored_depth_ > 0 || levels_.size() - 1 >= kMaxDepth) {
+            if (ignored_depth_ == 0) {
+                diag(st.line, "Objekt blocks nested deeper than " + std::to_string(kMaxDepth) + " (ignored)");
+            }
+            ++ignored_depth_;
+            return;
+        }
+        std::string type;
+        for (const Token& t : st.tokens) {
+            if (!t.name.empty()) {
+                type = std::string(t.name);
+                break;
+            }
+        }
+        if (type.empty()) type = std::to_string(own.slots[0].integer);
+        Object* parent = &current_record();
+        levels_.push_back(Level{std::move(type), 0, parent});
+        doc_.symbols.define("Nummer", 0, 0);
+    }
+
+    void close_block(const Statement& st) {
+        if (ignored_depth_ > 0) {
+            --ignored_depth_;
+            if (ignored_depth_ == 0) scratch_ = Object{};
+            doc_.symbols.define("Nummer", levels_.back().number, 0);
+            return;
+        }
+        if (levels_.size() <= 1) {
+            diag(st.line, "EndObj without matching Objekt");
+            return;
+        }
+        levels_.pop_back();
+        doc_.symbols.define("Nummer", levels_.back().number, 0);
+    }
+
+    void set_number(const Symbol& own) {
+        if (ignored_depth_ > 0) return;
+        Level& level = levels_.back();
+        level.number = own.slots[0].integer;
+        if (level.type.empty()) return;
+        auto [it, inserted] = doc_.highest_numbers.emplace(level.type, level.number);
+        if (!inserted) it->second = std::max(it->second, level.number);
+    }
+
+    void fill(const Statement& st, const Symbol& own) {
+        if (ignored_depth_ > 0) return;
+        const Level& level = levels_.back();
+        if (level.parent == nullptr) {
+            diag(st.line, "ObjFill outside of an Objekt block (ignored)");
+            return;
+        }
+        const std::int32_t source_number = own.slots[0].integer;
+        std::int64_t count = st.count < 2 ? 1 : own.slots[1].integer;
+        if (static_cast<std::uint32_t>(count) > static_cast<std::uint32_t>(kObjFillMaxCount)) {
+            diag(st.line, "ObjFill count " + std::to_string(count) + " out of range (clamped)");
+            if (count < 0) return;
+            count = kObjFillMaxCount;
+        }
+        if (count == 0) return;
+        std::map<std::int32_t, Object>& records = level.parent->children[level.type];
+        const auto found = records.find(source_number);
+        const std::uint64_t room = kObjFillBudget - made_;
+        const std::uint64_t per_copy = found != records.end() ? record_count(found->second, room) : 1;
+        if (fill_off_) return;
+        if (static_cast<std::uint64_t>(count) * per_copy > room) {
+            diag(st.line, "ObjFill would make more than " + std::to_string(kObjFillBudget) +
+                              " records in this file (this and later ObjFill ignored)");
+            fill_off_ = true;
+            return;
+        }
+        made_ += static_cast<std::uint64_t>(count) * per_copy;
+        const Object copy = found != records.end() ? found->second : Object{};
+        for (std::int64_t j = 0; j < count; ++j) {
+            const std::int64_t number = static_cast<std::int64_t>(level.number) + j;
+            if (number > INT32_MAX) break;
+            records[static_cast<std::int32_t>(number)] = copy;
+        }
+    }
+
+    std::vector<Value> field_values(const Statement& st, const Symbol& own) {
+        std::uint64_t n = std::min<std::uint64_t>(8, st.index + std::max<std::uint64_t>(st.count, 1));
+        n = std::max(n, min_values_);
+        std::vector<Value> values(own.slots.begin(), own.slots.begin() + static_cast<std::ptrdiff_t>(n));
+        std::uint64_t bytes = 0;
+        for (const Value& v : values) bytes += v.text.size();
+        // Twice: the field and its history entry each hold a copy.
+        if (bytes > 0) {
+            if (strings_used_ + 2 * bytes > kStringBudget) {
+                if (!strings_over_) {
+                    diag(st.line, "strings of this file take more than " + std::to_string(kStringBudget) +
+                                      " bytes (later ones left empty)");
+                    strings_over_ = true;
+                }
+                for (Value& v : values) v.text.clear();
+            } else {
+                strings_used_ += 2 * bytes;
+            }
+        }
+        return values;
+    }
+
+    void write_field(const Statement& st, const Symbol& own) {
+        Object& record = current_record();
+        std::vector<Value> values = field_values(st, own);
+        Field& field = record.set_field(st.name);
+        field.values = values;
+        field.with_equals = st.with_equals;
+        field.line = static_cast<std::int32_t>(std::min<std::uint64_t>(st.line, INT32_MAX));
+        record.history.emplace_back(std::string(st.name), std::move(values));
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::uint64_t line_ = 1;
+    std::uint64_t min_values_ = 0;
+    Document doc_;
+    std::vector<Level> levels_;
+    std::uint64_t ignored_depth_ = 0;
+    Object scratch_;
+    std::uint64_t made_ = 0;
+    bool fill_off_ = false;
+    std::uint64_t strings_used_ = 0;
+    bool strings_over_ = false;
+    std::set<std::string> reported_;
+};
+
+}  // namespace
+
+Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined) {
+    return parse(text, predefined, ParseOptions{});
+}
+
+Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined, const ParseOptions& options) {
+    return Parser(text, predefined, options).run();
+}
+
+}  // namespace cod
+}  // namespace tavro::assets

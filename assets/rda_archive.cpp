@@ -1,0 +1,242 @@
+#include "assets/rda_archive.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "halvkit/core/files.h"
+
+namespace tavro::assets {
+
+namespace hc = halvkit::core;
+
+namespace {
+
+constexpr std::string_view kMagic = "Resource File V2.2";
+constexpr std::size_t kNameUnits = 260;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::uint64_t read_u64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+std::uint32_t read_u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+hc::Error damaged(std::string message) {
+    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The 520-byte UTF-16 name field as UTF-8. Unpaired surrogates are kept as
+// code points of their own rather than dropped, so two such names stay apart.
+std::string entry_name(const std::uint8_t* field) {
+    std::string name;
+    for (std::size_t i = 0; i < kNameUnits; ++i) {
+        const std::uint32_t unit = field[2 * i] | static_cast<std::uint32_t>(field[2 * i + 1]) << 8;
+        if (unit == 0) break;
+        std::uint32_t cp = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < kNameUnits) {
+            const std::uint32_t low = field[2 * i + 2] | static_cast<std::uint32_t>(field[2 * i + 3]) << 8;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (cp == '\\') cp = '/';
+        append_utf8(name, cp);
+    }
+    return name;
+}
+
+char folded(char c) {
+    if (c == '\\') return '/';
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+bool same_entry_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (folded(a[i]) != folded(b[i])) return false;
+    }
+    return true;
+}
+
+bool in_range(std::uint64_t size, std::uint64_t offset, std::uint64_t count) {
+    return offset <= size && size - offset >= count;
+}
+
+}  // namespace
+
+hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, const RdaByteSource& source) {
+    std::uint8_t header[kRdaHeaderSize];
+    if (size < kRdaHeaderSize || !source(0, kMagic.size(), header) ||
+        std::memcmp(header, kMagic.data(), kMagic.size()) != 0) {
+        return damaged("not an RDA archive of version 2.2");
+    }
+    std::uint8_t first[8];
+    if (!source(784, 8, first)) {
+        return damaged("RDA header cut off");
+    }
+    std::uint64_t h = read_u64(first);
+    if (h >= size) {
+        return damaged("RDA archive has no block");
+    }
+
+    std::vector<RdaArchive::Entry> entries;
+    std::vector<std::uint8_t> directory;
+    // Blocks may share one directory, so without this bound a small file could
+    // list far more entries than it has bytes.
+    std::uint64_t directory_total = 0;
+    for (std::uint64_t walked = 0;; ++walked) {
+        if (walked == kRdaMaxBlocks || h > size - kRdaBlockHeaderSize) {
+            return damaged("RDA block chain is broken");
+        }
+        std::uint8_t block[kRdaBlockHeaderSize];
+        if (!source(h, kRdaBlockHeaderSize, block)) {
+            return damaged("RDA block header cut off");
+        }
+        const std::uint32_t flags = read_u32(block);
+        const std::uint32_t count = read_u32(block + 4);
+        const std::uint64_t directory_size = read_u64(block + 8);
+        const std::uint64_t next = read_u64(block + 24);
+        if (next <= h) {
+            return damaged("RDA block chain runs backwards");
+        }
+        if ((flags & 0xF) == 0 && count != 0) {
+            if (directory_size > h || directory_size != count * kRdaEntrySize ||
+                directory_size > kRdaMaxDirectorySize) {
+                return damaged("RDA directory has an invalid size");
+            }
+            directory_total += directory_size;
+            if (directory_total > size) {
+                return damaged("RDA directories exceed the archive size");
+            }
+            directory.resize(static_cast<std::size_t>(directory_size));
+            if (!source(h - directory_size, directory_size, directory.data())) {
+                return damaged("RDA directory cut off");
+            }
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint8_t* e = directory.data() + std::size_t{i} * kRdaEntrySize;
+                RdaArchive::Entry entry;
+                entry.name = entry_name(e);
+                entry.offset = read_u64(e + 520);
+                entry.stored_size = read_u64(e + 528);
+                entry.size = read_u64(e + 536);
+                entry.plain = entry.stored_size == entry.size && in_range(size, entry.offset, entry.stored_size);
+                entries.push_back(std::move(entry));
+            }
+        }
+        if (next >= size) break;
+        h = next;
+    }
+    return entries;
+}
+
+hc::Result<RdaArchive> RdaArchive::open(const std::filesystem::path& path) {
+    const std::string shown = hc::path_to_utf8(path);
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return hc::Error{hc::ErrorKind::not_found, shown + ": " + ec.message()};
+    }
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return hc::Error{hc::ErrorKind::not_found, shown + " cannot be read"};
+    }
+    auto entries = read_directory(size, [&](std::uint64_t offset, std::uint64_t count, std::uint8_t* out) {
+        if (!in_range(size, offset, count) || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        if (fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+        return count == 0 || std::fread(out, 1, static_cast<std::size_t>(count), file.get()) == count;
+    });
+    if (entries.index() == 1) {
+        return hc::with_context(std::get<1>(std::move(entries)), shown);
+    }
+    RdaArchive archive;
+    archive.path = path;
+    archive.entries = std::get<0>(std::move(entries));
+    return archive;
+}
+
+hc::Result<RdaArchive> RdaArchive::from_bytes(std::vector<std::uint8_t> bytes) {
+    const std::uint64_t size = bytes.size();
+    auto entries = read_directory(size, [&](std::uint64_t offset, std::uint64_t count, std::uint8_t* out) {
+        if (!in_range(size, offset, count)) return false;
+        if (count != 0) std::memcpy(out, bytes.data() + offset, static_cast<std::size_t>(count));
+        return true;
+    });
+    if (entries.index() == 1) {
+        return std::get<1>(std::move(entries));
+    }
+    RdaArchive archive;
+    archive.bytes = std::move(bytes);
+    archive.entries = std::get<0>(std::move(entries));
+    return archive;
+}
+
+const RdaArchive::Entry* RdaArchive::find(std::string_view name) const {
+    for (const Entry& entry : entries) {
+        if (same_entry_name(entry.name, name)) return &entry;
+    }
+    return nullptr;
+}
+
+hc::Result<std::vector<std::uint8_t>> RdaArchive::read(std::string_view name) const {
+    const std::string shown(name);
+    const Entry* entry = find(name);
+    if (entry == nullptr) {
+        return hc::Error{hc::ErrorKind::not_found, shown + " is not in the archive"};
+    }
+    if (!entry->plain) {
+        return damaged(shown + " is compressed or encrypted");
+    }
+    if (entry->size > kRdaMaxEntrySize) {
+        return damaged(shown + " is too large");
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(entry->size));
+    if (data.empty()) return data;
+    if (path.empty()) {
+        if (!in_range(bytes.size(), entry->offset, entry->size)) {
+            return damaged(shown + ": the archive is cut off");
+        }
+        std::memcpy(data.data(), bytes.data() + entry->offset, data.size());
+        return data;
+    }
+    // Each read opens its own stream, so reads from several threads never share a position.
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file || entry->offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        fseeko(file.get(), static_cast<off_t>(entry->offset), SEEK_SET) != 0 ||
+        std::fread(data.data(), 1, data.size(), file.get()) != data.size()) {
+        return damaged(shown + ": the archive is cut off");
+    }
+    return data;
+}
+
+}  // namespace tavro::assets
