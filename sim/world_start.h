@@ -13,7 +13,7 @@
 
 namespace tavro::assets {
 struct BuildingTable;
-class GameDirectory;
+struct GameDirectory;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
