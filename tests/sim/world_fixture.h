@@ -9,7 +9,7 @@
 #include "assets/building_table.h"
 #include "sim/world.h"
 
-namespace tavro::sim::testing {
+namespace tavro::sim::fixture {
 
 // Building kinds and production kinds the tests use.
 inline constexpr std::int32_t kKindRoad = 1;
@@ -137,4 +137,4 @@ inline City make_city(std::uint16_t island, std::uint8_t number, std::uint8_t ow
     return city;
 }
 
-}  // namespace tavro::sim::testing
+}  // namespace tavro::sim::fixture
