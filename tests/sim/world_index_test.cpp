@@ -27,7 +27,7 @@ Production production_at(std::uint16_t island, std::uint16_t x, std::uint16_t y,
     production.island = island;
     production.x = x;
     production.y = y;
-    production.value32 = value;
+    production.promised = static_cast<std::uint16_t>(value);
     production.flags = 0x80;
     return production;
 }
@@ -62,7 +62,7 @@ void check_productions(const World& world, const std::map<std::uint64_t, std::ui
             ASSERT_FALSE(listed_free[i]);
             ASSERT_EQ(world.production_index(p.island, p.x, p.y), std::optional<std::uint32_t>(i));
             ASSERT_EQ(world.production(p.island, p.x, p.y), &world.productions[i]);
-            ASSERT_EQ(model.at(key), p.value32);
+            ASSERT_EQ(model.at(key), p.promised);
         } else {
             ASSERT_TRUE(listed_free[i]);
             Production cleared;
@@ -120,7 +120,7 @@ TEST(WorldIndexes, ProductionsAgainstAModel) {
         const std::uint64_t key = World::cell_key(island, x, y);
         const std::uint32_t choice = random() % 10;
         if (choice < 5) {
-            const std::uint32_t value = random();
+            const std::uint32_t value = random() & 0xFFFF;
             const bool existed = model.count(key) != 0;
             const auto before = world.production_index(island, x, y);
             std::optional<std::uint32_t> expected_slot = before;
@@ -201,7 +201,7 @@ TEST(WorldIndexes, ProductionEdgeCases) {
     world.set_production(again);
     EXPECT_EQ(world.production_index(0, 2, 2), std::optional<std::uint32_t>{1});
     EXPECT_EQ(world.productions[1].in_use, 1);
-    EXPECT_EQ(world.productions[1].value32, 22u);
+    EXPECT_EQ(world.productions[1].promised, 22u);
 
     Production free_slot;
     free_slot.island = 2;
