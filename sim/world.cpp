@@ -465,17 +465,17 @@ Target target_from_ref(const World& world, std::uint32_t ref) {
         case 2:
         case 3:
         case 5:
-            target.kind = Target::ship;
+            target.kind = Target::kShip;
             target.id = (ref >> 16) + 1;
             break;
         case 4:
-            target.kind = Target::soldier;
+            target.kind = Target::kSoldier;
             target.id = (ref >> 16) + 1;
             break;
         case 6:
             for (const Tower& tower : world.towers) {
                 if (tower.spare_tag == (ref >> 16)) {
-                    target.kind = Target::building;
+                    target.kind = Target::kBuilding;
                     target.island = tower.island;
                     target.x = tower.x;
                     target.y = tower.y;
@@ -487,7 +487,7 @@ Target target_from_ref(const World& world, std::uint32_t ref) {
         case 51:
         case 52:
             if (const auto island = world.island_index(byte1)) {
-                target.kind = Target::building;
+                target.kind = Target::kBuilding;
                 target.island = *island;
                 target.x = byte2;
                 target.y = byte3;
@@ -495,14 +495,14 @@ Target target_from_ref(const World& world, std::uint32_t ref) {
             break;
         case 53:
             if (const auto island = world.island_index(byte1)) {
-                target.kind = Target::city;
+                target.kind = Target::kCity;
                 target.island = *island;
-                target.city_number = static_cast<std::uint8_t>(byte2);
+                target.city = static_cast<std::uint8_t>(byte2);
             }
             break;
         case 55:
         case 56:
-            target.kind = (ref & 0xFF) == 55 ? Target::point : Target::half_point;
+            target.kind = (ref & 0xFF) == 55 ? Target::kPoint : Target::kHalfPoint;
             target.x = byte2 + 256 * ((ref >> 8) & 0xF);
             target.y = byte3 + 256 * ((ref >> 12) & 0xF);
             break;

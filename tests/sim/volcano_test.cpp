@@ -43,12 +43,12 @@ TEST(Ships, SailableBuildingIsTheSeaInsideAnIsland) {
 
 TEST(Ships, TargetEqualityIgnoresTheCarriedReference) {
     Target a;
-    a.kind = Target::ship;
+    a.kind = Target::kShip;
     a.id = 4;
     Target b = a;
     b.extra = 99;
     EXPECT_EQ(a, b);
-    b.city_number = 1;
+    b.city = 1;
     EXPECT_NE(a, b);
     const Ship ship;
     EXPECT_EQ(ship.owner, 255);

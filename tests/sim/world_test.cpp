@@ -378,15 +378,15 @@ TEST(World, TargetFromRefForEveryKindByte) {
             case 2:
             case 3:
             case 5:
-                expected.kind = Target::ship;
+                expected.kind = Target::kShip;
                 expected.id = 0x0203 + 1;
                 break;
             case 4:
-                expected.kind = Target::soldier;
+                expected.kind = Target::kSoldier;
                 expected.id = 0x0203 + 1;
                 break;
             case 6:
-                expected.kind = Target::building;
+                expected.kind = Target::kBuilding;
                 expected.island = 1;
                 expected.x = 9;
                 expected.y = 8;
@@ -394,20 +394,20 @@ TEST(World, TargetFromRefForEveryKindByte) {
             case 50:
             case 51:
             case 52:
-                expected.kind = Target::building;
+                expected.kind = Target::kBuilding;
                 expected.island = 1;
                 expected.x = 3;
                 expected.y = 2;
                 break;
             case 53:
-                expected.kind = Target::city;
+                expected.kind = Target::kCity;
                 expected.island = 1;
-                expected.city_number = 3;
+                expected.city = 3;
                 break;
             case 55:
             case 56:
                 // (ref >> 8) & 0xF = 5, (ref >> 12) & 0xF = 0
-                expected.kind = kind == 55 ? Target::point : Target::half_point;
+                expected.kind = kind == 55 ? Target::kPoint : Target::kHalfPoint;
                 expected.x = 3 + 256 * 5;
                 expected.y = 2;
                 break;
