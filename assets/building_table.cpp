@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "assets/cod_fields.h"
+#include "assets/game_directory.h"
+#include "halvkit/core/files.h"
 
 namespace tavro::assets {
 
@@ -309,6 +311,29 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
     }
     table.installed_count = table.types.size();
     return table;
+}
+
+hc::Result<BuildingTable> BuildingTable::load(const GameDirectory& directory) {
+    const auto path = directory.resolve("haeuser.cod");
+    if (!path) return hc::Error{hc::ErrorKind::not_found, "haeuser.cod not found in the game directory"};
+    auto bytes = hc::read_file(*path);
+    if (bytes.index() != 0) return std::get<1>(std::move(bytes));
+    const cod::Document document = cod::parse(decode_cod(std::get<0>(bytes)), cod_predefined_haeuser());
+    auto read = from_cod(document);
+    if (read.index() != 0) return read;
+    BuildingTable& table = std::get<0>(read);
+    if (const auto needed = table.missing()) {
+        return damaged("haeuser.cod has no HAUS with Id " + std::to_string(*needed) + ", which the game needs");
+    }
+    if (table.classes.size() > 5) {
+        return hc::Error{hc::ErrorKind::limit, "haeuser.cod: " + std::to_string(table.classes.size()) +
+                                                   " resident classes, at most 5"};
+    }
+    if (table.levels.size() > 33) {
+        return hc::Error{hc::ErrorKind::limit, "haeuser.cod: unlock level " + std::to_string(table.levels.size() - 1) +
+                                                   ", at most 32"};
+    }
+    return read;
 }
 
 const BuildingType* BuildingTable::by_id(std::uint32_t id) const {

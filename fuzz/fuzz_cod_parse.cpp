@@ -1,0 +1,58 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "assets/building_table.h"
+#include "assets/cod.h"
+#include "assets/figure_table.h"
+
+namespace ta = tavro::assets;
+
+namespace {
+
+void check_building_table(const ta::BuildingTable& table) {
+    const auto valid = [&](std::int32_t index) {
+        return index >= -1 && (index < 0 || static_cast<std::size_t>(index) < table.types.size());
+    };
+    for (std::int32_t i : table.id_index) {
+        if (!valid(i)) std::abort();
+    }
+    for (std::int32_t i : table.record_index) {
+        if (!valid(i)) std::abort();
+    }
+    for (std::int32_t i : table.sprite_owner) {
+        if (!valid(i)) std::abort();
+    }
+    for (const ta::BuildingType& t : table.types) {
+        if (table.by_id(t.id) == nullptr || table.by_record(t.record) != &t) std::abort();
+        if (std::uint64_t{t.gfx} + std::uint64_t{t.size_x} * t.size_y > 65535) std::abort();
+    }
+}
+
+}  // namespace
+
+// The reader never crashes, keeps at most 1001 diagnostics, and the tables built
+// from whatever it read keep their indexes inside their kinds.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (ta::decode_cod(ta::encode_cod(text)) != text) std::abort();
+
+    const ta::cod::Document houses = ta::cod::parse(text, ta::cod_predefined_haeuser());
+    if (houses.diagnostics.size() > 1001) std::abort();
+    auto buildings = ta::BuildingTable::from_cod(houses);
+    if (buildings.index() == 0) check_building_table(std::get<0>(buildings));
+
+    ta::cod::ParseOptions options;
+    options.min_values = size > 0 ? data[0] % 10 : 0;
+    const ta::cod::Document figures = ta::cod::parse(text, ta::cod_predefined_figuren(), options);
+    if (figures.diagnostics.size() > 1001) std::abort();
+    const ta::cod::Document copy = figures;
+    auto table = ta::FigureTable::from_cod(copy);
+    if (table.index() == 0) {
+        for (const ta::FigureType& f : std::get<0>(table).types) {
+            for (std::uint64_t a = 0; a <= f.anims.size(); ++a) (void)ta::figure_sprite(f, a, 7, 7, 3);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,404 @@
+#include "assets/cod.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "halvkit/core/files.h"
+
+namespace ta = tavro::assets;
+namespace cod = tavro::assets::cod;
+namespace hc = halvkit::core;
+
+namespace {
+
+struct V {
+    std::uint8_t type;
+    std::int32_t integer;
+    double real;
+    std::string text;
+};
+
+V num(std::int32_t v) { return {1, v, static_cast<double>(v), ""}; }
+V real(double r, std::int32_t i) { return {1, i, r, ""}; }
+V str(std::string text) { return {2, 0, 0.0, std::move(text)}; }
+V unset() { return {0, 0, 0.0, ""}; }
+
+cod::Document parse(std::string_view text) { return cod::parse(text, ta::cod_predefined_haeuser()); }
+
+std::vector<std::string> messages(const cod::Document& doc) {
+    std::vector<std::string> out;
+    for (const auto& d : doc.diagnostics) out.push_back(std::to_string(d.line) + ": " + d.message);
+    return out;
+}
+
+}  // namespace
+
+TEST(CodStorage, NegatesEveryByte) {
+    const std::vector<std::uint8_t> stored = {0x00, 0x01, 0x80, 0xFF};
+    EXPECT_EQ(ta::decode_cod(stored), std::string("\x00\xFF\x80\x01", 4));
+    EXPECT_EQ(ta::decode_cod({}), "");
+    const std::string text = "Objekt: HAUS\r\n\tId: 20001 ; \xE4\n";
+    const auto encoded = ta::encode_cod(text);
+    ASSERT_EQ(encoded.size(), text.size());
+    EXPECT_EQ(encoded[0], 0x100 - 'O');
+    EXPECT_EQ(ta::decode_cod(encoded), text);
+}
+
+TEST(CodStorage, LoadsAsUtf8OrPassesTheReadError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavro_cod_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "text.cod";
+    ASSERT_EQ(hc::write_file(path, ta::encode_cod("K\xE4se: 1\n")).index(), 0u);
+    auto loaded = ta::load_cod_utf8(path);
+    ASSERT_EQ(loaded.index(), 0u);
+    EXPECT_EQ(std::get<0>(loaded), "K\xC3\xA4se: 1\n");
+
+    auto missing = ta::load_cod_utf8(dir / "none.cod");
+    auto direct = hc::read_file(dir / "none.cod");
+    ASSERT_EQ(missing.index(), 1u);
+    ASSERT_EQ(direct.index(), 1u);
+    EXPECT_EQ(std::get<1>(missing).kind, std::get<1>(direct).kind);
+    EXPECT_EQ(std::get<1>(missing).message, std::get<1>(direct).message);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string field;  // of the root record
+        std::vector<V> values;
+        bool with_equals;
+        std::vector<std::string> diagnostics;
+    };
+    const Case cases[] = {
+        {"colon", "A: 5", "A", {num(5)}, false, {}},
+        {"equals", "A = 5", "A", {num(5)}, true, {}},
+        {"three values", "A: 1, 2, 3", "A", {num(1), num(2), num(3)}, false, {}},
+        {"comma crosses the line end", "A: 1,\n  2\nB: 1", "A", {num(1), num(2)}, false, {}},
+        {"colon crosses the line end", "A:\n\n 7", "A", {num(7)}, false, {}},
+        {"nine values", "A: 1,2,3,4,5,6,7,8,9", "A",
+         {num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8)}, false,
+         {"1: more than 8 values for 'A' (ignored)"}},
+        {"minus is an operator", "A: -5", "A", {num(-5)}, false, {}},
+        {"pending operator stays", "A: 10 - 2 3", "A", {num(5)}, false, {}},
+        {"division by zero", "\nA: 7 / 0", "A", {num(7)}, false,
+         {"2: division by zero in 'A' (original would crash; value kept)"}},
+        {"division truncates", "A: 7 / 2", "A", {real(3.5, 3)}, false, {}},
+        {"hexadecimal", "A: $FF", "A", {num(255)}, false, {}},
+        {"hexadecimal lower case", "A: $ff", "A", {num(255)}, false, {}},
+        {"binary", "A: %101", "A", {num(5)}, false, {}},
+        {"no digits", "A: $", "A", {num(0)}, false, {}},
+        {"hexadecimal saturates", "A: $FFFFFFFFF", "A", {num(2147483647)}, false, {}},
+        {"decimal saturates", "A: 99999999999", "A", {num(2147483647)}, false, {}},
+        {"2^31 saturates", "A: 2147483648", "A", {num(2147483647)}, false, {}},
+        {"real", "A: 2.75", "A", {real(2.75, 2)}, false, {}},
+        {"real without fraction", "A: 5.", "A", {real(5.0, 5)}, false, {}},
+        {"huge real", "A: 123456789012345678901.5", "A", {real(123456789012345600000.0, 2147483647)}, false, {}},
+        {"real long fraction", "A: 0.1234567890123456789", "A", {real(0.1234567890123456, 0)}, false, {}},
+        {"C suffix", "A: 12C", "A", {num(12)}, false, {}},
+        {"c suffix then operator", "A: 12c+1", "A", {num(13)}, false, {}},
+        {"C starts a symbol", "CAB: 7\nA: 12CAB", "A", {num(7)}, false, {}},
+        {"semicolon in a string", "A: \"x;y\" ; comment", "A", {str("x;y")}, false, {}},
+        {"string spans lines", "A: \"a\nb\"\nB: 2", "B", {num(2)}, false, {}},
+        {"unterminated string", "\nA: \"abc", "A", {str("abc")}, false, {"2: unterminated string literal"}},
+        {"strings append", "A: \"ab\" + \"cd\"", "A", {str("abcd")}, false, {}},
+        {"string keeps number", "A: 4, 0\n@A: \"x\"", "A", {{2, 4, 4.0, "x"}}, false, {}},
+        {"symbol", "A: 4\nB: A", "B", {num(4)}, false, {}},
+        {"symbol slot", "A: 4, 5\nB: A[1]", "B", {num(5)}, false, {}},
+        {"string symbol", "A: \"s\"\nB: 1, A", "B", {num(1), str("s")}, false, {}},
+        {"undefined symbol once", "B: Q\nC: Q + Q\nD: Q", "B", {num(0)}, false,
+         {"1: undefined symbol 'Q' (treated as 0)"}},
+        {"predefined symbol", "A: MAXHAUS", "A", {num(500)}, false, {}},
+        {"index on a new name", "A[2]: 9", "A", {unset(), unset(), num(9)}, false, {}},
+        {"index keeps earlier values", "A: 1, 2\nA[1]: 3", "A", {num(1), num(3)}, false, {}},
+        {"index above 7 is capped", "A[12]: 3", "A", {unset(), unset(), unset(), unset(), unset(), unset(), unset(),
+                                                         num(3)}, false, {}},
+        {"keep values", "N: 4\n@N: + 1", "N", {num(5)}, false, {}},
+        {"without keep", "N: 4\nN: + 1", "N", {num(1)}, false, {}},
+        {"own earlier value", "A: 3\nA: 1, A", "A", {num(1), num(3)}, false, {}},
+        {"add wraps", "A: 2147483647 + 1", "A", {real(2147483648.0, INT32_MIN)}, false, {}},
+        {"multiply wraps", "A: 65536 * 65536", "A", {real(4294967296.0, 0)}, false, {}},
+        {"INT_MIN / -1", "M: 0 - 1\nA: 0 - 2147483647 - 1 / M", "A", {real(2147483648.0, INT32_MIN)}, false, {}},
+        {"or", "A: 12 | 3", "A", {num(15)}, false, {}},
+        {"and", "A: 12 & 4", "A", {num(4)}, false, {}},
+        {"NUL ends the text", std::string("A: 1\0\nA: 2", 10), "A", {num(1)}, false, {}},
+        {"unnamed lines", ": 5\n5\n\n; A: 9\n\"s\"\nA: 1", "A", {num(1)}, false, {}},
+        {"CR LF", "A: 1,\r\n 2\r\nB: 3", "A", {num(1), num(2)}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const cod::Document doc = parse(c.text);
+        const cod::Field* field = doc.root.field(c.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->values.size(), c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(field->values[i].type, c.values[i].type);
+            EXPECT_EQ(field->values[i].integer, c.values[i].integer);
+            EXPECT_DOUBLE_EQ(field->values[i].real, c.values[i].real);
+            EXPECT_EQ(field->values[i].text, c.values[i].text);
+        }
+        EXPECT_EQ(field->with_equals, c.with_equals);
+        EXPECT_EQ(messages(doc), c.diagnostics);
+    }
+}
+
+TEST(CodParse, LinesNamesAndHistory) {
+    const cod::Document doc = parse("A: 1\nB: 2\n\nA: 3, 4\n");
+    ASSERT_EQ(doc.root.fields.size(), 2u);
+    EXPECT_EQ(doc.root.fields[0].first, "A");
+    EXPECT_EQ(doc.root.fields[0].second.line, 4);
+    EXPECT_EQ(doc.root.fields[1].first, "B");
+    EXPECT_EQ(doc.root.fields[1].second.line, 2);
+    ASSERT_EQ(doc.root.history.size(), 3u);
+    EXPECT_EQ(doc.root.history[2].first, "A");
+    EXPECT_EQ(doc.root.history[2].second.size(), 2u);
+    EXPECT_EQ(doc.root.integer("A", 1, -1), 4);
+    EXPECT_EQ(doc.root.integer("A", 2, -1), -1);
+    EXPECT_EQ(doc.root.integer("Z", 0, -7), -7);
+    const cod::Symbol* a = doc.symbols.find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->defined);
+    EXPECT_EQ(a->count, 2u);
+}
+
+TEST(CodParse, UnnamedStatementsChangeNothing) {
+    const cod::Document doc = parse(": 5\n5\n\n   \n; Objekt: HAUS\n= 3, 4\n");
+    EXPECT_TRUE(doc.root.fields.empty());
+    EXPECT_TRUE(doc.root.history.empty());
+    EXPECT_TRUE(doc.root.children.empty());
+    EXPECT_TRUE(doc.diagnostics.empty());
+}
+
+TEST(CodParse, MinValuesFillsFromTheSymbol) {
+    cod::ParseOptions options;
+    options.min_values = 20;
+    const cod::Document doc = cod::parse("A: 1, 2, 3\nA: 9", {}, options);
+    const cod::Field* field = doc.root.field("A");
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->values.size(), 8u);
+    EXPECT_EQ(field->values[0].integer, 9);
+    EXPECT_EQ(field->values[1].integer, 2);
+    EXPECT_EQ(field->values[2].integer, 3);
+    EXPECT_EQ(field->values[3].type, 0);
+}
+
+TEST(CodBlocks, ObjektNummerEndObj) {
+    const cod::Document doc = parse(
+        "Objekt: HAUS\nNummer: 3\nId: 20001\n"
+        "Objekt: HAUS_PRODTYP\nInner: Nummer\nEndObj\nAfter: Nummer\nNummer: 1\nY: 1\nEndObj\n"
+        "Objekt: 5\nX: 1\nEndObj\nEndObj\n");
+    const auto* houses = doc.root.records("HAUS");
+    ASSERT_NE(houses, nullptr);
+    ASSERT_EQ(houses->size(), 2u);
+    const cod::Object& house = houses->at(3);
+    EXPECT_EQ(house.integer("Id", 0, 0), 20001);
+    EXPECT_EQ(house.integer("After", 0, -1), 3);
+    ASSERT_NE(house.records("HAUS_PRODTYP"), nullptr);
+    EXPECT_EQ(house.records("HAUS_PRODTYP")->at(0).integer("Inner", 0, -1), 0);
+    EXPECT_EQ(houses->count(1), 1u);
+    EXPECT_EQ(doc.highest_numbers.at("HAUS"), 3);
+    ASSERT_NE(doc.root.records("5"), nullptr);
+    EXPECT_EQ(doc.root.records("5")->at(0).integer("X", 0, 0), 1);
+    EXPECT_EQ(messages(doc), std::vector<std::string>{"14: EndObj without matching Objekt"});
+}
+
+TEST(CodBlocks, UnclosedBlocksAreCounted) {
+    const cod::Document doc = parse("Objekt: HAUS\nObjekt: HAUS_PRODTYP\nX: 1\n");
+    EXPECT_EQ(messages(doc), std::vector<std::string>{"4: 2 Objekt block(s) not closed at end of file"});
+    EXPECT_EQ(doc.root.records("HAUS")->at(0).records("HAUS_PRODTYP")->at(0).integer("X", 0, 0), 1);
+}
+
+TEST(CodBlocks, NestingDeeperThanTheLimitIsDropped) {
+    std::string text;
+    for (int i = 0; i < 70; ++i) text += "Objekt: HAUS\nDepth: " + std::to_string(i + 1) + "\n";
+    for (int i = 0; i < 70; ++i) text += "EndObj\n";
+    text += "Top: 1\n";
+    const cod::Document doc = parse(text);
+    EXPECT_EQ(messages(doc), std::vector<std::string>{"129: Objekt blocks nested deeper than 64 (ignored)"});
+    const cod::Object* record = &doc.root;
+    int depth = 0;
+    while (const auto* children = record->records("HAUS")) {
+        record = &children->at(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(record->integer("Depth", 0, 0), 64);
+    EXPECT_EQ(doc.root.integer("Top", 0, 0), 1);
+
+    // Many open blocks: no deep recursion anywhere, one diagnostic for the
+    // depth and one for the blocks left open.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "Objekt: HAUS\n";
+    const cod::Document deep_doc = parse(deep);
+    ASSERT_EQ(deep_doc.diagnostics.size(), 2u);
+    EXPECT_EQ(deep_doc.diagnostics[1].message, "200000 Objekt block(s) not closed at end of file");
+    cod::Document copy = deep_doc;
+    EXPECT_EQ(copy.root.children.size(), 1u);
+}
+
+TEST(CodBlocks, ObjFillCopiesARecordIntoARow) {
+    const std::string head = "Objekt: HAUS\nNummer: 3\nId: 7\nObjekt: HAUS_PRODTYP\nS: 1\nEndObj\nNummer: 10\n";
+    {
+        const cod::Document doc = parse(head + "ObjFill: 3, 4\nEndObj\n");
+        const auto& houses = *doc.root.records("HAUS");
+        EXPECT_EQ(houses.size(), 5u);
+        for (int n : {3, 10, 11, 12, 13}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(houses.at(n).integer("Id", 0, 0), 7);
+            EXPECT_EQ(houses.at(n).records("HAUS_PRODTYP")->at(0).integer("S", 0, 0), 1);
+        }
+        EXPECT_TRUE(doc.diagnostics.empty());
+    }
+    {
+        const cod::Document doc = parse(head + "ObjFill: 3, 20000\nEndObj\n");
+        EXPECT_EQ(doc.root.records("HAUS")->size(), 10001u);
+        EXPECT_EQ(messages(doc), std::vector<std::string>{"8: ObjFill count 20000 out of range (clamped)"});
+    }
+    {
+        const cod::Document doc = parse(head + "ObjFill: 3, 0 - 1\nEndObj\n");
+        EXPECT_EQ(doc.root.records("HAUS")->size(), 1u);
+        EXPECT_EQ(messages(doc), std::vector<std::string>{"8: ObjFill count -1 out of range (clamped)"});
+    }
+    {
+        const cod::Document doc = parse(head + "ObjFill: 5, 2\nEndObj\n");
+        const auto& houses = *doc.root.records("HAUS");
+        EXPECT_EQ(houses.size(), 3u);
+        EXPECT_TRUE(houses.at(10).fields.empty());
+        EXPECT_TRUE(houses.at(11).fields.empty());
+    }
+    {
+        const cod::Document doc = parse(head + "ObjFill: 3\nEndObj\n");
+        EXPECT_EQ(doc.root.records("HAUS")->size(), 2u);
+    }
+    {
+        // The row includes its own source: the copy is taken before writing.
+        const cod::Document doc = parse("Objekt: HAUS\nNummer: 1\nId: 1\nNummer: 2\nId: 2\nNummer: 1\n"
+                                        "ObjFill: 2, 3\nEndObj\n");
+        const auto& houses = *doc.root.records("HAUS");
+        for (int n : {1, 2, 3}) EXPECT_EQ(houses.at(n).integer("Id", 0, 0), 2);
+    }
+    {
+        const cod::Document doc = parse("ObjFill: 1, 2\n");
+        EXPECT_EQ(messages(doc), std::vector<std::string>{"1: ObjFill outside of an Objekt block (ignored)"});
+    }
+    {
+        const cod::Document doc = parse("Objekt: HAUS\nNummer: 2147483646\nObjFill: 0, 5\nEndObj\n");
+        const auto& houses = *doc.root.records("HAUS");
+        EXPECT_EQ(houses.size(), 2u);
+        EXPECT_EQ(houses.rbegin()->first, 2147483647);
+    }
+}
+
+TEST(CodBlocks, ObjFillBudgetCountsRecordsFieldsAndHistory) {
+    // A record of one field written once is 3 units: 7 × 10,000 copies pass the budget.
+    std::string text = "Objekt: HAUS\nNummer: 0\nId: 1\n";
+    for (int i = 1; i <= 7; ++i) text += "Nummer: " + std::to_string(i * 10000) + "\nObjFill: 0, 10000\n";
+    text += "Nummer: 500000\nObjFill: 0, 1\nEndObj\n";
+    const cod::Document doc = parse(text);
+    EXPECT_EQ(messages(doc),
+              std::vector<std::string>{
+                  "17: ObjFill would make more than 200000 records in this file (this and later ObjFill ignored)"});
+    EXPECT_EQ(doc.root.records("HAUS")->size(), 1u + 60000u);
+    EXPECT_EQ(doc.root.records("HAUS")->count(500000), 0u);
+
+    // A record whose field was written 100 times is too big to copy 10,000 times.
+    std::string heavy = "Objekt: HAUS\nNummer: 0\n";
+    for (int i = 0; i < 100; ++i) heavy += "A: 1\n";
+    heavy += "Nummer: 1\nObjFill: 0, 10000\nEndObj\n";
+    const cod::Document heavy_doc = parse(heavy);
+    ASSERT_EQ(heavy_doc.diagnostics.size(), 1u);
+    EXPECT_EQ(heavy_doc.root.records("HAUS")->size(), 1u);
+}
+
+TEST(CodLimits, DiagnosticsStopAfterAThousand) {
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += "A: U" + std::to_string(i) + "\n";
+    const cod::Document doc = parse(text);
+    ASSERT_EQ(doc.diagnostics.size(), 1001u);
+    EXPECT_EQ(doc.diagnostics[999].message, "undefined symbol 'U999' (treated as 0)");
+    EXPECT_EQ(doc.diagnostics[1000].message, "more problems follow, they are not listed");
+    EXPECT_EQ(doc.diagnostics[1000].line, 1001u);
+}
+
+TEST(CodLimits, StringsCannotGrowWithoutBound) {
+    std::string text = "S: \"x\"\n";
+    for (int i = 0; i < 40; ++i) text += "@S: + S\n";
+    const cod::Document doc = parse(text);
+    EXPECT_EQ(doc.root.field("S")->values[0].text.size(), cod::kMaxStringLength);
+    ASSERT_FALSE(doc.diagnostics.empty());
+    EXPECT_EQ(doc.diagnostics[0].message, "string longer than 65536 bytes in 'S' (cut)");
+
+    // Copies of a long string into fields stop at the budget.
+    std::string copies = text;
+    for (int i = 0; i < 200; ++i) copies += "F: S\n";
+    const cod::Document copied = parse(copies);
+    EXPECT_EQ(copied.diagnostics.back().message,
+              "strings of this file take more than 16777216 bytes (later ones left empty)");
+    EXPECT_EQ(copied.root.field("F")->values[0].type, 2);
+    EXPECT_TRUE(copied.root.field("F")->values[0].text.empty());
+    EXPECT_EQ(copied.root.history[41].second[0].text.size(), cod::kMaxStringLength);
+}
+
+TEST(CodSymbols, SymbolTableOperations) {
+    cod::SymbolTable table;
+    EXPECT_EQ(table.find("A"), nullptr);
+    cod::Symbol& created = table.get_or_create("A");
+    EXPECT_FALSE(created.defined);
+    EXPECT_EQ(created.count, 0u);
+    EXPECT_EQ(&table.get_or_create("A"), &created);
+    table.define("A", 42, 3);
+    EXPECT_TRUE(created.defined);
+    EXPECT_EQ(created.slots[3].type, 1);
+    EXPECT_EQ(created.slots[3].integer, 42);
+    EXPECT_EQ(created.slots[3].real, 42.0);
+    table.define("B", 1, 8);
+    EXPECT_TRUE(table.find("B")->defined);
+    EXPECT_EQ(table.find("B")->slots[0].type, 0);
+    EXPECT_EQ(table.find("a"), nullptr);
+}
+
+TEST(CodSymbols, PredefinedTables) {
+    EXPECT_EQ(ta::cod_predefined_haeuser().size(), 398u);
+    EXPECT_EQ(ta::cod_predefined_figuren().size(), 287u);
+    struct Spot {
+        const char* name;
+        std::int32_t haeuser;  // -1: not in that table
+        std::int32_t figuren;
+    };
+    const Spot spots[] = {
+        {"HAUS", 1, -1},           {"BAUINFRA", 7, -1},      {"MAXHAUS", 500, -1},     {"NORUINE", 255, -1},
+        {"RUINE_MARKT", 14, -1},   {"UNUSED", 0, 0},         {"MEER", 19, -1},         {"HAFEN", 36, -1},
+        {"HANDWERK", 1, -1},       {"WOHNUNG", 13, -1},      {"pMAUER", 32, -1},       {"NOWARE", 0, 0},
+        {"STOFFE", 19, 19},        {"NAHRUNG", 14, 14},      {"SCHATZ", 58, 58},       {"SOLDAT1", 1, 1},
+        {"TRAEGER", 80, 80},       {"FAHNEKONTOR1", 60, 60}, {"SCHILD", 118, 118},     {"WAV_NIX", 0, 0},
+        {"WAV_SHIPMOVE4", 91, 91}, {"INFRA_STUFE_1A", 15, -1}, {"INFRA_STUFE_5B", 32, -1}, {"RADIUS_MARKT", 16, -1},
+        {"MAXPRODCNT", 15, -1},    {"FIGUR", -1, 1},         {"NOOBJEKT", -1, 65535},  {"MAXFIGUR", -1, 119},
+        {"FIGTYP_KANONIER", -1, 4}, {"FORM_QUAD", -1, 2},    {"TIMENEVER", 0, 0},
+    };
+    const cod::Document haeuser = cod::parse("", ta::cod_predefined_haeuser());
+    const cod::Document figuren = cod::parse("", ta::cod_predefined_figuren());
+    for (const Spot& s : spots) {
+        SCOPED_TRACE(s.name);
+        const std::pair<const cod::Document*, std::int32_t> checks[] = {{&haeuser, s.haeuser}, {&figuren, s.figuren}};
+        for (const auto& [doc, expected] : checks) {
+            const cod::Symbol* symbol = doc->symbols.find(s.name);
+            if (expected < 0) {
+                EXPECT_EQ(symbol, nullptr);
+                continue;
+            }
+            ASSERT_NE(symbol, nullptr);
+            EXPECT_TRUE(symbol->defined);
+            EXPECT_EQ(symbol->slots[0].integer, expected);
+            EXPECT_EQ(symbol->count, 0u);
+        }
+    }
+    EXPECT_EQ(ta::cod_predefined_haeuser()[0].name, "HAUS");
+    EXPECT_EQ(ta::cod_predefined_haeuser().back().name, "MAXPRODCNT");
+    EXPECT_EQ(ta::cod_predefined_figuren()[14].name, "UNUSED");
+    EXPECT_EQ(ta::cod_predefined_figuren()[14 + 119].name, "NOWARE");
+    EXPECT_EQ(ta::cod_predefined_figuren().back().name, "FORM_QUAD");
+}
