@@ -21,7 +21,7 @@ hc::Error size_error(std::string_view name, std::size_t record_size) {
 // checking that each chunk holds whole records.
 template <typename Callback>
 hc::Result<hc::Ok> for_each_record(const ChunkFile& file, const char* name, std::size_t record_size,
-                                    Callback callback) {
+                                   Callback callback) {
     for (const Chunk& chunk : file.chunks) {
         if (chunk.name != name) continue;
         const auto payload = file.payload(chunk);
@@ -139,8 +139,7 @@ ConsumptionRecord read_consumption(const std::uint8_t* p) {
         const std::uint8_t* g = p + 4 + 16 * e;
         const std::uint16_t stored = le::u16(g + 12);
         if (stored == 0) continue;
-        c.goods.push_back(ConsumptionRecord::Good{le::ware(stored), le::u32(g),
-                                                  le::u32(g + 4), g[14]});
+        c.goods.push_back(ConsumptionRecord::Good{le::ware(stored), le::u32(g), le::u32(g + 4), g[14]});
     }
     return c;
 }

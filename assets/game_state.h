@@ -168,8 +168,8 @@ struct ConsumptionRecord {
     };
 
     std::uint8_t island = 0;
-    std::uint8_t city = 0;     // 4 bits
-    std::vector<Good> goods;   // the used entries of 16, in entry order
+    std::uint8_t city = 0;    // 4 bits
+    std::vector<Good> goods;  // the used entries of 16, in entry order
 
     bool operator==(const ConsumptionRecord&) const = default;
 };
@@ -238,14 +238,14 @@ struct GrowthRecord {
 };
 
 struct GameState {
-    std::vector<CityRecord> cities;                 // STADT4
-    std::vector<WarehouseRecord> warehouses;        // KONTOR2
-    std::vector<ProductionRecord> productions;      // PRODLIST2
-    std::vector<AnimalRecord> animals;              // HIRSCH2
-    std::vector<SoldierRecord> soldiers;            // SOLDAT3
-    std::vector<GrowthRecord> growing;              // ROHWACHS2
-    std::vector<ConsumptionRecord> consumption;     // MARKT2
-    std::vector<HouseRecord> houses;                // SIEDLER
+    std::vector<CityRecord> cities;              // STADT4
+    std::vector<WarehouseRecord> warehouses;     // KONTOR2
+    std::vector<ProductionRecord> productions;   // PRODLIST2
+    std::vector<AnimalRecord> animals;           // HIRSCH2
+    std::vector<SoldierRecord> soldiers;         // SOLDAT3
+    std::vector<GrowthRecord> growing;           // ROHWACHS2
+    std::vector<ConsumptionRecord> consumption;  // MARKT2
+    std::vector<HouseRecord> houses;             // SIEDLER
     // The rest up to growth_timers comes from TIMERS; times in tenths of a second.
     std::optional<HouseTimers> house_timers;
     std::optional<std::uint32_t> clock;

@@ -168,7 +168,8 @@ std::string IslandHeader::template_path() const {
     static const char* const kPrefix[] = {"lit", "mit", "med", "big", "lar"};
     const char* folder = climate == 0 || climate == 2 ? "Nord" : "Sued";
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s/%s%02u.scp", folder, kPrefix[size_class], unsigned{template_number});
+    std::snprintf(buffer, sizeof buffer, "%s/%s%02u.scp", folder, kPrefix[size_class],
+                  unsigned{template_number});
     return buffer;
 }
 

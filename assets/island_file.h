@@ -29,8 +29,8 @@ struct IslandHeader {
         std::uint8_t kind = 0;
         std::uint16_t x = 0;
         std::uint16_t y = 0;
-        SlotSet known;           // the players who know the deposit
-        std::uint8_t flag = 0;   // set: the deposit gives its ware half the fertility
+        SlotSet known;          // the players who know the deposit
+        std::uint8_t flag = 0;  // set: the deposit gives its ware half the fertility
         std::uint16_t value = 0;
 
         bool operator==(const Deposit&) const = default;

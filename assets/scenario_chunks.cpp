@@ -19,8 +19,9 @@ hc::Error damaged(std::string message) {
 // The records of the first chunk of this name; `hex_size` is how the message
 // names the record size.
 template <typename Record, typename Decode>
-hc::Result<std::vector<Record>> read_records(const ChunkFile& file, std::string_view name, std::size_t record_size,
-                                             std::string_view hex_size, Decode decode) {
+hc::Result<std::vector<Record>> read_records(const ChunkFile& file, std::string_view name,
+                                             std::size_t record_size, std::string_view hex_size,
+                                             Decode decode) {
     std::vector<Record> out;
     const Chunk* chunk = file.find(name);
     if (chunk == nullptr) return out;
@@ -132,8 +133,8 @@ ShipRecord read_ship(const std::uint8_t* p) {
         r.stops[s].target = le::u32(stop);
         for (int e = 0; e < 3; ++e) {
             const std::uint8_t* g = stop + 4 + 8 * e;
-            r.stops[s].goods[e] = ShipStopGood{le::ware(le::u16(g)), le::u16(g + 2),
-                                               static_cast<std::uint8_t>(g[4] & 1)};
+            r.stops[s].goods[e] =
+                ShipStopGood{le::ware(le::u16(g)), le::u16(g + 2), static_cast<std::uint8_t>(g[4] & 1)};
         }
     }
     return r;
@@ -148,7 +149,8 @@ void read_trader(const std::uint8_t* p, std::vector<TraderRecord>& out) {
         const std::uint8_t* g = p + 4 + 12 * m;
         const std::uint16_t stored = le::u16(g + 8);
         if (stored == 0) continue;
-        r.goods.push_back(TraderRecord::Good{le::ware(stored), static_cast<std::uint16_t>(g[0] | (g[1] & 3) << 8),
+        r.goods.push_back(TraderRecord::Good{le::ware(stored),
+                                             static_cast<std::uint16_t>(g[0] | (g[1] & 3) << 8),
                                              static_cast<std::uint8_t>((g[1] >> 2) & 0x1F), le::u32(g + 4)});
     }
     out.push_back(std::move(r));
@@ -163,13 +165,15 @@ std::optional<std::uint32_t> header_number(const ChunkFile& file, std::string_vi
 }  // namespace
 
 hc::Result<std::vector<PlayerRecord>> load_players(const ChunkFile& file) {
-    return read_records<PlayerRecord>(file, "PLAYER4", kPlayerRecordSize, "0x430",
-                                      [](const std::uint8_t* p, auto& out) { out.push_back(read_player(p)); });
+    return read_records<PlayerRecord>(
+        file, "PLAYER4", kPlayerRecordSize, "0x430",
+        [](const std::uint8_t* p, auto& out) { out.push_back(read_player(p)); });
 }
 
 hc::Result<std::vector<MissionRecord>> load_missions(const ChunkFile& file) {
-    return read_records<MissionRecord>(file, "AUFTRAG4", kMissionRecordSize, "0x8C4",
-                                       [](const std::uint8_t* p, auto& out) { out.push_back(read_mission(p)); });
+    return read_records<MissionRecord>(
+        file, "AUFTRAG4", kMissionRecordSize, "0x8C4",
+        [](const std::uint8_t* p, auto& out) { out.push_back(read_mission(p)); });
 }
 
 hc::Result<std::vector<ShipRecord>> load_ships(const ChunkFile& file) {
@@ -269,7 +273,8 @@ std::vector<std::uint8_t> encode_mission(const MissionRecord& r) {
     return out;
 }
 
-std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> current, const ScenarioPlan& plan) {
+std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> current,
+                                              const ScenarioPlan& plan) {
     std::vector<std::uint8_t> out(current.begin(), current.end());
     if (out.size() < kScenarioPlanWrittenSize) out.resize(kScenarioPlanWrittenSize, 0);
     std::uint8_t* p = out.data();

@@ -129,6 +129,8 @@ struct ShipRecord {
     std::uint8_t byte_66 = 0;
     std::uint8_t flags = 0;  // bits 1 to 4
     std::uint16_t value_68 = 0;
+    // value_36, value_62 and byte_64 belong together: the ship has them only
+    // when any of the three is not 0.
     std::uint16_t value_36 = 0;
     std::uint16_t value_62 = 0;
     std::uint8_t byte_64 = 0;
@@ -231,6 +233,7 @@ std::vector<std::uint8_t> encode_mission(const MissionRecord& record);
 
 // The SZENE payload with the plan written into `current` (at least 1172 bytes;
 // bytes the plan does not cover are kept).
-std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> current, const ScenarioPlan& plan);
+std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> current,
+                                              const ScenarioPlan& plan);
 
 }  // namespace tavro::assets

@@ -1,0 +1,62 @@
+#include "tools/halvwrite/sample_game.h"
+
+#include <gtest/gtest.h>
+
+#include "assets/chunk_file.h"
+#include "assets/game_state.h"
+#include "assets/island_file.h"
+#include "assets/scenario_chunks.h"
+
+namespace ta = tavro::assets;
+
+namespace {
+
+template <typename T>
+T value_of(halvkit::core::Result<T> r) {
+    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
+    return r.index() == 0 ? std::get<0>(std::move(r)) : T{};
+}
+
+}  // namespace
+
+// The sample scenario and savegame read back as exactly the records they were
+// written from, so tests and the sample installation can rely on them.
+TEST(SampleGame, ReadsBackAsWritten) {
+    const halvwrite::SampleGame game = halvwrite::sample_game();
+    for (bool savegame : {false, true}) {
+        SCOPED_TRACE(savegame ? "savegame" : "scenario");
+        const auto bytes = savegame ? halvwrite::sample_savegame() : halvwrite::sample_scenario();
+        const ta::ChunkFile file = value_of(ta::ChunkFile::from_bytes(bytes));
+
+        auto islands = value_of(ta::load_islands(file));
+        ASSERT_EQ(islands.size(), 2u);
+        for (auto& island : islands) island.header.raw.clear();
+        EXPECT_EQ(islands, game.islands);
+        EXPECT_EQ(islands[0].layers[1].size(), 4u);  // the warehouse and three houses
+        EXPECT_EQ(islands[1].header.deposits.size(), 1u);
+
+        EXPECT_EQ(value_of(ta::load_players(file)), game.players);
+        EXPECT_EQ(value_of(ta::load_missions(file)), game.missions);
+        EXPECT_EQ(value_of(ta::load_ships(file)), game.ships);
+        EXPECT_EQ(value_of(ta::load_traders(file)), game.traders);
+        EXPECT_EQ(value_of(ta::load_scenario_plan(file)), game.plan);
+        EXPECT_EQ(ta::load_random_table(file), game.random);
+        EXPECT_EQ(ta::load_scenario_header(file), game.header);
+        EXPECT_EQ(value_of(ta::load_game_state(file)), savegame ? game.state : ta::GameState{});
+
+        // The file ends with its checksum chunk.
+        ASSERT_FALSE(file.chunks.empty());
+        const ta::Chunk& last = file.chunks.back();
+        EXPECT_EQ(last.name, "WIFF");
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i + 1 < file.chunks.size(); ++i)
+            sum += ta::payload_checksum(file.payload(file.chunks[i]));
+        EXPECT_EQ(ta::payload_checksum(file.payload(last)), sum);
+    }
+    EXPECT_EQ(game.players.size(), 2u);
+    EXPECT_EQ(game.missions.size(), 1u);
+    EXPECT_EQ(game.ships.size(), 1u);
+    EXPECT_EQ(game.state.cities.size(), 1u);
+    EXPECT_EQ(game.state.warehouses.size(), 1u);
+    EXPECT_EQ(game.state.houses.size(), 3u);
+}

@@ -1,0 +1,190 @@
+#include "tools/halvwrite/sample_game.h"
+
+#include "tools/halvwrite/scenario_records.h"
+
+namespace halvwrite {
+
+namespace ta = tavro::assets;
+
+namespace {
+
+// A player number in the tile bits (22-25) and a city number (14-16).
+constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
+    return player << 22 | city << 14;
+}
+constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
+
+ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
+                       std::uint8_t climate) {
+    ta::Island island;
+    ta::IslandHeader& h = island.header;
+    h.chunk = "INSEL5";
+    h.number = number;
+    h.width = side;
+    h.height = side;
+    h.x = x;
+    h.y = y;
+    h.climate = climate;
+    h.fertility = 0x5;  // wares 45 and 47 grow
+    // Built in the file itself rather than from a template.
+    h.template_number = 0xFFFF;
+    h.no_template = true;
+    std::vector<ta::IslandTile> ground;
+    for (std::uint16_t ty = 0; ty < side; ++ty) {
+        for (std::uint16_t tx = 0; tx < side; ++tx) {
+            const bool edge = tx == 0 || ty == 0 || tx + 1 == side || ty + 1 == side;
+            ground.push_back(ta::IslandTile{edge ? kSampleBeach : kSampleGround, tx, ty, kNoOwner});
+        }
+    }
+    island.layers.push_back(std::move(ground));
+    island.layers.emplace_back();
+    return island;
+}
+
+ta::CityRecord make_city() {
+    ta::CityRecord c;
+    c.island = 1;
+    c.number = 0;
+    c.owner = 0;
+    c.name = "Halvstad";
+    c.residents = {40, 12, 0, 0, 0};
+    c.counts = {1, 3, 0, 0, 0, 0, 0};
+    return c;
+}
+
+ta::WarehouseRecord make_warehouse() {
+    ta::WarehouseRecord w;
+    w.island = 1;
+    w.x = 4;
+    w.y = 4;
+    w.city = 0;
+    for (int k = 0; k < 23; ++k) {
+        w.slots[k].ware = static_cast<std::uint8_t>(k + 2);
+        w.slots[k].good = static_cast<std::uint32_t>(20000 + 401 + k);
+        w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
+    }
+    return w;
+}
+
+ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residents) {
+    ta::HouseRecord h;
+    h.island = 1;
+    h.x = x;
+    h.y = y;
+    h.residents = residents;
+    h.raw[0] = 1;
+    h.raw[1] = x;
+    h.raw[2] = y;
+    h.raw[8] = static_cast<std::uint8_t>(residents);
+    return h;
+}
+
+}  // namespace
+
+SampleGame sample_game() {
+    SampleGame g;
+    g.islands.push_back(make_island(1, 12, 20, 20, 0));
+    g.islands.push_back(make_island(2, 8, 60, 30, 1));
+    ta::IslandHeader::Deposit ore;
+    ore.kind = 2;
+    ore.x = 2;
+    ore.y = 3;
+    ore.value = 400;
+    g.islands[1].header.deposits.push_back(ore);
+
+    // The city's buildings on island 1: its warehouse and three houses.
+    auto& buildings = g.islands[0].layers[1];
+    buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
+    for (std::uint16_t x : {6, 7, 8})
+        buildings.push_back(ta::IslandTile{kSampleHouse, x, 6, tile_bits(0, 0)});
+
+    ta::PlayerRecord human;
+    human.kind = 0;
+    human.name = "Ilse";
+    human.mission = 0;
+    ta::PlayerRecord rival;
+    rival.kind = 1;
+    rival.name = "Bertram";
+    rival.mission = 255;
+    g.players = {human, rival};
+
+    ta::MissionRecord mission;
+    mission.slot = 0;
+    mission.goal_bits = 1;
+    mission.player = 0;
+    mission.player_flags = {1, 0, 0, 0, 0, 0, 0};
+    mission.text = "Build a town of 200 settlers.";
+    mission.city_goals[0] = ta::MissionRecord::CityGoal{1, 0, 200};
+    g.missions = {mission};
+
+    ta::ShipRecord ship;
+    ship.name = "Wellenreiter";
+    ship.x = 48;
+    ship.y = 40;
+    ship.figure = 1;
+    ship.owner = 0;
+    ship.id = 0;
+    ship.cargo[0] = ta::ShipCargo{20401, 20, 0};
+    g.ships = {ship};
+
+    g.plan.value_64 = 1;
+    g.plan.goods[0] = ta::PlanGood{20401, 0, 50};
+    g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0},
+                      ta::ScenarioPlan::Island{0, 0, 0, 2, 0, 0, 0}};
+
+    for (std::size_t i = 0; i < g.random.size(); ++i) {
+        g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);
+    }
+    g.header.mission_number = 0;
+    g.header.players_max = 2;
+
+    ta::GameState& s = g.state;
+    s.cities = {make_city()};
+    s.warehouses = {make_warehouse()};
+    s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
+    ta::ConsumptionRecord market;
+    market.island = 1;
+    market.city = 0;
+    market.goods = {ta::ConsumptionRecord::Good{20401, 3, 0, 0}};
+    s.consumption = {market};
+    // A full TIMERS chunk: every value it holds is read back, the sites only
+    // with their markers.
+    s.clock = 6000;
+    s.epoch = 1;
+    s.value_176 = 0;
+    s.flag_165 = 0;
+    s.drought_level = 0;
+    s.value_168 = 0;
+    s.value_184 = 0;
+    s.event_time = 9000;
+    s.volcano_time = 0;
+    s.crater_count = 0;
+    s.house_timers = ta::HouseTimers{};
+    s.growth_timers = ta::GrowthTimers{};
+    return g;
+}
+
+Bytes game_bytes(const SampleGame& g, bool with_state) {
+    ta::ChunkWriter out;
+    for (const ta::Island& island : g.islands) add_island(out, island);
+    if (!g.players.empty()) out.add("PLAYER4", records(g.players, player_record));
+    if (!g.missions.empty()) out.add("AUFTRAG4", records(g.missions, ta::encode_mission));
+    if (!g.ships.empty()) out.add("SHIP4", records(g.ships, ship_record));
+    if (!g.traders.empty()) out.add("HANDLER", records(g.traders, trader_record));
+    out.add("SZENE", ta::write_scenario_plan({}, g.plan));
+    out.add("RANDTAB", random_table_payload(g.random));
+    add_scenario_header(out, g.header);
+    if (with_state) add_game_state(out, g.state);
+    out.add_checksum();
+    return out.bytes;
+}
+
+Bytes sample_scenario() {
+    return game_bytes(sample_game(), false);
+}
+
+Bytes sample_savegame() {
+    return game_bytes(sample_game(), true);
+}
+
+}  // namespace halvwrite

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "assets/game_state.h"
+#include "assets/island_file.h"
+#include "assets/scenario_chunks.h"
+#include "tools/halvwrite/output.h"
+
+namespace halvwrite {
+
+// Building ids (minus 20000, as island tiles store them) of the tiles the
+// sample islands are made of.
+inline constexpr std::uint16_t kSampleGround = 1201;
+inline constexpr std::uint16_t kSampleBeach = 1101;
+inline constexpr std::uint16_t kSampleWarehouse = 2101;
+inline constexpr std::uint16_t kSampleHouse = 2201;
+
+// A small game: two islands, two players, one city with a warehouse and a few
+// houses, one ship, one mission, the island plan, the random table and the
+// header numbers; `state` is what only the savegame carries.
+struct SampleGame {
+    std::vector<tavro::assets::Island> islands;
+    std::vector<tavro::assets::PlayerRecord> players;
+    std::vector<tavro::assets::MissionRecord> missions;
+    std::vector<tavro::assets::ShipRecord> ships;
+    std::vector<tavro::assets::TraderRecord> traders;
+    tavro::assets::ScenarioPlan plan;
+    tavro::assets::RandomTable random{};
+    tavro::assets::ScenarioHeader header;
+    tavro::assets::GameState state;
+};
+
+SampleGame sample_game();
+
+// The chunk file of a game: islands, players, missions, ships, traders, the
+// plan, the random table, the header numbers, then (with_state) the
+// game-state chunks, closed by the checksum chunk.
+Bytes game_bytes(const SampleGame& game, bool with_state);
+
+// The sample game as a scenario (".szs", without town state) and as a
+// savegame (".gam").
+Bytes sample_scenario();
+Bytes sample_savegame();
+
+}  // namespace halvwrite
