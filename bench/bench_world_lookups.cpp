@@ -159,4 +159,6 @@ BENCHMARK(soldier_by_id_kit)->Name("soldier_by_id/kit");
 BENCHMARK(soldier_by_id_reference)->Name("soldier_by_id/reference");
 BENCHMARK(soldier_index_rebuild);
 
-int main(int argc, char** argv) { return tavro_bench::run_and_compare(argc, argv); }
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}

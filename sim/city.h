@@ -97,7 +97,7 @@ struct Player {
     std::uint16_t colour = 0;
     std::int32_t gold = 0;
     std::string name;
-    std::uint8_t faction = 0;  // index into World::factions; out of range counts as 0
+    std::uint8_t faction = 0;                 // index into World::factions; out of range counts as 0
     std::array<std::uint32_t, 8> unlocked{};  // bit g - 1: build group g is open
     std::uint8_t built_once_a = 0;
     std::uint8_t built_once_b = 0;

@@ -21,7 +21,8 @@ std::uint8_t default_trade(FactionBehaviour a, FactionBehaviour b) {
     using B = FactionBehaviour;
     switch (a) {
         case B::settlers:
-            return (b == B::free_trader || b == B::pirates || b == B::natives) ? treaty_in_force : treaty_none;
+            return (b == B::free_trader || b == B::pirates || b == B::natives) ? treaty_in_force
+                                                                               : treaty_none;
         case B::free_trader:
         case B::natives:
             return b == B::settlers ? treaty_in_force : treaty_none;
@@ -64,8 +65,9 @@ void Diplomacy::reset(const std::vector<Player>& players, const std::vector<Fact
             Relation& r = relations[i * player_count + j];
             if (i == j) {
                 r.peace = treaty_in_force;
-                r.trade = (fi == FactionBehaviour::pirates || fi == FactionBehaviour::neutral) ? treaty_in_force
-                                                                                               : treaty_none;
+                r.trade = (fi == FactionBehaviour::pirates || fi == FactionBehaviour::neutral)
+                              ? treaty_in_force
+                              : treaty_none;
             } else {
                 r.peace = default_peace(fi, fj);
                 r.trade = default_trade(fi, fj);

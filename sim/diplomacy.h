@@ -60,8 +60,9 @@ struct Diplomacy {
     void set_events(std::uint8_t player, const DiplomacyEvents& events);
 
     friend bool operator==(const Diplomacy& a, const Diplomacy& b) {
-        return a.player_count == b.player_count && a.relations == b.relations && a.event_lists == b.event_lists &&
-               a.last_attacker == b.last_attacker && a.player_link == b.player_link;
+        return a.player_count == b.player_count && a.relations == b.relations &&
+               a.event_lists == b.event_lists && a.last_attacker == b.last_attacker &&
+               a.player_link == b.player_link;
     }
 };
 

@@ -74,7 +74,8 @@ SubTile covering(const MapCell& cell, const assets::BuildingTable& table, std::u
                 break;
         }
     }
-    if (ox < 0 || oy < 0 || static_cast<std::uint64_t>(ox) >= width || static_cast<std::uint64_t>(oy) >= height) {
+    if (ox < 0 || oy < 0 || static_cast<std::uint64_t>(ox) >= width ||
+        static_cast<std::uint64_t>(oy) >= height) {
         return {};
     }
     return {type, static_cast<std::uint32_t>(ox), static_cast<std::uint32_t>(oy)};
@@ -112,9 +113,9 @@ void IslandMap::touch_all() {
     }
 }
 
-Result<Ok> IslandMap::write(const assets::BuildingType& type, std::int32_t x, std::int32_t y, std::uint8_t rotation,
-                            std::uint8_t stage, std::uint8_t owner, std::uint8_t city, Mode mode,
-                            std::uint8_t variant) {
+Result<Ok> IslandMap::write(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                            std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner, std::uint8_t city,
+                            Mode mode, std::uint8_t variant) {
     const std::int64_t s0 = type.size_x;
     const std::int64_t s1 = type.size_y;
     const bool odd = (rotation & 1) != 0;
@@ -199,7 +200,8 @@ SubTile IslandMap::sub_tile(const assets::BuildingTable& table, std::uint32_t x,
     return covering(cell(x, y), table, x, y, width, height);
 }
 
-SubTile IslandMap::ground_sub_tile(const assets::BuildingTable& table, std::uint32_t x, std::uint32_t y) const {
+SubTile IslandMap::ground_sub_tile(const assets::BuildingTable& table, std::uint32_t x,
+                                   std::uint32_t y) const {
     return covering(ground_cell(x, y), table, x, y, width, height);
 }
 

@@ -42,8 +42,8 @@ const assets::BuildingType* type_of_graphic(const assets::BuildingTable& table, 
 // revision per 16 x 16 block so that caches notice what changed.
 struct IslandMap {
     enum class Mode : std::uint8_t {
-        place = 0,        // an occupied cell is first moved to the ground layer
-        replace = 1,      // cells keep their owner and city
+        place = 0,    // an occupied cell is first moved to the ground layer
+        replace = 1,  // cells keep their owner and city
         build = 2,
         load = 3,
         load_ground = 4,  // the new cell is copied into the ground layer too
@@ -51,8 +51,8 @@ struct IslandMap {
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<MapCell> cells;   // building layer, row by row
-    std::vector<MapCell> ground;  // ground layer
+    std::vector<MapCell> cells;            // building layer, row by row
+    std::vector<MapCell> ground;           // ground layer
     std::vector<std::uint64_t> revisions;  // per block, row by row
 
     IslandMap() = default;
@@ -78,28 +78,31 @@ struct IslandMap {
     // Writes the pieces of a building with its origin (top-left of the rotated
     // footprint) at (x, y). Fails, changing nothing, when the footprint leaves
     // the grid.
-    halvkit::core::Result<halvkit::core::Ok> write(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
-                                                   std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner,
-                                                   std::uint8_t city, Mode mode, std::uint8_t variant);
+    halvkit::core::Result<halvkit::core::Ok> write(const assets::BuildingType& type, std::int32_t x,
+                                                   std::int32_t y, std::uint8_t rotation, std::uint8_t stage,
+                                                   std::uint8_t owner, std::uint8_t city, Mode mode,
+                                                   std::uint8_t variant);
 
-    halvkit::core::Result<halvkit::core::Ok> place(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
-                                                   std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner,
-                                                   std::uint8_t city) {
+    halvkit::core::Result<halvkit::core::Ok> place(const assets::BuildingType& type, std::int32_t x,
+                                                   std::int32_t y, std::uint8_t rotation, std::uint8_t stage,
+                                                   std::uint8_t owner, std::uint8_t city) {
         return write(type, x, y, rotation, stage, owner, city, Mode::place, 0);
     }
-    halvkit::core::Result<halvkit::core::Ok> build(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
-                                                   std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner,
-                                                   std::uint8_t city) {
+    halvkit::core::Result<halvkit::core::Ok> build(const assets::BuildingType& type, std::int32_t x,
+                                                   std::int32_t y, std::uint8_t rotation, std::uint8_t stage,
+                                                   std::uint8_t owner, std::uint8_t city) {
         return write(type, x, y, rotation, stage, owner, city, Mode::build, 0);
     }
-    halvkit::core::Result<halvkit::core::Ok> load(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
-                                                  std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner,
-                                                  std::uint8_t city, bool with_ground, std::uint8_t variant) {
+    halvkit::core::Result<halvkit::core::Ok> load(const assets::BuildingType& type, std::int32_t x,
+                                                  std::int32_t y, std::uint8_t rotation, std::uint8_t stage,
+                                                  std::uint8_t owner, std::uint8_t city, bool with_ground,
+                                                  std::uint8_t variant) {
         return write(type, x, y, rotation, stage, owner, city, with_ground ? Mode::load_ground : Mode::load,
                      variant);
     }
     halvkit::core::Result<halvkit::core::Ok> replace(const assets::BuildingType& type, std::int32_t x,
-                                                     std::int32_t y, std::uint8_t rotation, std::uint8_t stage) {
+                                                     std::int32_t y, std::uint8_t rotation,
+                                                     std::uint8_t stage) {
         return write(type, x, y, rotation, stage, 255, 255, Mode::replace, 0);
     }
 

@@ -7,7 +7,8 @@
 namespace tavro::sim {
 
 bool owns_city(const World& world, std::uint8_t player) {
-    return std::any_of(world.cities.begin(), world.cities.end(), [&](const City& c) { return c.owner == player; });
+    return std::any_of(world.cities.begin(), world.cities.end(),
+                       [&](const City& c) { return c.owner == player; });
 }
 
 bool owns_ship(const World& world, std::uint8_t player) {

@@ -14,7 +14,7 @@ struct BuildingType;
 namespace tavro::sim {
 
 struct CargoSlot {
-    std::uint8_t ware = 0;  // 0 = empty slot
+    std::uint8_t ware = 0;     // 0 = empty slot
     std::uint32_t amount = 0;  // 32 per ton
     std::uint16_t price = 0;
     std::uint32_t reserved = 0;

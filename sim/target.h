@@ -23,8 +23,8 @@ struct Target {
     std::uint32_t extra = 0;  // carried along (a Halvoria reference number); not compared
 
     friend bool operator==(const Target& a, const Target& b) {
-        return a.kind == b.kind && a.island == b.island && a.city == b.city && a.x == b.x &&
-               a.y == b.y && a.id == b.id;
+        return a.kind == b.kind && a.island == b.island && a.city == b.city && a.x == b.x && a.y == b.y &&
+               a.id == b.id;
     }
 };
 

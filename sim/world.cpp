@@ -78,7 +78,8 @@ T* find_by_id(std::vector<T>& items, std::uint32_t id, std::uint32_t next_id, co
 }
 
 template <typename T>
-const T* find_by_id(const std::vector<T>& items, std::uint32_t id, std::uint32_t next_id, const IdIndex& index) {
+const T* find_by_id(const std::vector<T>& items, std::uint32_t id, std::uint32_t next_id,
+                    const IdIndex& index) {
     const std::size_t at = index.find(items, id, next_id);
     return at == IdIndex::kNone ? nullptr : &items[at];
 }
@@ -139,7 +140,9 @@ Result<Ok> World::claim_cells(const WorldIsland& island, const assets::BuildingT
         return Error{ErrorKind::damaged, island_name(island) + " has no tiles"};
     }
     mask.assign(static_cast<std::size_t>(w * h), true);
-    const auto overlap = [&] { return Error{ErrorKind::damaged, island_name(island) + " overlaps another island"}; };
+    const auto overlap = [&] {
+        return Error{ErrorKind::damaged, island_name(island) + " overlaps another island"};
+    };
     for (std::uint64_t i = 0; i < h; ++i) {
         for (std::uint64_t j = 0; j < w; ++j) {
             const Cell& there = cells[static_cast<std::size_t>((y + i) * width + x + j)];
@@ -273,15 +276,25 @@ std::uint8_t World::first_of(FactionBehaviour behaviour) const {
 
 // --- ships and land units ------------------------------------------------------
 
-void World::add_ship(Ship item) { add_by_id(ships, std::move(item), next_ship_id, ship_index); }
+void World::add_ship(Ship item) {
+    add_by_id(ships, std::move(item), next_ship_id, ship_index);
+}
 
-void World::add_soldier(Soldier item) { add_by_id(soldiers, std::move(item), next_soldier_id, soldier_index); }
+void World::add_soldier(Soldier item) {
+    add_by_id(soldiers, std::move(item), next_soldier_id, soldier_index);
+}
 
-Ship* World::ship(std::uint32_t id) { return find_by_id(ships, id, next_ship_id, ship_index); }
+Ship* World::ship(std::uint32_t id) {
+    return find_by_id(ships, id, next_ship_id, ship_index);
+}
 
-const Ship* World::ship(std::uint32_t id) const { return find_by_id(ships, id, next_ship_id, ship_index); }
+const Ship* World::ship(std::uint32_t id) const {
+    return find_by_id(ships, id, next_ship_id, ship_index);
+}
 
-Soldier* World::soldier(std::uint32_t id) { return find_by_id(soldiers, id, next_soldier_id, soldier_index); }
+Soldier* World::soldier(std::uint32_t id) {
+    return find_by_id(soldiers, id, next_soldier_id, soldier_index);
+}
 
 const Soldier* World::soldier(std::uint32_t id) const {
     return find_by_id(soldiers, id, next_soldier_id, soldier_index);
@@ -307,7 +320,8 @@ void World::index_cities() {
 }
 
 const City* World::city(std::uint16_t island, std::uint8_t number) const {
-    const std::uint64_t first = static_cast<std::uint64_t>(island) << 40 | static_cast<std::uint64_t>(number) << 32;
+    const std::uint64_t first = static_cast<std::uint64_t>(island) << 40 | static_cast<std::uint64_t>(number)
+                                                                               << 32;
     const auto it = std::lower_bound(city_index.begin(), city_index.end(), first);
     if (it == city_index.end() || (*it >> 32) != (static_cast<std::uint64_t>(island) << 8 | number)) {
         return nullptr;
@@ -351,8 +365,8 @@ House* World::house(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
 }
 
 void World::add_house(const House& item) {
-    const auto [it, inserted] =
-        house_index.try_emplace(cell_key(item.island, item.x, item.y), static_cast<std::uint32_t>(houses.size()));
+    const auto [it, inserted] = house_index.try_emplace(cell_key(item.island, item.x, item.y),
+                                                        static_cast<std::uint32_t>(houses.size()));
     if (inserted) {
         houses.push_back(item);
     } else {
@@ -383,7 +397,8 @@ void World::set_houses(std::vector<House> list) {
     }
 }
 
-std::optional<std::uint32_t> World::production_index(std::uint16_t island, std::uint16_t x, std::uint16_t y) const {
+std::optional<std::uint32_t> World::production_index(std::uint16_t island, std::uint16_t x,
+                                                     std::uint16_t y) const {
     const auto it = production_cells.find(cell_key(island, x, y));
     if (it == production_cells.end()) {
         return std::nullopt;
@@ -417,7 +432,8 @@ void World::set_production(const Production& item) {
     production_cells.emplace(key, slot);
 }
 
-std::optional<std::uint32_t> World::remove_production(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+std::optional<std::uint32_t> World::remove_production(std::uint16_t island, std::uint16_t x,
+                                                      std::uint16_t y) {
     const auto it = production_cells.find(cell_key(island, x, y));
     if (it == production_cells.end()) {
         return std::nullopt;
@@ -570,7 +586,8 @@ std::uint8_t take_single_player(World& world, std::uint64_t player_id) {
     return seat;
 }
 
-const assets::BuildingType* kontor_of(const World& world, const assets::BuildingTable& buildings, const City& city) {
+const assets::BuildingType* kontor_of(const World& world, const assets::BuildingTable& buildings,
+                                      const City& city) {
     if (!city.kontor_x || !city.kontor_y || city.island >= world.islands.size()) {
         return nullptr;
     }

@@ -195,10 +195,13 @@ struct World {
     // Seeds the nine random streams with this start value (1719 in a new world).
     void seed_random(std::uint64_t start);
 
-    const Cell& cell(std::uint32_t x, std::uint32_t y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
+    const Cell& cell(std::uint32_t x, std::uint32_t y) const {
+        return cells[static_cast<std::size_t>(y) * width + x];
+    }
 
     // Islands.
-    halvkit::core::Result<halvkit::core::Ok> add_island(WorldIsland island, const assets::BuildingTable* buildings);
+    halvkit::core::Result<halvkit::core::Ok> add_island(WorldIsland island,
+                                                        const assets::BuildingTable* buildings);
     halvkit::core::Result<halvkit::core::Ok> claim_cells(const WorldIsland& island,
                                                          const assets::BuildingTable* buildings,
                                                          std::vector<bool>& mask) const;
@@ -242,7 +245,8 @@ struct World {
     void remove_house(std::uint16_t island, std::uint16_t x, std::uint16_t y);
     void set_houses(std::vector<House> list);
     const Production* production(std::uint16_t island, std::uint16_t x, std::uint16_t y) const;
-    std::optional<std::uint32_t> production_index(std::uint16_t island, std::uint16_t x, std::uint16_t y) const;
+    std::optional<std::uint32_t> production_index(std::uint16_t island, std::uint16_t x,
+                                                  std::uint16_t y) const;
     void set_production(const Production& production);
     std::optional<std::uint32_t> remove_production(std::uint16_t island, std::uint16_t x, std::uint16_t y);
     void set_productions(std::vector<Production> slots, std::vector<std::uint32_t> free_slots);
@@ -262,7 +266,8 @@ void take_player(World& world, std::uint8_t seat, std::uint64_t player_id);
 std::vector<std::uint8_t> human_players(const World& world);
 
 // The building type of the city's Kontor, or null.
-const assets::BuildingType* kontor_of(const World& world, const assets::BuildingTable& buildings, const City& city);
+const assets::BuildingType* kontor_of(const World& world, const assets::BuildingTable& buildings,
+                                      const City& city);
 
 // Gives native villages a goodwill entry per player and caps them.
 void fit_goodwill(World& world);

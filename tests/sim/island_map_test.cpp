@@ -58,8 +58,8 @@ TEST(IslandMap, WriteThenSubTileGivesTheOriginForEveryRotationAndFootprint) {
                 const std::uint32_t x = random() % (map.width - w + 1);
                 const std::uint32_t y = random() % (map.height - h + 1);
                 const auto before = map.revisions;
-                ASSERT_EQ(map.write(type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), r, 0x35, 2, 1,
-                                    IslandMap::Mode::build, 0x27)
+                ASSERT_EQ(map.write(type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), r, 0x35,
+                                    2, 1, IslandMap::Mode::build, 0x27)
                               .index(),
                           0u);
                 std::set<std::uint32_t> graphics;
@@ -268,17 +268,18 @@ TEST(IslandMap, TerritoryBuilding) {
     // Growing fields (production kind 10) are judged by the ware of the type
     // with the next record number, added right after them.
     const Case cases[] = {
-        {1, 0, 0, true},    {30, 0, 0, true},   {5, 0, 0, false},   {1, 1, 0, true},    {3, 8, 0, true},
-        {3, 13, 0, true},   {3, 27, 0, true},   {3, 30, 0, true},   {3, 32, 0, true},   {3, 11, 0, false},
-        {3, 12, 0, false},  {3, 28, 0, false},  {3, 29, 0, false},  {3, 33, 0, false},  {3, -1, 0, false},
-        {3, 9, 58, true},   {3, 9, 52, false},  {3, 9, 53, false},  {3, 9, 57, false},  {3, 9, 51, true},
-        {3, 9, 0, true},    {3, 9, 255, true},
+        {1, 0, 0, true},   {30, 0, 0, true},  {5, 0, 0, false},  {1, 1, 0, true},   {3, 8, 0, true},
+        {3, 13, 0, true},  {3, 27, 0, true},  {3, 30, 0, true},  {3, 32, 0, true},  {3, 11, 0, false},
+        {3, 12, 0, false}, {3, 28, 0, false}, {3, 29, 0, false}, {3, 33, 0, false}, {3, -1, 0, false},
+        {3, 9, 58, true},  {3, 9, 52, false}, {3, 9, 53, false}, {3, 9, 57, false}, {3, 9, 51, true},
+        {3, 9, 0, true},   {3, 9, 255, true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " production " << c.production_kind << " ware "
-                                        << int(c.ware));
-        const auto id = builder.add(20100 + static_cast<std::uint32_t>(i), 1, 1, c.kind, c.production_kind, c.ware);
+        SCOPED_TRACE(::testing::Message()
+                     << "kind " << c.kind << " production " << c.production_kind << " ware " << int(c.ware));
+        const auto id =
+            builder.add(20100 + static_cast<std::uint32_t>(i), 1, 1, c.kind, c.production_kind, c.ware);
         EXPECT_EQ(territory_building(builder.table, builder.type(id)), c.expected);
     }
     const auto growing_field = builder.add(20200, 1, 1, 3, 10);
@@ -292,17 +293,18 @@ TEST(IslandMap, TerritoryBuilding) {
 }
 
 assets::IslandTile tile(std::uint32_t id, std::uint16_t x, std::uint16_t y, std::uint32_t rotation,
-                        std::uint32_t stage, std::uint32_t city, std::uint32_t variant, std::uint32_t player) {
+                        std::uint32_t stage, std::uint32_t city, std::uint32_t variant,
+                        std::uint32_t player) {
     return {static_cast<std::uint16_t>(id - 20000), x, y,
             rotation | stage << 2 | city << 14 | variant << 17 | player << 22};
 }
 
 TEST(IslandMap, FromIsland) {
     TableBuilder builder;
-    builder.add(20010, 1, 1, fixture::kKindGround);             // natural ground
-    builder.add(20011, 2, 1, fixture::kKindGround);             // natural, two cells
-    builder.add(20012, 1, 1, fixture::kKindRuin);               // ruin: building layer only
-    builder.add(20013, 1, 1, fixture::kKindRoad);               // road: a settlement piece
+    builder.add(20010, 1, 1, fixture::kKindGround);  // natural ground
+    builder.add(20011, 2, 1, fixture::kKindGround);  // natural, two cells
+    builder.add(20012, 1, 1, fixture::kKindRuin);    // ruin: building layer only
+    builder.add(20013, 1, 1, fixture::kKindRoad);    // road: a settlement piece
     assets::Island island;
     island.header.width = 6;
     island.header.height = 4;
@@ -358,7 +360,8 @@ TEST(IslandMap, FromIslandLaysAMatchingTemplateFirst) {
     pattern.header.width = 4;
     pattern.header.height = 5;
     const IslandMap ignored = IslandMap::from_island(island, builder.table, &warnings, &pattern);
-    EXPECT_EQ(warnings, (std::vector<std::string>{"template size 4x5 does not match island size (template ignored)"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"template size 4x5 does not match island size (template ignored)"}));
     EXPECT_EQ(ignored.cell(0, 0).graphic, 0xFFFF);
     EXPECT_EQ(ignored.cell(1, 1).graphic, builder.type(20011).gfx);
 }

@@ -54,8 +54,9 @@ struct TableBuilder {
         return type.id;
     }
 
-    std::uint32_t add(std::uint32_t id, std::uint32_t size_x, std::uint32_t size_y, std::int32_t kind = kKindGround,
-                      std::int32_t production_kind = 0, std::uint8_t ware = 0) {
+    std::uint32_t add(std::uint32_t id, std::uint32_t size_x, std::uint32_t size_y,
+                      std::int32_t kind = kKindGround, std::int32_t production_kind = 0,
+                      std::uint8_t ware = 0) {
         assets::BuildingType type;
         type.id = id;
         type.size_x = size_x;
@@ -113,8 +114,8 @@ inline WorldIsland make_island(std::uint16_t number, std::uint32_t x, std::uint3
     if (fill != nullptr) {
         for (std::uint32_t row = 0; row < h; ++row) {
             for (std::uint32_t col = 0; col < w; ++col) {
-                (void)island.map.load(*fill, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), 0, 0,
-                                      255, 255, true, 0);
+                (void)island.map.load(*fill, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row),
+                                      0, 0, 255, 255, true, 0);
             }
         }
     }

@@ -8,8 +8,8 @@
 namespace tavro::sim {
 namespace {
 
-assets::ScenarioPlan::Island planned(std::uint8_t number, std::uint8_t climate = 0, std::uint8_t size_class = 0,
-                                     std::int32_t x = 0, std::int32_t y = 0) {
+assets::ScenarioPlan::Island planned(std::uint8_t number, std::uint8_t climate = 0,
+                                     std::uint8_t size_class = 0, std::int32_t x = 0, std::int32_t y = 0) {
     assets::ScenarioPlan::Island island;
     island.byte_0 = climate;
     island.byte_1 = size_class;
@@ -33,7 +33,9 @@ TEST(PlannedIslands, Checks) {
     fifty_one.push_back(planned(200, 3));
     const Case cases[] = {
         {"sound", {planned(1), planned(2, 2, 4, 99, 49)}, {}},
-        {"repeated numbers", {planned(4), planned(7), planned(4), planned(4)}, {"island 4 twice", "island 4 twice"}},
+        {"repeated numbers",
+         {planned(4), planned(7), planned(4), planned(4)},
+         {"island 4 twice", "island 4 twice"}},
         {"three faults of one island",
          {planned(9, 3, 5, -1, 0)},
          {"island 9: no climate 3", "island 9: no size class 5", "island 9: outside the world"}},
@@ -72,7 +74,8 @@ assets::ChunkFile file_with(const std::vector<std::uint8_t>& planned_numbers,
 
 TEST(PlannedIslands, PlansIslands) {
     using Chunks = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
-    const Chunks stores_1_2_3 = {{"INSEL5", {1, 2, 2}}, {"INSELHAUS", {}}, {"INSEL4", {2}}, {"INSEL3", {3, 0}}};
+    const Chunks stores_1_2_3 = {
+        {"INSEL5", {1, 2, 2}}, {"INSELHAUS", {}}, {"INSEL4", {2}}, {"INSEL3", {3, 0}}};
     const Chunks stores_1_3 = {{"INSEL5", {1}}, {"INSEL5", {3}}};
     struct Case {
         const char* name;

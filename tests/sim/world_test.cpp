@@ -60,9 +60,9 @@ TEST(World, ConstructorDefaults) {
 
     // Stream j: start value 1719, stream number 0x5DEECE66D + j.
     const std::pair<std::uint32_t, std::uint32_t> first_draws[9] = {
-        {3786732214u, 50979025u},   {3297770148u, 38384810u},   {1415920930u, 1714399038u},
-        {2661734819u, 3356694448u}, {459789762u, 3377737503u},  {3833019280u, 1494629740u},
-        {1601969830u, 2520619128u}, {968551255u, 505736959u},   {2901747199u, 1202773165u},
+        {3786732214u, 50979025u},   {3297770148u, 38384810u},  {1415920930u, 1714399038u},
+        {2661734819u, 3356694448u}, {459789762u, 3377737503u}, {3833019280u, 1494629740u},
+        {1601969830u, 2520619128u}, {968551255u, 505736959u},  {2901747199u, 1202773165u},
     };
     for (std::size_t j = 0; j < 9; ++j) {
         SCOPED_TRACE(j);
@@ -106,7 +106,8 @@ TEST(World, ClaimingCells) {
         {"one over at the bottom", 16, 17, 4, 4, true, ErrorKind::invalid, "island 9 leaves the world map"},
         {"a position that would wrap", 0xFFFFFFFEu, 0, 4, 4, true, ErrorKind::invalid,
          "island 9 leaves the world map"},
-        {"a height that would wrap", 0, 2, 1, 0xFFFFFFFFu, true, ErrorKind::invalid, "island 9 leaves the world map"},
+        {"a height that would wrap", 0, 2, 1, 0xFFFFFFFFu, true, ErrorKind::invalid,
+         "island 9 leaves the world map"},
         {"no tiles", 3, 3, 0, 2, true, ErrorKind::damaged, "island 9 has no tiles"},
         {"land over land", 6, 6, 4, 4, true, ErrorKind::damaged, "island 9 overlaps another island"},
         {"land over land without a table", 7, 7, 1, 1, false, ErrorKind::damaged,
@@ -133,8 +134,9 @@ TEST(World, ClaimingCells) {
             ASSERT_EQ(result.index(), 0u);
             ASSERT_EQ(world.islands.size(), 2u);
             EXPECT_EQ(world.cell(c.x, c.y), (World::Cell{1, 0, 0}));
-            EXPECT_EQ(world.cell(c.x + c.w - 1, c.y + c.h - 1),
-                      (World::Cell{1, static_cast<std::uint16_t>(c.w - 1), static_cast<std::uint16_t>(c.h - 1)}));
+            EXPECT_EQ(
+                world.cell(c.x + c.w - 1, c.y + c.h - 1),
+                (World::Cell{1, static_cast<std::uint16_t>(c.w - 1), static_cast<std::uint16_t>(c.h - 1)}));
             continue;
         }
         ASSERT_EQ(result.index(), 1u);
@@ -239,8 +241,8 @@ World reveal_world() {
         EXPECT_EQ(world.add_island(island, nullptr).index(), 0u);
     }
     world.players = {make_player(0, 0), make_player(1, 2), make_player(2, 3), make_player(1, 200)};
-    world.cities = {make_city(0, 0, 0), make_city(1, 0, 1), make_city(2, 0, 2), make_city(3, 0, 3),
-                    make_city(4, 0, 255), make_city(9, 0, 0)};
+    world.cities = {make_city(0, 0, 0), make_city(1, 0, 1),   make_city(2, 0, 2),
+                    make_city(3, 0, 3), make_city(4, 0, 255), make_city(9, 0, 0)};
     return world;
 }
 
