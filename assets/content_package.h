@@ -9,7 +9,8 @@ namespace tavro::assets {
 // without looking inside.
 struct ContentPackage {
     std::string id;
-    std::string version;
+    std::string version;     // shown only
+    std::uint64_t hash = 0;  // content hash of the package's files
     friend bool operator==(const ContentPackage&, const ContentPackage&) = default;
 };
 
