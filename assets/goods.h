@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavro::assets {
+
+// One good that a content package adds.
+struct OwnGood {
+    std::uint8_t ware = 0;  // 59 to 255 once added; 0 before
+    std::string id;         // "<package>:<name>"
+    std::uint16_t price = 0;
+    std::uint8_t icon = 0;  // the trade ware (2 to 24) whose icon it shows; 0 while unset
+    std::string picture;
+    std::vector<std::pair<std::string, std::string>> names;  // (language, text), Windows-1252
+    friend bool operator==(const OwnGood&, const OwnGood&) = default;
+};
+
+// The wares of one game: the package goods and every ware number in use.
+struct Goods {
+    std::vector<OwnGood> own_goods;
+    std::vector<std::uint8_t> wares;  // ascending: 2 to 24, then the package goods' numbers
+
+    // No package goods; Halvoria's trade wares 2 to 24.
+    Goods() {
+        for (std::uint8_t ware = 2; ware <= 24; ++ware) {
+            wares.push_back(ware);
+        }
+    }
+
+    friend bool operator==(const Goods&, const Goods&) = default;
+};
+
+}  // namespace tavro::assets

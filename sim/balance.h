@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tavro::sim {
+
+// A package's value of one field of a building type or a figure.
+struct BuildingValue {
+    std::uint32_t building = 0;  // building id
+    std::uint8_t type = 0;       // which field
+    std::uint32_t value = 0;
+    friend bool operator==(const BuildingValue&, const BuildingValue&) = default;
+};
+struct FigureValue {
+    std::uint32_t figure = 0;  // figure number
+    std::uint8_t type = 0;
+    std::uint32_t value = 0;
+    friend bool operator==(const FigureValue&, const FigureValue&) = default;
+};
+
+// A computer players' build order; its fields come with the computer players.
+struct ComputerOrder {
+    friend bool operator==(const ComputerOrder&, const ComputerOrder&) = default;
+};
+
+inline constexpr std::size_t kBalanceNumbers = 82;
+
+// Halvoria's values of the general balance numbers.
+inline constexpr std::array<std::uint32_t, kBalanceNumbers> kDefaultBalance = {
+    50,   10,    60,   10,  6,    19,    4,   3791, 379,   500,  799, 8,    4733,  797,  9376, 1793, 7,
+    3,    19,    13,   15,  9,    19,    9,   19,   9,     2,    600, 22,   24,    95,   3000, 8001, 170,
+    8001, 15001, 8001, 250, 6001, 20001, 340, 6001, 25001, 951,  400, 500,  15001, 1101, 8001, 7,    4,
+    1200, 480,   1200, 120, 6,    120,   11,  135,  4,     4000, 1,   2,    4,     3,    350,  2000, 40,
+    75,   25,    60,   10,  150,  125,   80,  2000, 150,   15,   6,   1500, 30,    5};
+
+struct Balance {
+    std::array<std::uint32_t, kBalanceNumbers> general = kDefaultBalance;
+    std::vector<BuildingValue> building_values;  // ascending by building, then type
+    std::vector<FigureValue> figure_values;      // ascending by figure, then type
+    std::vector<ComputerOrder> computer_orders;
+
+    friend bool operator==(const Balance&, const Balance&) = default;
+};
+
+}  // namespace tavro::sim
