@@ -9,6 +9,7 @@
 #include "assets/game_directory.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/installation.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -37,16 +38,7 @@ std::string error_of(const hc::Result<ta::BuildingTable>& r) {
     return r.index() == 1 ? std::get<1>(r).message : "(no error)";
 }
 
-// A folder of its own below the temp folder, removed at the end.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("tavro_" + name + "_" + std::to_string(getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-};
+using tavro_test::TempFolder;
 
 hc::Result<ta::BuildingTable> load_text(const TempFolder& folder, const std::string& text) {
     EXPECT_EQ(halvwrite::write_tree_file(folder.path, "HAEUSER.Cod", ta::encode_cod(text)).index(), 0u);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tools/halvwrite/chunk_file_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -144,9 +145,8 @@ TEST(PayloadChecksum, SumsWholeWordsOnly) {
 }
 
 TEST(ChunkFile, LoadPutsThePathInFrontAndKeepsTheKind) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tavro-chunk-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const tavro_test::TempFolder temp("chunk");
+    const auto& dir = temp.path;
     const auto path = dir / "broken.szs";
     {
         std::ofstream out(path, std::ios::binary);
@@ -171,7 +171,6 @@ TEST(ChunkFile, LoadPutsThePathInFrontAndKeepsTheKind) {
     r = ta::ChunkFile::load(path);
     ASSERT_EQ(r.index(), 0u);
     EXPECT_EQ(std::get<0>(r).chunks.size(), 1u);
-    std::filesystem::remove_all(dir);
 }
 
 // Our test writer and the program's writer are separate code; each checks the other.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "halvkit/core/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace cod = tavro::assets::cod;
@@ -47,8 +48,8 @@ TEST(CodStorage, NegatesEveryByte) {
 }
 
 TEST(CodStorage, LoadsAsUtf8OrPassesTheReadError) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tavro_cod_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const tavro_test::TempFolder temp("cod");
+    const auto& dir = temp.path;
     const auto path = dir / "text.cod";
     ASSERT_EQ(hc::write_file(path, ta::encode_cod("K\xE4se: 1\n")).index(), 0u);
     auto loaded = ta::load_cod_utf8(path);
@@ -61,7 +62,6 @@ TEST(CodStorage, LoadsAsUtf8OrPassesTheReadError) {
     ASSERT_EQ(direct.index(), 1u);
     EXPECT_EQ(std::get<1>(missing).kind, std::get<1>(direct).kind);
     EXPECT_EQ(std::get<1>(missing).message, std::get<1>(direct).message);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {

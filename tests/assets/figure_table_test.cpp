@@ -9,6 +9,7 @@
 #include "assets/game_directory.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/installation.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -38,15 +39,7 @@ ta::FigureTable table_with(int count) {
     return table_of("Objekt: FIGUR\nNummer: 0\nGfx: 1\nObjFill: 0, " + std::to_string(count) + "\nEndObj\n");
 }
 
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("tavro_" + name + "_" + std::to_string(getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-};
+using tavro_test::TempFolder;
 
 }  // namespace
 

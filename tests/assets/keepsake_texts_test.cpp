@@ -8,6 +8,7 @@
 #include "halvkit/core/files.h"
 #include "tools/halvwrite/rda_writer.h"
 #include "tools/halvwrite/texts_xml.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -244,9 +245,8 @@ TEST(KeepsakeTexts, ExpandFillsKnownReferencesOnly) {
 }
 
 TEST(KeepsakeTexts, LoadReadsTheTextsFromTheArchive) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tavro-keepsake-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const tavro_test::TempFolder temp("keepsake");
+    const auto& dir = temp.path;
     const auto good = dir / "good.rda";
     const auto packed = dir / "packed.rda";
     const auto without = dir / "without.rda";
@@ -280,5 +280,4 @@ TEST(KeepsakeTexts, LoadReadsTheTextsFromTheArchive) {
         EXPECT_EQ(std::get<1>(r).kind, c.kind);
         EXPECT_EQ(std::get<1>(r).message, c.message);
     }
-    std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include "assets/cursor.h"
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -28,9 +29,8 @@ std::size_t drawn(const ta::IndexedImage& image) {
 // The installation's map graphics as the renderer will find them: through
 // lower-case names, at every zoom, every sprite decodable and in its place.
 TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
-    const auto root =
-        std::filesystem::temp_directory_path() / ("tavro_sample_graphics_" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
+    const tavro_test::TempFolder temp("sample_graphics");
+    const auto& root = temp.path;
     ASSERT_EQ(hw::write_sample_graphics(root).index(), 0u);
 
     const auto palette_path = hc::find_case_insensitive(root, "toolgfx/stadtfld.col");
@@ -90,5 +90,4 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
     EXPECT_EQ(pixel(0, 0), (std::vector<std::uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(3, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(pixel(30, 2)[3], 0);
-    std::filesystem::remove_all(root);
 }

@@ -9,6 +9,7 @@
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 #include "tools/halvwrite/sprite_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -67,14 +68,6 @@ ta::IndexedImage decoded(const ta::SpriteSheet& sheet, std::size_t index, unsign
 Bytes with_u32(Bytes bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     return bytes;
-}
-
-std::filesystem::path temp_folder(const char* name) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("tavro_sprites_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 }  // namespace
@@ -382,7 +375,8 @@ TEST(Palette, ReadsTheFirst1024BytesOfTheColChunk) {
 }
 
 TEST(SpriteSheetLoading, PathsNameTheSheetButNotThePalette) {
-    const auto folder = temp_folder("load");
+    const tavro_test::TempFolder temp("sprites_load");
+    const auto& folder = temp.path;
     const auto empty = folder / "Leer.bsh";
     ta::ChunkWriter writer;
     writer.add("WIFF", Bytes{0, 0, 0, 0});

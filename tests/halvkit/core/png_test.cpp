@@ -11,6 +11,7 @@
 
 #include "halvkit/core/files.h"
 #include "halvkit/core/zlib_stream.h"
+#include "tests/support/temp_folder.h"
 
 namespace hc = halvkit::core;
 namespace fs = std::filesystem;
@@ -728,8 +729,8 @@ TEST(Png, StoredStreamsUnpackToTheirData) {
 }
 
 TEST(Png, WriteRefusesABufferOfTheWrongSize) {
-    const fs::path dir = fs::temp_directory_path() / ("tavro-png-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const tavro_test::TempFolder temp("png");
+    const fs::path& dir = temp.path;
     const fs::path path = dir / "shot.png";
     const Bytes rgba(4 * 3 * 4, 200);
 
@@ -750,5 +751,4 @@ TEST(Png, WriteRefusesABufferOfTheWrongSize) {
     auto nowhere = hc::write_png_rgba(dir / "missing" / "x.png", 4, 3, rgba);
     ASSERT_EQ(nowhere.index(), 1u);
     EXPECT_EQ(std::get<1>(nowhere).kind, hc::ErrorKind::io);
-    fs::remove_all(dir);
 }

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "halvkit/core/files.h"
+#include "tests/support/raw_deflate.h"
 
 namespace hc = halvkit::core;
 namespace fs = std::filesystem;
@@ -24,20 +25,6 @@ constexpr hc::ZipLimits kRoomy{100, 1 << 20};
 
 Bytes bytes_of(std::string_view text) {
     return Bytes(text.begin(), text.end());
-}
-
-Bytes raw_deflate(const Bytes& data) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&s, data.size()));
-    s.next_in = const_cast<Bytef*>(data.data());
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
 }
 
 // One entry of a test archive; every field the reader looks at can be set
@@ -84,7 +71,7 @@ Bytes make_zip(const TestArchive& archive) {
     std::vector<std::uint32_t> offsets;
     std::vector<Bytes> packed;
     for (const TestEntry& e : archive.entries) {
-        packed.push_back(e.method == 8 ? raw_deflate(e.data) : e.data);
+        packed.push_back(e.method == 8 ? tavro_test::raw_deflate(e.data) : e.data);
         const auto crc =
             static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
         offsets.push_back(static_cast<std::uint32_t>(w.out.size()));

@@ -1,4 +1,5 @@
 #include "halvkit/core/zlib_stream.h"
+#include "tests/support/raw_deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -150,20 +151,6 @@ Bytes zlib_stream(const Bytes& data) {
     return out;
 }
 
-Bytes raw_stream(const Bytes& data) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&s, data.size()));
-    s.next_in = const_cast<Bytef*>(data.data());
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
 void expect_damaged(const hc::Result<Bytes>& r, const char* message = "zlib: damaged stream") {
     ASSERT_EQ(r.index(), 1u);
     EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
@@ -199,7 +186,7 @@ TEST(ZlibStream, InflateWantsExactlyTheStatedSize) {
     for (const std::size_t n : {std::size_t{3000}, std::size_t{3 << 20} + 7}) {
         const Bytes data = sample_data(n);
         const Bytes zlib = zlib_stream(data);
-        const Bytes raw = raw_stream(data);
+        const Bytes raw = tavro_test::raw_deflate(data);
         SCOPED_TRACE(n);
         auto good = hc::zlib_inflate(zlib, n);
         ASSERT_EQ(good.index(), 0u);
@@ -226,7 +213,7 @@ TEST(ZlibStream, InflateRefusesDamagedStreams) {
     trailing.push_back(0);
     expect_damaged(hc::zlib_inflate(trailing, data.size()));
 
-    Bytes raw_trailing = raw_stream(data);
+    Bytes raw_trailing = tavro_test::raw_deflate(data);
     raw_trailing.push_back(0);
     expect_damaged(hc::raw_inflate(raw_trailing, data.size()));
 
@@ -251,7 +238,7 @@ TEST(ZlibStream, EmptyDataIsAnEmptyVector) {
     auto back = hc::zlib_inflate(std::get<0>(packed), 0);
     ASSERT_EQ(back.index(), 0u);
     EXPECT_TRUE(std::get<0>(back).empty());
-    back = hc::raw_inflate(raw_stream({}), 0);
+    back = hc::raw_inflate(tavro_test::raw_deflate({}), 0);
     ASSERT_EQ(back.index(), 0u);
     EXPECT_TRUE(std::get<0>(back).empty());
     // A stream of data claimed as empty is still too long.
@@ -325,5 +312,5 @@ TEST(ZlibStream, PrefixRefusesCorruptData) {
 
     const Bytes garbage = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF};
     expect_damaged(hc::zlib_inflate_prefix(garbage, 100));
-    expect_damaged(hc::zlib_inflate_prefix(raw_stream(data), 100));
+    expect_damaged(hc::zlib_inflate_prefix(tavro_test::raw_deflate(data), 100));
 }

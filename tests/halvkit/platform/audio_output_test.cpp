@@ -13,6 +13,7 @@
 
 #include "halvkit/core/files.h"
 #include "tests/halvkit/platform/sdl_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace halvkit::platform {
 namespace {
@@ -20,25 +21,6 @@ namespace {
 using core::ErrorKind;
 using testing::ScopedHint;
 using testing::SdlRecorder;
-
-// A temporary folder of this test process, removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("halvkit_audio_test_" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::unique_ptr<AudioOutput> open_output(unsigned rate) {
     auto output = AudioOutput::open(rate);
@@ -50,8 +32,8 @@ std::unique_ptr<AudioOutput> open_output(unsigned rate) {
 }
 
 TEST(AudioOutput, PushedSamplesReachTheDeviceByteForByte) {
-    TempFolder folder;
-    const std::filesystem::path file = folder.path() / "played.raw";
+    tavro_test::TempFolder folder("audio");
+    const std::filesystem::path file = folder.path / "played.raw";
     ScopedHint driver(SDL_HINT_AUDIO_DRIVER, "disk");
     ScopedHint output_file(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, file.c_str());
 
