@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tavro::sim {
+
+// Package values of one building or figure and the computer players' build
+// orders; their fields come with the package data files and the computer
+// players.
+struct BuildingValue {
+    friend bool operator==(const BuildingValue&, const BuildingValue&) = default;
+};
+struct FigureValue {
+    friend bool operator==(const FigureValue&, const FigureValue&) = default;
+};
+struct ComputerOrder {
+    friend bool operator==(const ComputerOrder&, const ComputerOrder&) = default;
+};
+
+inline constexpr std::size_t kBalanceNumbers = 82;
+
+// Halvoria's values of the general balance numbers.
+inline constexpr std::array<std::uint32_t, kBalanceNumbers> kDefaultBalance = {
+    50,   10,    60,   10,  6,    19,    4,   3791, 379,   500,  799, 8,    4733,  797,  9376, 1793, 7,
+    3,    19,    13,   15,  9,    19,    9,   19,   9,     2,    600, 22,   24,    95,   3000, 8001, 170,
+    8001, 15001, 8001, 250, 6001, 20001, 340, 6001, 25001, 951,  400, 500,  15001, 1101, 8001, 7,    4,
+    1200, 480,   1200, 120, 6,    120,   11,  135,  4,     4000, 1,   2,    4,     3,    350,  2000, 40,
+    75,   25,    60,   10,  150,  125,   80,  2000, 150,   15,   6,   1500, 30,    5};
+
+struct Balance {
+    std::array<std::uint32_t, kBalanceNumbers> general = kDefaultBalance;
+    std::vector<BuildingValue> building_values;
+    std::vector<FigureValue> figure_values;
+    std::vector<ComputerOrder> computer_orders;
+
+    friend bool operator==(const Balance&, const Balance&) = default;
+};
+
+}  // namespace tavro::sim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tavro::sim {
+
+// A planned building waiting for material.
+struct Blueprint {
+    std::uint8_t player = 0;
+    std::uint16_t island = 0;
+    std::uint32_t building = 0;  // building id
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint8_t rotation = 0;
+    std::uint8_t animation = 0;
+    friend bool operator==(const Blueprint&, const Blueprint&) = default;
+};
+
+// A city whose blueprints are built automatically.
+struct BlueprintAuto {
+    std::uint8_t player = 0;
+    std::uint16_t island = 0;
+    std::uint8_t city = 0;
+    friend bool operator==(const BlueprintAuto&, const BlueprintAuto&) = default;
+};
+
+}  // namespace tavro::sim

@@ -1,0 +1,37 @@
+#include "sim/city.h"
+
+#include "assets/building_table.h"
+
+namespace tavro::sim {
+
+void City::ensure_ware(std::uint8_t ware) {
+    if (stock.size() <= ware) {
+        stock.resize(static_cast<std::size_t>(ware) + 1, 0);
+    }
+    reserved.resize(stock.size(), 0);
+    incoming.resize(stock.size(), 0);
+}
+
+bool trim_trade_settings(City& city, const assets::BuildingType& kontor) {
+    const std::uint64_t sell_limit = kontor.max_ware[0];
+    const std::uint64_t buy_limit = kontor.max_ware[1];
+    if ((sell_limit == 0 && buy_limit == 0) || city.trade.empty()) {
+        return false;
+    }
+    std::uint64_t sells = 0;
+    std::uint64_t buys = 0;
+    for (const auto& entry : city.trade) {
+        sells += entry.sell != 0 ? 1 : 0;
+        buys += entry.buy != 0 ? 1 : 0;
+    }
+    if (sells <= sell_limit && buys <= buy_limit) {
+        return false;
+    }
+    for (auto& entry : city.trade) {
+        entry.sell = 0;
+        entry.buy = 0;
+    }
+    return true;
+}
+
+}  // namespace tavro::sim

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/goods_ledger.h"
+
+namespace tavro::assets {
+struct BuildingType;
+}
+
+namespace tavro::sim {
+
+// One city (a player's town, a native village or a pirates' hideout). Island
+// and number identify it; the number is the city byte of the island's cells.
+struct City {
+    struct Supply {
+        std::uint64_t wanted = 0;  // 1/256 units
+        std::uint64_t served = 0;
+        std::array<std::uint8_t, 4> rates{128, 128, 128, 128};  // current first; 128 = fully served
+        friend bool operator==(const Supply&, const Supply&) = default;
+    };
+
+    struct UpgradeSlot {
+        std::uint32_t value = 0;
+        std::uint16_t a = 0xFFFF;
+        std::uint16_t b = 0xFFFF;
+        friend bool operator==(const UpgradeSlot&, const UpgradeSlot&) = default;
+    };
+
+    struct Trade {
+        std::uint8_t sell = 0;  // 1 = the city sells the ware
+        std::uint8_t buy = 0;   // 1 = the city buys it
+        std::uint32_t keep = 0;
+        std::uint16_t sell_price = 0;
+        std::uint16_t buy_price = 0;
+        friend bool operator==(const Trade&, const Trade&) = default;
+    };
+
+    static constexpr std::size_t kMoneyCounters = 13;
+    using MoneyRow = std::array<std::uint32_t, kMoneyCounters>;
+
+    std::uint16_t island = 0;
+    std::uint8_t number = 0;
+    std::uint8_t owner = 255;
+    std::string name;
+    std::vector<std::uint32_t> stock;  // per ware id, 1/32 ton
+    std::optional<std::uint16_t> kontor_x;
+    std::optional<std::uint16_t> kontor_y;
+    std::vector<std::uint32_t> reserved;
+    std::vector<std::uint32_t> incoming;
+    std::uint32_t capacity = 0;
+    std::vector<std::uint32_t> residents;
+    std::vector<std::uint8_t> class_satisfaction;
+    std::vector<std::uint8_t> tax_rates;
+    std::vector<Supply> supplies;
+    std::uint8_t main_supply = 128;
+    std::uint8_t main_supply_extra = 0;
+    std::uint16_t pressure = 0;
+    std::vector<UpgradeSlot> upgrade_slots;
+    std::uint8_t house_round = 0;
+    bool material_lock = false;
+    std::uint64_t material_clock = 0;
+    std::uint8_t supply_summary = 0;
+    std::uint8_t population_mark = 0;
+    std::int16_t disaster_count = 0;
+    std::int64_t event_time = 0;
+    std::int32_t monument_credit = 0;
+    std::int64_t monument_time = 0;
+    std::vector<Trade> trade;
+    std::vector<std::uint32_t> goodwill;  // per player number, at most 1,000,000 each
+    std::uint8_t trader_coming = 0;
+    std::uint8_t give_up_count = 0;
+    std::int64_t attacked_time = 0;
+    std::uint8_t defence_byte = 0;
+    std::int64_t purchases = 0;
+    std::int64_t sales = 0;
+    GoodsLedger ledger;
+    std::array<MoneyRow, 60> money_minutes{};
+    std::array<MoneyRow, 48> money_quarters{};
+    std::array<std::int64_t, kMoneyCounters> money_totals{};
+    std::uint32_t money_clock = 0;  // 0 = the city ledger is empty
+
+    // Makes `ware` a valid index of `stock`, and `reserved` and `incoming` as
+    // long as `stock`; new entries are 0.
+    void ensure_ware(std::uint8_t ware);
+
+    friend bool operator==(const City&, const City&) = default;
+};
+
+// One player seat.
+struct Player {
+    std::uint8_t kind = 0;  // 0 human, 1 computer, 2 nobody
+    std::uint16_t colour = 0;
+    std::int32_t gold = 0;
+    std::string name;
+    std::uint8_t faction = 0;                 // index into World::factions; out of range counts as 0
+    std::array<std::uint32_t, 8> unlocked{};  // bit g - 1: build group g is open
+    std::uint8_t built_once_a = 0;
+    std::uint8_t built_once_b = 0;
+    std::uint16_t group13_limit = 0;
+    std::uint16_t group13_count = 0;
+    std::uint16_t group14_limit = 0;
+    std::uint16_t group14_count = 0;
+    std::uint8_t mission = 255;  // index into World::missions; 255 = none
+    std::uint8_t state = 0;      // 0 active, 1 defeated, 2 gone
+    std::uint8_t won = 0;
+    std::uint16_t victories = 0;
+    std::array<std::uint32_t, 4> scores{};
+    std::uint8_t bankrupt_rounds = 0;
+    std::uint8_t empty_rounds = 0;
+    std::int64_t purchases = 0;
+    std::int64_t sales = 0;
+    std::int32_t state_int = 0;
+    std::uint16_t state_short_a = 0;
+    std::uint16_t state_short_b = 0;
+    std::array<std::uint8_t, 4> state_bytes{};
+    std::uint64_t player_id = 0;  // the person on the seat; 0 = none
+
+    friend bool operator==(const Player&, const Player&) = default;
+};
+
+// Switches the city's trading off when it sells or buys more wares than its
+// Kontor type allows; true when it did.
+bool trim_trade_settings(City& city, const assets::BuildingType& kontor);
+
+}  // namespace tavro::sim

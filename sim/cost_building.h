@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tavro::sim {
+
+// One unit queued for training in a castle.
+struct CastleSlot {
+    std::uint16_t figure = 0;
+    std::uint8_t training = 0;
+    std::uint8_t paid = 0;
+    std::uint32_t health = 0;
+    std::uint16_t progress = 0;
+    friend bool operator==(const CastleSlot&, const CastleSlot&) = default;
+};
+
+// A building with running costs and unit slots: a shipyard or a castle. The
+// work fields' rules belong to the shipyards and the castles.
+struct CostBuilding {
+    enum Kind : std::uint8_t { shipyard = 0, military = 1 };
+
+    std::uint8_t kind = shipyard;
+    std::uint16_t island = 0;
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    std::uint8_t flag = 0;
+    std::uint8_t order = 255;  // work state; 255 = nothing being built or trained
+    std::uint32_t value_a = 0;
+    std::uint32_t value_b = 0;
+    std::uint16_t value_c = 0;
+    std::uint32_t ship = 0;  // ship id, 0 none
+    std::uint32_t value_d = 0;
+    std::uint32_t value_e = 0;
+    std::uint32_t value_f = 0;
+    std::vector<CastleSlot> queue;
+
+    friend bool operator==(const CostBuilding&, const CostBuilding&) = default;
+};
+
+}  // namespace tavro::sim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavro::sim {
+
+struct ScenarioText {
+    std::string language;
+    std::string text;
+    friend bool operator==(const ScenarioText&, const ScenarioText&) = default;
+};
+
+// The description of a scenario.
+struct ScenarioInfo {
+    std::vector<ScenarioText> names;
+    std::vector<ScenarioText> briefings;
+    std::uint8_t difficulty = 0;  // stars
+    std::string author;
+    std::string version;
+    friend bool operator==(const ScenarioInfo&, const ScenarioInfo&) = default;
+};
+
+// A named point (kind 0) or area of a scenario, in world cells.
+struct ScenarioMarker {
+    std::string name;
+    std::uint8_t kind = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const ScenarioMarker&, const ScenarioMarker&) = default;
+};
+
+}  // namespace tavro::sim
