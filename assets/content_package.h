@@ -9,21 +9,22 @@ namespace tavro::assets {
 // without looking inside.
 struct ContentPackage {
     std::string id;
-    std::string version;
+    std::string version;     // shown only
+    std::uint64_t hash = 0;  // content hash of the package's files
     friend bool operator==(const ContentPackage&, const ContentPackage&) = default;
 };
 
 // A package building recorded in a world.
 struct OwnBuilding {
-    std::string id;
+    std::string id;              // "<package>:<name>"
     std::uint32_t building = 0;  // its id in the building table
     friend bool operator==(const OwnBuilding&, const OwnBuilding&) = default;
 };
 
 // A package figure recorded in a world.
 struct OwnFigure {
-    std::string id;
-    std::uint32_t figure = 0;  // its number in the figure table
+    std::string id;            // "<package>:<name>"
+    std::uint32_t number = 0;  // its figure number
     friend bool operator==(const OwnFigure&, const OwnFigure&) = default;
 };
 

@@ -2,21 +2,26 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavro::assets {
 
-// A good that a content package adds; its fields grow with the package data files.
-struct PackageGood {
-    std::string id;
-    std::uint8_t number = 0;
-    friend bool operator==(const PackageGood&, const PackageGood&) = default;
+// One good that a content package adds.
+struct OwnGood {
+    std::uint8_t ware = 0;  // 59 to 255 once added; 0 before
+    std::string id;         // "<package>:<name>"
+    std::uint16_t price = 0;
+    std::uint8_t icon = 0;  // the trade ware (2 to 24) whose icon it shows; 0 while unset
+    std::string picture;
+    std::vector<std::pair<std::string, std::string>> names;  // (language, text), Windows-1252
+    friend bool operator==(const OwnGood&, const OwnGood&) = default;
 };
 
-// The goods of a game: the package goods and the ware ids in use.
+// The wares of one game: the package goods and every ware number in use.
 struct Goods {
-    std::vector<PackageGood> package_goods;
-    std::vector<std::uint8_t> wares;
+    std::vector<OwnGood> own_goods;
+    std::vector<std::uint8_t> wares;  // ascending: 2 to 24, then the package goods' numbers
 
     // No package goods; Halvoria's trade wares 2 to 24.
     Goods() {

@@ -6,15 +6,21 @@
 
 namespace tavro::sim {
 
-// Package values of one building or figure and the computer players' build
-// orders; their fields come with the package data files and the computer
-// players.
+// A package's value of one field of a building type or a figure.
 struct BuildingValue {
+    std::uint32_t building = 0;  // building id
+    std::uint8_t type = 0;       // which field
+    std::uint32_t value = 0;
     friend bool operator==(const BuildingValue&, const BuildingValue&) = default;
 };
 struct FigureValue {
+    std::uint32_t figure = 0;  // figure number
+    std::uint8_t type = 0;
+    std::uint32_t value = 0;
     friend bool operator==(const FigureValue&, const FigureValue&) = default;
 };
+
+// A computer players' build order; its fields come with the computer players.
 struct ComputerOrder {
     friend bool operator==(const ComputerOrder&, const ComputerOrder&) = default;
 };
@@ -31,8 +37,8 @@ inline constexpr std::array<std::uint32_t, kBalanceNumbers> kDefaultBalance = {
 
 struct Balance {
     std::array<std::uint32_t, kBalanceNumbers> general = kDefaultBalance;
-    std::vector<BuildingValue> building_values;
-    std::vector<FigureValue> figure_values;
+    std::vector<BuildingValue> building_values;  // ascending by building, then type
+    std::vector<FigureValue> figure_values;      // ascending by figure, then type
     std::vector<ComputerOrder> computer_orders;
 
     friend bool operator==(const Balance&, const Balance&) = default;

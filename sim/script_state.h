@@ -9,8 +9,11 @@ namespace tavro::sim {
 // The saved state of one package script; the World keeps it without looking
 // inside.
 struct ScriptState {
-    std::string id;
-    std::vector<std::uint8_t> data;
+    std::string package;  // the script's id
+    std::uint64_t random_state = 0;
+    std::uint64_t random_increment = 0;
+    std::vector<std::uint8_t> state;     // the script's table `state`, saved
+    std::vector<std::uint8_t> campaign;  // the table `campaign`; empty unless it is the campaign script
     friend bool operator==(const ScriptState&, const ScriptState&) = default;
 };
 

@@ -31,7 +31,7 @@ TEST(World, ConstructorDefaults) {
         wares.push_back(w);
     }
     EXPECT_EQ(world.goods.wares, wares);
-    EXPECT_TRUE(world.goods.package_goods.empty());
+    EXPECT_TRUE(world.goods.own_goods.empty());
     EXPECT_EQ(world.next_ship_id, 1u);
     EXPECT_EQ(world.next_soldier_id, 1u);
     EXPECT_EQ(world.drought_level, 2);
