@@ -235,12 +235,14 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
     load::load_island_state(world, file, buildings);
     load::load_volcano(world, state, sink);
     load::load_drought(world, state);
+    load::load_drought_check(world, state);
     load::load_house_clocks(world, state);
     load::add_cost_buildings(world, state.shipyards, CostBuilding::shipyard);
     load::add_cost_buildings(world, state.military, CostBuilding::military);
     load::load_consumption(world, state, buildings, sink);
     load::load_productions(world, state, sink);
     load::load_towers(world, state, sink);
+    load::resolve_tower_targets(world);
     load::load_soldiers(world, state, sink);
     load::load_animals(world, state, sink);
     load::load_growth(world, state, buildings, sink);

@@ -41,6 +41,7 @@ void load_houses(World& world, const assets::GameState& state, const assets::Bui
 void load_clock(World& world, const assets::GameState& state);
 void load_volcano(World& world, const assets::GameState& state, const WarningSink& sink);
 void load_drought(World& world, const assets::GameState& state);
+void load_drought_check(World& world, const assets::GameState& state);
 void load_house_clocks(World& world, const assets::GameState& state);
 void load_consumption(World& world, const assets::GameState& state, const assets::BuildingTable& buildings,
                       const WarningSink& sink);
@@ -54,6 +55,8 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
                 const WarningSink& sink);
 void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& records, CostBuilding::Kind kind);
 void load_towers(World& world, const assets::GameState& state, const WarningSink& sink);
+// Ship targets that name towers, read before the towers were there.
+void resolve_tower_targets(World& world);
 void load_soldiers(World& world, const assets::GameState& state, const WarningSink& sink);
 void load_missions(World& world, const assets::ChunkFile& file, const std::vector<assets::PlayerRecord>& records,
                    std::vector<std::string>* warnings, const WarningSink& sink);

@@ -12,7 +12,6 @@ constexpr std::int32_t kWarehouseKind = 8;
 constexpr std::int32_t kResidenceKind = 13;
 constexpr std::uint8_t kDeer = 0x59;
 constexpr std::uint8_t kDeerOtherClimate = 0x5B;
-constexpr std::size_t kInselAnimalByte = 100;
 constexpr std::uint64_t kTenth = 100;  // ms per stored time unit
 
 std::uint8_t or_128(std::uint8_t value) { return value == 0 ? 128 : value; }
@@ -165,6 +164,9 @@ void load_drought(World& world, const assets::GameState& state) {
     world.scenario_value = state.value_184.value_or(1500);
     world.tutorial = state.flag_165 && *state.flag_165 != 0 ? 1 : 0;
     world.tutorial_extra = 0;
+}
+
+void load_drought_check(World& world, const assets::GameState& state) {
     if (state.event_time) {
         world.next_drought_ms = *state.event_time != 0 ? static_cast<std::uint64_t>(*state.event_time) * kTenth
                                                        : 3'600'000;
@@ -251,7 +253,8 @@ void load_animals(World& world, const assets::GameState& state, const WarningSin
             continue;
         }
         WorldIsland& isle = world.islands[*island];
-        const bool other = isle.raw.size() > kInselAnimalByte && (isle.raw[kInselAnimalByte] & 1) != 0;
+        // Header byte 100 (the climate) picks the deer of the island's kind.
+        const bool other = (isle.header().climate & 1) != 0;
         world.animals.push_back({*island, r.x, r.y, other ? kDeerOtherClimate : kDeer, 0});
         for (WorldIsland::DeerSpot& spot : isle.slots) {
             if (spot.present == 0) {

@@ -224,6 +224,23 @@ void load_towers(World& world, const assets::GameState& state, const WarningSink
     }
 }
 
+void resolve_tower_targets(World& world) {
+    constexpr std::uint32_t kTowerRef = 6;
+    const auto again = [&](Target& target) {
+        if ((target.extra & 0xFF) == kTowerRef) {
+            target = target_from_ref(world, target.extra);
+        }
+    };
+    for (Ship& ship : world.ships) {
+        again(ship.target);
+        again(ship.order_target);
+        again(ship.previous_target);
+        for (RouteStop& stop : ship.route.stops) {
+            again(stop.target);
+        }
+    }
+}
+
 void load_soldiers(World& world, const assets::GameState& state, const WarningSink& sink) {
     std::vector<std::uint32_t> ids;
     for (const Soldier& s : world.soldiers) {

@@ -221,6 +221,38 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {"house outside its island 1"},
          [](const World& w) { EXPECT_EQ(w.houses.size(), 3u); }},
+        {"clocks: house timers, the drought check and the volcano",
+         [](SampleGame& g) {
+             g.state.house_timers->timers[0] = 15000;
+             g.state.house_timers->timers[1] = 15000;
+             g.state.event_time = 0;
+             g.state.volcano_time = 50;
+             g.state.volcano_site = ta::MapSite{2, 1, 1};
+             g.state.eruption_site = ta::MapSite{1, 3, 3};
+         },
+         {"running eruption on an island without that crater"},
+         [](const World& w) {
+             EXPECT_EQ(w.house_clocks[0], 0u);
+             EXPECT_EQ(w.house_clocks[1], 15000u);
+             EXPECT_EQ(w.next_drought_ms, 3'600'000u);
+             EXPECT_EQ(w.volcanoes.next_eruption_ms, 5000u);
+             EXPECT_TRUE(w.volcanoes.last_recorded);
+             EXPECT_EQ(w.volcanoes.last_island, 1);
+             EXPECT_TRUE(w.volcanoes.eruptions.empty());
+         }},
+        {"clocks: an eruption under way at a crater of the tiles",
+         [](SampleGame& g) {
+             g.islands[1].layers[1].push_back(ta::IslandTile{1108, 5, 5, 7u << 22 | 7u << 14});
+             g.state.eruption_site = ta::MapSite{2, 5, 5};
+         },
+         {},
+         [](const World& w) {
+             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 5, 0}}));
+             ASSERT_EQ(w.volcanoes.eruptions.size(), 1u);
+             EXPECT_EQ(w.volcanoes.eruptions[0].island, 1);
+             World fresh(1, 1);
+             EXPECT_EQ(w.volcanoes.eruptions[0].strength, fresh.random[5].next() & 0x7FFF);
+         }},
         {"productions",
          [](SampleGame& g) {
              ta::ProductionRecord p;
@@ -308,10 +340,14 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
         {"towers",
          [](SampleGame& g) {
              g.state.towers = {tower_at(1, 4, 4), tower_at(9, 1, 1)};
+             g.ships[0].target_b = 6u | 3u << 16;  // the tower numbered 3
          },
          {"tower without its building"},
          [](const World& w) {
              ASSERT_EQ(w.towers.size(), 1u);
+             EXPECT_EQ(w.ships[0].target.kind, Target::kBuilding);
+             EXPECT_EQ(w.ships[0].target.x, 4u);
+             EXPECT_EQ(w.ships[0].target.y, 4u);
              EXPECT_EQ(w.towers[0].figure, 7);
              EXPECT_EQ(w.towers[0].spare_tag, 3);
          }},
