@@ -79,6 +79,52 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_FALSE(w.planned_islands.has_value());
 }
 
+TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
+    SampleGame g = game();
+    // Added in the reverse order of the steps that report them.
+    g.missions.push_back(g.missions[0]);
+    g.missions.back().slot = 255;
+    g.players[1].mission = 5;
+    g.state.growing.push_back({2, 9, 0, 0, 0, 0});
+    g.state.animals.push_back({2, 0, 9, 0});
+    g.state.soldiers.push_back(ta::SoldierRecord{});
+    g.state.soldiers.back().y = 700;
+    g.state.towers.push_back(ta::TowerRecord{});
+    ta::ProductionRecord production;
+    production.island = 3;
+    g.state.productions.push_back(production);
+    g.state.consumption[0].city = 9;
+    g.state.houses[2].y = 200;
+    g.ships[1].y = 360;
+    g.state.warehouses[0].city = 8;
+    g.state.cities.push_back(g.state.cities[0]);
+    g.state.cities.back().island = 4;
+    g.islands[1].header.x = 495;
+    const auto loaded = load(g);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded.warnings, (Strings{
+                                   "island 2 leaves the world map",
+                                   "city 'Halvstad' on unknown island 4",
+                                   "warehouse of unknown city 1/8",
+                                   "ship 'Seeadler' outside the world map: moved to the sea at 75, 347",
+                                   "house outside its island 1",
+                                   "consumption of unknown city 1/9",
+                                   "production building outside its island 3",
+                                   "tower without its building",
+                                   "soldier outside the world map",
+                                   "animal outside its island 2",
+                                   "growing tile outside its island 2",
+                                   "mission slot 255 out of range",
+                                   "player 1: mission 5 not in the file",
+                               }));
+    const World& w = loaded.value();
+    EXPECT_EQ(w.islands.size(), 1u);
+    EXPECT_EQ(w.cities.size(), 1u);
+    EXPECT_FALSE(w.cities[0].kontor_x.has_value());
+    EXPECT_EQ(w.houses.size(), 2u);
+    EXPECT_EQ(w.ships[1].y, 347);
+}
+
 TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     const auto loaded = load(game(), false);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
