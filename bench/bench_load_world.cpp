@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/building_table.h"
-#include "bench/compare.h"
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
 #include "assets/game_directory.h"
+#include "bench/compare.h"
 #include "sim/load_world.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
@@ -21,7 +21,9 @@ constexpr std::uint16_t kCities = 20;
 constexpr std::uint16_t kSide = 40;
 constexpr std::uint16_t kHousesPerIsland = 200;  // 50 × 200 = 10,000 buildings
 
-constexpr std::uint32_t tile_bits(unsigned player, unsigned city) { return player << 22 | city << 14; }
+constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
+    return player << 22 | city << 14;
+}
 
 ta::ChunkFile scaled_savegame() {
     halvwrite::SampleGame g = halvwrite::sample_game();
@@ -70,7 +72,8 @@ ta::ChunkFile scaled_savegame() {
     }
     g.plan.islands.clear();
     for (std::uint16_t i = 0; i < kIslands; ++i) {
-        g.plan.islands.push_back(ta::ScenarioPlan::Island{0, 0, 0, static_cast<std::uint8_t>(i + 1), 0, 0, 0});
+        g.plan.islands.push_back(
+            ta::ScenarioPlan::Island{0, 0, 0, static_cast<std::uint8_t>(i + 1), 0, 0, 0});
     }
     auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(g, true));
     return std::get<0>(std::move(file));

@@ -20,7 +20,8 @@ constexpr std::uint64_t kSeedOffset = 1719;
 constexpr std::size_t kStoredCraterHeader = 102;  // shorter headers carry no craters
 constexpr std::uint8_t kSeats = 7;
 
-std::vector<assets::Island> template_islands(const assets::GameDirectory& directory, const std::string& path) {
+std::vector<assets::Island> template_islands(const assets::GameDirectory& directory,
+                                             const std::string& path) {
     const auto found = directory.resolve(path);
     if (!found) {
         return {};
@@ -49,9 +50,9 @@ bool on_island(const World& world, std::uint16_t island, std::uint32_t x, std::u
     return x < map.width && y < map.height;
 }
 
-void add_islands(World& world, const std::vector<assets::Island>& islands, const assets::BuildingTable& buildings,
-                 const assets::GameDirectory& directory, std::vector<std::string>* warnings,
-                 const WarningSink& sink) {
+void add_islands(World& world, const std::vector<assets::Island>& islands,
+                 const assets::BuildingTable& buildings, const assets::GameDirectory& directory,
+                 std::vector<std::string>* warnings, const WarningSink& sink) {
     std::map<std::string, std::vector<assets::Island>> templates;
     for (const assets::Island& island : islands) {
         const std::string path = island.header.template_path();
@@ -255,7 +256,8 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
             continue;
         }
         const auto payload = file.payload(chunk);
-        const std::span<const std::uint8_t> original(file.bytes.data(), static_cast<std::size_t>(chunk.offset - 20));
+        const std::span<const std::uint8_t> original(file.bytes.data(),
+                                                     static_cast<std::size_t>(chunk.offset - 20));
         auto applied = apply_extension(world, buildings, payload, original, warnings);
         if (applied.index() == 1) {
             sink.warn(std::get<1>(applied).message + " (loaded without it)");

@@ -16,7 +16,7 @@ namespace tavro::sim {
 // diplomacy, towns, units, ships and missions, seeded and validated. Records
 // that do not fit are dropped with a warning in `warnings` (may be null).
 halvkit::core::Result<World> load_world(const assets::ChunkFile& file, const assets::BuildingTable& buildings,
-                                        const assets::GameDirectory& directory, std::vector<std::string>* warnings,
-                                        const WorldStart& start);
+                                        const assets::GameDirectory& directory,
+                                        std::vector<std::string>* warnings, const WorldStart& start);
 
 }  // namespace tavro::sim

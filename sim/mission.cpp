@@ -56,10 +56,9 @@ Mission mission_from_record(const assets::MissionRecord& record, std::vector<std
     for (std::size_t i = 0; i < 3; ++i) {
         m.city_goals[3 + i] = city_goal(record.more_city_goals[i], warnings);
     }
-    std::stable_sort(m.city_goals.begin(), m.city_goals.begin() + 3,
-                     [](const Mission::CityGoal& a, const Mission::CityGoal& b) {
-                         return a.inhabitants > b.inhabitants;
-                     });
+    std::stable_sort(
+        m.city_goals.begin(), m.city_goals.begin() + 3,
+        [](const Mission::CityGoal& a, const Mission::CityGoal& b) { return a.inhabitants > b.inhabitants; });
     for (std::uint32_t i = 0; i < 3; ++i) {
         m.goals &= ~(1u << i);
         if (m.city_goals[i].inhabitants != 0) {

@@ -25,7 +25,9 @@ constexpr std::uint8_t kMoving2 = 2;
 constexpr std::array<std::int64_t, 8> kDx = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr std::array<std::int64_t, 8> kDy = {-1, -1, 0, 1, 1, 1, 0, -1};
 
-Error fail(const std::string& text) { return Error{ErrorKind::damaged, "game: " + text}; }
+Error fail(const std::string& text) {
+    return Error{ErrorKind::damaged, "game: " + text};
+}
 
 struct Check {
     const World& world;
@@ -52,7 +54,9 @@ struct Check {
     bool path_on_map(std::int64_t x, std::int64_t y, std::uint8_t heading, std::int64_t step) const {
         const std::int64_t w = static_cast<std::int64_t>(world.width) * kCell;
         const std::int64_t h = static_cast<std::int64_t>(world.height) * kCell;
-        const auto inside = [&](std::int64_t px, std::int64_t py) { return px >= 0 && py >= 0 && px < w && py < h; };
+        const auto inside = [&](std::int64_t px, std::int64_t py) {
+            return px >= 0 && py >= 0 && px < w && py < h;
+        };
         const std::size_t d = heading & 7;
         return inside(x, y) && inside(x + kDx[d] * step, y + kDy[d] * step);
     }
@@ -134,14 +138,16 @@ std::optional<Error> check_units(const Check& c) {
             return fail("unit " + id + " outside the map or of an unknown player");
         }
         const bool moving = u.activity == kMoving1 || u.activity == kMoving2;
-        if (moving && !c.path_on_map(u.run_start_x, u.run_start_y, u.run_direction, u.run_cells * kHalfCell)) {
+        if (moving &&
+            !c.path_on_map(u.run_start_x, u.run_start_y, u.run_direction, u.run_cells * kHalfCell)) {
             return fail("unit " + id + " under way off the map");
         }
         if (u.path_index > u.path.size()) {
             return fail("unit " + id + " under way off the map");
         }
     }
-    if (!Check::ids_ok(world.ships, world.next_ship_id) || !Check::ids_ok(world.soldiers, world.next_soldier_id)) {
+    if (!Check::ids_ok(world.ships, world.next_ship_id) ||
+        !Check::ids_ok(world.soldiers, world.next_soldier_id)) {
         return fail("ship or unit ids twice, 0 or not below the next id");
     }
     return std::nullopt;
@@ -175,7 +181,8 @@ Result<Ok> validate(const World& world) {
         }
     }
     if (!c.on_islands(world.houses) || !c.on_islands(world.growth) || !c.on_islands(world.cost_buildings) ||
-        !c.on_islands(world.animals) || !c.on_islands(world.disasters) || !c.on_islands(world.building_damage)) {
+        !c.on_islands(world.animals) || !c.on_islands(world.disasters) ||
+        !c.on_islands(world.building_damage)) {
         return fail("a building or record outside its island");
     }
     for (const Production& p : world.productions) {

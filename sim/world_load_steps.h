@@ -26,9 +26,9 @@ bool on_island(const World& world, std::uint16_t island, std::uint32_t x, std::u
 std::uint16_t first_of_group(std::uint16_t figure);
 
 // Islands, players, diplomacy, island state.
-void add_islands(World& world, const std::vector<assets::Island>& islands, const assets::BuildingTable& buildings,
-                 const assets::GameDirectory& directory, std::vector<std::string>* warnings,
-                 const WarningSink& sink);
+void add_islands(World& world, const std::vector<assets::Island>& islands,
+                 const assets::BuildingTable& buildings, const assets::GameDirectory& directory,
+                 std::vector<std::string>* warnings, const WarningSink& sink);
 void make_players(World& world, const std::vector<assets::PlayerRecord>& records);
 void clear_unknown_tile_owners(World& world, const WarningSink& sink);
 void load_diplomacy(World& world, const std::vector<assets::PlayerRecord>& records);
@@ -53,13 +53,15 @@ void load_growth(World& world, const assets::GameState& state, const assets::Bui
 // Units, ships, missions.
 void load_ships(World& world, const assets::ChunkFile& file, const assets::BuildingTable& buildings,
                 const WarningSink& sink);
-void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& records, CostBuilding::Kind kind);
+void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& records,
+                        CostBuilding::Kind kind);
 void load_towers(World& world, const assets::GameState& state, const WarningSink& sink);
 // Ship targets that name towers, read before the towers were there.
 void resolve_tower_targets(World& world);
 void load_soldiers(World& world, const assets::GameState& state, const WarningSink& sink);
-void load_missions(World& world, const assets::ChunkFile& file, const std::vector<assets::PlayerRecord>& records,
-                   std::vector<std::string>* warnings, const WarningSink& sink);
+void load_missions(World& world, const assets::ChunkFile& file,
+                   const std::vector<assets::PlayerRecord>& records, std::vector<std::string>* warnings,
+                   const WarningSink& sink);
 void trim_trade(World& world, const assets::BuildingTable& buildings);
 
 }  // namespace tavro::sim::load

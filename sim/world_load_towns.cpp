@@ -14,9 +14,13 @@ constexpr std::uint8_t kDeer = 0x59;
 constexpr std::uint8_t kDeerOtherClimate = 0x5B;
 constexpr std::uint64_t kTenth = 100;  // ms per stored time unit
 
-std::uint8_t or_128(std::uint8_t value) { return value == 0 ? 128 : value; }
+std::uint8_t or_128(std::uint8_t value) {
+    return value == 0 ? 128 : value;
+}
 
-std::string num(std::uint64_t value) { return std::to_string(value); }
+std::string num(std::uint64_t value) {
+    return std::to_string(value);
+}
 
 City* city_of(World& world, std::uint8_t island_number, std::uint8_t city) {
     const auto island = island_of(world, island_number);
@@ -72,9 +76,9 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
             if (city->trade.size() <= w) {
                 city->trade.resize(static_cast<std::size_t>(w) + 1);
             }
-            const std::uint32_t bits = static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
-                                       static_cast<std::uint32_t>(d[2]) << 16 |
-                                       static_cast<std::uint32_t>(d[3]) << 24;
+            const std::uint32_t bits =
+                static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
+                static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
             City::Trade& t = city->trade[w];
             t.sell = static_cast<std::uint8_t>(bits >> 20 & 1);
             t.buy = static_cast<std::uint8_t>(bits >> 21 & 1);
@@ -168,8 +172,8 @@ void load_drought(World& world, const assets::GameState& state) {
 
 void load_drought_check(World& world, const assets::GameState& state) {
     if (state.event_time) {
-        world.next_drought_ms = *state.event_time != 0 ? static_cast<std::uint64_t>(*state.event_time) * kTenth
-                                                       : 3'600'000;
+        world.next_drought_ms =
+            *state.event_time != 0 ? static_cast<std::uint64_t>(*state.event_time) * kTenth : 3'600'000;
     }
 }
 
@@ -296,7 +300,8 @@ void trim_trade(World& world, const assets::BuildingTable& buildings) {
         if (city.owner >= world.players.size() || world.players[city.owner].kind > 1) {
             continue;
         }
-        if (!city.kontor_x || !city.kontor_y || !on_island(world, city.island, *city.kontor_x, *city.kontor_y)) {
+        if (!city.kontor_x || !city.kontor_y ||
+            !on_island(world, city.island, *city.kontor_x, *city.kontor_y)) {
             continue;
         }
         const MapCell& cell = world.islands[city.island].map.cell(*city.kontor_x, *city.kontor_y);

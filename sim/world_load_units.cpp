@@ -16,11 +16,13 @@ constexpr std::uint8_t kCartState = 5;
 constexpr std::int64_t kSearchRadius = 64;
 constexpr std::int64_t kEdge = 2;
 
-std::string num(std::int64_t value) { return std::to_string(value); }
+std::string num(std::int64_t value) {
+    return std::to_string(value);
+}
 
 // The nearest free sea cell to a cell off the map, ring by ring, or none.
 std::optional<std::pair<std::int64_t, std::int64_t>> free_sea_near(const World& world, std::int64_t x,
-                                                                    std::int64_t y) {
+                                                                   std::int64_t y) {
     const std::int64_t w = world.width;
     const std::int64_t h = world.height;
     const std::int64_t cx = std::min<std::int64_t>(std::clamp<std::int64_t>(x, kEdge, w - 3), 32767);
@@ -38,9 +40,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> free_sea_near(const World& 
                     kNoIsland) {
                     continue;
                 }
-                const bool taken = std::any_of(world.ships.begin(), world.ships.end(), [&](const Ship& s) {
-                    return s.x == col && s.y == row;
-                });
+                const bool taken = std::any_of(world.ships.begin(), world.ships.end(),
+                                               [&](const Ship& s) { return s.x == col && s.y == row; });
                 if (!taken) {
                     return std::pair{col, row};
                 }
@@ -117,8 +118,8 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
         for (const assets::ShipCargo& hold : r.cargo) {
             std::uint8_t ware = ware_of_good(buildings, hold.good);
             if (ware == 0 && hold.good > kCarriedFigureBase && hold.good - kCarriedFigureBase <= 20) {
-                ware = static_cast<std::uint8_t>(
-                    kFigureWareBase + first_of_group(static_cast<std::uint16_t>(hold.good - kCarriedFigureBase)));
+                ware = static_cast<std::uint8_t>(kFigureWareBase + first_of_group(static_cast<std::uint16_t>(
+                                                                       hold.good - kCarriedFigureBase)));
             }
             if (ware == 0 || hold.amount == 0) {
                 continue;
@@ -168,7 +169,8 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
     }
 }
 
-void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& records, CostBuilding::Kind kind) {
+void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& records,
+                        CostBuilding::Kind kind) {
     for (const assets::CostRecord& r : records) {
         const auto island = island_of(world, r.island);
         if (!island || !on_island(world, *island, r.x, r.y)) {
@@ -193,7 +195,8 @@ void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& rec
             b.value_f = r.value_f;
             for (const assets::CostSlot& slot : r.slots) {
                 if (slot.figure != 0) {
-                    b.queue.push_back({first_of_group(slot.figure), slot.flag_a, slot.flag_b, slot.value, slot.raw});
+                    b.queue.push_back(
+                        {first_of_group(slot.figure), slot.flag_a, slot.flag_b, slot.value, slot.raw});
                 }
             }
         }
@@ -291,8 +294,9 @@ void load_soldiers(World& world, const assets::GameState& state, const WarningSi
     }
 }
 
-void load_missions(World& world, const assets::ChunkFile& file, const std::vector<assets::PlayerRecord>& records,
-                   std::vector<std::string>* warnings, const WarningSink& sink) {
+void load_missions(World& world, const assets::ChunkFile& file,
+                   const std::vector<assets::PlayerRecord>& records, std::vector<std::string>* warnings,
+                   const WarningSink& sink) {
     auto loaded = assets::load_missions(file);
     if (loaded.index() == 1) {
         sink.warn(std::get<1>(loaded).message);
@@ -323,7 +327,8 @@ void load_missions(World& world, const assets::ChunkFile& file, const std::vecto
         if (r.mission < world.missions.size() && seated) {
             p.mission = r.mission;
         } else if (r.mission != 255 && seated) {
-            sink.warn("player " + std::to_string(i) + ": mission " + std::to_string(r.mission) + " not in the file");
+            sink.warn("player " + std::to_string(i) + ": mission " + std::to_string(r.mission) +
+                      " not in the file");
         }
         p.victories = r.values_16[0];
         p.bankrupt_rounds = static_cast<std::uint8_t>(std::min<std::uint16_t>(r.value_10, 39));

@@ -16,7 +16,9 @@ using Strings = std::vector<std::string>;
 
 // A TIMERS-free game: the sample game as a scenario still carries the SZENE
 // plan, so craters come from the tiles.
-SampleGame game() { return halvwrite::sample_game(); }
+SampleGame game() {
+    return halvwrite::sample_game();
+}
 
 TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     const auto loaded = load(game());
@@ -446,7 +448,9 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
     }
 }
 
-ta::ChunkFile sample_file() { return sample::file_of(halvwrite::sample_savegame()); }
+ta::ChunkFile sample_file() {
+    return sample::file_of(halvwrite::sample_savegame());
+}
 
 ta::ChunkFile shortened(const std::string& chunk) {
     return sample::rewritten(sample_file(), [&](const std::string& name, std::vector<std::uint8_t>& payload) {
@@ -484,8 +488,10 @@ TEST(LoadWorld, DamagedChunksTheWorldNeedsFailTheLoad) {
         ASSERT_FALSE(loaded.ok());
         EXPECT_EQ(std::get<1>(loaded.world).kind, halvkit::core::ErrorKind::damaged);
     }
-    EXPECT_EQ(load(shortened("PLAYER4")).error(), std::get<1>(ta::load_players(shortened("PLAYER4"))).message);
-    EXPECT_EQ(load(shortened("STADT4")).error(), std::get<1>(ta::load_game_state(shortened("STADT4"))).message);
+    EXPECT_EQ(load(shortened("PLAYER4")).error(),
+              std::get<1>(ta::load_players(shortened("PLAYER4"))).message);
+    EXPECT_EQ(load(shortened("STADT4")).error(),
+              std::get<1>(ta::load_game_state(shortened("STADT4"))).message);
 }
 
 TEST(LoadWorld, RandomStreamsFollowTheSeed) {
@@ -524,7 +530,8 @@ TEST(LoadWorld, MapSizeFromItsChunkOrTheDefault) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra;
         if (!c.payload.empty()) extra.emplace_back("TAVROMAP", c.payload);
-        const auto loaded = load(sample::rewritten(sample_file(), [](auto&, auto&) {}, extra));
+        const auto loaded = load(sample::rewritten(
+            sample_file(), [](auto&, auto&) {}, extra));
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         EXPECT_EQ(loaded.value().width, c.width);
         EXPECT_EQ(loaded.value().height, c.height);
@@ -532,8 +539,18 @@ TEST(LoadWorld, MapSizeFromItsChunkOrTheDefault) {
 }
 
 std::vector<std::uint8_t> extension_payload(std::span<const std::uint8_t> original, std::uint16_t version) {
-    std::vector<std::uint8_t> p = {'T', 'A', 'V', 'R', 'O', 'S', 'A', 'V',
-                                   static_cast<std::uint8_t>(version), static_cast<std::uint8_t>(version >> 8), 0, 0};
+    std::vector<std::uint8_t> p = {'T',
+                                   'A',
+                                   'V',
+                                   'R',
+                                   'O',
+                                   'S',
+                                   'A',
+                                   'V',
+                                   static_cast<std::uint8_t>(version),
+                                   static_cast<std::uint8_t>(version >> 8),
+                                   0,
+                                   0};
     const std::uint64_t f = savegame_fingerprint(original);
     for (int i = 0; i < 8; ++i) p.push_back(static_cast<std::uint8_t>(f >> (8 * i)));
     return p;
@@ -554,7 +571,9 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
     stale[12] ^= 1;
     const Case cases[] = {
         {"wrong magic", {'T', 'A', 'V'}, "TAVRO: not Tavrolan's chunk (loaded without it)"},
-        {"too short", {'T', 'A', 'V', 'R', 'O', 'S', 'A', 'V', 1, 0}, "TAVRO: chunk too short (loaded without it)"},
+        {"too short",
+         {'T', 'A', 'V', 'R', 'O', 'S', 'A', 'V', 1, 0},
+         "TAVRO: chunk too short (loaded without it)"},
         {"newer", extension_payload(original, 2), "TAVRO: chunk of a newer Tavrolan (loaded without it)"},
         {"stale", stale, "TAVRO: the original's chunks were changed since (loaded without it)"},
         {"version 0, stream not readable yet", extension_payload(original, 0),

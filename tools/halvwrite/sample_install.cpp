@@ -92,14 +92,17 @@ std::string sample_haeuser_text() {
     return b.text;
 }
 
-Bytes sample_haeuser_cod() { return tavro::assets::encode_cod(sample_haeuser_text()); }
+Bytes sample_haeuser_cod() {
+    return tavro::assets::encode_cod(sample_haeuser_text());
+}
 
 std::string sample_text_text() {
     // Line n of WARE names good n; the sample trades food (14) and cloth (19).
     std::string text = "[WARE]\n";
-    const char* wares[] = {"",       "",       "Iron ore", "Gold",     "Wool",       "Sugar",  "Tobacco",
-                           "Cattle", "Grain",  "Flour",    "Iron",     "Swords",     "Muskets", "Cannons",
-                           "Food",   "Tobacco products", "Spices", "Cocoa", "Liquor", "Cloth", "Clothes"};
+    const char* wares[] = {
+        "",       "",      "Iron ore", "Gold",   "Wool",    "Sugar",   "Tobacco", "Cattle",
+        "Grain",  "Flour", "Iron",     "Swords", "Muskets", "Cannons", "Food",    "Tobacco products",
+        "Spices", "Cocoa", "Liquor",   "Cloth",  "Clothes"};
     for (const char* ware : wares) {
         text += ware;
         text += '\n';
@@ -108,7 +111,9 @@ std::string sample_text_text() {
     return text;
 }
 
-Bytes sample_text_cod() { return tavro::assets::encode_cod(sample_text_text()); }
+Bytes sample_text_cod() {
+    return tavro::assets::encode_cod(sample_text_text());
+}
 
 std::string sample_game_dat() {
     return "Objekt: SPIELNAME\r\n\tName: 0, \"Sample game\"\r\nEndObj\r\n";

@@ -52,10 +52,11 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
     }
     const ts::World& world = std::get<0>(loaded);
     const bool valid = ts::validate(world).index() == 0;
-    std::printf("  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
-                "%zu warnings\n",
-                label, name, world.islands.size(), world.cities.size(), world.players.size(), world.ships.size(),
-                used_missions(world), world.houses.size(), valid ? "valid" : "NOT valid", warnings.size());
+    std::printf(
+        "  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
+        "%zu warnings\n",
+        label, name, world.islands.size(), world.cities.size(), world.players.size(), world.ships.size(),
+        used_missions(world), world.houses.size(), valid ? "valid" : "NOT valid", warnings.size());
     for (const std::string& w : warnings) {
         std::printf("    warning: %s\n", w.c_str());
     }
@@ -77,7 +78,9 @@ int main(int argc, char** argv) {
         return fail(std::get<1>(buildings).message);
     }
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
-    const bool scenario = show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegame = show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
+    const bool scenario =
+        show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
+    const bool savegame =
+        show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
     return scenario && savegame ? 0 : 1;
 }
