@@ -181,6 +181,9 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.players[0].byte_36 = 5;
              g.players[0].events[0] = {5, 9, 10};
              g.players[0].events[1] = {14, 1, 10};
+             g.players[0].per_player_a[4] = 7;
+             g.players[0].per_player_b[4] = 3;
+             g.players[0].per_player_c[1] = 2;
          },
          {},
          [](const World& w) {
@@ -194,6 +197,9 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.players[0].state_bytes[0], 5);
              EXPECT_EQ(w.diplomacy.events(0)[0], (DiplomacyEvent{5, 255, 1000}));
              EXPECT_EQ(w.diplomacy.events(0)[1], DiplomacyEvent{});
+             EXPECT_EQ(w.diplomacy.relation(0, 4).peace, 3);
+             EXPECT_EQ(w.diplomacy.relation(0, 4).war_time, 300u);
+             EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
          [](SampleGame& g) { g.islands[0].layers[1][1].bits = 3u << 22; },
@@ -258,6 +264,25 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(t.keep & 0x3FF, 5u);
              EXPECT_EQ(t.keep >> 10, 1u);
              EXPECT_EQ(t.sell_price, 40);
+         }},
+        {"cities: too many trade switches for the warehouse are cleared",
+         [](SampleGame& g) {
+             for (int k = 0; k < 5; ++k) g.state.warehouses[0].slots[k].data[2] = 0x10;  // bit 20: sell
+         },
+         {},
+         [](const World& w) {
+             for (const City::Trade& t : w.cities[0].trade) EXPECT_EQ(t.sell, 0);
+         }},
+        {"cities: a seat that does not settle keeps its switches",
+         [](SampleGame& g) {
+             for (int k = 0; k < 5; ++k) g.state.warehouses[0].slots[k].data[2] = 0x10;
+             g.players[1].kind = 13;
+             g.state.cities[0].owner = 1;
+         },
+         {},
+         [](const World& w) {
+             EXPECT_EQ(w.players[1].kind, 2);
+             EXPECT_EQ(w.cities[0].trade[6].sell, 1);
          }},
         {"houses: outside and on a warehouse",
          [](SampleGame& g) {
@@ -629,6 +654,30 @@ TEST(LoadWorld, WithoutAListNothingIsReportedAndTheWorldIsTheSame) {
     ASSERT_TRUE(loud.ok());
     EXPECT_EQ(loud.warnings.size(), 1u);
     EXPECT_EQ(std::get<0>(quiet).houses, loud.value().houses);
+}
+
+}  // namespace
+}  // namespace tavro::sim
+
+namespace tavro::sim {
+namespace {
+
+TEST(LoadWorld, StoredCratersCountOnlyInSavegamesWithoutAPlan) {
+    halvwrite::SampleGame g = halvwrite::sample_game();
+    g.islands[1].header.craters = {{2, 2, 9}};
+    const ta::ChunkFile with_plan = sample::file_of(halvwrite::game_bytes(g, true));
+    ta::ChunkWriter out;
+    for (const ta::Chunk& chunk : with_plan.chunks) {
+        if (chunk.name == "SZENE" || chunk.name == "WIFF") continue;
+        out.add(chunk.name, with_plan.payload(chunk));
+    }
+    out.add_checksum();
+    const auto stored = load(sample::file_of(out.bytes));
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored.value().islands[1].craters, (std::vector<Crater>{{2, 2, 9}}));
+    const auto found = load(with_plan);
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_TRUE(found.value().islands[1].craters.empty());  // none on the tiles
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ std::string sample_haeuser_text() {
     kind(b, 4, kIdBase + kSampleWarehouse, "GEBAEUDE", s::kWarehouse.first, 2);
     b.set("Ruinenr", {"RUINE_KONTOR_1"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KONTOR"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
+    b.set("Maxware", {4, 4});
     b.set("Figurnr", {"TRAEGER"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Werkzeug", 3).set("Holz", 2).end_object();
     b.end_object();
