@@ -38,13 +38,16 @@ Mission mission_from_record(const assets::MissionRecord& record, std::vector<std
             m.defeat.push_back(p);
         }
     }
-    m.cities = static_cast<std::int32_t>(record.values_64[0]);
-    m.inhabitants = static_cast<std::int32_t>(record.values_64[1]);
-    m.balance = static_cast<std::int32_t>(record.values_64[2]);
-    m.trade_balance = static_cast<std::int32_t>(record.values_64[3]);
-    m.protected_cities = static_cast<std::int32_t>(record.values_64[4]);
-    m.kept = {static_cast<std::int32_t>(record.values_64[5]), static_cast<std::int32_t>(record.values_64[6])};
-    m.message = record.value_92;
+    // The seven values: cities, inhabitants, first kept value, balance,
+    // message number, trade balance, second kept value.
+    const auto value = [&](std::size_t k) { return static_cast<std::int32_t>(record.values_64[k]); };
+    m.cities = value(0);
+    m.inhabitants = value(1);
+    m.kept = {value(2), value(6)};
+    m.balance = value(3);
+    m.message = static_cast<std::uint16_t>(std::clamp<std::int32_t>(value(4), 0, 65535));
+    m.trade_balance = value(5);
+    m.protected_cities = static_cast<std::int16_t>(record.value_92);
     m.text = record.text;
     m.goods[0] = {record.byte_2152, record.value_2154};
     m.goods[1] = {record.byte_2156, record.value_2158};
@@ -53,9 +56,11 @@ Mission mission_from_record(const assets::MissionRecord& record, std::vector<std
     for (std::size_t i = 0; i < 3; ++i) {
         m.city_goals[i] = city_goal(record.city_goals[i], warnings);
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-        m.city_goals[3 + i] = city_goal(record.more_city_goals[i], warnings);
-    }
+    // Stored as protected city, every city, target city; kept as every city,
+    // target city, protected city.
+    m.city_goals[3] = city_goal(record.more_city_goals[1], warnings);
+    m.city_goals[4] = city_goal(record.more_city_goals[2], warnings);
+    m.city_goals[5] = city_goal(record.more_city_goals[0], warnings);
     std::stable_sort(
         m.city_goals.begin(), m.city_goals.begin() + 3,
         [](const Mission::CityGoal& a, const Mission::CityGoal& b) { return a.inhabitants > b.inhabitants; });

@@ -454,6 +454,28 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.players[0].mission, 0);
              EXPECT_EQ(w.players[1].mission, 255);
          }},
+        {"missions: goals converted, impossible ones dropped",
+         [](SampleGame& g) {
+             ta::MissionRecord& m = g.missions[0];
+             m.goal_bits = 0x80000 | 1u << 5;
+             m.loss_bits = 5;
+             m.city_goals[1] = {500, 1, 2};
+             m.more_city_goals[1] = {50, 7, 1};  // every city
+             m.values_64 = {3, 400, 11, 1000, 0xFFFFFF, 20, 12};
+         },
+         {"mission: class 7 out of range", "mission: goal bits that can never be met dropped",
+          "mission: unknown loss conditions dropped"},
+         [](const World& w) {
+             const Mission& m = w.missions[0];
+             EXPECT_EQ(m.goals, 1u << 5 | 3u);
+             EXPECT_EQ(m.losses, 1u);
+             EXPECT_EQ(m.city_goals[0].inhabitants, 500);
+             EXPECT_EQ(m.city_goals[1].inhabitants, 1);
+             EXPECT_EQ(m.city_goals[3].class_, 4);
+             EXPECT_EQ(m.message, 65535);
+             EXPECT_EQ(m.kept, (std::array<std::int32_t, 2>{11, 12}));
+             EXPECT_EQ(m.defeat, (std::vector<std::uint8_t>{0}));
+         }},
         {"missions: a player without city or ship is gone",
          [](SampleGame& g) {
              g.ships.pop_back();
