@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ struct TraderGood {
     std::uint8_t age = 0;
     std::uint32_t amount = 0;
     friend bool operator==(const TraderGood&, const TraderGood&) = default;
+};
+
+// A ship's job carried over from a Halvoria file until the fleet takes it over.
+struct ShipJob {
+    std::uint16_t kind = 0;
+    std::uint16_t value = 0;
+    std::uint8_t timer = 0;
+    std::uint8_t pending = 1;
+    friend bool operator==(const ShipJob&, const ShipJob&) = default;
 };
 
 // One ship or trade cart (figure 37). The World requires only `id` first.
@@ -102,6 +112,7 @@ struct Ship {
     std::uint8_t turn_to = 255;
     std::int64_t replan_at_us = 0;
     std::uint16_t export_slot = 0xFFFF;
+    std::optional<ShipJob> job;
 
     friend bool operator==(const Ship&, const Ship&) = default;
 };

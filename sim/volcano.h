@@ -64,6 +64,7 @@ struct VolcanoState {
     std::uint16_t last_island = 0;
     std::uint16_t last_x = 0;
     std::uint16_t last_y = 0;
+    bool last_recorded = false;  // last_island, last_x and last_y name the last eruption
     bool skip_last = false;
     std::vector<Eruption> eruptions;
     std::vector<LavaLump> lumps;

@@ -66,7 +66,7 @@ struct WorldIsland : assets::IslandHeader {
     std::uint8_t drought = 0;
     std::uint64_t drought_end_ms = 0;
     std::uint8_t drought_start = 0;
-    std::vector<Crater> craters;
+    std::vector<sim::Crater> craters;  // not the header's stored form
     std::uint8_t flag2 = 0;
     std::uint8_t climate_index = 0;  // 0 = the original climate, else 1 + a package climate
     std::vector<bool> explored;      // entry p: player p has explored the island
@@ -250,6 +250,9 @@ struct World {
     void set_production(const Production& production);
     std::optional<std::uint32_t> remove_production(std::uint16_t island, std::uint16_t x, std::uint16_t y);
     void set_productions(std::vector<Production> slots, std::vector<std::uint32_t> free_slots);
+
+    // Replaces the kept island plan; an empty argument clears it.
+    void set_planned_islands(std::optional<PlannedIslands> plan) { planned_islands = std::move(plan); }
 };
 
 // A name of 1 to `max` bytes without a byte below 32.

@@ -32,7 +32,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         ASSERT_EQ(islands.size(), 2u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
-        EXPECT_EQ(islands[0].layers[1].size(), 4u);  // the warehouse and three houses
+        EXPECT_EQ(islands[0].layers[1].size(), 8u);  // the warehouse, three houses and four field tiles
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
 
         EXPECT_EQ(value_of(ta::load_players(file)), game.players);
@@ -55,7 +55,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
     }
     EXPECT_EQ(game.players.size(), 2u);
     EXPECT_EQ(game.missions.size(), 1u);
-    EXPECT_EQ(game.ships.size(), 1u);
+    EXPECT_EQ(game.ships.size(), 2u);
     EXPECT_EQ(game.state.cities.size(), 1u);
     EXPECT_EQ(game.state.warehouses.size(), 1u);
     EXPECT_EQ(game.state.houses.size(), 3u);

@@ -60,7 +60,7 @@ ta::WarehouseRecord make_warehouse() {
     w.city = 0;
     for (int k = 0; k < 23; ++k) {
         w.slots[k].ware = static_cast<std::uint8_t>(k + 2);
-        w.slots[k].good = static_cast<std::uint32_t>(20000 + 401 + k);
+        w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
         w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
     }
     return w;
@@ -92,18 +92,21 @@ SampleGame sample_game() {
     ore.value = 400;
     g.islands[1].header.deposits.push_back(ore);
 
-    // The city's buildings on island 1: its warehouse and three houses.
+    // The city's buildings on island 1: its warehouse, three houses and a field.
     auto& buildings = g.islands[0].layers[1];
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
     for (std::uint16_t x : {6, 7, 8})
         buildings.push_back(ta::IslandTile{kSampleHouse, x, 6, tile_bits(0, 0)});
+    for (std::uint16_t y : {8, 9})
+        for (std::uint16_t x : {2, 3})
+            buildings.push_back(ta::IslandTile{kSampleField, x, y, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
     human.name = "Ilse";
     human.mission = 0;
     ta::PlayerRecord rival;
-    rival.kind = 1;
+    rival.kind = 12;  // a computer player
     rival.name = "Bertram";
     rival.mission = 255;
     g.players = {human, rival};
@@ -124,11 +127,19 @@ SampleGame sample_game() {
     ship.figure = 1;
     ship.owner = 0;
     ship.id = 0;
-    ship.cargo[0] = ta::ShipCargo{20401, 20, 0};
-    g.ships = {ship};
+    ship.cargo[0] = ta::ShipCargo{20000 + kSampleFood, 20, 0};
+    ta::ShipRecord rival_ship;
+    rival_ship.name = "Seeadler";
+    rival_ship.x = 75;
+    rival_ship.y = 50;
+    rival_ship.figure = 1;
+    rival_ship.owner = 1;
+    rival_ship.id = 1;
+    rival_ship.cargo[0] = ta::ShipCargo{20000 + kSampleCloth, 8, 0};
+    g.ships = {ship, rival_ship};
 
     g.plan.value_64 = 1;
-    g.plan.goods[0] = ta::PlanGood{20401, 0, 50};
+    g.plan.goods[0] = ta::PlanGood{20000 + kSampleFood, 0, 50};
     g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0},
                       ta::ScenarioPlan::Island{0, 0, 0, 2, 0, 0, 0}};
 
@@ -145,7 +156,7 @@ SampleGame sample_game() {
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
-    market.goods = {ta::ConsumptionRecord::Good{20401, 3, 0, 0}};
+    market.goods = {ta::ConsumptionRecord::Good{20000 + kSampleFood, 3, 0, 0}};
     s.consumption = {market};
     // A full TIMERS chunk: every value it holds is read back, the sites only
     // with their markers.

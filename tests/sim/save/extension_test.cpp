@@ -26,7 +26,7 @@ assets::ChunkFile file_of(const std::vector<std::pair<std::string, std::vector<s
     return std::get<0>(std::move(file));
 }
 
-TEST(MapSize, ReadsTheFirstLongEnoughChunk) {
+TEST(MapSize, ReadsTheFirstChunkOfThatName) {
     using Size = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
     struct Case {
         const char* name;
@@ -38,7 +38,7 @@ TEST(MapSize, ReadsTheFirstLongEnoughChunk) {
         {"plain", {{"TAVROMAP", size_payload(300, 200)}}, Size{{300, 200}}},
         {"longer payload", {{"TAVROMAP", size_payload(1, 4096, 5)}}, Size{{1, 4096}}},
         {"too short", {{"TAVROMAP", {1, 0, 0, 0, 1, 0, 0}}}, std::nullopt},
-        {"short one skipped", {{"TAVROMAP", {1}}, {"TAVROMAP", size_payload(5, 6)}}, Size{{5, 6}}},
+        {"a short first one counts", {{"TAVROMAP", {1}}, {"TAVROMAP", size_payload(5, 6)}}, std::nullopt},
         {"zero width", {{"TAVROMAP", size_payload(0, 6)}}, std::nullopt},
         {"too high", {{"TAVROMAP", size_payload(6, 4097)}}, std::nullopt},
         {"first wins", {{"TAVROMAP", size_payload(5000, 6)}, {"TAVROMAP", size_payload(5, 6)}}, std::nullopt},

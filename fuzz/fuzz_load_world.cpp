@@ -1,0 +1,45 @@
+// Whole files through the world loader, with the sample installation's
+// building table: every chunk the loader reads, the extension chunk and the
+// final check.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/cod.h"
+#include "assets/game_directory.h"
+#include "sim/load_world.h"
+#include "sim/validate.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace {
+
+tavro::assets::BuildingTable sample_table() {
+    auto table = tavro::assets::BuildingTable::from_cod(
+        tavro::assets::cod::parse(halvwrite::sample_haeuser_text(), tavro::assets::cod_predefined_haeuser()));
+    return table.index() == 0 ? std::get<0>(std::move(table)) : tavro::assets::BuildingTable{};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const tavro::assets::BuildingTable table = sample_table();
+    static const tavro::assets::GameDirectory directory = [] {
+        tavro::assets::GameDirectory d;
+        d.root = "/nonexistent/tavro-fuzz-installation";  // templates are never found
+        return d;
+    }();
+    auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
+    if (file.index() != 0) {
+        return 0;
+    }
+    std::vector<std::string> warnings;
+    auto world = tavro::sim::load_world(std::get<0>(file), table, directory, &warnings, {});
+    if (world.index() == 0 && tavro::sim::validate(std::get<0>(world)).index() != 0) {
+        __builtin_trap();  // the loader only returns worlds that pass the check
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "assets/building_table.h"
+
+namespace tavro::sim {
+
+struct World;
+
+// Gives every growing crop tile (a building of production kind 10) that has no
+// growth entry its entry, islands in order, rows, then columns.
+void add_missing_growth(World& world, const assets::BuildingTable& buildings);
+
+}  // namespace tavro::sim

@@ -1,0 +1,80 @@
+#include "tools/halvwrite/sample_install.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/cod.h"
+#include "assets/game_directory.h"
+#include "assets/island_file.h"
+#include "halvkit/core/files.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_graphics.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+
+struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tavro_sample_install_test_" + std::to_string(getpid()));
+    Folder() { std::filesystem::remove_all(path); }
+    ~Folder() { std::filesystem::remove_all(path); }
+};
+
+TEST(SampleInstallation, IsOneConsistentGame) {
+    Folder folder;
+    ASSERT_EQ(halvwrite::write_sample_installation(folder.path).index(), 0u);
+    auto directory = ta::GameDirectory::open(folder.path);
+    ASSERT_EQ(directory.index(), 0u) << std::get<1>(directory).message;
+    auto table = ta::BuildingTable::load(std::get<0>(directory));
+    ASSERT_EQ(table.index(), 0u) << std::get<1>(table).message;
+    const ta::BuildingTable& buildings = std::get<0>(table);
+
+    // Every tile of the sample islands names a kind drawn with a sample sprite.
+    for (const char* name : {halvwrite::kSampleScenarioPath, halvwrite::kSampleSavegamePath}) {
+        SCOPED_TRACE(name);
+        const auto path = std::get<0>(directory).resolve(name);
+        ASSERT_TRUE(path.has_value());
+        auto file = ta::ChunkFile::load(*path);
+        ASSERT_EQ(file.index(), 0u);
+        auto islands = ta::load_islands(std::get<0>(file));
+        ASSERT_EQ(islands.index(), 0u);
+        for (const ta::Island& island : std::get<0>(islands)) {
+            for (const auto& layer : island.layers) {
+                for (const ta::IslandTile& tile : layer) {
+                    const ta::BuildingType* type = buildings.by_id(20000u + tile.id);
+                    ASSERT_NE(type, nullptr) << tile.id;
+                    EXPECT_LE(type->gfx + type->size_x * type->size_y, halvwrite::sample_sprites::kCount);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleWarehouse)->production_kind, 8);
+    EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleWarehouse)->size_x, 2u);
+    EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleHouse)->production_kind, 13);
+    EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleField)->production_kind, 10);
+    EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleFood)->ware, halvwrite::kSampleFood);
+    EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleCloth)->ware, halvwrite::kSampleCloth);
+
+    const auto text = std::get<0>(directory).resolve("text.cod");
+    ASSERT_TRUE(text.has_value());
+    auto bytes = halvkit::core::read_file(*text);
+    ASSERT_EQ(bytes.index(), 0u);
+    EXPECT_EQ(ta::decode_cod(std::get<0>(bytes)), halvwrite::sample_text_text());
+    EXPECT_NE(halvwrite::sample_text_text().find("[WARE]\n\n\nIron ore\n"), std::string::npos);
+
+    const auto game_dat = std::get<0>(directory).resolve("game.dat");
+    ASSERT_TRUE(game_dat.has_value());
+    auto slots = halvkit::core::read_file(*game_dat);
+    ASSERT_EQ(slots.index(), 0u);
+    const std::string slots_text(std::get<0>(slots).begin(), std::get<0>(slots).end());
+    EXPECT_NE(slots_text.find("Objekt: SPIELNAME"), std::string::npos);
+    EXPECT_NE(slots_text.find("Name: 0, \"Sample game\""), std::string::npos);
+}
+
+}  // namespace

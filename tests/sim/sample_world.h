@@ -1,0 +1,93 @@
+#pragma once
+
+// The sample installation written once per test process, and the sample game
+// as a World, for the loader's tests.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/game_directory.h"
+#include "sim/load_world.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace tavro::sim::sample {
+
+struct Installation {
+    std::filesystem::path root;
+    assets::GameDirectory directory;
+    assets::BuildingTable buildings;
+
+    Installation() {
+        root = std::filesystem::temp_directory_path() / ("tavro_sample_install_" + std::to_string(getpid()));
+        std::filesystem::remove_all(root);
+        const auto written = halvwrite::write_sample_installation(root);
+        EXPECT_EQ(written.index(), 0u);
+        auto opened = assets::GameDirectory::open(root);
+        EXPECT_EQ(opened.index(), 0u);
+        if (opened.index() == 0) directory = std::get<0>(opened);
+        auto table = assets::BuildingTable::load(directory);
+        EXPECT_EQ(table.index(), 0u) << (table.index() == 1 ? std::get<1>(table).message : "");
+        if (table.index() == 0) buildings = std::get<0>(std::move(table));
+    }
+    ~Installation() { std::filesystem::remove_all(root); }
+
+    static const Installation& get() {
+        static const Installation installation;
+        return installation;
+    }
+};
+
+inline assets::ChunkFile file_of(const std::vector<std::uint8_t>& bytes) {
+    auto file = assets::ChunkFile::from_bytes(bytes);
+    EXPECT_EQ(file.index(), 0u);
+    return file.index() == 0 ? std::get<0>(std::move(file)) : assets::ChunkFile{};
+}
+
+// The file with each chunk's payload passed through `edit` (by name), in order;
+// `extra` chunks are appended before the checksum.
+inline assets::ChunkFile rewritten(
+    const assets::ChunkFile& file,
+    const std::function<void(const std::string&, std::vector<std::uint8_t>&)>& edit,
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& extra = {}) {
+    assets::ChunkWriter out;
+    for (const assets::Chunk& chunk : file.chunks) {
+        if (chunk.name == "WIFF") continue;
+        const auto span = file.payload(chunk);
+        std::vector<std::uint8_t> payload(span.begin(), span.end());
+        edit(chunk.name, payload);
+        out.add(chunk.name, payload);
+    }
+    for (const auto& [name, payload] : extra) out.add(name, payload);
+    out.add_checksum();
+    return file_of(out.bytes);
+}
+
+struct Loaded {
+    halvkit::core::Result<World> world = halvkit::core::Error{halvkit::core::ErrorKind::io, "not loaded"};
+    std::vector<std::string> warnings;
+    const World& value() const { return std::get<0>(world); }
+    bool ok() const { return world.index() == 0; }
+    std::string error() const { return world.index() == 1 ? std::get<1>(world).message : ""; }
+};
+
+inline Loaded load(const assets::ChunkFile& file, WorldStart start = {}) {
+    const Installation& i = Installation::get();
+    Loaded out;
+    out.world = load_world(file, i.buildings, i.directory, &out.warnings, start);
+    return out;
+}
+
+inline Loaded load(const halvwrite::SampleGame& game, bool savegame = true) {
+    return load(file_of(halvwrite::game_bytes(game, savegame)));
+}
+
+}  // namespace tavro::sim::sample

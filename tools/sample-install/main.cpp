@@ -1,0 +1,18 @@
+// Writes the sample installation, the project's own small stand-in for a
+// Halvoria installation, into the folder given.
+#include <cstdio>
+
+#include "tools/halvwrite/sample_install.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tavrolan-sample-install DIR\n");
+        return 2;
+    }
+    auto written = halvwrite::write_sample_installation(argv[1]);
+    if (written.index() == 1) {
+        std::fprintf(stderr, "tavrolan-sample-install: %s\n", std::get<1>(written).message.c_str());
+        return 1;
+    }
+    return 0;
+}
