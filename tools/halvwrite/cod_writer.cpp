@@ -72,6 +72,20 @@ void simple_kind(CodBuilder& b, std::int64_t record, std::int64_t id, std::strin
 
 }  // namespace
 
+void add_residents_and_levels(CodBuilder& b) {
+    b.comment("classes of residents and what they consume");
+    b.object("BGRUPPE", 0).set("Prozent", 100).set("Maxwohn", 2).set("Steuer", {"1.2"}).set("Hiscore", 1);
+    b.object("BGRUPPE_WARE", 0).set("Ware", {"NAHRUNG", "0.3"}).set("Ware", {"STOFFE", "0.2"}).end_object();
+    b.end_object();
+    b.object("BGRUPPE", 1).set("Prozent", 50).set("Maxwohn", 4).set("Steuer", {"1.6"}).set("Hiscore", 2);
+    b.object("BGRUPPE_WARE", 0).set("Ware", {"NAHRUNG", "0.4"}).end_object();
+    b.end_object();
+
+    b.comment("unlock levels");
+    b.object("BAUINFRA", 0).set("BGruppe", 0).set("Minwohn", 0).end_object();
+    b.object("BAUINFRA", 15).set("BGruppe", 0).set("Minwohn", 30).end_object();
+}
+
 std::string minimal_haeuser_text() {
     CodBuilder b;
     b.comment("object table of the sample installation");
@@ -130,17 +144,7 @@ std::string minimal_haeuser_text() {
     simple_kind(b, 9, 22722, "BODEN", 620);
     b.end_object();
 
-    b.comment("classes of residents and what they consume");
-    b.object("BGRUPPE", 0).set("Prozent", 100).set("Maxwohn", 2).set("Steuer", {"1.2"}).set("Hiscore", 1);
-    b.object("BGRUPPE_WARE", 0).set("Ware", {"NAHRUNG", "0.3"}).set("Ware", {"STOFFE", "0.2"}).end_object();
-    b.end_object();
-    b.object("BGRUPPE", 1).set("Prozent", 50).set("Maxwohn", 4).set("Steuer", {"1.6"}).set("Hiscore", 2);
-    b.object("BGRUPPE_WARE", 0).set("Ware", {"NAHRUNG", "0.4"}).end_object();
-    b.end_object();
-
-    b.comment("unlock levels");
-    b.object("BAUINFRA", 0).set("BGruppe", 0).set("Minwohn", 0).end_object();
-    b.object("BAUINFRA", 15).set("BGruppe", 0).set("Minwohn", 30).end_object();
+    add_residents_and_levels(b);
     return b.text;
 }
 

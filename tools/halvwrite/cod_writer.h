@@ -31,6 +31,10 @@ struct CodBuilder {
     Bytes bytes() const;
 };
 
+// Two classes of residents with what they consume (BGRUPPE), and the unlock
+// levels 0 and 15 (BAUINFRA), as every sample building table has them.
+void add_residents_and_levels(CodBuilder& b);
+
 // The smallest haeuser.cod the game starts with: the kinds it needs by id
 // (22722, 21108, 22601), a warehouse, a house, a road, a sea kind, a farm and a
 // workshop with production and building costs, two classes of residents and

@@ -79,17 +79,7 @@ std::string sample_haeuser_text() {
     kind(b, 11, 22722, "BODEN", s::kGrass.first + 1);
     b.end_object();
 
-    b.comment("classes of residents and what they consume");
-    b.object("BGRUPPE", 0).set("Prozent", 100).set("Maxwohn", 2).set("Steuer", {"1.2"}).set("Hiscore", 1);
-    b.object("BGRUPPE_WARE", 0).set("Ware", {"NAHRUNG", "0.3"}).set("Ware", {"STOFFE", "0.2"}).end_object();
-    b.end_object();
-    b.object("BGRUPPE", 1).set("Prozent", 50).set("Maxwohn", 4).set("Steuer", {"1.6"}).set("Hiscore", 2);
-    b.object("BGRUPPE_WARE", 0).set("Ware", {"NAHRUNG", "0.4"}).end_object();
-    b.end_object();
-
-    b.comment("unlock levels");
-    b.object("BAUINFRA", 0).set("BGruppe", 0).set("Minwohn", 0).end_object();
-    b.object("BAUINFRA", 15).set("BGruppe", 0).set("Minwohn", 30).end_object();
+    add_residents_and_levels(b);
     return b.text;
 }
 
