@@ -9,7 +9,7 @@ namespace halvkit::core {
 // CRC-32 as zlib, gzip, PNG and zip use it; 0 for no bytes.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
-// XXH64 of the published xxHash specification. Several pieces are hashed by
+// XXH64 exactly as xxHash publishes it. Several pieces are hashed by
 // chaining: each piece's seed is the previous piece's hash, the first's 0.
 std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed);
 
