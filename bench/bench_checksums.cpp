@@ -67,5 +67,6 @@ BENCHMARK(sha256_kit)->Name("sha256/kit")->Unit(benchmark::kMillisecond);
 BENCHMARK(sha256_reference)->Name("sha256/reference")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    input();  // made before any timing starts
     return tavro_bench::run_and_compare(argc, argv);
 }
