@@ -18,13 +18,17 @@ constexpr std::uint64_t kSpriteLimit = 65536;
 constexpr std::uint32_t kMaxSize = 255;
 constexpr std::array<std::uint32_t, 3> kNeededIds = {22722, 21108, 22601};
 
-hc::Error damaged(std::string message) { return hc::Error{hc::ErrorKind::damaged, std::move(message)}; }
+hc::Error damaged(std::string message) {
+    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
+}
 
-std::string haus(std::int32_t record) { return "HAUS #" + std::to_string(record); }
+std::string haus(std::int32_t record) {
+    return "HAUS #" + std::to_string(record);
+}
 
 std::string beyond_sprites(std::uint32_t id, std::uint64_t gfx, std::uint64_t count) {
-    return "building " + std::to_string(id) + ": sprites " + std::to_string(gfx) + " + " + std::to_string(count) +
-           " reach beyond sprite 65534";
+    return "building " + std::to_string(id) + ": sprites " + std::to_string(gfx) + " + " +
+           std::to_string(count) + " reach beyond sprite 65534";
 }
 
 // An amount per consumption from a real: × 8192, then per 600.
@@ -52,15 +56,16 @@ struct Checked {
     bool beyond = false;
 };
 
-Checked checked(const cod::Object& record, std::string_view name, std::int64_t negative, std::int64_t fallback,
-                std::int64_t limit) {
+Checked checked(const cod::Object& record, std::string_view name, std::int64_t negative,
+                std::int64_t fallback, std::int64_t limit) {
     const cod::Value* v = value(record, name);
     if (v == nullptr) return {fallback, false};
     if (v->integer < 0) return {negative, false};
     return {v->integer, v->integer > limit};
 }
 
-std::string beyond_message(std::int32_t record, std::string_view name, std::int64_t value, std::int64_t limit) {
+std::string beyond_message(std::int32_t record, std::string_view name, std::int64_t value,
+                           std::int64_t limit) {
     return haus(record) + ": " + std::string(name) + " " + std::to_string(value) + " is beyond " +
            std::to_string(limit);
 }
@@ -121,9 +126,11 @@ hc::Result<BuildingType> read_kind(std::int32_t record_number, const cod::Object
         const Checked figure = checked(p, "Figurnr", 0, 0, 65535);
         const Checked resident_class = checked(p, "BGruppe", 0, 0, 255);
         const Checked ore = checked(p, "Erzbergnr", 0, 0, 255);
-        const std::pair<std::string_view, const Checked*> order[] = {
-            {"Ware", &ware}, {"Rohstoff", &raw}, {"Workstoff", &work}, {"BGruppe", &resident_class},
-            {"Erzbergnr", &ore}};
+        const std::pair<std::string_view, const Checked*> order[] = {{"Ware", &ware},
+                                                                     {"Rohstoff", &raw},
+                                                                     {"Workstoff", &work},
+                                                                     {"BGruppe", &resident_class},
+                                                                     {"Erzbergnr", &ore}};
         for (const auto& [name, c] : order) {
             if (c->beyond) return damaged(beyond_message(record_number, name, c->value, 255));
         }
@@ -190,9 +197,9 @@ void claim_sprites(std::vector<std::int32_t>& owner, const BuildingType& t, std:
 
 std::optional<hc::Error> check_footprint(std::uint32_t id, const BuildingType& t) {
     if (t.size_x > kMaxSize || t.size_y > kMaxSize) {
-        return hc::Error{hc::ErrorKind::invalid, "building " + std::to_string(id) + ": size " +
-                                                     std::to_string(t.size_x) + " x " + std::to_string(t.size_y) +
-                                                     " is beyond " + std::to_string(kMaxSize)};
+        return hc::Error{hc::ErrorKind::invalid,
+                         "building " + std::to_string(id) + ": size " + std::to_string(t.size_x) + " x " +
+                             std::to_string(t.size_y) + " is beyond " + std::to_string(kMaxSize)};
     }
     const std::uint64_t count = std::uint64_t{t.size_x} * t.size_y;
     if (t.gfx + count >= kSpriteLimit) return damaged(beyond_sprites(id, t.gfx, count));
@@ -209,7 +216,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
     for (const auto& [number, record] : *houses) {
         const std::int32_t id_value = record.integer("Id", 0, 0);
         if (id_value == 0) continue;
-        if (id_value < static_cast<std::int32_t>(id::kFirst) || id_value > static_cast<std::int32_t>(id::kLast)) {
+        if (id_value < static_cast<std::int32_t>(id::kFirst) ||
+            id_value > static_cast<std::int32_t>(id::kLast)) {
             return damaged(haus(number) + " has invalid Id " + std::to_string(id_value));
         }
         if (number < 0) return damaged(haus(number) + " has a negative Nummer");
@@ -265,7 +273,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
             ResidentClass& c = table.classes[static_cast<std::size_t>(number)];
             c.number = static_cast<std::uint8_t>(number);
             c.share = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(std::uint64_t{non_negative(record, "Prozent")} * 128, 4294967295u) / 100);
+                std::min<std::uint64_t>(std::uint64_t{non_negative(record, "Prozent")} * 128, 4294967295u) /
+                100);
             c.max_per_house = non_negative(record, "Maxwohn");
             if (const cod::Value* tax = value(record, "Steuer")) c.tax = scaled(tax->real, 16.0 / 3.0);
             c.hiscore_weight = non_negative(record, "Hiscore");
@@ -274,7 +283,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
             for (const auto& [ware_number, ware_record] : *wares) {
                 for (const auto& [name, values] : ware_record.history) {
                     if (name != "Ware" || values.size() < 2) continue;
-                    const auto ware = static_cast<std::uint8_t>(std::max<std::int32_t>(values[0].integer, 0) & 0xFF);
+                    const auto ware =
+                        static_cast<std::uint8_t>(std::max<std::int32_t>(values[0].integer, 0) & 0xFF);
                     const std::uint32_t amount = consumption(values[1]);
                     if (ware == 0 || amount == 0) continue;
                     auto need = std::find_if(c.needs.begin(), c.needs.end(),
@@ -295,7 +305,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
             if (table.levels.size() <= static_cast<std::size_t>(number)) table.levels.resize(number + 1);
             InfraLevel& level = table.levels[static_cast<std::size_t>(number)];
             level = InfraLevel{};
-            level.resident_class = static_cast<std::uint8_t>(std::max<std::int32_t>(record.integer("BGruppe", 0, 0), 0));
+            level.resident_class =
+                static_cast<std::uint8_t>(std::max<std::int32_t>(record.integer("BGruppe", 0, 0), 0));
             level.min_residents = non_negative(record, "Minwohn");
         }
     }
@@ -323,15 +334,16 @@ hc::Result<BuildingTable> BuildingTable::load(const GameDirectory& directory) {
     if (read.index() != 0) return read;
     BuildingTable& table = std::get<0>(read);
     if (const auto needed = table.missing()) {
-        return damaged("haeuser.cod has no HAUS with Id " + std::to_string(*needed) + ", which the game needs");
+        return damaged("haeuser.cod has no HAUS with Id " + std::to_string(*needed) +
+                       ", which the game needs");
     }
     if (table.classes.size() > 5) {
         return hc::Error{hc::ErrorKind::limit, "haeuser.cod: " + std::to_string(table.classes.size()) +
                                                    " resident classes, at most 5"};
     }
     if (table.levels.size() > 33) {
-        return hc::Error{hc::ErrorKind::limit, "haeuser.cod: unlock level " + std::to_string(table.levels.size() - 1) +
-                                                   ", at most 32"};
+        return hc::Error{hc::ErrorKind::limit, "haeuser.cod: unlock level " +
+                                                   std::to_string(table.levels.size() - 1) + ", at most 32"};
     }
     return read;
 }
@@ -371,7 +383,8 @@ std::optional<std::uint32_t> BuildingTable::missing() const {
 
 hc::Result<hc::Ok> BuildingTable::replace(std::uint32_t id, const BuildingType& type) {
     const BuildingType* old = by_id(id);
-    if (old == nullptr) return hc::Error{hc::ErrorKind::not_found, "there is no building " + std::to_string(id)};
+    if (old == nullptr)
+        return hc::Error{hc::ErrorKind::not_found, "there is no building " + std::to_string(id)};
     if (auto error = check_footprint(id, type)) return *std::move(error);
     const std::int32_t index = id_index[id - id::kFirst];
     for (std::int32_t& owner : sprite_owner) {
@@ -400,8 +413,8 @@ hc::Result<std::uint32_t> BuildingTable::add(const BuildingType& type) {
         }
     }
     if (!free) {
-        return hc::Error{hc::ErrorKind::unsupported,
-                         "haeuser.cod has no Id free below " + std::to_string(id::kLast) + " for another building"};
+        return hc::Error{hc::ErrorKind::unsupported, "haeuser.cod has no Id free below " +
+                                                         std::to_string(id::kLast) + " for another building"};
     }
     if (record_index.size() >= 65536) {
         return hc::Error{hc::ErrorKind::unsupported, "haeuser.cod has no record number free below 65536"};

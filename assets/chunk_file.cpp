@@ -21,14 +21,16 @@ hc::Result<ChunkFile> ChunkFile::from_bytes(std::vector<std::uint8_t> bytes) {
         const std::uint8_t* header = bytes.data() + p;
         const std::uint64_t length = le::u32(header + 16);
         if (length > n - (p + 20)) {
-            return hc::Error{hc::ErrorKind::damaged, "chunk at offset " + std::to_string(p) + " exceeds file size"};
+            return hc::Error{hc::ErrorKind::damaged,
+                             "chunk at offset " + std::to_string(p) + " exceeds file size"};
         }
         const auto* end = static_cast<const std::uint8_t*>(std::memchr(header, 0, 16));
         const std::size_t name_length = end == nullptr ? 16 : static_cast<std::size_t>(end - header);
         if (name_length == 0) {
             return hc::Error{hc::ErrorKind::damaged, "unnamed chunk at offset " + std::to_string(p)};
         }
-        file.chunks.push_back(Chunk{std::string(reinterpret_cast<const char*>(header), name_length), p + 20, length});
+        file.chunks.push_back(
+            Chunk{std::string(reinterpret_cast<const char*>(header), name_length), p + 20, length});
         p += 20 + length;
     }
     file.bytes = std::move(bytes);

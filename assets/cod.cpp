@@ -142,9 +142,15 @@ struct Level {
     Object* parent = nullptr;
 };
 
-bool is_letter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-bool is_word(std::uint8_t c) { return is_letter(c) || is_digit(c) || c == '_'; }
+bool is_letter(std::uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+bool is_word(std::uint8_t c) {
+    return is_letter(c) || is_digit(c) || c == '_';
+}
 
 std::int32_t truncate_to_int32(double v) {
     if (!(v == v)) return 0;
@@ -153,7 +159,9 @@ std::int32_t truncate_to_int32(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+std::int32_t wrap(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
 std::uint64_t text_units(const std::vector<Value>& values) {
     std::uint64_t units = 0;
@@ -178,7 +186,8 @@ std::uint64_t record_count(const Object& record, std::uint64_t limit) {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::span<const CodPredefinedSymbol> predefined, const ParseOptions& options)
+    Parser(std::string_view text, std::span<const CodPredefinedSymbol> predefined,
+           const ParseOptions& options)
         : text_(text), min_values_(std::min<std::uint64_t>(options.min_values, 8)) {
         for (const CodPredefinedSymbol& row : predefined) {
             Symbol& symbol = doc_.symbols.get_or_create(row.name);
@@ -372,13 +381,27 @@ private:
                     add_separator(st, kCommaToken);
                     op = kOpSeparator;
                     continue;
-                case '+': op = kOpAdd; break;
-                case '-': op = kOpSub; break;
-                case '*': op = kOpMul; break;
-                case '/': op = kOpDiv; break;
-                case '|': op = kOpOr; break;
-                case '&': op = kOpAnd; break;
-                case '@': st.keep_values = true; break;
+                case '+':
+                    op = kOpAdd;
+                    break;
+                case '-':
+                    op = kOpSub;
+                    break;
+                case '*':
+                    op = kOpMul;
+                    break;
+                case '/':
+                    op = kOpDiv;
+                    break;
+                case '|':
+                    op = kOpOr;
+                    break;
+                case '&':
+                    op = kOpAnd;
+                    break;
+                case '@':
+                    st.keep_values = true;
+                    break;
                 case ';':
                     while (!at_end() && byte(pos_) != '\n') ++pos_;
                     if (at_end()) return false;
@@ -686,7 +709,8 @@ Document parse(std::string_view text, std::span<const CodPredefinedSymbol> prede
     return parse(text, predefined, ParseOptions{});
 }
 
-Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined, const ParseOptions& options) {
+Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined,
+               const ParseOptions& options) {
     return Parser(text, predefined, options).run();
 }
 

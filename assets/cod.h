@@ -109,7 +109,8 @@ struct ParseOptions {
 
 // Never fails: problems become diagnostics and reading goes on.
 Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined);
-Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined, const ParseOptions& options);
+Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined,
+               const ParseOptions& options);
 
 }  // namespace cod
 }  // namespace tavro::assets

@@ -23,11 +23,13 @@ inline std::uint64_t value_count(const cod::Object& record, std::string_view nam
     return field == nullptr ? 0 : field->values.size();
 }
 
-inline std::int64_t clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline std::int64_t clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The integer of a field's value, limited to lo ... hi; the fallback when absent.
-inline std::int64_t clamped(const cod::Object& record, std::string_view name, std::int64_t lo, std::int64_t hi,
-                            std::int64_t fallback = 0, std::uint64_t index = 0) {
+inline std::int64_t clamped(const cod::Object& record, std::string_view name, std::int64_t lo,
+                            std::int64_t hi, std::int64_t fallback = 0, std::uint64_t index = 0) {
     const cod::Value* v = value(record, name, index);
     return v == nullptr ? fallback : clamp(v->integer, lo, hi);
 }
@@ -42,7 +44,9 @@ inline bool flag(const cod::Object& record, std::string_view name) {
 }
 
 // Infinite reals are treated as not a number, so they never turn into a huge amount.
-inline bool usable(double v) { return std::isfinite(v); }
+inline bool usable(double v) {
+    return std::isfinite(v);
+}
 
 // A real scaled and truncated: 0 when not above 0, at most 4,294,967,295.
 inline std::uint32_t scaled(double real, double factor) {

@@ -7,6 +7,7 @@ namespace {
 
 // Building and production kinds, goods, figures, sounds and unlock levels, as
 // haeuser.cod expects them defined.
+// clang-format off
 constexpr CodPredefinedSymbol kHaeuser[] = {
     {"HAUS", 1}, {"HAUS_PRODTYP", 2}, {"HAUS_BAUKOST", 3}, {"BGRUPPE", 5}, {"BGRUPPE_WARE", 6}, {"BAUINFRA", 7},
     {"MAXHAUS", 500}, {"RUINE_STEIN", 2}, {"RUINE_HOLZ", 0}, {"RUINE_FELD", 4}, {"RUINE_MINE", 7},
@@ -82,8 +83,10 @@ constexpr CodPredefinedSymbol kHaeuser[] = {
     {"INFRA_STUFE_4B", 30}, {"INFRA_STUFE_5A", 31}, {"INFRA_STUFE_5B", 32}, {"RADIUS_MARKT", 16}, {"RADIUS_HQ", 16},
     {"MAXPRODCNT", 15},
 };
+// clang-format on
 
 // Figures, goods and sounds for figuren.cod, after its own record types and constants.
+// clang-format off
 constexpr CodPredefinedSymbol kFiguren[] = {
     {"FIGUR", 1}, {"ANIM", 2}, {"FORMATION", 3}, {"MAXFIGUR", 119}, {"NOANIM", 15}, {"NOOBJEKT", 65535},
     {"TIMENEVER", 0}, {"ENDLESS", 1}, {"JUMPTO", 3}, {"RANDOM", 2}, {"FIGTYP_SCHWERT", 1}, {"FIGTYP_KAVALERIE", 2},
@@ -138,13 +141,18 @@ constexpr CodPredefinedSymbol kFiguren[] = {
     {"WAV_SHIPMOVE3", 89}, {"WAV_SHIPMOVE4", 90}, {"WAV_SHIPMOVE4", 91}, {"FORM_HORI", 0}, {"FORM_VERT", 1},
     {"FORM_QUAD", 2},
 };
+// clang-format on
 
 static_assert(std::size(kHaeuser) == 398);
 static_assert(std::size(kFiguren) == 287);
 
 }  // namespace
 
-std::span<const CodPredefinedSymbol> cod_predefined_haeuser() { return kHaeuser; }
-std::span<const CodPredefinedSymbol> cod_predefined_figuren() { return kFiguren; }
+std::span<const CodPredefinedSymbol> cod_predefined_haeuser() {
+    return kHaeuser;
+}
+std::span<const CodPredefinedSymbol> cod_predefined_figuren() {
+    return kFiguren;
+}
 
 }  // namespace tavro::assets

@@ -13,7 +13,9 @@ using namespace cod_fields;
 
 namespace {
 
-hc::Error damaged(std::string message) { return hc::Error{hc::ErrorKind::damaged, std::move(message)}; }
+hc::Error damaged(std::string message) {
+    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
+}
 
 FigureAnim read_anim(const cod::Object& record, std::uint32_t figure_rotations) {
     FigureAnim a;
@@ -25,14 +27,15 @@ FigureAnim read_anim(const cod::Object& record, std::uint32_t figure_rotations) 
     a.speed = static_cast<std::uint32_t>(clamped(record, "AnimSpeed", 1, INT32_MAX, 100));
     a.rotations = value(record, "Rotate") != nullptr ? non_negative(record, "Rotate") : figure_rotations;
     if (const cod::Field* frames = record.field("AnimNr")) {
-        for (const cod::Value& v : frames->values) a.frames.push_back(static_cast<std::uint8_t>(clamp(v.integer, 0, 255)));
+        for (const cod::Value& v : frames->values)
+            a.frames.push_back(static_cast<std::uint8_t>(clamp(v.integer, 0, 255)));
     }
     a.sound = static_cast<std::uint16_t>(clamped(record, "AnimSmp", 0, 65535, 0, 0));
     const std::uint64_t sounds = value_count(record, "AnimSmp");
     if (sounds >= 2) {
         a.sound_count = static_cast<std::uint8_t>(clamped(record, "AnimSmp", 1, 255, 1, 1));
-        a.sound_count2 = sounds >= 3 ? static_cast<std::uint8_t>(clamped(record, "AnimSmp", 1, 255, 1, 2))
-                                     : a.sound_count;
+        a.sound_count2 =
+            sounds >= 3 ? static_cast<std::uint8_t>(clamped(record, "AnimSmp", 1, 255, 1, 2)) : a.sound_count;
     }
     a.present = true;
     return a;
@@ -151,8 +154,8 @@ hc::Result<FigureTable> FigureTable::load(const GameDirectory& directory) {
     return from_cod(cod::parse(decode_cod(std::get<0>(bytes)), cod_predefined_figuren()));
 }
 
-std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame, std::uint8_t direction,
-                            std::uint8_t rotation) {
+std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
+                            std::uint8_t direction, std::uint8_t rotation) {
     const std::uint32_t d = (std::uint32_t{direction} + 2u * rotation) % 8u;
     if (anim < type.anims.size() && type.anims[anim].present) {
         const FigureAnim& a = type.anims[anim];
@@ -171,7 +174,8 @@ hc::Result<std::uint32_t> FigureTable::add(const FigureType& type) {
         return n;
     }
     return hc::Error{hc::ErrorKind::unsupported, "figuren.cod has no number free below " +
-                                                     std::to_string(figure::kMaxFigures) + " for another figure"};
+                                                     std::to_string(figure::kMaxFigures) +
+                                                     " for another figure"};
 }
 
 std::optional<std::uint32_t> FigureTable::add_block(std::span<const FigureType> figures) {
@@ -206,7 +210,8 @@ hc::Result<std::uint32_t> FigureTable::add_unit_family(std::span<const FigureTyp
 
 hc::Result<std::uint32_t> FigureTable::add_ship(std::span<const FigureType> figures, std::uint8_t ship_type) {
     if (figures.size() != 2 || ship_type >= 4) {
-        return hc::Error{hc::ErrorKind::invalid, "a ship of a package is a ship and its wreck, of one of 4 types"};
+        return hc::Error{hc::ErrorKind::invalid,
+                         "a ship of a package is a ship and its wreck, of one of 4 types"};
     }
     const auto first = add_block(figures);
     if (!first) {

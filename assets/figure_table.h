@@ -111,13 +111,14 @@ struct FigureTable {
     halvkit::core::Result<std::uint32_t> add(const FigureType& type);
     std::optional<std::uint32_t> add_block(std::span<const FigureType> figures);
     halvkit::core::Result<std::uint32_t> add_unit_family(std::span<const FigureType> figures);
-    halvkit::core::Result<std::uint32_t> add_ship(std::span<const FigureType> figures, std::uint8_t ship_type);
+    halvkit::core::Result<std::uint32_t> add_ship(std::span<const FigureType> figures,
+                                                  std::uint8_t ship_type);
 };
 
 // The sprite of a figure's animation frame seen in a direction (0 to 7) on a map
 // turned by rotation quarter turns.
-std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame, std::uint8_t direction,
-                            std::uint8_t rotation);
+std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
+                            std::uint8_t direction, std::uint8_t rotation);
 
 namespace fixes {
 std::vector<std::string_view> fix_figures(FigureTable& table);

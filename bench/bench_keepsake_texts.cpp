@@ -13,14 +13,15 @@ const std::string& texts_xml() {
         std::string out = "\xEF\xBB\xBF<texts>\r\n";
         const char* languages[] = {"en", "de", "fr", "it"};
         for (int l = 0; l < 4; ++l) {
-            out += "<language languageID=\"" + std::to_string(l + 1) + "\">" + languages[l] + "</language>\r\n";
+            out +=
+                "<language languageID=\"" + std::to_string(l + 1) + "\">" + languages[l] + "</language>\r\n";
         }
         for (int n = 1; n <= 20000; ++n) {
             out += "<line lineID=\"" + std::to_string(n) + "\">";
             for (int l = 1; l <= 4; ++l) {
-                out += "<translation languageID=\"" + std::to_string(l) + "\">Text &quot;" + std::to_string(n) +
-                       "&quot; in language " + std::to_string(l) + " &#228; [[" + std::to_string(n / 2) +
-                       "]]</translation>";
+                out += "<translation languageID=\"" + std::to_string(l) + "\">Text &quot;" +
+                       std::to_string(n) + "&quot; in language " + std::to_string(l) + " &#228; [[" +
+                       std::to_string(n / 2) + "]]</translation>";
             }
             out += "</line>\r\n";
         }

@@ -11,13 +11,18 @@ if(TAVRO_SANITIZE)
   target_link_options(tavro_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# tavro_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
-# One library per folder, made of every .cpp file in it. Headers are included
+# tavro_library(<target> [FOLDERS <subfolders>...] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+# One library per folder, made of every .cpp file in it (and in the listed
+# subfolders, for layers that live in several folders). Headers are included
 # from the repository root ("halvkit/core/result.h").
 function(tavro_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PRIVATE_DEPS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY TAVRO_LIBRARIES ${target})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(_folder IN LISTS ARG_FOLDERS)
+    file(GLOB _more CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp")
+    list(APPEND _sources ${_more})
+  endforeach()
   if(_sources)
     add_library(${target} STATIC ${_sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")

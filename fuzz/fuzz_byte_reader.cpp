@@ -14,10 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t before = reader.pos;
         bool ok = false;
         switch ((plan >> (2 * (step % 4))) & 3) {
-            case 0: ok = reader.u8().has_value(); break;
-            case 1: ok = reader.u16().has_value(); break;
-            case 2: ok = reader.u32().has_value(); break;
-            default: ok = reader.u64().has_value(); break;
+            case 0:
+                ok = reader.u8().has_value();
+                break;
+            case 1:
+                ok = reader.u16().has_value();
+                break;
+            case 2:
+                ok = reader.u32().has_value();
+                break;
+            default:
+                ok = reader.u64().has_value();
+                break;
         }
         if (!ok && reader.pos != before) std::abort();
         if (reader.pos > reader.size) std::abort();

@@ -21,7 +21,10 @@ const fs::path& tree() {
         fs::create_directories(r / "Gfx" / "Sub");
         std::ofstream(r / "Gfx" / "Stadtfld.BSH") << "x";
         std::ofstream(r / "Gfx" / "Sub" / "a.txt") << "x";
-        std::atexit([] { std::error_code ec; fs::remove_all(tree(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(tree(), ec);
+        });
         return r;
     }();
     return root;

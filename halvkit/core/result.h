@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -30,12 +32,24 @@ struct Error {
 // The value of an operation that succeeds without returning anything.
 struct Ok {};
 
-// Either the value (index 0) or the error (index 1), never both.
+// Either the value (index 0) or the error (index 1), never both. Callers test
+// with ok() before taking value() or error(); taking the wrong one throws
+// std::bad_variant_access.
 template <typename T>
-class Result : public std::variant<T, Error> {
+class [[nodiscard]] Result : public std::variant<T, Error> {
 public:
     using std::variant<T, Error>::variant;
     using std::variant<T, Error>::operator=;
+
+    bool ok() const noexcept { return this->index() == 0; }
+
+    T& value() & { return std::get<0>(*this); }
+    const T& value() const& { return std::get<0>(*this); }
+    T&& value() && { return std::get<0>(std::move(*this)); }
+
+    Error& error() & { return std::get<1>(*this); }
+    const Error& error() const& { return std::get<1>(*this); }
+    Error&& error() && { return std::get<1>(std::move(*this)); }
 };
 
 // Puts context in front of an error's message and keeps its kind:
@@ -51,3 +65,15 @@ inline Error with_context(Error error, std::string_view context) {
 }
 
 }  // namespace halvkit::core
+
+// The early return: evaluates `expr` (a Result), returns its error from the
+// enclosing function when it failed, else moves its value into `lhs`:
+//     HALVKIT_TRY(auto table, load_table(path));
+//     HALVKIT_TRY(std::ignore, write_file(path, bytes));
+#define HALVKIT_TRY(lhs, expr) HALVKIT_TRY_AT(HALVKIT_TRY_NAME(halvkit_try_, __LINE__), lhs, expr)
+#define HALVKIT_TRY_NAME(a, b) HALVKIT_TRY_NAME2(a, b)
+#define HALVKIT_TRY_NAME2(a, b) a##b
+#define HALVKIT_TRY_AT(tmp, lhs, expr)            \
+    auto tmp = (expr);                            \
+    if (!tmp.ok()) return std::move(tmp).error(); \
+    lhs = std::move(tmp).value()

@@ -28,7 +28,8 @@ public:
     void push(const std::int16_t* samples, std::size_t frames);
 
 private:
-    AudioOutput(SDL_AudioStream* stream, std::uint32_t sample_rate) : stream_(stream), sample_rate_(sample_rate) {}
+    AudioOutput(SDL_AudioStream* stream, std::uint32_t sample_rate)
+        : stream_(stream), sample_rate_(sample_rate) {}
 
     SDL_AudioStream* stream_;
     std::uint32_t sample_rate_;

@@ -20,15 +20,21 @@ std::uint64_t ticks_ms() {
     return sdl().GetTicks();
 }
 
-std::uint64_t real_ticks_ms() { return sdl().GetTicks(); }
+std::uint64_t real_ticks_ms() {
+    return sdl().GetTicks();
+}
 
 void use_fixed_clock(std::uint32_t step_ms) {
     g_fixed_now_ms.store(0);
     g_fixed_step_ms.store(step_ms);
 }
 
-bool fixed_clock() { return g_fixed_step_ms.load() != 0; }
+bool fixed_clock() {
+    return g_fixed_step_ms.load() != 0;
+}
 
-void advance_fixed_clock() { g_fixed_now_ms.fetch_add(g_fixed_step_ms.load()); }
+void advance_fixed_clock() {
+    g_fixed_now_ms.fetch_add(g_fixed_step_ms.load());
+}
 
 }  // namespace halvkit::platform

@@ -13,7 +13,9 @@ bool visible(MouseCursors::Shape shape) {
     return shape == MouseCursors::Shape::pointer || shape == MouseCursors::Shape::pick;
 }
 
-std::size_t slot(MouseCursors::Shape shape) { return static_cast<std::size_t>(shape); }
+std::size_t slot(MouseCursors::Shape shape) {
+    return static_cast<std::size_t>(shape);
+}
 
 // Sizes SDL can take as int also for the pitch and the 3x image.
 constexpr unsigned kMaxSide = INT_MAX / 4;
@@ -62,7 +64,8 @@ bool MouseCursors::set_image(Shape shape, unsigned width, unsigned height, unsig
             sdl_calls.DestroySurface(scaled);
         }
     }
-    SDL_Cursor* cursor = sdl_calls.CreateColorCursor(surface, static_cast<int>(hot_x), static_cast<int>(hot_y));
+    SDL_Cursor* cursor =
+        sdl_calls.CreateColorCursor(surface, static_cast<int>(hot_x), static_cast<int>(hot_y));
     sdl_calls.DestroySurface(surface);
     if (cursor == nullptr) {
         return false;

@@ -17,10 +17,16 @@ const SdlCalls* g_calls = nullptr;
 
 }  // namespace
 
-const SdlCalls& sdl_library_calls() { return g_library_calls; }
+const SdlCalls& sdl_library_calls() {
+    return g_library_calls;
+}
 
-const SdlCalls& sdl() { return g_calls != nullptr ? *g_calls : g_library_calls; }
+const SdlCalls& sdl() {
+    return g_calls != nullptr ? *g_calls : g_library_calls;
+}
 
-void set_sdl_calls(const SdlCalls* calls) { g_calls = calls; }
+void set_sdl_calls(const SdlCalls* calls) {
+    g_calls = calls;
+}
 
 }  // namespace halvkit::platform

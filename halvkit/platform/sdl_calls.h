@@ -7,6 +7,7 @@ namespace halvkit::platform {
 // Every SDL function the platform layer calls (besides SDL_GetError and
 // SDL_SetError), in one list, so that the table below, its filling with SDL's
 // own functions and the tests' recording stand-in cannot drift apart.
+// clang-format off
 #define HALVKIT_SDL_CALLS(X)                                                                       \
     X(SetAppMetadata) X(Init) X(Quit) X(InitSubSystem) X(QuitSubSystem) X(SetHint)               \
     X(CreateWindow) X(DestroyWindow) X(SyncWindow) X(SetWindowIcon) X(GetWindowID)                \
@@ -23,6 +24,7 @@ namespace halvkit::platform {
     X(HideCursor)                                                                                  \
     X(OpenAudioDeviceStream) X(ResumeAudioStreamDevice) X(DestroyAudioStream)                      \
     X(GetAudioStreamQueued) X(PutAudioStreamData)
+// clang-format on
 
 // The SDL functions behind the platform layer, one pointer each, named as in
 // SDL without the prefix. The program runs with SDL's own functions; tests put

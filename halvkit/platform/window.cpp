@@ -26,9 +26,13 @@ Result<std::unique_ptr<SdlSystem>> SdlSystem::init(const AppInfo& app) {
     return std::unique_ptr<SdlSystem>(new SdlSystem());
 }
 
-SdlSystem::~SdlSystem() { sdl().Quit(); }
+SdlSystem::~SdlSystem() {
+    sdl().Quit();
+}
 
-void SurfaceDeleter::operator()(SDL_Surface* surface) const { sdl().DestroySurface(surface); }
+void SurfaceDeleter::operator()(SDL_Surface* surface) const {
+    sdl().DestroySurface(surface);
+}
 
 SurfacePtr load_icon(std::span<const std::uint8_t> icon, std::span<const std::uint8_t> icon_2x) {
     if (icon.empty()) {
@@ -44,7 +48,8 @@ SurfacePtr load_icon(std::span<const std::uint8_t> icon, std::span<const std::ui
         SDL_SetError("not a readable BMP image");
     }
     if (surface && !icon_2x.empty()) {
-        SDL_Surface* big = sdl_calls.LoadBMP_IO(sdl_calls.IOFromConstMem(icon_2x.data(), icon_2x.size()), true);
+        SDL_Surface* big =
+            sdl_calls.LoadBMP_IO(sdl_calls.IOFromConstMem(icon_2x.data(), icon_2x.size()), true);
         if (big != nullptr) {
             // The surface takes its own reference on the alternate image.
             sdl_calls.AddSurfaceAlternateImage(surface.get(), big);
@@ -166,7 +171,9 @@ float Window::display_scale() const {
     return scale > 0.0f ? scale : pixel_density();
 }
 
-void Window::set_title(const std::string& title) { sdl().SetWindowTitle(window_, title.c_str()); }
+void Window::set_title(const std::string& title) {
+    sdl().SetWindowTitle(window_, title.c_str());
+}
 
 std::string Window::renderer_name() const {
     const char* name = sdl().GetRendererName(renderer_);
@@ -179,7 +186,9 @@ std::int64_t Window::max_texture_size() const {
                                        SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0);
 }
 
-bool Window::fullscreen() const { return (sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool Window::fullscreen() const {
+    return (sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 void Window::set_fullscreen(bool on) {
     if (on == fullscreen()) {
@@ -193,7 +202,9 @@ void Window::set_fullscreen(bool on) {
     }
 }
 
-bool Window::maximized() const { return (sdl().GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+bool Window::maximized() const {
+    return (sdl().GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+}
 
 void Window::set_window_size(int w, int h) {
     if (w < 1 || h < 1) {
@@ -264,7 +275,8 @@ void Window::present() {
     // Some drivers return at once even with vsync on; holding each frame for
     // 0.9 of the refresh period keeps the loop from spinning.
     float refresh_hz = 0.0f;
-    if (const SDL_DisplayMode* mode = sdl_calls.GetCurrentDisplayMode(sdl_calls.GetDisplayForWindow(window_))) {
+    if (const SDL_DisplayMode* mode =
+            sdl_calls.GetCurrentDisplayMode(sdl_calls.GetDisplayForWindow(window_))) {
         refresh_hz = mode->refresh_rate;
     }
     std::uint64_t now = sdl_calls.GetTicksNS();

@@ -51,7 +51,7 @@ struct WindowConfig {
     std::span<const std::uint8_t> icon_2x;  // optional, twice the resolution
     std::int32_t width = 0;                 // window coordinates
     std::int32_t height = 0;
-    bool vsync = true;       // sync to the display and pace presents
+    bool vsync = true;  // sync to the display and pace presents
     bool fullscreen = false;
 };
 

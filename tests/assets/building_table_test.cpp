@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "assets/game_directory.h"
+#include "tests/support/temp_folder.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/installation.h"
-#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -18,7 +18,8 @@ namespace {
 
 std::string house(int record, int id, const std::string& fields = "", const std::string& production = "",
                   const std::string& costs = "") {
-    std::string t = "Objekt: HAUS\nNummer: " + std::to_string(record) + "\nId: " + std::to_string(id) + "\n" + fields;
+    std::string t =
+        "Objekt: HAUS\nNummer: " + std::to_string(record) + "\nId: " + std::to_string(id) + "\n" + fields;
     if (!production.empty()) t += "Objekt: HAUS_PRODTYP\n" + production + "EndObj\n";
     if (!costs.empty()) t += "Objekt: HAUS_BAUKOST\n" + costs + "EndObj\n";
     return t + "EndObj\n";
@@ -148,7 +149,9 @@ TEST(BuildingTable, ConversionRules) {
     const auto ruin = kind([](const ta::BuildingType& t) { return t.ruin; });
     const auto growth_class = kind([](const ta::BuildingType& t) { return t.growth_class; });
     const auto size = kind([](const ta::BuildingType& t) { return t.size_x * 1000 + t.size_y; });
-    const auto tax = [](const ta::BuildingTable& t) -> std::int64_t { return t.classes.empty() ? -1 : t.classes[0].tax; };
+    const auto tax = [](const ta::BuildingTable& t) -> std::int64_t {
+        return t.classes.empty() ? -1 : t.classes[0].tax;
+    };
     const auto share = [](const ta::BuildingTable& t) -> std::int64_t {
         return t.classes.empty() ? -1 : t.classes[0].share;
     };
@@ -158,10 +161,10 @@ TEST(BuildingTable, ConversionRules) {
     };
     const auto food = [](const ta::BuildingTable& t) -> std::int64_t { return t.food_consumption; };
     const std::string base = house(0, 20000);
-    auto cls = [&](const std::string& fields) {
-        return base + "Objekt: BGRUPPE\n" + fields + "EndObj\n";
+    auto cls = [&](const std::string& fields) { return base + "Objekt: BGRUPPE\n" + fields + "EndObj\n"; };
+    auto plant = [](const std::string& prod) {
+        return house(0, 20000, "AnimAnz: 1\n", "Kind: ROHSTWACHS\n" + prod);
     };
-    auto plant = [](const std::string& prod) { return house(0, 20000, "AnimAnz: 1\n", "Kind: ROHSTWACHS\n" + prod); };
     const Case cases[] = {
         {"walk speed absent", base, walk0, 32},
         {"walk speed 3", house(0, 20000, "Wegspeed: 3\n"), walk0, 1},
@@ -178,22 +181,24 @@ TEST(BuildingTable, ConversionRules) {
         {"×32 of 1.5", house(0, 20000, "", "Rohmenge: 1.5\n"), raw, 48},
         {"×32 negative", house(0, 20000, "", "Rohmenge: 0 - 1\n"), raw, 0},
         {"×32 saturates", house(0, 20000, "", "Rohmenge: 999999999999.0\n"), raw, 4294967295},
-        {"×32 infinite", house(0, 20000, "", "Rohmenge: 999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-                                                  "999999999999.0 * 999999999999.0 * 999999999999.0\n"),
+        {"×32 infinite",
+         house(0, 20000, "",
+               "Rohmenge: 999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
+               "999999999999.0 * 999999999999.0 * 999999999999.0\n"),
          raw, 0},
         {"max store", house(0, 20000, "", "Maxlager: 30\n"), store, 960},
         {"max store negative", house(0, 20000, "", "Maxlager: 0 - 1\n"), store, 0},
         {"max store below the limit", house(0, 20000, "", "Maxlager: 134217727\n"), store, 4294967264},
         {"max store at the limit", house(0, 20000, "", "Maxlager: 134217728\n"), store, 4294967295},
-        {"ware negative", house(0, 20000, "", "Ware: 0 - 3\n"), kind([](const ta::BuildingType& t) { return t.ware; }),
-         0},
+        {"ware negative", house(0, 20000, "", "Ware: 0 - 3\n"),
+         kind([](const ta::BuildingType& t) { return t.ware; }), 0},
         {"ruin absent", base, ruin, 255},
         {"ruin negative", house(0, 20000, "Ruinenr: 0 - 1\n"), ruin, 255},
         {"ruin 14", house(0, 20000, "Ruinenr: 14\n"), ruin, 14},
@@ -203,15 +208,17 @@ TEST(BuildingTable, ConversionRules) {
         {"growth interval 264", plant("Interval: 264\n"), growth_class, 31},
         {"growth interval 9999", plant("Interval: 9999\n"), growth_class, 31},
         {"growth without frames", house(0, 20000, "", "Kind: ROHSTWACHS\nInterval: 99\n"), growth_class, 0},
-        {"flag bit 0", house(0, 20000, "Highflg: 2\n"), kind([](const ta::BuildingType& t) { return t.high_flag; }),
-         0},
-        {"flag 3", house(0, 20000, "Highflg: 3\n"), kind([](const ta::BuildingType& t) { return t.high_flag; }), 1},
+        {"flag bit 0", house(0, 20000, "Highflg: 2\n"),
+         kind([](const ta::BuildingType& t) { return t.high_flag; }), 0},
+        {"flag 3", house(0, 20000, "Highflg: 3\n"),
+         kind([](const ta::BuildingType& t) { return t.high_flag; }), 1},
         {"beach offset clamps", house(0, 20000, "Strandoff: 300\n"),
          kind([](const ta::BuildingType& t) { return t.beach_offset; }), 255},
         {"smoke figure in 16 bits", house(0, 20000, "", "Rauchfignr: 65537\n"),
          kind([](const ta::BuildingType& t) { return t.smoke_figures[0]; }), 1},
         {"running costs one value", house(0, 20000, "", "Kosten: 7\n"),
-         kind([](const ta::BuildingType& t) { return t.running_costs[0] * 1000 + t.running_costs[1]; }), 7000},
+         kind([](const ta::BuildingType& t) { return t.running_costs[0] * 1000 + t.running_costs[1]; }),
+         7000},
         {"energy ×32", house(0, 20000, "Maxenergy: 2.5\n"),
          kind([](const ta::BuildingType& t) { return t.max_energy; }), 80},
         {"build sound clamps", house(0, 20000, "Bausample: 70000\n"),
@@ -225,14 +232,16 @@ TEST(BuildingTable, ConversionRules) {
         {"share negative", cls("Prozent: 0 - 5\n"), share, 0},
         {"need 0.05 is passed over", cls("Objekt: BGRUPPE_WARE\nWare: 14, 0.05\nEndObj\n"), need, 0},
         {"need 0.1", cls("Objekt: BGRUPPE_WARE\nWare: 14, 0.1\nEndObj\n"), need, 1},
-        {"need later line wins", cls("Objekt: BGRUPPE_WARE\nWare: 14, 0.1\nWare: 14, 0.3\nEndObj\n"), need, 4},
+        {"need later line wins", cls("Objekt: BGRUPPE_WARE\nWare: 14, 0.1\nWare: 14, 0.3\nEndObj\n"), need,
+         4},
         {"food per minute", "Nahrung: 0.5\n" + base, food, 6},
         {"food too small", "Nahrung: 0.05\n" + base, food, 0},
         {"food absent", base, food, 0},
         {"food huge saturates", "Nahrung: 99999999999999999999.0\n" + base, food, 4294967295},
         {"tools ware from the file", "WERKZEUG: 40\n" + base,
          [](const ta::BuildingTable& t) -> std::int64_t { return t.tools_ware; }, 40},
-        {"wood ware predefined", base, [](const ta::BuildingTable& t) -> std::int64_t { return t.wood_ware; }, 23},
+        {"wood ware predefined", base, [](const ta::BuildingTable& t) -> std::int64_t { return t.wood_ware; },
+         23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -251,26 +260,32 @@ TEST(BuildingTable, FromCodErrorsInTheirOrder) {
         {"no records", "A: 1\n", "haeuser.cod contains no HAUS records"},
         {"Id below", house(0, 19999), "HAUS #0 has invalid Id 19999"},
         {"Id above", house(4, 23501), "HAUS #4 has invalid Id 23501"},
-        {"negative Nummer", "Objekt: HAUS\nNummer: 0 - 1\nId: 20000\nEndObj\n", "HAUS #-1 has a negative Nummer"},
+        {"negative Nummer", "Objekt: HAUS\nNummer: 0 - 1\nId: 20000\nEndObj\n",
+         "HAUS #-1 has a negative Nummer"},
         {"Size above 255", house(0, 20000, "Size: 256, 1\n"), "HAUS #0 has an invalid Size or Nummer"},
         {"Nummer above 65535", house(65536, 20000), "HAUS #65536 has an invalid Size or Nummer"},
         {"Ruinenr", house(0, 20000, "Ruinenr: 256\n", "Ware: 300\n"), "HAUS #0: Ruinenr 256 is beyond 255"},
         {"Ware", house(0, 20000, "", "Ware: 300\nRohstoff: 300\n"), "HAUS #0: Ware 300 is beyond 255"},
-        {"Rohstoff", house(0, 20000, "", "Rohstoff: 256\nWorkstoff: 300\n"), "HAUS #0: Rohstoff 256 is beyond 255"},
-        {"Workstoff", house(0, 20000, "", "Erzbergnr: 300\nWorkstoff: 257\n"), "HAUS #0: Workstoff 257 is beyond 255"},
+        {"Rohstoff", house(0, 20000, "", "Rohstoff: 256\nWorkstoff: 300\n"),
+         "HAUS #0: Rohstoff 256 is beyond 255"},
+        {"Workstoff", house(0, 20000, "", "Erzbergnr: 300\nWorkstoff: 257\n"),
+         "HAUS #0: Workstoff 257 is beyond 255"},
         {"BGruppe", house(0, 20000, "", "Figurnr: 70000\nBGruppe: 999\nErzbergnr: 300\n"),
          "HAUS #0: BGruppe 999 is beyond 255"},
-        {"Erzbergnr", house(0, 20000, "", "Figurnr: 70000\nErzbergnr: 300\n"), "HAUS #0: Erzbergnr 300 is beyond 255"},
+        {"Erzbergnr", house(0, 20000, "", "Figurnr: 70000\nErzbergnr: 300\n"),
+         "HAUS #0: Erzbergnr 300 is beyond 255"},
         {"Figurnr", house(0, 20000, "", "Figurnr: 65536\n"), "HAUS #0: Figurnr 65536 is beyond 65535"},
         {"Money", house(0, 20000, "", "Ware: 1\n", "Money: 0 - 1\n"), "HAUS #0 has a negative Money"},
         {"production before money", house(0, 20000, "", "Ware: 300\n", "Money: 0 - 1\n"),
          "HAUS #0: Ware 300 is beyond 255"},
-        {"sprites", house(0, 20000, "Gfx: 65535\n"), "building 20000: sprites 65535 + 1 reach beyond sprite 65534"},
+        {"sprites", house(0, 20000, "Gfx: 65535\n"),
+         "building 20000: sprites 65535 + 1 reach beyond sprite 65534"},
         {"sprites of a large kind", house(0, 20000, "Gfx: 65000\nSize: 255, 255\n"),
          "building 20000: sprites 65000 + 65025 reach beyond sprite 65534"},
         {"money before sprites", house(0, 20000, "Gfx: 65535\n", "", "Money: 0 - 1\n"),
          "HAUS #0 has a negative Money"},
-        {"records in order", house(1, 5) + house(0, 20000, "", "", "Money: 0 - 1\n"), "HAUS #0 has a negative Money"},
+        {"records in order", house(1, 5) + house(0, 20000, "", "", "Money: 0 - 1\n"),
+         "HAUS #0 has a negative Money"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -292,7 +307,8 @@ TEST(BuildingTable, LoadChecksWhatTheGameNeeds) {
         std::string error;
     };
     std::string six_classes = minimal;
-    for (int n = 2; n < 6; ++n) six_classes += "Objekt: BGRUPPE\nNummer: " + std::to_string(n) + "\nMaxwohn: 1\nEndObj\n";
+    for (int n = 2; n < 6; ++n)
+        six_classes += "Objekt: BGRUPPE\nNummer: " + std::to_string(n) + "\nMaxwohn: 1\nEndObj\n";
     const Case cases[] = {
         {"22722", replaced(minimal, "Id: 22722", "Id: 22723"), hc::ErrorKind::damaged,
          "haeuser.cod has no HAUS with Id 22722, which the game needs"},
@@ -316,8 +332,9 @@ TEST(BuildingTable, LoadChecksWhatTheGameNeeds) {
         EXPECT_EQ(std::get<1>(r).kind, c.kind);
         EXPECT_EQ(std::get<1>(r).message, c.error);
     }
-    const auto five = load_text(folder, minimal + "Objekt: BGRUPPE\nNummer: 4\nMaxwohn: 1\nEndObj\n"
-                                                  "Objekt: BAUINFRA\nNummer: 32\nMinwohn: 1\nEndObj\n");
+    const auto five = load_text(folder, minimal +
+                                            "Objekt: BGRUPPE\nNummer: 4\nMaxwohn: 1\nEndObj\n"
+                                            "Objekt: BAUINFRA\nNummer: 32\nMinwohn: 1\nEndObj\n");
     ASSERT_EQ(five.index(), 0u) << error_of(five);
     EXPECT_EQ(std::get<0>(five).classes.size(), 5u);
     EXPECT_EQ(std::get<0>(five).levels.size(), 33u);
@@ -488,7 +505,8 @@ TEST(BuildingTable, FixBuildingsAppliesOnce) {
     EXPECT_EQ(table.by_id(22221)->smoke_figures[0], 60);
     EXPECT_TRUE(ta::fixes::fix_buildings(table).empty());
 
-    ta::BuildingTable other = table_of(house(0, 20503, "Bausample: 3\n") + house(1, 22221, "", "Kind: HANDWERK\n"));
+    ta::BuildingTable other =
+        table_of(house(0, 20503, "Bausample: 3\n") + house(1, 22221, "", "Kind: HANDWERK\n"));
     EXPECT_TRUE(ta::fixes::fix_buildings(other).empty());
     EXPECT_EQ(other.by_id(20503)->build_sound, 3);
     ta::BuildingTable none = table_of(house(0, 20000));

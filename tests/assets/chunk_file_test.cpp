@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/halvwrite/chunk_file_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -54,16 +54,24 @@ TEST(ChunkFile, ParsesOrRefusesWithTheOffset) {
         {"one chunk", raw_chunk("INSEL5", 3, abc), {{"INSEL5", 20, 3}}, ""},
         {"length fits exactly", raw_chunk("A", 3, abc), {{"A", 20, 3}}, ""},
         {"length one byte too long", raw_chunk("A", 4, abc), {}, "chunk at offset 0 exceeds file size"},
-        {"second chunk too long", concat({raw_chunk("A", 3, abc), raw_chunk("B", 1, {})}), {},
+        {"second chunk too long",
+         concat({raw_chunk("A", 3, abc), raw_chunk("B", 1, {})}),
+         {},
          "chunk at offset 23 exceeds file size"},
         {"huge length", raw_chunk("A", 0xFFFFFFFFu, abc), {}, "chunk at offset 0 exceeds file size"},
-        {"unnamed chunk", concat({raw_chunk("A", 0, {}), raw_chunk("", 0, {})}), {},
+        {"unnamed chunk",
+         concat({raw_chunk("A", 0, {}), raw_chunk("", 0, {})}),
+         {},
          "unnamed chunk at offset 20"},
-        {"trailing bytes", concat({raw_chunk("A", 3, abc), Bytes(5, 0)}), {},
+        {"trailing bytes",
+         concat({raw_chunk("A", 3, abc), Bytes(5, 0)}),
+         {},
          "truncated chunk header at offset 23"},
         {"sixteen-byte name", raw_chunk("ABCDEFGHIJKLMNOP", 0, {}), {{"ABCDEFGHIJKLMNOP", 20, 0}}, ""},
-        {"duplicate names", concat({raw_chunk("SHIP4", 1, {1}), raw_chunk("SHIP4", 2, {2, 3})}),
-         {{"SHIP4", 20, 1}, {"SHIP4", 41, 2}}, ""},
+        {"duplicate names",
+         concat({raw_chunk("SHIP4", 1, {1}), raw_chunk("SHIP4", 2, {2, 3})}),
+         {{"SHIP4", 20, 1}, {"SHIP4", 41, 2}},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -166,7 +174,8 @@ TEST(ChunkFile, LoadPutsThePathInFrontAndKeepsTheKind) {
     w.add("NAME", Bytes{1, 2, 3, 4});
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
+        out.write(reinterpret_cast<const char*>(w.bytes.data()),
+                  static_cast<std::streamsize>(w.bytes.size()));
     }
     r = ta::ChunkFile::load(path);
     ASSERT_EQ(r.index(), 0u);
@@ -217,14 +226,22 @@ TEST(ChunkFile, RefusesWhatTheTestWriterDamages) {
     };
     const Case cases[] = {
         {"sixteen-byte name field", {{"0123456789ABCDEF", {7}, std::nullopt}}, {}, ""},
-        {"length one too long", {{"A", {1, 2}, std::nullopt}, {"B", {1, 2}, 3}}, {},
+        {"length one too long",
+         {{"A", {1, 2}, std::nullopt}, {"B", {1, 2}, 3}},
+         {},
          "chunk at offset 22 exceeds file size"},
         {"length one too short", {{"A", {1, 2}, 1}}, {}, "truncated chunk header at offset 21"},
-        {"unnamed second chunk", {{"A", {}, std::nullopt}, {"", {}, std::nullopt}}, {},
+        {"unnamed second chunk",
+         {{"A", {}, std::nullopt}, {"", {}, std::nullopt}},
+         {},
          "unnamed chunk at offset 20"},
-        {"name after a zero byte", {{std::string("\0B", 2), {}, std::nullopt}}, {},
+        {"name after a zero byte",
+         {{std::string("\0B", 2), {}, std::nullopt}},
+         {},
          "unnamed chunk at offset 0"},
-        {"nineteen trailing bytes", {{"A", {1}, std::nullopt}}, Bytes(19, 'T'),
+        {"nineteen trailing bytes",
+         {{"A", {1}, std::nullopt}},
+         Bytes(19, 'T'),
          "truncated chunk header at offset 21"},
     };
     for (const Case& c : cases) {

@@ -21,12 +21,22 @@ struct V {
     std::string text;
 };
 
-V num(std::int32_t v) { return {1, v, static_cast<double>(v), ""}; }
-V real(double r, std::int32_t i) { return {1, i, r, ""}; }
-V str(std::string text) { return {2, 0, 0.0, std::move(text)}; }
-V unset() { return {0, 0, 0.0, ""}; }
+V num(std::int32_t v) {
+    return {1, v, static_cast<double>(v), ""};
+}
+V real(double r, std::int32_t i) {
+    return {1, i, r, ""};
+}
+V str(std::string text) {
+    return {2, 0, 0.0, std::move(text)};
+}
+V unset() {
+    return {0, 0, 0.0, ""};
+}
 
-cod::Document parse(std::string_view text) { return cod::parse(text, ta::cod_predefined_haeuser()); }
+cod::Document parse(std::string_view text) {
+    return cod::parse(text, ta::cod_predefined_haeuser());
+}
 
 std::vector<std::string> messages(const cod::Document& doc) {
     std::vector<std::string> out;
@@ -79,12 +89,19 @@ TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
         {"three values", "A: 1, 2, 3", "A", {num(1), num(2), num(3)}, false, {}},
         {"comma crosses the line end", "A: 1,\n  2\nB: 1", "A", {num(1), num(2)}, false, {}},
         {"colon crosses the line end", "A:\n\n 7", "A", {num(7)}, false, {}},
-        {"nine values", "A: 1,2,3,4,5,6,7,8,9", "A",
-         {num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8)}, false,
+        {"nine values",
+         "A: 1,2,3,4,5,6,7,8,9",
+         "A",
+         {num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8)},
+         false,
          {"1: more than 8 values for 'A' (ignored)"}},
         {"minus is an operator", "A: -5", "A", {num(-5)}, false, {}},
         {"pending operator stays", "A: 10 - 2 3", "A", {num(5)}, false, {}},
-        {"division by zero", "\nA: 7 / 0", "A", {num(7)}, false,
+        {"division by zero",
+         "\nA: 7 / 0",
+         "A",
+         {num(7)},
+         false,
          {"2: division by zero in 'A' (original would crash; value kept)"}},
         {"division truncates", "A: 7 / 2", "A", {real(3.5, 3)}, false, {}},
         {"hexadecimal", "A: $FF", "A", {num(255)}, false, {}},
@@ -96,7 +113,12 @@ TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
         {"2^31 saturates", "A: 2147483648", "A", {num(2147483647)}, false, {}},
         {"real", "A: 2.75", "A", {real(2.75, 2)}, false, {}},
         {"real without fraction", "A: 5.", "A", {real(5.0, 5)}, false, {}},
-        {"huge real", "A: 123456789012345678901.5", "A", {real(123456789012345600000.0, 2147483647)}, false, {}},
+        {"huge real",
+         "A: 123456789012345678901.5",
+         "A",
+         {real(123456789012345600000.0, 2147483647)},
+         false,
+         {}},
         {"real long fraction", "A: 0.1234567890123456789", "A", {real(0.1234567890123456, 0)}, false, {}},
         {"C suffix", "A: 12C", "A", {num(12)}, false, {}},
         {"c suffix then operator", "A: 12c+1", "A", {num(13)}, false, {}},
@@ -109,19 +131,32 @@ TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
         {"symbol", "A: 4\nB: A", "B", {num(4)}, false, {}},
         {"symbol slot", "A: 4, 5\nB: A[1]", "B", {num(5)}, false, {}},
         {"string symbol", "A: \"s\"\nB: 1, A", "B", {num(1), str("s")}, false, {}},
-        {"undefined symbol once", "B: Q\nC: Q + Q\nD: Q", "B", {num(0)}, false,
+        {"undefined symbol once",
+         "B: Q\nC: Q + Q\nD: Q",
+         "B",
+         {num(0)},
+         false,
          {"1: undefined symbol 'Q' (treated as 0)"}},
         {"predefined symbol", "A: MAXHAUS", "A", {num(500)}, false, {}},
         {"index on a new name", "A[2]: 9", "A", {unset(), unset(), num(9)}, false, {}},
         {"index keeps earlier values", "A: 1, 2\nA[1]: 3", "A", {num(1), num(3)}, false, {}},
-        {"index above 7 is capped", "A[12]: 3", "A", {unset(), unset(), unset(), unset(), unset(), unset(), unset(),
-                                                         num(3)}, false, {}},
+        {"index above 7 is capped",
+         "A[12]: 3",
+         "A",
+         {unset(), unset(), unset(), unset(), unset(), unset(), unset(), num(3)},
+         false,
+         {}},
         {"keep values", "N: 4\n@N: + 1", "N", {num(5)}, false, {}},
         {"without keep", "N: 4\nN: + 1", "N", {num(1)}, false, {}},
         {"own earlier value", "A: 3\nA: 1, A", "A", {num(1), num(3)}, false, {}},
         {"add wraps", "A: 2147483647 + 1", "A", {real(2147483648.0, INT32_MIN)}, false, {}},
         {"multiply wraps", "A: 65536 * 65536", "A", {real(4294967296.0, 0)}, false, {}},
-        {"INT_MIN / -1", "M: 0 - 1\nA: 0 - 2147483647 - 1 / M", "A", {real(2147483648.0, INT32_MIN)}, false, {}},
+        {"INT_MIN / -1",
+         "M: 0 - 1\nA: 0 - 2147483647 - 1 / M",
+         "A",
+         {real(2147483648.0, INT32_MIN)},
+         false,
+         {}},
         {"or", "A: 12 | 3", "A", {num(15)}, false, {}},
         {"and", "A: 12 & 4", "A", {num(4)}, false, {}},
         {"NUL ends the text", std::string("A: 1\0\nA: 2", 10), "A", {num(1)}, false, {}},
@@ -241,7 +276,8 @@ TEST(CodBlocks, NestingDeeperThanTheLimitIsDropped) {
 }
 
 TEST(CodBlocks, ObjFillCopiesARecordIntoARow) {
-    const std::string head = "Objekt: HAUS\nNummer: 3\nId: 7\nObjekt: HAUS_PRODTYP\nS: 1\nEndObj\nNummer: 10\n";
+    const std::string head =
+        "Objekt: HAUS\nNummer: 3\nId: 7\nObjekt: HAUS_PRODTYP\nS: 1\nEndObj\nNummer: 10\n";
     {
         const cod::Document doc = parse(head + "ObjFill: 3, 4\nEndObj\n");
         const auto& houses = *doc.root.records("HAUS");
@@ -276,8 +312,9 @@ TEST(CodBlocks, ObjFillCopiesARecordIntoARow) {
     }
     {
         // The row includes its own source: the copy is taken before writing.
-        const cod::Document doc = parse("Objekt: HAUS\nNummer: 1\nId: 1\nNummer: 2\nId: 2\nNummer: 1\n"
-                                        "ObjFill: 2, 3\nEndObj\n");
+        const cod::Document doc = parse(
+            "Objekt: HAUS\nNummer: 1\nId: 1\nNummer: 2\nId: 2\nNummer: 1\n"
+            "ObjFill: 2, 3\nEndObj\n");
         const auto& houses = *doc.root.records("HAUS");
         for (int n : {1, 2, 3}) EXPECT_EQ(houses.at(n).integer("Id", 0, 0), 2);
     }
@@ -299,9 +336,10 @@ TEST(CodBlocks, ObjFillBudgetCountsRecordsFieldsAndHistory) {
     for (int i = 1; i <= 7; ++i) text += "Nummer: " + std::to_string(i * 10000) + "\nObjFill: 0, 10000\n";
     text += "Nummer: 500000\nObjFill: 0, 1\nEndObj\n";
     const cod::Document doc = parse(text);
-    EXPECT_EQ(messages(doc),
-              std::vector<std::string>{
-                  "17: ObjFill would make more than 200000 records in this file (this and later ObjFill ignored)"});
+    EXPECT_EQ(
+        messages(doc),
+        std::vector<std::string>{
+            "17: ObjFill would make more than 200000 records in this file (this and later ObjFill ignored)"});
     EXPECT_EQ(doc.root.records("HAUS")->size(), 1u + 60000u);
     EXPECT_EQ(doc.root.records("HAUS")->count(500000), 0u);
 
@@ -370,20 +408,44 @@ TEST(CodSymbols, PredefinedTables) {
         std::int32_t figuren;
     };
     const Spot spots[] = {
-        {"HAUS", 1, -1},           {"BAUINFRA", 7, -1},      {"MAXHAUS", 500, -1},     {"NORUINE", 255, -1},
-        {"RUINE_MARKT", 14, -1},   {"UNUSED", 0, 0},         {"MEER", 19, -1},         {"HAFEN", 36, -1},
-        {"HANDWERK", 1, -1},       {"WOHNUNG", 13, -1},      {"pMAUER", 32, -1},       {"NOWARE", 0, 0},
-        {"STOFFE", 19, 19},        {"NAHRUNG", 14, 14},      {"SCHATZ", 58, 58},       {"SOLDAT1", 1, 1},
-        {"TRAEGER", 80, 80},       {"FAHNEKONTOR1", 60, 60}, {"SCHILD", 118, 118},     {"WAV_NIX", 0, 0},
-        {"WAV_SHIPMOVE4", 91, 91}, {"INFRA_STUFE_1A", 15, -1}, {"INFRA_STUFE_5B", 32, -1}, {"RADIUS_MARKT", 16, -1},
-        {"MAXPRODCNT", 15, -1},    {"FIGUR", -1, 1},         {"NOOBJEKT", -1, 65535},  {"MAXFIGUR", -1, 119},
-        {"FIGTYP_KANONIER", -1, 4}, {"FORM_QUAD", -1, 2},    {"TIMENEVER", 0, 0},
+        {"HAUS", 1, -1},
+        {"BAUINFRA", 7, -1},
+        {"MAXHAUS", 500, -1},
+        {"NORUINE", 255, -1},
+        {"RUINE_MARKT", 14, -1},
+        {"UNUSED", 0, 0},
+        {"MEER", 19, -1},
+        {"HAFEN", 36, -1},
+        {"HANDWERK", 1, -1},
+        {"WOHNUNG", 13, -1},
+        {"pMAUER", 32, -1},
+        {"NOWARE", 0, 0},
+        {"STOFFE", 19, 19},
+        {"NAHRUNG", 14, 14},
+        {"SCHATZ", 58, 58},
+        {"SOLDAT1", 1, 1},
+        {"TRAEGER", 80, 80},
+        {"FAHNEKONTOR1", 60, 60},
+        {"SCHILD", 118, 118},
+        {"WAV_NIX", 0, 0},
+        {"WAV_SHIPMOVE4", 91, 91},
+        {"INFRA_STUFE_1A", 15, -1},
+        {"INFRA_STUFE_5B", 32, -1},
+        {"RADIUS_MARKT", 16, -1},
+        {"MAXPRODCNT", 15, -1},
+        {"FIGUR", -1, 1},
+        {"NOOBJEKT", -1, 65535},
+        {"MAXFIGUR", -1, 119},
+        {"FIGTYP_KANONIER", -1, 4},
+        {"FORM_QUAD", -1, 2},
+        {"TIMENEVER", 0, 0},
     };
     const cod::Document haeuser = cod::parse("", ta::cod_predefined_haeuser());
     const cod::Document figuren = cod::parse("", ta::cod_predefined_figuren());
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.name);
-        const std::pair<const cod::Document*, std::int32_t> checks[] = {{&haeuser, s.haeuser}, {&figuren, s.figuren}};
+        const std::pair<const cod::Document*, std::int32_t> checks[] = {{&haeuser, s.haeuser},
+                                                                        {&figuren, s.figuren}};
         for (const auto& [doc, expected] : checks) {
             const cod::Symbol* symbol = doc->symbols.find(s.name);
             if (expected < 0) {

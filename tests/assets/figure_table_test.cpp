@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "assets/game_directory.h"
+#include "tests/support/temp_folder.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/installation.h"
-#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
@@ -148,7 +148,8 @@ TEST(FigureTable, ClampsAndRoundings) {
         {"load slowdown", "", "", [](const ta::FigureType& f) { return f.load_slowdown; }, 100},
         {"Fahnoffs", "Fahnoffs: 1.5, 2\n", "",
          [](const ta::FigureType& f) {
-             return static_cast<std::int64_t>(f.flag_offset[0] * 100 + f.flag_offset[1] * 10 + f.flag_offset[2]);
+             return static_cast<std::int64_t>(f.flag_offset[0] * 100 + f.flag_offset[1] * 10 +
+                                              f.flag_offset[2]);
          },
          170},
         {"Hitfignr", "Hitfignr: 0 - 1\n", "", [](const ta::FigureType& f) { return f.hit_figure; }, 0},
@@ -156,7 +157,8 @@ TEST(FigureTable, ClampsAndRoundings) {
          anim0([](const ta::FigureAnim& a) { return a.rotations; }), 8},
         {"anim's own rotations", "Rotate: 8\n", anim(0, "Rotate: 0 - 1\n"),
          anim0([](const ta::FigureAnim& a) { return a.rotations; }), 0},
-        {"AnimSpeed 0", "", anim(0, "AnimSpeed: 0\n"), anim0([](const ta::FigureAnim& a) { return a.speed; }), 1},
+        {"AnimSpeed 0", "", anim(0, "AnimSpeed: 0\n"), anim0([](const ta::FigureAnim& a) { return a.speed; }),
+         1},
         {"AnimSpeed absent", "", anim(0, ""), anim0([](const ta::FigureAnim& a) { return a.speed; }), 100},
         {"AnimNr 300, -2", "", anim(0, "AnimNr: 300, 0 - 2\n"), frames, 255000},
         {"AnimSmp 7, 3", "", anim(0, "AnimSmp: 7, 3\n"), sounds, 7003003},
@@ -167,8 +169,8 @@ TEST(FigureTable, ClampsAndRoundings) {
         {"anim Kind 5", "", anim(0, "Kind: 5\n"), anim0([](const ta::FigureAnim& a) { return a.kind; }), 3},
         {"anim Kind absent", "", anim(0, ""), anim0([](const ta::FigureAnim& a) { return a.kind; }), 1},
         {"AnimAnz 0", "", anim(0, "AnimAnz: 0\n"), anim0([](const ta::FigureAnim& a) { return a.count; }), 1},
-        {"AnimRept 900", "", anim(0, "AnimRept: 900\n"), anim0([](const ta::FigureAnim& a) { return a.repeat; }),
-         255},
+        {"AnimRept 900", "", anim(0, "AnimRept: 900\n"),
+         anim0([](const ta::FigureAnim& a) { return a.repeat; }), 255},
         {"anim 64 passed over", "", anim(64, ""),
          [](const ta::FigureType& f) { return static_cast<std::int64_t>(f.anims.size()); }, 0},
     };
@@ -206,7 +208,8 @@ TEST(FigureTable, NumbersOutOfRangeAreErrors) {
 
 TEST(FigureTable, UpkeepAndFormations) {
     const ta::FigureTable table = table_of(
-        "Soldat: 9, 5, 5\nSoldat: 2, 5\nSoldat: 3, 6, 70\nSoldat: 3, 7\nTurm: 0, 4\nTurm: 0, 9\n" + figure(0) +
+        "Soldat: 9, 5, 5\nSoldat: 2, 5\nSoldat: 3, 6, 70\nSoldat: 3, 7\nTurm: 0, 4\nTurm: 0, 9\n" +
+        figure(0) +
         "Objekt: FORMATION\nNummer: 1\nOffs: 70, 1, 2\nOffs: 3, 1\nOffs: 1, 5, 6\nOffs: 1, 7, 8\nEndObj\n"
         "Objekt: FORMATION\nNummer: 64\nOffs: 0, 1, 1\nEndObj\n");
     EXPECT_EQ(table.soldier_upkeep, (std::array<std::int32_t, 8>{0, 0, 5, 7, 0, 0, 0, 0}));
@@ -223,9 +226,9 @@ TEST(FigureTable, UpkeepAndFormations) {
 }
 
 TEST(FigureTable, SpriteByDirectionAndRotation) {
-    const ta::FigureTable table = table_of(
-        figure(3, "Rotate: 8\n", "Objekt: ANIM\nNummer: 0\nAnimOffs: 64\nAnimAdd: 2\nRotate: 4\nEndObj\n" +
-                                     anim(2, "AnimOffs: 5\n")));
+    const ta::FigureTable table = table_of(figure(
+        3, "Rotate: 8\n",
+        "Objekt: ANIM\nNummer: 0\nAnimOffs: 64\nAnimAdd: 2\nRotate: 4\nEndObj\n" + anim(2, "AnimOffs: 5\n")));
     const ta::FigureType& f = table.types[3];
     ASSERT_EQ(f.anims.size(), 3u);
     struct Case {
@@ -236,13 +239,14 @@ TEST(FigureTable, SpriteByDirectionAndRotation) {
         std::uint32_t sprite;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 1064},          {0, 3, 7, 1, 1000 + 64 + 6 + 4},  {0, 0, 2, 3, 1064},
-        {0, 1, 255, 255, 1000 + 64 + 2 + 5 * 4},                        {1, 9, 1, 0, 1000 + 1 * 8},
-        {2, 1, 0, 0, 1000 + 5 + 1},  {3, 0, 3, 0, 1000 + 3 * 8},       {~std::uint64_t{0}, 0, 0, 1, 1016},
+        {0, 0, 0, 0, 1064},         {0, 3, 7, 1, 1000 + 64 + 6 + 4},
+        {0, 0, 2, 3, 1064},         {0, 1, 255, 255, 1000 + 64 + 2 + 5 * 4},
+        {1, 9, 1, 0, 1000 + 1 * 8}, {2, 1, 0, 0, 1000 + 5 + 1},
+        {3, 0, 3, 0, 1000 + 3 * 8}, {~std::uint64_t{0}, 0, 0, 1, 1016},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.anim << " " << c.frame << " " << int(c.direction) << " "
-                                        << int(c.rotation));
+        SCOPED_TRACE(testing::Message()
+                     << c.anim << " " << c.frame << " " << int(c.direction) << " " << int(c.rotation));
         EXPECT_EQ(ta::figure_sprite(f, c.anim, c.frame, c.direction, c.rotation), c.sprite);
     }
 }
@@ -263,7 +267,8 @@ TEST(FigureTable, AddedFiguresAreNumberedFromTheTop) {
 
     const std::vector<ta::FigureType> four(4, extra);
     EXPECT_EQ(table.add_block(four), std::optional<std::uint32_t>(1019));
-    for (std::uint32_t n = 1019; n < 1023; ++n) EXPECT_EQ(table.types[n].number, static_cast<std::int32_t>(n));
+    for (std::uint32_t n = 1019; n < 1023; ++n)
+        EXPECT_EQ(table.types[n].number, static_cast<std::int32_t>(n));
     const std::vector<ta::FigureType> two(2, extra);
     auto ship = table.add_ship(two, 3);
     ASSERT_EQ(ship.index(), 0u);
@@ -300,7 +305,8 @@ TEST(FigureTable, RefusedAdditionsChangeNothing) {
         {"family of three", 119,
          [&](ta::FigureTable& t) { return error(t.add_unit_family(std::vector<ta::FigureType>(3, f))); },
          hc::ErrorKind::invalid, "a unit family has 4 colours"},
-        {"ship type 4", 119, [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 4)); },
+        {"ship type 4", 119,
+         [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 4)); },
          hc::ErrorKind::invalid, "a ship of a package is a ship and its wreck, of one of 4 types"},
         {"ship of three", 119,
          [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(3, f), 0)); },
@@ -309,10 +315,12 @@ TEST(FigureTable, RefusedAdditionsChangeNothing) {
          "figuren.cod has no number free below 1024 for another figure"},
         {"no room for a family", 1022,
          [&](ta::FigureTable& t) { return error(t.add_unit_family(std::vector<ta::FigureType>(4, f))); },
-         hc::ErrorKind::unsupported, "figuren.cod has no 4 numbers in a row free below 1024 for another unit"},
+         hc::ErrorKind::unsupported,
+         "figuren.cod has no 4 numbers in a row free below 1024 for another unit"},
         {"no room for a ship", 1023,
          [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 1)); },
-         hc::ErrorKind::unsupported, "figuren.cod has no 2 numbers in a row free below 1024 for another ship"},
+         hc::ErrorKind::unsupported,
+         "figuren.cod has no 2 numbers in a row free below 1024 for another ship"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -334,8 +342,9 @@ TEST(FigureTable, FixFiguresMendsOneFormationOnce) {
     std::string slots;
     for (int s = 0; s < 17; ++s) slots += "Offs: " + std::to_string(s) + ", 0, 0\n";
     auto formations = [&](const std::string& slot17) {
-        return figure(0) + "Objekt: FORMATION\nNummer: 0\nOffs: 0, 0, 0\nNummer: 1\nOffs: 0, 0, 0\nNummer: 2\n" +
-               slots + slot17 + "EndObj\n";
+        return figure(0) +
+               "Objekt: FORMATION\nNummer: 0\nOffs: 0, 0, 0\nNummer: 1\nOffs: 0, 0, 0\nNummer: 2\n" + slots +
+               slot17 + "EndObj\n";
     };
     ta::FigureTable table = table_of(formations("Offs: 17, 2, 0 - 1\n"));
     ASSERT_EQ(table.formations.size(), 3u);

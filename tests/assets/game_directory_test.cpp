@@ -490,8 +490,14 @@ TEST_F(GameDirectoryTest, HomeCandidatesSearchPrefixesOfWineCrossOverBottlesAndL
 // The installation cuts locale names at more characters than texts.xml's reader does.
 TEST(GameDirectory, PrimaryLanguageCutsLocaleNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"de_DE.UTF-8", "de"}, {"en@euro", "en"}, {"pt-BR", "pt"}, {"FR.ISO-8859-1", "fr"},
-        {"C", "c"},            {"", ""},          {"_x", ""},      {"Deu", "deu"},
+        {"de_DE.UTF-8", "de"},
+        {"en@euro", "en"},
+        {"pt-BR", "pt"},
+        {"FR.ISO-8859-1", "fr"},
+        {"C", "c"},
+        {"", ""},
+        {"_x", ""},
+        {"Deu", "deu"},
     };
     for (const auto& [text, language] : cases) {
         SCOPED_TRACE(text);

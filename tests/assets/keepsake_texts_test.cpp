@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "halvkit/core/files.h"
+#include "tests/support/temp_folder.h"
 #include "tools/halvwrite/rda_writer.h"
 #include "tools/halvwrite/texts_xml.h"
-#include "tests/support/temp_folder.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;

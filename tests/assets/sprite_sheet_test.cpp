@@ -8,8 +8,8 @@
 
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
-#include "tools/halvwrite/sprite_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/sprite_writer.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;

@@ -17,7 +17,9 @@ CodBuilder& CodBuilder::set(std::string_view name, std::initializer_list<std::st
     return *this;
 }
 
-CodBuilder& CodBuilder::set(std::string_view name, std::int64_t value) { return set(name, {value}); }
+CodBuilder& CodBuilder::set(std::string_view name, std::int64_t value) {
+    return set(name, {value});
+}
 
 CodBuilder& CodBuilder::set(std::string_view name, std::initializer_list<std::int64_t> values) {
     text.append(name);
@@ -42,11 +44,17 @@ CodBuilder& CodBuilder::object(std::string_view type, std::string_view number_sy
     return set("Nummer", {number_symbol});
 }
 
-CodBuilder& CodBuilder::number(std::int64_t number_value) { return set("Nummer", number_value); }
+CodBuilder& CodBuilder::number(std::int64_t number_value) {
+    return set("Nummer", number_value);
+}
 
-CodBuilder& CodBuilder::end_object() { return line("EndObj"); }
+CodBuilder& CodBuilder::end_object() {
+    return line("EndObj");
+}
 
-CodBuilder& CodBuilder::fill(std::int64_t source, std::int64_t count) { return set("ObjFill", {source, count}); }
+CodBuilder& CodBuilder::fill(std::int64_t source, std::int64_t count) {
+    return set("ObjFill", {source, count});
+}
 
 CodBuilder& CodBuilder::comment(std::string_view comment_text) {
     text.append("; ");
@@ -61,12 +69,15 @@ CodBuilder& CodBuilder::line(std::string_view raw) {
     return *this;
 }
 
-Bytes CodBuilder::bytes() const { return tavro::assets::encode_cod(text); }
+Bytes CodBuilder::bytes() const {
+    return tavro::assets::encode_cod(text);
+}
 
 namespace {
 
 // A kind of one tile with its first sprite.
-void simple_kind(CodBuilder& b, std::int64_t record, std::int64_t id, std::string_view kind, std::int64_t gfx) {
+void simple_kind(CodBuilder& b, std::int64_t record, std::int64_t id, std::string_view kind,
+                 std::int64_t gfx) {
     b.object("HAUS", record).set("Id", id).set("Kind", {kind}).set("Gfx", gfx).set("Size", {1, 1});
 }
 
@@ -148,7 +159,9 @@ std::string minimal_haeuser_text() {
     return b.text;
 }
 
-Bytes minimal_haeuser_cod() { return tavro::assets::encode_cod(minimal_haeuser_text()); }
+Bytes minimal_haeuser_cod() {
+    return tavro::assets::encode_cod(minimal_haeuser_text());
+}
 
 std::string minimal_figuren_text() {
     CodBuilder b;
@@ -167,7 +180,11 @@ std::string minimal_figuren_text() {
 
     b.comment("swordsman");
     b.object("FIGUR", "SOLDAT1").set("Kind", {"FIGTYP_SCHWERT"}).set("Gfx", 2000).set("Rotate", 8);
-    b.set("Maxenergy", 10).set("Hitpoint", {"1.5"}).set("Shotradius", 1).set("Stirbtime", 2).set("Preis", 100);
+    b.set("Maxenergy", 10)
+        .set("Hitpoint", {"1.5"})
+        .set("Shotradius", 1)
+        .set("Stirbtime", 2)
+        .set("Preis", 100);
     b.object("ANIM", 0).set("AnimAnz", 8).set("AnimAdd", 1).end_object();
     b.end_object();
 
@@ -178,6 +195,8 @@ std::string minimal_figuren_text() {
     return b.text;
 }
 
-Bytes minimal_figuren_cod() { return tavro::assets::encode_cod(minimal_figuren_text()); }
+Bytes minimal_figuren_cod() {
+    return tavro::assets::encode_cod(minimal_figuren_text());
+}
 
 }  // namespace halvwrite

@@ -11,8 +11,9 @@ halvkit::core::Result<halvkit::core::Ok> write_tree_file(const std::filesystem::
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
-        return halvkit::core::Error{halvkit::core::ErrorKind::io,
-                                    "cannot create folder: " + halvkit::core::path_to_utf8(path.parent_path())};
+        return halvkit::core::Error{
+            halvkit::core::ErrorKind::io,
+            "cannot create folder: " + halvkit::core::path_to_utf8(path.parent_path())};
     }
     return halvkit::core::write_file(path, bytes);
 }

@@ -44,11 +44,9 @@ TEST(Random, BelowRejectsExactlyTheLowestValues) {
         std::uint32_t threshold;
     };
     const Case cases[] = {
-        {1, 0},
-        {2, 0},
-        {3, 1},
-        {2147483649u, 2147483647u},  // 2^31 + 1: a signed comparison gets this wrong
-        {4294967295u, 1},            // only the value 0 is rejected
+        {1, 0},           {2, 0},
+        {3, 1},           {2147483649u, 2147483647u},  // 2^31 + 1: a signed comparison gets this wrong
+        {4294967295u, 1},                              // only the value 0 is rejected
         {1000, 296},
     };
     for (const Case& c : cases) {

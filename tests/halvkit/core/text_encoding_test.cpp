@@ -32,14 +32,14 @@ TEST(TextEncoding, Utf8ToCp1252IsForgiving) {
     const Case cases[] = {
         {"", ""},
         {"\xE2\x82\xAC\xC3\xA9\xC5\x92", "\x80\xE9\x8C"},
-        {"\xC2\x81", ""},                        // U+0081: no byte in the code page
-        {"\xE4\xB8\xAD", ""},                    // U+4E2D
-        {"\xEF\xBF\xBD", ""},                    // the replacement character itself
-        {"ab\xC3", "ab"},                        // an incomplete tail is dropped
-        {"\xC3\x41z", "z"},                      // the lead byte takes the bad continuation along
-        {"\xC1\x81", "A"},                       // overlong, but assembled all the same
-        {"\x80x\xF8y", "xy"},                    // stray continuation and 0xF8 are skipped
-        {"\xF0\x9F\x98\x80!", "!"},              // an emoji has no byte
+        {"\xC2\x81", ""},            // U+0081: no byte in the code page
+        {"\xE4\xB8\xAD", ""},        // U+4E2D
+        {"\xEF\xBF\xBD", ""},        // the replacement character itself
+        {"ab\xC3", "ab"},            // an incomplete tail is dropped
+        {"\xC3\x41z", "z"},          // the lead byte takes the bad continuation along
+        {"\xC1\x81", "A"},           // overlong, but assembled all the same
+        {"\x80x\xF8y", "xy"},        // stray continuation and 0xF8 are skipped
+        {"\xF0\x9F\x98\x80!", "!"},  // an emoji has no byte
         {"\xE2\x80\x9C\xE2\x80\x9D", "\x93\x94"},
         {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},
     };
@@ -64,10 +64,10 @@ TEST(TextEncoding, IsUtf8) {
         {"\xF4\x90\x80\x80", false},      // above U+10FFFF
         {"\xF8\x88\x80\x80\x80", false},  // five-byte form
         {"\x80", false},
-        {"\xC1\x81", false},              // overlong
-        {"\xE0\x80\xAF", false},          // overlong
-        {"\xF0\x80\x80\xAF", false},      // overlong
-        {"\xC3", false},                  // cut off
+        {"\xC1\x81", false},          // overlong
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xF0\x80\x80\xAF", false},  // overlong
+        {"\xC3", false},              // cut off
         {"\xC3\x41", false},
         {"\xC3\xA9", true},
     };

@@ -42,7 +42,8 @@ TEST(AudioOutput, PushedSamplesReachTheDeviceByteForByte) {
     constexpr std::size_t kFrames = 4410;
     std::vector<std::int16_t> samples;
     for (std::size_t i = 0; i < kFrames * 2; ++i) {
-        samples.push_back(static_cast<std::int16_t>(static_cast<std::int32_t>((i * 7919 + 13) % 65521) - 32760));
+        samples.push_back(
+            static_cast<std::int16_t>(static_cast<std::int32_t>((i * 7919 + 13) % 65521) - 32760));
     }
     ASSERT_EQ(std::count(samples.begin(), samples.end(), 0), 0);
     {
@@ -151,8 +152,8 @@ TEST(AudioOutput, FailingAudioStartGivesThePlatformErrorAndLeavesNoSubsystem) {
 
 TEST(AudioOutput, FailingDeviceOpenGivesItsOwnTextAndLeavesNoSubsystem) {
     SdlRecorder recorder;
-    recorder.calls.OpenAudioDeviceStream = [](SDL_AudioDeviceID, const SDL_AudioSpec*, SDL_AudioStreamCallback,
-                                              void*) -> SDL_AudioStream* {
+    recorder.calls.OpenAudioDeviceStream = [](SDL_AudioDeviceID, const SDL_AudioSpec*,
+                                              SDL_AudioStreamCallback, void*) -> SDL_AudioStream* {
         SdlRecorder::record("OpenAudioDeviceStream");
         SDL_SetError("device refused");
         return nullptr;

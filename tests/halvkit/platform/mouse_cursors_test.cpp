@@ -296,8 +296,10 @@ private:
         std::string screen = "-screen";
         std::string zero = "0";
         std::string geometry = "1024x768x24";
-        char* argv[] = {program.data(), const_cast<char*>(name.c_str()), nolisten.data(), tcp.data(),
-                        screen.data(), zero.data(), geometry.data(), nullptr};
+        char* argv[] = {program.data(),  const_cast<char*>(name.c_str()),
+                        nolisten.data(), tcp.data(),
+                        screen.data(),   zero.data(),
+                        geometry.data(), nullptr};
         pid_t pid = -1;
         const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);

@@ -19,10 +19,10 @@ class SdlRecorder {
 public:
     SdlRecorder() {
         current_ = this;
-#define HALVKIT_RECORD_CALL(name)              \
-    calls.name = [](auto... args) {            \
-        record(#name);                         \
-        return SDL_##name(args...);            \
+#define HALVKIT_RECORD_CALL(name)   \
+    calls.name = [](auto... args) { \
+        record(#name);              \
+        return SDL_##name(args...); \
     };
         HALVKIT_SDL_CALLS(HALVKIT_RECORD_CALL)
 #undef HALVKIT_RECORD_CALL

@@ -124,7 +124,8 @@ TEST(WindowRender, ImageUploadedAndRenderedReadsBackUnchanged) {
             rgba.push_back(255);
         }
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
     ASSERT_NE(texture, nullptr) << SDL_GetError();
     ASSERT_TRUE(SDL_UpdateTexture(texture, nullptr, rgba.data(), kW * 4)) << SDL_GetError();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -204,7 +205,9 @@ TEST_F(WindowTest, QueriesFallBackWhenSdlCannotAnswer) {
         return SDL_SetError("no output");
     };
     recorder.calls.GetWindowSize = [](SDL_Window*, int*, int*) { return SDL_SetError("no size"); };
-    recorder.calls.GetDisplayUsableBounds = [](SDL_DisplayID, SDL_Rect*) { return SDL_SetError("no bounds"); };
+    recorder.calls.GetDisplayUsableBounds = [](SDL_DisplayID, SDL_Rect*) {
+        return SDL_SetError("no bounds");
+    };
     recorder.calls.GetRendererName = [](SDL_Renderer*) -> const char* { return nullptr; };
     int w = -1;
     int h = -1;
@@ -285,7 +288,8 @@ TEST(WindowCreate, FailingRendererLeavesNoWindowBehind) {
     auto window = Window::create(small_config());
     ASSERT_EQ(window.index(), 1u);
     EXPECT_EQ(std::get<1>(window).kind, ErrorKind::platform);
-    EXPECT_EQ(std::get<1>(window).message.rfind("SDL_CreateRenderer: ", 0), 0u) << std::get<1>(window).message;
+    EXPECT_EQ(std::get<1>(window).message.rfind("SDL_CreateRenderer: ", 0), 0u)
+        << std::get<1>(window).message;
     int count = -1;
     SDL_Window** windows = SDL_GetWindows(&count);
     EXPECT_EQ(count, 0);
@@ -409,8 +413,8 @@ TEST_F(WindowTest, FullScreenIsAskedForOnlyWhenItChanges) {
         mode_given = reinterpret_cast<const SDL_DisplayMode*>(&flags);
         window_->set_fullscreen(c.on);
         if (c.asks) {
-            EXPECT_EQ(recorder.log,
-                      (std::vector<std::string>{"GetWindowFlags", "SetWindowFullscreenMode", "SetWindowFullscreen"}));
+            EXPECT_EQ(recorder.log, (std::vector<std::string>{"GetWindowFlags", "SetWindowFullscreenMode",
+                                                              "SetWindowFullscreen"}));
             EXPECT_EQ(mode_given, nullptr);  // the desktop's mode
             EXPECT_EQ(requests, std::vector<bool>{c.on});
         } else {
@@ -422,7 +426,9 @@ TEST_F(WindowTest, FullScreenIsAskedForOnlyWhenItChanges) {
 
 TEST_F(WindowTest, RefusedFullScreenIsReported) {
     SdlRecorder recorder;
-    recorder.calls.SetWindowFullscreen = [](SDL_Window*, bool) { return SDL_SetError("no full screen here"); };
+    recorder.calls.SetWindowFullscreen = [](SDL_Window*, bool) {
+        return SDL_SetError("no full screen here");
+    };
     ::testing::internal::CaptureStderr();
     window_->set_fullscreen(!window_->fullscreen());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "full screen: no full screen here\n");
@@ -620,7 +626,9 @@ protected:
     }
     void use_display_rate(float hz) {
         mode.refresh_rate = hz;
-        recorder_->calls.GetCurrentDisplayMode = [](SDL_DisplayID) -> const SDL_DisplayMode* { return &mode; };
+        recorder_->calls.GetCurrentDisplayMode = [](SDL_DisplayID) -> const SDL_DisplayMode* {
+            return &mode;
+        };
     }
     std::vector<std::uint64_t> present_after(std::uint64_t ns) {
         now_ns += ns;
