@@ -111,6 +111,8 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     world.rule_copy = RuleCopy{rules.bugs, rules.fertile_fields};
     rules.cities_per_island = std::clamp(rules.cities_per_island, 1, kMaxCitiesPerIsland);
     world.max_cities_per_island = rules.cities_per_island;
+    // The first speed keeps within the rules too: a game whose highest speed
+    // is 0 stands still.
     speed = std::min<std::uint32_t>(speed, highest_speed());
 }
 

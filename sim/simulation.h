@@ -63,7 +63,7 @@ public:
     // The most names of one list a saved state keeps, and their longest length.
     static constexpr std::size_t kMaxNames = 4096;
     static constexpr std::size_t kMaxNameBytes = 255;
-    // Steps whose events scripts receive get at most this many per kind and tick.
+    // The scripts receive at most this many events of one kind per tick.
     static constexpr std::size_t kScriptEventLimit = 4096;
 
     // Builds the parts only: derived state is not brought up to date and the

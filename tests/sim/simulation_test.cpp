@@ -129,6 +129,13 @@ TEST(SimulationConstruction, AScenariosRulesReplaceTheGiven) {
     EXPECT_EQ(sim.rules.ships, 3);
     EXPECT_EQ(sim.rules.cities_per_island, 1);
     EXPECT_TRUE(game.world.rule_copy.bugs.classic_ai);
+    // The parts see the rules in force, fitted, not a copy of the given ones.
+    EXPECT_EQ(sim.logistics.rules, &sim.rules);
+    EXPECT_EQ(sim.fleet.rules, &sim.rules);
+    EXPECT_EQ(&sim.military.rules, &sim.rules);
+    EXPECT_EQ(sim.military.rules.cities_per_island, 1);
+    EXPECT_EQ(sim.military.fleet, &sim.fleet);
+    EXPECT_EQ(sim.fleet.combat, &sim.combat);
 }
 
 TEST(SimulationConstruction, TheClockStartsFromTheWorldsTimeInWholeTicks) {
@@ -177,6 +184,23 @@ TEST(SimulationConstruction, TheStepsInTheirOrder) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(Simulation::tick_steps()[i].name, expected[i]);
     }
+}
+
+TEST(SimulationConstruction, TimedTicksAddToOneAccumulatorPerStep) {
+    Game game;
+    Simulation sim(game.world, game.buildings, game.figures, Rules{});
+    std::vector<std::uint64_t> few(3, 0);
+    std::vector<std::uint64_t> more(20, 7);
+    for (int k = 0; k < 50; ++k) {
+        sim.tick_timed(few);
+        sim.tick_timed(more);
+    }
+    EXPECT_EQ(sim.clock_ms, 5000u);
+    EXPECT_EQ(std::vector<std::uint64_t>(more.begin() + 17, more.end()),
+              (std::vector<std::uint64_t>{7, 7, 7}));
+    std::uint64_t measured = 0;
+    for (std::size_t i = 0; i < 17; ++i) measured += more[i] - 7;
+    EXPECT_GT(measured, 0u);
 }
 
 TEST(SimulationConstruction, MultiplayerCountsPeopleWhoHaveNotLeft) {
