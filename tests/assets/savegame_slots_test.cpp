@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/game_directory.h"
+#include "halvkit/core/files.h"
+#include "tests/support/temp_folder.h"
 #include "tools/halvwrite/game_dat_writer.h"
+#include "tools/halvwrite/sample_install.h"
 
 namespace {
 
@@ -75,6 +79,27 @@ TEST(SavegameSlots, ReadWhatTheGameWrites) {
         {0, "First"}, {55, "Mid \"quoted\""}, {99, ""}, {100, "No"}};
     EXPECT_EQ(ta::parse_savegame_slots(hw::game_dat_text(written)),
               (std::vector<ta::SavegameSlot>{slot(0, "First"), slot(55, "Mid "), slot(99, "")}));
+}
+
+TEST(SavegameSlots, OfTheSampleInstallationNameItsSavegames) {
+    tavro_test::TempFolder folder("sample_slots");
+    ASSERT_TRUE(hw::write_sample_installation(folder.path).ok());
+    auto directory = ta::GameDirectory::open(folder.path);
+    ASSERT_TRUE(directory.ok());
+    const auto game_dat = directory.value().resolve("game.dat");
+    ASSERT_TRUE(game_dat.has_value());
+    auto bytes = halvkit::core::read_file(*game_dat);
+    ASSERT_TRUE(bytes.ok());
+    const std::vector<ta::SavegameSlot> slots =
+        ta::parse_savegame_slots(std::string(bytes.value().begin(), bytes.value().end()));
+    const std::vector<hw::GameDatSlot> written = hw::sample_slots();
+    ASSERT_EQ(slots.size(), written.size());
+    ASSERT_GE(slots.size(), 2u);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(slots[i].name);
+        EXPECT_EQ(slots[i], slot(static_cast<std::uint32_t>(written[i].number), written[i].name));
+        EXPECT_TRUE(directory.value().resolve(slots[i].file).has_value());
+    }
 }
 
 }  // namespace
