@@ -8,7 +8,7 @@
 namespace ta = tavro::assets;
 
 // Whatever is read is written and read back the same, once names are made
-// safe; inserting keeps the list at twelve entries.
+// safe; inserting keeps at least twelve entries and places within them.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<ta::HighScore> list = ta::parse_high_scores(text);
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.score = size > 0 ? static_cast<std::int64_t>(data[0]) * 37 - 100 : 0;
     const auto at = ta::insert_high_score(list, entry);
     if (list.size() < ta::kHighScoreEntries) std::abort();
-    if (at && (*at >= ta::kHighScoreEntries || list.size() != ta::kHighScoreEntries)) std::abort();
+    if (at && *at >= ta::kHighScoreEntries) std::abort();
     return 0;
 }

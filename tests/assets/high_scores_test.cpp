@@ -235,6 +235,13 @@ TEST(HighScores, InsertsByScore) {
         c.after.resize(12);
         cases.push_back(c);
     }
+    {
+        std::vector<ta::HighScore> long_list = full_list();
+        long_list.push_back(score("extra", 1));
+        Case c{"a worse score of the same player leaves a longer list as it is", long_list,
+               score("p0", 5, 1, 100), 0, long_list};
+        cases.push_back(c);
+    }
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ta::insert_high_score(c.list, c.entry), c.position);
