@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t breaks = 0;
     for (const char c : text) breaks += c == '\n';
     if (lines > breaks + 1) std::abort();
-    if (!table.section("\x01 no such section").empty()) std::abort();
+    // No header can name a section with a line feed.
+    if (!table.section("\n").empty()) std::abort();
     return 0;
 }
