@@ -1,7 +1,8 @@
 // Stands in for the program until it has a start-up of its own: it opens an
-// installation, builds the Worlds of its sample scenario and savegame, checks
-// them and says what they hold, then runs the savegame for a game minute as
-// two twins and a copy reloaded halfway, and says whether they agree.
+// installation, builds the Worlds of its sample scenario and of the savegames
+// that Game.dat names, checks them and says what they hold, then runs the
+// sample savegame for a game minute as two twins and a copy reloaded halfway,
+// and says whether they agree.
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,9 @@
 #include "assets/chunk_file.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "assets/savegame_slots.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/text_encoding.h"
 #include "sim/load_world.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
@@ -79,6 +83,30 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
     return valid;
 }
 
+// The savegames that Game.dat names, each loaded as a World.
+bool show_slots(const ta::GameDirectory& directory, const ta::BuildingTable& buildings) {
+    const auto path = directory.resolve("Game.dat");
+    if (!path) {
+        std::fprintf(stderr, "tavrolan-stage: Game.dat not found in the installation\n");
+        return false;
+    }
+    auto bytes = halvkit::core::read_file(*path);
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", bytes.error().message.c_str());
+        return false;
+    }
+    const std::string text(bytes.value().begin(), bytes.value().end());
+    bool all = true;
+    for (const ta::SavegameSlot& slot : ta::parse_savegame_slots(text)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "slot %2u", slot.number);
+        const std::string label =
+            number + std::string(" \"") + halvkit::core::cp1252_to_utf8(slot.name) + "\"";
+        all = show(directory, buildings, label.c_str(), slot.file.c_str()) && all;
+    }
+    return all;
+}
+
 std::string clock_text(std::uint64_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3600000,
@@ -114,6 +142,10 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
     if (!figures.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
         return false;
+    }
+    if (!directory.resolve(name)) {
+        std::printf("No %s to run.\n", name);
+        return true;
     }
     const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
     if (!start) {
@@ -180,8 +212,7 @@ int main(int argc, char** argv) {
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
     const bool scenario =
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegame =
-        show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
-    const bool ran = savegame && run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    return scenario && savegame && ran ? 0 : 1;
+    const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
+    const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    return scenario && savegames && ran ? 0 : 1;
 }
