@@ -69,6 +69,26 @@ void drop_entries(World& world, std::uint16_t island, std::uint16_t x, std::uint
                   [&](const GrowthEntry& e) { return e.island == island && e.x == x && e.y == y; });
 }
 
+// Renews the revisions of the blocks a pass writes. A block written again
+// right after keeps the fresh revision it has just been given: nothing looks
+// at it in between, and the counter is shared by every thread.
+class BlockStamps {
+public:
+    void touch(IslandMap& map, std::uint32_t x, std::uint32_t y) {
+        const std::size_t block = static_cast<std::size_t>(y >> 4) * map.blocks_x() + (x >> 4);
+        if (&map == map_ && block == block_) {
+            return;
+        }
+        map.revisions[block] = IslandMap::next_revision();
+        map_ = &map;
+        block_ = block;
+    }
+
+private:
+    const IslandMap* map_ = nullptr;
+    std::size_t block_ = 0;
+};
+
 bool by_row(const TilePos& a, const TilePos& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
 }
@@ -136,6 +156,9 @@ std::uint32_t advance_growth(World& world, const assets::BuildingTable& building
     }
 
     std::uint32_t ripened = 0;
+    BlockStamps stamps;
+    std::uint16_t last_graphic = MapCell::kEmpty;
+    const assets::BuildingType* last_type = nullptr;
     std::vector<GrowthEntry>& entries = state.entries;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -153,7 +176,12 @@ std::uint32_t advance_growth(World& world, const assets::BuildingTable& building
             continue;
         }
         MapCell& cell = map.cell(entry.x, entry.y);
-        const assets::BuildingType* type = type_of(buildings, cell);
+        // Fields are planted together, so neighbouring entries mostly show one graphic.
+        if (cell.graphic != last_graphic) {
+            last_graphic = cell.graphic;
+            last_type = type_of(buildings, cell);
+        }
+        const assets::BuildingType* type = last_type;
         if (type == nullptr || type->production_kind != kGrowing) {
             continue;
         }
@@ -162,16 +190,15 @@ std::uint32_t advance_growth(World& world, const assets::BuildingTable& building
             // A withered crop has run its course and stays as it is.
             if (const assets::BuildingType* ripe = ripe_record(buildings, *type); ripe != nullptr) {
                 cell.graphic = same_place(cell.graphic, *type, *ripe);
-                map.touch(entry.x, entry.y);
                 cell.stage = 0;
-                map.touch(entry.x, entry.y);
+                stamps.touch(map, entry.x, entry.y);
                 ++ripened;
             }
             continue;
         }
         if (type->anim_time == 0) {
             cell.stage = static_cast<std::uint8_t>(stage & 15);
-            map.touch(entry.x, entry.y);
+            stamps.touch(map, entry.x, entry.y);
         }
         entry.stage = static_cast<std::uint8_t>(stage);
         entry.phase = phase;
