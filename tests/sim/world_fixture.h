@@ -95,20 +95,20 @@ inline constexpr std::uint32_t kFieldGrowing = 20301;   // 4 stages in the cell'
 inline constexpr std::uint32_t kFieldRipe = 20302;      // bears kCropWare
 inline constexpr std::uint32_t kFieldWithered = 20303;  // 3 withering stages, class 2
 inline constexpr std::uint32_t kPlantation = 20304;     // 2 x 2, radius 3
-inline constexpr std::uint8_t kCropWare = 46;
+inline constexpr std::uint8_t kCropWare = 46;           // TABAKBAUM, farmed into TABAK (6)
 // Forest: a tree that animates by itself and has no withered form.
 inline constexpr std::uint32_t kTreeGrowing = 20311;  // 3 stages, class 5
 inline constexpr std::uint32_t kTreeRipe = 20312;     // bears kTreeWare
-inline constexpr std::uint8_t kTreeWare = 52;
-inline constexpr std::uint32_t kWorkshop = 20321;   // 3 x 2 with a door
-inline constexpr std::uint32_t kHouse2 = 20322;     // 2 x 2 house of resident class 1
-inline constexpr std::uint32_t kChapel = 20323;     // 1 x 1
-inline constexpr std::uint32_t kFireWell = 20324;   // 1 x 1
-inline constexpr std::uint32_t kClinic = 20325;     // 2 x 2
-inline constexpr std::uint32_t kLodge = 20326;      // 2 x 2 hunting lodge
-inline constexpr std::uint32_t kShoreWall = 20331;  // 1 x 1 wall on the beach
-inline constexpr std::uint32_t kRuin = 22601;       // ruin kind 0, left by houses
-inline constexpr std::uint32_t kFieldRuin = 22621;  // ruin kind 4, left by fields
+inline constexpr std::uint8_t kTreeWare = 53;         // BAUM
+inline constexpr std::uint32_t kWorkshop = 20321;     // 3 x 2 with a door
+inline constexpr std::uint32_t kHouse2 = 20322;       // 2 x 2 house of resident class 1
+inline constexpr std::uint32_t kChapel = 20323;       // 1 x 1
+inline constexpr std::uint32_t kFireWell = 20324;     // 1 x 1
+inline constexpr std::uint32_t kClinic = 20325;       // 2 x 2
+inline constexpr std::uint32_t kLodge = 20326;        // 2 x 2 hunting lodge
+inline constexpr std::uint32_t kShoreWall = 20331;    // 1 x 1 wall on the beach
+inline constexpr std::uint32_t kRuin = 22601;         // ruin kind 0, left by houses
+inline constexpr std::uint32_t kFieldRuin = 22621;    // ruin kind 4, left by fields
 
 inline assets::BuildingTable standard_table() {
     TableBuilder builder;
@@ -153,7 +153,8 @@ inline assets::BuildingTable standard_table() {
     plantation.size_y = 2;
     plantation.kind = kKindBuilding;
     plantation.production_kind = kProdPlantation;
-    plantation.ware = kCropWare;
+    plantation.ware = 6;
+    plantation.raw = kCropWare;
     plantation.radius = 3;
     builder.add(plantation);
 
