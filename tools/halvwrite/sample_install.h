@@ -25,7 +25,7 @@ Bytes sample_text_cod();
 // "Game.dat": slot 0 holds the sample savegame.
 std::string sample_game_dat();
 
-// The complete sample installation below `root`: key files, Text.cod,
+// The complete sample installation below `root`: key files, Text.cod, fonts,
 // Game.dat, the sprites, the scenario and the savegame of the sample game.
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root);
 

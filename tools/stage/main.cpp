@@ -1,6 +1,7 @@
 // Stands in for the program until it has a start-up of its own: it opens an
 // installation, builds the Worlds of its sample scenario and savegame, checks
-// them and says what they hold.
+// them and says what they hold, and draws the installation's fonts into a
+// picture when asked for one.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "assets/game_directory.h"
 #include "sim/load_world.h"
 #include "sim/validate.h"
+#include "tools/stage/text_sample.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return fail("usage: tavrolan-stage INSTALLATION");
+    if (argc != 2 && argc != 3) {
+        return fail("usage: tavrolan-stage INSTALLATION [TEXT-SAMPLE.png]");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
     if (directory.index() == 1) {
@@ -82,5 +84,15 @@ int main(int argc, char** argv) {
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
     const bool savegame =
         show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
-    return scenario && savegame ? 0 : 1;
+    bool text = true;
+    if (argc == 3) {
+        auto written = write_text_sample(std::get<0>(directory), argv[2]);
+        text = written.ok();
+        if (text) {
+            std::printf("Text sample (the installation's fonts in the 16 text colours): %s\n", argv[2]);
+        } else {
+            std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
+        }
+    }
+    return scenario && savegame && text ? 0 : 1;
 }
