@@ -81,6 +81,9 @@ std::vector<std::string> wrap_text(const Font& font, std::string_view text, std:
     const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
+    // Room for the lines of ordinary prose up front: growing a long list
+    // step by step costs more than the wrapping itself.
+    if (!unlimited && width > 0) lines.reserve(std::min<std::size_t>(text.size() / 16 + 1, 1 << 20));
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::string line;
