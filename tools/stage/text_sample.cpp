@@ -1,6 +1,7 @@
 #include "tools/stage/text_sample.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,18 @@ hc::Result<hc::Ok> write_text_sample(const ta::GameDirectory& directory, const s
     if (!palette_path) return hc::Error{hc::ErrorKind::not_found, "TOOLGFX/STADTFLD.COL not found"};
     HALVKIT_TRY(const ta::Palette palette, ta::Palette::load(*palette_path));
 
+    // Like the interface, a font that does not load is left out.
     std::vector<Block> blocks;
     for (const char* file : kFontFiles) {
-        HALVKIT_TRY(tu::Font font, tu::Font::load(directory, file));
-        font.fix_accents();
-        blocks.push_back(Block{file, std::move(font)});
+        auto font = tu::Font::load(directory, file);
+        if (!font.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", font.error().message.c_str());
+            continue;
+        }
+        font.value().fix_accents();
+        blocks.push_back(Block{file, std::move(font).value()});
     }
+    if (blocks.empty()) return hc::Error{hc::ErrorKind::not_found, "no font of the installation loads"};
 
     const std::string heading = hc::utf8_to_cp1252("ÀÁÂÃÄÅ ÈÉÊË ÌÍÎÏ ÑÒÓÔÕÖ ÙÚÛÜÝ àéîõü ßç 0123456789");
     const std::string word = hc::utf8_to_cp1252("Äpfel, Öl & Übermut");
