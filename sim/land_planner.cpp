@@ -14,12 +14,6 @@ constexpr std::uint8_t kClosedBlocked = 9;  // evaluated and blocked
 constexpr std::uint8_t kOpen = 8;           // evaluated, open
 constexpr std::uint8_t kNeutralFactor = 32;
 
-struct Later {
-    bool operator()(const LandPlanner::Node& a, const LandPlanner::Node& b) const {
-        return a.cost != b.cost ? a.cost > b.cost : a.sequence > b.sequence;
-    }
-};
-
 std::int64_t floor_half(std::int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
@@ -61,17 +55,14 @@ void LandPlanner::evaluate(std::int64_t x, std::int64_t y) {
 }
 
 void LandPlanner::push(std::uint32_t cost, std::size_t at) {
-    heap_.push_back(Node{cost, next_sequence_++, static_cast<std::uint32_t>(at)});
-    std::push_heap(heap_.begin(), heap_.end(), Later{});
+    heap_.push(Node{cost, next_sequence_++, static_cast<std::uint32_t>(at)});
 }
 
 bool LandPlanner::pop(std::size_t& at) {
     if (heap_.empty()) {
         return false;
     }
-    std::pop_heap(heap_.begin(), heap_.end(), Later{});
-    at = heap_.back().index;
-    heap_.pop_back();
+    at = heap_.pop().index;
     return true;
 }
 

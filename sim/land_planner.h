@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "sim/search_heap.h"
 #include "sim/tile_pos.h"
 
 namespace tavro::sim {
@@ -69,11 +70,7 @@ struct LandRoute {
 // of its arrays is kept, so plans of a size seen before allocate nothing.
 class LandPlanner {
 public:
-    struct Node {
-        std::uint32_t cost = 0;
-        std::uint32_t sequence = 0;
-        std::uint32_t index = 0;
-    };
+    using Node = SearchHeap::Entry;  // cost, sequence, grid index
 
     static constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
     static constexpr std::int32_t kMaxRange = 1024;
@@ -99,7 +96,7 @@ private:
     std::vector<std::uint8_t>
         flags_;  // bit 0 blocked, bit 2 closed, bit 3 evaluated, high nibble 1 + direction
     std::vector<std::uint8_t> factors_;
-    std::vector<Node> heap_;
+    SearchHeap heap_;
     std::vector<std::uint8_t> steps_;
 
     // The current plan's window (inclusive bounds) and what its tiles are read with.

@@ -13,14 +13,6 @@ namespace {
 constexpr std::int64_t kMinTile = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMaxTile = std::numeric_limits<std::int32_t>::max();
 
-// Orders the heap so that its front is the least cost, of equal costs the
-// earliest pushed entry.
-struct Later {
-    bool operator()(const PathFinder::Entry& a, const PathFinder::Entry& b) const {
-        return a.cost != b.cost ? a.cost > b.cost : a.sequence > b.sequence;
-    }
-};
-
 bool ground_piece(const assets::BuildingType* type) {
     return type != nullptr &&
            (type->kind == building_kind::kForest || type->kind == building_kind::kBareGround ||
@@ -211,53 +203,47 @@ void PathFinder::expand(std::uint32_t index) {
         return;
     }
     const std::uint32_t f = factors_[index];
-    const std::uint64_t straight = f < kNeutralFactor ? 64 : 2 * f;
-    const std::uint64_t diagonal = f < kNeutralFactor ? 91 : 91 * f / 32;
-    const std::uint64_t base = costs_[index];
-    const std::int64_t col = index % width_;
-    const std::int64_t row = index / width_;
-    const std::int64_t w = width_;
-    const std::int64_t h = height_;
+    const std::uint64_t straight = costs_[index] + std::uint64_t{f < kNeutralFactor ? 64 : 2 * f};
+    const std::uint64_t diagonal = costs_[index] + std::uint64_t{f < kNeutralFactor ? 91 : 91 * f / 32};
+    const std::uint32_t w = width_;
+    const std::uint32_t col = index % w;
+    const std::uint32_t row = index / w;
+    const bool west = col > 0;
+    const bool east = col + 1 < w;
+    const bool north = row > 0;
+    const bool south = row + 1 < height_;
+    const Cell* cells = cells_.data();
+#pragma GCC unroll 8
     for (const DirectionStep& step : kSteps) {
-        const std::int64_t nc = col + step.dx;
-        const std::int64_t nr = row + step.dy;
-        if (nc < 0 || nr < 0 || nc >= w || nr >= h) {
+        if ((step.dx < 0 && !west) || (step.dx > 0 && !east) || (step.dy < 0 && !north) ||
+            (step.dy > 0 && !south)) {
             continue;
         }
-        const auto next = static_cast<std::uint32_t>(nr * w + nc);
-        if (cells_[next] == Cell::blocked) {
+        const std::uint32_t across = index + static_cast<std::uint32_t>(step.dx);
+        const std::uint32_t down = index + static_cast<std::uint32_t>(step.dy) * w;
+        const std::uint32_t next = down + static_cast<std::uint32_t>(step.dx);
+        if (cells[next] == Cell::blocked) {
             continue;
         }
         const bool diagonal_step = step.dx != 0 && step.dy != 0;
         // No cutting a corner: both tiles beside a diagonal step must be open
         // ground, not a wall and not a goal.
-        if (diagonal_step && (cells_[static_cast<std::size_t>(nr * w + col)] != Cell::open ||
-                              cells_[static_cast<std::size_t>(row * w + nc)] != Cell::open)) {
+        if (diagonal_step && (cells[across] != Cell::open || cells[down] != Cell::open)) {
             continue;
         }
-        const std::uint64_t cost = base + (diagonal_step ? diagonal : straight);
-        if (cost >= kUnreached) {
-            continue;
-        }
-        push(next, static_cast<std::uint32_t>(cost), step.direction);
+        relax(next, diagonal_step ? diagonal : straight, step.direction);
     }
 }
 
 void PathFinder::push(std::uint32_t index, std::uint32_t cost, std::uint8_t direction) {
-    if (index >= cells_.size() || closed_bit(index) || costs_[index] <= cost) {
-        return;
+    if (index < cells_.size()) {
+        relax(index, cost, direction);
     }
-    costs_[index] = cost;
-    directions_[index] = static_cast<std::uint8_t>((direction & 7) + 1);
-    heap_.push_back(Entry{cost, next_sequence_++, index});
-    std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
 bool PathFinder::pop(std::uint32_t& index) {
     while (!heap_.empty()) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        const Entry entry = heap_.back();
-        heap_.pop_back();
+        const Entry entry = heap_.pop();
         if (closed_bit(entry.index) || entry.cost != costs_[entry.index]) {
             continue;  // stale: the cell was reached more cheaply since
         }

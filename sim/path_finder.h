@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/catchment.h"
+#include "sim/search_heap.h"
 #include "sim/tile_pos.h"
 
 namespace tavro::assets {
@@ -27,11 +28,7 @@ public:
         goal = 2,     // entered, handed to the caller, never expanded
     };
 
-    struct Entry {
-        std::uint32_t cost = 0;
-        std::uint32_t sequence = 0;
-        std::uint32_t index = 0;
-    };
+    using Entry = SearchHeap::Entry;  // cost, sequence, index of the window cell
 
     static constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
     static constexpr std::uint8_t kNeutralFactor = 32;
@@ -99,6 +96,15 @@ private:
     bool closed_bit(std::uint32_t index) const { return (closed_[index >> 6] >> (index & 63) & 1) != 0; }
     void close(std::uint32_t index) { closed_[index >> 6] |= std::uint64_t{1} << (index & 63); }
     std::optional<std::uint32_t> shape_index(TilePos tile) const;
+    // Records a cheaper way into a cell that is not yet final and queues it.
+    void relax(std::uint32_t index, std::uint64_t cost, std::uint8_t direction) {
+        if (cost >= costs_[index] || closed_bit(index)) {
+            return;
+        }
+        costs_[index] = static_cast<std::uint32_t>(cost);
+        directions_[index] = static_cast<std::uint8_t>((direction & 7) + 1);
+        heap_.push(Entry{static_cast<std::uint32_t>(cost), next_sequence_++, index});
+    }
 
     const IslandMap* map_ = nullptr;
     const assets::BuildingTable* table_ = nullptr;
@@ -112,7 +118,7 @@ private:
     std::vector<std::uint32_t> costs_;
     std::vector<std::uint8_t> directions_;  // 0 none, else 1 + the direction of the step into the cell
     std::vector<std::uint64_t> closed_;
-    std::vector<Entry> heap_;
+    SearchHeap heap_;
     std::uint32_t next_sequence_ = 0;
     std::optional<std::uint32_t> start_;
 };
