@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <queue>
@@ -15,6 +16,7 @@
 
 #include "sim/island_map.h"
 #include "sim/world.h"
+#include "tests/sim/sample_world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim {
@@ -78,6 +80,13 @@ TEST(PathFinder, WindowOfTheCatchment) {
         EXPECT_EQ(finder.origin(), (TilePos{c.catchment.centre.x - c.catchment.radius,
                                             c.catchment.centre.y - c.catchment.radius}));
     }
+    // A window at the ends of the number range is moved inward, so that every
+    // tile of it can be named.
+    finder.begin(ground.map, ground.table, Catchment{TilePos{INT32_MAX, INT32_MIN}, 255, 1, 0},
+                 WalkClass::water, 0, true);
+    EXPECT_EQ(finder.origin(), (TilePos{INT32_MAX - 511, INT32_MIN}));
+    EXPECT_EQ(finder.cell(TilePos{INT32_MAX - 255, INT32_MIN + 255}), Cell::open);
+    EXPECT_TRUE(finder.start_search(TilePos{INT32_MAX - 255, INT32_MIN + 255}));
 }
 
 TEST(PathFinder, RadiusOneIsASquareAndCirclesFromRadiusTwoLoseTheirCorners) {
@@ -474,6 +483,36 @@ TEST(PathFinder, ACopiedWorldGivesTheSamePaths) {
     EXPECT_EQ(first, run(copy));
     EXPECT_GT(std::count_if(first.begin(), first.end(), [](const auto& r) { return r.first.has_value(); }),
               50);
+}
+
+TEST(PathFinder, TheSampleTownsRoadsJoinItsWarehouseHousesAndField) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_TRUE(loaded.warnings.empty());
+    const World& world = loaded.value();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    const IslandMap& map = world.islands[0].map;
+    const assets::BuildingType& warehouse = *table.by_id(20000 + halvwrite::kSampleWarehouse);
+    const Catchment catchment = catchment_of(warehouse, 0, TilePos{4, 4});
+    PathFinder finder;
+    finder.begin(map, table, catchment, WalkClass::road, 0, true);
+    finder.open_footprint(TilePos{4, 4}, warehouse.size_x, warehouse.size_y);
+    // The carrier leaves the warehouse for the road beside the field, then the
+    // road below the last house.
+    for (const TilePos goal : {TilePos{2, 7}, TilePos{8, 7}}) {
+        finder.set(goal, PathFinder::Cell::goal, 32);
+        const auto found = finder.search(TilePos{4, 4}, [goal](TilePos tile) { return tile == goal; });
+        ASSERT_TRUE(found.has_value());
+        const Path way = path(finder, goal);
+        ASSERT_FALSE(way.empty());
+        for (const TilePos tile : way) {
+            const assets::BuildingType* type = type_of_cell(
+                table, map.cell(static_cast<std::uint32_t>(tile.x), static_cast<std::uint32_t>(tile.y)));
+            ASSERT_NE(type, nullptr);
+            const bool footprint = tile.x >= 4 && tile.x <= 5 && tile.y >= 4 && tile.y <= 5;
+            EXPECT_TRUE(footprint || type->kind == 1) << tile.x << "," << tile.y;
+        }
+    }
 }
 
 }  // namespace
