@@ -1,6 +1,6 @@
 // Stands in for the program until it has a start-up of its own: it opens an
-// installation, builds the Worlds of its sample scenario and savegame, checks
-// them and says what they hold.
+// installation, builds the Worlds of its sample scenario and of the savegames
+// that Game.dat names, checks them and says what they hold.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +8,9 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/game_directory.h"
+#include "assets/savegame_slots.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/text_encoding.h"
 #include "sim/load_world.h"
 #include "sim/validate.h"
 
@@ -63,6 +66,30 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
     return valid;
 }
 
+// The savegames that Game.dat names, each loaded as a World.
+bool show_slots(const ta::GameDirectory& directory, const ta::BuildingTable& buildings) {
+    const auto path = directory.resolve("Game.dat");
+    if (!path) {
+        std::fprintf(stderr, "tavrolan-stage: Game.dat not found in the installation\n");
+        return false;
+    }
+    auto bytes = halvkit::core::read_file(*path);
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", bytes.error().message.c_str());
+        return false;
+    }
+    const std::string text(bytes.value().begin(), bytes.value().end());
+    bool all = true;
+    for (const ta::SavegameSlot& slot : ta::parse_savegame_slots(text)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "slot %2u", slot.number);
+        const std::string label =
+            number + std::string(" \"") + halvkit::core::cp1252_to_utf8(slot.name) + "\"";
+        all = show(directory, buildings, label.c_str(), slot.file.c_str()) && all;
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +107,6 @@ int main(int argc, char** argv) {
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
     const bool scenario =
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegame =
-        show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
-    return scenario && savegame ? 0 : 1;
+    const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
+    return scenario && savegames ? 0 : 1;
 }
