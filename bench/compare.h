@@ -2,9 +2,10 @@
 
 // Runs the registered benchmarks and then prints, for each pair named
 // "<subject>/kit" and "<subject>/reference", how many times longer the kit
-// takes than the reference (below 1 means the kit is faster). With
-// repetitions the ratio is that of the two medians, whether the single runs
-// are reported or only the aggregates.
+// takes than the reference (below 1 means the kit is faster), by the wall
+// clock and by the CPU time of the measuring thread (which other load on a
+// shared machine disturbs less). With repetitions each ratio is that of the
+// two medians, whether the single runs are reported or only the aggregates.
 //
 // The allocator keeps its default settings, as in the program. Given
 // --raised_malloc_thresholds, malloc's mmap and trim thresholds go up to
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,9 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations <= 0) continue;
             // Seconds per iteration, whatever unit each benchmark displays.
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const auto iterations = static_cast<double>(run.iterations);
+            const Seconds seconds{run.real_accumulated_time / iterations,
+                                  run.cpu_accumulated_time / iterations};
             Timing& timing = timings_[run.run_name.str()];
             if (run.run_type == Run::RT_Iteration) {
                 timing.runs.push_back(seconds);
@@ -49,26 +53,41 @@ public:
             reference_name.replace(at, 4, "/reference");
             const auto reference = timings_.find(reference_name);
             if (reference == timings_.end()) continue;
-            const double kit_median = kit.median_time();
-            const double reference_median = reference->second.median_time();
-            if (kit_median <= 0 || reference_median <= 0) continue;
-            std::printf("ratio %-44s kit/reference = %.2f (medians of %zu runs)\n", name.c_str(),
-                        kit_median / reference_median, kit.count());
+            const Seconds kit_median = kit.median_time();
+            const Seconds reference_median = reference->second.median_time();
+            if (reference_median.real <= 0 || reference_median.cpu <= 0) continue;
+            std::printf("ratio %-44s kit/reference = %.2f (CPU time %.2f; medians of %zu runs)\n",
+                        name.c_str(), kit_median.real / reference_median.real,
+                        kit_median.cpu / reference_median.cpu, kit.count());
         }
     }
 
 private:
+    struct Seconds {
+        double real = 0;
+        double cpu = 0;
+    };
+
+    static double median_of(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
     struct Timing {
-        std::vector<double> runs;
-        double median = 0;  // the reported aggregate, where there is one
+        std::vector<Seconds> runs;
+        std::optional<Seconds> median;  // the reported aggregate, where there is one
         std::size_t repetitions = 0;
 
-        double median_time() const {
-            if (median > 0 || runs.empty()) return median;
-            std::vector<double> sorted = runs;
-            std::sort(sorted.begin(), sorted.end());
-            const std::size_t n = sorted.size();
-            return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        Seconds median_time() const {
+            if (median || runs.empty()) return median.value_or(Seconds{});
+            std::vector<double> real;
+            std::vector<double> cpu;
+            for (const Seconds& run : runs) {
+                real.push_back(run.real);
+                cpu.push_back(run.cpu);
+            }
+            return {median_of(real), median_of(cpu)};
         }
         std::size_t count() const { return std::max(repetitions, runs.size()); }
     };
