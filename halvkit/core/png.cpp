@@ -575,9 +575,11 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
 
     // The rows are unpacked a batch at a time and converted as they come, so
     // the only buffer of the image's size is the image itself. RGBA rows of
-    // 8 bits are unfiltered straight into it.
+    // 8 bits are unfiltered straight into it. Its memory is reserved at once
+    // but filled only as rows come, so a file that claims far more than its
+    // data holds costs address space, not memory.
     PngImage image{h.width, h.height, {}};
-    image.pixels.resize(static_cast<std::size_t>(std::uint64_t{h.width} * h.height * 4));
+    image.pixels.reserve(static_cast<std::size_t>(std::uint64_t{h.width} * h.height * 4));
     const std::size_t out_stride = std::size_t{h.width} * 4;
     const bool direct = h.colour_type == 6 && h.depth == 8;
     const std::size_t batch_rows = std::min<std::size_t>(h.height, std::max<std::size_t>(1, kBatch / stride));
@@ -599,6 +601,8 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
         if (!reader.read(std::span<std::uint8_t>(batch.data(), count * stride))) {
             return damaged("the pixel data is damaged");
         }
+        // Within the reserved size: the rows already made stay where they are.
+        image.pixels.resize((first + count) * out_stride);
         for (std::size_t r = 0; r < count && !bad_filter; ++r) {
             const std::uint8_t* src = batch.data() + r * stride;
             std::uint8_t* px = image.pixels.data() + (first + r) * out_stride;
