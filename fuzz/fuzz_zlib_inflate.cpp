@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto r = hc::zlib_inflate(stream, want);
             if (r.index() == 0 && std::get<0>(r).size() != want) std::abort();
             // Reserving the whole size at once, or reading the stream in two
-            // pieces and uneven reads, must decide alike.
+            // segments and uneven reads, must decide alike.
             auto whole = hc::zlib_inflate(stream, want, hc::InflateReserve::whole);
             if (whole.ok() != r.ok() || (r.ok() && whole.value() != r.value())) std::abort();
             if (hc::inflate_size_possible(stream.size(), want)) {

@@ -128,8 +128,8 @@ struct InflateReader::Stream {
     bool initialised = false;
 };
 
-InflateReader::InflateReader(std::vector<std::span<const std::uint8_t>> pieces)
-    : stream_(std::make_unique<Stream>()), pieces_(std::move(pieces)) {
+InflateReader::InflateReader(std::vector<std::span<const std::uint8_t>> segments)
+    : stream_(std::make_unique<Stream>()), segments_(std::move(segments)) {
     stream_->initialised = inflateInit(&stream_->z) == Z_OK;
     failed_ = !stream_->initialised;
 }
@@ -141,16 +141,16 @@ InflateReader::~InflateReader() {
 // Hands zlib the next input, at most 2^32 - 1 bytes at a time; false when
 // none is left.
 bool InflateReader::feed() {
-    while (next_piece_ < pieces_.size()) {
-        std::span<const std::uint8_t>& piece = pieces_[next_piece_];
-        if (piece.empty()) {
-            ++next_piece_;
+    while (next_segment_ < segments_.size()) {
+        std::span<const std::uint8_t>& segment = segments_[next_segment_];
+        if (segment.empty()) {
+            ++next_segment_;
             continue;
         }
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), kMaxChunk));
-        stream_->z.next_in = input_pointer(piece);
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(segment.size(), kMaxChunk));
+        stream_->z.next_in = input_pointer(segment);
         stream_->z.avail_in = static_cast<uInt>(take);
-        piece = piece.subspan(take);
+        segment = segment.subspan(take);
         return true;
     }
     return false;
@@ -193,8 +193,8 @@ bool InflateReader::at_end() {
         }
     }
     if (failed_ || z.avail_in != 0) return false;
-    for (std::size_t i = next_piece_; i < pieces_.size(); ++i) {
-        if (!pieces_[i].empty()) return false;
+    for (std::size_t i = next_segment_; i < segments_.size(); ++i) {
+        if (!segments_[i].empty()) return false;
     }
     return true;
 }

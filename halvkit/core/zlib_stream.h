@@ -46,11 +46,11 @@ bool inflate_size_possible(std::uint64_t packed, std::uint64_t size);
 
 // A zlib-format stream unpacked into the caller's buffers one after the
 // other, for readers that use the data as it comes (an image's rows): no
-// buffer for the whole output. The input may arrive in consecutive pieces
+// buffer for the whole output. The input may arrive in consecutive segments
 // (an image's data chunks); they must outlive the reader.
 class InflateReader {
 public:
-    explicit InflateReader(std::vector<std::span<const std::uint8_t>> pieces);
+    explicit InflateReader(std::vector<std::span<const std::uint8_t>> segments);
     ~InflateReader();
     InflateReader(const InflateReader&) = delete;
     InflateReader& operator=(const InflateReader&) = delete;
@@ -68,8 +68,8 @@ private:
     bool feed();
 
     std::unique_ptr<Stream> stream_;
-    std::vector<std::span<const std::uint8_t>> pieces_;
-    std::size_t next_piece_ = 0;
+    std::vector<std::span<const std::uint8_t>> segments_;
+    std::size_t next_segment_ = 0;
     bool failed_ = false;
     bool ended_ = false;
 };

@@ -326,18 +326,18 @@ TEST(ZlibStream, PrefixRefusesCorruptData) {
 
 namespace {
 
-// The stream's bytes as pieces cut at the given lengths (the rest as a last
-// piece), with an empty piece in between to be passed over.
-std::vector<std::span<const std::uint8_t>> pieces_of(const Bytes& bytes, std::vector<std::size_t> cuts) {
-    std::vector<std::span<const std::uint8_t>> pieces;
+// The stream's bytes as segments cut at the given lengths (the rest as a last
+// segment), with an empty segment in between to be passed over.
+std::vector<std::span<const std::uint8_t>> segments_of(const Bytes& bytes, std::vector<std::size_t> cuts) {
+    std::vector<std::span<const std::uint8_t>> segments;
     std::size_t at = 0;
     for (const std::size_t cut : cuts) {
-        pieces.push_back(std::span<const std::uint8_t>(bytes).subspan(at, cut));
-        pieces.push_back({});
+        segments.push_back(std::span<const std::uint8_t>(bytes).subspan(at, cut));
+        segments.push_back({});
         at += cut;
     }
-    pieces.push_back(std::span<const std::uint8_t>(bytes).subspan(at));
-    return pieces;
+    segments.push_back(std::span<const std::uint8_t>(bytes).subspan(at));
+    return segments;
 }
 
 // Reads `data.size()` bytes in reads of the given length and says whether
@@ -355,7 +355,7 @@ bool read_all(hc::InflateReader& reader, const Bytes& data, std::size_t read_len
 
 }  // namespace
 
-TEST(InflateReader, ReadsAStreamInAnyPiecesAndReads) {
+TEST(InflateReader, ReadsAStreamInAnySegmentsAndReads) {
     const Bytes data = sample_data(300000);
     const Bytes zlib = zlib_stream(data);
     const struct {
@@ -367,11 +367,11 @@ TEST(InflateReader, ReadsAStreamInAnyPiecesAndReads) {
         {{1, 1, 1}, 7},
         {{zlib.size() / 3, zlib.size() / 3}, 4097},
         {{zlib.size() - 1}, 65536},
-        {{zlib.size() - 4}, 300},  // the checksum in a piece of its own
+        {{zlib.size() - 4}, 300},  // the checksum in a segment of its own
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cuts.size() << " cuts, reads of " << c.read_length);
-        hc::InflateReader reader(pieces_of(zlib, c.cuts));
+        hc::InflateReader reader(segments_of(zlib, c.cuts));
         EXPECT_TRUE(read_all(reader, data, c.read_length));
         EXPECT_TRUE(reader.at_end());
     }
@@ -383,7 +383,7 @@ TEST(InflateReader, ReportsStreamsThatAreNotExactlyRead) {
 
     // More data than is read: not at the end.
     {
-        hc::InflateReader reader(pieces_of(zlib, {100}));
+        hc::InflateReader reader(segments_of(zlib, {100}));
         EXPECT_TRUE(reader.read({}));
         Bytes part(data.size() - 1);
         EXPECT_TRUE(reader.read(part));
@@ -391,16 +391,16 @@ TEST(InflateReader, ReportsStreamsThatAreNotExactlyRead) {
     }
     // Less data than is read.
     {
-        hc::InflateReader reader(pieces_of(zlib, {}));
+        hc::InflateReader reader(segments_of(zlib, {}));
         Bytes more(data.size() + 1);
         EXPECT_FALSE(reader.read(more));
         EXPECT_FALSE(reader.at_end());
     }
-    // A byte behind the stream, in the last piece or in a piece of its own.
+    // A byte behind the stream, in the last segment or in a segment of its own.
     Bytes trailing = zlib;
     trailing.push_back(0);
     for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{}, {zlib.size()}}) {
-        hc::InflateReader reader(pieces_of(trailing, cuts));
+        hc::InflateReader reader(segments_of(trailing, cuts));
         EXPECT_TRUE(read_all(reader, data, 1000));
         EXPECT_FALSE(reader.at_end());
     }
@@ -410,7 +410,7 @@ TEST(InflateReader, ReportsStreamsThatAreNotExactlyRead) {
     Bytes bad_checksum = zlib;
     bad_checksum.back() ^= 1;
     for (const Bytes* stream : {&cut, static_cast<const Bytes*>(&bad_checksum)}) {
-        hc::InflateReader reader(pieces_of(*stream, {10}));
+        hc::InflateReader reader(segments_of(*stream, {10}));
         Bytes all(data.size());
         EXPECT_FALSE(reader.read(all) && reader.at_end());
     }
@@ -418,7 +418,7 @@ TEST(InflateReader, ReportsStreamsThatAreNotExactlyRead) {
     {
         Bytes garbage = zlib;
         for (std::size_t i = 2; i < 40; ++i) garbage[i] = 0xFF;
-        hc::InflateReader reader(pieces_of(garbage, {}));
+        hc::InflateReader reader(segments_of(garbage, {}));
         Bytes all(data.size());
         EXPECT_FALSE(reader.read(all));
         Bytes one(1);
