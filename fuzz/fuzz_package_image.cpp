@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t switches = data[6];
     const std::span<const std::uint8_t> png(data + 7, size - 7);
 
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("tavro_fuzz_package_image_" + std::to_string(::getpid()) + ".png");
+    static const ScratchFile scratch;
+    const std::filesystem::path& file = scratch.path;
     if (!halvkit::core::write_file(file, png).ok()) return 0;
     image.files[0] = file;
     if ((switches & 1) != 0) image.files[1] = file;
