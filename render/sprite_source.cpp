@@ -26,16 +26,20 @@ bool decode_rgba(const assets::SpriteSheet& sheet, const assets::Palette& palett
     width = image.width;
     height = image.height;
     const std::size_t pixel_count = std::size_t{image.width} * image.height;
-    rgba.assign(pixel_count * 4, 0);
+    // Every byte is written below, so a reused buffer needs no clearing first.
+    rgba.resize(pixel_count * 4);
     // A true-colour sprite brings its own colours.
     if (image.rgba.size() == rgba.size()) {
         std::memcpy(rgba.data(), image.rgba.data(), rgba.size());
         return true;
     }
-    for (std::size_t i = 0; i < pixel_count && i < image.opaque.size(); ++i) {
-        if (image.opaque[i] == 0) continue;
-        const assets::Rgba& colour = palette.colours[image.pixels[i]];
+    for (std::size_t i = 0; i < pixel_count; ++i) {
         std::uint8_t* p = rgba.data() + 4 * i;
+        if (i >= image.opaque.size() || image.opaque[i] == 0) {
+            std::memset(p, 0, 4);
+            continue;
+        }
+        const assets::Rgba& colour = palette.colours[image.pixels[i]];
         p[0] = colour.r;
         p[1] = colour.g;
         p[2] = colour.b;
