@@ -46,6 +46,16 @@ public:
     }
 };
 
+// Claims a huge number of sprites and is never asked about one of them.
+class CountingSource : public tr::SpriteSource {
+public:
+    unsigned n;
+    explicit CountingSource(unsigned count) : n(count) {}
+    unsigned count() const override { return n; }
+    void size(unsigned, unsigned&, unsigned&) const override { ADD_FAILURE() << "size asked"; }
+    bool pixels(unsigned, std::vector<std::uint8_t>&) const override { return false; }
+};
+
 std::size_t count_nonzero(const Bytes& bytes) {
     std::size_t n = 0;
     for (std::uint8_t b : bytes) n += b != 0;
@@ -216,6 +226,27 @@ TEST(SpriteAtlas, RequestsThatFailGiveNoAtlas) {
         EXPECT_EQ(built.error().kind, *c.kind);
         EXPECT_EQ(built.error().message, c.message);
     }
+}
+
+TEST(SpriteAtlas, NumbersAndPagesStayWithinTheirFields) {
+    // Atlas numbers would run into the diamonds' special sprite numbers.
+    const CountingSource half(0x80000000u);
+    auto built = tr::SpriteAtlas::build(Sources{&half, &half}, 64, nullptr);
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.error().kind, hc::ErrorKind::invalid);
+    EXPECT_EQ(built.error().message, "too many sprites for an atlas");
+
+    // A page index is 16 bits: one 1 × 1 sprite per page of 2 × 2 fills 65536 pages.
+    const FakeSource pages(std::vector<Sprite>(65536, solid(1, 1, 3)));
+    const FakeSource one_more({solid(1, 1, 4)});
+    auto full = tr::SpriteAtlas::build(Sources{&pages}, 2, nullptr);
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(full.value().pages.size(), 65536u);
+    EXPECT_EQ(full.value().rect(65535), (tr::AtlasRect{65535, 0, 0, 1, 1}));
+    built = tr::SpriteAtlas::build(Sources{&pages, &one_more}, 2, nullptr);
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.error().kind, hc::ErrorKind::invalid);
+    EXPECT_EQ(built.error().message, "the sprites need more than 65536 atlas pages");
 }
 
 TEST(SpriteAtlas, SpritesWithoutPixelsGetTheZeroRectangle) {
