@@ -2,6 +2,7 @@
 
 #include "assets/cod.h"
 #include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -11,6 +12,7 @@ namespace halvwrite {
 namespace {
 
 constexpr std::int64_t kIdBase = 20000;
+using tavro::assets::Gadget;
 
 void kind(CodBuilder& b, std::int64_t record, std::int64_t id, std::string_view kind_name, std::uint32_t gfx,
           std::int64_t size = 1) {
@@ -87,27 +89,136 @@ Bytes sample_haeuser_cod() {
     return tavro::assets::encode_cod(sample_haeuser_text());
 }
 
+std::vector<TextSection> sample_text_sections() {
+    std::vector<TextSection> sections = full_text_sections();
+    // The build menu names the warehouse (22101) and the grain field (21301).
+    find_section(sections, "HAFEN")->lines[0] = "Warehouse";
+    find_section(sections, "FARM")->lines[4] = "Grain field";
+    find_section(sections, "WOHNHAUS")->lines[0] = "House";
+    return sections;
+}
+
 std::string sample_text_text() {
-    // Line n of WARE names good n; the sample trades food (14) and cloth (19).
-    std::string text = "[WARE]\n";
-    const char* wares[] = {
-        "",       "",      "Iron ore", "Gold",   "Wool",    "Sugar",   "Tobacco", "Cattle",
-        "Grain",  "Flour", "Iron",     "Swords", "Muskets", "Cannons", "Food",    "Tobacco products",
-        "Spices", "Cocoa", "Liquor",   "Cloth",  "Clothes"};
-    for (const char* ware : wares) {
-        text += ware;
-        text += '\n';
-    }
-    text += "[END]\n[HAUS]\nSea\nGrass\nBeach\nRoad\nWarehouse\nHouse\nGrain field\n[END]\n";
-    return text;
+    return text_cod_text(sample_text_sections());
 }
 
 Bytes sample_text_cod() {
     return tavro::assets::encode_cod(sample_text_text());
 }
 
+std::vector<GameDatSlot> sample_slots() {
+    return {{0, "Sample game"}, {3, "Harbour town"}, {12, "Spring"}};
+}
+
 std::string sample_game_dat() {
-    return "Objekt: SPIELNAME\r\n\tName: 0, \"Sample game\"\r\nEndObj\r\n";
+    return game_dat_text(sample_slots());
+}
+
+std::vector<std::pair<std::string, std::string>> sample_gadget_includes() {
+    CodBuilder common;
+    common.comment("constants the sample's panels share");
+    gad_constant(common, "GFXWARE", 192);
+    gad_constant(common, "GFXBAUMAT", 240);
+    gad_constant(common, "BLK_START", 5);
+    gad_include(common, "Shared/Colours.GAD");
+
+    CodBuilder colours;
+    colours.comment("colours of texts and marks");
+    gad_constant(colours, "COL_TEXT", 255);
+    gad_constant(colours, "COL_MARK", 128);
+    return {{"GADDATA/Common.gad", common.text}, {"GADDATA/shared/colours.gad", colours.text}};
+}
+
+namespace {
+
+const std::vector<std::pair<std::string, std::int32_t>> kSharedConstants = {
+    {"GFXWARE", 192}, {"GFXBAUMAT", 240}, {"BLK_START", 5}, {"COL_TEXT", 255}, {"COL_MARK", 128}};
+
+Gadget gadget(std::int32_t id, std::uint8_t kind, std::array<std::int32_t, 2> position,
+              std::array<std::int32_t, 2> size, std::int32_t graphic) {
+    Gadget g;
+    g.id = id;
+    g.kind = kind;
+    g.position = position;
+    g.size = size;
+    g.graphic = graphic;
+    return g;
+}
+
+SampleLayout layout(std::string name, std::string path, std::string_view comment,
+                    std::vector<std::pair<std::int64_t, Gadget>> gadgets,
+                    std::vector<std::pair<std::string, std::int32_t>> own_constants) {
+    CodBuilder b;
+    b.comment(comment);
+    gad_include(b, "COMMON.GAD");
+    for (const auto& [constant, value] : own_constants) gad_constant(b, constant, value);
+    for (const auto& [number, g] : gadgets) gad_gadget(b, number, g);
+    SampleLayout out{std::move(name), std::move(path), std::move(gadgets), kSharedConstants, b.text};
+    out.constants.insert(out.constants.end(), own_constants.begin(), own_constants.end());
+    return out;
+}
+
+SampleLayout control_layout() {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    for (std::uint8_t kind = 0; kind < tavro::assets::kGadgetKindNames.size(); ++kind) {
+        Gadget g = gadget(30001 + kind, kind, {10 + 20 * kind, 4}, {18, 18}, 192 + kind);
+        g.colour = {kind, 255 - kind};
+        g.press_step = kind % 2;
+        gadgets.emplace_back(kind, g);
+    }
+    // Flags spread over the gadgets, a base drawn beneath, offsets.
+    Gadget& button = gadgets[2].second;
+    button.base = 3;
+    button.base_flag = true;
+    button.base_when_selected = true;
+    button.flip_flag = true;
+    button.menu_flag = true;
+    button.position_offset = {-2, 1};
+    Gadget& raster = gadgets[3].second;
+    raster.raster_flag = true;
+    raster.alpha_flag = true;
+    raster.clip_flag = true;
+    raster.block = 5;
+    Gadget& row = gadgets[5].second;
+    row.row_flag = true;
+    row.no_select = true;
+    row.select_move = true;
+    row.no_draw = true;
+    // Record 12 after a gap: a horizontal slider whose size follows the gadget.
+    Gadget slider = gadget(30020, 8, {10, 40}, {120, 14}, 0);
+    slider.slider = true;
+    slider.slider_horizontal = true;
+    slider.slider_offset = {2, -1};
+    gadgets.emplace_back(12, slider);
+    return layout("CTRL.GAD", "GADDATA/Ctrl.GAD", "control panel of the sample", std::move(gadgets), {});
+}
+
+SampleLayout build_layout() {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    for (std::int32_t n = 1; n <= 8; ++n)
+        gadgets.emplace_back(n, gadget(31000 + n, 2, {8 + 36 * (n - 1), 2}, {34, 34}, 300 + n));
+    return layout("BAU.GAD", "GADDATA/bau.gad", "the build menu's category buttons", std::move(gadgets),
+                  {{"GFXBAUHAUS", 300}});
+}
+
+SampleLayout bar_layout() {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    gadgets.emplace_back(0, gadget(32001, 5, {4, 2}, {200, 12}, 0));
+    gadgets.emplace_back(1, gadget(32002, 6, {210, 2}, {100, 12}, 0));
+    gadgets.emplace_back(2, gadget(32003, 7, {320, 2}, {60, 12}, 0));
+    Gadget bar = gadget(32004, 9, {390, 4}, {80, 8}, 0);
+    bar.colour = {128, 255};
+    bar.slider = true;
+    bar.slider_vertical = true;
+    bar.slider_size = {6, 0};
+    gadgets.emplace_back(3, bar);
+    return layout("LEIST.GAD", "GADDATA/LEIST.gad", "the status bar", std::move(gadgets), {{"BLK_BAR", 7}});
+}
+
+}  // namespace
+
+std::vector<SampleLayout> sample_gadget_layouts() {
+    return {control_layout(), build_layout(), bar_layout()};
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root) {
@@ -120,8 +231,15 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     spec.files.emplace_back("Text.cod", sample_text_cod());
     const std::string game_dat = sample_game_dat();
     spec.files.emplace_back("Game.dat", Bytes(game_dat.begin(), game_dat.end()));
+    for (const SampleLayout& l : sample_gadget_layouts())
+        spec.files.emplace_back(l.path, Bytes(l.text.begin(), l.text.end()));
+    for (const auto& [path, text] : sample_gadget_includes())
+        spec.files.emplace_back(path, Bytes(text.begin(), text.end()));
     spec.files.emplace_back(kSampleScenarioPath, sample_scenario());
-    spec.files.emplace_back(kSampleSavegamePath, sample_savegame());
+    const Bytes savegame = sample_savegame();
+    for (const GameDatSlot& slot : sample_slots()) {
+        spec.files.emplace_back(savegame_path(slot.number), savegame);
+    }
     auto written = write_installation(root, spec);
     if (written.index() == 1) {
         return written;

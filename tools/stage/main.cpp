@@ -1,7 +1,8 @@
 // Stands in for the program until it has a start-up of its own: it opens an
-// installation, builds the Worlds of its sample scenario and savegame, checks
-// them and says what they hold, and packs the large map sheets into an atlas
-// whose first page it writes as a PNG file to look at.
+// installation, builds the Worlds of its sample scenario and of the savegames
+// that Game.dat names, checks them and says what they hold, and packs the
+// large map sheets into an atlas whose first page it writes as a PNG file to
+// look at.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/game_directory.h"
+#include "assets/savegame_slots.h"
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "halvkit/core/text_encoding.h"
 #include "render/sprite_atlas.h"
 #include "sim/load_world.h"
 #include "sim/validate.h"
@@ -127,6 +130,30 @@ bool pack_gfx(const ta::GameDirectory& directory, const std::filesystem::path& p
     return true;
 }
 
+// The savegames that Game.dat names, each loaded as a World.
+bool show_slots(const ta::GameDirectory& directory, const ta::BuildingTable& buildings) {
+    const auto path = directory.resolve("Game.dat");
+    if (!path) {
+        std::fprintf(stderr, "tavrolan-stage: Game.dat not found in the installation\n");
+        return false;
+    }
+    auto bytes = halvkit::core::read_file(*path);
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", bytes.error().message.c_str());
+        return false;
+    }
+    const std::string text(bytes.value().begin(), bytes.value().end());
+    bool all = true;
+    for (const ta::SavegameSlot& slot : ta::parse_savegame_slots(text)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "slot %2u", slot.number);
+        const std::string label =
+            number + std::string(" \"") + halvkit::core::cp1252_to_utf8(slot.name) + "\"";
+        all = show(directory, buildings, label.c_str(), slot.file.c_str()) && all;
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,8 +171,7 @@ int main(int argc, char** argv) {
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
     const bool scenario =
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegame =
-        show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
+    const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
     const bool packed = pack_gfx(std::get<0>(directory), argc == 3 ? std::filesystem::path(argv[2]) : "");
-    return scenario && savegame && packed ? 0 : 1;
+    return scenario && savegames && packed ? 0 : 1;
 }
