@@ -55,7 +55,7 @@ public:
             unsigned page_size, const AtlasThreads& threads)
         : sources_(sources), entries_(entries), page_size_(page_size), threads_(threads) {}
 
-    // Fetches the batch that starts at sorted entry `first`; true when it holds `at`.
+    // Fetches the pixels of the batch that starts at sorted entry `first`.
     void fetch(std::size_t first) {
         begin_ = first;
         end_ = first;
@@ -320,6 +320,18 @@ hc::Result<SpriteAtlas> SpriteAtlas::build(std::span<const SpriteSource* const> 
     std::uint64_t y = 0;
     std::uint64_t shelf = 0;
     bool fetched_any = false;
+    const auto add_page = [&atlas, &x, &y, &shelf, page_size]() -> bool {
+        if (atlas.pages.size() >= kMaxPages) return false;
+        RgbaImage page;
+        page.width = static_cast<std::int32_t>(page_size);
+        page.height = static_cast<std::int32_t>(page_size);
+        page.pixels.assign(std::size_t{page_size} * page_size * 4, 0);
+        atlas.pages.push_back(std::move(page));
+        x = 0;
+        y = 0;
+        shelf = 0;
+        return true;
+    };
     for (std::size_t at = 0; at < entries.size(); ++at) {
         if (cancel != nullptr && cancel->load()) return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
         const Entry& e = entries[at];
@@ -334,18 +346,6 @@ hc::Result<SpriteAtlas> SpriteAtlas::build(std::span<const SpriteSource* const> 
         }
         if (!fetcher.fetched(at)) continue;
 
-        const auto add_page = [&atlas, &x, &y, &shelf, page_size]() -> bool {
-            if (atlas.pages.size() >= kMaxPages) return false;
-            RgbaImage page;
-            page.width = static_cast<std::int32_t>(page_size);
-            page.height = static_cast<std::int32_t>(page_size);
-            page.pixels.assign(std::size_t{page_size} * page_size * 4, 0);
-            atlas.pages.push_back(std::move(page));
-            x = 0;
-            y = 0;
-            shelf = 0;
-            return true;
-        };
         bool room = !atlas.pages.empty() || add_page();
         if (x + e.width + 1 > page_size) {
             y += shelf;
