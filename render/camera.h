@@ -88,7 +88,7 @@ std::optional<TilePos> world_ground_tile_at(const WorldView& view, double px, do
 void world_tile_center(const WorldView& view, std::uint32_t tx, std::uint32_t ty, std::int64_t& px,
                        std::int64_t& py);
 void world_pixel_size(const WorldView& view, std::int64_t& width, std::int64_t& height);
-// The lift in pixels of the building or ground piece on a world tile, as the
+// The lift in pixels of the building or ground on a world tile, as the
 // given player sees it (255: everything as it is).
 std::int32_t tile_elevation(const sim::World& world, const assets::BuildingTable* buildings,
                             std::uint8_t player, std::uint32_t tx, std::uint32_t ty, Zoom zoom);

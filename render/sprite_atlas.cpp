@@ -198,14 +198,14 @@ void blit_outline(const DrawCommand& c, Target& target, std::int64_t ox, std::in
         const struct {
             std::int64_t column;
             std::uint8_t bit;
-        } pieces[2] = {
+        } dashes[2] = {
             {std::int64_t{c.x} + n - 2 - 2 * k, upper ? DrawCommand::kUpperLeft : DrawCommand::kLowerLeft},
             {std::int64_t{c.x} + n + 2 * k, upper ? DrawCommand::kUpperRight : DrawCommand::kLowerRight},
         };
-        for (const auto& piece : pieces) {
-            if ((c.edges & piece.bit) == 0) continue;
+        for (const auto& dash : dashes) {
+            if ((c.edges & dash.bit) == 0) continue;
             for (std::int64_t dx = 0; dx < 2; ++dx) {
-                if (std::uint8_t* d = target.at(piece.column + dx - ox, t - oy)) {
+                if (std::uint8_t* d = target.at(dash.column + dx - ox, t - oy)) {
                     d[0] = c.r;
                     d[1] = c.g;
                     d[2] = c.b;
