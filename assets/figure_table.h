@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kMaxAnims = 64;
 
 // The sprite sheets a figure's `block` chooses.
 enum class FigureSheet : std::uint8_t {
-    buildings = 0,  // "stadtfld.bsh", also the buildings and ground
+    buildings = 0,  // "stadtfld.bsh": buildings and ground
     soldiers = 1,
     ships = 2,
     carriers = 3,
