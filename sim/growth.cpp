@@ -48,4 +48,9 @@ void add_missing_growth(World& world, const assets::BuildingTable& buildings) {
     }
 }
 
+// Crops stand still until their growth is written.
+std::uint32_t advance_growth(World&, const assets::BuildingTable&, std::uint32_t) {
+    return 0;
+}
+
 }  // namespace tavro::sim

@@ -175,7 +175,7 @@ struct World {
     std::string scenario_script;
     std::vector<std::uint8_t> editor_state;
     std::optional<PlannedIslands> planned_islands;
-    std::array<std::uint8_t, 16> rule_copy{};
+    RuleCopy rule_copy;
     std::int32_t max_cities_per_island = 7;
     std::vector<CostBuilding> cost_buildings;
     std::unordered_map<std::uint64_t, std::uint32_t> house_index;

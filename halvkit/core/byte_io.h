@@ -21,6 +21,16 @@ struct ByteWriter {
     void i64(std::int64_t v);
     // A 32-bit length, then the bytes.
     void string(std::string_view text);
+    // Overwrites the u32 written at `at` (a length that is known only after
+    // what follows it). A position without four written bytes changes nothing.
+    void patch_u32(std::size_t at, std::uint32_t v) {
+        if (at > bytes.size() || bytes.size() - at < 4) {
+            return;
+        }
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+    }
 
 private:
     void put(std::uint64_t v, int width) {

@@ -1,17 +1,24 @@
 // Stands in for the program until it has a start-up of its own: it opens an
 // installation, builds the Worlds of its sample scenario and of the savegames
-// that Game.dat names, checks them and says what they hold.
+// that Game.dat names, checks them and says what they hold, then runs the
+// sample savegame for a game minute as two twins and a copy reloaded halfway,
+// and says whether they agree.
+#include <cinttypes>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
+#include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "assets/savegame_slots.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 #include "sim/load_world.h"
+#include "sim/simulation.h"
 #include "sim/validate.h"
 
 namespace {
@@ -34,26 +41,36 @@ std::size_t used_missions(const ts::World& world) {
     return count;
 }
 
-// Loads one game of the installation and prints its line; false on failure.
-bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* label,
-          const char* name) {
+// One game of the installation as a World; none, with the reason printed, on failure.
+std::optional<ts::World> load(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                              const char* name, std::vector<std::string>* warnings) {
     const auto path = directory.resolve(name);
     if (!path) {
         std::fprintf(stderr, "tavrolan-stage: %s not found in the installation\n", name);
-        return false;
+        return std::nullopt;
     }
     auto file = ta::ChunkFile::load(*path);
-    if (file.index() == 1) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", std::get<1>(file).message.c_str());
-        return false;
+    if (!file.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", file.error().message.c_str());
+        return std::nullopt;
     }
+    auto loaded = ts::load_world(file.value(), buildings, directory, warnings, ts::WorldStart{});
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s: %s\n", name, loaded.error().message.c_str());
+        return std::nullopt;
+    }
+    return std::move(loaded).value();
+}
+
+// Loads one game of the installation and prints its line; false on failure.
+bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* label,
+          const char* name) {
     std::vector<std::string> warnings;
-    auto loaded = ts::load_world(std::get<0>(file), buildings, directory, &warnings, ts::WorldStart{});
-    if (loaded.index() == 1) {
-        std::fprintf(stderr, "tavrolan-stage: %s: %s\n", name, std::get<1>(loaded).message.c_str());
+    const std::optional<ts::World> loaded = load(directory, buildings, name, &warnings);
+    if (!loaded) {
         return false;
     }
-    const ts::World& world = std::get<0>(loaded);
+    const ts::World& world = *loaded;
     const bool valid = ts::validate(world).index() == 0;
     std::printf(
         "  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
@@ -90,6 +107,94 @@ bool show_slots(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     return all;
 }
 
+std::string clock_text(std::uint64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3600000,
+                  ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+// A game of the stage: its World and the Simulation over it.
+struct Running {
+    std::unique_ptr<ts::World> world;
+    std::unique_ptr<ts::Simulation> simulation;
+    std::uint64_t ticks = 0;
+
+    Running(const ts::World& start, const ta::BuildingTable& buildings, const ta::FigureTable& figures)
+        : world(std::make_unique<ts::World>(start)),
+          simulation(std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{})) {}
+
+    void frame(std::uint32_t real_ms) {
+        const std::uint64_t before = simulation->clock_ms;
+        simulation->advance(real_ms, {});
+        ticks += (simulation->clock_ms - before) / ts::Simulation::kTickMs;
+    }
+};
+
+// Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
+// twins; halfway through, a copy of the first is saved and reloaded and runs
+// on beside them. True when all three agree at the end.
+bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    constexpr std::uint64_t kMinute = 60000;
+    constexpr std::uint32_t kFrameMs = 100;
+    constexpr std::uint32_t kSpeed = 8;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
+        return false;
+    }
+    if (!directory.resolve(name)) {
+        std::printf("No %s to run.\n", name);
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    std::unique_ptr<Running> reloaded;
+    std::uint64_t reloaded_at = 0;
+    const std::uint64_t begin = first.simulation->clock_ms;
+    for (Running* game : {&first, &second}) {
+        game->simulation->set_speed(kSpeed);
+    }
+    std::printf("Running %s for one game minute at speed %u in frames of %u ms:\n", name, kSpeed, kFrameMs);
+    while (first.simulation->clock_ms - begin < kMinute) {
+        first.frame(kFrameMs);
+        second.frame(kFrameMs);
+        if (reloaded) {
+            reloaded->frame(kFrameMs);
+        } else if (first.simulation->clock_ms - begin >= kMinute / 2) {
+            halvkit::core::ByteWriter state;
+            first.simulation->save_state(state);
+            ts::World copy = *first.world;
+            copy.simulation_state = std::move(state.bytes);
+            reloaded = std::make_unique<Running>(copy, buildings, figures.value());
+            reloaded_at = reloaded->simulation->clock_ms;
+            if (reloaded->simulation->state_damaged != 0) {
+                std::fprintf(stderr, "tavrolan-stage: the saved running state could not be read again\n");
+                return false;
+            }
+        }
+    }
+    const std::uint64_t hash = first.simulation->state_hash();
+    const auto line = [&](const char* label, const Running& game, const std::string& note) {
+        std::printf("  %-9s clock %s, %" PRIu64 " ticks%s, hash %016" PRIx64 "\n", label,
+                    clock_text(game.simulation->clock_ms).c_str(), game.ticks, note.c_str(),
+                    game.simulation->state_hash());
+    };
+    line("twin 1", first, "");
+    line("twin 2", second, "");
+    line("reloaded", *reloaded, " since " + clock_text(reloaded_at));
+    const bool agree = second.simulation->state_hash() == hash &&
+                       reloaded->simulation->state_hash() == hash &&
+                       second.simulation->clock_ms == first.simulation->clock_ms &&
+                       reloaded->simulation->clock_ms == first.simulation->clock_ms;
+    std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
+    return agree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +213,6 @@ int main(int argc, char** argv) {
     const bool scenario =
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
     const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
-    return scenario && savegames ? 0 : 1;
+    const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    return scenario && savegames && ran ? 0 : 1;
 }
