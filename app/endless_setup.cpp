@@ -160,19 +160,7 @@ EndlessSetup EndlessSetup::defaults(SetupScope scope) {
 
 EndlessSetup EndlessSetup::original(SetupScope scope) {
     EndlessSetup setup = defaults(scope);
-    sim::Rules& rules = setup.rules;
-    rules.moving = 2;
-    rules.ships = 33;
-    rules.units = 100;
-    rules.resources = false;
-    rules.game_speed = 4;
-    rules.pirate_nests = false;
-    rules.trader_reach = false;
-    rules.ship_purchases = false;
-    rules.computer_cities = false;
-    rules.trade_carts = false;
-    rules = original_balance(rules);
-    for (std::size_t i = 0; i < kBugEntries.size(); ++i) bug_switch(rules.bugs, i) = true;
+    sim::use_halvoria_rules(setup.rules);
     return setup;
 }
 
@@ -707,26 +695,17 @@ sim::OriginalBugs page_bugs(sim::OriginalBugs bugs) {
 }
 
 sim::Rules original_disasters(sim::Rules rules) {
-    rules.droughts = 0;
-    rules.volcanoes = 0;
-    rules.plagues = 0;
-    rules.fires = 0;
+    sim::use_halvoria_disasters(rules);
     return rules;
 }
 
 sim::Rules original_balance(sim::Rules rules) {
-    rules.cities_per_island = 7;
-    rules.bread = false;
-    rules.hunting = false;
-    rules.large_ship_holds = false;
+    sim::use_halvoria_balance(rules);
     return rules;
 }
 
 sim::Rules tavrolan_balance(sim::Rules rules) {
-    rules.cities_per_island = 16;
-    rules.bread = true;
-    rules.hunting = true;
-    rules.large_ship_holds = true;
+    sim::use_tavrolan_balance(rules);
     return rules;
 }
 
