@@ -18,6 +18,9 @@ using Amount = sim::WorldSettings::Amount;
 using Landscape = sim::WorldSettings::Landscape;
 using Item = SetupItem;
 
+static_assert(static_cast<int>(Item::map) == 19 && static_cast<int>(Item::island_preset) == 36 &&
+              static_cast<int>(Item::win_inhabitants) == 52 && static_cast<int>(Item::bug_fire_risk) == 64);
+
 constexpr std::size_t kNoBug = static_cast<std::size_t>(-1);
 constexpr std::size_t kFirstBugItem = static_cast<std::size_t>(Item::bug_fire_risk);
 constexpr std::size_t kClassicAi = 14;
