@@ -8,6 +8,7 @@
 #include "app/setup_lines.h"
 #include "app/typed_names.h"
 #include "halvkit/core/text_encoding.h"
+#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -99,6 +100,13 @@ AppSettings parse_settings(std::string_view text, const AppSettings& defaults) {
             read_flags(value, audio.speech);
         } else if (key == "video") {
             read_flags(value, audio.video);
+        } else if (key == "language") {
+            // Kept as written; only codes that can name a catalogue are taken.
+            if (value.empty()) {
+                settings.language = "auto";
+            } else if (ui::is_language_code(value)) {
+                settings.language = std::string(value);
+            }
         } else if (key == "game_folder") {
             settings.game_folder = std::string(value);
         } else if (key == "skipped_update") {

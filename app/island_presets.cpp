@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/catalogue.h"
+
 namespace tavro::app {
 
 namespace {
@@ -19,6 +21,16 @@ void set_package_island_presets(std::vector<sim::PackageLandscape> presets) {
 
 std::size_t landscape_choices() {
     return 1 + island_preset_count();
+}
+
+std::string landscape_choice_name(std::size_t choice) {
+    if (choice == 0) return ui::tr("setup.island_preset.original");
+    const std::size_t preset = std::min(choice, island_preset_count()) - 1;
+    const auto& built_in = sim::landscape_presets();
+    if (preset < built_in.size()) {
+        return ui::tr(std::string("setup.island_preset.").append(built_in[preset].name));
+    }
+    return package_presets()[preset - built_in.size()].title(ui::current_language());
 }
 
 void apply_landscape_choice(sim::WorldSettings& settings, std::size_t choice) {

@@ -18,6 +18,10 @@ void set_package_island_presets(std::vector<sim::PackageLandscape> presets);
 
 std::size_t landscape_choices();
 
+// The choice's name in the current language; a choice number above the last
+// counts as the last.
+std::string landscape_choice_name(std::size_t choice);
+
 // A choice number above the last counts as the last.
 void apply_landscape_choice(sim::WorldSettings& settings, std::size_t choice);
 

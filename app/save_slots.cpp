@@ -8,6 +8,7 @@
 #include "app/typed_names.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
+#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -113,6 +114,28 @@ void read_slot_meta(SaveSlots& slots, const std::filesystem::path& folder, std::
         const auto info = sim::save_info(head.value().bytes, head.value().size);
         if (info.ok()) slots.metas[slot] = info.value().meta;
     }
+}
+
+std::vector<std::string> slot_details(const SaveSlots& slots) {
+    std::vector<std::string> details(slots.metas.size());
+    for (std::size_t slot = 0; slot < slots.metas.size(); ++slot) {
+        if (slots.metas[slot]) details[slot] = save_details(*slots.metas[slot]);
+    }
+    return details;
+}
+
+std::string save_details(const sim::SaveMeta& meta) {
+    const std::string_view name = meta.player_name.empty() ? std::string_view("-") : meta.player_name;
+    std::string text = ui::tr("save.details", {name, save_time(meta.game_time), std::to_string(meta.width),
+                                               std::to_string(meta.height)});
+    if (meta.edited) text.append(ui::tr("save.edited"));
+    return text;
+}
+
+std::string save_time(std::uint64_t milliseconds) {
+    const std::uint64_t minutes = milliseconds / 60000 % 60;
+    const std::string two_digits = (minutes < 10 ? "0" : "") + std::to_string(minutes);
+    return ui::tr("save.time", {std::to_string(milliseconds / 3600000), two_digits});
 }
 
 }  // namespace tavro::app

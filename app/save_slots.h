@@ -43,4 +43,13 @@ void find_last_game(SaveSlots& slots, const std::filesystem::path& folder);
 // when given); an unreadable file leaves its slot without one.
 void read_slot_meta(SaveSlots& slots, const std::filesystem::path& folder, std::optional<std::size_t> only);
 
+// One detail text per slot: save_details of its meta, empty without one.
+std::vector<std::string> slot_details(const SaveSlots& slots);
+
+// The game's name, its play time and its map's size, in the current language.
+std::string save_details(const sim::SaveMeta& meta);
+
+// A play time as hours and two-digit minutes.
+std::string save_time(std::uint64_t milliseconds);
+
 }  // namespace tavro::app

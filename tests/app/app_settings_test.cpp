@@ -98,6 +98,15 @@ TEST(SettingsFile, Edges) {
          }},
         {"an empty speech value", "speech =", nullptr},
         {"an empty game folder", "game_folder = ", nullptr},
+        {"an empty language", "language = de\nlanguage =", nullptr},
+        {"a language code", "language = de", [](const AppSettings& s) { return s.language == "de"; }},
+        {"capitals kept as written", "language = DE",
+         [](const AppSettings& s) { return s.language == "DE"; }},
+        {"auto in capitals", "language = AUTO", [](const AppSettings& s) { return s.language == "AUTO"; }},
+        {"a longer code", "language = pt-br_x", [](const AppSettings& s) { return s.language == "pt-br_x"; }},
+        {"a path is no code", "language = ../x", nullptr},
+        {"a blank is no code", "language = a b", nullptr},
+        {"seventeen letters are no code", "language = abcdefghijklmnopq", nullptr},
         {"update check no word", "update_check = maybe",
          [](const AppSettings& s) { return s.update_check == 2; }},
         {"update check on", "update_check = true", [](const AppSettings& s) { return s.update_check == 1; }},
@@ -138,6 +147,15 @@ TEST(SettingsFile, Edges) {
         }
         EXPECT_TRUE(read.scenario_setup.rules.victory == sim::VictoryConditions());
         EXPECT_EQ(read.endless_setup.rules.victory.money, 5000);
+    }
+}
+
+TEST(SettingsFile, ABadLanguageKeepsTheOldOne) {
+    AppSettings defaults;
+    defaults.language = "de";
+    for (const char* value : {"../x", "a b", "x/y", "\xc3\xa4", "en.lang"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(parse_settings(std::string("language = ") + value, defaults).language, "de");
     }
 }
 
@@ -225,6 +243,8 @@ AppSettings random_settings(halvkit::core::Random& random) {
     settings.player_id = (std::uint64_t{random.next()} << 32) | random.next();
     if (coin()) settings.player_id = 0;
     settings.game_folder = word(20);
+    constexpr std::string_view kLanguages[] = {"auto", "en", "de", "DE", "pt-br"};
+    settings.language = kLanguages[random.below(5)];
     settings.sea_creatures_every = static_cast<std::int32_t>(random.below(3601));
     settings.data_fixes = coin();
     for (std::uint32_t i = random.below(9); i > 0; --i) {

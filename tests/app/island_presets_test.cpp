@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/temp_folder.h"
 #include "app/endless_setup.h"
+#include "ui/catalogue.h"
 
 namespace tavro::app {
 namespace {
@@ -82,6 +84,33 @@ TEST_F(IslandPresets, PackagePresetsComeAfterTheBuiltInOnes) {
     EXPECT_EQ(landscape_choices(), 6u);
     settings.landscape = package_preset("pack:wet", 300).landscape;
     EXPECT_EQ(island_preset(settings), std::nullopt);
+}
+
+TEST_F(IslandPresets, NamesOfTheChoices) {
+    const char* names[] = {
+        "Halvoria's island templates", "Varied", "Archipelago", "Continents", "Giants", "Even"};
+    for (std::size_t choice = 0; choice < 6; ++choice) {
+        SCOPED_TRACE(choice);
+        EXPECT_EQ(landscape_choice_name(choice), names[choice]);
+    }
+    EXPECT_EQ(landscape_choice_name(9), "Even");
+}
+
+TEST_F(IslandPresets, PackagePresetsByTheirTitleInTheCurrentLanguage) {
+    sim::PackageLandscape wet = package_preset("pack:wet", 300);
+    wet.titles = {{"", "Wet isles"}, {"de", "Nasse Inseln"}};
+    set_package_island_presets({wet, package_preset("pack:plain", 200)});
+    EXPECT_EQ(landscape_choice_name(6), "Wet isles");
+    EXPECT_EQ(landscape_choice_name(7), "pack:plain");
+    EXPECT_EQ(landscape_choice_name(70), "pack:plain");
+
+    tavro_test::TempFolder locale("island_preset_names");
+    ASSERT_TRUE(ui::set_language("de", locale.path, {}));
+    EXPECT_EQ(landscape_choice_name(6), "Nasse Inseln");
+    EXPECT_EQ(landscape_choice_name(3), "Kontinente");
+    EXPECT_EQ(landscape_choice_name(5), "Gleichm\xe4\xdfig");  // Windows-1252 for the fonts
+    ASSERT_TRUE(ui::set_language("en", locale.path, {}));
+    EXPECT_EQ(landscape_choice_name(6), "Wet isles");
 }
 
 }  // namespace

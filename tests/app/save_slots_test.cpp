@@ -177,5 +177,44 @@ TEST(SlotMeta, OnlyTheSlotAskedFor) {
     EXPECT_EQ(slots.metas[3], meta);
 }
 
+TEST(SlotDetails, PlayTimes) {
+    struct Case {
+        std::uint64_t milliseconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0:00 h"},
+        {59999, "0:00 h"},
+        {60000, "0:01 h"},
+        {3600000, "1:00 h"},
+        {3 * 3600000 + 5 * 60000 + 59999, "3:05 h"},
+        {100 * 3600000ull + 59 * 60000, "100:59 h"},
+        {~std::uint64_t{0}, "5124095576030:25 h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.milliseconds);
+        EXPECT_EQ(save_time(c.milliseconds), c.text);
+    }
+}
+
+TEST(SlotDetails, NamePlayTimeAndMap) {
+    sim::SaveMeta meta;
+    meta.width = 500;
+    meta.height = 350;
+    meta.game_time = 2 * 3600000 + 5 * 60000;
+    meta.player_name = "Kapit\xe4n";
+    EXPECT_EQ(save_details(meta), "Kapit\xe4n, played 2:05 h, map 500 x 350");
+    meta.player_name.clear();
+    meta.edited = true;
+    EXPECT_EQ(save_details(meta), "-, played 2:05 h, map 500 x 350, edited");
+
+    SaveSlots slots = parse_slots("1 1 one\n2 1 two\n");
+    slots.metas[2] = meta;
+    const std::vector<std::string> details = slot_details(slots);
+    ASSERT_EQ(details.size(), slots.names.size());
+    EXPECT_EQ(details[1], "");
+    EXPECT_EQ(details[2], save_details(meta));
+}
+
 }  // namespace
 }  // namespace tavro::app
