@@ -171,10 +171,6 @@ void set_dialogs(bool allowed) {
     g_dialogs = allowed;
 }
 
-bool dialogs_allowed() {
-    return g_dialogs;
-}
-
 void report_fatal(std::string_view text) {
     const std::string message(text);
     std::fprintf(stderr, "error: %s\n", message.c_str());

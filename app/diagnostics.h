@@ -14,7 +14,6 @@ void setup_diagnostics();
 // Whether message boxes and the game-folder question may be shown (true
 // until told otherwise).
 void set_dialogs(bool allowed);
-bool dialogs_allowed();
 
 // "error: <text>" on standard error and, when dialogs are allowed and
 // standard error is no terminal, the same text in a message box.
