@@ -237,6 +237,11 @@ void World::explore_islands() {
 
 // --- factions ----------------------------------------------------------------
 
+void World::set_unit_groups(std::uint8_t player, UnitGroups groups) {
+    if (unit_groups.size() <= player) unit_groups.resize(std::size_t{player} + 1);
+    unit_groups[player] = std::move(groups);
+}
+
 void World::set_factions(std::vector<Faction> list) {
     factions = list.empty() ? base_factions() : std::move(list);
     for (Player& player : players) {

@@ -252,6 +252,17 @@ struct World {
 
     // Replaces the kept island plan; an empty argument clears it.
     void set_planned_islands(std::optional<PlannedIslands> plan) { planned_islands = std::move(plan); }
+
+    // The packages' content a world carries, each list replaced whole.
+    void set_own_buildings(std::vector<assets::OwnBuilding> list) { own_buildings = std::move(list); }
+    void set_own_figures(std::vector<assets::OwnFigure> list) { own_figures = std::move(list); }
+    void set_goods(assets::Goods value) { goods = std::move(value); }
+    void set_resident_classes(std::vector<assets::ResidentClass> list) { resident_classes = std::move(list); }
+    void set_infra_levels(std::vector<assets::InfraLevel> list) { levels = std::move(list); }
+
+    // Keeps a player's ten unit groups, saved with the game; the list grows
+    // to hold the player.
+    void set_unit_groups(std::uint8_t player, UnitGroups groups);
 };
 
 // A name of 1 to `max` bytes without a byte below 32.
