@@ -13,6 +13,7 @@
 #include "sim/ai/computer_players.h"
 #include "sim/city_economy.h"
 #include "sim/combat.h"
+#include "sim/command.h"
 #include "sim/construction.h"
 #include "sim/disasters.h"
 #include "sim/drought.h"
@@ -102,10 +103,37 @@ public:
 
     // --- orders --------------------------------------------------------------
 
-    // Executes the orders due at the current tick.
+    // One order waiting for its tick.
+    struct Queued {
+        std::uint64_t tick = 0;
+        std::uint64_t sequence = 0;  // unique in this Simulation, from 1 on
+        Command command;
+    };
+
+    // Queues the order for that tick and answers its sequence number. The
+    // queue is sorted by tick and sender; orders with equal keys keep the
+    // order in which they were scheduled, so every peer applies them alike.
+    std::uint64_t schedule(std::uint64_t tick, Command order);
+    // Queues the order for the current tick.
+    std::uint64_t submit(Command order);
+    // Executes the orders due at the current tick and records their results;
+    // an order whose tick has passed is recorded as late and not executed.
     void apply_commands();
+    // Checks and carries out one order at once, bypassing the queue (its
+    // result's sequence is 0). A refused order changes nothing.
+    CommandResult execute(const Command& order);
     // Tells the parts what the construction events from index `first` on changed.
     void handle(const std::vector<ConstructionEvent>& events, std::uint64_t first);
+
+    // The orders the Simulation carries out itself; each answers whether it
+    // was carried out.
+    bool ask_founding(const DiplomacyOrder& order);
+    bool switch_production(const ProductionSwitch& order);
+    bool city_order(const CityOrder& order);
+    bool game_speed(const GameSpeedOrder& order);
+    bool rename_player(const PlayerRename& order);
+    bool control_player(const PlayerControl& order);
+    bool gate_order(const GateOrder& order);
 
     // --- events --------------------------------------------------------------
 
@@ -204,6 +232,9 @@ public:
     ComputerPlayers computers;
 
     EventBuffer<ConstructionEvent> construction_events;
+    std::vector<Queued> queue;  // not saved: orders not yet applied are lost with the game
+    std::uint64_t next_sequence = 1;
+    EventBuffer<CommandResult> command_results;
     std::vector<std::string> city_names;  // names offered for new cities
     std::function<void(const World&)> tick_observer;
     ScriptHost* script_host = nullptr;  // not owned
@@ -212,6 +243,16 @@ public:
     std::uint32_t worked_steps = 0;
 
 private:
+    // The rectangle of one island that the construction events of a batch
+    // touched.
+    struct CoastChange {
+        std::uint16_t island = 0;
+        std::int32_t x0 = 0;
+        std::int32_t y0 = 0;
+        std::int32_t x1 = 0;
+        std::int32_t y1 = 0;
+    };
+
     // Where each buffer handed to the scripts stood when the events not yet
     // delivered began.
     struct Mark {
@@ -240,6 +281,13 @@ private:
     void hand_events_to_scripts();
     void worked(std::size_t step) { worked_steps |= std::uint32_t{1} << step; }
     std::uint32_t highest_speed() const;
+    // Whether a player may act on what carries that owner byte, where the
+    // order lets 255 stand for any owner.
+    bool acts_for(std::uint8_t sender, std::uint8_t owner) const;
+    // Active and either a person or a computer.
+    bool seated(std::uint8_t player) const;
+    void cover(const ConstructionEvent& event);
+    void note_tower_island(std::uint16_t island);
 
     static const std::array<StepEntry, kStepCount> kSteps;
 
@@ -249,9 +297,21 @@ private:
     std::vector<Fleet::FetchRequest> yard_requests_;
     std::vector<Military::FetchRequest> castle_requests_;
     std::vector<Logistics::YardDelivery> deliveries_;
+    // Scratch lists of the queue and of `handle`, kept for their memory.
+    std::vector<Queued> due_;
+    std::vector<std::uint32_t> removed_productions_;
+    std::vector<CoastChange> coast_changes_;
+    std::vector<std::uint16_t> tower_islands_;
     std::function<bool(std::uint16_t, TilePos)> field_reserved_;
     mutable std::vector<std::uint8_t> hash_buffer_;
     mutable std::vector<std::vector<BlockHash>> hash_cache_;
 };
+
+// The share of the building costs given back by demolition and by a paid
+// move: all under full refunds, the rules' percentage (at most 100) under
+// partial ones, else none.
+std::uint32_t refund_percentage(const Rules& rules);
+// Moving buildings is switched off.
+bool moving_refused(const Rules& rules);
 
 }  // namespace tavro::sim
