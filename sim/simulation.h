@@ -110,15 +110,17 @@ public:
         Command command;
     };
 
-    // Queues the order for that tick and answers its sequence number. The
-    // queue is sorted by tick and sender; orders with equal keys keep the
-    // order in which they were scheduled, so every peer applies them alike.
+    // Queues the order for that tick and answers its sequence number. Orders
+    // are applied by tick and sender; orders with equal keys in the order in
+    // which they were scheduled, so every peer applies them alike.
     std::uint64_t schedule(std::uint64_t tick, Command order);
     // Queues the order for the current tick.
     std::uint64_t submit(Command order);
     // Executes the orders due at the current tick and records their results;
     // an order whose tick has passed is recorded as late and not executed.
     void apply_commands();
+    // The orders waiting for their tick.
+    std::size_t queued() const { return queue_keys_.size(); }
     // Checks and carries out one order at once, bypassing the queue (its
     // result's sequence is 0). A refused order changes nothing.
     CommandResult execute(const Command& order);
@@ -232,7 +234,6 @@ public:
     ComputerPlayers computers;
 
     EventBuffer<ConstructionEvent> construction_events;
-    std::vector<Queued> queue;  // not saved: orders not yet applied are lost with the game
     std::uint64_t next_sequence = 1;
     EventBuffer<CommandResult> command_results;
     std::vector<std::string> city_names;  // names offered for new cities
@@ -243,6 +244,14 @@ public:
     std::uint32_t worked_steps = 0;
 
 private:
+    // Where a waiting order stands in the queue's order.
+    struct QueueKey {
+        std::uint64_t tick = 0;
+        std::uint64_t sequence = 0;
+        std::uint32_t slot = 0;  // in `queue_`
+        std::uint8_t sender = 0;
+    };
+
     // The rectangle of one island that the construction events of a batch
     // touched.
     struct CoastChange {
@@ -297,8 +306,15 @@ private:
     std::vector<Fleet::FetchRequest> yard_requests_;
     std::vector<Military::FetchRequest> castle_requests_;
     std::vector<Logistics::YardDelivery> deliveries_;
+    // The queue, not saved: orders not yet applied are lost with the game.
+    // The orders stay in their slots; only their keys are put in order, once
+    // per application, so that scheduling never moves an order.
+    std::vector<Queued> queue_;
+    std::vector<std::uint32_t> free_queue_slots_;
+    std::vector<QueueKey> queue_keys_;
+    bool queue_sorted_ = true;
     // Scratch lists of the queue and of `handle`, kept for their memory.
-    std::vector<Queued> due_;
+    std::vector<QueueKey> due_;
     std::vector<std::uint32_t> removed_productions_;
     std::vector<CoastChange> coast_changes_;
     std::vector<std::uint16_t> tower_islands_;

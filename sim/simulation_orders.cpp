@@ -36,6 +36,15 @@ constexpr std::int32_t kKindCoastTower = 7;
 // An event without a building type covers its whole island.
 constexpr std::int64_t kWholeIsland = 0x3FFFFFFF;
 
+// The order in which queued orders are applied: by tick, then sender, then
+// as they were scheduled.
+template <typename Key>
+bool applied_before(const Key& a, const Key& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    if (a.sender != b.sender) return a.sender < b.sender;
+    return a.sequence < b.sequence;
+}
+
 bool known_sender(const World& world, std::uint8_t sender) {
     return sender != kNoPlayer && sender < world.players.size();
 }
@@ -71,15 +80,23 @@ bool moving_refused(const Rules& rules) {
 // --- the queue -------------------------------------------------------------------
 
 std::uint64_t Simulation::schedule(std::uint64_t tick, Command order) {
-    const std::uint64_t sequence = next_sequence++;
-    const std::uint8_t sender = sender_of(order);
-    const auto at = std::upper_bound(queue.begin(), queue.end(), std::pair{tick, sender},
-                                     [](const std::pair<std::uint64_t, std::uint8_t>& key, const Queued& q) {
-                                         return key.first < q.tick ||
-                                                (key.first == q.tick && key.second < sender_of(q.command));
-                                     });
-    queue.insert(at, Queued{tick, sequence, std::move(order)});
-    return sequence;
+    const QueueKey key{tick, next_sequence++, 0, sender_of(order)};
+    QueueKey& placed = queue_keys_.emplace_back(key);
+    if (free_queue_slots_.empty()) {
+        placed.slot = static_cast<std::uint32_t>(queue_.size());
+        queue_.push_back(Queued{tick, key.sequence, std::move(order)});
+    } else {
+        placed.slot = free_queue_slots_.back();
+        free_queue_slots_.pop_back();
+        Queued& slot = queue_[placed.slot];
+        slot.tick = tick;
+        slot.sequence = key.sequence;
+        slot.command = std::move(order);
+    }
+    if (queue_keys_.size() > 1 && applied_before(key, queue_keys_[queue_keys_.size() - 2])) {
+        queue_sorted_ = false;
+    }
+    return key.sequence;
 }
 
 std::uint64_t Simulation::submit(Command order) {
@@ -88,21 +105,24 @@ std::uint64_t Simulation::submit(Command order) {
 
 void Simulation::apply_commands() {
     const std::uint64_t now = clock_ms / kTickMs;
+    if (!queue_sorted_) {
+        std::sort(queue_keys_.begin(), queue_keys_.end(),
+                  [](const QueueKey& a, const QueueKey& b) { return applied_before(a, b); });
+        queue_sorted_ = true;
+    }
     const auto due_end =
-        std::find_if(queue.begin(), queue.end(), [&](const Queued& q) { return q.tick > now; });
+        std::find_if(queue_keys_.begin(), queue_keys_.end(), [&](const QueueKey& k) { return k.tick > now; });
     // Taken out first: a handler may queue further orders.
-    due_.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(due_end));
-    queue.erase(queue.begin(), due_end);
-    for (const Queued& queued : due_) {
-        CommandResult result;
-        if (queued.tick < now) {
-            result.late = true;
-        } else if (std::holds_alternative<GameSpeedOrder>(queued.command) ||
-                   known_sender(world, sender_of(queued.command))) {
-            // A game without players can still be paused and resumed.
-            result = execute(queued.command);
-        }
-        result.sequence = queued.sequence;
+    due_.assign(queue_keys_.begin(), due_end);
+    queue_keys_.erase(queue_keys_.begin(), due_end);
+    for (const QueueKey& due : due_) {
+        const Command order = std::move(queue_[due.slot].command);
+        free_queue_slots_.push_back(due.slot);
+        // A game without players can still be paused and resumed.
+        const bool heard = std::holds_alternative<GameSpeedOrder>(order) || known_sender(world, due.sender);
+        CommandResult result = due.tick >= now && heard ? execute(order) : CommandResult{};
+        result.late = due.tick < now;
+        result.sequence = due.sequence;
         command_results.push(std::move(result));
     }
     due_.clear();

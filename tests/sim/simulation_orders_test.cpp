@@ -41,21 +41,37 @@ TEST(CommandQueue, AppliesByTickAndSenderAndKeepsTheOrderOfEqualKeys) {
     const std::uint64_t b = sim.submit(rename(1, "B"));
     const std::uint64_t c = sim.submit(rename(1, "C"));
     EXPECT_EQ((std::vector<std::uint64_t>{later, a, b, c}), (std::vector<std::uint64_t>{1, 2, 3, 4}));
-    ASSERT_EQ(sim.queue.size(), 4u);
+    ASSERT_EQ(sim.queued(), 4u);
 
     sim.apply_commands();
     EXPECT_EQ(sequences(sim), (std::vector<std::uint64_t>{b, c, a}));
     EXPECT_EQ(game.world.players[1].name, "C");
     EXPECT_EQ(game.world.players[2].name, "A");
-    ASSERT_EQ(sim.queue.size(), 1u);
-    EXPECT_EQ(sim.queue.front().sequence, later);
+    EXPECT_EQ(sim.queued(), 1u);
 
     sim.tick();  // still tick 0
-    EXPECT_EQ(sim.queue.size(), 1u);
+    EXPECT_EQ(sim.queued(), 1u);
     sim.tick();
     EXPECT_EQ(sequences(sim), (std::vector<std::uint64_t>{b, c, a, later}));
     EXPECT_EQ(game.world.players[0].name, "Later");
-    EXPECT_TRUE(sim.queue.empty());
+    EXPECT_EQ(sim.queued(), 0u);
+}
+
+TEST(CommandQueue, OrdersWaitingKeepTheirPlaceAmongLaterOnes) {
+    Game game(1, 2);
+    Simulation sim(game.world, game.buildings, game.figures, Rules{});
+    const std::uint64_t x = sim.schedule(2, rename(1, "X"));
+    sim.tick();
+    const std::uint64_t y = sim.schedule(2, rename(1, "Y"));
+    const std::uint64_t z = sim.schedule(2, rename(0, "Z"));
+    const std::uint64_t w = sim.schedule(3, rename(0, "W"));
+    sim.tick();
+    EXPECT_TRUE(sim.command_results.entries.empty());
+    sim.tick();
+    EXPECT_EQ(sequences(sim), (std::vector<std::uint64_t>{z, x, y}));
+    EXPECT_EQ(game.world.players[1].name, "Y");
+    sim.tick();
+    EXPECT_EQ(sequences(sim), (std::vector<std::uint64_t>{z, x, y, w}));
 }
 
 TEST(CommandQueue, AnOrderWhoseTickPassedIsLateAndNotExecuted) {
@@ -74,7 +90,7 @@ TEST(CommandQueue, AnOrderWhoseTickPassedIsLateAndNotExecuted) {
     EXPECT_TRUE(game.world.players[0].name.empty());
     EXPECT_TRUE(sim.command_results.entries[1].accepted);
     EXPECT_EQ(game.world.players[1].name, "On time");
-    EXPECT_EQ(sim.queue.size(), 1u);
+    EXPECT_EQ(sim.queued(), 1u);
 }
 
 TEST(CommandQueue, OnlySpeedOrdersComeFromNoPlayer) {
