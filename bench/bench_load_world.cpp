@@ -1,6 +1,6 @@
 // Building a World from a savegame: the sample game scaled up to 50 islands,
-// 20 cities and 10,000 buildings, from the opened chunk file to the checked
-// World.
+// 20 of them settled with a city of 500 houses (10,000 houses in all), from
+// the opened chunk file to the checked World.
 #include <benchmark/benchmark.h>
 
 #include "assets/building_table.h"

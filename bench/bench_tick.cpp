@@ -1,5 +1,5 @@
 // One tick of the Simulation and its state hash, on the sample game and on the
-// sample game scaled up to 50 islands and 10,000 buildings, with and without a
+// sample game scaled up to 50 islands and 10,000 houses, with and without a
 // script host. At speed 64 a frame of 12.5 ms owes 16 ticks, so a whole tick
 // may take 781 µs; the steps of the parts that are still to come must fit in
 // what this leaves.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The inputs the simulation's benchmarks share: the sample installation's
-// tables, and the sample game scaled up to 50 islands, 20 cities and 10,000
-// buildings as a savegame.
+// tables, and the sample game scaled up to 50 islands as a savegame, 20 of
+// them settled with a city of 500 houses (10,000 houses in all).
 
 #include <string>
 #include <utility>
@@ -23,7 +23,7 @@ namespace ta = tavro::assets;
 inline constexpr std::uint16_t kIslands = 50;
 inline constexpr std::uint16_t kCities = 20;
 inline constexpr std::uint16_t kSide = 40;
-inline constexpr std::uint16_t kHousesPerIsland = 200;  // 50 × 200 = 10,000 buildings
+inline constexpr std::uint16_t kHousesPerCity = 500;  // 20 × 500 = 10,000 houses
 
 inline constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
     return player << 22 | city << 14;
@@ -53,17 +53,15 @@ inline ta::ChunkFile scaled_savegame() {
                 ground.push_back({halvwrite::kSampleGround, x, y, tile_bits(7, 7)});
         std::vector<ta::IslandTile> buildings;
         const bool settled = i < kCities;
-        for (std::uint16_t k = 0; k < kHousesPerIsland; ++k) {
-            const auto x = static_cast<std::uint16_t>(2 + k % 20);
-            const auto y = static_cast<std::uint16_t>(2 + k / 20 * 2);
-            buildings.push_back({halvwrite::kSampleHouse, x, y, settled ? tile_bits(0, 0) : tile_bits(7, 7)});
-            if (settled) {
-                ta::HouseRecord h = house;
-                h.island = static_cast<std::uint8_t>(i + 1);
-                h.x = static_cast<std::uint8_t>(x);
-                h.y = static_cast<std::uint8_t>(y);
-                g.state.houses.push_back(h);
-            }
+        for (std::uint16_t k = 0; settled && k < kHousesPerCity; ++k) {
+            const auto x = static_cast<std::uint16_t>(2 + k % 25);
+            const auto y = static_cast<std::uint16_t>(2 + k / 25);
+            buildings.push_back({halvwrite::kSampleHouse, x, y, tile_bits(0, 0)});
+            ta::HouseRecord h = house;
+            h.island = static_cast<std::uint8_t>(i + 1);
+            h.x = static_cast<std::uint8_t>(x);
+            h.y = static_cast<std::uint8_t>(y);
+            g.state.houses.push_back(h);
         }
         island.layers = {std::move(ground), std::move(buildings)};
         g.islands.push_back(std::move(island));

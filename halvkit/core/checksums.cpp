@@ -7,32 +7,6 @@ namespace halvkit::core {
 
 namespace {
 
-// The 256-entry table of the reflected polynomial, plus seven derived rows so
-// that eight bytes are folded per step.
-struct CrcTables {
-    std::uint32_t row[8][256];
-};
-
-constexpr CrcTables make_crc_tables() {
-    CrcTables t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        }
-        t.row[0][n] = c;
-    }
-    for (int r = 1; r < 8; ++r) {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            const std::uint32_t prev = t.row[r - 1][n];
-            t.row[r][n] = (prev >> 8) ^ t.row[0][prev & 0xFF];
-        }
-    }
-    return t;
-}
-
-constexpr CrcTables kCrc = make_crc_tables();
-
 std::uint32_t load32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -41,29 +15,6 @@ std::uint32_t load32(const std::uint8_t* p) {
 std::uint64_t load64(const std::uint8_t* p) {
     return static_cast<std::uint64_t>(load32(p)) | static_cast<std::uint64_t>(load32(p + 4)) << 32;
 }
-
-}  // namespace
-
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
-    while (n >= 8) {
-        const std::uint32_t lo = load32(p) ^ c;
-        const std::uint32_t hi = load32(p + 4);
-        c = kCrc.row[7][lo & 0xFF] ^ kCrc.row[6][(lo >> 8) & 0xFF] ^ kCrc.row[5][(lo >> 16) & 0xFF] ^
-            kCrc.row[4][lo >> 24] ^ kCrc.row[3][hi & 0xFF] ^ kCrc.row[2][(hi >> 8) & 0xFF] ^
-            kCrc.row[1][(hi >> 16) & 0xFF] ^ kCrc.row[0][hi >> 24];
-        p += 8;
-        n -= 8;
-    }
-    while (n-- > 0) {
-        c = kCrc.row[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-namespace {
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;

@@ -153,7 +153,8 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const auto packed = bytes.subspan(data_start, file.packed_size);
         std::vector<std::uint8_t> data;
         if (file.method == 8) {
-            auto unpacked = raw_inflate(packed, file.size);
+            // The directory's sizes are already under the caller's byte limit.
+            auto unpacked = raw_inflate(packed, file.size, InflateReserve::whole);
             if (unpacked.index() == 1) {
                 Error error = std::get<1>(std::move(unpacked));
                 return Error{error.kind, "zip archive: " + file.name + ": " + error.message};

@@ -1,7 +1,10 @@
 #include "tools/halvwrite/sample_install.h"
 
+#include <tuple>
+
 #include "assets/cod.h"
 #include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
 #include "tools/halvwrite/sample_game.h"
@@ -244,7 +247,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     if (written.index() == 1) {
         return written;
     }
-    return write_sample_graphics(root);
+    HALVKIT_TRY(std::ignore, write_sample_graphics(root));
+    return write_sample_fonts(root);
 }
 
 }  // namespace halvwrite

@@ -2,10 +2,15 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// and says whether they agree; last it gives the sample game a few orders and
-// says what became of them.
+// and says whether they agree; then it gives the sample game a few orders and
+// says what became of them; last it packs the large map sheets into an atlas
+// whose first page it writes as a PNG file to look at, and draws the
+// installation's fonts into a picture when asked for one.
+#include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,12 +21,16 @@
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "assets/savegame_slots.h"
+#include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
+#include "render/sprite_atlas.h"
 #include "sim/command_codec.h"
 #include "sim/load_world.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
+#include "tools/stage/text_sample.h"
 
 namespace {
 
@@ -83,6 +92,62 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
         std::printf("    warning: %s\n", w.c_str());
     }
     return valid;
+}
+
+// The sheets of the "GFX" folder, in name order; false on failure.
+bool pack_gfx(const ta::GameDirectory& directory, const std::filesystem::path& png) {
+    namespace fs = std::filesystem;
+    namespace hc = halvkit::core;
+    const auto folder = directory.resolve("GFX");
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    if (!folder || !palette_path) {
+        std::fprintf(stderr, "tavrolan-stage: GFX or TOOLGFX/STADTFLD.COL not found in the installation\n");
+        return false;
+    }
+    auto palette = ta::Palette::load(*palette_path);
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return false;
+    }
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(*folder, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (entry.is_regular_file() && extension == ".bsh") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<ta::SpriteSheet> sheets;
+    for (const fs::path& file : files) {
+        auto sheet = ta::SpriteSheet::load(file);
+        if (!sheet.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", sheet.error().message.c_str());
+            return false;
+        }
+        sheets.push_back(std::move(sheet).value());
+    }
+    std::vector<const ta::SpriteSheet*> list;
+    for (const ta::SpriteSheet& sheet : sheets) list.push_back(&sheet);
+    constexpr unsigned kPageSize = 2048;
+    auto atlas = tavro::render::SpriteAtlas::build(list, palette.value(), kPageSize);
+    if (!atlas.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: atlas: %s\n", atlas.error().message.c_str());
+        return false;
+    }
+    const tavro::render::SpriteAtlas& packed = atlas.value();
+    std::printf("atlas: %zu sprites in %zu page(s) of %u px\n", packed.rects.size(), packed.pages.size(),
+                kPageSize);
+    if (png.empty() || packed.pages.empty()) return true;
+    const tavro::render::RgbaImage& page = packed.pages[0];
+    auto written = hc::write_png_rgba(png, static_cast<std::uint32_t>(page.width),
+                                      static_cast<std::uint32_t>(page.height), page.pixels);
+    if (!written.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
+        return false;
+    }
+    std::printf("  page 0 written to %s\n", hc::path_to_utf8(png).c_str());
+    return true;
 }
 
 // The savegames that Game.dat names, each loaded as a World.
@@ -253,8 +318,8 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return fail("usage: tavrolan-stage INSTALLATION");
+    if (argc < 2 || argc > 4) {
+        return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
     if (directory.index() == 1) {
@@ -270,5 +335,16 @@ int main(int argc, char** argv) {
     const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
     const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    return scenario && savegames && ran && ordered ? 0 : 1;
+    const bool packed = pack_gfx(std::get<0>(directory), argc >= 3 ? std::filesystem::path(argv[2]) : "");
+    bool text = true;
+    if (argc == 4) {
+        auto written = write_text_sample(std::get<0>(directory), argv[3]);
+        text = written.ok();
+        if (text) {
+            std::printf("Text sample (the installation's fonts in the 16 text colours): %s\n", argv[3]);
+        } else {
+            std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
+        }
+    }
+    return scenario && savegames && ran && ordered && packed && text ? 0 : 1;
 }
