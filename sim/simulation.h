@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -297,6 +298,9 @@ private:
     bool seated(std::uint8_t player) const;
     void cover(const ConstructionEvent& event);
     void note_tower_island(std::uint16_t island);
+    std::uint64_t enqueue(std::uint64_t tick, Command&& order);
+    // Puts the waiting orders' keys in the order of application.
+    void sort_queue();
 
     static const std::array<StepEntry, kStepCount> kSteps;
 
@@ -307,11 +311,13 @@ private:
     std::vector<Military::FetchRequest> castle_requests_;
     std::vector<Logistics::YardDelivery> deliveries_;
     // The queue, not saved: orders not yet applied are lost with the game.
-    // The orders stay in their slots; only their keys are put in order, once
-    // per application, so that scheduling never moves an order.
-    std::vector<Queued> queue_;
+    // The orders stay in their slots, which never move (an order scheduled
+    // while another is carried out leaves it where it is); only their keys
+    // are put in order, once per application.
+    std::deque<Queued> queue_;
     std::vector<std::uint32_t> free_queue_slots_;
     std::vector<QueueKey> queue_keys_;
+    std::vector<QueueKey> sorted_keys_;
     bool queue_sorted_ = true;
     // Scratch lists of the queue and of `handle`, kept for their memory.
     std::vector<QueueKey> due_;

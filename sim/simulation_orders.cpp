@@ -7,6 +7,7 @@
 // that what the order names belongs to its sender; a refused order changes
 // nothing.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 #include <type_traits>
@@ -80,6 +81,10 @@ bool moving_refused(const Rules& rules) {
 // --- the queue -------------------------------------------------------------------
 
 std::uint64_t Simulation::schedule(std::uint64_t tick, Command order) {
+    return enqueue(tick, std::move(order));
+}
+
+std::uint64_t Simulation::enqueue(std::uint64_t tick, Command&& order) {
     const QueueKey key{tick, next_sequence++, 0, sender_of(order)};
     QueueKey& placed = queue_keys_.emplace_back(key);
     if (free_queue_slots_.empty()) {
@@ -100,14 +105,31 @@ std::uint64_t Simulation::schedule(std::uint64_t tick, Command order) {
 }
 
 std::uint64_t Simulation::submit(Command order) {
-    return schedule(clock_ms / kTickMs, std::move(order));
+    return enqueue(clock_ms / kTickMs, std::move(order));
+}
+
+void Simulation::sort_queue() {
+    const auto by_key = [](const QueueKey& a, const QueueKey& b) { return applied_before(a, b); };
+    const std::uint64_t tick = queue_keys_.front().tick;
+    if (std::any_of(queue_keys_.begin(), queue_keys_.end(),
+                    [&](const QueueKey& k) { return k.tick != tick; })) {
+        std::sort(queue_keys_.begin(), queue_keys_.end(), by_key);
+        return;
+    }
+    // All for one tick, as orders mostly are: a stable counting sort by
+    // sender. Orders of one sender already stand as they were scheduled.
+    std::array<std::uint32_t, 257> starts{};
+    for (const QueueKey& k : queue_keys_) ++starts[k.sender + 1u];
+    for (std::size_t s = 1; s < starts.size(); ++s) starts[s] += starts[s - 1];
+    sorted_keys_.resize(queue_keys_.size());
+    for (const QueueKey& k : queue_keys_) sorted_keys_[starts[k.sender]++] = k;
+    std::swap(queue_keys_, sorted_keys_);
 }
 
 void Simulation::apply_commands() {
     const std::uint64_t now = clock_ms / kTickMs;
     if (!queue_sorted_) {
-        std::sort(queue_keys_.begin(), queue_keys_.end(),
-                  [](const QueueKey& a, const QueueKey& b) { return applied_before(a, b); });
+        sort_queue();
         queue_sorted_ = true;
     }
     const auto due_end =
@@ -116,14 +138,14 @@ void Simulation::apply_commands() {
     due_.assign(queue_keys_.begin(), due_end);
     queue_keys_.erase(queue_keys_.begin(), due_end);
     for (const QueueKey& due : due_) {
-        const Command order = std::move(queue_[due.slot].command);
-        free_queue_slots_.push_back(due.slot);
+        const Command& order = queue_[due.slot].command;
         // A game without players can still be paused and resumed.
         const bool heard = std::holds_alternative<GameSpeedOrder>(order) || known_sender(world, due.sender);
         CommandResult result = due.tick >= now && heard ? execute(order) : CommandResult{};
         result.late = due.tick < now;
         result.sequence = due.sequence;
         command_results.push(std::move(result));
+        free_queue_slots_.push_back(due.slot);
     }
     due_.clear();
     // Only the results are trimmed here: a paused tick leaves the other

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "halvkit/core/random.h"
 #include "sim/command.h"
 #include "sim/simulation.h"
 #include "tests/sim/order_fixture.h"
@@ -72,6 +74,38 @@ TEST(CommandQueue, OrdersWaitingKeepTheirPlaceAmongLaterOnes) {
     EXPECT_EQ(game.world.players[1].name, "Y");
     sim.tick();
     EXPECT_EQ(sequences(sim), (std::vector<std::uint64_t>{z, x, y, w}));
+}
+
+TEST(CommandQueue, ManyOrdersComeOutByTickSenderAndScheduling) {
+    for (const bool one_tick : {true, false}) {
+        SCOPED_TRACE(one_tick);
+        Game game(1, 4);
+        Simulation sim(game.world, game.buildings, game.figures, Rules{});
+        halvkit::core::Random random;
+        random.seed(17, 3);
+        struct Key {
+            std::uint64_t tick;
+            std::uint8_t sender;
+            std::uint64_t sequence;
+        };
+        std::vector<Key> keys;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 300; ++i) {
+                const std::uint64_t tick = one_tick ? 2 : 1 + random.below(3);
+                const auto sender = static_cast<std::uint8_t>(random.below(6) == 0 ? 255 : random.below(6));
+                keys.push_back({tick, sender, sim.schedule(tick, GateOrder{sender, true})});
+            }
+            sim.apply_commands();  // nothing due yet: the keys wait in order
+        }
+        sim.clock_ms = 150;
+        sim.apply_commands();
+        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.sender < b.sender;
+        });
+        std::vector<std::uint64_t> expected;
+        for (const Key& k : keys) expected.push_back(k.sequence);
+        EXPECT_EQ(sequences(sim), expected);
+    }
 }
 
 TEST(CommandQueue, AnOrderWhoseTickPassedIsLateAndNotExecuted) {
