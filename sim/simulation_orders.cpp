@@ -497,13 +497,9 @@ void Simulation::handle(const std::vector<ConstructionEvent>& events, std::uint6
         if (events[i].kind != Kind::territory_changed) {
             continue;
         }
-        City* city = world.city(events[i].island, events[i].city);
-        // A capacity of 0 means the store has no limit.
-        if (city == nullptr || city->capacity == 0) {
-            continue;
-        }
-        for (std::uint32_t& amount : city->stock) {
-            amount = std::min(amount, city->capacity);
+        // What the store can no longer hold is lost; a city without a limit keeps all.
+        if (City* city = world.city(events[i].island, events[i].city)) {
+            cut_stock_to_capacity(*city);
         }
     }
 }

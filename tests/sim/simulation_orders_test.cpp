@@ -534,9 +534,21 @@ TEST(HandleConstruction, ATerritoryChangeCutsStockAboveALimitOnly) {
     batch[2].kind = ConstructionEvent::Kind::territory_changed;
     batch[2].island = 1;
     batch[2].city = 1;
+    // What was cut is booked as lost.
+    const auto lost = [&](std::uint8_t ware) -> std::uint32_t {
+        const GoodsLedger& ledger = town.world.cities[0].ledger;
+        return ware < ledger.wares.size()
+                   ? ledger.wares[ware].running[static_cast<std::size_t>(GoodsFlow::lost)]
+                   : 0;
+    };
+    const std::uint32_t lost_before[] = {lost(0), lost(1), lost(2), lost(3)};
     sim.handle(batch, 0);
     EXPECT_EQ(town.world.cities[0].stock, (std::vector<std::uint32_t>{50, 100, 100, 100}));
     EXPECT_EQ(town.world.cities[1].stock, (std::vector<std::uint32_t>{50, 100, 101, 4000}));
+    EXPECT_EQ(lost(0), lost_before[0]);
+    EXPECT_EQ(lost(1), lost_before[1]);
+    EXPECT_EQ(lost(2), lost_before[2] + 1);
+    EXPECT_EQ(lost(3), lost_before[3] + 3900);
 
     // Other kinds of events cut nothing.
     town.world.cities[0].stock = {4000};
