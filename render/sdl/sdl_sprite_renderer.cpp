@@ -188,13 +188,14 @@ std::uint64_t SdlSpriteRenderer::draw(const std::vector<DrawCommand>& commands, 
             untextured(kCheckerKey);
             const int n = c.size / 2;
             const SDL_FColor colour = colour_of(c.r, c.g, c.b, c.a);
-            // One checker row per diamond row: the texture's texels then
-            // fall on the draw list's own pixels.
+            // One checker row per diamond row, as wide as the filled
+            // diamond's: the texture's texels then fall on the draw list's
+            // own pixels.
             for (int i = 0; i < n; ++i) {
                 const std::int64_t t = std::int64_t{c.y} - n + i;
                 const int k = i < n / 2 ? i : n - 1 - i;
-                const std::int64_t first = std::int64_t{c.x} + n - 2 * k - 2;
-                const int width = 4 * k + 4;
+                const std::int64_t first = std::int64_t{c.x} + n - 2 * k - 1;
+                const int width = 4 * k + 2;
                 const int parity = static_cast<int>(((first + t) % 2 + 2) % 2);
                 const SDL_FPoint p = at(static_cast<double>(first), static_cast<double>(t));
                 quad(p.x, p.y, p.x + width * s, p.y + s, colour, static_cast<float>(parity) / kCheckerWidth,
