@@ -111,36 +111,38 @@ TEST(SdlSpriteRenderer, ModesAndDiamondsAsTheBlitterDrawsThem) {
         {"filled diamond", filled, 0},
         {"checkered diamond", checkered, 0},
         {"small checkered diamond", small, 0},
-        {"mode 0", command(house, 2, 60), 0},
-        {"mode 1 in black", command(house, 2, 60, 1, {0, 0, 0, 255}), 1},
-        {"mode 2", command(house, 2, 60, 2, {0, 0, 0, 100}), 1},
-        {"mode 3", command(house, 2, 60, 3, {158, 158, 158, 255}), 1},
-        {"mode 4", command(house, 2, 60, 4, {100, 200, 50, 180}), 1},
+        {"mode 0", command(house, 2, 84), 0},
+        {"mode 1 in black", command(house, 2, 84, 1, {0, 0, 0, 255}), 1},
+        {"mode 2", command(house, 2, 84, 2, {0, 0, 0, 100}), 1},
+        {"mode 3", command(house, 2, 84, 3, {158, 158, 158, 255}), 1},
+        {"mode 4", command(house, 2, 84, 4, {100, 200, 50, 180}), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Surface target(80, 70);
+        Surface target(80, 90);
         tr::SdlSpriteRenderer renderer(target.renderer);
         ASSERT_TRUE(renderer.upload(art.atlas).ok());
         EXPECT_EQ(renderer.draw({c.c}, 0, 0, 1.0), c.c.sprite == house ? 1u : 0u);
-        tr::RgbaImage expected = blank(80, 70);
+        tr::RgbaImage expected = blank(80, 90);
         tr::blit_draw_list({c.c}, art.atlas, expected, 0, 0);
         expect_same_picture(target.picture(), expected, std::string("sdl_") + c.name, c.tolerance);
     }
     // Mode 5: the sprite, then the same sprite tinted lighter at half alpha.
-    Surface target(80, 70);
+    Surface target(80, 90);
     tr::SdlSpriteRenderer renderer(target.renderer);
     ASSERT_TRUE(renderer.upload(art.atlas).ok());
     const ta::Rgba c{40, 80, 120, 255};
-    renderer.draw({command(house, 2, 60, 5, c)}, 0, 0, 1.0);
+    renderer.draw({command(house, 2, 84, 5, c)}, 0, 0, 1.0);
     EXPECT_TRUE(renderer.checker_failed());
-    tr::RgbaImage expected = blank(80, 70);
-    const unsigned w = art.width[house], h = art.height[house];
-    for (unsigned y = 0; y < h; ++y) {
-        for (unsigned x = 0; x < w; ++x) {
-            const std::uint8_t* s = art.rgba[house].data() + 4 * (y * w + x);
+    tr::RgbaImage expected = blank(80, 90);
+    const int w = static_cast<int>(art.width[house]), h = static_cast<int>(art.height[house]);
+    ASSERT_LE(h, 84);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* s = art.rgba[house].data() + 4 * static_cast<std::size_t>(y * w + x);
             if (s[3] == 0) continue;
-            std::uint8_t* d = expected.pixels.data() + 4 * ((60 - h + y) * 80 + 2 + x);
+            std::uint8_t* d =
+                expected.pixels.data() + 4 * static_cast<std::size_t>((84 - h + y) * 80 + 2 + x);
             const std::uint8_t tint[3] = {c.r, c.g, c.b};
             for (int k = 0; k < 3; ++k) {
                 const double lighter = s[k] * (tint[k] / 255.0 + 1) / 2;
@@ -168,8 +170,9 @@ TEST(SdlSpriteRenderer, BatchesFollowTheTextures) {
     };
     EXPECT_EQ(draw({command(0, 0, 30), command(1, 0, 30), command(0, 0, 30), command(1, 0, 30)}), 4u);
     EXPECT_EQ(draw({command(0, 0, 30), command(0, 0, 30), command(1, 0, 30), command(1, 0, 30)}), 2u);
-    EXPECT_EQ(draw({command(0, 0, 30, 5, {1, 2, 3, 4}), command(0, 0, 30)}),
-              3u);  // sprite, overlay quad, sprite
+    // The mode-5 sprite alone, then (the software renderer cannot overlay)
+    // its lighter quad with the next sprite.
+    EXPECT_EQ(draw({command(0, 0, 30, 5, {1, 2, 3, 4}), command(0, 0, 30)}), 2u);
     tr::DrawCommand outline = command(tr::DrawCommand::kOutline, 0, 30);
     outline.size = 1;
     EXPECT_EQ(draw({command(0, 0, 30), outline, command(0, 0, 30)}), 2u);
