@@ -124,14 +124,8 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
 
 void Simulation::start() {
     recount_disasters(world);
-    // Stock above the store's capacity is cut off.
     for (City& city : world.cities) {
-        if (city.capacity == 0) {
-            continue;
-        }
-        for (std::uint32_t& amount : city.stock) {
-            amount = std::min(amount, city.capacity);
-        }
+        cut_stock_to_capacity(city);
     }
     world.reveal_islands(rules.reveal, kNoIsland);
     if (rules.reveal_resources) {

@@ -23,6 +23,7 @@
 #include "sim/cost_building.h"
 #include "sim/diplomacy.h"
 #include "sim/faction.h"
+#include "sim/growth.h"
 #include "sim/house.h"
 #include "sim/id_index.h"
 #include "sim/island_map.h"
@@ -141,9 +142,7 @@ struct World {
     std::vector<PendingHit> hits;
     Diplomacy diplomacy;
     std::vector<Production> productions;
-    std::array<std::uint32_t, 32> growth_clocks{};
-    std::array<std::uint8_t, 32> growth_phases{};
-    std::vector<GrowthEntry> growth;
+    GrowthState growth;
     std::array<halvkit::core::Random, kRandomStreams> random{};
     std::vector<House> houses;
     std::array<std::uint32_t, 16> house_clocks{};

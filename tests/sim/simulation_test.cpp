@@ -171,6 +171,20 @@ TEST(SimulationConstruction, StockAboveTheStoresCapacityIsCut) {
     Simulation sim(game.world, game.buildings, game.figures, Rules{});
     EXPECT_EQ(game.world.cities[0].stock, (std::vector<std::uint32_t>{50, 100, 100, 100}));
     EXPECT_EQ(game.world.cities[1].stock, (std::vector<std::uint32_t>{5000}));
+
+    // What is cut is booked as lost; wares that fit book nothing.
+    const GoodsLedger& ledger = game.world.cities[0].ledger;
+    ASSERT_EQ(ledger.wares.size(), 4u);
+    const auto lost = [&](std::size_t ware) {
+        return ledger.wares[ware].running[static_cast<std::size_t>(GoodsFlow::lost)];
+    };
+    EXPECT_EQ(lost(0), 0u);
+    EXPECT_EQ(lost(1), 0u);
+    EXPECT_EQ(lost(2), 1u);
+    EXPECT_EQ(lost(3), 4900u);
+    EXPECT_FALSE(ledger.wares[1].seen);
+    EXPECT_TRUE(ledger.wares[3].seen);
+    EXPECT_TRUE(game.world.cities[1].ledger.wares.empty());
 }
 
 TEST(SimulationConstruction, TheStepsInTheirOrder) {

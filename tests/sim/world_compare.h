@@ -43,8 +43,6 @@ inline std::vector<std::string> world_differences(const World& a, const World& b
     TAVRO_COMPARE(hits);
     TAVRO_COMPARE(diplomacy);
     TAVRO_COMPARE(productions);
-    TAVRO_COMPARE(growth_clocks);
-    TAVRO_COMPARE(growth_phases);
     TAVRO_COMPARE(growth);
     TAVRO_COMPARE(random);
     TAVRO_COMPARE(houses);

@@ -25,14 +25,26 @@ inline void PrintTo(const TilePos& tile, std::ostream* out) {
 
 namespace tavro::sim::fixture {
 
-// Building kinds and production kinds the tests use.
-inline constexpr std::int32_t kKindRoad = 1;
-inline constexpr std::int32_t kKindRuin = 12;
-inline constexpr std::int32_t kKindSea = 19;  // MEER
-inline constexpr std::int32_t kKindGround = 5;
-inline constexpr std::int32_t kProdRaw = 9;
-inline constexpr std::int32_t kProdGrowing = 10;
-inline constexpr std::int32_t kProdHouse = 13;
+// Building kinds and production kinds the tests use, by the object tables'
+// numbers.
+inline constexpr std::int32_t kKindRoad = 1;        // STRASSE
+inline constexpr std::int32_t kKindShoreWall = 5;   // MAUERSTRAND
+inline constexpr std::int32_t kKindForest = 10;     // WALD
+inline constexpr std::int32_t kKindGround = 11;     // BODEN
+inline constexpr std::int32_t kKindRuin = 12;       // RUINE
+inline constexpr std::int32_t kKindBuilding = 14;   // GEBAEUDE
+inline constexpr std::int32_t kKindSea = 19;        // MEER
+inline constexpr std::int32_t kProdWorkshop = 1;    // HANDWERK
+inline constexpr std::int32_t kProdPlantation = 2;  // PLANTAGE
+inline constexpr std::int32_t kProdLodge = 5;       // JAGDHAUS
+inline constexpr std::int32_t kProdMarket = 7;      // MARKT
+inline constexpr std::int32_t kProdKontor = 8;      // KONTOR
+inline constexpr std::int32_t kProdRaw = 9;         // ROHSTOFF: ripe
+inline constexpr std::int32_t kProdGrowing = 10;    // ROHSTWACHS: growing or withered
+inline constexpr std::int32_t kProdHouse = 13;      // WOHNUNG
+inline constexpr std::int32_t kProdChapel = 18;     // KAPELLE
+inline constexpr std::int32_t kProdClinic = 22;     // KLINIK
+inline constexpr std::int32_t kProdFireWell = 26;   // BRUNNEN
 
 // A building table filled type by type; each type gets the next free sprites
 // and the next record number unless it brings its own.
@@ -85,30 +97,110 @@ struct TableBuilder {
 };
 
 // Ids of the standard table below.
-inline constexpr std::uint32_t kGrass = 20001;   // 1 x 1 natural ground
+inline constexpr std::uint32_t kGrass = 22722;   // 1 x 1 natural ground, the grass the game needs
 inline constexpr std::uint32_t kSea = 20002;     // 1 x 1 sea inside an island (MEER)
 inline constexpr std::uint32_t kRoad = 20003;    // 1 x 1 road, a settlement piece
-inline constexpr std::uint32_t kHouse = 20004;   // 2 x 2 house
-inline constexpr std::uint32_t kMarket = 20005;  // 3 x 2 public building
+inline constexpr std::uint32_t kHouse = 20004;   // 2 x 2 house of resident class 0
+inline constexpr std::uint32_t kMarket = 20005;  // 3 x 2 market, no door
 inline constexpr std::uint32_t kKontor = 20006;  // 2 x 2 Kontor, trade limits (2, 0)
 inline constexpr std::uint32_t kCrater = 21108;  // 2 x 2 volcano crater
+// A field crop of three consecutive records, and the plantation that farms it.
+inline constexpr std::uint32_t kFieldGrowing = 20301;   // 4 stages in the cell's animation byte, class 0
+inline constexpr std::uint32_t kFieldRipe = 20302;      // bears kCropWare
+inline constexpr std::uint32_t kFieldWithered = 20303;  // 3 withering stages, class 2
+inline constexpr std::uint32_t kPlantation = 20304;     // 2 x 2, radius 3
+inline constexpr std::uint8_t kCropWare = 46;           // TABAKBAUM, farmed into TABAK (6)
+// Forest: a tree that animates by itself and has no withered form.
+inline constexpr std::uint32_t kTreeGrowing = 20311;  // 3 stages, class 5
+inline constexpr std::uint32_t kTreeRipe = 20312;     // bears kTreeWare
+inline constexpr std::uint8_t kTreeWare = 53;         // BAUM
+inline constexpr std::uint32_t kWorkshop = 20321;     // 3 x 2 with a door
+inline constexpr std::uint32_t kHouse2 = 20322;       // 2 x 2 house of resident class 1
+inline constexpr std::uint32_t kChapel = 20323;       // 1 x 1
+inline constexpr std::uint32_t kFireWell = 20324;     // 1 x 1
+inline constexpr std::uint32_t kClinic = 20325;       // 2 x 2
+inline constexpr std::uint32_t kLodge = 20326;        // 2 x 2 hunting lodge
+inline constexpr std::uint32_t kShoreWall = 20331;    // 1 x 1 wall on the beach
+inline constexpr std::uint32_t kRuin = 22601;         // ruin kind 0, left by houses
+inline constexpr std::uint32_t kFieldRuin = 22621;    // ruin kind 4, left by fields
 
 inline assets::BuildingTable standard_table() {
     TableBuilder builder;
     builder.add(kGrass, 1, 1, kKindGround);
     builder.add(kSea, 1, 1, kKindSea);
     builder.add(kRoad, 1, 1, kKindRoad);
-    builder.add(kHouse, 2, 2, 3, kProdHouse);
-    builder.add(kMarket, 3, 2, 3, 20);
+    builder.add(kHouse, 2, 2, kKindBuilding, kProdHouse);
+    builder.table.types.back().ruin = 0;
+    builder.add(kMarket, 3, 2, kKindBuilding, kProdMarket);
     assets::BuildingType kontor;
     kontor.id = kKontor;
     kontor.size_x = 2;
     kontor.size_y = 2;
-    kontor.kind = 3;
-    kontor.production_kind = 21;
+    kontor.kind = kKindBuilding;
+    kontor.production_kind = kProdKontor;
     kontor.max_ware = {2, 0};
     builder.add(kontor);
     builder.add(kCrater, 2, 2, 40);
+
+    const auto crop = [&builder](std::uint32_t id, std::int32_t kind, std::int32_t production_kind,
+                                 std::uint32_t stages, std::int32_t anim_time, std::uint8_t growth_class) {
+        assets::BuildingType type;
+        type.id = id;
+        type.kind = kind;
+        type.production_kind = production_kind;
+        type.anim_count = stages;
+        type.anim_time = anim_time;
+        type.growth_class = growth_class;
+        type.ruin = 4;
+        return type;
+    };
+    builder.add(crop(kFieldGrowing, kKindBuilding, kProdGrowing, 4, 0, 0));
+    assets::BuildingType ripe = crop(kFieldRipe, kKindBuilding, kProdRaw, 1, 0, 0);
+    ripe.ware = kCropWare;
+    builder.add(ripe);
+    assets::BuildingType withered = crop(kFieldWithered, kKindBuilding, kProdGrowing, 3, 0, 2);
+    withered.dry_flag = true;
+    builder.add(withered);
+    assets::BuildingType plantation;
+    plantation.id = kPlantation;
+    plantation.size_x = 2;
+    plantation.size_y = 2;
+    plantation.kind = kKindBuilding;
+    plantation.production_kind = kProdPlantation;
+    plantation.ware = 6;
+    plantation.raw = kCropWare;
+    plantation.radius = 3;
+    builder.add(plantation);
+
+    builder.add(crop(kTreeGrowing, kKindForest, kProdGrowing, 3, 150, 5));
+    assets::BuildingType tree = crop(kTreeRipe, kKindForest, kProdRaw, 1, 0, 0);
+    tree.ware = kTreeWare;
+    builder.add(tree);
+
+    assets::BuildingType workshop;
+    workshop.id = kWorkshop;
+    workshop.size_x = 3;
+    workshop.size_y = 2;
+    workshop.kind = kKindBuilding;
+    workshop.production_kind = kProdWorkshop;
+    workshop.door_flag = true;
+    builder.add(workshop);
+    assets::BuildingType house2;
+    house2.id = kHouse2;
+    house2.size_x = 2;
+    house2.size_y = 2;
+    house2.kind = kKindBuilding;
+    house2.production_kind = kProdHouse;
+    house2.resident_class = 1;
+    house2.ruin = 0;
+    builder.add(house2);
+    builder.add(kChapel, 1, 1, kKindBuilding, kProdChapel);
+    builder.add(kFireWell, 1, 1, kKindBuilding, kProdFireWell);
+    builder.add(kClinic, 2, 2, kKindBuilding, kProdClinic);
+    builder.add(kLodge, 2, 2, kKindBuilding, kProdLodge);
+    builder.add(kShoreWall, 1, 1, kKindShoreWall);
+    builder.add(kRuin, 1, 1, kKindRuin);
+    builder.add(kFieldRuin, 1, 1, kKindRuin);
     return builder.table;
 }
 

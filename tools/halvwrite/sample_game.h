@@ -15,11 +15,13 @@ inline constexpr std::uint16_t kSampleGround = 1201;
 inline constexpr std::uint16_t kSampleBeach = 1101;
 inline constexpr std::uint16_t kSampleWarehouse = 2101;
 inline constexpr std::uint16_t kSampleHouse = 2201;
-inline constexpr std::uint16_t kSampleField = 1301;
+inline constexpr std::uint16_t kSampleField = 1301;  // growing; ripe and withered follow
+inline constexpr std::uint16_t kSampleFieldRipe = 1302;
+inline constexpr std::uint16_t kSampleFieldWithered = 1303;
 inline constexpr std::uint16_t kSampleRoad = 301;
 inline constexpr std::uint16_t kSampleCoastOuter = 1102;
 inline constexpr std::uint16_t kSampleCoastInner = 1103;
-inline constexpr std::uint16_t kSampleChapel = 2501;
+inline constexpr std::uint16_t kSampleChapel = 2301;
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;

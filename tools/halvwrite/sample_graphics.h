@@ -40,7 +40,9 @@ inline constexpr SpriteRange kChapel{49, 1};
 inline constexpr SpriteRange kTrees{50, 2};
 // A walking carrier: 8 directions (clockwise from north) of 4 frames each.
 inline constexpr SpriteRange kCarrier{52, 32};
-inline constexpr std::uint32_t kCount = 84;
+// Furrowed fields: a ripe one, golden, and a withered one, brown.
+inline constexpr SpriteRange kCrops{84, 2};
+inline constexpr std::uint32_t kCount = 86;
 }  // namespace sample_sprites
 
 // The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.

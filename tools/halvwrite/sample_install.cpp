@@ -1,7 +1,10 @@
 #include "tools/halvwrite/sample_install.h"
 
+#include <tuple>
+
 #include "assets/cod.h"
 #include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
 #include "tools/halvwrite/sample_game.h"
@@ -62,39 +65,125 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Holz", 3).end_object();
     b.end_object();
 
-    b.comment("a field of grain, growing on ploughed earth");
+    b.comment("a grain crop in three records: growing on ploughed earth, ripe, withered");
     kind(b, 6, kIdBase + kSampleField, "GEBAEUDE", s::kEarth.first + 1);
-    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"KORN"}).end_object();
+    b.set("AnimAnz", 4).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"GETREIDE"}).set("Interval", 200);
+    b.end_object();
+    b.end_object();
+    kind(b, 7, kIdBase + kSampleFieldRipe, "GEBAEUDE", s::kCrops.first);
+    b.set("AnimAnz", 1).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"GETREIDE"}).end_object();
+    b.end_object();
+    kind(b, 8, kIdBase + kSampleFieldWithered, "GEBAEUDE", s::kCrops.first + 1);
+    b.set("AnimAnz", 2).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"GETREIDE"}).set("Interval", 100);
+    b.set("Doerrflg", 1).end_object();
     b.end_object();
 
     b.comment("the goods the sample game trades, without sprites of their own");
-    kind(b, 7, kIdBase + kSampleFood, "GEBAEUDE", s::kCount);
+    kind(b, 9, kIdBase + kSampleFood, "GEBAEUDE", s::kCount);
     b.object("HAUS_PRODTYP", 0).set("Ware", {"NAHRUNG"}).end_object();
     b.end_object();
-    kind(b, 8, kIdBase + kSampleCloth, "GEBAEUDE", s::kCount + 1);
+    kind(b, 10, kIdBase + kSampleCloth, "GEBAEUDE", s::kCount + 1);
     b.object("HAUS_PRODTYP", 0).set("Ware", {"STOFFE"}).end_object();
     b.end_object();
 
     b.comment("kinds the game needs by id");
-    kind(b, 9, 21108, "GEBAEUDE", s::kGrass.first + 2);
+    kind(b, 11, 21108, "GEBAEUDE", s::kGrass.first + 2);
     b.end_object();
-    kind(b, 10, 22601, "RUINE", s::kSand.first + 1);
+    kind(b, 12, 22601, "RUINE", s::kSand.first + 1);
     b.end_object();
-    kind(b, 11, 22722, "BODEN", s::kGrass.first + 1);
+    kind(b, 13, 22722, "BODEN", s::kGrass.first + 1);
+    b.end_object();
+
+    // Kinds no sample island shows yet, each on sprites of its own past the drawn ones.
+    std::uint32_t spare = s::kCount + 2;
+    const auto next = [&spare](std::uint32_t side) {
+        const std::uint32_t first = spare;
+        spare += side * side;
+        return first;
+    };
+    b.comment("the grain farm, a market and a workshop with a door");
+    kind(b, 14, 21311, "GEBAEUDE", next(2), 2);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"PLANTAGE"}).set("Ware", {"KORN"}).set("Rohstoff", {"GETREIDE"});
+    b.set("Prodmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3).set("Arbeiter", 2);
+    b.set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Holz", 4).end_object();
+    b.end_object();
+    kind(b, 15, 22111, "GEBAEUDE", next(2), 2);
+    b.set("Ruinenr", {"RUINE_MARKT"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"MARKT"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
+    b.set("Figurnr", {"KARREN"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 150).set("Holz", 4).end_object();
+    b.end_object();
+    kind(b, 16, 21121, "GEBAEUDE", next(2), 2);
+    b.set("Tuerflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"STOFFE"}).set("Rohstoff", {"WOLLE"});
+    b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Arbeiter", 4);
+    b.set("Figurnr", {"TRAEGER"}).set("Kosten", {20, 8}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 300).set("Werkzeug", 3).set("Holz", 2).end_object();
+    b.end_object();
+
+    b.comment("forest: a tree that grows by itself, then stands ripe");
+    kind(b, 17, 21401, "WALD", next(1));
+    b.set("AnimAnz", 3).set("AnimTime", 120);
+    b.object("HAUS_PRODTYP", 0)
+        .set("Kind", {"ROHSTWACHS"})
+        .set("Ware", {"BAUM"})
+        .set("Interval", 180)
+        .end_object();
+    b.end_object();
+    kind(b, 18, 21402, "WALD", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"BAUM"}).end_object();
+    b.end_object();
+
+    b.comment("a house of the second class and the public buildings");
+    kind(b, 19, 22202, "GEBAEUDE", next(1));
+    b.set("Ruinenr", {"RUINE_HOLZ"});
+    b.object("HAUS_PRODTYP", 0)
+        .set("Kind", {"WOHNUNG"})
+        .set("BGruppe", 1)
+        .set("Bauinfra", {"INFRA_STUFE_1A"});
+    b.end_object();
+    b.object("HAUS_BAUKOST", 0).set("Holz", 2).set("Ziegel", 2).end_object();
+    b.end_object();
+    // The chapel stands on the sample island: tall enough to be drawn after
+    // the figures before it, lifted, on the ground piece.
+    kind(b, 20, kIdBase + kSampleChapel, "GEBAEUDE", s::kChapel.first);
+    b.set("Highflg", 1).set("Grundflg", 1).set("Posoffs", 24).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"KAPELLE"}).set("Radius", 8).set("Kosten", {4, 2}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 2).end_object();
+    b.end_object();
+    kind(b, 21, 22302, "GEBAEUDE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"BRUNNEN"}).set("Radius", 6).set("Figurnr", {"LOESCH"});
+    b.set("Figuranz", 1).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 60).set("Werkzeug", 1).end_object();
+    b.end_object();
+    kind(b, 22, 22303, "GEBAEUDE", next(2), 2);
+    b.set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"KLINIK"}).set("Radius", 10).set("Figurnr", {"ARZT"});
+    b.set("Figuranz", 1).set("Kosten", {12, 6}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Ziegel", 4).end_object();
+    b.end_object();
+    kind(b, 23, 21501, "GEBAEUDE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"JAGDHAUS"}).set("Ware", {"NAHRUNG"}).set("Rohstoff", {"WILD"});
+    b.set("Radius", 8).set("Figurnr", {"JAEGER"}).set("Figuranz", 1).set("Interval", 40).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 50).set("Holz", 2).end_object();
+    b.end_object();
+
+    b.comment("the ruin of a field and a wall on the beach");
+    kind(b, 24, 22621, "RUINE", next(1));
+    b.end_object();
+    kind(b, 25, 20601, "MAUERSTRAND", next(1));
     b.end_object();
 
     b.comment("coast corners: land in one corner, and water in one corner");
-    kind(b, 12, kIdBase + kSampleCoastOuter, "STRANDECKI", s::kCoast.first + 4);
+    kind(b, 26, kIdBase + kSampleCoastOuter, "STRANDECKI", s::kCoast.first + 4);
     b.set("Rotate", 1);
     b.end_object();
-    kind(b, 13, kIdBase + kSampleCoastInner, "STRANDECKI", s::kCoast.first + 8);
+    kind(b, 27, kIdBase + kSampleCoastInner, "STRANDECKI", s::kCoast.first + 8);
     b.set("Rotate", 1);
-    b.end_object();
-
-    b.comment("a chapel, tall enough to be drawn after the figures before it");
-    kind(b, 14, kIdBase + kSampleChapel, "GEBAEUDE", s::kChapel.first);
-    b.set("Highflg", 1).set("Grundflg", 1).set("Posoffs", 24);
-    b.object("HAUS_PRODTYP", 0).set("Kind", {"KAPELLE"}).end_object();
     b.end_object();
 
     add_residents_and_levels(b);
@@ -260,7 +349,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     if (written.index() == 1) {
         return written;
     }
-    return write_sample_graphics(root);
+    HALVKIT_TRY(std::ignore, write_sample_graphics(root));
+    return write_sample_fonts(root);
 }
 
 }  // namespace halvwrite

@@ -53,8 +53,8 @@ std::vector<SampleLayout> sample_gadget_layouts();
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes();
 
 // The complete sample installation below `root`: key files, Text.cod,
-// Game.dat, the gadget layouts, the sprites, the scenario and the savegames
-// of the sample game.
+// Game.dat, the gadget layouts, the fonts, the sprites, the scenario and the
+// savegames of the sample game.
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root);
 
 }  // namespace halvwrite

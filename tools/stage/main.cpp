@@ -3,9 +3,10 @@
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // and says whether they agree; then it packs the large map sheets into an
-// atlas whose first page it writes as a PNG file to look at, and last draws
-// the sample scenario's map at every zoom and rotation into PNG files beside
-// that page, through SDL's software renderer.
+// atlas whose first page it writes as a PNG file to look at, draws the sample
+// scenario's map at every zoom and rotation into PNG files beside that page,
+// through SDL's software renderer, and draws the installation's fonts into a
+// picture when asked for one.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "sim/load_world.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
+#include "tools/stage/text_sample.h"
 
 namespace {
 
@@ -401,8 +403,8 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png]");
+    if (argc < 2 || argc > 4) {
+        return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
     if (directory.index() == 1) {
@@ -417,9 +419,19 @@ int main(int argc, char** argv) {
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
     const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
     const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const std::filesystem::path page = argc == 3 ? std::filesystem::path(argv[2]) : "";
+    const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(std::get<0>(directory), page);
     const bool drawn =
         page.empty() || draw_maps(std::get<0>(directory), std::get<0>(buildings), page.parent_path());
-    return scenario && savegames && ran && packed && drawn ? 0 : 1;
+    bool text = true;
+    if (argc == 4) {
+        auto written = write_text_sample(std::get<0>(directory), argv[3]);
+        text = written.ok();
+        if (text) {
+            std::printf("Text sample (the installation's fonts in the 16 text colours): %s\n", argv[3]);
+        } else {
+            std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
+        }
+    }
+    return scenario && savegames && ran && packed && drawn && text ? 0 : 1;
 }
