@@ -572,6 +572,19 @@ void take_player(World& world, std::uint8_t seat, std::uint64_t player_id) {
     }
 }
 
+std::string_view role_name(std::uint8_t role) {
+    switch (role) {
+        case 0:
+            return "human";
+        case 1:
+            return "computer";
+        case 2:
+            return "neutral";
+        default:
+            return "?";
+    }
+}
+
 std::uint8_t take_single_player(World& world, std::uint64_t player_id) {
     const std::size_t seats = seat_count(world);
     std::uint8_t seat = kNoPlayer;
