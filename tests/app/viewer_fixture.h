@@ -123,3 +123,64 @@ inline bool has_line_starting(const std::string& text, const std::string& start)
 }
 
 }  // namespace tavro_test::viewer
+
+namespace tavro_test::viewer {
+
+// A bakery, a grain farm and a hunter's hut, made in code, for game screens
+// that need no installation.
+inline ta::BuildingTable small_buildings() {
+    ta::BuildingTable table;
+    table.id_index.assign(ta::id::kLast - ta::id::kFirst + 1, -1);
+    for (const std::uint32_t id : {20503u, 21503u, 22003u}) {
+        ta::BuildingType type;
+        type.id = id;
+        type.record = static_cast<std::uint32_t>(table.types.size());
+        type.produce_amount = 32;
+        type.radius = 5;
+        table.id_index[id - ta::id::kFirst] = static_cast<std::int32_t>(table.types.size());
+        table.types.push_back(type);
+    }
+    table.classes.resize(5);
+    table.levels.resize(33);
+    return table;
+}
+
+// Thirty figures, each with four holds.
+inline ta::FigureTable small_figures() {
+    ta::FigureTable table;
+    table.types.resize(30);
+    for (std::size_t i = 0; i < table.types.size(); ++i) {
+        table.types[i].number = static_cast<std::int32_t>(i);
+        table.types[i].present = true;
+        table.types[i].holds = 4;
+    }
+    return table;
+}
+
+// Two human players and a computer player on a small world of sea.
+inline tavro::sim::World small_world() {
+    tavro::sim::World world(64, 48);
+    for (const std::uint8_t kind : {0, 1, 0}) {
+        tavro::sim::Player player;
+        player.kind = kind;
+        world.players.push_back(player);
+    }
+    return world;
+}
+
+// A game screen without window or installation files; its installation
+// folder is `root`.
+inline std::unique_ptr<tapp::MapViewer> bare_viewer(tavro::sim::World world = small_world(),
+                                                    const fs::path& root = {},
+                                                    tapp::ViewerOptions options = {},
+                                                    tapp::MapViewer::Seams seams = {}) {
+    ta::GameDirectory directory;
+    directory.root = root;
+    auto viewer =
+        std::make_unique<tapp::MapViewer>(directory, small_buildings(), std::move(world), ta::Palette{},
+                                          small_figures(), std::move(options), std::move(seams));
+    viewer->local_player = tavro::sim::first_human_player(viewer->state->world);
+    return viewer;
+}
+
+}  // namespace tavro_test::viewer
