@@ -27,6 +27,20 @@ namespace tavro::app {
 // reads and writes of it is here, so that a test may hand the screen one.
 class Hud {
 public:
+    // What a click or key in the interface asks the game screen to do.
+    struct Action {
+        static constexpr std::uint8_t kAnswer = 16;  // the question box; value 1 yes, 0 no
+        std::uint8_t kind = 0;
+        std::uint32_t value = 0;
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    // What the main menu recorded; only quitting (kind 0) is carried out yet.
+    struct MenuEvent {
+        std::uint8_t kind = 0;
+    };
+
     // None: the interface cannot be made yet.
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
@@ -46,6 +60,8 @@ public:
     std::vector<std::string> slot_names;
     std::vector<std::uint8_t> slot_humans;
     std::vector<std::string> slot_details;
+
+    std::vector<MenuEvent> menu_events;
 
     std::function<bool(std::uint32_t)> available;
     const ui::UnitSelection* selection = nullptr;

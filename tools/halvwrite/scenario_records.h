@@ -55,6 +55,8 @@ Bytes ship_record(const tavro::assets::ShipRecord& r);
 Bytes trader_record(const tavro::assets::TraderRecord& r);  // byte 0 written as 1: a used slot
 Bytes random_table_payload(const tavro::assets::RandomTable& table);
 Bytes u32_payload(std::uint32_t value);
+// A NAME chunk's payload: the text (Windows-1252) and its closing zero.
+Bytes name_payload(std::string_view name);
 // The six SZENE_* chunks.
 void add_scenario_header(tavro::assets::ChunkWriter& out, const tavro::assets::ScenarioHeader& header);
 
