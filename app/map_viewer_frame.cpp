@@ -297,7 +297,8 @@ void MapViewer::update_title(double fps) {
     const std::uint64_t now = hp::ticks_ms();
     if (hud && hud->main_menu_shown && !debug_title_wanted) {
         title_refreshed = 0;
-        if (window) window->set_title("Tavrolan" + session_title());
+        last_title = "Tavrolan" + session_title();
+        if (window) window->set_title(last_title);
         return;
     }
     const sim::Simulation& simulation = state->simulation;

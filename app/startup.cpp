@@ -121,7 +121,7 @@ int start(int argc, const char* const* argv, RandomDraw draw) {
         options.new_game = endless_game(line, options.world_start, id);
     }
 
-    halvkit::platform::use_fixed_clock(options.frames != 0 && !options.multiplayer ? 16 : 0);
+    halvkit::platform::use_fixed_clock(clock_step(options));
 
     auto created = MapViewer::create(installation, options);
     if (!created.ok()) {
@@ -175,6 +175,10 @@ sim::NewGameOptions endless_game(const CommandLine& line, const sim::WorldStart&
                      static_cast<unsigned long long>(start.seed));
     }
     return game;
+}
+
+std::uint32_t clock_step(const ViewerOptions& options) {
+    return options.frames != 0 && !options.multiplayer ? 16 : 0;
 }
 
 int run_program(int argc, const char* const* argv, RandomDraw draw) {

@@ -28,6 +28,10 @@ std::filesystem::path game_file_to_open(const CommandLine& line, std::string_vie
 sim::NewGameOptions endless_game(const CommandLine& line, const sim::WorldStart& start,
                                  std::uint32_t game_id);
 
+// The fixed clock's step: 16 ms for a run with a frame count outside
+// multiplayer, else 0 for the real clock.
+std::uint32_t clock_step(const ViewerOptions& options);
+
 // Two 32-bit numbers from the system's random source, drawn in turn.
 using RandomDraw = std::function<std::uint32_t()>;
 
