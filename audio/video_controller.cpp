@@ -6,7 +6,10 @@ bool VideoController::available(std::uint16_t) const {
     return false;
 }
 
-void VideoController::request(std::uint16_t, std::uint8_t, bool, bool, bool) {}
+void VideoController::request(std::uint16_t number, std::uint8_t tracks, bool small, bool start,
+                              bool over_game) {
+    queue_.push_back(VideoRequest{number, tracks, small, start, over_game});
+}
 
 bool VideoController::frame(std::uint64_t, bool) {
     return false;

@@ -235,6 +235,38 @@ TEST(MapViewerCreate, AWindowSizeGivenTurnsFullScreenOff) {
     EXPECT_FALSE(viewer.settings.display.fullscreen);
 }
 
+TEST(MapViewerCreate, TheStartVideosAndTheOneAskedFor) {
+    using V = VideoRequest;
+    const struct {
+        const char* name;
+        bool videos;
+        bool intro;
+        std::optional<std::uint16_t> video;
+        std::vector<VideoRequest> queued;
+    } cases[] = {
+        {"the intro without videos plays nothing", false, true, 58, {}},
+        {"the intro",
+         true,
+         true,
+         std::nullopt,
+         {V{8, 0, false, true, false}, V{9, 0, false, true, false}, V{58, 0, false, true, false}}},
+        {"video 58 is one of the start", true, false, 58, {V{58, 0, false, true, false}}},
+        {"video 10 is an ordinary one", true, false, 10, {V{10, 0, false, false, false}}},
+        {"no video asked for", true, false, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataFolder data;
+        ViewerOptions options = sample_options();
+        options.videos = c.videos;
+        options.intro = c.intro;
+        options.video = c.video;
+        const Created made = create_logged(Sample::get().directory, options);
+        ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+        EXPECT_EQ(made.viewer.value()->video->queued(), c.queued);
+    }
+}
+
 TEST(MapViewerCreate, AMissingLevelGivesOnlyWarnings) {
     SampleCopy copy;
     fs::remove_all(*hc::find_case_insensitive(copy.root, "mgfx"));

@@ -197,11 +197,18 @@ TEST(MapViewerState, PlayerLabels) {
 }
 
 TEST(MapViewerHost, QuitStopsAtOnceAndSwitchesFlip) {
+    for (const bool with_interface : {false, true}) {
+        SCOPED_TRACE(with_interface);
+        auto screen = bare_viewer();
+        if (with_interface) screen->hud = std::make_unique<Hud>();
+        testing::internal::CaptureStderr();
+        screen->quit();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "quit: the key for quitting (Ctrl+Q)\n")
+            << "no edited map to keep, so no question";
+        EXPECT_FALSE(screen->running);
+    }
+
     auto viewer = bare_viewer();
-    testing::internal::CaptureStderr();
-    viewer->quit();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quit: the key for quitting (Ctrl+Q)\n");
-    EXPECT_FALSE(viewer->running);
 
     viewer->toggle_owners();
     viewer->toggle_fps();
