@@ -243,7 +243,7 @@ void dimmed_view(benchmark::State& state) {
         c.even_y = static_cast<std::uint8_t>(i % 2);
         lighting.add_circle(c);
     }
-    for (std::uint32_t i = 0; i < 4; ++i) lighting.harbour(*crowd.world, crowd.table, 0, 20 + 40 * i, 100);
+    for (std::uint32_t i = 0; i < 4u; ++i) lighting.harbour(*crowd.world, crowd.table, 0, 20 + 40 * i, 100);
     lighting.light_sea = true;
     if (lit) layers.lighting = &lighting;
     std::vector<tr::DrawCommand> list;

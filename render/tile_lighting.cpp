@@ -7,6 +7,7 @@
 #include "sim/catchment.h"
 #include "sim/harbour_reach.h"
 #include "sim/island_map.h"
+#include "sim/world.h"
 
 namespace tavro::render {
 
@@ -41,6 +42,7 @@ void TileLighting::clear_all() {
     harbour_buildings = nullptr;
     harbour_island = 0;
     harbours.clear();
+    reaches_.clear();
 }
 
 void TileLighting::territory(std::uint8_t lit_player) {
@@ -71,11 +73,15 @@ void TileLighting::harbour(const sim::World& world, const assets::BuildingTable&
                            std::uint16_t island, std::uint32_t x, std::uint32_t y) {
     harbour_world = &world;
     harbour_buildings = &buildings;
-    if (island != harbour_island) {
-        harbours.clear();
+    if (island != harbour_island || reaches_.size() != harbours.size()) {
+        if (island != harbour_island) harbours.clear();
         harbour_island = island;
+        reaches_.clear();
+        for (const Harbour& h : harbours)
+            reaches_.push_back(sim::building_reach(world, buildings, island, h.x, h.y));
     }
     harbours.push_back(Harbour{x, y});
+    reaches_.push_back(sim::building_reach(world, buildings, island, x, y));
 }
 
 bool TileLighting::in_circle(std::int64_t x, std::int64_t y, std::uint32_t width,
@@ -103,8 +109,13 @@ bool TileLighting::dimmed(std::int64_t x, std::int64_t y, const sim::MapCell* ce
     if (mode == off) return false;
     if (harbour_world != nullptr) {
         if (cell != nullptr && cell->owner != 255 && cell->owner != player) return true;
-        if (harbour_buildings != nullptr && x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN &&
-            y <= INT32_MAX) {
+        if (reaches_.size() == harbours.size()) {
+            for (const std::optional<sim::BuildingReach>& reach : reaches_) {
+                if (reach && sim::in_reach(*reach, x, y)) return false;
+            }
+        } else if (harbour_buildings != nullptr && x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN &&
+                   y <= INT32_MAX) {
+            // The list was changed by hand: look every harbour up.
             for (const Harbour& h : harbours) {
                 if (sim::building_in_reach(*harbour_world, *harbour_buildings, harbour_island, h.x, h.y,
                                            static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {

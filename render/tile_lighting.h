@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "sim/harbour_reach.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -80,6 +83,9 @@ struct TileLighting {
 
 private:
     void clear_all();
+
+    // The reach of each harbour, worked out once when it is added.
+    std::vector<std::optional<sim::BuildingReach>> reaches_;
 };
 
 }  // namespace tavro::render

@@ -13,21 +13,13 @@ namespace {
 
 constexpr std::int64_t kReach = 5;
 
-// The distance from the footprint's centre cell along one axis; an even
-// footprint has two centre cells, so the far side is one closer.
-std::int64_t from_centre(std::int64_t p, std::int64_t start, std::int64_t size) {
-    std::int64_t d = p - (start + (size - 1) / 2);
-    if (d > 0 && size % 2 == 0) --d;
-    return d;
-}
-
 }  // namespace
 
-bool building_in_reach(const World& world, const assets::BuildingTable& buildings, std::uint16_t island,
-                       std::uint32_t x, std::uint32_t y, std::int32_t px, std::int32_t py) {
-    if (island >= world.islands.size()) return false;
+std::optional<BuildingReach> building_reach(const World& world, const assets::BuildingTable& buildings,
+                                            std::uint16_t island, std::uint32_t x, std::uint32_t y) {
+    if (island >= world.islands.size()) return std::nullopt;
     const WorldIsland& home = world.islands[island];
-    if (x >= home.map.width || y >= home.map.height) return false;
+    if (x >= home.map.width || y >= home.map.height) return std::nullopt;
     const MapCell& cell = home.map.cell(x, y);
     std::int64_t width = 1;
     std::int64_t depth = 1;
@@ -36,12 +28,24 @@ bool building_in_reach(const World& world, const assets::BuildingTable& building
         depth = type->size_y;
         if ((cell.rotation & 1) != 0) std::swap(width, depth);
     }
-    const std::int64_t dy = from_centre(py, std::int64_t{home.y} + y, depth);
-    if (std::llabs(dy) > kReach) return false;
-    const std::int64_t dx = from_centre(px, std::int64_t{home.x} + x, width);
-    const std::vector<std::uint8_t>& row = circle_table(kReach);
-    const auto k = static_cast<std::size_t>(std::llabs(dy));
-    return k < row.size() && std::llabs(dx) <= row[k];
+    return BuildingReach{std::int64_t{home.x} + x + (width - 1) / 2,
+                         std::int64_t{home.y} + y + (depth - 1) / 2, width % 2 == 0, depth % 2 == 0};
+}
+
+bool in_reach(const BuildingReach& reach, std::int64_t px, std::int64_t py) {
+    std::int64_t dy = py - reach.y;
+    if (dy > 0 && reach.even_y) --dy;
+    if (dy > kReach || dy < -kReach) return false;
+    std::int64_t dx = px - reach.x;
+    if (dx > 0 && reach.even_x) --dx;
+    if (dx > kReach || dx < -kReach) return false;
+    return std::llabs(dx) <= circle_table(kReach)[static_cast<std::size_t>(std::llabs(dy))];
+}
+
+bool building_in_reach(const World& world, const assets::BuildingTable& buildings, std::uint16_t island,
+                       std::uint32_t x, std::uint32_t y, std::int32_t px, std::int32_t py) {
+    const std::optional<BuildingReach> reach = building_reach(world, buildings, island, x, y);
+    return reach && in_reach(*reach, px, py);
 }
 
 }  // namespace tavro::sim

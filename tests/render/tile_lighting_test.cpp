@@ -88,6 +88,25 @@ TEST(TileLighting, TruthTableOfModeOwnerSeaAndHarbours) {
     }
 }
 
+TEST(TileLighting, HarboursAddedByHandAreLookedUpAsTheOthers) {
+    HarbourWorld h;
+    tr::TileLighting set, by_hand;
+    set.territory(1);
+    by_hand.territory(1);
+    set.harbour(h.world, h.table, 0, 10, 10);
+    set.harbour(h.world, h.table, 0, 20, 4);
+    by_hand.harbour(h.world, h.table, 0, 10, 10);
+    by_hand.harbours.push_back({20, 4});
+    for (std::int64_t y = 0; y < 30; ++y) {
+        for (std::int64_t x = 0; x < 30; ++x) {
+            const bool reached = ts::building_in_reach(h.world, h.table, 0, 10, 10, x, y) ||
+                                 ts::building_in_reach(h.world, h.table, 0, 20, 4, x, y);
+            EXPECT_EQ(set.dimmed(x, y, nullptr), !reached) << x << "," << y;
+            EXPECT_EQ(by_hand.dimmed(x, y, nullptr), !reached) << x << "," << y;
+        }
+    }
+}
+
 TEST(TileLighting, WithoutAPlayerUnownedLandCountsAsOwn) {
     tr::TileLighting lighting;
     lighting.territory(255);
