@@ -2,8 +2,9 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// and says whether they agree; last it packs the large map sheets into an
-// atlas whose first page it writes as a PNG file to look at, and draws the
+// and says whether they agree; then it gives the sample game a few orders and
+// says what became of them; last it packs the large map sheets into an atlas
+// whose first page it writes as a PNG file to look at, and draws the
 // installation's fonts into a picture when asked for one.
 #include <algorithm>
 #include <cctype>
@@ -25,6 +26,7 @@
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
 #include "render/sprite_atlas.h"
+#include "sim/command_codec.h"
 #include "sim/load_world.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
@@ -260,6 +262,59 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
     return agree;
 }
 
+// Submits the order, runs a tick and prints what became of the order.
+void give(ts::Simulation& simulation, const char* what, const ts::Command& order) {
+    const std::optional<std::size_t> size = ts::command_size(order);
+    const std::uint64_t sequence = simulation.submit(order);
+    simulation.tick();
+    const ts::CommandResult* result = nullptr;
+    for (const ts::CommandResult& r : simulation.command_results.entries) {
+        if (r.sequence == sequence) result = &r;
+    }
+    std::printf("  %-44s %2zu bytes  order %" PRIu64 ": %s; clock %s%s\n", what, size.value_or(0), sequence,
+                result == nullptr  ? "no result"
+                : result->late     ? "late"
+                : result->accepted ? "accepted"
+                                   : "refused",
+                clock_text(simulation.clock_ms).c_str(), simulation.paused != 0 ? ", paused" : "");
+}
+
+// The sample savegame's person renames itself, changes a tax of its city,
+// pauses and resumes the game, each as an order at its tick.
+bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    ts::World world = *start;
+    ts::Simulation simulation(world, buildings, figures.value(), ts::Rules{});
+    const std::uint8_t person = ts::first_human_player(world);
+    if (person == ts::kNoPlayer || world.cities.empty()) {
+        std::printf("No person and city in %s to give orders.\n", name);
+        return true;
+    }
+    const ts::City& city = world.cities.front();
+    std::printf("Orders to %s:\n", name);
+    const std::string rename = "rename player " + std::to_string(person) + " to \"Admiral Nord\"";
+    give(simulation, rename.c_str(), ts::PlayerRename{person, "Admiral Nord"});
+    std::printf("    the player is now \"%s\"\n",
+                halvkit::core::cp1252_to_utf8(world.players[person].name).c_str());
+    const std::string city_name = halvkit::core::cp1252_to_utf8(city.name);
+    const std::string tax = "tax 150 for class 0 of \"" + city_name + "\"";
+    const std::uint8_t before = city.tax_rates.empty() ? 0 : city.tax_rates[0];
+    give(simulation, tax.c_str(),
+         ts::CityOrder{city.owner, city.island, city.number, ts::CityOrder::kTax, 0, 150, false, {}});
+    std::printf("    its tax was %u and is now %u\n", before,
+                city.tax_rates.empty() ? 0u : city.tax_rates[0]);
+    give(simulation, "pause", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kPause, 0});
+    give(simulation, "resume", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kResume, 0});
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +334,7 @@ int main(int argc, char** argv) {
         show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
     const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
     const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool packed = pack_gfx(std::get<0>(directory), argc >= 3 ? std::filesystem::path(argv[2]) : "");
     bool text = true;
     if (argc == 4) {
@@ -290,5 +346,5 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && packed && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && packed && text ? 0 : 1;
 }
