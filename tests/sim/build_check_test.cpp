@@ -531,5 +531,59 @@ TEST(Upgrades, EqualSizeInPlaceOtherSizesAsNewBuildings) {
     EXPECT_TRUE(plan.items[0].upgrade);
 }
 
+TEST(HostileInput, ExtremesAndFloods) {
+    using namespace fixture;
+    BuildWorld w;
+    struct Case {
+        const char* name;
+        BuildItem item;
+        R refusal;
+    };
+    const Case cases[] = {
+        {"INT32_MIN", item(kHouseB, INT32_MIN, INT32_MIN, 255), R::outside_island},
+        {"INT32_MAX", item(kHouseB, INT32_MAX, INT32_MAX, 3), R::outside_island},
+        {"a Kontor at INT32_MAX", item(kHq, INT32_MAX, 0), R::outside_island},
+        {"a fishery at INT32_MIN", item(kFishery, INT32_MIN, 5), R::no_coast},
+        {"a mine at INT32_MAX", item(kMine, INT32_MAX, INT32_MAX), R::no_rock_face},
+        {"a mill at INT32_MIN", item(kMill, INT32_MIN, INT32_MAX), R::no_river},
+        {"a harbour beyond", item(kHarbour, INT32_MAX - 1, INT32_MIN), R::no_coast},
+        {"a beach house beyond", item(kBeachHouse, INT32_MAX, 3), R::no_coast},
+        {"a door beyond", item(kHouseB, INT32_MAX, INT32_MIN), R::outside_island},
+        {"id 0", item(0, 10, 20), R::unknown_building},
+        {"id 2^32 − 1", item(0xFFFFFFFFu, 10, 20), R::unknown_building},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildOrder order = order_of(0, {c.item});
+        order.face_road = true;
+        order.ship = BuildWorld::kShip;
+        const BuildPlan plan = plan_build(w.world, w.table, order);
+        EXPECT_EQ(plan.items[0].refusal, c.refusal) << refusal_name(plan.items[0].refusal);
+    }
+    BuildOrder far = order_of(0, {item(kChapel, 50, 35)});
+    far.ship = BuildWorld::kShip;
+    w.world.ships[0].x = 65535;
+    w.world.ships[0].y = 0;
+    EXPECT_EQ(plan_build(w.world, w.table, far).items[0].refusal, R::ship_too_far);
+
+    BuildOrder island = order_of(0, {item(kHouseB, 10, 20)});
+    island.island = 65535;
+    EXPECT_EQ(plan_build(w.world, w.table, island).items[0].refusal, R::outside_island);
+
+    // 4,096 items: one road, then the same road again and again; and as many
+    // unknown ids.
+    BuildOrder flood = order_of(0, std::vector<BuildItem>(4096, item(kRoad, 10, 12)));
+    BuildPlan plan = plan_build(w.world, w.table, flood);
+    ASSERT_EQ(plan.items.size(), 4096u);
+    EXPECT_EQ(plan.accepted, 1u);
+    EXPECT_EQ(plan.items[1].refusal, R::overlaps);
+    EXPECT_EQ(plan.items[4095].refusal, R::overlaps);
+    flood.items.assign(4096, item(12345, 10, 12));
+    plan_build(w.world, w.table, flood, plan);
+    EXPECT_EQ(plan.accepted, 0u);
+    EXPECT_EQ(plan.city, 255);
+    EXPECT_EQ(plan.items[4095].refusal, R::unknown_building);
+}
+
 }  // namespace
 }  // namespace tavro::sim
