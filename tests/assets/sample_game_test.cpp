@@ -33,7 +33,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
         // The warehouse, three houses, four field tiles and 17 road tiles.
-        EXPECT_EQ(islands[0].layers[1].size(), 25u);
+        EXPECT_EQ(islands[0].layers[1].size(), 27u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
 
         EXPECT_EQ(value_of(ta::load_players(file)), game.players);

@@ -14,8 +14,9 @@ constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
 }
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 
+// `town`: the island's inner ground is the territory of city 0 of player 0.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
-                       std::uint8_t climate) {
+                       std::uint8_t climate, bool town = false) {
     ta::Island island;
     ta::IslandHeader& h = island.header;
     h.chunk = "INSEL5";
@@ -33,7 +34,8 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
     for (std::uint16_t ty = 0; ty < side; ++ty) {
         for (std::uint16_t tx = 0; tx < side; ++tx) {
             const bool edge = tx == 0 || ty == 0 || tx + 1 == side || ty + 1 == side;
-            ground.push_back(ta::IslandTile{edge ? kSampleBeach : kSampleGround, tx, ty, kNoOwner});
+            ground.push_back(ta::IslandTile{edge ? kSampleBeach : kSampleGround, tx, ty,
+                                            town && !edge ? tile_bits(0, 0) : kNoOwner});
         }
     }
     island.layers.push_back(std::move(ground));
@@ -63,6 +65,10 @@ ta::WarehouseRecord make_warehouse() {
         w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
         w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
     }
+    // Tools and wood to build with: 16 tons each.
+    for (int k : {20, 21}) {
+        w.slots[k].data[13] = 2;
+    }
     return w;
 }
 
@@ -83,7 +89,7 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
 
 SampleGame sample_game() {
     SampleGame g;
-    g.islands.push_back(make_island(1, 12, 20, 20, 0));
+    g.islands.push_back(make_island(1, 12, 20, 20, 0, true));
     g.islands.push_back(make_island(2, 8, 60, 30, 1));
     ta::IslandHeader::Deposit ore;
     ore.kind = 2;
@@ -91,6 +97,11 @@ SampleGame sample_game() {
     ore.y = 3;
     ore.value = 400;
     g.islands[1].header.deposits.push_back(ore);
+    // The city's island has ore too, for a mine of the town.
+    ore.x = 14;
+    ore.y = 14;
+    ore.value = 250;
+    g.islands[0].header.deposits.push_back(ore);
 
     // The city's buildings on island 1: its warehouse, three houses and a field.
     auto& buildings = g.islands[0].layers[1];
@@ -109,10 +120,14 @@ SampleGame sample_game() {
     for (std::uint16_t y = 4; y <= 6; ++y) road(3, y);
     for (std::uint16_t y = 4; y <= 5; ++y) road(6, y);
     for (std::uint16_t x = 2; x <= 9; ++x) road(x, 7);
+    // A grain farm beside the field and a weaver below the street.
+    buildings.push_back(ta::IslandTile{kSampleFarm, 5, 8, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleWeaver, 9, 8, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
     human.name = "Ilse";
+    human.value_0 = 2500;  // gold
     human.mission = 0;
     ta::PlayerRecord rival;
     rival.kind = 12;  // a computer player
@@ -162,6 +177,17 @@ SampleGame sample_game() {
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
     s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
+    // The farm has two tons of grain to thresh, the weaver 40/32 of a ton of wool.
+    ta::ProductionRecord farm;
+    farm.island = 1;
+    farm.x = 5;
+    farm.y = 8;
+    farm.on = true;
+    farm.input_a = 64;
+    ta::ProductionRecord weaver = farm;
+    weaver.x = 9;
+    weaver.input_a = 40;
+    s.productions = {farm, weaver};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

@@ -19,6 +19,8 @@ inline constexpr std::uint16_t kSampleField = 1301;  // growing; ripe and wither
 inline constexpr std::uint16_t kSampleFieldRipe = 1302;
 inline constexpr std::uint16_t kSampleFieldWithered = 1303;
 inline constexpr std::uint16_t kSampleRoad = 301;
+inline constexpr std::uint16_t kSampleFarm = 1311;    // the grain farm
+inline constexpr std::uint16_t kSampleWeaver = 1121;  // the workshop with a door
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
