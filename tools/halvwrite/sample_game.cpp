@@ -1,5 +1,7 @@
 #include "tools/halvwrite/sample_game.h"
 
+#include <algorithm>
+
 #include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
@@ -13,6 +15,15 @@ constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
     return player << 22 | city << 14;
 }
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
+
+// A production record as the reader gives it back: its raw bytes are the
+// ones its fields are written over.
+ta::ProductionRecord as_read(ta::ProductionRecord r) {
+    const Bytes bytes = production_record(r);
+    std::copy(bytes.begin() + 3, bytes.begin() + 3 + static_cast<std::ptrdiff_t>(r.raw.size()),
+              r.raw.begin());
+    return r;
+}
 
 // A square island with a bay cut out of one corner (x from bay_x0 to
 // bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there left empty as
@@ -215,7 +226,7 @@ SampleGame sample_game() {
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
-    s.productions = {farm, weaver};
+    s.productions = {as_read(farm), as_read(weaver)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
