@@ -107,7 +107,7 @@ std::string sample_haeuser_text() {
     b.comment(
         "the grain farm, a market and a workshop with a door; the farm and the workshop stand in the town");
     kind(b, 14, kIdBase + kSampleFarm, "GEBAEUDE", s::kFarm.first, 2);
-    b.set("Rotate", 4);
+    b.set("Rotate", 4).set("Grundflg", 1);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"PLANTAGE"}).set("Ware", {"KORN"}).set("Rohstoff", {"GETREIDE"});
     b.set("Prodmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3).set("Arbeiter", 2);
     b.set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
@@ -120,7 +120,7 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 150).set("Holz", 4).end_object();
     b.end_object();
     kind(b, 16, kIdBase + kSampleWeaver, "GEBAEUDE", s::kWeaver.first, 2);
-    b.set("Rotate", 4).set("Tuerflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    b.set("Rotate", 4).set("Grundflg", 1).set("Tuerflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"STOFFE"}).set("Rohstoff", {"WOLLE"});
     b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Arbeiter", 4);
     b.set("Figurnr", {"TRAEGER"}).set("Kosten", {20, 8}).end_object();
