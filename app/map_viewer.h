@@ -42,6 +42,7 @@
 #include "render/banner.h"
 #include "render/building_figure.h"
 #include "render/camera.h"
+#include "render/cart_figures.h"
 #include "render/combat_effects.h"
 #include "render/graphics_preloader.h"
 #include "render/sdl/sdl_map_canvas.h"
@@ -225,7 +226,8 @@ public:
 
     // Drawing.
     void render();
-    render::WorldLayers world_layers(const ZoomGraphics& level) const;
+    // Fills `layers` for the zoom level; its lists keep their room between frames.
+    void world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const;
     void draw_map(ZoomGraphics& level);
     void collect_effects();
     void preview_blueprints(std::vector<SavedCell>& saved);
@@ -330,6 +332,7 @@ public:
     render::TintedTiles ghost_tiles;
     render::TintedTiles hatch_tiles;
     render::TileLighting lighting;
+    render::WorldLayers frame_layers;
     std::string preview_text;
     bool wood_shortage = false;
     std::vector<render::DrawCommand> draw_list;

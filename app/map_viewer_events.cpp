@@ -2,6 +2,7 @@
 
 #include "app/map_viewer.h"
 #include "render/building_sprites.h"
+#include "render/figure_sprites.h"
 #include "sim/building_at.h"
 
 namespace tavro::app {
@@ -102,11 +103,16 @@ void MapViewer::apply_construction() {
 
 void MapViewer::rebuild_building_figures(std::uint16_t island) {
     if (seams.figures_rebuilt) seams.figures_rebuilt(island);
-    // The figures at buildings are gathered for the whole world today; the
-    // island's own entries are replaced in their place in the island order.
-    std::vector<render::BuildingFigure> made =
-        render::collect_building_figures(state->world, buildings, figures);
-    building_figures = std::move(made);
+    // The list runs island by island: the island's own entries are replaced
+    // in their place.
+    std::vector<render::BuildingFigure> made;
+    render::collect_island_building_figures(state->world, buildings, figures, island, made);
+    const auto first = std::find_if(building_figures.begin(), building_figures.end(),
+                                    [island](const render::BuildingFigure& f) { return f.island >= island; });
+    const auto last = std::find_if(first, building_figures.end(),
+                                   [island](const render::BuildingFigure& f) { return f.island != island; });
+    const auto at = building_figures.erase(first, last);
+    building_figures.insert(at, made.begin(), made.end());
 }
 
 }  // namespace tavro::app

@@ -64,9 +64,9 @@ std::int64_t canvas_budget(std::optional<std::string_view> setting, bool softwar
     return std::min(factor * area, kCanvasCap);
 }
 
-render::WorldLayers MapViewer::world_layers(const ZoomGraphics& level) const {
+void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const {
     const render::WorldGraphics& graphics = level.prepared->graphics;
-    render::WorldLayers layers(render::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height});
+    layers.extent = render::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height};
     layers.atlas = &graphics.atlas;
     layers.figures = &figures;
     layers.banners = &banners;
@@ -82,7 +82,14 @@ render::WorldLayers MapViewer::world_layers(const ZoomGraphics& level) const {
     layers.building_figures = &building_figures;
     layers.player = local_player;
     layers.phases = &production_phases;
-    return layers;
+    layers.land_figures.clear();
+    layers.land_figures.push_back(&walker_figures.instances);
+    layers.land_figures.push_back(&cart_figures.instances);
+    layers.marks = nullptr;
+    layers.lighting = nullptr;
+    layers.tint = nullptr;
+    layers.checker = nullptr;
+    layers.effects = nullptr;
 }
 
 void MapViewer::collect_effects() {
@@ -154,7 +161,8 @@ void MapViewer::render() {
         return;
     }
     if (auto& level = zoom_graphics[render::zoom_shift(camera.view.zoom)]) {
-        const render::WorldLayers base = world_layers(*level);
+        render::WorldLayers& layers = frame_layers;
+        world_layers(*level, layers);
         collect_effects();
         preview_text.clear();
         wood_shortage = false;
@@ -165,7 +173,6 @@ void MapViewer::render() {
         hatch_tiles.tiles.clear();
         lighting = render::TileLighting{};
 
-        render::WorldLayers layers = base;
         layers.marks = &tile_marks;
         layers.lighting = &lighting;
         layers.tint = &ghost_tiles;

@@ -75,9 +75,17 @@ TickGate MapViewer::tick_gate() {
 void MapViewer::capture_figures() {
     if (seams.before_tick) seams.before_tick();
     soldier_figures.capture(state->world);
+    walker_figures.capture(state->simulation.logistics, state->world);
+    ship_trail.capture(state->world);
 }
 
-void MapViewer::advance_figures(unsigned) {}
+void MapViewer::advance_figures(unsigned game_ms) {
+    const sim::World& world = state->world;
+    ship_trail.trail.fraction = tick_fraction.first;
+    walker_figures.update(state->simulation.logistics, world, buildings, figures, game_ms,
+                          tick_fraction.first);
+    cart_figures.update(world, buildings, figures, ship_trail, game_ms);
+}
 
 void MapViewer::update(unsigned dt_ms) {
     animate_zoom(dt_ms);

@@ -114,6 +114,11 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     // The first speed keeps within the rules too: a game whose highest speed
     // is 0 stands still.
     speed = std::min<std::uint32_t>(speed, highest_speed());
+    // An idle building asks for its inputs every game second, so production
+    // events arrive steadily from the start: their buffer holds its limit and
+    // one second's worth beyond it at once, and the second never grows it.
+    using ProductionEvents = EventBuffer<ProductionEvent>;
+    production_events.entries.reserve(ProductionEvents::kLimit + ProductionEvents::kKeep);
 }
 
 Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
@@ -138,12 +143,15 @@ void Simulation::start() {
         halvkit::core::ByteWriter fresh;
         save_state(fresh);
         if (restore_state(saved).ok()) {
+            logistics.recount_reservations();
             return;
         }
         state_damaged = 1;
         // The fresh state undoes what the failed restore had changed.
         (void)restore_state(fresh.bytes);
     }
+    // A game without its walkers keeps none of their reservations.
+    logistics.recount_reservations();
     computers.reset();
     logistics.spawn_deer_at_spots();
     update_services(world, buildings);

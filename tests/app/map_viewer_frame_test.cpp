@@ -383,6 +383,39 @@ TEST(Update, PausedStopsEventsButNotConstructionOrAutosave) {
     }
 }
 
+// Each buffer holds its own number of events; the frame takes them in its
+// fixed order, each buffer whole, and leaves every one empty.
+TEST(Events, TheFrameTakesEachBufferWholeInItsOrder) {
+    auto taken = std::make_shared<std::vector<std::pair<std::string, std::size_t>>>();
+    MapViewer::Seams seams;
+    seams.events_taken = [taken](std::string_view kind, std::size_t n) { taken->emplace_back(kind, n); };
+    auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, {}, std::move(seams));
+    tavro::sim::Simulation& sim = viewer->state->simulation;
+    const auto fill = [](auto& buffer, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) buffer.push({});
+    };
+    fill(sim.production_events, 1);
+    fill(sim.city_events, 2);
+    fill(sim.ship_events, 3);
+    fill(sim.disaster_events, 4);
+    fill(sim.island_events, 5);
+    fill(sim.volcano_events, 6);
+    fill(sim.military_events, 7);
+    fill(viewer->state->world.diplomacy.notices, 8);
+    fill(sim.game_events, 9);
+    fill(sim.command_results, 10);
+    fill(sim.construction_events, 11);
+    viewer->update(0);
+    const std::vector<std::pair<std::string, std::size_t>> expected = {
+        {"production", 1},   {"city", 2},     {"ship", 3},      {"disaster", 4}, {"island", 5},
+        {"volcano", 6},      {"military", 7}, {"diplomacy", 8}, {"game", 9},     {"command results", 10},
+        {"construction", 11}};
+    EXPECT_EQ(*taken, expected);
+    taken->clear();
+    viewer->update(0);
+    for (const auto& [kind, n] : *taken) EXPECT_EQ(n, 0u) << kind;
+}
+
 TEST(Events, TenBuildingsOnOneIslandRebuildItsFiguresOnce) {
     auto rebuilt = std::make_shared<std::vector<std::uint16_t>>();
     MapViewer::Seams seams;
@@ -534,6 +567,73 @@ TEST(MapCanvas, Budgets) {
         SCOPED_TRACE(std::string(c.setting.value_or("unset")));
         EXPECT_EQ(canvas_budget(c.setting, c.software, c.w, c.h), c.budget);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's events on a stand-in interface: quitting asks first unless
+// confirmations are off; events of kinds not carried out yet change nothing;
+// a quit carried out drops the events after it.
+TEST(MainMenu, EventTable) {
+    struct Case {
+        bool confirm;
+        std::vector<std::uint8_t> kinds;
+        bool running;
+        bool asked;
+        bool question;
+        std::size_t left;  // events still in the interface's list
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {true,  {0},       true,  true,  true,  0},
+        {false, {0},       false, false, false, 0},
+        {false, {0, 0, 7}, false, false, false, 0},
+        {true,  {7, 9},    true,  false, false, 0},
+        {false, {},        true,  false, false, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.confirm << " " << c.kinds.size());
+        ViewerOptions options;
+        options.confirm = c.confirm;
+        auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->has_main_menu = true;
+        viewer->hud->main_menu_shown = true;
+        for (const std::uint8_t kind : c.kinds) viewer->hud->menu_events.push_back(Hud::MenuEvent{kind});
+        testing::internal::CaptureStderr();
+        viewer->apply_menu();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(viewer->running, c.running);
+        EXPECT_EQ(viewer->quit_asked, c.asked);
+        EXPECT_EQ(viewer->hud->question.has_value(), c.question);
+        if (c.question) {
+            EXPECT_EQ(*viewer->hud->question, tavro::ui::tr("dialog.quit_halv"));
+        }
+        EXPECT_EQ(viewer->hud->menu_events.size(), c.left);
+        EXPECT_EQ(log.find("quit: \"Beenden\" in the main menu\n") != std::string::npos, !c.running);
+        if (c.question) {
+            // The answer comes back as an interface action: no keeps the game.
+            viewer->apply_hud(Hud::Action{Hud::Action::kAnswer, 0, 0.0, 0.0});
+            EXPECT_TRUE(viewer->running);
+            EXPECT_FALSE(viewer->quit_asked);
+            EXPECT_FALSE(viewer->hud->question);
+        }
+    }
+}
+
+TEST(MainMenu, NothingWithoutTheMenu) {
+    ViewerOptions options;
+    options.confirm = false;
+    auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
+    viewer->apply_menu();  // no interface at all
+    viewer->hud = std::make_unique<Hud>();
+    viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
+    viewer->apply_menu();
+    EXPECT_TRUE(viewer->running);
+    EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "left for the menu to come";
 }
 
 }  // namespace
