@@ -3,11 +3,16 @@
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // and says whether they agree; then it gives the sample game a few orders and
-// says what became of them; last it packs the large map sheets into an atlas
-// whose first page it writes as a PNG file to look at, and draws the
-// installation's fonts into a picture when asked for one.
+// says what became of them; then it packs the large map sheets into an atlas
+// whose first page it writes as a PNG file to look at, draws the sample
+// scenario's map at every zoom and rotation into PNG files beside that page,
+// through SDL's software renderer, and draws the installation's fonts into a
+// picture when asked for one.
+#include <SDL3/SDL.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +30,13 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
+#include "render/animation.h"
+#include "render/banner.h"
+#include "render/camera.h"
+#include "render/sdl/install_graphics.h"
 #include "render/sprite_atlas.h"
+#include "render/world_draw_list.h"
+#include "render/world_graphics.h"
 #include "sim/command_codec.h"
 #include "sim/load_world.h"
 #include "sim/simulation.h"
@@ -315,6 +326,135 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     return true;
 }
 
+namespace tr = tavro::render;
+
+// The island of the first human player's first city, else the first island.
+std::size_t home_island(const ts::World& world) {
+    for (const ts::City& city : world.cities) {
+        if (city.owner < world.players.size() && world.players[city.owner].kind == 0 &&
+            city.island < world.islands.size()) {
+            return city.island;
+        }
+    }
+    return 0;
+}
+
+// Frees what SDL made for the pictures.
+struct SoftwareCanvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~SoftwareCanvas() {
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (surface != nullptr) SDL_DestroySurface(surface);
+    }
+};
+
+// The sample scenario's map, its home island in the middle of a 1280 × 800
+// picture, at every zoom and rotation, drawn through SDL's software renderer
+// into map-z<zoom>-r<rotation>.png in `folder`.
+bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+               const std::filesystem::path& folder) {
+    namespace hc = halvkit::core;
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 800;
+    auto figures = ta::FigureTable::load(directory);
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    if (!figures.ok() || !palette_path) {
+        std::fprintf(stderr, "tavrolan-stage: the figure table or the palette is missing\n");
+        return false;
+    }
+    auto palette = ta::Palette::load(*palette_path);
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return false;
+    }
+    const std::optional<ts::World> world = load(directory, buildings, "Szenes/Sample.szs", nullptr);
+    if (!world) return false;
+    SoftwareCanvas canvas;
+    canvas.surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
+    if (canvas.surface != nullptr) canvas.renderer = SDL_CreateSoftwareRenderer(canvas.surface);
+    if (canvas.renderer == nullptr) {
+        std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
+        return false;
+    }
+    const tr::BannerTable banners = tr::BannerTable::original(&figures.value(), {});
+    const tr::AnimationClock clock(buildings);
+    const ts::WorldIsland& home = world->islands[home_island(*world)];
+    const tr::TilePos centre{home.x + home.width / 2, home.y + home.height / 2};
+    std::printf("The sample scenario's map, drawn by the software renderer at %d x %d:\n", kWidth, kHeight);
+    std::vector<tr::DrawCommand> commands;
+    tr::DrawListScratch scratch;
+    for (const tr::Zoom zoom : {tr::Zoom::large, tr::Zoom::medium, tr::Zoom::small}) {
+        tr::GraphicsOptions options;
+        options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
+        auto prepared = tr::prepare_world_graphics(directory, palette.value(), zoom, tr::kWorldFigureSheets,
+                                                   options, &banners, &figures.value());
+        if (!prepared.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
+            return false;
+        }
+        const std::size_t sprites = prepared.value().graphics.atlas.rects.size();
+        const std::size_t pages = prepared.value().graphics.atlas.pages.size();
+        const std::uint32_t made = prepared.value().milliseconds;
+        auto installed = tr::install_graphics(canvas.renderer, zoom, std::move(prepared).value());
+        if (!installed.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
+            return false;
+        }
+        const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
+        tr::WorldLayers layers(tr::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height});
+        layers.atlas = &graphics.atlas;
+        layers.figures = &figures.value();
+        layers.banners = &banners;
+        layers.sheet_base = graphics.sheet_base;
+        layers.banner_flags = &graphics.banner_flags;
+        layers.package_flags = &graphics.package_flags;
+        layers.units = &graphics.units;
+        layers.package_units = &graphics.package_units;
+        layers.templates = &graphics.templates;
+        layers.dither = &graphics.dither;
+        std::printf("  %-4s %zu sprites in %zu page(s), prepared in %u ms;", tr::zoom_name(zoom), sprites,
+                    pages, made);
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            tr::Camera camera;
+            camera.set_world_size(world->width, world->height);
+            camera.set_screen(kWidth, kHeight, 1.0);
+            camera.view.zoom = zoom;
+            camera.view.rotation = rotation;
+            camera.center_on(centre);
+            const auto start = std::chrono::steady_clock::now();
+            tr::build_world_draw_list(*world, buildings, clock, camera.view, camera.viewport(), layers,
+                                      commands, scratch);
+            SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(canvas.renderer);
+            double ox = 0, oy = 0;
+            camera.screen_origin(ox, oy);
+            installed.value().renderer->draw(commands, ox, oy, camera.scale);
+            SDL_FlushRenderer(canvas.renderer);
+            const auto took =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::printf(" r%u %.1f ms", rotation, took);
+            const auto* row = static_cast<const std::uint8_t*>(canvas.surface->pixels);
+            std::vector<std::uint8_t> pixels;
+            pixels.reserve(std::size_t{kWidth} * kHeight * 4);
+            for (int y = 0; y < kHeight; ++y) {
+                pixels.insert(pixels.end(), row + static_cast<std::size_t>(y) * canvas.surface->pitch,
+                              row + static_cast<std::size_t>(y) * canvas.surface->pitch + kWidth * 4);
+            }
+            const auto png = folder / ("map-z" + std::to_string(static_cast<int>(zoom)) + "-r" +
+                                       std::to_string(rotation) + ".png");
+            auto written = hc::write_png_rgba(png, kWidth, kHeight, pixels);
+            if (!written.ok()) {
+                std::fprintf(stderr, "\ntavrolan-stage: %s\n", written.error().message.c_str());
+                return false;
+            }
+        }
+        std::printf("\n");
+    }
+    std::printf("  pictures written to %s/map-z<zoom>-r<rotation>.png\n", hc::path_to_utf8(folder).c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,7 +475,10 @@ int main(int argc, char** argv) {
     const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
     const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const bool packed = pack_gfx(std::get<0>(directory), argc >= 3 ? std::filesystem::path(argv[2]) : "");
+    const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
+    const bool packed = pack_gfx(std::get<0>(directory), page);
+    const bool drawn =
+        page.empty() || draw_maps(std::get<0>(directory), std::get<0>(buildings), page.parent_path());
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(std::get<0>(directory), argv[3]);
@@ -346,5 +489,5 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && packed && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && packed && drawn && text ? 0 : 1;
 }
