@@ -237,8 +237,8 @@ std::optional<Production> Builder::unregister(const Footprint& footprint) {
             if (!on_map(x, y)) {
                 continue;
             }
-            const std::optional<BuildingAt> b =
-                building_at(world, buildings, island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+            const std::optional<BuildingAt> b = building_at(
+                world, buildings, island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
             if (!b || b->origin.x < x0 || b->origin.x >= x1 || b->origin.y < y0 || b->origin.y >= y1 ||
                 std::find(handled_.begin(), handled_.end(), b->origin) != handled_.end()) {
                 continue;
@@ -428,8 +428,9 @@ void Builder::pass_undefended_land() {
                     to = m;
                 }
             }
-            const bool anyone = owner < world.players.size() &&
-                                (world.players[owner].kind <= 1 || world.acts_as(owner, FactionBehaviour::neutral));
+            const bool anyone =
+                owner < world.players.size() &&
+                (world.players[owner].kind <= 1 || world.acts_as(owner, FactionBehaviour::neutral));
             for (std::uint8_t m = 0; m < kCoveredCities && to == kNone && anyone; ++m) {
                 if (m != u && (held >> m & 1) != 0) {
                     to = m;
@@ -640,7 +641,8 @@ void Builder::destroy(const BuildingAt& b) {
         const assets::BuildingType& chosen = ruin_variant(*ruin);
         const std::uint8_t owner =
             on_map(b.origin.x, b.origin.y)
-                ? map_->cell(static_cast<std::uint32_t>(b.origin.x), static_cast<std::uint32_t>(b.origin.y)).owner
+                ? map_->cell(static_cast<std::uint32_t>(b.origin.x), static_cast<std::uint32_t>(b.origin.y))
+                      .owner
                 : kNone;
         (void)map_->build(chosen, b.origin.x, b.origin.y, b.rotation, 0, owner, b.city);
         register_building(chosen, b.origin.x, b.origin.y, b.city, 0, std::nullopt);

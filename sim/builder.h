@@ -58,13 +58,13 @@ struct Builder {
     // --- construction --------------------------------------------------------
 
     // Founds a city on the island; its number, or 255 when the island has 31.
-    std::uint8_t found(std::uint8_t player, std::int32_t x, std::int32_t y, const std::vector<std::string>& names,
-                       std::uint64_t classes, bool kontor);
+    std::uint8_t found(std::uint8_t player, std::int32_t x, std::int32_t y,
+                       const std::vector<std::string>& names, std::uint64_t classes, bool kontor);
     // The records of a new building of city `city` (none for a city that does
     // not exist). `random` varies a field's growth and a house's clock; an
     // upgrade carries the production of the building it replaces.
-    void register_building(const assets::BuildingType& type, std::int32_t x, std::int32_t y, std::uint8_t city,
-                           std::uint32_t random, const std::optional<Production>& carried);
+    void register_building(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                           std::uint8_t city, std::uint32_t random, const std::optional<Production>& carried);
     // Removes every building whose origin lies in the rectangle; the
     // production of the last one that had one.
     std::optional<Production> unregister(const Footprint& footprint);

@@ -31,7 +31,8 @@ struct Neighbour {
     std::int32_t dy;
     std::uint32_t bit;
 };
-constexpr std::array<Neighbour, 4> kNeighbours = {{{0, -1, kNorth}, {1, 0, kEast}, {0, 1, kSouth}, {-1, 0, kWest}}};
+constexpr std::array<Neighbour, 4> kNeighbours = {
+    {{0, -1, kNorth}, {1, 0, kEast}, {0, 1, kSouth}, {-1, 0, kWest}}};
 
 // The piece (0 straight, 1 curve, 2 T, 3 crossing) and rotation a connecting
 // piece takes by its mask of connecting neighbours; straight pieces keep bit 1
@@ -72,8 +73,8 @@ std::uint32_t footprint_side(const assets::BuildingType& type, std::uint8_t rota
 
 }  // namespace
 
-void Builder::write(const assets::BuildingType& written, std::int32_t x, std::int32_t y, std::uint8_t rotation,
-                    std::uint8_t animation, std::uint8_t city_number) {
+void Builder::write(const assets::BuildingType& written, std::int32_t x, std::int32_t y,
+                    std::uint8_t rotation, std::uint8_t animation, std::uint8_t city_number) {
     if (map_ == nullptr) {
         return;
     }
@@ -88,7 +89,8 @@ void Builder::write(const assets::BuildingType& written, std::int32_t x, std::in
             return t != nullptr && wall_like(t->kind);
         });
         if (!joined && type->cross_base > 0) {
-            if (const assets::BuildingType* curve = buildings.by_record(static_cast<std::uint32_t>(type->cross_base) + 1)) {
+            if (const assets::BuildingType* curve =
+                    buildings.by_record(static_cast<std::uint32_t>(type->cross_base) + 1)) {
                 type = curve;
             }
         }
@@ -97,7 +99,9 @@ void Builder::write(const assets::BuildingType& written, std::int32_t x, std::in
 
     const std::int64_t w = footprint_side(*type, rotation, true);
     const std::int64_t h = footprint_side(*type, rotation, false);
-    const auto at = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const auto at = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     fit(x, y);
     for (std::int64_t i = 0; i < w; ++i) {
         fit(at(x + i), at(std::int64_t{y} - 1));
@@ -250,7 +254,8 @@ void Builder::fit(std::int32_t x, std::int32_t y) {
             }
         }
     }
-    const assets::BuildingType* shaped = buildings.by_record(static_cast<std::uint32_t>(type->cross_base) + piece);
+    const assets::BuildingType* shaped =
+        buildings.by_record(static_cast<std::uint32_t>(type->cross_base) + piece);
     if (shaped == nullptr || shaped->size_x != 1 || shaped->size_y != 1) {
         return;
     }
@@ -264,14 +269,8 @@ std::uint32_t Builder::coast_code(std::int32_t x, std::int32_t y) const {
         std::int32_t dy;
         std::uint32_t bit;
     };
-    constexpr std::array<Side, 8> kSides = {{{-1, 0, W},
-                                             {0, 1, S},
-                                             {1, 0, E},
-                                             {0, -1, N},
-                                             {-1, -1, NW},
-                                             {-1, 1, SW},
-                                             {1, 1, SE},
-                                             {1, -1, NE}}};
+    constexpr std::array<Side, 8> kSides = {
+        {{-1, 0, W}, {0, 1, S}, {1, 0, E}, {0, -1, N}, {-1, -1, NW}, {-1, 1, SW}, {1, 1, SE}, {1, -1, NE}}};
     std::uint32_t b = 0;
     for (const Side& side : kSides) {
         const assets::BuildingType* t = type_at(std::int64_t{x} + side.dx, std::int64_t{y} + side.dy);

@@ -23,7 +23,8 @@ constexpr std::uint32_t kTowerRadius = 8;
 constexpr std::uint32_t kLeastMarketRadius = 8;
 
 // Building kinds with which a neutral town holds the land it stands on.
-constexpr std::array<std::int32_t, 15> kNeutralHolders = {1, 3, 4, 5, 6, 7, 10, 13, 14, 18, 28, 30, 34, 36, 37};
+constexpr std::array<std::int32_t, 15> kNeutralHolders = {1,  3,  4,  5,  6,  7,  10, 13,
+                                                          14, 18, 28, 30, 34, 36, 37};
 
 bool is_tower(const assets::BuildingType& type) {
     return type.kind == building_kind::kTower || type.kind == building_kind::kShoreTower;
@@ -56,8 +57,8 @@ private:
 };
 
 // Whether the cell shows the origin piece of its building; its type then.
-const assets::BuildingType* origin_type(const IslandMap& map, const assets::BuildingTable& table, std::uint32_t x,
-                                        std::uint32_t y) {
+const assets::BuildingType* origin_type(const IslandMap& map, const assets::BuildingTable& table,
+                                        std::uint32_t x, std::uint32_t y) {
     const MapCell& cell = map.cell(x, y);
     if (cell.graphic == MapCell::kEmpty) {
         return nullptr;
@@ -69,13 +70,15 @@ const assets::BuildingType* origin_type(const IslandMap& map, const assets::Buil
 // ORs `bits` into the disc of radius r around the catchment's centre block.
 void claim_disc(std::vector<std::uint32_t>& cover, const IslandMap& map, const Catchment& c, std::uint32_t r,
                 std::uint32_t bits) {
-    const std::vector<std::uint8_t>& half = circle_table(static_cast<std::uint8_t>(std::min<std::uint32_t>(r, 255)));
+    const std::vector<std::uint8_t>& half =
+        circle_table(static_cast<std::uint8_t>(std::min<std::uint32_t>(r, 255)));
     const std::int64_t w = map.width;
     const std::int64_t h = map.height;
     for (std::uint32_t k = 0; k <= r && k < half.size(); ++k) {
         const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{c.centre.x} - half[k], 0);
         const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{c.centre.x} + c.even_x + half[k], w - 1);
-        for (const std::int64_t row : {std::int64_t{c.centre.y} - k, std::int64_t{c.centre.y} + c.even_y + k}) {
+        for (const std::int64_t row :
+             {std::int64_t{c.centre.y} - k, std::int64_t{c.centre.y} + c.even_y + k}) {
             if (row < 0 || row >= h) {
                 continue;
             }
@@ -90,7 +93,8 @@ void claim_disc(std::vector<std::uint32_t>& cover, const IslandMap& map, const C
 // The costs a type has: its cost template's where it names one that exists.
 const assets::BuildingType& costs_of(const assets::BuildingTable& table, const assets::BuildingType& type) {
     if (type.variant_base >= 0) {
-        if (const assets::BuildingType* base = table.by_record(static_cast<std::uint32_t>(type.variant_base))) {
+        if (const assets::BuildingType* base =
+                table.by_record(static_cast<std::uint32_t>(type.variant_base))) {
             return *base;
         }
     }
@@ -98,7 +102,8 @@ const assets::BuildingType& costs_of(const assets::BuildingTable& table, const a
 }
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace
@@ -146,7 +151,8 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
             if (city != nullptr && world.acts_as(city->owner, FactionBehaviour::neutral)) {
                 // A neutral town holds the ground its buildings stand on.
                 if (c >= kCoveredCities || type->destroy_flag ||
-                    std::find(kNeutralHolders.begin(), kNeutralHolders.end(), type->kind) == kNeutralHolders.end()) {
+                    std::find(kNeutralHolders.begin(), kNeutralHolders.end(), type->kind) ==
+                        kNeutralHolders.end()) {
                     continue;
                 }
                 const bool odd = (rotation & 1) != 0;
@@ -167,7 +173,8 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
                 }
             } else if (type->production_kind == kMarket || type->production_kind == kKontor) {
                 if (c < kCoveredCities) {
-                    claim_disc(cover, map, catchment, std::max<std::uint32_t>(kLeastMarketRadius, type->radius),
+                    claim_disc(cover, map, catchment,
+                               std::max<std::uint32_t>(kLeastMarketRadius, type->radius),
                                std::uint32_t{1} << c);
                 }
             }
@@ -205,7 +212,8 @@ std::uint32_t standing_cities(const World& world, const assets::BuildingTable& t
                 continue;
             }
             const City* city = world.city(island, c);
-            if (city == nullptr || city->owner >= world.players.size() || world.players[city->owner].kind >= 2) {
+            if (city == nullptr || city->owner >= world.players.size() ||
+                world.players[city->owner].kind >= 2) {
                 continue;
             }
             if (!excluded.empty()) {
@@ -261,7 +269,8 @@ std::vector<TilePos> plan_demolish(const World& world, const assets::BuildingTab
     }
     const IslandMap& map = world.islands[order.island].map;
     const std::int64_t x0 = std::max<std::int64_t>(0, std::min(order.from.x, order.to.x));
-    const std::int64_t x1 = std::min<std::int64_t>(std::max(order.from.x, order.to.x), std::int64_t{map.width} - 1);
+    const std::int64_t x1 =
+        std::min<std::int64_t>(std::max(order.from.x, order.to.x), std::int64_t{map.width} - 1);
     const std::int64_t y0 = std::max<std::int64_t>(0, std::min(order.from.y, order.to.y));
     const std::int64_t y1 =
         std::min<std::int64_t>(std::max(order.from.y, order.to.y), std::int64_t{map.height} - 1);
@@ -276,8 +285,8 @@ std::vector<TilePos> plan_demolish(const World& world, const assets::BuildingTab
     std::vector<TilePos> houses;
     for (std::int64_t y = y0; y <= y1; ++y) {
         for (std::int64_t x = x0; x <= x1; ++x) {
-            const std::optional<BuildingAt> b =
-                building_at(world, table, order.island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+            const std::optional<BuildingAt> b = building_at(
+                world, table, order.island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
             if (!b || b->type->kind == building_kind::kBareGround || b->city == kNone) {
                 continue;
             }
@@ -319,7 +328,8 @@ std::vector<TilePos> plan_demolish(const World& world, const assets::BuildingTab
 
 // --- the loss -----------------------------------------------------------------------
 
-DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& table, const DemolishOrder& order) {
+DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& table,
+                           const DemolishOrder& order) {
     DemolishLoss loss;
     const std::vector<TilePos> plan = plan_demolish(world, table, order);
     const bool shrinks = std::any_of(plan.begin(), plan.end(), [&](const TilePos& origin) {
@@ -360,8 +370,8 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& tabl
                     continue;
                 }
             }
-            const std::optional<BuildingAt> b =
-                building_at(world, table, order.island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+            const std::optional<BuildingAt> b = building_at(
+                world, table, order.island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
             if (!b || !territory_building(table, *b->type) || planned.contains(b->origin.x, b->origin.y)) {
                 continue;
             }
@@ -384,7 +394,8 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& tabl
 // --- carrying it out ----------------------------------------------------------------
 
 void refund(World& world, const assets::BuildingTable& table, std::uint16_t island, std::uint8_t player,
-            const assets::BuildingType& type, std::uint8_t city_number, std::uint32_t percent, BuildBill& bill) {
+            const assets::BuildingType& type, std::uint8_t city_number, std::uint32_t percent,
+            BuildBill& bill) {
     const assets::BuildingType& costs = costs_of(table, type);
     if (City* city = world.city(island, city_number)) {
         const struct {
@@ -405,7 +416,8 @@ void refund(World& world, const assets::BuildingTable& table, std::uint16_t isla
             city->ensure_ware(m.ware);
             const std::uint32_t stock = city->stock[m.ware];
             // A store without a limit still holds no more than its counter can.
-            const std::uint64_t limit = city->capacity != 0 ? city->capacity : std::numeric_limits<std::uint32_t>::max();
+            const std::uint64_t limit =
+                city->capacity != 0 ? city->capacity : std::numeric_limits<std::uint32_t>::max();
             amount = std::min<std::uint64_t>(amount, stock < limit ? limit - stock : 0);
             city->stock[m.ware] = static_cast<std::uint32_t>(stock + amount);
             city->ledger.add(m.ware, GoodsFlow::returned, static_cast<std::uint32_t>(amount));
@@ -415,7 +427,8 @@ void refund(World& world, const assets::BuildingTable& table, std::uint16_t isla
     if (player < world.players.size() && costs.cost_money > 0) {
         const std::int64_t amount = std::int64_t{percent} * costs.cost_money / 100;
         std::int32_t& gold = world.players[player].gold;
-        const std::int64_t after = std::min<std::int64_t>(std::int64_t{gold} + amount, std::numeric_limits<std::int32_t>::max());
+        const std::int64_t after =
+            std::min<std::int64_t>(std::int64_t{gold} + amount, std::numeric_limits<std::int32_t>::max());
         bill.money += after - gold;
         gold = static_cast<std::int32_t>(after);
     }

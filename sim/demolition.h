@@ -49,8 +49,9 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& buil
 
 // Carries the order out, giving back `refund_percent` (at most 100) of the
 // building costs.
-DemolishResult execute_demolish(World& world, const assets::BuildingTable& buildings, const DemolishOrder& order,
-                                std::vector<ConstructionEvent>* events, std::uint32_t refund_percent);
+DemolishResult execute_demolish(World& world, const assets::BuildingTable& buildings,
+                                const DemolishOrder& order, std::vector<ConstructionEvent>* events,
+                                std::uint32_t refund_percent);
 
 // Per tile of the island (row by row), bit c: city c (below 32) claims it.
 // Buildings whose origins are listed are left out; with `with_claims` the
@@ -65,8 +66,8 @@ std::vector<std::uint32_t> building_coverage(const World& world, const assets::B
 
 // Bit c: city c (below 32) of a human or computer player keeps a market,
 // Kontor or watch tower outside the listed origins.
-std::uint32_t standing_cities(const World& world, const assets::BuildingTable& buildings, std::uint16_t island,
-                              const std::vector<TilePos>& excluded);
+std::uint32_t standing_cities(const World& world, const assets::BuildingTable& buildings,
+                              std::uint16_t island, const std::vector<TilePos>& excluded);
 
 // Gives `percent` of a building's costs back: goods to its city's store as far
 // as it has room, money to the player; adds what was given to `bill`.

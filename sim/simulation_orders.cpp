@@ -217,8 +217,8 @@ CommandResult Simulation::execute(const Command& order) {
             } else if constexpr (std::is_same_v<T, CartRequest>) {
                 result.accepted = fleet.request_cart(o) != 0;
             } else if constexpr (std::is_same_v<T, DemolishOrder>) {
-                const DemolishResult done = execute_demolish(world, buildings, o, &construction_events.entries,
-                                                             refund_percentage(rules));
+                const DemolishResult done = execute_demolish(
+                    world, buildings, o, &construction_events.entries, refund_percentage(rules));
                 result.demolished = done.removed;
                 result.refund = done.refund;
                 result.accepted = done.removed != 0;

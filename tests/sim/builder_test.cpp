@@ -216,7 +216,8 @@ TEST(Register, AnUpgradeKeepsSwitchStocksAndUtilisationInTheSameSlot) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, Kind::removed);
     EXPECT_EQ(events[0].production, std::optional<std::uint32_t>(slot));
-    EXPECT_EQ(site.world.production_index(0, 4, 4), std::optional<std::uint32_t>(slot)) << "the freed slot is reused";
+    EXPECT_EQ(site.world.production_index(0, 4, 4), std::optional<std::uint32_t>(slot))
+        << "the freed slot is reused";
     const Production& after = site.world.productions[slot];
     EXPECT_EQ(after.on, 0);
     EXPECT_EQ(after.input1, 11);
@@ -413,7 +414,8 @@ TEST(Finish, TheLastWatchTowersLandPassesToTheSamePlayersOtherCityButNotTheKonto
     }
     EXPECT_EQ(site.cell(4, 4).city, 1) << "the other destroyable Kontor passes too";
     EXPECT_EQ(site.cell(19, 5).city, 1);
-    EXPECT_EQ(kinds(events), (std::vector<Kind>{Kind::removed, Kind::territory_changed, Kind::territory_changed}));
+    EXPECT_EQ(kinds(events),
+              (std::vector<Kind>{Kind::removed, Kind::territory_changed, Kind::territory_changed}));
     EXPECT_EQ(events[1].city, 0);
     EXPECT_EQ(events[2].city, 1);
     EXPECT_TRUE(site.sound());

@@ -129,11 +129,11 @@ TEST(Fit, ABridgeTurnsAlongItsRiverAndStaysAsItIsOtherwise) {
         std::uint8_t rotation;
     };
     const std::vector<Case> cases = {
-        {{{-1, 0}, {1, 0}}, 3, 2},  // west and east: even, bit 1 kept
-        {{{-1, 0}, {1, 0}}, 1, 0},  //
-        {{{0, -1}, {0, 1}}, 0, 1},  // north and south: odd
-        {{{0, -1}, {0, 1}}, 2, 3},  //
-        {{{0, -1}}, 0, 1},          // one side is enough
+        {{{-1, 0}, {1, 0}}, 3, 2},          // west and east: even, bit 1 kept
+        {{{-1, 0}, {1, 0}}, 1, 0},          //
+        {{{0, -1}, {0, 1}}, 0, 1},          // north and south: odd
+        {{{0, -1}, {0, 1}}, 2, 3},          //
+        {{{0, -1}}, 0, 1},                  // one side is enough
         {{{-1, 0}, {1, 0}, {0, 1}}, 1, 1},  // three sides: unchanged
         {{}, 3, 3},                         // no river: unchanged
     };
@@ -166,10 +166,24 @@ TEST(CoastCode, TheSideOnWhichTheWaterLies) {
     constexpr std::array<std::pair<std::int32_t, std::int32_t>, 8> kAt = {
         {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}}};
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {
-        {0, 0},         {1, 7},           {2, 5},          {4, 3},         {8, 1},
-        {1 | 8 | 16, 8}, {1 | 2 | 32, 6}, {2 | 4 | 64, 4}, {4 | 8 | 128, 2}, {16, 8},
-        {32, 6},        {64, 4},          {128, 2},        {1 | 4, 0},     {1 | 8, 0},
-        {255, 0},       {1 | 8 | 16 | 2, 0}, {1 | 128, 0},
+        {0, 0},
+        {1, 7},
+        {2, 5},
+        {4, 3},
+        {8, 1},
+        {1 | 8 | 16, 8},
+        {1 | 2 | 32, 6},
+        {2 | 4 | 64, 4},
+        {4 | 8 | 128, 2},
+        {16, 8},
+        {32, 6},
+        {64, 4},
+        {128, 2},
+        {1 | 4, 0},
+        {1 | 8, 0},
+        {255, 0},
+        {1 | 8 | 16 | 2, 0},
+        {1 | 128, 0},
     };
     for (const auto& [pattern, code] : cases) {
         SCOPED_TRACE(pattern);

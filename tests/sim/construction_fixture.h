@@ -38,7 +38,9 @@ inline constexpr std::uint32_t kPierPiece2 = 20517;  // a later one, never laid 
 inline constexpr std::uint32_t kBeachPiece = 20518;
 inline constexpr std::uint32_t kBeachCornerPiece = 20519;
 inline constexpr std::uint32_t kTowerPiece = 20520;
-inline constexpr std::uint32_t kWharf = 20521;  // 2 x 2 building of the beach
+inline constexpr std::uint32_t kWharf = 20521;         // 2 x 2 building of the beach
+inline constexpr std::uint32_t kHeadquarters = 20522;  // 2 x 2 headquarters with a Kontor's production
+inline constexpr std::uint32_t kRockPiece = 20523;     // 1 x 1 rock of the island's ground
 inline constexpr std::int32_t kKindGate = 3, kKindWall = 4, kKindTower = 6, kKindRiver = 16, kKindBridge = 18,
                               kKindBeach = 23, kKindBeachCorner = 25, kKindPier = 30;
 
@@ -80,6 +82,8 @@ inline assets::BuildingTable tile_table() {
     wharf.production_kind = 6;
     wharf.beach_flag = true;
     builder.add(wharf);
+    builder.add(kHeadquarters, 2, 2, 35, kProdKontor);
+    builder.add(kRockPiece, 1, 1, 15);
     return builder.table;
 }
 
@@ -96,7 +100,8 @@ struct Site {
     std::unique_ptr<Simulation> simulation;
 
     Site() {
-        EXPECT_TRUE(world.add_island(make_island(1, 2, 2, kWidth, kHeight, table.by_id(kGrass)), &table).ok());
+        EXPECT_TRUE(
+            world.add_island(make_island(1, 2, 2, kWidth, kHeight, table.by_id(kGrass)), &table).ok());
         world.players = {make_player(0), make_player(1), make_player(1, kNeutralFaction)};
         for (Player& p : world.players) p.gold = 1000;
         world.diplomacy.reset(world.players, world.factions);
@@ -148,7 +153,8 @@ struct Site {
     }
 
     // A building standing as a loaded game holds it: its cells and records.
-    void stand(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t city, std::uint8_t rotation = 0) {
+    void stand(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t city,
+               std::uint8_t rotation = 0) {
         const assets::BuildingType& t = type(id);
         const City* c = world.city(0, city);
         ASSERT_TRUE(map().build(t, x, y, rotation, 0, c != nullptr ? c->owner : 255, city).ok());
@@ -189,7 +195,8 @@ struct Site {
 
     // The Simulation whose kept state hash `sound` compares; made at first need.
     Simulation& game() {
-        if (!simulation) simulation = std::make_unique<Simulation>(world, table, figures, Rules{}, Simulation::Parts{});
+        if (!simulation)
+            simulation = std::make_unique<Simulation>(world, table, figures, Rules{}, Simulation::Parts{});
         return *simulation;
     }
 
@@ -198,7 +205,8 @@ struct Site {
         if (!valid.ok()) return ::testing::AssertionFailure() << valid.error().message;
         if (auto growth = growth_entries_sound(world, table); !growth) return growth;
         const std::uint64_t kept = game().state_hash();
-        if (kept != game().state_hash_anew()) return ::testing::AssertionFailure() << "the kept state hash went stale";
+        if (kept != game().state_hash_anew())
+            return ::testing::AssertionFailure() << "the kept state hash went stale";
         return ::testing::AssertionSuccess();
     }
 };
