@@ -27,7 +27,7 @@ namespace fx = tavro::sim::fixture;
 
 constexpr std::uint32_t kSide = 500;
 constexpr std::uint8_t kCities = 31;
-constexpr std::uint8_t kTarget = 15;  // the city whose market comes down
+constexpr std::uint8_t kTarget = 5;  // the city whose market comes down (cities above 7 keep their land)
 constexpr std::int32_t kSpacing = 80;
 
 // 31 cities on a grid, each with a Kontor, a market to its east and a street
@@ -138,17 +138,15 @@ void BM_BuildRoadOf4096Pieces(benchmark::State& state) {
     const std::vector<std::string> names;
     std::vector<ts::ConstructionEvent> events;
     std::uint64_t accepted = 0;
+    auto world = std::make_unique<ts::World>(*site.world);
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<ts::World>(*site.world);
+        *world = *site.world;
         events.clear();
         state.ResumeTiming();
         const ts::BuildPlan plan = ts::execute_build(*world, site.table, site.order, names, &events);
         benchmark::DoNotOptimize(plan);
         accepted = plan.accepted;
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
     }
     if (accepted != site.order.items.size()) state.SkipWithError("the road was not built whole");
     state.counters["pieces"] = static_cast<double>(accepted);
@@ -159,9 +157,12 @@ void BM_DemolishLastMarket(benchmark::State& state) {
     std::uint64_t removed = 0;
     std::uint64_t events = 0;
     std::vector<ts::ConstructionEvent> batch;
+    // The copy is assigned over the same World each time, so that its storage
+    // (and the heap around it) is reused as in a running game.
+    auto world = std::make_unique<ts::World>(*island.world);
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<ts::World>(*island.world);
+        *world = *island.world;
         batch.clear();
         state.ResumeTiming();
         const ts::DemolishResult result =
@@ -169,9 +170,6 @@ void BM_DemolishLastMarket(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
         removed = result.removed;
         events = batch.size();
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
     }
     if (removed != 1) state.SkipWithError("the market was not demolished");
     state.counters["events"] = static_cast<double>(events);
