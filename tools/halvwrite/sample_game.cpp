@@ -146,6 +146,13 @@ SampleGame sample_game() {
     g.islands[0].header.deposits.push_back(ore);
     // The town's player knows its own island: its buildings are shown.
     g.islands[0].header.explored = 1;
+    // And a treasure beside the town, under the stage's new house.
+    ta::IslandHeader::Deposit treasure;
+    treasure.kind = 58;
+    treasure.x = 9;
+    treasure.y = 6;
+    treasure.value = 150;
+    g.islands[0].header.deposits.push_back(treasure);
 
     // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
     auto& buildings = g.islands[0].layers.back();
