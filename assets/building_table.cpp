@@ -31,9 +31,10 @@ std::string beyond_sprites(std::uint32_t id, std::uint64_t gfx, std::uint64_t co
            std::to_string(count) + " reach beyond sprite 65534";
 }
 
-// An amount per consumption from a real: × 8192, then per 600.
+// An amount per consumption from a real: × 8192, then per 600. Infinities
+// saturate like any value beyond the range; only NaN counts as nothing.
 std::uint32_t consumption(const cod::Value& v) {
-    if (!usable(v.real)) return 0;
+    if (std::isnan(v.real)) return 0;
     const double x = v.real * 8192.0;
     // From 2^63 up the amount is as large as it can be.
     if (x >= 9223372036854775808.0) return 4294967295u;

@@ -161,6 +161,8 @@ TEST(BuildingTable, ConversionRules) {
     };
     const auto food = [](const ta::BuildingTable& t) -> std::int64_t { return t.food_consumption; };
     const std::string base = house(0, 20000);
+    // Reads as +infinity: far beyond the range of a double.
+    const std::string huge = std::string(400, '9') + ".0";
     auto cls = [&](const std::string& fields) { return base + "Objekt: BGRUPPE\n" + fields + "EndObj\n"; };
     auto plant = [](const std::string& prod) {
         return house(0, 20000, "AnimAnz: 1\n", "Kind: ROHSTWACHS\n" + prod);
@@ -181,18 +183,9 @@ TEST(BuildingTable, ConversionRules) {
         {"×32 of 1.5", house(0, 20000, "", "Rohmenge: 1.5\n"), raw, 48},
         {"×32 negative", house(0, 20000, "", "Rohmenge: 0 - 1\n"), raw, 0},
         {"×32 saturates", house(0, 20000, "", "Rohmenge: 999999999999.0\n"), raw, 4294967295},
-        {"×32 infinite",
-         house(0, 20000, "",
-               "Rohmenge: 999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0\n"),
-         raw, 0},
+        {"×32 infinite", house(0, 20000, "", "Rohmenge: " + huge + "\n"), raw, 4294967295},
+        {"×32 minus infinite", house(0, 20000, "", "Rohmenge: 0 - " + huge + "\n"), raw, 0},
+        {"×32 not a number", house(0, 20000, "", "Rohmenge: " + huge + " - " + huge + "\n"), raw, 0},
         {"max store", house(0, 20000, "", "Maxlager: 30\n"), store, 960},
         {"max store negative", house(0, 20000, "", "Maxlager: 0 - 1\n"), store, 0},
         {"max store below the limit", house(0, 20000, "", "Maxlager: 134217727\n"), store, 4294967264},
@@ -238,6 +231,11 @@ TEST(BuildingTable, ConversionRules) {
         {"food too small", "Nahrung: 0.05\n" + base, food, 0},
         {"food absent", base, food, 0},
         {"food huge saturates", "Nahrung: 99999999999999999999.0\n" + base, food, 4294967295},
+        {"food infinite", "Nahrung: " + huge + "\n" + base, food, 4294967295},
+        {"food minus infinite", "Nahrung: 0 - " + huge + "\n" + base, food, 0},
+        {"food not a number", "Nahrung: " + huge + " - " + huge + "\n" + base, food, 0},
+        {"need infinite", cls("Objekt: BGRUPPE_WARE\nWare: 14, " + huge + "\nEndObj\n"), need, 4294967295},
+        {"tax infinite", cls("Steuer: " + huge + "\n"), tax, 4294967295},
         {"tools ware from the file", "WERKZEUG: 40\n" + base,
          [](const ta::BuildingTable& t) -> std::int64_t { return t.tools_ware; }, 40},
         {"wood ware predefined", base, [](const ta::BuildingTable& t) -> std::int64_t { return t.wood_ware; },

@@ -121,6 +121,8 @@ TEST(FigureTable, ClampsAndRoundings) {
     const Get frames = anim0([](const ta::FigureAnim& a) -> std::int64_t {
         return a.frames.size() == 2 ? a.frames[0] * 1000 + a.frames[1] : -2;
     });
+    // Reads as +infinity: far beyond the range of a double.
+    const std::string huge = std::string(400, '9') + ".0";
     const Case cases[] = {
         {"Blocknr 9", "Blocknr: 9\n", "", block, 6},
         {"Speedtyp 7", "Speedtyp: 7\n", "", speed_type, 3},
@@ -135,10 +137,15 @@ TEST(FigureTable, ClampsAndRoundings) {
         {"Worktime 0.0004", "Worktime: 0.0004\n", "", work, 0},
         {"Worktime 0.0005", "Worktime: 0.0005\n", "", work, 1},
         {"Worktime absent", "", "", work, 0},
+        {"Worktime infinite", "Worktime: " + huge + "\n", "", work, 4294967295},
+        {"Worktime minus infinite", "Worktime: 0 - " + huge + "\n", "", work, 0},
+        {"Worktime not a number", "Worktime: " + huge + " - " + huge + "\n", "", work, 0},
         {"Stirbtime absent", "", "", die, 2500},
         {"Stirbtime 1", "Stirbtime: 1\n", "", die, 1000 * 100000 + 1000},
         {"Shotradius 3", "Shotradius: 3\n", "", range, 3024},
         {"Shotradius 0.5", "Shotradius: 0.5\n", "", range, 4},
+        {"Shotradius infinite", "Shotradius: " + huge + "\n", "",
+         [](const ta::FigureType& f) { return f.combat_range; }, 4294967295},
         {"Maxtrag", "Maxtrag: 6\n", "", [](const ta::FigureType& f) { return f.max_carry; }, 192},
         {"Maxtrag negative", "Maxtrag: 0 - 6\n", "", [](const ta::FigureType& f) { return f.max_carry; }, 0},
         {"Rohmenge", "Rohmenge: 0.5\n", "",
