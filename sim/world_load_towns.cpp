@@ -58,8 +58,8 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
         c.purchases = r.income_a;
         c.sales = r.income_b;
         world.cities.push_back(std::move(c));
-        world.index_cities();
     }
+    world.index_cities();
     for (const assets::WarehouseRecord& r : state.warehouses) {
         City* city = city_of(world, r.island, r.city);
         if (city == nullptr) {

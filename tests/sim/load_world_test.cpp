@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "sample_world.h"
 #include "sim/extension.h"
+#include "sim/search_steps.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace tavro::sim {
@@ -539,6 +542,56 @@ TEST(LoadWorld, DamagedChunksTheWorldNeedsFailTheLoad) {
               std::get<1>(ta::load_players(shortened("PLAYER4"))).message);
     EXPECT_EQ(load(shortened("STADT4")).error(),
               std::get<1>(ta::load_game_state(shortened("STADT4"))).message);
+}
+
+// Records that each need a search (ids given in falling order, ships off the
+// map) cost a bounded number of steps each, not a walk over all the others.
+TEST(LoadWorld, SearchesGrowWithTheRecords) {
+    struct Case {
+        const char* label;
+        std::size_t ships;
+        std::function<void(ta::ShipRecord&, std::size_t)> place;
+    };
+    const Case cases[] = {
+        {"ids in falling order", 32000,
+         [](ta::ShipRecord& r, std::size_t i) {
+             r.id = static_cast<std::uint16_t>(32000 - i);
+             r.x = static_cast<std::uint16_t>(200 + i % 200);
+             r.y = static_cast<std::uint16_t>(100 + i / 200);
+         }},
+        {"off the map", 4000,
+         [](ta::ShipRecord& r, std::size_t i) {
+             r.id = static_cast<std::uint16_t>(i);
+             r.x = 600;
+             r.y = 100;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SampleGame g = game();
+        ta::ShipRecord model = g.ships[0];
+        g.ships.clear();
+        for (std::size_t i = 0; i < c.ships; ++i) {
+            g.ships.push_back(model);
+            c.place(g.ships.back(), i);
+        }
+        const std::uint64_t before = search_steps;
+        const auto loaded = load(g);
+        const std::uint64_t steps = search_steps - before;
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const World& w = loaded.value();
+        ASSERT_EQ(w.ships.size(), c.ships);
+        // The rings of one search hold 16,641 cells; every ship adds a few steps.
+        EXPECT_LT(steps, 16641 + 8 * c.ships);
+        std::set<std::pair<std::uint16_t, std::uint16_t>> cells;
+        std::set<std::uint32_t> ids;
+        for (const Ship& s : w.ships) {
+            cells.emplace(s.x, s.y);
+            ids.insert(s.id);
+        }
+        EXPECT_EQ(cells.size(), c.ships);
+        EXPECT_EQ(ids.size(), c.ships);
+    }
 }
 
 TEST(LoadWorld, RandomStreamsFollowTheSeed) {
