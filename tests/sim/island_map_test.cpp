@@ -39,6 +39,21 @@ TEST(IslandMap, NewMapIsEmptyWithFreshRevisions) {
     EXPECT_GT(next, map.revisions.back());
 }
 
+TEST(IslandMap, EqualityComparesTheGridsNotTheRevisions) {
+    const IslandMap a(33, 17);
+    IslandMap b(33, 17);
+    ASSERT_NE(a.revisions, b.revisions);
+    EXPECT_EQ(a, b);
+    b.touch_all();
+    EXPECT_EQ(a, b);
+    b.cells[5].owner = 1;
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, IslandMap(33, 16));
+    IslandMap c(33, 17);
+    c.ground[0].stage = 1;
+    EXPECT_NE(a, c);
+}
+
 TEST(IslandMap, WriteThenSubTileGivesTheOriginForEveryRotationAndFootprint) {
     TableBuilder builder;
     for (std::uint32_t sx = 1; sx <= 4; ++sx) {

@@ -729,6 +729,7 @@ TEST(LoadWorld, WithoutAListNothingIsReportedAndTheWorldIsTheSame) {
     ASSERT_TRUE(loud.ok());
     EXPECT_EQ(loud.warnings.size(), 1u);
     EXPECT_EQ(std::get<0>(quiet).houses, loud.value().houses);
+    EXPECT_TRUE(std::get<0>(quiet).islands == loud.value().islands);
 }
 
 }  // namespace
