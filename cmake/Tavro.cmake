@@ -5,6 +5,11 @@ target_compile_options(tavro_options INTERFACE -Wall -Wextra)
 if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()
+# libFuzzer is guided by the coverage of everything a target runs, so every
+# library is instrumented; only the fuzz programs link the fuzzer itself.
+if(TAVRO_LIBFUZZER)
+  target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(TAVRO_SANITIZE)
   target_compile_options(tavro_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
