@@ -2,6 +2,12 @@
 
 add_library(tavro_options INTERFACE)
 target_compile_options(tavro_options INTERFACE -Wall -Wextra)
+# g++ 12 warns of overlapping copies inside std::string's own inlined code once
+# it optimises hard (operator+ and assign of short literals); the copies
+# cannot overlap, so that one warning is off for that compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tavro_options INTERFACE -Wno-restrict)
+endif()
 if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()
