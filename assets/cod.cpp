@@ -5,10 +5,13 @@
 #include <set>
 #include <unordered_map>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace tavro::assets {
+
+namespace hc = halvkit::core;
 
 std::string decode_cod(std::span<const std::uint8_t> bytes) {
     std::string text(bytes.size(), '\0');
@@ -278,19 +281,9 @@ private:
     std::uint64_t digits(std::uint64_t base) {
         std::uint64_t v = 0;
         while (pos_ < text_.size()) {
-            const std::uint8_t c = byte(pos_);
-            std::uint64_t d;
-            if (is_digit(c)) {
-                d = c - '0';
-            } else if (base == 16 && c >= 'A' && c <= 'F') {
-                d = c - 'A' + 10;
-            } else if (base == 16 && c >= 'a' && c <= 'f') {
-                d = c - 'a' + 10;
-            } else {
-                break;
-            }
-            if (d >= base) break;
-            v = std::min(v * base + d, kNumberLimit);
+            const int d = hc::hex_digit(text_[pos_]);
+            if (d < 0 || static_cast<std::uint64_t>(d) >= base) break;
+            v = std::min(v * base + static_cast<std::uint64_t>(d), kNumberLimit);
             ++pos_;
         }
         return std::min<std::uint64_t>(v, INT32_MAX);

@@ -3,21 +3,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/png.h"
 
 namespace {
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 
 // Gives every whole chunk after the signature its right CRC, so that mutated
 // inputs reach the decoder instead of stopping at the checksum.
 void mend_crcs(std::vector<std::uint8_t>& bytes) {
     std::size_t at = 8;
     while (bytes.size() >= at + 12) {
-        const std::uint64_t length = be32(bytes.data() + at);
+        const std::uint64_t length = *halvkit::core::ByteReader(bytes).u32_be_at(at);
         if (length > bytes.size() - at - 12) break;
         const std::size_t crc_at = at + 8 + static_cast<std::size_t>(length);
         const std::uint32_t crc =

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace halvkit::core {
@@ -20,13 +21,6 @@ bool is_blank(char c) {
 
 bool is_bare(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <system_error>
 
+#include "halvkit/core/ascii.h"
+
 namespace halvkit::core {
 
 namespace fs = std::filesystem;
@@ -153,26 +155,6 @@ Result<Ok> write_file_atomic(const fs::path& path, std::span<const std::uint8_t>
     }
     return Ok{};
 }
-
-namespace {
-
-bool equal_ascii_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::string_view name) {
     std::string relative(name);

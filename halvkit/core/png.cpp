@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/zlib_stream.h"
@@ -50,15 +51,6 @@ Error damaged(std::string_view text) {
     return Error{ErrorKind::damaged, "PNG: " + std::string(text)};
 }
 
-std::uint32_t get_u32_be(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
-}
-
-std::uint16_t get_u16_be(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
-
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 24));
     out.push_back(static_cast<std::uint8_t>(v >> 16));
@@ -95,15 +87,15 @@ Result<Header> header(std::span<const Chunk> chunks) {
     if (chunks.empty() || chunks[0].type != kIHDR || chunks[0].data.size() != 13) {
         return damaged("the file does not start with IHDR");
     }
-    const std::uint8_t* d = chunks[0].data.data();
+    const ByteRecord<13> d(chunks[0].data.first<13>());
     Header h;
-    h.width = get_u32_be(d);
-    h.height = get_u32_be(d + 4);
-    h.depth = d[8];
-    h.colour_type = d[9];
-    h.interlace = d[12];
+    h.width = d.u32_be(0);
+    h.height = d.u32_be(4);
+    h.depth = d.u8(8);
+    h.colour_type = d.u8(9);
+    h.interlace = d.u8(12);
     h.channels = channels_of(h.colour_type, h.depth);
-    if (h.channels == 0 || d[10] != 0 || d[11] != 0 || h.interlace > 1) {
+    if (h.channels == 0 || d.u8(10) != 0 || d.u8(11) != 0 || h.interlace > 1) {
         return damaged("unknown colour type, bit depth, compression or filter method");
     }
     if (h.width == 0 || h.height == 0) {
@@ -172,7 +164,7 @@ bool unfilter(std::vector<std::uint8_t>& raw, std::uint32_t height, std::size_t 
 std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth) {
     switch (depth) {
         case 16:
-            return get_u16_be(row + 2 * index);
+            return static_cast<std::uint32_t>(row[2 * index]) << 8 | row[2 * index + 1];
         case 8:
             return row[index];
         default: {
@@ -216,9 +208,10 @@ bool convert(const Header& h, const std::vector<std::uint8_t>& raw, std::size_t 
     }
     const bool grey_key = h.colour_type == 0 && trns.size() >= 2;
     const bool rgb_key = h.colour_type == 2 && trns.size() >= 6;
-    const std::uint32_t key0 = trns.size() >= 2 ? get_u16_be(trns.data()) : 0;
-    const std::uint32_t key1 = trns.size() >= 4 ? get_u16_be(trns.data() + 2) : 0;
-    const std::uint32_t key2 = trns.size() >= 6 ? get_u16_be(trns.data() + 4) : 0;
+    const ByteReader keys(trns);
+    const std::uint32_t key0 = keys.u16_be_at(0).value_or(0);
+    const std::uint32_t key1 = keys.u16_be_at(2).value_or(0);
+    const std::uint32_t key2 = keys.u16_be_at(4).value_or(0);
 
     for (std::uint64_t y = 0; y < h.height; ++y) {
         const std::uint8_t* row = raw.data() + y * stride + 1;
@@ -325,13 +318,14 @@ std::vector<std::uint8_t> zlib_stored_stream(std::span<const std::uint8_t> data)
 }  // namespace detail
 
 Result<PngImage> png_size(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 33 || !has_signature(bytes) || get_u32_be(bytes.data() + 8) != 13) {
+    const auto head = ByteReader(bytes).record_at<33>(0);
+    if (!head || !has_signature(bytes) || head->u32_be(8) != 13) {
         return damaged("not a PNG file");
     }
-    if (crc32(bytes.subspan(12, 17)) != get_u32_be(bytes.data() + 29)) {
+    if (crc32(head->span(12, 17)) != head->u32_be(29)) {
         return damaged("a chunk is damaged (CRC)");
     }
-    const Chunk first{get_u32_be(bytes.data() + 12), bytes.subspan(16, 13)};
+    const Chunk first{head->u32_be(12), head->span(16, 13)};
     auto h = header(std::span<const Chunk>(&first, 1));
     if (h.index() == 1) return std::get<1>(std::move(h));
     return PngImage{std::get<0>(h).width, std::get<0>(h).height, {}};
@@ -342,19 +336,20 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
         return damaged("not a PNG file");
     }
     std::vector<Chunk> chunks;
-    std::size_t pos = kSignature.size();
+    ByteReader in(bytes);
+    in.seek(kSignature.size());
     for (;;) {
-        const std::size_t left = bytes.size() - pos;
-        if (left < 12) return damaged("the file ends before IEND");
-        const std::uint32_t length = get_u32_be(bytes.data() + pos);
-        if (length > left - 12) return damaged("a chunk runs past the end of the file");
-        const Chunk chunk{get_u32_be(bytes.data() + pos + 4), bytes.subspan(pos + 8, length)};
-        if (crc32(bytes.subspan(pos + 4, std::size_t{length} + 4)) !=
-            get_u32_be(bytes.data() + pos + 8 + length)) {
+        if (in.remaining() < 12) return damaged("the file ends before IEND");
+        const std::uint32_t length = *in.u32_be();
+        // The type and the data, which the CRC covers, then the CRC.
+        const auto covered = in.bytes(std::uint64_t{length} + 4);
+        const auto crc = in.u32_be();
+        if (!covered || !crc) return damaged("a chunk runs past the end of the file");
+        const Chunk chunk{ByteRecord<4>(covered->first<4>()).u32_be(0), covered->subspan(4)};
+        if (crc32(*covered) != *crc) {
             return damaged("a chunk is damaged (CRC)");
         }
         chunks.push_back(chunk);
-        pos += std::size_t{length} + 12;
         if (chunk.type == kIEND) break;
     }
 

@@ -23,6 +23,37 @@ std::uint64_t ware(std::uint64_t stored) {
 
 }  // namespace
 
+// The record sizes of the format, as numbers: the reader's constants and the
+// writers' output must both agree with them.
+TEST(GameState, RecordSizesAreTheFormats) {
+    namespace hw = halvwrite;
+    struct Case {
+        const char* chunk;
+        std::size_t reader;
+        std::size_t written;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"STADT4", ta::kCityRecordSize, hw::city_record({}).size(), 168},
+        {"KONTOR2", ta::kWarehouseRecordSize, hw::warehouse_record({}).size(), 1004},
+        {"PRODLIST2", ta::kProductionRecordSize, hw::production_record({}).size(), 24},
+        {"HIRSCH2", ta::kAnimalRecordSize, hw::animal_record({}).size(), 8},
+        {"SOLDAT3", ta::kSoldierRecordSize, hw::soldier_record({}).size(), 68},
+        {"TURM", ta::kTowerRecordSize, hw::tower_record({}).size(), 36},
+        {"MARKT2", ta::kConsumptionRecordSize, hw::consumption_record({}).size(), 260},
+        {"SIEDLER", ta::kHouseRecordSize, hw::house_record({}).size(), 16},
+        {"WERFT", ta::kShipyardRecordSize, hw::shipyard_record({}).size(), 24},
+        {"MILITAR", ta::kMilitaryRecordSize, hw::military_record({}).size(), 112},
+        {"ROHWACHS2", ta::kGrowthRecordSize, hw::growth_record({}).size(), 8},
+        {"TIMERS", ta::kTimersSize, hw::timers_payload({}).size(), 664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(c.reader, c.size);
+        EXPECT_EQ(c.written, c.size);
+    }
+}
+
 TEST(GameStateGolden, City) {
     using R = ta::CityRecord;
     const Bytes b = fill(ta::kCityRecordSize);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/assets/record_pattern.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace ta = tavro::assets;
@@ -246,7 +247,7 @@ TEST(IslandFile, LargeIslandWrittenBackAndReadAgain) {
     }
     island.layers[1].push_back(ta::IslandTile{2101, 260, 270, 3});
 
-    ta::ChunkWriter out;
+    halvwrite::ChunkFileWriter out;
     halvwrite::add_island(out, island);
     const ta::ChunkFile file = std::get<0>(ta::ChunkFile::from_bytes(out.bytes));
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/assets/record_pattern.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace ta = tavro::assets;
@@ -22,6 +23,31 @@ std::uint64_t ware(std::uint64_t stored) {
 }
 
 }  // namespace
+
+// The record sizes of the format, as numbers: the reader's constants and the
+// writers' output must both agree with them.
+TEST(ScenarioChunks, RecordSizesAreTheFormats) {
+    struct Case {
+        const char* chunk;
+        std::size_t reader;
+        std::size_t written;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"PLAYER4", ta::kPlayerRecordSize, halvwrite::player_record({}).size(), 1072},
+        {"AUFTRAG4", ta::kMissionRecordSize, halvwrite::mission_record({}).size(), 2244},
+        {"AUFTRAG4 (encode_mission)", ta::kMissionRecordSize, ta::encode_mission({}).size(), 2244},
+        {"SHIP4", ta::kShipRecordSize, halvwrite::ship_record({}).size(), 436},
+        {"HANDLER", ta::kTraderRecordSize, halvwrite::trader_record({}).size(), 604},
+        {"SZENE", ta::kScenarioPlanWrittenSize, halvwrite::scenario_plan_payload({}).size(), 1172},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(c.reader, c.size);
+        EXPECT_EQ(c.written, c.size);
+    }
+    EXPECT_EQ(ta::kScenarioPlanMinSize, 372u);
+}
 
 TEST(ScenarioGolden, Player) {
     using R = ta::PlayerRecord;
@@ -365,7 +391,7 @@ TEST(ScenarioChunks, HeaderNumbers) {
     EXPECT_FALSE(ta::load_mission_number(file_of({})));
 
     const ta::ScenarioHeader h{3, 4, 5, 6, 7, 8};
-    ta::ChunkWriter w;
+    halvwrite::ChunkFileWriter w;
     halvwrite::add_scenario_header(w, h);
     const ta::ChunkFile file = std::get<0>(ta::ChunkFile::from_bytes(w.bytes));
     EXPECT_EQ(ta::load_scenario_header(file), h);

@@ -9,6 +9,7 @@
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sprite_writer.h"
 
 namespace ta = tavro::assets;
@@ -48,7 +49,7 @@ Bytes payload_of(const std::vector<Bytes>& records) {
 }
 
 ta::ChunkFile chunk_file(std::initializer_list<std::pair<const char*, Bytes>> chunks) {
-    ta::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) writer.add(name, payload);
     return std::get<0>(ta::ChunkFile::from_bytes(std::move(writer.bytes)));
 }
@@ -378,7 +379,7 @@ TEST(SpriteSheetLoading, PathsNameTheSheetButNotThePalette) {
     const tavro_test::TempFolder temp("sprites_load");
     const auto& folder = temp.path;
     const auto empty = folder / "Leer.bsh";
-    ta::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     writer.add("WIFF", Bytes{0, 0, 0, 0});
     ASSERT_EQ(hc::write_file(empty, writer.bytes).index(), 0u);
 

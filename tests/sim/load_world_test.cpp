@@ -7,6 +7,7 @@
 #include "sample_world.h"
 #include "sim/extension.h"
 #include "sim/search_steps.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace tavro::sim {
@@ -682,7 +683,7 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ta::ChunkFile file = plain;
-        ta::ChunkWriter out;
+        halvwrite::ChunkFileWriter out;
         out.bytes = plain.bytes;
         out.add("TAVRO", c.payload);
         out.add("TAVRO", extension_payload(original, 7));  // only the first counts
@@ -742,12 +743,12 @@ TEST(LoadWorld, StoredCratersCountOnlyInSavegamesWithoutAPlan) {
     halvwrite::SampleGame g = halvwrite::sample_game();
     g.islands[1].header.craters = {{2, 2, 9}};
     const ta::ChunkFile with_plan = sample::file_of(halvwrite::game_bytes(g, true));
-    ta::ChunkWriter out;
+    halvwrite::ChunkFileWriter out;
     for (const ta::Chunk& chunk : with_plan.chunks) {
         if (chunk.name == "SZENE" || chunk.name == "WIFF") continue;
         out.add(chunk.name, with_plan.payload(chunk));
     }
-    out.add_checksum();
+    out.add_wiff();
     const auto stored = load(sample::file_of(out.bytes));
     ASSERT_TRUE(stored.ok()) << stored.error();
     EXPECT_EQ(stored.value().islands[1].craters, (std::vector<Crater>{{2, 2, 9}}));

@@ -16,6 +16,7 @@
 #include "assets/chunk_file.h"
 #include "assets/game_directory.h"
 #include "sim/load_world.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
 
@@ -58,7 +59,7 @@ inline assets::ChunkFile rewritten(
     const assets::ChunkFile& file,
     const std::function<void(const std::string&, std::vector<std::uint8_t>&)>& edit,
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& extra = {}) {
-    assets::ChunkWriter out;
+    halvwrite::ChunkFileWriter out;
     for (const assets::Chunk& chunk : file.chunks) {
         if (chunk.name == "WIFF") continue;
         const auto span = file.payload(chunk);
@@ -67,7 +68,7 @@ inline assets::ChunkFile rewritten(
         out.add(chunk.name, payload);
     }
     for (const auto& [name, payload] : extra) out.add(name, payload);
-    out.add_checksum();
+    out.add_wiff();
     return file_of(out.bytes);
 }
 

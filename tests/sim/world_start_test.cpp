@@ -4,6 +4,7 @@
 
 #include "assets/building_table.h"
 #include "assets/game_directory.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 namespace tavro::sim {
 namespace {
@@ -55,7 +56,7 @@ TEST(PlannedIslands, Checks) {
 
 assets::ChunkFile file_with(const std::vector<std::uint8_t>& planned_numbers,
                             const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
-    assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) {
         writer.add(name, payload);
     }
@@ -96,7 +97,7 @@ TEST(PlannedIslands, PlansIslands) {
         EXPECT_EQ(plans_islands(file_with(c.planned, c.chunks)), c.expected);
     }
     // A damaged plan is not a plan.
-    assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     writer.add("SZENE", std::vector<std::uint8_t>(10, 0));
     const auto damaged = assets::ChunkFile::from_bytes(writer.bytes);
     ASSERT_EQ(damaged.index(), 0u);

@@ -1,4 +1,5 @@
 #include "sim/save/extension.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ std::vector<std::uint8_t> size_payload(std::uint32_t width, std::uint32_t height
 }
 
 assets::ChunkFile file_of(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
-    assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) {
         writer.add(name, payload);
     }
