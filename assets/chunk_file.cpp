@@ -32,13 +32,10 @@ hc::Result<ChunkFile> ChunkFile::from_bytes(std::vector<std::uint8_t> bytes) {
 }
 
 hc::Result<ChunkFile> ChunkFile::load(const std::filesystem::path& path) {
-    auto read = hc::read_file(path);
-    if (read.index() == 1) {
-        return std::get<1>(std::move(read));
-    }
-    auto parsed = from_bytes(std::get<0>(std::move(read)));
-    if (parsed.index() == 1) {
-        return hc::with_context(std::get<1>(std::move(parsed)), hc::path_to_utf8(path));
+    HALVKIT_TRY(auto read, hc::read_file(path));
+    auto parsed = from_bytes(std::move(read));
+    if (!parsed.ok()) {
+        return hc::with_context(std::move(parsed).error(), hc::path_to_utf8(path));
     }
     return parsed;
 }

@@ -30,9 +30,8 @@ std::vector<std::uint8_t> encode_cod(std::string_view text) {
 }
 
 halvkit::core::Result<std::string> load_cod_utf8(const std::filesystem::path& path) {
-    auto bytes = halvkit::core::read_file(path);
-    if (bytes.index() != 0) return std::get<1>(std::move(bytes));
-    return halvkit::core::cp1252_to_utf8(decode_cod(std::get<0>(bytes)));
+    HALVKIT_TRY(auto bytes, halvkit::core::read_file(path));
+    return halvkit::core::cp1252_to_utf8(decode_cod(bytes));
 }
 
 namespace cod {

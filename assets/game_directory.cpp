@@ -115,8 +115,8 @@ hc::Result<GameDirectory> GameDirectory::open(const fs::path& folder) {
         // The old edition's files are complete without these texts, so a
         // damaged archive only costs the re-released edition's names.
         auto loaded = KeepsakeTexts::load(*archive);
-        if (loaded.index() == 0) {
-            directory.texts = std::make_shared<const KeepsakeTexts>(std::get<0>(std::move(loaded)));
+        if (loaded.ok()) {
+            directory.texts = std::make_shared<const KeepsakeTexts>(std::move(loaded).value());
         }
         directory.keepsake_path = find_keepsake_folder(folder).value_or(fs::path());
     }

@@ -287,8 +287,7 @@ hc::Result<GameState> load_game_state(const ChunkFile& file) {
         [&] { return read_used<kGrowthRecordSize>(file, "ROHWACHS2", read_growth, s.growing); },
     };
     for (const auto& step : steps) {
-        auto done = step();
-        if (done.index() == 1) return std::get<1>(std::move(done));
+        HALVKIT_TRY(std::ignore, step());
     }
     if (const Chunk* timers = file.find("TIMERS")) read_timers(file.payload(*timers), s);
     return s;

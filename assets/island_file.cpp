@@ -164,8 +164,7 @@ hc::Result<std::vector<Island>> load_islands(const ChunkFile& file) {
             islands.back().layers.push_back(std::move(layer));
         } else if (chunk.name == "TAVROISL") {
             if (islands.empty()) return damaged("TAVROISL chunk without preceding island header");
-            auto applied = apply_extra(payload, islands.back().header);
-            if (applied.index() == 1) return std::get<1>(std::move(applied));
+            HALVKIT_TRY(std::ignore, apply_extra(payload, islands.back().header));
         }
     }
     return islands;

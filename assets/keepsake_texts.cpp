@@ -179,15 +179,12 @@ hc::Result<KeepsakeTexts> KeepsakeTexts::parse(std::string_view bytes) {
 }
 
 hc::Result<KeepsakeTexts> KeepsakeTexts::load(const std::filesystem::path& archive) {
-    auto opened = RdaArchive::open(archive);
-    if (opened.index() == 1) {
-        return std::get<1>(std::move(opened));
+    HALVKIT_TRY(auto opened, RdaArchive::open(archive));
+    auto bytes = opened.read("data/texts.xml");
+    if (!bytes.ok()) {
+        return hc::with_context(std::move(bytes).error(), hc::path_to_utf8(archive));
     }
-    auto bytes = std::get<0>(opened).read("data/texts.xml");
-    if (bytes.index() == 1) {
-        return hc::with_context(std::get<1>(std::move(bytes)), hc::path_to_utf8(archive));
-    }
-    const std::vector<std::uint8_t>& data = std::get<0>(bytes);
+    const std::vector<std::uint8_t>& data = bytes.value();
     return parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 

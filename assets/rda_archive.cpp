@@ -151,12 +151,12 @@ hc::Result<RdaArchive> RdaArchive::open(const std::filesystem::path& path) {
         if (fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
         return count == 0 || std::fread(out, 1, static_cast<std::size_t>(count), file.get()) == count;
     });
-    if (entries.index() == 1) {
-        return hc::with_context(std::get<1>(std::move(entries)), shown);
+    if (!entries.ok()) {
+        return hc::with_context(std::move(entries).error(), shown);
     }
     RdaArchive archive;
     archive.path = path;
-    archive.entries = std::get<0>(std::move(entries));
+    archive.entries = std::move(entries).value();
     return archive;
 }
 
@@ -167,12 +167,12 @@ hc::Result<RdaArchive> RdaArchive::from_bytes(std::vector<std::uint8_t> bytes) {
         if (count != 0) std::memcpy(out, bytes.data() + offset, static_cast<std::size_t>(count));
         return true;
     });
-    if (entries.index() == 1) {
-        return std::get<1>(std::move(entries));
+    if (!entries.ok()) {
+        return std::move(entries).error();
     }
     RdaArchive archive;
     archive.bytes = std::move(bytes);
-    archive.entries = std::get<0>(std::move(entries));
+    archive.entries = std::move(entries).value();
     return archive;
 }
 

@@ -82,10 +82,9 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
 }
 
 hc::Result<SpriteSheet> SpriteSheet::load(const std::filesystem::path& path) {
-    auto file = ChunkFile::load(path);
-    if (file.index() == 1) return std::get<1>(std::move(file));
-    auto sheet = from_chunk_file(std::get<0>(std::move(file)));
-    if (sheet.index() == 1) return hc::with_context(std::get<1>(std::move(sheet)), hc::path_to_utf8(path));
+    HALVKIT_TRY(auto file, ChunkFile::load(path));
+    auto sheet = from_chunk_file(std::move(file));
+    if (!sheet.ok()) return hc::with_context(std::move(sheet).error(), hc::path_to_utf8(path));
     return sheet;
 }
 
@@ -234,9 +233,8 @@ hc::Result<Palette> Palette::from_chunk_file(const ChunkFile& file) {
 }
 
 hc::Result<Palette> Palette::load(const std::filesystem::path& path) {
-    auto file = ChunkFile::load(path);
-    if (file.index() == 1) return std::get<1>(std::move(file));
-    return from_chunk_file(std::get<0>(file));
+    HALVKIT_TRY(auto file, ChunkFile::load(path));
+    return from_chunk_file(file);
 }
 
 }  // namespace tavro::assets

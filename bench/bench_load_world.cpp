@@ -76,28 +76,28 @@ ta::ChunkFile scaled_savegame() {
             ta::ScenarioPlan::Island{0, 0, 0, static_cast<std::uint8_t>(i + 1), 0, 0, 0});
     }
     auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(g, true));
-    return std::get<0>(std::move(file));
+    return std::move(file).value();
 }
 
 void BM_LoadScaledSavegame(benchmark::State& state) {
     auto table = ta::BuildingTable::from_cod(
         ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
-    if (table.index() != 0) {
+    if (!table.ok()) {
         state.SkipWithError("sample table");
         return;
     }
-    const ta::BuildingTable& buildings = std::get<0>(table);
+    const ta::BuildingTable& buildings = table.value();
     ta::GameDirectory directory;
     directory.root = "/nonexistent/tavro-bench-installation";
     const ta::ChunkFile file = scaled_savegame();
     std::size_t houses = 0;
     for (auto _ : state) {
         auto world = tavro::sim::load_world(file, buildings, directory, nullptr, {});
-        if (world.index() != 0) {
-            state.SkipWithError(std::get<1>(world).message.c_str());
+        if (!world.ok()) {
+            state.SkipWithError(world.error().message.c_str());
             return;
         }
-        houses = std::get<0>(world).houses.size();
+        houses = world.value().houses.size();
         benchmark::DoNotOptimize(world);
     }
     state.counters["houses"] = static_cast<double>(houses);

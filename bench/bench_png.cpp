@@ -71,7 +71,7 @@ const std::vector<std::uint8_t>& palette_file() {
 void decode_kit(benchmark::State& state, const std::vector<std::uint8_t>& file) {
     for (auto _ : state) {
         auto r = halvkit::core::decode_png(file);
-        if (r.index() != 0) state.SkipWithError(std::get<1>(r).message.c_str());
+        if (!r.ok()) state.SkipWithError(r.error().message.c_str());
         benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSide * kSide);

@@ -45,7 +45,7 @@ void inflate_kit(benchmark::State& state) {
     const Input& in = input(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         auto r = halvkit::core::zlib_inflate(in.packed, in.data.size());
-        if (r.index() != 0) state.SkipWithError("inflate failed");
+        if (!r.ok()) state.SkipWithError("inflate failed");
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.data.size()));

@@ -173,7 +173,7 @@ Result<Ok> World::add_island(WorldIsland island, const assets::BuildingTable* bu
     }
     std::vector<bool> mask;
     auto claimed = claim_cells(island, buildings, mask);
-    if (claimed.index() == 1) {
+    if (!claimed.ok()) {
         return claimed;
     }
     const auto index = static_cast<std::uint16_t>(islands.size());

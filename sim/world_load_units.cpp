@@ -141,19 +141,19 @@ std::uint16_t first_of_group(std::uint16_t figure) {
 void load_ships(World& world, const assets::ChunkFile& file, const assets::BuildingTable& buildings,
                 const WarningSink& sink) {
     auto ships = assets::load_ships(file);
-    if (ships.index() == 1) {
-        sink.warn("SHIP4: " + std::get<1>(ships).message);
+    if (!ships.ok()) {
+        sink.warn("SHIP4: " + ships.error().message);
         return;
     }
     auto traders = assets::load_traders(file);
-    const bool have_traders = traders.index() == 0;
+    const bool have_traders = traders.ok();
     if (!have_traders) {
-        sink.warn("HANDLER: " + std::get<1>(traders).message);
+        sink.warn("HANDLER: " + traders.error().message);
     }
     // The traders of each ship, in the order of the file.
     std::map<std::uint16_t, std::vector<const assets::TraderRecord*>> traders_of;
     if (have_traders) {
-        for (const assets::TraderRecord& t : std::get<0>(traders)) {
+        for (const assets::TraderRecord& t : traders.value()) {
             traders_of[t.ship].push_back(&t);
         }
     }
@@ -162,7 +162,7 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
     for (const Ship& s : world.ships) {
         ids.insert(s.id);
     }
-    for (const assets::ShipRecord& r : std::get<0>(ships)) {
+    for (const assets::ShipRecord& r : ships.value()) {
         std::int64_t x = r.x;
         std::int64_t y = r.y;
         if (x >= world.width || y >= world.height) {
@@ -383,11 +383,11 @@ void load_missions(World& world, const assets::ChunkFile& file,
                    const std::vector<assets::PlayerRecord>& records, std::vector<std::string>* warnings,
                    const WarningSink& sink) {
     auto loaded = assets::load_missions(file);
-    if (loaded.index() == 1) {
-        sink.warn(std::get<1>(loaded).message);
+    if (!loaded.ok()) {
+        sink.warn(loaded.error().message);
     } else {
         std::vector<Mission> list;
-        for (const assets::MissionRecord& r : std::get<0>(loaded)) {
+        for (const assets::MissionRecord& r : loaded.value()) {
             if (r.slot >= 255) {
                 sink.warn("mission slot " + std::to_string(r.slot) + " out of range");
                 continue;

@@ -44,10 +44,10 @@ std::vector<std::string> check_planned_islands(const PlannedIslands& islands, st
 
 bool plans_islands(const assets::ChunkFile& file) {
     auto plan = assets::load_scenario_plan(file);
-    if (plan.index() != 0) {
+    if (!plan.ok()) {
         return false;
     }
-    const auto& maybe = std::get<0>(plan);
+    const auto& maybe = plan.value();
     if (!maybe || maybe->islands.empty()) {
         return false;
     }

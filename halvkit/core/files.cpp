@@ -80,11 +80,8 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
-    auto opened = open_for_reading(path);
-    if (opened.index() == 1) {
-        return std::get<1>(std::move(opened));
-    }
-    OpenedFile& f = std::get<0>(opened);
+    HALVKIT_TRY(auto opened, open_for_reading(path));
+    OpenedFile& f = opened;
     if (f.size > kMaxFileSize) {
         return file_error(ErrorKind::io, "file too large: ", path);
     }
@@ -96,11 +93,8 @@ Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
 }
 
 Result<FileHead> read_file_head(const fs::path& path, std::uint64_t max_bytes) {
-    auto opened = open_for_reading(path);
-    if (opened.index() == 1) {
-        return std::get<1>(std::move(opened));
-    }
-    OpenedFile& f = std::get<0>(opened);
+    HALVKIT_TRY(auto opened, open_for_reading(path));
+    OpenedFile& f = opened;
     FileHead head;
     head.size = f.size;
     head.bytes.resize(static_cast<std::size_t>(std::min(f.size, max_bytes)));

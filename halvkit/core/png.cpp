@@ -326,9 +326,8 @@ Result<PngImage> png_size(std::span<const std::uint8_t> bytes) {
         return damaged("a chunk is damaged (CRC)");
     }
     const Chunk first{head->u32_be(12), head->span(16, 13)};
-    auto h = header(std::span<const Chunk>(&first, 1));
-    if (h.index() == 1) return std::get<1>(std::move(h));
-    return PngImage{std::get<0>(h).width, std::get<0>(h).height, {}};
+    HALVKIT_TRY(auto h, header(std::span<const Chunk>(&first, 1)));
+    return PngImage{h.width, h.height, {}};
 }
 
 Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
@@ -353,9 +352,8 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
         if (chunk.type == kIEND) break;
     }
 
-    auto checked = header(chunks);
-    if (checked.index() == 1) return std::get<1>(std::move(checked));
-    const Header& h = std::get<0>(checked);
+    HALVKIT_TRY(auto checked, header(chunks));
+    const Header& h = checked;
     if (h.interlace == 1) {
         return Error{ErrorKind::unsupported,
                      "PNG: interlaced images are not read; save it without interlacing"};
@@ -395,8 +393,8 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
     const std::uint64_t row_bytes = (std::uint64_t{h.width} * bits_per_pixel + 7) / 8;
     const std::uint64_t raw_size = std::uint64_t{h.height} * (row_bytes + 1);
     auto inflated = zlib_inflate(idat, static_cast<std::size_t>(raw_size));
-    if (inflated.index() == 1) return damaged("the pixel data is damaged");
-    std::vector<std::uint8_t>& raw = std::get<0>(inflated);
+    if (!inflated.ok()) return damaged("the pixel data is damaged");
+    std::vector<std::uint8_t>& raw = inflated.value();
     joined = {};
 
     const std::size_t unit = std::max<std::size_t>(1, static_cast<std::size_t>(bits_per_pixel / 8));
@@ -430,7 +428,7 @@ std::vector<std::uint8_t> encode_png_rgba(std::uint32_t width, std::uint32_t hei
 
     auto packed = zlib_deflate(raw, 6);
     std::vector<std::uint8_t> idat =
-        packed.index() == 0 ? std::get<0>(std::move(packed)) : detail::zlib_stored_stream(raw);
+        packed.ok() ? std::move(packed).value() : detail::zlib_stored_stream(raw);
     raw = {};
 
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());

@@ -149,11 +149,11 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         std::vector<std::uint8_t> data;
         if (file.method == 8) {
             auto unpacked = raw_inflate(packed, file.size);
-            if (unpacked.index() == 1) {
-                Error error = std::get<1>(std::move(unpacked));
+            if (!unpacked.ok()) {
+                Error error = std::move(unpacked).error();
                 return Error{error.kind, "zip archive: " + file.name + ": " + error.message};
             }
-            data = std::get<0>(std::move(unpacked));
+            data = std::move(unpacked).value();
         } else if (file.method == 0) {
             if (file.packed_size != file.size) {
                 return damaged(file.name + ": sizes that do not match");

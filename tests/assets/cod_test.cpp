@@ -61,17 +61,17 @@ TEST(CodStorage, LoadsAsUtf8OrPassesTheReadError) {
     const tavro_test::TempFolder temp("cod");
     const auto& dir = temp.path;
     const auto path = dir / "text.cod";
-    ASSERT_EQ(hc::write_file(path, ta::encode_cod("K\xE4se: 1\n")).index(), 0u);
+    ASSERT_TRUE(hc::write_file(path, ta::encode_cod("K\xE4se: 1\n")).ok());
     auto loaded = ta::load_cod_utf8(path);
-    ASSERT_EQ(loaded.index(), 0u);
-    EXPECT_EQ(std::get<0>(loaded), "K\xC3\xA4se: 1\n");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.value(), "K\xC3\xA4se: 1\n");
 
     auto missing = ta::load_cod_utf8(dir / "none.cod");
     auto direct = hc::read_file(dir / "none.cod");
-    ASSERT_EQ(missing.index(), 1u);
-    ASSERT_EQ(direct.index(), 1u);
-    EXPECT_EQ(std::get<1>(missing).kind, std::get<1>(direct).kind);
-    EXPECT_EQ(std::get<1>(missing).message, std::get<1>(direct).message);
+    ASSERT_FALSE(missing.ok());
+    ASSERT_FALSE(direct.ok());
+    EXPECT_EQ(missing.error().kind, direct.error().kind);
+    EXPECT_EQ(missing.error().message, direct.error().message);
 }
 
 TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {

@@ -72,22 +72,22 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path install(const fs::path& root, const hw::InstallationSpec& spec) {
-        EXPECT_EQ(hw::write_installation(root, spec).index(), 0u);
+        EXPECT_TRUE(hw::write_installation(root, spec).ok());
         return root;
     }
 
     void folder(const fs::path& root, std::string_view relative) {
-        EXPECT_EQ(hw::make_tree_folder(root, relative).index(), 0u);
+        EXPECT_TRUE(hw::make_tree_folder(root, relative).ok());
     }
 
     void file(const fs::path& root, std::string_view relative, std::string_view text) {
-        EXPECT_EQ(hw::write_tree_file(root, relative, hw::as_bytes(text)).index(), 0u);
+        EXPECT_TRUE(hw::write_tree_file(root, relative, hw::as_bytes(text)).ok());
     }
 
     static ta::GameDirectory opened(const fs::path& root) {
         auto r = ta::GameDirectory::open(root);
-        EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-        return r.index() == 0 ? std::get<0>(std::move(r)) : ta::GameDirectory{};
+        EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
+        return r.ok() ? std::move(r).value() : ta::GameDirectory{};
     }
 
     EnvironmentGuard environment_;
@@ -138,9 +138,9 @@ TEST_F(GameDirectoryTest, NamesTheFirstMissingKeyFile) {
         const fs::path root = install(dir_ / c.label, spec);
         EXPECT_EQ(ta::GameDirectory::missing_file(root), std::string(c.missing));
         auto r = ta::GameDirectory::open(root);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
-        EXPECT_EQ(std::get<1>(r).message,
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
+        EXPECT_EQ(r.error().message,
                   root.native() + " does not look like an Halvoria installation (missing " + c.missing + ")");
     }
     EXPECT_EQ(ta::GameDirectory::missing_file(dir_ / "not there"), std::string("haeuser.cod"));
@@ -237,8 +237,8 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
     hw::WinePrefixSpec prefix_spec;
     prefix_spec.users = {"bob", "alice"};
     auto made = hw::write_wine_prefix(dir_ / "prefix", prefix_spec);
-    ASSERT_EQ(made.index(), 0u);
-    const hw::WinePrefix& prefix = std::get<0>(made);
+    ASSERT_TRUE(made.ok());
+    const hw::WinePrefix& prefix = made.value();
     folder(prefix.drive, "Users/Public/Documents");  // sorts first but has no keepsake folder
 
     struct Case {
@@ -279,8 +279,8 @@ TEST_F(GameDirectoryTest, ResolvesInLanguageFolderRootKeepsakeFolderThenNamedSce
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
     hw::WinePrefixSpec prefix_spec;
     auto made = hw::write_wine_prefix(dir_ / "prefix", prefix_spec);
-    ASSERT_EQ(made.index(), 0u);
-    const hw::WinePrefix& prefix = std::get<0>(made);
+    ASSERT_TRUE(made.ok());
+    const hw::WinePrefix& prefix = made.value();
     const fs::path keepsake = prefix.keepsake_folders[0];
     hw::InstallationSpec spec;
     spec.languages = {"de"};
@@ -403,20 +403,20 @@ TEST_F(GameDirectoryTest, FromEnvironmentOpensHalvoriaDir) {
         if (value != nullptr) EnvironmentGuard::set("HALVORIA_DIR", value);
         EXPECT_EQ(ta::environment_path("HALVORIA_DIR"), std::nullopt);
         auto r = ta::GameDirectory::from_environment();
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
-        EXPECT_EQ(std::get<1>(r).message, "environment variable HALVORIA_DIR is not set");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
+        EXPECT_EQ(r.error().message, "environment variable HALVORIA_DIR is not set");
     }
     const fs::path root = install(dir_ / "Halvoria 1719", {});
     EnvironmentGuard::set("HALVORIA_DIR", " \"" + root.native() + "\"\n");
     auto r = ta::GameDirectory::from_environment();
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r).root, root);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().root, root);
 
     EnvironmentGuard::set("HALVORIA_DIR", dir_.native());
     r = ta::GameDirectory::from_environment();
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).message,
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message,
               dir_.native() + " does not look like an Halvoria installation (missing haeuser.cod)");
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 ta::GameState load(const std::vector<std::pair<std::string, Bytes>>& chunks) {
     auto r = ta::load_game_state(file_of(chunks));
-    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::GameState{};
+    EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
+    return r.ok() ? std::move(r).value() : ta::GameState{};
 }
 
 std::uint64_t ware(std::uint64_t stored) {
@@ -507,16 +507,16 @@ TEST(GameState, ChunksOfAWrongSizeFailWithTheirRecordSize) {
             // Sound chunks of other kinds before and after change nothing.
             auto r = ta::load_game_state(
                 file_of({{"STADT4", good_city}, {name, Bytes(length, 1)}, {"SIEDLER", Bytes(16, 0)}}));
-            ASSERT_EQ(r.index(), 1u);
-            EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(r).message,
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+            EXPECT_EQ(r.error().message,
                       std::string(name) + " size is not a multiple of " + std::to_string(size));
         }
     }
     // The first kind in reading order names the error, whatever the file order.
     auto r = ta::load_game_state(file_of({{"KONTOR2", Bytes(1005, 0)}, {"STADT4", Bytes(169, 0)}}));
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).message, "STADT4 size is not a multiple of 168");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "STADT4 size is not a multiple of 168");
     // A short TIMERS chunk is no error.
-    EXPECT_EQ(ta::load_game_state(file_of({{"TIMERS", Bytes(7, 0)}})).index(), 0u);
+    EXPECT_TRUE(ta::load_game_state(file_of({{"TIMERS", Bytes(7, 0)}})).ok());
 }

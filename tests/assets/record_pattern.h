@@ -74,8 +74,8 @@ inline tavro::assets::ChunkFile file_of(const std::vector<std::pair<std::string,
     halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) writer.add(name, payload);
     auto parsed = tavro::assets::ChunkFile::from_bytes(writer.bytes);
-    EXPECT_EQ(parsed.index(), 0u);
-    return std::get<0>(std::move(parsed));
+    EXPECT_TRUE(parsed.ok());
+    return std::move(parsed).value();
 }
 
 inline void put16(Bytes& b, std::size_t o, std::uint16_t v) {

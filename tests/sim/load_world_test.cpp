@@ -513,7 +513,7 @@ TEST(LoadWorld, DamagedShipAndTraderChunksOnlyWarn) {
     const auto no_ships = load(shortened("SHIP4"));
     ASSERT_TRUE(no_ships.ok()) << no_ships.error();
     ASSERT_EQ(no_ships.warnings.size(), 1u);
-    EXPECT_EQ(no_ships.warnings[0], "SHIP4: " + std::get<1>(ta::load_ships(shortened("SHIP4"))).message);
+    EXPECT_EQ(no_ships.warnings[0], "SHIP4: " + ta::load_ships(shortened("SHIP4")).error().message);
     EXPECT_TRUE(no_ships.value().ships.empty());
 
     SampleGame g = game();
@@ -537,12 +537,10 @@ TEST(LoadWorld, DamagedChunksTheWorldNeedsFailTheLoad) {
         const auto file = shortened(chunk);
         const auto loaded = load(file);
         ASSERT_FALSE(loaded.ok());
-        EXPECT_EQ(std::get<1>(loaded.world).kind, halvkit::core::ErrorKind::damaged);
+        EXPECT_EQ(loaded.world.error().kind, halvkit::core::ErrorKind::damaged);
     }
-    EXPECT_EQ(load(shortened("PLAYER4")).error(),
-              std::get<1>(ta::load_players(shortened("PLAYER4"))).message);
-    EXPECT_EQ(load(shortened("STADT4")).error(),
-              std::get<1>(ta::load_game_state(shortened("STADT4"))).message);
+    EXPECT_EQ(load(shortened("PLAYER4")).error(), ta::load_players(shortened("PLAYER4")).error().message);
+    EXPECT_EQ(load(shortened("STADT4")).error(), ta::load_game_state(shortened("STADT4")).error().message);
 }
 
 // Records that each need a search (ids given in falling order, ships off the
@@ -694,8 +692,9 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
         EXPECT_EQ(loaded.value().ships, reference.value().ships);
     }
     World world(10, 10);
-    EXPECT_EQ(std::get<1>(apply_extension(world, sample::Installation::get().buildings,
-                                          extension_payload(original, 2), original, nullptr))
+    EXPECT_EQ(apply_extension(world, sample::Installation::get().buildings, extension_payload(original, 2),
+                              original, nullptr)
+                  .error()
                   .kind,
               halvkit::core::ErrorKind::unsupported);
     EXPECT_EQ(savegame_fingerprint({}), 0xcbf29ce484222325ull);
@@ -707,7 +706,7 @@ TEST(LoadWorld, PlannedIslandsAreRefusedUntilWorldGenerationExists) {
     const ta::ChunkFile file = sample::file_of(halvwrite::game_bytes(g, false));
     const auto refused = load(file);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(std::get<1>(refused.world).kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(refused.world.error().kind, halvkit::core::ErrorKind::unsupported);
 
     WorldStart keep;
     keep.keep_plan = true;
@@ -726,11 +725,11 @@ TEST(LoadWorld, WithoutAListNothingIsReportedAndTheWorldIsTheSame) {
     const auto& i = sample::Installation::get();
     auto quiet = load_world(file, i.buildings, i.directory, nullptr, {});
     const auto loud = load(file);
-    ASSERT_EQ(quiet.index(), 0u);
+    ASSERT_TRUE(quiet.ok());
     ASSERT_TRUE(loud.ok());
     EXPECT_EQ(loud.warnings.size(), 1u);
-    EXPECT_EQ(std::get<0>(quiet).houses, loud.value().houses);
-    EXPECT_TRUE(std::get<0>(quiet).islands == loud.value().islands);
+    EXPECT_EQ(quiet.value().houses, loud.value().houses);
+    EXPECT_TRUE(quiet.value().islands == loud.value().islands);
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ struct Installation {
         root = std::filesystem::temp_directory_path() / ("tavro_sample_install_" + std::to_string(getpid()));
         std::filesystem::remove_all(root);
         const auto written = halvwrite::write_sample_installation(root);
-        EXPECT_EQ(written.index(), 0u);
+        EXPECT_TRUE(written.ok());
         auto opened = assets::GameDirectory::open(root);
-        EXPECT_EQ(opened.index(), 0u);
-        if (opened.index() == 0) directory = std::get<0>(opened);
+        EXPECT_TRUE(opened.ok());
+        if (opened.ok()) directory = opened.value();
         auto table = assets::BuildingTable::load(directory);
-        EXPECT_EQ(table.index(), 0u) << (table.index() == 1 ? std::get<1>(table).message : "");
-        if (table.index() == 0) buildings = std::get<0>(std::move(table));
+        EXPECT_TRUE(table.ok()) << (!table.ok() ? table.error().message : "");
+        if (table.ok()) buildings = std::move(table).value();
     }
     ~Installation() { std::filesystem::remove_all(root); }
 
@@ -49,8 +49,8 @@ struct Installation {
 
 inline assets::ChunkFile file_of(const std::vector<std::uint8_t>& bytes) {
     auto file = assets::ChunkFile::from_bytes(bytes);
-    EXPECT_EQ(file.index(), 0u);
-    return file.index() == 0 ? std::get<0>(std::move(file)) : assets::ChunkFile{};
+    EXPECT_TRUE(file.ok());
+    return file.ok() ? std::move(file).value() : assets::ChunkFile{};
 }
 
 // The file with each chunk's payload passed through `edit` (by name), in order;
@@ -75,9 +75,9 @@ inline assets::ChunkFile rewritten(
 struct Loaded {
     halvkit::core::Result<World> world = halvkit::core::Error{halvkit::core::ErrorKind::io, "not loaded"};
     std::vector<std::string> warnings;
-    const World& value() const { return std::get<0>(world); }
-    bool ok() const { return world.index() == 0; }
-    std::string error() const { return world.index() == 1 ? std::get<1>(world).message : ""; }
+    const World& value() const { return world.value(); }
+    bool ok() const { return world.ok(); }
+    std::string error() const { return !world.ok() ? world.error().message : ""; }
 };
 
 inline Loaded load(const assets::ChunkFile& file, WorldStart start = {}) {

@@ -283,8 +283,8 @@ TEST(WorldIndexes, KontorOf) {
     const auto& kontor = *table.by_id(fixture::kKontor);
     World world(20, 20);
     WorldIsland island = make_island(1, 0, 0, 8, 8);
-    ASSERT_EQ(island.map.build(kontor, 2, 2, 0, 0, 0, 0).index(), 0u);
-    ASSERT_EQ(world.add_island(island, nullptr).index(), 0u);
+    ASSERT_TRUE(island.map.build(kontor, 2, 2, 0, 0, 0, 0).ok());
+    ASSERT_TRUE(world.add_island(island, nullptr).ok());
 
     City city = make_city(0, 0);
     city.kontor_x = 2;

@@ -69,8 +69,8 @@ assets::ChunkFile file_with(const std::vector<std::uint8_t>& planned_numbers,
         writer.add("SZENE", assets::write_scenario_plan(zeros, plan));
     }
     auto file = assets::ChunkFile::from_bytes(writer.bytes);
-    EXPECT_EQ(file.index(), 0u);
-    return std::get<0>(std::move(file));
+    EXPECT_TRUE(file.ok());
+    return std::move(file).value();
 }
 
 TEST(PlannedIslands, PlansIslands) {
@@ -100,8 +100,8 @@ TEST(PlannedIslands, PlansIslands) {
     halvwrite::ChunkFileWriter writer;
     writer.add("SZENE", std::vector<std::uint8_t>(10, 0));
     const auto damaged = assets::ChunkFile::from_bytes(writer.bytes);
-    ASSERT_EQ(damaged.index(), 0u);
-    EXPECT_FALSE(plans_islands(std::get<0>(damaged)));
+    ASSERT_TRUE(damaged.ok());
+    EXPECT_FALSE(plans_islands(damaged.value()));
 }
 
 TEST(PlannedIslands, GeneratingIslandsIsRefusedUntilWorldGenerationExists) {
@@ -111,8 +111,8 @@ TEST(PlannedIslands, GeneratingIslandsIsRefusedUntilWorldGenerationExists) {
     std::vector<std::string> warnings;
     const assets::GameDirectory directory;
     const auto result = generate_islands(file, directory, table, start, &warnings);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).kind, halvkit::core::ErrorKind::unsupported);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, halvkit::core::ErrorKind::unsupported);
     EXPECT_TRUE(warnings.empty());
 }
 

@@ -76,12 +76,12 @@ TEST(World, ConstructorDefaults) {
 TEST(World, CreateRefusesSidesAbove4096) {
     for (auto [w, h] : {std::pair{4097u, 1u}, std::pair{1u, 4097u}, std::pair{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
         const auto result = World::create(w, h);
-        ASSERT_EQ(result.index(), 1u);
-        EXPECT_EQ(std::get<1>(result).kind, ErrorKind::limit);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, ErrorKind::limit);
     }
     const auto ok = World::create(4096, 2);
-    ASSERT_EQ(ok.index(), 0u);
-    EXPECT_EQ(std::get<0>(ok).cells.size(), 8192u);
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value().cells.size(), 8192u);
 }
 
 struct ClaimCase {
@@ -117,7 +117,7 @@ TEST(World, ClaimingCells) {
     for (const ClaimCase& c : cases) {
         SCOPED_TRACE(c.name);
         World world(20, 20);
-        ASSERT_EQ(world.add_island(make_island(1, 4, 4, 4, 4, &grass), &table).index(), 0u);
+        ASSERT_TRUE(world.add_island(make_island(1, 4, 4, 4, 4, &grass), &table).ok());
         WorldIsland island;
         island.number = 9;
         island.x = c.x;
@@ -131,7 +131,7 @@ TEST(World, ClaimingCells) {
         const std::vector<World::Cell> before = world.cells;
         const auto result = world.add_island(island, c.with_table ? &table : nullptr);
         if (!c.error) {
-            ASSERT_EQ(result.index(), 0u);
+            ASSERT_TRUE(result.ok());
             ASSERT_EQ(world.islands.size(), 2u);
             EXPECT_EQ(world.cell(c.x, c.y), (World::Cell{1, 0, 0}));
             EXPECT_EQ(
@@ -139,9 +139,9 @@ TEST(World, ClaimingCells) {
                 (World::Cell{1, static_cast<std::uint16_t>(c.w - 1), static_cast<std::uint16_t>(c.h - 1)}));
             continue;
         }
-        ASSERT_EQ(result.index(), 1u);
-        EXPECT_EQ(std::get<1>(result).kind, *c.error);
-        EXPECT_EQ(std::get<1>(result).message, c.message);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, *c.error);
+        EXPECT_EQ(result.error().message, c.message);
         EXPECT_EQ(world.islands.size(), 1u);
         EXPECT_EQ(world.cells, before);
     }
@@ -154,8 +154,8 @@ TEST(World, ClaimingAnIslandTooWideForItsNumbers) {
     island.map.width = 65536;
     island.map.height = 1;
     const auto result = world.add_island(island, nullptr);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).message, "island 3 leaves the world map");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "island 3 leaves the world map");
 }
 
 TEST(World, SeaTilesLetOverlappingIslandsShareTheirRectangles) {
@@ -166,20 +166,20 @@ TEST(World, SeaTilesLetOverlappingIslandsShareTheirRectangles) {
     WorldIsland a = make_island(1, 0, 0, 4, 4, &grass);
     WorldIsland b = make_island(2, 3, 0, 4, 4, &grass);
     for (std::int32_t row = 0; row < 4; ++row) {
-        ASSERT_EQ(a.map.load(sea, 3, row, 0, 0, 255, 255, true, 0).index(), 0u);
+        ASSERT_TRUE(a.map.load(sea, 3, row, 0, 0, 255, 255, true, 0).ok());
     }
     for (std::int32_t col = 0; col < 4; ++col) {
-        ASSERT_EQ(b.map.load(sea, col, 3, 0, 0, 255, 255, true, 0).index(), 0u);
+        ASSERT_TRUE(b.map.load(sea, col, 3, 0, 0, 255, 255, true, 0).ok());
     }
     {
         SCOPED_TRACE("without a table any overlap fails");
         World world(10, 10);
-        ASSERT_EQ(world.add_island(a, nullptr).index(), 0u);
-        EXPECT_EQ(world.add_island(b, nullptr).index(), 1u);
+        ASSERT_TRUE(world.add_island(a, nullptr).ok());
+        EXPECT_FALSE(world.add_island(b, nullptr).ok());
     }
     World world(10, 10);
-    ASSERT_EQ(world.add_island(a, &table).index(), 0u);
-    ASSERT_EQ(world.add_island(b, &table).index(), 0u);
+    ASSERT_TRUE(world.add_island(a, &table).ok());
+    ASSERT_TRUE(world.add_island(b, &table).ok());
     // Column 3, rows 0 to 2: A is sea, B land: B takes them.
     for (std::uint32_t row = 0; row < 3; ++row) {
         EXPECT_EQ(world.cell(3, row), (World::Cell{1, 0, static_cast<std::uint16_t>(row)}));
@@ -193,8 +193,8 @@ TEST(World, SeaTilesLetOverlappingIslandsShareTheirRectangles) {
         SCOPED_TRACE("the other way round: B's sea is left to A's land");
         World reverse(10, 10);
         WorldIsland c = make_island(3, 0, 3, 4, 4, &grass);  // land under B's bottom row at x 3
-        ASSERT_EQ(reverse.add_island(b, &table).index(), 0u);
-        ASSERT_EQ(reverse.add_island(c, &table).index(), 0u);
+        ASSERT_TRUE(reverse.add_island(b, &table).ok());
+        ASSERT_TRUE(reverse.add_island(c, &table).ok());
         EXPECT_EQ(reverse.cell(3, 3), (World::Cell{1, 3, 0}));  // C's land takes B's sea
         EXPECT_EQ(reverse.cell(4, 3), (World::Cell{0, 1, 3}));
     }
@@ -204,9 +204,9 @@ TEST(World, The65536thIslandIsRefused) {
     World world(4, 4);
     world.islands.resize(65535);
     const auto result = world.add_island(make_island(1, 0, 0, 1, 1), nullptr);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).kind, ErrorKind::limit);
-    EXPECT_EQ(std::get<1>(result).message, "more than 65535 islands");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, ErrorKind::limit);
+    EXPECT_EQ(result.error().message, "more than 65535 islands");
     EXPECT_EQ(world.islands.size(), 65535u);
     EXPECT_EQ(world.cell(0, 0).island, 0xFFFF);
 }
@@ -215,15 +215,15 @@ TEST(World, EmptyWorldHasNoRoomForIslands) {
     World world(0, 0);
     EXPECT_TRUE(world.cells.empty());
     const auto result = world.add_island(make_island(4, 0, 0, 1, 1), nullptr);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).message, "island 4 leaves the world map");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "island 4 leaves the world map");
 }
 
 TEST(World, IslandIndexFindsTheFirstIslandOfANumber) {
     World world(20, 4);
-    ASSERT_EQ(world.add_island(make_island(7, 0, 0, 2, 2), nullptr).index(), 0u);
-    ASSERT_EQ(world.add_island(make_island(3, 4, 0, 2, 2), nullptr).index(), 0u);
-    ASSERT_EQ(world.add_island(make_island(3, 8, 0, 2, 2), nullptr).index(), 0u);
+    ASSERT_TRUE(world.add_island(make_island(7, 0, 0, 2, 2), nullptr).ok());
+    ASSERT_TRUE(world.add_island(make_island(3, 4, 0, 2, 2), nullptr).ok());
+    ASSERT_TRUE(world.add_island(make_island(3, 8, 0, 2, 2), nullptr).ok());
     EXPECT_EQ(world.island_index(3), std::optional<std::uint16_t>{1});
     EXPECT_EQ(world.island_index(7), std::optional<std::uint16_t>{0});
     EXPECT_EQ(world.island_index(8), std::nullopt);
@@ -238,7 +238,7 @@ World reveal_world() {
     for (std::uint16_t i = 0; i < 5; ++i) {
         WorldIsland island = make_island(static_cast<std::uint16_t>(i + 1), i * 8u, 0, 2, 2);
         island.deposits.push_back({});
-        EXPECT_EQ(world.add_island(island, nullptr).index(), 0u);
+        EXPECT_TRUE(world.add_island(island, nullptr).ok());
     }
     world.players = {make_player(0, 0), make_player(1, 2), make_player(2, 3), make_player(1, 200)};
     world.cities = {make_city(0, 0, 0), make_city(1, 0, 1),   make_city(2, 0, 2),
@@ -358,8 +358,8 @@ TEST(World, ValidName) {
 
 TEST(World, TargetFromRefForEveryKindByte) {
     World world(4, 4);
-    ASSERT_EQ(world.add_island(make_island(17, 0, 0, 1, 1), nullptr).index(), 0u);
-    ASSERT_EQ(world.add_island(make_island(5, 2, 2, 1, 1), nullptr).index(), 0u);
+    ASSERT_TRUE(world.add_island(make_island(17, 0, 0, 1, 1), nullptr).ok());
+    ASSERT_TRUE(world.add_island(make_island(5, 2, 2, 1, 1), nullptr).ok());
     Tower tower;
     tower.island = 1;
     tower.x = 9;

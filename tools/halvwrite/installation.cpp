@@ -22,19 +22,19 @@ hc::Result<hc::Ok> write_installation(const std::filesystem::path& root, const I
     for (const std::string& name : spec.key_files) {
         const std::string placeholder = "placeholder for " + name + "\n";
         auto written = write_tree_file(root, name, as_bytes(placeholder));
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
     for (const std::string& language : spec.languages) {
         auto made = make_tree_folder(root, spec.loca_folder + "/" + language);
-        if (made.index() == 1) return made;
+        if (!made.ok()) return made;
     }
     if (spec.archive) {
         auto written = write_tree_file(root, spec.archive_name, *spec.archive);
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
     for (const auto& [name, bytes] : spec.files) {
         auto written = write_tree_file(root, name, bytes);
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
     return hc::Ok{};
 }
@@ -43,12 +43,10 @@ hc::Result<WinePrefix> write_wine_prefix(const std::filesystem::path& prefix, co
     WinePrefix made;
     made.drive = prefix / "drive_c";
     made.installation = made.drive / hc::path_from_utf8(spec.installation);
-    auto installation = make_tree_folder(made.drive, spec.installation);
-    if (installation.index() == 1) return std::get<1>(std::move(installation));
+    HALVKIT_TRY(std::ignore, make_tree_folder(made.drive, spec.installation));
     for (const std::string& user : spec.users) {
         const std::string relative = spec.users_folder + "/" + user + "/" + spec.keepsake_folder;
-        auto folder = make_tree_folder(made.drive, relative);
-        if (folder.index() == 1) return std::get<1>(std::move(folder));
+        HALVKIT_TRY(std::ignore, make_tree_folder(made.drive, relative));
         made.keepsake_folders.push_back(made.drive / hc::path_from_utf8(relative));
     }
     return made;

@@ -123,7 +123,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     spec.files.emplace_back(kSampleScenarioPath, sample_scenario());
     spec.files.emplace_back(kSampleSavegamePath, sample_savegame());
     auto written = write_installation(root, spec);
-    if (written.index() == 1) {
+    if (!written.ok()) {
         return written;
     }
     return write_sample_graphics(root);

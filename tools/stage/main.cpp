@@ -40,18 +40,18 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
         return false;
     }
     auto file = ta::ChunkFile::load(*path);
-    if (file.index() == 1) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", std::get<1>(file).message.c_str());
+    if (!file.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", file.error().message.c_str());
         return false;
     }
     std::vector<std::string> warnings;
-    auto loaded = ts::load_world(std::get<0>(file), buildings, directory, &warnings, ts::WorldStart{});
-    if (loaded.index() == 1) {
-        std::fprintf(stderr, "tavrolan-stage: %s: %s\n", name, std::get<1>(loaded).message.c_str());
+    auto loaded = ts::load_world(file.value(), buildings, directory, &warnings, ts::WorldStart{});
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s: %s\n", name, loaded.error().message.c_str());
         return false;
     }
-    const ts::World& world = std::get<0>(loaded);
-    const bool valid = ts::validate(world).index() == 0;
+    const ts::World& world = loaded.value();
+    const bool valid = ts::validate(world).ok();
     std::printf(
         "  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
         "%zu warnings\n",
@@ -70,17 +70,15 @@ int main(int argc, char** argv) {
         return fail("usage: tavrolan-stage INSTALLATION");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
-    if (directory.index() == 1) {
-        return fail(std::get<1>(directory).message);
+    if (!directory.ok()) {
+        return fail(directory.error().message);
     }
-    auto buildings = ta::BuildingTable::load(std::get<0>(directory));
-    if (buildings.index() == 1) {
-        return fail(std::get<1>(buildings).message);
+    auto buildings = ta::BuildingTable::load(directory.value());
+    if (!buildings.ok()) {
+        return fail(buildings.error().message);
     }
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
-    const bool scenario =
-        show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegame =
-        show(std::get<0>(directory), std::get<0>(buildings), "savegame", "Savegame/game00.gam");
+    const bool scenario = show(directory.value(), buildings.value(), "scenario", "Szenes/Sample.szs");
+    const bool savegame = show(directory.value(), buildings.value(), "savegame", "Savegame/game00.gam");
     return scenario && savegame ? 0 : 1;
 }

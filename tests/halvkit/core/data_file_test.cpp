@@ -15,16 +15,12 @@ std::string dump(const std::vector<hc::DataTable>& tables) {
         out += "[" + t.name + "@" + std::to_string(t.line) + "]";
         for (const hc::DataEntry& e : t.entries) {
             out += ' ' + e.key + '=';
-            switch (e.value.index()) {
-                case 0:
-                    out += "s\"" + std::get<0>(e.value) + "\"";
-                    break;
-                case 1:
-                    out += "i" + std::to_string(std::get<1>(e.value));
-                    break;
-                default:
-                    out += std::get<2>(e.value) ? "btrue" : "bfalse";
-                    break;
+            if (const auto* text = std::get_if<std::string>(&e.value)) {
+                out += "s\"" + *text + "\"";
+            } else if (const auto* number = std::get_if<std::int64_t>(&e.value)) {
+                out += "i" + std::to_string(*number);
+            } else {
+                out += std::get<bool>(e.value) ? "btrue" : "bfalse";
             }
             out += "@" + std::to_string(e.line);
         }
@@ -35,11 +31,11 @@ std::string dump(const std::vector<hc::DataTable>& tables) {
 // The dump, or "error: " and the message.
 std::string outcome(std::string_view text) {
     auto r = hc::parse_data_file(text);
-    if (r.index() == 1) {
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        return "error: " + std::get<1>(r).message;
+    if (!r.ok()) {
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        return "error: " + r.error().message;
     }
-    return dump(std::get<0>(r));
+    return dump(r.value());
 }
 
 struct ParseCase {
@@ -174,12 +170,12 @@ TEST(DataFile, ParsesTablesOrReportsTheFirstErrorWithItsLine) {
 
 TEST(DataFile, FindLooksUpExactKeys) {
     auto r = hc::parse_data_file("[t]\nname = \"Mill\"\na.b = 3\n");
-    ASSERT_EQ(r.index(), 0u);
-    const hc::DataTable& t = std::get<0>(r).at(0);
+    ASSERT_TRUE(r.ok());
+    const hc::DataTable& t = r.value().at(0);
     ASSERT_NE(t.find("name"), nullptr);
-    EXPECT_EQ(std::get<0>(*t.find("name")), "Mill");
+    EXPECT_EQ(std::get<std::string>(*t.find("name")), "Mill");
     ASSERT_NE(t.find("a.b"), nullptr);
-    EXPECT_EQ(std::get<1>(*t.find("a.b")), 3);
+    EXPECT_EQ(std::get<std::int64_t>(*t.find("a.b")), 3);
     EXPECT_EQ(t.find("a"), nullptr);
     EXPECT_EQ(t.find("Name"), nullptr);
 }
@@ -196,8 +192,8 @@ TEST(DataFile, DataStringQuotesSoThatItReadsBack) {
     for (const std::string& text :
          {every_byte_below_0x80, std::string("[x]\nk = 1"), std::string("\xE2\x82\xAC")}) {
         auto r = hc::parse_data_file("k = " + hc::data_string(text));
-        ASSERT_EQ(r.index(), 0u);
-        EXPECT_EQ(std::get<0>(*std::get<0>(r).at(0).find("k")), text);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(std::get<std::string>(*r.value().at(0).find("k")), text);
     }
 }
 
@@ -206,8 +202,8 @@ namespace {
 std::string rewritten(std::string_view text, std::string_view table, const std::vector<hc::DataLine>& lines,
                       const std::vector<std::string>& remove = {}) {
     auto r = hc::set_data_table(text, table, lines, remove);
-    if (r.index() == 1) return "error: " + std::get<1>(r).message;
-    return std::get<0>(r);
+    if (!r.ok()) return "error: " + r.error().message;
+    return r.value();
 }
 
 constexpr std::string_view kFile =
@@ -326,17 +322,17 @@ TEST(DataFile, SetDataTableRefusesWhatIsNotOneKeyOrOneValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         auto r = hc::set_data_table("[t]\nk = 0\n", "t", {c.line}, {});
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::invalid);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::invalid);
+        EXPECT_EQ(r.error().message, c.message);
     }
     // What data_string makes is always accepted, whatever the text.
     auto r = hc::set_data_table("", "t", {{"k", hc::data_string("x\n[evil]\r\nk = 1")}}, {});
-    ASSERT_EQ(r.index(), 0u);
-    auto tables = hc::parse_data_file(std::get<0>(r));
-    ASSERT_EQ(tables.index(), 0u);
-    ASSERT_EQ(std::get<0>(tables).size(), 1u);
-    EXPECT_EQ(std::get<0>(*std::get<0>(tables)[0].find("k")), "x\n[evil]\r\nk = 1");
+    ASSERT_TRUE(r.ok());
+    auto tables = hc::parse_data_file(r.value());
+    ASSERT_TRUE(tables.ok());
+    ASSERT_EQ(tables.value().size(), 1u);
+    EXPECT_EQ(std::get<std::string>(*tables.value()[0].find("k")), "x\n[evil]\r\nk = 1");
 }
 
 TEST(DataFile, SetDataTablePassesOnParseErrors) {

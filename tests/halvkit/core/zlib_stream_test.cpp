@@ -152,9 +152,9 @@ Bytes zlib_stream(const Bytes& data) {
 }
 
 void expect_damaged(const hc::Result<Bytes>& r, const char* message = "zlib: damaged stream") {
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-    EXPECT_EQ(std::get<1>(r).message, message);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(r.error().message, message);
 }
 
 }  // namespace
@@ -170,15 +170,15 @@ TEST(ZlibStream, DeflateClampsTheLevelAndRoundTrips) {
         SCOPED_TRACE(c.asked);
         auto asked = hc::zlib_deflate(data, c.asked);
         auto used = hc::zlib_deflate(data, c.used);
-        ASSERT_EQ(asked.index(), 0u);
-        ASSERT_EQ(used.index(), 0u);
-        EXPECT_EQ(std::get<0>(asked), std::get<0>(used));
-        auto back = hc::zlib_inflate(std::get<0>(asked), data.size());
-        ASSERT_EQ(back.index(), 0u);
-        EXPECT_EQ(std::get<0>(back), data);
+        ASSERT_TRUE(asked.ok());
+        ASSERT_TRUE(used.ok());
+        EXPECT_EQ(asked.value(), used.value());
+        auto back = hc::zlib_inflate(asked.value(), data.size());
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(back.value(), data);
     }
     // Level 1 really compresses: nothing is ever only stored.
-    EXPECT_LT(std::get<0>(hc::zlib_deflate(data, 0)).size(), data.size() / 2);
+    EXPECT_LT(hc::zlib_deflate(data, 0).value().size(), data.size() / 2);
 }
 
 // Sizes below and above the first 1 MiB buffer, so the output also grows.
@@ -189,11 +189,11 @@ TEST(ZlibStream, InflateWantsExactlyTheStatedSize) {
         const Bytes raw = tavro_test::raw_deflate(data);
         SCOPED_TRACE(n);
         auto good = hc::zlib_inflate(zlib, n);
-        ASSERT_EQ(good.index(), 0u);
-        EXPECT_EQ(std::get<0>(good), data);
+        ASSERT_TRUE(good.ok());
+        EXPECT_EQ(good.value(), data);
         good = hc::raw_inflate(raw, n);
-        ASSERT_EQ(good.index(), 0u);
-        EXPECT_EQ(std::get<0>(good), data);
+        ASSERT_TRUE(good.ok());
+        EXPECT_EQ(good.value(), data);
 
         expect_damaged(hc::zlib_inflate(zlib, n - 1));
         expect_damaged(hc::zlib_inflate(zlib, n + 1));
@@ -234,13 +234,13 @@ TEST(ZlibStream, InflateRefusesDamagedStreams) {
 
 TEST(ZlibStream, EmptyDataIsAnEmptyVector) {
     auto packed = hc::zlib_deflate({}, 6);
-    ASSERT_EQ(packed.index(), 0u);
-    auto back = hc::zlib_inflate(std::get<0>(packed), 0);
-    ASSERT_EQ(back.index(), 0u);
-    EXPECT_TRUE(std::get<0>(back).empty());
+    ASSERT_TRUE(packed.ok());
+    auto back = hc::zlib_inflate(packed.value(), 0);
+    ASSERT_TRUE(back.ok());
+    EXPECT_TRUE(back.value().empty());
     back = hc::raw_inflate(tavro_test::raw_deflate({}), 0);
-    ASSERT_EQ(back.index(), 0u);
-    EXPECT_TRUE(std::get<0>(back).empty());
+    ASSERT_TRUE(back.ok());
+    EXPECT_TRUE(back.value().empty());
     // A stream of data claimed as empty is still too long.
     expect_damaged(hc::zlib_inflate(zlib_stream(sample_data(10)), 0));
 }
@@ -265,9 +265,8 @@ TEST(ZlibStream, ImpossibleSizesAreRefusedBeforeAnyLargeAllocation) {
     EXPECT_LE(largest_allocation([&] { expect_damaged(hc::zlib_inflate(packed, claim)); }),
               std::size_t{1} << 20);
     // The watch does see the kit's allocations: the true size is allocated.
-    EXPECT_GE(
-        largest_allocation([&] { EXPECT_EQ(hc::zlib_inflate(packed, incompressible.size()).index(), 0u); }),
-        incompressible.size());
+    EXPECT_GE(largest_allocation([&] { EXPECT_TRUE(hc::zlib_inflate(packed, incompressible.size()).ok()); }),
+              incompressible.size());
 }
 
 TEST(ZlibStream, PrefixReturnsWhatTheStreamHoldsUpToTheSize) {
@@ -275,30 +274,30 @@ TEST(ZlibStream, PrefixReturnsWhatTheStreamHoldsUpToTheSize) {
     const Bytes zlib = zlib_stream(data);
 
     auto r = hc::zlib_inflate_prefix(zlib, 1000);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r), Bytes(data.begin(), data.begin() + 1000));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(), Bytes(data.begin(), data.begin() + 1000));
 
     r = hc::zlib_inflate_prefix(zlib, 1 << 20);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r), data);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(), data);
 
     // Half a stream gives the bytes that half yields.
     const Bytes half(zlib.begin(), zlib.begin() + static_cast<std::ptrdiff_t>(zlib.size() / 2));
     r = hc::zlib_inflate_prefix(half, 1 << 20);
-    ASSERT_EQ(r.index(), 0u);
-    const Bytes& got = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const Bytes& got = r.value();
     EXPECT_GT(got.size(), 0u);
     EXPECT_LT(got.size(), data.size());
     EXPECT_EQ(got, Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(got.size())));
 
     r = hc::zlib_inflate_prefix(zlib, 0);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_TRUE(std::get<0>(r).empty());
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().empty());
 
     r = hc::zlib_inflate_prefix(zlib, std::size_t{1} << 32);
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::invalid);
-    EXPECT_EQ(std::get<1>(r).message, "zlib: too large");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::invalid);
+    EXPECT_EQ(r.error().message, "zlib: too large");
 }
 
 TEST(ZlibStream, PrefixRefusesCorruptData) {
@@ -308,7 +307,7 @@ TEST(ZlibStream, PrefixRefusesCorruptData) {
     // The whole stream fits, so its checksum is checked.
     expect_damaged(hc::zlib_inflate_prefix(bad_checksum, 5000));
     // Stopping before the end never reaches it.
-    EXPECT_EQ(hc::zlib_inflate_prefix(bad_checksum, 100).index(), 0u);
+    EXPECT_TRUE(hc::zlib_inflate_prefix(bad_checksum, 100).ok());
 
     const Bytes garbage = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF};
     expect_damaged(hc::zlib_inflate_prefix(garbage, 100));

@@ -23,8 +23,8 @@ assets::ChunkFile file_of(const std::vector<std::pair<std::string, std::vector<s
         writer.add(name, payload);
     }
     auto file = assets::ChunkFile::from_bytes(writer.bytes);
-    EXPECT_EQ(file.index(), 0u);
-    return std::get<0>(std::move(file));
+    EXPECT_TRUE(file.ok());
+    return std::move(file).value();
 }
 
 TEST(MapSize, ReadsTheFirstChunkOfThatName) {
