@@ -80,9 +80,13 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
+    return detail::read_file_at_most(path, kMaxFileSize);
+}
+
+Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path, std::uint64_t max_size) {
     HALVKIT_TRY(auto opened, open_for_reading(path));
     OpenedFile& f = opened;
-    if (f.size > kMaxFileSize) {
+    if (f.size > max_size) {
         return file_error(ErrorKind::io, "file too large: ", path);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));

@@ -89,28 +89,34 @@ TEST_F(Files, ReadsWholeFilesAndHeads) {
     EXPECT_EQ(head.value().size, 10u);
 }
 
-// Sparse files make the 1 GiB boundary cheap on disk.
-TEST_F(Files, OneGibibyteIsTheLargestWholeRead) {
+TEST_F(Files, TheLimitIsTheLargestWholeRead) {
     const fs::path exact = root_ / "exact";
     const fs::path over = root_ / "over";
-    std::ofstream(exact).close();
-    std::ofstream(over).close();
-    fs::resize_file(exact, hc::kMaxFileSize);
-    fs::resize_file(over, hc::kMaxFileSize + 1);
+    ASSERT_TRUE(hc::write_file(exact, std::vector<std::uint8_t>(64, 1)).ok());
+    ASSERT_TRUE(hc::write_file(over, std::vector<std::uint8_t>(65, 2)).ok());
 
-    auto r = hc::read_file(over);
+    auto r = hc::detail::read_file_at_most(over, 64);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
     EXPECT_EQ(r.error().message, "file too large: " + over.native());
+    r = hc::detail::read_file_at_most(exact, 64);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(), std::vector<std::uint8_t>(64, 1));
+}
 
+// A sparse file one byte over 1 GiB is refused before anything is read.
+TEST_F(Files, OneGibibyteIsTheLimit) {
+    const fs::path over = root_ / "over";
+    std::ofstream(over).close();
+    fs::resize_file(over, hc::kMaxFileSize + 1);
+
+    const auto r = hc::read_file(over);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "file too large: " + over.native());
     // The head reader has no limit of its own.
     auto head = hc::read_file_head(over, 2);
     ASSERT_TRUE(head.ok());
     EXPECT_EQ(head.value().size, hc::kMaxFileSize + 1);
-
-    r = hc::read_file(exact);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.value().size(), hc::kMaxFileSize);
 }
 
 TEST_F(Files, WriteFileReplacesContents) {

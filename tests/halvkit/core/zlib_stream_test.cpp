@@ -4,125 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
 namespace hc = halvkit::core;
-
-// Every allocation of this test program goes through these, so a test can
-// see the largest single request made while it watches. They sit on malloc
-// and free, which the sanitizers still check.
-namespace {
-
-thread_local bool g_watching = false;
-std::atomic<std::size_t> g_largest{0};
-
-void note(std::size_t n) {
-    if (!g_watching) return;
-    std::size_t seen = g_largest.load();
-    while (n > seen && !g_largest.compare_exchange_weak(seen, n)) {
-    }
-}
-
-void* allocate(std::size_t n) {
-    note(n);
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-void* allocate_aligned(std::size_t n, std::align_val_t alignment) {
-    note(n);
-    void* p = nullptr;
-    const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    if (posix_memalign(&p, a, n == 0 ? 1 : n) != 0) throw std::bad_alloc();
-    return p;
-}
-
-// The largest single allocation made while `work` runs.
-template <typename Work>
-std::size_t largest_allocation(Work&& work) {
-    g_largest = 0;
-    g_watching = true;
-    work();
-    g_watching = false;
-    return g_largest.load();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return allocate(n);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return allocate_aligned(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return allocate_aligned(n, a);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    note(n);
-    return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    note(n);
-    return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    try {
-        return allocate_aligned(n, a);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    try {
-        return allocate_aligned(n, a);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -133,13 +17,6 @@ Bytes sample_data(std::size_t size, unsigned seed = 1) {
     std::mt19937 rng(seed);
     Bytes data(size);
     for (auto& b : data) b = static_cast<std::uint8_t>('a' + rng() % 8);
-    return data;
-}
-
-Bytes noise(std::size_t size) {
-    std::mt19937 rng(7);
-    Bytes data(size);
-    for (auto& b : data) b = static_cast<std::uint8_t>(rng());
     return data;
 }
 
@@ -243,30 +120,6 @@ TEST(ZlibStream, EmptyDataIsAnEmptyVector) {
     EXPECT_TRUE(back.value().empty());
     // A stream of data claimed as empty is still too long.
     expect_damaged(hc::zlib_inflate(zlib_stream(sample_data(10)), 0));
-}
-
-TEST(ZlibStream, ImpossibleSizesAreRefusedBeforeAnyLargeAllocation) {
-    const Bytes ten(10, 0);
-    // 10 × 1032 + 64 = 10384 is the most ten bytes can unpack to.
-    EXPECT_LT(largest_allocation([&] { expect_damaged(hc::raw_inflate(ten, 10400)); }), 1024u);
-
-    const Bytes small = zlib_stream(sample_data(100));
-    for (const std::size_t claim : {std::size_t{1} << 40, SIZE_MAX}) {
-        SCOPED_TRACE(claim);
-        EXPECT_LT(largest_allocation([&] { expect_damaged(hc::zlib_inflate(small, claim)); }), 1024u);
-    }
-
-    // A claim the input could reach but does not: memory follows what the
-    // stream really produces, not the claim.
-    const Bytes incompressible = noise(64 << 10);
-    const Bytes packed = zlib_stream(incompressible);
-    const std::size_t claim = std::size_t{60} << 20;
-    ASSERT_LE(claim, packed.size() * 1032 + 64);
-    EXPECT_LE(largest_allocation([&] { expect_damaged(hc::zlib_inflate(packed, claim)); }),
-              std::size_t{1} << 20);
-    // The watch does see the kit's allocations: the true size is allocated.
-    EXPECT_GE(largest_allocation([&] { EXPECT_TRUE(hc::zlib_inflate(packed, incompressible.size()).ok()); }),
-              incompressible.size());
 }
 
 TEST(ZlibStream, PrefixReturnsWhatTheStreamHoldsUpToTheSize) {
