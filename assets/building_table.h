@@ -96,6 +96,7 @@ struct ResidentClass {
     struct Need {
         std::uint8_t ware = 0;
         std::uint32_t amount = 0;  // per consumption, as food_consumption
+        friend bool operator==(const Need&, const Need&) = default;
     };
     std::uint32_t share = 0;  // per 128
     std::uint32_t max_per_house = 0;
@@ -107,6 +108,7 @@ struct ResidentClass {
     std::string name;
     std::optional<std::vector<std::uint64_t>> public_buildings;
     std::vector<std::pair<std::string, std::string>> names;  // (language, text)
+    friend bool operator==(const ResidentClass&, const ResidentClass&) = default;
 };
 
 // An unlock level: the class and the residents it needs.
@@ -116,6 +118,7 @@ struct InfraLevel {
     // Filled by content packages; empty and absent for the levels of haeuser.cod.
     std::string name;
     std::optional<std::string> message;
+    friend bool operator==(const InfraLevel&, const InfraLevel&) = default;
 };
 
 // Every building kind of a game: haeuser.cod's in record order, then those that

@@ -21,6 +21,21 @@ inline constexpr std::uint32_t kMaxFigures = 1024;
 inline constexpr std::uint32_t kMaxAnims = 64;
 }  // namespace figure
 
+// The sprite sheets a figure's `block` chooses.
+enum class FigureSheet : std::uint8_t {
+    buildings = 0,  // "stadtfld.bsh": buildings and ground
+    soldiers = 1,
+    ships = 2,
+    carriers = 3,
+    mowers = 4,
+    animals = 5,
+    effects = 6,
+    numbers = 7,
+    shadows = 8,
+    fish = 9,
+    jugglers = 10,
+};
+
 // One animation of a figure.
 struct FigureAnim {
     std::int32_t kind = 1;
@@ -95,6 +110,8 @@ struct FigureTable {
         std::int32_t y = 0;
     };
     static constexpr std::array<std::uint32_t, 4> kUnitFamilies = {1, 5, 9, 13};
+    // The flags of the four players, then the pirates' flag.
+    static constexpr std::array<std::uint32_t, 5> kFlagFigures = {106, 107, 108, 109, 110};
 
     std::vector<FigureType> types;
     std::vector<ShipRecord> ships;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,27 @@ struct Goods {
         }
     }
 
+    // The ware whose icon a ware shows, to add to the first ware icon's
+    // sprite number: a package good's own choice, else the ware itself.
+    std::uint8_t icon(std::uint32_t ware) const {
+        const OwnGood* own = find_own(ware);
+        return own != nullptr ? own->icon : static_cast<std::uint8_t>(ware);
+    }
+    // The id of the package icon shown instead, when the package good names one.
+    std::string_view picture(std::uint32_t ware) const {
+        const OwnGood* own = find_own(ware);
+        return own != nullptr ? std::string_view(own->picture) : std::string_view();
+    }
+
     friend bool operator==(const Goods&, const Goods&) = default;
+
+private:
+    const OwnGood* find_own(std::uint32_t ware) const {
+        for (const OwnGood& own : own_goods) {
+            if (own.ware != 0 && own.ware == ware) return &own;
+        }
+        return nullptr;
+    }
 };
 
 }  // namespace tavro::assets

@@ -1,5 +1,6 @@
 // CRC-32, XXH64 and SHA-256 of the kit over 64 MiB, each beside its reference
-// library in the same run.
+// library in the same run. CRC-32 is measured as crc32 chooses (folding where
+// the processor can) and by the table method it falls back to.
 #include <openssl/sha.h>
 #include <xxhash.h>
 #include <zlib.h>
@@ -36,6 +37,13 @@ void crc32_reference(benchmark::State& state) {
         benchmark::DoNotOptimize(::crc32(0, input().data(), static_cast<uInt>(input().size())));
     set_bytes(state);
 }
+void crc32_table_kit(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            halvkit::core::detail::crc32_by(halvkit::core::detail::Crc32Method::table, input()));
+    }
+    set_bytes(state);
+}
 void xxh64_kit(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(halvkit::core::xxh64(input(), 0));
     set_bytes(state);
@@ -61,6 +69,8 @@ void sha256_reference(benchmark::State& state) {
 
 BENCHMARK(crc32_kit)->Name("crc32/kit")->Unit(benchmark::kMillisecond);
 BENCHMARK(crc32_reference)->Name("crc32/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(crc32_table_kit)->Name("crc32_table_method/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(crc32_reference)->Name("crc32_table_method/reference")->Unit(benchmark::kMillisecond);
 BENCHMARK(xxh64_kit)->Name("xxh64/kit")->Unit(benchmark::kMillisecond);
 BENCHMARK(xxh64_reference)->Name("xxh64/reference")->Unit(benchmark::kMillisecond);
 BENCHMARK(sha256_kit)->Name("sha256/kit")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,6 @@
 // parse_data_file on a generated 1 MB file of tables with integer, boolean
 // and string values, comments and blank lines. There is no reference parser
 // of this subset; the throughput is what to watch.
-#include <malloc.h>
 #include <string>
 
 #include "bench/compare.h"
@@ -41,10 +40,6 @@ void parse(benchmark::State& state) {
 BENCHMARK(parse)->Name("parse_data_file_1MB/kit")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Freed memory stays in the process for the next iteration, for the kit
-    // and the reference alike. Where first touches of fresh pages are slow
-    // (virtual machines), they would otherwise swamp what is measured.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    text();  // made before any timing starts
     return tavro_bench::run_and_compare(argc, argv);
 }

@@ -55,5 +55,6 @@ BENCHMARK(find_all)->Name("keepsake_texts/find_all")->Unit(benchmark::kMilliseco
 BENCHMARK(expand)->Name("keepsake_texts/expand")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    texts_xml();  // made before any timing starts
     return tavro_bench::run_and_compare(argc, argv);
 }

@@ -133,5 +133,8 @@ BENCHMARK(figure_table)->Name("cod/figure_table")->Unit(benchmark::kMillisecond)
 BENCHMARK(both_tables)->Name("cod/both_tables")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // Made before any timing starts.
+    haeuser();
+    figuren();
     return tavro_bench::run_and_compare(argc, argv);
 }

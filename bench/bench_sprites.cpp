@@ -1,8 +1,12 @@
 // Indexing a 10,000-sprite sheet, and decoding a mix like the map's (many
-// ground tiles, buildings up to 256 × 256, figures) on one thread and on all
-// cores, in Mpixels/s.
+// ground tiles, buildings up to 256 × 256, figures) on one thread and on a
+// pool of as many workers as the machine has hardware threads, started
+// before timing, in Mpixels/s.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -81,20 +85,76 @@ void decode_range(const ta::SpriteSheet& sheet, std::atomic<std::size_t>& next) 
     }
 }
 
+// Workers that wait for a job; run() gives every worker (the caller among
+// them) the same job and returns when all have finished it.
+class Pool {
+public:
+    explicit Pool(unsigned workers) {
+        for (unsigned i = 1; i < workers; ++i) threads_.emplace_back([this] { work(); });
+    }
+
+    ~Pool() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    void run(const std::function<void()>& job) {
+        {
+            const std::lock_guard lock(mutex_);
+            job_ = &job;
+            busy_ = threads_.size();
+            ++round_;
+        }
+        start_.notify_all();
+        job();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void work() {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            start_.wait(lock, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            seen = round_;
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable start_;
+    std::condition_variable done_;
+    const std::function<void()>* job_ = nullptr;
+    std::uint64_t round_ = 0;
+    std::size_t busy_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 void decode_mix(benchmark::State& state) {
     const ta::SpriteSheet& sheet = mix_sheet();
-    const unsigned threads = static_cast<unsigned>(state.range(0));
+    const unsigned workers = static_cast<unsigned>(state.range(0));
+    Pool pool(workers);
+    std::atomic<std::size_t> next{0};
+    const std::function<void()> job = [&] { decode_range(sheet, next); };
     for (auto _ : state) {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t) workers.emplace_back([&] { decode_range(sheet, next); });
-        decode_range(sheet, next);
-        for (std::thread& worker : workers) worker.join();
+        next = 0;
+        pool.run(job);
     }
     state.counters["Mpixels"] =
         benchmark::Counter(static_cast<double>(mix_pixels()) / 1e6 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
-    state.counters["threads"] = threads;
+    state.counters["workers"] = workers;
 }
 
 }  // namespace
@@ -107,5 +167,6 @@ BENCHMARK(decode_mix)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    mix_sheet();  // made before any timing starts
     return tavro_bench::run_and_compare(argc, argv);
 }

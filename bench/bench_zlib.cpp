@@ -1,9 +1,10 @@
 // zlib_inflate of the kit beside a bare uncompress() of the same stream into
-// a buffer of the known size, for 1 KB, 1 MB and 64 MB of data.
-#include <malloc.h>
+// a buffer of the known size, for 1 KB, 1 MB and 64 MB of data. The kit
+// reserves the whole size at once, as for a size its caller has bounded; the
+// "as_data_comes" pair shows what the growth rule for untrusted sizes costs.
 #include <zlib.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -12,21 +13,21 @@
 
 namespace {
 
+namespace hc = halvkit::core;
+
 struct Input {
+    std::size_t size = 0;
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> packed;
 };
 
 // Words from a small vocabulary with random numbers between them: packs to
 // about a third, like savegames and text.
-const Input& input(std::size_t size) {
-    static std::vector<std::pair<std::size_t, Input>> cache;
-    for (const auto& [n, in] : cache) {
-        if (n == size) return in;
-    }
+Input make_input(std::size_t size) {
     static const char* const kWords[] = {"mill ",  "farm ",  "harbour ", "ship ",
                                          "cloth ", "tools ", "grain ",   "wood "};
     Input in;
+    in.size = size;
     std::mt19937 rng(static_cast<unsigned>(size));
     while (in.data.size() < size) {
         const char* w = kWords[rng() % 8];
@@ -37,18 +38,40 @@ const Input& input(std::size_t size) {
     in.packed.resize(length);
     compress2(in.packed.data(), &length, in.data.data(), in.data.size(), 6);
     in.packed.resize(length);
-    cache.emplace_back(size, std::move(in));
-    return cache.back().second;
+    return in;
 }
 
-void inflate_kit(benchmark::State& state) {
+constexpr std::size_t kSizes[] = {1 << 10, 1 << 20, 64 << 20};
+
+// Made in main, before any timing starts.
+std::vector<Input>& inputs() {
+    static std::vector<Input> all;
+    return all;
+}
+
+const Input& input(std::size_t size) {
+    for (const Input& in : inputs()) {
+        if (in.size == size) return in;
+    }
+    std::abort();
+}
+
+void inflate_kit(benchmark::State& state, hc::InflateReserve reserve) {
     const Input& in = input(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto r = halvkit::core::zlib_inflate(in.packed, in.data.size());
+        auto r = hc::zlib_inflate(in.packed, in.data.size(), reserve);
         if (!r.ok()) state.SkipWithError("inflate failed");
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.data.size()));
+}
+
+void inflate_whole(benchmark::State& state) {
+    inflate_kit(state, hc::InflateReserve::whole);
+}
+
+void inflate_as_data_comes(benchmark::State& state) {
+    inflate_kit(state, hc::InflateReserve::as_data_comes);
 }
 
 void inflate_reference(benchmark::State& state) {
@@ -66,27 +89,25 @@ void inflate_reference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(inflate_kit)->Name("zlib_inflate_1KB/kit")->Arg(1 << 10);
+BENCHMARK(inflate_whole)->Name("zlib_inflate_1KB/kit")->Arg(1 << 10);
 BENCHMARK(inflate_reference)->Name("zlib_inflate_1KB/reference")->Arg(1 << 10);
-BENCHMARK(inflate_kit)->Name("zlib_inflate_1MB/kit")->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(inflate_whole)->Name("zlib_inflate_1MB/kit")->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(inflate_reference)->Name("zlib_inflate_1MB/reference")->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(inflate_kit)->Name("zlib_inflate_64MB/kit")->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(inflate_whole)->Name("zlib_inflate_64MB/kit")->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(inflate_reference)
     ->Name("zlib_inflate_64MB/reference")
     ->Arg(64 << 20)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(inflate_as_data_comes)
+    ->Name("zlib_inflate_64MB_as_data_comes/kit")
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(inflate_reference)
+    ->Name("zlib_inflate_64MB_as_data_comes/reference")
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Freed memory stays in the process for the next iteration, for the kit
-    // and the reference alike. Where first touches of fresh pages are slow
-    // (virtual machines), they would otherwise swamp what is measured.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    // Grow the heap once, so that whichever side runs first does not pay for
-    // the first touch of pages the other then reuses.
-    {
-        std::vector<std::uint8_t> warm(std::size_t{256} << 20, 1);
-        benchmark::DoNotOptimize(warm.data());
-    }
+    for (const std::size_t size : kSizes) inputs().push_back(make_input(size));
     return tavro_bench::run_and_compare(argc, argv);
 }

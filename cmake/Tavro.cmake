@@ -99,3 +99,29 @@ function(tavro_fuzz name)
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
   endif()
 endfunction()
+
+# tavro_embed_files(<target> OUTPUT <source> INCLUDE <header> NAMESPACE <ns>
+#                   TABLE <name> COUNT <constant> FILES <name> <path> ...)
+# Compiles the files into <target> as a table of EmbeddedFile rows (name, bytes,
+# size) that <header> declares; the source is written again whenever a file
+# changes.
+function(tavro_embed_files target)
+  cmake_parse_arguments(ARG "" "OUTPUT;INCLUDE;NAMESPACE;TABLE;COUNT" "FILES" ${ARGN})
+  set(_paths "")
+  set(_index 1)
+  list(LENGTH ARG_FILES _length)
+  while(_index LESS _length)
+    list(GET ARG_FILES ${_index} _path)
+    list(APPEND _paths "${_path}")
+    math(EXPR _index "${_index} + 2")
+  endwhile()
+  string(REPLACE ";" "|" _files "${ARG_FILES}")
+  add_custom_command(OUTPUT "${ARG_OUTPUT}"
+    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${ARG_OUTPUT}" "-DINCLUDE=${ARG_INCLUDE}" "-DNAMESPACE=${ARG_NAMESPACE}"
+      "-DTABLE=${ARG_TABLE}" "-DCOUNT=${ARG_COUNT}" "-DFILES=${_files}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake"
+    DEPENDS ${_paths} "${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake"
+    COMMENT "Embedding ${ARG_TABLE}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${ARG_OUTPUT}")
+endfunction()

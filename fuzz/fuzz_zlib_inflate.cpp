@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "halvkit/core/zlib_stream.h"
 
@@ -17,6 +19,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: {
             auto r = hc::zlib_inflate(stream, want);
             if (r.ok() && r.value().size() != want) std::abort();
+            // Reserving the whole size at once, or reading the stream in two
+            // segments and uneven reads, must decide alike.
+            auto whole = hc::zlib_inflate(stream, want, hc::InflateReserve::whole);
+            if (whole.ok() != r.ok() || (r.ok() && whole.value() != r.value())) std::abort();
+            if (hc::inflate_size_possible(stream.size(), want)) {
+                const std::size_t cut = stream.empty() ? 0 : data[2] % stream.size();
+                const std::size_t step = 1 + data[3] % 97 * 61;
+                hc::InflateReader reader({stream.first(cut), stream.subspan(cut)});
+                std::vector<std::uint8_t> out(want);
+                bool good = true;
+                for (std::size_t at = 0; at < want && good; at += step) {
+                    good = reader.read(std::span<std::uint8_t>(out).subspan(at, std::min(step, want - at)));
+                }
+                good = good && reader.at_end();
+                if (good != r.ok() || (good && out != r.value())) std::abort();
+            }
             break;
         }
         case 1: {

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavro::assets {
+struct BuildingTable;
+}
 
 namespace tavro::sim {
 
@@ -23,5 +30,14 @@ struct BlueprintAuto {
     std::uint8_t city = 0;
     friend bool operator==(const BlueprintAuto&, const BlueprintAuto&) = default;
 };
+
+struct World;
+struct ConstructionEvent;
+
+// Builds the waiting blueprints of the cities with automatic building;
+// answers how many were built.
+std::size_t build_auto_blueprints(World& world, const assets::BuildingTable& buildings,
+                                  const std::vector<std::string>& names,
+                                  std::vector<ConstructionEvent>* events);
 
 }  // namespace tavro::sim

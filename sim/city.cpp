@@ -12,6 +12,23 @@ void City::ensure_ware(std::uint8_t ware) {
     incoming.resize(stock.size(), 0);
 }
 
+void cut_stock_to_capacity(City& city) {
+    if (city.capacity == 0) {
+        return;
+    }
+    for (std::size_t ware = 0; ware < city.stock.size(); ++ware) {
+        std::uint32_t& amount = city.stock[ware];
+        if (amount <= city.capacity) {
+            continue;
+        }
+        // The ledger knows wares 0 to 255 only; the store keeps no others.
+        if (ware < GoodsLedger::kMostWares) {
+            city.ledger.add(static_cast<std::uint8_t>(ware), GoodsFlow::lost, amount - city.capacity);
+        }
+        amount = city.capacity;
+    }
+}
+
 bool trim_trade_settings(City& city, const assets::BuildingType& kontor) {
     const std::uint64_t sell_limit = kontor.max_ware[0];
     const std::uint64_t buy_limit = kontor.max_ware[1];

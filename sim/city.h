@@ -40,9 +40,6 @@ struct City {
         friend bool operator==(const Trade&, const Trade&) = default;
     };
 
-    static constexpr std::size_t kMoneyCounters = 13;
-    using MoneyRow = std::array<std::uint32_t, kMoneyCounters>;
-
     std::uint16_t island = 0;
     std::uint8_t number = 0;
     std::uint8_t owner = 255;
@@ -79,10 +76,7 @@ struct City {
     std::int64_t purchases = 0;
     std::int64_t sales = 0;
     GoodsLedger ledger;
-    std::array<MoneyRow, 60> money_minutes{};
-    std::array<MoneyRow, 48> money_quarters{};
-    std::array<std::int64_t, kMoneyCounters> money_totals{};
-    std::uint32_t money_clock = 0;  // 0 = the city ledger is empty
+    CityHistory history;
 
     // Makes `ware` a valid index of `stock`, and `reserved` and `incoming` as
     // long as `stock`; new entries are 0.
@@ -122,6 +116,10 @@ struct Player {
 
     friend bool operator==(const Player&, const Player&) = default;
 };
+
+// Cuts every ware's stock down to the store's capacity (a capacity of 0
+// limits nothing) and books what is cut as lost in the goods ledger.
+void cut_stock_to_capacity(City& city);
 
 // Switches the city's trading off when it sells or buys more wares than its
 // Kontor type allows; true when it did.

@@ -103,4 +103,7 @@ void Diplomacy::set_events(std::uint8_t player, const DiplomacyEvents& events) {
     }
 }
 
+// Relations keep their values until their decay is written.
+void Diplomacy::decay(std::uint8_t) {}
+
 }  // namespace tavro::sim

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/event_buffer.h"
 #include "sim/faction.h"
 
 namespace tavro::sim {
@@ -38,6 +39,32 @@ struct DiplomacyEvent {
 
 using DiplomacyEvents = std::array<DiplomacyEvent, 32>;
 
+// A change of relations told to the interface and the computer players.
+struct DiplomacyNotice {
+    enum class Kind : std::uint8_t {
+        peace_ended = 0,
+        peace_offered = 1,
+        peace_signed = 2,
+        trade_ended = 3,
+        trade_offered = 4,
+        trade_signed = 5,
+        founding_answer = 6,  // 6 to 8: a computer player's three answers to a founding question
+        alliance_offered = 9,
+        alliance_signed = 10,
+        alliance_ended = 11,
+        help_asked = 12,
+    };
+
+    Kind kind = Kind::peace_ended;
+    std::uint8_t to = 255;     // the player the change is addressed to
+    std::uint8_t from = 255;   // the player who made it
+    std::uint16_t island = 0;  // the founding answers' city
+    std::uint8_t city = 0;
+    std::uint8_t third = 255;  // a third player
+
+    friend bool operator==(const DiplomacyNotice&, const DiplomacyNotice&) = default;
+};
+
 // Relations, treaties and remembered events between the players of a World.
 struct Diplomacy {
     std::uint64_t player_count = 0;
@@ -46,6 +73,7 @@ struct Diplomacy {
     std::vector<DiplomacyEvents> event_lists;
     std::vector<std::uint8_t> last_attacker;  // 255 = nobody
     std::vector<std::uint8_t> player_link;    // one per player from Halvoria's records; 255 none
+    EventBuffer<DiplomacyNotice> notices;     // not part of the relations: never compared
 
     // Sizes everything for that many players and gives every pair the default
     // relation of their factions.
@@ -58,6 +86,9 @@ struct Diplomacy {
 
     const DiplomacyEvents& events(std::uint8_t player) const;
     void set_events(std::uint8_t player, const DiplomacyEvents& events);
+
+    // The periodic decay of one player's relations (every 5000 ms).
+    void decay(std::uint8_t player);
 
     friend bool operator==(const Diplomacy& a, const Diplomacy& b) {
         return a.player_count == b.player_count && a.relations == b.relations &&

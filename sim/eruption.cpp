@@ -30,4 +30,11 @@ bool erupt(World& world, CraterRef crater, std::uint16_t strength, bool announce
     return true;
 }
 
+// Volcanoes stay quiet, and a started eruption stands still, until their
+// rules are written.
+void roll_eruptions(World&, const Rules&, std::vector<VolcanoEvent>*) {}
+
+void advance_volcanoes(World&, const assets::BuildingTable&, std::uint32_t, std::vector<VolcanoEvent>*,
+                       std::vector<DisasterEvent>*, std::vector<ConstructionEvent>*) {}
+
 }  // namespace tavro::sim

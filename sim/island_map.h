@@ -74,6 +74,11 @@ struct IslandMap {
     }
 
     void touch_all();
+    // Renews the revision of the block holding (x, y), which lies inside the grid.
+    void touch(std::uint32_t x, std::uint32_t y) {
+        revisions[static_cast<std::size_t>(y >> 4) * blocks_x() + (x >> 4)] = next_revision();
+    }
+    MapCell& cell(std::uint32_t x, std::uint32_t y) { return cells[static_cast<std::size_t>(y) * width + x]; }
 
     // Writes the pieces of a building with its origin (top-left of the rotated
     // footprint) at (x, y). Fails, changing nothing, when the footprint leaves

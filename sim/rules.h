@@ -47,6 +47,9 @@ struct OriginalBugs {
     friend bool operator==(const OriginalBugs&, const OriginalBugs&) = default;
 };
 
+// The most cities one island can hold.
+inline constexpr std::int32_t kMaxCitiesPerIsland = 31;
+
 // The game's rule switches, as a default-constructed record suggests them.
 struct Rules {
     std::uint8_t refund = 0;
@@ -84,5 +87,23 @@ struct Rules {
 
     friend bool operator==(const Rules&, const Rules&) = default;
 };
+
+// The rule switches the World consults itself, copied there when a
+// Simulation is made; saved with the World as these 16 bytes.
+struct RuleCopy {
+    OriginalBugs bugs;
+    bool fertile_fields = false;
+    friend bool operator==(const RuleCopy&, const RuleCopy&) = default;
+};
+static_assert(sizeof(RuleCopy) == 16);
+
+// Presets. Every field as Halvoria plays it; the victory conditions stay.
+void use_halvoria_rules(Rules& rules);
+// The balance of the bread chain, the hunters and the ships' holds, and the
+// cities per island: Halvoria's numbers, or the program's.
+void use_halvoria_balance(Rules& rules);
+void use_tavrolan_balance(Rules& rules);
+// Droughts, volcanoes, plagues and fires as in Halvoria.
+void use_halvoria_disasters(Rules& rules);
 
 }  // namespace tavro::sim

@@ -17,17 +17,6 @@ struct Animal {
     friend bool operator==(const Animal&, const Animal&) = default;
 };
 
-// A growing crop tile.
-struct GrowthEntry {
-    std::uint16_t island = 0;
-    std::uint16_t x = 0;
-    std::uint16_t y = 0;
-    std::uint8_t clock = 0;  // growth class 0 to 31
-    std::uint8_t phase = 0;  // the clock's phase when the entry last grew
-    std::uint8_t stage = 0;
-    friend bool operator==(const GrowthEntry&, const GrowthEntry&) = default;
-};
-
 // A running fire or plague.
 struct Disaster {
     enum Kind : std::uint8_t { plague = 1, fire = 2 };

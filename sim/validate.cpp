@@ -180,9 +180,9 @@ Result<Ok> validate(const World& world) {
             return fail("tower outside its island or of an unknown player");
         }
     }
-    if (!c.on_islands(world.houses) || !c.on_islands(world.growth) || !c.on_islands(world.cost_buildings) ||
-        !c.on_islands(world.animals) || !c.on_islands(world.disasters) ||
-        !c.on_islands(world.building_damage)) {
+    if (!c.on_islands(world.houses) || !c.on_islands(world.growth.entries) ||
+        !c.on_islands(world.cost_buildings) || !c.on_islands(world.animals) ||
+        !c.on_islands(world.disasters) || !c.on_islands(world.building_damage)) {
         return fail("a building or record outside its island");
     }
     for (const Production& p : world.productions) {

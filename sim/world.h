@@ -23,6 +23,7 @@
 #include "sim/cost_building.h"
 #include "sim/diplomacy.h"
 #include "sim/faction.h"
+#include "sim/growth.h"
 #include "sim/house.h"
 #include "sim/id_index.h"
 #include "sim/island_map.h"
@@ -141,9 +142,7 @@ struct World {
     std::vector<PendingHit> hits;
     Diplomacy diplomacy;
     std::vector<Production> productions;
-    std::array<std::uint32_t, 32> growth_clocks{};
-    std::array<std::uint8_t, 32> growth_phases{};
-    std::vector<GrowthEntry> growth;
+    GrowthState growth;
     std::array<halvkit::core::Random, kRandomStreams> random{};
     std::vector<House> houses;
     std::array<std::uint32_t, 16> house_clocks{};
@@ -175,7 +174,7 @@ struct World {
     std::string scenario_script;
     std::vector<std::uint8_t> editor_state;
     std::optional<PlannedIslands> planned_islands;
-    std::array<std::uint8_t, 16> rule_copy{};
+    RuleCopy rule_copy;
     std::int32_t max_cities_per_island = 7;
     std::vector<CostBuilding> cost_buildings;
     std::unordered_map<std::uint64_t, std::uint32_t> house_index;

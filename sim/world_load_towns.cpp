@@ -272,9 +272,9 @@ void load_growth(World& world, const assets::GameState& state, const assets::Bui
                  const WarningSink& sink) {
     if (state.growth_timers) {
         for (std::uint32_t j = 0; j < 32; ++j) {
-            world.growth_clocks[j] = state.growth_timers->timers[j] % (40000 + 7000 * j);
+            world.growth.timers[j] = state.growth_timers->timers[j] % GrowthState::period(j);
         }
-        world.growth_phases = state.growth_timers->phases;
+        world.growth.phases = state.growth_timers->phases;
     }
     for (const assets::GrowthRecord& r : state.growing) {
         const auto island = island_of(world, r.island);
@@ -286,10 +286,10 @@ void load_growth(World& world, const assets::GameState& state, const assets::Bui
         g.island = *island;
         g.x = r.x;
         g.y = r.y;
-        g.clock = std::min<std::uint8_t>(r.stage, 31);
+        g.class_ = std::min<std::uint8_t>(r.stage, 31);
         g.phase = r.kind & 7;
         g.stage = r.value_5;
-        world.growth.push_back(g);
+        world.growth.entries.push_back(g);
     }
     add_missing_growth(world, buildings);
 }

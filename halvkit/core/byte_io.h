@@ -208,6 +208,12 @@ struct ByteWriter {
     // A text field of `max` bytes: at most `max` bytes of the text, the rest
     // left as it is.
     void put_text(std::size_t at, std::string_view text, std::size_t max);
+    // Overwrites the u32 written at `at` (a length that is known only after
+    // what follows it). A position without four written bytes changes nothing.
+    void patch_u32(std::size_t at, std::uint32_t v) {
+        if (at > bytes.size() || bytes.size() - at < 4) return;
+        put(at, v, 4);
+    }
 
 private:
     void push_le(std::uint64_t v, int width) {

@@ -9,58 +9,11 @@ namespace halvkit::core {
 
 namespace {
 
-// The 256-entry table of the reflected polynomial, plus seven derived rows so
-// that eight bytes are folded per step.
-struct CrcTables {
-    std::uint32_t row[8][256];
-};
-
-constexpr CrcTables make_crc_tables() {
-    CrcTables t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        }
-        t.row[0][n] = c;
-    }
-    for (int r = 1; r < 8; ++r) {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            const std::uint32_t prev = t.row[r - 1][n];
-            t.row[r][n] = (prev >> 8) ^ t.row[0][prev & 0xFF];
-        }
-    }
-    return t;
-}
-
-constexpr CrcTables kCrc = make_crc_tables();
-
 // The N bytes at `at`, which the caller keeps inside `bytes`.
 template <std::size_t N>
 ByteRecord<N> record_at(std::span<const std::uint8_t> bytes, std::size_t at) {
     return ByteRecord<N>(bytes.subspan(at).first<N>());
 }
-
-}  // namespace
-
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    const std::size_t whole = bytes.size() / 8 * 8;
-    for (std::size_t at = 0; at < whole; at += 8) {
-        const ByteRecord<8> word = record_at<8>(bytes, at);
-        const std::uint32_t lo = word.u32(0) ^ c;
-        const std::uint32_t hi = word.u32(4);
-        c = kCrc.row[7][lo & 0xFF] ^ kCrc.row[6][(lo >> 8) & 0xFF] ^ kCrc.row[5][(lo >> 16) & 0xFF] ^
-            kCrc.row[4][lo >> 24] ^ kCrc.row[3][hi & 0xFF] ^ kCrc.row[2][(hi >> 8) & 0xFF] ^
-            kCrc.row[1][(hi >> 16) & 0xFF] ^ kCrc.row[0][hi >> 24];
-    }
-    for (std::size_t at = whole; at < bytes.size(); ++at) {
-        c = kCrc.row[0][(c ^ bytes[at]) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-namespace {
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;

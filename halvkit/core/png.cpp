@@ -12,6 +12,11 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/zlib_stream.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define HALVKIT_PNG_SSE2 1
+#endif
+
 namespace halvkit::core {
 
 namespace {
@@ -29,6 +34,10 @@ constexpr std::uint32_t kIDAT = chunk_type("IDAT");
 constexpr std::uint32_t kIEND = chunk_type("IEND");
 constexpr std::uint32_t kPLTE = chunk_type("PLTE");
 constexpr std::uint32_t kTRNS = chunk_type("tRNS");
+
+// Rows are unpacked in batches of about this many bytes (at least one row):
+// large enough that zlib runs its fast loop, small enough to stay in cache.
+constexpr std::size_t kBatch = 65536;
 
 // A chunk's data may be at most 2^31 - 1 bytes long.
 constexpr std::uint64_t kMaxChunkData = 0x7FFFFFFF;
@@ -49,6 +58,19 @@ struct Header {
 
 Error damaged(std::string_view text) {
     return Error{ErrorKind::damaged, "PNG: " + std::string(text)};
+}
+
+// A 16-bit sample of an unfiltered row; rows are the decoder's own buffers,
+// sized before they are filled.
+std::uint16_t sample16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+void put_u32_le(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -109,53 +131,165 @@ Result<Header> header(std::span<const Chunk> chunks) {
     return h;
 }
 
-std::uint8_t paeth(int a, int b, int c) {
+// Row filters, undone from the unpacked row `src` into `dst` with `up` the
+// unfiltered row above (zeros above the first). `unit` is the filter unit in
+// bytes. Sub, average and Paeth depend on the pixel just made, so they run
+// pixel by pixel; for units of 3 to 8 bytes one pixel's bytes go together
+// through SSE2 (which every x86-64 processor has).
+
+// The scalar forms, for units of one and two bytes and machines without SSE2.
+void sub_scalar(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::size_t unit) {
+    std::memcpy(dst, src, std::min(unit, n));
+    for (std::size_t i = unit; i < n; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + dst[i - unit]);
+}
+
+void average_scalar(const std::uint8_t* src, const std::uint8_t* up, std::uint8_t* dst, std::size_t n,
+                    std::size_t unit) {
+    for (std::size_t i = 0; i < unit && i < n; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + (up[i] >> 1));
+    for (std::size_t i = unit; i < n; ++i) {
+        dst[i] = static_cast<std::uint8_t>(src[i] + ((dst[i - unit] + up[i]) >> 1));
+    }
+}
+
+// The predictor p = a + b - c and its distances to a, b and c, chosen
+// without branches: which one wins is as good as random on real images.
+inline int paeth_predict(int a, int b, int c) {
     const int pa = std::abs(b - c);
     const int pb = std::abs(a - c);
     const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    if (pb <= pc) return static_cast<std::uint8_t>(b);
-    return static_cast<std::uint8_t>(c);
+    const int b_or_c = pb <= pc ? b : c;
+    return (pa <= pb && pa <= pc) ? a : b_or_c;
 }
 
-// Undoes the row filters in place; `stride` counts the filter byte.
-bool unfilter(std::vector<std::uint8_t>& raw, std::uint32_t height, std::size_t row_bytes, std::size_t unit) {
-    const std::size_t stride = row_bytes + 1;
-    const std::vector<std::uint8_t> zeros(row_bytes);
-    for (std::uint64_t y = 0; y < height; ++y) {
-        std::uint8_t* row = raw.data() + y * stride + 1;
-        const std::uint8_t* prev = y == 0 ? zeros.data() : row - stride;
-        switch (row[-1]) {
-            case 0:
-                break;
-            case 1:
-                for (std::size_t i = unit; i < row_bytes; ++i)
-                    row[i] = static_cast<std::uint8_t>(row[i] + row[i - unit]);
-                break;
-            case 2:
-                for (std::size_t i = 0; i < row_bytes; ++i)
-                    row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
-                break;
-            case 3:
-                for (std::size_t i = 0; i < unit && i < row_bytes; ++i) {
-                    row[i] = static_cast<std::uint8_t>(row[i] + (prev[i] >> 1));
-                }
-                for (std::size_t i = unit; i < row_bytes; ++i) {
-                    row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - unit] + prev[i]) >> 1));
-                }
-                break;
-            case 4:
-                for (std::size_t i = 0; i < unit && i < row_bytes; ++i) {
-                    row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
-                }
-                for (std::size_t i = unit; i < row_bytes; ++i) {
-                    row[i] =
-                        static_cast<std::uint8_t>(row[i] + paeth(row[i - unit], prev[i], prev[i - unit]));
-                }
-                break;
-            default:
-                return false;
-        }
+void paeth_scalar(const std::uint8_t* src, const std::uint8_t* up, std::uint8_t* dst, std::size_t n,
+                  std::size_t unit) {
+    for (std::size_t i = 0; i < unit && i < n; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + up[i]);
+    for (std::size_t i = unit; i < n; ++i) {
+        dst[i] = static_cast<std::uint8_t>(src[i] + paeth_predict(dst[i - unit], up[i], up[i - unit]));
+    }
+}
+
+#ifdef HALVKIT_PNG_SSE2
+
+// One pixel of U bytes in the low bytes of a register.
+template <std::size_t U>
+__m128i load_pixel(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, U);
+    return _mm_cvtsi64_si128(static_cast<long long>(v));
+}
+
+template <std::size_t U>
+void store_pixel(std::uint8_t* p, __m128i x) {
+    const auto v = static_cast<std::uint64_t>(_mm_cvtsi128_si64(x));
+    std::memcpy(p, &v, U);
+}
+
+template <std::size_t U>
+void sub_pixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t n) {
+    __m128i a = _mm_setzero_si128();
+    for (std::size_t i = 0; i + U <= n; i += U) {
+        a = _mm_add_epi8(load_pixel<U>(src + i), a);
+        store_pixel<U>(dst + i, a);
+    }
+}
+
+template <std::size_t U>
+void average_pixels(const std::uint8_t* src, const std::uint8_t* up, std::uint8_t* dst, std::size_t n) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = _mm_setzero_si128();
+    for (std::size_t i = 0; i + U <= n; i += U) {
+        const __m128i b = load_pixel<U>(up + i);
+        // The rounding-up average less the bit it rounded by.
+        const __m128i floor = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        a = _mm_add_epi8(load_pixel<U>(src + i), floor);
+        store_pixel<U>(dst + i, a);
+    }
+}
+
+// Paeth in 16-bit lanes, where a + b - 2c cannot overflow.
+template <std::size_t U>
+void paeth_pixels(const std::uint8_t* src, const std::uint8_t* up, std::uint8_t* dst, std::size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto abs16 = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    __m128i a = zero;
+    __m128i c = zero;
+    for (std::size_t i = 0; i + U <= n; i += U) {
+        const __m128i b = _mm_unpacklo_epi8(load_pixel<U>(up + i), zero);
+        const __m128i b_c = _mm_sub_epi16(b, c);
+        const __m128i a_c = _mm_sub_epi16(a, c);
+        const __m128i pa = abs16(b_c);
+        const __m128i pb = abs16(a_c);
+        const __m128i pc = abs16(_mm_add_epi16(b_c, a_c));
+        const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i take_c = _mm_cmpgt_epi16(pb, pc);
+        const __m128i b_or_c = _mm_or_si128(_mm_and_si128(take_c, c), _mm_andnot_si128(take_c, b));
+        const __m128i predicted = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+        const __m128i x = _mm_add_epi8(load_pixel<U>(src + i), _mm_packus_epi16(predicted, predicted));
+        store_pixel<U>(dst + i, x);
+        a = _mm_unpacklo_epi8(x, zero);
+        c = b;
+    }
+}
+
+// The filters with the unit as a constant, for the units SSE2 takes.
+template <std::size_t U>
+bool unfilter_pixels(std::uint8_t filter, const std::uint8_t* src, const std::uint8_t* up, std::uint8_t* dst,
+                     std::size_t n) {
+    switch (filter) {
+        case 1:
+            sub_pixels<U>(src, dst, n);
+            return true;
+        case 3:
+            average_pixels<U>(src, up, dst, n);
+            return true;
+        case 4:
+            paeth_pixels<U>(src, up, dst, n);
+            return true;
+        default:
+            return false;
+    }
+}
+
+#endif
+
+bool unfilter_row(std::uint8_t filter, const std::uint8_t* src, const std::uint8_t* up, std::uint8_t* dst,
+                  std::size_t n, std::size_t unit) {
+    switch (filter) {
+        case 0:
+            std::memcpy(dst, src, n);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + up[i]);
+            return true;
+        case 1:
+        case 3:
+        case 4:
+            break;
+        default:
+            return false;
+    }
+#ifdef HALVKIT_PNG_SSE2
+    // Rows hold whole pixels when the unit is a pixel of three bytes or more.
+    switch (unit) {
+        case 3:
+            return unfilter_pixels<3>(filter, src, up, dst, n);
+        case 4:
+            return unfilter_pixels<4>(filter, src, up, dst, n);
+        case 6:
+            return unfilter_pixels<6>(filter, src, up, dst, n);
+        case 8:
+            return unfilter_pixels<8>(filter, src, up, dst, n);
+        default:
+            break;
+    }
+#endif
+    if (filter == 1) {
+        sub_scalar(src, dst, n, unit);
+    } else if (filter == 3) {
+        average_scalar(src, up, dst, n, unit);
+    } else {
+        paeth_scalar(src, up, dst, n, unit);
     }
     return true;
 }
@@ -164,7 +298,7 @@ bool unfilter(std::vector<std::uint8_t>& raw, std::uint32_t height, std::size_t 
 std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth) {
     switch (depth) {
         case 16:
-            return static_cast<std::uint32_t>(row[2 * index]) << 8 | row[2 * index + 1];
+            return sample16(row + 2 * index);
         case 8:
             return row[index];
         default: {
@@ -187,82 +321,134 @@ std::uint8_t to_8bit(std::uint32_t value, unsigned depth) {
     }
 }
 
-bool convert(const Header& h, const std::vector<std::uint8_t>& raw, std::size_t row_bytes,
-             std::span<const std::uint8_t> palette, std::span<const std::uint8_t> trns, std::uint8_t* out) {
-    const std::size_t stride = row_bytes + 1;
-    const unsigned depth = h.depth;
-    const std::uint32_t width = h.width;
+void put_rgba(std::uint8_t* px, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    px[0] = r;
+    px[1] = g;
+    px[2] = b;
+    px[3] = a;
+}
 
-    // The palette with its alpha as one table; entries past the PLTE are
-    // marked so a pixel naming them is found.
-    std::array<std::uint8_t, 256 * 4> colours{};
-    std::size_t colour_count = 0;
-    if (h.colour_type == 3) {
-        colour_count = palette.size() / 3;
-        for (std::size_t i = 0; i < colour_count; ++i) {
-            colours[4 * i] = palette[3 * i];
-            colours[4 * i + 1] = palette[3 * i + 1];
-            colours[4 * i + 2] = palette[3 * i + 2];
-            colours[4 * i + 3] = i < trns.size() ? trns[i] : 255;
+// Turns unfiltered rows into 8-bit RGBA rows.
+class RowConverter {
+public:
+    RowConverter(const Header& h, std::span<const std::uint8_t> palette, std::span<const std::uint8_t> trns)
+        : h_(h) {
+        if (h.colour_type == 3) {
+            // The palette with its alpha as one table.
+            colour_count_ = palette.size() / 3;
+            for (std::size_t i = 0; i < colour_count_; ++i) {
+                put_rgba(colours_.data() + 4 * i, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2],
+                         i < trns.size() ? trns[i] : 255);
+            }
         }
+        grey_key_ = h.colour_type == 0 && trns.size() >= 2;
+        rgb_key_ = h.colour_type == 2 && trns.size() >= 6;
+        const ByteReader keys(trns);
+        key_[0] = keys.u16_be_at(0).value_or(0);
+        key_[1] = keys.u16_be_at(2).value_or(0);
+        key_[2] = keys.u16_be_at(4).value_or(0);
     }
-    const bool grey_key = h.colour_type == 0 && trns.size() >= 2;
-    const bool rgb_key = h.colour_type == 2 && trns.size() >= 6;
-    const ByteReader keys(trns);
-    const std::uint32_t key0 = keys.u16_be_at(0).value_or(0);
-    const std::uint32_t key1 = keys.u16_be_at(2).value_or(0);
-    const std::uint32_t key2 = keys.u16_be_at(4).value_or(0);
 
-    for (std::uint64_t y = 0; y < h.height; ++y) {
-        const std::uint8_t* row = raw.data() + y * stride + 1;
-        std::uint8_t* px = out + y * width * 4;
-        switch (h.colour_type) {
+    // False when a pixel names a colour beyond the palette.
+    bool convert(const std::uint8_t* row, std::uint8_t* px) const {
+        const unsigned depth = h_.depth;
+        const std::uint32_t width = h_.width;
+        switch (h_.colour_type) {
             case 6:
                 if (depth == 8) {
                     std::memcpy(px, row, static_cast<std::size_t>(width) * 4);
                 } else {
                     for (std::uint32_t x = 0; x < width; ++x) {
-                        for (unsigned c = 0; c < 4; ++c) px[4 * x + c] = row[8 * x + 2 * c];
+                        const std::uint8_t* s = row + 8 * std::size_t{x};
+                        put_rgba(px + 4 * std::size_t{x}, s[0], s[2], s[4], s[6]);
                     }
                 }
-                break;
+                return true;
             case 4:
                 for (std::uint32_t x = 0; x < width; ++x) {
                     const std::uint8_t grey = to_8bit(sample(row, 2 * std::size_t{x}, depth), depth);
-                    px[4 * x] = px[4 * x + 1] = px[4 * x + 2] = grey;
-                    px[4 * x + 3] = to_8bit(sample(row, 2 * std::size_t{x} + 1, depth), depth);
+                    const std::uint8_t alpha = to_8bit(sample(row, 2 * std::size_t{x} + 1, depth), depth);
+                    put_rgba(px + 4 * std::size_t{x}, grey, grey, grey, alpha);
                 }
-                break;
+                return true;
             case 2:
-                for (std::uint32_t x = 0; x < width; ++x) {
-                    const std::uint32_t r = sample(row, 3 * std::size_t{x}, depth);
-                    const std::uint32_t g = sample(row, 3 * std::size_t{x} + 1, depth);
-                    const std::uint32_t b = sample(row, 3 * std::size_t{x} + 2, depth);
-                    px[4 * x] = to_8bit(r, depth);
-                    px[4 * x + 1] = to_8bit(g, depth);
-                    px[4 * x + 2] = to_8bit(b, depth);
-                    px[4 * x + 3] = (rgb_key && r == key0 && g == key1 && b == key2) ? 0 : 255;
-                }
-                break;
+                convert_rgb(row, px);
+                return true;
             case 0:
-                for (std::uint32_t x = 0; x < width; ++x) {
-                    const std::uint32_t v = sample(row, x, depth);
-                    const std::uint8_t grey = to_8bit(v, depth);
-                    px[4 * x] = px[4 * x + 1] = px[4 * x + 2] = grey;
-                    px[4 * x + 3] = (grey_key && v == key0) ? 0 : 255;
-                }
-                break;
+                convert_grey(row, px);
+                return true;
             default:
-                for (std::uint32_t x = 0; x < width; ++x) {
-                    const std::uint32_t index = depth == 8 ? row[x] : sample(row, x, depth);
-                    if (index >= colour_count) return false;
-                    std::memcpy(px + 4 * x, colours.data() + 4 * index, 4);
-                }
-                break;
+                return convert_palette(row, px);
         }
     }
-    return true;
-}
+
+private:
+    void convert_rgb(const std::uint8_t* row, std::uint8_t* px) const {
+        const std::uint32_t width = h_.width;
+        if (h_.depth == 8) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint8_t* s = row + 3 * std::size_t{x};
+                const bool keyed = rgb_key_ && s[0] == key_[0] && s[1] == key_[1] && s[2] == key_[2];
+                put_rgba(px + 4 * std::size_t{x}, s[0], s[1], s[2], keyed ? 0 : 255);
+            }
+            return;
+        }
+        // Sixteen bits: the key is compared on all of them, only the high bytes are kept.
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* s = row + 6 * std::size_t{x};
+            const bool keyed = rgb_key_ && sample16(s) == key_[0] && sample16(s + 2) == key_[1] &&
+                               sample16(s + 4) == key_[2];
+            put_rgba(px + 4 * std::size_t{x}, s[0], s[2], s[4], keyed ? 0 : 255);
+        }
+    }
+
+    void convert_grey(const std::uint8_t* row, std::uint8_t* px) const {
+        const unsigned depth = h_.depth;
+        const std::uint32_t width = h_.width;
+        if (depth == 8) {
+            // No 8-bit sample matches a key above 255.
+            const std::uint32_t key = grey_key_ ? key_[0] : 0x100;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint32_t grey = row[x];
+                const std::uint32_t pixel = grey * 0x010101u | (grey == key ? 0 : 0xFF000000u);
+                put_u32_le(px + 4 * std::size_t{x}, pixel);
+            }
+            return;
+        }
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t v = sample(row, x, depth);
+            const std::uint8_t grey = to_8bit(v, depth);
+            put_rgba(px + 4 * std::size_t{x}, grey, grey, grey, (grey_key_ && v == key_[0]) ? 0 : 255);
+        }
+    }
+
+    bool convert_palette(const std::uint8_t* row, std::uint8_t* px) const {
+        const unsigned depth = h_.depth;
+        const std::uint32_t width = h_.width;
+        if (depth == 8) {
+            std::uint8_t highest = 0;
+            for (std::uint32_t x = 0; x < width; ++x) highest = std::max(highest, row[x]);
+            if (highest >= colour_count_) return false;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::memcpy(px + 4 * std::size_t{x}, colours_.data() + 4 * std::size_t{row[x]}, 4);
+            }
+            return true;
+        }
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t index = sample(row, x, depth);
+            if (index >= colour_count_) return false;
+            std::memcpy(px + 4 * std::size_t{x}, colours_.data() + 4 * std::size_t{index}, 4);
+        }
+        return true;
+    }
+
+    Header h_;
+    std::array<std::uint8_t, 256 * 4> colours_{};
+    std::size_t colour_count_ = 0;
+    bool grey_key_ = false;
+    bool rgb_key_ = false;
+    std::uint32_t key_[3] = {};
+};
 
 void put_chunk(std::vector<std::uint8_t>& out, std::uint32_t type, std::span<const std::uint8_t> data) {
     put_u32_be(out, static_cast<std::uint32_t>(data.size()));
@@ -326,7 +512,7 @@ Result<PngImage> png_size(std::span<const std::uint8_t> bytes) {
         return damaged("a chunk is damaged (CRC)");
     }
     const Chunk first{head->u32_be(12), head->span(16, 13)};
-    HALVKIT_TRY(auto h, header(std::span<const Chunk>(&first, 1)));
+    HALVKIT_TRY(const Header h, header(std::span<const Chunk>(&first, 1)));
     return PngImage{h.width, h.height, {}};
 }
 
@@ -352,8 +538,7 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
         if (chunk.type == kIEND) break;
     }
 
-    HALVKIT_TRY(auto checked, header(chunks));
-    const Header& h = checked;
+    HALVKIT_TRY(const Header h, header(chunks));
     if (h.interlace == 1) {
         return Error{ErrorKind::unsupported,
                      "PNG: interlaced images are not read; save it without interlacing"};
@@ -361,28 +546,17 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
 
     std::span<const std::uint8_t> palette;
     std::span<const std::uint8_t> trns;
-    std::size_t idat_count = 0;
-    std::size_t idat_bytes = 0;
-    std::span<const std::uint8_t> idat;
+    std::vector<std::span<const std::uint8_t>> idat;
+    std::uint64_t idat_bytes = 0;
     for (const Chunk& c : chunks) {
         if (c.type == kIDAT) {
-            ++idat_count;
+            idat.push_back(c.data);
             idat_bytes += c.data.size();
-            idat = c.data;
         } else if (c.type == kPLTE) {
             palette = c.data;
         } else if (c.type == kTRNS) {
             trns = c.data;
         }
-    }
-    // One IDAT chunk, the usual case, is inflated where it lies.
-    std::vector<std::uint8_t> joined;
-    if (idat_count > 1) {
-        joined.reserve(idat_bytes);
-        for (const Chunk& c : chunks) {
-            if (c.type == kIDAT) joined.insert(joined.end(), c.data.begin(), c.data.end());
-        }
-        idat = joined;
     }
     if (h.colour_type == 3 && (palette.size() < 3 || palette.size() > 768 || palette.size() % 3 != 0)) {
         return damaged("a palette image without a valid PLTE");
@@ -390,22 +564,62 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
 
     // The header limits keep all of these far inside 64 bits.
     const std::uint64_t bits_per_pixel = std::uint64_t{h.channels} * h.depth;
-    const std::uint64_t row_bytes = (std::uint64_t{h.width} * bits_per_pixel + 7) / 8;
-    const std::uint64_t raw_size = std::uint64_t{h.height} * (row_bytes + 1);
-    auto inflated = zlib_inflate(idat, static_cast<std::size_t>(raw_size));
-    if (!inflated.ok()) return damaged("the pixel data is damaged");
-    std::vector<std::uint8_t>& raw = inflated.value();
-    joined = {};
-
+    const auto row_bytes = static_cast<std::size_t>((std::uint64_t{h.width} * bits_per_pixel + 7) / 8);
+    const std::size_t stride = row_bytes + 1;
     const std::size_t unit = std::max<std::size_t>(1, static_cast<std::size_t>(bits_per_pixel / 8));
-    if (!unfilter(raw, h.height, static_cast<std::size_t>(row_bytes), unit)) {
-        return damaged("unknown row filter");
+    if (!inflate_size_possible(idat_bytes, std::uint64_t{h.height} * stride)) {
+        return damaged("the pixel data is damaged");
     }
+
+    // The rows are unpacked a batch at a time and converted as they come, so
+    // the only buffer of the image's size is the image itself. RGBA rows of
+    // 8 bits are unfiltered straight into it. Its memory is reserved at once
+    // but filled only as rows come, so a file that claims far more than its
+    // data holds costs address space, not memory.
     PngImage image{h.width, h.height, {}};
-    image.pixels.resize(static_cast<std::size_t>(std::uint64_t{h.width} * h.height * 4));
-    if (!convert(h, raw, static_cast<std::size_t>(row_bytes), palette, trns, image.pixels.data())) {
-        return damaged("a pixel names a colour beyond the palette");
+    image.pixels.reserve(static_cast<std::size_t>(std::uint64_t{h.width} * h.height * 4));
+    const std::size_t out_stride = std::size_t{h.width} * 4;
+    const bool direct = h.colour_type == 6 && h.depth == 8;
+    const std::size_t batch_rows = std::min<std::size_t>(h.height, std::max<std::size_t>(1, kBatch / stride));
+    std::vector<std::uint8_t> batch(batch_rows * stride);
+    // Two unfiltered rows, the one above and the one being made, starting
+    // with zeros above the first row.
+    std::vector<std::uint8_t> rows(2 * row_bytes);
+    std::uint8_t* up = rows.data();
+    std::uint8_t* made = rows.data() + row_bytes;
+    const RowConverter converter(h, palette, trns);
+
+    // A damaged stream outranks a bad filter, and that a bad palette index,
+    // wherever each is found: the whole stream is read before either counts.
+    InflateReader reader(std::move(idat));
+    bool bad_filter = false;
+    bool bad_index = false;
+    for (std::uint32_t first = 0; first < h.height; first += static_cast<std::uint32_t>(batch_rows)) {
+        const std::size_t count = std::min<std::size_t>(batch_rows, h.height - first);
+        if (!reader.read(std::span<std::uint8_t>(batch.data(), count * stride))) {
+            return damaged("the pixel data is damaged");
+        }
+        // Within the reserved size: the rows already made stay where they are.
+        image.pixels.resize((first + count) * out_stride);
+        for (std::size_t r = 0; r < count && !bad_filter; ++r) {
+            const std::uint8_t* src = batch.data() + r * stride;
+            std::uint8_t* px = image.pixels.data() + (first + r) * out_stride;
+            std::uint8_t* dst = direct ? px : made;
+            if (!unfilter_row(src[0], src + 1, up, dst, row_bytes, unit)) {
+                bad_filter = true;
+                break;
+            }
+            if (!direct && !bad_index) bad_index = !converter.convert(dst, px);
+            if (direct) {
+                up = px;
+            } else {
+                std::swap(up, made);
+            }
+        }
     }
+    if (!reader.at_end()) return damaged("the pixel data is damaged");
+    if (bad_filter) return damaged("unknown row filter");
+    if (bad_index) return damaged("a pixel names a colour beyond the palette");
     return image;
 }
 

@@ -148,7 +148,8 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const auto packed = *stored;
         std::vector<std::uint8_t> data;
         if (file.method == 8) {
-            auto unpacked = raw_inflate(packed, file.size);
+            // The directory's sizes are already under the caller's byte limit.
+            auto unpacked = raw_inflate(packed, file.size, InflateReserve::whole);
             if (!unpacked.ok()) {
                 Error error = std::move(unpacked).error();
                 return Error{error.kind, "zip archive: " + file.name + ": " + error.message};

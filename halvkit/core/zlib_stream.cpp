@@ -28,12 +28,12 @@ Bytef* input_pointer(std::span<const std::uint8_t> data) {
 }
 
 Result<std::vector<std::uint8_t>> inflate_exactly(std::span<const std::uint8_t> data, std::size_t size,
-                                                  int window_bits) {
+                                                  int window_bits, InflateReserve reserve) {
     const std::uint64_t in_size = data.size();
-    if (in_size > kMaxChunk || static_cast<std::uint64_t>(size) > in_size * kMaxExpansion + kExpansionSlack) {
+    if (!inflate_size_possible(in_size, size)) {
         return damaged_stream();
     }
-    std::vector<std::uint8_t> out(std::min(size, kFirstBuffer));
+    std::vector<std::uint8_t> out(reserve == InflateReserve::whole ? size : std::min(size, kFirstBuffer));
 
     z_stream stream{};
     stream.next_in = input_pointer(data);
@@ -65,6 +65,10 @@ Result<std::vector<std::uint8_t>> inflate_exactly(std::span<const std::uint8_t> 
 
 }  // namespace
 
+bool inflate_size_possible(std::uint64_t packed, std::uint64_t size) {
+    return packed <= kMaxChunk && size <= packed * kMaxExpansion + kExpansionSlack;
+}
+
 bool has_zlib() {
     return true;
 }
@@ -80,12 +84,14 @@ Result<std::vector<std::uint8_t>> zlib_deflate(std::span<const std::uint8_t> dat
     return out;
 }
 
-Result<std::vector<std::uint8_t>> zlib_inflate(std::span<const std::uint8_t> data, std::size_t size) {
-    return inflate_exactly(data, size, 15);
+Result<std::vector<std::uint8_t>> zlib_inflate(std::span<const std::uint8_t> data, std::size_t size,
+                                               InflateReserve reserve) {
+    return inflate_exactly(data, size, 15, reserve);
 }
 
-Result<std::vector<std::uint8_t>> raw_inflate(std::span<const std::uint8_t> data, std::size_t size) {
-    return inflate_exactly(data, size, -15);
+Result<std::vector<std::uint8_t>> raw_inflate(std::span<const std::uint8_t> data, std::size_t size,
+                                              InflateReserve reserve) {
+    return inflate_exactly(data, size, -15, reserve);
 }
 
 Result<std::vector<std::uint8_t>> zlib_inflate_prefix(std::span<const std::uint8_t> data, std::size_t size) {
@@ -115,6 +121,82 @@ Result<std::vector<std::uint8_t>> zlib_inflate_prefix(std::span<const std::uint8
     }
     out.resize(produced);
     return out;
+}
+
+struct InflateReader::Stream {
+    z_stream z{};
+    bool initialised = false;
+};
+
+InflateReader::InflateReader(std::vector<std::span<const std::uint8_t>> segments)
+    : stream_(std::make_unique<Stream>()), segments_(std::move(segments)) {
+    stream_->initialised = inflateInit(&stream_->z) == Z_OK;
+    failed_ = !stream_->initialised;
+}
+
+InflateReader::~InflateReader() {
+    if (stream_->initialised) inflateEnd(&stream_->z);
+}
+
+// Hands zlib the next input, at most 2^32 - 1 bytes at a time; false when
+// none is left.
+bool InflateReader::feed() {
+    while (next_segment_ < segments_.size()) {
+        std::span<const std::uint8_t>& segment = segments_[next_segment_];
+        if (segment.empty()) {
+            ++next_segment_;
+            continue;
+        }
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(segment.size(), kMaxChunk));
+        stream_->z.next_in = input_pointer(segment);
+        stream_->z.avail_in = static_cast<uInt>(take);
+        segment = segment.subspan(take);
+        return true;
+    }
+    return false;
+}
+
+bool InflateReader::read(std::span<std::uint8_t> out) {
+    z_stream& z = stream_->z;
+    while (!out.empty() && !failed_) {
+        if (ended_) {
+            failed_ = true;
+            break;
+        }
+        if (z.avail_in == 0) feed();
+        const std::size_t space = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), kMaxChunk));
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(space);
+        const int code = inflate(&z, Z_NO_FLUSH);
+        out = out.subspan(space - z.avail_out);
+        if (code == Z_STREAM_END) {
+            ended_ = true;
+        } else if (code != Z_OK && !(code == Z_BUF_ERROR && z.avail_in == 0 && feed())) {
+            failed_ = true;
+        }
+    }
+    return !failed_;
+}
+
+bool InflateReader::at_end() {
+    z_stream& z = stream_->z;
+    Bytef scratch = 0;
+    while (!ended_ && !failed_) {
+        if (z.avail_in == 0) feed();
+        z.next_out = &scratch;
+        z.avail_out = 0;
+        const int code = inflate(&z, Z_NO_FLUSH);
+        if (code == Z_STREAM_END) {
+            ended_ = true;
+        } else if (code != Z_OK && !(code == Z_BUF_ERROR && z.avail_in == 0 && feed())) {
+            failed_ = true;
+        }
+    }
+    if (failed_ || z.avail_in != 0) return false;
+    for (std::size_t i = next_segment_; i < segments_.size(); ++i) {
+        if (!segments_[i].empty()) return false;
+    }
+    return true;
 }
 
 }  // namespace halvkit::core

@@ -58,6 +58,50 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleWarehouse)->size_x, 2u);
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleHouse)->production_kind, 13);
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleField)->production_kind, 10);
+    // The grain crop's three records follow each other.
+    const ta::BuildingType& field = *buildings.by_id(20000u + halvwrite::kSampleField);
+    const ta::BuildingType* ripe = buildings.by_record(field.record + 1);
+    const ta::BuildingType* withered = buildings.by_record(field.record + 2);
+    ASSERT_TRUE(ripe != nullptr && withered != nullptr);
+    EXPECT_EQ(ripe->id, 20000u + halvwrite::kSampleFieldRipe);
+    EXPECT_EQ(ripe->production_kind, 9);
+    EXPECT_EQ(ripe->ware, 45);
+    EXPECT_EQ(withered->id, 20000u + halvwrite::kSampleFieldWithered);
+    EXPECT_EQ(withered->production_kind, 10);
+    EXPECT_TRUE(withered->dry_flag);
+    EXPECT_FALSE(field.dry_flag);
+    EXPECT_LE(withered->gfx + 1, halvwrite::sample_sprites::kCount);
+    // The kinds the towns and their economy need, by building kind and production kind.
+    struct Kind {
+        std::uint32_t id;
+        std::int32_t kind;
+        std::int32_t production_kind;
+    };
+    // clang-format off
+    const Kind kinds[] = {
+        {22722, 11, 0},  {21311, 14, 2},  {22111, 14, 7},  {22101, 14, 8},  {21121, 14, 1},
+        {21401, 10, 10}, {21402, 10, 9},  {22201, 14, 13}, {22202, 14, 13}, {22301, 14, 18},
+        {22302, 14, 26}, {22303, 14, 22}, {21501, 14, 5},  {22601, 12, 0},  {22621, 12, 0},
+        {20601, 5, 0},   {20301, 1, 0},
+    };
+    // clang-format on
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.id);
+        const ta::BuildingType* type = buildings.by_id(k.id);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->kind, k.kind);
+        EXPECT_EQ(type->production_kind, k.production_kind);
+    }
+    EXPECT_TRUE(buildings.by_id(21121)->door_flag);
+    EXPECT_EQ(buildings.by_id(22202)->resident_class, 1);
+    EXPECT_EQ(buildings.first_house(1), buildings.by_id(22202));
+    EXPECT_NE(buildings.by_id(21401)->anim_time, 0);
+    // Every kind has sprites of its own.
+    std::vector<int> owners(buildings.sprite_owner.size(), 0);
+    for (const ta::BuildingType& type : buildings.types) {
+        for (std::uint32_t s = 0; s < type.size_x * type.size_y; ++s) ++owners[type.gfx + s];
+    }
+    for (std::size_t s = 0; s < owners.size(); ++s) EXPECT_LE(owners[s], 1) << "sprite " << s;
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleFood)->ware, halvwrite::kSampleFood);
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleCloth)->ware, halvwrite::kSampleCloth);
 

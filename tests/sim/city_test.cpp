@@ -17,9 +17,10 @@ TEST(CityRecords, FreshCityAndPlayerDefaults) {
     EXPECT_FALSE(city.kontor_y.has_value());
     EXPECT_TRUE(city.stock.empty());
     EXPECT_TRUE(city.goodwill.empty());
-    EXPECT_EQ(city.money_clock, 0u);
-    EXPECT_EQ(city.money_totals[12], 0);
-    EXPECT_EQ(city.money_minutes[59][12], 0u);
+    EXPECT_EQ(city.history.minutes, 0u);
+    EXPECT_EQ(city.history.quarter_sums[12], 0);
+    EXPECT_EQ(city.history.by_minute[59].classes[7], 0);
+    EXPECT_TRUE(city.ledger.wares.empty());
     EXPECT_EQ(city.disaster_count, 0);
 
     const Player player;

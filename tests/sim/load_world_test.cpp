@@ -63,7 +63,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
 
     ASSERT_EQ(w.houses.size(), 3u);
     EXPECT_EQ(w.house(0, 7, 6)->residents, 12u);
-    EXPECT_EQ(w.growth.size(), 4u);  // the field tiles, added as missing
+    EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
     ASSERT_EQ(w.ships.size(), 2u);
     EXPECT_EQ(w.ships[0].id, 1u);
@@ -373,10 +373,10 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {"growing tile outside its island 1"},
          [](const World& w) {
-             EXPECT_EQ(w.growth_clocks[0], 7000u);
-             EXPECT_EQ(w.growth_clocks[1], 0u);
-             ASSERT_EQ(w.growth.size(), 4u);  // the stored one and three added
-             EXPECT_EQ(w.growth[0], (GrowthEntry{0, 2, 8, 31, 1, 2}));
+             EXPECT_EQ(w.growth.timers[0], 7000u);
+             EXPECT_EQ(w.growth.timers[1], 0u);
+             ASSERT_EQ(w.growth.entries.size(), 4u);  // the stored one and three added
+             EXPECT_EQ(w.growth.entries[0], (GrowthEntry{0, 2, 8, 31, 1, 2}));
          }},
         {"ships: moved to the sea, a cart reported, ids repeated",
          [](SampleGame& g) {

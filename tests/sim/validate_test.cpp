@@ -131,7 +131,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
          "a building or record outside its island"},
         {"growth",
          [](World& w) {
-             w.growth.push_back(GrowthEntry{2, 0, 0});
+             w.growth.entries.push_back(GrowthEntry{2, 0, 0});
          },
          "a building or record outside its island"},
         {"animal",

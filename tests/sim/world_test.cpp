@@ -55,8 +55,8 @@ TEST(World, ConstructorDefaults) {
     EXPECT_TRUE(world.islands.empty());
     EXPECT_TRUE(world.players.empty());
     EXPECT_EQ(world.diplomacy, Diplomacy{});
-    EXPECT_EQ(world.rule_copy, (std::array<std::uint8_t, 16>{}));
-    EXPECT_EQ(world.growth_clocks[31], 0u);
+    EXPECT_EQ(world.rule_copy, RuleCopy{});
+    EXPECT_EQ(world.growth.timers[31], 0u);
 
     // Stream j: start value 1719, stream number 0x5DEECE66D + j.
     const std::pair<std::uint32_t, std::uint32_t> first_draws[9] = {

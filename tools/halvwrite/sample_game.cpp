@@ -100,6 +100,15 @@ SampleGame sample_game() {
     for (std::uint16_t y : {8, 9})
         for (std::uint16_t x : {2, 3})
             buildings.push_back(ta::IslandTile{kSampleField, x, y, tile_bits(0, 0)});
+    // A road round the warehouse, joined to a street between the houses and
+    // the field, for walkers and carts to move on.
+    const auto road = [&buildings](std::uint16_t x, std::uint16_t y) {
+        buildings.push_back(ta::IslandTile{kSampleRoad, x, y, tile_bits(0, 0)});
+    };
+    for (std::uint16_t x = 3; x <= 6; ++x) road(x, 3);
+    for (std::uint16_t y = 4; y <= 6; ++y) road(3, y);
+    for (std::uint16_t y = 4; y <= 5; ++y) road(6, y);
+    for (std::uint16_t x = 2; x <= 9; ++x) road(x, 7);
 
     ta::PlayerRecord human;
     human.kind = 0;

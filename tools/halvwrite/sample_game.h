@@ -15,14 +15,17 @@ inline constexpr std::uint16_t kSampleGround = 1201;
 inline constexpr std::uint16_t kSampleBeach = 1101;
 inline constexpr std::uint16_t kSampleWarehouse = 2101;
 inline constexpr std::uint16_t kSampleHouse = 2201;
-inline constexpr std::uint16_t kSampleField = 1301;
+inline constexpr std::uint16_t kSampleField = 1301;  // growing; ripe and withered follow
+inline constexpr std::uint16_t kSampleFieldRipe = 1302;
+inline constexpr std::uint16_t kSampleFieldWithered = 1303;
+inline constexpr std::uint16_t kSampleRoad = 301;
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
 
 // A small game: two islands, two players, one city with a warehouse, a few
-// houses and a grain field, two ships, one mission, the island plan, the random table and the
-// header numbers; `state` is what only the savegame carries.
+// houses, a grain field and a short road net, two ships, one mission, the island plan, the random table and
+// the header numbers; `state` is what only the savegame carries.
 struct SampleGame {
     std::vector<tavro::assets::Island> islands;
     std::vector<tavro::assets::PlayerRecord> players;

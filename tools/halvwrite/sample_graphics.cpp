@@ -385,6 +385,13 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     for (int direction = 0; direction < 8; ++direction) {
         for (int frame = 0; frame < 4; ++frame) add(carrier(zoom, direction, frame));
     }
+    for (int i = 0; i < 2; ++i) {
+        add(ground_tile(zoom, [&](double u, double, int x, int y) {
+            const double n = noise(at_zoom0(x, zoom), at_zoom0(y, zoom), 40 + i);
+            const double furrow = (at_zoom0(x, zoom) / 2 + at_zoom0(y, zoom)) % 6 < 2 ? -3 : 0;
+            return shade(i == 0 ? kClothYellow : kWood, 10 - u + (n - 0.5) * 3 + furrow);
+        }));
+    }
     return sprites;
 }
 

@@ -36,7 +36,9 @@ inline constexpr SpriteRange kChapel{34, 1};
 inline constexpr SpriteRange kTrees{35, 2};
 // A walking carrier: 8 directions (clockwise from north) of 4 frames each.
 inline constexpr SpriteRange kCarrier{37, 32};
-inline constexpr std::uint32_t kCount = 69;
+// Furrowed fields: a ripe one, golden, and a withered one, brown.
+inline constexpr SpriteRange kCrops{69, 2};
+inline constexpr std::uint32_t kCount = 71;
 }  // namespace sample_sprites
 
 // The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.

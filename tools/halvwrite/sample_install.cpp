@@ -1,7 +1,11 @@
 #include "tools/halvwrite/sample_install.h"
 
+#include <tuple>
+
 #include "assets/cod.h"
 #include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/font_writer.h"
+#include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -11,6 +15,7 @@ namespace halvwrite {
 namespace {
 
 constexpr std::int64_t kIdBase = 20000;
+using tavro::assets::Gadget;
 
 void kind(CodBuilder& b, std::int64_t record, std::int64_t id, std::string_view kind_name, std::uint32_t gfx,
           std::int64_t size = 1) {
@@ -58,25 +63,115 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Holz", 3).end_object();
     b.end_object();
 
-    b.comment("a field of grain, growing on ploughed earth");
+    b.comment("a grain crop in three records: growing on ploughed earth, ripe, withered");
     kind(b, 6, kIdBase + kSampleField, "GEBAEUDE", s::kEarth.first + 1);
-    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"KORN"}).end_object();
+    b.set("AnimAnz", 4).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"GETREIDE"}).set("Interval", 200);
+    b.end_object();
+    b.end_object();
+    kind(b, 7, kIdBase + kSampleFieldRipe, "GEBAEUDE", s::kCrops.first);
+    b.set("AnimAnz", 1).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"GETREIDE"}).end_object();
+    b.end_object();
+    kind(b, 8, kIdBase + kSampleFieldWithered, "GEBAEUDE", s::kCrops.first + 1);
+    b.set("AnimAnz", 2).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"GETREIDE"}).set("Interval", 100);
+    b.set("Doerrflg", 1).end_object();
     b.end_object();
 
     b.comment("the goods the sample game trades, without sprites of their own");
-    kind(b, 7, kIdBase + kSampleFood, "GEBAEUDE", s::kCount);
+    kind(b, 9, kIdBase + kSampleFood, "GEBAEUDE", s::kCount);
     b.object("HAUS_PRODTYP", 0).set("Ware", {"NAHRUNG"}).end_object();
     b.end_object();
-    kind(b, 8, kIdBase + kSampleCloth, "GEBAEUDE", s::kCount + 1);
+    kind(b, 10, kIdBase + kSampleCloth, "GEBAEUDE", s::kCount + 1);
     b.object("HAUS_PRODTYP", 0).set("Ware", {"STOFFE"}).end_object();
     b.end_object();
 
     b.comment("kinds the game needs by id");
-    kind(b, 9, 21108, "GEBAEUDE", s::kGrass.first + 2);
+    kind(b, 11, 21108, "GEBAEUDE", s::kGrass.first + 2);
     b.end_object();
-    kind(b, 10, 22601, "RUINE", s::kSand.first + 1);
+    kind(b, 12, 22601, "RUINE", s::kSand.first + 1);
     b.end_object();
-    kind(b, 11, 22722, "BODEN", s::kGrass.first + 1);
+    kind(b, 13, 22722, "BODEN", s::kGrass.first + 1);
+    b.end_object();
+
+    // Kinds no sample island shows yet, each on sprites of its own past the drawn ones.
+    std::uint32_t spare = s::kCount + 2;
+    const auto next = [&spare](std::uint32_t side) {
+        const std::uint32_t first = spare;
+        spare += side * side;
+        return first;
+    };
+    b.comment("the grain farm, a market and a workshop with a door");
+    kind(b, 14, 21311, "GEBAEUDE", next(2), 2);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"PLANTAGE"}).set("Ware", {"KORN"}).set("Rohstoff", {"GETREIDE"});
+    b.set("Prodmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3).set("Arbeiter", 2);
+    b.set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Holz", 4).end_object();
+    b.end_object();
+    kind(b, 15, 22111, "GEBAEUDE", next(2), 2);
+    b.set("Ruinenr", {"RUINE_MARKT"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"MARKT"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
+    b.set("Figurnr", {"KARREN"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 150).set("Holz", 4).end_object();
+    b.end_object();
+    kind(b, 16, 21121, "GEBAEUDE", next(2), 2);
+    b.set("Tuerflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"STOFFE"}).set("Rohstoff", {"WOLLE"});
+    b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Arbeiter", 4);
+    b.set("Figurnr", {"TRAEGER"}).set("Kosten", {20, 8}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 300).set("Werkzeug", 3).set("Holz", 2).end_object();
+    b.end_object();
+
+    b.comment("forest: a tree that grows by itself, then stands ripe");
+    kind(b, 17, 21401, "WALD", next(1));
+    b.set("AnimAnz", 3).set("AnimTime", 120);
+    b.object("HAUS_PRODTYP", 0)
+        .set("Kind", {"ROHSTWACHS"})
+        .set("Ware", {"BAUM"})
+        .set("Interval", 180)
+        .end_object();
+    b.end_object();
+    kind(b, 18, 21402, "WALD", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"BAUM"}).end_object();
+    b.end_object();
+
+    b.comment("a house of the second class and the public buildings");
+    kind(b, 19, 22202, "GEBAEUDE", next(1));
+    b.set("Ruinenr", {"RUINE_HOLZ"});
+    b.object("HAUS_PRODTYP", 0)
+        .set("Kind", {"WOHNUNG"})
+        .set("BGruppe", 1)
+        .set("Bauinfra", {"INFRA_STUFE_1A"});
+    b.end_object();
+    b.object("HAUS_BAUKOST", 0).set("Holz", 2).set("Ziegel", 2).end_object();
+    b.end_object();
+    kind(b, 20, 22301, "GEBAEUDE", next(1));
+    b.set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"KAPELLE"}).set("Radius", 8).set("Kosten", {4, 2}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 2).end_object();
+    b.end_object();
+    kind(b, 21, 22302, "GEBAEUDE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"BRUNNEN"}).set("Radius", 6).set("Figurnr", {"LOESCH"});
+    b.set("Figuranz", 1).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 60).set("Werkzeug", 1).end_object();
+    b.end_object();
+    kind(b, 22, 22303, "GEBAEUDE", next(2), 2);
+    b.set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"KLINIK"}).set("Radius", 10).set("Figurnr", {"ARZT"});
+    b.set("Figuranz", 1).set("Kosten", {12, 6}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Ziegel", 4).end_object();
+    b.end_object();
+    kind(b, 23, 21501, "GEBAEUDE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"JAGDHAUS"}).set("Ware", {"NAHRUNG"}).set("Rohstoff", {"WILD"});
+    b.set("Radius", 8).set("Figurnr", {"JAEGER"}).set("Figuranz", 1).set("Interval", 40).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 50).set("Holz", 2).end_object();
+    b.end_object();
+
+    b.comment("the ruin of a field and a wall on the beach");
+    kind(b, 24, 22621, "RUINE", next(1));
+    b.end_object();
+    kind(b, 25, 20601, "MAUERSTRAND", next(1));
     b.end_object();
 
     add_residents_and_levels(b);
@@ -87,27 +182,136 @@ Bytes sample_haeuser_cod() {
     return tavro::assets::encode_cod(sample_haeuser_text());
 }
 
+std::vector<TextSection> sample_text_sections() {
+    std::vector<TextSection> sections = full_text_sections();
+    // The build menu names the warehouse (22101) and the grain field (21301).
+    find_section(sections, "HAFEN")->lines[0] = "Warehouse";
+    find_section(sections, "FARM")->lines[4] = "Grain field";
+    find_section(sections, "WOHNHAUS")->lines[0] = "House";
+    return sections;
+}
+
 std::string sample_text_text() {
-    // Line n of WARE names good n; the sample trades food (14) and cloth (19).
-    std::string text = "[WARE]\n";
-    const char* wares[] = {
-        "",       "",      "Iron ore", "Gold",   "Wool",    "Sugar",   "Tobacco", "Cattle",
-        "Grain",  "Flour", "Iron",     "Swords", "Muskets", "Cannons", "Food",    "Tobacco products",
-        "Spices", "Cocoa", "Liquor",   "Cloth",  "Clothes"};
-    for (const char* ware : wares) {
-        text += ware;
-        text += '\n';
-    }
-    text += "[END]\n[HAUS]\nSea\nGrass\nBeach\nRoad\nWarehouse\nHouse\nGrain field\n[END]\n";
-    return text;
+    return text_cod_text(sample_text_sections());
 }
 
 Bytes sample_text_cod() {
     return tavro::assets::encode_cod(sample_text_text());
 }
 
+std::vector<GameDatSlot> sample_slots() {
+    return {{0, "Sample game"}, {3, "Harbour town"}, {12, "Spring"}};
+}
+
 std::string sample_game_dat() {
-    return "Objekt: SPIELNAME\r\n\tName: 0, \"Sample game\"\r\nEndObj\r\n";
+    return game_dat_text(sample_slots());
+}
+
+std::vector<std::pair<std::string, std::string>> sample_gadget_includes() {
+    CodBuilder common;
+    common.comment("constants the sample's panels share");
+    gad_constant(common, "GFXWARE", 192);
+    gad_constant(common, "GFXBAUMAT", 240);
+    gad_constant(common, "BLK_START", 5);
+    gad_include(common, "Shared/Colours.GAD");
+
+    CodBuilder colours;
+    colours.comment("colours of texts and marks");
+    gad_constant(colours, "COL_TEXT", 255);
+    gad_constant(colours, "COL_MARK", 128);
+    return {{"GADDATA/Common.gad", common.text}, {"GADDATA/shared/colours.gad", colours.text}};
+}
+
+namespace {
+
+const std::vector<std::pair<std::string, std::int32_t>> kSharedConstants = {
+    {"GFXWARE", 192}, {"GFXBAUMAT", 240}, {"BLK_START", 5}, {"COL_TEXT", 255}, {"COL_MARK", 128}};
+
+Gadget gadget(std::int32_t id, std::uint8_t kind, std::array<std::int32_t, 2> position,
+              std::array<std::int32_t, 2> size, std::int32_t graphic) {
+    Gadget g;
+    g.id = id;
+    g.kind = kind;
+    g.position = position;
+    g.size = size;
+    g.graphic = graphic;
+    return g;
+}
+
+SampleLayout layout(std::string name, std::string path, std::string_view comment,
+                    std::vector<std::pair<std::int64_t, Gadget>> gadgets,
+                    std::vector<std::pair<std::string, std::int32_t>> own_constants) {
+    CodBuilder b;
+    b.comment(comment);
+    gad_include(b, "COMMON.GAD");
+    for (const auto& [constant, value] : own_constants) gad_constant(b, constant, value);
+    for (const auto& [number, g] : gadgets) gad_gadget(b, number, g);
+    SampleLayout out{std::move(name), std::move(path), std::move(gadgets), kSharedConstants, b.text};
+    out.constants.insert(out.constants.end(), own_constants.begin(), own_constants.end());
+    return out;
+}
+
+SampleLayout control_layout() {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    for (std::uint8_t kind = 0; kind < tavro::assets::kGadgetKindNames.size(); ++kind) {
+        Gadget g = gadget(30001 + kind, kind, {10 + 20 * kind, 4}, {18, 18}, 192 + kind);
+        g.colour = {kind, 255 - kind};
+        g.press_step = kind % 2;
+        gadgets.emplace_back(kind, g);
+    }
+    // Flags spread over the gadgets, a base drawn beneath, offsets.
+    Gadget& button = gadgets[2].second;
+    button.base = 3;
+    button.base_flag = true;
+    button.base_when_selected = true;
+    button.flip_flag = true;
+    button.menu_flag = true;
+    button.position_offset = {-2, 1};
+    Gadget& raster = gadgets[3].second;
+    raster.raster_flag = true;
+    raster.alpha_flag = true;
+    raster.clip_flag = true;
+    raster.block = 5;
+    Gadget& row = gadgets[5].second;
+    row.row_flag = true;
+    row.no_select = true;
+    row.select_move = true;
+    row.no_draw = true;
+    // Record 12 after a gap: a horizontal slider whose size follows the gadget.
+    Gadget slider = gadget(30020, 8, {10, 40}, {120, 14}, 0);
+    slider.slider = true;
+    slider.slider_horizontal = true;
+    slider.slider_offset = {2, -1};
+    gadgets.emplace_back(12, slider);
+    return layout("CTRL.GAD", "GADDATA/Ctrl.GAD", "control panel of the sample", std::move(gadgets), {});
+}
+
+SampleLayout build_layout() {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    for (std::int32_t n = 1; n <= 8; ++n)
+        gadgets.emplace_back(n, gadget(31000 + n, 2, {8 + 36 * (n - 1), 2}, {34, 34}, 300 + n));
+    return layout("BAU.GAD", "GADDATA/bau.gad", "the build menu's category buttons", std::move(gadgets),
+                  {{"GFXBAUHAUS", 300}});
+}
+
+SampleLayout bar_layout() {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    gadgets.emplace_back(0, gadget(32001, 5, {4, 2}, {200, 12}, 0));
+    gadgets.emplace_back(1, gadget(32002, 6, {210, 2}, {100, 12}, 0));
+    gadgets.emplace_back(2, gadget(32003, 7, {320, 2}, {60, 12}, 0));
+    Gadget bar = gadget(32004, 9, {390, 4}, {80, 8}, 0);
+    bar.colour = {128, 255};
+    bar.slider = true;
+    bar.slider_vertical = true;
+    bar.slider_size = {6, 0};
+    gadgets.emplace_back(3, bar);
+    return layout("LEIST.GAD", "GADDATA/LEIST.gad", "the status bar", std::move(gadgets), {{"BLK_BAR", 7}});
+}
+
+}  // namespace
+
+std::vector<SampleLayout> sample_gadget_layouts() {
+    return {control_layout(), build_layout(), bar_layout()};
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root) {
@@ -120,13 +324,21 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     spec.files.emplace_back("Text.cod", sample_text_cod());
     const std::string game_dat = sample_game_dat();
     spec.files.emplace_back("Game.dat", Bytes(game_dat.begin(), game_dat.end()));
+    for (const SampleLayout& l : sample_gadget_layouts())
+        spec.files.emplace_back(l.path, Bytes(l.text.begin(), l.text.end()));
+    for (const auto& [path, text] : sample_gadget_includes())
+        spec.files.emplace_back(path, Bytes(text.begin(), text.end()));
     spec.files.emplace_back(kSampleScenarioPath, sample_scenario());
-    spec.files.emplace_back(kSampleSavegamePath, sample_savegame());
+    const Bytes savegame = sample_savegame();
+    for (const GameDatSlot& slot : sample_slots()) {
+        spec.files.emplace_back(savegame_path(slot.number), savegame);
+    }
     auto written = write_installation(root, spec);
     if (!written.ok()) {
         return written;
     }
-    return write_sample_graphics(root);
+    HALVKIT_TRY(std::ignore, write_sample_graphics(root));
+    return write_sample_fonts(root);
 }
 
 }  // namespace halvwrite

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "assets/gadget_layout.h"
 
 #include "halvkit/core/result.h"
+#include "tools/halvwrite/game_dat_writer.h"
 #include "tools/halvwrite/output.h"
+#include "tools/halvwrite/text_cod_writer.h"
 
 namespace halvwrite {
 
@@ -17,16 +24,37 @@ inline constexpr const char* kSampleSavegamePath = "Savegame/game00.gam";
 std::string sample_haeuser_text();
 Bytes sample_haeuser_cod();
 
-// "Text.cod": the sections the interface reads first, the names of the goods
-// and buildings.
+// "Text.cod": every section the interface reads, the goods and the sample's
+// buildings named where the panels look for them: line n of WARE names good
+// n, the warehouse is the first button of HAFEN, the grain field the fifth of
+// FARM, the house the dwelling of WOHNHAUS.
+std::vector<TextSection> sample_text_sections();
 std::string sample_text_text();
 Bytes sample_text_cod();
 
-// "Game.dat": slot 0 holds the sample savegame.
+// "Game.dat": named slots, each with the sample savegame in its file.
+std::vector<GameDatSlot> sample_slots();
 std::string sample_game_dat();
 
+// A layout of the sample's "GADDATA" folder with what it was written from.
+struct SampleLayout {
+    std::string name;  // as the program asks for it
+    std::string path;  // as it lies in the installation, in another case
+    std::vector<std::pair<std::int64_t, tavro::assets::Gadget>> gadgets;  // record number, gadget written
+    std::vector<std::pair<std::string, std::int32_t>> constants;          // its own and its includes'
+    std::string text;
+};
+
+// CTRL.GAD (a gadget of every kind and a slider), BAU.GAD (the build menu's
+// category buttons) and LEIST.GAD (texts and a bar). All three include the
+// shared constants, which include the colours from a subfolder.
+std::vector<SampleLayout> sample_gadget_layouts();
+// The included files: path in the installation, text.
+std::vector<std::pair<std::string, std::string>> sample_gadget_includes();
+
 // The complete sample installation below `root`: key files, Text.cod,
-// Game.dat, the sprites, the scenario and the savegame of the sample game.
+// Game.dat, the gadget layouts, the fonts, the sprites, the scenario and the
+// savegames of the sample game.
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root);
 
 }  // namespace halvwrite

@@ -1,15 +1,34 @@
 // Stands in for the program until it has a start-up of its own: it opens an
-// installation, builds the Worlds of its sample scenario and savegame, checks
-// them and says what they hold.
+// installation, builds the Worlds of its sample scenario and of the savegames
+// that Game.dat names, checks them and says what they hold, then runs the
+// sample savegame for a game minute as two twins and a copy reloaded halfway,
+// and says whether they agree; last it packs the large map sheets into an
+// atlas whose first page it writes as a PNG file to look at, and draws the
+// installation's fonts into a picture when asked for one.
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
+#include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "assets/savegame_slots.h"
+#include "assets/sprite_sheet.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
+#include "halvkit/core/text_encoding.h"
+#include "render/sprite_atlas.h"
 #include "sim/load_world.h"
+#include "sim/simulation.h"
 #include "sim/validate.h"
+#include "tools/stage/text_sample.h"
 
 namespace {
 
@@ -31,26 +50,36 @@ std::size_t used_missions(const ts::World& world) {
     return count;
 }
 
-// Loads one game of the installation and prints its line; false on failure.
-bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* label,
-          const char* name) {
+// One game of the installation as a World; none, with the reason printed, on failure.
+std::optional<ts::World> load(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                              const char* name, std::vector<std::string>* warnings) {
     const auto path = directory.resolve(name);
     if (!path) {
         std::fprintf(stderr, "tavrolan-stage: %s not found in the installation\n", name);
-        return false;
+        return std::nullopt;
     }
     auto file = ta::ChunkFile::load(*path);
     if (!file.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", file.error().message.c_str());
-        return false;
+        return std::nullopt;
     }
-    std::vector<std::string> warnings;
-    auto loaded = ts::load_world(file.value(), buildings, directory, &warnings, ts::WorldStart{});
+    auto loaded = ts::load_world(file.value(), buildings, directory, warnings, ts::WorldStart{});
     if (!loaded.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s: %s\n", name, loaded.error().message.c_str());
+        return std::nullopt;
+    }
+    return std::move(loaded).value();
+}
+
+// Loads one game of the installation and prints its line; false on failure.
+bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* label,
+          const char* name) {
+    std::vector<std::string> warnings;
+    const std::optional<ts::World> loaded = load(directory, buildings, name, &warnings);
+    if (!loaded) {
         return false;
     }
-    const ts::World& world = loaded.value();
+    const ts::World& world = *loaded;
     const bool valid = ts::validate(world).ok();
     std::printf(
         "  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
@@ -63,11 +92,179 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
     return valid;
 }
 
+// The sheets of the "GFX" folder, in name order; false on failure.
+bool pack_gfx(const ta::GameDirectory& directory, const std::filesystem::path& png) {
+    namespace fs = std::filesystem;
+    namespace hc = halvkit::core;
+    const auto folder = directory.resolve("GFX");
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    if (!folder || !palette_path) {
+        std::fprintf(stderr, "tavrolan-stage: GFX or TOOLGFX/STADTFLD.COL not found in the installation\n");
+        return false;
+    }
+    auto palette = ta::Palette::load(*palette_path);
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return false;
+    }
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(*folder, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (entry.is_regular_file() && extension == ".bsh") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<ta::SpriteSheet> sheets;
+    for (const fs::path& file : files) {
+        auto sheet = ta::SpriteSheet::load(file);
+        if (!sheet.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", sheet.error().message.c_str());
+            return false;
+        }
+        sheets.push_back(std::move(sheet).value());
+    }
+    std::vector<const ta::SpriteSheet*> list;
+    for (const ta::SpriteSheet& sheet : sheets) list.push_back(&sheet);
+    constexpr unsigned kPageSize = 2048;
+    auto atlas = tavro::render::SpriteAtlas::build(list, palette.value(), kPageSize);
+    if (!atlas.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: atlas: %s\n", atlas.error().message.c_str());
+        return false;
+    }
+    const tavro::render::SpriteAtlas& packed = atlas.value();
+    std::printf("atlas: %zu sprites in %zu page(s) of %u px\n", packed.rects.size(), packed.pages.size(),
+                kPageSize);
+    if (png.empty() || packed.pages.empty()) return true;
+    const tavro::render::RgbaImage& page = packed.pages[0];
+    auto written = hc::write_png_rgba(png, static_cast<std::uint32_t>(page.width),
+                                      static_cast<std::uint32_t>(page.height), page.pixels);
+    if (!written.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
+        return false;
+    }
+    std::printf("  page 0 written to %s\n", hc::path_to_utf8(png).c_str());
+    return true;
+}
+
+// The savegames that Game.dat names, each loaded as a World.
+bool show_slots(const ta::GameDirectory& directory, const ta::BuildingTable& buildings) {
+    const auto path = directory.resolve("Game.dat");
+    if (!path) {
+        std::fprintf(stderr, "tavrolan-stage: Game.dat not found in the installation\n");
+        return false;
+    }
+    auto bytes = halvkit::core::read_file(*path);
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", bytes.error().message.c_str());
+        return false;
+    }
+    const std::string text(bytes.value().begin(), bytes.value().end());
+    bool all = true;
+    for (const ta::SavegameSlot& slot : ta::parse_savegame_slots(text)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "slot %2u", slot.number);
+        const std::string label =
+            number + std::string(" \"") + halvkit::core::cp1252_to_utf8(slot.name) + "\"";
+        all = show(directory, buildings, label.c_str(), slot.file.c_str()) && all;
+    }
+    return all;
+}
+
+std::string clock_text(std::uint64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3600000,
+                  ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+// A game of the stage: its World and the Simulation over it.
+struct Running {
+    std::unique_ptr<ts::World> world;
+    std::unique_ptr<ts::Simulation> simulation;
+    std::uint64_t ticks = 0;
+
+    Running(const ts::World& start, const ta::BuildingTable& buildings, const ta::FigureTable& figures)
+        : world(std::make_unique<ts::World>(start)),
+          simulation(std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{})) {}
+
+    void frame(std::uint32_t real_ms) {
+        const std::uint64_t before = simulation->clock_ms;
+        simulation->advance(real_ms, {});
+        ticks += (simulation->clock_ms - before) / ts::Simulation::kTickMs;
+    }
+};
+
+// Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
+// twins; halfway through, a copy of the first is saved and reloaded and runs
+// on beside them. True when all three agree at the end.
+bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    constexpr std::uint64_t kMinute = 60000;
+    constexpr std::uint32_t kFrameMs = 100;
+    constexpr std::uint32_t kSpeed = 8;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
+        return false;
+    }
+    if (!directory.resolve(name)) {
+        std::printf("No %s to run.\n", name);
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    std::unique_ptr<Running> reloaded;
+    std::uint64_t reloaded_at = 0;
+    const std::uint64_t begin = first.simulation->clock_ms;
+    for (Running* game : {&first, &second}) {
+        game->simulation->set_speed(kSpeed);
+    }
+    std::printf("Running %s for one game minute at speed %u in frames of %u ms:\n", name, kSpeed, kFrameMs);
+    while (first.simulation->clock_ms - begin < kMinute) {
+        first.frame(kFrameMs);
+        second.frame(kFrameMs);
+        if (reloaded) {
+            reloaded->frame(kFrameMs);
+        } else if (first.simulation->clock_ms - begin >= kMinute / 2) {
+            halvkit::core::ByteWriter state;
+            first.simulation->save_state(state);
+            ts::World copy = *first.world;
+            copy.simulation_state = std::move(state.bytes);
+            reloaded = std::make_unique<Running>(copy, buildings, figures.value());
+            reloaded_at = reloaded->simulation->clock_ms;
+            if (reloaded->simulation->state_damaged != 0) {
+                std::fprintf(stderr, "tavrolan-stage: the saved running state could not be read again\n");
+                return false;
+            }
+        }
+    }
+    const std::uint64_t hash = first.simulation->state_hash();
+    const auto line = [&](const char* label, const Running& game, const std::string& note) {
+        std::printf("  %-9s clock %s, %" PRIu64 " ticks%s, hash %016" PRIx64 "\n", label,
+                    clock_text(game.simulation->clock_ms).c_str(), game.ticks, note.c_str(),
+                    game.simulation->state_hash());
+    };
+    line("twin 1", first, "");
+    line("twin 2", second, "");
+    line("reloaded", *reloaded, " since " + clock_text(reloaded_at));
+    const bool agree = second.simulation->state_hash() == hash &&
+                       reloaded->simulation->state_hash() == hash &&
+                       second.simulation->clock_ms == first.simulation->clock_ms &&
+                       reloaded->simulation->clock_ms == first.simulation->clock_ms;
+    std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
+    return agree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return fail("usage: tavrolan-stage INSTALLATION");
+    if (argc < 2 || argc > 4) {
+        return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
     if (!directory.ok()) {
@@ -79,6 +276,18 @@ int main(int argc, char** argv) {
     }
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
     const bool scenario = show(directory.value(), buildings.value(), "scenario", "Szenes/Sample.szs");
-    const bool savegame = show(directory.value(), buildings.value(), "savegame", "Savegame/game00.gam");
-    return scenario && savegame ? 0 : 1;
+    const bool savegames = show_slots(directory.value(), buildings.value());
+    const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool packed = pack_gfx(directory.value(), argc >= 3 ? std::filesystem::path(argv[2]) : "");
+    bool text = true;
+    if (argc == 4) {
+        auto written = write_text_sample(directory.value(), argv[3]);
+        text = written.ok();
+        if (text) {
+            std::printf("Text sample (the installation's fonts in the 16 text colours): %s\n", argv[3]);
+        } else {
+            std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
+        }
+    }
+    return scenario && savegames && ran && packed && text ? 0 : 1;
 }

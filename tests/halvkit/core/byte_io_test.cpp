@@ -34,6 +34,23 @@ TEST(ByteWriter, LittleEndianValuesAndStrings) {
     EXPECT_EQ(w.bytes, (Bytes{0, 0, 0, 0}));
 }
 
+TEST(ByteWriter, PatchesAWrittenU32InPlace) {
+    hc::ByteWriter w;
+    w.u8(0xEE);
+    const std::size_t at = w.bytes.size();
+    w.u32(0);
+    w.u16(0x0102);
+    w.patch_u32(at, 0xA1B2C3D4);
+    EXPECT_EQ(w.bytes, (Bytes{0xEE, 0xD4, 0xC3, 0xB2, 0xA1, 0x02, 0x01}));
+
+    // Positions without four bytes behind them are left alone.
+    const Bytes before = w.bytes;
+    w.patch_u32(4, 0xFFFFFFFF);
+    w.patch_u32(7, 0xFFFFFFFF);
+    w.patch_u32(std::numeric_limits<std::size_t>::max(), 0xFFFFFFFF);
+    EXPECT_EQ(w.bytes, before);
+}
+
 TEST(ByteWriter, PutsIntoARecordMadeAtItsSize) {
     hc::ByteWriter w(12);
     w.put_u16(0, 0x0102);

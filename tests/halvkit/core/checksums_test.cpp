@@ -41,6 +41,37 @@ TEST(Crc32, PublishedCheckValues) {
     EXPECT_EQ(hc::crc32(bytes_of("a")), 0xE8B7BE43u);
 }
 
+// Both methods on every length from 0 to 256 (the folding's lane and block
+// edges and its table tail), at every alignment within 16 bytes, and on a
+// few long inputs, against zlib.
+TEST(Crc32, BothMethodsAgreeWithZlib) {
+    std::mt19937_64 rng(32);
+    const auto data = random_bytes(rng, (1u << 20) + 64);
+    const auto zlib_crc = [](std::span<const std::uint8_t> bytes) {
+        return static_cast<std::uint32_t>(::crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    };
+    // The table first: a machine that cannot fold skips only the rest.
+    for (const auto method : {hc::detail::Crc32Method::table, hc::detail::Crc32Method::folding}) {
+        const bool folding = method == hc::detail::Crc32Method::folding;
+        SCOPED_TRACE(folding ? "folding" : "table");
+        if (folding && !hc::detail::crc32_folding_available()) {
+            GTEST_SKIP() << "this processor has no carry-less multiply; the table method was checked";
+        }
+        for (std::size_t length = 0; length <= 256; ++length) {
+            for (std::size_t offset = 0; offset < 16; ++offset) {
+                const auto bytes = std::span<const std::uint8_t>(data).subspan(offset, length);
+                ASSERT_EQ(hc::detail::crc32_by(method, bytes), zlib_crc(bytes))
+                    << "length " << length << ", offset " << offset;
+            }
+        }
+        for (const std::size_t length : {std::size_t{4095}, std::size_t{65536 + 17}, data.size() - 3}) {
+            const auto bytes = std::span<const std::uint8_t>(data).subspan(3, length);
+            EXPECT_EQ(hc::detail::crc32_by(method, bytes), zlib_crc(bytes)) << "length " << length;
+        }
+        EXPECT_EQ(hc::detail::crc32_by(method, bytes_of("123456789")), 0xCBF43926u);
+    }
+}
+
 TEST(Xxh64, PublishedValues) {
     EXPECT_EQ(hc::xxh64({}, 0), 0xEF46DB3751D8E999ull);
     EXPECT_EQ(hc::xxh64(bytes_of("a"), 0), 0xD24EC4F1A98C6E5Bull);

@@ -11,6 +11,7 @@
 
 #include "halvkit/core/files.h"
 #include "halvkit/core/zlib_stream.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
 
 namespace hc = halvkit::core;
@@ -18,163 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-
-void put32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-// A chunk with its length and a CRC from zlib (not the kit's).
-Bytes chunk(std::string_view type, const Bytes& data) {
-    Bytes out;
-    put32(out, static_cast<std::uint32_t>(data.size()));
-    Bytes body(type.begin(), type.end());
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, static_cast<std::uint32_t>(::crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    return out;
-}
-
-Bytes file_of(const std::vector<Bytes>& chunks) {
-    Bytes out(std::begin(kSignature), std::end(kSignature));
-    for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
-    return out;
-}
-
-Bytes ihdr(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour_type,
-           std::uint8_t interlace = 0, std::uint8_t compression = 0, std::uint8_t filter = 0) {
-    Bytes d;
-    put32(d, w);
-    put32(d, h);
-    d.insert(d.end(), {depth, colour_type, compression, filter, interlace});
-    return chunk("IHDR", d);
-}
-
-Bytes deflated(const Bytes& raw) {
-    uLongf length = compressBound(raw.size());
-    Bytes out(length);
-    EXPECT_EQ(compress2(out.data(), &length, raw.data(), raw.size(), 9), Z_OK);
-    out.resize(length);
-    return out;
-}
-
-unsigned channels_of(std::uint8_t colour_type) {
-    switch (colour_type) {
-        case 2:
-            return 3;
-        case 4:
-            return 2;
-        case 6:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
-// Unfiltered image data: packed rows of samples, as the PNG standard lays them out.
-struct Raw {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint8_t depth = 8;
-    std::uint8_t colour_type = 6;
-    Bytes rows;
-
-    std::size_t row_bytes() const { return (std::size_t{width} * channels_of(colour_type) * depth + 7) / 8; }
-    std::size_t unit() const { return std::max<std::size_t>(1, channels_of(colour_type) * depth / 8); }
-
-    void set(std::uint32_t y, std::size_t index, std::uint32_t value) {
-        std::uint8_t* row = rows.data() + y * row_bytes();
-        if (depth == 16) {
-            row[2 * index] = static_cast<std::uint8_t>(value >> 8);
-            row[2 * index + 1] = static_cast<std::uint8_t>(value);
-        } else if (depth == 8) {
-            row[index] = static_cast<std::uint8_t>(value);
-        } else {
-            const std::size_t bit = index * depth;
-            const unsigned shift = 8 - depth - bit % 8;
-            const unsigned mask = ((1u << depth) - 1) << shift;
-            row[bit / 8] = static_cast<std::uint8_t>((row[bit / 8] & ~mask) | (value << shift));
-        }
-    }
-};
-
-Raw blank(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour_type) {
-    Raw raw{w, h, depth, colour_type, {}};
-    raw.rows.assign(raw.row_bytes() * h, 0);
-    return raw;
-}
-
-std::uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
-}
-
-// The rows with a filter byte each; filter_of(y) picks each row's filter.
-template <typename FilterOf>
-Bytes filtered(const Raw& raw, FilterOf filter_of) {
-    const std::size_t n = raw.row_bytes();
-    const std::size_t unit = raw.unit();
-    const Bytes zeros(n);
-    Bytes out;
-    for (std::uint32_t y = 0; y < raw.height; ++y) {
-        const std::uint8_t* row = raw.rows.data() + y * n;
-        const std::uint8_t* up = y == 0 ? zeros.data() : row - n;
-        const int filter = filter_of(y);
-        out.push_back(static_cast<std::uint8_t>(filter));
-        for (std::size_t i = 0; i < n; ++i) {
-            const int a = i >= unit ? row[i - unit] : 0;
-            const int b = up[i];
-            const int c = i >= unit ? up[i - unit] : 0;
-            int predicted = 0;
-            switch (filter) {
-                case 1:
-                    predicted = a;
-                    break;
-                case 2:
-                    predicted = b;
-                    break;
-                case 3:
-                    predicted = (a + b) / 2;
-                    break;
-                case 4:
-                    predicted = paeth(a, b, c);
-                    break;
-                default:
-                    break;
-            }
-            out.push_back(static_cast<std::uint8_t>(row[i] - predicted));
-        }
-    }
-    return out;
-}
-
-struct Options {
-    int filter = 0;  // 0 to 4, or -1 for all five in turn
-    int idat_parts = 1;
-    Bytes plte;
-    std::optional<Bytes> trns;
-};
-
-// A PNG file written by the test itself.
-Bytes make_png(const Raw& raw, const Options& options = {}) {
-    const Bytes packed = deflated(filtered(
-        raw, [&](std::uint32_t y) { return options.filter < 0 ? static_cast<int>(y % 5) : options.filter; }));
-    std::vector<Bytes> chunks{ihdr(raw.width, raw.height, raw.depth, raw.colour_type)};
-    if (!options.plte.empty()) chunks.push_back(chunk("PLTE", options.plte));
-    if (options.trns) chunks.push_back(chunk("tRNS", *options.trns));
-    const std::size_t part = packed.size() / static_cast<std::size_t>(options.idat_parts) + 1;
-    for (std::size_t at = 0; at < packed.size(); at += part) {
-        const std::size_t end = std::min(packed.size(), at + part);
-        chunks.push_back(chunk("IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(at),
-                                             packed.begin() + static_cast<std::ptrdiff_t>(end))));
-    }
-    chunks.push_back(chunk("IEND", {}));
-    return file_of(chunks);
-}
+using namespace tavro_test::png;
 
 // libpng, the oracle: reads any PNG to 8-bit RGBA by expanding palettes,
 // low depths and tRNS, keeping the high byte of 16-bit samples.
@@ -436,6 +281,89 @@ INSTANTIATE_TEST_SUITE_P(EveryColourTypeAndDepth, PngKinds,
                              return "type" + std::to_string(info.param.colour_type) + "_depth" +
                                     std::to_string(info.param.depth);
                          });
+
+// Images of many rows and wide ones go through the decoder a batch of rows
+// at a time; the edges between batches and between data chunks fall in the
+// middle of rows. Smooth content with noise, as photographs have.
+TEST(Png, LargeImagesDecodeLikeLibpngAcrossBatches) {
+    const Kind kinds[] = {{6, 8}, {6, 16}, {2, 8}, {2, 16}, {0, 8}, {4, 8}, {3, 8}, {0, 2}};
+    for (const Kind kind : kinds) {
+        for (const auto& [width, height] : {std::pair{701u, 300u}, std::pair{9000u, 12u}}) {
+            SCOPED_TRACE(testing::Message() << "type " << int{kind.colour_type} << " depth "
+                                            << int{kind.depth} << " width " << width);
+            std::mt19937 rng(width + kind.colour_type);
+            Raw raw = blank(width, height, kind.depth, kind.colour_type);
+            const std::size_t samples = std::size_t{width} * channels_of(kind.colour_type);
+            const std::uint32_t top =
+                kind.colour_type == 3 ? 256 : (kind.depth == 16 ? 0x10000 : 1u << kind.depth);
+            for (std::uint32_t y = 0; y < raw.height; ++y) {
+                for (std::size_t i = 0; i < samples; ++i) {
+                    raw.set(y, i,
+                            static_cast<std::uint32_t>((i * 7 + y * 13) * top / 4096 + rng() % 9) % top);
+                }
+            }
+            Options options{-1, 7, {}, {}, {4, 3, 4, 1, 3, 2, 4, 0}, 1};
+            if (kind.colour_type == 3) {
+                for (int i = 0; i < 256 * 3; ++i) options.plte.push_back(static_cast<std::uint8_t>(rng()));
+            }
+            const Bytes file = make_png(raw, options);
+            Decoded expected;
+            ASSERT_TRUE(libpng_decode(file, expected));
+            EXPECT_EQ(decoded(file).pixels, expected.pixels);
+        }
+    }
+}
+
+// Which failure is reported does not depend on where in the image each lies:
+// damaged data outranks a bad filter, which outranks a bad palette index.
+TEST(Png, FailuresRankTheSameWhereverTheyLie) {
+    // Tall enough for several batches of rows.
+    Raw raw = blank(3000, 200, 8, 3);
+    const Bytes plte(6, 0);  // two colours
+    const auto with_filters = [&](const Raw& r, int bad_row) {
+        return filtered(r, [&](std::uint32_t y) { return static_cast<int>(y) == bad_row ? 7 : 0; });
+    };
+    const auto file = [&](const Bytes& data) {
+        return file_of({ihdr(raw.width, raw.height, 8, 3), chunk("PLTE", plte), chunk("IDAT", deflated(data)),
+                        chunk("IEND", {})});
+    };
+    Raw bad_index_first = raw;
+    bad_index_first.set(0, 5, 2);
+
+    Bytes filter_first_then_short = with_filters(raw, 0);
+    filter_first_then_short.pop_back();
+    Bytes index_first_then_filter = with_filters(bad_index_first, 199);
+    Bytes filter_only = with_filters(raw, 3);
+    Raw bad_index_last = raw;
+    bad_index_last.set(199, 5, 2);
+    Bytes filter_first_then_index = with_filters(bad_index_last, 3);
+
+    const struct {
+        const char* what;
+        Bytes data;
+        std::string message;
+    } cases[] = {
+        {"bad filter first, data short", filter_first_then_short, "PNG: the pixel data is damaged"},
+        {"bad index first, bad filter last", index_first_then_filter, "PNG: unknown row filter"},
+        {"bad filter, then bad index", filter_first_then_index, "PNG: unknown row filter"},
+        {"bad filter only", filter_only, "PNG: unknown row filter"},
+        {"bad index only", with_filters(bad_index_last, -1),
+         "PNG: a pixel names a colour beyond the palette"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = hc::decode_png(file(c.data));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, c.message);
+    }
+    // A bad filter with bytes behind the stream: the trailing bytes count first.
+    Bytes trailing = deflated(filter_only);
+    trailing.push_back(0);
+    auto r = hc::decode_png(file_of({ihdr(raw.width, raw.height, 8, 3), chunk("PLTE", plte),
+                                     chunk("IDAT", trailing), chunk("IEND", {})}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "PNG: the pixel data is damaged");
+}
 
 TEST(Png, LowGreyDepthsScaleToFullRange) {
     Raw one = blank(8, 1, 1, 0);

@@ -1,0 +1,279 @@
+#include "assets/gadget_layout.h"
+
+#include <algorithm>
+#include <span>
+
+#include "assets/cod.h"
+#include "assets/game_directory.h"
+#include "halvkit/core/files.h"
+
+namespace tavro::assets {
+
+namespace hc = halvkit::core;
+
+namespace {
+
+constexpr std::string_view kFolder = "GADDATA/";
+
+// clang-format off
+constexpr std::array<CodPredefinedSymbol, 13> kPredefined = {{
+    {"GADGET", 1}, {"MAXGADGET", 300},
+    {"GAD_UNUSED", 0}, {"GAD_NIX", 1}, {"GAD_GFX", 2}, {"GAD_GFXRAST", 3}, {"GAD_GFXFILL", 4},
+    {"GAD_TEXTL", 5}, {"GAD_TEXTZ", 6}, {"GAD_TEXTR", 7}, {"GAD_FILL", 8}, {"GAD_BALKEN", 9},
+    {"GAD_TEXTFL", 10},
+}};
+// clang-format on
+
+void warn(std::vector<std::string>& warnings, std::string text) {
+    if (warnings.size() < kMaxLayoutWarnings) warnings.push_back(std::move(text));
+}
+
+char folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The file named by an include line: after blanks and tabs the word include in
+// any case, then two double quotes somewhere on the line.
+std::optional<std::string_view> include_name(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    const std::string_view rest = line.substr(start);
+    constexpr std::string_view kWord = "include";
+    if (rest.size() < kWord.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kWord.size(); ++i) {
+        if (folded(rest[i]) != kWord[i]) return std::nullopt;
+    }
+    const std::size_t open = rest.find('"', kWord.size());
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::size_t close = rest.find('"', open + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return rest.substr(open + 1, close - open - 1);
+}
+
+// One expansion of a main text and everything it includes.
+class Expander {
+public:
+    Expander(const IncludeFetch& fetch, std::vector<std::string>& warnings)
+        : fetch_(fetch), warnings_(warnings) {}
+
+    std::string expand(std::string_view text, int depth) {
+        std::string out;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t end = text.find('\n', pos);
+            const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+            const std::string_view line = text.substr(pos, next - pos);
+            pos = next;
+            if (depth > 0) {
+                read_ += line.size();
+                if (read_ > kMaxIncludedText) {
+                    exhausted_ = true;
+                    return out;
+                }
+            }
+            const auto name = include_name(line);
+            if (!name) {
+                out.append(line);
+                continue;
+            }
+            if (++include_lines_ > kMaxIncludeLines) {
+                too_large(*name);
+                return out;
+            }
+            const std::optional<std::string>& fetched = fetch(*name);
+            if (!fetched) {
+                warn(warnings_, "include not found: " + std::string(*name));
+                continue;
+            }
+            if (depth >= kMaxIncludeDepth) {
+                warn(warnings_, "includes nested too deeply: " + std::string(*name));
+                continue;
+            }
+            out += expand(*fetched, depth + 1);
+            out.push_back('\n');
+            if (exhausted_ || out.size() > kMaxIncludeLevelText) {
+                too_large(*name);
+                return out;
+            }
+        }
+        return out;
+    }
+
+private:
+    // Each name is fetched once; the map keeps its texts in place while
+    // deeper levels add to it.
+    const std::optional<std::string>& fetch(std::string_view name) {
+        auto found = cache_.find(name);
+        if (found == cache_.end()) {
+            std::optional<std::string> text;
+            if (fetch_) text = fetch_(name);
+            found = cache_.emplace(std::string(name), std::move(text)).first;
+        }
+        return found->second;
+    }
+
+    void too_large(std::string_view name) {
+        exhausted_ = true;
+        warn(warnings_, "includes too large, the rest is left out: " + std::string(name));
+    }
+
+    const IncludeFetch& fetch_;
+    std::vector<std::string>& warnings_;
+    std::map<std::string, std::optional<std::string>, std::less<>> cache_;
+    std::size_t include_lines_ = 0;
+    std::size_t read_ = 0;
+    bool exhausted_ = false;
+};
+
+std::int16_t clamp16(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+}
+
+Gadget read_gadget(std::int32_t number, const cod::Object& record, std::vector<std::string>& warnings) {
+    const auto value = [&](std::string_view key, std::uint64_t index = 0) {
+        return record.integer(key, index, 0);
+    };
+    const auto flag = [&](std::string_view key) { return (value(key) & 1) != 0; };
+    const auto pair16 = [&](std::string_view key) {
+        return std::array<std::int16_t, 2>{clamp16(value(key, 0)), clamp16(value(key, 1))};
+    };
+    Gadget g;
+    g.id = value("Id");
+    const std::int32_t kind = value("Kind");
+    if (kind >= 0 && kind < static_cast<std::int32_t>(kGadgetKindNames.size())) {
+        g.kind = static_cast<std::uint8_t>(kind);
+    } else {
+        warn(warnings, "gadget " + std::to_string(number) + ": unknown kind " + std::to_string(kind));
+    }
+    g.base = value("Basenr");
+    g.colour = {value("Color", 0), value("Color", 1)};
+    g.row_flag = flag("Reiheflg");
+    g.flip_flag = flag("Flipflg");
+    g.no_select = flag("Noselflg");
+    g.select_move = flag("Selmoveflg");
+    g.menu_flag = flag("Menuflg");
+    g.base_flag = flag("Baseflg");
+    g.base_when_selected = flag("Baseselflg");
+    g.clip_flag = flag("Clipflg");
+    g.no_draw = flag("Nodrawflg");
+    g.raster_flag = flag("Rasterflg");
+    g.alpha_flag = flag("Alphaflg");
+    g.slider_horizontal = flag("Slidhorflg");
+    g.slider_vertical = flag("Slidverflg");
+    g.slider = flag("Sliderflg") || g.slider_horizontal || g.slider_vertical;
+    g.slider_offset = pair16("Slidoffs");
+    g.slider_size = pair16("Slidsize");
+    g.position_offset = pair16("Posoffs");
+    g.press_step = value("Pressoff");
+    g.position = {value("Pos", 0), value("Pos", 1)};
+    g.size = {value("Size", 0), value("Size", 1)};
+    g.block = value("Blocknr");
+    g.graphic = value("Gfxnr");
+    if (g.slider) {
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            if (g.slider_size[axis] == 0) g.slider_size[axis] = clamp16(g.size[axis]);
+        }
+    }
+    return g;
+}
+
+// Names that stay inside the layout folder: no absolute path, no drive, no
+// step up, no control bytes.
+bool plain_name(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size()) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            if (c < 0x20 || c == 0x7F || c == ':') return false;
+            if (c != '/' && c != '\\') continue;
+        }
+        if (name.substr(start, i - start) == "..") return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> resolve_in_folder(const GameDirectory& directory,
+                                                       std::string_view name) {
+    if (!plain_name(name)) return std::nullopt;
+    std::string relative(kFolder);
+    relative.append(name);
+    return directory.resolve(relative);
+}
+
+}  // namespace
+
+const Gadget* GadgetLayout::find(int id) const {
+    const auto index = index_of(id);
+    return index ? &gadgets[*index] : nullptr;
+}
+
+std::optional<std::size_t> GadgetLayout::index_of(int id) const {
+    for (std::size_t i = 0; i < gadgets.size(); ++i) {
+        if (gadgets[i].id == id && gadgets[i].kind != 0) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> GadgetLayout::constant(std::string_view name) const {
+    const auto found = constants.find(name);
+    if (found == constants.end()) return std::nullopt;
+    return found->second;
+}
+
+GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
+    GadgetLayout layout;
+    const std::string expanded = Expander(fetch, layout.warnings).expand(text, 0);
+
+    cod::ParseOptions options;
+    options.min_values = 2;
+    const cod::Document document = cod::parse(expanded, kPredefined, options);
+    for (const cod::Diagnostic& d : document.diagnostics) {
+        warn(layout.warnings, "line " + std::to_string(d.line) + ": " + d.message);
+    }
+
+    // A symbol that a statement of the file wrote has a count; the predefined
+    // ones and those only referred to have none.
+    for (const auto& [name, symbol] : document.symbols.map) {
+        if (symbol.defined && symbol.count > 0 && symbol.slots[0].type == 1) {
+            layout.constants.emplace(name, symbol.slots[0].integer);
+        }
+    }
+
+    const auto* records = document.root.records("GADGET");
+    const auto highest = document.highest_numbers.find("GADGET");
+    if (records == nullptr || highest == document.highest_numbers.end() || highest->second < 0) return layout;
+    std::int32_t last = highest->second;
+    if (static_cast<std::size_t>(last) >= kMaxGadgets) {
+        warn(layout.warnings, "gadget " + std::to_string(last) + ": more than " +
+                                  std::to_string(kMaxGadgets) + " gadgets, the rest is left out");
+        last = static_cast<std::int32_t>(kMaxGadgets - 1);
+    }
+    layout.gadgets.resize(static_cast<std::size_t>(last) + 1);
+    for (const auto& [number, record] : *records) {
+        if (number < 0 || number > last) continue;
+        layout.gadgets[static_cast<std::size_t>(number)] = read_gadget(number, record, layout.warnings);
+    }
+    return layout;
+}
+
+hc::Result<GadgetLayout> load_gad(const GameDirectory& directory, std::string_view name) {
+    const auto path = resolve_in_folder(directory, name);
+    if (!path) {
+        return hc::Error{hc::ErrorKind::not_found, std::string(kFolder) + std::string(name) + " not found"};
+    }
+    HALVKIT_TRY(const std::vector<std::uint8_t> bytes, hc::read_file(*path));
+    // An expansion never reads further into an included file than this.
+    const IncludeFetch fetch = [&directory](std::string_view include) -> std::optional<std::string> {
+        const auto found = resolve_in_folder(directory, include);
+        if (!found) return std::nullopt;
+        auto head = hc::read_file_head(*found, kMaxIncludedText + 1);
+        if (!head.ok()) return std::nullopt;
+        const std::vector<std::uint8_t>& b = head.value().bytes;
+        return std::string(b.begin(), b.end());
+    };
+    return parse_gad(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fetch);
+}
+
+}  // namespace tavro::assets

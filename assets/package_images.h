@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tavro::assets {
+
+// A package's PNG sprite sheet: a grid of equal sprites, placed at sprite
+// numbers from `first` on (40000 and up, in the buildings sheet's numbering).
+struct PackageImage {
+    std::string id;  // "<package>:<name>"
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    std::uint32_t width = 0;  // sprite size at zoom level 0
+    std::uint32_t height = 0;
+    std::array<std::filesystem::path, 3> files;  // per zoom level; empty where the package gives none
+};
+
+// The sprite size at a zoom level: the level-0 size divided by 2^zoom, rounded up.
+std::uint32_t package_sprite_width(const PackageImage& image, std::size_t zoom);
+std::uint32_t package_sprite_height(const PackageImage& image, std::size_t zoom);
+
+// A banner's flag drawn from a package image.
+struct PackageFlag {
+    std::string banner;  // the banner id it replaces
+    PackageImage image;
+    bool tint = false;  // a grey template to be tinted with the banner's colour
+};
+
+// The first flag for exactly that banner id, or null.
+const PackageFlag* find_package_flag(std::span<const PackageFlag> flags, std::string_view banner);
+
+// Sprites `sprite` … `sprite` + `count` − 1 are drawn as `target` … `target` + `count` − 1.
+struct SpriteRedirect {
+    std::uint32_t sprite = 0;
+    std::uint32_t count = 0;
+    std::uint32_t target = 0;
+    friend bool operator==(const SpriteRedirect&, const SpriteRedirect&) = default;
+};
+
+}  // namespace tavro::assets

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tavro::assets {
+struct BuildingTable;
+}
+
+namespace tavro::sim {
+
+struct World;
+struct Rules;
+struct ConstructionEvent;
+
+// A fire or plague that started, ended or burned a building down.
+struct DisasterEvent {
+    enum class Kind : std::uint8_t { started = 0, ended = 1, burned_down = 2 };
+
+    Kind kind = Kind::started;
+    std::uint8_t disaster = 0;  // Disaster::Kind
+    std::uint16_t island = 0;
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    std::uint8_t city = 255;    // the city byte of the tile
+    std::uint8_t player = 255;  // that city's owner
+    std::uint8_t spread = 0;    // started: 1 when it came from a neighbour
+
+    friend bool operator==(const DisasterEvent&, const DisasterEvent&) = default;
+};
+
+// A robber the city-events step asks for, coming out of the house at x, y.
+struct RobberSpawn {
+    std::uint16_t island = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint8_t city = 0;
+
+    friend bool operator==(const RobberSpawn&, const RobberSpawn&) = default;
+};
+
+// Recomputes every city's count of running disasters (after loading).
+void recount_disasters(World& world);
+
+// The city-events step: once a minute per city, the rolls for plague, robber and fire.
+void advance_city_events(World& world, const assets::BuildingTable& buildings, const Rules& rules,
+                         std::vector<DisasterEvent>* events, std::vector<RobberSpawn>* robbers);
+
+// The disasters step: running fires and plagues age, spread and end.
+void advance_disasters(World& world, const assets::BuildingTable& buildings, const Rules& rules,
+                       std::vector<DisasterEvent>* events, std::vector<ConstructionEvent>* constructions);
+
+}  // namespace tavro::sim

@@ -1,0 +1,257 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "halvkit/core/byte_io.h"
+#include "halvkit/core/result.h"
+#include "sim/ai/computer_players.h"
+#include "sim/city_economy.h"
+#include "sim/combat.h"
+#include "sim/construction.h"
+#include "sim/disasters.h"
+#include "sim/drought.h"
+#include "sim/event_buffer.h"
+#include "sim/fleet.h"
+#include "sim/game_event.h"
+#include "sim/house_services.h"
+#include "sim/logistics.h"
+#include "sim/military.h"
+#include "sim/production_cycle.h"
+#include "sim/rules.h"
+#include "sim/save/section_stream.h"
+#include "sim/script_host.h"
+#include "sim/tick_events.h"
+#include "sim/volcano.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+struct FigureTable;
+}  // namespace tavro::assets
+
+namespace tavro::sim {
+
+struct World;
+
+// The running game over one World: its clock, the rules in force, the event
+// buffers and the parts that act over time. Game time advances in ticks of
+// 50 ms; each tick applies the orders due and runs 17 steps in a fixed order.
+// Randomness comes only from the World's streams, so two Simulations over
+// equal Worlds given the same orders at the same ticks stay equal.
+//
+// The parts hold references to this object's members, so it is neither
+// copied nor moved.
+class Simulation {
+public:
+    // Selects the constructor that builds the parts only.
+    struct Parts {};
+
+    using Step = void (Simulation::*)();
+    struct StepEntry {
+        std::string_view name;
+        Step run;
+    };
+    static constexpr std::size_t kStepCount = 17;
+
+    static constexpr std::uint32_t kTickMs = 50;
+    static constexpr std::uint16_t kStateVersion = 7;
+    // The most names of one list a saved state keeps, and their longest length.
+    static constexpr std::size_t kMaxNames = 4096;
+    static constexpr std::size_t kMaxNameBytes = 255;
+    // The scripts receive at most this many events of one kind per tick.
+    static constexpr std::size_t kScriptEventLimit = 4096;
+
+    // Builds the parts only: derived state is not brought up to date and the
+    // running state the World carries is not read.
+    Simulation(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
+               Rules rules, Parts);
+    // Builds the parts, brings derived state up to date and restores the
+    // running state the World carries; a state that cannot be read sets
+    // `state_damaged` and the game goes on from the World alone.
+    Simulation(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
+               Rules rules);
+
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    // --- running -------------------------------------------------------------
+
+    // The smaller of `value` and the rules' highest speed; 0 stops the game.
+    void set_speed(std::uint32_t value);
+    // Runs the ticks owed for `real_ms` of real time, at most 32, asking
+    // `may_continue` (may be empty) before each.
+    void advance(std::uint32_t real_ms, const std::function<bool()>& may_continue);
+    void tick();
+    // One tick; the first steps, one per accumulator, add their wall-clock
+    // nanoseconds to it.
+    void tick_timed(std::span<std::uint64_t> accumulators);
+    void set_tick_observer(std::function<void(const World&)> observer);
+    // More than one person who has not left plays.
+    bool multiplayer() const;
+
+    // Adds one tick to the counter; true, and the period taken off, when the
+    // period is reached.
+    static bool elapsed(std::uint32_t& counter, std::uint32_t period);
+    static std::span<const StepEntry> tick_steps();
+    static std::span<const std::string_view> tick_step_names();
+
+    // --- orders --------------------------------------------------------------
+
+    // Executes the orders due at the current tick.
+    void apply_commands();
+    // Tells the parts what the construction events from index `first` on changed.
+    void handle(const std::vector<ConstructionEvent>& events, std::uint64_t first);
+
+    // --- events --------------------------------------------------------------
+
+    // Bounds every event buffer of the Simulation.
+    void trim_events();
+    // The ship events so far, the Fleet's latest included; the buffer is taken.
+    std::vector<ShipEvent> take_ship_events();
+
+    // --- players -------------------------------------------------------------
+
+    // The players' check: missions, victory and defeat (every 5000 ms).
+    void players_tick();
+
+    // --- the saved running state ---------------------------------------------
+
+    void save_state(halvkit::core::ByteWriter& out) const;
+    // Restores a saved state into a freshly made Simulation. A failure while
+    // the parts load leaves those already loaded changed.
+    halvkit::core::Result<halvkit::core::Ok> restore_state(const std::vector<std::uint8_t>& bytes);
+    // The states of versions 1 to 6; the reader stands behind the version.
+    halvkit::core::Result<halvkit::core::Ok> restore_legacy_state(halvkit::core::ByteReader& in,
+                                                                  std::uint16_t version);
+    // Whether the running state the World carries can be restored (Ok when it
+    // carries none). The World is left as it was.
+    static halvkit::core::Result<halvkit::core::Ok> state_readable(World& world,
+                                                                   const assets::BuildingTable& buildings,
+                                                                   const assets::FigureTable& figures);
+    // XXH64 of the game's section stream, as peers compare it; the buffer and
+    // the map's block hashes are kept for the next call.
+    std::uint64_t state_hash() const;
+    // The same without anything kept.
+    std::uint64_t state_hash_anew() const;
+    // The names of the game's language, taken only while both lists are empty
+    // (a restored game keeps its own).
+    void offer_names(std::vector<std::string> city_names, std::vector<std::string> ship_names);
+
+    // --- the steps, in their order -------------------------------------------
+
+    void diplomacy_step();
+    void growth_step();
+    void production_step();
+    void cities_step();
+    void city_events_step();
+    void houses_step();
+    void upkeep_step();
+    void disasters_step();
+    void islands_step();
+    void volcanoes_step();
+    void computers_step();
+    void blueprints_step();
+    void combat_step();
+    void ships_step();
+    void soldiers_step();
+    void logistics_step();
+    void statistics_step();
+
+    // A castle's or shipyard's supply request: false when the island, the
+    // building or its type is unknown, else what the walkers answer.
+    bool send_yard_carrier(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint8_t ware);
+    // The upkeep step's work without its period counter.
+    void pay_upkeep();
+
+    // --- state ---------------------------------------------------------------
+
+    World& world;
+    const assets::BuildingTable& buildings;
+    const assets::FigureTable* figures;  // never null from the constructors
+    Rules rules;
+    std::uint32_t speed = 1;  // game ms per real ms; never above the rules' highest speed
+    std::uint8_t paused = 0;  // no tick moves the clock while set
+    std::uint8_t state_damaged = 0;
+    std::uint64_t clock_ms = 0;    // a multiple of 50, mirrored into the World after every tick
+    std::uint32_t backlog_ms = 0;  // game ms owed by `advance`, 0 to 3200
+    std::uint32_t production_clock = 0;
+    std::uint32_t cities_clock = 0;
+    std::uint32_t disasters_clock = 0;
+    std::uint32_t upkeep_clock = 0;
+    std::uint32_t islands_clock = 0;
+    std::vector<bool> island_marks;  // the islands whose turn came in the last islands step
+
+    EventBuffer<ProductionEvent> production_events;
+    EventBuffer<CityEvent> city_events;
+    EventBuffer<HouseEvent> house_events;
+    EventBuffer<IslandEvent> island_events;
+    EventBuffer<DisasterEvent> disaster_events;
+    EventBuffer<VolcanoEvent> volcano_events;
+    EventBuffer<GameEvent> game_events;
+    std::vector<RobberSpawn> robber_spawns;  // emptied by the step that fills it
+
+    Logistics logistics;
+    Fleet fleet;
+    EventBuffer<ShipEvent> ship_events;
+    Combat combat;
+    Military military;
+    EventBuffer<MilitaryEvent> military_events;
+    ComputerPlayers computers;
+
+    EventBuffer<ConstructionEvent> construction_events;
+    std::vector<std::string> city_names;  // names offered for new cities
+    std::function<void(const World&)> tick_observer;
+    ScriptHost* script_host = nullptr;  // not owned
+
+    // Bit i: step i found its work due in the last tick that moved the clock.
+    std::uint32_t worked_steps = 0;
+
+private:
+    // Where each buffer handed to the scripts stood when the events not yet
+    // delivered began.
+    struct Mark {
+        std::uint64_t length = 0;
+        std::uint64_t dropped = 0;
+    };
+    struct Marks {
+        Mark construction, houses, game, cities, disasters, volcanoes, islands, ships, military, diplomacy;
+    };
+    // The copies handed to the scripts; kept so that their memory is reused.
+    struct Copies {
+        std::vector<ConstructionEvent> construction;
+        std::vector<HouseEvent> houses;
+        std::vector<GameEvent> game;
+        std::vector<CityEvent> cities;
+        std::vector<DisasterEvent> disasters;
+        std::vector<VolcanoEvent> volcanoes;
+        std::vector<IslandEvent> islands;
+        std::vector<ShipEvent> ships;
+        std::vector<MilitaryEvent> military;
+        std::vector<DiplomacyNotice> diplomacy;
+    };
+
+    void start();
+    void note_marks();
+    void hand_events_to_scripts();
+    void worked(std::size_t step) { worked_steps |= std::uint32_t{1} << step; }
+    std::uint32_t highest_speed() const;
+
+    static const std::array<StepEntry, kStepCount> kSteps;
+
+    Marks marks_;
+    bool marks_pending_ = false;  // events of a paused tick wait for the next one
+    Copies copies_;
+    std::vector<Fleet::FetchRequest> yard_requests_;
+    std::vector<Military::FetchRequest> castle_requests_;
+    std::vector<Logistics::YardDelivery> deliveries_;
+    std::function<bool(std::uint16_t, TilePos)> field_reserved_;
+    mutable std::vector<std::uint8_t> hash_buffer_;
+    mutable std::vector<std::vector<BlockHash>> hash_cache_;
+};
+
+}  // namespace tavro::sim

@@ -1,0 +1,81 @@
+// Once warmed up, running the game and hashing it allocate nothing: every
+// buffer keeps its memory from one tick (and one hash) to the next.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "assets/figure_table.h"
+#include "sim/script_host.h"
+#include "sim/simulation.h"
+#include "tests/alloc/allocation_counter.h"
+#include "tests/sim/sample_world.h"
+
+namespace tavro::sim {
+namespace {
+
+struct ReadingHost : ScriptHost {
+    std::size_t seen = 0;
+    void after_tick(Simulation&, const TickEvents& events) override {
+        seen += events.ships.size() + events.military.size() + events.disasters.size();
+    }
+    std::vector<ScriptState> save_states() override { return {}; }
+};
+
+struct SampleGame {
+    World world;
+    assets::FigureTable figures;
+
+    SampleGame() : world(sample::load(halvwrite::sample_game()).value()) {
+        auto table = assets::FigureTable::load(sample::Installation::get().directory);
+        EXPECT_TRUE(table.ok());
+        if (table.ok()) figures = std::move(table).value();
+    }
+};
+
+// Ticks with events flowing through every buffer the parts fill; within the
+// warm-up each buffer passes its limit and is trimmed once.
+void ticks_with_events(Simulation& sim, int ticks) {
+    for (int k = 0; k < ticks; ++k) {
+        for (std::uint32_t i = 0; i < 10; ++i) {
+            sim.fleet.events.push_back(ShipEvent{});
+            sim.military.events.push_back(MilitaryEvent{});
+            sim.logistics.disaster_events.push_back(DisasterEvent{});
+        }
+        sim.tick();
+    }
+}
+
+TEST(SimulationAllocations, NoneAfterWarmUp) {
+    for (const bool with_host : {false, true}) {
+        SCOPED_TRACE(with_host);
+        SampleGame game;
+        Simulation sim(game.world, sample::Installation::get().buildings, game.figures, Rules{});
+        sim.offer_names({"Nordhafen"}, {"Möwe", "Hai"});
+        ReadingHost host;
+        if (with_host) sim.script_host = &host;
+        sim.set_speed(8);
+        ticks_with_events(sim, 1000);
+        (void)sim.state_hash();
+
+        const auto ticks = tavro_test::count_allocations([&] { ticks_with_events(sim, 1000); });
+        EXPECT_EQ(ticks.count, 0u);
+        const std::function<bool()> go_on = [] { return true; };
+        const auto advanced = tavro_test::count_allocations([&] {
+            for (int frame = 0; frame < 100; ++frame) sim.advance(100, go_on);
+        });
+        EXPECT_EQ(advanced.count, 0u);
+        std::uint64_t hash = 0;
+        const auto hashed = tavro_test::count_allocations([&] {
+            for (int k = 0; k < 100; ++k) hash ^= sim.state_hash();
+        });
+        EXPECT_EQ(hashed.count, 0u);
+        EXPECT_EQ(hash, 0u);  // an even number of equal hashes
+        if (with_host) {
+            EXPECT_GT(host.seen, 0u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavro::sim
