@@ -128,7 +128,7 @@ std::string_view StringPool::view(StringId id) const {
 Symbol& SymbolTable::define(std::string_view name, std::int32_t value, std::uint64_t slot) {
     Symbol& symbol = get_or_create(name);
     if (slot < 8) {
-        symbol.slots[slot].type = 1;
+        symbol.slots[slot].type = ValueType::number;
         symbol.slots[slot].integer = value;
         symbol.slots[slot].real = value;
     }
@@ -231,7 +231,7 @@ public:
         : text_(text), min_values_(std::min<std::uint64_t>(options.min_values, 8)) {
         for (const CodPredefinedSymbol& row : predefined) {
             Symbol& symbol = doc_.symbols.get_or_create(row.name);
-            symbol.slots[0].type = 1;
+            symbol.slots[0].type = ValueType::number;
             symbol.slots[0].integer = row.value;
             symbol.slots[0].real = row.value;
             symbol.defined = true;
@@ -292,7 +292,7 @@ private:
         Token t;
         t.kind = kValueToken;
         t.op = op;
-        t.value = Value{1, integer, real, 0};
+        t.value = Value{ValueType::number, integer, real, 0};
         st.tokens.push_back(t);
     }
 
@@ -481,7 +481,7 @@ private:
         t.name = name;
         if (index <= 7) {
             t.value = symbol.slots[index];
-            if (t.value.type == 2) t.kind = kStringToken;
+            if (t.value.type == ValueType::string) t.kind = kStringToken;
         }
         st.tokens.push_back(t);
     }
@@ -513,11 +513,11 @@ private:
         own.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(st.count, UINT32_MAX));
         own.defined = true;
         std::uint64_t i = st.index;
-        if (!st.keep_values && i < 8) own.slots[i] = Value{1, 0, 0.0, 0};
+        if (!st.keep_values && i < 8) own.slots[i] = Value{ValueType::number, 0, 0.0, 0};
         for (const Token& t : st.tokens) {
             if (t.kind == kCommaToken) {
                 ++i;
-                if (!st.keep_values && i <= 7) own.slots[i] = Value{1, 0, 0.0, 0};
+                if (!st.keep_values && i <= 7) own.slots[i] = Value{ValueType::number, 0, 0.0, 0};
                 continue;
             }
             if (t.kind == kColonToken) {
@@ -535,7 +535,7 @@ private:
                 } else if (t.op == kOpAdd) {
                     slot.text = append(slot.text, t, st);
                 }
-                slot.type = 2;
+                slot.type = ValueType::string;
                 continue;
             }
             const std::int32_t integer = t.value.integer;
@@ -580,7 +580,7 @@ private:
                 default:
                     break;
             }
-            slot.type = 1;
+            slot.type = ValueType::number;
         }
 
         if (st.name == "Objekt") {

@@ -77,8 +77,11 @@ private:
     std::vector<Entry> entries_;
 };
 
+// What a value holds; the numbers are those the reader's rules speak of.
+enum class ValueType : std::uint8_t { unset = 0, number = 1, string = 2 };
+
 struct Value {
-    std::uint8_t type = 0;  // 0 unset, 1 number, 2 string
+    ValueType type = ValueType::unset;
     std::int32_t integer = 0;
     double real = 0.0;
     StringId text = 0;  // the bytes as they stand in the file: Document::text

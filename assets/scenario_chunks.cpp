@@ -295,13 +295,13 @@ std::vector<std::uint8_t> write_scenario_plan(std::span<const std::uint8_t> curr
     for (std::size_t i = 0; i < n; ++i) {
         const ScenarioPlan::Island& island = plan.islands[i];
         const std::size_t r = kScenarioPlanMinSize + 16 * i;
-        p.put_u8(r, island.byte_0);
-        p.put_u8(r + 1, island.byte_1);
-        p.put_u8(r + 2, island.byte_2);
+        p.put_u8(r, island.climate);
+        p.put_u8(r + 1, island.size_class);
+        p.put_u8(r + 2, island.flags);
         p.put_u8(r + 3, island.number);
-        p.put_u16(r + 4, island.value_4);
-        p.put_u32(r + 8, island.value_8);
-        p.put_u32(r + 12, island.value_12);
+        p.put_u16(r + 4, island.template_number);
+        p.put_u32(r + 8, island.x);
+        p.put_u32(r + 12, island.y);
     }
     return std::move(p.bytes);
 }

@@ -92,7 +92,9 @@ void make_players(World& world, const std::vector<assets::PlayerRecord>& records
     players.reserve(records.size());
     for (const assets::PlayerRecord& r : records) {
         Player p;
-        p.kind = r.kind == 12 ? 1 : (r.kind == 11 || r.kind == 13 || r.kind == 14) ? 2 : 0;
+        p.kind = r.kind == 12                                     ? PlayerKind::computer
+                 : (r.kind == 11 || r.kind == 13 || r.kind == 14) ? PlayerKind::nobody
+                                                                  : PlayerKind::human;
         p.colour = r.byte_7;
         p.gold = static_cast<std::int32_t>(r.value_0);
         p.name = r.name;
@@ -105,7 +107,7 @@ void make_players(World& world, const std::vector<assets::PlayerRecord>& records
         p.group14_limit = r.value_56;
         p.group14_count = r.value_58;
         p.mission = 255;
-        p.state = 0;
+        p.state = PlayerState::active;
         p.scores = {r.values_16[2], r.values_16[3], r.values_16[5], r.values_16[4]};
         if (r.kind == 0 || r.kind == 12) {
             p.state_int = static_cast<std::int32_t>(r.value_28);

@@ -92,6 +92,7 @@ struct WorldIsland : assets::IslandHeader {
 struct World {
     // Worlds larger than this on a side are refused.
     static constexpr std::uint32_t kMaxSide = 4096;
+    // Islands of one world; a scenario plans at most assets::kMaxPlanIslands.
     static constexpr std::size_t kMaxIslands = 65535;
     static constexpr std::size_t kRandomStreams = 9;
     static constexpr std::size_t kMaxSeats = 255;

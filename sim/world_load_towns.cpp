@@ -296,7 +296,7 @@ void load_growth(World& world, const assets::GameState& state, const assets::Bui
 
 void trim_trade(World& world, const assets::BuildingTable& buildings) {
     for (City& city : world.cities) {
-        if (city.owner >= world.players.size() || world.players[city.owner].kind > 1) {
+        if (city.owner >= world.players.size() || world.players[city.owner].kind == PlayerKind::nobody) {
             continue;
         }
         if (!city.kontor_x || !city.kontor_y ||

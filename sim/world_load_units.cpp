@@ -407,8 +407,10 @@ void load_missions(World& world, const assets::ChunkFile& file,
     for (std::size_t i = 0; i < records.size() && i < world.players.size(); ++i) {
         const assets::PlayerRecord& r = records[i];
         Player& p = world.players[i];
-        p.state = r.kind == 10 ? 2 : r.kind == 9 ? 1 : 0;
-        const bool seated = p.kind == 0 || p.kind == 1;
+        p.state = r.kind == 10  ? PlayerState::gone
+                  : r.kind == 9 ? PlayerState::defeated
+                                : PlayerState::active;
+        const bool seated = p.kind != PlayerKind::nobody;
         if (r.mission < world.missions.size() && seated) {
             p.mission = r.mission;
         } else if (r.mission != 255 && seated) {
@@ -418,8 +420,8 @@ void load_missions(World& world, const assets::ChunkFile& file,
         p.victories = r.values_16[0];
         p.bankrupt_rounds = static_cast<std::uint8_t>(std::min<std::uint16_t>(r.value_10, 39));
         const auto seat = static_cast<std::uint8_t>(i);
-        if (p.state == 0 && seated && !owns_city(world, seat) && !owns_ship(world, seat)) {
-            p.state = 2;
+        if (p.state == PlayerState::active && seated && !owns_city(world, seat) && !owns_ship(world, seat)) {
+            p.state = PlayerState::gone;
         }
     }
     prepare_missions(world);

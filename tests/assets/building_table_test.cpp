@@ -56,7 +56,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(BuildingTable, LoadsTheMinimalTable) {
     TempFolder folder("buildings_load");
-    halvwrite::InstallationSpec spec;
+    halvwrite::InstallationLayout spec;
     spec.files.emplace_back("Haeuser.COD", halvwrite::minimal_haeuser_cod());
     ASSERT_TRUE(halvwrite::write_installation(folder.path, spec).ok());
     auto directory = ta::GameDirectory::open(folder.path);

@@ -15,23 +15,23 @@ namespace hc = halvkit::core;
 namespace {
 
 struct V {
-    std::uint8_t type;
+    cod::ValueType type;
     std::int32_t integer;
     double real;
     std::string text;
 };
 
 V num(std::int32_t v) {
-    return {1, v, static_cast<double>(v), ""};
+    return {cod::ValueType::number, v, static_cast<double>(v), ""};
 }
 V real(double r, std::int32_t i) {
-    return {1, i, r, ""};
+    return {cod::ValueType::number, i, r, ""};
 }
 V str(std::string text) {
-    return {2, 0, 0.0, std::move(text)};
+    return {cod::ValueType::string, 0, 0.0, std::move(text)};
 }
 V unset() {
-    return {0, 0, 0.0, ""};
+    return {cod::ValueType::unset, 0, 0.0, ""};
 }
 
 cod::Document parse(std::string_view text) {
@@ -127,7 +127,12 @@ TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
         {"string spans lines", "A: \"a\nb\"\nB: 2", "B", {num(2)}, false, {}},
         {"unterminated string", "\nA: \"abc", "A", {str("abc")}, false, {"2: unterminated string literal"}},
         {"strings append", "A: \"ab\" + \"cd\"", "A", {str("abcd")}, false, {}},
-        {"string keeps number", "A: 4, 0\n@A: \"x\"", "A", {{2, 4, 4.0, "x"}}, false, {}},
+        {"string keeps number",
+         "A: 4, 0\n@A: \"x\"",
+         "A",
+         {{cod::ValueType::string, 4, 4.0, "x"}},
+         false,
+         {}},
         {"symbol", "A: 4\nB: A", "B", {num(4)}, false, {}},
         {"symbol slot", "A: 4, 5\nB: A[1]", "B", {num(5)}, false, {}},
         {"string symbol", "A: \"s\"\nB: 1, A", "B", {num(1), str("s")}, false, {}},
@@ -218,7 +223,7 @@ TEST(CodParse, MinValuesFillsFromTheSymbol) {
     EXPECT_EQ(field->values[0].integer, 9);
     EXPECT_EQ(field->values[1].integer, 2);
     EXPECT_EQ(field->values[2].integer, 3);
-    EXPECT_EQ(field->values[3].type, 0);
+    EXPECT_EQ(field->values[3].type, cod::ValueType::unset);
 }
 
 TEST(CodBlocks, ObjektNummerEndObj) {
@@ -413,7 +418,7 @@ TEST(CodStrings, AppendsStopAtTheBudget) {
                   "25: strings of this file take more than 16777216 bytes (later ones left empty)"});
     // 2^24 bytes is the last doubling that fits beside the shorter ones made before it.
     EXPECT_EQ(doc.text(doc.root.history[23].second[0]).size(), std::size_t{1} << 23);
-    EXPECT_EQ(doc.root.field("S")->values[0].type, 2);
+    EXPECT_EQ(doc.root.field("S")->values[0].type, cod::ValueType::string);
     EXPECT_TRUE(doc.text(doc.root.field("S")->values[0]).empty());
     EXPECT_TRUE(doc.text(doc.root.field("T")->values[0]).empty());
 }
@@ -427,12 +432,12 @@ TEST(CodSymbols, SymbolTableOperations) {
     EXPECT_EQ(&table.get_or_create("A"), &created);
     table.define("A", 42, 3);
     EXPECT_TRUE(created.defined);
-    EXPECT_EQ(created.slots[3].type, 1);
+    EXPECT_EQ(created.slots[3].type, cod::ValueType::number);
     EXPECT_EQ(created.slots[3].integer, 42);
     EXPECT_EQ(created.slots[3].real, 42.0);
     table.define("B", 1, 8);
     EXPECT_TRUE(table.find("B")->defined);
-    EXPECT_EQ(table.find("B")->slots[0].type, 0);
+    EXPECT_EQ(table.find("B")->slots[0].type, cod::ValueType::unset);
     EXPECT_EQ(table.find("a"), nullptr);
 }
 

@@ -46,7 +46,7 @@ using tavro_test::TempFolder;
 
 TEST(FigureTable, LoadsTheMinimalTable) {
     TempFolder folder("figures_load");
-    halvwrite::InstallationSpec spec;
+    halvwrite::InstallationLayout spec;
     spec.files.emplace_back("FIGUREN.cod", halvwrite::minimal_figuren_cod());
     ASSERT_TRUE(halvwrite::write_installation(folder.path, spec).ok());
     auto directory = ta::GameDirectory::open(folder.path);

@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path install(const fs::path& root, const hw::InstallationSpec& spec) {
+    fs::path install(const fs::path& root, const hw::InstallationLayout& spec) {
         EXPECT_TRUE(hw::write_installation(root, spec).ok());
         return root;
     }
@@ -98,13 +98,13 @@ protected:
 
 TEST_F(GameDirectoryTest, OpensTreesWhoseNamesDifferInCase) {
     const std::vector<std::vector<std::string>> layouts = {
-        hw::InstallationSpec{}.key_files,
+        hw::InstallationLayout{}.key_files,
         {"HAEUSER.COD", "FIGUREN.COD", "TOOLGFX/STADTFLD.COL", "GFX/STADTFLD.BSH"},
         {"haeuser.cod", "figuren.cod", "TOOLGFX/stadtfld.col", "Gfx/stadtfld.bsh"},
     };
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         SCOPED_TRACE(layouts[i][3]);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.key_files = layouts[i];
         const fs::path root = install(dir_ / std::to_string(i), spec);
         const ta::GameDirectory game = opened(root);
@@ -133,7 +133,7 @@ TEST_F(GameDirectoryTest, NamesTheFirstMissingKeyFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.key_files = c.key_files;
         const fs::path root = install(dir_ / c.label, spec);
         EXPECT_EQ(ta::GameDirectory::missing_file(root), std::string(c.missing));
@@ -192,7 +192,7 @@ TEST_F(GameDirectoryTest, ChoosesTheLanguageFolderFromTheWishAndTheEnvironment) 
         SCOPED_TRACE(c.label);
         EnvironmentGuard guard;
         for (const auto& [name, value] : c.environment) EnvironmentGuard::set(name, value);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.languages = c.folders;
         const fs::path root = install(dir_ / c.label, spec);
         if (c.folders.empty()) folder(root, "Loca");
@@ -212,7 +212,7 @@ TEST_F(GameDirectoryTest, ChoosesTheLanguageFolderFromTheWishAndTheEnvironment) 
 
 TEST_F(GameDirectoryTest, ChooseLanguageTakesOnlyAFittingFolderAndEnglishFallsBackToTheInstallation) {
     EnvironmentGuard::set("LANG", "fr_FR.UTF-8");
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de", "fr"};
     spec.files = {{"Text.cod", hw::Bytes{'r'}}, {"LOCA/de/TEXT.COD", hw::Bytes{'d'}}};
     const fs::path root = install(dir_ / "game", spec);
@@ -234,7 +234,7 @@ TEST_F(GameDirectoryTest, ChooseLanguageTakesOnlyAFittingFolderAndEnglishFallsBa
 }
 
 TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
-    hw::WinePrefixSpec prefix_spec;
+    hw::WinePrefixLayout prefix_spec;
     prefix_spec.users = {"bob", "alice"};
     auto made = hw::write_wine_prefix(dir_ / "prefix", prefix_spec);
     ASSERT_TRUE(made.ok());
@@ -254,7 +254,7 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.archive = c.archive;
         const fs::path root = install(prefix.installation / c.label, spec);
         const ta::GameDirectory game = opened(root);
@@ -267,7 +267,7 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
     }
 
     // Outside a prefix there is no user folder to find.
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.archive = hw::keepsake_archive(scenario_texts());
     const ta::GameDirectory plain = opened(install(dir_ / "plain", spec));
     EXPECT_NE(plain.texts, nullptr);
@@ -277,12 +277,12 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
 
 TEST_F(GameDirectoryTest, ResolvesInLanguageFolderRootKeepsakeFolderThenNamedScenario) {
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
-    hw::WinePrefixSpec prefix_spec;
+    hw::WinePrefixLayout prefix_spec;
     auto made = hw::write_wine_prefix(dir_ / "prefix", prefix_spec);
     ASSERT_TRUE(made.ok());
     const hw::WinePrefix& prefix = made.value();
     const fs::path keepsake = prefix.keepsake_folders[0];
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
     spec.files = {
@@ -307,7 +307,7 @@ TEST_F(GameDirectoryTest, ResolvesInLanguageFolderRootKeepsakeFolderThenNamedSce
 
 TEST_F(GameDirectoryTest, ResolvesNamedScenariosByTheirTextNumber) {
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
     spec.files = {{"SZENES/[[1001]]2.SZS", {}}, {"SZENES/[[1005]]4.szs", {}}, {"SZENES/[[1001]].Szm", {}}};
@@ -354,7 +354,7 @@ TEST_F(GameDirectoryTest, ResolvesNamedScenariosByTheirTextNumber) {
 
 TEST_F(GameDirectoryTest, ExpandFillsReferencesInWindows1252Texts) {
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
     const fs::path root = install(dir_ / "game", spec);

@@ -40,12 +40,12 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
 
     ASSERT_EQ(w.players.size(), 2u);
     EXPECT_EQ(w.players[0].name, "Ilse");
-    EXPECT_EQ(w.players[0].kind, 0);
+    EXPECT_EQ(w.players[0].kind, PlayerKind::human);
     EXPECT_EQ(w.players[0].mission, 0);
-    EXPECT_EQ(w.players[0].state, 0);
-    EXPECT_EQ(w.players[1].kind, 1);
+    EXPECT_EQ(w.players[0].state, PlayerState::active);
+    EXPECT_EQ(w.players[1].kind, PlayerKind::computer);
     EXPECT_EQ(w.players[1].mission, 255);
-    EXPECT_EQ(w.players[1].state, 0);  // owns a ship
+    EXPECT_EQ(w.players[1].state, PlayerState::active);  // owns a ship
 
     ASSERT_EQ(w.cities.size(), 1u);
     const City& city = w.cities[0];
@@ -140,7 +140,7 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     EXPECT_TRUE(w.houses.empty());
     EXPECT_EQ(w.ships.size(), 2u);
     // Without a city the human still has a ship; nobody is gone.
-    EXPECT_EQ(w.players[0].state, 0);
+    EXPECT_EQ(w.players[0].state, PlayerState::active);
     EXPECT_EQ(w.drought_level, 2);  // the World's default
 }
 
@@ -192,7 +192,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          {},
          [](const World& w) {
              ASSERT_EQ(w.players.size(), 5u);
-             EXPECT_EQ(w.players[2].kind, 2);
+             EXPECT_EQ(w.players[2].kind, PlayerKind::nobody);
              EXPECT_EQ(w.players[2].faction, 1);
              EXPECT_EQ(w.players[3].faction, 3);
              EXPECT_EQ(w.players[3].state_int, 0);
@@ -285,7 +285,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             EXPECT_EQ(w.players[1].kind, 2);
+             EXPECT_EQ(w.players[1].kind, PlayerKind::nobody);
              EXPECT_EQ(w.cities[0].trade[6].sell, 1);
          }},
         {"houses: outside and on a warehouse",
@@ -486,7 +486,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.players[1].mission = 255;
          },
          {},
-         [](const World& w) { EXPECT_EQ(w.players[1].state, 2); }},
+         [](const World& w) { EXPECT_EQ(w.players[1].state, PlayerState::gone); }},
     };
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -307,7 +307,8 @@ TEST(WorldIndexes, KontorOf) {
 
 TEST(WorldIndexes, FitGoodwill) {
     World world(4, 4);
-    world.players = {make_player(0, 0), make_player(1, 3), make_player(2, 0)};
+    world.players = {make_player(PlayerKind::human, 0), make_player(PlayerKind::computer, 3),
+                     make_player(PlayerKind::nobody, 0)};
     City village = make_city(0, 0, 1);  // owned by the natives' seat
     village.goodwill = {5};
     City capped = make_city(0, 1, 1);

@@ -12,11 +12,11 @@ namespace {
 assets::ScenarioPlan::Island planned(std::uint8_t number, std::uint8_t climate = 0,
                                      std::uint8_t size_class = 0, std::int32_t x = 0, std::int32_t y = 0) {
     assets::ScenarioPlan::Island island;
-    island.byte_0 = climate;
-    island.byte_1 = size_class;
+    island.climate = climate;
+    island.size_class = size_class;
     island.number = number;
-    island.value_8 = static_cast<std::uint32_t>(x);
-    island.value_12 = static_cast<std::uint32_t>(y);
+    island.x = static_cast<std::uint32_t>(x);
+    island.y = static_cast<std::uint32_t>(y);
     return island;
 }
 

@@ -240,7 +240,8 @@ World reveal_world() {
         island.deposits.push_back({});
         EXPECT_TRUE(world.add_island(island, nullptr).ok());
     }
-    world.players = {make_player(0, 0), make_player(1, 2), make_player(2, 3), make_player(1, 200)};
+    world.players = {make_player(PlayerKind::human, 0), make_player(PlayerKind::computer, 2),
+                     make_player(PlayerKind::nobody, 3), make_player(PlayerKind::computer, 200)};
     world.cities = {make_city(0, 0, 0), make_city(1, 0, 1),   make_city(2, 0, 2),
                     make_city(3, 0, 3), make_city(4, 0, 255), make_city(9, 0, 0)};
     return world;
@@ -311,7 +312,8 @@ TEST(World, SetPlayerFlagGrowsTheList) {
 
 TEST(World, Factions) {
     World world(1, 1);
-    world.players = {make_player(0, 0), make_player(0, 3), make_player(1, 200)};
+    world.players = {make_player(PlayerKind::human, 0), make_player(PlayerKind::human, 3),
+                     make_player(PlayerKind::computer, 200)};
     EXPECT_EQ(world.first_of(FactionBehaviour::settlers), 0);
     EXPECT_EQ(world.first_of(FactionBehaviour::natives), 1);
     EXPECT_EQ(world.first_of(FactionBehaviour::pirates), 255);
@@ -437,14 +439,18 @@ TEST(World, Seats) {
         std::uint8_t first_human;
         std::vector<std::uint8_t> humans;
     };
-    Player gone = make_player(0, 0, 2);
-    Player defeated = make_player(0, 0, 1);
+    Player gone = make_player(PlayerKind::human, 0, PlayerState::gone);
+    Player defeated = make_player(PlayerKind::human, 0, PlayerState::defeated);
     const Case cases[] = {
         {"no seats", {}, 255, {}},
-        {"computers only", {make_player(1), make_player(2)}, 255, {}},
-        {"first active human", {make_player(1), gone, make_player(0), make_player(0)}, 2, {2, 3}},
-        {"only gone humans", {make_player(1), gone, gone}, 1, {}},
-        {"defeated counts as present", {defeated, make_player(0)}, 0, {1}},
+        {"computers only", {make_player(PlayerKind::computer), make_player(PlayerKind::nobody)}, 255, {}},
+        {"first active human",
+         {make_player(PlayerKind::computer), gone, make_player(PlayerKind::human),
+          make_player(PlayerKind::human)},
+         2,
+         {2, 3}},
+        {"only gone humans", {make_player(PlayerKind::computer), gone, gone}, 1, {}},
+        {"defeated counts as present", {defeated, make_player(PlayerKind::human)}, 0, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,8 +463,8 @@ TEST(World, Seats) {
 
 TEST(World, SeatsBeyond255AreNotExamined) {
     World world(1, 1);
-    world.players.assign(300, make_player(1));
-    world.players[260].kind = 0;
+    world.players.assign(300, make_player(PlayerKind::computer));
+    world.players[260].kind = PlayerKind::human;
     EXPECT_EQ(first_human_player(world), 255);
     EXPECT_TRUE(human_players(world).empty());
     EXPECT_EQ(take_single_player(world, 0), 255);
@@ -466,14 +472,15 @@ TEST(World, SeatsBeyond255AreNotExamined) {
 
 TEST(World, TakingSeats) {
     World world(1, 1);
-    world.players = {make_player(1), make_player(0, 0, 2), make_player(0), make_player(0)};
+    world.players = {make_player(PlayerKind::computer), make_player(PlayerKind::human, 0, PlayerState::gone),
+                     make_player(PlayerKind::human), make_player(PlayerKind::human)};
     world.players[3].player_id = 77;
 
     World taken = world;
     take_player(taken, 2, 55);
-    EXPECT_EQ(taken.players[1].kind, 1);
-    EXPECT_EQ(taken.players[2].kind, 0);
-    EXPECT_EQ(taken.players[3].kind, 1);
+    EXPECT_EQ(taken.players[1].kind, PlayerKind::computer);
+    EXPECT_EQ(taken.players[2].kind, PlayerKind::human);
+    EXPECT_EQ(taken.players[3].kind, PlayerKind::computer);
     EXPECT_EQ(taken.players[2].player_id, 55u);
 
     World unchanged = world;
@@ -482,23 +489,23 @@ TEST(World, TakingSeats) {
     EXPECT_EQ(unchanged.players, world.players);
     take_player(unchanged, 3, 0);
     EXPECT_EQ(unchanged.players[3].player_id, 77u);
-    EXPECT_EQ(unchanged.players[2].kind, 1);
+    EXPECT_EQ(unchanged.players[2].kind, PlayerKind::computer);
 
     World by_id = world;
     EXPECT_EQ(take_single_player(by_id, 77), 3);
-    EXPECT_EQ(by_id.players[2].kind, 1);
+    EXPECT_EQ(by_id.players[2].kind, PlayerKind::computer);
     World first_present = world;
     EXPECT_EQ(take_single_player(first_present, 0), 2);
-    EXPECT_EQ(first_present.players[3].kind, 1);
+    EXPECT_EQ(first_present.players[3].kind, PlayerKind::computer);
     World unknown_id = world;
     EXPECT_EQ(take_single_player(unknown_id, 12), 2);
     EXPECT_EQ(unknown_id.players[2].player_id, 12u);
     World all_gone = world;
-    all_gone.players[2].state = 2;
-    all_gone.players[3].state = 2;
+    all_gone.players[2].state = PlayerState::gone;
+    all_gone.players[3].state = PlayerState::gone;
     EXPECT_EQ(take_single_player(all_gone, 0), 1);
     World nobody(1, 1);
-    nobody.players = {make_player(1)};
+    nobody.players = {make_player(PlayerKind::computer)};
     EXPECT_EQ(take_single_player(nobody, 5), 255);
     EXPECT_EQ(nobody.players[0].player_id, 0u);
 }

@@ -95,7 +95,7 @@ ta::Palette test_palette() {
 class FontFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.files.emplace_back("ToolGfx/Test.Zei", test_font_file());
         // An offset table that ends at once: a sheet of no sprites.
         ta::ChunkWriter empty;

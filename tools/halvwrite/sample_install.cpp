@@ -315,7 +315,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root) {
-    InstallationSpec spec;
+    InstallationLayout spec;
     // The graphics writer puts real palette and sprite files where the key
     // files lie; only the object tables come from here.
     spec.key_files.clear();

@@ -509,13 +509,13 @@ Bytes scenario_plan_payload(const ta::ScenarioPlan& plan) {
     for (std::size_t i = 0; i < islands; ++i) {
         const ta::ScenarioPlan::Island& island = plan.islands[i];
         const std::size_t at = 372 + 16 * i;
-        p.put_u8(at, island.byte_0);
-        p.put_u8(at + 1, island.byte_1);
-        p.put_u8(at + 2, island.byte_2);
+        p.put_u8(at, island.climate);
+        p.put_u8(at + 1, island.size_class);
+        p.put_u8(at + 2, island.flags);
         p.put_u8(at + 3, island.number);
-        p.put_u16(at + 4, island.value_4);
-        p.put_u32(at + 8, island.value_8);
-        p.put_u32(at + 12, island.value_12);
+        p.put_u16(at + 4, island.template_number);
+        p.put_u32(at + 8, island.x);
+        p.put_u32(at + 12, island.y);
     }
     return std::move(p.bytes);
 }
