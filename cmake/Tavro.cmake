@@ -95,7 +95,8 @@ function(tavro_fuzz name)
     endif()
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:tavro_fuzz_replay>)
     add_test(NAME fuzz_replay.${name}
-      COMMAND ${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+      COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}
+        -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name} -P "${PROJECT_SOURCE_DIR}/cmake/replay_fuzz_corpus.cmake")
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
   endif()
 endfunction()
