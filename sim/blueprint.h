@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "sim/construction.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -32,12 +35,15 @@ struct BlueprintAuto {
 };
 
 struct World;
-struct ConstructionEvent;
 
 // Builds the waiting blueprints of the cities with automatic building;
 // answers how many were built.
 std::size_t build_auto_blueprints(World& world, const assets::BuildingTable& buildings,
                                   const std::vector<std::string>& names,
                                   std::vector<ConstructionEvent>* events);
+
+// Drops the blueprints under the buildings the events report as written.
+void drop_covered_blueprints(World& world, const assets::BuildingTable& buildings,
+                             std::span<const ConstructionEvent> events);
 
 }  // namespace tavro::sim

@@ -120,6 +120,11 @@ struct Player {
     std::array<std::uint8_t, 4> state_bytes{};
     std::uint64_t player_id = 0;  // the person on the seat; 0 = none
 
+    // The gates-closed setting, kept in the third state byte and saved with
+    // it: nonzero keeps foreign land units from passing the player's gates.
+    std::uint8_t& gates_closed() { return state_bytes[2]; }
+    std::uint8_t gates_closed() const { return state_bytes[2]; }
+
     friend bool operator==(const Player&, const Player&) = default;
 };
 

@@ -9,6 +9,18 @@ struct BuildingType;
 
 namespace tavro::sim {
 
+// What a build, a move or a refund costs or gives back. Materials are counted
+// in thirty-seconds of a unit, money in coins.
+struct BuildBill {
+    std::uint32_t tools = 0;
+    std::uint32_t wood = 0;
+    std::uint32_t bricks = 0;
+    std::uint32_t cannons = 0;
+    std::int64_t money = 0;
+
+    friend bool operator==(const BuildBill&, const BuildBill&) = default;
+};
+
 // One change of buildings on an island, as construction, demolition, moving,
 // destruction and capture report it.
 struct ConstructionEvent {

@@ -106,4 +106,10 @@ void Diplomacy::set_events(std::uint8_t player, const DiplomacyEvents& events) {
 // Relations keep their values until their decay is written.
 void Diplomacy::decay(std::uint8_t) {}
 
+// Treaties, payments and pirate deals are refused until diplomacy orders are
+// written.
+bool apply_diplomacy(World&, const DiplomacyOrder&) {
+    return false;
+}
+
 }  // namespace tavro::sim

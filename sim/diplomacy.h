@@ -10,6 +10,8 @@
 namespace tavro::sim {
 
 struct Player;
+struct World;
+struct DiplomacyOrder;
 
 enum Treaty : std::uint8_t {
     treaty_none = 0,
@@ -96,5 +98,8 @@ struct Diplomacy {
                a.player_link == b.player_link;
     }
 };
+
+// Carries out a diplomacy order; true when it changed something.
+bool apply_diplomacy(World& world, const DiplomacyOrder& order);
 
 }  // namespace tavro::sim

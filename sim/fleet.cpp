@@ -15,8 +15,41 @@ Fleet::Fleet(World& world_, const assets::BuildingTable& buildings_, const asset
              const Rules& rules_)
     : world(world_), buildings(buildings_), figures(figures_), rules(&rules_) {}
 
-// Ships lie still, and shipyards ask for nothing, until the fleet is written.
+// Ships lie still, shipyards ask for nothing and ship orders are refused
+// until the fleet is written.
 void Fleet::tick(std::uint32_t) {}
+
+bool Fleet::order(const ShipOrder&) {
+    return false;
+}
+
+std::uint32_t Fleet::transfer(const CargoTransfer&) {
+    return 0;
+}
+
+bool Fleet::edit_route(const RouteEdit&) {
+    return false;
+}
+
+bool Fleet::set_trade(const TradeSetting&) {
+    return false;
+}
+
+bool Fleet::shipyard(const ShipyardOrder&) {
+    return false;
+}
+
+bool Fleet::explore(const ExploreOrder&) {
+    return false;
+}
+
+bool Fleet::command(const ShipCommand&) {
+    return false;
+}
+
+std::uint32_t Fleet::request_cart(const CartRequest&) {
+    return 0;
+}
 
 void Fleet::yard_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}
 
@@ -68,6 +101,11 @@ std::uint16_t Fleet::state_version() const {
 }
 
 void Fleet::save(halvkit::core::ByteWriter&) const {}
+
+std::optional<KontorSite> kontor_site_near(const World&, const assets::BuildingTable&, std::int32_t,
+                                           std::int32_t) {
+    return std::nullopt;
+}
 
 Result<Ok> Fleet::load(halvkit::core::ByteReader&, std::uint16_t version) {
     if (version < 1 || version > kMaxStateVersion) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace tavro::sim {
 struct World;
 struct Rules;
 class Combat;
+struct ShipOrder;
+struct CargoTransfer;
+struct RouteEdit;
+struct TradeSetting;
+struct ShipyardOrder;
+struct ExploreOrder;
+struct ShipCommand;
+struct CartRequest;
 
 // One thing that happened to a ship; fields its kind does not name are 0.
 struct ShipEvent {
@@ -96,6 +105,18 @@ public:
 
     // Advances every ship by `ms` of game time.
     void tick(std::uint32_t ms);
+
+    // The ship orders; each answers whether it was carried out (the amount
+    // moved, the carts sent) and changes nothing when refused.
+    bool order(const ShipOrder& order);
+    std::uint32_t transfer(const CargoTransfer& order);
+    bool edit_route(const RouteEdit& order);
+    bool set_trade(const TradeSetting& order);
+    bool shipyard(const ShipyardOrder& order);
+    bool explore(const ExploreOrder& order);
+    bool command(const ShipCommand& order);
+    std::uint32_t request_cart(const CartRequest& order);
+
     // A supply carrier arrived at the shipyard on that tile; amount 0 gives
     // the request up.
     void yard_delivery(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint8_t ware,
@@ -116,5 +137,17 @@ public:
     // Versions 1 to 5.
     halvkit::core::Result<halvkit::core::Ok> load(halvkit::core::ByteReader& in, std::uint16_t version);
 };
+
+// A free land cell where a ship's crew could found a trading post.
+struct KontorSite {
+    std::uint16_t island = 0;
+    std::int32_t x = 0;  // island-local
+    std::int32_t y = 0;
+    friend bool operator==(const KontorSite&, const KontorSite&) = default;
+};
+
+// The free land site nearest to a world tile, if any.
+std::optional<KontorSite> kontor_site_near(const World& world, const assets::BuildingTable& buildings,
+                                           std::int32_t x, std::int32_t y);
 
 }  // namespace tavro::sim

@@ -227,7 +227,7 @@ bool LandMap::closed_to(const assets::BuildingType& type, const MapCell& cell, s
     if (cell.owner >= world->players.size()) {
         return false;
     }
-    return world->players[cell.owner].state_bytes[2] != 0;  // the owner's gates-closed setting
+    return world->players[cell.owner].gates_closed() != 0;
 }
 
 std::uint8_t LandMap::cell(std::int32_t cx, std::int32_t cy, std::uint8_t speed_class,

@@ -17,6 +17,28 @@ void Military::tick(std::uint32_t, std::vector<ConstructionEvent>*) {}
 
 void Military::natives_tick() {}
 
+// Nobody marches, trains or lands, and no attack ends a peace, until the land
+// forces are written.
+bool Military::order(const SoldierOrder&) {
+    return false;
+}
+
+bool Military::command(const SoldierCommand&) {
+    return false;
+}
+
+bool Military::castle(const CastleOrder&) {
+    return false;
+}
+
+bool Military::unload(const UnloadOrder&) {
+    return false;
+}
+
+bool Military::declare_war_by_attack(std::uint8_t, const Target&) {
+    return false;
+}
+
 void Military::castle_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}
 
 void Military::update_towers(std::uint16_t) {}

@@ -19,6 +19,10 @@ struct World;
 struct Rules;
 class Combat;
 class Fleet;
+struct SoldierOrder;
+struct SoldierCommand;
+struct CastleOrder;
+struct UnloadOrder;
 
 // Something that happened among the land forces; fields its kind does not
 // fill are zero.
@@ -86,6 +90,16 @@ public:
     void tick(std::uint32_t ms, std::vector<ConstructionEvent>* events);
     // The natives' work, every 10000 ms.
     void natives_tick();
+
+    // The land force orders; each answers whether it was carried out and
+    // changes nothing when refused.
+    bool order(const SoldierOrder& order);
+    bool command(const SoldierCommand& order);
+    bool castle(const CastleOrder& order);
+    bool unload(const UnloadOrder& order);
+    // An attack on another player's ship, unit or building ends the peace
+    // with its owner; true when it did.
+    bool declare_war_by_attack(std::uint8_t attacker, const Target& target);
     // A supply carrier arrived at the castle on that tile; amount 0 gives the
     // request up.
     void castle_delivery(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint8_t ware,

@@ -248,17 +248,6 @@ std::span<const std::string_view> Simulation::tick_step_names() {
     return kStepNames;
 }
 
-// --- orders ---------------------------------------------------------------------
-
-// The command queue: the orders due at the current tick are executed here,
-// before the clock moves. Until orders exist there is nothing to execute.
-void Simulation::apply_commands() {}
-
-// The parts learn of changed buildings here: blueprints, walkers, computer
-// players, the sea map, the fighters' index and the towers. Nothing changes
-// buildings until construction exists.
-void Simulation::handle(const std::vector<ConstructionEvent>&, std::uint64_t) {}
-
 // --- events ---------------------------------------------------------------------
 
 void Simulation::note_marks() {
@@ -294,6 +283,7 @@ void Simulation::hand_events_to_scripts() {
 }
 
 void Simulation::trim_events() {
+    command_results.trim();
     construction_events.trim();
     production_events.trim();
     city_events.trim();

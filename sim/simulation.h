@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "sim/ai/computer_players.h"
 #include "sim/city_economy.h"
 #include "sim/combat.h"
+#include "sim/command.h"
 #include "sim/construction.h"
 #include "sim/disasters.h"
 #include "sim/drought.h"
@@ -102,10 +104,39 @@ public:
 
     // --- orders --------------------------------------------------------------
 
-    // Executes the orders due at the current tick.
+    // One order waiting for its tick.
+    struct Queued {
+        std::uint64_t tick = 0;
+        std::uint64_t sequence = 0;  // unique in this Simulation, from 1 on
+        Command command;
+    };
+
+    // Queues the order for that tick and answers its sequence number. Orders
+    // are applied by tick and sender; orders with equal keys in the order in
+    // which they were scheduled, so every peer applies them alike.
+    std::uint64_t schedule(std::uint64_t tick, Command order);
+    // Queues the order for the current tick.
+    std::uint64_t submit(Command order);
+    // Executes the orders due at the current tick and records their results;
+    // an order whose tick has passed is recorded as late and not executed.
     void apply_commands();
+    // The orders waiting for their tick.
+    std::size_t queued() const { return queue_keys_.size(); }
+    // Checks and carries out one order at once, bypassing the queue (its
+    // result's sequence is 0). A refused order changes nothing.
+    CommandResult execute(const Command& order);
     // Tells the parts what the construction events from index `first` on changed.
     void handle(const std::vector<ConstructionEvent>& events, std::uint64_t first);
+
+    // The orders the Simulation carries out itself; each answers whether it
+    // was carried out.
+    bool ask_founding(const DiplomacyOrder& order);
+    bool switch_production(const ProductionSwitch& order);
+    bool city_order(const CityOrder& order);
+    bool game_speed(const GameSpeedOrder& order);
+    bool rename_player(const PlayerRename& order);
+    bool control_player(const PlayerControl& order);
+    bool gate_order(const GateOrder& order);
 
     // --- events --------------------------------------------------------------
 
@@ -204,6 +235,8 @@ public:
     ComputerPlayers computers;
 
     EventBuffer<ConstructionEvent> construction_events;
+    std::uint64_t next_sequence = 1;
+    EventBuffer<CommandResult> command_results;
     std::vector<std::string> city_names;  // names offered for new cities
     std::function<void(const World&)> tick_observer;
     ScriptHost* script_host = nullptr;  // not owned
@@ -212,6 +245,24 @@ public:
     std::uint32_t worked_steps = 0;
 
 private:
+    // Where a waiting order stands in the queue's order.
+    struct QueueKey {
+        std::uint64_t tick = 0;
+        std::uint64_t sequence = 0;
+        std::uint32_t slot = 0;  // in `queue_`
+        std::uint8_t sender = 0;
+    };
+
+    // The rectangle of one island that the construction events of a batch
+    // touched.
+    struct CoastChange {
+        std::uint16_t island = 0;
+        std::int32_t x0 = 0;
+        std::int32_t y0 = 0;
+        std::int32_t x1 = 0;
+        std::int32_t y1 = 0;
+    };
+
     // Where each buffer handed to the scripts stood when the events not yet
     // delivered began.
     struct Mark {
@@ -240,6 +291,16 @@ private:
     void hand_events_to_scripts();
     void worked(std::size_t step) { worked_steps |= std::uint32_t{1} << step; }
     std::uint32_t highest_speed() const;
+    // Whether a player may act on what carries that owner byte, where the
+    // order lets 255 stand for any owner.
+    bool acts_for(std::uint8_t sender, std::uint8_t owner) const;
+    // Active and either a person or a computer.
+    bool seated(std::uint8_t player) const;
+    void cover(const ConstructionEvent& event);
+    void note_tower_island(std::uint16_t island);
+    std::uint64_t enqueue(std::uint64_t tick, Command&& order);
+    // Puts the waiting orders' keys in the order of application.
+    void sort_queue();
 
     static const std::array<StepEntry, kStepCount> kSteps;
 
@@ -249,9 +310,30 @@ private:
     std::vector<Fleet::FetchRequest> yard_requests_;
     std::vector<Military::FetchRequest> castle_requests_;
     std::vector<Logistics::YardDelivery> deliveries_;
+    // The queue, not saved: orders not yet applied are lost with the game.
+    // The orders stay in their slots, which never move (an order scheduled
+    // while another is carried out leaves it where it is); only their keys
+    // are put in order, once per application.
+    std::deque<Queued> queue_;
+    std::vector<std::uint32_t> free_queue_slots_;
+    std::vector<QueueKey> queue_keys_;
+    std::vector<QueueKey> sorted_keys_;
+    bool queue_sorted_ = true;
+    // Scratch lists of the queue and of `handle`, kept for their memory.
+    std::vector<QueueKey> due_;
+    std::vector<std::uint32_t> removed_productions_;
+    std::vector<CoastChange> coast_changes_;
+    std::vector<std::uint16_t> tower_islands_;
     std::function<bool(std::uint16_t, TilePos)> field_reserved_;
     mutable std::vector<std::uint8_t> hash_buffer_;
     mutable std::vector<std::vector<BlockHash>> hash_cache_;
 };
+
+// The share of the building costs given back by demolition and by a paid
+// move: all under full refunds, the rules' percentage (at most 100) under
+// partial ones, else none.
+std::uint32_t refund_percentage(const Rules& rules);
+// Moving buildings is switched off.
+bool moving_refused(const Rules& rules);
 
 }  // namespace tavro::sim

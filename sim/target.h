@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "halvkit/core/byte_io.h"
 
 namespace tavro::sim {
 
@@ -27,5 +30,13 @@ struct Target {
                a.id == b.id;
     }
 };
+
+// The 20-byte form of a Target, shared by the orders and the savegames: kind,
+// island, city, x, y, id, extra, little-endian.
+inline constexpr std::size_t kTargetBytes = 20;
+void write_target(halvkit::core::ByteWriter& out, const Target& target);
+// Reads the 20 bytes into `target`, each field as it stands (a field past the
+// end reads as 0). False when the bytes ran out or the kind is 7 or more.
+bool read_target(halvkit::core::ByteReader& in, Target& target);
 
 }  // namespace tavro::sim

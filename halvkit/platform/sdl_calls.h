@@ -4,8 +4,8 @@
 
 namespace halvkit::platform {
 
-// Every SDL function the platform layer calls (besides SDL_GetError and
-// SDL_SetError), in one list, so that the table below, its filling with SDL's
+// Every SDL function the platform layer and the renderers built on it call
+// (besides SDL_GetError and SDL_SetError), in one list, so that the table below, its filling with SDL's
 // own functions and the tests' recording stand-in cannot drift apart.
 // clang-format off
 #define HALVKIT_SDL_CALLS(X)                                                                       \
@@ -23,7 +23,11 @@ namespace halvkit::platform {
     X(CreateColorCursor) X(CreateSystemCursor) X(DestroyCursor) X(SetCursor) X(ShowCursor)         \
     X(HideCursor)                                                                                  \
     X(OpenAudioDeviceStream) X(ResumeAudioStreamDevice) X(DestroyAudioStream)                      \
-    X(GetAudioStreamQueued) X(PutAudioStreamData)
+    X(GetAudioStreamQueued) X(PutAudioStreamData)                                                 \
+    X(CreateTexture) X(UpdateTexture) X(DestroyTexture) X(SetTextureBlendMode)                     \
+    X(SetTextureScaleMode) X(SetTextureColorMod) X(ComposeCustomBlendMode)                         \
+    X(SetRenderTarget) X(GetRenderTarget) X(SetRenderViewport) X(SetRenderDrawColor)               \
+    X(SetRenderDrawBlendMode) X(RenderClear) X(RenderTexture) X(RenderGeometry)
 // clang-format on
 
 // The SDL functions behind the platform layer, one pointer each, named as in

@@ -22,8 +22,8 @@ TEST(SampleGame, ReadsBackAsWritten) {
         ASSERT_EQ(islands.size(), 2u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
-        // The warehouse, three houses, four field tiles and 17 road tiles.
-        EXPECT_EQ(islands[0].layers[1].size(), 25u);
+        // The warehouse, three houses, four field tiles, the chapel and 17 road tiles.
+        EXPECT_EQ(islands[0].layers[1].size(), 26u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
 
         EXPECT_EQ(ta::load_players(file).value(), game.players);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/cursor.h"
 #include "assets/sprite_sheet.h"
@@ -53,7 +55,11 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
             auto image = sheet.decode(i, 0);
             ASSERT_TRUE(image.ok()) << i;
             EXPECT_EQ(image.value().clipped, 0u) << i;
-            EXPECT_GT(drawn(image.value()), 0u) << i;
+            // A warehouse piece whose columns later pieces cover is left empty.
+            const bool piece = i >= ss::kWarehouse.first && i < ss::kWarehouse.first + ss::kWarehouse.count;
+            if (!piece) {
+                EXPECT_GT(drawn(image.value()), 0u) << i;
+            }
         }
 
         // Ground tiles are diamonds filling about half their box.
@@ -63,7 +69,7 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         const std::size_t tile_pixels = drawn(sheet.decode(ss::kCoast.first, 0).value());
         EXPECT_NEAR(static_cast<double>(tile_pixels) / (tile.width * tile.height), 0.5, 0.08);
 
-        EXPECT_EQ(sheet.sprites[ss::kWarehouse.first].width, 128u >> zoom);
+        EXPECT_EQ(sheet.sprites[ss::kWarehouse.first].width, 64u >> zoom);
         EXPECT_GT(sheet.sprites[ss::kChapel.first].height, sheet.sprites[ss::kHouse.first].height);
 
         const auto carriers = hc::find_case_insensitive(root, std::string(folders[zoom]) + "traeger.bsh");
@@ -90,4 +96,55 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
     EXPECT_EQ(pixel(0, 0), (std::vector<std::uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(3, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(pixel(30, 2)[3], 0);
+}
+
+// Drawn as the map draws a 2 × 2 building, each piece at its own tile in draw
+// order, the warehouse's pieces give the whole picture from every side.
+TEST(SampleGraphics, WarehousePiecesMakeTheWholeBuildingFromEverySide) {
+    for (unsigned zoom = 0; zoom < 3; ++zoom) {
+        const std::vector<hw::SpriteRecord> records = hw::sample_map_sprites(zoom);
+        std::vector<std::uint8_t> bytes = hw::sprite_sheet_file(records);
+        auto file = ta::ChunkFile::from_bytes(bytes);
+        ASSERT_TRUE(file.ok());
+        auto sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value());
+        ASSERT_TRUE(sheet.ok());
+        const int hw_px = 32 >> zoom;
+        const int hh_px = 16 >> zoom;
+        for (unsigned side = 0; side < 4; ++side) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " side " << side);
+            const hw::Picture whole = hw::sample_warehouse(zoom, side);
+            const int w = static_cast<int>(whole.width);
+            const int h = static_cast<int>(whole.height);
+            std::vector<int> canvas(static_cast<std::size_t>(w) * h, -1);
+            // Tiles in draw order: row ia + ib, then ia.
+            for (const auto& [ia, ib] : {std::pair{0u, 0u}, {0u, 1u}, {1u, 0u}, {1u, 1u}}) {
+                unsigned piece = 4;
+                for (unsigned p = 0; p < 4; ++p) {
+                    unsigned pa = 0, pb = 0;
+                    hw::warehouse_piece_tile(side, p % 2, p / 2, pa, pb);
+                    if (pa == ia && pb == ib) piece = p;
+                }
+                ASSERT_LT(piece, 4u);
+                auto image = sheet.value().decode(ss::kWarehouse.first + 4 * side + piece, 0);
+                ASSERT_TRUE(image.ok());
+                const ta::IndexedImage& sprite = image.value();
+                const int left = (static_cast<int>(ia) - static_cast<int>(ib) + 1) * hw_px;
+                const int bottom = h - (2 - static_cast<int>(ia) - static_cast<int>(ib)) * hh_px;
+                for (std::uint32_t y = 0; y < sprite.height; ++y) {
+                    for (std::uint32_t x = 0; x < sprite.width; ++x) {
+                        const std::size_t at = std::size_t{y} * sprite.width + x;
+                        if (sprite.opaque[at] == 0) continue;
+                        const int cx = left + static_cast<int>(x);
+                        const int cy = bottom - static_cast<int>(sprite.height) + static_cast<int>(y);
+                        ASSERT_TRUE(cx >= 0 && cx < w && cy >= 0 && cy < h);
+                        canvas[static_cast<std::size_t>(cy) * w + cx] = sprite.pixels[at];
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < canvas.size(); ++i) {
+                const int expected = whole.opaque[i] != 0 ? whole.pixels[i] : -1;
+                ASSERT_EQ(canvas[i], expected) << "pixel " << i % w << "," << i / w;
+            }
+        }
+    }
 }

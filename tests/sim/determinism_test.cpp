@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "assets/figure_table.h"
 #include "sim/simulation.h"
+#include "tests/sim/order_fixture.h"
+#include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/twin_harness.h"
@@ -26,6 +31,25 @@ void add_actions(fixture::TwinRun& run) {
     run.at(700, [](Simulation& s) { s.offer_names({"ignored"}, {"ignored"}); });
 }
 
+// One seeded stream of orders: one of every kind at tick 1, then a few every
+// third tick, each drawn against the World as it stands then.
+void add_orders(fixture::TwinRun& run, std::uint64_t seed, std::uint64_t ticks) {
+    auto stream = std::make_shared<fixture::OrderStream>(seed);
+    run.orders(1, [stream](const World& world) {
+        std::vector<Command> orders;
+        for (std::size_t kind = 0; kind < kCommandKinds; ++kind)
+            orders.push_back(stream->of_kind(kind, world));
+        return orders;
+    });
+    for (std::uint64_t tick = 2; tick < ticks; tick += 3) {
+        run.orders(tick, [stream](const World& world) {
+            std::vector<Command> orders;
+            for (int i = 0; i < 6; ++i) orders.push_back(stream->next(world));
+            return orders;
+        });
+    }
+}
+
 TEST(Determinism, TheSampleSavegameRunsAlikeInTwinsAndAfterReloading) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
@@ -33,7 +57,7 @@ TEST(Determinism, TheSampleSavegameRunsAlikeInTwinsAndAfterReloading) {
     fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
     add_actions(run);
     run.run(1300, 600);
-    EXPECT_EQ(run.games(), 3u);
+    EXPECT_EQ(run.games(), 4u);
     EXPECT_EQ(run.first().clock_ms, loaded.value().time_ms / 50 * 50 + (1300 - 12) * 50);
     EXPECT_EQ(run.first().speed, 8u);
     EXPECT_EQ(run.first().city_names, (std::vector<std::string>{"Nordhafen", "Südhafen"}));
@@ -47,7 +71,33 @@ TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {
     fixture::TwinRun run(game.world, game.buildings, game.figures, rules);
     add_actions(run);
     run.run(2500, 1777);
-    EXPECT_EQ(run.games(), 3u);
+    EXPECT_EQ(run.games(), 4u);
+}
+
+TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReloading) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
+    add_actions(run);
+    add_orders(run, 2024, 1200);
+    run.run(1200, 555);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_EQ(run.orders_submitted(), 24u + 6u * 400u);
+    EXPECT_GT(run.orders_accepted(), 0u);
+    EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+}
+
+TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        fixture::Town town;
+        fixture::TwinRun run(town.world, town.buildings, town.figures, Rules{});
+        add_orders(run, seed, 900);
+        run.run(900, 450);
+        EXPECT_GT(run.orders_accepted(), 0u);
+        EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+    }
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(LandMap, GatesCloseToOtherPlayersWhenTheirOwnerSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.player));
-        land.world.players[1].state_bytes[2] = c.closed;
+        land.world.players[1].gates_closed() = c.closed;
         ASSERT_TRUE(land.island(0).load(gate, 0, 0, 0, 0, c.owner, 255, false, 0).ok());
         // Every piece of the gate, not only the middle one.
         for (std::int32_t x = 2; x <= 4; ++x) {

@@ -226,7 +226,7 @@ TEST(LandPlanner, GatesOfOtherPlayersAreClosed) {
         EXPECT_EQ(route.complete, open) << int{player};
         EXPECT_EQ(route.moves.empty(), !open) << int{player};
     }
-    land.world.players[1].state_bytes[2] = 0;  // gates opened
+    land.world.players[1].gates_closed() = 0;  // gates opened
     plan.player = 0;
     EXPECT_TRUE(planner.plan(land.view(), plan).complete);
 }

@@ -1,25 +1,32 @@
 #pragma once
 
-// Runs one game twice side by side and proves that it is deterministic: both
-// twins get the same actions at the same ticks and must stay equal, by their
-// state hash and by their Worlds in full, after every tick. Halfway through, a
-// third game is made from the first twin's saved running state in a copy of
-// its World, as a loaded savegame would be, and must stay equal to the end.
+// Runs one game side by side as twins and proves that it is deterministic:
+// the games get the same actions and orders at the same ticks and must stay
+// equal, by their state hash, by their Worlds in full and by the results of
+// their orders, after every tick. A third game gets every order as it comes
+// back from its binary form, as a peer would. Halfway through, a fourth game
+// is made from the first twin's saved running state in a copy of its World,
+// as a loaded savegame would be, and must stay equal to the end.
 //
-// Tests add the actions their subsystem brings (speeds, names, orders...) with
-// `at`; an action receives each running Simulation in turn.
+// Tests add the actions their subsystem brings (speeds, names...) with `at`;
+// an action receives each running Simulation in turn. Orders come from
+// `orders`: the source is asked once, with the first twin's World, and every
+// game submits what it answers.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "sim/command_codec.h"
 #include "sim/simulation.h"
 #include "sim/world.h"
 #include "tests/sim/world_compare.h"
@@ -29,11 +36,12 @@ namespace tavro::sim::fixture {
 class TwinRun {
 public:
     using Action = std::function<void(Simulation&)>;
+    using OrderSource = std::function<std::vector<Command>(const World&)>;
 
     TwinRun(const World& start, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
             Rules rules)
         : buildings_(buildings), figures_(figures), rules_(std::move(rules)) {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             worlds_.push_back(std::make_unique<World>(start));
             games_.push_back(std::make_unique<Simulation>(*worlds_.back(), buildings_, figures_, rules_));
         }
@@ -42,6 +50,8 @@ public:
     // Runs `action` on every game before the tick of that number (counting
     // the ticks run from 0, paused ones included).
     void at(std::uint64_t tick, Action action) { actions_.emplace(tick, std::move(action)); }
+    // The orders `source` gives are submitted to every game before that tick.
+    void orders(std::uint64_t tick, OrderSource source) { sources_.emplace(tick, std::move(source)); }
 
     // Runs the ticks; after tick `reload_at` the third game joins.
     void run(std::uint64_t ticks, std::uint64_t reload_at) {
@@ -50,7 +60,12 @@ public:
             for (auto it = first; it != last; ++it) {
                 for (auto& game : games_) it->second(*game);
             }
+            const auto [from, to] = sources_.equal_range(tick);
+            for (auto it = from; it != to; ++it) {
+                submit(it->second(games_.front()->world));
+            }
             for (auto& game : games_) game->tick();
+            compare_results(tick);
             if (tick + 1 == reload_at) {
                 reload();
             }
@@ -63,8 +78,25 @@ public:
 
     const Simulation& first() const { return *games_.front(); }
     std::size_t games() const { return games_.size(); }
+    std::uint64_t orders_submitted() const { return submitted_; }
+    std::uint64_t orders_accepted() const { return accepted_; }
 
 private:
+    static constexpr std::size_t kCodecTwin = 2;
+
+    void submit(const std::vector<Command>& orders) {
+        for (const Command& order : orders) {
+            ASSERT_FALSE(std::holds_alternative<BuildOrder>(order) &&
+                         std::get<BuildOrder>(order).from_editor);
+            const std::optional<Command> sent = decode_command(encode_command(order));
+            ASSERT_TRUE(sent.has_value()) << "kind " << order.index();
+            for (std::size_t i = 0; i < games_.size(); ++i) {
+                games_[i]->submit(i == kCodecTwin ? *sent : order);
+            }
+            ++submitted_;
+        }
+    }
+
     void reload() {
         halvkit::core::ByteWriter state;
         games_.front()->save_state(state);
@@ -72,6 +104,22 @@ private:
         worlds_.back()->simulation_state = std::move(state.bytes);
         games_.push_back(std::make_unique<Simulation>(*worlds_.back(), buildings_, figures_, rules_));
         ASSERT_EQ(games_.back()->state_damaged, 0);
+    }
+
+    // The results of the tick, without their sequence numbers: a reloaded
+    // game numbers its orders afresh.
+    static std::vector<CommandResult> results_of(Simulation& game) {
+        std::vector<CommandResult> results = game.command_results.take();
+        for (CommandResult& r : results) r.sequence = 0;
+        return results;
+    }
+
+    void compare_results(std::uint64_t tick) {
+        const std::vector<CommandResult> results = results_of(*games_.front());
+        for (const CommandResult& r : results) accepted_ += r.accepted ? 1 : 0;
+        for (std::size_t i = 1; i < games_.size(); ++i) {
+            ASSERT_EQ(results_of(*games_[i]), results) << "game " << i << ", tick " << tick;
+        }
     }
 
     void compare(std::uint64_t tick) {
@@ -93,6 +141,9 @@ private:
     std::vector<std::unique_ptr<World>> worlds_;
     std::vector<std::unique_ptr<Simulation>> games_;
     std::multimap<std::uint64_t, Action> actions_;
+    std::multimap<std::uint64_t, OrderSource> sources_;
+    std::uint64_t submitted_ = 0;
+    std::uint64_t accepted_ = 0;
 };
 
 }  // namespace tavro::sim::fixture

@@ -383,7 +383,7 @@ struct LandWorld {
     LandWorld(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::string>>& islands)
         : world(width, height) {
         world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer)};
-        world.players[1].state_bytes[2] = 1;
+        world.players[1].gates_closed() = 1;
         std::uint32_t x = 2;
         for (const auto& rows : islands) {
             const auto number = static_cast<std::uint16_t>(world.islands.size() + 1);

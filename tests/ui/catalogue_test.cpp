@@ -29,17 +29,20 @@ std::string builtin_text(std::string_view code) {
     return {};
 }
 
-// The keys of every tr("...") call written with a literal key.
+// The keys of every tr("...") and tr_utf8("...") call written with a literal key.
 std::vector<std::string> literal_keys(const std::string& source) {
     std::vector<std::string> keys;
     const auto is_name = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (std::size_t at = source.find("tr("); at != std::string::npos; at = source.find("tr(", at + 3)) {
-        if (at > 0 && is_name(source[at - 1])) continue;
-        std::size_t quote = at + 3;
-        while (quote < source.size() && std::isspace(static_cast<unsigned char>(source[quote]))) ++quote;
-        if (quote >= source.size() || source[quote] != '"') continue;
-        const std::size_t end = source.find('"', quote + 1);
-        if (end != std::string::npos) keys.push_back(source.substr(quote + 1, end - quote - 1));
+    for (const std::string call : {"tr(", "tr_utf8("}) {
+        for (std::size_t at = source.find(call); at != std::string::npos;
+             at = source.find(call, at + call.size())) {
+            if (at > 0 && is_name(source[at - 1])) continue;
+            std::size_t quote = at + call.size();
+            while (quote < source.size() && std::isspace(static_cast<unsigned char>(source[quote]))) ++quote;
+            if (quote >= source.size() || source[quote] != '"') continue;
+            const std::size_t end = source.find('"', quote + 1);
+            if (end != std::string::npos) keys.push_back(source.substr(quote + 1, end - quote - 1));
+        }
     }
     return keys;
 }

@@ -14,8 +14,12 @@ constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
 }
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 
+// A square island with a bay cut out of one corner (x from bay_x0 to
+// bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there left empty as
+// water. The land along the water is coast facing it: sides, outer corners
+// and, round the bay, inner corners.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
-                       std::uint8_t climate) {
+                       std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1) {
     ta::Island island;
     ta::IslandHeader& h = island.header;
     h.chunk = "INSEL5";
@@ -29,11 +33,32 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
     // Built in the file itself rather than from a template.
     h.template_number = 0xFFFF;
     h.no_template = true;
+    const auto water = [&](int cx, int cy) {
+        if (cx < 0 || cy < 0 || cx >= side || cy >= side) return true;
+        return cx >= bay_x0 && cx <= bay_x1 && cy >= bay_y0 && cy <= bay_y1;
+    };
     std::vector<ta::IslandTile> ground;
-    for (std::uint16_t ty = 0; ty < side; ++ty) {
-        for (std::uint16_t tx = 0; tx < side; ++tx) {
-            const bool edge = tx == 0 || ty == 0 || tx + 1 == side || ty + 1 == side;
-            ground.push_back(ta::IslandTile{edge ? kSampleBeach : kSampleGround, tx, ty, kNoOwner});
+    for (int ty = 0; ty < side; ++ty) {
+        for (int tx = 0; tx < side; ++tx) {
+            if (water(tx, ty)) continue;
+            const bool n = water(tx, ty - 1), e = water(tx + 1, ty), s = water(tx, ty + 1),
+                       w = water(tx - 1, ty);
+            std::uint16_t id = kSampleGround;
+            std::uint32_t turn = 0;
+            // A piece's quarter turn moves the water from east to south, west, north.
+            if (n + e + s + w == 2) {
+                id = kSampleCoastOuter;
+                turn = e && s ? 0 : s && w ? 1 : w && n ? 2 : 3;
+            } else if (n + e + s + w == 1) {
+                id = kSampleBeach;
+                turn = e ? 0 : s ? 1 : w ? 2 : 3;
+            } else if (water(tx + 1, ty + 1) || water(tx - 1, ty + 1) || water(tx - 1, ty - 1) ||
+                       water(tx + 1, ty - 1)) {
+                id = kSampleCoastInner;
+                turn = water(tx + 1, ty + 1) ? 0 : water(tx - 1, ty + 1) ? 1 : water(tx - 1, ty - 1) ? 2 : 3;
+            }
+            ground.push_back(ta::IslandTile{id, static_cast<std::uint16_t>(tx),
+                                            static_cast<std::uint16_t>(ty), kNoOwner | turn});
         }
     }
     island.layers.push_back(std::move(ground));
@@ -83,8 +108,8 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
 
 SampleGame sample_game() {
     SampleGame g;
-    g.islands.push_back(make_island(1, 12, 20, 20, 0));
-    g.islands.push_back(make_island(2, 8, 60, 30, 1));
+    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11));
+    g.islands.push_back(make_island(2, 8, 60, 30, 1, 0, 1, 5, 7));
     ta::IslandHeader::Deposit ore;
     ore.kind = 2;
     ore.x = 2;
@@ -92,7 +117,7 @@ SampleGame sample_game() {
     ore.value = 400;
     g.islands[1].header.deposits.push_back(ore);
 
-    // The city's buildings on island 1: its warehouse, three houses and a field.
+    // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
     auto& buildings = g.islands[0].layers[1];
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
     for (std::uint16_t x : {6, 7, 8})
@@ -100,6 +125,7 @@ SampleGame sample_game() {
     for (std::uint16_t y : {8, 9})
         for (std::uint16_t x : {2, 3})
             buildings.push_back(ta::IslandTile{kSampleField, x, y, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleChapel, 5, 9, tile_bits(0, 0)});
     // A road round the warehouse, joined to a street between the houses and
     // the field, for walkers and carts to move on.
     const auto road = [&buildings](std::uint16_t x, std::uint16_t y) {

@@ -19,13 +19,17 @@ inline constexpr std::uint16_t kSampleField = 1301;  // growing; ripe and wither
 inline constexpr std::uint16_t kSampleFieldRipe = 1302;
 inline constexpr std::uint16_t kSampleFieldWithered = 1303;
 inline constexpr std::uint16_t kSampleRoad = 301;
+inline constexpr std::uint16_t kSampleCoastOuter = 1102;
+inline constexpr std::uint16_t kSampleCoastInner = 1103;
+inline constexpr std::uint16_t kSampleChapel = 2301;
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
 
-// A small game: two islands, two players, one city with a warehouse, a few
-// houses, a grain field and a short road net, two ships, one mission, the island plan, the random table and
-// the header numbers; `state` is what only the savegame carries.
+// A small game: two islands with a coast round them, each with a bay, two
+// players, one city with a warehouse, a few houses, a chapel, a grain field and a short road net, two ships,
+// one mission, the island plan, the random table and the header numbers; `state` is what only the savegame
+// carries.
 struct SampleGame {
     std::vector<tavro::assets::Island> islands;
     std::vector<tavro::assets::PlayerRecord> players;

@@ -208,6 +208,8 @@ struct Building {
     int wall_ramp;
     int roof_ramp;
     int windows;
+    int door = 0;               // the face with the door: 0 left, 1 right, -1 none
+    bool gable_on_left = true;  // a gable roof's ridge runs up to the right
 };
 
 Picture building(unsigned zoom, const Building& spec) {
@@ -244,8 +246,8 @@ Picture building(unsigned zoom, const Building& spec) {
             return shade(spec.wall_ramp, light + (n - 0.5) * 2 - 2 * (1 - t));
         });
     };
-    wall_face(left, front, 12, true);
-    wall_face(front, right, 7, false);
+    wall_face(left, front, 12, spec.door == 0);
+    wall_face(front, right, 7, spec.door == 1);
 
     const Point l2 = up(left, wall), f2 = up(front, wall), r2 = up(right, wall), b2 = up(back, wall);
     auto roof_colour = [&](double light) {
@@ -259,13 +261,20 @@ Picture building(unsigned zoom, const Building& spec) {
         const Point apex{cx, cy - wall - roof};
         fill(picture, {l2, f2, apex}, roof_colour(11));
         fill(picture, {f2, r2, apex}, roof_colour(6));
-    } else {
+    } else if (spec.gable_on_left) {
         const Point m1{(l2.x + f2.x) / 2, (l2.y + f2.y) / 2 - roof};
         const Point m2{(b2.x + r2.x) / 2, (b2.y + r2.y) / 2 - roof};
         fill(picture, {l2, m1, m2, b2}, roof_colour(9));
         fill(picture, {l2, f2, m1},
              [&](int x, int y) { return shade(spec.wall_ramp, 11 + (noise(x, y, 5) - 0.5) * 2); });
         fill(picture, {f2, r2, m2, m1}, roof_colour(6));
+    } else {
+        const Point m1{(f2.x + r2.x) / 2, (f2.y + r2.y) / 2 - roof};
+        const Point m2{(l2.x + b2.x) / 2, (l2.y + b2.y) / 2 - roof};
+        fill(picture, {m2, m1, r2, b2}, roof_colour(5));
+        fill(picture, {l2, f2, m1, m2}, roof_colour(11));
+        fill(picture, {f2, r2, m1},
+             [&](int x, int y) { return shade(spec.wall_ramp, 7 + (noise(x, y, 5) - 0.5) * 2); });
     }
     return picture;
 }
@@ -338,6 +347,49 @@ Picture carrier(unsigned zoom, int direction, int frame) {
     return picture;
 }
 
+// The tiles of a 2 × 2 building in draw order: rows of the rotated frame
+// first, then along the row.
+unsigned draw_order(unsigned ia, unsigned ib) {
+    return (ia + ib) * 2 + ia;
+}
+
+// Piece a + 2b of the warehouse seen from `side`: the picture's columns over
+// its tile, where no piece drawn later covers them, down to its tile's bottom.
+Picture warehouse_piece(unsigned zoom, unsigned side, unsigned piece, const Picture& whole) {
+    const int half_w = 32 >> zoom;
+    const int half_h = 16 >> zoom;
+    unsigned ia = 0, ib = 0;
+    warehouse_piece_tile(side, piece % 2, piece / 2, ia, ib);
+    const int left = (static_cast<int>(ia) - static_cast<int>(ib) + 1) * half_w;
+    const int lower = (2 - static_cast<int>(ia) - static_cast<int>(ib)) * half_h;
+    const int height = std::max(1, static_cast<int>(whole.height) - lower);
+    Picture out(static_cast<std::uint32_t>(2 * half_w), static_cast<std::uint32_t>(height));
+    for (int x = 0; x < 2 * half_w; ++x) {
+        const int column = left + x;
+        // The piece drawn last among those whose columns hold this one.
+        unsigned owner = 4;
+        unsigned owner_order = 0;
+        for (unsigned p = 0; p < 4; ++p) {
+            unsigned pa = 0, pb = 0;
+            warehouse_piece_tile(side, p % 2, p / 2, pa, pb);
+            const int l = (static_cast<int>(pa) - static_cast<int>(pb) + 1) * half_w;
+            if (column < l || column >= l + 2 * half_w) continue;
+            if (owner == 4 || draw_order(pa, pb) > owner_order) {
+                owner = p;
+                owner_order = draw_order(pa, pb);
+            }
+        }
+        if (owner != piece) continue;
+        for (int y = 0; y < height; ++y) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * whole.width + static_cast<std::size_t>(column);
+            if (whole.opaque[at] != 0)
+                out.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), whole.pixels[at]);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::array<tavro::assets::Rgba, 256> sample_palette() {
@@ -379,7 +431,10 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     }
     for (int kind = 0; kind < 12; ++kind) add(coast_tile(zoom, kind));
     add(building(zoom, Building{1, 26, 22, RoofShape::pyramid, kPlaster, kRoof, 2}));
-    add(building(zoom, Building{2, 40, 30, RoofShape::gable, kWood, kStone, 3}));
+    for (unsigned side = 0; side < 4; ++side) {
+        const Picture whole = sample_warehouse(zoom, side);
+        for (unsigned piece = 0; piece < 4; ++piece) add(warehouse_piece(zoom, side, piece, whole));
+    }
     add(building(zoom, Building{1, 70, 40, RoofShape::pyramid, kStone, kRoof, 1}));
     for (int kind = 0; kind < 2; ++kind) add(tree(zoom, kind));
     for (int direction = 0; direction < 8; ++direction) {
@@ -393,6 +448,31 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
         }));
     }
     return sprites;
+}
+
+Picture sample_warehouse(unsigned zoom, unsigned side) {
+    Building spec{2, 40, 30, RoofShape::gable, kWood, kStone, 3};
+    spec.gable_on_left = side % 2 == 0;
+    // The door faces the world's south: on the left face from side 0, on the right one from side 3.
+    spec.door = side == 0 ? 0 : side == 3 ? 1 : -1;
+    return building(zoom, spec);
+}
+
+void warehouse_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib) {
+    switch (side & 3) {
+        case 0:
+            ia = a, ib = b;
+            break;
+        case 1:
+            ia = 1 - b, ib = a;
+            break;
+        case 2:
+            ia = 1 - a, ib = 1 - b;
+            break;
+        default:
+            ia = b, ib = 1 - a;
+            break;
+    }
 }
 
 Bytes sample_cursor_dll() {

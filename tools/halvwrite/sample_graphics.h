@@ -25,20 +25,24 @@ inline constexpr SpriteRange kGrass{0, 8};
 inline constexpr SpriteRange kSand{8, 2};
 inline constexpr SpriteRange kEarth{10, 2};
 inline constexpr SpriteRange kWater{12, 8};  // frames of the waves
-// Sand on the north-west, north-east, south-east, south-west half; then land
-// in only the north, east, south, west corner; then water in only that corner.
+// Coast, each kind in four quarter turns, clockwise on the screen: land on
+// the north-west, north-east, south-east, south-west half; land in only the
+// north, east, south, west corner; water in only the south, west, north,
+// east corner.
 inline constexpr SpriteRange kCoast{20, 12};
-// Buildings, each as tall as its roof: a house and a chapel on one tile, a
-// warehouse on 2 × 2 tiles, and two trees.
+// Buildings, each as tall as its roof: a house on one tile; a warehouse on
+// 2 × 2 tiles seen from four sides, each side cut into the four 64-pixel
+// columns of its tiles (piece a + 2b of side r is sprite first + 4r + a + 2b);
+// a tall chapel on one tile; and two trees.
 inline constexpr SpriteRange kHouse{32, 1};
-inline constexpr SpriteRange kWarehouse{33, 1};
-inline constexpr SpriteRange kChapel{34, 1};
-inline constexpr SpriteRange kTrees{35, 2};
+inline constexpr SpriteRange kWarehouse{33, 16};
+inline constexpr SpriteRange kChapel{49, 1};
+inline constexpr SpriteRange kTrees{50, 2};
 // A walking carrier: 8 directions (clockwise from north) of 4 frames each.
-inline constexpr SpriteRange kCarrier{37, 32};
+inline constexpr SpriteRange kCarrier{52, 32};
 // Furrowed fields: a ripe one, golden, and a withered one, brown.
-inline constexpr SpriteRange kCrops{69, 2};
-inline constexpr std::uint32_t kCount = 71;
+inline constexpr SpriteRange kCrops{84, 2};
+inline constexpr std::uint32_t kCount = 86;
 }  // namespace sample_sprites
 
 // The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.
@@ -49,6 +53,12 @@ std::array<tavro::assets::Rgba, 256> sample_palette();
 
 // The map sprites of one zoom level (0, 1 or 2), numbered as above.
 std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
+
+// The whole warehouse seen from side r (0 to 3), which its four pieces make.
+Picture sample_warehouse(unsigned zoom, unsigned side);
+// Where piece (a, b) of the warehouse seen from side r lies among its tiles:
+// the tile's step along the rotated frame's two axes, 0 or 1 each.
+void warehouse_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
 
 // A PE32 library holding the arrow cursor: white with a black border, hot
 // spot at its tip.

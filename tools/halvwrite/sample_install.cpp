@@ -33,13 +33,15 @@ std::string sample_haeuser_text() {
     b.comment("sea, with fish as its resource");
     kind(b, 0, 20101, "MEER", s::kWater.first);
     b.set("Wegspeed", {0, 0, 0, 0});
+    b.set("AnimAnz", static_cast<std::int64_t>(s::kWater.count)).set("AnimAdd", 1).set("AnimTime", 200);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"FISCHE"}).end_object();
     b.end_object();
 
     b.comment("grass, beach and road");
     kind(b, 1, kIdBase + kSampleGround, "BODEN", s::kGrass.first);
     b.end_object();
-    kind(b, 2, kIdBase + kSampleBeach, "STRAND", s::kSand.first);
+    kind(b, 2, kIdBase + kSampleBeach, "STRAND", s::kCoast.first);
+    b.set("Rotate", 1);
     b.end_object();
     kind(b, 3, 20301, "STRASSE", s::kEarth.first);
     b.set("Wegspeed", {200, 200, 200, 200}).set("Ruinenr", {"RUINE_ROAD_STEIN"});
@@ -48,7 +50,7 @@ std::string sample_haeuser_text() {
 
     b.comment("warehouse on 2 x 2 tiles");
     kind(b, 4, kIdBase + kSampleWarehouse, "GEBAEUDE", s::kWarehouse.first, 2);
-    b.set("Ruinenr", {"RUINE_KONTOR_1"});
+    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_KONTOR_1"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KONTOR"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     b.set("Maxware", {4, 4});
     b.set("Figurnr", {"TRAEGER"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
@@ -57,7 +59,7 @@ std::string sample_haeuser_text() {
 
     b.comment("house of the first class");
     kind(b, 5, kIdBase + kSampleHouse, "GEBAEUDE", s::kHouse.first);
-    b.set("Ruinenr", {"RUINE_HOLZ"});
+    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"WOHNUNG"}).set("BGruppe", 0).set("Bauinfra", {"INFRA_NIX"});
     b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Holz", 3).end_object();
@@ -146,8 +148,10 @@ std::string sample_haeuser_text() {
     b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Holz", 2).set("Ziegel", 2).end_object();
     b.end_object();
-    kind(b, 20, 22301, "GEBAEUDE", next(1));
-    b.set("Ruinenr", {"RUINE_STEIN"});
+    // The chapel stands on the sample island: tall enough to be drawn after
+    // the figures before it, lifted, on the ground piece.
+    kind(b, 20, kIdBase + kSampleChapel, "GEBAEUDE", s::kChapel.first);
+    b.set("Highflg", 1).set("Grundflg", 1).set("Posoffs", 24).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KAPELLE"}).set("Radius", 8).set("Kosten", {4, 2}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 2).end_object();
     b.end_object();
@@ -172,6 +176,14 @@ std::string sample_haeuser_text() {
     kind(b, 24, 22621, "RUINE", next(1));
     b.end_object();
     kind(b, 25, 20601, "MAUERSTRAND", next(1));
+    b.end_object();
+
+    b.comment("coast corners: land in one corner, and water in one corner");
+    kind(b, 26, kIdBase + kSampleCoastOuter, "STRANDECKI", s::kCoast.first + 4);
+    b.set("Rotate", 1);
+    b.end_object();
+    kind(b, 27, kIdBase + kSampleCoastInner, "STRANDECKI", s::kCoast.first + 8);
+    b.set("Rotate", 1);
     b.end_object();
 
     add_residents_and_levels(b);

@@ -2,11 +2,16 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// and says whether they agree; last it packs the large map sheets into an
-// atlas whose first page it writes as a PNG file to look at, and draws the
-// installation's fonts into a picture when asked for one.
+// and says whether they agree; then it gives the sample game a few orders and
+// says what became of them; then it packs the large map sheets into an atlas
+// whose first page it writes as a PNG file to look at, draws the sample
+// scenario's map at every zoom and rotation into PNG files beside that page,
+// through SDL's software renderer, and draws the installation's fonts into a
+// picture when asked for one.
+#include <SDL3/SDL.h>
+
 #include <algorithm>
-#include <cctype>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -21,10 +26,18 @@
 #include "assets/game_directory.h"
 #include "assets/savegame_slots.h"
 #include "assets/sprite_sheet.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
+#include "render/animation.h"
+#include "render/banner.h"
+#include "render/camera.h"
+#include "render/sdl/install_graphics.h"
 #include "render/sprite_atlas.h"
+#include "render/world_draw_list.h"
+#include "render/world_graphics.h"
+#include "sim/command_codec.h"
 #include "sim/load_world.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
@@ -110,9 +123,7 @@ bool pack_gfx(const ta::GameDirectory& directory, const std::filesystem::path& p
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(*folder, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string extension = halvkit::core::ascii_lowered(entry.path().extension().string());
         if (entry.is_regular_file() && extension == ".bsh") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
@@ -260,6 +271,188 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
     return agree;
 }
 
+// Submits the order, runs a tick and prints what became of the order.
+void give(ts::Simulation& simulation, const char* what, const ts::Command& order) {
+    const std::optional<std::size_t> size = ts::command_size(order);
+    const std::uint64_t sequence = simulation.submit(order);
+    simulation.tick();
+    const ts::CommandResult* result = nullptr;
+    for (const ts::CommandResult& r : simulation.command_results.entries) {
+        if (r.sequence == sequence) result = &r;
+    }
+    std::printf("  %-44s %2zu bytes  order %" PRIu64 ": %s; clock %s%s\n", what, size.value_or(0), sequence,
+                result == nullptr  ? "no result"
+                : result->late     ? "late"
+                : result->accepted ? "accepted"
+                                   : "refused",
+                clock_text(simulation.clock_ms).c_str(), simulation.paused != 0 ? ", paused" : "");
+}
+
+// The sample savegame's person renames itself, changes a tax of its city,
+// pauses and resumes the game, each as an order at its tick.
+bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    ts::World world = *start;
+    ts::Simulation simulation(world, buildings, figures.value(), ts::Rules{});
+    const std::uint8_t person = ts::first_human_player(world);
+    if (person == ts::kNoPlayer || world.cities.empty()) {
+        std::printf("No person and city in %s to give orders.\n", name);
+        return true;
+    }
+    const ts::City& city = world.cities.front();
+    std::printf("Orders to %s:\n", name);
+    const std::string rename = "rename player " + std::to_string(person) + " to \"Admiral Nord\"";
+    give(simulation, rename.c_str(), ts::PlayerRename{person, "Admiral Nord"});
+    std::printf("    the player is now \"%s\"\n",
+                halvkit::core::cp1252_to_utf8(world.players[person].name).c_str());
+    const std::string city_name = halvkit::core::cp1252_to_utf8(city.name);
+    const std::string tax = "tax 150 for class 0 of \"" + city_name + "\"";
+    const std::uint8_t before = city.tax_rates.empty() ? 0 : city.tax_rates[0];
+    give(simulation, tax.c_str(),
+         ts::CityOrder{city.owner, city.island, city.number, ts::CityOrder::kTax, 0, 150, false, {}});
+    std::printf("    its tax was %u and is now %u\n", before,
+                city.tax_rates.empty() ? 0u : city.tax_rates[0]);
+    give(simulation, "pause", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kPause, 0});
+    give(simulation, "resume", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kResume, 0});
+    return true;
+}
+
+namespace tr = tavro::render;
+
+// The island of the first human player's first city, else the first island.
+std::size_t home_island(const ts::World& world) {
+    for (const ts::City& city : world.cities) {
+        if (city.owner < world.players.size() && world.players[city.owner].kind == ts::PlayerKind::human &&
+            city.island < world.islands.size()) {
+            return city.island;
+        }
+    }
+    return 0;
+}
+
+// Frees what SDL made for the pictures.
+struct SoftwareCanvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~SoftwareCanvas() {
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (surface != nullptr) SDL_DestroySurface(surface);
+    }
+};
+
+// The sample scenario's map, its home island in the middle of a 1280 × 800
+// picture, at every zoom and rotation, drawn through SDL's software renderer
+// into map-z<zoom>-r<rotation>.png in `folder`.
+bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+               const std::filesystem::path& folder) {
+    namespace hc = halvkit::core;
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 800;
+    auto figures = ta::FigureTable::load(directory);
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    if (!figures.ok() || !palette_path) {
+        std::fprintf(stderr, "tavrolan-stage: the figure table or the palette is missing\n");
+        return false;
+    }
+    auto palette = ta::Palette::load(*palette_path);
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return false;
+    }
+    const std::optional<ts::World> world = load(directory, buildings, "Szenes/Sample.szs", nullptr);
+    if (!world) return false;
+    SoftwareCanvas canvas;
+    canvas.surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
+    if (canvas.surface != nullptr) canvas.renderer = SDL_CreateSoftwareRenderer(canvas.surface);
+    if (canvas.renderer == nullptr) {
+        std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
+        return false;
+    }
+    const tr::BannerTable banners = tr::BannerTable::original(&figures.value(), {});
+    const tr::AnimationClock clock(buildings);
+    const ts::WorldIsland& home = world->islands[home_island(*world)];
+    const tr::TilePos centre{home.x + home.width / 2, home.y + home.height / 2};
+    std::printf("The sample scenario's map, drawn by the software renderer at %d x %d:\n", kWidth, kHeight);
+    std::vector<tr::DrawCommand> commands;
+    tr::DrawListScratch scratch;
+    for (const tr::Zoom zoom : {tr::Zoom::large, tr::Zoom::medium, tr::Zoom::small}) {
+        tr::GraphicsOptions options;
+        options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
+        auto prepared = tr::prepare_world_graphics(directory, palette.value(), zoom, tr::kWorldFigureSheets,
+                                                   options, &banners, &figures.value());
+        if (!prepared.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
+            return false;
+        }
+        const std::size_t sprites = prepared.value().graphics.atlas.rects.size();
+        const std::size_t pages = prepared.value().graphics.atlas.pages.size();
+        const std::uint32_t made = prepared.value().milliseconds;
+        auto installed = tr::install_graphics(canvas.renderer, zoom, std::move(prepared).value());
+        if (!installed.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
+            return false;
+        }
+        const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
+        tr::WorldLayers layers(tr::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height});
+        layers.atlas = &graphics.atlas;
+        layers.figures = &figures.value();
+        layers.banners = &banners;
+        layers.sheet_base = graphics.sheet_base;
+        layers.banner_flags = &graphics.banner_flags;
+        layers.package_flags = &graphics.package_flags;
+        layers.units = &graphics.units;
+        layers.package_units = &graphics.package_units;
+        layers.templates = &graphics.templates;
+        layers.dither = &graphics.dither;
+        std::printf("  %-4s %zu sprites in %zu page(s), prepared in %u ms;", tr::zoom_name(zoom), sprites,
+                    pages, made);
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            tr::Camera camera;
+            camera.set_world_size(world->width, world->height);
+            camera.set_screen(kWidth, kHeight, 1.0);
+            camera.view.zoom = zoom;
+            camera.view.rotation = rotation;
+            camera.center_on(centre);
+            const auto start = std::chrono::steady_clock::now();
+            tr::build_world_draw_list(*world, buildings, clock, camera.view, camera.viewport(), layers,
+                                      commands, scratch);
+            SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(canvas.renderer);
+            double ox = 0, oy = 0;
+            camera.screen_origin(ox, oy);
+            installed.value().renderer->draw(commands, ox, oy, camera.scale);
+            SDL_FlushRenderer(canvas.renderer);
+            const auto took =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::printf(" r%u %.1f ms", rotation, took);
+            const auto* row = static_cast<const std::uint8_t*>(canvas.surface->pixels);
+            std::vector<std::uint8_t> pixels;
+            pixels.reserve(std::size_t{kWidth} * kHeight * 4);
+            for (int y = 0; y < kHeight; ++y) {
+                pixels.insert(pixels.end(), row + static_cast<std::size_t>(y) * canvas.surface->pitch,
+                              row + static_cast<std::size_t>(y) * canvas.surface->pitch + kWidth * 4);
+            }
+            const auto png = folder / ("map-z" + std::to_string(static_cast<int>(zoom)) + "-r" +
+                                       std::to_string(rotation) + ".png");
+            auto written = hc::write_png_rgba(png, kWidth, kHeight, pixels);
+            if (!written.ok()) {
+                std::fprintf(stderr, "\ntavrolan-stage: %s\n", written.error().message.c_str());
+                return false;
+            }
+        }
+        std::printf("\n");
+    }
+    std::printf("  pictures written to %s/map-z<zoom>-r<rotation>.png\n", hc::path_to_utf8(folder).c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,7 +471,10 @@ int main(int argc, char** argv) {
     const bool scenario = show(directory.value(), buildings.value(), "scenario", "Szenes/Sample.szs");
     const bool savegames = show_slots(directory.value(), buildings.value());
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
-    const bool packed = pack_gfx(directory.value(), argc >= 3 ? std::filesystem::path(argv[2]) : "");
+    const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
+    const bool packed = pack_gfx(directory.value(), page);
+    const bool drawn = page.empty() || draw_maps(directory.value(), buildings.value(), page.parent_path());
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
@@ -289,5 +485,5 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && packed && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && packed && drawn && text ? 0 : 1;
 }

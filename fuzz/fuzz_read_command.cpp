@@ -1,0 +1,36 @@
+// Any bytes as a message of orders: orders are read one after the other until
+// the bytes end or a read fails. Whatever is read is exactly what writing the
+// order gives back, reads again as an equal order and is sized to its bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "halvkit/core/byte_io.h"
+#include "sim/command_codec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tavro::sim;
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
+    while (in.remaining() > 0) {
+        const std::uint64_t start = in.position();
+        const std::optional<Command> order = read_command(in);
+        if (!order) {
+            break;
+        }
+        const std::vector<std::uint8_t> bytes = encode_command(*order);
+        if (in.position() <= start || bytes.size() != in.position() - start ||
+            std::memcmp(bytes.data(), data + start, bytes.size()) != 0) {
+            std::abort();
+        }
+        const std::optional<Command> again = decode_command(bytes);
+        if (!again || !(*again == *order) || command_size(*order) != bytes.size()) {
+            std::abort();
+        }
+    }
+    return 0;
+}

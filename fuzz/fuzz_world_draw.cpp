@@ -1,0 +1,102 @@
+// Savegame bytes through the world loader with the sample installation's
+// building table, then the world drawn: the draw list of a screen's view at
+// every zoom and rotation, and the tiles under a few of its pixels.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/cod.h"
+#include "assets/game_directory.h"
+#include "render/animation.h"
+#include "render/camera.h"
+#include "render/picking.h"
+#include "render/sprite_atlas.h"
+#include "render/world_draw_list.h"
+#include "sim/load_world.h"
+#include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/sprite_writer.h"
+
+namespace {
+
+namespace tr = tavro::render;
+namespace ta = tavro::assets;
+
+ta::BuildingTable sample_table() {
+    auto table = ta::BuildingTable::from_cod(
+        ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
+    return table.ok() ? std::move(table).value() : ta::BuildingTable{};
+}
+
+// The sample's map sprites of one zoom in an atlas, and their masks.
+struct Art {
+    ta::SpriteSheet sheet;
+    tr::SpriteAtlas atlas;
+    tr::SpriteHitMask mask;
+};
+
+std::unique_ptr<Art> art_of(unsigned zoom) {
+    auto art = std::make_unique<Art>();
+    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(halvwrite::sample_map_sprites(zoom)));
+    if (!file.ok()) return art;
+    auto sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value());
+    if (!sheet.ok()) return art;
+    art->sheet = std::move(sheet).value();
+    ta::Palette palette;
+    palette.colours = halvwrite::sample_palette();
+    auto atlas = tr::SpriteAtlas::build(art->sheet, palette, 2048);
+    if (atlas.ok()) art->atlas = std::move(atlas).value();
+    art->mask = tr::SpriteHitMask::build(art->atlas, 0);
+    return art;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const ta::BuildingTable table = sample_table();
+    static const std::array<std::unique_ptr<Art>, 3> art = {art_of(0), art_of(1), art_of(2)};
+    static const ta::GameDirectory directory = [] {
+        ta::GameDirectory d;
+        d.root = "/nonexistent/tavro-fuzz-installation";
+        return d;
+    }();
+    auto file = ta::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
+    if (!file.ok()) return 0;
+    auto loaded = tavro::sim::load_world(file.value(), table, directory, nullptr, {});
+    if (!loaded.ok()) return 0;
+    const tavro::sim::World& world = loaded.value();
+    tr::AnimationClock clock(table);
+    clock.advance(250, 1);
+    std::vector<tr::DrawCommand> list;
+    tr::DrawListScratch scratch;
+    std::vector<tr::TileHit> hits;
+    for (unsigned zoom = 0; zoom < 3; ++zoom) {
+        tr::WorldLayers layers(tr::SpriteExtent{art[zoom]->atlas.max_width, art[zoom]->atlas.max_height});
+        layers.atlas = &art[zoom]->atlas;
+        layers.player = size % 2 == 0 ? std::uint8_t{0} : std::uint8_t{255};
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            tr::Camera camera;
+            camera.set_world_size(world.width, world.height);
+            camera.set_screen(640, 400, 1.0);
+            camera.view.zoom = static_cast<tr::Zoom>(zoom);
+            camera.view.rotation = rotation;
+            if (!world.islands.empty()) {
+                camera.center_on(tr::TilePos{world.islands[0].x, world.islands[0].y});
+            }
+            const tr::Viewport view = camera.viewport();
+            tr::build_world_draw_list(world, table, clock, camera.view, view, layers, list, scratch);
+            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{view.width / 2, view.height / 2},
+                                         std::pair{view.width - 1, view.height - 1}}) {
+                tr::tiles_at_pixel(world, table, clock, camera.view, layers, art[zoom]->mask, view.x + dx,
+                                   view.y + dy, hits);
+            }
+        }
+    }
+    return 0;
+}

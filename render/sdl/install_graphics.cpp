@@ -1,0 +1,34 @@
+#include "render/sdl/install_graphics.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace tavro::render {
+
+namespace hc = halvkit::core;
+
+const char* zoom_name(Zoom zoom) {
+    static constexpr const char* kNames[3] = {"GFX", "MGFX", "SGFX"};
+    return kNames[zoom_shift(zoom)];
+}
+
+hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom, PreparedGraphics prepared) {
+    InstalledGraphics installed;
+    installed.prepared = std::make_unique<PreparedGraphics>(std::move(prepared));
+    installed.renderer = std::make_unique<SdlSpriteRenderer>(renderer);
+    SpriteAtlas& atlas = installed.prepared->graphics.atlas;
+    const auto start = std::chrono::steady_clock::now();
+    HALVKIT_TRY(std::ignore, installed.renderer->upload(atlas));
+    const auto upload =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    atlas.drop_pixels();
+    std::fprintf(
+        stderr,
+        "%s: %zu sprites in %zu page(s) of %u px, figure masks %zu KB, made in %u ms, upload %llu ms\n",
+        zoom_name(zoom), atlas.rects.size(), atlas.pages.size(), atlas.page_size,
+        static_cast<std::size_t>(installed.prepared->hit_mask.bytes() / 1024),
+        installed.prepared->milliseconds, static_cast<unsigned long long>(upload.count()));
+    return installed;
+}
+
+}  // namespace tavro::render

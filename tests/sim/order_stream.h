@@ -1,0 +1,374 @@
+#pragma once
+
+// Orders of every kind drawn from a seeded generator, for the tests that feed
+// games alike: orders that name what the World holds and may be carried out,
+// orders the handlers refuse, and hostile values (unknown players, islands,
+// cities and ids, limits passed, bad names). Every one survives its binary
+// form, as orders from another computer do: no kind out of range and never a
+// map editor's placement.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "halvkit/core/random.h"
+#include "sim/command.h"
+#include "sim/world.h"
+
+namespace tavro::sim::fixture {
+
+class OrderStream {
+public:
+    explicit OrderStream(std::uint64_t seed) { random_.seed(seed, 0x5EED); }
+
+    Command next(const World& world) { return of_kind(random_.below(kCommandKinds), world); }
+
+    Command of_kind(std::size_t kind, const World& world) {
+        switch (kind) {
+            case 0: {
+                BuildOrder o;
+                o.player = player(world);
+                o.island = island(world);
+                o.items = items();
+                if (chance(2)) o.ship = ship(world);
+                o.face_road = chance(2);
+                o.independent_costs = chance(2);
+                o.blueprint_missing = chance(2);
+                return o;
+            }
+            case 1: {
+                DemolishOrder o;
+                o.player = player(world);
+                o.island = island(world);
+                o.from = tile();
+                o.to = tile();
+                return o;
+            }
+            case 2: {
+                ShipOrder o;
+                o.player = player(world);
+                o.ship = ship(world);
+                o.target = target(world);
+                o.attack = chance(2);
+                o.attack_move = chance(2);
+                o.queued = chance(2);
+                return o;
+            }
+            case 3: {
+                CargoTransfer o;
+                o.player = player(world);
+                o.ship = ship(world);
+                o.ware = byte();
+                o.to_ship = chance(2);
+                o.amount = random_.next();
+                o.slot = byte();
+                if (chance(2)) o.city_island = island(world);
+                o.city = byte();
+                return o;
+            }
+            case 4: {
+                RouteEdit o;
+                o.player = player(world);
+                o.ship = ship(world);
+                o.op = static_cast<std::uint8_t>(random_.below(7));
+                o.stop = chance(4) ? 255 : static_cast<std::uint8_t>(random_.below(10));
+                o.slot = static_cast<std::uint8_t>(random_.below(9));
+                o.target = target(world);
+                o.ware = byte();
+                o.load = chance(2);
+                o.amount = random_.next();
+                o.repeat = chance(2);
+                return o;
+            }
+            case 5: {
+                TradeSetting o;
+                o.player = player(world);
+                const auto [i, c] = city(world);
+                o.island = i;
+                o.city = c;
+                o.ware = byte();
+                o.mode = static_cast<std::uint8_t>(random_.below(3));
+                if (chance(2)) o.price = static_cast<std::uint16_t>(random_.next());
+                if (chance(2)) o.amount = random_.next();
+                return o;
+            }
+            case 6: {
+                ShipyardOrder o;
+                o.player = player(world);
+                o.island = island(world);
+                o.x = small();
+                o.y = small();
+                o.action = static_cast<std::uint8_t>(random_.below(4));
+                o.size = static_cast<std::uint8_t>(random_.below(5));
+                o.active = chance(2);
+                o.repair_ship = ship(world);
+                o.figure = random_.below(100);
+                return o;
+            }
+            case 7:
+                return ExploreOrder{player(world), ship(world)};
+            case 8: {
+                DiplomacyOrder o;
+                o.player = player(world);
+                o.other = player(world);
+                o.kind = static_cast<std::uint8_t>(random_.below(9));
+                o.level = static_cast<std::uint8_t>(random_.below(4));
+                o.friendly = chance(2);
+                o.amount = random_.below(20000);
+                o.ship = ship(world);
+                o.third = player(world);
+                return o;
+            }
+            case 9: {
+                SoldierOrder o;
+                o.player = player(world);
+                const std::uint32_t n = random_.below(6);
+                for (std::uint32_t k = 0; k < n; ++k) o.units.push_back(unit(world));
+                o.target = target(world);
+                o.attack = chance(2);
+                o.attack_move = chance(2);
+                o.formation = chance(2) ? 255 : byte();
+                if (chance(2)) {
+                    for (std::uint32_t k = 0; k < n; ++k) {
+                        o.offsets.push_back(UnitOffset{static_cast<std::int16_t>(random_.next()),
+                                                       static_cast<std::int16_t>(random_.next())});
+                    }
+                }
+                o.queued = chance(2);
+                return o;
+            }
+            case 10: {
+                SoldierCommand o;
+                o.player = player(world);
+                o.unit = unit(world);
+                o.kind = static_cast<std::uint8_t>(random_.below(5));
+                o.slot = static_cast<std::uint8_t>(random_.below(3));
+                o.target = target(world);
+                o.on = chance(2);
+                o.one_way = chance(2);
+                return o;
+            }
+            case 11: {
+                CastleOrder o;
+                o.player = player(world);
+                o.island = island(world);
+                o.x = small();
+                o.y = small();
+                o.action = static_cast<std::uint8_t>(random_.below(4));
+                o.figure = static_cast<std::uint16_t>(random_.below(200));
+                o.slot = static_cast<std::uint8_t>(random_.below(10));
+                o.target = target(world);
+                return o;
+            }
+            case 12:
+                return UnloadOrder{player(world), ship(world), chance(3) ? std::uint8_t{255} : byte()};
+            case 13: {
+                ProductionSwitch o;
+                o.player = player(world);
+                o.island = island(world);
+                o.x = small();
+                o.y = small();
+                o.value = chance(2);
+                o.second = chance(2);
+                return o;
+            }
+            case 14: {
+                CityOrder o;
+                o.player = owner_or_other(world);
+                const auto [i, c] = city(world);
+                o.island = i;
+                o.city = c;
+                o.kind = static_cast<std::uint8_t>(random_.below(3));
+                o.resident_class = static_cast<std::uint8_t>(random_.below(chance(4) ? 256 : 8));
+                constexpr std::uint8_t kTaxes[] = {63, 64, 100, 128, 150, 192, 193, 0, 255};
+                o.tax = kTaxes[random_.below(std::size(kTaxes))];
+                o.lock = chance(2);
+                o.name = name();
+                return o;
+            }
+            case 15: {
+                ShipCommand o;
+                o.player = player(world);
+                o.ship = ship(world);
+                o.kind = static_cast<std::uint8_t>(random_.below(12));
+                o.slot = byte();
+                o.price_factor = static_cast<std::uint16_t>(random_.below(400));
+                o.name = name();
+                o.white_flag = chance(2);
+                o.x = small();
+                o.y = small();
+                o.count = byte();
+                return o;
+            }
+            case 16: {
+                GameSpeedOrder o;
+                o.player = player(world);
+                // Pauses are short: most speed orders resume or set a speed.
+                o.kind = static_cast<std::uint8_t>(chance(4) ? 1 : chance(3) ? 0 : 2);
+                o.speed = chance(4) ? 0 : chance(4) ? random_.next() : random_.below(10);
+                return o;
+            }
+            case 17:
+                return PlayerRename{player(world), name()};
+            case 18: {
+                PlayerControl o;
+                o.player = player(world);
+                o.computer = chance(2);
+                o.player_id = chance(2) ? 0 : static_cast<std::int64_t>(random_.next()) - (1ll << 31);
+                return o;
+            }
+            case 19:
+                return GateOrder{player(world), chance(2)};
+            case 20: {
+                CartRequest o;
+                o.player = player(world);
+                const auto [i, c] = city(world);
+                o.island = i;
+                o.city = c;
+                o.to_x = small();
+                o.to_y = small();
+                o.from_x = small();
+                o.from_y = small();
+                o.another = chance(2);
+                return o;
+            }
+            case 21: {
+                BlueprintOrder o;
+                o.player = player(world);
+                o.kind = static_cast<std::uint8_t>(random_.below(4));
+                o.island = island(world);
+                o.items = items();
+                o.from = tile();
+                o.to = tile();
+                o.city = chance(2) ? 255 : byte();
+                o.on = chance(2);
+                return o;
+            }
+            case 22: {
+                MoveOrder o;
+                o.player = player(world);
+                o.island = island(world);
+                o.from = tile();
+                o.to_x = small();
+                o.to_y = small();
+                o.rotation = byte();
+                o.face_road = chance(2);
+                return o;
+            }
+            default: {
+                CheatOrder o;
+                o.player = player(world);
+                o.kind = static_cast<std::uint8_t>(random_.below(5));
+                o.code = chance(2) ? 947 : chance(2) ? 9573 : random_.next();
+                o.ware = byte();
+                if (chance(2)) o.ship = ship(world);
+                o.cell_x = small();
+                o.cell_y = small();
+                return o;
+            }
+        }
+    }
+
+private:
+    bool chance(std::uint32_t one_in) { return random_.below(one_in) == 0; }
+    std::uint8_t byte() { return static_cast<std::uint8_t>(random_.next()); }
+    std::uint16_t small() { return static_cast<std::uint16_t>(random_.below(chance(8) ? 65536 : 40)); }
+
+    // Mostly a player of the World; else 255, the first index beyond, or any byte.
+    std::uint8_t player(const World& world) {
+        const auto n = static_cast<std::uint32_t>(world.players.size());
+        switch (random_.below(8)) {
+            case 0:
+                return 255;
+            case 1:
+                return static_cast<std::uint8_t>(n);
+            case 2:
+                return byte();
+            default:
+                return n == 0 ? std::uint8_t{255} : static_cast<std::uint8_t>(random_.below(n));
+        }
+    }
+    // For city orders: the owner of a city most of the time, so that some are carried out.
+    std::uint8_t owner_or_other(const World& world) {
+        if (!world.cities.empty() && chance(2)) {
+            return world.cities[random_.below(static_cast<std::uint32_t>(world.cities.size()))].owner;
+        }
+        return player(world);
+    }
+    std::uint16_t island(const World& world) {
+        const auto n = static_cast<std::uint32_t>(world.islands.size());
+        if (n == 0 || chance(4)) {
+            return chance(2) ? static_cast<std::uint16_t>(n) : static_cast<std::uint16_t>(random_.next());
+        }
+        return static_cast<std::uint16_t>(random_.below(n));
+    }
+    std::pair<std::uint16_t, std::uint8_t> city(const World& world) {
+        if (world.cities.empty() || chance(4)) {
+            return {island(world), byte()};
+        }
+        const City& c = world.cities[random_.below(static_cast<std::uint32_t>(world.cities.size()))];
+        return {c.island, c.number};
+    }
+    std::uint32_t ship(const World& world) {
+        if (world.ships.empty() || chance(4)) {
+            return random_.next();
+        }
+        return world.ships[random_.below(static_cast<std::uint32_t>(world.ships.size()))].id;
+    }
+    std::uint32_t unit(const World& world) {
+        if (world.soldiers.empty() || chance(4)) {
+            return random_.below(1000);
+        }
+        return world.soldiers[random_.below(static_cast<std::uint32_t>(world.soldiers.size()))].id;
+    }
+    TilePos tile() {
+        return TilePos{static_cast<std::int32_t>(random_.below(60)) - 10,
+                       static_cast<std::int32_t>(random_.below(60)) - 10};
+    }
+    Target target(const World& world) {
+        Target t;
+        t.kind = static_cast<std::uint8_t>(random_.below(7));
+        t.island = island(world);
+        t.city = byte();
+        t.x = small();
+        t.y = small();
+        t.id = ship(world);
+        t.extra = chance(2) ? 0 : random_.next();
+        return t;
+    }
+    std::vector<BuildItem> items() {
+        std::vector<BuildItem> list(random_.below(5));
+        for (BuildItem& item : list) {
+            item.building = chance(2) ? 20001 + random_.below(8) : random_.next();
+            item.x = static_cast<std::int32_t>(random_.below(40)) - 5;
+            item.y = static_cast<std::int32_t>(random_.below(40)) - 5;
+            item.rotation = byte();
+            item.animation = byte();
+        }
+        return list;
+    }
+    // Valid names of 1 to 40 bytes, and the names every handler refuses.
+    std::string name() {
+        switch (random_.below(8)) {
+            case 0:
+                return {};
+            case 1:
+                return std::string(41, 'n');
+            case 2:
+                return "Hafen\x1F";
+            case 3:
+                return std::string(255, 'z');
+            default: {
+                std::string text(1 + random_.below(40), 'a');
+                for (char& c : text) c = static_cast<char>('a' + random_.below(26));
+                return text;
+            }
+        }
+    }
+
+    halvkit::core::Random random_;
+};
+
+}  // namespace tavro::sim::fixture
