@@ -1,5 +1,7 @@
 #include "tools/halvwrite/sample_game.h"
 
+#include <algorithm>
+
 #include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
@@ -14,12 +16,25 @@ constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
 }
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 
+// A production record as the reader gives it back: its raw bytes are the
+// ones its fields are written over.
+ta::ProductionRecord as_read(ta::ProductionRecord r) {
+    const Bytes bytes = production_record(r);
+    std::copy(bytes.begin() + 3, bytes.begin() + 3 + static_cast<std::ptrdiff_t>(r.raw.size()),
+              r.raw.begin());
+    return r;
+}
+
 // A square island with a bay cut out of one corner (x from bay_x0 to
 // bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there left empty as
 // water. The land along the water is coast facing it: sides, outer corners
-// and, round the bay, inner corners.
+// and, round the bay, inner corners. `town`: the land is the territory of
+// city 0 of player 0, as a layer of the same pieces owned by it over the
+// natural ground, which stays under the buildings; the buildings come in the
+// last layer.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
-                       std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1) {
+                       std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
+                       bool town = false) {
     ta::Island island;
     ta::IslandHeader& h = island.header;
     h.chunk = "INSEL5";
@@ -61,7 +76,11 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
                                             static_cast<std::uint16_t>(ty), kNoOwner | turn});
         }
     }
-    island.layers.push_back(std::move(ground));
+    island.layers.push_back(ground);
+    if (town) {
+        for (ta::IslandTile& tile : ground) tile.bits = tile_bits(0, 0) | (tile.bits & 3);
+        island.layers.push_back(std::move(ground));
+    }
     island.layers.emplace_back();
     return island;
 }
@@ -88,6 +107,10 @@ ta::WarehouseRecord make_warehouse() {
         w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
         w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
     }
+    // Tools and wood to build with: 16 tons each.
+    for (int k : {20, 21}) {
+        w.slots[k].data[13] = 2;
+    }
     return w;
 }
 
@@ -108,7 +131,7 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
 
 SampleGame sample_game() {
     SampleGame g;
-    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11));
+    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, true));
     g.islands.push_back(make_island(2, 8, 60, 30, 1, 0, 1, 5, 7));
     ta::IslandHeader::Deposit ore;
     ore.kind = 2;
@@ -116,9 +139,14 @@ SampleGame sample_game() {
     ore.y = 3;
     ore.value = 400;
     g.islands[1].header.deposits.push_back(ore);
+    // The city's island has ore too, for a mine of the town.
+    ore.x = 9;
+    ore.y = 4;
+    ore.value = 250;
+    g.islands[0].header.deposits.push_back(ore);
 
     // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
-    auto& buildings = g.islands[0].layers[1];
+    auto& buildings = g.islands[0].layers.back();
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
     for (std::uint16_t x : {6, 7, 8})
         buildings.push_back(ta::IslandTile{kSampleHouse, x, 6, tile_bits(0, 0)});
@@ -135,10 +163,14 @@ SampleGame sample_game() {
     for (std::uint16_t y = 4; y <= 6; ++y) road(3, y);
     for (std::uint16_t y = 4; y <= 5; ++y) road(6, y);
     for (std::uint16_t x = 2; x <= 9; ++x) road(x, 7);
+    // A grain farm below the street and a weaver in the north.
+    buildings.push_back(ta::IslandTile{kSampleFarm, 7, 8, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleWeaver, 8, 2, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
     human.name = "Ilse";
+    human.value_0 = 2500;  // gold
     human.mission = 0;
     ta::PlayerRecord rival;
     rival.kind = 12;  // a computer player
@@ -188,6 +220,18 @@ SampleGame sample_game() {
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
     s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
+    // The farm has two tons of grain to thresh, the weaver 40/32 of a ton of wool.
+    ta::ProductionRecord farm;
+    farm.island = 1;
+    farm.x = 7;
+    farm.y = 8;
+    farm.on = true;
+    farm.input_a = 64;
+    ta::ProductionRecord weaver = farm;
+    weaver.x = 8;
+    weaver.y = 2;
+    weaver.input_a = 40;
+    s.productions = {as_read(farm), as_read(weaver)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
