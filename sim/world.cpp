@@ -244,6 +244,11 @@ void World::explore_islands() {
 
 // --- factions ----------------------------------------------------------------
 
+void World::set_unit_groups(std::uint8_t player, UnitGroups groups) {
+    if (unit_groups.size() <= player) unit_groups.resize(std::size_t{player} + 1);
+    unit_groups[player] = std::move(groups);
+}
+
 void World::set_factions(std::vector<Faction> list) {
     factions = list.empty() ? base_factions() : std::move(list);
     for (Player& player : players) {
@@ -575,6 +580,19 @@ void take_player(World& world, std::uint8_t seat, std::uint64_t player_id) {
     }
     if (player_id != 0) {
         world.players[seat].player_id = player_id;
+    }
+}
+
+std::string_view role_name(std::uint8_t role) {
+    switch (role) {
+        case 0:
+            return "human";
+        case 1:
+            return "computer";
+        case 2:
+            return "neutral";
+        default:
+            return "?";
     }
 }
 

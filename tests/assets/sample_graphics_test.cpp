@@ -98,6 +98,21 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
     EXPECT_EQ(pixel(0, 0), (std::vector<std::uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(3, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(pixel(30, 2)[3], 0);
+
+    // The picking cross: its middle is the hot spot, white inside a black border.
+    auto picking = ta::read_cursor(std::get<0>(hc::read_file(*dll)), hw::kSamplePickCursor);
+    ASSERT_TRUE(picking.ok()) << picking.error().message;
+    const ta::CursorImage& cross = picking.value();
+    EXPECT_EQ(cross.width, 32u);
+    EXPECT_EQ(cross.hot_x, 15u);
+    EXPECT_EQ(cross.hot_y, 15u);
+    const auto cross_pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (y * 32 + x) * 4;
+        return std::vector<std::uint8_t>(cross.rgba.begin() + at, cross.rgba.begin() + at + 4);
+    };
+    EXPECT_EQ(cross_pixel(15, 15), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(cross_pixel(15, 3), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(cross_pixel(2, 2)[3], 0);
 }
 
 // Drawn as the map draws a 2 × 2 building, each piece at its own tile in draw
