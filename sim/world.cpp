@@ -583,17 +583,16 @@ void take_player(World& world, std::uint8_t seat, std::uint64_t player_id) {
     }
 }
 
-std::string_view role_name(std::uint8_t role) {
-    switch (role) {
-        case 0:
+std::string_view role_name(PlayerKind kind) {
+    switch (kind) {
+        case PlayerKind::human:
             return "human";
-        case 1:
+        case PlayerKind::computer:
             return "computer";
-        case 2:
+        case PlayerKind::nobody:
             return "neutral";
-        default:
-            return "?";
     }
+    return "?";
 }
 
 std::uint8_t take_single_player(World& world, std::uint64_t player_id) {

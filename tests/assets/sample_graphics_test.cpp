@@ -100,7 +100,7 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
     EXPECT_EQ(pixel(30, 2)[3], 0);
 
     // The picking cross: its middle is the hot spot, white inside a black border.
-    auto picking = ta::read_cursor(std::get<0>(hc::read_file(*dll)), hw::kSamplePickCursor);
+    auto picking = ta::read_cursor(hc::read_file(*dll).value(), hw::kSamplePickCursor);
     ASSERT_TRUE(picking.ok()) << picking.error().message;
     const ta::CursorImage& cross = picking.value();
     EXPECT_EQ(cross.width, 32u);
