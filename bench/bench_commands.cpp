@@ -61,7 +61,7 @@ void decode(benchmark::State& state, const std::vector<ts::Command>& orders) {
     const std::vector<std::uint8_t> bytes = written(orders);
     std::size_t read = 0;
     for (auto _ : state) {
-        halvkit::core::ByteReader in(bytes.data(), bytes.size());
+        halvkit::core::ByteReader in(bytes);
         while (in.remaining() > 0) {
             std::optional<ts::Command> order = ts::read_command(in);
             if (!order) break;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/search_steps.h"
+
 namespace tavro::sim {
 
 // Turns the fixed 32-bit id of a ship or land unit into its position in the
@@ -103,6 +105,7 @@ struct IdIndex {
 
     template <typename T>
     void rebuild(const std::vector<T>& items, std::uint32_t next_id) const {
+        search_steps += items.size();
         entries.clear();
         entries.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {

@@ -619,9 +619,11 @@ sim::UnitGroups UnitSelection::saved_groups() const {
     sim::UnitGroups saved;
     for (std::size_t n = 0; n < kGroups; ++n) {
         for (const Member& member : groups[n]) {
+            const sim::GroupMember::Kind kind = member.unit.kind == UnitRef::kShip
+                                                    ? sim::GroupMember::Kind::ship
+                                                    : sim::GroupMember::Kind::land_unit;
             saved[n].push_back(
-                sim::GroupMember{static_cast<std::uint8_t>(member.unit.kind == UnitRef::kShip ? 1 : 0),
-                                 member.unit.id, member.offset.first, member.offset.second});
+                sim::GroupMember{kind, member.unit.id, member.offset.first, member.offset.second});
         }
     }
     return saved;
@@ -631,8 +633,10 @@ void UnitSelection::restore_groups(const sim::UnitGroups& saved) {
     for (std::size_t n = 0; n < kGroups; ++n) {
         groups[n].clear();
         for (const sim::GroupMember& member : saved[n]) {
-            groups[n].push_back(Member{UnitRef{static_cast<std::uint8_t>(member.kind ^ 1u), member.id},
-                                       UnitOffset{member.offset_x, member.offset_y}});
+            const std::uint8_t kind =
+                member.kind == sim::GroupMember::Kind::ship ? UnitRef::kShip : UnitRef::kSoldier;
+            groups[n].push_back(
+                Member{UnitRef{kind, member.id}, UnitOffset{member.offset_x, member.offset_y}});
         }
     }
 }
