@@ -124,7 +124,7 @@ std::string player_label(const sim::Player& player, std::uint8_t index, const re
         if (!name.empty()) label += " " + name;
     }
     label += " (";
-    if (player.kind == 2) {
+    if (player.kind == sim::PlayerKind::nobody) {
         if (player.faction < world.factions.size()) {
             label += world.factions[player.faction].id;
         } else if (!world.factions.empty()) {

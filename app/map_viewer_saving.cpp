@@ -53,8 +53,9 @@ fs::path MapViewer::save_folder() const {
 
 std::uint8_t MapViewer::human_players() const {
     const auto& players = state->world.players;
-    return static_cast<std::uint8_t>(
-        std::count_if(players.begin(), players.end(), [](const sim::Player& p) { return p.kind == 0; }));
+    return static_cast<std::uint8_t>(std::count_if(players.begin(), players.end(), [](const sim::Player& p) {
+        return p.kind == sim::PlayerKind::human;
+    }));
 }
 
 void MapViewer::save_settings() {

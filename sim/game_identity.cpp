@@ -12,10 +12,7 @@ namespace tavro::sim {
 namespace {
 
 std::optional<std::uint32_t> u32_at(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-    if (at > bytes.size()) return std::nullopt;
-    halvkit::core::ByteReader in(bytes.data(), bytes.size());
-    in.pos = at;
-    return in.u32();
+    return halvkit::core::ByteReader(bytes).u32_at(at);
 }
 
 }  // namespace

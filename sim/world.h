@@ -97,6 +97,7 @@ struct WorldIsland : assets::IslandHeader {
 struct World {
     // Worlds larger than this on a side are refused.
     static constexpr std::uint32_t kMaxSide = 4096;
+    // Islands of one world; a scenario plans at most assets::kMaxPlanIslands.
     static constexpr std::size_t kMaxIslands = 65535;
     static constexpr std::size_t kRandomStreams = 9;
     static constexpr std::size_t kMaxSeats = 255;
@@ -282,8 +283,8 @@ Target target_from_ref(const World& world, std::uint32_t ref);
 
 // Player seats.
 std::uint8_t first_human_player(const World& world);
-// "human", "computer" or "neutral" for a player kind byte, "?" for others.
-std::string_view role_name(std::uint8_t role);
+// "human", "computer" or "neutral" for a player kind, "?" for a byte outside them.
+std::string_view role_name(PlayerKind kind);
 std::uint8_t take_single_player(World& world, std::uint64_t player_id);
 void take_player(World& world, std::uint8_t seat, std::uint64_t player_id);
 std::vector<std::uint8_t> human_players(const World& world);

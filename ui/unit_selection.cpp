@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_set>
 
 #include "sim/world.h"
 
@@ -87,6 +86,72 @@ std::uint64_t key_of(const UnitRef& unit) {
     return std::uint64_t{unit.kind} << 32 | unit.id;
 }
 
+// All that the selection asks of a unit, from one look-up in the World: the
+// look-ups, not the rules, are what a box over thousands of units spends its
+// time on.
+struct Found {
+    bool present = false;
+    bool cart = false;
+    std::uint8_t owner = sim::kNoPlayer;
+    WorldPoint at{};
+};
+
+Found find_unit(const sim::World& world, const UnitRef& unit) {
+    if (const sim::Ship* ship = ship_of(world, unit)) {
+        return Found{!ship->sunk, ship->figure == sim::Ship::kTradeCart, ship->owner,
+                     WorldPoint{ship->fine_x / kFine, ship->fine_y / kFine}};
+    }
+    if (const sim::Soldier* soldier = soldier_of(world, unit)) {
+        return Found{soldier->activity != kDying && soldier->activity != kDead, false, soldier->owner,
+                     WorldPoint{soldier->x / kFine, soldier->y / kFine}};
+    }
+    return Found{};
+}
+
+// A flat hash set of unit keys with open addressing: one allocation instead
+// of one per unit, for boxes over thousands of them. No key is all ones,
+// since a kind is one byte.
+class UnitKeySet {
+public:
+    explicit UnitKeySet(std::size_t count) {
+        std::size_t capacity = 16;
+        while (capacity < count * 2) capacity *= 2;
+        keys_.assign(capacity, kEmpty);
+    }
+    // False when the key was there already.
+    bool insert(std::uint64_t key) {
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (keys_[slot] != kEmpty) {
+            if (keys_[slot] == key) return false;
+            slot = (slot + 1) & mask;
+        }
+        keys_[slot] = key;
+        return true;
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::vector<std::uint64_t> keys_;
+};
+
+// Offsets from the common centre of units that all have a position.
+void offsets_about_centre(const std::vector<WorldPoint>& at, std::vector<UnitOffset>& offsets) {
+    offsets.assign(at.size(), UnitOffset{0, 0});
+    if (at.empty()) return;
+    double x = 0.0;
+    double y = 0.0;
+    for (const WorldPoint& point : at) {
+        x += point.x;
+        y += point.y;
+    }
+    const double count = static_cast<double>(at.size());
+    const WorldPoint middle{x / count, y / count};
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        offsets[i] = {eighths((at[i].x - middle.x) * 8.0), eighths((at[i].y - middle.y) * 8.0)};
+    }
+}
+
 }  // namespace
 
 std::optional<WorldPoint> unit_position(const sim::World& world, const UnitRef& unit) {
@@ -150,20 +215,43 @@ void UnitSelection::reset() {
 }
 
 std::vector<UnitRef> UnitSelection::without_repeats(std::vector<UnitRef> refs) {
-    std::unordered_set<std::uint64_t> seen;
-    seen.reserve(refs.size());
+    UnitKeySet seen(refs.size());
     std::size_t kept = 0;
     for (const UnitRef& unit : refs) {
-        if (seen.insert(key_of(unit)).second) refs[kept++] = unit;
+        if (seen.insert(key_of(unit))) refs[kept++] = unit;
     }
     refs.resize(kept);
     return refs;
 }
 
 void UnitSelection::set(const sim::World& world, std::vector<UnitRef> refs) {
-    std::erase_if(refs, [&](const UnitRef& unit) { return !present(world, unit); });
-    units = without_repeats(std::move(refs));
-    recentre(world);
+    take(world, std::move(refs), {});
+}
+
+void UnitSelection::take(const sim::World& world, std::vector<UnitRef> refs,
+                         const std::vector<std::optional<WorldPoint>>& known) {
+    // Repeats go together with the absent, which keeps the same units in the
+    // same order, so that the one look-up that tells whether a unit is
+    // present also gives its position for the offsets.
+    UnitKeySet seen(refs.size());
+    std::vector<WorldPoint> at;
+    at.reserve(refs.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        const UnitRef unit = refs[i];
+        if (!seen.insert(key_of(unit))) continue;
+        if (i < known.size() && known[i]) {
+            at.push_back(*known[i]);
+        } else {
+            const Found found = find_unit(world, unit);
+            if (!found.present) continue;
+            at.push_back(found.at);
+        }
+        refs[kept++] = unit;
+    }
+    refs.resize(kept);
+    units = std::move(refs);
+    offsets_about_centre(at, offsets);
     changed = true;
     if (!cycling) {
         cycle_base.clear();
@@ -201,37 +289,54 @@ void UnitSelection::remove(const sim::World& world, const UnitRef& unit) {
 
 void UnitSelection::box(const sim::World& world, std::vector<UnitCandidate> candidates, std::uint8_t player,
                         bool add) {
-    std::erase_if(candidates, [&](const UnitCandidate& c) { return !present(world, c.unit); });
-    if (candidates.empty()) return;
-    const auto own = [&](const UnitCandidate& c) { return unit_owner(world, c.unit) == player; };
-    const bool own_box = std::any_of(candidates.begin(), candidates.end(), own);
-    if (own_box) std::erase_if(candidates, [&](const UnitCandidate& c) { return !own(c); });
+    struct Boxed {
+        UnitRef unit;
+        std::int64_t overlap;
+        Found found;
+    };
+    std::vector<Boxed> boxed;
+    boxed.reserve(candidates.size());
+    bool own_box = false;
+    for (const UnitCandidate& c : candidates) {
+        const Found found = find_unit(world, c.unit);
+        if (!found.present) continue;
+        boxed.push_back(Boxed{c.unit, c.overlap, found});
+        own_box = own_box || found.owner == player;
+    }
+    if (boxed.empty()) return;
+    if (own_box) std::erase_if(boxed, [&](const Boxed& b) { return b.found.owner != player; });
 
     bool adding = false;
     if (add && !units.empty() && owner(world) == player) {
         if (!trade_cart(world, units.front())) {
-            std::erase_if(candidates, [&](const UnitCandidate& c) { return trade_cart(world, c.unit); });
-            if (candidates.empty()) return;
+            std::erase_if(boxed, [](const Boxed& b) { return b.found.cart; });
+            if (boxed.empty()) return;
         }
         adding = true;
     }
 
     std::size_t lead = 0;
-    for (std::size_t i = 1; i < candidates.size(); ++i) {
-        if (candidates[i].overlap >= candidates[lead].overlap) lead = i;
+    for (std::size_t i = 1; i < boxed.size(); ++i) {
+        if (boxed[i].overlap >= boxed[lead].overlap) lead = i;
     }
-    const UnitRef leader = candidates[lead].unit;
-    if (!own_box || trade_cart(world, leader)) {
+    const UnitRef leader = boxed[lead].unit;
+    if (!own_box || boxed[lead].found.cart) {
         select(world, leader);
         return;
     }
     std::vector<UnitRef> list;
     if (adding && units.front().kind == leader.kind) list = units;
-    list.reserve(list.size() + candidates.size());
-    for (const UnitCandidate& c : candidates) {
-        if (c.unit.kind == leader.kind && !trade_cart(world, c.unit)) list.push_back(c.unit);
+    // The boxed units were looked up already; the selection's own are not.
+    std::vector<std::optional<WorldPoint>> known(list.size());
+    list.reserve(list.size() + boxed.size());
+    known.reserve(list.size() + boxed.size());
+    for (const Boxed& b : boxed) {
+        if (b.unit.kind == leader.kind && !b.found.cart) {
+            list.push_back(b.unit);
+            known.emplace_back(b.found.at);
+        }
     }
-    set(world, std::move(list));
+    take(world, std::move(list), known);
 }
 
 void UnitSelection::select_alike(const sim::World& world, const std::vector<UnitCandidate>& candidates,
@@ -301,7 +406,8 @@ bool UnitSelection::prune(const sim::World& world) {
     if (units.empty()) return false;
     const std::uint8_t who = owner(world);
     const auto keeps = [&](const UnitRef& unit) {
-        return present(world, unit) && unit_owner(world, unit) == who;
+        const Found found = find_unit(world, unit);
+        return found.present && found.owner == who;
     };
     if (std::all_of(units.begin(), units.end(), keeps)) return false;
     std::vector<UnitRef> list;
@@ -485,9 +591,9 @@ bool UnitSelection::recall_group(const sim::World& world, std::size_t number) {
     std::vector<Member>& group = groups[number];
     // A group read from a damaged savegame may name a unit twice; the
     // selection never does.
-    std::unordered_set<std::uint64_t> seen;
+    UnitKeySet seen(group.size());
     std::erase_if(group, [&](const Member& member) {
-        return !present(world, member.unit) || !seen.insert(key_of(member.unit)).second;
+        return !present(world, member.unit) || !seen.insert(key_of(member.unit));
     });
     if (group.empty()) return false;
     units.clear();
@@ -513,9 +619,11 @@ sim::UnitGroups UnitSelection::saved_groups() const {
     sim::UnitGroups saved;
     for (std::size_t n = 0; n < kGroups; ++n) {
         for (const Member& member : groups[n]) {
+            const sim::GroupMember::Kind kind = member.unit.kind == UnitRef::kShip
+                                                    ? sim::GroupMember::Kind::ship
+                                                    : sim::GroupMember::Kind::land_unit;
             saved[n].push_back(
-                sim::GroupMember{static_cast<std::uint8_t>(member.unit.kind == UnitRef::kShip ? 1 : 0),
-                                 member.unit.id, member.offset.first, member.offset.second});
+                sim::GroupMember{kind, member.unit.id, member.offset.first, member.offset.second});
         }
     }
     return saved;
@@ -525,8 +633,10 @@ void UnitSelection::restore_groups(const sim::UnitGroups& saved) {
     for (std::size_t n = 0; n < kGroups; ++n) {
         groups[n].clear();
         for (const sim::GroupMember& member : saved[n]) {
-            groups[n].push_back(Member{UnitRef{static_cast<std::uint8_t>(member.kind ^ 1u), member.id},
-                                       UnitOffset{member.offset_x, member.offset_y}});
+            const std::uint8_t kind =
+                member.kind == sim::GroupMember::Kind::ship ? UnitRef::kShip : UnitRef::kSoldier;
+            groups[n].push_back(
+                Member{UnitRef{kind, member.id}, UnitOffset{member.offset_x, member.offset_y}});
         }
     }
 }

@@ -116,6 +116,10 @@ public:
 
 private:
     static std::vector<UnitRef> without_repeats(std::vector<UnitRef> refs);
+    // `set`, with the positions of the units already found present where
+    // `known` holds one.
+    void take(const sim::World& world, std::vector<UnitRef> refs,
+              const std::vector<std::optional<WorldPoint>>& known);
 };
 
 }  // namespace tavro::ui

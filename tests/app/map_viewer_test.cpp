@@ -175,21 +175,21 @@ TEST(MapViewerState, PlayerLabels) {
               "player 0 " +
                   viewer->banners.banners[1].id.substr(viewer->banners.banners[1].id.find(':') + 1) +
                   " (human)");
-    player.kind = 1;
+    player.kind = sim::PlayerKind::computer;
     player.colour = 999;
     EXPECT_EQ(viewer->presenter.label(player, 7), "player 7 (computer)");
-    player.kind = 2;
+    player.kind = sim::PlayerKind::nobody;
     player.faction = 3;
     EXPECT_EQ(viewer->presenter.label(player, 2), "player 2 (" + world.factions[3].id + ")");
     player.faction = 200;
     EXPECT_EQ(viewer->presenter.label(player, 2), "player 2 (" + world.factions[0].id + ")");
-    player.kind = 9;
+    player.kind = static_cast<sim::PlayerKind>(9);  // a byte outside the kinds
     EXPECT_EQ(viewer->presenter.label(player, 2), "player 2 (?)");
 
     render::BannerTable plain;
     plain.banners.push_back(render::Banner{"nocolon", {}, {}, 0, false, 0, 0});
     plain.banners.push_back(render::Banner{"", {}, {}, 0, false, 0, 0});
-    player.kind = 0;
+    player.kind = sim::PlayerKind::human;
     player.colour = 0;
     EXPECT_EQ(player_label(player, 1, plain, world), "player 1 nocolon (human)");
     player.colour = 1;

@@ -160,7 +160,8 @@ inline ta::FigureTable small_figures() {
 // Two human players and a computer player on a small world of sea.
 inline tavro::sim::World small_world() {
     tavro::sim::World world(64, 48);
-    for (const std::uint8_t kind : {0, 1, 0}) {
+    using tavro::sim::PlayerKind;
+    for (const PlayerKind kind : {PlayerKind::human, PlayerKind::computer, PlayerKind::human}) {
         tavro::sim::Player player;
         player.kind = kind;
         world.players.push_back(player);

@@ -544,7 +544,8 @@ TEST(UnitGroups, AGroupNamingAUnitTwiceRecallsItOnce) {
     const UnitRef a = u.soldier(kMe, 10, 10);
     const UnitRef b = u.soldier(kMe, 12, 10);
     sim::UnitGroups saved;
-    saved[7] = {{0, a.id, 1, 1}, {0, b.id, 2, 2}, {0, a.id, 3, 3}};
+    constexpr auto kLand = sim::GroupMember::Kind::land_unit;
+    saved[7] = {{kLand, a.id, 1, 1}, {kLand, b.id, 2, 2}, {kLand, a.id, 3, 3}};
     UnitSelection selection;
     selection.restore_groups(saved);
     EXPECT_TRUE(selection.recall_group(u.world, 7));
@@ -564,8 +565,8 @@ TEST(UnitGroups, TheSavedFormTurnsTheKindAroundAndTravelsThroughTheWorld) {
 
     const sim::UnitGroups saved = selection.saved_groups();
     ASSERT_EQ(saved[0].size(), 1u);
-    EXPECT_EQ(saved[0][0], (sim::GroupMember{1, ship.id, 0, 0}));
-    EXPECT_EQ(saved[9][0], (sim::GroupMember{0, soldier.id, 0, 0}));
+    EXPECT_EQ(saved[0][0], (sim::GroupMember{sim::GroupMember::Kind::ship, ship.id, 0, 0}));
+    EXPECT_EQ(saved[9][0], (sim::GroupMember{sim::GroupMember::Kind::land_unit, soldier.id, 0, 0}));
 
     u.world.set_unit_groups(3, saved);
     ASSERT_EQ(u.world.unit_groups.size(), 4u);

@@ -543,18 +543,18 @@ Bytes sample_cursor_dll() {
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root) {
     auto written = write_tree_file(root, "TOOLGFX/STADTFLD.COL", palette_file(sample_palette()));
-    if (written.index() == 1) return written;
+    if (!written.ok()) return written;
     const char* folders[3] = {"GFX/", "MGFX/", "SGFX/"};
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
         const std::vector<SpriteRecord> sprites = sample_map_sprites(zoom);
         written =
             write_tree_file(root, std::string(folders[zoom]) + "STADTFLD.BSH", sprite_sheet_file(sprites));
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
         const std::span<const SpriteRecord> carriers(sprites.data() + sample_sprites::kCarrier.first,
                                                      sample_sprites::kCarrier.count);
         written =
             write_tree_file(root, std::string(folders[zoom]) + "TRAEGER.BSH", sprite_sheet_file(carriers));
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
     return write_tree_file(root, "LANGUAGE.DLL", sample_cursor_dll());
 }
