@@ -63,6 +63,18 @@ public:
 
     std::vector<MenuEvent> menu_events;
 
+    // The end screen of a game and the player's answer to it: 0 and 1 leave
+    // the game (1 to the mission's page of the main menu), 2 keeps playing.
+    bool end_screen_shown = false;
+    std::optional<std::uint8_t> end_screen_answer;
+    void close_end_screen(std::uint8_t) { end_screen_shown = false; }
+    // The main menu's mission page, opened with a game's name.
+    std::optional<std::string> mission_page;
+    void open_mission(std::string name) { mission_page = std::move(name); }
+
+    // A click on the map is to pick a target.
+    bool picking = false;
+
     std::function<bool(std::uint32_t)> available;
     const ui::UnitSelection* selection = nullptr;
 };

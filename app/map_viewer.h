@@ -111,6 +111,10 @@ struct TickGate {
     bool operator()();
 };
 
+// The mouse cursor's shape: hidden under a covering video, the picking
+// cursor while the game's interface picks a target, else the pointer.
+halvkit::platform::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud);
+
 // A mouse-wheel, key or button event of the scripted input, as SDL gets it.
 SDL_Event scripted_event(const ViewerOptions::ScriptedInput& entry);
 
@@ -157,6 +161,10 @@ public:
     // the rules' values join the world's balance first.
     std::unique_ptr<GameState> make_state(sim::World world, const sim::Rules& rules, bool restoring);
     void warn_if_state_damaged() const;
+    // Installs `next` as the running game, played from `file`, and leaves the
+    // replaced state in `next`. The figures drawn between ticks belong to the
+    // old game and are dropped.
+    void adopt_state(std::unique_ptr<GameState>& next, const std::filesystem::path& file);
     void load_cursors();
 
     // Content packages.

@@ -273,10 +273,15 @@ void MapViewer::recreate_renderer() {
     reload_graphics();
 }
 
-void MapViewer::update_cursor(bool video_covers) {
-    if (!cursors) return;
+hp::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud) {
     using Shape = hp::MouseCursors::Shape;
-    cursors->show(video_covers ? Shape::hidden : Shape::pointer);
+    if (video_covers) return Shape::hidden;
+    if (hud && !hud->main_menu_shown && hud->picking) return Shape::pick;
+    return Shape::pointer;
+}
+
+void MapViewer::update_cursor(bool video_covers) {
+    if (cursors) cursors->show(cursor_shape(video_covers, hud.get()));
 }
 
 void MapViewer::follow_mouse_grab(bool video_covers) {
@@ -350,7 +355,21 @@ void MapViewer::apply_hud(const Hud::Action& action) {
 }
 
 void MapViewer::apply_menu() {
-    if (!hud || !hud->has_main_menu) return;
+    if (!hud) return;
+    if (hud->end_screen_shown) {
+        if (!hud->end_screen_answer) return;
+        const std::uint8_t choice = *hud->end_screen_answer;
+        hud->end_screen_answer.reset();
+        hud->close_end_screen(choice);
+        if (choice != 1 || !hud->has_main_menu) return;
+        const auto& players = state->world.players;
+        const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
+            return player.kind == sim::PlayerKind::human && player.state != sim::PlayerState::gone;
+        });
+        if (humans == 1) hud->open_mission(sim::game_identity(state->world).name);
+        return;
+    }
+    if (!hud->has_main_menu) return;
     std::vector<Hud::MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const Hud::MenuEvent& event : events) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "app/app_settings.h"
@@ -12,6 +13,7 @@
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
+#include "sim/game_identity.h"
 #include "tests/app/viewer_fixture.h"
 #include "ui/catalogue.h"
 
@@ -473,6 +475,90 @@ TEST(Render, TheWorldHoldsNoPreviewAfterTheFrame) {
     EXPECT_EQ(island_cells_hash(world), before);
 }
 
+// Blueprints of any type, place and rotation, overlapping or half off the
+// map, some of another player, leave every island cell as it was, also when
+// an exception leaves the preview half done.
+TEST(Render, RandomBlueprintsLeaveNoTrace) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    tavro::sim::World& world = viewer->state->world;
+    std::vector<std::uint32_t> types;
+    for (const auto& type : viewer->buildings.types) {
+        if (type.id != 0) types.push_back(type.id);
+    }
+    ASSERT_FALSE(types.empty());
+    const std::uint64_t before = island_cells_hash(world);
+    std::mt19937 random(31);
+    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        world.blueprints.clear();
+        const std::uint32_t count = below(12);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto island =
+                static_cast<std::uint16_t>(below(static_cast<std::uint32_t>(world.islands.size()) + 1));
+            const tavro::sim::IslandMap* map =
+                island < world.islands.size() ? &world.islands[island].map : nullptr;
+            const std::int32_t w = map ? static_cast<std::int32_t>(map->width) : 8;
+            const std::int32_t h = map ? static_cast<std::int32_t>(map->height) : 8;
+            tavro::sim::Blueprint blueprint{};
+            blueprint.player =
+                below(4) == 0 ? static_cast<std::uint8_t>(viewer->local_player + 1) : viewer->local_player;
+            blueprint.island = island;
+            blueprint.building = types[below(static_cast<std::uint32_t>(types.size()))];
+            blueprint.x = static_cast<std::int32_t>(below(static_cast<std::uint32_t>(w + 4))) - 2;
+            blueprint.y = static_cast<std::int32_t>(below(static_cast<std::uint32_t>(h + 4))) - 2;
+            blueprint.rotation = static_cast<std::uint8_t>(below(4));
+            world.blueprints.push_back(blueprint);
+        }
+        const bool fail = below(3) == 0;
+        viewer->seams.during_preview = [fail] {
+            if (fail) throw std::runtime_error("mid-preview");
+        };
+        if (fail) {
+            EXPECT_THROW(viewer->render(), std::runtime_error);
+        } else {
+            viewer->render();
+        }
+        ASSERT_EQ(island_cells_hash(world), before);
+    }
+}
+
+// A game put in place of the running one starts without the old game's
+// figures between ticks; the old state comes back to the caller.
+TEST(AdoptState, TheReplacedGamesFiguresGo) {
+    DataFolder data;
+    FixedClock clock;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    for (int frame = 0; frame < 16; ++frame) viewer->update(16);
+    viewer->render();
+    ASSERT_FALSE(viewer->ship_trail.trail.points.empty());
+    // The sample's town sends no walker this early; drawn ones stand in.
+    viewer->walker_figures.slots.resize(3);
+    viewer->walker_figures.instances.resize(2);
+    const tavro::sim::World* old_world = &viewer->state->world;
+
+    std::unique_ptr<GameState> next =
+        viewer->make_state(tavro_test::viewer::small_world(), viewer->state->simulation.rules, false);
+    testing::internal::CaptureStderr();
+    viewer->adopt_state(next, "other.szs");
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(&next->world, old_world);
+    EXPECT_EQ(viewer->commands.simulation, &viewer->state->simulation);
+    EXPECT_EQ(viewer->options.game_file, fs::path("other.szs"));
+    EXPECT_TRUE(viewer->ship_trail.trail.points.empty());
+    EXPECT_TRUE(viewer->walker_figures.instances.empty());
+    EXPECT_TRUE(viewer->walker_figures.slots.empty());
+    EXPECT_TRUE(viewer->cart_figures.instances.empty());
+    EXPECT_EQ(viewer->tick_fraction, std::make_pair(1.0, 1.0));
+    next.reset();
+    for (int frame = 0; frame < 8; ++frame) viewer->update(16);
+    viewer->render();
+}
+
 TEST(Render, TheMenuOrMissingGraphicsDrawNoMap) {
     DataFolder data;
     auto viewer = sample_viewer();
@@ -621,6 +707,78 @@ TEST(MainMenu, EventTable) {
             EXPECT_FALSE(viewer->quit_asked);
             EXPECT_FALSE(viewer->hud->question);
         }
+    }
+}
+
+// An end screen waits for its answer and takes no menu event meanwhile;
+// answered, it closes, and leaving for the menu (1) opens the mission's page
+// when one human plays.
+TEST(MainMenu, TheEndScreensAnswers) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    const std::string name = tavro::sim::game_identity(viewer->state->world).name;
+    ASSERT_FALSE(name.empty());
+    struct Case {
+        std::optional<std::uint8_t> answer;
+        bool second_human;
+        bool open;
+        std::optional<std::string> mission;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, false, true, std::nullopt},
+        {2, false, false, std::nullopt},
+        {0, false, false, std::nullopt},
+        {1, false, false, name},
+        {1, true, false, std::nullopt},
+    };
+    auto& players = viewer->state->world.players;
+    ASSERT_GE(players.size(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.answer ? int{*c.answer} : -1) << " " << c.second_human);
+        for (std::size_t i = 1; i < players.size(); ++i) {
+            players[i].kind =
+                i == 1 && c.second_human ? tavro::sim::PlayerKind::human : tavro::sim::PlayerKind::computer;
+        }
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->has_main_menu = true;
+        viewer->hud->end_screen_shown = true;
+        viewer->hud->end_screen_answer = c.answer;
+        viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
+        viewer->options.confirm = false;
+        viewer->apply_menu();
+        EXPECT_EQ(viewer->hud->end_screen_shown, c.open);
+        EXPECT_FALSE(viewer->hud->end_screen_answer);
+        EXPECT_EQ(viewer->hud->mission_page, c.mission);
+        EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "no menu event is read in that frame";
+        EXPECT_TRUE(viewer->running);
+    }
+}
+
+TEST(Cursor, Shapes) {
+    using Shape = hp::MouseCursors::Shape;
+    struct Case {
+        bool video;
+        bool hud;
+        bool menu;
+        bool picking;
+        Shape shape;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {true,  true,  false, true,  Shape::hidden},
+        {false, false, false, false, Shape::pointer},
+        {false, true,  false, false, Shape::pointer},
+        {false, true,  false, true,  Shape::pick},
+        {false, true,  true,  true,  Shape::pointer},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.video << c.hud << c.menu << c.picking);
+        Hud hud;
+        hud.main_menu_shown = c.menu;
+        hud.picking = c.picking;
+        EXPECT_EQ(cursor_shape(c.video, c.hud ? &hud : nullptr), c.shape);
     }
 }
 
