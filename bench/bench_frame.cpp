@@ -51,6 +51,8 @@ struct Game {
             std::abort();
         }
         viewer = std::move(made).value();
+        // Presents are paced to the display otherwise, which would be timed too.
+        if (viewer->window) viewer->window->set_vsync(false);
         for (int i = 0; i < 300; ++i) {
             viewer->update(16);
             viewer->render();
@@ -70,10 +72,13 @@ struct Game {
 
 void frame_update(benchmark::State& state) {
     tapp::MapViewer& viewer = *Game::get().viewer;
+    const std::uint64_t clock = viewer.state->simulation.clock_ms;
     for (auto _ : state) viewer.update(16);
     state.counters["walkers"] = static_cast<double>(viewer.walker_figures.instances.size());
+    state.counters["ticks/frame"] = static_cast<double>(viewer.state->simulation.clock_ms - clock) / 50.0 /
+                                    static_cast<double>(state.iterations());
 }
-BENCHMARK(frame_update)->Unit(benchmark::kMillisecond);
+BENCHMARK(frame_update)->Unit(benchmark::kMicrosecond);
 
 void frame_render(benchmark::State& state) {
     tapp::MapViewer& viewer = *Game::get().viewer;
