@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_settings.h"
+
 namespace tavro::assets {
 struct GameDirectory;
 struct Palette;
@@ -71,6 +73,34 @@ public:
     // The main menu's mission page, opened with a game's name.
     std::optional<std::string> mission_page;
     void open_mission(std::string name) { mission_page = std::move(name); }
+
+    // What the options panel recorded: 0 save, 1 load, 2 quit, 3 full
+    // screen, 4 display menu, 5 sound, 6 play a track, 7 test the effects,
+    // 8 the mission window.
+    struct OptionsEvent {
+        std::uint8_t kind = 0;
+        std::uint64_t number = 0;
+        std::string text;
+    };
+    // What the options panel shows and lets the player change.
+    struct OptionsModel {
+        std::string playing;
+        bool fullscreen = false;
+        audio::AudioSettings audio;
+        std::vector<std::string> tracks;
+        bool mission_window = false;
+    };
+    std::vector<OptionsEvent> options_events;
+    OptionsModel options;
+
+    // The side panel's page; a page that asks the game screen for something
+    // answers with an action. No page asks anything yet.
+    static constexpr std::uint32_t kInformationPage = 30013;
+    std::uint32_t mode = 0;
+    std::optional<Action> set_mode(std::uint32_t page) {
+        mode = page;
+        return std::nullopt;
+    }
 
     // A click on the map is to pick a target.
     bool picking = false;

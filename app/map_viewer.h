@@ -161,6 +161,12 @@ public:
     // the rules' values join the world's balance first.
     std::unique_ptr<GameState> make_state(sim::World world, const sim::Rules& rules, bool restoring);
     void warn_if_state_damaged() const;
+    // Loads a savegame or scenario, with `rules` when given, and makes it the
+    // running game; an error leaves the running game as it was.
+    halvkit::core::Result<halvkit::core::Ok> load_game(const std::filesystem::path& file,
+                                                       const sim::Rules* rules);
+    // The packages' content every world of this screen carries.
+    void give_mod_content(sim::World& world) const;
     // Installs `next` as the running game, played from `file`, and leaves the
     // replaced state in `next`. The figures drawn between ticks belong to the
     // old game and are dropped.
@@ -184,6 +190,8 @@ public:
     // Saving.
     void save_settings();
     halvkit::core::Result<halvkit::core::Ok> save_game(const std::filesystem::path& path);
+    halvkit::core::Result<halvkit::core::Ok> save_slot(std::size_t slot, std::string name);
+    void apply_display(const DisplaySettings& display);
     halvkit::core::Result<std::filesystem::path> prepare_save(const std::filesystem::path& path);
     void autosave_if_due();
     void finish_autosave(bool wait);
@@ -243,6 +251,7 @@ public:
     // The main menu's wishes, and the interface's answers.
     void apply_menu();
     void apply_options();
+    void apply_options_event(const Hud::OptionsEvent& event);
     void apply_hud(const Hud::Action& action);
 
     // Screenshots.

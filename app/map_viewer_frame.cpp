@@ -385,6 +385,4 @@ void MapViewer::apply_menu() {
     }
 }
 
-void MapViewer::apply_options() {}
-
 }  // namespace tavro::app

@@ -782,6 +782,78 @@ TEST(Cursor, Shapes) {
     }
 }
 
+// The options panel's events on a stand-in interface: saving to a slot and
+// loading it back, slot 0 and empty slots, quitting, the sound's sliders and
+// the mission window's switch.
+TEST(Options, EventTable) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    viewer->hud = std::make_unique<Hud>();
+    const fs::path settings_file = data.path / "settings.cfg";
+    const auto apply = [&](std::vector<Hud::OptionsEvent> events) {
+        viewer->hud->options_events = std::move(events);
+        testing::internal::CaptureStderr();
+        viewer->apply_options();
+        EXPECT_TRUE(viewer->hud->options_events.empty());
+        return testing::internal::GetCapturedStderr();
+    };
+
+    apply({{0, 0, "never"}});
+    EXPECT_FALSE(fs::exists(slot_file(viewer->save_folder(), 0))) << "slot 0 belongs to the autosave";
+    EXPECT_TRUE(viewer->presenter.notice().empty());
+
+    // This version writes no savegame of its own yet: the failure is told
+    // and the panel stays.
+    std::string log = apply({{0, 3, ""}});
+    EXPECT_NE(log.find("notice.save_failed"), std::string::npos) << log;
+    EXPECT_EQ(viewer->presenter.notice().substr(0, 10),
+              tavro::ui::tr("notice.save_failed", {""}).substr(0, 10));
+    EXPECT_EQ(viewer->hud->mode, 0u);
+
+    fs::create_directories(viewer->save_folder());
+    fs::copy_file(Sample::get().root / halvwrite::kSampleSavegamePath, slot_file(viewer->save_folder(), 3));
+    log = apply({{1, 5, ""}});
+    EXPECT_NE(log.find("load: slot 6 is empty\n"), std::string::npos) << log;
+
+    const tavro::app::GameState* before = viewer->state.get();
+    log = apply({{1, 3, ""}});
+    EXPECT_NE(log.find("game loaded: "), std::string::npos) << log;
+    EXPECT_NE(viewer->state.get(), before);
+    EXPECT_EQ(viewer->options.game_file, slot_file(viewer->save_folder(), 3));
+
+    std::ofstream(slot_file(viewer->save_folder(), 4)) << "not a savegame";
+    apply({{1, 4, ""}});
+    EXPECT_EQ(viewer->presenter.notice().rfind(tavro::ui::tr("notice.load_failed", {""}).substr(0, 8), 0), 0u)
+        << viewer->presenter.notice();
+    EXPECT_EQ(viewer->options.game_file, slot_file(viewer->save_folder(), 3)) << "the game goes on";
+
+    fs::remove(settings_file);
+    viewer->hud->options.audio.music_volume = -200;
+    apply({{5, 1, ""}});
+    EXPECT_EQ(viewer->settings.audio.music_volume, -200);
+    EXPECT_FALSE(fs::exists(settings_file)) << "a moving slider writes nothing";
+    apply({{5, 0, ""}});
+    EXPECT_TRUE(fs::exists(settings_file));
+    fs::remove(settings_file);
+
+    viewer->hud->options.mission_window = true;
+    apply({{8, 0, ""}, {42, 0, ""}});
+    EXPECT_TRUE(viewer->settings.mission_window);
+    EXPECT_TRUE(fs::exists(settings_file));
+
+    viewer->options.confirm = true;
+    apply({{2, 0, ""}});
+    EXPECT_TRUE(viewer->quit_asked);
+    ASSERT_TRUE(viewer->hud->question);
+    EXPECT_EQ(*viewer->hud->question, tavro::ui::tr("dialog.quit_game"));
+    EXPECT_TRUE(viewer->running);
+    viewer->apply_hud(Hud::Action{Hud::Action::kAnswer, 0, 0.0, 0.0});
+    viewer->options.confirm = false;
+    apply({{2, 0, ""}});
+    EXPECT_FALSE(viewer->running);
+}
+
 TEST(MainMenu, NothingWithoutTheMenu) {
     ViewerOptions options;
     options.confirm = false;
