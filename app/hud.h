@@ -95,6 +95,7 @@ public:
 
     // The side panel's page; a page that asks the game screen for something
     // answers with an action. No page asks anything yet.
+    static constexpr std::uint32_t kBuildPage = 30011;
     static constexpr std::uint32_t kInformationPage = 30013;
     std::uint32_t mode = 0;
     std::optional<Action> set_mode(std::uint32_t page) {

@@ -247,6 +247,9 @@ public:
     void draw_map(ZoomGraphics& level);
     void collect_effects();
     void preview_blueprints(std::vector<SavedCell>& saved);
+    // Which tiles the map shows lit this frame: the player's territory while
+    // the build page is open, nothing otherwise.
+    render::TileLighting tile_lighting() const;
 
     // The main menu's wishes, and the interface's answers.
     void apply_menu();

@@ -92,6 +92,18 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
     layers.effects = nullptr;
 }
 
+render::TileLighting MapViewer::tile_lighting() const {
+    render::TileLighting result;
+    // The editor's lighting comes with the editor, a building's circles with
+    // the interface's selection.
+    if (options.editor || !hud || hud->main_menu_shown) return result;
+    if (hud->mode == Hud::kBuildPage) {
+        result.territory(local_player);
+        result.foreign_borders = settings.display.graphics == 0;
+    }
+    return result;
+}
+
 void MapViewer::collect_effects() {
     effect_figures.clear();
 }
@@ -171,7 +183,7 @@ void MapViewer::render() {
         ghost_tiles.tiles.clear();
         hatch_tiles.colour = {202, 172, 52, 255};
         hatch_tiles.tiles.clear();
-        lighting = render::TileLighting{};
+        lighting = tile_lighting();
 
         layers.marks = &tile_marks;
         layers.lighting = &lighting;

@@ -559,6 +559,48 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     viewer->render();
 }
 
+// With the build page open the player's territory is lit, and other
+// players' borders are drawn in the modern look; otherwise nothing is lit.
+TEST(Render, TheBuildPageLightsTheTerritory) {
+    struct Case {
+        bool hud;
+        std::uint32_t mode;
+        std::uint8_t graphics;
+        bool editor;
+        std::uint8_t lit;
+        bool borders;
+    };
+    using L = tavro::render::TileLighting;
+    // clang-format off
+    const Case cases[] = {
+        {false, 0,                0, false, L::off,            false},
+        {true,  0,                0, false, L::off,            false},
+        {true,  Hud::kBuildPage,  0, false, L::territory_mode, true},
+        {true,  Hud::kBuildPage,  1, false, L::territory_mode, false},
+        {true,  Hud::kBuildPage,  0, true,  L::off,            false},
+    };
+    // clang-format on
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hud << " " << c.mode << " " << int{c.graphics} << c.editor);
+        viewer->hud.reset();
+        if (c.hud) {
+            viewer->hud = std::make_unique<Hud>();
+            viewer->hud->mode = c.mode;
+        }
+        viewer->settings.display.graphics = c.graphics;
+        viewer->options.editor = c.editor;
+        viewer->render();
+        EXPECT_EQ(viewer->lighting.mode, c.lit);
+        EXPECT_EQ(viewer->lighting.foreign_borders, c.borders);
+        if (c.lit == L::territory_mode) {
+            EXPECT_EQ(viewer->lighting.player, viewer->local_player);
+        }
+    }
+}
+
 TEST(Render, TheMenuOrMissingGraphicsDrawNoMap) {
     DataFolder data;
     auto viewer = sample_viewer();
