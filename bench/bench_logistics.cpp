@@ -124,7 +124,8 @@ struct RoadedIsland {
             cell.owner = 0;
         }
         (void)world.add_island(island, &table);
-        world.players = {f::make_player(0), f::make_player(1)};
+        world.players = {f::make_player(tavro::sim::PlayerKind::human),
+                         f::make_player(tavro::sim::PlayerKind::computer)};
         tavro::sim::City city = f::make_city(0, 0, 0);
         city.ensure_ware(60);
         world.add_city(city);
