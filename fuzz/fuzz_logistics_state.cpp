@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> first = saved(game.simulation.logistics);
     Game again;
-    halvkit::core::ByteReader reread(first);
+    halvkit::core::ByteReader reread{std::span<const std::uint8_t>(first)};
     if (!again.simulation.logistics.load(reread, 2).ok() || saved(again.simulation.logistics) != first) {
         std::abort();
     }
