@@ -100,7 +100,8 @@ TEST(TavrolanProgram, ExitCodes) {
     const auto own = program.run({"--frames", "2", "--save", (program.temp.path / "x.tavro").string()});
     EXPECT_EQ(own.exit_code, 1);
     EXPECT_NE(own.error.find("\n2 frames in "), std::string::npos) << own.error;
-    EXPECT_NE(own.error.find("\nerror: "), std::string::npos) << own.error;
+    EXPECT_NE(own.error.find("\nerror: savegame: this version cannot save games yet\n"), std::string::npos)
+        << own.error;
 
     const auto original = program.run({"--frames", "2", "--save", (program.temp.path / "x.GAM").string()});
     EXPECT_EQ(original.exit_code, 1);
