@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/build_tool.h"
 #include "app/zoom_graphics.h"
 #include "render/camera.h"
 #include "ui/unit_selection.h"
@@ -69,9 +71,12 @@ public:
     explicit MapInput(Parts parts) : parts(std::move(parts)) {}
 
     void handle_event(const SDL_Event& event);
+    // The build spot under the mouse, if any.
+    std::optional<BuildSpot> spot_at_mouse() const { return spot; }
 
     Parts parts;
     ui::UnitSelection selection;
+    std::optional<BuildSpot> spot;
 };
 
 }  // namespace tavro::app

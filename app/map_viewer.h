@@ -11,10 +11,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/build_tool.h"
 #include "app/command_sink.h"
 #include "app/event_presenter.h"
 #include "app/game_state.h"
@@ -51,6 +53,7 @@
 #include "render/walker_figures.h"
 #include "render/world_draw_list.h"
 #include "sim/balance.h"
+#include "sim/build_plan.h"
 #include "sim/faction.h"
 #include "sim/save/savegame.h"
 
@@ -91,6 +94,9 @@ struct ViewerSeams {
     // Called by the tick gate and by render's previews, to let a test look on.
     std::function<void()> before_tick;
     std::function<void()> during_preview;
+    // Answers the build previews' checks in place of the build check when set:
+    // the order, whether it is a blueprint plan, the plan to fill.
+    std::function<void(const sim::BuildOrder&, bool, sim::BuildPlan&)> plan_build;
     // Told of every event that goes on to the map input.
     std::function<void(const SDL_Event&)> input_seen;
     // Told of each kind of event the frame takes, in order, and of each
@@ -246,6 +252,11 @@ public:
     void world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const;
     void draw_map(ZoomGraphics& level);
     void collect_effects();
+    // The map's previews of the build tool and the blueprints: they write
+    // into the island maps, saving each cell first, and fill the marks, the
+    // tinted tiles, the preview text and cost.
+    void preview_build(std::vector<SavedCell>& saved);
+    void preview_tools();
     void preview_blueprints(std::vector<SavedCell>& saved);
     // Which tiles the map shows lit this frame: the player's territory while
     // the build page is open, nothing otherwise.
@@ -355,6 +366,11 @@ public:
     render::WorldLayers frame_layers;
     std::string preview_text;
     bool wood_shortage = false;
+    sim::BuildBill preview_cost;
+    BuildTool build_tool;
+    sim::BuildPlan preview_plan;
+    std::vector<IslandTile> preview_joins;
+    std::vector<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>> preview_places;
     std::vector<render::DrawCommand> draw_list;
     std::vector<SavedCell> saved_cells;
     render::DrawListScratch draw_scratch;
@@ -385,6 +401,9 @@ public:
 
     Seams seams;
 };
+
+// The player's text for a refusal of the build check.
+std::string refusal_text(sim::BuildRefusal code);
 
 // Creates the path's folder when it has one (a failure there is passed
 // over) and writes the bytes atomically.

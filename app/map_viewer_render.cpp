@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
 
 #include "app/map_viewer.h"
+#include "halvkit/platform/clock.h"
+#include "sim/build_check.h"
+#include "sim/builder.h"
 #include "sim/growth.h"
+#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -108,8 +113,226 @@ void MapViewer::collect_effects() {
     effect_figures.clear();
 }
 
+namespace {
+
+// clang-format off
+constexpr std::array<const char*, 26> kRefusalKeys = {
+    "ok", "unknown", "outside_island", "terrain", "territory", "foreign_city", "city_limit", "second_kontor",
+    "no_coast", "no_deposit", "no_rock", "no_river", "unit_in_the_way", "locked", "limit", "infertile", "overlap",
+    "money", "tools", "wood", "bricks", "cannons", "ship_too_far", "immovable", "neutral", "enemy_near",
+};
+// clang-format on
+
+constexpr assets::Rgba kRefusedMark{202, 172, 52, 255};
+constexpr assets::Rgba kCopyMark{96, 160, 232, 110};
+constexpr assets::Rgba kGhostMark{90, 150, 255, 100};
+
+bool shortage(sim::BuildRefusal refusal) {
+    return refusal >= sim::BuildRefusal::no_gold && refusal <= sim::BuildRefusal::no_cannons;
+}
+
+render::TileMark mark(std::uint16_t island, std::uint32_t x, std::uint32_t y, assets::Rgba colour,
+                      std::uint8_t patterned, std::uint8_t in_row) {
+    return render::TileMark{
+        island, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), colour, patterned, in_row};
+}
+
+// A connecting piece (a road, a wall) on the cell takes the shape its
+// neighbours ask for.
+void fit_connection(sim::World& world, const assets::BuildingTable& table, std::uint16_t island,
+                    std::int64_t x, std::int64_t y) {
+    sim::Builder builder(world, table, island, nullptr);
+    builder.fit(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+}
+
+}  // namespace
+
+std::string refusal_text(sim::BuildRefusal code) {
+    const auto value = static_cast<std::size_t>(code);
+    if (value >= kRefusalKeys.size()) return ui::tr("build.refusal.unknown");
+    return ui::tr(std::string("build.refusal.") + kRefusalKeys[value]);
+}
+
+void MapViewer::preview_build(std::vector<SavedCell>& saved) {
+    const std::optional<BuildSpot> spot = input ? input->spot_at_mouse() : std::nullopt;
+    if (!spot || !build_tool.order) return;
+    sim::World& world = state->world;
+    const sim::BuildOrder& order = *build_tool.order;
+    if (order.island >= world.islands.size()) return;
+    const bool blueprint = build_tool.blueprint_placement && !order.ship;
+    if (seams.plan_build) {
+        seams.plan_build(order, blueprint, preview_plan);
+    } else if (blueprint) {
+        sim::plan_blueprint(world, buildings, order, preview_plan);
+    } else {
+        sim::plan_build(world, buildings, order, preview_plan);
+    }
+    preview_cost = preview_plan.bill;
+    sim::WorldIsland& island = world.islands[order.island];
+    sim::IslandMap& map = island.map;
+    const auto inside = [&](std::int64_t x, std::int64_t y) {
+        return x >= 0 && y >= 0 && x < map.width && y < map.height;
+    };
+    const bool hatched = build_tool.hatched_drag();
+    if (hatched) {
+        for (const sim::BuildItem& item : order.items) {
+            if (inside(item.x, item.y))
+                tile_marks.push_back(mark(order.island, item.x, item.y, kRefusedMark, 1, 0));
+        }
+    }
+    const bool multi = build_tool.multi_drag();
+    // Placements short of goods blink: shown for 300 ms, hidden for 300 ms.
+    const bool blink_shown = (halvkit::platform::ticks_ms() / 300) % 2 == 0;
+    preview_joins.clear();
+    std::uint64_t free = 0;
+    std::uint64_t short_of_goods = 0;
+    std::int64_t free_gold = 0;
+    std::optional<sim::BuildRefusal> first_shortage;
+    for (const sim::PlannedBuild& placement : preview_plan.items) {
+        const sim::BuildRefusal refusal = placement.refusal;
+        const bool lacks = shortage(refusal);
+        if (multi && refusal != sim::BuildRefusal::ok && !lacks) continue;
+        if (refusal == sim::BuildRefusal::ok) {
+            ++free;
+            if (placement.type != nullptr) free_gold += sim::build_costs(buildings, *placement.type).money;
+        }
+        if (lacks) {
+            ++short_of_goods;
+            if (!first_shortage) first_shortage = refusal;
+        }
+        const bool odd = (placement.rotation & 1) != 0;
+        const std::int64_t w = placement.type == nullptr ? 0
+                               : odd                     ? placement.type->size_y
+                                                         : placement.type->size_x;
+        const std::int64_t h = placement.type == nullptr ? 0
+                               : odd                     ? placement.type->size_x
+                                                         : placement.type->size_y;
+        const std::int64_t x0 = placement.position.x;
+        const std::int64_t y0 = placement.position.y;
+        if (refusal != sim::BuildRefusal::ok && preview_text.empty()) {
+            preview_text = refusal_text(refusal);
+            if (refusal == sim::BuildRefusal::outside_city && !world.rule_copy.bugs.building_radius) {
+                bool own = false;
+                for (std::int64_t y = y0; y < y0 + h && !own; ++y) {
+                    for (std::int64_t x = x0; x < x0 + w && !own; ++x) {
+                        own = inside(x, y) &&
+                              map.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).owner ==
+                                  local_player;
+                    }
+                }
+                if (own) preview_text = ui::tr("build.refusal.territory.original");
+            } else if (refusal == sim::BuildRefusal::does_not_grow &&
+                       !world.rule_copy.bugs.infertile_fields) {
+                preview_text = ui::tr("build.refusal.infertile.original");
+            }
+        }
+        if (refusal == sim::BuildRefusal::no_wood) wood_shortage = true;
+        if (hatched || placement.type == nullptr) continue;
+        const bool shown = refusal == sim::BuildRefusal::ok || (lacks && blink_shown);
+        if (w == 0 || h == 0) {
+            if (!shown) continue;
+        } else {
+            if (refusal != sim::BuildRefusal::ok && !lacks) {
+                for (std::int64_t y = y0; y < y0 + h; ++y) {
+                    for (std::int64_t x = x0; x < x0 + w; ++x) {
+                        if (inside(x, y)) tile_marks.push_back(mark(order.island, x, y, kRefusedMark, 1, 0));
+                    }
+                }
+            }
+            if (!shown || !inside(x0, y0) || !inside(x0 + w - 1, y0 + h - 1)) continue;
+            for (std::int64_t y = y0; y < y0 + h; ++y) {
+                for (std::int64_t x = x0; x < x0 + w; ++x) {
+                    const auto ux = static_cast<std::uint32_t>(x);
+                    const auto uy = static_cast<std::uint32_t>(y);
+                    saved.push_back(SavedCell{order.island, ux, uy, map.cell(ux, uy)});
+                    if (blueprint) {
+                        ghost_tiles.tiles.push_back(render::TilePos{island.x + ux, island.y + uy});
+                        tile_marks.push_back(mark(order.island, ux, uy, kGhostMark, 0, 1));
+                    } else {
+                        hatch_tiles.tiles.push_back(render::TilePos{island.x + ux, island.y + uy});
+                    }
+                }
+            }
+        }
+        const assets::BuildingType* ripe = sim::ripe_record(buildings, *placement.type);
+        const assets::BuildingType& written = ripe != nullptr ? *ripe : *placement.type;
+        if (!inside(x0, y0)) continue;
+        const sim::MapCell& origin = map.cell(static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0));
+        if (!map.write(written, placement.position.x, placement.position.y, placement.rotation, 0,
+                       origin.owner, origin.city, sim::IslandMap::Mode::build, 0)
+                 .ok()) {
+            continue;
+        }
+        if (written.cross_base > 0) {
+            preview_joins.push_back(
+                IslandTile{order.island, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0)});
+        }
+    }
+    // Roads and walls beside the preview join it, in the picture only.
+    for (const IslandTile& join : preview_joins)
+        fit_connection(world, buildings, join.island, join.x, join.y);
+    constexpr std::array<std::pair<int, int>, 4> kSides{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+    for (const IslandTile& join : preview_joins) {
+        for (const auto& [dx, dy] : kSides) {
+            const std::int64_t x = std::int64_t{join.x} + dx;
+            const std::int64_t y = std::int64_t{join.y} + dy;
+            if (!inside(x, y)) continue;
+            const auto ux = static_cast<std::uint32_t>(x);
+            const auto uy = static_cast<std::uint32_t>(y);
+            saved.push_back(SavedCell{join.island, ux, uy, map.cell(ux, uy)});
+            fit_connection(world, buildings, join.island, x, y);
+        }
+    }
+    const std::string gold = std::to_string(preview_cost.money);
+    if (blueprint) {
+        if (free > 0 || order.items.size() > 1) {
+            preview_text =
+                ui::tr("build.blueprint.cost",
+                       {std::to_string(free), std::to_string(order.items.size()), std::to_string(free_gold)});
+        }
+    } else if (build_tool.mode == BuildTool::Mode::copy) {
+        preview_text =
+            ui::tr("build.copy.cost", {std::to_string(free), std::to_string(order.items.size()), gold});
+        if (short_of_goods > 0) {
+            preview_text += ", " + ui::tr("build.copy.planned", {std::to_string(short_of_goods)}) + " - " +
+                            refusal_text(*first_shortage);
+        }
+    } else if (preview_text.empty()) {
+        preview_text = ui::tr("build.cost", {gold});
+    }
+}
+
+void MapViewer::preview_tools() {
+    const std::optional<BuildSpot> spot = input ? input->spot_at_mouse() : std::nullopt;
+    if (!spot) return;
+    if (build_tool.mode == BuildTool::Mode::copy && !build_tool.layout_held) {
+        for (const IslandTile& tile : build_tool.copy_tiles) {
+            tile_marks.push_back(mark(tile.island, tile.x, tile.y, kCopyMark, 0, 1));
+        }
+        preview_text = ui::tr("build.copy.select");
+    }
+    if (build_tool.mode == BuildTool::Mode::demolish) {
+        for (const IslandTile& tile : build_tool.demolish_tiles) {
+            tile_marks.push_back(mark(tile.island, tile.x, tile.y, kRefusedMark, 1, 1));
+        }
+    }
+}
+
 void MapViewer::preview_blueprints(std::vector<SavedCell>& saved) {
     sim::World& world = state->world;
+    preview_places.clear();
+    for (const SavedCell& cell : saved) preview_places.emplace_back(cell.island, cell.x, cell.y);
+    std::sort(preview_places.begin(), preview_places.end());
+    std::optional<sim::DemolishOrder> clearing;
+    if (build_tool.mode == BuildTool::Mode::demolish && input && input->spot_at_mouse() &&
+        build_tool.demolish) {
+        clearing = build_tool.demolish;
+        sim::TilePos& from = clearing->from;
+        sim::TilePos& to = clearing->to;
+        if (from.x > to.x) std::swap(from.x, to.x);
+        if (from.y > to.y) std::swap(from.y, to.y);
+    }
+    preview_joins.clear();
     for (const sim::Blueprint& blueprint : world.blueprints) {
         if (blueprint.player != local_player || blueprint.island >= world.islands.size()) continue;
         const assets::BuildingType* type = buildings.by_id(blueprint.building);
@@ -125,41 +348,42 @@ void MapViewer::preview_blueprints(std::vector<SavedCell>& saved) {
         }
         const auto x0 = static_cast<std::uint32_t>(blueprint.x);
         const auto y0 = static_cast<std::uint32_t>(blueprint.y);
+        const bool cleared = clearing && clearing->island == blueprint.island && clearing->from.x < x0 + w &&
+                             clearing->to.x >= blueprint.x && clearing->from.y < y0 + h &&
+                             clearing->to.y >= blueprint.y;
         bool covered = false;
         for (std::uint32_t y = y0; y < y0 + h && !covered; ++y) {
-            for (std::uint32_t x = x0; x < x0 + w; ++x) {
-                const auto same = [&](const SavedCell& c) {
-                    return c.island == blueprint.island && c.x == x && c.y == y;
-                };
-                if (std::any_of(saved.begin(), saved.end(), same)) {
-                    covered = true;
-                    break;
-                }
+            for (std::uint32_t x = x0; x < x0 + w && !covered; ++x) {
+                covered = std::binary_search(preview_places.begin(), preview_places.end(),
+                                             std::make_tuple(blueprint.island, x, y));
             }
         }
-        const assets::Rgba demolish{202, 172, 52, 255};
-        const assets::Rgba ghost{90, 150, 255, 100};
         for (std::uint32_t y = y0; y < y0 + h; ++y) {
             for (std::uint32_t x = x0; x < x0 + w; ++x) {
-                const auto ix = static_cast<std::uint16_t>(x);
-                const auto iy = static_cast<std::uint16_t>(y);
                 if (covered) {
-                    tile_marks.push_back(render::TileMark{blueprint.island, ix, iy, demolish, 1, 1});
+                    tile_marks.push_back(mark(blueprint.island, x, y, kRefusedMark, 1, 1));
                     continue;
                 }
                 saved.push_back(SavedCell{blueprint.island, x, y, map.cell(x, y)});
                 ghost_tiles.tiles.push_back(render::TilePos{island.x + x, island.y + y});
-                tile_marks.push_back(render::TileMark{blueprint.island, ix, iy, ghost, 0, 1});
+                tile_marks.push_back(mark(blueprint.island, x, y, kGhostMark, 0, 1));
+                if (cleared) tile_marks.push_back(mark(blueprint.island, x, y, kRefusedMark, 1, 1));
             }
         }
         if (covered) continue;
-        const assets::BuildingType* shown = sim::ripe_record(buildings, *type);
+        const assets::BuildingType* ripe = sim::ripe_record(buildings, *type);
+        const assets::BuildingType& written = ripe != nullptr ? *ripe : *type;
         const sim::MapCell& origin = map.cell(x0, y0);
-        const auto written =
-            map.write(shown != nullptr ? *shown : *type, blueprint.x, blueprint.y, blueprint.rotation, 0,
-                      origin.owner, origin.city, sim::IslandMap::Mode::build, blueprint.animation);
-        (void)written;  // a refused blueprint is simply not shown
+        // A blueprint the map refuses is simply not shown.
+        if (!map.write(written, blueprint.x, blueprint.y, blueprint.rotation, 0, origin.owner, origin.city,
+                       sim::IslandMap::Mode::build, blueprint.animation)
+                 .ok()) {
+            continue;
+        }
+        if (written.cross_base > 0) preview_joins.push_back(IslandTile{blueprint.island, x0, y0});
     }
+    for (const IslandTile& join : preview_joins)
+        fit_connection(world, buildings, join.island, join.x, join.y);
 }
 
 void MapViewer::render() {
@@ -178,6 +402,7 @@ void MapViewer::render() {
         collect_effects();
         preview_text.clear();
         wood_shortage = false;
+        preview_cost = {};
         tile_marks.clear();
         ghost_tiles.colour = {255, 255, 255, 150};
         ghost_tiles.tiles.clear();
@@ -194,6 +419,12 @@ void MapViewer::render() {
             std::vector<SavedCell>& saved = saved_cells;
             saved.clear();
             PreviewGuard guard{state->world, saved};
+            const BuildTool::Mode mode = build_tool.mode;
+            if ((mode == BuildTool::Mode::build && build_tool.selected()) ||
+                (mode == BuildTool::Mode::copy && build_tool.layout_held)) {
+                preview_build(saved);
+            }
+            preview_tools();
             if (!state->world.blueprints.empty()) preview_blueprints(saved);
             if (seams.during_preview) seams.during_preview();
             const auto by_place = [](const render::TilePos& a, const render::TilePos& b) {

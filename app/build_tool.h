@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/command.h"
+
+namespace tavro::app {
+
+// A tile of an island under the mouse where something could be built.
+struct BuildSpot {
+    std::uint16_t island = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const BuildSpot&, const BuildSpot&) = default;
+};
+
+// One island tile that a tool preview marks.
+struct IslandTile {
+    std::uint16_t island = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
+
+// The build tool as the map's previews see it: its mode and what it would
+// order at the spot under the mouse. The map input keeps the answers up to
+// date as the mouse moves; the previews only read them.
+struct BuildTool {
+    enum class Mode : std::uint8_t { none = 0, build = 1, demolish = 2, copy = 3, move = 4 };
+
+    Mode mode = Mode::none;
+    std::uint8_t rotation = 0;
+    bool blueprint_placement = false;
+    bool layout_held = false;
+    std::optional<std::uint32_t> chosen;  // the building id to place
+
+    // A drag of several buildings, and a drag of growing crops.
+    bool multi = false;
+    bool hatched = false;
+    // What the tool orders at the spot: the placements, the rectangle a
+    // demolish clears, the tiles it would clear and the tiles a copy takes.
+    std::optional<sim::BuildOrder> order;
+    std::optional<sim::DemolishOrder> demolish;
+    std::vector<IslandTile> demolish_tiles;
+    std::vector<IslandTile> copy_tiles;
+
+    std::optional<std::uint32_t> selected() const { return chosen; }
+    bool multi_drag() const { return multi; }
+    bool hatched_drag() const { return hatched; }
+};
+
+}  // namespace tavro::app
