@@ -5,6 +5,7 @@
 namespace tavro::app {
 
 void CommandSink::submit(sim::Command order) {
+    if (watch) watch(order);
     if (simulation != nullptr) (void)simulation->submit(std::move(order));
 }
 

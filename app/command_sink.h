@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "sim/command.h"
 
 namespace tavro::sim {
@@ -12,6 +14,8 @@ namespace tavro::app {
 // for its current tick. Without a simulation an order is dropped.
 struct CommandSink {
     sim::Simulation* simulation = nullptr;
+    // Told of every order before it goes on, so that a test may look on.
+    std::function<void(const sim::Command&)> watch;
 
     void submit(sim::Command order);
 };

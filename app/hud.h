@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "audio/audio_settings.h"
+#include "sim/construction.h"
+#include "sim/tile_pos.h"
 
 namespace tavro::assets {
 struct GameDirectory;
@@ -23,6 +25,17 @@ class UnitSelection;
 }
 
 namespace tavro::app {
+
+// What the blueprint window shows of one planned building.
+struct BlueprintModel {
+    bool present = false;
+    std::string building;  // Windows-1252, as the text table holds it
+    std::string city;
+    sim::BuildBill bill;
+    std::uint64_t count = 0;  // the player's blueprints in the city
+    sim::BuildBill city_bill;
+    bool automatic = false;
+};
 
 // The in-game interface. Its panels, menus and layouts do not exist yet:
 // `create` makes none and the game runs without one. What the game screen
@@ -102,6 +115,20 @@ public:
         mode = page;
         return std::nullopt;
     }
+
+    // The blueprint window: the tile of the blueprint it shows and the
+    // buttons clicked since the last frame (1 close, 2 build, 3 build all of
+    // the city, 4 automatic building, 5 remove).
+    struct BlueprintWindow {
+        bool open = false;
+        std::uint16_t island = 0;
+        sim::TilePos tile;
+        std::vector<std::uint8_t> actions;
+        BlueprintModel model;
+    };
+    BlueprintWindow blueprint_window;
+    // Halvoria's texts of the interface, when they could be read.
+    const assets::TextTable* texts = nullptr;
 
     // A click on the map is to pick a target.
     bool picking = false;

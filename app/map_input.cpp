@@ -1,5 +1,7 @@
 #include "app/map_input.h"
 
+#include "app/command_sink.h"
+
 namespace tavro::app {
 
 void MapInput::handle_event(const SDL_Event& event) {
@@ -8,6 +10,10 @@ void MapInput::handle_event(const SDL_Event& event) {
     if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
     // A notch up zooms in, which makes the map larger.
     parts.host.zoom_by(-static_cast<double>(notches), event.wheel.mouse_x, event.wheel.mouse_y);
+}
+
+void MapInput::submit_orders(std::vector<sim::Command> orders) {
+    for (sim::Command& order : orders) parts.commands.submit(std::move(order));
 }
 
 }  // namespace tavro::app

@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/build_tool.h"
 #include "app/zoom_graphics.h"
 #include "render/camera.h"
+#include "sim/command.h"
 #include "ui/unit_selection.h"
 
 namespace tavro::assets {
@@ -71,6 +73,9 @@ public:
     explicit MapInput(Parts parts) : parts(std::move(parts)) {}
 
     void handle_event(const SDL_Event& event);
+    // Hands the orders on, in order, to the session or the simulation, which
+    // checks each when it carries it out.
+    void submit_orders(std::vector<sim::Command> orders);
     // The build spot under the mouse, if any.
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
 

@@ -262,6 +262,9 @@ public:
     // the build page is open, nothing otherwise.
     render::TileLighting tile_lighting() const;
 
+    // The blueprint window's model from the world, and its clicks as orders.
+    void update_blueprint_window();
+
     // The main menu's wishes, and the interface's answers.
     void apply_menu();
     void apply_options();

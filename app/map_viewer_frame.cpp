@@ -125,7 +125,10 @@ int MapViewer::run() {
                 }
                 graphics_reload_pending = false;
             }
-            if (hud) apply_options();
+            if (hud) {
+                apply_options();
+                update_blueprint_window();
+            }
             update(dt);
             render();
         }

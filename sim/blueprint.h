@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "sim/construction.h"
+#include "sim/tile_pos.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -35,6 +37,17 @@ struct BlueprintAuto {
 };
 
 struct World;
+
+// The index of the player's blueprint covering the island tile, if any.
+std::optional<std::size_t> blueprint_at(const World& world, const assets::BuildingTable& table,
+                                        std::uint8_t player, std::uint16_t island, TilePos tile);
+// The number of the city whose land the blueprint's origin lies on; 255 none.
+std::uint8_t blueprint_city(const World& world, const Blueprint& blueprint);
+// The summed bill of the player's blueprints in a city.
+BuildBill blueprint_costs(const World& world, const assets::BuildingTable& table, std::uint8_t player,
+                          std::uint16_t island, std::uint8_t city);
+// Whether the city builds the player's blueprints automatically.
+bool blueprint_auto(const World& world, std::uint8_t player, std::uint16_t island, std::uint8_t city);
 
 // Builds the waiting blueprints of the cities with automatic building;
 // answers how many were built.
