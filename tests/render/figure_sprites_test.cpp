@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assets/figure_table.h"
+#include "assets/island_file.h"
 #include "render/sprite_atlas.h"
 #include "render/tile_rows.h"
 #include "sim/house.h"
@@ -431,6 +432,107 @@ TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
     // Only the owner sees its signs.
     l.layers.player = 0;
     EXPECT_FALSE(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out));
+}
+
+TEST(BuildingFigures, OreMountainsHouseAndMarketSigns) {
+    Layers l;
+    for (const std::uint16_t n : {std::uint16_t{47}, std::uint16_t{56}, std::uint16_t{57}}) {
+        ta::FigureType t = figure(300 + n, 6, 0);
+        t.anims = {anim(0, 1, 3, 0), anim(3, 1, 3, 0), anim(6, 1, 3, 0)};
+        l.table.types[n] = t;
+    }
+    fx::TableBuilder builder;
+    const auto type = [](std::uint32_t id, std::int32_t production, double unit_offset) {
+        ta::BuildingType t;
+        t.id = id;
+        t.size_x = 2;
+        t.size_y = 2;
+        t.kind = fx::kKindBuilding;
+        t.production_kind = production;
+        t.unit_offset = unit_offset;
+        return t;
+    };
+    builder.add(type(20401, 12, 1.5));               // a mine on ore
+    builder.add(type(20402, fx::kProdHouse, 0.0));   // a house
+    builder.add(type(20403, fx::kProdMarket, 0.0));  // a market without a flag figure
+    builder.add(fx::kGrass, 1, 1, fx::kKindGround);
+    const ta::BuildingTable& table = builder.table;
+    ts::World world(20, 16);
+    ts::WorldIsland island = fx::make_island(1, 2, 2, 10, 10, table.by_id(fx::kGrass));
+    ASSERT_TRUE(island.map.load(*table.by_id(20401), 1, 1, 0, 0, 255, 0, false, 0).ok());
+    ASSERT_TRUE(island.map.load(*table.by_id(20402), 5, 1, 0, 0, 1, 0, false, 0).ok());
+    ASSERT_TRUE(island.map.load(*table.by_id(20403), 1, 5, 0, 0, 1, 0, false, 0).ok());
+    ta::IslandHeader::Deposit ore;
+    ore.kind = 2;
+    ore.x = 1;
+    ore.y = 1;
+    ore.known.insert(0);
+    island.deposits.push_back(ore);
+    ta::IslandHeader::Deposit elsewhere = ore;
+    elsewhere.x = 7;  // on no mine: no mountain
+    island.deposits.push_back(elsewhere);
+    island.explored = {false, true};  // player 0 has not found the island
+    ASSERT_TRUE(world.add_island(std::move(island), &table).ok());
+    ts::House house;
+    house.island = 0;
+    house.x = 5;
+    house.y = 1;
+    world.add_house(house);
+    ts::Production market;
+    market.island = 0;
+    market.x = 1;
+    market.y = 5;
+    market.in_use = 1;
+    world.set_production(market);
+
+    const std::vector<tr::BuildingFigure> found = tr::collect_building_figures(world, table, l.table);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].role, tr::BuildingFigureRole::house_sign);
+    EXPECT_EQ(found[1].role, tr::BuildingFigureRole::market_sign);
+    EXPECT_EQ(found[1].figure, 47);
+    const tr::BuildingFigure& mountain = found[2];
+    EXPECT_EQ(mountain.role, tr::BuildingFigureRole::ore_mountain);
+    EXPECT_EQ(mountain.figure, 57);
+    EXPECT_EQ(mountain.owner, 255);
+    EXPECT_DOUBLE_EQ(mountain.x, 2 + 1 + 1.0);
+    EXPECT_DOUBLE_EQ(mountain.height, 1.5);
+
+    tr::FigureSprites out;
+    // The mountain shows on an island the viewer has not explored when it
+    // knows the deposit; not to a player who does not, nor without a viewer.
+    l.layers.player = 0;
+    ASSERT_TRUE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
+    EXPECT_EQ(out.commands[0].sprite, kEffects + 357 + (450 / 100 + mountain.phase) % 3);
+    l.layers.player = 1;
+    EXPECT_FALSE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
+    l.layers.player = 255;
+    EXPECT_FALSE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
+
+    // House signs by the low two bits of the house's flags.
+    l.layers.player = 255;
+    const tr::BuildingFigure& sign = found[0];
+    const struct {
+        std::uint64_t flags;
+        std::optional<std::uint32_t> anim;
+    } signs[] = {{0, std::nullopt}, {1, 0}, {2, 1}, {3, 1}, {4, std::nullopt}};
+    for (const auto& c : signs) {
+        SCOPED_TRACE(c.flags);
+        world.house(0, 5, 1)->flags = c.flags;
+        ASSERT_EQ(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out), c.anim.has_value());
+        if (c.anim) {
+            EXPECT_EQ(out.commands[0].sprite, kEffects + 356 + 3 * *c.anim + sign.phase % 3);
+        }
+    }
+    // The market's sign only while it is stopped, and only to its owner.
+    const tr::BuildingFigure& market_sign = found[1];
+    l.layers.player = 1;
+    EXPECT_FALSE(tr::building_figure_sprites(market_sign, world, table, {}, l.layers, 0, out));
+    market.flags = 0x80;
+    world.set_production(market);
+    ASSERT_TRUE(tr::building_figure_sprites(market_sign, world, table, {}, l.layers, 0, out));
+    EXPECT_EQ(out.commands[0].sprite, kEffects + 347 + 6 + market_sign.phase % 3);
+    l.layers.player = 0;
+    EXPECT_FALSE(tr::building_figure_sprites(market_sign, world, table, {}, l.layers, 0, out));
 }
 
 TEST(FigurePoints, TextPointAndAttachPoints) {
