@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/tile_pos.h"
+
 namespace tavro::assets {
 struct BuildingTable;
 }
@@ -39,6 +41,11 @@ struct RobberSpawn {
 
     friend bool operator==(const RobberSpawn&, const RobberSpawn&) = default;
 };
+
+// Drops the fire or plague of the building whose origin is `origin`, without
+// an event (its building comes down or is left empty); the cities' counts of
+// running disasters follow.
+void forget_disaster(World& world, std::uint16_t island, TilePos origin);
 
 // Recomputes every city's count of running disasters (after loading).
 void recount_disasters(World& world);

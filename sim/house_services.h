@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/city_set.h"
+
 namespace tavro::assets {
 struct BuildingTable;
 }
@@ -26,6 +28,11 @@ struct HouseEvent {
 
 // Which public services reach each house, on every island.
 void update_services(World& world, const assets::BuildingTable& buildings);
+// The same on one island.
+void update_services(World& world, const assets::BuildingTable& buildings, std::uint16_t island);
+// The same for the sources and houses of the listed cities of one island.
+void update_services(World& world, const assets::BuildingTable& buildings, std::uint16_t island,
+                     const CitySet& cities);
 
 // The houses step: residents come and go, houses rise and fall.
 void advance_houses(World& world, const assets::BuildingTable& buildings, std::uint32_t elapsed_ms,

@@ -113,6 +113,23 @@ void IslandMap::touch_all() {
     }
 }
 
+void IslandMap::set_owner(std::uint32_t x, std::uint32_t y, std::uint8_t owner, std::uint8_t city) {
+    MapCell& target = cell(x, y);
+    target.owner = owner;
+    target.city = city;
+    touch(x, y);
+}
+
+void IslandMap::show_ground(std::uint32_t x, std::uint32_t y, std::uint8_t city) {
+    const MapCell& from = ground_cell(x, y);
+    MapCell& target = cell(x, y);
+    target.graphic = from.graphic;
+    target.rotation = from.rotation;
+    target.stage = from.stage;
+    target.city = city;
+    touch(x, y);
+}
+
 Result<Ok> IslandMap::write(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
                             std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner, std::uint8_t city,
                             Mode mode, std::uint8_t variant) {

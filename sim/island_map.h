@@ -80,6 +80,15 @@ struct IslandMap {
     }
     MapCell& cell(std::uint32_t x, std::uint32_t y) { return cells[static_cast<std::size_t>(y) * width + x]; }
 
+    // Hands the cell (x, y), which lies inside the grid, to an owner and a
+    // city and renews its block's revision. The only way a cell changes hands,
+    // so that no cache of the blocks misses a change.
+    void set_owner(std::uint32_t x, std::uint32_t y, std::uint8_t owner, std::uint8_t city);
+    // Shows the ground layer's piece again in the building layer at (x, y),
+    // inside the grid: its graphic, rotation and animation; the cell keeps its
+    // owner and takes `city`. The block's revision is renewed.
+    void show_ground(std::uint32_t x, std::uint32_t y, std::uint8_t city);
+
     // Writes the pieces of a building with its origin (top-left of the rotated
     // footprint) at (x, y). Fails, changing nothing, when the footprint leaves
     // the grid.

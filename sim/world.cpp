@@ -106,6 +106,13 @@ void WorldIsland::set_explored(std::uint8_t player) {
     }
 }
 
+void WorldIsland::set_settled(std::uint8_t player) {
+    set_player_flag(player_bits, player);
+    if (player < 8) {
+        header().player_bits = static_cast<std::uint8_t>(header().player_bits | 1u << player);
+    }
+}
+
 World::World(std::uint32_t w, std::uint32_t h)
     : width(w), height(h), factions(base_factions()), cells(static_cast<std::size_t>(w) * h) {
     seed_random(kRandomStart);
@@ -263,6 +270,10 @@ void World::replace_factions(const std::vector<FactionReplacement>& replacements
 
 FactionBehaviour World::behaviour_of_player(std::uint8_t player) const {
     return behaviour_of(factions, player < players.size() ? players[player].faction : 0);
+}
+
+bool World::acts_as(std::uint8_t player, FactionBehaviour behaviour) const {
+    return player < players.size() && behaviour_of_player(player) == behaviour;
 }
 
 std::uint8_t World::first_of(FactionBehaviour behaviour) const {

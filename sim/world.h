@@ -73,7 +73,10 @@ struct WorldIsland : assets::IslandHeader {
     std::vector<bool> explored;      // entry p: player p has explored the island
     std::uint8_t island_byte = 0;
     std::vector<std::uint8_t> island_data;
-    std::vector<bool> player_bits;
+    std::vector<bool> player_bits;  // entry p: player p has settled on the island
+    // The land the editor gave to cities: empty, or one city number per tile
+    // (255 none); any other size counts as none.
+    std::vector<std::uint8_t> claims;
 
     const assets::IslandHeader& header() const { return *this; }
     assets::IslandHeader& header() { return *this; }
@@ -83,6 +86,8 @@ struct WorldIsland : assets::IslandHeader {
 
     // Marks the island explored by a player in both copies (the header keeps 32 bits).
     void set_explored(std::uint8_t player);
+    // Marks the island settled by a player in both copies (the header keeps 8 bits).
+    void set_settled(std::uint8_t player);
 
     friend bool operator==(const WorldIsland&, const WorldIsland&) = default;
 };
@@ -213,6 +218,9 @@ struct World {
     void replace_factions(const std::vector<FactionReplacement>& replacements);
     std::uint8_t first_of(FactionBehaviour behaviour) const;
     FactionBehaviour behaviour_of_player(std::uint8_t player) const;
+    // Whether the player exists and its faction behaves so (an unknown
+    // faction counts as the first).
+    bool acts_as(std::uint8_t player, FactionBehaviour behaviour) const;
 
     void add_cost_building(const CostBuilding& building) { cost_buildings.push_back(building); }
 

@@ -39,6 +39,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(islands[0].layers[1].size(), islands[0].layers[0].size());
         EXPECT_EQ(islands[0].layers[2].size(), 28u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
+        EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
 
         EXPECT_EQ(value_of(ta::load_players(file)), game.players);
         EXPECT_EQ(value_of(ta::load_missions(file)), game.missions);

@@ -123,6 +123,22 @@ inline constexpr std::uint32_t kLodge = 20326;        // 2 x 2 hunting lodge
 inline constexpr std::uint32_t kShoreWall = 20331;    // 1 x 1 wall on the beach
 inline constexpr std::uint32_t kRuin = 22601;         // ruin kind 0, left by houses
 inline constexpr std::uint32_t kFieldRuin = 22621;    // ruin kind 4, left by fields
+// Ruins of the buildings' sizes and what comes down into them.
+inline constexpr std::uint32_t kRuinShore = 22610;       // 1 x 1 beach piece of ruin kind 0
+inline constexpr std::uint32_t kRuinLarge = 22611;       // 2 x 2 ruin kind 2, two variants a record apart
+inline constexpr std::uint32_t kRuinLarge2 = 22612;      // its second variant
+inline constexpr std::uint32_t kRuinLargeShore = 22620;  // 2 x 2 beach form of ruin kind 2
+inline constexpr std::uint32_t kShipyard = 20341;        // 3 x 3, falls to nine pieces of ruin kind 0
+inline constexpr std::uint32_t kCastle = 20342;          // 3 x 3 military building, leaves no ruin
+inline constexpr std::uint32_t kTavern = 20343;          // 2 x 2 public building, ruin kind 2
+inline constexpr std::uint32_t kLookout = 20344;         // 1 x 1 watch tower
+inline constexpr std::uint32_t kOutpost = 20345;         // 2 x 2 Kontor that can be destroyed
+inline constexpr std::int32_t kProdShipyard = 14;        // WERFT
+inline constexpr std::int32_t kProdMilitary = 15;        // MILITAR
+inline constexpr std::int32_t kProdTavern = 17;          // WIRT
+inline constexpr std::int32_t kProdLookout = 16;         // WACHTURM
+inline constexpr std::int32_t kKindShoreRuin = 29;       // STRANDRUINE
+inline constexpr std::uint8_t kTreasureWare = 58;        // a deposit of this ware is a treasure
 
 inline assets::BuildingTable standard_table() {
     TableBuilder builder;
@@ -201,6 +217,35 @@ inline assets::BuildingTable standard_table() {
     builder.add(kShoreWall, 1, 1, kKindShoreWall);
     builder.add(kRuin, 1, 1, kKindRuin);
     builder.add(kFieldRuin, 1, 1, kKindRuin);
+
+    builder.add(kRuinShore, 1, 1, kKindShoreRuin);
+    assets::BuildingType large_ruin;
+    large_ruin.id = kRuinLarge;
+    large_ruin.size_x = 2;
+    large_ruin.size_y = 2;
+    large_ruin.kind = kKindRuin;
+    large_ruin.edge_count = 2;
+    large_ruin.edge_add = 1;
+    builder.add(large_ruin);
+    builder.add(kRuinLarge2, 2, 2, kKindRuin);
+    builder.add(kRuinLargeShore, 2, 2, kKindShoreRuin);
+    const auto building = [&builder](std::uint32_t id, std::uint32_t side, std::int32_t production_kind,
+                                     std::uint8_t ruin) {
+        assets::BuildingType type;
+        type.id = id;
+        type.size_x = side;
+        type.size_y = side;
+        type.kind = kKindBuilding;
+        type.production_kind = production_kind;
+        type.ruin = ruin;
+        builder.add(type);
+    };
+    building(kShipyard, 3, kProdShipyard, 0);
+    building(kCastle, 3, kProdMilitary, 255);
+    building(kTavern, 2, kProdTavern, 2);
+    building(kLookout, 1, kProdLookout, 255);
+    building(kOutpost, 2, kProdKontor, 255);
+    builder.table.types.back().destroy_flag = true;
     return builder.table;
 }
 
