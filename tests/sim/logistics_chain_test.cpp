@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/figure_table.h"
 #include "sim/command.h"
 #include "sim/construction.h"
 #include "sim/simulation.h"
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/logistics_fixture.h"
+#include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
 
 namespace tavro::sim {
@@ -91,6 +93,17 @@ std::uint32_t store_of(const Simulation& sim, std::uint8_t ware) {
     return city != nullptr && ware < city->stock.size() ? city->stock[ware] : 0;
 }
 
+// What the city's ledger holds of a ware's flow: the closed minutes and the
+// running one.
+std::uint64_t booked(const Simulation& sim, std::uint8_t ware, GoodsFlow flow) {
+    const City* city = sim.world.city(0, 0);
+    if (city == nullptr || ware >= city->ledger.wares.size()) {
+        return 0;
+    }
+    const auto f = static_cast<std::size_t>(flow);
+    return city->ledger.totals(ware, GoodsLedger::kMinuteRing).flows[f] + city->ledger.wares[ware].running[f];
+}
+
 TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
     const std::vector<Variant> variants = {
         {"the chain",
@@ -98,11 +111,13 @@ TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
          {},
          {},
          [](const Simulation& sim, const ChainSites& s) {
-             // The workshop's 128 and the plantation's 64 went to the store or
-             // to the workshop, the fields' crop to the plantation.
+             // The workshop's goods reached the store; the plantation made
+             // leaves of the fields' crop and the workshop worked them up.
+             (void)s;
              EXPECT_GE(store_of(sim, f::kGoodsWare), 32u);
-             EXPECT_GE(sim.world.productions[s.plantation].input1, 32);
-             EXPECT_GE(sim.world.productions[s.workshop].input1 + store_of(sim, f::kLeafWare), 64u);
+             EXPECT_GT(booked(sim, f::kLeafWare, GoodsFlow::produced), 0u);
+             EXPECT_GT(booked(sim, f::kGoodsWare, GoodsFlow::produced), 0u);
+             EXPECT_GT(booked(sim, f::kLeafWare, GoodsFlow::workshops), 0u);
              EXPECT_GT(sim.logistics.delivered_to_stores, 0u);
              EXPECT_GT(sim.logistics.delivered_to_buildings, 0u);
              EXPECT_GT(sim.logistics.harvested, 0u);
@@ -120,8 +135,11 @@ TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
          {},
          {{10, delivery(ChainSites::kWorkshop, false)}, {400, delivery(ChainSites::kWorkshop, true)}},
          [](const Simulation& sim, const ChainSites& s) {
-             // Carriers take no notice of the switch: the goods are all somewhere.
-             EXPECT_EQ(store_of(sim, f::kGoodsWare) + sim.world.productions[s.tailor].input2, 128u);
+             // Carriers take no notice of the switch: the workshop's first
+             // 128 and what it made since left it for the store or the tailor.
+             EXPECT_GE(store_of(sim, f::kGoodsWare) + sim.world.productions[s.tailor].input2 +
+                           booked(sim, f::kGoodsWare, GoodsFlow::workshops),
+                       128u);
          }},
         {"goldsheep keeps the walkers of a demolished workshop",
          true,
@@ -227,6 +245,36 @@ TEST(GoodsChain, AGameStartedWithoutWalkersHoldsNothing) {
     f::expect_balanced_economy(sim.logistics, game.world, "started");
     Simulation parts(parts_only, game.table, game.figures, Rules{}, Simulation::Parts{});
     EXPECT_EQ(parts_only.productions[game.sites.workshop].promised, 40);
+}
+
+// The sample savegame's own chain: its farmer harvests the ripe fields, the
+// distillery's carrier and the weaver's fetch their inputs, and the
+// warehouse's carts bring the spirits in within a game minute, the books
+// balanced after every tick.
+TEST(GoodsChain, TheSampleGamesCartsDeliverWithinAGameMinute) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    auto figures = assets::FigureTable::load(sample::Installation::get().directory);
+    ASSERT_TRUE(figures.ok());
+    World world = loaded.value();
+    Simulation sim(world, table, figures.value(), Rules{});
+    constexpr std::uint64_t kMinute = 60000 / Simulation::kTickMs;
+    for (std::uint64_t tick = 0; tick < kMinute; ++tick) {
+        sim.tick();
+        if (!f::expect_balanced_economy(sim.logistics, sim.world, "after tick " + std::to_string(tick))) {
+            return;
+        }
+    }
+    EXPECT_GT(sim.logistics.workers_sent, 0u);
+    EXPECT_GT(sim.logistics.harvested, 0u);
+    EXPECT_GT(sim.logistics.carriers_sent, 0u);
+    EXPECT_GT(sim.logistics.carts_sent, 0u);
+    EXPECT_GT(sim.logistics.delivered_to_stores, 0u);
+    const std::uint8_t spirits = table.by_id(20000u + halvwrite::kSampleDistillery)->ware;
+    const City& city = sim.world.cities.front();
+    ASSERT_LT(spirits, city.stock.size());
+    EXPECT_GE(city.stock[spirits], 32u);
 }
 
 }  // namespace

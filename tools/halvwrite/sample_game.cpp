@@ -170,9 +170,13 @@ SampleGame sample_game() {
     for (std::uint16_t y = 4; y <= 6; ++y) road(3, y);
     for (std::uint16_t y = 4; y <= 5; ++y) road(6, y);
     for (std::uint16_t x = 2; x <= 9; ++x) road(x, 7);
-    // A grain farm below the street and a weaver in the north.
+    // A grain farm below the street with four ripe fields south of it, a
+    // weaver in the north and a distillery on the road east of the warehouse.
     buildings.push_back(ta::IslandTile{kSampleFarm, 7, 8, tile_bits(0, 0)});
+    for (std::uint16_t x = 4; x <= 7; ++x)
+        buildings.push_back(ta::IslandTile{kSampleFieldRipe, x, 10, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleWeaver, 8, 2, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleDistillery, 7, 4, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
@@ -227,18 +231,26 @@ SampleGame sample_game() {
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
     s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
-    // The farm has two tons of grain to thresh, the weaver 40/32 of a ton of wool.
+    // The farm's barn is empty, so its farmer goes out to the ripe fields
+    // at once; the weaver has 40/32 of a ton of wool, the distillery two
+    // tons of grain. The warehouse asks for carts.
     ta::ProductionRecord farm;
     farm.island = 1;
     farm.x = 7;
     farm.y = 8;
     farm.on = true;
-    farm.input_a = 64;
     ta::ProductionRecord weaver = farm;
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
-    s.productions = {as_read(farm), as_read(weaver)};
+    ta::ProductionRecord warehouse = farm;
+    warehouse.x = 4;
+    warehouse.y = 4;
+    ta::ProductionRecord distillery = farm;
+    distillery.x = 7;
+    distillery.y = 4;
+    distillery.input_a = 64;
+    s.productions = {as_read(farm), as_read(weaver), as_read(warehouse), as_read(distillery)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
@@ -262,17 +274,17 @@ SampleGame sample_game() {
 }
 
 Bytes game_bytes(const SampleGame& g, bool with_state) {
-    ta::ChunkWriter out;
+    ChunkFileWriter out;
     for (const ta::Island& island : g.islands) add_island(out, island);
     if (!g.players.empty()) out.add("PLAYER4", records(g.players, player_record));
-    if (!g.missions.empty()) out.add("AUFTRAG4", records(g.missions, ta::encode_mission));
+    if (!g.missions.empty()) out.add("AUFTRAG4", records(g.missions, mission_record));
     if (!g.ships.empty()) out.add("SHIP4", records(g.ships, ship_record));
     if (!g.traders.empty()) out.add("HANDLER", records(g.traders, trader_record));
-    out.add("SZENE", ta::write_scenario_plan({}, g.plan));
+    out.add("SZENE", scenario_plan_payload(g.plan));
     out.add("RANDTAB", random_table_payload(g.random));
     add_scenario_header(out, g.header);
     if (with_state) add_game_state(out, g.state);
-    out.add_checksum();
+    out.add_wiff();
     return out.bytes;
 }
 

@@ -42,16 +42,19 @@ inline constexpr SpriteRange kTrees{50, 2};
 inline constexpr SpriteRange kCarrier{52, 32};
 // Furrowed fields: a ripe one, golden, and a withered one, brown.
 inline constexpr SpriteRange kCrops{84, 2};
-// Two more buildings on 2 × 2 tiles, in pieces from four sides as the
-// warehouse: a grain farm's timber barn under thatch and a weaver's plaster
-// workshop, its door to the south.
+// Three more buildings on 2 × 2 tiles, in pieces from four sides as the
+// warehouse: a grain farm's timber barn under thatch, a weaver's plaster
+// workshop, its door to the south, and a stone distillery under timber.
 inline constexpr SpriteRange kFarm{86, 16};
 inline constexpr SpriteRange kWeaver{102, 16};
-inline constexpr std::uint32_t kCount = 118;
+inline constexpr SpriteRange kDistillery{118, 16};
+inline constexpr std::uint32_t kCount = 134;
 }  // namespace sample_sprites
 
-// The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.
+// The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
+// and the picking cross.
 inline constexpr std::uint16_t kSampleArrowCursor = 122;
+inline constexpr std::uint16_t kSamplePickCursor = 125;
 
 // The palette of the map sprites: 16 ramps of 16 shades, dark to light.
 std::array<tavro::assets::Rgba, 256> sample_palette();
@@ -59,15 +62,16 @@ std::array<tavro::assets::Rgba, 256> sample_palette();
 // The map sprites of one zoom level (0, 1 or 2), numbered as above.
 std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
 
-// The whole of a 2 × 2 building (kWarehouse, kFarm or kWeaver) seen from
+// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver or kDistillery) seen from
 // side r (0 to 3), which its four pieces make.
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // Where piece (a, b) of a 2 × 2 building seen from side r lies among its
 // tiles: the tile's step along the rotated frame's two axes, 0 or 1 each.
 void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
 
-// A PE32 library holding the arrow cursor: white with a black border, hot
-// spot at its tip.
+// A PE32 library holding the arrow cursor (hot spot at its tip) and the
+// picking cross (hot spot where its bars cross), both white with a black
+// border.
 Bytes sample_cursor_dll();
 
 // Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map

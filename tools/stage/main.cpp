@@ -2,7 +2,7 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// and says whether they agree; then it gives the sample game a few orders and
+// says whether they agree and what the walkers moved; then it gives the sample game a few orders and
 // says what became of them, what its production buildings report over a game
 // minute and what the build check answers for a house and a road, and builds
 // a road and a house by order and demolishes the house; then it packs the large map sheets into an atlas
@@ -12,7 +12,6 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "assets/game_directory.h"
 #include "assets/savegame_slots.h"
 #include "assets/sprite_sheet.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
@@ -41,6 +41,7 @@
 #include "sim/build_check.h"
 #include "sim/command_codec.h"
 #include "sim/load_world.h"
+#include "sim/logistics.h"
 #include "sim/production_cycle.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
@@ -96,7 +97,7 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
         return false;
     }
     const ts::World& world = *loaded;
-    const bool valid = ts::validate(world).index() == 0;
+    const bool valid = ts::validate(world).ok();
     std::printf(
         "  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
         "%zu warnings\n",
@@ -126,9 +127,7 @@ bool pack_gfx(const ta::GameDirectory& directory, const std::filesystem::path& p
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(*folder, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string extension = halvkit::core::ascii_lowered(entry.path().extension().string());
         if (entry.is_regular_file() && extension == ".bsh") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
@@ -213,9 +212,55 @@ struct Running {
     }
 };
 
+const char* const kWalkerNames[ts::kWalkerKinds] = {"carriers",      "carts",  "farm workers", "grazers",
+                                                    "fishers",       "deer",   "hunters",      "doctors",
+                                                    "fire fighters", "robbers"};
+
+std::string tons(std::uint64_t amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64 " t", amount / 32, amount % 32 * 100 / 32);
+    return text;
+}
+
+// What the walkers of a game did: the logistics counters, the walkers out by
+// kind, and the store's stock of each workshop's product. True when carts
+// brought goods to a store.
+bool show_walkers(const Running& game) {
+    const ts::Logistics& l = game.simulation->logistics;
+    std::printf("  walkers of twin 1: %" PRIu64 " carts, %" PRIu64 " carriers and %" PRIu64
+                " workers sent; %s delivered to stores, %s to buildings; %s harvested, %s of ore mined\n",
+                l.carts_sent, l.carriers_sent, l.workers_sent, tons(l.delivered_to_stores).c_str(),
+                tons(l.delivered_to_buildings).c_str(), tons(l.harvested).c_str(), tons(l.ore_mined).c_str());
+    std::uint64_t out[ts::kWalkerKinds] = {};
+    for (const ts::Pool::Slot& slot : l.walkers.slots) {
+        if (slot.walker) ++out[static_cast<std::size_t>(slot.walker->kind)];
+    }
+    std::printf("    out now:");
+    for (std::size_t k = 0; k < ts::kWalkerKinds; ++k) {
+        if (out[k] != 0) std::printf(" %" PRIu64 " %s", out[k], kWalkerNames[k]);
+    }
+    std::printf(l.walkers.live == 0 ? " nobody\n" : "\n");
+    constexpr std::int32_t kWorkshop = 1;
+    const ts::World& world = *game.world;
+    for (std::uint32_t p = 0; p < world.productions.size(); ++p) {
+        const std::optional<ts::BuildingAt> b = l.building_of(p);
+        if (!b || b->type->production_kind != kWorkshop) continue;
+        const ts::City* city = world.city(world.productions[p].island, b->city);
+        if (city == nullptr) continue;
+        const std::uint32_t stock = b->type->ware < city->stock.size() ? city->stock[b->type->ware] : 0;
+        std::printf("    the store of \"%s\" holds %s of ware %u, which the workshop at (%d, %d) makes\n",
+                    halvkit::core::cp1252_to_utf8(city->name).c_str(), tons(stock).c_str(), b->type->ware,
+                    b->origin.x, b->origin.y);
+    }
+    const bool delivered = l.delivered_to_stores != 0;
+    std::printf("  carts delivered: %s\n", delivered ? "yes" : "NO");
+    return delivered;
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
-// on beside them. True when all three agree at the end.
+// on beside them. True when all three agree at the end and carts brought
+// goods to a store.
 bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
     constexpr std::uint64_t kMinute = 60000;
     constexpr std::uint32_t kFrameMs = 100;
@@ -274,7 +319,8 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                        second.simulation->clock_ms == first.simulation->clock_ms &&
                        reloaded->simulation->clock_ms == first.simulation->clock_ms;
     std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
-    return agree;
+    const bool delivered = show_walkers(first);
+    return agree && delivered;
 }
 
 // Submits the order, runs a tick and prints what became of the order.
@@ -481,7 +527,7 @@ namespace tr = tavro::render;
 // The island of the first human player's first city, else the first island.
 std::size_t home_island(const ts::World& world) {
     for (const ts::City& city : world.cities) {
-        if (city.owner < world.players.size() && world.players[city.owner].kind == 0 &&
+        if (city.owner < world.players.size() && world.players[city.owner].kind == ts::PlayerKind::human &&
             city.island < world.islands.size()) {
             return city.island;
         }
@@ -612,30 +658,27 @@ int main(int argc, char** argv) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
-    if (directory.index() == 1) {
-        return fail(std::get<1>(directory).message);
+    if (!directory.ok()) {
+        return fail(directory.error().message);
     }
-    auto buildings = ta::BuildingTable::load(std::get<0>(directory));
-    if (buildings.index() == 1) {
-        return fail(std::get<1>(buildings).message);
+    auto buildings = ta::BuildingTable::load(directory.value());
+    if (!buildings.ok()) {
+        return fail(buildings.error().message);
     }
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
-    const bool scenario =
-        show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
-    const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    const bool scenario = show(directory.value(), buildings.value(), "scenario", "Szenes/Sample.szs");
+    const bool savegames = show_slots(directory.value(), buildings.value());
+    const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool planned =
-        show_production_and_plans(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const bool built =
-        build_and_demolish(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+        show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
-    const bool packed = pack_gfx(std::get<0>(directory), page);
-    const bool drawn =
-        page.empty() || draw_maps(std::get<0>(directory), std::get<0>(buildings), page.parent_path());
+    const bool packed = pack_gfx(directory.value(), page);
+    const bool drawn = page.empty() || draw_maps(directory.value(), buildings.value(), page.parent_path());
     bool text = true;
     if (argc == 4) {
-        auto written = write_text_sample(std::get<0>(directory), argv[3]);
+        auto written = write_text_sample(directory.value(), argv[3]);
         text = written.ok();
         if (text) {
             std::printf("Text sample (the installation's fonts in the 16 text colours): %s\n", argv[3]);
