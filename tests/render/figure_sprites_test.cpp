@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "assets/figure_table.h"
 #include "assets/island_file.h"
+#include "render/ship_smoke.h"
 #include "render/sprite_atlas.h"
 #include "render/tile_rows.h"
 #include "sim/house.h"
@@ -360,6 +362,79 @@ TEST(Ship, ASinkingShipShowsTheSplashAndGoesDown) {
     s.elapsed_us = 0;
     ASSERT_TRUE(tr::ship_sprites(s, world, {}, l.layers, 0, out));
     EXPECT_FALSE(out.splash.present);
+}
+
+// Cannon smoke on either side of a ship: its sprite faces two directions to
+// that side, it lies at the attachment offset turned by the screen direction
+// (exact eighths of a turn), and it goes behind the hull on the far side.
+TEST(Ship, CannonSmokeOnEitherSideInEveryDirection) {
+    Layers l;
+    constexpr std::uint16_t kCannonSmoke = 23;
+    ta::FigureType smoke = figure(300, 2, 6);
+    smoke.anims = {anim(0, 1, 6, 6)};
+    smoke.flag_offset = {0.75, -0.5, 1.25};
+    smoke.pos_offset = {5, 0};
+    l.table.types[kCannonSmoke] = smoke;
+    l.table.types[kShip].pos_offset = {0, 7};
+    std::unordered_map<std::uint32_t, tr::ShipSmoke> smokes;
+    l.layers.ship_smoke = &smokes;
+    const ts::World world(20, 16);
+    const double r = std::sqrt(0.5);
+    const double sine[8] = {0, r, 1, r, 0, -r, -1, -r};
+    const auto sin8 = [&](std::uint32_t k) { return sine[k & 7]; };
+    const auto cos8 = [&](std::uint32_t k) { return sine[(k + 2) & 7]; };
+    for (unsigned zoom = 0; zoom < 3; ++zoom) {
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            for (std::uint8_t direction = 0; direction < 8; ++direction) {
+                for (const bool side : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << zoom << " rotation " << int(rotation)
+                                                    << " dir " << int(direction) << " side " << side);
+                    tr::WorldView view;
+                    view.zoom = static_cast<tr::Zoom>(zoom);
+                    view.rotation = rotation;
+                    smokes[5] = tr::ShipSmoke{kCannonSmoke, side, 3};
+                    ts::Ship s = ship(kShip, 8.25, 6.5);
+                    s.direction = direction;
+                    tr::ShipSprites out;
+                    ASSERT_TRUE(tr::ship_sprites(s, world, view, l.layers, 0, out));
+                    ASSERT_TRUE(out.smoke.present);
+                    const std::uint32_t d = (direction + 2u * rotation) & 7u;
+                    const std::uint32_t facing = ((direction + 8u - 4u * side + 6u) & 7u);
+                    const std::uint32_t sprite = kShips + 300 + 3 + 6 * ((facing + 2u * rotation) % 8u);
+                    EXPECT_EQ(out.smoke.command.sprite, sprite);
+                    const std::int64_t tw = 64 >> zoom;
+                    double px = 0, py = 0;
+                    pixel(zoom, rotation, 20, 16, s.fine_x / 4096.0, s.fine_y / 4096.0, px, py);
+                    const std::uint32_t alpha = (d + 4u * side) & 7u;
+                    const double big_x = sin8(alpha) * 0.75 + sin8(alpha + 2) * -0.5;
+                    const double big_y = cos8(alpha) * 0.75 + cos8(alpha + 2) * -0.5;
+                    const auto w = std::int64_t{l.atlas.rects[sprite].width};
+                    const auto h = std::int64_t{l.atlas.rects[sprite].height};
+                    EXPECT_EQ(out.smoke.command.x,
+                              static_cast<std::int64_t>(std::floor((big_x - big_y) * tw / 2.0 + px)) - w / 2);
+                    EXPECT_EQ(
+                        out.smoke.command.y,
+                        static_cast<std::int64_t>(std::floor(py - (big_x + big_y) * (32 >> zoom) / 2.0)) -
+                            static_cast<std::int64_t>(std::trunc(1.25 * tw / 2.0)) - 1 + tw * (7 + 5) / 64 +
+                            h);
+                    EXPECT_EQ(out.smoke_behind, (d < 4) != side);
+                }
+            }
+        }
+    }
+    // No smoke for another ship, a sunk one, or a figure off the ship sheet.
+    tr::ShipSprites out;
+    ts::Ship other = ship(kShip, 8.25, 6.5);
+    other.id = 6;
+    ASSERT_TRUE(tr::ship_sprites(other, world, {}, l.layers, 0, out));
+    EXPECT_FALSE(out.smoke.present);
+    ts::Ship sunk = ship(kShip, 8.25, 6.5);
+    sunk.sunk = true;
+    ASSERT_TRUE(tr::ship_sprites(sunk, world, {}, l.layers, 0, out));
+    EXPECT_FALSE(out.smoke.present);
+    smokes[5] = tr::ShipSmoke{kSmoke, false, 0};  // sheet 6
+    ASSERT_TRUE(tr::ship_sprites(ship(kShip, 8.25, 6.5), world, {}, l.layers, 0, out));
+    EXPECT_FALSE(out.smoke.present);
 }
 
 TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
