@@ -235,25 +235,35 @@ SampleGame sample_game() {
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
     s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
-    // The farm's barn is empty, so its farmer goes out to the ripe fields
-    // at once; the weaver has 40/32 of a ton of wool, the distillery two
-    // tons of grain. The warehouse asks for carts.
+    // Every production ends its cycle in the game's second second, and the
+    // idle ones ask again eleven seconds later: the farm's barn holds three
+    // tons of grain but it works no field, so its farmer goes out to the ripe
+    // fields; the distillery has no grain, so its carrier fetches the farm's;
+    // the weaver has two tons of cloth made, which the warehouse's carts come
+    // for. Walkers go out within 40 ticks and again before tick 300.
     ta::ProductionRecord farm;
     farm.island = 1;
     farm.x = 7;
     farm.y = 8;
     farm.on = true;
+    farm.value_8 = 2;  // seconds to the cycle's end
+    farm.output_stock = 96;
     ta::ProductionRecord weaver = farm;
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
+    weaver.output_stock = 0;
     ta::ProductionRecord warehouse = farm;
     warehouse.x = 4;
     warehouse.y = 4;
+    warehouse.output_stock = 0;
     ta::ProductionRecord distillery = farm;
     distillery.x = 7;
     distillery.y = 4;
-    distillery.input_a = 64;
+    distillery.output_stock = 64;
+    farm.value_8 = 10;
+    distillery.value_8 = 11;
+    warehouse.value_8 = 13;
     s.productions = {as_read(farm), as_read(weaver), as_read(warehouse), as_read(distillery)};
     ta::ConsumptionRecord market;
     market.island = 1;
