@@ -303,8 +303,10 @@ Bytes game_bytes(const SampleGame& g, bool with_state) {
     return out.bytes;
 }
 
+// Saved from a running game, as a prepared scenario is: its towns come with
+// their running state, so the sample scenario's town works from the start.
 Bytes sample_scenario() {
-    return game_bytes(sample_game(), false);
+    return game_bytes(sample_game(), true);
 }
 
 Bytes sample_savegame() {
