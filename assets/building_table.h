@@ -89,6 +89,9 @@ struct BuildingType {
     std::array<std::uint8_t, 2> max_ware = {0, 0};
     std::uint8_t ruin = 255;  // 255: leaves no ruin
     std::uint8_t growth_class = 0;
+    // A store that does not add to its city's count of stores; no field of
+    // haeuser.cod sets it, a content package may.
+    bool uncounted_flag = false;
 };
 
 // A class of residents.

@@ -138,12 +138,15 @@ void Simulation::start() {
         halvkit::core::ByteWriter fresh;
         save_state(fresh);
         if (restore_state(saved).ok()) {
+            logistics.recount_reservations();
             return;
         }
         state_damaged = 1;
         // The fresh state undoes what the failed restore had changed.
         (void)restore_state(fresh.bytes);
     }
+    // A game without its walkers keeps none of their reservations.
+    logistics.recount_reservations();
     computers.reset();
     logistics.spawn_deer_at_spots();
     update_services(world, buildings);
