@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ struct Goods {
         for (std::uint8_t ware = 2; ware <= 24; ++ware) {
             wares.push_back(ware);
         }
+    }
+
+    // Whether the ware is a trade good: kept in city stores and booked in the
+    // goods ledger. A scan, so that a list read from a file needs no order.
+    bool is_trade(std::uint32_t ware) const {
+        return std::find(wares.begin(), wares.end(), ware) != wares.end();
     }
 
     // The ware whose icon a ware shows, to add to the first ware icon's

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/climate.h"
+
 namespace tavro::sim {
 
 // A package's value of one field of a building type or a figure.
@@ -40,6 +42,7 @@ struct Balance {
     std::vector<BuildingValue> building_values;  // ascending by building, then type
     std::vector<FigureValue> figure_values;      // ascending by figure, then type
     std::vector<ComputerOrder> computer_orders;
+    std::vector<Climate> climates;  // the packages' climates; an island's climate number is 1-based
 
     friend bool operator==(const Balance&, const Balance&) = default;
 };

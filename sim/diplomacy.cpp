@@ -84,6 +84,13 @@ const Relation& Diplomacy::relation(std::uint8_t a, std::uint8_t b) const {
     return relations[a * player_count + b];
 }
 
+bool Diplomacy::hostile(std::uint8_t player, std::uint8_t other) const {
+    if (player == other || player >= player_count || other >= player_count) {
+        return false;
+    }
+    return relations[player * player_count + other].peace != treaty_in_force;
+}
+
 Relation& Diplomacy::relation(std::uint8_t a, std::uint8_t b) {
     if (a >= player_count || b >= player_count) {
         spare = Relation{};

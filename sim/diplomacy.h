@@ -86,6 +86,10 @@ struct Diplomacy {
     // Out of range: `spare`, reset first, so writes change nothing.
     Relation& relation(std::uint8_t a, std::uint8_t b);
 
+    // Whether the two players are enemies: they keep no peace. Never for a
+    // player and itself, nor for a player outside the table.
+    bool hostile(std::uint8_t player, std::uint8_t other) const;
+
     const DiplomacyEvents& events(std::uint8_t player) const;
     void set_events(std::uint8_t player, const DiplomacyEvents& events);
 

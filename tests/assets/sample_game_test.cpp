@@ -32,8 +32,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
         ASSERT_EQ(islands.size(), 2u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
-        // The warehouse, three houses, four field tiles, the chapel and 17 road tiles.
-        EXPECT_EQ(islands[0].layers[1].size(), 26u);
+        // The warehouse, three houses, four field tiles, the chapel, 17 road
+        // tiles, the farm and the weaver.
+        EXPECT_EQ(islands[0].layers[1].size(), 28u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
 
         EXPECT_EQ(value_of(ta::load_players(file)), game.players);

@@ -444,3 +444,332 @@ struct LandWorld {
 };
 
 }  // namespace tavro::sim::fixture
+
+namespace tavro::sim::fixture {
+
+// Building kinds of the build check, by the object tables' numbers (ground is
+// 11; kKindShoreWall, 5, is the wall on the beach).
+namespace build_kind {
+inline constexpr std::int32_t kRoad = 1, kGate = 3, kWall = 4, kShoreWall = 5, kTower = 6, kForest = 10,
+                              kGround = 11, kSquare = 13, kBuilding = 14, kRock = 15, kRiver = 16,
+                              kBridge = 18, kSea = 19, kBeach = 23, kMouth = 24, kBeachCorner = 25,
+                              kBeachHouse = 28, kPier = 30, kSlope = 31, kMine = 34, kHq = 35, kHarbour = 36,
+                              kWaterMill = 37;
+}  // namespace build_kind
+inline constexpr std::int32_t kProdMine = 3;         // BERGWERK
+inline constexpr std::int32_t kProdWatchTower = 16;  // WACHTURM
+
+// Ids of the build table: the standard table and what building needs.
+inline constexpr std::uint32_t kRoadB = 20403;        // a second road family, money 5
+inline constexpr std::uint32_t kGate = 20404;         // 3 x 1
+inline constexpr std::uint32_t kWallCheap = 20405;    // wall family of money 10, beach variant kWallBeach
+inline constexpr std::uint32_t kWallDear = 20406;     // wall family of money 20
+inline constexpr std::uint32_t kWallEqual = 20407;    // wall family of money 20
+inline constexpr std::uint32_t kWallBeach = 20408;    // kWallCheap on the beach: kind 5, costs as kWallCheap
+inline constexpr std::uint32_t kTower = 20409;        // 1 x 1
+inline constexpr std::uint32_t kWatchTower = 20410;   // 1 x 1, radius 6
+inline constexpr std::uint32_t kRock = 20411;         // FELS
+inline constexpr std::uint32_t kSlope = 20412;        // HANG
+inline constexpr std::uint32_t kMine = 20413;         // 1 x 1 on a slope, digs kOre
+inline constexpr std::uint32_t kOreMountain = 20414;  // 2 x 2 on which an ore deposit lies
+inline constexpr std::uint32_t kRiver = 20415;        // FLUSS
+inline constexpr std::uint32_t kMill = 20416;         // 2 x 2 water mill
+inline constexpr std::uint32_t kBridge = 20417;
+inline constexpr std::uint32_t kBeach = 20418;        // STRAND
+inline constexpr std::uint32_t kBeachCorner = 20419;  // STRANDECKA
+inline constexpr std::uint32_t kMouth = 20420;        // a river mouth on the beach, for the ground layer
+inline constexpr std::uint32_t kPier = 20421;
+inline constexpr std::uint32_t kPier2 = 20422;
+inline constexpr std::uint32_t kHarbour = 20423;     // 2 x 2
+inline constexpr std::uint32_t kBeachHouse = 20424;  // 1 x 1
+inline constexpr std::uint32_t kHq = 20425;          // 3 x 3 Kontor: place flag, upgradable, destroyable
+inline constexpr std::uint32_t kHqBeach = 20426;     // its beach variant
+inline constexpr std::uint32_t kHqMouth = 20427;     // its mouth variant
+inline constexpr std::uint32_t kHq2 = 20428;         // the upgraded Kontor, 3 x 3
+inline constexpr std::uint32_t kHqBig = 20429;       // an upgrade of another size, 4 x 3
+inline constexpr std::uint32_t kFishery = 20430;     // 2 x 2 with the beach flag
+inline constexpr std::uint32_t kHouseB = 20431;     // 2 x 2 house with a door: money 100, 2 t tools, 3 t wood
+inline constexpr std::uint32_t kPalace = 20432;     // unlock level 11
+inline constexpr std::uint32_t kCathedral = 20433;  // 12
+inline constexpr std::uint32_t kArch = 20434;       // 13
+inline constexpr std::uint32_t kMonument = 20435;   // 14
+inline constexpr std::uint32_t kCannonTower = 20436;  // 1 x 1 costing one ton of cannons
+inline constexpr std::uint32_t kBrickHouse = 20437;   // 1 x 1 costing one ton of bricks
+inline constexpr std::uint32_t kForester = 20438;     // 2 x 2, radius 3, plants kPine
+inline constexpr std::uint32_t kPine = 20441;         // growing tree (kind 10) with 2 variants
+inline constexpr std::uint32_t kPineRipe = 20442;
+inline constexpr std::uint32_t kPine2 = 20443;  // its second variant
+inline constexpr std::uint32_t kPine2Ripe = 20444;
+inline constexpr std::uint32_t kPalm = 20445;  // the pine of the south
+inline constexpr std::uint32_t kPalmRipe = 20446;
+inline constexpr std::uint8_t kOre = 25;  // the ware kMine digs
+
+inline assets::BuildingTable build_table() {
+    TableBuilder builder;
+    builder.table = standard_table();
+    builder.next_gfx = static_cast<std::uint32_t>(builder.table.sprite_owner.size());
+    builder.next_record = builder.table.types.back().record + 1;
+    const auto make = [](std::uint32_t id, std::uint32_t w, std::uint32_t h, std::int32_t kind,
+                         std::int32_t production_kind = 0) {
+        assets::BuildingType type;
+        type.id = id;
+        type.size_x = w;
+        type.size_y = h;
+        type.kind = kind;
+        type.production_kind = production_kind;
+        return type;
+    };
+    // The families of connecting pieces and Kontors name their own record.
+    const auto family = [&builder](assets::BuildingType type) {
+        type.cross_base = static_cast<std::int32_t>(builder.next_record);
+        return builder.add(type);
+    };
+    assets::BuildingType& road =
+        builder.table.types[static_cast<std::size_t>(builder.table.id_index[kRoad - assets::id::kFirst])];
+    road.cross_base = static_cast<std::int32_t>(road.record);
+
+    assets::BuildingType road_b = make(kRoadB, 1, 1, build_kind::kRoad);
+    road_b.cost_money = 5;
+    family(road_b);
+    builder.add(make(kGate, 3, 1, build_kind::kGate));
+    assets::BuildingType wall = make(kWallCheap, 1, 1, build_kind::kWall);
+    wall.cost_money = 10;
+    wall.beach_offset = 3;  // kWallBeach
+    family(wall);
+    wall = make(kWallDear, 1, 1, build_kind::kWall);
+    wall.cost_money = 20;
+    family(wall);
+    wall = make(kWallEqual, 1, 1, build_kind::kWall);
+    wall.cost_money = 20;
+    family(wall);
+    wall = make(kWallBeach, 1, 1, build_kind::kShoreWall);
+    wall.variant_base = static_cast<std::int32_t>(builder.next_record - 3);
+    family(wall);
+    builder.add(make(kTower, 1, 1, build_kind::kTower));
+    assets::BuildingType watch = make(kWatchTower, 1, 1, build_kind::kBuilding, kProdWatchTower);
+    watch.radius = 6;
+    builder.add(watch);
+    builder.add(make(kRock, 1, 1, build_kind::kRock));
+    builder.add(make(kSlope, 1, 1, build_kind::kSlope));
+    assets::BuildingType mine = make(kMine, 1, 1, build_kind::kMine, kProdMine);
+    mine.ware = kOre;
+    builder.add(mine);
+    builder.add(make(kOreMountain, 2, 2, build_kind::kRock));
+    builder.add(make(kRiver, 1, 1, build_kind::kRiver));
+    builder.add(make(kMill, 2, 2, build_kind::kWaterMill, kProdWorkshop));
+    assets::BuildingType bridge = make(kBridge, 1, 1, build_kind::kBridge);
+    family(bridge);
+    builder.add(make(kBeach, 1, 1, build_kind::kBeach));
+    builder.add(make(kBeachCorner, 1, 1, build_kind::kBeachCorner));
+    builder.add(make(kMouth, 1, 1, build_kind::kMouth));
+    builder.add(make(kPier, 1, 1, build_kind::kPier));
+    builder.add(make(kPier2, 1, 1, build_kind::kPier));
+    builder.add(make(kHarbour, 2, 2, build_kind::kHarbour));
+    builder.add(make(kBeachHouse, 1, 1, build_kind::kBeachHouse));
+
+    const std::uint32_t hq_record = builder.next_record;
+    assets::BuildingType hq = make(kHq, 3, 3, build_kind::kHq, kProdKontor);
+    hq.place_flag = true;
+    hq.upgrade_flag = true;
+    hq.destroy_flag = true;
+    hq.beach_offset = 1;
+    hq.cost_money = 500;
+    hq.cost_tools = 3 * 32;
+    hq.cost_wood = 4 * 32;
+    hq.max_ware = {2, 0};
+    hq.cross_base = static_cast<std::int32_t>(hq_record);
+    builder.add(hq);
+    assets::BuildingType hq_beach = hq;
+    hq_beach.id = kHqBeach;
+    hq_beach.record = 0;
+    hq_beach.beach_offset = 0;
+    hq_beach.mouth_offset = 1;
+    hq_beach.cost_money = 1;  // never read: it costs as its base
+    hq_beach.variant_base = static_cast<std::int32_t>(hq_record);
+    builder.add(hq_beach);
+    assets::BuildingType hq_mouth = hq_beach;
+    hq_mouth.id = kHqMouth;
+    hq_mouth.mouth_offset = 0;
+    builder.add(hq_mouth);
+    assets::BuildingType hq2 = hq;
+    hq2.id = kHq2;
+    hq2.beach_offset = 0;
+    hq2.destroy_flag = false;
+    hq2.cost_money = 700;
+    builder.add(hq2);
+    assets::BuildingType big = hq2;
+    big.id = kHqBig;
+    big.size_x = 4;
+    builder.add(big);
+
+    assets::BuildingType fishery = make(kFishery, 2, 2, build_kind::kBuilding, 6);
+    fishery.beach_flag = true;
+    builder.add(fishery);
+    assets::BuildingType house = make(kHouseB, 2, 2, build_kind::kBuilding, kProdHouse);
+    house.door_flag = true;
+    house.cost_money = 100;
+    house.cost_tools = 2 * 32;
+    house.cost_wood = 3 * 32;
+    builder.add(house);
+    std::uint8_t level = 11;
+    for (std::uint32_t id : {kPalace, kCathedral, kArch, kMonument}) {
+        assets::BuildingType unique = make(id, 1, 1, build_kind::kBuilding);
+        unique.unlock_level = level++;
+        builder.add(unique);
+    }
+    assets::BuildingType cannon_tower = make(kCannonTower, 1, 1, build_kind::kBuilding);
+    cannon_tower.cost_cannons = 32;
+    builder.add(cannon_tower);
+    assets::BuildingType brick_house = make(kBrickHouse, 1, 1, build_kind::kBuilding);
+    brick_house.cost_bricks = 32;
+    builder.add(brick_house);
+    assets::BuildingType forester = make(kForester, 2, 2, build_kind::kBuilding, kProdPlantation);
+    forester.raw = kTreeWare;
+    forester.ware = 23;
+    forester.radius = 3;
+    builder.add(forester);
+
+    // Pines: two variants two records apart, and the palm four records on.
+    builder.next_record += 2;
+    const auto tree = [&builder](std::uint32_t id, std::int32_t production_kind, std::uint16_t variants) {
+        assets::BuildingType t;
+        t.id = id;
+        t.kind = build_kind::kForest;
+        t.production_kind = production_kind;
+        t.ware = production_kind == kProdRaw ? kTreeWare : 0;
+        t.edge_count = variants;
+        t.edge_add = 2;
+        builder.add(t);
+    };
+    tree(kPine, kProdGrowing, 2);
+    tree(kPineRipe, kProdRaw, 0);
+    tree(kPine2, kProdGrowing, 0);
+    tree(kPine2Ripe, kProdRaw, 0);
+    tree(kPalm, kProdGrowing, 0);
+    tree(kPalmRipe, kProdRaw, 0);
+
+    // Unlock levels up to 14.
+    builder.table.levels.resize(14);
+    return builder.table;
+}
+
+}  // namespace tavro::sim::fixture
+
+namespace tavro::sim::fixture {
+
+// One island of 64 x 40 tiles (index 0, number 3, southern bit clear) at world
+// tile (10, 10) for the build check, on the build table:
+// - column 0 sea, column 1 beach with a river mouth under (1, 20);
+// - city 0 of player 0 on columns 1 to 50, rows 0 to 35, with its Kontor at
+//   (3, 2); city 1 of player 1 on columns 54 to 63, rows 0 to 35, with a
+//   destroyable Kontor at (55, 2) and nothing to defend it;
+// - rock at (40, 30); an ore mountain at (44, 30) on the island's ore deposit;
+//   slopes at (41, 30), (46, 30), (50, 30) and (41, 32) between rocks at
+//   (40, 32) and (42, 32); river in column 33, rows 5 to 15;
+// - a unit of player 0 on tile (20, 20) and one of player 1 on (40, 20); the
+//   two players are at war;
+// - player 0 (person, 1000 gold, levels 1 to 14 open) with ship 10 at island
+//   tile (2, 5) holding 5 t tools; city 0 stores 10 t tools and 10 t wood;
+//   player 1 a computer; player 2 a neutral faction's.
+struct BuildWorld {
+    static constexpr std::int32_t kWidth = 64;
+    static constexpr std::int32_t kHeight = 40;
+    static constexpr std::uint32_t kOriginX = 10;
+    static constexpr std::uint32_t kOriginY = 10;
+    static constexpr std::uint32_t kShip = 10;
+
+    assets::BuildingTable table = build_table();
+    World world{256, 256};
+
+    BuildWorld() {
+        WorldIsland island = make_island(3, kOriginX, kOriginY, kWidth, kHeight, table.by_id(kGrass));
+        IslandMap& map = island.map;
+        const auto lay = [&](std::uint32_t id, std::int32_t x, std::int32_t y, bool ground = true) {
+            (void)map.load(*table.by_id(id), x, y, 0, 0, 255, 255, ground, 0);
+        };
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+            lay(kSea, 0, y);
+            lay(kBeach, 1, y);
+        }
+        lay(kMouth, 1, 20);
+        lay(kBeach, 1, 20, false);
+        lay(kRock, 40, 30);
+        lay(kOreMountain, 44, 30);
+        for (const TilePos slope : {TilePos{41, 30}, TilePos{46, 30}, TilePos{50, 30}, TilePos{41, 32}}) {
+            lay(kSlope, slope.x, slope.y);
+        }
+        lay(kRock, 40, 32);
+        lay(kRock, 42, 32);
+        for (std::int32_t y = 5; y <= 15; ++y) lay(kRiver, 33, y);
+        assets::IslandHeader::Deposit ore;
+        ore.kind = kOre;
+        ore.x = 44;
+        ore.y = 30;
+        island.deposits.push_back(ore);
+        for (std::uint32_t y = 0; y <= 35; ++y) {
+            for (std::uint32_t x = 1; x < static_cast<std::uint32_t>(kWidth); ++x) {
+                MapCell& cell = map.cell(x, y);
+                if (x <= 50) {
+                    cell.city = 0;
+                    cell.owner = 0;
+                } else if (x >= 54) {
+                    cell.city = 1;
+                    cell.owner = 1;
+                }
+            }
+        }
+        (void)map.build(*table.by_id(kHq), 3, 2, 0, 0, 0, 0);
+        (void)map.build(*table.by_id(kHq), 55, 2, 0, 0, 1, 1);
+        (void)world.add_island(island, &table);
+
+        world.set_factions(base_factions());
+        world.players = {make_player(0), make_player(1), make_player(1, 4)};
+        for (Player& p : world.players) {
+            p.gold = 1000;
+            p.unlocked[0] = (1u << 14) - 1;
+        }
+        world.diplomacy.resize(3);
+        world.diplomacy.relation(0, 1).peace = treaty_none;
+        world.diplomacy.relation(1, 0).peace = treaty_none;
+
+        City home = make_city(0, 0, 0);
+        home.stock.assign(30, 0);
+        home.stock[table.tools_ware] = 10 * 32;
+        home.stock[table.wood_ware] = 10 * 32;
+        home.kontor_x = 3;
+        home.kontor_y = 2;
+        world.add_city(home);
+        City other = make_city(0, 1, 1);
+        other.kontor_x = 55;
+        other.kontor_y = 2;
+        world.add_city(other);
+
+        Ship ship;
+        ship.id = kShip;
+        ship.owner = 0;
+        ship.x = static_cast<std::uint16_t>(kOriginX + 2);
+        ship.y = static_cast<std::uint16_t>(kOriginY + 5);
+        ship.cargo.push_back(CargoSlot{table.tools_ware, 5 * 32, 0, 0});
+        world.add_ship(ship);
+
+        add_unit(0, 20, 20);
+        add_unit(1, 40, 20);
+    }
+
+    // A unit standing in the middle of an island tile.
+    void add_unit(std::uint8_t owner, std::int32_t x, std::int32_t y) {
+        Soldier unit;
+        unit.owner = owner;
+        unit.island = 0;
+        unit.x = static_cast<std::int32_t>((kOriginX + x) * 4096 + 2048);
+        unit.y = static_cast<std::int32_t>((kOriginY + y) * 4096 + 2048);
+        world.add_soldier(unit);
+    }
+
+    IslandMap& map() { return world.islands[0].map; }
+    assets::BuildingType& type(std::uint32_t id) {
+        return table.types[static_cast<std::size_t>(table.id_index[id - assets::id::kFirst])];
+    }
+};
+
+}  // namespace tavro::sim::fixture

@@ -17,9 +17,11 @@ constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 // A square island with a bay cut out of one corner (x from bay_x0 to
 // bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there left empty as
 // water. The land along the water is coast facing it: sides, outer corners
-// and, round the bay, inner corners.
+// and, round the bay, inner corners. `town`: the land is the territory of
+// city 0 of player 0.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
-                       std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1) {
+                       std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
+                       bool town = false) {
     ta::Island island;
     ta::IslandHeader& h = island.header;
     h.chunk = "INSEL5";
@@ -58,7 +60,8 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
                 turn = water(tx + 1, ty + 1) ? 0 : water(tx - 1, ty + 1) ? 1 : water(tx - 1, ty - 1) ? 2 : 3;
             }
             ground.push_back(ta::IslandTile{id, static_cast<std::uint16_t>(tx),
-                                            static_cast<std::uint16_t>(ty), kNoOwner | turn});
+                                            static_cast<std::uint16_t>(ty),
+                                            (town ? tile_bits(0, 0) : kNoOwner) | turn});
         }
     }
     island.layers.push_back(std::move(ground));
@@ -88,6 +91,10 @@ ta::WarehouseRecord make_warehouse() {
         w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
         w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
     }
+    // Tools and wood to build with: 16 tons each.
+    for (int k : {20, 21}) {
+        w.slots[k].data[13] = 2;
+    }
     return w;
 }
 
@@ -108,7 +115,7 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
 
 SampleGame sample_game() {
     SampleGame g;
-    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11));
+    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, true));
     g.islands.push_back(make_island(2, 8, 60, 30, 1, 0, 1, 5, 7));
     ta::IslandHeader::Deposit ore;
     ore.kind = 2;
@@ -116,6 +123,11 @@ SampleGame sample_game() {
     ore.y = 3;
     ore.value = 400;
     g.islands[1].header.deposits.push_back(ore);
+    // The city's island has ore too, for a mine of the town.
+    ore.x = 9;
+    ore.y = 4;
+    ore.value = 250;
+    g.islands[0].header.deposits.push_back(ore);
 
     // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
     auto& buildings = g.islands[0].layers[1];
@@ -135,10 +147,14 @@ SampleGame sample_game() {
     for (std::uint16_t y = 4; y <= 6; ++y) road(3, y);
     for (std::uint16_t y = 4; y <= 5; ++y) road(6, y);
     for (std::uint16_t x = 2; x <= 9; ++x) road(x, 7);
+    // A grain farm below the street and a weaver in the north.
+    buildings.push_back(ta::IslandTile{kSampleFarm, 7, 8, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleWeaver, 8, 2, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
     human.name = "Ilse";
+    human.value_0 = 2500;  // gold
     human.mission = 0;
     ta::PlayerRecord rival;
     rival.kind = 12;  // a computer player
@@ -188,6 +204,18 @@ SampleGame sample_game() {
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
     s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
+    // The farm has two tons of grain to thresh, the weaver 40/32 of a ton of wool.
+    ta::ProductionRecord farm;
+    farm.island = 1;
+    farm.x = 7;
+    farm.y = 8;
+    farm.on = true;
+    farm.input_a = 64;
+    ta::ProductionRecord weaver = farm;
+    weaver.x = 8;
+    weaver.y = 2;
+    weaver.input_a = 40;
+    s.productions = {farm, weaver};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

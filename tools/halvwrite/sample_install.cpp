@@ -186,6 +186,32 @@ std::string sample_haeuser_text() {
     b.set("Rotate", 1);
     b.end_object();
 
+    b.comment("a stone wall, its gate and towers, and a mine on a slope beside a rock");
+    kind(b, 28, 20611, "MAUER", next(1));
+    b.set("KreuzBase", 28).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_BAUKOST", 0).set("Money", 10).set("Ziegel", 1).end_object();
+    b.end_object();
+    b.object("HAUS", 29).set("Id", 20621).set("Kind", {"TOR"}).set("Gfx", next(3)).set("Size", {3, 1});
+    b.object("HAUS_BAUKOST", 0).set("Money", 40).set("Ziegel", 3).end_object();
+    b.end_object();
+    kind(b, 30, 20631, "TURM", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Radius", 6).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 80).set("Ziegel", 4).set("Kanon", 1).end_object();
+    b.end_object();
+    kind(b, 31, 20632, "TURMSTRAND", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Radius", 6).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 80).set("Ziegel", 4).set("Kanon", 1).end_object();
+    b.end_object();
+    kind(b, 32, 20701, "FELS", next(1));
+    b.end_object();
+    kind(b, 33, 20702, "HANG", next(1));
+    b.end_object();
+    kind(b, 34, 20711, "MINE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"BERGWERK"}).set("Ware", {"EISENERZ"}).set("Prodmenge", 1);
+    b.set("Interval", 60).set("Maxlager", 6).set("Arbeiter", 6).set("Kosten", {15, 5}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Werkzeug", 4).set("Holz", 2).end_object();
+    b.end_object();
+
     add_residents_and_levels(b);
     return b.text;
 }

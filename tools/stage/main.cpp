@@ -3,11 +3,12 @@
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // and says whether they agree; then it gives the sample game a few orders and
-// says what became of them; then it packs the large map sheets into an atlas
-// whose first page it writes as a PNG file to look at, draws the sample
-// scenario's map at every zoom and rotation into PNG files beside that page,
-// through SDL's software renderer, and draws the installation's fonts into a
-// picture when asked for one.
+// says what became of them, what its production buildings report over a game
+// minute and what the build check answers for a house and a road; then it
+// packs the large map sheets into an atlas whose first page it writes as a PNG
+// file to look at, draws the sample scenario's map at every zoom and rotation
+// into PNG files beside that page, through SDL's software renderer, and draws
+// the installation's fonts into a picture when asked for one.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -37,8 +38,10 @@
 #include "render/sprite_atlas.h"
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
+#include "sim/build_check.h"
 #include "sim/command_codec.h"
 #include "sim/load_world.h"
+#include "sim/production_cycle.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
 #include "tools/stage/text_sample.h"
@@ -326,6 +329,71 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     return true;
 }
 
+const char* const kEventNames[] = {"output grew",   "storage full", "cycle started",
+                                   "cycle stopped", "input wanted", "vein exhausted"};
+
+// A game minute of the sample savegame's production buildings, second by
+// second, and the build check's answer for a house and a line of road in its
+// first city.
+bool show_production_and_plans(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                               const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
+    if (!world) {
+        return false;
+    }
+    std::printf("A game minute of the productions of %s:\n", name);
+    std::size_t count = 0;
+    std::vector<ts::ProductionEvent> events;
+    for (int second = 1; second <= 60; ++second) {
+        events.clear();
+        ts::advance_production(*world, buildings, &events, &figures.value());
+        for (const ts::ProductionEvent& e : events) {
+            const ts::Production& p = world->productions[e.production];
+            std::printf("  %2d s  production %u at %u (%u, %u): %s", second, e.production, p.island, p.x, p.y,
+                        kEventNames[static_cast<std::size_t>(e.kind)]);
+            if (e.kind == ts::ProductionEvent::Kind::output_grew)
+                std::printf(", %u t of ware %u", e.value, e.ware);
+            if (e.kind == ts::ProductionEvent::Kind::input_wanted) std::printf(", ware %u", e.ware);
+            std::printf("\n");
+            ++count;
+        }
+    }
+    std::printf("  %zu events\n", count);
+
+    if (world->cities.empty()) {
+        return true;
+    }
+    const ts::City& city = world->cities.front();
+    const auto plan = [&](const char* what, std::vector<ts::BuildItem> items) {
+        ts::BuildOrder order;
+        order.player = city.owner;
+        order.island = city.island;
+        order.items = std::move(items);
+        const ts::BuildPlan answer = ts::plan_build(*world, buildings, order);
+        std::printf("Plan of %s in \"%s\": %" PRIu64
+                    " of %zu accepted, city %u, costs %u tools, %u wood, "
+                    "%" PRId64 " gold\n",
+                    what, halvkit::core::cp1252_to_utf8(city.name).c_str(), answer.accepted,
+                    answer.items.size(), answer.city, answer.cost.tools / 32, answer.cost.wood / 32,
+                    answer.cost.money);
+        for (std::size_t i = 0; i < answer.items.size(); ++i) {
+            const ts::BuildItem& item = order.items[i];
+            std::printf("  %u at (%d, %d): %s\n", item.building, item.x, item.y,
+                        ts::refusal_name(answer.items[i].refusal));
+        }
+    };
+    // The sample table's first house and road.
+    plan("a house", {ts::BuildItem{22201, 9, 6, 0, 0}});
+    std::vector<ts::BuildItem> road;
+    for (std::int32_t x = 1; x <= 12; ++x) road.push_back(ts::BuildItem{20301, x, 2, 0, 0});
+    plan("a line of road", road);
+    return true;
+}
+
 namespace tr = tavro::render;
 
 // The island of the first human player's first city, else the first island.
@@ -475,6 +543,8 @@ int main(int argc, char** argv) {
     const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
     const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    const bool planned =
+        show_production_and_plans(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(std::get<0>(directory), page);
     const bool drawn =
@@ -489,5 +559,5 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && packed && drawn && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && planned && packed && drawn && text ? 0 : 1;
 }

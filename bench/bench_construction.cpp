@@ -1,0 +1,136 @@
+// Construction on a large island: demolishing the last market of one of 31
+// cities on a 500 x 500 island, with the finishing step that recomputes the
+// island's territories (target 5 ms), and the loss that order would cause
+// (target 5 ms).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "bench/compare.h"
+#include "sim/command.h"
+#include "sim/demolition.h"
+#include "sim/world.h"
+#include "tests/sim/tile_table.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+namespace fx = tavro::sim::fixture;
+
+constexpr std::uint32_t kSide = 500;
+constexpr std::uint8_t kCities = 31;
+constexpr std::uint8_t kTarget = 15;  // the city whose market comes down
+constexpr std::int32_t kSpacing = 80;
+
+// 31 cities on a grid, each with a Kontor, a market to its east and a street
+// of houses and roads reaching through both territories; every city holds
+// exactly the land its buildings cover.
+struct LargeIsland {
+    ta::BuildingTable table = fx::tile_table();
+    std::unique_ptr<ts::World> world;
+    ts::TilePos market;
+
+    LargeIsland() {
+        world = std::make_unique<ts::World>(kSide + 4, kSide + 4);
+        (void)world->add_island(fx::make_island(1, 2, 2, kSide, kSide, table.by_id(fx::kGrass)), &table);
+        world->players = {fx::make_player(0), fx::make_player(1)};
+        world->diplomacy.reset(world->players, world->factions);
+        for (std::uint8_t c = 0; c < kCities; ++c) {
+            const std::int32_t cx = 40 + kSpacing * (c % 6);
+            const std::int32_t cy = 40 + kSpacing * (c / 6);
+            ts::City city = fx::make_city(0, c, c % 2);
+            city.kontor_x = static_cast<std::uint16_t>(cx);
+            city.kontor_y = static_cast<std::uint16_t>(cy);
+            city.residents = {0};
+            world->add_city(city);
+            place(fx::kKontor, cx, cy, c);
+            place(fx::kMarket, cx + 12, cy, c);
+            if (c == kTarget) market = {cx + 12, cy};
+            for (std::int32_t x = cx - 6; x <= cx + 20; ++x) place(fx::kRoadStraight, x, cy + 3, c);
+            for (std::int32_t x = cx - 6; x <= cx + 18; x += 2) place(fx::kHouse, x, cy + 4, c);
+        }
+        ts::IslandMap& map = world->islands[0].map;
+        const std::vector<std::uint32_t> cover = ts::territory_coverage(*world, table, 0, {}, false);
+        for (std::uint32_t y = 0; y < kSide; ++y) {
+            for (std::uint32_t x = 0; x < kSide; ++x) {
+                const std::uint32_t bits = cover[static_cast<std::size_t>(y) * kSide + x];
+                const auto c = static_cast<std::uint8_t>(bits == 0 ? 255 : std::countr_zero(bits));
+                map.set_owner(x, y, c == 255 ? 255 : world->city(0, c)->owner, c);
+            }
+        }
+    }
+
+    void place(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t c) {
+        const ta::BuildingType& type = *table.by_id(id);
+        (void)world->islands[0].map.build(type, x, y, 0, 0, c % 2, c);
+        const auto ux = static_cast<std::uint16_t>(x);
+        const auto uy = static_cast<std::uint16_t>(y);
+        if (type.production_kind == fx::kProdHouse) {
+            ts::House house;
+            house.x = ux;
+            house.y = uy;
+            house.city = c;
+            house.residents = 64;
+            world->add_house(house);
+            ++world->city(0, c)->residents[0];
+        } else if (type.production_kind != 0) {
+            ts::Production production;
+            production.x = ux;
+            production.y = uy;
+            production.in_use = 1;
+            production.on = 1;
+            world->set_production(production);
+        }
+    }
+
+    ts::DemolishOrder order() const { return ts::DemolishOrder{kTarget % 2, 0, market, market}; }
+};
+
+void BM_DemolishLastMarket(benchmark::State& state) {
+    const LargeIsland island;
+    std::uint64_t removed = 0;
+    std::uint64_t events = 0;
+    std::vector<ts::ConstructionEvent> batch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<ts::World>(*island.world);
+        batch.clear();
+        state.ResumeTiming();
+        const ts::DemolishResult result =
+            ts::execute_demolish(*world, island.table, island.order(), &batch, 50);
+        benchmark::DoNotOptimize(result);
+        removed = result.removed;
+        events = batch.size();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    if (removed != 1) state.SkipWithError("the market was not demolished");
+    state.counters["events"] = static_cast<double>(events);
+}
+
+void BM_DemolishLoss(benchmark::State& state) {
+    const LargeIsland island;
+    ts::DemolishLoss loss;
+    for (auto _ : state) {
+        loss = ts::demolish_loss(*island.world, island.table, island.order());
+        benchmark::DoNotOptimize(loss);
+    }
+    if (loss.houses == 0) state.SkipWithError("no house would lose its land");
+    state.counters["houses"] = static_cast<double>(loss.houses);
+    state.counters["buildings"] = static_cast<double>(loss.buildings);
+}
+
+BENCHMARK(BM_DemolishLastMarket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemolishLoss)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}
