@@ -1,0 +1,281 @@
+#pragma once
+
+// A goods chain for the walkers' tests: stores with carts, a plantation with
+// its farmer and ripe fields, workshops with carriers, a fishery, a mine on
+// its ore mountain and a shipyard, on one island of a city, with the figures
+// that walk between them.
+//
+// Ticks per straight tile are 125 × ground byte / figure speed: at speed 400
+// a walker crosses a grass tile (32) in 10 ticks and a fast road (16) in 5.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/figure_table.h"
+#include "sim/logistics.h"
+#include "sim/rules.h"
+#include "sim/world.h"
+#include "tests/sim/world_fixture.h"
+
+namespace tavro::sim::fixture {
+
+// Production kinds the walkers serve.
+inline constexpr std::int32_t kProdMineKind = 3;       // BERGWERK
+inline constexpr std::int32_t kProdPasture = 4;        // WEIDETIER
+inline constexpr std::int32_t kProdFishery = 6;        // FISCHEREI
+inline constexpr std::int32_t kProdQuarry = 11;        // STEINBRUCH
+inline constexpr std::int32_t kProdYard = 14;          // WERFT
+inline constexpr std::int32_t kProdHeadquarters = 30;  // HAUPT
+
+// Figures by the numbers the object tables give them.
+inline constexpr std::uint16_t kFarmer = 74;   // MAEHER
+inline constexpr std::uint16_t kCarrier = 80;  // TRAEGER, the game's carrier
+inline constexpr std::uint16_t kPorter = 81;   // TRAEGER2, a workshop's own carrier
+inline constexpr std::uint16_t kCart = 82;     // KARREN
+inline constexpr std::uint16_t kGrazer = 88;   // SCHAF
+inline constexpr std::uint16_t kFisher = 90;   // FISCHER
+
+// Wares.
+inline constexpr std::uint8_t kAllWares = 1;
+inline constexpr std::uint8_t kOreWare = 2;
+inline constexpr std::uint8_t kGoldWare = 3;
+inline constexpr std::uint8_t kLeafWare = 6;    // what the plantation makes of kCropWare
+inline constexpr std::uint8_t kGoodsWare = 12;  // what the workshop makes of kLeafWare
+inline constexpr std::uint8_t kClothWare = 20;  // made of kLeafWare and kGoodsWare
+inline constexpr std::uint8_t kFishWare = 57;
+inline constexpr std::uint8_t kFoodWare = 14;
+inline constexpr std::uint8_t kStoneWare = 54;
+inline constexpr std::uint8_t kGrassWare = 52;
+
+// Ids of the chain's table: the standard table and these.
+inline constexpr std::uint32_t kChainKontor = 20501;        // 3 x 3, 2 carts, store of 960, radius 12
+inline constexpr std::uint32_t kChainMarket = 20502;        // 2 x 2, 1 cart, radius 10
+inline constexpr std::uint32_t kChainDepot = 20503;         // 2 x 2 Kontor not counted, store of 400
+inline constexpr std::uint32_t kChainPlantation = 20504;    // 2 x 2, farms kCropWare into kLeafWare, radius 3
+inline constexpr std::uint32_t kChainWorkshop = 20505;      // 2 x 2 with a door, kLeafWare into kGoodsWare
+inline constexpr std::uint32_t kChainTailor = 20506;        // 2 x 2, kLeafWare and kGoodsWare into kClothWare
+inline constexpr std::uint32_t kChainPasture = 20507;       // 2 x 2, 2 grazers on kGrassWare
+inline constexpr std::uint32_t kChainMeadow = 20508;        // 1 x 1 ripe grass
+inline constexpr std::uint32_t kChainFishery = 20509;       // 1 x 1, radius 4
+inline constexpr std::uint32_t kChainFishSea = 20510;       // sea with fish
+inline constexpr std::uint32_t kChainSurf = 20511;          // surf
+inline constexpr std::uint32_t kChainMine = 20512;          // 1 x 1, digs kOreWare, idle limit 3
+inline constexpr std::uint32_t kChainMountain = 20513;      // 2 x 2 ore mountain
+inline constexpr std::uint32_t kChainRoad = 20514;          // road of ground byte 16
+inline constexpr std::uint32_t kChainQuarry = 20515;        // 1 x 1 quarry tile of kStoneWare
+inline constexpr std::uint32_t kChainYard = 20516;          // 3 x 3 shipyard with a door
+inline constexpr std::uint32_t kChainHeadquarters = 20517;  // 2 x 2 headquarters, a store
+inline constexpr std::uint32_t kChainGoldMine = 20518;      // 1 x 1, digs kGoldWare
+
+inline assets::BuildingTable chain_table() {
+    TableBuilder builder;
+    builder.table = standard_table();
+    builder.next_gfx = static_cast<std::uint32_t>(builder.table.sprite_owner.size());
+    builder.next_record = builder.table.types.back().record + 1;
+    const auto make = [](std::uint32_t id, std::uint32_t side, std::int32_t production_kind) {
+        assets::BuildingType type;
+        type.id = id;
+        type.size_x = side;
+        type.size_y = side;
+        type.kind = kKindBuilding;
+        type.production_kind = production_kind;
+        return type;
+    };
+    // A store asks for carts through its first input, "all wares".
+    const auto store = [&make](std::uint32_t id, std::uint32_t side, std::int32_t production_kind,
+                               std::uint32_t largest, std::uint8_t carts, std::uint8_t radius) {
+        assets::BuildingType type = make(id, side, production_kind);
+        type.ware = kAllWares;
+        type.raw = kAllWares;
+        type.raw_amount = 32;
+        type.interval = 10;
+        type.max_store = largest;
+        type.figure = kCart;
+        type.figure_count = carts;
+        type.radius = radius;
+        return type;
+    };
+    builder.add(store(kChainKontor, 3, kProdKontor, 960, 2, 12));
+    builder.add(store(kChainMarket, 2, kProdMarket, 400, 1, 10));
+    assets::BuildingType depot = store(kChainDepot, 2, kProdKontor, 400, 1, 10);
+    depot.uncounted_flag = true;
+    builder.add(depot);
+
+    assets::BuildingType plantation = make(kChainPlantation, 2, kProdPlantation);
+    plantation.ware = kLeafWare;
+    plantation.raw = kCropWare;
+    plantation.raw_amount = 32;
+    plantation.produce_amount = 32;
+    plantation.interval = 4;
+    plantation.max_store = 64;
+    plantation.figure = kFarmer;
+    plantation.radius = 3;
+    builder.add(plantation);
+    assets::BuildingType workshop = make(kChainWorkshop, 2, kProdWorkshop);
+    workshop.door_flag = true;
+    workshop.ware = kGoodsWare;
+    workshop.raw = kLeafWare;
+    workshop.raw_amount = 32;
+    workshop.produce_amount = 32;
+    workshop.interval = 4;
+    workshop.max_store = 128;
+    workshop.figure = kPorter;
+    workshop.radius = 8;
+    builder.add(workshop);
+    assets::BuildingType tailor = make(kChainTailor, 2, kProdWorkshop);
+    tailor.ware = kClothWare;
+    tailor.raw = kLeafWare;
+    tailor.work_ware = kGoodsWare;
+    tailor.raw_amount = 32;
+    tailor.work_amount = 32;
+    tailor.produce_amount = 32;
+    tailor.interval = 4;
+    tailor.max_store = 128;
+    tailor.figure = kPorter;
+    tailor.radius = 8;
+    builder.add(tailor);
+
+    assets::BuildingType pasture = make(kChainPasture, 2, kProdPasture);
+    pasture.ware = 4;
+    pasture.raw = kGrassWare;
+    pasture.raw_amount = 32;
+    pasture.figure = kGrazer;
+    pasture.figure_count = 2;
+    pasture.radius = 3;
+    builder.add(pasture);
+    assets::BuildingType meadow = make(kChainMeadow, 1, kProdRaw);
+    meadow.kind = kKindGround;
+    meadow.ware = kGrassWare;
+    builder.add(meadow);
+    assets::BuildingType fishery = make(kChainFishery, 1, kProdFishery);
+    fishery.ware = kFoodWare;
+    fishery.raw = kFishWare;
+    fishery.raw_amount = 32;
+    fishery.figure = kFisher;
+    fishery.radius = 4;
+    builder.add(fishery);
+    assets::BuildingType fish = make(kChainFishSea, 1, kProdRaw);
+    fish.kind = kKindSea;
+    fish.ware = kFishWare;
+    builder.add(fish);
+    assets::BuildingType surf = make(kChainSurf, 1, 0);
+    surf.kind = 20;
+    builder.add(surf);
+
+    assets::BuildingType mine = make(kChainMine, 1, kProdMineKind);
+    mine.ware = kOreWare;
+    mine.raw_amount = 64;
+    mine.max_no_raw = 3;
+    builder.add(mine);
+    assets::BuildingType mountain = make(kChainMountain, 2, 12);
+    mountain.kind = 15;
+    builder.add(mountain);
+    assets::BuildingType road = make(kChainRoad, 1, 0);
+    road.kind = kKindRoad;
+    road.walk_speed = {16, 16, 16, 16};
+    builder.add(road);
+    assets::BuildingType quarry = make(kChainQuarry, 1, kProdQuarry);
+    quarry.ware = kStoneWare;
+    builder.add(quarry);
+    assets::BuildingType yard = make(kChainYard, 3, kProdYard);
+    yard.door_flag = true;
+    yard.figure = kCarrier;
+    yard.radius = 10;
+    builder.add(yard);
+    builder.add(store(kChainHeadquarters, 2, kProdHeadquarters, 960, 1, 10));
+    assets::BuildingType gold = mine;
+    gold.id = kChainGoldMine;
+    gold.record = 0;
+    gold.ware = kGoldWare;
+    builder.add(gold);
+    return builder.table;
+}
+
+inline assets::FigureType walker_figure(std::uint32_t speed, std::uint32_t carry, std::uint32_t work_time) {
+    assets::FigureType figure;
+    figure.present = true;
+    figure.speed = speed;
+    figure.max_carry = carry;
+    figure.work_time = work_time;
+    return figure;
+}
+
+// The carriers, cart and workers of the chain.
+inline assets::FigureTable chain_figures() {
+    assets::FigureTable figures;
+    figures.types.resize(100);
+    for (std::size_t i = 0; i < figures.types.size(); ++i) {
+        figures.types[i].number = static_cast<std::int32_t>(i);
+    }
+    figures.types[kFarmer] = walker_figure(400, 32, 1000);
+    figures.types[kCarrier] = walker_figure(400, 64, 0);
+    figures.types[kPorter] = walker_figure(400, 64, 0);
+    figures.types[kCart] = walker_figure(400, 128, 0);
+    figures.types[kGrazer] = walker_figure(200, 64, 500);
+    figures.types[kFisher] = walker_figure(200, 64, 1000);
+    return figures;
+}
+
+// One island of 32 x 24 grass tiles at world tile (4, 4), all of city 0 of
+// player 0 (a person); player 1 is a computer.
+struct ChainWorld {
+    static constexpr std::uint32_t kWidth = 32;
+    static constexpr std::uint32_t kHeight = 24;
+
+    assets::BuildingTable table = chain_table();
+    assets::FigureTable figures = chain_figures();
+    World world{64, 64};
+    Rules rules;
+
+    ChainWorld() {
+        WorldIsland island = make_island(1, 4, 4, kWidth, kHeight, table.by_id(kGrass));
+        for (MapCell& cell : island.map.cells) {
+            cell.city = 0;
+            cell.owner = 0;
+        }
+        (void)world.add_island(island, &table);
+        world.players = {make_player(0), make_player(1)};
+        City city = make_city(0, 0, 0);
+        city.ensure_ware(60);
+        world.add_city(city);
+    }
+
+    IslandMap& map() { return world.islands[0].map; }
+    City& city() { return *world.city(0, 0); }
+    assets::BuildingType& type(std::uint32_t id) {
+        return table.types[static_cast<std::size_t>(table.id_index[id - assets::id::kFirst])];
+    }
+
+    // Builds a building of city `city` and, for a production kind, gives it
+    // a live record switched on; answers the record's index.
+    std::optional<std::uint32_t> place(std::uint32_t id, std::int32_t x, std::int32_t y,
+                                       std::uint8_t rotation = 0, std::uint8_t city_number = 0) {
+        const assets::BuildingType& t = *table.by_id(id);
+        (void)map().build(t, x, y, rotation, 0, 0, city_number);
+        if (t.production_kind == 0 || t.production_kind == kProdRaw || t.production_kind == kProdGrowing ||
+            t.production_kind == kProdQuarry || t.production_kind == 12) {
+            return std::nullopt;
+        }
+        Production p;
+        p.island = 0;
+        p.x = static_cast<std::uint16_t>(x);
+        p.y = static_cast<std::uint16_t>(y);
+        p.on = 1;
+        world.set_production(p);
+        return world.production_index(0, p.x, p.y);
+    }
+    Production& production(std::uint32_t index) { return world.productions[index]; }
+
+    // A road of fast pieces from (x0, y0) to (x1, y1), a row or a column.
+    void road(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        for (std::int32_t y = y0; y <= y1; ++y) {
+            for (std::int32_t x = x0; x <= x1; ++x) {
+                (void)map().build(*table.by_id(kChainRoad), x, y, 0, 0, 0, 0);
+            }
+        }
+    }
+};
+
+}  // namespace tavro::sim::fixture
