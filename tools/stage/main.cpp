@@ -4,7 +4,8 @@
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // and says whether they agree; then it gives the sample game a few orders and
 // says what became of them, what its production buildings report over a game
-// minute and what the build check answers for a house and a road; then it
+// minute and what the build check answers for a house and a road, and how
+// its town lives for three game minutes; then it
 // packs the large map sheets into an atlas whose first page it writes as a PNG
 // file to look at, draws the sample scenario's map at every zoom and rotation
 // into PNG files beside that page, through SDL's software renderer, and draws
@@ -523,6 +524,58 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     return true;
 }
 
+// Three game minutes of the sample savegame's first city, told at every cities
+// step: its residents per class, its owner's gold, its food and cloth, and what
+// became of its houses since the last step.
+bool show_town_life(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                    const char* name) {
+    constexpr std::uint64_t kMinutes = 3;
+    constexpr std::uint64_t kStepTicks = 10000 / ts::Simulation::kTickMs;
+    constexpr std::uint8_t kCloth = 19;  // the sample's cloth
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
+    if (!world || world->cities.empty()) {
+        return world.has_value();
+    }
+    ts::Simulation game(*world, buildings, figures.value(), ts::Rules{});
+    const ts::City& first = world->cities.front();
+    const std::uint16_t island = first.island;
+    const std::uint8_t number = first.number;
+    const char* const kHouseNews[] = {"rose", "fell back", "was left"};
+    std::printf("Town life of \"%s\" in %s, at every cities step:\n",
+                halvkit::core::cp1252_to_utf8(first.name).c_str(), name);
+    std::size_t seen = game.house_events.entries.size();
+    for (std::uint64_t tick = 1; tick <= kMinutes * 60000 / ts::Simulation::kTickMs; ++tick) {
+        game.tick();
+        if (tick % kStepTicks != 0) {
+            continue;
+        }
+        const ts::City* city = world->city(island, number);
+        if (city == nullptr) {
+            std::printf("  the city is gone\n");
+            return true;
+        }
+        const auto stock = [city](std::uint8_t ware) {
+            return ware < city->stock.size() ? city->stock[ware] / 32.0 : 0.0;
+        };
+        std::printf("  %s  residents", clock_text(game.clock_ms).c_str());
+        for (const std::uint32_t residents : city->residents) std::printf(" %u", residents);
+        const std::int32_t gold = city->owner < world->players.size() ? world->players[city->owner].gold : 0;
+        std::printf("; gold %d; food %.1f t, cloth %.1f t\n", gold, stock(buildings.food_ware),
+                    stock(kCloth));
+        const auto& events = game.house_events.entries;
+        for (; seen < events.size(); ++seen) {
+            const ts::HouseEvent& e = events[seen];
+            std::printf("    the house at (%u, %u) %s, class %u\n", e.x, e.y,
+                        kHouseNews[static_cast<std::size_t>(e.kind)], e.resident_class);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -545,6 +598,7 @@ int main(int argc, char** argv) {
     const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool planned =
         show_production_and_plans(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    const bool lived = show_town_life(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(std::get<0>(directory), page);
     const bool drawn =
@@ -559,5 +613,5 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && planned && packed && drawn && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && planned && lived && packed && drawn && text ? 0 : 1;
 }
