@@ -1,16 +1,19 @@
-// Construction on a large island: demolishing the last market of one of 31
-// cities on a 500 x 500 island, with the finishing step that recomputes the
-// island's territories (target 5 ms), and the loss that order would cause
-// (target 5 ms).
+// Construction: building a road of 4,096 pieces in one order (target 5 ms);
+// on a large island, demolishing the last market of one of 31 cities on a
+// 500 x 500 island with the finishing step that recomputes the island's
+// territories (target 5 ms), and the loss that order would cause (target
+// 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "bench/compare.h"
+#include "sim/builder.h"
 #include "sim/command.h"
 #include "sim/demolition.h"
 #include "sim/world.h"
@@ -24,7 +27,7 @@ namespace fx = tavro::sim::fixture;
 
 constexpr std::uint32_t kSide = 500;
 constexpr std::uint8_t kCities = 31;
-constexpr std::uint8_t kTarget = 15;  // the city whose market comes down
+constexpr std::uint8_t kTarget = 5;  // the city whose market comes down (cities above 7 keep their land)
 constexpr std::int32_t kSpacing = 80;
 
 // 31 cities on a grid, each with a Kontor, a market to its east and a street
@@ -91,14 +94,75 @@ struct LargeIsland {
     ts::DemolishOrder order() const { return ts::DemolishOrder{kTarget % 2, 0, market, market}; }
 };
 
+// A city of player 0 holding the whole of a 70 x 70 island with its Kontor in
+// a corner; the order lays a road over a 64 x 64 square, row by row, so that
+// every piece is refitted to its neighbours.
+struct RoadSite {
+    static constexpr std::int32_t kSide = 70;
+    static constexpr std::int32_t kSquare = 64;
+    ta::BuildingTable table = fx::tile_table();
+    std::unique_ptr<ts::World> world;
+    ts::BuildOrder order;
+
+    RoadSite() {
+        world = std::make_unique<ts::World>(kSide + 4, kSide + 4);
+        (void)world->add_island(fx::make_island(1, 2, 2, kSide, kSide, table.by_id(fx::kGrass)), &table);
+        world->players = {fx::make_player(0)};
+        world->players[0].gold = 1'000'000;
+        world->diplomacy.reset(world->players, world->factions);
+        ts::City city = fx::make_city(0, 0, 0);
+        city.kontor_x = 0;
+        city.kontor_y = 0;
+        world->add_city(city);
+        ts::IslandMap& map = world->islands[0].map;
+        (void)map.build(*table.by_id(fx::kKontor), 0, 0, 0, 0, 0, 0);
+        ts::Production kontor;
+        kontor.in_use = 1;
+        kontor.on = 1;
+        world->set_production(kontor);
+        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(kSide); ++y) {
+            for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(kSide); ++x) map.set_owner(x, y, 0, 0);
+        }
+        order.player = 0;
+        order.island = 0;
+        order.face_road = false;
+        for (std::int32_t y = 0; y < kSquare; ++y) {
+            for (std::int32_t x = 0; x < kSquare; ++x)
+                order.items.push_back({fx::kRoadStraight, 3 + x, 3 + y, 0, 0});
+        }
+    }
+};
+
+void BM_BuildRoadOf4096Pieces(benchmark::State& state) {
+    const RoadSite site;
+    const std::vector<std::string> names;
+    std::vector<ts::ConstructionEvent> events;
+    std::uint64_t accepted = 0;
+    auto world = std::make_unique<ts::World>(*site.world);
+    for (auto _ : state) {
+        state.PauseTiming();
+        *world = *site.world;
+        events.clear();
+        state.ResumeTiming();
+        const ts::BuildPlan plan = ts::execute_build(*world, site.table, site.order, names, &events);
+        benchmark::DoNotOptimize(plan);
+        accepted = plan.accepted;
+    }
+    if (accepted != site.order.items.size()) state.SkipWithError("the road was not built whole");
+    state.counters["pieces"] = static_cast<double>(accepted);
+}
+
 void BM_DemolishLastMarket(benchmark::State& state) {
     const LargeIsland island;
     std::uint64_t removed = 0;
     std::uint64_t events = 0;
     std::vector<ts::ConstructionEvent> batch;
+    // The copy is assigned over the same World each time, so that its storage
+    // (and the heap around it) is reused as in a running game.
+    auto world = std::make_unique<ts::World>(*island.world);
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<ts::World>(*island.world);
+        *world = *island.world;
         batch.clear();
         state.ResumeTiming();
         const ts::DemolishResult result =
@@ -106,9 +170,6 @@ void BM_DemolishLastMarket(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
         removed = result.removed;
         events = batch.size();
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
     }
     if (removed != 1) state.SkipWithError("the market was not demolished");
     state.counters["events"] = static_cast<double>(events);
@@ -126,6 +187,7 @@ void BM_DemolishLoss(benchmark::State& state) {
     state.counters["buildings"] = static_cast<double>(loss.buildings);
 }
 
+BENCHMARK(BM_BuildRoadOf4096Pieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemolishLastMarket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemolishLoss)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/build_plan.h"
 #include "sim/building_at.h"
 #include "sim/city_set.h"
 #include "sim/construction.h"
@@ -25,6 +26,8 @@ namespace tavro::sim {
 
 struct World;
 struct IslandMap;
+struct City;
+struct BuildOrder;
 
 // A rectangle of island tiles.
 struct Footprint {
@@ -121,5 +124,15 @@ private:
     IslandMap* map_ = nullptr;  // null for an island the World does not hold
     std::vector<TilePos> handled_;
 };
+
+// Carries out what the build check accepts of the order: cities founded,
+// buildings registered and written, treasure found, a defenceless city taken
+// over, the costs paid; answers the plan it acted on.
+BuildPlan execute_build(World& world, const assets::BuildingTable& buildings, const BuildOrder& order,
+                        const std::vector<std::string>& city_names, std::vector<ConstructionEvent>* events);
+
+// Takes the bill's materials from the city's store as far as it holds them,
+// booking each as spent on construction.
+void take_from_city(City& city, const assets::BuildingTable& buildings, const BuildBill& bill);
 
 }  // namespace tavro::sim

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "sim/build_check.h"
 #include "sim/builder.h"
 #include "sim/catchment.h"
 #include "sim/command.h"
@@ -88,17 +89,6 @@ void claim_disc(std::vector<std::uint32_t>& cover, const IslandMap& map, const C
             }
         }
     }
-}
-
-// The costs a type has: its cost template's where it names one that exists.
-const assets::BuildingType& costs_of(const assets::BuildingTable& table, const assets::BuildingType& type) {
-    if (type.variant_base >= 0) {
-        if (const assets::BuildingType* base =
-                table.by_record(static_cast<std::uint32_t>(type.variant_base))) {
-            return *base;
-        }
-    }
-    return type;
 }
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
@@ -396,17 +386,17 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& tabl
 void refund(World& world, const assets::BuildingTable& table, std::uint16_t island, std::uint8_t player,
             const assets::BuildingType& type, std::uint8_t city_number, std::uint32_t percent,
             BuildBill& bill) {
-    const assets::BuildingType& costs = costs_of(table, type);
+    const BuildBill costs = build_costs(table, type);
     if (City* city = world.city(island, city_number)) {
         const struct {
             std::uint8_t ware;
             std::uint32_t cost;
             std::uint32_t BuildBill::*field;
         } materials[] = {
-            {table.tools_ware, costs.cost_tools, &BuildBill::tools},
-            {table.wood_ware, costs.cost_wood, &BuildBill::wood},
-            {table.bricks_ware, costs.cost_bricks, &BuildBill::bricks},
-            {table.cannons_ware, costs.cost_cannons, &BuildBill::cannons},
+            {table.tools_ware, costs.tools, &BuildBill::tools},
+            {table.wood_ware, costs.wood, &BuildBill::wood},
+            {table.bricks_ware, costs.bricks, &BuildBill::bricks},
+            {table.cannons_ware, costs.cannons, &BuildBill::cannons},
         };
         for (const auto& m : materials) {
             std::uint64_t amount = std::uint64_t{m.cost} * percent / 100;
@@ -424,8 +414,8 @@ void refund(World& world, const assets::BuildingTable& table, std::uint16_t isla
             bill.*m.field = saturating_add(bill.*m.field, amount);
         }
     }
-    if (player < world.players.size() && costs.cost_money > 0) {
-        const std::int64_t amount = std::int64_t{percent} * costs.cost_money / 100;
+    if (player < world.players.size() && costs.money > 0) {
+        const std::int64_t amount = std::int64_t{percent} * costs.money / 100;
         std::int32_t& gold = world.players[player].gold;
         const std::int64_t after =
             std::min<std::int64_t>(std::int64_t{gold} + amount, std::numeric_limits<std::int32_t>::max());

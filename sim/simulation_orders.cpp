@@ -15,6 +15,7 @@
 
 #include "assets/building_table.h"
 #include "sim/blueprint.h"
+#include "sim/builder.h"
 #include "sim/demolition.h"
 #include "sim/simulation.h"
 #include "sim/world.h"
@@ -216,6 +217,10 @@ CommandResult Simulation::execute(const Command& order) {
                 result.accepted = gate_order(o);
             } else if constexpr (std::is_same_v<T, CartRequest>) {
                 result.accepted = fleet.request_cart(o) != 0;
+            } else if constexpr (std::is_same_v<T, BuildOrder>) {
+                BuildPlan plan = execute_build(world, buildings, o, city_names, &construction_events.entries);
+                result.accepted = plan.accepted != 0;
+                result.plan = std::move(plan);
             } else if constexpr (std::is_same_v<T, DemolishOrder>) {
                 const DemolishResult done = execute_demolish(
                     world, buildings, o, &construction_events.entries, refund_percentage(rules));
@@ -223,10 +228,10 @@ CommandResult Simulation::execute(const Command& order) {
                 result.refund = done.refund;
                 result.accepted = done.removed != 0;
             } else {
-                // Construction, blueprints, moving and cheats are not accepted
-                // until they are written.
-                static_assert(std::is_same_v<T, BuildOrder> || std::is_same_v<T, BlueprintOrder> ||
-                              std::is_same_v<T, MoveOrder> || std::is_same_v<T, CheatOrder>);
+                // Blueprints, moving and cheats are not accepted until they
+                // are written.
+                static_assert(std::is_same_v<T, BlueprintOrder> || std::is_same_v<T, MoveOrder> ||
+                              std::is_same_v<T, CheatOrder>);
             }
         },
         order);

@@ -36,6 +36,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         // tiles, the farm and the weaver.
         EXPECT_EQ(islands[0].layers[1].size(), 28u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
+        EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
 
         EXPECT_EQ(value_of(ta::load_players(file)), game.players);
         EXPECT_EQ(value_of(ta::load_missions(file)), game.missions);

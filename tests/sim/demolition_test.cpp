@@ -223,10 +223,10 @@ TEST(Refund, AllFourMaterialsByTheCostTemplateAndNothingWithoutCityOrPlayer) {
     EXPECT_EQ(city.stock[site.table.bricks_ware], 48u);
     EXPECT_EQ(city.reserved.size(), city.stock.size());
 
-    variant.variant_base = 9999;  // a template that does not exist: its own costs
+    variant.variant_base = 9999;  // a template that does not exist: it cost nothing
     BuildBill own;
     refund(site.world, site.table, 0, 0, variant, 0, 100, own);
-    EXPECT_EQ(own, (BuildBill{1, 0, 0, 0, 0}));
+    EXPECT_EQ(own, BuildBill{});
 
     const World before = site.world;
     BuildBill none;

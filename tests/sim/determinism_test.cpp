@@ -88,6 +88,8 @@ TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReload
     EXPECT_EQ(run.orders_submitted(), 24u + 6u * 400u);
     EXPECT_GT(run.orders_accepted(), 0u);
     EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+    EXPECT_GT(run.builds_accepted(), 0u);
+    EXPECT_GT(run.demolitions_accepted(), 0u);
 }
 
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ public:
     Command of_kind(std::size_t kind, const World& world) {
         switch (kind) {
             case 0: {
+                if (chance(3)) return build_in_city(world);
                 BuildOrder o;
                 o.player = player(world);
                 o.island = island(world);
@@ -39,6 +41,7 @@ public:
                 return o;
             }
             case 1: {
+                if (chance(3)) return demolish_in_city(world);
                 DemolishOrder o;
                 o.player = player(world);
                 o.island = island(world);
@@ -348,6 +351,55 @@ private:
             item.animation = byte();
         }
         return list;
+    }
+    // A tile of a city and the city's owner, mostly; none when no city holds land.
+    std::optional<std::pair<const City*, TilePos>> city_tile(const World& world) {
+        if (world.cities.empty()) return std::nullopt;
+        const City& c = world.cities[random_.below(static_cast<std::uint32_t>(world.cities.size()))];
+        if (c.island >= world.islands.size()) return std::nullopt;
+        const IslandMap& map = world.islands[c.island].map;
+        std::vector<TilePos> held;
+        for (std::uint32_t y = 0; y < map.height; ++y) {
+            for (std::uint32_t x = 0; x < map.width; ++x) {
+                if (map.cell(x, y).city == c.number) {
+                    held.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+                }
+            }
+        }
+        if (held.empty()) return std::nullopt;
+        return std::pair{&c, held[random_.below(static_cast<std::uint32_t>(held.size()))]};
+    }
+    // Buildings near a tile of a city, ordered by its owner: often carried out.
+    BuildOrder build_in_city(const World& world) {
+        BuildOrder o;
+        const auto at = city_tile(world);
+        if (!at) return o;
+        o.player = at->first->owner;
+        o.island = at->first->island;
+        o.face_road = chance(4);
+        const std::uint32_t n = 1 + random_.below(6);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            BuildItem item;
+            item.building = 20001 + random_.below(8);
+            item.x = at->second.x + static_cast<std::int32_t>(random_.below(9)) - 4;
+            item.y = at->second.y + static_cast<std::int32_t>(random_.below(9)) - 4;
+            item.rotation = static_cast<std::uint8_t>(random_.below(4));
+            o.items.push_back(item);
+        }
+        return o;
+    }
+    // A click or a small drag on a city's tile by its owner or another player.
+    DemolishOrder demolish_in_city(const World& world) {
+        DemolishOrder o;
+        const auto at = city_tile(world);
+        if (!at) return o;
+        o.player = chance(4) ? player(world) : at->first->owner;
+        o.island = at->first->island;
+        o.from = at->second;
+        o.to = chance(2) ? at->second
+                         : TilePos{at->second.x + static_cast<std::int32_t>(random_.below(7)) - 3,
+                                   at->second.y + static_cast<std::int32_t>(random_.below(7)) - 3};
+        return o;
     }
     // Valid names of 1 to 40 bytes, and the names every handler refuses.
     std::string name() {

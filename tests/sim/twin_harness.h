@@ -80,6 +80,8 @@ public:
     std::size_t games() const { return games_.size(); }
     std::uint64_t orders_submitted() const { return submitted_; }
     std::uint64_t orders_accepted() const { return accepted_; }
+    std::uint64_t builds_accepted() const { return builds_; }
+    std::uint64_t demolitions_accepted() const { return demolitions_; }
 
 private:
     static constexpr std::size_t kCodecTwin = 2;
@@ -116,7 +118,11 @@ private:
 
     void compare_results(std::uint64_t tick) {
         const std::vector<CommandResult> results = results_of(*games_.front());
-        for (const CommandResult& r : results) accepted_ += r.accepted ? 1 : 0;
+        for (const CommandResult& r : results) {
+            accepted_ += r.accepted ? 1 : 0;
+            builds_ += r.accepted && r.plan ? 1 : 0;
+            demolitions_ += r.demolished != 0 ? 1 : 0;
+        }
         for (std::size_t i = 1; i < games_.size(); ++i) {
             ASSERT_EQ(results_of(*games_[i]), results) << "game " << i << ", tick " << tick;
         }
@@ -144,6 +150,8 @@ private:
     std::multimap<std::uint64_t, OrderSource> sources_;
     std::uint64_t submitted_ = 0;
     std::uint64_t accepted_ = 0;
+    std::uint64_t builds_ = 0;
+    std::uint64_t demolitions_ = 0;
 };
 
 }  // namespace tavro::sim::fixture

@@ -128,6 +128,13 @@ SampleGame sample_game() {
     ore.y = 4;
     ore.value = 250;
     g.islands[0].header.deposits.push_back(ore);
+    // And a treasure beside the town, under the stage's new house.
+    ta::IslandHeader::Deposit treasure;
+    treasure.kind = 58;
+    treasure.x = 10;
+    treasure.y = 7;
+    treasure.value = 150;
+    g.islands[0].header.deposits.push_back(treasure);
 
     // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
     auto& buildings = g.islands[0].layers[1];

@@ -4,12 +4,13 @@
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // and says whether they agree; then it gives the sample game a few orders and
 // says what became of them, what its production buildings report over a game
-// minute and what the build check answers for a house and a road, and how
-// its town lives for three game minutes; then it
-// packs the large map sheets into an atlas whose first page it writes as a PNG
-// file to look at, draws the sample scenario's map at every zoom and rotation
-// into PNG files beside that page, through SDL's software renderer, and draws
-// the installation's fonts into a picture when asked for one.
+// minute and what the build check answers for a house and a road, builds a
+// road and a house by order and demolishes the house, and tells how its town
+// lives for three game minutes; then it packs the large map sheets into an
+// atlas whose first page it writes as a PNG file to look at, draws the sample
+// scenario's map at every zoom and rotation into PNG files beside that page,
+// through SDL's software renderer, and draws the installation's fonts into a
+// picture when asked for one.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -395,6 +396,77 @@ bool show_production_and_plans(const ta::GameDirectory& directory, const ta::Bui
     return true;
 }
 
+const char* const kConstructionNames[] = {"placed",         "removed",           "city founded",
+                                          "city dissolved", "territory changed", "city taken over",
+                                          "treasure found"};
+
+// Prints the construction events a game kept since `first`.
+void print_construction(const ts::Simulation& simulation, std::size_t first) {
+    const auto& events = simulation.construction_events.entries;
+    for (std::size_t i = first; i < events.size(); ++i) {
+        const ts::ConstructionEvent& e = events[i];
+        std::printf("    %s at (%d, %d), city %u", kConstructionNames[static_cast<std::size_t>(e.kind)], e.x,
+                    e.y, e.city);
+        if (e.type != nullptr) std::printf(", building %u", e.type->id);
+        if (e.production) std::printf(", production %u", *e.production);
+        if (e.kind == ts::ConstructionEvent::Kind::treasure_found) std::printf(", %u gold", e.gold);
+        std::printf("\n");
+    }
+}
+
+// The sample city's owner builds a road and a house as orders to two twins,
+// then demolishes the house; prints the events, the refund and whether the
+// twins agree.
+bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                        const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start || start->cities.empty()) {
+        return start.has_value();
+    }
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    const ts::City& city = start->cities.front();
+    ts::BuildOrder order;
+    order.player = city.owner;
+    order.island = city.island;
+    for (std::int32_t x = 1; x <= 12; ++x) order.items.push_back(ts::BuildItem{20301, x, 2, 0, 0});
+    order.items.push_back(ts::BuildItem{22201, 9, 6, 0, 0});
+    const ts::DemolishOrder demolish{city.owner, city.island, {9, 6}, {9, 6}};
+    std::printf("Building in \"%s\" by order:\n", halvkit::core::cp1252_to_utf8(city.name).c_str());
+    bool agree = true;
+    for (const ts::Command& command : {ts::Command{order}, ts::Command{demolish}}) {
+        const std::size_t seen = first.simulation->construction_events.entries.size();
+        const std::int32_t gold = first.world->players[city.owner].gold;
+        ts::CommandResult result;
+        for (Running* game : {&first, &second}) {
+            game->simulation->submit(command);
+            game->simulation->tick();
+            result = game->simulation->command_results.entries.back();
+        }
+        if (result.plan) {
+            std::printf("  a road of 12 pieces and a house: %" PRIu64
+                        " of %zu built, %u tools, %u wood and %" PRId64 " gold paid\n",
+                        result.plan->accepted, result.plan->items.size(), result.plan->cost.tools / 32,
+                        result.plan->cost.wood / 32, result.plan->cost.money);
+        } else {
+            std::printf(
+                "  the house demolished: %" PRIu64 " removed, refund %u tools, %u wood, %" PRId64 " gold\n",
+                result.demolished, result.refund.tools / 32, result.refund.wood / 32, result.refund.money);
+        }
+        print_construction(*first.simulation, seen);
+        std::printf("    gold %d -> %d\n", gold, first.world->players[city.owner].gold);
+        agree = agree && first.simulation->state_hash() == second.simulation->state_hash() &&
+                first.simulation->state_hash() == first.simulation->state_hash_anew();
+    }
+    std::printf("  twins agree: %s (hash %016" PRIx64 ")\n", agree ? "yes" : "NO",
+                first.simulation->state_hash());
+    return agree;
+}
+
 namespace tr = tavro::render;
 
 // The island of the first human player's first city, else the first island.
@@ -598,6 +670,8 @@ int main(int argc, char** argv) {
     const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool planned =
         show_production_and_plans(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    const bool built =
+        build_and_demolish(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const bool lived = show_town_life(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(std::get<0>(directory), page);
@@ -613,5 +687,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && planned && lived && packed && drawn && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text
+               ? 0
+               : 1;
 }

@@ -1,0 +1,37 @@
+// Any bytes as orders carried out by a Simulation on the build check's fixture
+// island: after every order the World is consistent and the state hash the
+// Simulation keeps equals one made afresh, whatever was built, torn down or
+// refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "assets/figure_table.h"
+#include "halvkit/core/byte_io.h"
+#include "sim/command_codec.h"
+#include "sim/simulation.h"
+#include "sim/validate.h"
+#include "tests/sim/build_site.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tavro::sim;
+    static const fixture::BuildSite site;
+    static const tavro::assets::FigureTable figures;
+    World world = site.world;
+    Simulation game(world, site.table, figures, Rules{}, Simulation::Parts{});
+    game.offer_names({"Hafen", "Brunn"}, {});
+    halvkit::core::ByteReader in(data, size);
+    while (in.remaining() > 0) {
+        const std::optional<Command> order = read_command(in);
+        if (!order) {
+            break;
+        }
+        (void)game.execute(*order);
+        if (!validate(world).ok() || game.state_hash() != game.state_hash_anew()) {
+            std::abort();
+        }
+    }
+    return 0;
+}
