@@ -9,12 +9,14 @@
 // a walker crosses a grass tile (32) in 10 ticks and a fast road (16) in 5.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/logistics.h"
+#include "sim/production_cycle.h"
 #include "sim/rules.h"
 #include "sim/world.h"
 #include "tests/sim/world_fixture.h"
@@ -50,7 +52,7 @@ inline constexpr std::uint8_t kStoneWare = 54;
 inline constexpr std::uint8_t kGrassWare = 52;
 
 // Ids of the chain's table: the standard table and these.
-inline constexpr std::uint32_t kChainKontor = 20501;        // 3 x 3, 2 carts, store of 960, radius 12
+inline constexpr std::uint32_t kChainKontor = 20501;        // 3 x 3, 2 carts, store of 960, radius 24
 inline constexpr std::uint32_t kChainMarket = 20502;        // 2 x 2, 1 cart, radius 10
 inline constexpr std::uint32_t kChainDepot = 20503;         // 2 x 2 Kontor not counted, store of 400
 inline constexpr std::uint32_t kChainPlantation = 20504;    // 2 x 2, farms kCropWare into kLeafWare, radius 3
@@ -97,7 +99,7 @@ inline assets::BuildingTable chain_table() {
         type.radius = radius;
         return type;
     };
-    builder.add(store(kChainKontor, 3, kProdKontor, 960, 2, 12));
+    builder.add(store(kChainKontor, 3, kProdKontor, 960, 2, 24));
     builder.add(store(kChainMarket, 2, kProdMarket, 400, 1, 10));
     assets::BuildingType depot = store(kChainDepot, 2, kProdKontor, 400, 1, 10);
     depot.uncounted_flag = true;
@@ -275,6 +277,96 @@ struct ChainWorld {
                 (void)map().build(*table.by_id(kChainRoad), x, y, 0, 0, 0, 0);
             }
         }
+    }
+};
+
+// Where `build_chain` puts the chain, and the records it makes.
+struct ChainSites {
+    static constexpr TilePos kKontor{2, 2};      // 3 x 3, its centre (3, 3) on the road's side
+    static constexpr std::int32_t kRoadY = 5;    // a road from x 1 to 30
+    static constexpr TilePos kPlantation{8, 6};  // fields at (8..11, 9)
+    static constexpr TilePos kWorkshop{14, 6};   // its door at (15, 6)
+    static constexpr TilePos kTailor{18, 6};
+    static constexpr TilePos kPasture{8, 12};   // meadows at (8..9, 15)
+    static constexpr TilePos kFishery{20, 12};  // fish at (20, 13)
+    static constexpr TilePos kMountain{24, 12};
+    static constexpr TilePos kMine{26, 12};
+
+    std::uint32_t kontor = 0;
+    std::uint32_t plantation = 0;
+    std::uint32_t workshop = 0;
+    std::uint32_t tailor = 0;
+    std::uint32_t pasture = 0;
+    std::uint32_t fishery = 0;
+    std::uint32_t mine = 0;
+};
+
+// The whole chain on the island: a Kontor on a road that passes the
+// plantation with four ripe fields, the workshop and the tailor; a pasture
+// with its meadows, a fishery with its fish and a mine at its ore mountain
+// with a deposit of 640.
+inline ChainSites build_chain(ChainWorld& chain) {
+    using S = ChainSites;
+    ChainSites sites;
+    chain.road(1, S::kRoadY, 30, S::kRoadY);
+    sites.kontor = *chain.place(kChainKontor, S::kKontor.x, S::kKontor.y);
+    sites.plantation = *chain.place(kChainPlantation, S::kPlantation.x, S::kPlantation.y);
+    for (std::int32_t x = 8; x <= 11; ++x) {
+        (void)chain.place(kFieldRipe, x, 9);
+    }
+    sites.workshop = *chain.place(kChainWorkshop, S::kWorkshop.x, S::kWorkshop.y);
+    sites.tailor = *chain.place(kChainTailor, S::kTailor.x, S::kTailor.y);
+    sites.pasture = *chain.place(kChainPasture, S::kPasture.x, S::kPasture.y);
+    (void)chain.place(kChainMeadow, 8, 15);
+    (void)chain.place(kChainMeadow, 9, 15);
+    sites.fishery = *chain.place(kChainFishery, S::kFishery.x, S::kFishery.y);
+    // The water in front of a fishery is its way out, never its fishing ground.
+    (void)chain.place(kSea, 20, 13);
+    (void)chain.place(kChainFishSea, 20, 14);
+    (void)chain.place(kChainMountain, S::kMountain.x, S::kMountain.y);
+    sites.mine = *chain.place(kChainMine, S::kMine.x, S::kMine.y);
+    WorldIsland::Deposit vein;
+    vein.kind = kOreWare;
+    vein.x = static_cast<std::uint16_t>(S::kMountain.x);
+    vein.y = static_cast<std::uint16_t>(S::kMountain.y);
+    vein.value = 640;
+    chain.world.islands[0].deposits.push_back(vein);
+    return sites;
+}
+
+// The chain with its own walkers.
+struct ChainLogistics : ChainWorld {
+    ChainSites sites = build_chain(*this);
+    Logistics logistics{world, table, figures, &rules};
+
+    static ProductionEvent wanted(std::uint32_t production, std::uint8_t ware) {
+        ProductionEvent event;
+        event.kind = ProductionEvent::Kind::input_wanted;
+        event.production = production;
+        event.ware = ware;
+        return event;
+    }
+    // The live walkers in slot order.
+    std::vector<const Walker*> live() const {
+        std::vector<const Walker*> found;
+        for (const Pool::Slot& slot : logistics.walkers.slots) {
+            if (slot.walker) {
+                found.push_back(&*slot.walker);
+            }
+        }
+        return found;
+    }
+    // Ticks until no walker is left, at most `most` ticks; answers the ticks run.
+    std::uint32_t run_out(std::uint32_t most, const std::function<void()>& after_tick = {}) {
+        std::uint32_t ticks = 0;
+        while (logistics.walkers.live != 0 && ticks < most) {
+            logistics.tick();
+            ++ticks;
+            if (after_tick) {
+                after_tick();
+            }
+        }
+        return ticks;
     }
 };
 

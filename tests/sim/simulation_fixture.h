@@ -37,6 +37,24 @@ struct Game {
         }
         world.diplomacy.reset(world.players, world.factions);
     }
+
+    // A city's capacity comes from its stores: builds a Kontor (all Kontors
+    // of this table hold `capacity`) with its origin at (x, y) and its record.
+    // An uncounted Kontor adds no store step to the city's other stores.
+    void add_store(std::uint16_t island, std::uint8_t city, std::uint16_t x, std::uint16_t y,
+                   std::uint32_t capacity, bool counted = true) {
+        assets::BuildingType& kontor =
+            buildings.types[static_cast<std::size_t>(buildings.id_index[kKontor - assets::id::kFirst])];
+        kontor.max_store = capacity;
+        kontor.uncounted_flag = !counted;
+        EXPECT_TRUE(world.islands[island].map.build(kontor, x, y, 0, 0, 0, city).ok());
+        Production store;
+        store.island = island;
+        store.x = x;
+        store.y = y;
+        store.in_use = 1;
+        world.set_production(store);
+    }
 };
 
 }  // namespace tavro::sim::fixture

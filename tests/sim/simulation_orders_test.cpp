@@ -524,9 +524,9 @@ TEST(HandleConstruction, AFoundedCityRevealsItsIslandByTheRules) {
 
 TEST(HandleConstruction, ATerritoryChangeCutsStockAboveALimitOnly) {
     Town town;
-    town.world.cities[0].capacity = 100;
+    // The market counts as the city's store; the Kontor brings its size.
+    town.add_store(0, 0, 5, 5, 100, false);
     town.world.cities[0].stock = {50, 100, 101, 4000};
-    town.world.cities[1].capacity = 0;
     town.world.cities[1].stock = {50, 100, 101, 4000};
     Simulation sim(town.world, town.buildings, town.figures, Rules{});
     // Cut already when the game started.

@@ -65,14 +65,22 @@ Bytes simc(Simc s = {}) {
     return s.bytes();
 }
 
+// The walkers' part with no walker: no slots, no job counts, no reserved
+// tiles and fourteen counters at 0, with `extra` bytes behind it.
+Bytes logi(std::size_t extra = 0) {
+    Bytes bytes(3 * 4 + 14 * 8, 0);
+    bytes.resize(bytes.size() + extra, 0);
+    return bytes;
+}
+
 // A state of the current version with the four required parts (and more
 // before them).
-Bytes state(const Bytes& before, const Bytes& simc_payload = simc(), const Bytes& logi = {}) {
+Bytes state(const Bytes& before, const Bytes& simc_payload = simc(), const Bytes& logi_payload = logi()) {
     return Out{}
         .u16(7)
         .bytes(before)
         .part("SIMC", 1, 1, simc_payload)
-        .part("LOGI", 2, 1, logi)
+        .part("LOGI", 2, 1, logi_payload)
         .part("FLET", 4, 1, {})
         .part("MILI", 4, 1, {});
 }
@@ -127,7 +135,7 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
                                                  .part("FLET", 4, 1, {}).part("MILI", 4, 1, {}),
          ErrorKind::damaged, "SIMU: a part is missing"},
         {"two SIMC", state(Out{}.part("SIMC", 1, 1, simc())), ErrorKind::damaged, "SIMU: SIMC twice"},
-        {"no MILI", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, {}).part("FLET", 4, 1, {}),
+        {"no MILI", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi()).part("FLET", 4, 1, {}),
          ErrorKind::damaged, "SIMU: a part is missing"},
         {"no parts", Out{}.u16(7), ErrorKind::damaged, "SIMU: a part is missing"},
         {"SIMC one byte too many", state({}, too_much), ErrorKind::damaged, "SIMU: SIMC cut off or out of range"},
@@ -137,24 +145,24 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
         {"a 256-byte name", state({}, long_name.bytes()), ErrorKind::damaged, "SIMU: SIMC cut off or out of range"},
         {"islands clock 30000", state({}, island_clock.bytes()), ErrorKind::damaged, "SIMU: SIMC: a clock past its period"},
         {"production clock 1000", state({}, production_clock.bytes()), ErrorKind::damaged, "SIMU: SIMC: a clock past its period"},
-        {"LOGI left 7 bytes", state({}, simc(), Bytes(7, 0)), ErrorKind::damaged, "SIMU: LOGI: 7 bytes not read"},
+        {"LOGI left 7 bytes", state({}, simc(), logi(7)), ErrorKind::damaged, "SIMU: LOGI: 7 bytes not read"},
         {"AIST left 3 bytes", state(Out{}.part("AIST", 1, 0, {1, 2, 3})), ErrorKind::damaged, "SIMU: AIST: 3 bytes not read"},
 
         {"legacy 1 clocks cut off", Bytes(Out{}.u16(1).u32(0).u32(0).u32(0).u32(0).u16(0)), ErrorKind::damaged, "SIMU: cut off"},
         {"legacy 2 clock past its period", legacy(2).clocks(0, 0, 0, 5000).u16(4), ErrorKind::damaged, "SIMU: a clock past its period"},
-        {"legacy 2 without fleet version", legacy(2).clocks().u8(4), ErrorKind::damaged, "SIMU: FLET cut off"},
-        {"legacy 2 fleet version 6", legacy(2).clocks().u16(6), ErrorKind::unsupported, "SIMU: FLET: version 6"},
-        {"legacy 3 fleet version 0", legacy(3).clocks().u16(0), ErrorKind::unsupported, "SIMU: FLET: version 0"},
-        {"legacy 4 without computers", legacy(4).clocks().u16(4).u16(0), ErrorKind::damaged, "SIMU: AIST cut off"},
-        {"legacy 4 computers 65536", legacy(4).clocks().u16(4).u32(65536), ErrorKind::damaged, "SIMU: AIST cut off"},
-        {"legacy 4 computers 2", legacy(4).clocks().u16(4).u32(2), ErrorKind::unsupported, "SIMU: AIST: version 2"},
-        {"legacy 5 names cut off", legacy(5).clocks().u16(4).u32(1).names({"A"}).u32(1).u32(5).u8('B'),
+        {"legacy 2 without fleet version", legacy(2).clocks().bytes(logi()).u8(4), ErrorKind::damaged, "SIMU: FLET cut off"},
+        {"legacy 2 fleet version 6", legacy(2).clocks().bytes(logi()).u16(6), ErrorKind::unsupported, "SIMU: FLET: version 6"},
+        {"legacy 3 fleet version 0", legacy(3).clocks().bytes(logi()).u16(0), ErrorKind::unsupported, "SIMU: FLET: version 0"},
+        {"legacy 4 without computers", legacy(4).clocks().bytes(logi()).u16(4).u16(0), ErrorKind::damaged, "SIMU: AIST cut off"},
+        {"legacy 4 computers 65536", legacy(4).clocks().bytes(logi()).u16(4).u32(65536), ErrorKind::damaged, "SIMU: AIST cut off"},
+        {"legacy 4 computers 2", legacy(4).clocks().bytes(logi()).u16(4).u32(2), ErrorKind::unsupported, "SIMU: AIST: version 2"},
+        {"legacy 5 names cut off", legacy(5).clocks().bytes(logi()).u16(4).u32(1).names({"A"}).u32(1).u32(5).u8('B'),
          ErrorKind::damaged, "SIMU: names cut off"},
-        {"legacy 5 a name too long", legacy(5).clocks().u16(4).u32(1).names({std::string(256, 'n')}).names({}),
+        {"legacy 5 a name too long", legacy(5).clocks().bytes(logi()).u16(4).u32(1).names({std::string(256, 'n')}).names({}),
          ErrorKind::damaged, "SIMU: names cut off"},
-        {"legacy 6 speed cut off", legacy(6).clocks().u16(4).u32(1).names({}).names({}).u32(1),
+        {"legacy 6 speed cut off", legacy(6).clocks().bytes(logi()).u16(4).u32(1).names({}).names({}).u32(1),
          ErrorKind::damaged, "SIMU: speed cut off or out of range"},
-        {"legacy 6 paused 2", legacy(6).clocks().u16(4).u32(1).names({}).names({}).u32(1).u8(2),
+        {"legacy 6 paused 2", legacy(6).clocks().bytes(logi()).u16(4).u32(1).names({}).names({}).u32(1).u8(2),
          ErrorKind::damaged, "SIMU: speed cut off or out of range"},
     };
     // clang-format on
@@ -190,7 +198,9 @@ TEST(SimulationState, RestoresEveryVersion) {
     saved.paused = 1;
     Simc stopped;
     stopped.speed = 0;
-    const auto legacy = [](std::uint16_t version) { return Out{}.u16(version).clocks(0, 0, 0, 0, 100); };
+    const auto legacy = [](std::uint16_t version) {
+        return Out{}.u16(version).clocks(0, 0, 0, 0, 100).bytes(logi());
+    };
     // clang-format off
     const Accepted cases[] = {
         {"current", state({}, saved.bytes()), 8, 8, 1, saved.cities, saved.ships, 29950},
@@ -199,7 +209,7 @@ TEST(SimulationState, RestoresEveryVersion) {
         {"unknown optional parts are skipped",
          state(Out{}.part("ABCD", 1, 0, {1, 2}).part("LOGI", 3, 0, {}).part("AIST", 2, 0, {9})), 8, 1, 0, {}, {}, 0},
         {"with computers", state(Out{}.part("AIST", 1, 0, {})), 8, 1, 0, {}, {}, 0},
-        {"FLET 5", Out{}.u16(7).part("MILI", 1, 1, {}).part("FLET", 5, 1, {}).part("LOGI", 1, 1, {})
+        {"FLET 5", Out{}.u16(7).part("MILI", 1, 1, {}).part("FLET", 5, 1, {}).part("LOGI", 1, 1, logi())
                        .part("SIMC", 1, 1, simc()), 8, 1, 0, {}, {}, 0},
         {"legacy 1", legacy(1), 8, 1, 0, {}, {}, 100},
         {"legacy 2", legacy(2).u16(1), 8, 1, 0, {}, {}, 100},
@@ -257,7 +267,7 @@ TEST(SimulationState, TheSavedLayout) {
                             .u8(0xEE)
                             .u16(7)
                             .part("SIMC", 1, 1, expected.bytes())
-                            .part("LOGI", 2, 1, {})
+                            .part("LOGI", 2, 1, logi())
                             .part("FLET", 4, 1, {})
                             .part("MILI", 4, 1, {})
                             .part("AIST", 1, 0, {});
@@ -321,7 +331,7 @@ TEST(SimulationState, ADamagedStateLeavesAFreshGame) {
     const Bytes damaged[] = {
         {7},
         state({}, past.bytes()),
-        state({}, simc(), Bytes(3, 0)),
+        state({}, simc(), logi(3)),
         Out{}.u16(9),
     };
     for (const Bytes& bytes : damaged) {
@@ -373,7 +383,7 @@ TEST(SimulationState, CheckingAStateLeavesTheWorldAsItWas) {
         Rules scenario;
         scenario.cities_per_island = 3;
         game.world.scenario_rules = scenario;
-        game.world.simulation_state = readable ? state({}) : state({}, simc(), Bytes(3, 0));
+        game.world.simulation_state = readable ? state({}) : state({}, simc(), logi(3));
         const World before = game.world;
 
         const auto result = Simulation::state_readable(game.world, game.buildings, game.figures);

@@ -163,7 +163,7 @@ TEST(SimulationConstruction, TheClockStartsFromTheWorldsTimeInWholeTicks) {
 TEST(SimulationConstruction, StockAboveTheStoresCapacityIsCut) {
     Game game;
     City capped = fixture::make_city(0, 0);
-    capped.capacity = 100;
+    game.add_store(0, 0, 2, 2, 100);
     capped.stock = {50, 100, 101, 5000};
     City open = fixture::make_city(1, 0);
     open.stock = {5000};
