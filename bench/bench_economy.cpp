@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "assets/game_directory.h"
+#include "bench/compare.h"
 #include "bench/scaled_game.h"
 #include "sim/catchment.h"
 #include "sim/goods_statistics.h"
@@ -245,3 +246,7 @@ void BM_CloseGoodsMinute120Cities(benchmark::State& state) {
 BENCHMARK(BM_EconomyTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UpdateServices2000Houses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CloseGoodsMinute120Cities)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}

@@ -91,14 +91,16 @@ ta::WarehouseRecord make_warehouse() {
         w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
         w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
     }
-    // Tools and wood to build with: 16 tons each.
-    for (int k : {20, 21}) {
+    // Food and cloth for the residents, and tools, wood and bricks to build
+    // and to raise houses with: 16 tons each.
+    for (int k : {12, 17, 20, 21, 22}) {
         w.slots[k].data[13] = 2;
     }
     return w;
 }
 
-ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residents) {
+// A house with its residents in 64ths and its update group.
+ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residents, std::uint8_t group) {
     ta::HouseRecord h;
     h.island = 1;
     h.x = x;
@@ -108,6 +110,9 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
     h.raw[1] = x;
     h.raw[2] = y;
     h.raw[8] = static_cast<std::uint8_t>(residents);
+    h.raw[9] = static_cast<std::uint8_t>(residents >> 8);
+    h.raw[10] = group;
+    h.value_10 = group;
     return h;
 }
 
@@ -210,7 +215,8 @@ SampleGame sample_game() {
     ta::GameState& s = g.state;
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
-    s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
+    // Near the first class's most (two residents), in groups whose turns are spread.
+    s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
     // The farm has two tons of grain to thresh, the weaver 40/32 of a ton of wool.
     ta::ProductionRecord farm;
     farm.island = 1;
