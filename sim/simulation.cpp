@@ -114,6 +114,11 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     // The first speed keeps within the rules too: a game whose highest speed
     // is 0 stands still.
     speed = std::min<std::uint32_t>(speed, highest_speed());
+    // An idle building asks for its inputs every game second, so production
+    // events arrive steadily from the start: their buffer holds its limit and
+    // one second's worth beyond it at once, and the second never grows it.
+    using ProductionEvents = EventBuffer<ProductionEvent>;
+    production_events.entries.reserve(ProductionEvents::kLimit + ProductionEvents::kKeep);
 }
 
 Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,

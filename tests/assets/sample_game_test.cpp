@@ -32,9 +32,12 @@ TEST(SampleGame, ReadsBackAsWritten) {
         ASSERT_EQ(islands.size(), 2u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
-        // The warehouse, three houses, four field tiles, the chapel, 17 road
+        // Natural ground, the town's territory over all of it, then the
+        // warehouse, three houses, four field tiles, the chapel, 17 road
         // tiles, the farm and the weaver.
-        EXPECT_EQ(islands[0].layers[1].size(), 28u);
+        ASSERT_EQ(islands[0].layers.size(), 3u);
+        EXPECT_EQ(islands[0].layers[1].size(), islands[0].layers[0].size());
+        EXPECT_EQ(islands[0].layers[2].size(), 28u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
 

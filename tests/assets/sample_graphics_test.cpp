@@ -55,8 +55,10 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
             auto image = sheet.decode(i, 0);
             ASSERT_EQ(image.index(), 0u) << i;
             EXPECT_EQ(std::get<0>(image).clipped, 0u) << i;
-            // A warehouse piece whose columns later pieces cover is left empty.
-            const bool piece = i >= ss::kWarehouse.first && i < ss::kWarehouse.first + ss::kWarehouse.count;
+            // A building's piece whose columns later pieces cover is left empty.
+            bool piece = false;
+            for (const hw::SpriteRange kind : {ss::kWarehouse, ss::kFarm, ss::kWeaver})
+                piece = piece || (i >= kind.first && i < kind.first + kind.count);
             if (!piece) {
                 EXPECT_GT(drawn(std::get<0>(image)), 0u) << i;
             }
@@ -99,8 +101,9 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
 }
 
 // Drawn as the map draws a 2 × 2 building, each piece at its own tile in draw
-// order, the warehouse's pieces give the whole picture from every side.
-TEST(SampleGraphics, WarehousePiecesMakeTheWholeBuildingFromEverySide) {
+// order, the pieces of the warehouse, the farm and the weaver give each whole
+// picture from every side.
+TEST(SampleGraphics, LargeBuildingPiecesMakeTheWholeBuildingFromEverySide) {
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
         const std::vector<hw::SpriteRecord> records = hw::sample_map_sprites(zoom);
         std::vector<std::uint8_t> bytes = hw::sprite_sheet_file(records);
@@ -110,9 +113,12 @@ TEST(SampleGraphics, WarehousePiecesMakeTheWholeBuildingFromEverySide) {
         ASSERT_TRUE(sheet.ok());
         const int hw_px = 32 >> zoom;
         const int hh_px = 16 >> zoom;
-        for (unsigned side = 0; side < 4; ++side) {
-            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " side " << side);
-            const hw::Picture whole = hw::sample_warehouse(zoom, side);
+        for (unsigned n = 0; n < 12; ++n) {
+            const hw::SpriteRange kind = n < 4 ? ss::kWarehouse : n < 8 ? ss::kFarm : ss::kWeaver;
+            const unsigned side = n % 4;
+            SCOPED_TRACE(testing::Message()
+                         << "zoom " << zoom << " sprites " << kind.first << " side " << side);
+            const hw::Picture whole = hw::sample_large_building(zoom, kind, side);
             const int w = static_cast<int>(whole.width);
             const int h = static_cast<int>(whole.height);
             std::vector<int> canvas(static_cast<std::size_t>(w) * h, -1);
@@ -121,11 +127,11 @@ TEST(SampleGraphics, WarehousePiecesMakeTheWholeBuildingFromEverySide) {
                 unsigned piece = 4;
                 for (unsigned p = 0; p < 4; ++p) {
                     unsigned pa = 0, pb = 0;
-                    hw::warehouse_piece_tile(side, p % 2, p / 2, pa, pb);
+                    hw::large_piece_tile(side, p % 2, p / 2, pa, pb);
                     if (pa == ia && pb == ib) piece = p;
                 }
                 ASSERT_LT(piece, 4u);
-                auto image = sheet.value().decode(ss::kWarehouse.first + 4 * side + piece, 0);
+                auto image = sheet.value().decode(kind.first + 4 * side + piece, 0);
                 ASSERT_TRUE(image.ok());
                 const ta::IndexedImage& sprite = image.value();
                 const int left = (static_cast<int>(ia) - static_cast<int>(ib) + 1) * hw_px;

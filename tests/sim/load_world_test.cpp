@@ -203,7 +203,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
-         [](SampleGame& g) { g.islands[0].layers[1][1].bits = 3u << 22; },
+         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 3u << 22; },
          {"island 1: tiles of unknown player 3 owned by none"},
          [](const World& w) { EXPECT_EQ(w.islands[0].map.cell(6, 6).owner, 255); }},
         {"islands: an overlapping island is left out",

@@ -1,5 +1,7 @@
 #include "tools/halvwrite/sample_game.h"
 
+#include <algorithm>
+
 #include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
@@ -14,11 +16,22 @@ constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
 }
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 
+// A production record as the reader gives it back: its raw bytes are the
+// ones its fields are written over.
+ta::ProductionRecord as_read(ta::ProductionRecord r) {
+    const Bytes bytes = production_record(r);
+    std::copy(bytes.begin() + 3, bytes.begin() + 3 + static_cast<std::ptrdiff_t>(r.raw.size()),
+              r.raw.begin());
+    return r;
+}
+
 // A square island with a bay cut out of one corner (x from bay_x0 to
 // bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there left empty as
 // water. The land along the water is coast facing it: sides, outer corners
 // and, round the bay, inner corners. `town`: the land is the territory of
-// city 0 of player 0.
+// city 0 of player 0, as a layer of the same pieces owned by it over the
+// natural ground, which stays under the buildings; the buildings come in the
+// last layer.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
                        std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
                        bool town = false) {
@@ -60,11 +73,14 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
                 turn = water(tx + 1, ty + 1) ? 0 : water(tx - 1, ty + 1) ? 1 : water(tx - 1, ty - 1) ? 2 : 3;
             }
             ground.push_back(ta::IslandTile{id, static_cast<std::uint16_t>(tx),
-                                            static_cast<std::uint16_t>(ty),
-                                            (town ? tile_bits(0, 0) : kNoOwner) | turn});
+                                            static_cast<std::uint16_t>(ty), kNoOwner | turn});
         }
     }
-    island.layers.push_back(std::move(ground));
+    island.layers.push_back(ground);
+    if (town) {
+        for (ta::IslandTile& tile : ground) tile.bits = tile_bits(0, 0) | (tile.bits & 3);
+        island.layers.push_back(std::move(ground));
+    }
     island.layers.emplace_back();
     return island;
 }
@@ -142,7 +158,7 @@ SampleGame sample_game() {
     g.islands[0].header.deposits.push_back(treasure);
 
     // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
-    auto& buildings = g.islands[0].layers[1];
+    auto& buildings = g.islands[0].layers.back();
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
     for (std::uint16_t x : {6, 7, 8})
         buildings.push_back(ta::IslandTile{kSampleHouse, x, 6, tile_bits(0, 0)});
@@ -228,7 +244,7 @@ SampleGame sample_game() {
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
-    s.productions = {farm, weaver};
+    s.productions = {as_read(farm), as_read(weaver)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

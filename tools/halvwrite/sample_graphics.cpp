@@ -353,13 +353,14 @@ unsigned draw_order(unsigned ia, unsigned ib) {
     return (ia + ib) * 2 + ia;
 }
 
-// Piece a + 2b of the warehouse seen from `side`: the picture's columns over
-// its tile, where no piece drawn later covers them, down to its tile's bottom.
-Picture warehouse_piece(unsigned zoom, unsigned side, unsigned piece, const Picture& whole) {
+// Piece a + 2b of a 2 × 2 building seen from `side`: the picture's columns
+// over its tile, where no piece drawn later covers them, down to its tile's
+// bottom.
+Picture large_piece(unsigned zoom, unsigned side, unsigned piece, const Picture& whole) {
     const int half_w = 32 >> zoom;
     const int half_h = 16 >> zoom;
     unsigned ia = 0, ib = 0;
-    warehouse_piece_tile(side, piece % 2, piece / 2, ia, ib);
+    large_piece_tile(side, piece % 2, piece / 2, ia, ib);
     const int left = (static_cast<int>(ia) - static_cast<int>(ib) + 1) * half_w;
     const int lower = (2 - static_cast<int>(ia) - static_cast<int>(ib)) * half_h;
     const int height = std::max(1, static_cast<int>(whole.height) - lower);
@@ -371,7 +372,7 @@ Picture warehouse_piece(unsigned zoom, unsigned side, unsigned piece, const Pict
         unsigned owner_order = 0;
         for (unsigned p = 0; p < 4; ++p) {
             unsigned pa = 0, pb = 0;
-            warehouse_piece_tile(side, p % 2, p / 2, pa, pb);
+            large_piece_tile(side, p % 2, p / 2, pa, pb);
             const int l = (static_cast<int>(pa) - static_cast<int>(pb) + 1) * half_w;
             if (column < l || column >= l + 2 * half_w) continue;
             if (owner == 4 || draw_order(pa, pb) > owner_order) {
@@ -431,10 +432,13 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     }
     for (int kind = 0; kind < 12; ++kind) add(coast_tile(zoom, kind));
     add(building(zoom, Building{1, 26, 22, RoofShape::pyramid, kPlaster, kRoof, 2}));
-    for (unsigned side = 0; side < 4; ++side) {
-        const Picture whole = sample_warehouse(zoom, side);
-        for (unsigned piece = 0; piece < 4; ++piece) add(warehouse_piece(zoom, side, piece, whole));
-    }
+    const auto add_large = [&](SpriteRange kind) {
+        for (unsigned side = 0; side < 4; ++side) {
+            const Picture whole = sample_large_building(zoom, kind, side);
+            for (unsigned piece = 0; piece < 4; ++piece) add(large_piece(zoom, side, piece, whole));
+        }
+    };
+    add_large(sample_sprites::kWarehouse);
     add(building(zoom, Building{1, 70, 40, RoofShape::pyramid, kStone, kRoof, 1}));
     for (int kind = 0; kind < 2; ++kind) add(tree(zoom, kind));
     for (int direction = 0; direction < 8; ++direction) {
@@ -447,18 +451,27 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
             return shade(i == 0 ? kClothYellow : kWood, 10 - u + (n - 0.5) * 3 + furrow);
         }));
     }
+    add_large(sample_sprites::kFarm);
+    add_large(sample_sprites::kWeaver);
     return sprites;
 }
 
-Picture sample_warehouse(unsigned zoom, unsigned side) {
+Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
+    // A warehouse of timber under stone slates, a low barn under thatch, a
+    // tall workshop of plaster under tiles.
     Building spec{2, 40, 30, RoofShape::gable, kWood, kStone, 3};
+    if (kind.first == sample_sprites::kFarm.first) {
+        spec = Building{2, 24, 34, RoofShape::gable, kWood, kClothYellow, 2};
+    } else if (kind.first == sample_sprites::kWeaver.first) {
+        spec = Building{2, 52, 26, RoofShape::gable, kPlaster, kRoof, 4};
+    }
     spec.gable_on_left = side % 2 == 0;
     // The door faces the world's south: on the left face from side 0, on the right one from side 3.
     spec.door = side == 0 ? 0 : side == 3 ? 1 : -1;
     return building(zoom, spec);
 }
 
-void warehouse_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib) {
+void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib) {
     switch (side & 3) {
         case 0:
             ia = a, ib = b;

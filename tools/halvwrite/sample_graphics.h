@@ -42,7 +42,12 @@ inline constexpr SpriteRange kTrees{50, 2};
 inline constexpr SpriteRange kCarrier{52, 32};
 // Furrowed fields: a ripe one, golden, and a withered one, brown.
 inline constexpr SpriteRange kCrops{84, 2};
-inline constexpr std::uint32_t kCount = 86;
+// Two more buildings on 2 × 2 tiles, in pieces from four sides as the
+// warehouse: a grain farm's timber barn under thatch and a weaver's plaster
+// workshop, its door to the south.
+inline constexpr SpriteRange kFarm{86, 16};
+inline constexpr SpriteRange kWeaver{102, 16};
+inline constexpr std::uint32_t kCount = 118;
 }  // namespace sample_sprites
 
 // The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.
@@ -54,11 +59,12 @@ std::array<tavro::assets::Rgba, 256> sample_palette();
 // The map sprites of one zoom level (0, 1 or 2), numbered as above.
 std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
 
-// The whole warehouse seen from side r (0 to 3), which its four pieces make.
-Picture sample_warehouse(unsigned zoom, unsigned side);
-// Where piece (a, b) of the warehouse seen from side r lies among its tiles:
-// the tile's step along the rotated frame's two axes, 0 or 1 each.
-void warehouse_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
+// The whole of a 2 × 2 building (kWarehouse, kFarm or kWeaver) seen from
+// side r (0 to 3), which its four pieces make.
+Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
+// Where piece (a, b) of a 2 × 2 building seen from side r lies among its
+// tiles: the tile's step along the rotated frame's two axes, 0 or 1 each.
+void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
 
 // A PE32 library holding the arrow cursor: white with a black border, hot
 // spot at its tip.

@@ -97,15 +97,17 @@ std::string sample_haeuser_text() {
     kind(b, 13, 22722, "BODEN", s::kGrass.first + 1);
     b.end_object();
 
-    // Kinds no sample island shows yet, each on sprites of its own past the drawn ones.
+    // Kinds no sample island shows, each on sprites of its own past the drawn ones.
     std::uint32_t spare = s::kCount + 2;
     const auto next = [&spare](std::uint32_t side) {
         const std::uint32_t first = spare;
         spare += side * side;
         return first;
     };
-    b.comment("the grain farm, a market and a workshop with a door");
-    kind(b, 14, 21311, "GEBAEUDE", next(2), 2);
+    b.comment(
+        "the grain farm, a market and a workshop with a door; the farm and the workshop stand in the town");
+    kind(b, 14, kIdBase + kSampleFarm, "GEBAEUDE", s::kFarm.first, 2);
+    b.set("Rotate", 4).set("Grundflg", 1);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"PLANTAGE"}).set("Ware", {"KORN"}).set("Rohstoff", {"GETREIDE"});
     b.set("Prodmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3).set("Arbeiter", 2);
     b.set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
@@ -117,8 +119,8 @@ std::string sample_haeuser_text() {
     b.set("Figurnr", {"KARREN"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 150).set("Holz", 4).end_object();
     b.end_object();
-    kind(b, 16, 21121, "GEBAEUDE", next(2), 2);
-    b.set("Tuerflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    kind(b, 16, kIdBase + kSampleWeaver, "GEBAEUDE", s::kWeaver.first, 2);
+    b.set("Rotate", 4).set("Grundflg", 1).set("Tuerflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"STOFFE"}).set("Rohstoff", {"WOLLE"});
     b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Arbeiter", 4);
     b.set("Figurnr", {"TRAEGER"}).set("Kosten", {20, 8}).end_object();
