@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/town_fixture.h"
 #include "tests/sim/twin_harness.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
 namespace {
@@ -35,8 +37,9 @@ void add_actions(fixture::TwinRun& run) {
 
 // One seeded stream of orders: one of every kind at tick 1, then a few every
 // third tick, each drawn against the World as it stands then.
-void add_orders(fixture::TwinRun& run, std::uint64_t seed, std::uint64_t ticks) {
-    auto stream = std::make_shared<fixture::OrderStream>(seed);
+void add_orders(fixture::TwinRun& run, std::uint64_t seed, std::uint64_t ticks,
+                std::vector<std::uint32_t> buildings = {}) {
+    auto stream = std::make_shared<fixture::OrderStream>(seed, std::move(buildings));
     run.orders(1, [stream](const World& world) {
         std::vector<Command> orders;
         for (std::size_t kind = 0; kind < kCommandKinds; ++kind)
@@ -82,7 +85,10 @@ TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReload
     const assets::FigureTable figures = sample_figures();
     fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
     add_actions(run);
-    add_orders(run, 2024, 1200);
+    // Builds in the sample town are of its road, its house and its chapel.
+    add_orders(
+        run, 2024, 1200,
+        {20000 + halvwrite::kSampleRoad, 20000 + halvwrite::kSampleHouse, 20000 + halvwrite::kSampleChapel});
     run.run(1200, 555);
     EXPECT_EQ(run.games(), 4u);
     EXPECT_EQ(run.orders_submitted(), 24u + 6u * 400u);

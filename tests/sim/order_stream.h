@@ -22,7 +22,15 @@ namespace tavro::sim::fixture {
 
 class OrderStream {
 public:
-    explicit OrderStream(std::uint64_t seed) { random_.seed(seed, 0x5EED); }
+    // `buildings` are the ids that builds in a city are made of; the first
+    // ids of the object tables when none are given.
+    explicit OrderStream(std::uint64_t seed, std::vector<std::uint32_t> buildings = {})
+        : buildings_(std::move(buildings)) {
+        random_.seed(seed, 0x5EED);
+        if (buildings_.empty()) {
+            for (std::uint32_t id = 20001; id <= 20008; ++id) buildings_.push_back(id);
+        }
+    }
 
     Command next(const World& world) { return of_kind(random_.below(kCommandKinds), world); }
 
@@ -380,7 +388,7 @@ private:
         const std::uint32_t n = 1 + random_.below(6);
         for (std::uint32_t k = 0; k < n; ++k) {
             BuildItem item;
-            item.building = 20001 + random_.below(8);
+            item.building = buildings_[random_.below(static_cast<std::uint32_t>(buildings_.size()))];
             item.x = at->second.x + static_cast<std::int32_t>(random_.below(9)) - 4;
             item.y = at->second.y + static_cast<std::int32_t>(random_.below(9)) - 4;
             item.rotation = static_cast<std::uint8_t>(random_.below(4));
@@ -421,6 +429,7 @@ private:
     }
 
     halvkit::core::Random random_;
+    std::vector<std::uint32_t> buildings_;
 };
 
 }  // namespace tavro::sim::fixture

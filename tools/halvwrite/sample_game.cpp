@@ -152,8 +152,8 @@ SampleGame sample_game() {
     // And a treasure beside the town, under the stage's new house.
     ta::IslandHeader::Deposit treasure;
     treasure.kind = 58;
-    treasure.x = 10;
-    treasure.y = 7;
+    treasure.x = 9;
+    treasure.y = 6;
     treasure.value = 150;
     g.islands[0].header.deposits.push_back(treasure);
 

@@ -203,9 +203,10 @@ struct Running {
     std::unique_ptr<ts::Simulation> simulation;
     std::uint64_t ticks = 0;
 
-    Running(const ts::World& start, const ta::BuildingTable& buildings, const ta::FigureTable& figures)
+    Running(const ts::World& start, const ta::BuildingTable& buildings, const ta::FigureTable& figures,
+            const ts::Rules& rules = {})
         : world(std::make_unique<ts::World>(start)),
-          simulation(std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{})) {}
+          simulation(std::make_unique<ts::Simulation>(*world, buildings, figures, rules)) {}
 
     void frame(std::uint32_t real_ms) {
         const std::uint64_t before = simulation->clock_ms;
@@ -402,9 +403,16 @@ const char* const kConstructionNames[] = {"placed",         "removed",          
 
 // Prints the construction events a game kept since `first`.
 void print_construction(const ts::Simulation& simulation, std::size_t first) {
+    constexpr std::int32_t kGroundKind = 11;
     const auto& events = simulation.construction_events.entries;
+    std::size_t ground = 0;
     for (std::size_t i = first; i < events.size(); ++i) {
         const ts::ConstructionEvent& e = events[i];
+        if (e.kind == ts::ConstructionEvent::Kind::removed && e.type != nullptr &&
+            e.type->kind == kGroundKind) {
+            ++ground;
+            continue;
+        }
         std::printf("    %s at (%d, %d), city %u", kConstructionNames[static_cast<std::size_t>(e.kind)], e.x,
                     e.y, e.city);
         if (e.type != nullptr) std::printf(", building %u", e.type->id);
@@ -412,11 +420,12 @@ void print_construction(const ts::Simulation& simulation, std::size_t first) {
         if (e.kind == ts::ConstructionEvent::Kind::treasure_found) std::printf(", %u gold", e.gold);
         std::printf("\n");
     }
+    if (ground != 0) std::printf("    and %zu pieces of ground built over\n", ground);
 }
 
 // The sample city's owner builds a road and a house as orders to two twins,
-// then demolishes the house; prints the events, the refund and whether the
-// twins agree.
+// then demolishes the house with half its costs refunded; prints the
+// events, the refund and whether the twins agree.
 bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                         const char* name) {
     auto figures = ta::FigureTable::load(directory);
@@ -427,8 +436,10 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     if (!start || start->cities.empty()) {
         return start.has_value();
     }
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    ts::Rules rules;
+    rules.refund = 1;  // half the costs come back
+    Running first(*start, buildings, figures.value(), rules);
+    Running second(*start, buildings, figures.value(), rules);
     const ts::City& city = start->cities.front();
     ts::BuildOrder order;
     order.player = city.owner;
