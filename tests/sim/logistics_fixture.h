@@ -69,7 +69,8 @@ inline constexpr std::uint32_t kChainRoad = 20514;          // road of ground by
 inline constexpr std::uint32_t kChainQuarry = 20515;        // 1 x 1 quarry tile of kStoneWare
 inline constexpr std::uint32_t kChainYard = 20516;          // 3 x 3 shipyard with a door
 inline constexpr std::uint32_t kChainHeadquarters = 20517;  // 2 x 2 headquarters, a store
-inline constexpr std::uint32_t kChainGoldMine = 20518;      // 1 x 1, digs kGoldWare
+inline constexpr std::uint32_t kChainYoungGrass = 20519;    // grass growing again
+inline constexpr std::uint32_t kChainYoungFish = 20520;     // fish growing again
 
 inline assets::BuildingTable chain_table() {
     TableBuilder builder;
@@ -147,6 +148,10 @@ inline assets::BuildingTable chain_table() {
     pasture.figure_count = 2;
     pasture.radius = 3;
     builder.add(pasture);
+    // Each ripe ground follows its growing form, which a harvest leaves.
+    assets::BuildingType young_grass = make(kChainYoungGrass, 1, kProdGrowing);
+    young_grass.kind = kKindGround;
+    builder.add(young_grass);
     assets::BuildingType meadow = make(kChainMeadow, 1, kProdRaw);
     meadow.kind = kKindGround;
     meadow.ware = kGrassWare;
@@ -158,6 +163,9 @@ inline assets::BuildingTable chain_table() {
     fishery.figure = kFisher;
     fishery.radius = 4;
     builder.add(fishery);
+    assets::BuildingType young_fish = make(kChainYoungFish, 1, kProdGrowing);
+    young_fish.kind = kKindSea;
+    builder.add(young_fish);
     assets::BuildingType fish = make(kChainFishSea, 1, kProdRaw);
     fish.kind = kKindSea;
     fish.ware = kFishWare;
@@ -187,11 +195,6 @@ inline assets::BuildingTable chain_table() {
     yard.radius = 10;
     builder.add(yard);
     builder.add(store(kChainHeadquarters, 2, kProdHeadquarters, 960, 1, 10));
-    assets::BuildingType gold = mine;
-    gold.id = kChainGoldMine;
-    gold.record = 0;
-    gold.ware = kGoldWare;
-    builder.add(gold);
     return builder.table;
 }
 
@@ -323,6 +326,7 @@ inline ChainSites build_chain(ChainWorld& chain) {
     // The water in front of a fishery is its way out, never its fishing ground.
     (void)chain.place(kSea, 20, 13);
     (void)chain.place(kChainFishSea, 20, 14);
+    (void)chain.place(kChainFishSea, 19, 14);
     (void)chain.place(kChainMountain, S::kMountain.x, S::kMountain.y);
     sites.mine = *chain.place(kChainMine, S::kMine.x, S::kMine.y);
     WorldIsland::Deposit vein;
