@@ -31,9 +31,10 @@ std::string beyond_sprites(std::uint32_t id, std::uint64_t gfx, std::uint64_t co
            std::to_string(count) + " reach beyond sprite 65534";
 }
 
-// An amount per consumption from a real: × 8192, then per 600.
+// An amount per consumption from a real: × 8192, then per 600. Infinities
+// saturate like any value beyond the range; only NaN counts as nothing.
 std::uint32_t consumption(const cod::Value& v) {
-    if (!usable(v.real)) return 0;
+    if (std::isnan(v.real)) return 0;
     const double x = v.real * 8192.0;
     // From 2^63 up the amount is as large as it can be.
     if (x >= 9223372036854775808.0) return 4294967295u;
@@ -224,9 +225,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
         if (record.integer("Size", 0, 1) > 255 || record.integer("Size", 1, 1) > 255 || number > 65535) {
             return damaged(haus(number) + " has an invalid Size or Nummer");
         }
-        auto read = read_kind(number, record);
-        if (read.index() != 0) return std::get<1>(std::move(read));
-        BuildingType& t = std::get<0>(read);
+        HALVKIT_TRY(auto read, read_kind(number, record));
+        BuildingType& t = read;
         const auto index = static_cast<std::int32_t>(table.types.size());
         std::int32_t& by_id = table.id_index[t.id - id::kFirst];
         if (by_id == -1) by_id = index;
@@ -328,12 +328,11 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
 hc::Result<BuildingTable> BuildingTable::load(const GameDirectory& directory) {
     const auto path = directory.resolve("haeuser.cod");
     if (!path) return hc::Error{hc::ErrorKind::not_found, "haeuser.cod not found in the game directory"};
-    auto bytes = hc::read_file(*path);
-    if (bytes.index() != 0) return std::get<1>(std::move(bytes));
-    const cod::Document document = cod::parse(decode_cod(std::get<0>(bytes)), cod_predefined_haeuser());
+    HALVKIT_TRY(auto bytes, hc::read_file(*path));
+    const cod::Document document = cod::parse(decode_cod(bytes), cod_predefined_haeuser());
     auto read = from_cod(document);
-    if (read.index() != 0) return read;
-    BuildingTable& table = std::get<0>(read);
+    if (!read.ok()) return read;
+    BuildingTable& table = read.value();
     if (const auto needed = table.missing()) {
         return damaged("haeuser.cod has no HAUS with Id " + std::to_string(*needed) +
                        ", which the game needs");

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace tavro::assets {
+
+namespace hc = halvkit::core;
 
 std::string decode_cod(std::span<const std::uint8_t> bytes) {
     std::string text(bytes.size(), '\0');
@@ -26,9 +30,8 @@ std::vector<std::uint8_t> encode_cod(std::string_view text) {
 }
 
 halvkit::core::Result<std::string> load_cod_utf8(const std::filesystem::path& path) {
-    auto bytes = halvkit::core::read_file(path);
-    if (bytes.index() != 0) return std::get<1>(std::move(bytes));
-    return halvkit::core::cp1252_to_utf8(decode_cod(std::get<0>(bytes)));
+    HALVKIT_TRY(auto bytes, halvkit::core::read_file(path));
+    return halvkit::core::cp1252_to_utf8(decode_cod(bytes));
 }
 
 namespace cod {
@@ -80,10 +83,52 @@ Symbol& SymbolTable::get_or_create(std::string_view name) {
     return map.emplace(std::string(name), Symbol{}).first->second;
 }
 
+StringPool::StringPool() {
+    entries_.push_back(Entry{});
+}
+
+StringId StringPool::add(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    return push(Entry{}, bytes, Entry{});
+}
+
+StringId StringPool::concat(StringId first, std::string_view second) {
+    if (second.empty()) return first;
+    return push(entry(first), second, Entry{});
+}
+
+StringId StringPool::concat(StringId first, StringId second) {
+    if (entry(second).length == 0) return first;
+    if (entry(first).length == 0) return second;
+    return push(entry(first), {}, entry(second));
+}
+
+StringPool::Entry StringPool::entry(StringId id) const {
+    return id < entries_.size() ? entries_[id] : Entry{};
+}
+
+// The pooled parts are copied by position once the buffer has grown, so they
+// stay valid however the buffer moves.
+StringId StringPool::push(Entry head, std::string_view outside, Entry tail) {
+    bytes_.reserve(bytes_.size() + head.length + outside.size() + tail.length);
+    const std::size_t offset = bytes_.size();
+    bytes_.append(bytes_.data() + head.offset, head.length);
+    bytes_.append(outside);
+    bytes_.append(bytes_.data() + tail.offset, tail.length);
+    entries_.push_back(Entry{offset, bytes_.size() - offset});
+    return entries_.size() - 1;
+}
+
+std::string_view StringPool::view(StringId id) const {
+    if (id >= entries_.size()) return {};
+    const Entry& e = entries_[id];
+    return std::string_view(bytes_).substr(e.offset, e.length);
+}
+
 Symbol& SymbolTable::define(std::string_view name, std::int32_t value, std::uint64_t slot) {
     Symbol& symbol = get_or_create(name);
     if (slot < 8) {
-        symbol.slots[slot].type = 1;
+        symbol.slots[slot].type = ValueType::number;
         symbol.slots[slot].integer = value;
         symbol.slots[slot].real = value;
     }
@@ -109,18 +154,14 @@ constexpr std::uint8_t kOpAnd = 7;
 
 constexpr std::uint64_t kNumberLimit = 2147483648u;
 
-// A token refers to a symbol's slot rather than holding a copy, so a line of
-// many references to a long string does not copy it each time. Slots only
-// change when a statement is evaluated, and then only those of its own name,
-// which the evaluation snapshots first.
+// A reference copies its slot when it is read; a string in it is an index
+// into the pool, so the copy is cheap however long the string.
 struct Token {
     std::uint8_t kind = kValueToken;
     std::uint8_t op = kOpNone;
-    std::int32_t integer = 0;
-    double real = 0.0;
-    std::string_view text;           // a string literal
-    const Symbol* symbol = nullptr;  // a reference, with slot below 8
-    std::uint64_t slot = 8;
+    Value value;
+    std::string_view literal;  // a string literal's bytes, pooled when evaluated
+    bool is_literal = false;
     std::string_view name;  // the identifier of a reference
 };
 
@@ -163,17 +204,16 @@ std::int32_t wrap(std::uint32_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::uint64_t text_units(const std::vector<Value>& values) {
-    std::uint64_t units = 0;
-    for (const Value& v : values) units += (v.text.size() + 63) / 64;
-    return units;
+std::uint64_t name_units(const std::string& name) {
+    return 1 + name.size() / 64;
 }
 
-// What ObjFill counts for a record and what it holds, stopping once past the limit.
+// What ObjFill counts for a record and what it holds, stopping once past the
+// limit. Strings cost nothing: a copy shares them through the pool.
 std::uint64_t record_count(const Object& record, std::uint64_t limit) {
-    std::uint64_t total = 1 + record.fields.size() + record.history.size();
-    for (const auto& [name, field] : record.fields) total += text_units(field.values);
-    for (const auto& [name, values] : record.history) total += text_units(values);
+    std::uint64_t total = 1;
+    for (const auto& [name, field] : record.fields) total += name_units(name);
+    for (const auto& [name, values] : record.history) total += name_units(name);
     if (total > limit) return total;
     for (const auto& [type, records] : record.children) {
         for (const auto& [number, child] : records) {
@@ -191,7 +231,7 @@ public:
         : text_(text), min_values_(std::min<std::uint64_t>(options.min_values, 8)) {
         for (const CodPredefinedSymbol& row : predefined) {
             Symbol& symbol = doc_.symbols.get_or_create(row.name);
-            symbol.slots[0].type = 1;
+            symbol.slots[0].type = ValueType::number;
             symbol.slots[0].integer = row.value;
             symbol.slots[0].real = row.value;
             symbol.defined = true;
@@ -240,19 +280,9 @@ private:
     std::uint64_t digits(std::uint64_t base) {
         std::uint64_t v = 0;
         while (pos_ < text_.size()) {
-            const std::uint8_t c = byte(pos_);
-            std::uint64_t d;
-            if (is_digit(c)) {
-                d = c - '0';
-            } else if (base == 16 && c >= 'A' && c <= 'F') {
-                d = c - 'A' + 10;
-            } else if (base == 16 && c >= 'a' && c <= 'f') {
-                d = c - 'a' + 10;
-            } else {
-                break;
-            }
-            if (d >= base) break;
-            v = std::min(v * base + d, kNumberLimit);
+            const int d = hc::hex_digit(text_[pos_]);
+            if (d < 0 || static_cast<std::uint64_t>(d) >= base) break;
+            v = std::min(v * base + static_cast<std::uint64_t>(d), kNumberLimit);
             ++pos_;
         }
         return std::min<std::uint64_t>(v, INT32_MAX);
@@ -262,8 +292,7 @@ private:
         Token t;
         t.kind = kValueToken;
         t.op = op;
-        t.integer = integer;
-        t.real = real;
+        t.value = Value{ValueType::number, integer, real, 0};
         st.tokens.push_back(t);
     }
 
@@ -327,7 +356,8 @@ private:
                 Token t;
                 t.kind = kStringToken;
                 t.op = op;
-                t.text = text_.substr(start, pos_ - start);
+                t.literal = text_.substr(start, pos_ - start);
+                t.is_literal = true;
                 st.tokens.push_back(t);
                 if (at_end()) {
                     diag(st.line, "unterminated string literal");
@@ -450,40 +480,44 @@ private:
         t.op = op;
         t.name = name;
         if (index <= 7) {
-            t.symbol = &symbol;
-            t.slot = index;
-            if (symbol.slots[index].type == 2) t.kind = kStringToken;
+            t.value = symbol.slots[index];
+            if (t.value.type == ValueType::string) t.kind = kStringToken;
         }
         st.tokens.push_back(t);
     }
 
-    void store_text(Value& slot, std::string_view text, bool append, const Statement& st) {
-        std::string& out = slot.text;
-        if (!append) out.clear();
-        const std::size_t room = kMaxStringLength - std::min(out.size(), kMaxStringLength);
-        if (text.size() > room) {
-            diag(st.line, "string longer than " + std::to_string(kMaxStringLength) + " bytes in '" +
-                              std::string(st.name) + "' (cut)");
+    // An append makes new bytes; once the file's appends have made kAppendBudget
+    // of them, later appends leave their string empty.
+    StringId append(StringId first, const Token& t, const Statement& st) {
+        const std::string_view head = doc_.strings.view(first);
+        const std::string_view tail = t.is_literal ? t.literal : doc_.strings.view(t.value.text);
+        if (head.empty() || tail.empty()) {
+            if (!head.empty()) return first;
+            return t.is_literal ? doc_.strings.add(tail) : t.value.text;
         }
-        out.append(text.substr(0, std::min(text.size(), room)));
+        const std::uint64_t length = std::uint64_t{head.size()} + tail.size();
+        if (appends_over_ || length > kAppendBudget - appended_) {
+            if (!appends_over_) {
+                diag(st.line, "strings of this file take more than " + std::to_string(kAppendBudget) +
+                                  " bytes (later ones left empty)");
+                appends_over_ = true;
+            }
+            return 0;
+        }
+        appended_ += length;
+        return t.is_literal ? doc_.strings.concat(first, tail) : doc_.strings.concat(first, t.value.text);
     }
 
     void evaluate(Statement& st) {
         Symbol& own = *st.symbol;
-        // References to the statement's own name see the slots as they were
-        // before the statement changed them.
-        std::array<std::optional<Value>, 8> before;
-        for (const Token& t : st.tokens) {
-            if (t.symbol == &own && !before[t.slot]) before[t.slot] = own.slots[t.slot];
-        }
         own.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(st.count, UINT32_MAX));
         own.defined = true;
         std::uint64_t i = st.index;
-        if (!st.keep_values && i < 8) own.slots[i] = Value{1, 0, 0.0, {}};
+        if (!st.keep_values && i < 8) own.slots[i] = Value{ValueType::number, 0, 0.0, 0};
         for (const Token& t : st.tokens) {
             if (t.kind == kCommaToken) {
                 ++i;
-                if (!st.keep_values && i <= 7) own.slots[i] = Value{1, 0, 0.0, {}};
+                if (!st.keep_values && i <= 7) own.slots[i] = Value{ValueType::number, 0, 0.0, 0};
                 continue;
             }
             if (t.kind == kColonToken) {
@@ -494,25 +528,18 @@ private:
                 diag(st.line, "more than 8 values for '" + std::string(st.name) + "' (ignored)");
                 break;
             }
-            const Value* source = nullptr;
-            if (t.symbol != nullptr) source = t.symbol == &own ? &*before[t.slot] : &t.symbol->slots[t.slot];
             Value& slot = own.slots[i];
             if (t.kind == kStringToken) {
-                const std::string_view text = source != nullptr ? std::string_view(source->text) : t.text;
                 if (t.op == kOpNone || t.op == kOpSeparator) {
-                    store_text(slot, text, false, st);
+                    slot.text = t.is_literal ? doc_.strings.add(t.literal) : t.value.text;
                 } else if (t.op == kOpAdd) {
-                    store_text(slot, text, true, st);
+                    slot.text = append(slot.text, t, st);
                 }
-                slot.type = 2;
+                slot.type = ValueType::string;
                 continue;
             }
-            std::int32_t integer = t.integer;
-            double real = t.real;
-            if (source != nullptr) {
-                integer = source->integer;
-                real = source->real;
-            }
+            const std::int32_t integer = t.value.integer;
+            const double real = t.value.real;
             const auto a = static_cast<std::uint32_t>(slot.integer);
             const auto b = static_cast<std::uint32_t>(integer);
             switch (t.op) {
@@ -553,7 +580,7 @@ private:
                 default:
                     break;
             }
-            slot.type = 1;
+            slot.type = ValueType::number;
         }
 
         if (st.name == "Objekt") {
@@ -600,7 +627,10 @@ private:
     void close_block(const Statement& st) {
         if (ignored_depth_ > 0) {
             --ignored_depth_;
-            if (ignored_depth_ == 0) scratch_ = Object{};
+            if (ignored_depth_ == 0) {
+                scratch_ = Object{};
+                field_index_.erase(&scratch_);
+            }
             doc_.symbols.define("Nummer", levels_.back().number, 0);
             return;
         }
@@ -652,36 +682,37 @@ private:
         for (std::int64_t j = 0; j < count; ++j) {
             const std::int64_t number = static_cast<std::int64_t>(level.number) + j;
             if (number > INT32_MAX) break;
-            records[static_cast<std::int32_t>(number)] = copy;
+            Object& target = records[static_cast<std::int32_t>(number)];
+            target = copy;
+            field_index_.erase(&target);
         }
     }
 
-    std::vector<Value> field_values(const Statement& st, const Symbol& own) {
+    std::vector<Value> field_values(const Statement& st, const Symbol& own) const {
         std::uint64_t n = std::min<std::uint64_t>(8, st.index + std::max<std::uint64_t>(st.count, 1));
         n = std::max(n, min_values_);
-        std::vector<Value> values(own.slots.begin(), own.slots.begin() + static_cast<std::ptrdiff_t>(n));
-        std::uint64_t bytes = 0;
-        for (const Value& v : values) bytes += v.text.size();
-        // Twice: the field and its history entry each hold a copy.
-        if (bytes > 0) {
-            if (strings_used_ + 2 * bytes > kStringBudget) {
-                if (!strings_over_) {
-                    diag(st.line, "strings of this file take more than " + std::to_string(kStringBudget) +
-                                      " bytes (later ones left empty)");
-                    strings_over_ = true;
-                }
-                for (Value& v : values) v.text.clear();
-            } else {
-                strings_used_ += 2 * bytes;
-            }
+        return std::vector<Value>(own.slots.begin(), own.slots.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+
+    // A record of many names is searched through an index, so a file of n
+    // distinct names takes n steps rather than n * n.
+    Field& set_field(Object& record, std::string_view name) {
+        constexpr std::size_t kIndexFrom = 16;
+        if (record.fields.size() < kIndexFrom) return record.set_field(name);
+        auto& index = field_index_[&record];
+        if (index.size() != record.fields.size()) {
+            index.clear();
+            for (std::size_t i = 0; i < record.fields.size(); ++i) index.emplace(record.fields[i].first, i);
         }
-        return values;
+        const auto [it, added] = index.emplace(std::string(name), record.fields.size());
+        if (added) record.fields.emplace_back(std::string(name), Field{});
+        return record.fields[it->second].second;
     }
 
     void write_field(const Statement& st, const Symbol& own) {
         Object& record = current_record();
         std::vector<Value> values = field_values(st, own);
-        Field& field = record.set_field(st.name);
+        Field& field = set_field(record, st.name);
         field.values = values;
         field.with_equals = st.with_equals;
         field.line = static_cast<std::int32_t>(std::min<std::uint64_t>(st.line, INT32_MAX));
@@ -698,9 +729,12 @@ private:
     Object scratch_;
     std::uint64_t made_ = 0;
     bool fill_off_ = false;
-    std::uint64_t strings_used_ = 0;
-    bool strings_over_ = false;
+    std::uint64_t appended_ = 0;
+    bool appends_over_ = false;
     std::set<std::string> reported_;
+    // Name to position in `fields`, for records that have many; dropped when
+    // ObjFill or the end of an ignored block replaces the record.
+    std::unordered_map<const Object*, std::unordered_map<std::string, std::size_t>> field_index_;
 };
 
 }  // namespace

@@ -38,22 +38,53 @@ namespace cod {
 // read and dropped, so copying and destroying a document never recurse far.
 inline constexpr std::size_t kMaxDepth = 64;
 // ObjFill makes at most this many units per file; a unit is a record, a field,
-// a history entry or 64 bytes of string.
+// a history entry or 64 bytes of a field's name.
 inline constexpr std::uint64_t kObjFillBudget = 200000;
 inline constexpr std::int64_t kObjFillMaxCount = 10000;
-// A string held by a symbol is cut to this length, so appending a string to
-// itself cannot double it without end.
-inline constexpr std::size_t kMaxStringLength = 65536;
-// Strings copied into fields and their history, in bytes per file; later
-// strings are left empty.
-inline constexpr std::uint64_t kStringBudget = 16 * 1024 * 1024;
+// Appending is the only way a file makes strings longer than itself (`S: S + S`
+// doubles on every line), so the bytes appends create are limited per file;
+// later appends leave their string empty.
+inline constexpr std::uint64_t kAppendBudget = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxDiagnostics = 1000;
 
+// The index of a string in its document's pool; 0 is the empty string.
+using StringId = std::uint64_t;
+
+// The strings of one document, stored once each, one after another. Values
+// refer to them by index, so copying a value (into a field, a symbol's slot, a
+// record's history or an ObjFill copy) never copies its bytes.
+class StringPool {
+public:
+    StringPool();
+
+    StringId add(std::string_view bytes);
+    // A new string: `first` followed by `second`. `second` must not point into the pool.
+    StringId concat(StringId first, std::string_view second);
+    StringId concat(StringId first, StringId second);
+    // Empty for an index the pool never gave out.
+    std::string_view view(StringId id) const;
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    Entry entry(StringId id) const;
+    StringId push(Entry head, std::string_view outside, Entry tail);
+
+    std::string bytes_;
+    std::vector<Entry> entries_;
+};
+
+// What a value holds; the numbers are those the reader's rules speak of.
+enum class ValueType : std::uint8_t { unset = 0, number = 1, string = 2 };
+
 struct Value {
-    std::uint8_t type = 0;  // 0 unset, 1 number, 2 string
+    ValueType type = ValueType::unset;
     std::int32_t integer = 0;
     double real = 0.0;
-    std::string text;  // bytes as they stand in the file
+    StringId text = 0;  // the bytes as they stand in the file: Document::text
 };
 
 struct Field {
@@ -101,6 +132,10 @@ struct Document {
     SymbolTable symbols;
     std::map<std::string, std::int32_t> highest_numbers;
     std::vector<Diagnostic> diagnostics;
+    StringPool strings;
+
+    // The bytes of a value's string (empty for a number or an unset value).
+    std::string_view text(const Value& value) const { return strings.view(value.text); }
 };
 
 struct ParseOptions {

@@ -3,7 +3,6 @@
 // Reading the fields of a parsed COD record into the tables' units. Shared by
 // the building and figure tables.
 
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -43,14 +42,9 @@ inline bool flag(const cod::Object& record, std::string_view name) {
     return (record.integer(name, 0, 0) & 1) != 0;
 }
 
-// Infinite reals are treated as not a number, so they never turn into a huge amount.
-inline bool usable(double v) {
-    return std::isfinite(v);
-}
-
-// A real scaled and truncated: 0 when not above 0, at most 4,294,967,295.
+// A real scaled and truncated: 0 when not above 0 or not a number, at most
+// 4,294,967,295 (+infinity included).
 inline std::uint32_t scaled(double real, double factor) {
-    if (!usable(real)) return 0;
     const double x = real * factor;
     if (!(x > 0.0)) return 0;
     if (x >= 4294967295.0) return 4294967295u;
@@ -66,7 +60,7 @@ inline std::uint32_t x32(const cod::Object& record, std::string_view name, std::
 // A time in milliseconds from seconds, rounded.
 inline std::uint32_t ms(const cod::Object& record, std::string_view name) {
     const cod::Value* v = value(record, name);
-    if (v == nullptr || !usable(v->real)) return 0;
+    if (v == nullptr) return 0;
     const double x = v->real * 1000.0 + 0.5;
     if (!(x > 0.0)) return 0;
     if (x >= 4294967295.0) return 4294967295u;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace tavro::assets {
 
@@ -27,5 +29,13 @@ struct OwnFigure {
     std::uint32_t number = 0;  // its figure number
     friend bool operator==(const OwnFigure&, const OwnFigure&) = default;
 };
+
+// The package building whose id is exactly `id`, or null.
+inline const OwnBuilding* find_own_building(std::span<const OwnBuilding> buildings, std::string_view id) {
+    for (const OwnBuilding& building : buildings) {
+        if (building.id == id) return &building;
+    }
+    return nullptr;
+}
 
 }  // namespace tavro::assets

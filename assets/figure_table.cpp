@@ -149,9 +149,8 @@ hc::Result<FigureTable> FigureTable::from_cod(const cod::Document& document) {
 hc::Result<FigureTable> FigureTable::load(const GameDirectory& directory) {
     const auto path = directory.resolve("figuren.cod");
     if (!path) return hc::Error{hc::ErrorKind::not_found, "figuren.cod not found in the game directory"};
-    auto bytes = hc::read_file(*path);
-    if (bytes.index() != 0) return std::get<1>(std::move(bytes));
-    return from_cod(cod::parse(decode_cod(std::get<0>(bytes)), cod_predefined_figuren()));
+    HALVKIT_TRY(auto bytes, hc::read_file(*path));
+    return from_cod(cod::parse(decode_cod(bytes), cod_predefined_figuren()));
 }
 
 std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,

@@ -236,7 +236,7 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     // A symbol that a statement of the file wrote has a count; the predefined
     // ones and those only referred to have none.
     for (const auto& [name, symbol] : document.symbols.map) {
-        if (symbol.defined && symbol.count > 0 && symbol.slots[0].type == 1) {
+        if (symbol.defined && symbol.count > 0 && symbol.slots[0].type == cod::ValueType::number) {
             layout.constants.emplace(name, symbol.slots[0].integer);
         }
     }

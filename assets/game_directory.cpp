@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 
@@ -18,14 +19,6 @@ constexpr std::string_view kKeyFiles[] = {"haeuser.cod", "figuren.cod", "toolgfx
 constexpr std::string_view kArchive = "hve/h1ve0.rda";
 constexpr std::string_view kKeepsakeFolder = "Documents/Halvoria Keepsake Release";
 constexpr std::string_view kBlanks = " \t\r\n";
-
-std::string folded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -79,7 +72,7 @@ std::optional<fs::path> windows_drive_above(const fs::path& folder) {
     fs::path current = fs::absolute(folder, ec);
     if (ec) return std::nullopt;
     while (!current.relative_path().empty()) {
-        if (folded(hc::path_to_utf8(current.filename())) == "drive_c") return current;
+        if (hc::ascii_lowered(hc::path_to_utf8(current.filename())) == "drive_c") return current;
         current = current.parent_path();
     }
     return std::nullopt;
@@ -99,7 +92,7 @@ std::optional<fs::path> find_keepsake_folder(const fs::path& folder) {
 }  // namespace
 
 std::string primary_language(std::string_view text) {
-    return folded(text.substr(0, text.find_first_of("-.@_")));
+    return hc::ascii_lowered(text.substr(0, text.find_first_of("-.@_")));
 }
 
 std::optional<std::string> GameDirectory::missing_file(const fs::path& folder) {
@@ -122,8 +115,8 @@ hc::Result<GameDirectory> GameDirectory::open(const fs::path& folder) {
         // The old edition's files are complete without these texts, so a
         // damaged archive only costs the re-released edition's names.
         auto loaded = KeepsakeTexts::load(*archive);
-        if (loaded.index() == 0) {
-            directory.texts = std::make_shared<const KeepsakeTexts>(std::get<0>(std::move(loaded)));
+        if (loaded.ok()) {
+            directory.texts = std::make_shared<const KeepsakeTexts>(std::move(loaded).value());
         }
         directory.keepsake_path = find_keepsake_folder(folder).value_or(fs::path());
     }
@@ -142,9 +135,9 @@ std::optional<fs::path> GameDirectory::language_folder(const fs::path& folder, s
     const std::vector<fs::path> languages = sorted_subfolders(*loca);
     if (languages.empty()) return std::nullopt;
 
-    const std::string whole_wish = folded(wish);
+    const std::string whole_wish = hc::ascii_lowered(wish);
     for (const fs::path& language : languages) {
-        if (folded(hc::path_to_utf8(language.filename())) == whole_wish) return language;
+        if (hc::ascii_lowered(hc::path_to_utf8(language.filename())) == whole_wish) return language;
     }
     for (const std::string& candidate : {primary_language(wish), environment_language(), std::string("en")}) {
         if (candidate.empty()) continue;
@@ -188,7 +181,7 @@ std::optional<fs::path> GameDirectory::resolve(std::string_view name) const {
 std::optional<fs::path> GameDirectory::resolve_named_scenario(std::string_view name) const {
     if (!texts) return std::nullopt;
     const std::size_t slash = name.find_last_of("/\\");
-    if (slash == std::string_view::npos || slash != 6 || folded(name.substr(0, 6)) != "szenes")
+    if (slash == std::string_view::npos || slash != 6 || hc::ascii_lowered(name.substr(0, 6)) != "szenes")
         return std::nullopt;
     const std::string_view file = name.substr(slash + 1);
     const std::size_t dot = file.rfind('.');

@@ -9,6 +9,12 @@
 
 namespace tavro::assets {
 
+// A ware as Halvoria's records store it (building id minus 20000, 0 for none)
+// as a building id, widened before adding.
+inline std::uint32_t good_from_stored(std::uint16_t stored) {
+    return stored == 0 ? 0 : std::uint32_t{stored} + 20000;
+}
+
 // One good that a content package adds.
 struct OwnGood {
     std::uint8_t ware = 0;  // 59 to 255 once added; 0 before

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "assets/rda_archive.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 
@@ -13,25 +14,6 @@ namespace hc = halvkit::core;
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
-// Whether `text` with ASCII letters made small equals `lowered_sought`.
-bool equals_lowered(std::string_view text, std::string_view lowered_sought) {
-    if (text.size() != lowered_sought.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lower(text[i]) != lowered_sought[i]) return false;
-    }
-    return true;
-}
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -68,13 +50,6 @@ std::optional<std::int32_t> attribute(std::string_view tag, std::string_view nam
     return whole_number(tag.substr(start, end - start));
 }
 
-int hex_value(char c) {
-    if (is_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The replacement of a reference name (between "&" and ";"), if it is one we know.
 bool decode_reference(std::string_view name, std::string& out) {
     static constexpr std::pair<std::string_view, char> kEntities[] = {
@@ -96,7 +71,7 @@ bool decode_reference(std::string_view name, std::string& out) {
     // At most 8 digits fit in a name of 9 characters, so the value cannot overflow.
     std::uint64_t value = 0;
     for (char c : digits) {
-        const int d = base == 16 ? hex_value(c) : (is_digit(c) ? c - '0' : -1);
+        const int d = base == 16 ? hc::hex_digit(c) : (is_digit(c) ? c - '0' : -1);
         if (d < 0) return false;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
     }
@@ -140,7 +115,7 @@ const std::string* translation_of(const std::map<std::int32_t, std::string>& tra
 
 std::string KeepsakeTexts::primary_language(std::string_view name) {
     const std::size_t cut = name.find_first_of("-_");
-    return lowered(name.substr(0, cut));
+    return hc::ascii_lowered(name.substr(0, cut));
 }
 
 std::int32_t KeepsakeTexts::language_number(std::string_view language) const {
@@ -204,15 +179,12 @@ hc::Result<KeepsakeTexts> KeepsakeTexts::parse(std::string_view bytes) {
 }
 
 hc::Result<KeepsakeTexts> KeepsakeTexts::load(const std::filesystem::path& archive) {
-    auto opened = RdaArchive::open(archive);
-    if (opened.index() == 1) {
-        return std::get<1>(std::move(opened));
+    HALVKIT_TRY(auto opened, RdaArchive::open(archive));
+    auto bytes = opened.read("data/texts.xml");
+    if (!bytes.ok()) {
+        return hc::with_context(std::move(bytes).error(), hc::path_to_utf8(archive));
     }
-    auto bytes = std::get<0>(opened).read("data/texts.xml");
-    if (bytes.index() == 1) {
-        return hc::with_context(std::get<1>(std::move(bytes)), hc::path_to_utf8(archive));
-    }
-    const std::vector<std::uint8_t>& data = std::get<0>(bytes);
+    const std::vector<std::uint8_t>& data = bytes.value();
     return parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
@@ -225,7 +197,7 @@ std::optional<std::string> KeepsakeTexts::text(int line_id, std::string_view lan
 }
 
 std::vector<std::int32_t> KeepsakeTexts::find_all(std::string_view text, std::string_view language) const {
-    const std::string sought = lowered(text);
+    const std::string sought = hc::ascii_lowered(text);
     std::vector<std::int32_t> found;
     std::set<std::int32_t> seen;
     auto add = [&](std::int32_t number) {
@@ -235,12 +207,12 @@ std::vector<std::int32_t> KeepsakeTexts::find_all(std::string_view text, std::st
     for (const std::int32_t asked : {language_number(language), english}) {
         for (const auto& [number, translations] : lines) {
             const std::string* t = translation_of(translations, asked, english);
-            if (t != nullptr && equals_lowered(*t, sought)) add(number);
+            if (t != nullptr && hc::equal_ascii_folded(*t, sought)) add(number);
         }
     }
     for (const auto& [number, translations] : lines) {
         for (const auto& [lang, translation] : translations) {
-            if (equals_lowered(translation, sought)) {
+            if (hc::equal_ascii_folded(translation, sought)) {
                 add(number);
                 break;
             }

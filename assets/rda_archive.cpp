@@ -1,11 +1,13 @@
 #include "assets/rda_archive.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
-#include "assets/le_bytes.h"
+#include "halvkit/core/ascii.h"
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 
@@ -29,14 +31,14 @@ hc::Error damaged(std::string message) {
 
 // The 520-byte UTF-16 name field as UTF-8. Unpaired surrogates are kept as
 // code points of their own rather than dropped, so two such names stay apart.
-std::string entry_name(const std::uint8_t* field) {
+std::string entry_name(hc::ByteRecord<2 * kNameUnits> field) {
     std::string name;
     for (std::size_t i = 0; i < kNameUnits; ++i) {
-        const std::uint32_t unit = field[2 * i] | static_cast<std::uint32_t>(field[2 * i + 1]) << 8;
+        const std::uint32_t unit = field.u16(2 * i);
         if (unit == 0) break;
         std::uint32_t cp = unit;
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < kNameUnits) {
-            const std::uint32_t low = field[2 * i + 2] | static_cast<std::uint32_t>(field[2 * i + 3]) << 8;
+            const std::uint32_t low = field.u16(2 * i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
@@ -49,9 +51,7 @@ std::string entry_name(const std::uint8_t* field) {
 }
 
 char folded(char c) {
-    if (c == '\\') return '/';
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    return c;
+    return c == '\\' ? '/' : hc::ascii_lower(c);
 }
 
 bool same_entry_name(std::string_view a, std::string_view b) {
@@ -74,11 +74,11 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
         std::memcmp(header, kMagic.data(), kMagic.size()) != 0) {
         return damaged("not an RDA archive of version 2.2");
     }
-    std::uint8_t first[8];
-    if (!source(784, 8, first)) {
+    std::array<std::uint8_t, 8> first;
+    if (!source(784, first.size(), first.data())) {
         return damaged("RDA header cut off");
     }
-    std::uint64_t h = le::u64(first);
+    std::uint64_t h = hc::ByteRecord<8>(first).u64(0);
     if (h >= size) {
         return damaged("RDA archive has no block");
     }
@@ -92,14 +92,15 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
         if (walked == kRdaMaxBlocks || h > size - kRdaBlockHeaderSize) {
             return damaged("RDA block chain is broken");
         }
-        std::uint8_t block[kRdaBlockHeaderSize];
-        if (!source(h, kRdaBlockHeaderSize, block)) {
+        std::array<std::uint8_t, kRdaBlockHeaderSize> stored;
+        if (!source(h, stored.size(), stored.data())) {
             return damaged("RDA block header cut off");
         }
-        const std::uint32_t flags = le::u32(block);
-        const std::uint32_t count = le::u32(block + 4);
-        const std::uint64_t directory_size = le::u64(block + 8);
-        const std::uint64_t next = le::u64(block + 24);
+        const hc::ByteRecord<kRdaBlockHeaderSize> block(stored);
+        const std::uint32_t flags = block.u32(0);
+        const std::uint32_t count = block.u32(4);
+        const std::uint64_t directory_size = block.u64(8);
+        const std::uint64_t next = block.u64(24);
         if (next <= h) {
             return damaged("RDA block chain runs backwards");
         }
@@ -116,13 +117,13 @@ hc::Result<std::vector<RdaArchive::Entry>> read_directory(std::uint64_t size, co
             if (!source(h - directory_size, directory_size, directory.data())) {
                 return damaged("RDA directory cut off");
             }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint8_t* e = directory.data() + std::size_t{i} * kRdaEntrySize;
+            hc::ByteReader records(directory);
+            while (const auto e = records.record<kRdaEntrySize>()) {
                 RdaArchive::Entry entry;
-                entry.name = entry_name(e);
-                entry.offset = le::u64(e + 520);
-                entry.stored_size = le::u64(e + 528);
-                entry.size = le::u64(e + 536);
+                entry.name = entry_name(e->record<2 * kNameUnits>(0));
+                entry.offset = e->u64(520);
+                entry.stored_size = e->u64(528);
+                entry.size = e->u64(536);
                 entry.plain =
                     entry.stored_size == entry.size && in_range(size, entry.offset, entry.stored_size);
                 entries.push_back(std::move(entry));
@@ -150,12 +151,12 @@ hc::Result<RdaArchive> RdaArchive::open(const std::filesystem::path& path) {
         if (fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
         return count == 0 || std::fread(out, 1, static_cast<std::size_t>(count), file.get()) == count;
     });
-    if (entries.index() == 1) {
-        return hc::with_context(std::get<1>(std::move(entries)), shown);
+    if (!entries.ok()) {
+        return hc::with_context(std::move(entries).error(), shown);
     }
     RdaArchive archive;
     archive.path = path;
-    archive.entries = std::get<0>(std::move(entries));
+    archive.entries = std::move(entries).value();
     return archive;
 }
 
@@ -166,12 +167,12 @@ hc::Result<RdaArchive> RdaArchive::from_bytes(std::vector<std::uint8_t> bytes) {
         if (count != 0) std::memcpy(out, bytes.data() + offset, static_cast<std::size_t>(count));
         return true;
     });
-    if (entries.index() == 1) {
-        return std::get<1>(std::move(entries));
+    if (!entries.ok()) {
+        return std::move(entries).error();
     }
     RdaArchive archive;
     archive.bytes = std::move(bytes);
-    archive.entries = std::get<0>(std::move(entries));
+    archive.entries = std::move(entries).value();
     return archive;
 }
 

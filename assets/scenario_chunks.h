@@ -172,14 +172,16 @@ struct PlanGood {
 
 // SZENE.
 struct ScenarioPlan {
+    // One planned island, as stored: the bytes may hold values outside these
+    // sets, which the checks of planned islands report.
     struct Island {
-        std::uint8_t byte_0 = 0;
-        std::uint8_t byte_1 = 0;
-        std::uint8_t byte_2 = 0;
+        std::uint8_t climate = 0;     // 0 north, 1 south, 2 decided later
+        std::uint8_t size_class = 0;  // 0 to 4
+        std::uint8_t flags = 0;       // bit 0 native village, bit 1 home island, bit 2 own shape
         std::uint8_t number = 0;
-        std::uint16_t value_4 = 0;
-        std::uint32_t value_8 = 0;
-        std::uint32_t value_12 = 0;
+        std::uint16_t template_number = 0;  // 0xFFFF none
+        std::uint32_t x = 0;                // world cell of its top-left corner
+        std::uint32_t y = 0;
 
         bool operator==(const Island&) const = default;
     };
@@ -215,6 +217,7 @@ inline constexpr std::size_t kShipRecordSize = 436;
 inline constexpr std::size_t kTraderRecordSize = 604;
 inline constexpr std::size_t kScenarioPlanMinSize = 372;
 inline constexpr std::size_t kScenarioPlanWrittenSize = 1172;
+// The most planned islands a SZENE chunk holds.
 inline constexpr std::size_t kMaxPlanIslands = 50;
 inline constexpr std::size_t kMissionTextMax = 2047;
 

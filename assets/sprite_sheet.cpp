@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "assets/le_bytes.h"
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 
 namespace tavro::assets {
@@ -36,16 +36,18 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
 
     const std::span<const std::uint8_t> payload = file.payload(*found);
     const std::uint64_t size = payload.size();
-    if (size <= 3) return damaged("sprite chunk too small");
+    hc::ByteReader in(payload);
+    const auto first = in.u32_at(0);
+    if (!first) return damaged("sprite chunk too small");
 
     // The table has no count: it ends where the lowest-placed sprite begins.
     std::vector<std::uint32_t> positions;
-    std::uint64_t count = le::u32(payload.data()) / 4;
+    std::uint64_t count = *first / 4;
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (4 * i + 4 > size) return damaged("offset table exceeds chunk");
-        const std::uint32_t entry = le::u32(payload.data() + 4 * i);
-        count = std::min<std::uint64_t>(count, entry / 4);
-        positions.push_back(entry);
+        const auto entry = in.u32();
+        if (!entry) return damaged("offset table exceeds chunk");
+        count = std::min<std::uint64_t>(count, *entry / 4);
+        positions.push_back(*entry);
     }
     positions.resize(static_cast<std::size_t>(count));
 
@@ -54,10 +56,9 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
     std::uint64_t total_pixels = 0;
     for (std::size_t j = 0; j < positions.size(); ++j) {
         const std::uint64_t p = positions[j];
-        if (p + 16 > size) return sprite_error(j, " outside of chunk");
-        const std::uint8_t* header = payload.data() + p;
-        SpriteInfo info{le::u32(header), le::u32(header + 4), le::u32(header + 8), le::u32(header + 12),
-                        positions[j]};
+        const auto header = in.record_at<16>(p);
+        if (!header) return sprite_error(j, " outside of chunk");
+        SpriteInfo info{header->u32(0), header->u32(4), header->u32(8), header->u32(12), positions[j]};
         if (info.width > kMaxSide || info.height > kMaxSide) return sprite_error(j, " has invalid size");
         if (info.length < 16 || info.length > size - p) return sprite_error(j, " has an invalid length");
         const std::uint64_t pixels = static_cast<std::uint64_t>(info.width) * info.height;
@@ -81,10 +82,9 @@ hc::Result<SpriteSheet> SpriteSheet::from_chunk_file(ChunkFile file) {
 }
 
 hc::Result<SpriteSheet> SpriteSheet::load(const std::filesystem::path& path) {
-    auto file = ChunkFile::load(path);
-    if (file.index() == 1) return std::get<1>(std::move(file));
-    auto sheet = from_chunk_file(std::get<0>(std::move(file)));
-    if (sheet.index() == 1) return hc::with_context(std::get<1>(std::move(sheet)), hc::path_to_utf8(path));
+    HALVKIT_TRY(auto file, ChunkFile::load(path));
+    auto sheet = from_chunk_file(std::move(file));
+    if (!sheet.ok()) return hc::with_context(std::move(sheet).error(), hc::path_to_utf8(path));
     return sheet;
 }
 
@@ -106,8 +106,10 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
     image.pixels.assign(pixel_count, 0);
     image.opaque.assign(pixel_count, 0);
 
-    const std::uint8_t* data = file.payload(chunk).data() + info.offset + 16;
-    const std::uint64_t data_size = info.length - 16u;
+    // The sheet checked when it was read that every sprite's data lies in the chunk.
+    const std::span<const std::uint8_t> data =
+        file.payload(chunk).subspan(info.offset + 16, info.length - 16u);
+    const std::uint64_t data_size = data.size();
 
     switch (info.type & 0xFF) {
         case 1:
@@ -131,7 +133,7 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
                 if (run > 0 && y < image.height && x + run <= image.width) {
                     // The common case: the whole run lies inside its row.
                     const std::size_t to = static_cast<std::size_t>(y * image.width + x);
-                    std::memcpy(image.pixels.data() + to, data + at, run);
+                    std::memcpy(image.pixels.data() + to, data.data() + at, run);
                     std::memset(image.opaque.data() + to, 1, run);
                     at += run;
                     x += run;
@@ -170,40 +172,36 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
 hc::Result<IndexedImage> SpriteSheet::decode_true_colour(std::size_t index, const SpriteInfo& info,
                                                          IndexedImage image) const {
     image.rgba.assign(image.pixels.size() * 4, 0);
-    const std::uint8_t* data = file.payload(chunk).data() + info.offset + 16;
-    const std::uint64_t data_size = info.length - 16u;
-    std::uint64_t at = 0;
+    hc::ByteReader in(file.payload(chunk).subspan(info.offset + 16, info.length - 16u));
     std::uint64_t x = 0;
     std::uint64_t y = 0;
     while (true) {
-        if (data_size - at < 4) return sprite_error(index, ": unterminated RLE data");
-        const std::uint32_t word = le::u32(data + at);
-        at += 4;
-        if (word == 254) {
+        const auto word = in.u32();
+        if (!word) return sprite_error(index, ": unterminated RLE data");
+        if (*word == 254) {
             ++y;
             x = 0;
             continue;
         }
-        if (word == 255) return image;
-        if (data_size - at < 4) return sprite_error(index, ": truncated run");
-        const std::uint64_t run = le::u32(data + at);
-        at += 4;
-        if ((data_size - at) / 4 < run) return sprite_error(index, ": truncated pixels");
-        x += word;
-        for (std::uint64_t k = 0; k < run; ++k, ++x) {
+        if (*word == 255) return image;
+        const auto run = in.u32();
+        if (!run) return sprite_error(index, ": truncated run");
+        const auto pixels = in.bytes(std::uint64_t{4} * *run);
+        if (!pixels) return sprite_error(index, ": truncated pixels");
+        x += *word;
+        for (std::uint64_t k = 0; k < *run; ++k, ++x) {
             if (x < image.width && y < image.height) {
                 const std::size_t to = static_cast<std::size_t>(y * image.width + x);
-                const std::uint8_t* pixel = data + at + 4 * k;
+                const hc::ByteRecord<4> pixel = hc::ByteRecord<4>(pixels->subspan(4 * k).first<4>());
                 image.opaque[to] = 1;
-                image.rgba[4 * to] = pixel[2];
-                image.rgba[4 * to + 1] = pixel[1];
-                image.rgba[4 * to + 2] = pixel[0];
+                image.rgba[4 * to] = pixel.u8(2);
+                image.rgba[4 * to + 1] = pixel.u8(1);
+                image.rgba[4 * to + 2] = pixel.u8(0);
                 image.rgba[4 * to + 3] = 255;
             } else {
                 ++image.clipped;
             }
         }
-        at += 4 * run;
         x = std::min(x, kMaxTrueColourColumn);
     }
 }
@@ -235,9 +233,8 @@ hc::Result<Palette> Palette::from_chunk_file(const ChunkFile& file) {
 }
 
 hc::Result<Palette> Palette::load(const std::filesystem::path& path) {
-    auto file = ChunkFile::load(path);
-    if (file.index() == 1) return std::get<1>(std::move(file));
-    return from_chunk_file(std::get<0>(file));
+    HALVKIT_TRY(auto file, ChunkFile::load(path));
+    return from_chunk_file(file);
 }
 
 }  // namespace tavro::assets

@@ -28,7 +28,7 @@ struct Island {
             cell.owner = 0;
         }
         (void)world.add_island(island, &table);
-        world.players = {fixture::make_player(0)};
+        world.players = {fixture::make_player(PlayerKind::human)};
         world.players[0].gold = 1'000'000;
         City city = fixture::make_city(0, 0, 0);
         city.stock.assign(30, 1'000'000);

@@ -4,17 +4,14 @@
 // in the running sample game (target 100 µs).
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "assets/game_directory.h"
 #include "bench/compare.h"
-#include "bench/scaled_game.h"
+#include "bench/running_sample.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/command_codec.h"
-#include "sim/load_world.h"
 #include "sim/simulation.h"
 #include "sim/world.h"
 #include "tests/sim/order_stream.h"
@@ -64,7 +61,7 @@ void decode(benchmark::State& state, const std::vector<ts::Command>& orders) {
     const std::vector<std::uint8_t> bytes = written(orders);
     std::size_t read = 0;
     for (auto _ : state) {
-        halvkit::core::ByteReader in(bytes.data(), bytes.size());
+        halvkit::core::ByteReader in(bytes);
         while (in.remaining() > 0) {
             std::optional<ts::Command> order = ts::read_command(in);
             if (!order) break;
@@ -91,41 +88,10 @@ void BM_DecodeBuildOrder4096(benchmark::State& state) {
     decode(state, long_build_order());
 }
 
-// The running sample game, made before timing starts.
-struct Running {
-    ta::BuildingTable buildings;
-    ta::FigureTable figures;
-    std::unique_ptr<ts::World> world;
-    std::unique_ptr<ts::Simulation> simulation;
-    std::string error;
-
-    Running() {
-        auto table = tavro_bench::sample_buildings();
-        auto figure_table = tavro_bench::sample_figures();
-        if (!table.ok() || !figure_table.ok()) {
-            error = "sample tables";
-            return;
-        }
-        buildings = std::move(table).value();
-        figures = std::move(figure_table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-bench-installation";
-        const ta::ChunkFile file =
-            ta::ChunkFile::from_bytes(halvwrite::game_bytes(halvwrite::sample_game(), true)).value();
-        auto loaded = ts::load_world(file, buildings, directory, nullptr, {});
-        if (!loaded.ok()) {
-            error = loaded.error().message;
-            return;
-        }
-        world = std::make_unique<ts::World>(std::move(loaded).value());
-        simulation = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{});
-    }
-};
-
 // A frame's orders, each copied into the queue as a session hands it over,
 // then applied; the clock moves on without running the steps.
 void BM_ScheduleAndApplyFrame(benchmark::State& state) {
-    Running game;
+    tavro_bench::RunningSample game;
     if (!game.error.empty()) {
         state.SkipWithError(game.error.c_str());
         return;

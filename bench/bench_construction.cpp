@@ -41,7 +41,7 @@ struct LargeIsland {
     LargeIsland() {
         world = std::make_unique<ts::World>(kSide + 4, kSide + 4);
         (void)world->add_island(fx::make_island(1, 2, 2, kSide, kSide, table.by_id(fx::kGrass)), &table);
-        world->players = {fx::make_player(0), fx::make_player(1)};
+        world->players = {fx::make_player(ts::PlayerKind::human), fx::make_player(ts::PlayerKind::computer)};
         world->diplomacy.reset(world->players, world->factions);
         for (std::uint8_t c = 0; c < kCities; ++c) {
             const std::int32_t cx = 40 + kSpacing * (c % 6);
@@ -107,7 +107,7 @@ struct RoadSite {
     RoadSite() {
         world = std::make_unique<ts::World>(kSide + 4, kSide + 4);
         (void)world->add_island(fx::make_island(1, 2, 2, kSide, kSide, table.by_id(fx::kGrass)), &table);
-        world->players = {fx::make_player(0)};
+        world->players = {fx::make_player(ts::PlayerKind::human)};
         world->players[0].gold = 1'000'000;
         world->diplomacy.reset(world->players, world->factions);
         ts::City city = fx::make_city(0, 0, 0);

@@ -29,7 +29,7 @@ const std::string& text() {
 void parse(benchmark::State& state) {
     for (auto _ : state) {
         auto r = halvkit::core::parse_data_file(text());
-        if (r.index() != 0) state.SkipWithError(std::get<1>(r).message.c_str());
+        if (!r.ok()) state.SkipWithError(r.error().message.c_str());
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));

@@ -38,12 +38,12 @@ void parse(benchmark::State& state) {
 }
 
 void find_all(benchmark::State& state) {
-    const auto texts = std::get<0>(tavro::assets::KeepsakeTexts::parse(texts_xml()));
+    const auto texts = tavro::assets::KeepsakeTexts::parse(texts_xml()).value();
     for (auto _ : state) benchmark::DoNotOptimize(texts.find_all("no such scenario", "de"));
 }
 
 void expand(benchmark::State& state) {
-    const auto texts = std::get<0>(tavro::assets::KeepsakeTexts::parse(texts_xml()));
+    const auto texts = tavro::assets::KeepsakeTexts::parse(texts_xml()).value();
     const std::string text = "Welcome to [[1001]], captain [[17]]; [[x]] stays.";
     for (auto _ : state) benchmark::DoNotOptimize(texts.expand(text, "de"));
 }

@@ -16,22 +16,22 @@ namespace ta = tavro::assets;
 
 void BM_LoadScaledSavegame(benchmark::State& state) {
     auto table = tavro_bench::sample_buildings();
-    if (table.index() != 0) {
+    if (!table.ok()) {
         state.SkipWithError("sample table");
         return;
     }
-    const ta::BuildingTable& buildings = std::get<0>(table);
+    const ta::BuildingTable& buildings = table.value();
     ta::GameDirectory directory;
     directory.root = "/nonexistent/tavro-bench-installation";
     const ta::ChunkFile file = tavro_bench::scaled_savegame();
     std::size_t houses = 0;
     for (auto _ : state) {
         auto world = tavro::sim::load_world(file, buildings, directory, nullptr, {});
-        if (world.index() != 0) {
-            state.SkipWithError(std::get<1>(world).message.c_str());
+        if (!world.ok()) {
+            state.SkipWithError(world.error().message.c_str());
             return;
         }
-        houses = std::get<0>(world).houses.size();
+        houses = world.value().houses.size();
         benchmark::DoNotOptimize(world);
     }
     state.counters["houses"] = static_cast<double>(houses);

@@ -89,8 +89,7 @@ void building_table(benchmark::State& state) {
     const auto doc = ta::cod::parse(ta::decode_cod(haeuser()), ta::cod_predefined_haeuser());
     for (auto _ : state) {
         auto table = ta::BuildingTable::from_cod(doc);
-        if (table.index() != 0 || std::get<0>(table).types.size() != 1000)
-            state.SkipWithError("table not built");
+        if (!table.ok() || table.value().types.size() != 1000) state.SkipWithError("table not built");
         benchmark::DoNotOptimize(table);
     }
 }
@@ -107,8 +106,7 @@ void figure_table(benchmark::State& state) {
     const auto doc = ta::cod::parse(ta::decode_cod(figuren()), ta::cod_predefined_figuren());
     for (auto _ : state) {
         auto table = ta::FigureTable::from_cod(doc);
-        if (table.index() != 0 || std::get<0>(table).types.size() != 120)
-            state.SkipWithError("table not built");
+        if (!table.ok() || table.value().types.size() != 120) state.SkipWithError("table not built");
         benchmark::DoNotOptimize(table);
     }
 }
@@ -120,7 +118,7 @@ void both_tables(benchmark::State& state) {
             ta::cod::parse(ta::decode_cod(haeuser()), ta::cod_predefined_haeuser()));
         auto figures = ta::FigureTable::from_cod(
             ta::cod::parse(ta::decode_cod(figuren()), ta::cod_predefined_figuren()));
-        if (buildings.index() != 0 || figures.index() != 0) state.SkipWithError("tables not built");
+        if (!buildings.ok() || !figures.ok()) state.SkipWithError("tables not built");
         benchmark::DoNotOptimize(buildings);
         benchmark::DoNotOptimize(figures);
     }

@@ -46,13 +46,13 @@ const ta::ChunkFile& mix_file() {
             sprites.push_back(sample[ss::kCarrier.first + i % ss::kCarrier.count]);
         for (std::uint32_t i = 0; i < 960; ++i) sprites.push_back(sample[ss::kHouse.first + i % 5]);
         for (std::uint32_t i = 0; i < 40; ++i) sprites.push_back(big_building(128 + (i % 5) * 32, i));
-        return std::get<0>(ta::ChunkFile::from_bytes(hw::sprite_sheet_file(sprites)));
+        return ta::ChunkFile::from_bytes(hw::sprite_sheet_file(sprites)).value();
     }();
     return file;
 }
 
 const ta::SpriteSheet& mix_sheet() {
-    static const ta::SpriteSheet sheet = std::get<0>(ta::SpriteSheet::from_chunk_file(mix_file()));
+    static const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(mix_file()).value();
     return sheet;
 }
 

@@ -5,13 +5,10 @@
 // what this leaves.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
-#include "assets/game_directory.h"
 #include "bench/compare.h"
-#include "bench/scaled_game.h"
-#include "sim/load_world.h"
+#include "bench/running_sample.h"
 #include "sim/script_host.h"
 #include "sim/simulation.h"
 #include "sim/world.h"
@@ -30,36 +27,10 @@ struct CountingHost : ts::ScriptHost {
     std::vector<ts::ScriptState> save_states() override { return {}; }
 };
 
-// A loaded game with its tables, made before timing starts.
-struct Game {
-    ta::BuildingTable buildings;
-    ta::FigureTable figures;
-    std::unique_ptr<ts::World> world;
-    std::unique_ptr<ts::Simulation> simulation;
-    std::string error;
-
-    explicit Game(bool scaled) {
-        auto table = tavro_bench::sample_buildings();
-        auto figure_table = tavro_bench::sample_figures();
-        if (!table.ok() || !figure_table.ok()) {
-            error = "sample tables";
-            return;
-        }
-        buildings = std::move(table).value();
-        figures = std::move(figure_table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-bench-installation";
-        const ta::ChunkFile file =
-            scaled ? tavro_bench::scaled_savegame()
-                   : ta::ChunkFile::from_bytes(halvwrite::game_bytes(halvwrite::sample_game(), true)).value();
-        auto loaded = ts::load_world(file, buildings, directory, nullptr, {});
-        if (!loaded.ok()) {
-            error = loaded.error().message;
-            return;
-        }
-        world = std::make_unique<ts::World>(std::move(loaded).value());
-        simulation = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{});
-        simulation->offer_names({"Nordhafen"}, {"Möwe"});
+// The running sample with the names a founding takes.
+struct Game : tavro_bench::RunningSample {
+    explicit Game(bool scaled) : RunningSample(scaled) {
+        if (simulation) simulation->offer_names({"Nordhafen"}, {"Möwe"});
     }
 };
 

@@ -78,7 +78,7 @@ inline ta::ChunkFile scaled_savegame() {
             ta::ScenarioPlan::Island{0, 0, 0, static_cast<std::uint8_t>(i + 1), 0, 0, 0});
     }
     auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(g, true));
-    return std::get<0>(std::move(file));
+    return std::move(file).value();
 }
 
 // The building and figure tables of the sample installation; empty when they

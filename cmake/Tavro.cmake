@@ -2,8 +2,19 @@
 
 add_library(tavro_options INTERFACE)
 target_compile_options(tavro_options INTERFACE -Wall -Wextra)
+# g++ 12 warns of overlapping copies inside std::string's own inlined code once
+# it optimises hard (operator+ and assign of short literals); the copies
+# cannot overlap, so that one warning is off for that compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tavro_options INTERFACE -Wno-restrict)
+endif()
 if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
+endif()
+# libFuzzer is guided by the coverage of everything a target runs, so every
+# library is instrumented; only the fuzz programs link the fuzzer itself.
+if(TAVRO_LIBFUZZER)
+  target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 if(TAVRO_SANITIZE)
   target_compile_options(tavro_options INTERFACE
@@ -84,7 +95,8 @@ function(tavro_fuzz name)
     endif()
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:tavro_fuzz_replay>)
     add_test(NAME fuzz_replay.${name}
-      COMMAND ${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+      COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}
+        -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name} -P "${PROJECT_SOURCE_DIR}/cmake/replay_fuzz_corpus.cmake")
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
   endif()
 endfunction()

@@ -8,10 +8,10 @@
 // its end nor move on a failed read.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    halvkit::core::ByteReader reader(data + 1, size - 1);
+    halvkit::core::ByteReader reader(std::span<const std::uint8_t>(data + 1, size - 1));
     std::uint8_t plan = data[0];
     for (int step = 0; step < 64; ++step) {
-        const std::uint64_t before = reader.pos;
+        const std::uint64_t before = reader.position();
         bool ok = false;
         switch ((plan >> (2 * (step % 4))) & 3) {
             case 0:
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ok = reader.u64().has_value();
                 break;
         }
-        if (!ok && reader.pos != before) std::abort();
-        if (reader.pos > reader.size) std::abort();
+        if (!ok && reader.position() != before) std::abort();
+        if (reader.position() > reader.size()) std::abort();
         if (step % 4 == 3) plan = static_cast<std::uint8_t>(plan * 31 + 7);
     }
     return 0;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ta::cod::Document houses = ta::cod::parse(text, ta::cod_predefined_haeuser());
     if (houses.diagnostics.size() > 1001) std::abort();
     auto buildings = ta::BuildingTable::from_cod(houses);
-    if (buildings.index() == 0) check_building_table(std::get<0>(buildings));
+    if (buildings.ok()) check_building_table(buildings.value());
 
     ta::cod::ParseOptions options;
     options.min_values = size > 0 ? data[0] % 10 : 0;
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (figures.diagnostics.size() > 1001) std::abort();
     const ta::cod::Document copy = figures;
     auto table = ta::FigureTable::from_cod(copy);
-    if (table.index() == 0) {
-        for (const ta::FigureType& f : std::get<0>(table).types) {
+    if (table.ok()) {
+        for (const ta::FigureType& f : table.value().types) {
             for (std::uint64_t a = 0; a <= f.anims.size(); ++a) (void)ta::figure_sprite(f, a, 7, 7, 3);
         }
     }

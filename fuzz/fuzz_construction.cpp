@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 
 #include "assets/figure_table.h"
 #include "halvkit/core/byte_io.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     World world = site.world;
     Simulation game(world, site.table, figures, Rules{}, Simulation::Parts{});
     game.offer_names({"Hafen", "Brunn"}, {});
-    halvkit::core::ByteReader in(data, size);
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     while (in.remaining() > 0) {
         const std::optional<Command> order = read_command(in);
         if (!order) {

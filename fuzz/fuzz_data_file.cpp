@@ -12,20 +12,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace hc = halvkit::core;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto parsed = hc::parse_data_file(text);
-    if (parsed.index() != 0) return 0;
+    if (!parsed.ok()) return 0;
     const std::string_view value = text.substr(0, 16);
     auto rewritten = hc::set_data_table(text, "fuzz", {{"fuzz_key", hc::data_string(value)}}, {"other"});
-    if (rewritten.index() != 0) {
+    if (!rewritten.ok()) {
         // Only a value cut inside a UTF-8 sequence may make the result unreadable.
         if (hc::is_utf8(value)) std::abort();
         return 0;
     }
-    auto again = hc::parse_data_file(std::get<0>(rewritten));
-    if (again.index() != 0) std::abort();
-    for (const hc::DataTable& t : std::get<0>(again)) {
+    auto again = hc::parse_data_file(rewritten.value());
+    if (!again.ok()) std::abort();
+    for (const hc::DataTable& t : again.value()) {
         if (t.name != "fuzz" || t.line == 0) continue;
         const hc::DataValue* v = t.find("fuzz_key");
-        if (v == nullptr || v->index() != 0 || std::get<0>(*v) != value) std::abort();
+        if (v == nullptr || !std::holds_alternative<std::string>(*v) || std::get<std::string>(*v) != value)
+            std::abort();
         break;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "halvkit/core/files.h"
 
@@ -14,20 +15,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A small tree, made once; the search only reads it.
-const fs::path& tree() {
-    static const fs::path root = [] {
-        const fs::path r = fs::temp_directory_path() / ("tavro-fuzz-find-" + std::to_string(::getpid()));
-        fs::create_directories(r / "Gfx" / "Sub");
-        std::ofstream(r / "Gfx" / "Stadtfld.BSH") << "x";
-        std::ofstream(r / "Gfx" / "Sub" / "a.txt") << "x";
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(tree(), ec);
-        });
-        return r;
-    }();
-    return root;
+// A small tree, made on first use and removed with the object when the
+// process ends; the search only reads it.
+struct Tree {
+    fs::path root;
+    std::string canonical;
+
+    Tree() : root(fs::temp_directory_path() / ("tavro-fuzz-find-" + std::to_string(::getpid()))) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::create_directories(root / "Gfx" / "Sub");
+        std::ofstream(root / "Gfx" / "Stadtfld.BSH") << "x";
+        std::ofstream(root / "Gfx" / "Sub" / "a.txt") << "x";
+        canonical = fs::weakly_canonical(root).native();
+    }
+    ~Tree() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+};
+
+const Tree& tree() {
+    static const Tree made;
+    return made;
 }
 
 }  // namespace
@@ -35,13 +47,13 @@ const fs::path& tree() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view name(reinterpret_cast<const char*>(data), size);
     if (name.find('\0') != std::string_view::npos) return 0;
-    const auto found = halvkit::core::find_case_insensitive(tree(), name);
+    const Tree& t = tree();
+    const auto found = halvkit::core::find_case_insensitive(t.root, name);
     // Whatever is found lies inside the tree.
     if (found) {
         std::error_code ec;
         const fs::path canonical = fs::weakly_canonical(*found, ec);
-        const std::string inside = fs::weakly_canonical(tree(), ec).native();
-        if (!ec && canonical.native().compare(0, inside.size(), inside) != 0) std::abort();
+        if (!ec && canonical.native().compare(0, t.canonical.size(), t.canonical) != 0) std::abort();
     }
     return 0;
 }

@@ -10,10 +10,10 @@
 // and the masked fields within their bits.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto parsed = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
-    if (parsed.index() != 0) return 0;
-    auto read = tavro::assets::load_game_state(std::get<0>(parsed));
-    if (read.index() != 0) return 0;
-    const auto& s = std::get<0>(read);
+    if (!parsed.ok()) return 0;
+    auto read = tavro::assets::load_game_state(parsed.value());
+    if (!read.ok()) return 0;
+    const auto& s = read.value();
     for (const auto& w : s.warehouses) {
         if (w.city > 15) std::abort();
     }

@@ -44,19 +44,19 @@ tavro::assets::BuildingTable small_table() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro::assets::BuildingTable table = small_table();
     auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
-    if (file.index() != 0) {
+    if (!file.ok()) {
         return 0;
     }
-    const auto& chunks = std::get<0>(file);
+    const auto& chunks = file.value();
     (void)tavro::sim::save::map_size(chunks);
     (void)tavro::sim::plans_islands(chunks);
     auto islands = tavro::assets::load_islands(chunks);
-    if (islands.index() != 0) {
+    if (!islands.ok()) {
         return 0;
     }
     tavro::sim::World world(512, 512);
     std::vector<std::string> warnings;
-    for (const auto& island : std::get<0>(islands)) {
+    for (const auto& island : islands.value()) {
         // Keep the grids small enough for a fuzzer's memory.
         if (std::uint64_t{island.header.width} * island.header.height > 256 * 256) {
             continue;

@@ -10,10 +10,10 @@
 // and every tile layer writes back to the large-tile form and reads again.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto parsed = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
-    if (parsed.index() != 0) return 0;
-    auto read = tavro::assets::load_islands(std::get<0>(parsed));
-    if (read.index() != 0) return 0;
-    for (const auto& island : std::get<0>(read)) {
+    if (!parsed.ok()) return 0;
+    auto read = tavro::assets::load_islands(parsed.value());
+    if (!read.ok()) return 0;
+    for (const auto& island : read.value()) {
         const auto& h = island.header;
         if (h.raw.size() < 8) std::abort();
         if (h.width > tavro::assets::kMaxIslandSide || h.height > tavro::assets::kMaxIslandSide) std::abort();

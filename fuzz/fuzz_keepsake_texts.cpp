@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto r = tavro::assets::KeepsakeTexts::parse(text);
-    if (r.index() != 0) return 0;
-    const auto& texts = std::get<0>(r);
+    if (!r.ok()) return 0;
+    const auto& texts = r.value();
     if (texts.lines.empty()) std::abort();
     for (const auto& [number, translations] : texts.lines) {
         for (const char* language : {"en", "de-DE", "fr_FR"}) {

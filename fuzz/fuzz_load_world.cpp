@@ -20,7 +20,7 @@ namespace {
 tavro::assets::BuildingTable sample_table() {
     auto table = tavro::assets::BuildingTable::from_cod(
         tavro::assets::cod::parse(halvwrite::sample_haeuser_text(), tavro::assets::cod_predefined_haeuser()));
-    return table.index() == 0 ? std::get<0>(std::move(table)) : tavro::assets::BuildingTable{};
+    return table.ok() ? std::move(table).value() : tavro::assets::BuildingTable{};
 }
 
 }  // namespace
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return d;
     }();
     auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
-    if (file.index() != 0) {
+    if (!file.ok()) {
         return 0;
     }
     std::vector<std::string> warnings;
-    auto world = tavro::sim::load_world(std::get<0>(file), table, directory, &warnings, {});
-    if (world.index() == 0 && tavro::sim::validate(std::get<0>(world)).index() != 0) {
+    auto world = tavro::sim::load_world(file.value(), table, directory, &warnings, {});
+    if (world.ok() && !tavro::sim::validate(world.value()).ok()) {
         __builtin_trap();  // the loader only returns worlds that pass the check
     }
     return 0;

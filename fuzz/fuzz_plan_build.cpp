@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <variant>
 
 #include "halvkit/core/byte_io.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavro::sim;
     static const fixture::BuildWorld world;
     static BuildPlan plan;
-    halvkit::core::ByteReader in(data, size);
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     while (in.remaining() > 0) {
         const std::optional<Command> order = read_command(in);
         if (!order) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
@@ -14,15 +15,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavro::sim;
-    halvkit::core::ByteReader in(data, size);
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     while (in.remaining() > 0) {
-        const std::uint64_t start = in.pos;
+        const std::uint64_t start = in.position();
         const std::optional<Command> order = read_command(in);
         if (!order) {
             break;
         }
         const std::vector<std::uint8_t> bytes = encode_command(*order);
-        if (in.pos <= start || bytes.size() != in.pos - start ||
+        if (in.position() <= start || bytes.size() != in.position() - start ||
             std::memcmp(bytes.data(), data + start, bytes.size()) != 0) {
             std::abort();
         }

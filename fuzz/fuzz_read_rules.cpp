@@ -13,7 +13,7 @@ namespace {
 using tavro::sim::Rules;
 
 Rules read(const std::uint8_t* data, std::size_t size, bool& ok) {
-    halvkit::core::ByteReader in(data, size);
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     tavro::sim::StateIn state(in);
     tavro::sim::save::Reader reader{state};
     const Rules rules = tavro::sim::save::read_rules(reader);

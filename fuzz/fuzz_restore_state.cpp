@@ -17,7 +17,7 @@ namespace {
 tavro::sim::World small_world() {
     tavro::sim::World world(32, 32);
     world.players.resize(3);
-    world.players[2].kind = 1;
+    world.players[2].kind = tavro::sim::PlayerKind::computer;
     return world;
 }
 

@@ -9,18 +9,17 @@
 // whatever their data hold.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
-    if (file.index() != 0) return 0;
-    auto palette = tavro::assets::Palette::from_chunk_file(std::get<0>(file));
-    const tavro::assets::Palette colours =
-        palette.index() == 0 ? std::get<0>(palette) : tavro::assets::Palette{};
-    auto sheet = tavro::assets::SpriteSheet::from_chunk_file(std::get<0>(std::move(file)));
-    if (sheet.index() != 0) return 0;
-    const auto& sprites = std::get<0>(sheet);
+    if (!file.ok()) return 0;
+    auto palette = tavro::assets::Palette::from_chunk_file(file.value());
+    const tavro::assets::Palette colours = palette.ok() ? palette.value() : tavro::assets::Palette{};
+    auto sheet = tavro::assets::SpriteSheet::from_chunk_file(std::move(file).value());
+    if (!sheet.ok()) return 0;
+    const auto& sprites = sheet.value();
     for (std::size_t i = 0; i < sprites.sprites.size(); ++i) {
         for (const unsigned extra : {0u, 2u}) {
             auto image = sprites.decode(i, extra);
-            if (image.index() != 0) continue;
-            const auto& decoded = std::get<0>(image);
+            if (!image.ok()) continue;
+            const auto& decoded = image.value();
             const std::size_t pixels = std::size_t{decoded.width} * decoded.height;
             if (decoded.width != sprites.sprites[i].width + extra || decoded.pixels.size() != pixels ||
                 decoded.opaque.size() != pixels ||

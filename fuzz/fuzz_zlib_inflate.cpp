@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
         case 0: {
             auto r = hc::zlib_inflate(stream, want);
-            if (r.index() == 0 && std::get<0>(r).size() != want) std::abort();
+            if (r.ok() && r.value().size() != want) std::abort();
             // Reserving the whole size at once, or reading the stream in two
             // segments and uneven reads, must decide alike.
             auto whole = hc::zlib_inflate(stream, want, hc::InflateReserve::whole);
@@ -39,23 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 1: {
             auto r = hc::raw_inflate(stream, want);
-            if (r.index() == 0 && std::get<0>(r).size() != want) std::abort();
+            if (r.ok() && r.value().size() != want) std::abort();
             break;
         }
         default: {
             // The prefix buffer is reserved whole, so keep it small enough to fuzz quickly.
             const std::size_t prefix = want & 0xFFFF;
             auto r = hc::zlib_inflate_prefix(stream, prefix);
-            if (r.index() == 0 && std::get<0>(r).size() > prefix) std::abort();
+            if (r.ok() && r.value().size() > prefix) std::abort();
             break;
         }
     }
     // Whatever the bytes, packing and unpacking them gives them back.
     auto packed = hc::zlib_deflate(stream, data[0] % 10);
-    if (packed.index() != 0) std::abort();
-    auto back = hc::zlib_inflate(std::get<0>(packed), stream.size());
-    if (back.index() != 0 ||
-        !std::equal(std::get<0>(back).begin(), std::get<0>(back).end(), stream.begin())) {
+    if (!packed.ok()) std::abort();
+    auto back = hc::zlib_inflate(packed.value(), stream.size());
+    if (!back.ok() || !std::equal(back.value().begin(), back.value().end(), stream.begin())) {
         std::abort();
     }
     return 0;

@@ -385,7 +385,8 @@ void plan_order(const World& world, const assets::BuildingTable& table, const Bu
     const Player* player = order.player < world.players.size() ? &world.players[order.player] : nullptr;
     const bool unknown_player = player == nullptr && order.player != kNoPlayer;
     bool neutral = player != nullptr && world.behaviour_of_player(order.player) == FactionBehaviour::neutral;
-    const bool settler = player != nullptr && (player->kind == 0 || player->kind == 1);
+    const bool settler =
+        player != nullptr && (player->kind == PlayerKind::human || player->kind == PlayerKind::computer);
 
     // The city, from the first item alone.
     std::uint8_t city = kNone;

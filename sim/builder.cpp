@@ -113,7 +113,8 @@ std::uint8_t Builder::found(std::uint8_t player, std::int32_t x, std::int32_t y,
         city.kontor_y = static_cast<std::uint16_t>(y);
     }
     world.add_city(std::move(city));
-    if (player < world.players.size() && world.players[player].kind <= 1 && island < world.islands.size()) {
+    if (player < world.players.size() && world.players[player].kind != PlayerKind::nobody &&
+        island < world.islands.size()) {
         world.islands[island].set_settled(player);
     }
     ConstructionEvent event;
@@ -282,8 +283,8 @@ std::uint8_t Builder::successor(std::uint8_t c, std::uint32_t mask, std::uint32_
             return m;
         }
     }
-    if (owner >= world.players.size() ||
-        (world.players[owner].kind > 1 && !world.acts_as(owner, FactionBehaviour::neutral))) {
+    if (owner >= world.players.size() || (world.players[owner].kind == PlayerKind::nobody &&
+                                          !world.acts_as(owner, FactionBehaviour::neutral))) {
         return kNone;
     }
     const std::uint32_t held = mask & standing;
@@ -359,7 +360,8 @@ void Builder::pass_undefended_land() {
             return;
         }
         const City* city = world.city(island, d);
-        if (city == nullptr || city->owner >= world.players.size() || world.players[city->owner].kind > 1) {
+        if (city == nullptr || city->owner >= world.players.size() ||
+            world.players[city->owner].kind == PlayerKind::nobody) {
             return;
         }
         if (!defended(d)) {
@@ -403,8 +405,8 @@ void Builder::pass_undefended_land() {
                 }
             }
             const bool anyone =
-                owner < world.players.size() &&
-                (world.players[owner].kind <= 1 || world.acts_as(owner, FactionBehaviour::neutral));
+                owner < world.players.size() && (world.players[owner].kind != PlayerKind::nobody ||
+                                                 world.acts_as(owner, FactionBehaviour::neutral));
             for (std::uint8_t m = 0; m < kCoveredCities && to == kNone && anyone; ++m) {
                 if (m != u && (held >> m & 1) != 0) {
                     to = m;

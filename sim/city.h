@@ -85,9 +85,15 @@ struct City {
     friend bool operator==(const City&, const City&) = default;
 };
 
+// Who sits on a seat; the numbers are those savegames store.
+enum class PlayerKind : std::uint8_t { human = 0, computer = 1, nobody = 2 };
+
+// How a seat stands in the game; the numbers are those savegames store.
+enum class PlayerState : std::uint8_t { active = 0, defeated = 1, gone = 2 };
+
 // One player seat.
 struct Player {
-    std::uint8_t kind = 0;  // 0 human, 1 computer, 2 nobody
+    PlayerKind kind = PlayerKind::human;
     std::uint16_t colour = 0;
     std::int32_t gold = 0;
     std::string name;
@@ -100,7 +106,7 @@ struct Player {
     std::uint16_t group14_limit = 0;
     std::uint16_t group14_count = 0;
     std::uint8_t mission = 255;  // index into World::missions; 255 = none
-    std::uint8_t state = 0;      // 0 active, 1 defeated, 2 gone
+    PlayerState state = PlayerState::active;
     std::uint8_t won = 0;
     std::uint16_t victories = 0;
     std::array<std::uint32_t, 4> scores{};

@@ -103,12 +103,16 @@ struct Reader {
     void text(std::string& v) {
         std::uint32_t count = 0;
         u32(count);
-        if (!ok || count > kMaxOrderString || count > in.remaining()) {
+        if (!ok || count > kMaxOrderString) {
             ok = false;
             return;
         }
-        v.assign(reinterpret_cast<const char*>(in.data + in.pos), count);
-        in.pos += count;
+        const auto bytes = in.bytes(count);
+        if (!bytes) {
+            ok = false;
+            return;
+        }
+        v.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     }
     template <typename T, typename Put>
     void optional(std::optional<T>& v, Put put) {
@@ -378,7 +382,7 @@ std::vector<std::uint8_t> encode_command(const Command& order) {
 }
 
 std::optional<Command> decode_command(std::span<const std::uint8_t> bytes) {
-    ByteReader in(bytes.data(), bytes.size());
+    ByteReader in(bytes);
     std::optional<Command> order = read_command(in);
     if (!order || in.remaining() != 0) {
         return std::nullopt;

@@ -203,7 +203,7 @@ std::uint32_t standing_cities(const World& world, const assets::BuildingTable& t
             }
             const City* city = world.city(island, c);
             if (city == nullptr || city->owner >= world.players.size() ||
-                world.players[city->owner].kind >= 2) {
+                world.players[city->owner].kind == PlayerKind::nobody) {
                 continue;
             }
             if (!excluded.empty()) {
@@ -350,8 +350,8 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& tabl
                     kept = other != nullptr && other->owner == owner && (cover[at] >> i & 1) != 0;
                 }
                 const bool settles =
-                    owner < world.players.size() &&
-                    (world.players[owner].kind <= 1 || world.acts_as(owner, FactionBehaviour::neutral));
+                    owner < world.players.size() && (world.players[owner].kind != PlayerKind::nobody ||
+                                                     world.acts_as(owner, FactionBehaviour::neutral));
                 if (!kept && settles) {
                     const std::uint32_t others = cover[at] & standing & ~(std::uint32_t{1} << c);
                     kept = others != 0;

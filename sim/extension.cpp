@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "halvkit/core/byte_io.h"
 #include "sim/world.h"
 
 namespace tavro::sim {
@@ -17,21 +18,20 @@ constexpr std::uint32_t kMaxMapSide = 4096;
 constexpr std::string_view kMagic = "TAVROSAV";
 constexpr std::size_t kHeadSize = 20;
 
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
 }  // namespace
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> map_size(const assets::ChunkFile& file) {
     const assets::Chunk* chunk = file.find("TAVROMAP");
-    if (chunk == nullptr || chunk->size < 8) {
+    if (chunk == nullptr) {
         return std::nullopt;
     }
-    const auto payload = file.payload(*chunk);
-    const std::uint32_t width = u32_at(payload, 0);
+    const auto sizes = halvkit::core::ByteReader(file.payload(*chunk)).record_at<8>(0);
+    if (!sizes) {
+        return std::nullopt;
+    }
+    const std::uint32_t width = sizes->u32(0);
     // The height is stored signed: a negative one is out of range like 0.
-    const auto height = static_cast<std::int32_t>(u32_at(payload, 4));
+    const auto height = static_cast<std::int32_t>(sizes->u32(4));
     if (width < 1 || width > kMaxMapSide || height < 1 || height > static_cast<std::int32_t>(kMaxMapSide)) {
         return std::nullopt;
     }
@@ -39,12 +39,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> map_size(const assets::Ch
 }
 
 std::vector<std::uint8_t> encode_map_size(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> out(8);
-    for (int i = 0; i < 4; ++i) {
-        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (8 * i));
-        out[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(height >> (8 * i));
-    }
-    return out;
+    halvkit::core::ByteWriter out;
+    out.u32(width);
+    out.u32(height);
+    return std::move(out.bytes);
 }
 
 std::uint64_t savegame_fingerprint(std::span<const std::uint8_t> bytes) {
@@ -62,15 +60,14 @@ Result<Ok> apply_extension(World& /*world*/, const assets::BuildingTable& /*buil
     if (payload.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), payload.begin())) {
         return Error{ErrorKind::damaged, "TAVRO: not Tavrolan's chunk"};
     }
-    if (payload.size() < kHeadSize) {
+    const auto head = halvkit::core::ByteReader(payload).record_at<kHeadSize>(0);
+    if (!head) {
         return Error{ErrorKind::damaged, "TAVRO: chunk too short"};
     }
-    const unsigned version = static_cast<unsigned>(payload[8]) | static_cast<unsigned>(payload[9]) << 8;
-    if (version > 1) {
+    if (head->u16(8) > 1) {
         return Error{ErrorKind::unsupported, "TAVRO: chunk of a newer Tavrolan"};
     }
-    const std::uint64_t stored = static_cast<std::uint64_t>(u32_at(payload, 12)) |
-                                 static_cast<std::uint64_t>(u32_at(payload, 16)) << 32;
+    const std::uint64_t stored = head->u64(12);
     if (stored != savegame_fingerprint(original)) {
         return Error{ErrorKind::damaged, "TAVRO: the original's chunks were changed since"};
     }

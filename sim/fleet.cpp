@@ -88,8 +88,7 @@ void Fleet::name_unnamed_ships() {
         if (!ship.name.empty() || ship.owner >= world.players.size()) {
             continue;
         }
-        const std::uint8_t kind = world.players[ship.owner].kind;
-        if (kind == 0 || kind == 1 || ship.free_trader != 0 ||
+        if (world.players[ship.owner].kind != PlayerKind::nobody || ship.free_trader != 0 ||
             world.behaviour_of_player(ship.owner) == FactionBehaviour::pirates) {
             std::string name = next_ship_name();
             world.ships[i].name = std::move(name);

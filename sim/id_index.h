@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/search_steps.h"
+
 namespace tavro::sim {
 
 // Turns the fixed 32-bit id of a ship or land unit into its position in the
@@ -103,6 +105,7 @@ struct IdIndex {
 
     template <typename T>
     void rebuild(const std::vector<T>& items, std::uint32_t next_id) const {
+        search_steps += items.size();
         entries.clear();
         entries.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -122,6 +125,16 @@ private:
     }
 
     std::vector<Entry>::const_iterator lower(std::uint32_t id) const {
+        // Ids are handed out in order and seldom erased, so an id's entry is
+        // most often as far from the first entry as the id from the first id;
+        // the panels and the map input look units up by the thousand.
+        if (!entries.empty() && id >= entries.front().id) {
+            const std::uint64_t guess = std::uint64_t{id} - entries.front().id;
+            if (guess < entries.size() && entries[guess].id == id &&
+                (guess == 0 || entries[guess - 1].id < id)) {
+                return entries.cbegin() + static_cast<std::ptrdiff_t>(guess);
+            }
+        }
         return std::lower_bound(entries.cbegin(), entries.cend(), id,
                                 [](const Entry& e, std::uint32_t value) { return e.id < value; });
     }

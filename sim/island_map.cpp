@@ -289,8 +289,8 @@ IslandMap IslandMap::from_island(const assets::Island& island, const assets::Bui
                                  !territory_building(table, *type);
             auto written = map.write(*type, tile.x, tile.y, r, stage, owner, city,
                                      natural ? Mode::load_ground : Mode::load, variant);
-            if (written.index() == 1) {
-                warn(std::get<1>(written).message);
+            if (!written.ok()) {
+                warn(written.error().message);
             }
         }
     }

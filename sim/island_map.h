@@ -133,7 +133,12 @@ struct IslandMap {
     static IslandMap from_island(const assets::Island& island, const assets::BuildingTable& table,
                                  std::vector<std::string>* warnings, const assets::Island* pattern);
 
-    friend bool operator==(const IslandMap&, const IslandMap&) = default;
+    // The grids only: revisions come from a process-wide counter, so two equal
+    // maps hardly ever share them, and they never enter a comparison, a digest,
+    // a hash or a savegame.
+    friend bool operator==(const IslandMap& a, const IslandMap& b) {
+        return a.width == b.width && a.height == b.height && a.cells == b.cells && a.ground == b.ground;
+    }
 };
 
 // Whether a building type belongs to a settlement (as opposed to natural ground).

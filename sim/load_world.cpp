@@ -27,14 +27,14 @@ std::vector<assets::Island> template_islands(const assets::GameDirectory& direct
         return {};
     }
     auto file = assets::ChunkFile::load(*found);
-    if (file.index() == 1) {
+    if (!file.ok()) {
         return {};
     }
-    auto islands = assets::load_islands(std::get<0>(file));
-    if (islands.index() == 1) {
+    auto islands = assets::load_islands(file.value());
+    if (!islands.ok()) {
         return {};
     }
-    return std::move(std::get<0>(islands));
+    return std::move(islands.value());
 }
 }  // namespace
 
@@ -81,8 +81,8 @@ void add_islands(World& world, const std::vector<assets::Island>& islands,
         w.drought_start = 0;
         w.flag2 = 0;
         auto added = world.add_island(std::move(w), &buildings);
-        if (added.index() == 1) {
-            sink.warn(std::get<1>(added).message);
+        if (!added.ok()) {
+            sink.warn(added.error().message);
         }
     }
 }
@@ -92,7 +92,9 @@ void make_players(World& world, const std::vector<assets::PlayerRecord>& records
     players.reserve(records.size());
     for (const assets::PlayerRecord& r : records) {
         Player p;
-        p.kind = r.kind == 12 ? 1 : (r.kind == 11 || r.kind == 13 || r.kind == 14) ? 2 : 0;
+        p.kind = r.kind == 12                                     ? PlayerKind::computer
+                 : (r.kind == 11 || r.kind == 13 || r.kind == 14) ? PlayerKind::nobody
+                                                                  : PlayerKind::human;
         p.colour = r.byte_7;
         p.gold = static_cast<std::int32_t>(r.value_0);
         p.name = r.name;
@@ -105,7 +107,7 @@ void make_players(World& world, const std::vector<assets::PlayerRecord>& records
         p.group14_limit = r.value_56;
         p.group14_count = r.value_58;
         p.mission = 255;
-        p.state = 0;
+        p.state = PlayerState::active;
         p.scores = {r.values_16[2], r.values_16[3], r.values_16[5], r.values_16[4]};
         if (r.kind == 0 || r.kind == 12) {
             p.state_int = static_cast<std::int32_t>(r.value_28);
@@ -207,28 +209,19 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
                              const assets::GameDirectory& directory, std::vector<std::string>* warnings,
                              const WorldStart& start, bool keep_plan) {
     const WarningSink sink{warnings};
-    auto islands = assets::load_islands(file);
-    if (islands.index() == 1) {
-        return std::get<1>(std::move(islands));
-    }
+    HALVKIT_TRY(auto islands, assets::load_islands(file));
     const auto size = map_size(file);
     World world(size ? size->first : load::kDefaultWidth, size ? size->second : load::kDefaultHeight);
-    load::add_islands(world, std::get<0>(islands), buildings, directory, warnings, sink);
+    load::add_islands(world, islands, buildings, directory, warnings, sink);
 
-    auto players = assets::load_players(file);
-    if (players.index() == 1) {
-        return std::get<1>(std::move(players));
-    }
-    const std::vector<assets::PlayerRecord>& records = std::get<0>(players);
+    HALVKIT_TRY(auto players, assets::load_players(file));
+    const std::vector<assets::PlayerRecord>& records = players;
     load::make_players(world, records);
     load::clear_unknown_tile_owners(world, sink);
     load::load_diplomacy(world, records);
 
-    auto loaded_state = assets::load_game_state(file);
-    if (loaded_state.index() == 1) {
-        return std::get<1>(std::move(loaded_state));
-    }
-    const assets::GameState& state = std::get<0>(loaded_state);
+    HALVKIT_TRY(auto loaded_state, assets::load_game_state(file));
+    const assets::GameState& state = loaded_state;
     load::load_cities(world, state, sink);
     load::load_ships(world, file, buildings, sink);
     load::load_houses(world, state, buildings, sink);
@@ -259,25 +252,19 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
         const std::span<const std::uint8_t> original(file.bytes.data(),
                                                      static_cast<std::size_t>(chunk.offset - 20));
         auto applied = apply_extension(world, buildings, payload, original, warnings);
-        if (applied.index() == 1) {
-            sink.warn(std::get<1>(applied).message + " (loaded without it)");
+        if (!applied.ok()) {
+            sink.warn(applied.error().message + " (loaded without it)");
         }
         break;
     }
 
     load::trim_trade(world, buildings);
 
-    auto valid = validate(world);
-    if (valid.index() == 1) {
-        return std::get<1>(std::move(valid));
-    }
+    HALVKIT_TRY(std::ignore, validate(world));
     if (keep_plan) {
-        auto plan = assets::load_scenario_plan(file);
-        if (plan.index() == 1) {
-            return std::get<1>(std::move(plan));
-        }
-        if (std::get<0>(plan)) {
-            world.set_planned_islands(PlannedIslands{*std::get<0>(plan), assets::load_random_table(file)});
+        HALVKIT_TRY(auto plan, assets::load_scenario_plan(file));
+        if (plan) {
+            world.set_planned_islands(PlannedIslands{*plan, assets::load_random_table(file)});
         }
     }
     world.source = std::make_shared<const assets::ChunkFile>(file);
@@ -293,11 +280,8 @@ Result<World> load_world(const assets::ChunkFile& file, const assets::BuildingTa
         if (start.keep_plan) {
             return load_as_stored(file, buildings, directory, warnings, start, true);
         }
-        auto generated = generate_islands(file, directory, buildings, start, warnings);
-        if (generated.index() == 1) {
-            return std::get<1>(std::move(generated));
-        }
-        return load_as_stored(std::get<0>(generated).file, buildings, directory, warnings, start, false);
+        HALVKIT_TRY(auto generated, generate_islands(file, directory, buildings, start, warnings));
+        return load_as_stored(generated.file, buildings, directory, warnings, start, false);
     }
     return load_as_stored(file, buildings, directory, warnings, start, false);
 }

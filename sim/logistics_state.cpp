@@ -170,9 +170,13 @@ void Logistics::save(ByteWriter& out) const {
             put_walker(out, *slot.walker);
         }
     }
-    out.u32(static_cast<std::uint32_t>(job_counts.size()));
-    for (const std::uint8_t count : job_counts) {
-        out.u8(count);
+    // The counts grow as productions send walkers, so a running game can hold
+    // fewer (or, after demolitions, more) entries than a loaded one; the saved
+    // form always covers exactly the world's productions.
+    const std::size_t productions = world.productions.size();
+    out.u32(static_cast<std::uint32_t>(productions));
+    for (std::size_t p = 0; p < productions; ++p) {
+        out.u8(p < job_counts.size() ? job_counts[p] : 0);
     }
     std::vector<std::uint64_t> keys(reserved_tiles.begin(), reserved_tiles.end());
     std::sort(keys.begin(), keys.end());
@@ -253,6 +257,7 @@ Result<Ok> Logistics::load(ByteReader& reader, std::uint16_t version) {
     }
 
     walkers.restore(std::move(slots));
+    counts.resize(world.productions.size(), 0);
     job_counts = std::move(counts);
     reserved_tiles = std::move(tiles);
     carriers_sent = counters[0];

@@ -3,9 +3,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "halvkit/core/result.h"
 #include "sim/world_settings.h"
 #include "sim/world_start.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+struct GameDirectory;
+struct TextTable;
+}  // namespace tavro::assets
 
 namespace tavro::sim {
 
@@ -29,5 +37,20 @@ std::string endless_file(unsigned level, unsigned variant, bool multiplayer);
 // the top down, bit 31 clear. Each value is masked to its width.
 std::uint32_t new_game_id(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t hour,
                           std::uint32_t minute, std::uint32_t random);
+
+struct World;
+
+// The world of a new endless game. World generation does not exist yet, so
+// every new game is refused as unsupported.
+halvkit::core::Result<World> start_new_game(const assets::GameDirectory& directory,
+                                            const assets::BuildingTable& buildings,
+                                            const assets::TextTable& texts, const NewGameOptions& options,
+                                            std::vector<std::string>* notes);
+
+// Readies a loaded world for play. Its planned islands are rolled when it is
+// loaded (generate_islands), so the world comes back as it is.
+halvkit::core::Result<World> start_scenario(World world, const assets::GameDirectory& directory,
+                                            const assets::BuildingTable& buildings, const WorldStart& start,
+                                            std::vector<std::string>* notes);
 
 }  // namespace tavro::sim

@@ -233,8 +233,9 @@ void Simulation::set_tick_observer(std::function<void(const World&)> observer) {
 }
 
 bool Simulation::multiplayer() const {
-    const auto humans = std::count_if(world.players.begin(), world.players.end(),
-                                      [](const Player& p) { return p.kind == 0 && p.state != 2; });
+    const auto humans = std::count_if(world.players.begin(), world.players.end(), [](const Player& p) {
+        return p.kind == PlayerKind::human && p.state != PlayerState::gone;
+    });
     return humans > 1;
 }
 

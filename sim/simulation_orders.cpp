@@ -160,7 +160,7 @@ void Simulation::apply_commands() {
 CommandResult Simulation::execute(const Command& order) {
     CommandResult result;
     const std::uint8_t sender = sender_of(order);
-    if (sender < world.players.size() && world.players[sender].state != 0) {
+    if (sender < world.players.size() && world.players[sender].state != PlayerState::active) {
         return result;
     }
     const std::uint64_t first = construction_events.entries.size();
@@ -253,7 +253,7 @@ bool Simulation::seated(std::uint8_t player) const {
         return false;
     }
     const Player& p = world.players[player];
-    return p.state == 0 && (p.kind == 0 || p.kind == 1);
+    return p.state == PlayerState::active && (p.kind == PlayerKind::human || p.kind == PlayerKind::computer);
 }
 
 bool Simulation::ask_founding(const DiplomacyOrder& order) {
@@ -389,8 +389,8 @@ bool Simulation::control_player(const PlayerControl& order) {
         return false;
     }
     Player& player = world.players[order.player];
-    const bool to_person = player.kind == 1 && !order.computer;
-    player.kind = order.computer ? 1 : 0;
+    const bool to_person = player.kind == PlayerKind::computer && !order.computer;
+    player.kind = order.computer ? PlayerKind::computer : PlayerKind::human;
     if (order.player_id != 0) {
         player.player_id = static_cast<std::uint64_t>(order.player_id);
     }

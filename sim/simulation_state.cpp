@@ -53,12 +53,14 @@ bool read_names(StateIn& in, std::vector<std::string>& names) {
     names.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t length = in.u32();
-        if (!in.ok || length > Simulation::kMaxNameBytes || length > in.remaining()) {
+        if (!in.ok || length > Simulation::kMaxNameBytes) {
             return false;
         }
-        const auto* start = reinterpret_cast<const char*>(in.in.data + in.in.pos);
-        names.emplace_back(start, length);
-        in.in.pos += length;
+        const auto name = in.in.bytes(length);
+        if (!name) {
+            return false;
+        }
+        names.emplace_back(name->begin(), name->end());
     }
     return true;
 }
@@ -88,7 +90,7 @@ struct OwnFields {
 template <typename Load>
 Result<Ok> load_part(std::uint32_t tag, std::span<const std::uint8_t> payload, std::uint16_t version,
                      Load&& load) {
-    ByteReader in(payload.data(), payload.size());
+    ByteReader in(payload);
     auto loaded = load(in, version);
     if (!loaded.ok()) {
         return damaged(std::move(loaded).error().message);
@@ -125,7 +127,7 @@ Result<Ok> Simulation::restore_state(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 2) {
         return damaged("empty");
     }
-    ByteReader in(bytes.data(), bytes.size());
+    ByteReader in(bytes);
     const std::uint16_t version = *in.u16();
     if (version >= 1 && version < kStateVersion) {
         return restore_legacy_state(in, version);
@@ -176,7 +178,7 @@ Result<Ok> Simulation::restore_state(const std::vector<std::uint8_t>& bytes) {
     }
 
     OwnFields own;
-    ByteReader simc_bytes(simc.payload.data(), simc.payload.size());
+    ByteReader simc_bytes(simc.payload);
     StateIn simc_in(simc_bytes);
     for (std::uint32_t& clock : own.clocks) {
         clock = simc_in.u32();

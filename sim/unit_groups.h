@@ -8,7 +8,9 @@ namespace tavro::sim {
 
 // The saved form of one member of a numbered unit group.
 struct GroupMember {
-    std::uint8_t kind = 0;  // 1 ship, 0 land unit
+    enum class Kind : std::uint8_t { land_unit = 0, ship = 1 };
+
+    Kind kind = Kind::land_unit;
     std::uint32_t id = 0;
     std::int16_t offset_x = 0;  // eighths of a cell from the group's centre
     std::int16_t offset_y = 0;

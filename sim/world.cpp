@@ -180,7 +180,7 @@ Result<Ok> World::add_island(WorldIsland island, const assets::BuildingTable* bu
     }
     std::vector<bool> mask;
     auto claimed = claim_cells(island, buildings, mask);
-    if (claimed.index() == 1) {
+    if (!claimed.ok()) {
         return claimed;
     }
     const auto index = static_cast<std::uint16_t>(islands.size());
@@ -243,6 +243,11 @@ void World::explore_islands() {
 }
 
 // --- factions ----------------------------------------------------------------
+
+void World::set_unit_groups(std::uint8_t player, UnitGroups groups) {
+    if (unit_groups.size() <= player) unit_groups.resize(std::size_t{player} + 1);
+    unit_groups[player] = std::move(groups);
+}
 
 void World::set_factions(std::vector<Faction> list) {
     factions = list.empty() ? base_factions() : std::move(list);
@@ -542,12 +547,12 @@ Target target_from_ref(const World& world, std::uint32_t ref) {
 std::uint8_t first_human_player(const World& world) {
     const std::size_t seats = seat_count(world);
     for (std::size_t p = 0; p < seats; ++p) {
-        if (world.players[p].kind == 0 && world.players[p].state != 2) {
+        if (world.players[p].kind == PlayerKind::human && world.players[p].state != PlayerState::gone) {
             return static_cast<std::uint8_t>(p);
         }
     }
     for (std::size_t p = 0; p < seats; ++p) {
-        if (world.players[p].kind == 0) {
+        if (world.players[p].kind == PlayerKind::human) {
             return static_cast<std::uint8_t>(p);
         }
     }
@@ -557,7 +562,7 @@ std::uint8_t first_human_player(const World& world) {
 std::vector<std::uint8_t> human_players(const World& world) {
     std::vector<std::uint8_t> humans;
     for (std::size_t p = 0; p < seat_count(world); ++p) {
-        if (world.players[p].kind == 0 && world.players[p].state == 0) {
+        if (world.players[p].kind == PlayerKind::human && world.players[p].state == PlayerState::active) {
             humans.push_back(static_cast<std::uint8_t>(p));
         }
     }
@@ -565,12 +570,12 @@ std::vector<std::uint8_t> human_players(const World& world) {
 }
 
 void take_player(World& world, std::uint8_t seat, std::uint64_t player_id) {
-    if (seat >= seat_count(world) || world.players[seat].kind != 0) {
+    if (seat >= seat_count(world) || world.players[seat].kind != PlayerKind::human) {
         return;
     }
     for (std::size_t p = 0; p < seat_count(world); ++p) {
-        if (p != seat && world.players[p].kind == 0) {
-            world.players[p].kind = 1;
+        if (p != seat && world.players[p].kind == PlayerKind::human) {
+            world.players[p].kind = PlayerKind::computer;
         }
     }
     if (player_id != 0) {
@@ -578,12 +583,24 @@ void take_player(World& world, std::uint8_t seat, std::uint64_t player_id) {
     }
 }
 
+std::string_view role_name(PlayerKind kind) {
+    switch (kind) {
+        case PlayerKind::human:
+            return "human";
+        case PlayerKind::computer:
+            return "computer";
+        case PlayerKind::nobody:
+            return "neutral";
+    }
+    return "?";
+}
+
 std::uint8_t take_single_player(World& world, std::uint64_t player_id) {
     const std::size_t seats = seat_count(world);
     std::uint8_t seat = kNoPlayer;
     if (player_id != 0) {
         for (std::size_t p = 0; p < seats && seat == kNoPlayer; ++p) {
-            if (world.players[p].kind == 0 && world.players[p].player_id == player_id) {
+            if (world.players[p].kind == PlayerKind::human && world.players[p].player_id == player_id) {
                 seat = static_cast<std::uint8_t>(p);
             }
         }
@@ -620,8 +637,7 @@ void fit_goodwill(World& world) {
             continue;
         }
         for (std::size_t p = city.goodwill.size(); p < world.players.size(); ++p) {
-            const std::uint8_t kind = world.players[p].kind;
-            city.goodwill.push_back(kind == 0 || kind == 1 ? 200 : 0);
+            city.goodwill.push_back(world.players[p].kind != PlayerKind::nobody ? 200 : 0);
         }
         for (auto& value : city.goodwill) {
             value = std::min(value, kMaxGoodwill);

@@ -97,6 +97,7 @@ struct WorldIsland : assets::IslandHeader {
 struct World {
     // Worlds larger than this on a side are refused.
     static constexpr std::uint32_t kMaxSide = 4096;
+    // Islands of one world; a scenario plans at most assets::kMaxPlanIslands.
     static constexpr std::size_t kMaxIslands = 65535;
     static constexpr std::size_t kRandomStreams = 9;
     static constexpr std::size_t kMaxSeats = 255;
@@ -260,6 +261,17 @@ struct World {
 
     // Replaces the kept island plan; an empty argument clears it.
     void set_planned_islands(std::optional<PlannedIslands> plan) { planned_islands = std::move(plan); }
+
+    // The packages' content a world carries, each list replaced whole.
+    void set_own_buildings(std::vector<assets::OwnBuilding> list) { own_buildings = std::move(list); }
+    void set_own_figures(std::vector<assets::OwnFigure> list) { own_figures = std::move(list); }
+    void set_goods(assets::Goods value) { goods = std::move(value); }
+    void set_resident_classes(std::vector<assets::ResidentClass> list) { resident_classes = std::move(list); }
+    void set_infra_levels(std::vector<assets::InfraLevel> list) { levels = std::move(list); }
+
+    // Keeps a player's ten unit groups, saved with the game; the list grows
+    // to hold the player.
+    void set_unit_groups(std::uint8_t player, UnitGroups groups);
 };
 
 // A name of 1 to `max` bytes without a byte below 32.
@@ -271,6 +283,8 @@ Target target_from_ref(const World& world, std::uint32_t ref);
 
 // Player seats.
 std::uint8_t first_human_player(const World& world);
+// "human", "computer" or "neutral" for a player kind, "?" for a byte outside them.
+std::string_view role_name(PlayerKind kind);
 std::uint8_t take_single_player(World& world, std::uint64_t player_id);
 void take_player(World& world, std::uint8_t seat, std::uint64_t player_id);
 std::vector<std::uint8_t> human_players(const World& world);

@@ -1,6 +1,7 @@
 // Cities, houses, productions, animals, crops and the clocks of a savegame.
 #include <algorithm>
 
+#include "halvkit/core/byte_io.h"
 #include "sim/eruption.h"
 #include "sim/growth.h"
 #include "sim/world_load_steps.h"
@@ -58,8 +59,8 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
         c.purchases = r.income_a;
         c.sales = r.income_b;
         world.cities.push_back(std::move(c));
-        world.index_cities();
     }
+    world.index_cities();
     for (const assets::WarehouseRecord& r : state.warehouses) {
         City* city = city_of(world, r.island, r.city);
         if (city == nullptr) {
@@ -71,21 +72,19 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
         for (const assets::WareSlot& slot : r.slots) {
             const std::uint8_t w = slot.ware;
             city->ensure_ware(w);
-            const auto& d = slot.data;
-            city->stock[w] = static_cast<std::uint32_t>(d[12] | d[13] << 8);
+            const halvkit::core::ByteRecord<16> d(slot.data);
+            city->stock[w] = d.u16(12);
             if (city->trade.size() <= w) {
                 city->trade.resize(static_cast<std::size_t>(w) + 1);
             }
-            const std::uint32_t bits =
-                static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
-                static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
+            const std::uint32_t bits = d.u32(0);
             City::Trade& t = city->trade[w];
             t.sell = static_cast<std::uint8_t>(bits >> 20 & 1);
             t.buy = static_cast<std::uint8_t>(bits >> 21 & 1);
             // Both limits (bits 0-9 and 10-19) stay together as stored.
             t.keep = bits & 0xFFFFF;
-            t.sell_price = static_cast<std::uint16_t>(d[8] | d[9] << 8);
-            t.buy_price = static_cast<std::uint16_t>(d[10] | d[11] << 8);
+            t.sell_price = d.u16(8);
+            t.buy_price = d.u16(10);
         }
     }
 }
@@ -297,7 +296,7 @@ void load_growth(World& world, const assets::GameState& state, const assets::Bui
 
 void trim_trade(World& world, const assets::BuildingTable& buildings) {
     for (City& city : world.cities) {
-        if (city.owner >= world.players.size() || world.players[city.owner].kind > 1) {
+        if (city.owner >= world.players.size() || world.players[city.owner].kind == PlayerKind::nobody) {
             continue;
         }
         if (!city.kontor_x || !city.kontor_y ||

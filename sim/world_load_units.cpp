@@ -1,9 +1,11 @@
 // Ships, cost buildings, towers, land units and missions of a Halvoria file.
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "sim/mission.h"
 #include "sim/ownership.h"
+#include "sim/search_steps.h"
 #include "sim/world_load_steps.h"
 
 namespace tavro::sim::load {
@@ -20,19 +22,54 @@ std::string num(std::int64_t value) {
     return std::to_string(value);
 }
 
-// The nearest free sea cell to a cell off the map, ring by ring, or none.
-std::optional<std::pair<std::int64_t, std::int64_t>> free_sea_near(const World& world, std::int64_t x,
-                                                                   std::int64_t y) {
-    const std::int64_t w = world.width;
-    const std::int64_t h = world.height;
-    const std::int64_t cx = std::min<std::int64_t>(std::clamp<std::int64_t>(x, kEdge, w - 3), 32767);
-    const std::int64_t cy = std::min<std::int64_t>(std::clamp<std::int64_t>(y, kEdge, h - 3), 32767);
-    for (std::int64_t r = 0; r <= kSearchRadius; ++r) {
-        for (std::int64_t row = cy - r; row <= cy + r; ++row) {
-            for (std::int64_t col = cx - r; col <= cx + r; ++col) {
-                if (std::max(std::abs(col - cx), std::abs(row - cy)) != r) {
-                    continue;
-                }
+constexpr std::uint64_t cell_of(std::int64_t x, std::int64_t y) {
+    return static_cast<std::uint64_t>(y) << 32 | static_cast<std::uint64_t>(x);
+}
+
+// The j-th cell of ring r around (cx, cy), in reading order: rows from the top,
+// columns from the left. A ring holds 8r cells (one for r = 0).
+std::pair<std::int64_t, std::int64_t> ring_cell(std::int64_t cx, std::int64_t cy, std::int64_t r,
+                                                std::int64_t j) {
+    const std::int64_t side = 2 * r + 1;
+    if (j < side) {
+        return {cx - r + j, cy - r};
+    }
+    j -= side;
+    const std::int64_t sides = 2 * (2 * r - 1);
+    if (j < sides) {
+        return {j % 2 == 0 ? cx - r : cx + r, cy - r + 1 + j / 2};
+    }
+    return {cx - r + (j - sides), cy + r};
+}
+
+std::int64_t ring_size(std::int64_t r) {
+    return r == 0 ? 1 : 8 * r;
+}
+
+// Finds the nearest free sea cell for ships off the map, ring by ring. Ships
+// are only added while it is in use, so a cell that failed once fails again:
+// each search from a start cell goes on where the last one from there stopped.
+class SeaSearch {
+public:
+    explicit SeaSearch(const World& world) {
+        for (const Ship& s : world.ships) {
+            taken_.insert(cell_of(s.x, s.y));
+        }
+    }
+
+    void take(std::int64_t x, std::int64_t y) { taken_.insert(cell_of(x, y)); }
+
+    std::optional<std::pair<std::int64_t, std::int64_t>> near(const World& world, std::int64_t x,
+                                                              std::int64_t y) {
+        const std::int64_t w = world.width;
+        const std::int64_t h = world.height;
+        const std::int64_t cx = std::min<std::int64_t>(std::clamp<std::int64_t>(x, kEdge, w - 3), 32767);
+        const std::int64_t cy = std::min<std::int64_t>(std::clamp<std::int64_t>(y, kEdge, h - 3), 32767);
+        auto& [r, j] = resume_[{cx, cy}];
+        for (; r <= kSearchRadius; ++r, j = 0) {
+            for (; j < ring_size(r); ++j) {
+                ++search_steps;
+                const auto [col, row] = ring_cell(cx, cy, r, j);
                 if (col < kEdge || col >= w - kEdge || row < kEdge || row >= h - kEdge) {
                     continue;
                 }
@@ -40,16 +77,50 @@ std::optional<std::pair<std::int64_t, std::int64_t>> free_sea_near(const World& 
                     kNoIsland) {
                     continue;
                 }
-                const bool taken = std::any_of(world.ships.begin(), world.ships.end(),
-                                               [&](const Ship& s) { return s.x == col && s.y == row; });
-                if (!taken) {
+                if (!taken_.contains(cell_of(col, row))) {
                     return std::pair{col, row};
                 }
             }
         }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+
+private:
+    std::unordered_set<std::uint64_t> taken_;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>> resume_;
+};
+
+// A reference as target_from_ref reads it, with the towers found through their
+// tags rather than by walking every tower for every reference.
+class TowerRefs {
+public:
+    explicit TowerRefs(const World& world) {
+        for (std::size_t i = 0; i < world.towers.size(); ++i) {
+            first_.emplace(world.towers[i].spare_tag, i);
+        }
+    }
+
+    Target target(const World& world, std::uint32_t ref) const {
+        constexpr std::uint32_t kTowerRef = 6;
+        if ((ref & 0xFF) != kTowerRef) {
+            return target_from_ref(world, ref);
+        }
+        Target target;
+        target.extra = ref;
+        const auto it = first_.find(ref >> 16);
+        if (it != first_.end()) {
+            const Tower& tower = world.towers[it->second];
+            target.kind = Target::kBuilding;
+            target.island = tower.island;
+            target.x = tower.x;
+            target.y = tower.y;
+        }
+        return target;
+    }
+
+private:
+    std::map<std::uint32_t, std::size_t> first_;  // the first tower of each tag
+};
 
 std::uint8_t ware_of_good(const assets::BuildingTable& buildings, std::uint32_t good) {
     if (good == 0) {
@@ -70,16 +141,28 @@ std::uint16_t first_of_group(std::uint16_t figure) {
 void load_ships(World& world, const assets::ChunkFile& file, const assets::BuildingTable& buildings,
                 const WarningSink& sink) {
     auto ships = assets::load_ships(file);
-    if (ships.index() == 1) {
-        sink.warn("SHIP4: " + std::get<1>(ships).message);
+    if (!ships.ok()) {
+        sink.warn("SHIP4: " + ships.error().message);
         return;
     }
     auto traders = assets::load_traders(file);
-    const bool have_traders = traders.index() == 0;
+    const bool have_traders = traders.ok();
     if (!have_traders) {
-        sink.warn("HANDLER: " + std::get<1>(traders).message);
+        sink.warn("HANDLER: " + traders.error().message);
     }
-    for (const assets::ShipRecord& r : std::get<0>(ships)) {
+    // The traders of each ship, in the order of the file.
+    std::map<std::uint16_t, std::vector<const assets::TraderRecord*>> traders_of;
+    if (have_traders) {
+        for (const assets::TraderRecord& t : traders.value()) {
+            traders_of[t.ship].push_back(&t);
+        }
+    }
+    SeaSearch sea(world);
+    std::unordered_set<std::uint32_t> ids;
+    for (const Ship& s : world.ships) {
+        ids.insert(s.id);
+    }
+    for (const assets::ShipRecord& r : ships.value()) {
         std::int64_t x = r.x;
         std::int64_t y = r.y;
         if (x >= world.width || y >= world.height) {
@@ -88,7 +171,7 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
                 sink.warn(off);
                 continue;
             }
-            const auto cell = free_sea_near(world, x, y);
+            const auto cell = sea.near(world, x, y);
             if (!cell) {
                 sink.warn(off);
                 continue;
@@ -98,7 +181,7 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
             sink.warn(off + ": moved to the sea at " + num(x) + ", " + num(y));
         }
         Ship s;
-        s.id = world.ship(static_cast<std::uint32_t>(r.id) + 1) != nullptr ? 0 : r.id + 1u;
+        s.id = ids.contains(r.id + 1u) ? 0 : r.id + 1u;
         s.name = r.name;
         s.x = static_cast<std::uint16_t>(x);
         s.y = static_cast<std::uint16_t>(y);
@@ -147,12 +230,10 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
         s.order_target = target_from_ref(world, r.target_a);
         s.previous_target = target_from_ref(world, r.target_c);
         s.free_trader = r.state == kTraderState ? 1 : 0;
-        if (r.state == kTraderState && have_traders) {
-            for (const assets::TraderRecord& t : std::get<0>(traders)) {
-                if (t.ship != r.id) {
-                    continue;
-                }
-                for (const auto& good : t.goods) {
+        const auto own_traders = traders_of.find(r.id);
+        if (r.state == kTraderState && own_traders != traders_of.end()) {
+            for (const assets::TraderRecord* t : own_traders->second) {
+                for (const auto& good : t->goods) {
                     const std::uint8_t w = ware_of_good(buildings, good.good);
                     if (w == 0) {
                         continue;
@@ -166,6 +247,8 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
         }
         s.export_slot = r.id;
         world.add_ship(std::move(s));
+        ids.insert(world.ships.back().id);
+        sea.take(world.ships.back().x, world.ships.back().y);
     }
 }
 
@@ -229,9 +312,10 @@ void load_towers(World& world, const assets::GameState& state, const WarningSink
 
 void resolve_tower_targets(World& world) {
     constexpr std::uint32_t kTowerRef = 6;
+    const TowerRefs towers(world);
     const auto again = [&](Target& target) {
         if ((target.extra & 0xFF) == kTowerRef) {
-            target = target_from_ref(world, target.extra);
+            target = towers.target(world, target.extra);
         }
     };
     for (Ship& ship : world.ships) {
@@ -245,14 +329,14 @@ void resolve_tower_targets(World& world) {
 }
 
 void load_soldiers(World& world, const assets::GameState& state, const WarningSink& sink) {
-    std::vector<std::uint32_t> ids;
+    std::unordered_set<std::uint32_t> ids;
     for (const Soldier& s : world.soldiers) {
-        ids.push_back(s.id);
+        ids.insert(s.id);
     }
     for (const assets::SoldierRecord& r : state.soldiers) {
         Soldier s;
         const std::uint32_t id = r.id + 1u;
-        s.id = std::find(ids.begin(), ids.end(), id) != ids.end() ? 0 : id;
+        s.id = ids.contains(id) ? 0 : id;
         s.x = static_cast<std::int32_t>(r.x) * 2048 + 1024;
         s.y = static_cast<std::int32_t>(r.y) * 2048 + 1024;
         s.figure = first_of_group(r.figure);
@@ -275,8 +359,9 @@ void load_soldiers(World& world, const assets::GameState& state, const WarningSi
             s.owner = kNoPlayer;
         }
         world.add_soldier(std::move(s));
-        ids.push_back(world.soldiers.back().id);
+        ids.insert(world.soldiers.back().id);
     }
+    const TowerRefs towers(world);
     std::map<std::uint16_t, std::size_t> by_number;
     for (std::size_t i = 0; i < world.soldiers.size(); ++i) {
         by_number.emplace(world.soldiers[i].spare_tag, i);
@@ -287,10 +372,10 @@ void load_soldiers(World& world, const assets::GameState& state, const WarningSi
             continue;
         }
         Soldier& s = world.soldiers[it->second];
-        s.home = target_from_ref(world, r.target_a);
-        s.target = target_from_ref(world, r.target_b);
-        s.patrol[0] = target_from_ref(world, r.target_c);
-        s.patrol[1] = target_from_ref(world, r.target_d);
+        s.home = towers.target(world, r.target_a);
+        s.target = towers.target(world, r.target_b);
+        s.patrol[0] = towers.target(world, r.target_c);
+        s.patrol[1] = towers.target(world, r.target_d);
     }
 }
 
@@ -298,11 +383,11 @@ void load_missions(World& world, const assets::ChunkFile& file,
                    const std::vector<assets::PlayerRecord>& records, std::vector<std::string>* warnings,
                    const WarningSink& sink) {
     auto loaded = assets::load_missions(file);
-    if (loaded.index() == 1) {
-        sink.warn(std::get<1>(loaded).message);
+    if (!loaded.ok()) {
+        sink.warn(loaded.error().message);
     } else {
         std::vector<Mission> list;
-        for (const assets::MissionRecord& r : std::get<0>(loaded)) {
+        for (const assets::MissionRecord& r : loaded.value()) {
             if (r.slot >= 255) {
                 sink.warn("mission slot " + std::to_string(r.slot) + " out of range");
                 continue;
@@ -322,8 +407,10 @@ void load_missions(World& world, const assets::ChunkFile& file,
     for (std::size_t i = 0; i < records.size() && i < world.players.size(); ++i) {
         const assets::PlayerRecord& r = records[i];
         Player& p = world.players[i];
-        p.state = r.kind == 10 ? 2 : r.kind == 9 ? 1 : 0;
-        const bool seated = p.kind == 0 || p.kind == 1;
+        p.state = r.kind == 10  ? PlayerState::gone
+                  : r.kind == 9 ? PlayerState::defeated
+                                : PlayerState::active;
+        const bool seated = p.kind != PlayerKind::nobody;
         if (r.mission < world.missions.size() && seated) {
             p.mission = r.mission;
         } else if (r.mission != 255 && seated) {
@@ -333,8 +420,8 @@ void load_missions(World& world, const assets::ChunkFile& file,
         p.victories = r.values_16[0];
         p.bankrupt_rounds = static_cast<std::uint8_t>(std::min<std::uint16_t>(r.value_10, 39));
         const auto seat = static_cast<std::uint8_t>(i);
-        if (p.state == 0 && seated && !owns_city(world, seat) && !owns_ship(world, seat)) {
-            p.state = 2;
+        if (p.state == PlayerState::active && seated && !owns_city(world, seat) && !owns_ship(world, seat)) {
+            p.state = PlayerState::gone;
         }
     }
     prepare_missions(world);

@@ -6,8 +6,6 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::size_t kMaxIslands = 50;
-
 bool is_header_chunk(const std::string& name) {
     return name == "INSEL3" || name == "INSEL4" || name == "INSEL5";
 }
@@ -18,8 +16,8 @@ std::vector<std::string> check_planned_islands(const PlannedIslands& islands, st
                                                std::uint32_t height) {
     std::vector<std::string> problems;
     const auto& list = islands.plan.islands;
-    if (list.size() > kMaxIslands) {
-        problems.push_back("more than " + std::to_string(kMaxIslands) + " islands");
+    if (list.size() > assets::kMaxPlanIslands) {
+        problems.push_back("more than " + std::to_string(assets::kMaxPlanIslands) + " islands");
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& island = list[i];
@@ -29,13 +27,13 @@ std::vector<std::string> check_planned_islands(const PlannedIslands& islands, st
         if (repeated) {
             problems.push_back(name + " twice");
         }
-        if (island.byte_0 > 2) {
-            problems.push_back(name + ": no climate " + std::to_string(island.byte_0));
+        if (island.climate > 2) {
+            problems.push_back(name + ": no climate " + std::to_string(island.climate));
         }
-        if (island.byte_1 > 4) {
-            problems.push_back(name + ": no size class " + std::to_string(island.byte_1));
+        if (island.size_class > 4) {
+            problems.push_back(name + ": no size class " + std::to_string(island.size_class));
         }
-        if (island.value_8 >= width || island.value_12 >= height) {
+        if (island.x >= width || island.y >= height) {
             problems.push_back(name + ": outside the world");
         }
     }
@@ -44,10 +42,10 @@ std::vector<std::string> check_planned_islands(const PlannedIslands& islands, st
 
 bool plans_islands(const assets::ChunkFile& file) {
     auto plan = assets::load_scenario_plan(file);
-    if (plan.index() != 0) {
+    if (!plan.ok()) {
         return false;
     }
-    const auto& maybe = std::get<0>(plan);
+    const auto& maybe = plan.value();
     if (!maybe || maybe->islands.empty()) {
         return false;
     }

@@ -1,14 +1,33 @@
 #include "halvkit/core/byte_io.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 namespace halvkit::core {
 
-void ByteWriter::i64(std::int64_t v) {
-    put(static_cast<std::uint64_t>(v), 8);
+void outside_record() {
+    std::fputs("halvkit: a read or write outside a record of fixed size\n", stderr);
+    std::abort();
+}
+
+void ByteWriter::u32_be(std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 void ByteWriter::string(std::string_view text) {
     u32(static_cast<std::uint32_t>(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+void ByteWriter::put_bytes(std::size_t at, std::span<const std::uint8_t> data) {
+    if (at > bytes.size() || bytes.size() - at < data.size()) outside_record();
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void ByteWriter::put_text(std::size_t at, std::string_view text, std::size_t max) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    put_bytes(at, std::span<const std::uint8_t>(data, std::min(text.size(), max)));
 }
 
 }  // namespace halvkit::core

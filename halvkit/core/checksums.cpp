@@ -3,17 +3,16 @@
 #include <bit>
 #include <cstring>
 
+#include "halvkit/core/byte_io.h"
+
 namespace halvkit::core {
 
 namespace {
 
-std::uint32_t load32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t load64(const std::uint8_t* p) {
-    return static_cast<std::uint64_t>(load32(p)) | static_cast<std::uint64_t>(load32(p + 4)) << 32;
+// The N bytes at `at`, which the caller keeps inside `bytes`.
+template <std::size_t N>
+ByteRecord<N> record_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return ByteRecord<N>(bytes.subspan(at).first<N>());
 }
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
@@ -36,23 +35,21 @@ std::uint64_t xxh_merge(std::uint64_t acc, std::uint64_t val) {
 }  // namespace
 
 std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
-    const std::uint8_t* p = bytes.data();
     const std::size_t len = bytes.size();
-    const std::uint8_t* const end = p + len;
+    std::size_t p = 0;
     std::uint64_t h;
     if (len >= 32) {
         std::uint64_t v1 = seed + kPrime1 + kPrime2;
         std::uint64_t v2 = seed + kPrime2;
         std::uint64_t v3 = seed;
         std::uint64_t v4 = seed - kPrime1;
-        const std::uint8_t* const limit = end - 32;
-        do {
-            v1 = xxh_round(v1, load64(p));
-            v2 = xxh_round(v2, load64(p + 8));
-            v3 = xxh_round(v3, load64(p + 16));
-            v4 = xxh_round(v4, load64(p + 24));
-            p += 32;
-        } while (p <= limit);
+        for (; len - p >= 32; p += 32) {
+            const ByteRecord<32> stripe = record_at<32>(bytes, p);
+            v1 = xxh_round(v1, stripe.u64(0));
+            v2 = xxh_round(v2, stripe.u64(8));
+            v3 = xxh_round(v3, stripe.u64(16));
+            v4 = xxh_round(v4, stripe.u64(24));
+        }
         h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
         h = xxh_merge(h, v1);
         h = xxh_merge(h, v2);
@@ -62,20 +59,18 @@ std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
         h = seed + kPrime5;
     }
     h += static_cast<std::uint64_t>(len);
-    while (end - p >= 8) {
-        h ^= xxh_round(0, load64(p));
+    for (; len - p >= 8; p += 8) {
+        h ^= xxh_round(0, record_at<8>(bytes, p).u64(0));
         h = std::rotl(h, 27) * kPrime1 + kPrime4;
-        p += 8;
     }
-    if (end - p >= 4) {
-        h ^= static_cast<std::uint64_t>(load32(p)) * kPrime1;
+    if (len - p >= 4) {
+        h ^= static_cast<std::uint64_t>(record_at<4>(bytes, p).u32(0)) * kPrime1;
         h = std::rotl(h, 23) * kPrime2 + kPrime3;
         p += 4;
     }
-    while (p < end) {
-        h ^= static_cast<std::uint64_t>(*p) * kPrime5;
+    for (; p < len; ++p) {
+        h ^= static_cast<std::uint64_t>(bytes[p]) * kPrime5;
         h = std::rotl(h, 11) * kPrime1;
-        ++p;
     }
     h ^= h >> 33;
     h *= kPrime2;
@@ -98,15 +93,10 @@ constexpr std::uint32_t kSha256K[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-std::uint32_t load32_be(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
-}
-
-void sha256_block(std::uint32_t state[8], const std::uint8_t* block) {
+void sha256_block(std::uint32_t state[8], ByteRecord<64> block) {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) {
-        w[i] = load32_be(block + 4 * i);
+        w[i] = block.u32_be(4 * static_cast<std::size_t>(i));
     }
     for (int i = 16; i < 64; ++i) {
         const std::uint32_t s0 = std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -148,7 +138,7 @@ std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes) {
                               0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     const std::size_t full = bytes.size() / 64 * 64;
     for (std::size_t i = 0; i < full; i += 64) {
-        sha256_block(state, bytes.data() + i);
+        sha256_block(state, record_at<64>(bytes, i));
     }
     // The last partial block, the 0x80 marker and the bit length, in one or two blocks.
     std::uint8_t tail[128] = {};
@@ -163,7 +153,7 @@ std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes) {
         tail[tail_size - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
     }
     for (std::size_t i = 0; i < tail_size; i += 64) {
-        sha256_block(state, tail + i);
+        sha256_block(state, record_at<64>(tail, i));
     }
     std::array<std::uint8_t, 32> digest{};
     for (int i = 0; i < 8; ++i) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/checksums.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,25 +40,20 @@ constexpr CrcTables make_crc_tables() {
 
 constexpr CrcTables kCrc = make_crc_tables();
 
-std::uint32_t load32_le(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Both methods work on the register as it stands between bytes: the caller
 // applies the initial value and the final exclusive-or.
-std::uint32_t table_update(std::uint32_t c, const std::uint8_t* p, std::size_t n) {
-    while (n >= 8) {
-        const std::uint32_t lo = load32_le(p) ^ c;
-        const std::uint32_t hi = load32_le(p + 4);
+std::uint32_t table_update(std::uint32_t c, std::span<const std::uint8_t> bytes) {
+    const std::size_t whole = bytes.size() / 8 * 8;
+    for (std::size_t at = 0; at < whole; at += 8) {
+        const ByteRecord<8> word(bytes.subspan(at).first<8>());
+        const std::uint32_t lo = word.u32(0) ^ c;
+        const std::uint32_t hi = word.u32(4);
         c = kCrc.row[7][lo & 0xFF] ^ kCrc.row[6][(lo >> 8) & 0xFF] ^ kCrc.row[5][(lo >> 16) & 0xFF] ^
             kCrc.row[4][lo >> 24] ^ kCrc.row[3][hi & 0xFF] ^ kCrc.row[2][(hi >> 8) & 0xFF] ^
             kCrc.row[1][(hi >> 16) & 0xFF] ^ kCrc.row[0][hi >> 24];
-        p += 8;
-        n -= 8;
     }
-    while (n-- > 0) {
-        c = kCrc.row[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+    for (std::size_t at = whole; at < bytes.size(); ++at) {
+        c = kCrc.row[0][(c ^ bytes[at]) & 0xFF] ^ (c >> 8);
     }
     return c;
 }
@@ -104,8 +100,12 @@ HALVKIT_FOLDING_TARGET inline __m128i fold(__m128i lane, __m128i k, __m128i next
 
 // Four 16-byte lanes are folded 64 bytes ahead at a time; at the end they
 // fold into one, and the table method reduces its 16 bytes and any tail.
-HALVKIT_FOLDING_TARGET std::uint32_t folding_update(std::uint32_t c, const std::uint8_t* p, std::size_t n) {
-    if (n < 64) return table_update(c, p, n);
+HALVKIT_FOLDING_TARGET std::uint32_t folding_update(std::uint32_t c, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 64) return table_update(c, bytes);
+    // The lanes are loaded whole from inside `bytes`: every load below has 16
+    // or more bytes left before it.
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
     __m128i x0 = _mm_xor_si128(load_lane(p), _mm_cvtsi32_si128(static_cast<int>(c)));
     __m128i x1 = load_lane(p + 16);
     __m128i x2 = load_lane(p + 32);
@@ -134,7 +134,7 @@ HALVKIT_FOLDING_TARGET std::uint32_t folding_update(std::uint32_t c, const std::
     // the register for everything before the tail.
     std::uint8_t lane[16];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lane), x3);
-    return table_update(table_update(0, lane, 16), p, n);
+    return table_update(table_update(0, lane), bytes.last(n));
 }
 
 bool machine_folds() {
@@ -147,8 +147,8 @@ bool machine_folds() {
     return false;
 }
 
-std::uint32_t folding_update(std::uint32_t c, const std::uint8_t* p, std::size_t n) {
-    return table_update(c, p, n);
+std::uint32_t folding_update(std::uint32_t c, std::span<const std::uint8_t> bytes) {
+    return table_update(c, bytes);
 }
 
 #endif
@@ -164,8 +164,8 @@ bool crc32_folding_available() {
 
 std::uint32_t crc32_by(Crc32Method method, std::span<const std::uint8_t> bytes) {
     const std::uint32_t c = method == Crc32Method::folding && crc32_folding_available()
-                                ? folding_update(0xFFFFFFFFu, bytes.data(), bytes.size())
-                                : table_update(0xFFFFFFFFu, bytes.data(), bytes.size());
+                                ? folding_update(0xFFFFFFFFu, bytes)
+                                : table_update(0xFFFFFFFFu, bytes);
     return c ^ 0xFFFFFFFFu;
 }
 

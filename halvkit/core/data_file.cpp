@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace halvkit::core {
@@ -20,13 +21,6 @@ bool is_blank(char c) {
 
 bool is_bare(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -180,9 +174,8 @@ struct LineReader {
                 while (pos < line.size() && is_bare(line[pos])) ++pos;
                 text.append(line.substr(start, pos - start));
             } else if (c == '"' || c == '\'') {
-                auto part = string();
-                if (part.index() == 1) return std::get<1>(std::move(part));
-                text += std::get<0>(part);
+                HALVKIT_TRY(auto part, string());
+                text += part;
             } else {
                 return error("a key is missing");
             }
@@ -207,9 +200,8 @@ struct LineReader {
             return error("multi-line strings are not supported");
         }
         if (c == '"' || c == '\'') {
-            auto text = string();
-            if (text.index() == 1) return std::get<1>(std::move(text));
-            return DataValue(std::in_place_index<0>, std::get<0>(std::move(text)));
+            HALVKIT_TRY(auto text, string());
+            return DataValue(std::in_place_index<0>, std::move(text));
         }
         std::size_t end = pos;
         while (end < line.size() && !is_blank(line[end]) && line[end] != '#') ++end;
@@ -293,8 +285,8 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
             }
             ++reader.pos;
             auto name = reader.key();
-            if (name.index() == 1) {
-                failure = std::get<1>(std::move(name));
+            if (!name.ok()) {
+                failure = std::move(name).error();
                 return false;
             }
             if (reader.at_end() || line[reader.pos] != ']') {
@@ -306,7 +298,7 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
                 failure = reader.error("a table header must end with ']'");
                 return false;
             }
-            std::string& table_name = std::get<0>(name);
+            std::string& table_name = name.value();
             if (!table_names.insert(table_name).second) {
                 failure = reader.error("the table [" + table_name + "] is given twice");
                 return false;
@@ -317,11 +309,11 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
         }
 
         auto key = reader.key();
-        if (key.index() == 1) {
-            failure = std::get<1>(std::move(key));
+        if (!key.ok()) {
+            failure = std::move(key).error();
             return false;
         }
-        std::string& key_text = std::get<0>(key);
+        std::string& key_text = key.value();
         if (reader.at_end() || line[reader.pos] != '=') {
             failure = reader.error("'=' is missing after '" + key_text + "'");
             return false;
@@ -329,8 +321,8 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
         ++reader.pos;
         reader.skip_blanks();
         auto value = reader.value();
-        if (value.index() == 1) {
-            failure = std::get<1>(std::move(value));
+        if (!value.ok()) {
+            failure = std::move(value).error();
             return false;
         }
         if (!rest_is_comment(reader)) {
@@ -341,8 +333,7 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
             failure = reader.error("'" + key_text + "' is given twice");
             return false;
         }
-        tables.back().entries.push_back(
-            DataEntry{std::move(key_text), std::get<0>(std::move(value)), number});
+        tables.back().entries.push_back(DataEntry{std::move(key_text), std::move(value).value(), number});
         return true;
     });
 
@@ -380,9 +371,8 @@ std::string data_string(std::string_view text) {
 Result<std::string> set_data_table(std::string_view text, std::string_view table,
                                    const std::vector<DataLine>& lines,
                                    const std::vector<std::string>& keys_to_remove) {
-    auto parsed = parse_data_file(text);
-    if (parsed.index() == 1) return std::get<1>(std::move(parsed));
-    const std::vector<DataTable>& tables = std::get<0>(parsed);
+    HALVKIT_TRY(auto parsed, parse_data_file(text));
+    const std::vector<DataTable>& tables = parsed;
 
     // Only whole keys and single values go in: a caller's text can never
     // become a line break, another key or a table header.
@@ -392,13 +382,13 @@ Result<std::string> set_data_table(std::string_view text, std::string_view table
         if (!has_line_break(line.key)) {
             LineReader key_reader{line.key, 0, 0};
             auto read = key_reader.key();
-            if (read.index() == 0 && key_reader.at_end()) key = std::get<0>(std::move(read));
+            if (read.ok() && key_reader.at_end()) key = std::move(read).value();
         }
         if (!key) {
             return Error{ErrorKind::invalid, "not a key of a data file: " + data_string(line.key)};
         }
         LineReader value_reader{line.value, 0, 0};
-        if (has_line_break(line.value) || value_reader.value().index() == 1 || !value_reader.at_end()) {
+        if (has_line_break(line.value) || !value_reader.value().ok() || !value_reader.at_end()) {
             return Error{ErrorKind::invalid, "not one value of a data file: " + data_string(line.value)};
         }
         replaced.insert(std::move(*key));
@@ -463,8 +453,7 @@ Result<std::string> set_data_table(std::string_view text, std::string_view table
         if (insertion > number) put_block();
     }
 
-    auto check = parse_data_file(out);
-    if (check.index() == 1) return std::get<1>(std::move(check));
+    HALVKIT_TRY(std::ignore, parse_data_file(out));
     return out;
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <system_error>
 
+#include "halvkit/core/ascii.h"
+
 namespace halvkit::core {
 
 namespace fs = std::filesystem;
@@ -78,12 +80,13 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
-    auto opened = open_for_reading(path);
-    if (opened.index() == 1) {
-        return std::get<1>(std::move(opened));
-    }
-    OpenedFile& f = std::get<0>(opened);
-    if (f.size > kMaxFileSize) {
+    return detail::read_file_at_most(path, kMaxFileSize);
+}
+
+Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path, std::uint64_t max_size) {
+    HALVKIT_TRY(auto opened, open_for_reading(path));
+    OpenedFile& f = opened;
+    if (f.size > max_size) {
         return file_error(ErrorKind::io, "file too large: ", path);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
@@ -94,11 +97,8 @@ Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
 }
 
 Result<FileHead> read_file_head(const fs::path& path, std::uint64_t max_bytes) {
-    auto opened = open_for_reading(path);
-    if (opened.index() == 1) {
-        return std::get<1>(std::move(opened));
-    }
-    OpenedFile& f = std::get<0>(opened);
+    HALVKIT_TRY(auto opened, open_for_reading(path));
+    OpenedFile& f = opened;
     FileHead head;
     head.size = f.size;
     head.bytes.resize(static_cast<std::size_t>(std::min(f.size, max_bytes)));
@@ -153,26 +153,6 @@ Result<Ok> write_file_atomic(const fs::path& path, std::span<const std::uint8_t>
     }
     return Ok{};
 }
-
-namespace {
-
-bool equal_ascii_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::string_view name) {
     std::string relative(name);

@@ -28,6 +28,12 @@ std::string path_to_utf8(const std::filesystem::path& path);
 std::optional<std::string> environment_variable(const char* name);
 
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
+namespace detail {
+// read_file with another limit than kMaxFileSize, so tests can show the limit
+// with small files.
+Result<std::vector<std::uint8_t>> read_file_at_most(const std::filesystem::path& path,
+                                                    std::uint64_t max_size);
+}  // namespace detail
 Result<FileHead> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 Result<Ok> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

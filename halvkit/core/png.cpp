@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/zlib_stream.h"
@@ -59,12 +60,9 @@ Error damaged(std::string_view text) {
     return Error{ErrorKind::damaged, "PNG: " + std::string(text)};
 }
 
-std::uint32_t get_u32_be(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
-}
-
-std::uint16_t get_u16_be(const std::uint8_t* p) {
+// A 16-bit sample of an unfiltered row; rows are the decoder's own buffers,
+// sized before they are filled.
+std::uint16_t sample16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
@@ -111,15 +109,15 @@ Result<Header> header(std::span<const Chunk> chunks) {
     if (chunks.empty() || chunks[0].type != kIHDR || chunks[0].data.size() != 13) {
         return damaged("the file does not start with IHDR");
     }
-    const std::uint8_t* d = chunks[0].data.data();
+    const ByteRecord<13> d(chunks[0].data.first<13>());
     Header h;
-    h.width = get_u32_be(d);
-    h.height = get_u32_be(d + 4);
-    h.depth = d[8];
-    h.colour_type = d[9];
-    h.interlace = d[12];
+    h.width = d.u32_be(0);
+    h.height = d.u32_be(4);
+    h.depth = d.u8(8);
+    h.colour_type = d.u8(9);
+    h.interlace = d.u8(12);
     h.channels = channels_of(h.colour_type, h.depth);
-    if (h.channels == 0 || d[10] != 0 || d[11] != 0 || h.interlace > 1) {
+    if (h.channels == 0 || d.u8(10) != 0 || d.u8(11) != 0 || h.interlace > 1) {
         return damaged("unknown colour type, bit depth, compression or filter method");
     }
     if (h.width == 0 || h.height == 0) {
@@ -300,7 +298,7 @@ bool unfilter_row(std::uint8_t filter, const std::uint8_t* src, const std::uint8
 std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth) {
     switch (depth) {
         case 16:
-            return get_u16_be(row + 2 * index);
+            return sample16(row + 2 * index);
         case 8:
             return row[index];
         default: {
@@ -345,9 +343,10 @@ public:
         }
         grey_key_ = h.colour_type == 0 && trns.size() >= 2;
         rgb_key_ = h.colour_type == 2 && trns.size() >= 6;
-        key_[0] = trns.size() >= 2 ? get_u16_be(trns.data()) : 0;
-        key_[1] = trns.size() >= 4 ? get_u16_be(trns.data() + 2) : 0;
-        key_[2] = trns.size() >= 6 ? get_u16_be(trns.data() + 4) : 0;
+        const ByteReader keys(trns);
+        key_[0] = keys.u16_be_at(0).value_or(0);
+        key_[1] = keys.u16_be_at(2).value_or(0);
+        key_[2] = keys.u16_be_at(4).value_or(0);
     }
 
     // False when a pixel names a colour beyond the palette.
@@ -397,8 +396,8 @@ private:
         // Sixteen bits: the key is compared on all of them, only the high bytes are kept.
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint8_t* s = row + 6 * std::size_t{x};
-            const bool keyed = rgb_key_ && get_u16_be(s) == key_[0] && get_u16_be(s + 2) == key_[1] &&
-                               get_u16_be(s + 4) == key_[2];
+            const bool keyed = rgb_key_ && sample16(s) == key_[0] && sample16(s + 2) == key_[1] &&
+                               sample16(s + 4) == key_[2];
             put_rgba(px + 4 * std::size_t{x}, s[0], s[2], s[4], keyed ? 0 : 255);
         }
     }
@@ -505,16 +504,16 @@ std::vector<std::uint8_t> zlib_stored_stream(std::span<const std::uint8_t> data)
 }  // namespace detail
 
 Result<PngImage> png_size(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 33 || !has_signature(bytes) || get_u32_be(bytes.data() + 8) != 13) {
+    const auto head = ByteReader(bytes).record_at<33>(0);
+    if (!head || !has_signature(bytes) || head->u32_be(8) != 13) {
         return damaged("not a PNG file");
     }
-    if (crc32(bytes.subspan(12, 17)) != get_u32_be(bytes.data() + 29)) {
+    if (crc32(head->span(12, 17)) != head->u32_be(29)) {
         return damaged("a chunk is damaged (CRC)");
     }
-    const Chunk first{get_u32_be(bytes.data() + 12), bytes.subspan(16, 13)};
-    auto h = header(std::span<const Chunk>(&first, 1));
-    if (h.index() == 1) return std::get<1>(std::move(h));
-    return PngImage{std::get<0>(h).width, std::get<0>(h).height, {}};
+    const Chunk first{head->u32_be(12), head->span(16, 13)};
+    HALVKIT_TRY(const Header h, header(std::span<const Chunk>(&first, 1)));
+    return PngImage{h.width, h.height, {}};
 }
 
 Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
@@ -522,25 +521,24 @@ Result<PngImage> decode_png(std::span<const std::uint8_t> bytes) {
         return damaged("not a PNG file");
     }
     std::vector<Chunk> chunks;
-    std::size_t pos = kSignature.size();
+    ByteReader in(bytes);
+    in.seek(kSignature.size());
     for (;;) {
-        const std::size_t left = bytes.size() - pos;
-        if (left < 12) return damaged("the file ends before IEND");
-        const std::uint32_t length = get_u32_be(bytes.data() + pos);
-        if (length > left - 12) return damaged("a chunk runs past the end of the file");
-        const Chunk chunk{get_u32_be(bytes.data() + pos + 4), bytes.subspan(pos + 8, length)};
-        if (crc32(bytes.subspan(pos + 4, std::size_t{length} + 4)) !=
-            get_u32_be(bytes.data() + pos + 8 + length)) {
+        if (in.remaining() < 12) return damaged("the file ends before IEND");
+        const std::uint32_t length = *in.u32_be();
+        // The type and the data, which the CRC covers, then the CRC.
+        const auto covered = in.bytes(std::uint64_t{length} + 4);
+        const auto crc = in.u32_be();
+        if (!covered || !crc) return damaged("a chunk runs past the end of the file");
+        const Chunk chunk{ByteRecord<4>(covered->first<4>()).u32_be(0), covered->subspan(4)};
+        if (crc32(*covered) != *crc) {
             return damaged("a chunk is damaged (CRC)");
         }
         chunks.push_back(chunk);
-        pos += std::size_t{length} + 12;
         if (chunk.type == kIEND) break;
     }
 
-    auto checked = header(chunks);
-    if (checked.index() == 1) return std::get<1>(std::move(checked));
-    const Header& h = std::get<0>(checked);
+    HALVKIT_TRY(const Header h, header(chunks));
     if (h.interlace == 1) {
         return Error{ErrorKind::unsupported,
                      "PNG: interlaced images are not read; save it without interlacing"};
@@ -644,7 +642,7 @@ std::vector<std::uint8_t> encode_png_rgba(std::uint32_t width, std::uint32_t hei
 
     auto packed = zlib_deflate(raw, 6);
     std::vector<std::uint8_t> idat =
-        packed.index() == 0 ? std::get<0>(std::move(packed)) : detail::zlib_stored_stream(raw);
+        packed.ok() ? std::move(packed).value() : detail::zlib_stored_stream(raw);
     raw = {};
 
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());

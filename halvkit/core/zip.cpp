@@ -1,7 +1,9 @@
 #include "halvkit/core/zip.h"
 
+#include <optional>
 #include <string_view>
 
+#include "halvkit/core/byte_io.h"
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/zlib_stream.h"
 
@@ -26,15 +28,6 @@ Error unsupported(std::string_view text) {
     return Error{ErrorKind::unsupported, "zip archive: " + std::string(text)};
 }
 
-std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t pos) {
-    return static_cast<std::uint16_t>(b[pos] | b[pos + 1] << 8);
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t pos) {
-    return static_cast<std::uint32_t>(b[pos]) | static_cast<std::uint32_t>(b[pos + 1]) << 8 |
-           static_cast<std::uint32_t>(b[pos + 2]) << 16 | static_cast<std::uint32_t>(b[pos + 3]) << 24;
-}
-
 // One file of the central directory, as declared.
 struct Declared {
     std::string name;
@@ -49,30 +42,31 @@ struct Declared {
 }  // namespace
 
 Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, const ZipLimits& limits) {
+    const ByteReader in(bytes);
     // The end record: its comment must reach exactly to the end of the file.
     std::size_t end = bytes.size();
-    bool found = false;
+    std::optional<ByteRecord<kEndSize>> end_record;
     if (bytes.size() >= kEndSize) {
         const std::size_t last = bytes.size() - kEndSize;
         const std::size_t first = last > kMaxComment ? last - kMaxComment : 0;
         for (std::size_t pos = last + 1; pos-- > first;) {
-            if (u32_at(bytes, pos) == kEndSignature &&
-                u16_at(bytes, pos + 20) == bytes.size() - pos - kEndSize) {
+            const auto candidate = in.record_at<kEndSize>(pos);
+            if (candidate->u32(0) == kEndSignature && candidate->u16(20) == bytes.size() - pos - kEndSize) {
                 end = pos;
-                found = true;
+                end_record = candidate;
                 break;
             }
         }
     }
-    if (!found) {
+    if (!end_record) {
         return damaged("no central directory (not a zip archive, or cut off)");
     }
-    const std::uint16_t disk = u16_at(bytes, end + 4);
-    const std::uint16_t directory_disk = u16_at(bytes, end + 6);
-    const std::uint16_t entries_here = u16_at(bytes, end + 8);
-    const std::uint16_t entries = u16_at(bytes, end + 10);
-    const std::uint32_t directory_size = u32_at(bytes, end + 12);
-    const std::uint32_t directory_offset = u32_at(bytes, end + 16);
+    const std::uint16_t disk = end_record->u16(4);
+    const std::uint16_t directory_disk = end_record->u16(6);
+    const std::uint16_t entries_here = end_record->u16(8);
+    const std::uint16_t entries = end_record->u16(10);
+    const std::uint32_t directory_size = end_record->u32(12);
+    const std::uint32_t directory_offset = end_record->u32(16);
     if (disk != 0 || directory_disk != 0 || entries_here != entries) {
         return unsupported("spread over several files");
     }
@@ -94,31 +88,32 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
     std::uint64_t total = 0;
     std::uint64_t pos = directory_offset;
     for (std::uint32_t i = 0; i < entries; ++i) {
-        if (directory_end - pos < kCentralSize || u32_at(bytes, pos) != kCentralSignature) {
+        const auto header =
+            directory_end - pos >= kCentralSize ? in.record_at<kCentralSize>(pos) : std::nullopt;
+        if (!header || header->u32(0) != kCentralSignature) {
             return damaged("a damaged central directory");
         }
-        const std::uint64_t name_length = u16_at(bytes, pos + 28);
-        const std::uint64_t extra_length = u16_at(bytes, pos + 30);
-        const std::uint64_t comment_length = u16_at(bytes, pos + 32);
+        const std::uint64_t name_length = header->u16(28);
+        const std::uint64_t extra_length = header->u16(30);
+        const std::uint64_t comment_length = header->u16(32);
         const std::uint64_t record = kCentralSize + name_length + extra_length + comment_length;
-        if (directory_end - pos < record) {
+        const auto name_bytes = in.bytes_at(pos + kCentralSize, name_length);
+        if (directory_end - pos < record || !name_bytes) {
             return damaged("a damaged central directory");
         }
-        const auto* name_bytes = reinterpret_cast<const char*>(bytes.data() + pos + kCentralSize);
-        std::string name(name_bytes, name_length);
-        const std::uint64_t header = pos;
+        std::string name(name_bytes->begin(), name_bytes->end());
         pos += record;
         if (!name.empty() && name.back() == '/') continue;
 
         Declared file;
-        const std::uint16_t made_by = u16_at(bytes, header + 4);
-        const std::uint16_t flags = u16_at(bytes, header + 8);
-        file.method = u16_at(bytes, header + 10);
-        file.crc = u32_at(bytes, header + 16);
-        file.packed_size = u32_at(bytes, header + 20);
-        file.size = u32_at(bytes, header + 24);
-        file.local_offset = u32_at(bytes, header + 42);
-        file.mode = (made_by >> 8) == kUnixSystem ? u32_at(bytes, header + 38) >> 16 : 0;
+        const std::uint16_t made_by = header->u16(4);
+        const std::uint16_t flags = header->u16(8);
+        file.method = header->u16(10);
+        file.crc = header->u32(16);
+        file.packed_size = header->u32(20);
+        file.size = header->u32(24);
+        file.local_offset = header->u32(42);
+        file.mode = (made_by >> 8) == kUnixSystem ? header->u32(38) >> 16 : 0;
         if (flags & 1) {
             return unsupported(name + " is encrypted");
         }
@@ -138,28 +133,28 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
     result.reserve(files.size());
     for (Declared& file : files) {
         const std::uint64_t local = file.local_offset;
-        if (local > bytes.size() || bytes.size() - local < kLocalSize ||
-            u32_at(bytes, local) != kLocalSignature) {
+        const auto header = in.record_at<kLocalSize>(local);
+        if (!header || header->u32(0) != kLocalSignature) {
             return damaged(file.name + ": a damaged local header");
         }
-        const std::uint64_t data_start =
-            local + kLocalSize + u16_at(bytes, local + 26) + u16_at(bytes, local + 28);
+        const std::uint64_t data_start = local + kLocalSize + header->u16(26) + header->u16(28);
         if (data_start > bytes.size()) {
             return damaged(file.name + ": a damaged local header");
         }
-        if (bytes.size() - data_start < file.packed_size) {
+        const auto stored = in.bytes_at(data_start, file.packed_size);
+        if (!stored) {
             return damaged(file.name + ": cut off");
         }
-        const auto packed = bytes.subspan(data_start, file.packed_size);
+        const auto packed = *stored;
         std::vector<std::uint8_t> data;
         if (file.method == 8) {
             // The directory's sizes are already under the caller's byte limit.
             auto unpacked = raw_inflate(packed, file.size, InflateReserve::whole);
-            if (unpacked.index() == 1) {
-                Error error = std::get<1>(std::move(unpacked));
+            if (!unpacked.ok()) {
+                Error error = std::move(unpacked).error();
                 return Error{error.kind, "zip archive: " + file.name + ": " + error.message};
             }
-            data = std::get<0>(std::move(unpacked));
+            data = std::move(unpacked).value();
         } else if (file.method == 0) {
             if (file.packed_size != file.size) {
                 return damaged(file.name + ": sizes that do not match");

@@ -93,9 +93,9 @@ Result<std::unique_ptr<Window>> Window::create(const WindowConfig& config) {
     }
     window->vsync_ = config.vsync;
     Result<Ok> made = window->make_renderer();
-    if (made.index() == 1) {
+    if (!made.ok()) {
         // The window goes with `window`; the error already holds SDL's text.
-        return std::get<1>(std::move(made));
+        return std::move(made).error();
     }
     return window;
 }

@@ -12,21 +12,21 @@ std::string tag_name(std::uint32_t tag) {
 }
 
 std::optional<Frame> read_frame(halvkit::core::ByteReader& in) {
-    if (in.remaining() < kFrameHeader) {
+    const std::uint64_t start = in.position();
+    const auto header = in.record<kFrameHeader>();
+    if (!header) {
         return std::nullopt;
     }
-    const std::uint64_t start = in.pos;
     Frame frame;
-    frame.tag = *in.u32();
-    frame.version = *in.u16();
-    frame.flags = *in.u16();
-    const std::uint32_t length = *in.u32();
-    if (length > in.remaining()) {
-        in.pos = start;
+    frame.tag = header->u32(0);
+    frame.version = header->u16(4);
+    frame.flags = header->u16(6);
+    const auto payload = in.bytes(header->u32(8));
+    if (!payload) {
+        in.seek(start);
         return std::nullopt;
     }
-    frame.payload = std::span<const std::uint8_t>(in.data + in.pos, length);
-    in.pos += length;
+    frame.payload = *payload;
     return frame;
 }
 

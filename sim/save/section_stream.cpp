@@ -18,7 +18,7 @@ constexpr std::uint16_t kLegacySimuVersion = 1;
 // Kept running-state bytes are of the current layout when they begin with
 // its version.
 std::uint16_t kept_state_version(const std::vector<std::uint8_t>& bytes) {
-    const bool current = bytes.size() >= 2 && (bytes[0] | bytes[1] << 8) == Simulation::kStateVersion;
+    const bool current = halvkit::core::ByteReader(bytes).u16_at(0) == Simulation::kStateVersion;
     return current ? kSimuVersion : kLegacySimuVersion;
 }
 

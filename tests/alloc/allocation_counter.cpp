@@ -1,6 +1,9 @@
 #include "tests/alloc/allocation_counter.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +11,8 @@ namespace {
 
 thread_local bool g_counting = false;
 thread_local tavro_test::AllocationStats g_stats;
+// Bytes held now, relative to the start: frees of older blocks make it negative.
+thread_local std::int64_t g_held = 0;
 
 void note(std::size_t n) {
     if (!g_counting) return;
@@ -16,10 +21,22 @@ void note(std::size_t n) {
     g_stats.largest = std::max(g_stats.largest, n);
 }
 
+void hold(void* p) {
+    if (!g_counting || p == nullptr) return;
+    g_held += static_cast<std::int64_t>(malloc_usable_size(p));
+    if (g_held > 0) g_stats.peak = std::max(g_stats.peak, static_cast<std::size_t>(g_held));
+}
+
+void release(void* p) {
+    if (g_counting && p != nullptr) g_held -= static_cast<std::int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+
 void* allocate(std::size_t n) {
     note(n);
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr) throw std::bad_alloc();
+    hold(p);
     return p;
 }
 
@@ -28,12 +45,15 @@ void* allocate_aligned(std::size_t n, std::align_val_t alignment) {
     void* p = nullptr;
     const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
     if (posix_memalign(&p, a, n == 0 ? 1 : n) != 0) throw std::bad_alloc();
+    hold(p);
     return p;
 }
 
 void* allocate_nothrow(std::size_t n) noexcept {
     note(n);
-    return std::malloc(n == 0 ? 1 : n);
+    void* p = std::malloc(n == 0 ? 1 : n);
+    hold(p);
+    return p;
 }
 
 void* allocate_aligned_nothrow(std::size_t n, std::align_val_t a) noexcept {
@@ -50,6 +70,7 @@ namespace tavro_test {
 
 void start_counting() {
     g_stats = {};
+    g_held = 0;
     g_counting = true;
 }
 
@@ -85,38 +106,38 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
     return allocate_aligned_nothrow(n, a);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }

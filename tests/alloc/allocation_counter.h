@@ -13,6 +13,9 @@ struct AllocationStats {
     std::size_t count = 0;    // calls of any operator new
     std::size_t bytes = 0;    // bytes asked for in all
     std::size_t largest = 0;  // the largest single request
+    // The most bytes held at once above what the thread held when counting
+    // began (as the allocator rounds them up).
+    std::size_t peak = 0;
 };
 
 void start_counting();

@@ -54,7 +54,7 @@ TEST(CommandAllocations, NoneReadingAnOrderWithoutListsOrLongNames) {
     std::size_t read = 0;
     const auto stats = tavro_test::count_allocations([&] {
         for (const auto& bytes : messages) {
-            halvkit::core::ByteReader in(bytes.data(), bytes.size());
+            halvkit::core::ByteReader in(bytes);
             const std::optional<Command> order = read_command(in);
             read += order.has_value() ? 1 : 0;
             read += decode_command(bytes).has_value() ? 1 : 0;

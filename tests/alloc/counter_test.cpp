@@ -19,3 +19,13 @@ TEST(AllocationCounter, CountsOnlyTheWatchedThreadAndWork) {
     EXPECT_EQ(stats.largest, 7000u);
     EXPECT_EQ(tavro_test::count_allocations([] {}).count, 0u);
 }
+
+TEST(AllocationCounter, PeakIsTheMostHeldAtOnce) {
+    const auto stats = tavro_test::count_allocations([] {
+        { std::vector<char> big(1 << 20); }
+        std::vector<char> half(1 << 19);
+        std::vector<char> quarter(1 << 18);
+    });
+    EXPECT_GE(stats.peak, std::size_t{1} << 20);
+    EXPECT_LT(stats.peak, (std::size_t{1} << 20) + (1 << 12));
+}

@@ -3,7 +3,6 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/system_dialogs.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "tests/app/startup_child.h"
 #include "tests/support/temp_folder.h"
@@ -37,17 +37,14 @@ const std::string kPrompt =
 const std::string kHint = "\n(set HALVORIA_DIR or pass --game-dir)\n";
 
 void install(const fs::path& folder) {
-    ASSERT_TRUE(halvwrite::write_installation(folder, halvwrite::InstallationSpec{}).ok());
+    ASSERT_TRUE(halvwrite::write_installation(folder, halvwrite::InstallationLayout{}).ok());
 }
 
 // An installation without one of its key files (named as the game names it).
 void install_without(const fs::path& folder, std::string_view missing) {
-    halvwrite::InstallationSpec spec;
-    std::erase_if(spec.key_files, [&](const std::string& name) {
-        std::string lowered = name;
-        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return lowered == missing;
-    });
+    halvwrite::InstallationLayout spec;
+    std::erase_if(spec.key_files,
+                  [&](const std::string& name) { return halvkit::core::ascii_lowered(name) == missing; });
     ASSERT_EQ(spec.key_files.size(), 3u);
     ASSERT_TRUE(halvwrite::write_installation(folder, spec).ok());
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "assets/game_directory.h"
 #include "tests/support/temp_folder.h"
@@ -31,18 +32,14 @@ hc::Result<ta::BuildingTable> from_text(const std::string& text) {
 
 ta::BuildingTable table_of(const std::string& text) {
     auto r = from_text(text);
-    if (r.index() != 0) ADD_FAILURE() << std::get<1>(r).message;
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::BuildingTable{};
-}
-
-std::string error_of(const hc::Result<ta::BuildingTable>& r) {
-    return r.index() == 1 ? std::get<1>(r).message : "(no error)";
+    if (!r.ok()) ADD_FAILURE() << r.error().message;
+    return r.ok() ? std::move(r).value() : ta::BuildingTable{};
 }
 
 using tavro_test::TempFolder;
 
 hc::Result<ta::BuildingTable> load_text(const TempFolder& folder, const std::string& text) {
-    EXPECT_EQ(halvwrite::write_tree_file(folder.path, "HAEUSER.Cod", ta::encode_cod(text)).index(), 0u);
+    EXPECT_TRUE(halvwrite::write_tree_file(folder.path, "HAEUSER.Cod", ta::encode_cod(text)).ok());
     ta::GameDirectory directory;
     directory.root = folder.path;
     return ta::BuildingTable::load(directory);
@@ -59,14 +56,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(BuildingTable, LoadsTheMinimalTable) {
     TempFolder folder("buildings_load");
-    halvwrite::InstallationSpec spec;
+    halvwrite::InstallationLayout spec;
     spec.files.emplace_back("Haeuser.COD", halvwrite::minimal_haeuser_cod());
-    ASSERT_EQ(halvwrite::write_installation(folder.path, spec).index(), 0u);
+    ASSERT_TRUE(halvwrite::write_installation(folder.path, spec).ok());
     auto directory = ta::GameDirectory::open(folder.path);
-    ASSERT_EQ(directory.index(), 0u);
-    auto loaded = ta::BuildingTable::load(std::get<0>(directory));
-    ASSERT_EQ(loaded.index(), 0u) << error_of(loaded);
-    const ta::BuildingTable& table = std::get<0>(loaded);
+    ASSERT_TRUE(directory.ok());
+    auto loaded = ta::BuildingTable::load(directory.value());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const ta::BuildingTable& table = loaded.value();
 
     EXPECT_EQ(table.types.size(), 10u);
     EXPECT_EQ(table.installed_count, 10u);
@@ -161,6 +158,8 @@ TEST(BuildingTable, ConversionRules) {
     };
     const auto food = [](const ta::BuildingTable& t) -> std::int64_t { return t.food_consumption; };
     const std::string base = house(0, 20000);
+    // Reads as +infinity: far beyond the range of a double.
+    const std::string huge = std::string(400, '9') + ".0";
     auto cls = [&](const std::string& fields) { return base + "Objekt: BGRUPPE\n" + fields + "EndObj\n"; };
     auto plant = [](const std::string& prod) {
         return house(0, 20000, "AnimAnz: 1\n", "Kind: ROHSTWACHS\n" + prod);
@@ -181,18 +180,9 @@ TEST(BuildingTable, ConversionRules) {
         {"×32 of 1.5", house(0, 20000, "", "Rohmenge: 1.5\n"), raw, 48},
         {"×32 negative", house(0, 20000, "", "Rohmenge: 0 - 1\n"), raw, 0},
         {"×32 saturates", house(0, 20000, "", "Rohmenge: 999999999999.0\n"), raw, 4294967295},
-        {"×32 infinite",
-         house(0, 20000, "",
-               "Rohmenge: 999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0 * "
-               "999999999999.0 * 999999999999.0 * 999999999999.0\n"),
-         raw, 0},
+        {"×32 infinite", house(0, 20000, "", "Rohmenge: " + huge + "\n"), raw, 4294967295},
+        {"×32 minus infinite", house(0, 20000, "", "Rohmenge: 0 - " + huge + "\n"), raw, 0},
+        {"×32 not a number", house(0, 20000, "", "Rohmenge: " + huge + " - " + huge + "\n"), raw, 0},
         {"max store", house(0, 20000, "", "Maxlager: 30\n"), store, 960},
         {"max store negative", house(0, 20000, "", "Maxlager: 0 - 1\n"), store, 0},
         {"max store below the limit", house(0, 20000, "", "Maxlager: 134217727\n"), store, 4294967264},
@@ -238,6 +228,11 @@ TEST(BuildingTable, ConversionRules) {
         {"food too small", "Nahrung: 0.05\n" + base, food, 0},
         {"food absent", base, food, 0},
         {"food huge saturates", "Nahrung: 99999999999999999999.0\n" + base, food, 4294967295},
+        {"food infinite", "Nahrung: " + huge + "\n" + base, food, 4294967295},
+        {"food minus infinite", "Nahrung: 0 - " + huge + "\n" + base, food, 0},
+        {"food not a number", "Nahrung: " + huge + " - " + huge + "\n" + base, food, 0},
+        {"need infinite", cls("Objekt: BGRUPPE_WARE\nWare: 14, " + huge + "\nEndObj\n"), need, 4294967295},
+        {"tax infinite", cls("Steuer: " + huge + "\n"), tax, 4294967295},
         {"tools ware from the file", "WERKZEUG: 40\n" + base,
          [](const ta::BuildingTable& t) -> std::int64_t { return t.tools_ware; }, 40},
         {"wood ware predefined", base, [](const ta::BuildingTable& t) -> std::int64_t { return t.wood_ware; },
@@ -290,11 +285,11 @@ TEST(BuildingTable, FromCodErrorsInTheirOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto r = from_text(c.text);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.error);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.error);
     }
-    EXPECT_EQ(from_text(house(0, 20000, "Gfx: 65534\n")).index(), 0u);
+    EXPECT_TRUE(from_text(house(0, 20000, "Gfx: 65534\n")).ok());
 }
 
 TEST(BuildingTable, LoadChecksWhatTheGameNeeds) {
@@ -328,24 +323,24 @@ TEST(BuildingTable, LoadChecksWhatTheGameNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto r = load_text(folder, c.text);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, c.kind);
-        EXPECT_EQ(std::get<1>(r).message, c.error);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(r.error().message, c.error);
     }
     const auto five = load_text(folder, minimal +
                                             "Objekt: BGRUPPE\nNummer: 4\nMaxwohn: 1\nEndObj\n"
                                             "Objekt: BAUINFRA\nNummer: 32\nMinwohn: 1\nEndObj\n");
-    ASSERT_EQ(five.index(), 0u) << error_of(five);
-    EXPECT_EQ(std::get<0>(five).classes.size(), 5u);
-    EXPECT_EQ(std::get<0>(five).levels.size(), 33u);
+    ASSERT_TRUE(five.ok()) << five.error().message;
+    EXPECT_EQ(five.value().classes.size(), 5u);
+    EXPECT_EQ(five.value().levels.size(), 33u);
 
     std::filesystem::remove(folder.path / "HAEUSER.Cod");
     ta::GameDirectory empty;
     empty.root = folder.path;
     const auto none = ta::BuildingTable::load(empty);
-    ASSERT_EQ(none.index(), 1u);
-    EXPECT_EQ(std::get<1>(none).kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(std::get<1>(none).message, "haeuser.cod not found in the game directory");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().kind, hc::ErrorKind::not_found);
+    EXPECT_EQ(none.error().message, "haeuser.cod not found in the game directory");
 }
 
 TEST(BuildingTable, LookupsDuplicatesAndVariants) {
@@ -398,11 +393,11 @@ TEST(BuildingTable, AddNumbersAndReplaceKeepsOtherSprites) {
     extra.beach_offset = 4;
     extra.variant_base = 7;
     auto first = table.add(extra);
-    ASSERT_EQ(first.index(), 0u);
-    EXPECT_EQ(std::get<0>(first), 23497u);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.value(), 23497u);
     auto second = table.add(extra);
-    ASSERT_EQ(second.index(), 0u);
-    EXPECT_EQ(std::get<0>(second), 23496u);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.value(), 23496u);
     const ta::BuildingType* added = table.by_id(23497);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->record, 5u);
@@ -418,7 +413,7 @@ TEST(BuildingTable, AddNumbersAndReplaceKeepsOtherSprites) {
     wide.gfx = 100;
     wide.size_x = 3;
     wide.edge_count = 9;
-    ASSERT_EQ(table.replace(20000, wide).index(), 0u);
+    ASSERT_TRUE(table.replace(20000, wide).ok());
     EXPECT_EQ(table.by_id(20000)->size_x, 3u);
     EXPECT_EQ(table.by_id(20000)->record, 0u);
     EXPECT_EQ(table.by_id(20000)->edge_count, 0);
@@ -427,24 +422,26 @@ TEST(BuildingTable, AddNumbersAndReplaceKeepsOtherSprites) {
     EXPECT_EQ(table.sprite_owner[102], 2);
     ta::BuildingType moved;
     moved.gfx = 500;
-    ASSERT_EQ(table.replace(20000, moved).index(), 0u);
+    ASSERT_TRUE(table.replace(20000, moved).ok());
     EXPECT_EQ(table.sprite_owner[100], -1);
     EXPECT_EQ(table.sprite_owner[500], 0);
 
     const ta::BuildingTable before = table;
     struct Refusal {
         const char* label;
-        std::function<hc::Error()> run;
+        std::function<std::optional<hc::Error>()> run;
         hc::ErrorKind kind;
         std::string message;
     };
-    auto error_of_replace = [&](std::uint32_t id, ta::BuildingType t) {
+    auto replace = [&](std::uint32_t id, ta::BuildingType t) -> std::optional<hc::Error> {
         auto r = table.replace(id, t);
-        return r.index() == 1 ? std::get<1>(r) : hc::Error{hc::ErrorKind::io, "(no error)"};
+        if (r.ok()) return std::nullopt;
+        return r.error();
     };
-    auto error_of_add = [&](ta::BuildingType t) {
+    auto add = [&](ta::BuildingType t) -> std::optional<hc::Error> {
         auto r = table.add(t);
-        return r.index() == 1 ? std::get<1>(r) : hc::Error{hc::ErrorKind::io, "(no error)"};
+        if (r.ok()) return std::nullopt;
+        return r.error();
     };
     ta::BuildingType beyond;
     beyond.gfx = 65535;
@@ -456,24 +453,25 @@ TEST(BuildingTable, AddNumbersAndReplaceKeepsOtherSprites) {
     wrap.size_x = 255;
     wrap.size_y = 255;
     const Refusal refusals[] = {
-        {"no such kind", [&] { return error_of_replace(20999, moved); }, hc::ErrorKind::not_found,
+        {"no such kind", [&] { return replace(20999, moved); }, hc::ErrorKind::not_found,
          "there is no building 20999"},
-        {"id out of range", [&] { return error_of_replace(5, moved); }, hc::ErrorKind::not_found,
+        {"id out of range", [&] { return replace(5, moved); }, hc::ErrorKind::not_found,
          "there is no building 5"},
-        {"replace beyond sprites", [&] { return error_of_replace(20001, beyond); }, hc::ErrorKind::damaged,
+        {"replace beyond sprites", [&] { return replace(20001, beyond); }, hc::ErrorKind::damaged,
          "building 20001: sprites 65535 + 1 reach beyond sprite 65534"},
-        {"replace with a 64-bit sum", [&] { return error_of_replace(20001, wrap); }, hc::ErrorKind::damaged,
+        {"replace with a 64-bit sum", [&] { return replace(20001, wrap); }, hc::ErrorKind::damaged,
          "building 20001: sprites 4294967295 + 65025 reach beyond sprite 65534"},
-        {"replace too large", [&] { return error_of_replace(20001, huge); }, hc::ErrorKind::invalid,
+        {"replace too large", [&] { return replace(20001, huge); }, hc::ErrorKind::invalid,
          "building 20001: size 256 x 1 is beyond 255"},
-        {"add beyond sprites", [&] { return error_of_add(beyond); }, hc::ErrorKind::damaged,
+        {"add beyond sprites", [&] { return add(beyond); }, hc::ErrorKind::damaged,
          "building 23495: sprites 65535 + 1 reach beyond sprite 65534"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.label);
-        const hc::Error e = r.run();
-        EXPECT_EQ(e.kind, r.kind);
-        EXPECT_EQ(e.message, r.message);
+        const std::optional<hc::Error> e = r.run();
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->kind, r.kind);
+        EXPECT_EQ(e->message, r.message);
         EXPECT_EQ(table.types.size(), before.types.size());
         EXPECT_EQ(table.sprite_owner, before.sprite_owner);
         EXPECT_EQ(table.record_index, before.record_index);
@@ -484,17 +482,17 @@ TEST(BuildingTable, AddNumbersAndReplaceKeepsOtherSprites) {
 
 TEST(BuildingTable, AddRunsOutOfIdsAndRecords) {
     ta::BuildingTable table = table_of(house(0, 20000));
-    for (std::uint32_t i = 0; i < 3500; ++i) ASSERT_EQ(table.add(ta::BuildingType{}).index(), 0u);
+    for (std::uint32_t i = 0; i < 3500; ++i) ASSERT_TRUE(table.add(ta::BuildingType{}).ok());
     const auto full = table.add(ta::BuildingType{});
-    ASSERT_EQ(full.index(), 1u);
-    EXPECT_EQ(std::get<1>(full).kind, hc::ErrorKind::unsupported);
-    EXPECT_EQ(std::get<1>(full).message, "haeuser.cod has no Id free below 23500 for another building");
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error().kind, hc::ErrorKind::unsupported);
+    EXPECT_EQ(full.error().message, "haeuser.cod has no Id free below 23500 for another building");
 
     ta::BuildingTable high = table_of(house(65535, 20000));
     const auto no_record = high.add(ta::BuildingType{});
-    ASSERT_EQ(no_record.index(), 1u);
-    EXPECT_EQ(std::get<1>(no_record).kind, hc::ErrorKind::unsupported);
-    EXPECT_EQ(std::get<1>(no_record).message, "haeuser.cod has no record number free below 65536");
+    ASSERT_FALSE(no_record.ok());
+    EXPECT_EQ(no_record.error().kind, hc::ErrorKind::unsupported);
+    EXPECT_EQ(no_record.error().message, "haeuser.cod has no record number free below 65536");
     EXPECT_EQ(high.types.size(), 1u);
 }
 

@@ -77,13 +77,13 @@ TEST(ChunkFile, ParsesOrRefusesWithTheOffset) {
         SCOPED_TRACE(c.label);
         auto r = ta::ChunkFile::from_bytes(c.bytes);
         if (!c.error.empty()) {
-            ASSERT_EQ(r.index(), 1u);
-            EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(r).message, c.error);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+            EXPECT_EQ(r.error().message, c.error);
             continue;
         }
-        ASSERT_EQ(r.index(), 0u) << std::get<1>(r).message;
-        const ta::ChunkFile& file = std::get<0>(r);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        const ta::ChunkFile& file = r.value();
         EXPECT_EQ(file.bytes, c.bytes);
         ASSERT_EQ(file.chunks.size(), c.chunks.size());
         for (std::size_t i = 0; i < c.chunks.size(); ++i) {
@@ -97,8 +97,8 @@ TEST(ChunkFile, ParsesOrRefusesWithTheOffset) {
 TEST(ChunkFile, FindReturnsTheFirstOfTheName) {
     auto r = ta::ChunkFile::from_bytes(
         concat({raw_chunk("SHIP4", 1, {1}), raw_chunk("ship4", 1, {9}), raw_chunk("SHIP4", 2, {2, 3})}));
-    ASSERT_EQ(r.index(), 0u);
-    const ta::ChunkFile& file = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const ta::ChunkFile& file = r.value();
     const ta::Chunk* first = file.find("SHIP4");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->offset, 20u);
@@ -122,8 +122,8 @@ TEST(ChunkWriter, WritesTheChecksumOfThePayloadsBeforeIt) {
     EXPECT_EQ(w.sum, expected + 1);
 
     auto r = ta::ChunkFile::from_bytes(w.bytes);
-    ASSERT_EQ(r.index(), 0u);
-    const ta::ChunkFile& file = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const ta::ChunkFile& file = r.value();
     ASSERT_EQ(file.chunks.size(), 5u);
     const ta::Chunk* wiff = file.find("WIFF");
     ASSERT_NE(wiff, nullptr);
@@ -137,13 +137,13 @@ TEST(ChunkWriter, LongNamesAreCutToFifteenBytesEmptyNamesMakeUnreadableFiles) {
     ta::ChunkWriter w;
     w.add("ABCDEFGHIJKLMNOP", {});
     auto r = ta::ChunkFile::from_bytes(w.bytes);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r).chunks.at(0).name, "ABCDEFGHIJKLMNO");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().chunks.at(0).name, "ABCDEFGHIJKLMNO");
 
     w.add("", {});
     r = ta::ChunkFile::from_bytes(w.bytes);
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).message, "unnamed chunk at offset 20");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "unnamed chunk at offset 20");
 }
 
 TEST(PayloadChecksum, SumsWholeWordsOnly) {
@@ -161,14 +161,14 @@ TEST(ChunkFile, LoadPutsThePathInFrontAndKeepsTheKind) {
         out << "short";
     }
     auto r = ta::ChunkFile::load(path);
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-    EXPECT_EQ(std::get<1>(r).message, path.native() + ": truncated chunk header at offset 0");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(r.error().message, path.native() + ": truncated chunk header at offset 0");
 
     r = ta::ChunkFile::load(dir / "missing.szs");
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(std::get<1>(r).message, "cannot open file: " + (dir / "missing.szs").native());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
+    EXPECT_EQ(r.error().message, "cannot open file: " + (dir / "missing.szs").native());
 
     ta::ChunkWriter w;
     w.add("NAME", Bytes{1, 2, 3, 4});
@@ -178,8 +178,8 @@ TEST(ChunkFile, LoadPutsThePathInFrontAndKeepsTheKind) {
                   static_cast<std::streamsize>(w.bytes.size()));
     }
     r = ta::ChunkFile::load(path);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r).chunks.size(), 1u);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().chunks.size(), 1u);
 }
 
 // Our test writer and the program's writer are separate code; each checks the other.
@@ -202,8 +202,8 @@ TEST(ChunkWriter, AgreesWithTheTestWriterAndReadsBack) {
     EXPECT_EQ(ours.sum, theirs.sum);
 
     auto r = ta::ChunkFile::from_bytes(theirs.bytes);
-    ASSERT_EQ(r.index(), 0u) << std::get<1>(r).message;
-    const ta::ChunkFile& file = std::get<0>(r);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    const ta::ChunkFile& file = r.value();
     ASSERT_EQ(file.chunks.size(), 5u);
     const ta::Chunk* wiff = file.find("WIFF");
     ASSERT_NE(wiff, nullptr);
@@ -251,12 +251,12 @@ TEST(ChunkFile, RefusesWhatTheTestWriterDamages) {
         w.add_trailing(c.trailing);
         auto r = ta::ChunkFile::from_bytes(w.bytes);
         if (c.error.empty()) {
-            ASSERT_EQ(r.index(), 0u);
-            EXPECT_EQ(std::get<0>(r).chunks.at(0).name, c.chunks[0].name_field);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(r.value().chunks.at(0).name, c.chunks[0].name_field);
         } else {
-            ASSERT_EQ(r.index(), 1u);
-            EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(r).message, c.error);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+            EXPECT_EQ(r.error().message, c.error);
         }
     }
 }

@@ -15,23 +15,23 @@ namespace hc = halvkit::core;
 namespace {
 
 struct V {
-    std::uint8_t type;
+    cod::ValueType type;
     std::int32_t integer;
     double real;
     std::string text;
 };
 
 V num(std::int32_t v) {
-    return {1, v, static_cast<double>(v), ""};
+    return {cod::ValueType::number, v, static_cast<double>(v), ""};
 }
 V real(double r, std::int32_t i) {
-    return {1, i, r, ""};
+    return {cod::ValueType::number, i, r, ""};
 }
 V str(std::string text) {
-    return {2, 0, 0.0, std::move(text)};
+    return {cod::ValueType::string, 0, 0.0, std::move(text)};
 }
 V unset() {
-    return {0, 0, 0.0, ""};
+    return {cod::ValueType::unset, 0, 0.0, ""};
 }
 
 cod::Document parse(std::string_view text) {
@@ -61,17 +61,17 @@ TEST(CodStorage, LoadsAsUtf8OrPassesTheReadError) {
     const tavro_test::TempFolder temp("cod");
     const auto& dir = temp.path;
     const auto path = dir / "text.cod";
-    ASSERT_EQ(hc::write_file(path, ta::encode_cod("K\xE4se: 1\n")).index(), 0u);
+    ASSERT_TRUE(hc::write_file(path, ta::encode_cod("K\xE4se: 1\n")).ok());
     auto loaded = ta::load_cod_utf8(path);
-    ASSERT_EQ(loaded.index(), 0u);
-    EXPECT_EQ(std::get<0>(loaded), "K\xC3\xA4se: 1\n");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.value(), "K\xC3\xA4se: 1\n");
 
     auto missing = ta::load_cod_utf8(dir / "none.cod");
     auto direct = hc::read_file(dir / "none.cod");
-    ASSERT_EQ(missing.index(), 1u);
-    ASSERT_EQ(direct.index(), 1u);
-    EXPECT_EQ(std::get<1>(missing).kind, std::get<1>(direct).kind);
-    EXPECT_EQ(std::get<1>(missing).message, std::get<1>(direct).message);
+    ASSERT_FALSE(missing.ok());
+    ASSERT_FALSE(direct.ok());
+    EXPECT_EQ(missing.error().kind, direct.error().kind);
+    EXPECT_EQ(missing.error().message, direct.error().message);
 }
 
 TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
@@ -127,7 +127,12 @@ TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
         {"string spans lines", "A: \"a\nb\"\nB: 2", "B", {num(2)}, false, {}},
         {"unterminated string", "\nA: \"abc", "A", {str("abc")}, false, {"2: unterminated string literal"}},
         {"strings append", "A: \"ab\" + \"cd\"", "A", {str("abcd")}, false, {}},
-        {"string keeps number", "A: 4, 0\n@A: \"x\"", "A", {{2, 4, 4.0, "x"}}, false, {}},
+        {"string keeps number",
+         "A: 4, 0\n@A: \"x\"",
+         "A",
+         {{cod::ValueType::string, 4, 4.0, "x"}},
+         false,
+         {}},
         {"symbol", "A: 4\nB: A", "B", {num(4)}, false, {}},
         {"symbol slot", "A: 4, 5\nB: A[1]", "B", {num(5)}, false, {}},
         {"string symbol", "A: \"s\"\nB: 1, A", "B", {num(1), str("s")}, false, {}},
@@ -174,7 +179,7 @@ TEST(CodParse, StatementsGiveFieldsAndDiagnostics) {
             EXPECT_EQ(field->values[i].type, c.values[i].type);
             EXPECT_EQ(field->values[i].integer, c.values[i].integer);
             EXPECT_DOUBLE_EQ(field->values[i].real, c.values[i].real);
-            EXPECT_EQ(field->values[i].text, c.values[i].text);
+            EXPECT_EQ(doc.text(field->values[i]), c.values[i].text);
         }
         EXPECT_EQ(field->with_equals, c.with_equals);
         EXPECT_EQ(messages(doc), c.diagnostics);
@@ -218,7 +223,7 @@ TEST(CodParse, MinValuesFillsFromTheSymbol) {
     EXPECT_EQ(field->values[0].integer, 9);
     EXPECT_EQ(field->values[1].integer, 2);
     EXPECT_EQ(field->values[2].integer, 3);
-    EXPECT_EQ(field->values[3].type, 0);
+    EXPECT_EQ(field->values[3].type, cod::ValueType::unset);
 }
 
 TEST(CodBlocks, ObjektNummerEndObj) {
@@ -239,6 +244,29 @@ TEST(CodBlocks, ObjektNummerEndObj) {
     ASSERT_NE(doc.root.records("5"), nullptr);
     EXPECT_EQ(doc.root.records("5")->at(0).integer("X", 0, 0), 1);
     EXPECT_EQ(messages(doc), std::vector<std::string>{"14: EndObj without matching Objekt"});
+}
+
+TEST(CodParse, ManyNamesInOneRecordKeepOneFieldEach) {
+    // Past a handful of names a record is searched through an index; it must
+    // see the same fields as the plain search, also in a record ObjFill replaced.
+    std::string names;
+    std::string reversed;
+    for (int i = 0; i < 40; ++i) {
+        names += "F" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+        reversed = "F" + std::to_string(i) + ": " + std::to_string(i) + "\n" + reversed;
+    }
+    const cod::Document doc = parse("Objekt: HAUS\nNummer: 0\n" + names + "F3: 300\nNummer: 1\n" + reversed +
+                                    "Nummer: 0\nObjFill: 1, 1\nF5: 500\n"
+                                    "NEW: 1\nEndObj\n");
+    const auto& houses = *doc.root.records("HAUS");
+    const cod::Object& first = houses.at(0);
+    EXPECT_EQ(first.fields.size(), 41u);
+    EXPECT_EQ(first.integer("F3", 0, -1), 3);
+    EXPECT_EQ(first.integer("F5", 0, -1), 500);
+    EXPECT_EQ(first.fields.back().first, "NEW");
+    EXPECT_EQ(houses.at(1).fields.size(), 40u);
+    EXPECT_EQ(houses.at(1).integer("F5", 0, -1), 5);
+    EXPECT_EQ(first.integer("F34", 0, -1), 34);
 }
 
 TEST(CodBlocks, UnclosedBlocksAreCounted) {
@@ -362,23 +390,37 @@ TEST(CodLimits, DiagnosticsStopAfterAThousand) {
     EXPECT_EQ(doc.diagnostics[1000].line, 1001u);
 }
 
-TEST(CodLimits, StringsCannotGrowWithoutBound) {
-    std::string text = "S: \"x\"\n";
-    for (int i = 0; i < 40; ++i) text += "@S: + S\n";
-    const cod::Document doc = parse(text);
-    EXPECT_EQ(doc.root.field("S")->values[0].text.size(), cod::kMaxStringLength);
-    ASSERT_FALSE(doc.diagnostics.empty());
-    EXPECT_EQ(doc.diagnostics[0].message, "string longer than 65536 bytes in 'S' (cut)");
+TEST(CodStrings, AreKeptWholeAndShared) {
+    // Every byte of a long literal is kept, and references share its bytes.
+    const std::string long_text(70000, 'x');
+    const cod::Document doc = parse("S: \"" + long_text + "\"\nA: S\nB: 1, S\nC: S + \"!\"\n");
+    EXPECT_TRUE(doc.diagnostics.empty());
+    EXPECT_EQ(doc.text(doc.root.field("S")->values[0]), long_text);
+    EXPECT_EQ(doc.text(doc.root.field("A")->values[0]), long_text);
+    EXPECT_EQ(doc.root.field("A")->values[0].text, doc.root.field("S")->values[0].text);
+    EXPECT_EQ(doc.root.field("B")->values[1].text, doc.root.field("S")->values[0].text);
+    EXPECT_EQ(doc.text(doc.root.field("C")->values[0]), long_text + "!");
+    EXPECT_EQ(doc.text(doc.root.history[0].second[0]), long_text);
 
-    // Copies of a long string into fields stop at the budget.
-    std::string copies = text;
-    for (int i = 0; i < 200; ++i) copies += "F: S\n";
-    const cod::Document copied = parse(copies);
-    EXPECT_EQ(copied.diagnostics.back().message,
-              "strings of this file take more than 16777216 bytes (later ones left empty)");
-    EXPECT_EQ(copied.root.field("F")->values[0].type, 2);
-    EXPECT_TRUE(copied.root.field("F")->values[0].text.empty());
-    EXPECT_EQ(copied.root.history[41].second[0].text.size(), cod::kMaxStringLength);
+    // A copy of the document carries its strings along.
+    const cod::Document copy = doc;
+    EXPECT_EQ(copy.text(copy.root.field("C")->values[0]), long_text + "!");
+}
+
+TEST(CodStrings, AppendsStopAtTheBudget) {
+    // Doubling a string on every line would reach 2^40 bytes.
+    std::string text = "S: \"x\"\n";
+    for (int i = 0; i < 40; ++i) text += "@S: S + S\n";
+    text += "T: \"a\" + \"b\"\n";
+    const cod::Document doc = parse(text);
+    EXPECT_EQ(messages(doc),
+              std::vector<std::string>{
+                  "25: strings of this file take more than 16777216 bytes (later ones left empty)"});
+    // 2^24 bytes is the last doubling that fits beside the shorter ones made before it.
+    EXPECT_EQ(doc.text(doc.root.history[23].second[0]).size(), std::size_t{1} << 23);
+    EXPECT_EQ(doc.root.field("S")->values[0].type, cod::ValueType::string);
+    EXPECT_TRUE(doc.text(doc.root.field("S")->values[0]).empty());
+    EXPECT_TRUE(doc.text(doc.root.field("T")->values[0]).empty());
 }
 
 TEST(CodSymbols, SymbolTableOperations) {
@@ -390,12 +432,12 @@ TEST(CodSymbols, SymbolTableOperations) {
     EXPECT_EQ(&table.get_or_create("A"), &created);
     table.define("A", 42, 3);
     EXPECT_TRUE(created.defined);
-    EXPECT_EQ(created.slots[3].type, 1);
+    EXPECT_EQ(created.slots[3].type, cod::ValueType::number);
     EXPECT_EQ(created.slots[3].integer, 42);
     EXPECT_EQ(created.slots[3].real, 42.0);
     table.define("B", 1, 8);
     EXPECT_TRUE(table.find("B")->defined);
-    EXPECT_EQ(table.find("B")->slots[0].type, 0);
+    EXPECT_EQ(table.find("B")->slots[0].type, cod::ValueType::unset);
     EXPECT_EQ(table.find("a"), nullptr);
 }
 

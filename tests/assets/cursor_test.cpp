@@ -75,8 +75,8 @@ Bytes cut(Bytes bytes, std::size_t size) {
 
 ta::CursorImage read_ok(const Bytes& dll, std::uint16_t group = 1) {
     auto r = ta::read_cursor(dll, group);
-    EXPECT_EQ(r.index(), 0u) << std::get<1>(r).message;
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::CursorImage{};
+    EXPECT_TRUE(r.ok()) << r.error().message;
+    return r.ok() ? std::move(r).value() : ta::CursorImage{};
 }
 
 }  // namespace
@@ -237,9 +237,9 @@ TEST(Cursor, EveryFailureInItsOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto r = ta::read_cursor(c.dll, c.group);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, c.kind);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(r.error().message, c.message);
     }
     EXPECT_EQ(read_ok(good).hot_x, 4u);
 }

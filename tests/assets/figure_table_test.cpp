@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "assets/game_directory.h"
 #include "tests/support/temp_folder.h"
@@ -30,8 +31,8 @@ hc::Result<ta::FigureTable> from_text(const std::string& text) {
 
 ta::FigureTable table_of(const std::string& text) {
     auto r = from_text(text);
-    if (r.index() != 0) ADD_FAILURE() << std::get<1>(r).message;
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::FigureTable{};
+    if (!r.ok()) ADD_FAILURE() << r.error().message;
+    return r.ok() ? std::move(r).value() : ta::FigureTable{};
 }
 
 // Figures 0 to count - 1, all present.
@@ -45,14 +46,14 @@ using tavro_test::TempFolder;
 
 TEST(FigureTable, LoadsTheMinimalTable) {
     TempFolder folder("figures_load");
-    halvwrite::InstallationSpec spec;
+    halvwrite::InstallationLayout spec;
     spec.files.emplace_back("FIGUREN.cod", halvwrite::minimal_figuren_cod());
-    ASSERT_EQ(halvwrite::write_installation(folder.path, spec).index(), 0u);
+    ASSERT_TRUE(halvwrite::write_installation(folder.path, spec).ok());
     auto directory = ta::GameDirectory::open(folder.path);
-    ASSERT_EQ(directory.index(), 0u);
-    auto loaded = ta::FigureTable::load(std::get<0>(directory));
-    ASSERT_EQ(loaded.index(), 0u) << std::get<1>(loaded).message;
-    const ta::FigureTable& table = std::get<0>(loaded);
+    ASSERT_TRUE(directory.ok());
+    auto loaded = ta::FigureTable::load(directory.value());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const ta::FigureTable& table = loaded.value();
 
     ASSERT_EQ(table.types.size(), 81u);
     EXPECT_FALSE(table.types[0].present);
@@ -90,9 +91,9 @@ TEST(FigureTable, LoadsTheMinimalTable) {
     ta::GameDirectory empty;
     empty.root = folder.path / "none";
     const auto none = ta::FigureTable::load(empty);
-    ASSERT_EQ(none.index(), 1u);
-    EXPECT_EQ(std::get<1>(none).kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(std::get<1>(none).message, "figuren.cod not found in the game directory");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().kind, hc::ErrorKind::not_found);
+    EXPECT_EQ(none.error().message, "figuren.cod not found in the game directory");
 }
 
 TEST(FigureTable, ClampsAndRoundings) {
@@ -121,6 +122,8 @@ TEST(FigureTable, ClampsAndRoundings) {
     const Get frames = anim0([](const ta::FigureAnim& a) -> std::int64_t {
         return a.frames.size() == 2 ? a.frames[0] * 1000 + a.frames[1] : -2;
     });
+    // Reads as +infinity: far beyond the range of a double.
+    const std::string huge = std::string(400, '9') + ".0";
     const Case cases[] = {
         {"Blocknr 9", "Blocknr: 9\n", "", block, 6},
         {"Speedtyp 7", "Speedtyp: 7\n", "", speed_type, 3},
@@ -135,10 +138,15 @@ TEST(FigureTable, ClampsAndRoundings) {
         {"Worktime 0.0004", "Worktime: 0.0004\n", "", work, 0},
         {"Worktime 0.0005", "Worktime: 0.0005\n", "", work, 1},
         {"Worktime absent", "", "", work, 0},
+        {"Worktime infinite", "Worktime: " + huge + "\n", "", work, 4294967295},
+        {"Worktime minus infinite", "Worktime: 0 - " + huge + "\n", "", work, 0},
+        {"Worktime not a number", "Worktime: " + huge + " - " + huge + "\n", "", work, 0},
         {"Stirbtime absent", "", "", die, 2500},
         {"Stirbtime 1", "Stirbtime: 1\n", "", die, 1000 * 100000 + 1000},
         {"Shotradius 3", "Shotradius: 3\n", "", range, 3024},
         {"Shotradius 0.5", "Shotradius: 0.5\n", "", range, 4},
+        {"Shotradius infinite", "Shotradius: " + huge + "\n", "",
+         [](const ta::FigureType& f) { return f.combat_range; }, 4294967295},
         {"Maxtrag", "Maxtrag: 6\n", "", [](const ta::FigureType& f) { return f.max_carry; }, 192},
         {"Maxtrag negative", "Maxtrag: 0 - 6\n", "", [](const ta::FigureType& f) { return f.max_carry; }, 0},
         {"Rohmenge", "Rohmenge: 0.5\n", "",
@@ -196,9 +204,9 @@ TEST(FigureTable, NumbersOutOfRangeAreErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto r = from_text(c.text);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.error);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.error);
     }
     const ta::FigureTable edges = table_of(figure(0) + figure(1023));
     EXPECT_EQ(edges.types.size(), 1024u);
@@ -258,8 +266,8 @@ TEST(FigureTable, AddedFiguresAreNumberedFromTheTop) {
     extra.gfx = 77;
     extra.number = 5;
     auto one = table.add(extra);
-    ASSERT_EQ(one.index(), 0u);
-    EXPECT_EQ(std::get<0>(one), 1023u);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(one.value(), 1023u);
     EXPECT_EQ(table.types.size(), 1024u);
     EXPECT_EQ(table.types[1023].number, 1023);
     EXPECT_TRUE(table.types[1023].present);
@@ -271,19 +279,19 @@ TEST(FigureTable, AddedFiguresAreNumberedFromTheTop) {
         EXPECT_EQ(table.types[n].number, static_cast<std::int32_t>(n));
     const std::vector<ta::FigureType> two(2, extra);
     auto ship = table.add_ship(two, 3);
-    ASSERT_EQ(ship.index(), 0u);
-    EXPECT_EQ(std::get<0>(ship), 1017u);
+    ASSERT_TRUE(ship.ok());
+    EXPECT_EQ(ship.value(), 1017u);
     ASSERT_EQ(table.ships.size(), 1u);
     EXPECT_EQ(table.ships[0].number, 1017u);
     EXPECT_EQ(table.ships[0].type, 3u);
     auto family = table.add_unit_family(four);
-    ASSERT_EQ(family.index(), 0u);
-    EXPECT_EQ(std::get<0>(family), 1013u);
+    ASSERT_TRUE(family.ok());
+    EXPECT_EQ(family.value(), 1013u);
     EXPECT_EQ(table.unit_families, (std::vector<std::uint32_t>{1, 5, 9, 13, 1013}));
 
     // A gap below the top is found again.
     ta::FigureTable gappy = table_of(figure(1023) + figure(1021));
-    EXPECT_EQ(std::get<0>(gappy.add(extra)), 1022u);
+    EXPECT_EQ(gappy.add(extra).value(), 1022u);
     EXPECT_EQ(gappy.add_block(two), std::optional<std::uint32_t>(1019));
     EXPECT_EQ(gappy.add_block({}), std::nullopt);
     EXPECT_EQ(gappy.add_block(std::vector<ta::FigureType>(1025)), std::nullopt);
@@ -293,13 +301,14 @@ TEST(FigureTable, RefusedAdditionsChangeNothing) {
     struct Case {
         const char* label;
         int figures;  // in the table before
-        std::function<hc::Error(ta::FigureTable&)> run;
+        std::function<std::optional<hc::Error>(ta::FigureTable&)> run;
         hc::ErrorKind kind;
         std::string message;
     };
     const ta::FigureType f;
-    auto error = [](hc::Result<std::uint32_t> r) {
-        return r.index() == 1 ? std::get<1>(r) : hc::Error{hc::ErrorKind::io, "(no error)"};
+    auto error = [](hc::Result<std::uint32_t> r) -> std::optional<hc::Error> {
+        if (r.ok()) return std::nullopt;
+        return r.error();
     };
     const Case cases[] = {
         {"family of three", 119,
@@ -326,9 +335,10 @@ TEST(FigureTable, RefusedAdditionsChangeNothing) {
         SCOPED_TRACE(c.label);
         ta::FigureTable table = table_with(c.figures);
         const std::size_t size = table.types.size();
-        const hc::Error e = c.run(table);
-        EXPECT_EQ(e.kind, c.kind);
-        EXPECT_EQ(e.message, c.message);
+        const std::optional<hc::Error> e = c.run(table);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->kind, c.kind);
+        EXPECT_EQ(e->message, c.message);
         EXPECT_EQ(table.types.size(), size);
         EXPECT_TRUE(table.ships.empty());
         EXPECT_EQ(table.unit_families.size(), 4u);

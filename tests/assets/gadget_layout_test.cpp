@@ -375,7 +375,7 @@ protected:
     tavro_test::TempFolder folder_{"load_gad"};
 
     ta::GameDirectory install(std::vector<std::pair<std::string, std::string>> files) {
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         for (auto& [path, text] : files) spec.files.emplace_back(path, hw::Bytes(text.begin(), text.end()));
         EXPECT_TRUE(hw::write_installation(folder_.path, spec).ok());
         auto opened = ta::GameDirectory::open(folder_.path);

@@ -71,23 +71,23 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path install(const fs::path& root, const hw::InstallationSpec& spec) {
-        EXPECT_EQ(hw::write_installation(root, spec).index(), 0u);
+    fs::path install(const fs::path& root, const hw::InstallationLayout& spec) {
+        EXPECT_TRUE(hw::write_installation(root, spec).ok());
         return root;
     }
 
     void folder(const fs::path& root, std::string_view relative) {
-        EXPECT_EQ(hw::make_tree_folder(root, relative).index(), 0u);
+        EXPECT_TRUE(hw::make_tree_folder(root, relative).ok());
     }
 
     void file(const fs::path& root, std::string_view relative, std::string_view text) {
-        EXPECT_EQ(hw::write_tree_file(root, relative, hw::as_bytes(text)).index(), 0u);
+        EXPECT_TRUE(hw::write_tree_file(root, relative, hw::as_bytes(text)).ok());
     }
 
     static ta::GameDirectory opened(const fs::path& root) {
         auto r = ta::GameDirectory::open(root);
-        EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-        return r.index() == 0 ? std::get<0>(std::move(r)) : ta::GameDirectory{};
+        EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
+        return r.ok() ? std::move(r).value() : ta::GameDirectory{};
     }
 
     EnvironmentGuard environment_;
@@ -98,13 +98,13 @@ protected:
 
 TEST_F(GameDirectoryTest, OpensTreesWhoseNamesDifferInCase) {
     const std::vector<std::vector<std::string>> layouts = {
-        hw::InstallationSpec{}.key_files,
+        hw::InstallationLayout{}.key_files,
         {"HAEUSER.COD", "FIGUREN.COD", "TOOLGFX/STADTFLD.COL", "GFX/STADTFLD.BSH"},
         {"haeuser.cod", "figuren.cod", "TOOLGFX/stadtfld.col", "Gfx/stadtfld.bsh"},
     };
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         SCOPED_TRACE(layouts[i][3]);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.key_files = layouts[i];
         const fs::path root = install(dir_ / std::to_string(i), spec);
         const ta::GameDirectory game = opened(root);
@@ -133,14 +133,14 @@ TEST_F(GameDirectoryTest, NamesTheFirstMissingKeyFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.key_files = c.key_files;
         const fs::path root = install(dir_ / c.label, spec);
         EXPECT_EQ(ta::GameDirectory::missing_file(root), std::string(c.missing));
         auto r = ta::GameDirectory::open(root);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
-        EXPECT_EQ(std::get<1>(r).message,
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
+        EXPECT_EQ(r.error().message,
                   root.native() + " does not look like an Halvoria installation (missing " + c.missing + ")");
     }
     EXPECT_EQ(ta::GameDirectory::missing_file(dir_ / "not there"), std::string("haeuser.cod"));
@@ -192,7 +192,7 @@ TEST_F(GameDirectoryTest, ChoosesTheLanguageFolderFromTheWishAndTheEnvironment) 
         SCOPED_TRACE(c.label);
         EnvironmentGuard guard;
         for (const auto& [name, value] : c.environment) EnvironmentGuard::set(name, value);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.languages = c.folders;
         const fs::path root = install(dir_ / c.label, spec);
         if (c.folders.empty()) folder(root, "Loca");
@@ -212,7 +212,7 @@ TEST_F(GameDirectoryTest, ChoosesTheLanguageFolderFromTheWishAndTheEnvironment) 
 
 TEST_F(GameDirectoryTest, ChooseLanguageTakesOnlyAFittingFolderAndEnglishFallsBackToTheInstallation) {
     EnvironmentGuard::set("LANG", "fr_FR.UTF-8");
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de", "fr"};
     spec.files = {{"Text.cod", hw::Bytes{'r'}}, {"LOCA/de/TEXT.COD", hw::Bytes{'d'}}};
     const fs::path root = install(dir_ / "game", spec);
@@ -234,11 +234,11 @@ TEST_F(GameDirectoryTest, ChooseLanguageTakesOnlyAFittingFolderAndEnglishFallsBa
 }
 
 TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
-    hw::WinePrefixSpec prefix_spec;
+    hw::WinePrefixLayout prefix_spec;
     prefix_spec.users = {"bob", "alice"};
     auto made = hw::write_wine_prefix(dir_ / "prefix", prefix_spec);
-    ASSERT_EQ(made.index(), 0u);
-    const hw::WinePrefix& prefix = std::get<0>(made);
+    ASSERT_TRUE(made.ok());
+    const hw::WinePrefix& prefix = made.value();
     folder(prefix.drive, "Users/Public/Documents");  // sorts first but has no keepsake folder
 
     struct Case {
@@ -254,7 +254,7 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.archive = c.archive;
         const fs::path root = install(prefix.installation / c.label, spec);
         const ta::GameDirectory game = opened(root);
@@ -267,7 +267,7 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
     }
 
     // Outside a prefix there is no user folder to find.
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.archive = hw::keepsake_archive(scenario_texts());
     const ta::GameDirectory plain = opened(install(dir_ / "plain", spec));
     EXPECT_NE(plain.texts, nullptr);
@@ -277,12 +277,12 @@ TEST_F(GameDirectoryTest, FindsTheKeepsakeFolderInAWinePrefix) {
 
 TEST_F(GameDirectoryTest, ResolvesInLanguageFolderRootKeepsakeFolderThenNamedScenario) {
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
-    hw::WinePrefixSpec prefix_spec;
+    hw::WinePrefixLayout prefix_spec;
     auto made = hw::write_wine_prefix(dir_ / "prefix", prefix_spec);
-    ASSERT_EQ(made.index(), 0u);
-    const hw::WinePrefix& prefix = std::get<0>(made);
+    ASSERT_TRUE(made.ok());
+    const hw::WinePrefix& prefix = made.value();
     const fs::path keepsake = prefix.keepsake_folders[0];
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
     spec.files = {
@@ -307,7 +307,7 @@ TEST_F(GameDirectoryTest, ResolvesInLanguageFolderRootKeepsakeFolderThenNamedSce
 
 TEST_F(GameDirectoryTest, ResolvesNamedScenariosByTheirTextNumber) {
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
     spec.files = {{"SZENES/[[1001]]2.SZS", {}}, {"SZENES/[[1005]]4.szs", {}}, {"SZENES/[[1001]].Szm", {}}};
@@ -354,7 +354,7 @@ TEST_F(GameDirectoryTest, ResolvesNamedScenariosByTheirTextNumber) {
 
 TEST_F(GameDirectoryTest, ExpandFillsReferencesInWindows1252Texts) {
     EnvironmentGuard::set("LANG", "de_DE.UTF-8");
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     spec.languages = {"de"};
     spec.archive = hw::keepsake_archive(scenario_texts());
     const fs::path root = install(dir_ / "game", spec);
@@ -403,20 +403,20 @@ TEST_F(GameDirectoryTest, FromEnvironmentOpensHalvoriaDir) {
         if (value != nullptr) EnvironmentGuard::set("HALVORIA_DIR", value);
         EXPECT_EQ(ta::environment_path("HALVORIA_DIR"), std::nullopt);
         auto r = ta::GameDirectory::from_environment();
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
-        EXPECT_EQ(std::get<1>(r).message, "environment variable HALVORIA_DIR is not set");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
+        EXPECT_EQ(r.error().message, "environment variable HALVORIA_DIR is not set");
     }
     const fs::path root = install(dir_ / "Halvoria 1719", {});
     EnvironmentGuard::set("HALVORIA_DIR", " \"" + root.native() + "\"\n");
     auto r = ta::GameDirectory::from_environment();
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r).root, root);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().root, root);
 
     EnvironmentGuard::set("HALVORIA_DIR", dir_.native());
     r = ta::GameDirectory::from_environment();
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).message,
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message,
               dir_.native() + " does not look like an Halvoria installation (missing haeuser.cod)");
 }
 

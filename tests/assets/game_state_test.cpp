@@ -13,8 +13,8 @@ namespace {
 
 ta::GameState load(const std::vector<std::pair<std::string, Bytes>>& chunks) {
     auto r = ta::load_game_state(file_of(chunks));
-    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::GameState{};
+    EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
+    return r.ok() ? std::move(r).value() : ta::GameState{};
 }
 
 std::uint64_t ware(std::uint64_t stored) {
@@ -22,6 +22,37 @@ std::uint64_t ware(std::uint64_t stored) {
 }
 
 }  // namespace
+
+// The record sizes of the format, as numbers: the reader's constants and the
+// writers' output must both agree with them.
+TEST(GameState, RecordSizesAreTheFormats) {
+    namespace hw = halvwrite;
+    struct Case {
+        const char* chunk;
+        std::size_t reader;
+        std::size_t written;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"STADT4", ta::kCityRecordSize, hw::city_record({}).size(), 168},
+        {"KONTOR2", ta::kWarehouseRecordSize, hw::warehouse_record({}).size(), 1004},
+        {"PRODLIST2", ta::kProductionRecordSize, hw::production_record({}).size(), 24},
+        {"HIRSCH2", ta::kAnimalRecordSize, hw::animal_record({}).size(), 8},
+        {"SOLDAT3", ta::kSoldierRecordSize, hw::soldier_record({}).size(), 68},
+        {"TURM", ta::kTowerRecordSize, hw::tower_record({}).size(), 36},
+        {"MARKT2", ta::kConsumptionRecordSize, hw::consumption_record({}).size(), 260},
+        {"SIEDLER", ta::kHouseRecordSize, hw::house_record({}).size(), 16},
+        {"WERFT", ta::kShipyardRecordSize, hw::shipyard_record({}).size(), 24},
+        {"MILITAR", ta::kMilitaryRecordSize, hw::military_record({}).size(), 112},
+        {"ROHWACHS2", ta::kGrowthRecordSize, hw::growth_record({}).size(), 8},
+        {"TIMERS", ta::kTimersSize, hw::timers_payload({}).size(), 664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(c.reader, c.size);
+        EXPECT_EQ(c.written, c.size);
+    }
+}
 
 TEST(GameStateGolden, City) {
     using R = ta::CityRecord;
@@ -476,16 +507,16 @@ TEST(GameState, ChunksOfAWrongSizeFailWithTheirRecordSize) {
             // Sound chunks of other kinds before and after change nothing.
             auto r = ta::load_game_state(
                 file_of({{"STADT4", good_city}, {name, Bytes(length, 1)}, {"SIEDLER", Bytes(16, 0)}}));
-            ASSERT_EQ(r.index(), 1u);
-            EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(r).message,
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+            EXPECT_EQ(r.error().message,
                       std::string(name) + " size is not a multiple of " + std::to_string(size));
         }
     }
     // The first kind in reading order names the error, whatever the file order.
     auto r = ta::load_game_state(file_of({{"KONTOR2", Bytes(1005, 0)}, {"STADT4", Bytes(169, 0)}}));
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).message, "STADT4 size is not a multiple of 168");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "STADT4 size is not a multiple of 168");
     // A short TIMERS chunk is no error.
-    EXPECT_EQ(ta::load_game_state(file_of({{"TIMERS", Bytes(7, 0)}})).index(), 0u);
+    EXPECT_TRUE(ta::load_game_state(file_of({{"TIMERS", Bytes(7, 0)}})).ok());
 }

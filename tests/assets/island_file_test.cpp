@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/assets/record_pattern.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace ta = tavro::assets;
@@ -13,8 +14,8 @@ namespace {
 
 std::vector<ta::Island> load(const std::vector<std::pair<std::string, Bytes>>& chunks) {
     auto r = ta::load_islands(file_of(chunks));
-    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-    return r.index() == 0 ? std::get<0>(std::move(r)) : std::vector<ta::Island>{};
+    EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
+    return r.ok() ? std::move(r).value() : std::vector<ta::Island>{};
 }
 
 // A header payload of `size` bytes: number, width and height, and the given
@@ -246,17 +247,17 @@ TEST(IslandFile, LargeIslandWrittenBackAndReadAgain) {
     }
     island.layers[1].push_back(ta::IslandTile{2101, 260, 270, 3});
 
-    ta::ChunkWriter out;
+    halvwrite::ChunkFileWriter out;
     halvwrite::add_island(out, island);
-    const ta::ChunkFile file = std::get<0>(ta::ChunkFile::from_bytes(out.bytes));
+    const ta::ChunkFile file = ta::ChunkFile::from_bytes(out.bytes).value();
     std::vector<std::string> names;
     for (const ta::Chunk& c : file.chunks) names.push_back(c.name);
     EXPECT_EQ(names, (std::vector<std::string>{"INSEL4", "TAVROISL", "TAVROHAUS", "TAVROHAUS"}));
 
     auto read = ta::load_islands(file);
-    ASSERT_EQ(read.index(), 0u);
-    ASSERT_EQ(std::get<0>(read).size(), 1u);
-    ta::Island back = std::get<0>(read)[0];
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.value().size(), 1u);
+    ta::Island back = read.value()[0];
     back.header.raw.clear();
     EXPECT_EQ(back, island);
 }
@@ -301,9 +302,9 @@ TEST(IslandFile, Errors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto r = ta::load_islands(file_of(c.chunks));
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.message);
     }
     EXPECT_TRUE(load({}).empty());
     EXPECT_TRUE(load({{"INSEL6", Bytes(2, 0)}, {"INSEL", Bytes(2, 0)}, {"INSELHAUS2", Bytes(3, 0)}}).empty());

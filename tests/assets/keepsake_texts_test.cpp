@@ -18,8 +18,8 @@ namespace {
 
 ta::KeepsakeTexts parsed(std::string_view xml) {
     auto r = ta::KeepsakeTexts::parse(xml);
-    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::KeepsakeTexts{};
+    EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
+    return r.ok() ? std::move(r).value() : ta::KeepsakeTexts{};
 }
 
 std::string line(std::string_view id_attribute, std::string_view translations) {
@@ -195,9 +195,9 @@ TEST(KeepsakeTexts, RefusesFilesWithoutLinesOrWithAnOpenLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto r = ta::KeepsakeTexts::parse(c.xml);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.message);
     }
 }
 
@@ -251,15 +251,15 @@ TEST(KeepsakeTexts, LoadReadsTheTextsFromTheArchive) {
     const auto packed = dir / "packed.rda";
     const auto without = dir / "without.rda";
     const std::string xml = hw::texts_xml(kLanguages, {{1001, {{1, "The Atoll"}}}});
-    ASSERT_EQ(hc::write_file(good, hw::keepsake_archive(xml)).index(), 0u);
+    ASSERT_TRUE(hc::write_file(good, hw::keepsake_archive(xml)).ok());
     hw::RdaBlock block;
     block.files = {hw::RdaFile{"data\\texts.xml", hw::Bytes(xml.begin(), xml.end()), {}, 4 * xml.size(), {}}};
-    ASSERT_EQ(hc::write_file(packed, hw::write_rda_archive({block}).bytes).index(), 0u);
-    ASSERT_EQ(hc::write_file(without, hw::write_rda_archive({hw::RdaBlock{}}).bytes).index(), 0u);
+    ASSERT_TRUE(hc::write_file(packed, hw::write_rda_archive({block}).bytes).ok());
+    ASSERT_TRUE(hc::write_file(without, hw::write_rda_archive({hw::RdaBlock{}}).bytes).ok());
 
     auto loaded = ta::KeepsakeTexts::load(good);
-    ASSERT_EQ(loaded.index(), 0u) << std::get<1>(loaded).message;
-    EXPECT_EQ(std::get<0>(loaded).text(1001, "de"), "The Atoll");
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    EXPECT_EQ(loaded.value().text(1001, "de"), "The Atoll");
 
     struct Case {
         std::filesystem::path path;
@@ -276,8 +276,8 @@ TEST(KeepsakeTexts, LoadReadsTheTextsFromTheArchive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         auto r = ta::KeepsakeTexts::load(c.path);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, c.kind);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(r.error().message, c.message);
     }
 }

@@ -31,9 +31,9 @@ hw::RdaFile plain_file(std::string name, std::string_view data) {
 }
 
 void expect_error(const hc::Result<ta::RdaArchive>& r, hc::ErrorKind kind, const std::string& message) {
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, kind);
-    EXPECT_EQ(std::get<1>(r).message, message);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, kind);
+    EXPECT_EQ(r.error().message, message);
 }
 
 // Appends a block header after the last one and links it into the chain.
@@ -61,7 +61,7 @@ protected:
 
     std::filesystem::path write(const std::string& name, const Bytes& bytes) {
         const auto path = dir_ / name;
-        EXPECT_EQ(hc::write_file(path, bytes).index(), 0u);
+        EXPECT_TRUE(hc::write_file(path, bytes).ok());
         return path;
     }
 
@@ -81,10 +81,10 @@ TEST_F(RdaFiles, OpenAndFromBytesAgree) {
 
     auto opened = ta::RdaArchive::open(path);
     auto made = ta::RdaArchive::from_bytes(layout.bytes);
-    ASSERT_EQ(opened.index(), 0u) << std::get<1>(opened).message;
-    ASSERT_EQ(made.index(), 0u) << std::get<1>(made).message;
-    const ta::RdaArchive& a = std::get<0>(opened);
-    const ta::RdaArchive& b = std::get<0>(made);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    const ta::RdaArchive& a = opened.value();
+    const ta::RdaArchive& b = made.value();
     EXPECT_EQ(a.path, path);
     EXPECT_TRUE(a.bytes.empty());
     EXPECT_TRUE(b.path.empty());
@@ -106,14 +106,14 @@ TEST_F(RdaFiles, OpenAndFromBytesAgree) {
     for (const ta::RdaArchive* archive : {&a, &b}) {
         SCOPED_TRACE(archive->path.empty() ? "from bytes" : "from the file");
         auto texts = archive->read("DATA\\TEXTS.XML");
-        ASSERT_EQ(texts.index(), 0u) << std::get<1>(texts).message;
-        EXPECT_EQ(std::get<0>(texts), text_bytes("<texts/>"));
+        ASSERT_TRUE(texts.ok()) << texts.error().message;
+        EXPECT_EQ(texts.value(), text_bytes("<texts/>"));
         auto readme = archive->read("readme.txt");
-        ASSERT_EQ(readme.index(), 0u);
-        EXPECT_EQ(std::get<0>(readme), text_bytes("hello"));
+        ASSERT_TRUE(readme.ok());
+        EXPECT_EQ(readme.value(), text_bytes("hello"));
         auto empty = archive->read("GFX/Empty.bin");
-        ASSERT_EQ(empty.index(), 0u);
-        EXPECT_TRUE(std::get<0>(empty).empty());
+        ASSERT_TRUE(empty.ok());
+        EXPECT_TRUE(empty.value().empty());
     }
 }
 
@@ -133,12 +133,12 @@ TEST_F(RdaFiles, OpenNamesTheArchiveInItsErrors) {
     hw::RdaLayout layout = hw::write_rda_archive({block});
     const auto path = write("shrinking.rda", layout.bytes);
     auto opened = ta::RdaArchive::open(path);
-    ASSERT_EQ(opened.index(), 0u);
+    ASSERT_TRUE(opened.ok());
     std::filesystem::resize_file(path, 795);
-    auto read = std::get<0>(opened).read("data/texts.xml");
-    ASSERT_EQ(read.index(), 1u);
-    EXPECT_EQ(std::get<1>(read).kind, hc::ErrorKind::damaged);
-    EXPECT_EQ(std::get<1>(read).message, "data/texts.xml: the archive is cut off");
+    auto read = opened.value().read("data/texts.xml");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(read.error().message, "data/texts.xml: the archive is cut off");
 }
 
 TEST(RdaArchive, RefusesADamagedDirectoryWithTheExactMessage) {
@@ -201,8 +201,8 @@ TEST(RdaArchive, WalksAtMost4096BlockHeaders) {
         hw::RdaLayout layout = hw::write_rda_archive(std::vector<hw::RdaBlock>(blocks));
         auto r = ta::RdaArchive::from_bytes(layout.bytes);
         if (blocks == 4096) {
-            ASSERT_EQ(r.index(), 0u);
-            EXPECT_TRUE(std::get<0>(r).entries.empty());
+            ASSERT_TRUE(r.ok());
+            EXPECT_TRUE(r.value().entries.empty());
         } else {
             expect_error(r, hc::ErrorKind::damaged, "RDA block chain is broken");
         }
@@ -219,8 +219,8 @@ TEST(RdaArchive, RefusesDirectoriesLargerThanTheArchiveTogether) {
     hw::RdaLayout fits = hw::write_rda_archive({block});
     append_block(fits, 0, 1, 560);  // one entry, overlapping the first directory
     auto r = ta::RdaArchive::from_bytes(fits.bytes);
-    ASSERT_EQ(r.index(), 0u) << std::get<1>(r).message;
-    EXPECT_EQ(std::get<0>(r).entries.size(), 5u);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(r.value().entries.size(), 5u);
 
     hw::RdaLayout repeated = hw::write_rda_archive({block});
     append_block(repeated, 0, 4, 4 * 560);
@@ -237,8 +237,8 @@ TEST(RdaArchive, SkipsBlocksMarkedByTheLowFourFlagBits) {
         hw::RdaBlock plain;
         plain.files = {plain_file("plain.txt", "P")};
         auto r = ta::RdaArchive::from_bytes(hw::write_rda_archive({marked, plain}).bytes);
-        ASSERT_EQ(r.index(), 0u);
-        const ta::RdaArchive& archive = std::get<0>(r);
+        ASSERT_TRUE(r.ok());
+        const ta::RdaArchive& archive = r.value();
         const bool skipped = (flags & 0xF) != 0;
         EXPECT_EQ(archive.find("marked.txt") == nullptr, skipped);
         EXPECT_NE(archive.find("plain.txt"), nullptr);
@@ -271,8 +271,8 @@ TEST(RdaArchive, ConvertsUtf16NamesToUtf8) {
         block.files.push_back(file);
     }
     auto r = ta::RdaArchive::from_bytes(hw::write_rda_archive({block}).bytes);
-    ASSERT_EQ(r.index(), 0u);
-    const auto& entries = std::get<0>(r).entries;
+    ASSERT_TRUE(r.ok());
+    const auto& entries = r.value().entries;
     ASSERT_EQ(entries.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].label);
@@ -292,28 +292,28 @@ TEST(RdaArchive, ListsButRefusesEntriesThatAreNotPlain) {
     layout.set_u64(directory + 1120 + hw::kRdaEntryOffset, size + 1);  // begins beyond it
     layout.set_u64(directory + 1680 + hw::kRdaEntryOffset, size - 4);  // ends exactly at its end
     auto r = ta::RdaArchive::from_bytes(layout.bytes);
-    ASSERT_EQ(r.index(), 0u);
-    const ta::RdaArchive& archive = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const ta::RdaArchive& archive = r.value();
     ASSERT_EQ(archive.entries.size(), 4u);
     for (const char* name : {"packed.bin", "beyond.bin", "far.bin"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(archive.find(name), nullptr);
         EXPECT_FALSE(archive.find(name)->plain);
         auto read = archive.read(name);
-        ASSERT_EQ(read.index(), 1u);
-        EXPECT_EQ(std::get<1>(read).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(read).message, std::string(name) + " is compressed or encrypted");
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(read.error().message, std::string(name) + " is compressed or encrypted");
     }
     EXPECT_EQ(archive.find("packed.bin")->stored_size, 4u);
     EXPECT_EQ(archive.find("packed.bin")->size, 8u);
     auto fits = archive.read("fits.bin");
-    ASSERT_EQ(fits.index(), 0u);
-    EXPECT_EQ(std::get<0>(fits), Bytes(layout.bytes.end() - 4, layout.bytes.end()));
+    ASSERT_TRUE(fits.ok());
+    EXPECT_EQ(fits.value(), Bytes(layout.bytes.end() - 4, layout.bytes.end()));
 
     auto missing = archive.read("data/missing.xml");
-    ASSERT_EQ(missing.index(), 1u);
-    EXPECT_EQ(std::get<1>(missing).kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(std::get<1>(missing).message, "data/missing.xml is not in the archive");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, hc::ErrorKind::not_found);
+    EXPECT_EQ(missing.error().message, "data/missing.xml is not in the archive");
 }
 
 TEST(RdaArchive, FindFoldsCaseAndSlashesOnBothSides) {
@@ -321,8 +321,8 @@ TEST(RdaArchive, FindFoldsCaseAndSlashesOnBothSides) {
     block.files = {plain_file("Data\\Texts.XML", "1"), plain_file("data/texts.xml", "2"),
                    plain_file("\xC3\x84.txt", "3")};
     auto r = ta::RdaArchive::from_bytes(hw::write_rda_archive({block}).bytes);
-    ASSERT_EQ(r.index(), 0u);
-    const ta::RdaArchive& archive = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const ta::RdaArchive& archive = r.value();
     for (const char* name : {"data/texts.xml", "DATA\\TEXTS.XML", "Data/Texts.xml"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(archive.find(name), nullptr);
@@ -388,16 +388,16 @@ TEST(RdaArchive, ReportsASourceThatCannotRead) {
     };
     SparseArchive good = sparse_archive(header + 32, header, 1);
     auto read = ta::read_directory(good.size, good.source());
-    ASSERT_EQ(read.index(), 0u);
-    EXPECT_EQ(std::get<0>(read).size(), 1u);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().size(), 1u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         SparseArchive a = good;
         a.unreadable = c.unreadable;
         auto r = ta::read_directory(a.size, a.source());
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.message);
     }
 }
 
@@ -408,11 +408,11 @@ TEST(RdaArchive, ADirectoryHoldsAtMost64MiB) {
         const SparseArchive a = sparse_archive(header + 32, header, count);
         auto r = ta::read_directory(a.size, a.source());
         if (count == 119837u) {
-            ASSERT_EQ(r.index(), 0u);
-            EXPECT_EQ(std::get<0>(r).size(), count);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(r.value().size(), count);
         } else {
-            ASSERT_EQ(r.index(), 1u);
-            EXPECT_EQ(std::get<1>(r).message, "RDA directory has an invalid size");
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().message, "RDA directory has an invalid size");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/chunk_file.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 namespace record_pattern {
 
@@ -70,11 +71,11 @@ void expect_fields(const R& record, const std::vector<Field<R>>& fields) {
 }
 
 inline tavro::assets::ChunkFile file_of(const std::vector<std::pair<std::string, Bytes>>& chunks) {
-    tavro::assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) writer.add(name, payload);
     auto parsed = tavro::assets::ChunkFile::from_bytes(writer.bytes);
-    EXPECT_EQ(parsed.index(), 0u);
-    return std::get<0>(std::move(parsed));
+    EXPECT_TRUE(parsed.ok());
+    return std::move(parsed).value();
 }
 
 inline void put16(Bytes& b, std::size_t o, std::uint16_t v) {

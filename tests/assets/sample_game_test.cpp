@@ -9,16 +9,6 @@
 
 namespace ta = tavro::assets;
 
-namespace {
-
-template <typename T>
-T value_of(halvkit::core::Result<T> r) {
-    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-    return r.index() == 0 ? std::get<0>(std::move(r)) : T{};
-}
-
-}  // namespace
-
 // The sample scenario and savegame read back as exactly the records they were
 // written from, so tests and the sample installation can rely on them.
 TEST(SampleGame, ReadsBackAsWritten) {
@@ -26,9 +16,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
     for (bool savegame : {false, true}) {
         SCOPED_TRACE(savegame ? "savegame" : "scenario");
         const auto bytes = savegame ? halvwrite::sample_savegame() : halvwrite::sample_scenario();
-        const ta::ChunkFile file = value_of(ta::ChunkFile::from_bytes(bytes));
+        const ta::ChunkFile file = ta::ChunkFile::from_bytes(bytes).value();
 
-        auto islands = value_of(ta::load_islands(file));
+        auto islands = ta::load_islands(file).value();
         ASSERT_EQ(islands.size(), 2u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
@@ -41,14 +31,14 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
 
-        EXPECT_EQ(value_of(ta::load_players(file)), game.players);
-        EXPECT_EQ(value_of(ta::load_missions(file)), game.missions);
-        EXPECT_EQ(value_of(ta::load_ships(file)), game.ships);
-        EXPECT_EQ(value_of(ta::load_traders(file)), game.traders);
-        EXPECT_EQ(value_of(ta::load_scenario_plan(file)), game.plan);
+        EXPECT_EQ(ta::load_players(file).value(), game.players);
+        EXPECT_EQ(ta::load_missions(file).value(), game.missions);
+        EXPECT_EQ(ta::load_ships(file).value(), game.ships);
+        EXPECT_EQ(ta::load_traders(file).value(), game.traders);
+        EXPECT_EQ(ta::load_scenario_plan(file).value(), game.plan);
         EXPECT_EQ(ta::load_random_table(file), game.random);
         EXPECT_EQ(ta::load_scenario_header(file), game.header);
-        EXPECT_EQ(value_of(ta::load_game_state(file)), savegame ? game.state : ta::GameState{});
+        EXPECT_EQ(ta::load_game_state(file).value(), savegame ? game.state : ta::GameState{});
 
         // The file ends with its checksum chunk.
         ASSERT_FALSE(file.chunks.empty());

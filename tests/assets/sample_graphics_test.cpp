@@ -33,14 +33,14 @@ std::size_t drawn(const ta::IndexedImage& image) {
 TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
     const tavro_test::TempFolder temp("sample_graphics");
     const auto& root = temp.path;
-    ASSERT_EQ(hw::write_sample_graphics(root).index(), 0u);
+    ASSERT_TRUE(hw::write_sample_graphics(root).ok());
 
     const auto palette_path = hc::find_case_insensitive(root, "toolgfx/stadtfld.col");
     ASSERT_TRUE(palette_path.has_value());
     auto palette = ta::Palette::load(*palette_path);
-    ASSERT_EQ(palette.index(), 0u);
-    EXPECT_EQ(std::get<0>(palette).colours[0], (ta::Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(std::get<0>(palette).colours[15], (ta::Rgba{255, 255, 255, 255}));
+    ASSERT_TRUE(palette.ok());
+    EXPECT_EQ(palette.value().colours[0], (ta::Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(palette.value().colours[15], (ta::Rgba{255, 255, 255, 255}));
 
     const char* folders[] = {"gfx/", "mgfx/", "sgfx/"};
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
@@ -48,19 +48,19 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         const auto path = hc::find_case_insensitive(root, std::string(folders[zoom]) + "stadtfld.bsh");
         ASSERT_TRUE(path.has_value());
         auto loaded = ta::SpriteSheet::load(*path);
-        ASSERT_EQ(loaded.index(), 0u) << std::get<1>(loaded).message;
-        const ta::SpriteSheet& sheet = std::get<0>(loaded);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        const ta::SpriteSheet& sheet = loaded.value();
         ASSERT_EQ(sheet.sprites.size(), ss::kCount);
         for (std::size_t i = 0; i < sheet.sprites.size(); ++i) {
             auto image = sheet.decode(i, 0);
-            ASSERT_EQ(image.index(), 0u) << i;
-            EXPECT_EQ(std::get<0>(image).clipped, 0u) << i;
+            ASSERT_TRUE(image.ok()) << i;
+            EXPECT_EQ(image.value().clipped, 0u) << i;
             // A building's piece whose columns later pieces cover is left empty.
             bool piece = false;
             for (const hw::SpriteRange kind : {ss::kWarehouse, ss::kFarm, ss::kWeaver})
                 piece = piece || (i >= kind.first && i < kind.first + kind.count);
             if (!piece) {
-                EXPECT_GT(drawn(std::get<0>(image)), 0u) << i;
+                EXPECT_GT(drawn(image.value()), 0u) << i;
             }
         }
 
@@ -68,7 +68,7 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         const ta::SpriteInfo& tile = sheet.sprites[ss::kWater.first];
         EXPECT_EQ(tile.width, 64u >> zoom);
         EXPECT_EQ(tile.height, (32u >> zoom) - 1);
-        const std::size_t tile_pixels = drawn(std::get<0>(sheet.decode(ss::kCoast.first, 0)));
+        const std::size_t tile_pixels = drawn(sheet.decode(ss::kCoast.first, 0).value());
         EXPECT_NEAR(static_cast<double>(tile_pixels) / (tile.width * tile.height), 0.5, 0.08);
 
         EXPECT_EQ(sheet.sprites[ss::kWarehouse.first].width, 64u >> zoom);
@@ -77,16 +77,16 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         const auto carriers = hc::find_case_insensitive(root, std::string(folders[zoom]) + "traeger.bsh");
         ASSERT_TRUE(carriers.has_value());
         auto figures = ta::SpriteSheet::load(*carriers);
-        ASSERT_EQ(figures.index(), 0u);
-        EXPECT_EQ(std::get<0>(figures).sprites.size(), ss::kCarrier.count);
+        ASSERT_TRUE(figures.ok());
+        EXPECT_EQ(figures.value().sprites.size(), ss::kCarrier.count);
     }
 
     // The arrow: its tip is the hot spot, white inside a black border, clear around it.
     const auto dll = hc::find_case_insensitive(root, "Language.dll");
     ASSERT_TRUE(dll.has_value());
-    auto cursor = ta::read_cursor(std::get<0>(hc::read_file(*dll)), hw::kSampleArrowCursor);
-    ASSERT_EQ(cursor.index(), 0u) << std::get<1>(cursor).message;
-    const ta::CursorImage& arrow = std::get<0>(cursor);
+    auto cursor = ta::read_cursor(hc::read_file(*dll).value(), hw::kSampleArrowCursor);
+    ASSERT_TRUE(cursor.ok()) << cursor.error().message;
+    const ta::CursorImage& arrow = cursor.value();
     EXPECT_EQ(arrow.width, 32u);
     EXPECT_EQ(arrow.height, 32u);
     EXPECT_EQ(arrow.hot_x, 0u);
@@ -98,6 +98,21 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
     EXPECT_EQ(pixel(0, 0), (std::vector<std::uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(3, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(pixel(30, 2)[3], 0);
+
+    // The picking cross: its middle is the hot spot, white inside a black border.
+    auto picking = ta::read_cursor(hc::read_file(*dll).value(), hw::kSamplePickCursor);
+    ASSERT_TRUE(picking.ok()) << picking.error().message;
+    const ta::CursorImage& cross = picking.value();
+    EXPECT_EQ(cross.width, 32u);
+    EXPECT_EQ(cross.hot_x, 15u);
+    EXPECT_EQ(cross.hot_y, 15u);
+    const auto cross_pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (y * 32 + x) * 4;
+        return std::vector<std::uint8_t>(cross.rgba.begin() + at, cross.rgba.begin() + at + 4);
+    };
+    EXPECT_EQ(cross_pixel(15, 15), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(cross_pixel(15, 3), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(cross_pixel(2, 2)[3], 0);
 }
 
 // Drawn as the map draws a 2 × 2 building, each piece at its own tile in draw

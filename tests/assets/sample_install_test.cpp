@@ -28,23 +28,23 @@ struct Folder {
 
 TEST(SampleInstallation, IsOneConsistentGame) {
     Folder folder;
-    ASSERT_EQ(halvwrite::write_sample_installation(folder.path).index(), 0u);
+    ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());
     auto directory = ta::GameDirectory::open(folder.path);
-    ASSERT_EQ(directory.index(), 0u) << std::get<1>(directory).message;
-    auto table = ta::BuildingTable::load(std::get<0>(directory));
-    ASSERT_EQ(table.index(), 0u) << std::get<1>(table).message;
-    const ta::BuildingTable& buildings = std::get<0>(table);
+    ASSERT_TRUE(directory.ok()) << directory.error().message;
+    auto table = ta::BuildingTable::load(directory.value());
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    const ta::BuildingTable& buildings = table.value();
 
     // Every tile of the sample islands names a kind drawn with a sample sprite.
     for (const char* name : {halvwrite::kSampleScenarioPath, halvwrite::kSampleSavegamePath}) {
         SCOPED_TRACE(name);
-        const auto path = std::get<0>(directory).resolve(name);
+        const auto path = directory.value().resolve(name);
         ASSERT_TRUE(path.has_value());
         auto file = ta::ChunkFile::load(*path);
-        ASSERT_EQ(file.index(), 0u);
-        auto islands = ta::load_islands(std::get<0>(file));
-        ASSERT_EQ(islands.index(), 0u);
-        for (const ta::Island& island : std::get<0>(islands)) {
+        ASSERT_TRUE(file.ok());
+        auto islands = ta::load_islands(file.value());
+        ASSERT_TRUE(islands.ok());
+        for (const ta::Island& island : islands.value()) {
             for (const auto& layer : island.layers) {
                 for (const ta::IslandTile& tile : layer) {
                     const ta::BuildingType* type = buildings.by_id(20000u + tile.id);
@@ -105,18 +105,18 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleFood)->ware, halvwrite::kSampleFood);
     EXPECT_EQ(buildings.by_id(20000u + halvwrite::kSampleCloth)->ware, halvwrite::kSampleCloth);
 
-    const auto text = std::get<0>(directory).resolve("text.cod");
+    const auto text = directory.value().resolve("text.cod");
     ASSERT_TRUE(text.has_value());
     auto bytes = halvkit::core::read_file(*text);
-    ASSERT_EQ(bytes.index(), 0u);
-    EXPECT_EQ(ta::decode_cod(std::get<0>(bytes)), halvwrite::sample_text_text());
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(ta::decode_cod(bytes.value()), halvwrite::sample_text_text());
     EXPECT_NE(halvwrite::sample_text_text().find("[WARE]\n\n\nIron ore\n"), std::string::npos);
 
-    const auto game_dat = std::get<0>(directory).resolve("game.dat");
+    const auto game_dat = directory.value().resolve("game.dat");
     ASSERT_TRUE(game_dat.has_value());
     auto slots = halvkit::core::read_file(*game_dat);
-    ASSERT_EQ(slots.index(), 0u);
-    const std::string slots_text(std::get<0>(slots).begin(), std::get<0>(slots).end());
+    ASSERT_TRUE(slots.ok());
+    const std::string slots_text(slots.value().begin(), slots.value().end());
     EXPECT_NE(slots_text.find("Objekt: SPIELNAME"), std::string::npos);
     EXPECT_NE(slots_text.find("Name: 0, \"Sample game\""), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/assets/record_pattern.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace ta = tavro::assets;
@@ -11,21 +12,40 @@ using namespace record_pattern;
 
 namespace {
 
-template <typename T>
-T value_of(hc::Result<T> r) {
-    EXPECT_EQ(r.index(), 0u) << (r.index() == 1 ? std::get<1>(r).message : "");
-    return r.index() == 0 ? std::get<0>(std::move(r)) : T{};
-}
-
 std::uint64_t ware(std::uint64_t stored) {
     return stored == 0 ? 0 : stored + 20000;
 }
 
 }  // namespace
 
+// The record sizes of the format, as numbers: the reader's constants and the
+// writers' output must both agree with them.
+TEST(ScenarioChunks, RecordSizesAreTheFormats) {
+    struct Case {
+        const char* chunk;
+        std::size_t reader;
+        std::size_t written;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"PLAYER4", ta::kPlayerRecordSize, halvwrite::player_record({}).size(), 1072},
+        {"AUFTRAG4", ta::kMissionRecordSize, halvwrite::mission_record({}).size(), 2244},
+        {"AUFTRAG4 (encode_mission)", ta::kMissionRecordSize, ta::encode_mission({}).size(), 2244},
+        {"SHIP4", ta::kShipRecordSize, halvwrite::ship_record({}).size(), 436},
+        {"HANDLER", ta::kTraderRecordSize, halvwrite::trader_record({}).size(), 604},
+        {"SZENE", ta::kScenarioPlanWrittenSize, halvwrite::scenario_plan_payload({}).size(), 1172},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(c.reader, c.size);
+        EXPECT_EQ(c.written, c.size);
+    }
+    EXPECT_EQ(ta::kScenarioPlanMinSize, 372u);
+}
+
 TEST(ScenarioGolden, Player) {
     using R = ta::PlayerRecord;
-    const auto players = value_of(ta::load_players(file_of({{"PLAYER4", fill(ta::kPlayerRecordSize)}})));
+    const auto players = ta::load_players(file_of({{"PLAYER4", fill(ta::kPlayerRecordSize)}})).value();
     ASSERT_EQ(players.size(), 1u);
     const R& p = players[0];
     std::vector<Field<R>> fields = {
@@ -58,7 +78,7 @@ TEST(ScenarioGolden, Player) {
     expect_fields(p, fields);
     EXPECT_EQ(p.name, text(960, 64));
     EXPECT_EQ(p.name.size(), 28u);  // the pattern has a zero at byte 988
-    EXPECT_EQ(value_of(ta::load_players(file_of({{"PLAYER4", halvwrite::player_record(p)}}))), players);
+    EXPECT_EQ(ta::load_players(file_of({{"PLAYER4", halvwrite::player_record(p)}})).value(), players);
 }
 
 TEST(ScenarioGolden, Mission) {
@@ -67,7 +87,7 @@ TEST(ScenarioGolden, Mission) {
     const std::string text = "Baue eine Stadt mit 500 Einwohnern";
     std::fill(b.begin() + 104, b.begin() + 2151, 0);
     std::copy(text.begin(), text.end(), b.begin() + 104);
-    const auto missions = value_of(ta::load_missions(file_of({{"AUFTRAG4", b}})));
+    const auto missions = ta::load_missions(file_of({{"AUFTRAG4", b}})).value();
     ASSERT_EQ(missions.size(), 1u);
     const R& m = missions[0];
     std::vector<Field<R>> fields = {
@@ -101,7 +121,7 @@ TEST(ScenarioGolden, Mission) {
         {12, 32}, {37, 43}, {51, 64}, {94, 104}, {2151, 2152}, {2153, 2154}, {2157, 2158}, {2196, 2208}};
     for (const auto& [from, to] : unread) std::fill(expected.begin() + from, expected.begin() + to, 0);
     EXPECT_EQ(ta::encode_mission(m), expected);
-    EXPECT_EQ(value_of(ta::load_missions(file_of({{"AUFTRAG4", ta::encode_mission(m)}}))), missions);
+    EXPECT_EQ(ta::load_missions(file_of({{"AUFTRAG4", ta::encode_mission(m)}})).value(), missions);
 }
 
 TEST(ScenarioChunks, MissionTextIsCutTo2047Bytes) {
@@ -115,7 +135,7 @@ TEST(ScenarioChunks, MissionTextIsCutTo2047Bytes) {
     EXPECT_EQ(bytes[104 + 2047], 0);
     EXPECT_EQ(bytes[33], 33);
     EXPECT_EQ(bytes[34], 34);
-    const auto read = value_of(ta::load_missions(file_of({{"AUFTRAG4", bytes}})));
+    const auto read = ta::load_missions(file_of({{"AUFTRAG4", bytes}})).value();
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].text, std::string(2047, 'x'));
     m.text.resize(2047);
@@ -124,7 +144,7 @@ TEST(ScenarioChunks, MissionTextIsCutTo2047Bytes) {
 
 TEST(ScenarioGolden, Ship) {
     using R = ta::ShipRecord;
-    const auto ships = value_of(ta::load_ships(file_of({{"SHIP4", fill(ta::kShipRecordSize)}})));
+    const auto ships = ta::load_ships(file_of({{"SHIP4", fill(ta::kShipRecordSize)}})).value();
     ASSERT_EQ(ships.size(), 1u);
     const R& s = ships[0];
     std::vector<Field<R>> fields = {
@@ -162,7 +182,7 @@ TEST(ScenarioGolden, Ship) {
     }
     expect_fields(s, fields);
     EXPECT_EQ(s.name, text(0, 28));
-    EXPECT_EQ(value_of(ta::load_ships(file_of({{"SHIP4", halvwrite::ship_record(s)}}))), ships);
+    EXPECT_EQ(ta::load_ships(file_of({{"SHIP4", halvwrite::ship_record(s)}})).value(), ships);
 }
 
 TEST(ScenarioChunks, ShipHoldsAndStopsWithoutAWare) {
@@ -174,7 +194,7 @@ TEST(ScenarioChunks, ShipHoldsAndStopsWithoutAWare) {
     b[372 + 8 + 3] = 0xFF;
     put16(b, 82 + 4 + 2, 40);  // route entry with ware 0
     b[82 + 4 + 4] = 0xFF;
-    const auto ships = value_of(ta::load_ships(file_of({{"SHIP4", b}})));
+    const auto ships = ta::load_ships(file_of({{"SHIP4", b}})).value();
     ASSERT_EQ(ships.size(), 1u);
     EXPECT_EQ(ships[0].cargo[0], ta::ShipCargo{});
     EXPECT_EQ(ships[0].cargo[1], (ta::ShipCargo{29905, 0x3FFF, 0}));
@@ -185,7 +205,7 @@ TEST(ScenarioGolden, Trader) {
     using R = ta::TraderRecord;
     Bytes b = fill(ta::kTraderRecordSize);
     put16(b, 4 + 12 * 7 + 8, 0);  // entry 7 is empty
-    const auto traders = value_of(ta::load_traders(file_of({{"HANDLER", b}})));
+    const auto traders = ta::load_traders(file_of({{"HANDLER", b}})).value();
     ASSERT_EQ(traders.size(), 1u);
     const R& t = traders[0];
     expect_fields(t, {FIELD(R, ship, u16(1)), FIELD(R, byte_3, u8(3))});
@@ -200,7 +220,7 @@ TEST(ScenarioGolden, Trader) {
         EXPECT_EQ(t.goods[i].value_b, u32(g + 4));
         ++i;
     }
-    EXPECT_EQ(value_of(ta::load_traders(file_of({{"HANDLER", halvwrite::trader_record(t)}}))), traders);
+    EXPECT_EQ(ta::load_traders(file_of({{"HANDLER", halvwrite::trader_record(t)}})).value(), traders);
 }
 
 TEST(ScenarioChunks, EmptyTraderSlots) {
@@ -208,7 +228,7 @@ TEST(ScenarioChunks, EmptyTraderSlots) {
     b[ta::kTraderRecordSize] = 1;
     b[ta::kTraderRecordSize + 1] = 9;
     put16(b, 2 * ta::kTraderRecordSize + 8 + 4, 17);  // a ware in a slot marked empty
-    const auto traders = value_of(ta::load_traders(file_of({{"HANDLER", b}})));
+    const auto traders = ta::load_traders(file_of({{"HANDLER", b}})).value();
     ASSERT_EQ(traders.size(), 1u);
     EXPECT_EQ(traders[0].ship, 9);
     EXPECT_TRUE(traders[0].goods.empty());
@@ -218,7 +238,7 @@ TEST(ScenarioGolden, Plan) {
     using R = ta::ScenarioPlan;
     Bytes b = fill(1172);
     put32(b, 100, 50);
-    const auto plan = value_of(ta::load_scenario_plan(file_of({{"SZENE", b}})));
+    const auto plan = ta::load_scenario_plan(file_of({{"SZENE", b}})).value();
     ASSERT_TRUE(plan);
     expect_fields(*plan,
                   {FIELD(R, value_64, u32(64)), FIELD(R, value_68, u32(68)), FIELD(R, value_96, u32(96)),
@@ -239,8 +259,7 @@ TEST(ScenarioGolden, Plan) {
                       at(o), at(o + 1), at(o + 2), at(o + 3), static_cast<std::uint16_t>(u16(o + 4)),
                       static_cast<std::uint32_t>(u32(o + 8)), static_cast<std::uint32_t>(u32(o + 12))}));
     }
-    EXPECT_EQ(value_of(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, *plan)}}))),
-              plan);
+    EXPECT_EQ(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, *plan)}})).value(), plan);
 }
 
 TEST(ScenarioChunks, PlanSizes) {
@@ -267,23 +286,23 @@ TEST(ScenarioChunks, PlanSizes) {
         if (c.size >= 104) put32(b, 100, c.count);
         auto r = ta::load_scenario_plan(file_of({{"SZENE", b}}));
         if (!c.error.empty()) {
-            ASSERT_EQ(r.index(), 1u);
-            EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(r).message, c.error);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+            EXPECT_EQ(r.error().message, c.error);
             continue;
         }
-        ASSERT_EQ(r.index(), 0u);
-        ASSERT_TRUE(std::get<0>(r));
-        EXPECT_EQ(std::get<0>(r)->islands.size(), c.islands);
+        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE(r.value());
+        EXPECT_EQ(r.value()->islands.size(), c.islands);
     }
-    EXPECT_FALSE(value_of(ta::load_scenario_plan(file_of({{"SZENE2", Bytes(400, 0)}}))));
+    EXPECT_FALSE(ta::load_scenario_plan(file_of({{"SZENE2", Bytes(400, 0)}})).value());
 }
 
 TEST(ScenarioChunks, PlanGoodWithoutAWareIsAllZero) {
     Bytes b(372, 0);
     put16(b, 150, 7);  // extra of an entry with ware 0
     put32(b, 152, 9);
-    const auto plan = value_of(ta::load_scenario_plan(file_of({{"SZENE", b}})));
+    const auto plan = ta::load_scenario_plan(file_of({{"SZENE", b}})).value();
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->goods[0], ta::PlanGood{});
 }
@@ -303,13 +322,13 @@ TEST(ScenarioChunks, WriteScenarioPlan) {
 
     const Bytes fresh = ta::write_scenario_plan({}, plan);
     EXPECT_EQ(fresh.size(), 1172u);
-    EXPECT_EQ(value_of(ta::load_scenario_plan(file_of({{"SZENE", fresh}}))), plan);
+    EXPECT_EQ(ta::load_scenario_plan(file_of({{"SZENE", fresh}})).value(), plan);
 
     // A longer payload keeps its length and every byte the plan does not cover.
     Bytes old = fill(2000);
     const Bytes updated = ta::write_scenario_plan(old, plan);
     ASSERT_EQ(updated.size(), 2000u);
-    EXPECT_EQ(value_of(ta::load_scenario_plan(file_of({{"SZENE", updated}}))), plan);
+    EXPECT_EQ(ta::load_scenario_plan(file_of({{"SZENE", updated}})).value(), plan);
     for (std::size_t i = 0; i < 2000; ++i) {
         const bool covered = (i >= 64 && i < 72) || (i >= 96 && i < 112) || (i >= 148 && i < 180) ||
                              (i >= 180 && i < 308 && (i - 148) % 8 < 4) || (i >= 372 && i < 1172);
@@ -334,8 +353,7 @@ TEST(ScenarioChunks, WriteScenarioPlan) {
     ta::ScenarioPlan many;
     many.islands.resize(60);
     for (std::size_t i = 0; i < 60; ++i) many.islands[i].number = static_cast<std::uint8_t>(i);
-    const auto back =
-        value_of(ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, many)}})));
+    const auto back = ta::load_scenario_plan(file_of({{"SZENE", ta::write_scenario_plan({}, many)}})).value();
     ASSERT_TRUE(back);
     ASSERT_EQ(back->islands.size(), 50u);
     EXPECT_EQ(back->islands[49].number, 49);
@@ -365,9 +383,9 @@ TEST(ScenarioChunks, HeaderNumbers) {
     EXPECT_FALSE(ta::load_mission_number(file_of({})));
 
     const ta::ScenarioHeader h{3, 4, 5, 6, 7, 8};
-    ta::ChunkWriter w;
+    halvwrite::ChunkFileWriter w;
     halvwrite::add_scenario_header(w, h);
-    const ta::ChunkFile file = std::get<0>(ta::ChunkFile::from_bytes(w.bytes));
+    const ta::ChunkFile file = ta::ChunkFile::from_bytes(w.bytes).value();
     EXPECT_EQ(ta::load_scenario_header(file), h);
     EXPECT_EQ(ta::load_mission_number(file), 3u);
 
@@ -383,7 +401,7 @@ TEST(ScenarioChunks, RecordListsReadTheFirstChunkOfTheirName) {
     two[4] = 1;
     two[ta::kPlayerRecordSize + 4] = 2;
     two[7] = 9;
-    const auto players = value_of(ta::load_players(file_of({{"PLAYER4", two}, {"PLAYER4", Bytes(5, 0)}})));
+    const auto players = ta::load_players(file_of({{"PLAYER4", two}, {"PLAYER4", Bytes(5, 0)}})).value();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[0].kind, 1);
     EXPECT_EQ(players[1].kind, 2);
@@ -392,14 +410,14 @@ TEST(ScenarioChunks, RecordListsReadTheFirstChunkOfTheirName) {
     Bytes named(ta::kPlayerRecordSize, 0);
     std::fill(named.begin() + 960, named.begin() + 1024, 'n');
     named[1024] = 'x';
-    EXPECT_EQ(value_of(ta::load_players(file_of({{"PLAYER4", named}}))).at(0).name, std::string(64, 'n'));
+    EXPECT_EQ(ta::load_players(file_of({{"PLAYER4", named}})).value().at(0).name, std::string(64, 'n'));
 
     const ta::ChunkFile none = file_of({{"INSEL5", Bytes(8, 0)}});
-    EXPECT_TRUE(value_of(ta::load_players(none)).empty());
-    EXPECT_TRUE(value_of(ta::load_missions(none)).empty());
-    EXPECT_TRUE(value_of(ta::load_ships(none)).empty());
-    EXPECT_TRUE(value_of(ta::load_traders(none)).empty());
-    EXPECT_FALSE(value_of(ta::load_scenario_plan(none)));
+    EXPECT_TRUE(ta::load_players(none).value().empty());
+    EXPECT_TRUE(ta::load_missions(none).value().empty());
+    EXPECT_TRUE(ta::load_ships(none).value().empty());
+    EXPECT_TRUE(ta::load_traders(none).value().empty());
+    EXPECT_FALSE(ta::load_scenario_plan(none).value());
 }
 
 TEST(ScenarioChunks, ChunksOfAWrongSizeFail) {
@@ -410,7 +428,7 @@ TEST(ScenarioChunks, ChunksOfAWrongSizeFail) {
         std::string message;
     };
     const auto error_of = [](auto r) -> std::optional<hc::Error> {
-        if (r.index() == 1) return std::get<1>(r);
+        if (!r.ok()) return r.error();
         return std::nullopt;
     };
     const Case cases[] = {

@@ -9,6 +9,7 @@
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sprite_writer.h"
 
 namespace ta = tavro::assets;
@@ -48,21 +49,21 @@ Bytes payload_of(const std::vector<Bytes>& records) {
 }
 
 ta::ChunkFile chunk_file(std::initializer_list<std::pair<const char*, Bytes>> chunks) {
-    ta::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) writer.add(name, payload);
-    return std::get<0>(ta::ChunkFile::from_bytes(std::move(writer.bytes)));
+    return ta::ChunkFile::from_bytes(std::move(writer.bytes)).value();
 }
 
 ta::SpriteSheet sheet_of(const Bytes& payload) {
     auto r = ta::SpriteSheet::from_chunk_file(chunk_file({{"BSH", payload}}));
-    EXPECT_EQ(r.index(), 0u) << std::get<1>(r).message;
-    return std::get<0>(std::move(r));
+    EXPECT_TRUE(r.ok()) << r.error().message;
+    return std::move(r).value();
 }
 
 ta::IndexedImage decoded(const ta::SpriteSheet& sheet, std::size_t index, unsigned extra = 0) {
     auto r = sheet.decode(index, extra);
-    EXPECT_EQ(r.index(), 0u) << std::get<1>(r).message;
-    return r.index() == 0 ? std::get<0>(std::move(r)) : ta::IndexedImage{};
+    EXPECT_TRUE(r.ok()) << r.error().message;
+    return r.ok() ? std::move(r).value() : ta::IndexedImage{};
 }
 
 Bytes with_u32(Bytes bytes, std::size_t at, std::uint32_t v) {
@@ -111,9 +112,9 @@ TEST(SpriteSheetIndexing, EveryHeaderErrorInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto r = ta::SpriteSheet::from_chunk_file(c.file);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.message);
     }
     huge.pop_back();
     EXPECT_EQ(sheet_of(payload_of(huge)).sprites.size(), 16u);  // exactly 2^28 pixels is allowed
@@ -145,8 +146,8 @@ TEST(SpriteSheetIndexing, PrefersBshOverZeiAndRecordsTheHeaders) {
     const Bytes bsh = payload_of({record(3, 2, 0x1201, {0xFF}), record(1, 1, 2, {7})});
     const Bytes zei = payload_of({record(9, 9, 1, {0xFF})});
     auto r = ta::SpriteSheet::from_chunk_file(chunk_file({{"ZEI", zei}, {"BSH", bsh}}));
-    ASSERT_EQ(r.index(), 0u);
-    const ta::SpriteSheet& sheet = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const ta::SpriteSheet& sheet = r.value();
     EXPECT_EQ(sheet.chunk.name, "BSH");
     ASSERT_EQ(sheet.sprites.size(), 2u);
     const ta::SpriteInfo& info = sheet.sprites[0];
@@ -157,7 +158,7 @@ TEST(SpriteSheetIndexing, PrefersBshOverZeiAndRecordsTheHeaders) {
     EXPECT_EQ(info.offset, 8u);
     EXPECT_EQ(sheet.sprites[1].offset, 25u);
 
-    const ta::SpriteSheet fonts = std::get<0>(ta::SpriteSheet::from_chunk_file(chunk_file({{"ZEI", zei}})));
+    const ta::SpriteSheet fonts = ta::SpriteSheet::from_chunk_file(chunk_file({{"ZEI", zei}})).value();
     EXPECT_EQ(fonts.chunk.name, "ZEI");
     EXPECT_EQ(fonts.sprites.at(0).width, 9u);
 }
@@ -177,8 +178,9 @@ TEST(SpriteSheetDecoding, WrittenPicturesComeBackInEveryCoding) {
     }
     const std::vector<hw::SpriteRecord> records = {hw::encode_rle8(picture), hw::encode_rle8(picture, 6),
                                                    hw::encode_raw(picture), hw::encode_rle32(colours)};
-    const ta::SpriteSheet sheet = std::get<0>(ta::SpriteSheet::from_chunk_file(
-        std::get<0>(ta::ChunkFile::from_bytes(hw::sprite_sheet_file(records)))));
+    const ta::SpriteSheet sheet =
+        ta::SpriteSheet::from_chunk_file(ta::ChunkFile::from_bytes(hw::sprite_sheet_file(records)).value())
+            .value();
     ASSERT_EQ(sheet.sprites.size(), 4u);
 
     for (std::size_t i = 0; i < 2; ++i) {
@@ -266,9 +268,9 @@ TEST(SpriteSheetDecoding, UnknownTypesAreTransparentAndBadIndicesRefused) {
 
     for (const std::size_t index : {std::size_t{2}, std::size_t{SIZE_MAX}}) {
         auto r = sheet.decode(index, 0);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::invalid);
-        EXPECT_EQ(std::get<1>(r).message, "sprite index out of range");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::invalid);
+        EXPECT_EQ(r.error().message, "sprite index out of range");
     }
 }
 
@@ -278,9 +280,9 @@ TEST(SpriteSheetDecoding, ExtraColumnsFromTheCallerAreBounded) {
     for (const unsigned extra : {4097u, UINT_MAX}) {
         SCOPED_TRACE(extra);
         auto r = sheet.decode(0, extra);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::invalid);
-        EXPECT_EQ(std::get<1>(r).message, "sprite 0: too many extra columns");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::invalid);
+        EXPECT_EQ(r.error().message, "sprite 0: too many extra columns");
     }
 }
 
@@ -312,9 +314,9 @@ TEST(SpriteSheetDecoding, DamagedRunsFailAloneAndLeaveTheSheetUsable) {
         const ta::SpriteSheet sheet =
             sheet_of(payload_of({record(1, 1, 1, {0, 1, 3, 0xFF}), c.sprite, record(1, 1, 2, {4})}));
         auto r = sheet.decode(1, 0);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, "sprite 1: " + c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, "sprite 1: " + c.message);
         EXPECT_EQ(decoded(sheet, 0).pixels, Bytes{3});
         EXPECT_EQ(decoded(sheet, 2).pixels, Bytes{4});
     }
@@ -345,8 +347,8 @@ TEST(Palette, ReadsTheFirst1024BytesOfTheColChunk) {
         Bytes payload = colours;
         payload.resize(size, 0xEE);
         auto r = ta::Palette::from_chunk_file(chunk_file({{"BSH", Bytes{0, 0, 0, 0}}, {"COL", payload}}));
-        ASSERT_EQ(r.index(), 0u);
-        const ta::Palette& palette = std::get<0>(r);
+        ASSERT_TRUE(r.ok());
+        const ta::Palette& palette = r.value();
         for (std::size_t i = 0; i < 256; ++i) {
             ASSERT_EQ(palette.colours[i],
                       (ta::Rgba{colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], 255}));
@@ -363,50 +365,49 @@ TEST(Palette, ReadsTheFirst1024BytesOfTheColChunk) {
     };
     for (const Case& c : cases) {
         auto r = ta::Palette::from_chunk_file(c.file);
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().message, c.message);
     }
 
     std::array<ta::Rgba, 256> written{};
     written[9] = {9, 8, 7, 0};
-    const auto file = std::get<0>(ta::ChunkFile::from_bytes(hw::palette_file(written)));
-    EXPECT_EQ(std::get<0>(ta::Palette::from_chunk_file(file)).colours[9], (ta::Rgba{9, 8, 7, 255}));
+    const auto file = ta::ChunkFile::from_bytes(hw::palette_file(written)).value();
+    EXPECT_EQ(ta::Palette::from_chunk_file(file).value().colours[9], (ta::Rgba{9, 8, 7, 255}));
 }
 
 TEST(SpriteSheetLoading, PathsNameTheSheetButNotThePalette) {
     const tavro_test::TempFolder temp("sprites_load");
     const auto& folder = temp.path;
     const auto empty = folder / "Leer.bsh";
-    ta::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     writer.add("WIFF", Bytes{0, 0, 0, 0});
-    ASSERT_EQ(hc::write_file(empty, writer.bytes).index(), 0u);
+    ASSERT_TRUE(hc::write_file(empty, writer.bytes).ok());
 
     auto sheet = ta::SpriteSheet::load(empty);
-    ASSERT_EQ(sheet.index(), 1u);
-    EXPECT_EQ(std::get<1>(sheet).kind, hc::ErrorKind::damaged);
-    EXPECT_EQ(std::get<1>(sheet).message, hc::path_to_utf8(empty) + ": no BSH or ZEI chunk");
+    ASSERT_FALSE(sheet.ok());
+    EXPECT_EQ(sheet.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(sheet.error().message, hc::path_to_utf8(empty) + ": no BSH or ZEI chunk");
     auto palette = ta::Palette::load(empty);
-    ASSERT_EQ(palette.index(), 1u);
-    EXPECT_EQ(std::get<1>(palette).message, "no COL chunk");
+    ASSERT_FALSE(palette.ok());
+    EXPECT_EQ(palette.error().message, "no COL chunk");
 
     // The chunk file's own errors already name the path and come back unchanged.
     const auto broken = folder / "kaputt.bsh";
-    ASSERT_EQ(hc::write_file(broken, Bytes(7, 1)).index(), 0u);
+    ASSERT_TRUE(hc::write_file(broken, Bytes(7, 1)).ok());
     const std::string expected = hc::path_to_utf8(broken) + ": truncated chunk header at offset 0";
     sheet = ta::SpriteSheet::load(broken);
-    ASSERT_EQ(sheet.index(), 1u);
-    EXPECT_EQ(std::get<1>(sheet).message, expected);
+    ASSERT_FALSE(sheet.ok());
+    EXPECT_EQ(sheet.error().message, expected);
     palette = ta::Palette::load(broken);
-    ASSERT_EQ(palette.index(), 1u);
-    EXPECT_EQ(std::get<1>(palette).message, expected);
+    ASSERT_FALSE(palette.ok());
+    EXPECT_EQ(palette.error().message, expected);
 
     const auto good = folder / "gut.bsh";
-    ASSERT_EQ(
-        hc::write_file(good, hw::sprite_sheet_file(std::vector{hw::encode_raw(hw::Picture(2, 2))})).index(),
-        0u);
+    ASSERT_TRUE(
+        hc::write_file(good, hw::sprite_sheet_file(std::vector{hw::encode_raw(hw::Picture(2, 2))})).ok());
     sheet = ta::SpriteSheet::load(good);
-    ASSERT_EQ(sheet.index(), 0u);
-    EXPECT_EQ(std::get<0>(sheet).sprites.size(), 1u);
+    ASSERT_TRUE(sheet.ok());
+    EXPECT_EQ(sheet.value().sprites.size(), 1u);
     std::filesystem::remove_all(folder);
 }

@@ -79,7 +79,7 @@ protected:
     }
 
     ta::GameDirectory install(const std::string& text_cod, bool with_keepsake) {
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         const hw::Bytes stored = ta::encode_cod(text_cod);
         spec.files.emplace_back("TEXT.COD", stored);
         if (with_keepsake) spec.archive = keepsake();
@@ -128,7 +128,7 @@ TEST_F(TextTableLoad, LeavesTheTextAsStoredWithoutTheKeepsakeTexts) {
 }
 
 TEST_F(TextTableLoad, FailsWhenTextCodIsMissing) {
-    hw::InstallationSpec spec;
+    hw::InstallationLayout spec;
     ASSERT_TRUE(hw::write_installation(folder_.path, spec).ok());
     auto directory = ta::GameDirectory::open(folder_.path);
     ASSERT_TRUE(directory.ok());

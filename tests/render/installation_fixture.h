@@ -35,7 +35,7 @@ struct SmallInstallation {
 
     // Sheets by their path as they lie on disk ("MGfx/SOLDAT.bsh"), with their sprite counts.
     explicit SmallInstallation(const std::vector<std::pair<std::string, unsigned>>& sheets) {
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         for (const auto& [path, count] : sheets) {
             const auto records = small_sprites(count);
             spec.files.emplace_back(path, hw::sprite_sheet_file(records));

@@ -345,7 +345,8 @@ TEST(CityChoice, TakeOverOfADefencelessCity) {
         {"not an upgrade", [](BuildWorld& v, BuildOrder&) { v.type(kHq2).upgrade_flag = false; }},
         {"another family", [](BuildWorld& v, BuildOrder&) { v.type(kHq2).cross_base = 1; }},
         {"not destroyable", [](BuildWorld& v, BuildOrder&) { v.type(kHq).destroy_flag = false; }},
-        {"a player that does not settle", [](BuildWorld& v, BuildOrder&) { v.world.players[0].kind = 2; }},
+        {"a player that does not settle",
+         [](BuildWorld& v, BuildOrder&) { v.world.players[0].kind = PlayerKind::nobody; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

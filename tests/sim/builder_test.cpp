@@ -71,7 +71,7 @@ TEST(Found, ANewCityHasItsClassesFreeUpgradeSlotsItsKontorAndItsEvent) {
 
     // A seat that does not settle leaves no mark; a nameless town keeps the
     // name counter.
-    site.world.players[2].kind = 2;
+    site.world.players[2].kind = PlayerKind::nobody;
     site.world.city_name_cursor = 5;
     ASSERT_EQ(builder.found(2, 1, 1, {}, 3, false), 1);
     EXPECT_FALSE(site.world.city(0, 1)->kontor_x.has_value());

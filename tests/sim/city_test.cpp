@@ -25,7 +25,8 @@ TEST(CityRecords, FreshCityAndPlayerDefaults) {
 
     const Player player;
     EXPECT_EQ(player.mission, 255);
-    EXPECT_EQ(player.kind, 0);
+    EXPECT_EQ(player.kind, PlayerKind::human);
+    EXPECT_EQ(player.state, PlayerState::active);
     EXPECT_EQ(player.gold, 0);
     EXPECT_EQ(player.faction, 0);
     EXPECT_EQ(player.unlocked[7], 0u);

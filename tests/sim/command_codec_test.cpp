@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -270,7 +271,7 @@ TEST(OrderCodec, RefusesWhatTheWriterCannotProduce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decode_command(c.bytes).has_value());
-        ByteReader in(c.bytes.data(), c.bytes.size());
+        ByteReader in(c.bytes);
         EXPECT_FALSE(read_command(in).has_value());
     }
     for (const Command& order : valid) {
@@ -279,7 +280,7 @@ TEST(OrderCodec, RefusesWhatTheWriterCannotProduce) {
             if (length > 64 && length + 64 < whole.size() && length % 97 != 0) continue;
             // A copy of exactly that length, so that a read past its end is caught.
             const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
-            ByteReader in(cut.data(), cut.size());
+            ByteReader in(cut);
             ASSERT_FALSE(read_command(in).has_value())
                 << "kind " << order.index() << " of " << whole.size() << " bytes cut to " << length;
         }
@@ -291,11 +292,11 @@ TEST(OrderCodec, ReadingLeavesWhatFollowsTheOrder) {
     const std::size_t size = bytes.size();
     bytes.push_back(0x07);
     EXPECT_FALSE(decode_command(bytes).has_value());
-    ByteReader in(bytes.data(), bytes.size());
+    ByteReader in(bytes);
     const std::optional<Command> order = read_command(in);
     ASSERT_TRUE(order.has_value());
     EXPECT_TRUE(*order == Command(GameSpeedOrder{2, 1, 0}));
-    EXPECT_EQ(in.pos, size);
+    EXPECT_EQ(in.position(), size);
     EXPECT_EQ(in.remaining(), 1u);
 }
 
@@ -306,7 +307,7 @@ TEST(OrderCodec, OrdersFollowEachOtherInOneMessage) {
         orders.push_back(sample(kind, kind % 2 == 0));
         write_command(out, orders.back());
     }
-    ByteReader in(out.bytes.data(), out.bytes.size());
+    ByteReader in(out.bytes);
     for (const Command& order : orders) {
         const std::optional<Command> read = read_command(in);
         ASSERT_TRUE(read.has_value());
@@ -337,10 +338,10 @@ TEST(OrderCodec, ScheduledOrdersCarryTheirTick) {
     ByteWriter out;
     write_scheduled(out, scheduled);
     EXPECT_EQ(out.bytes, (Bytes{8, 7, 6, 5, 4, 3, 2, 1, 0x07, 0x00, 0x02, 0x01, 0x00, 0x00}));
-    ByteReader in(out.bytes.data(), out.bytes.size());
+    ByteReader in(out.bytes);
     EXPECT_EQ(read_scheduled(in), scheduled);
     for (std::size_t length = 0; length < out.bytes.size(); ++length) {
-        ByteReader cut(out.bytes.data(), length);
+        ByteReader cut(std::span<const std::uint8_t>(out.bytes).first(length));
         EXPECT_FALSE(read_scheduled(cut).has_value()) << length;
     }
 }

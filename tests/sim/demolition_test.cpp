@@ -374,7 +374,7 @@ TEST(StandingCities, ThoseOfPersonsAndComputersWithAMarketKontorOrWatchTower) {
     site.stand(kMarket, 12, 4, 6);  // nobody's
     EXPECT_EQ(standing_cities(site.world, site.table, 0, {}), 0b11001u);
     EXPECT_EQ(standing_cities(site.world, site.table, 0, {{2, 2}}), 0b11000u);
-    site.world.players[2].kind = 2;
+    site.world.players[2].kind = PlayerKind::nobody;
     EXPECT_EQ(standing_cities(site.world, site.table, 0, {}), 0b10001u);
     EXPECT_EQ(standing_cities(site.world, site.table, 5, {}), 0u);
 }
@@ -418,7 +418,7 @@ TEST(DemolishLoss, AnotherPlayersStandingCityCoversTheLandOfAPersonsCity) {
     // (8, 2) and the chapel, as a standing city.
     EXPECT_EQ(demolish_loss(site.world, site.table, click(0, 3, 7)), (DemolishLoss{1, 1}));
     // A seat that does not settle keeps nothing.
-    site.world.players[0].kind = 2;
+    site.world.players[0].kind = PlayerKind::nobody;
     EXPECT_EQ(demolish_loss(site.world, site.table, click(0, 3, 7)), (DemolishLoss{2, 2}));
 }
 

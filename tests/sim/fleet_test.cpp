@@ -30,8 +30,9 @@ std::vector<std::string> names_of(const World& world) {
 TEST(FleetNames, UnnamedShipsOfPeopleComputersTradersAndPiratesGetTheNextFreeName) {
     Game game(1, 0);
     World& world = game.world;
-    world.players = {fixture::make_player(0), fixture::make_player(1), fixture::make_player(2, 2),
-                     fixture::make_player(2, 4)};
+    world.players = {fixture::make_player(PlayerKind::human), fixture::make_player(PlayerKind::computer),
+                     fixture::make_player(PlayerKind::nobody, 2),
+                     fixture::make_player(PlayerKind::nobody, 4)};
     world.add_ship(ship_of(0));
     world.add_ship(ship_of(1, "B"));
     world.add_ship(ship_of(2));         // the pirates

@@ -154,6 +154,13 @@ TEST(IdIndex, DuplicateIdsFindTheEarlierElement) {
     world.add_ship(ship_with(3));
     world.add_ship(ship_with(7));
     EXPECT_EQ(world.ship(7), &world.ships[0]);
+
+    // A repeated id sits where a dense run of ids would put the next one.
+    World gap(4, 4);
+    for (const std::uint32_t id : {1u, 3u, 3u}) gap.add_ship(ship_with(id));
+    EXPECT_EQ(gap.ship(3), &gap.ships[1]);
+    EXPECT_EQ(gap.ship(1), &gap.ships[0]);
+    EXPECT_EQ(gap.ship(2), nullptr);
 }
 
 TEST(IdIndex, SoldiersUseTheirOwnCounterAndIndex) {

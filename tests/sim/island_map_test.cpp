@@ -39,6 +39,21 @@ TEST(IslandMap, NewMapIsEmptyWithFreshRevisions) {
     EXPECT_GT(next, map.revisions.back());
 }
 
+TEST(IslandMap, EqualityComparesTheGridsNotTheRevisions) {
+    const IslandMap a(33, 17);
+    IslandMap b(33, 17);
+    ASSERT_NE(a.revisions, b.revisions);
+    EXPECT_EQ(a, b);
+    b.touch_all();
+    EXPECT_EQ(a, b);
+    b.cells[5].owner = 1;
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, IslandMap(33, 16));
+    IslandMap c(33, 17);
+    c.ground[0].stage = 1;
+    EXPECT_NE(a, c);
+}
+
 TEST(IslandMap, WriteThenSubTileGivesTheOriginForEveryRotationAndFootprint) {
     TableBuilder builder;
     for (std::uint32_t sx = 1; sx <= 4; ++sx) {
@@ -58,10 +73,9 @@ TEST(IslandMap, WriteThenSubTileGivesTheOriginForEveryRotationAndFootprint) {
                 const std::uint32_t x = random() % (map.width - w + 1);
                 const std::uint32_t y = random() % (map.height - h + 1);
                 const auto before = map.revisions;
-                ASSERT_EQ(map.write(type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), r, 0x35,
-                                    2, 1, IslandMap::Mode::build, 0x27)
-                              .index(),
-                          0u);
+                ASSERT_TRUE(map.write(type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), r,
+                                      0x35, 2, 1, IslandMap::Mode::build, 0x27)
+                                .ok());
                 std::set<std::uint32_t> graphics;
                 for (std::uint32_t j = 0; j < map.height; ++j) {
                     for (std::uint32_t i = 0; i < map.width; ++i) {
@@ -106,7 +120,7 @@ TEST(IslandMap, ThreeByTwoTurnedOnce) {
     builder.add(20100, 3, 2);
     const auto& type = builder.type(20100);
     IslandMap map(12, 12);
-    ASSERT_EQ(map.build(type, 5, 5, 1, 0, 0, 0).index(), 0u);
+    ASSERT_TRUE(map.build(type, 5, 5, 1, 0, 0, 0).ok());
     EXPECT_EQ(map.cell(6, 5).graphic, type.gfx + 0);
     EXPECT_EQ(map.cell(5, 7).graphic, type.gfx + 5);
     for (std::uint32_t y = 5; y <= 7; ++y) {
@@ -145,13 +159,13 @@ TEST(IslandMap, FootprintOutsideTheGridChangesNothing) {
         IslandMap map(20, 20);
         const IslandMap before = map;
         const auto result = map.build(builder.type(c.id), c.x, c.y, c.rotation, 0, 0, 0);
-        ASSERT_EQ(result.index(), 1u);
-        EXPECT_EQ(std::get<1>(result).kind, halvkit::core::ErrorKind::invalid);
-        EXPECT_EQ(std::get<1>(result).message, c.message);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, halvkit::core::ErrorKind::invalid);
+        EXPECT_EQ(result.error().message, c.message);
         EXPECT_EQ(map, before);
     }
     IslandMap map(20, 20);
-    EXPECT_EQ(map.build(builder.type(20101), 19, 17, 1, 0, 0, 0).index(), 0u);  // the turned fit at the edge
+    EXPECT_TRUE(map.build(builder.type(20101), 19, 17, 1, 0, 0, 0).ok());  // the turned fit at the edge
 }
 
 TEST(IslandMap, OneCellWriteRestampsExactlyItsBlock) {
@@ -159,7 +173,7 @@ TEST(IslandMap, OneCellWriteRestampsExactlyItsBlock) {
     builder.add(20100, 1, 1);
     IslandMap map(48, 48);
     const auto before = map.revisions;
-    ASSERT_EQ(map.build(builder.type(20100), 17, 33, 0, 0, 0, 0).index(), 0u);
+    ASSERT_TRUE(map.build(builder.type(20100), 17, 33, 0, 0, 0, 0).ok());
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (i == 2 * map.blocks_x() + 1) {
             EXPECT_GT(map.revisions[i], before[i]);
@@ -179,9 +193,9 @@ TEST(IslandMap, WriteModes) {
     {
         SCOPED_TRACE("place over a piece moves the piece to the ground layer");
         IslandMap map(4, 4);
-        ASSERT_EQ(map.build(tree, 1, 1, 2, 3, 4, 5).index(), 0u);
+        ASSERT_TRUE(map.build(tree, 1, 1, 2, 3, 4, 5).ok());
         const MapCell old = map.cell(1, 1);
-        ASSERT_EQ(map.place(house, 1, 1, 0, 0, 6, 7).index(), 0u);
+        ASSERT_TRUE(map.place(house, 1, 1, 0, 0, 6, 7).ok());
         EXPECT_EQ(map.ground_cell(1, 1), old);
         EXPECT_EQ(map.cell(1, 1).graphic, house.gfx);
         EXPECT_EQ(map.cell(1, 1).owner, 6);
@@ -190,18 +204,18 @@ TEST(IslandMap, WriteModes) {
     {
         SCOPED_TRACE("place on an empty cell leaves the ground layer");
         IslandMap map(4, 4);
-        ASSERT_EQ(map.load(tree, 1, 1, 0, 0, 255, 255, true, 3).index(), 0u);  // ground under the cell
+        ASSERT_TRUE(map.load(tree, 1, 1, 0, 0, 255, 255, true, 3).ok());  // ground under the cell
         IslandMap emptied = map;
         emptied.cells[1 * 4 + 1] = MapCell{};
         const MapCell ground = emptied.ground_cell(1, 1);
-        ASSERT_EQ(emptied.place(house, 1, 1, 0, 0, 0, 0).index(), 0u);
+        ASSERT_TRUE(emptied.place(house, 1, 1, 0, 0, 0, 0).ok());
         EXPECT_EQ(emptied.ground_cell(1, 1), ground);
     }
     {
         SCOPED_TRACE("replace keeps owner and city and leaves the ground");
         IslandMap map(4, 4);
-        ASSERT_EQ(map.build(tree, 0, 0, 0, 0, 3, 2).index(), 0u);
-        ASSERT_EQ(map.replace(house, 0, 0, 1, 0x1F).index(), 0u);
+        ASSERT_TRUE(map.build(tree, 0, 0, 0, 0, 3, 2).ok());
+        ASSERT_TRUE(map.replace(house, 0, 0, 1, 0x1F).ok());
         EXPECT_EQ(map.cell(0, 0), (MapCell{static_cast<std::uint16_t>(house.gfx), 1, 0xF, 3, 2, 0}));
         EXPECT_EQ(map.ground_cell(0, 0), MapCell{});
     }
@@ -209,11 +223,11 @@ TEST(IslandMap, WriteModes) {
         SCOPED_TRACE("build and load leave the ground layer");
         for (bool use_load : {false, true}) {
             IslandMap map(4, 4);
-            ASSERT_EQ(map.load(tree, 2, 2, 0, 0, 255, 255, true, 0).index(), 0u);
+            ASSERT_TRUE(map.load(tree, 2, 2, 0, 0, 255, 255, true, 0).ok());
             const MapCell ground = map.ground_cell(2, 2);
             const auto result = use_load ? map.load(house, 2, 2, 0, 0, 1, 1, false, 0x3F)
                                          : map.build(house, 2, 2, 0, 0, 1, 1);
-            ASSERT_EQ(result.index(), 0u);
+            ASSERT_TRUE(result.ok());
             EXPECT_EQ(map.ground_cell(2, 2), ground);
             EXPECT_EQ(map.cell(2, 2).graphic, house.gfx);
             EXPECT_EQ(map.cell(2, 2).variant, use_load ? 0x1F : 0);
@@ -222,7 +236,7 @@ TEST(IslandMap, WriteModes) {
     {
         SCOPED_TRACE("load with ground copies the new cell into the ground layer");
         IslandMap map(4, 4);
-        ASSERT_EQ(map.load(tree, 3, 0, 2, 1, 4, 0, true, 9).index(), 0u);
+        ASSERT_TRUE(map.load(tree, 3, 0, 2, 1, 4, 0, true, 9).ok());
         EXPECT_EQ(map.ground_cell(3, 0), map.cell(3, 0));
         EXPECT_EQ(map.cell(3, 0), (MapCell{static_cast<std::uint16_t>(tree.gfx), 2, 1, 4, 0, 9}));
     }
@@ -250,7 +264,7 @@ TEST(IslandMap, SubTileOfEmptyUnknownAndOverwrittenCells) {
     EXPECT_EQ(inside.x, 1u);
     EXPECT_EQ(inside.y, 1u);
 
-    ASSERT_EQ(map.load(builder.type(20101), 4, 4, 0, 0, 255, 255, true, 0).index(), 0u);
+    ASSERT_TRUE(map.load(builder.type(20101), 4, 4, 0, 0, 255, 255, true, 0).ok());
     map.cells[4 * 8 + 4] = MapCell{};
     const SubTile ground = map.ground_sub_tile(builder.table, 4, 4);
     EXPECT_EQ(ground.type, &builder.type(20101));

@@ -240,7 +240,7 @@ TEST(LandPlanner, RoutesCrossIslandsOnlyWhereLandContinues) {
     // Down into the row where land continues, across, and up again.
     bool crossed_in_second_row = false;
     TilePos at{5, 4};
-    for (const std::uint8_t m : moves_of(route)) {
+    for (const std::uint8_t m : route.moves) {
         for (int s = 0; s < (m & 15); ++s) {
             const TilePos next{at.x + kByDirection[m >> 4].dx, at.y + kByDirection[m >> 4].dy};
             if (at.x / 2 == 5 && next.x / 2 == 6) crossed_in_second_row = next.y / 2 == 3;

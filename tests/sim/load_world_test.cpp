@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "sample_world.h"
 #include "sim/extension.h"
+#include "sim/search_steps.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace tavro::sim {
@@ -36,12 +40,12 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
 
     ASSERT_EQ(w.players.size(), 2u);
     EXPECT_EQ(w.players[0].name, "Ilse");
-    EXPECT_EQ(w.players[0].kind, 0);
+    EXPECT_EQ(w.players[0].kind, PlayerKind::human);
     EXPECT_EQ(w.players[0].mission, 0);
-    EXPECT_EQ(w.players[0].state, 0);
-    EXPECT_EQ(w.players[1].kind, 1);
+    EXPECT_EQ(w.players[0].state, PlayerState::active);
+    EXPECT_EQ(w.players[1].kind, PlayerKind::computer);
     EXPECT_EQ(w.players[1].mission, 255);
-    EXPECT_EQ(w.players[1].state, 0);  // owns a ship
+    EXPECT_EQ(w.players[1].state, PlayerState::active);  // owns a ship
 
     ASSERT_EQ(w.cities.size(), 1u);
     const City& city = w.cities[0];
@@ -137,7 +141,7 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     EXPECT_TRUE(w.houses.empty());
     EXPECT_EQ(w.ships.size(), 2u);
     // Without a city the human still has a ship; nobody is gone.
-    EXPECT_EQ(w.players[0].state, 0);
+    EXPECT_EQ(w.players[0].state, PlayerState::active);
     EXPECT_EQ(w.drought_level, 2);  // the World's default
 }
 
@@ -189,7 +193,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          {},
          [](const World& w) {
              ASSERT_EQ(w.players.size(), 5u);
-             EXPECT_EQ(w.players[2].kind, 2);
+             EXPECT_EQ(w.players[2].kind, PlayerKind::nobody);
              EXPECT_EQ(w.players[2].faction, 1);
              EXPECT_EQ(w.players[3].faction, 3);
              EXPECT_EQ(w.players[3].state_int, 0);
@@ -282,7 +286,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             EXPECT_EQ(w.players[1].kind, 2);
+             EXPECT_EQ(w.players[1].kind, PlayerKind::nobody);
              EXPECT_EQ(w.cities[0].trade[6].sell, 1);
          }},
         {"houses: outside and on a warehouse",
@@ -483,7 +487,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.players[1].mission = 255;
          },
          {},
-         [](const World& w) { EXPECT_EQ(w.players[1].state, 2); }},
+         [](const World& w) { EXPECT_EQ(w.players[1].state, PlayerState::gone); }},
     };
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,7 +514,7 @@ TEST(LoadWorld, DamagedShipAndTraderChunksOnlyWarn) {
     const auto no_ships = load(shortened("SHIP4"));
     ASSERT_TRUE(no_ships.ok()) << no_ships.error();
     ASSERT_EQ(no_ships.warnings.size(), 1u);
-    EXPECT_EQ(no_ships.warnings[0], "SHIP4: " + std::get<1>(ta::load_ships(shortened("SHIP4"))).message);
+    EXPECT_EQ(no_ships.warnings[0], "SHIP4: " + ta::load_ships(shortened("SHIP4")).error().message);
     EXPECT_TRUE(no_ships.value().ships.empty());
 
     SampleGame g = game();
@@ -534,12 +538,60 @@ TEST(LoadWorld, DamagedChunksTheWorldNeedsFailTheLoad) {
         const auto file = shortened(chunk);
         const auto loaded = load(file);
         ASSERT_FALSE(loaded.ok());
-        EXPECT_EQ(std::get<1>(loaded.world).kind, halvkit::core::ErrorKind::damaged);
+        EXPECT_EQ(loaded.world.error().kind, halvkit::core::ErrorKind::damaged);
     }
-    EXPECT_EQ(load(shortened("PLAYER4")).error(),
-              std::get<1>(ta::load_players(shortened("PLAYER4"))).message);
-    EXPECT_EQ(load(shortened("STADT4")).error(),
-              std::get<1>(ta::load_game_state(shortened("STADT4"))).message);
+    EXPECT_EQ(load(shortened("PLAYER4")).error(), ta::load_players(shortened("PLAYER4")).error().message);
+    EXPECT_EQ(load(shortened("STADT4")).error(), ta::load_game_state(shortened("STADT4")).error().message);
+}
+
+// Records that each need a search (ids given in falling order, ships off the
+// map) cost a bounded number of steps each, not a walk over all the others.
+TEST(LoadWorld, SearchesGrowWithTheRecords) {
+    struct Case {
+        const char* label;
+        std::size_t ships;
+        std::function<void(ta::ShipRecord&, std::size_t)> place;
+    };
+    const Case cases[] = {
+        {"ids in falling order", 32000,
+         [](ta::ShipRecord& r, std::size_t i) {
+             r.id = static_cast<std::uint16_t>(32000 - i);
+             r.x = static_cast<std::uint16_t>(200 + i % 200);
+             r.y = static_cast<std::uint16_t>(100 + i / 200);
+         }},
+        {"off the map", 4000,
+         [](ta::ShipRecord& r, std::size_t i) {
+             r.id = static_cast<std::uint16_t>(i);
+             r.x = 600;
+             r.y = 100;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SampleGame g = game();
+        ta::ShipRecord model = g.ships[0];
+        g.ships.clear();
+        for (std::size_t i = 0; i < c.ships; ++i) {
+            g.ships.push_back(model);
+            c.place(g.ships.back(), i);
+        }
+        const std::uint64_t before = search_steps;
+        const auto loaded = load(g);
+        const std::uint64_t steps = search_steps - before;
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const World& w = loaded.value();
+        ASSERT_EQ(w.ships.size(), c.ships);
+        // The rings of one search hold 16,641 cells; every ship adds a few steps.
+        EXPECT_LT(steps, 16641 + 8 * c.ships);
+        std::set<std::pair<std::uint16_t, std::uint16_t>> cells;
+        std::set<std::uint32_t> ids;
+        for (const Ship& s : w.ships) {
+            cells.emplace(s.x, s.y);
+            ids.insert(s.id);
+        }
+        EXPECT_EQ(cells.size(), c.ships);
+        EXPECT_EQ(ids.size(), c.ships);
+    }
 }
 
 TEST(LoadWorld, RandomStreamsFollowTheSeed) {
@@ -630,7 +682,7 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ta::ChunkFile file = plain;
-        ta::ChunkWriter out;
+        halvwrite::ChunkFileWriter out;
         out.bytes = plain.bytes;
         out.add("TAVRO", c.payload);
         out.add("TAVRO", extension_payload(original, 7));  // only the first counts
@@ -641,8 +693,9 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
         EXPECT_EQ(loaded.value().ships, reference.value().ships);
     }
     World world(10, 10);
-    EXPECT_EQ(std::get<1>(apply_extension(world, sample::Installation::get().buildings,
-                                          extension_payload(original, 2), original, nullptr))
+    EXPECT_EQ(apply_extension(world, sample::Installation::get().buildings, extension_payload(original, 2),
+                              original, nullptr)
+                  .error()
                   .kind,
               halvkit::core::ErrorKind::unsupported);
     EXPECT_EQ(savegame_fingerprint({}), 0xcbf29ce484222325ull);
@@ -654,7 +707,7 @@ TEST(LoadWorld, PlannedIslandsAreRefusedUntilWorldGenerationExists) {
     const ta::ChunkFile file = sample::file_of(halvwrite::game_bytes(g, false));
     const auto refused = load(file);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(std::get<1>(refused.world).kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(refused.world.error().kind, halvkit::core::ErrorKind::unsupported);
 
     WorldStart keep;
     keep.keep_plan = true;
@@ -673,10 +726,11 @@ TEST(LoadWorld, WithoutAListNothingIsReportedAndTheWorldIsTheSame) {
     const auto& i = sample::Installation::get();
     auto quiet = load_world(file, i.buildings, i.directory, nullptr, {});
     const auto loud = load(file);
-    ASSERT_EQ(quiet.index(), 0u);
+    ASSERT_TRUE(quiet.ok());
     ASSERT_TRUE(loud.ok());
     EXPECT_EQ(loud.warnings.size(), 1u);
-    EXPECT_EQ(std::get<0>(quiet).houses, loud.value().houses);
+    EXPECT_EQ(quiet.value().houses, loud.value().houses);
+    EXPECT_TRUE(quiet.value().islands == loud.value().islands);
 }
 
 }  // namespace
@@ -689,12 +743,12 @@ TEST(LoadWorld, StoredCratersCountOnlyInSavegamesWithoutAPlan) {
     halvwrite::SampleGame g = halvwrite::sample_game();
     g.islands[1].header.craters = {{2, 2, 9}};
     const ta::ChunkFile with_plan = sample::file_of(halvwrite::game_bytes(g, true));
-    ta::ChunkWriter out;
+    halvwrite::ChunkFileWriter out;
     for (const ta::Chunk& chunk : with_plan.chunks) {
         if (chunk.name == "SZENE" || chunk.name == "WIFF") continue;
         out.add(chunk.name, with_plan.payload(chunk));
     }
-    out.add_checksum();
+    out.add_wiff();
     const auto stored = load(sample::file_of(out.bytes));
     ASSERT_TRUE(stored.ok()) << stored.error();
     EXPECT_EQ(stored.value().islands[1].craters, (std::vector<Crater>{{2, 2, 9}}));

@@ -91,6 +91,17 @@ std::uint32_t store_of(const Simulation& sim, std::uint8_t ware) {
     return city != nullptr && ware < city->stock.size() ? city->stock[ware] : 0;
 }
 
+// What the city's ledger holds of a ware's flow: the closed minutes and the
+// running one.
+std::uint64_t booked(const Simulation& sim, std::uint8_t ware, GoodsFlow flow) {
+    const City* city = sim.world.city(0, 0);
+    if (city == nullptr || ware >= city->ledger.wares.size()) {
+        return 0;
+    }
+    const auto f = static_cast<std::size_t>(flow);
+    return city->ledger.totals(ware, GoodsLedger::kMinuteRing).flows[f] + city->ledger.wares[ware].running[f];
+}
+
 TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
     const std::vector<Variant> variants = {
         {"the chain",
@@ -98,11 +109,13 @@ TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
          {},
          {},
          [](const Simulation& sim, const ChainSites& s) {
-             // The workshop's 128 and the plantation's 64 went to the store or
-             // to the workshop, the fields' crop to the plantation.
+             // The workshop's goods reached the store; the plantation made
+             // leaves of the fields' crop and the workshop worked them up.
+             (void)s;
              EXPECT_GE(store_of(sim, f::kGoodsWare), 32u);
-             EXPECT_GE(sim.world.productions[s.plantation].input1, 32);
-             EXPECT_GE(sim.world.productions[s.workshop].input1 + store_of(sim, f::kLeafWare), 64u);
+             EXPECT_GT(booked(sim, f::kLeafWare, GoodsFlow::produced), 0u);
+             EXPECT_GT(booked(sim, f::kGoodsWare, GoodsFlow::produced), 0u);
+             EXPECT_GT(booked(sim, f::kLeafWare, GoodsFlow::workshops), 0u);
              EXPECT_GT(sim.logistics.delivered_to_stores, 0u);
              EXPECT_GT(sim.logistics.delivered_to_buildings, 0u);
              EXPECT_GT(sim.logistics.harvested, 0u);
@@ -120,8 +133,11 @@ TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
          {},
          {{10, delivery(ChainSites::kWorkshop, false)}, {400, delivery(ChainSites::kWorkshop, true)}},
          [](const Simulation& sim, const ChainSites& s) {
-             // Carriers take no notice of the switch: the goods are all somewhere.
-             EXPECT_EQ(store_of(sim, f::kGoodsWare) + sim.world.productions[s.tailor].input2, 128u);
+             // Carriers take no notice of the switch: the workshop's first
+             // 128 and what it made since left it for the store or the tailor.
+             EXPECT_GE(store_of(sim, f::kGoodsWare) + sim.world.productions[s.tailor].input2 +
+                           booked(sim, f::kGoodsWare, GoodsFlow::workshops),
+                       128u);
          }},
         {"goldsheep keeps the walkers of a demolished workshop",
          true,

@@ -106,6 +106,27 @@ TEST(WalkerState, SavingWhatWasLoadedGivesTheSameBytes) {
     }
 }
 
+// The counts grow only as productions send walkers, so a running game may
+// hold fewer than the world has productions (or more, grown before a
+// demolition); a reloaded game must still save and hash alike.
+TEST(WalkerState, JobCountsAreSavedForExactlyTheWorldsProductions) {
+    for (const std::size_t held : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+        SCOPED_TRACE(held);
+        ChainLogistics chain;
+        chain.logistics.job_counts.assign(held, 0);
+        if (held > 0) {
+            chain.logistics.job_counts[0] = 3;
+        }
+        const Bytes bytes = saved(chain.logistics);
+        ChainLogistics twin;
+        twin.world = chain.world;
+        ASSERT_TRUE(load(twin.logistics, bytes, Logistics::kStateVersion).ok());
+        EXPECT_EQ(twin.logistics.job_counts.size(), chain.world.productions.size());
+        EXPECT_EQ(twin.logistics.job_counts[0], held > 0 ? 3 : 0);
+        EXPECT_EQ(saved(twin.logistics), bytes);
+    }
+}
+
 TEST(WalkerState, TilesAreSavedInOrderWhateverTheOrderTheyWereHeld) {
     ChainLogistics a;
     ChainLogistics b;

@@ -47,7 +47,7 @@ struct Town : Game {
             ship.y = 30;
             world.add_ship(ship);
         }
-        world.players[1].kind = 1;
+        world.players[1].kind = PlayerKind::computer;
     }
 
     Production& production(std::uint16_t island) {

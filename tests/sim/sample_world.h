@@ -16,6 +16,7 @@
 #include "assets/chunk_file.h"
 #include "assets/game_directory.h"
 #include "sim/load_world.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
 
@@ -30,13 +31,13 @@ struct Installation {
         root = std::filesystem::temp_directory_path() / ("tavro_sample_install_" + std::to_string(getpid()));
         std::filesystem::remove_all(root);
         const auto written = halvwrite::write_sample_installation(root);
-        EXPECT_EQ(written.index(), 0u);
+        EXPECT_TRUE(written.ok());
         auto opened = assets::GameDirectory::open(root);
-        EXPECT_EQ(opened.index(), 0u);
-        if (opened.index() == 0) directory = std::get<0>(opened);
+        EXPECT_TRUE(opened.ok());
+        if (opened.ok()) directory = opened.value();
         auto table = assets::BuildingTable::load(directory);
-        EXPECT_EQ(table.index(), 0u) << (table.index() == 1 ? std::get<1>(table).message : "");
-        if (table.index() == 0) buildings = std::get<0>(std::move(table));
+        EXPECT_TRUE(table.ok()) << (!table.ok() ? table.error().message : "");
+        if (table.ok()) buildings = std::move(table).value();
     }
     ~Installation() { std::filesystem::remove_all(root); }
 
@@ -48,8 +49,8 @@ struct Installation {
 
 inline assets::ChunkFile file_of(const std::vector<std::uint8_t>& bytes) {
     auto file = assets::ChunkFile::from_bytes(bytes);
-    EXPECT_EQ(file.index(), 0u);
-    return file.index() == 0 ? std::get<0>(std::move(file)) : assets::ChunkFile{};
+    EXPECT_TRUE(file.ok());
+    return file.ok() ? std::move(file).value() : assets::ChunkFile{};
 }
 
 // The file with each chunk's payload passed through `edit` (by name), in order;
@@ -58,7 +59,7 @@ inline assets::ChunkFile rewritten(
     const assets::ChunkFile& file,
     const std::function<void(const std::string&, std::vector<std::uint8_t>&)>& edit,
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& extra = {}) {
-    assets::ChunkWriter out;
+    halvwrite::ChunkFileWriter out;
     for (const assets::Chunk& chunk : file.chunks) {
         if (chunk.name == "WIFF") continue;
         const auto span = file.payload(chunk);
@@ -67,16 +68,16 @@ inline assets::ChunkFile rewritten(
         out.add(chunk.name, payload);
     }
     for (const auto& [name, payload] : extra) out.add(name, payload);
-    out.add_checksum();
+    out.add_wiff();
     return file_of(out.bytes);
 }
 
 struct Loaded {
     halvkit::core::Result<World> world = halvkit::core::Error{halvkit::core::ErrorKind::io, "not loaded"};
     std::vector<std::string> warnings;
-    const World& value() const { return std::get<0>(world); }
-    bool ok() const { return world.index() == 0; }
-    std::string error() const { return world.index() == 1 ? std::get<1>(world).message : ""; }
+    const World& value() const { return world.value(); }
+    bool ok() const { return world.ok(); }
+    std::string error() const { return !world.ok() ? world.error().message : ""; }
 };
 
 inline Loaded load(const assets::ChunkFile& file, WorldStart start = {}) {

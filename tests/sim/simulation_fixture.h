@@ -33,7 +33,7 @@ struct Game {
             EXPECT_TRUE(added.ok());
         }
         for (std::size_t p = 0; p < people; ++p) {
-            world.players.push_back(make_player(0));
+            world.players.push_back(make_player(PlayerKind::human));
         }
         world.diplomacy.reset(world.players, world.factions);
     }

@@ -170,7 +170,7 @@ TEST(CommandQueue, AGameWithoutPlayersCanBePausedAndResumed) {
 }
 
 TEST(CommandQueue, ADefeatedOrGonePlayerIsNotHeard) {
-    for (const std::uint8_t state : {1, 2}) {
+    for (const PlayerState state : {PlayerState::defeated, PlayerState::gone}) {
         SCOPED_TRACE(static_cast<int>(state));
         Town town;
         town.world.players[0].state = state;
@@ -373,21 +373,21 @@ std::vector<OwnCase> own_cases() {
          [](Town& t) { t.world.players[1].gates_closed() = 1; }},
         {"gates of a player that does not settle", GateOrder{0, true}, false,
          [](Town& t, Simulation&) { EXPECT_EQ(t.world.players[0].gates_closed(), 0); },
-         [](Town& t) { t.world.players[0].kind = 2; }},
+         [](Town& t) { t.world.players[0].kind = PlayerKind::nobody; }},
         {"a computer takes the seat", PlayerControl{0, true, 0}, true,
          [](Town& t, Simulation&) {
-             EXPECT_EQ(t.world.players[0].kind, 1);
+             EXPECT_EQ(t.world.players[0].kind, PlayerKind::computer);
              EXPECT_EQ(t.world.players[0].player_id, 77u);
          },
          [](Town& t) { t.world.players[0].player_id = 77; }},
         {"a person takes the computer's seat", PlayerControl{1, false, -2}, true,
          [](Town& t, Simulation&) {
-             EXPECT_EQ(t.world.players[1].kind, 0);
+             EXPECT_EQ(t.world.players[1].kind, PlayerKind::human);
              EXPECT_EQ(t.world.players[1].player_id, 0xFFFFFFFFFFFFFFFEu);
          }},
         {"control of a player that does not settle", PlayerControl{0, true, 5}, false,
          [](Town& t, Simulation&) { EXPECT_EQ(t.world.players[0].player_id, 0u); },
-         [](Town& t) { t.world.players[0].kind = 2; }},
+         [](Town& t) { t.world.players[0].kind = PlayerKind::nobody; }},
     };
 }
 

@@ -373,7 +373,7 @@ TEST(SimulationState, CheckingAStateLeavesTheWorldAsItWas) {
     for (const bool readable : {true, false}) {
         SCOPED_TRACE(readable);
         Game game;
-        game.world.players.push_back(fixture::make_player(2, 3));  // the natives
+        game.world.players.push_back(fixture::make_player(PlayerKind::nobody, 3));  // the natives
         City village = fixture::make_city(0, 1, 2);
         village.goodwill = {5};
         village.capacity = 7;

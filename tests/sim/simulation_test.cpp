@@ -219,16 +219,18 @@ TEST(SimulationConstruction, TimedTicksAddToOneAccumulatorPerStep) {
 
 TEST(SimulationConstruction, MultiplayerCountsPeopleWhoHaveNotLeft) {
     struct Case {
-        std::vector<std::pair<std::uint8_t, std::uint8_t>> players;  // kind, state
+        std::vector<std::pair<PlayerKind, PlayerState>> players;
         bool multiplayer;
     };
+    constexpr auto human = PlayerKind::human;
+    constexpr auto active = PlayerState::active;
     const Case cases[] = {
         {{}, false},
-        {{{0, 0}}, false},
-        {{{0, 0}, {1, 0}}, false},
-        {{{0, 0}, {0, 0}}, true},
-        {{{0, 0}, {0, 1}}, true},  // defeated people still count
-        {{{0, 0}, {0, 2}}, false},
+        {{{human, active}}, false},
+        {{{human, active}, {PlayerKind::computer, active}}, false},
+        {{{human, active}, {human, active}}, true},
+        {{{human, active}, {human, PlayerState::defeated}}, true},  // defeated people still count
+        {{{human, active}, {human, PlayerState::gone}}, false},
     };
     for (const Case& c : cases) {
         Game game(1, 0);

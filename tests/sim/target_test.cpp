@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tavro::sim {
@@ -20,7 +21,7 @@ TEST(TargetForm, TwentyBytesInFieldOrder) {
     EXPECT_EQ(out.bytes, expected);
     EXPECT_EQ(out.bytes.size(), kTargetBytes);
 
-    ByteReader in(out.bytes.data(), out.bytes.size());
+    ByteReader in(out.bytes);
     Target read;
     EXPECT_TRUE(read_target(in, read));
     EXPECT_EQ(read, target);
@@ -33,7 +34,7 @@ TEST(TargetForm, KindsAboveSixAndShortBytesFail) {
         std::vector<std::uint8_t> bytes(kTargetBytes, 0);
         bytes[0] = kind;
         bytes[12] = 9;
-        ByteReader in(bytes.data(), bytes.size());
+        ByteReader in(bytes);
         Target read;
         EXPECT_EQ(read_target(in, read), kind <= 6) << int(kind);
         // The value stays as read, for a reader that reports damage itself.
@@ -42,7 +43,7 @@ TEST(TargetForm, KindsAboveSixAndShortBytesFail) {
     }
     const std::vector<std::uint8_t> bytes(kTargetBytes, 1);
     for (std::size_t length = 0; length < kTargetBytes; ++length) {
-        ByteReader in(bytes.data(), length);
+        ByteReader in(std::span<const std::uint8_t>(bytes).first(length));
         Target read{3, 3, 3, 3, 3, 3, 3};
         EXPECT_FALSE(read_target(in, read)) << length;
         EXPECT_EQ(read.extra, 0u) << length;

@@ -31,7 +31,7 @@ TEST(Upkeep, ChargesATwelfthOfAMinuteAndStopsAtTheSmallestMoney) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.money);
         World world(8, 8);
-        world.players.push_back(fixture::make_player(0));
+        world.players.push_back(fixture::make_player(PlayerKind::human));
         world.players[0].gold = c.money;
         const std::vector<std::uint32_t> upkeep = {c.per_minute};
         charge_upkeep(world, upkeep);
@@ -182,7 +182,7 @@ TEST(Workers, PerCityFromProductionsCostBuildingsAndTowers) {
 
 TEST(Upkeep, AmountsWithoutAPlayerAreSkipped) {
     World world(8, 8);
-    world.players.assign(2, fixture::make_player(1));
+    world.players.assign(2, fixture::make_player(PlayerKind::computer));
     world.players[0].gold = 50;
     world.players[1].gold = 50;
     charge_upkeep(world, std::vector<std::uint32_t>{24, 36, 48});

@@ -14,8 +14,8 @@ World valid_world() {
 }
 
 TEST(Validate, TheSampleWorldIsValid) {
-    EXPECT_EQ(validate(valid_world()).index(), 0u);
-    EXPECT_EQ(validate(World(10, 10)).index(), 0u);
+    EXPECT_TRUE(validate(valid_world()).ok());
+    EXPECT_TRUE(validate(World(10, 10)).ok());
 }
 
 TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
@@ -182,11 +182,11 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
         const World before = w;
         const auto result = validate(w);
         if (c.message.empty()) {
-            EXPECT_EQ(result.index(), 0u) << (result.index() == 1 ? std::get<1>(result).message : "");
+            EXPECT_TRUE(result.ok()) << (!result.ok() ? result.error().message : "");
         } else {
-            ASSERT_EQ(result.index(), 1u);
-            EXPECT_EQ(std::get<1>(result).kind, halvkit::core::ErrorKind::damaged);
-            EXPECT_EQ(std::get<1>(result).message, "game: " + c.message);
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().kind, halvkit::core::ErrorKind::damaged);
+            EXPECT_EQ(result.error().message, "game: " + c.message);
         }
         EXPECT_EQ(w.islands, before.islands);
         EXPECT_EQ(w.ships, before.ships);

@@ -15,12 +15,12 @@ TEST(Volcano, FindCratersRowsFromTheTopEachRowFromTheRight) {
     const auto& house = *table.by_id(fixture::kHouse);
     IslandMap map(12, 12);
     EXPECT_TRUE(find_craters(map, table).empty());
-    ASSERT_EQ(map.build(house, 0, 0, 0, 0, 0, 0).index(), 0u);
+    ASSERT_TRUE(map.build(house, 0, 0, 0, 0, 0, 0).ok());
     EXPECT_TRUE(find_craters(map, table).empty());
 
-    ASSERT_EQ(map.build(crater, 1, 4, 0, 0, 255, 255).index(), 0u);
-    ASSERT_EQ(map.build(crater, 6, 4, 3, 0, 255, 255).index(), 0u);  // turned; same origin row
-    ASSERT_EQ(map.build(crater, 3, 8, 0, 0, 255, 255).index(), 0u);
+    ASSERT_TRUE(map.build(crater, 1, 4, 0, 0, 255, 255).ok());
+    ASSERT_TRUE(map.build(crater, 6, 4, 3, 0, 255, 255).ok());  // turned; same origin row
+    ASSERT_TRUE(map.build(crater, 3, 8, 0, 0, 255, 255).ok());
     const auto craters = find_craters(map, table);
     ASSERT_EQ(craters.size(), 2u);
     EXPECT_EQ(craters[0], (Crater{6, 4, 0}));

@@ -273,7 +273,8 @@ inline WorldIsland make_island(std::uint16_t number, std::uint32_t x, std::uint3
     return island;
 }
 
-inline Player make_player(std::uint8_t kind, std::uint8_t faction = 0, std::uint8_t state = 0) {
+inline Player make_player(PlayerKind kind, std::uint8_t faction = 0,
+                          PlayerState state = PlayerState::active) {
     Player player;
     player.kind = kind;
     player.faction = faction;
@@ -426,7 +427,7 @@ struct LandWorld {
 
     LandWorld(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::string>>& islands)
         : world(width, height) {
-        world.players = {make_player(0), make_player(1)};
+        world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer)};
         world.players[1].gates_closed() = 1;
         std::uint32_t x = 2;
         for (const auto& rows : islands) {
@@ -723,7 +724,8 @@ struct BuildWorld {
         (void)world.add_island(island, &table);
 
         world.set_factions(base_factions());
-        world.players = {make_player(0), make_player(1), make_player(1, 4)};
+        world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer),
+                         make_player(PlayerKind::computer, 4)};
         for (Player& p : world.players) {
             p.gold = 1000;
             p.unlocked[0] = (1u << 14) - 1;

@@ -283,8 +283,8 @@ TEST(WorldIndexes, KontorOf) {
     const auto& kontor = *table.by_id(fixture::kKontor);
     World world(20, 20);
     WorldIsland island = make_island(1, 0, 0, 8, 8);
-    ASSERT_EQ(island.map.build(kontor, 2, 2, 0, 0, 0, 0).index(), 0u);
-    ASSERT_EQ(world.add_island(island, nullptr).index(), 0u);
+    ASSERT_TRUE(island.map.build(kontor, 2, 2, 0, 0, 0, 0).ok());
+    ASSERT_TRUE(world.add_island(island, nullptr).ok());
 
     City city = make_city(0, 0);
     city.kontor_x = 2;
@@ -307,7 +307,8 @@ TEST(WorldIndexes, KontorOf) {
 
 TEST(WorldIndexes, FitGoodwill) {
     World world(4, 4);
-    world.players = {make_player(0, 0), make_player(1, 3), make_player(2, 0)};
+    world.players = {make_player(PlayerKind::human, 0), make_player(PlayerKind::computer, 3),
+                     make_player(PlayerKind::nobody, 0)};
     City village = make_city(0, 0, 1);  // owned by the natives' seat
     village.goodwill = {5};
     City capped = make_city(0, 1, 1);

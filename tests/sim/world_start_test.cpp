@@ -4,6 +4,7 @@
 
 #include "assets/building_table.h"
 #include "assets/game_directory.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 namespace tavro::sim {
 namespace {
@@ -11,11 +12,11 @@ namespace {
 assets::ScenarioPlan::Island planned(std::uint8_t number, std::uint8_t climate = 0,
                                      std::uint8_t size_class = 0, std::int32_t x = 0, std::int32_t y = 0) {
     assets::ScenarioPlan::Island island;
-    island.byte_0 = climate;
-    island.byte_1 = size_class;
+    island.climate = climate;
+    island.size_class = size_class;
     island.number = number;
-    island.value_8 = static_cast<std::uint32_t>(x);
-    island.value_12 = static_cast<std::uint32_t>(y);
+    island.x = static_cast<std::uint32_t>(x);
+    island.y = static_cast<std::uint32_t>(y);
     return island;
 }
 
@@ -55,7 +56,7 @@ TEST(PlannedIslands, Checks) {
 
 assets::ChunkFile file_with(const std::vector<std::uint8_t>& planned_numbers,
                             const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
-    assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) {
         writer.add(name, payload);
     }
@@ -68,8 +69,8 @@ assets::ChunkFile file_with(const std::vector<std::uint8_t>& planned_numbers,
         writer.add("SZENE", assets::write_scenario_plan(zeros, plan));
     }
     auto file = assets::ChunkFile::from_bytes(writer.bytes);
-    EXPECT_EQ(file.index(), 0u);
-    return std::get<0>(std::move(file));
+    EXPECT_TRUE(file.ok());
+    return std::move(file).value();
 }
 
 TEST(PlannedIslands, PlansIslands) {
@@ -96,11 +97,11 @@ TEST(PlannedIslands, PlansIslands) {
         EXPECT_EQ(plans_islands(file_with(c.planned, c.chunks)), c.expected);
     }
     // A damaged plan is not a plan.
-    assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     writer.add("SZENE", std::vector<std::uint8_t>(10, 0));
     const auto damaged = assets::ChunkFile::from_bytes(writer.bytes);
-    ASSERT_EQ(damaged.index(), 0u);
-    EXPECT_FALSE(plans_islands(std::get<0>(damaged)));
+    ASSERT_TRUE(damaged.ok());
+    EXPECT_FALSE(plans_islands(damaged.value()));
 }
 
 TEST(PlannedIslands, GeneratingIslandsIsRefusedUntilWorldGenerationExists) {
@@ -110,8 +111,8 @@ TEST(PlannedIslands, GeneratingIslandsIsRefusedUntilWorldGenerationExists) {
     std::vector<std::string> warnings;
     const assets::GameDirectory directory;
     const auto result = generate_islands(file, directory, table, start, &warnings);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).kind, halvkit::core::ErrorKind::unsupported);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, halvkit::core::ErrorKind::unsupported);
     EXPECT_TRUE(warnings.empty());
 }
 

@@ -76,12 +76,12 @@ TEST(World, ConstructorDefaults) {
 TEST(World, CreateRefusesSidesAbove4096) {
     for (auto [w, h] : {std::pair{4097u, 1u}, std::pair{1u, 4097u}, std::pair{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
         const auto result = World::create(w, h);
-        ASSERT_EQ(result.index(), 1u);
-        EXPECT_EQ(std::get<1>(result).kind, ErrorKind::limit);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, ErrorKind::limit);
     }
     const auto ok = World::create(4096, 2);
-    ASSERT_EQ(ok.index(), 0u);
-    EXPECT_EQ(std::get<0>(ok).cells.size(), 8192u);
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value().cells.size(), 8192u);
 }
 
 struct ClaimCase {
@@ -117,7 +117,7 @@ TEST(World, ClaimingCells) {
     for (const ClaimCase& c : cases) {
         SCOPED_TRACE(c.name);
         World world(20, 20);
-        ASSERT_EQ(world.add_island(make_island(1, 4, 4, 4, 4, &grass), &table).index(), 0u);
+        ASSERT_TRUE(world.add_island(make_island(1, 4, 4, 4, 4, &grass), &table).ok());
         WorldIsland island;
         island.number = 9;
         island.x = c.x;
@@ -131,7 +131,7 @@ TEST(World, ClaimingCells) {
         const std::vector<World::Cell> before = world.cells;
         const auto result = world.add_island(island, c.with_table ? &table : nullptr);
         if (!c.error) {
-            ASSERT_EQ(result.index(), 0u);
+            ASSERT_TRUE(result.ok());
             ASSERT_EQ(world.islands.size(), 2u);
             EXPECT_EQ(world.cell(c.x, c.y), (World::Cell{1, 0, 0}));
             EXPECT_EQ(
@@ -139,9 +139,9 @@ TEST(World, ClaimingCells) {
                 (World::Cell{1, static_cast<std::uint16_t>(c.w - 1), static_cast<std::uint16_t>(c.h - 1)}));
             continue;
         }
-        ASSERT_EQ(result.index(), 1u);
-        EXPECT_EQ(std::get<1>(result).kind, *c.error);
-        EXPECT_EQ(std::get<1>(result).message, c.message);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, *c.error);
+        EXPECT_EQ(result.error().message, c.message);
         EXPECT_EQ(world.islands.size(), 1u);
         EXPECT_EQ(world.cells, before);
     }
@@ -154,8 +154,8 @@ TEST(World, ClaimingAnIslandTooWideForItsNumbers) {
     island.map.width = 65536;
     island.map.height = 1;
     const auto result = world.add_island(island, nullptr);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).message, "island 3 leaves the world map");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "island 3 leaves the world map");
 }
 
 TEST(World, SeaTilesLetOverlappingIslandsShareTheirRectangles) {
@@ -166,20 +166,20 @@ TEST(World, SeaTilesLetOverlappingIslandsShareTheirRectangles) {
     WorldIsland a = make_island(1, 0, 0, 4, 4, &grass);
     WorldIsland b = make_island(2, 3, 0, 4, 4, &grass);
     for (std::int32_t row = 0; row < 4; ++row) {
-        ASSERT_EQ(a.map.load(sea, 3, row, 0, 0, 255, 255, true, 0).index(), 0u);
+        ASSERT_TRUE(a.map.load(sea, 3, row, 0, 0, 255, 255, true, 0).ok());
     }
     for (std::int32_t col = 0; col < 4; ++col) {
-        ASSERT_EQ(b.map.load(sea, col, 3, 0, 0, 255, 255, true, 0).index(), 0u);
+        ASSERT_TRUE(b.map.load(sea, col, 3, 0, 0, 255, 255, true, 0).ok());
     }
     {
         SCOPED_TRACE("without a table any overlap fails");
         World world(10, 10);
-        ASSERT_EQ(world.add_island(a, nullptr).index(), 0u);
-        EXPECT_EQ(world.add_island(b, nullptr).index(), 1u);
+        ASSERT_TRUE(world.add_island(a, nullptr).ok());
+        EXPECT_FALSE(world.add_island(b, nullptr).ok());
     }
     World world(10, 10);
-    ASSERT_EQ(world.add_island(a, &table).index(), 0u);
-    ASSERT_EQ(world.add_island(b, &table).index(), 0u);
+    ASSERT_TRUE(world.add_island(a, &table).ok());
+    ASSERT_TRUE(world.add_island(b, &table).ok());
     // Column 3, rows 0 to 2: A is sea, B land: B takes them.
     for (std::uint32_t row = 0; row < 3; ++row) {
         EXPECT_EQ(world.cell(3, row), (World::Cell{1, 0, static_cast<std::uint16_t>(row)}));
@@ -193,8 +193,8 @@ TEST(World, SeaTilesLetOverlappingIslandsShareTheirRectangles) {
         SCOPED_TRACE("the other way round: B's sea is left to A's land");
         World reverse(10, 10);
         WorldIsland c = make_island(3, 0, 3, 4, 4, &grass);  // land under B's bottom row at x 3
-        ASSERT_EQ(reverse.add_island(b, &table).index(), 0u);
-        ASSERT_EQ(reverse.add_island(c, &table).index(), 0u);
+        ASSERT_TRUE(reverse.add_island(b, &table).ok());
+        ASSERT_TRUE(reverse.add_island(c, &table).ok());
         EXPECT_EQ(reverse.cell(3, 3), (World::Cell{1, 3, 0}));  // C's land takes B's sea
         EXPECT_EQ(reverse.cell(4, 3), (World::Cell{0, 1, 3}));
     }
@@ -204,9 +204,9 @@ TEST(World, The65536thIslandIsRefused) {
     World world(4, 4);
     world.islands.resize(65535);
     const auto result = world.add_island(make_island(1, 0, 0, 1, 1), nullptr);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).kind, ErrorKind::limit);
-    EXPECT_EQ(std::get<1>(result).message, "more than 65535 islands");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, ErrorKind::limit);
+    EXPECT_EQ(result.error().message, "more than 65535 islands");
     EXPECT_EQ(world.islands.size(), 65535u);
     EXPECT_EQ(world.cell(0, 0).island, 0xFFFF);
 }
@@ -215,15 +215,15 @@ TEST(World, EmptyWorldHasNoRoomForIslands) {
     World world(0, 0);
     EXPECT_TRUE(world.cells.empty());
     const auto result = world.add_island(make_island(4, 0, 0, 1, 1), nullptr);
-    ASSERT_EQ(result.index(), 1u);
-    EXPECT_EQ(std::get<1>(result).message, "island 4 leaves the world map");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "island 4 leaves the world map");
 }
 
 TEST(World, IslandIndexFindsTheFirstIslandOfANumber) {
     World world(20, 4);
-    ASSERT_EQ(world.add_island(make_island(7, 0, 0, 2, 2), nullptr).index(), 0u);
-    ASSERT_EQ(world.add_island(make_island(3, 4, 0, 2, 2), nullptr).index(), 0u);
-    ASSERT_EQ(world.add_island(make_island(3, 8, 0, 2, 2), nullptr).index(), 0u);
+    ASSERT_TRUE(world.add_island(make_island(7, 0, 0, 2, 2), nullptr).ok());
+    ASSERT_TRUE(world.add_island(make_island(3, 4, 0, 2, 2), nullptr).ok());
+    ASSERT_TRUE(world.add_island(make_island(3, 8, 0, 2, 2), nullptr).ok());
     EXPECT_EQ(world.island_index(3), std::optional<std::uint16_t>{1});
     EXPECT_EQ(world.island_index(7), std::optional<std::uint16_t>{0});
     EXPECT_EQ(world.island_index(8), std::nullopt);
@@ -238,9 +238,10 @@ World reveal_world() {
     for (std::uint16_t i = 0; i < 5; ++i) {
         WorldIsland island = make_island(static_cast<std::uint16_t>(i + 1), i * 8u, 0, 2, 2);
         island.deposits.push_back({});
-        EXPECT_EQ(world.add_island(island, nullptr).index(), 0u);
+        EXPECT_TRUE(world.add_island(island, nullptr).ok());
     }
-    world.players = {make_player(0, 0), make_player(1, 2), make_player(2, 3), make_player(1, 200)};
+    world.players = {make_player(PlayerKind::human, 0), make_player(PlayerKind::computer, 2),
+                     make_player(PlayerKind::nobody, 3), make_player(PlayerKind::computer, 200)};
     world.cities = {make_city(0, 0, 0), make_city(1, 0, 1),   make_city(2, 0, 2),
                     make_city(3, 0, 3), make_city(4, 0, 255), make_city(9, 0, 0)};
     return world;
@@ -311,7 +312,8 @@ TEST(World, SetPlayerFlagGrowsTheList) {
 
 TEST(World, Factions) {
     World world(1, 1);
-    world.players = {make_player(0, 0), make_player(0, 3), make_player(1, 200)};
+    world.players = {make_player(PlayerKind::human, 0), make_player(PlayerKind::human, 3),
+                     make_player(PlayerKind::computer, 200)};
     EXPECT_EQ(world.first_of(FactionBehaviour::settlers), 0);
     EXPECT_EQ(world.first_of(FactionBehaviour::natives), 1);
     EXPECT_EQ(world.first_of(FactionBehaviour::pirates), 255);
@@ -358,8 +360,8 @@ TEST(World, ValidName) {
 
 TEST(World, TargetFromRefForEveryKindByte) {
     World world(4, 4);
-    ASSERT_EQ(world.add_island(make_island(17, 0, 0, 1, 1), nullptr).index(), 0u);
-    ASSERT_EQ(world.add_island(make_island(5, 2, 2, 1, 1), nullptr).index(), 0u);
+    ASSERT_TRUE(world.add_island(make_island(17, 0, 0, 1, 1), nullptr).ok());
+    ASSERT_TRUE(world.add_island(make_island(5, 2, 2, 1, 1), nullptr).ok());
     Tower tower;
     tower.island = 1;
     tower.x = 9;
@@ -437,14 +439,18 @@ TEST(World, Seats) {
         std::uint8_t first_human;
         std::vector<std::uint8_t> humans;
     };
-    Player gone = make_player(0, 0, 2);
-    Player defeated = make_player(0, 0, 1);
+    Player gone = make_player(PlayerKind::human, 0, PlayerState::gone);
+    Player defeated = make_player(PlayerKind::human, 0, PlayerState::defeated);
     const Case cases[] = {
         {"no seats", {}, 255, {}},
-        {"computers only", {make_player(1), make_player(2)}, 255, {}},
-        {"first active human", {make_player(1), gone, make_player(0), make_player(0)}, 2, {2, 3}},
-        {"only gone humans", {make_player(1), gone, gone}, 1, {}},
-        {"defeated counts as present", {defeated, make_player(0)}, 0, {1}},
+        {"computers only", {make_player(PlayerKind::computer), make_player(PlayerKind::nobody)}, 255, {}},
+        {"first active human",
+         {make_player(PlayerKind::computer), gone, make_player(PlayerKind::human),
+          make_player(PlayerKind::human)},
+         2,
+         {2, 3}},
+        {"only gone humans", {make_player(PlayerKind::computer), gone, gone}, 1, {}},
+        {"defeated counts as present", {defeated, make_player(PlayerKind::human)}, 0, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,8 +463,8 @@ TEST(World, Seats) {
 
 TEST(World, SeatsBeyond255AreNotExamined) {
     World world(1, 1);
-    world.players.assign(300, make_player(1));
-    world.players[260].kind = 0;
+    world.players.assign(300, make_player(PlayerKind::computer));
+    world.players[260].kind = PlayerKind::human;
     EXPECT_EQ(first_human_player(world), 255);
     EXPECT_TRUE(human_players(world).empty());
     EXPECT_EQ(take_single_player(world, 0), 255);
@@ -466,14 +472,15 @@ TEST(World, SeatsBeyond255AreNotExamined) {
 
 TEST(World, TakingSeats) {
     World world(1, 1);
-    world.players = {make_player(1), make_player(0, 0, 2), make_player(0), make_player(0)};
+    world.players = {make_player(PlayerKind::computer), make_player(PlayerKind::human, 0, PlayerState::gone),
+                     make_player(PlayerKind::human), make_player(PlayerKind::human)};
     world.players[3].player_id = 77;
 
     World taken = world;
     take_player(taken, 2, 55);
-    EXPECT_EQ(taken.players[1].kind, 1);
-    EXPECT_EQ(taken.players[2].kind, 0);
-    EXPECT_EQ(taken.players[3].kind, 1);
+    EXPECT_EQ(taken.players[1].kind, PlayerKind::computer);
+    EXPECT_EQ(taken.players[2].kind, PlayerKind::human);
+    EXPECT_EQ(taken.players[3].kind, PlayerKind::computer);
     EXPECT_EQ(taken.players[2].player_id, 55u);
 
     World unchanged = world;
@@ -482,23 +489,23 @@ TEST(World, TakingSeats) {
     EXPECT_EQ(unchanged.players, world.players);
     take_player(unchanged, 3, 0);
     EXPECT_EQ(unchanged.players[3].player_id, 77u);
-    EXPECT_EQ(unchanged.players[2].kind, 1);
+    EXPECT_EQ(unchanged.players[2].kind, PlayerKind::computer);
 
     World by_id = world;
     EXPECT_EQ(take_single_player(by_id, 77), 3);
-    EXPECT_EQ(by_id.players[2].kind, 1);
+    EXPECT_EQ(by_id.players[2].kind, PlayerKind::computer);
     World first_present = world;
     EXPECT_EQ(take_single_player(first_present, 0), 2);
-    EXPECT_EQ(first_present.players[3].kind, 1);
+    EXPECT_EQ(first_present.players[3].kind, PlayerKind::computer);
     World unknown_id = world;
     EXPECT_EQ(take_single_player(unknown_id, 12), 2);
     EXPECT_EQ(unknown_id.players[2].player_id, 12u);
     World all_gone = world;
-    all_gone.players[2].state = 2;
-    all_gone.players[3].state = 2;
+    all_gone.players[2].state = PlayerState::gone;
+    all_gone.players[3].state = PlayerState::gone;
     EXPECT_EQ(take_single_player(all_gone, 0), 1);
     World nobody(1, 1);
-    nobody.players = {make_player(1)};
+    nobody.players = {make_player(PlayerKind::computer)};
     EXPECT_EQ(take_single_player(nobody, 5), 255);
     EXPECT_EQ(nobody.players[0].player_id, 0u);
 }

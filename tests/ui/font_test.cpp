@@ -95,13 +95,13 @@ ta::Palette test_palette() {
 class FontFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        hw::InstallationSpec spec;
+        hw::InstallationLayout spec;
         spec.files.emplace_back("ToolGfx/Test.Zei", test_font_file());
         // An offset table that ends at once: a sheet of no sprites.
         ta::ChunkWriter empty;
         empty.add("ZEI", hw::Bytes(4, 0));
         spec.files.emplace_back("ToolGfx/Empty.zei", std::move(empty.bytes));
-        ASSERT_EQ(hw::write_installation(folder.path, spec).index(), 0u);
+        ASSERT_TRUE(hw::write_installation(folder.path, spec).ok());
         auto opened = ta::GameDirectory::open(folder.path);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         directory = std::move(opened).value();

@@ -1,32 +1,27 @@
 #include "tools/halvwrite/chunk_file_writer.h"
 
-#include <algorithm>
+#include "halvkit/core/byte_io.h"
 
 namespace halvwrite {
 
 namespace {
 
-void append_u32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+namespace hc = halvkit::core;
 
 std::uint32_t word_sum(std::span<const std::uint8_t> payload) {
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 4 <= payload.size(); i += 4) {
-        sum += static_cast<std::uint32_t>(payload[i]) | static_cast<std::uint32_t>(payload[i + 1]) << 8 |
-               static_cast<std::uint32_t>(payload[i + 2]) << 16 |
-               static_cast<std::uint32_t>(payload[i + 3]) << 24;
-    }
+    hc::ByteReader in(payload);
+    while (const auto word = in.u32()) sum += *word;
     return sum;
 }
 
 }  // namespace
 
 void ChunkFileWriter::add_raw(const RawChunk& chunk) {
-    std::uint8_t field[16] = {};
-    std::copy_n(chunk.name_field.begin(), std::min<std::size_t>(chunk.name_field.size(), 16), field);
-    bytes.insert(bytes.end(), field, field + 16);
-    append_u32(bytes, chunk.length_field.value_or(static_cast<std::uint32_t>(chunk.payload.size())));
+    hc::ByteWriter header(20);
+    header.put_text(0, chunk.name_field, 16);
+    header.put_u32(16, chunk.length_field.value_or(static_cast<std::uint32_t>(chunk.payload.size())));
+    bytes.insert(bytes.end(), header.bytes.begin(), header.bytes.end());
     bytes.insert(bytes.end(), chunk.payload.begin(), chunk.payload.end());
     sum += word_sum(chunk.payload);
 }
@@ -37,9 +32,9 @@ void ChunkFileWriter::add(std::string_view name, std::span<const std::uint8_t> p
 
 void ChunkFileWriter::add_wiff() {
     const std::uint32_t before = sum;
-    Bytes payload;
-    append_u32(payload, before);
-    add("WIFF", payload);
+    hc::ByteWriter payload;
+    payload.u32(before);
+    add("WIFF", payload.bytes);
     sum = before;
 }
 

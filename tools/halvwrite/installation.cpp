@@ -18,37 +18,36 @@ hc::Result<hc::Ok> make_tree_folder(const std::filesystem::path& root, std::stri
     return hc::Ok{};
 }
 
-hc::Result<hc::Ok> write_installation(const std::filesystem::path& root, const InstallationSpec& spec) {
-    for (const std::string& name : spec.key_files) {
+hc::Result<hc::Ok> write_installation(const std::filesystem::path& root, const InstallationLayout& layout) {
+    for (const std::string& name : layout.key_files) {
         const std::string placeholder = "placeholder for " + name + "\n";
         auto written = write_tree_file(root, name, as_bytes(placeholder));
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
-    for (const std::string& language : spec.languages) {
-        auto made = make_tree_folder(root, spec.loca_folder + "/" + language);
-        if (made.index() == 1) return made;
+    for (const std::string& language : layout.languages) {
+        auto made = make_tree_folder(root, layout.loca_folder + "/" + language);
+        if (!made.ok()) return made;
     }
-    if (spec.archive) {
-        auto written = write_tree_file(root, spec.archive_name, *spec.archive);
-        if (written.index() == 1) return written;
+    if (layout.archive) {
+        auto written = write_tree_file(root, layout.archive_name, *layout.archive);
+        if (!written.ok()) return written;
     }
-    for (const auto& [name, bytes] : spec.files) {
+    for (const auto& [name, bytes] : layout.files) {
         auto written = write_tree_file(root, name, bytes);
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
     return hc::Ok{};
 }
 
-hc::Result<WinePrefix> write_wine_prefix(const std::filesystem::path& prefix, const WinePrefixSpec& spec) {
+hc::Result<WinePrefix> write_wine_prefix(const std::filesystem::path& prefix,
+                                         const WinePrefixLayout& layout) {
     WinePrefix made;
     made.drive = prefix / "drive_c";
-    made.installation = made.drive / hc::path_from_utf8(spec.installation);
-    auto installation = make_tree_folder(made.drive, spec.installation);
-    if (installation.index() == 1) return std::get<1>(std::move(installation));
-    for (const std::string& user : spec.users) {
-        const std::string relative = spec.users_folder + "/" + user + "/" + spec.keepsake_folder;
-        auto folder = make_tree_folder(made.drive, relative);
-        if (folder.index() == 1) return std::get<1>(std::move(folder));
+    made.installation = made.drive / hc::path_from_utf8(layout.installation);
+    HALVKIT_TRY(std::ignore, make_tree_folder(made.drive, layout.installation));
+    for (const std::string& user : layout.users) {
+        const std::string relative = layout.users_folder + "/" + user + "/" + layout.keepsake_folder;
+        HALVKIT_TRY(std::ignore, make_tree_folder(made.drive, relative));
         made.keepsake_folders.push_back(made.drive / hc::path_from_utf8(relative));
     }
     return made;

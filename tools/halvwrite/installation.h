@@ -14,7 +14,7 @@ namespace halvwrite {
 // An installation folder tree. Names are given as they should lie on disk, and
 // the defaults differ in case from the names the game uses, so that every
 // lookup has to go through the case-insensitive search.
-struct InstallationSpec {
+struct InstallationLayout {
     std::vector<std::string> key_files = {"Haeuser.COD", "FIGUREN.cod", "ToolGfx/StadtFld.col",
                                           "GFX/stadtfld.BSH"};
     std::string loca_folder = "LOCA";
@@ -26,11 +26,11 @@ struct InstallationSpec {
 
 // Writes the tree below `root`; the key files hold a short placeholder.
 halvkit::core::Result<halvkit::core::Ok> write_installation(const std::filesystem::path& root,
-                                                            const InstallationSpec& spec);
+                                                            const InstallationLayout& layout);
 
 // A Wine-style prefix: "drive_c" with an installation folder and a Windows user
 // whose documents hold the re-released edition's user folder.
-struct WinePrefixSpec {
+struct WinePrefixLayout {
     std::string installation = "GOG Games/Halvoria 1719";  // below drive_c
     std::string users_folder = "Users";
     std::vector<std::string> users = {"steamuser"};  // each gets the user folder below
@@ -44,7 +44,7 @@ struct WinePrefix {
 };
 
 halvkit::core::Result<WinePrefix> write_wine_prefix(const std::filesystem::path& prefix,
-                                                    const WinePrefixSpec& spec);
+                                                    const WinePrefixLayout& layout);
 
 // Creates root/relative and the folders on the way.
 halvkit::core::Result<halvkit::core::Ok> make_tree_folder(const std::filesystem::path& root,

@@ -268,17 +268,17 @@ SampleGame sample_game() {
 }
 
 Bytes game_bytes(const SampleGame& g, bool with_state) {
-    ta::ChunkWriter out;
+    ChunkFileWriter out;
     for (const ta::Island& island : g.islands) add_island(out, island);
     if (!g.players.empty()) out.add("PLAYER4", records(g.players, player_record));
-    if (!g.missions.empty()) out.add("AUFTRAG4", records(g.missions, ta::encode_mission));
+    if (!g.missions.empty()) out.add("AUFTRAG4", records(g.missions, mission_record));
     if (!g.ships.empty()) out.add("SHIP4", records(g.ships, ship_record));
     if (!g.traders.empty()) out.add("HANDLER", records(g.traders, trader_record));
-    out.add("SZENE", ta::write_scenario_plan({}, g.plan));
+    out.add("SZENE", scenario_plan_payload(g.plan));
     out.add("RANDTAB", random_table_payload(g.random));
     add_scenario_header(out, g.header);
     if (with_state) add_game_state(out, g.state);
-    out.add_checksum();
+    out.add_wiff();
     return out.bytes;
 }
 

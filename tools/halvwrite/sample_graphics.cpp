@@ -488,20 +488,19 @@ void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsig
     }
 }
 
-Bytes sample_cursor_dll() {
-    Picture arrow(32, 32);
-    // The head and the tail, each convex.
-    const auto white = [](int, int) { return std::uint8_t{1}; };
-    fill(arrow, {{0, 0}, {0, 17.5}, {12.5, 12.5}}, white);
-    fill(arrow, {{3.5, 12}, {8, 21}, {10.5, 20}, {6.5, 11}}, white);
-    arrow.set(0, 0, 1);  // the tip, which the slanted edge just misses
+namespace {
+
+// A black-and-white cursor of a 32 x 32 shape: white inside a black border.
+CursorPicture bordered_cursor(const Picture& shape, std::uint16_t hot_x, std::uint16_t hot_y) {
     CursorPicture cursor;
+    cursor.hot_x = hot_x;
+    cursor.hot_y = hot_y;
     for (std::uint32_t y = 0; y < 32; ++y) {
         for (std::uint32_t x = 0; x < 32; ++x) {
             const auto inside = [&](int dx, int dy) {
                 const int nx = static_cast<int>(x) + dx;
                 const int ny = static_cast<int>(y) + dy;
-                return nx >= 0 && ny >= 0 && nx < 32 && ny < 32 && arrow.opaque[ny * 32 + nx] != 0;
+                return nx >= 0 && ny >= 0 && nx < 32 && ny < 32 && shape.opaque[ny * 32 + nx] != 0;
             };
             const bool drawn = inside(0, 0);
             const bool border = drawn && (x == 0 || y == 0 || !inside(-1, 0) || !inside(1, 0) ||
@@ -510,23 +509,52 @@ Bytes sample_cursor_dll() {
             cursor.xor_mask.push_back(drawn && !border ? 1 : 0);
         }
     }
-    return pe_file(cursor_group(kSampleArrowCursor, 1, std::vector{cursor}));
+    return cursor;
+}
+
+}  // namespace
+
+Bytes sample_cursor_dll() {
+    Picture arrow(32, 32);
+    // The head and the tail, each convex.
+    const auto white = [](int, int) { return std::uint8_t{1}; };
+    fill(arrow, {{0, 0}, {0, 17.5}, {12.5, 12.5}}, white);
+    fill(arrow, {{3.5, 12}, {8, 21}, {10.5, 20}, {6.5, 11}}, white);
+    arrow.set(0, 0, 1);  // the tip, which the slanted edge just misses
+
+    // The picking cross: two bars three pixels wide, crossing at the hot spot.
+    Picture cross(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool across = std::abs(y - 15) <= 1 && x >= 3 && x <= 27;
+            const bool down = std::abs(x - 15) <= 1 && y >= 3 && y <= 27;
+            if (across || down) cross.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
+        }
+    }
+
+    std::vector<PeResource> resources =
+        cursor_group(kSampleArrowCursor, 1, std::vector{bordered_cursor(arrow, 0, 0)});
+    for (PeResource& resource :
+         cursor_group(kSamplePickCursor, 2, std::vector{bordered_cursor(cross, 15, 15)})) {
+        resources.push_back(std::move(resource));
+    }
+    return pe_file(resources);
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root) {
     auto written = write_tree_file(root, "TOOLGFX/STADTFLD.COL", palette_file(sample_palette()));
-    if (written.index() == 1) return written;
+    if (!written.ok()) return written;
     const char* folders[3] = {"GFX/", "MGFX/", "SGFX/"};
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
         const std::vector<SpriteRecord> sprites = sample_map_sprites(zoom);
         written =
             write_tree_file(root, std::string(folders[zoom]) + "STADTFLD.BSH", sprite_sheet_file(sprites));
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
         const std::span<const SpriteRecord> carriers(sprites.data() + sample_sprites::kCarrier.first,
                                                      sample_sprites::kCarrier.count);
         written =
             write_tree_file(root, std::string(folders[zoom]) + "TRAEGER.BSH", sprite_sheet_file(carriers));
-        if (written.index() == 1) return written;
+        if (!written.ok()) return written;
     }
     return write_tree_file(root, "LANGUAGE.DLL", sample_cursor_dll());
 }

@@ -50,8 +50,10 @@ inline constexpr SpriteRange kWeaver{102, 16};
 inline constexpr std::uint32_t kCount = 118;
 }  // namespace sample_sprites
 
-// The cursor group of the sample installation's "LANGUAGE.DLL": the arrow.
+// The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
+// and the picking cross.
 inline constexpr std::uint16_t kSampleArrowCursor = 122;
+inline constexpr std::uint16_t kSamplePickCursor = 125;
 
 // The palette of the map sprites: 16 ramps of 16 shades, dark to light.
 std::array<tavro::assets::Rgba, 256> sample_palette();
@@ -66,8 +68,9 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // tiles: the tile's step along the rotated frame's two axes, 0 or 1 each.
 void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
 
-// A PE32 library holding the arrow cursor: white with a black border, hot
-// spot at its tip.
+// A PE32 library holding the arrow cursor (hot spot at its tip) and the
+// picking cross (hot spot where its bars cross), both white with a black
+// border.
 Bytes sample_cursor_dll();
 
 // Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map

@@ -355,7 +355,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root) {
-    InstallationSpec spec;
+    InstallationLayout spec;
     // The graphics writer puts real palette and sprite files where the key
     // files lie; only the object tables come from here.
     spec.key_files.clear();
@@ -374,7 +374,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
         spec.files.emplace_back(savegame_path(slot.number), savegame);
     }
     auto written = write_installation(root, spec);
-    if (written.index() == 1) {
+    if (!written.ok()) {
         return written;
     }
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));

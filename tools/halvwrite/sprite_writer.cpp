@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "halvkit/core/byte_io.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 namespace halvwrite {
 
@@ -42,7 +43,7 @@ Bytes palette_file(const std::array<tavro::assets::Rgba, 256>& colours) {
     for (const auto& colour : colours) {
         payload.insert(payload.end(), {colour.r, colour.g, colour.b, 0});
     }
-    tavro::assets::ChunkWriter writer;
+    ChunkFileWriter writer;
     writer.add("COL", payload);
     return std::move(writer.bytes);
 }
@@ -107,7 +108,7 @@ Bytes sprite_sheet_payload(std::span<const SpriteRecord> sprites) {
 }
 
 Bytes sprite_sheet_file(std::span<const SpriteRecord> sprites, std::string_view chunk_name) {
-    tavro::assets::ChunkWriter writer;
+    ChunkFileWriter writer;
     writer.add(chunk_name, sprite_sheet_payload(sprites));
     return std::move(writer.bytes);
 }

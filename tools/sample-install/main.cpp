@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto written = halvwrite::write_sample_installation(argv[1]);
-    if (written.index() == 1) {
-        std::fprintf(stderr, "tavrolan-sample-install: %s\n", std::get<1>(written).message.c_str());
+    if (!written.ok()) {
+        std::fprintf(stderr, "tavrolan-sample-install: %s\n", written.error().message.c_str());
         return 1;
     }
     return 0;

@@ -14,7 +14,6 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "assets/game_directory.h"
 #include "assets/savegame_slots.h"
 #include "assets/sprite_sheet.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
@@ -98,7 +98,7 @@ bool show(const ta::GameDirectory& directory, const ta::BuildingTable& buildings
         return false;
     }
     const ts::World& world = *loaded;
-    const bool valid = ts::validate(world).index() == 0;
+    const bool valid = ts::validate(world).ok();
     std::printf(
         "  %-9s %s: %zu islands, %zu cities, %zu players, %zu ships, %zu missions, %zu houses; %s, "
         "%zu warnings\n",
@@ -128,9 +128,7 @@ bool pack_gfx(const ta::GameDirectory& directory, const std::filesystem::path& p
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(*folder, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string extension = halvkit::core::ascii_lowered(entry.path().extension().string());
         if (entry.is_regular_file() && extension == ".bsh") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
@@ -483,7 +481,7 @@ namespace tr = tavro::render;
 // The island of the first human player's first city, else the first island.
 std::size_t home_island(const ts::World& world) {
     for (const ts::City& city : world.cities) {
-        if (city.owner < world.players.size() && world.players[city.owner].kind == 0 &&
+        if (city.owner < world.players.size() && world.players[city.owner].kind == ts::PlayerKind::human &&
             city.island < world.islands.size()) {
             return city.island;
         }
@@ -666,31 +664,28 @@ int main(int argc, char** argv) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
     }
     auto directory = ta::GameDirectory::open(argv[1]);
-    if (directory.index() == 1) {
-        return fail(std::get<1>(directory).message);
+    if (!directory.ok()) {
+        return fail(directory.error().message);
     }
-    auto buildings = ta::BuildingTable::load(std::get<0>(directory));
-    if (buildings.index() == 1) {
-        return fail(std::get<1>(buildings).message);
+    auto buildings = ta::BuildingTable::load(directory.value());
+    if (!buildings.ok()) {
+        return fail(buildings.error().message);
     }
     std::printf("Tavrolan: no game screen yet; the sample installation's games as Worlds:\n");
-    const bool scenario =
-        show(std::get<0>(directory), std::get<0>(buildings), "scenario", "Szenes/Sample.szs");
-    const bool savegames = show_slots(std::get<0>(directory), std::get<0>(buildings));
-    const bool ran = run(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const bool ordered = give_orders(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+    const bool scenario = show(directory.value(), buildings.value(), "scenario", "Szenes/Sample.szs");
+    const bool savegames = show_slots(directory.value(), buildings.value());
+    const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool planned =
-        show_production_and_plans(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const bool built =
-        build_and_demolish(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
-    const bool lived = show_town_life(std::get<0>(directory), std::get<0>(buildings), "Savegame/game00.gam");
+        show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
-    const bool packed = pack_gfx(std::get<0>(directory), page);
-    const bool drawn =
-        page.empty() || draw_maps(std::get<0>(directory), std::get<0>(buildings), page.parent_path());
+    const bool packed = pack_gfx(directory.value(), page);
+    const bool drawn = page.empty() || draw_maps(directory.value(), buildings.value(), page.parent_path());
     bool text = true;
     if (argc == 4) {
-        auto written = write_text_sample(std::get<0>(directory), argv[3]);
+        auto written = write_text_sample(directory.value(), argv[3]);
         text = written.ok();
         if (text) {
             std::printf("Text sample (the installation's fonts in the 16 text colours): %s\n", argv[3]);

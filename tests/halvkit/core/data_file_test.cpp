@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace hc = halvkit::core;
 
 namespace {
@@ -15,16 +17,12 @@ std::string dump(const std::vector<hc::DataTable>& tables) {
         out += "[" + t.name + "@" + std::to_string(t.line) + "]";
         for (const hc::DataEntry& e : t.entries) {
             out += ' ' + e.key + '=';
-            switch (e.value.index()) {
-                case 0:
-                    out += "s\"" + std::get<0>(e.value) + "\"";
-                    break;
-                case 1:
-                    out += "i" + std::to_string(std::get<1>(e.value));
-                    break;
-                default:
-                    out += std::get<2>(e.value) ? "btrue" : "bfalse";
-                    break;
+            if (const auto* text = std::get_if<std::string>(&e.value)) {
+                out += "s\"" + *text + "\"";
+            } else if (const auto* number = std::get_if<std::int64_t>(&e.value)) {
+                out += "i" + std::to_string(*number);
+            } else {
+                out += std::get<bool>(e.value) ? "btrue" : "bfalse";
             }
             out += "@" + std::to_string(e.line);
         }
@@ -35,11 +33,11 @@ std::string dump(const std::vector<hc::DataTable>& tables) {
 // The dump, or "error: " and the message.
 std::string outcome(std::string_view text) {
     auto r = hc::parse_data_file(text);
-    if (r.index() == 1) {
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::damaged);
-        return "error: " + std::get<1>(r).message;
+    if (!r.ok()) {
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        return "error: " + r.error().message;
     }
-    return dump(std::get<0>(r));
+    return dump(r.value());
 }
 
 struct ParseCase {
@@ -174,12 +172,12 @@ TEST(DataFile, ParsesTablesOrReportsTheFirstErrorWithItsLine) {
 
 TEST(DataFile, FindLooksUpExactKeys) {
     auto r = hc::parse_data_file("[t]\nname = \"Mill\"\na.b = 3\n");
-    ASSERT_EQ(r.index(), 0u);
-    const hc::DataTable& t = std::get<0>(r).at(0);
+    ASSERT_TRUE(r.ok());
+    const hc::DataTable& t = r.value().at(0);
     ASSERT_NE(t.find("name"), nullptr);
-    EXPECT_EQ(std::get<0>(*t.find("name")), "Mill");
+    EXPECT_EQ(std::get<std::string>(*t.find("name")), "Mill");
     ASSERT_NE(t.find("a.b"), nullptr);
-    EXPECT_EQ(std::get<1>(*t.find("a.b")), 3);
+    EXPECT_EQ(std::get<std::int64_t>(*t.find("a.b")), 3);
     EXPECT_EQ(t.find("a"), nullptr);
     EXPECT_EQ(t.find("Name"), nullptr);
 }
@@ -196,19 +194,12 @@ TEST(DataFile, DataStringQuotesSoThatItReadsBack) {
     for (const std::string& text :
          {every_byte_below_0x80, std::string("[x]\nk = 1"), std::string("\xE2\x82\xAC")}) {
         auto r = hc::parse_data_file("k = " + hc::data_string(text));
-        ASSERT_EQ(r.index(), 0u);
-        EXPECT_EQ(std::get<0>(*std::get<0>(r).at(0).find("k")), text);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(std::get<std::string>(*r.value().at(0).find("k")), text);
     }
 }
 
 namespace {
-
-std::string rewritten(std::string_view text, std::string_view table, const std::vector<hc::DataLine>& lines,
-                      const std::vector<std::string>& remove = {}) {
-    auto r = hc::set_data_table(text, table, lines, remove);
-    if (r.index() == 1) return "error: " + std::get<1>(r).message;
-    return std::get<0>(r);
-}
 
 constexpr std::string_view kFile =
     "\xEF\xBB\xBF# Package rules\n"
@@ -223,125 +214,179 @@ constexpr std::string_view kFile =
     "[farm]\n"
     "cost = 5\n";
 
+// kFile with the mill's entries replaced by `mill`.
+std::string with_mill(std::string_view mill) {
+    return std::string("\xEF\xBB\xBF# Package rules\ntitle = \"Rules\"\n\n[mill]\n") + std::string(mill) +
+           "# end of the mill\n\n[farm]\ncost = 5\n";
+}
+
 }  // namespace
 
-TEST(DataFile, SetDataTableReplacesInPlaceAndKeepsEveryOtherByte) {
-    EXPECT_EQ(rewritten(kFile, "mill", {{"name", "\"Windmill\""}, {"size", "2"}}, {"cost"}),
-              "\xEF\xBB\xBF# Package rules\n"
-              "title = \"Rules\"\n"
-              "\n"
-              "[mill]\n"
-              "name = \"Windmill\"\n"
-              "size = 2\n"
-              "speed = 3\n"
-              "# end of the mill\n"
-              "\n"
-              "[farm]\n"
-              "cost = 5\n");
-}
-
-TEST(DataFile, SetDataTableRemovesKeysWithTheirLines) {
-    EXPECT_EQ(rewritten(kFile, "mill", {}, {"speed", "name", "absent"}),
-              "\xEF\xBB\xBF# Package rules\n"
-              "title = \"Rules\"\n"
-              "\n"
-              "[mill]\n"
-              "cost = 10   # in gold\n"
-              "# end of the mill\n"
-              "\n"
-              "[farm]\n"
-              "cost = 5\n");
-}
-
-TEST(DataFile, SetDataTableAddsAfterTheLastEntryOfTheTable) {
-    EXPECT_EQ(rewritten(kFile, "mill", {{"workers", "4"}, {"\"odd key\"", "true"}}),
-              "\xEF\xBB\xBF# Package rules\n"
-              "title = \"Rules\"\n"
-              "\n"
-              "[mill]\n"
-              "cost = 10   # in gold\n"
-              "name = 'Mill'\n"
-              "speed = 3\n"
-              "workers = 4\n"
-              "\"odd key\" = true\n"
-              "# end of the mill\n"
-              "\n"
-              "[farm]\n"
-              "cost = 5\n");
-    // A table without entries gets them right below its header.
-    EXPECT_EQ(rewritten("[a]\n\n[b]\n", "a", {{"k", "1"}}), "[a]\nk = 1\n\n[b]\n");
-}
-
-TEST(DataFile, SetDataTableAppendsANewTable) {
-    EXPECT_EQ(rewritten("", "t", {{"k", "1"}}), "[t]\nk = 1\n");
-    EXPECT_EQ(rewritten("a = 1", "t", {{"k", "1"}}), "a = 1\n\n[t]\nk = 1\n");
-    EXPECT_EQ(rewritten(kFile, "new-table_2", {{"k", "-3"}}),
-              std::string(kFile) + "\n[new-table_2]\nk = -3\n");
-    EXPECT_EQ(rewritten("a = 1\n", "my table", {{"k", "1"}}), "a = 1\n\n[\"my table\"]\nk = 1\n");
-    EXPECT_EQ(rewritten("a = 1\n", "x.y", {}), "a = 1\n\n[\"x.y\"]\n");
-    // Keys of the root table are never taken for a table's.
-    EXPECT_EQ(rewritten("k = 1\n", "", {{"k", "2"}}), "k = 1\n\n[\"\"]\nk = 2\n");
-}
-
-TEST(DataFile, SetDataTableKeepsTheFilesLineEnds) {
-    EXPECT_EQ(rewritten("[t]\r\na = 1\r\nb = 2\r\n\r\n[u]\r\n", "t", {{"a", "5"}, {"c", "6"}}),
-              "[t]\r\na = 5\r\nc = 6\r\nb = 2\r\n\r\n[u]\r\n");
-    EXPECT_EQ(rewritten("a = 1\r\n", "t", {{"k", "1"}}), "a = 1\r\n\r\n[t]\r\nk = 1\r\n");
-    // Without a final line feed, one is added before the new lines.
-    EXPECT_EQ(rewritten("[t]\na = 1", "t", {{"b", "2"}}), "[t]\na = 1\nb = 2\n");
-    EXPECT_EQ(rewritten("[t]\r\na = 1", "t", {{"a", "2"}}), "[t]\r\na = 2\r\n");
-    EXPECT_EQ(rewritten("[t]\na = 1\n# tail", "t", {{"b", "2"}}), "[t]\na = 1\nb = 2\n# tail");
-    // A last line ended by a lone carriage return only lacks its line feed.
-    EXPECT_EQ(rewritten("a = 1\r\n[t]\r", "u", {{"k", "1"}}), "a = 1\r\n[t]\r\n\r\n[u]\r\nk = 1\r\n");
-    EXPECT_EQ(rewritten("[t]\r\na = 1\r", "t", {{"b", "2"}}), "[t]\r\na = 1\r\nb = 2\r\n");
-    EXPECT_EQ(rewritten("[t]\na = 1\r", "t", {{"b", "2"}}), "[t]\na = 1\r\nb = 2\n");
-}
-
-TEST(DataFile, SetDataTableMatchesKeysByTheirText) {
-    EXPECT_EQ(rewritten("[t]\n\"a b\" = 1\nx.y = 2\n", "t", {{"'a b'", "3"}, {"x . y", "4"}}),
-              "[t]\n'a b' = 3\nx . y = 4\n");
-}
-
-TEST(DataFile, SetDataTableRefusesWhatIsNotOneKeyOrOneValue) {
-    const struct {
-        hc::DataLine line;
-        std::string message;
-    } cases[] = {
-        {{"a\n[evil]\nb", "1"}, "not a key of a data file: \"a\\n[evil]\\nb\""},
-        {{"a = 1\nb", "1"}, "not a key of a data file: \"a = 1\\nb\""},
-        {{"a b", "1"}, "not a key of a data file: \"a b\""},
-        {{"a#", "1"}, "not a key of a data file: \"a#\""},
-        {{"", "1"}, "not a key of a data file: \"\""},
-        {{"a\r", "1"}, "not a key of a data file: \"a\\u000D\""},
-        {{"k", "1\n[evil]\nx = 2"}, "not one value of a data file: \"1\\n[evil]\\nx = 2\""},
-        {{"k", "1\r"}, "not one value of a data file: \"1\\u000D\""},
-        {{"k", "\"x\r\""}, "not one value of a data file: \"\\\"x\\u000D\\\"\""},
-        {{"k", "text"}, "not one value of a data file: \"text\""},
-        {{"k", "1 # note"}, "not one value of a data file: \"1 # note\""},
-        {{"k", "1 2"}, "not one value of a data file: \"1 2\""},
-        {{"k", " 1"}, "not one value of a data file: \" 1\""},
-        {{"k", ""}, "not one value of a data file: \"\""},
-        {{"k", "\"a\" = 2"}, "not one value of a data file: \"\\\"a\\\" = 2\""},
+TEST(DataFile, SetDataTable) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string table;
+        std::vector<hc::DataLine> lines;
+        std::vector<std::string> remove;
+        std::string result;                  // the new text, or the error's message
+        std::optional<hc::ErrorKind> error;  // set when the call fails
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        auto r = hc::set_data_table("[t]\nk = 0\n", "t", {c.line}, {});
-        ASSERT_EQ(r.index(), 1u);
-        EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::invalid);
-        EXPECT_EQ(std::get<1>(r).message, c.message);
+    const auto refused = [](hc::DataLine line, std::string message) {
+        return Case{"refused",          "[t]\nk = 0\n",        "t", {std::move(line)}, {},
+                    std::move(message), hc::ErrorKind::invalid};
+    };
+    const Case cases[] = {
+        {"replaced in place, every other byte kept",
+         std::string(kFile),
+         "mill",
+         {{"name", "\"Windmill\""}, {"size", "2"}},
+         {"cost"},
+         with_mill("name = \"Windmill\"\nsize = 2\nspeed = 3\n"),
+         {}},
+        {"removed with their lines",
+         std::string(kFile),
+         "mill",
+         {},
+         {"speed", "name", "absent"},
+         with_mill("cost = 10   # in gold\n"),
+         {}},
+        {"added after the table's last entry",
+         std::string(kFile),
+         "mill",
+         {{"workers", "4"}, {"\"odd key\"", "true"}},
+         {},
+         with_mill("cost = 10   # in gold\nname = 'Mill'\nspeed = 3\nworkers = 4\n\"odd key\" = true\n"),
+         {}},
+        {"a table without entries gets them below its header",
+         "[a]\n\n[b]\n",
+         "a",
+         {{"k", "1"}},
+         {},
+         "[a]\nk = 1\n\n[b]\n",
+         {}},
+        {"a new table in an empty file", "", "t", {{"k", "1"}}, {}, "[t]\nk = 1\n", {}},
+        {"a new table after a last line without its end",
+         "a = 1",
+         "t",
+         {{"k", "1"}},
+         {},
+         "a = 1\n\n[t]\nk = 1\n",
+         {}},
+        {"a new table at the end",
+         std::string(kFile),
+         "new-table_2",
+         {{"k", "-3"}},
+         {},
+         std::string(kFile) + "\n[new-table_2]\nk = -3\n",
+         {}},
+        {"a new table's name quoted",
+         "a = 1\n",
+         "my table",
+         {{"k", "1"}},
+         {},
+         "a = 1\n\n[\"my table\"]\nk = 1\n",
+         {}},
+        {"a dotted name quoted", "a = 1\n", "x.y", {}, {}, "a = 1\n\n[\"x.y\"]\n", {}},
+        {"the root table's keys are never a table's",
+         "k = 1\n",
+         "",
+         {{"k", "2"}},
+         {},
+         "k = 1\n\n[\"\"]\nk = 2\n",
+         {}},
+        {"CR LF kept",
+         "[t]\r\na = 1\r\nb = 2\r\n\r\n[u]\r\n",
+         "t",
+         {{"a", "5"}, {"c", "6"}},
+         {},
+         "[t]\r\na = 5\r\nc = 6\r\nb = 2\r\n\r\n[u]\r\n",
+         {}},
+        {"CR LF for a new table", "a = 1\r\n", "t", {{"k", "1"}}, {}, "a = 1\r\n\r\n[t]\r\nk = 1\r\n", {}},
+        {"a line feed before the new lines", "[t]\na = 1", "t", {{"b", "2"}}, {}, "[t]\na = 1\nb = 2\n", {}},
+        {"a replaced last line gets its end", "[t]\r\na = 1", "t", {{"a", "2"}}, {}, "[t]\r\na = 2\r\n", {}},
+        {"added before a comment at the end",
+         "[t]\na = 1\n# tail",
+         "t",
+         {{"b", "2"}},
+         {},
+         "[t]\na = 1\nb = 2\n# tail",
+         {}},
+        {"a lone carriage return only lacks its line feed",
+         "a = 1\r\n[t]\r",
+         "u",
+         {{"k", "1"}},
+         {},
+         "a = 1\r\n[t]\r\n\r\n[u]\r\nk = 1\r\n",
+         {}},
+        {"after a lone carriage return, CR LF",
+         "[t]\r\na = 1\r",
+         "t",
+         {{"b", "2"}},
+         {},
+         "[t]\r\na = 1\r\nb = 2\r\n",
+         {}},
+        {"after a lone carriage return, LF",
+         "[t]\na = 1\r",
+         "t",
+         {{"b", "2"}},
+         {},
+         "[t]\na = 1\r\nb = 2\n",
+         {}},
+        {"keys matched by their text",
+         "[t]\n\"a b\" = 1\nx.y = 2\n",
+         "t",
+         {{"'a b'", "3"}, {"x . y", "4"}},
+         {},
+         "[t]\n'a b' = 3\nx . y = 4\n",
+         {}},
+        refused({"a\n[evil]\nb", "1"}, "not a key of a data file: \"a\\n[evil]\\nb\""),
+        refused({"a = 1\nb", "1"}, "not a key of a data file: \"a = 1\\nb\""),
+        refused({"a b", "1"}, "not a key of a data file: \"a b\""),
+        refused({"a#", "1"}, "not a key of a data file: \"a#\""),
+        refused({"", "1"}, "not a key of a data file: \"\""),
+        refused({"a\r", "1"}, "not a key of a data file: \"a\\u000D\""),
+        refused({"k", "1\n[evil]\nx = 2"}, "not one value of a data file: \"1\\n[evil]\\nx = 2\""),
+        refused({"k", "1\r"}, "not one value of a data file: \"1\\u000D\""),
+        refused({"k", "\"x\r\""}, "not one value of a data file: \"\\\"x\\u000D\\\"\""),
+        refused({"k", "text"}, "not one value of a data file: \"text\""),
+        refused({"k", "1 # note"}, "not one value of a data file: \"1 # note\""),
+        refused({"k", "1 2"}, "not one value of a data file: \"1 2\""),
+        refused({"k", " 1"}, "not one value of a data file: \" 1\""),
+        refused({"k", ""}, "not one value of a data file: \"\""),
+        refused({"k", "\"a\" = 2"}, "not one value of a data file: \"\\\"a\\\" = 2\""),
+        {"a parse error of the input, unchanged",
+         "a = 1\nb\n",
+         "t",
+         {{"k", "1"}},
+         {},
+         "line 2: '=' is missing after 'b'",
+         hc::ErrorKind::damaged},
+        {"a parse error of the output: a key given twice",
+         "[t]\nx = 0\n",
+         "t",
+         {{"k", "1"}, {"k", "2"}},
+         {},
+         "line 4: 'k' is given twice",
+         hc::ErrorKind::damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + ": " + c.result);
+        const auto r = hc::set_data_table(c.text, c.table, c.lines, c.remove);
+        ASSERT_EQ(r.ok(), !c.error.has_value());
+        if (r.ok()) {
+            EXPECT_EQ(r.value(), c.result);
+        } else {
+            EXPECT_EQ(r.error().kind, *c.error);
+            EXPECT_EQ(r.error().message, c.result);
+        }
     }
+
     // What data_string makes is always accepted, whatever the text.
     auto r = hc::set_data_table("", "t", {{"k", hc::data_string("x\n[evil]\r\nk = 1")}}, {});
-    ASSERT_EQ(r.index(), 0u);
-    auto tables = hc::parse_data_file(std::get<0>(r));
-    ASSERT_EQ(tables.index(), 0u);
-    ASSERT_EQ(std::get<0>(tables).size(), 1u);
-    EXPECT_EQ(std::get<0>(*std::get<0>(tables)[0].find("k")), "x\n[evil]\r\nk = 1");
-}
-
-TEST(DataFile, SetDataTablePassesOnParseErrors) {
-    // Of the input, unchanged.
-    EXPECT_EQ(rewritten("a = 1\nb\n", "t", {{"k", "1"}}), "error: line 2: '=' is missing after 'b'");
-    // Of the output: the same key twice among the new lines.
-    EXPECT_EQ(rewritten("[t]\nx = 0\n", "t", {{"k", "1"}, {"k", "2"}}), "error: line 4: 'k' is given twice");
+    ASSERT_TRUE(r.ok());
+    auto tables = hc::parse_data_file(r.value());
+    ASSERT_TRUE(tables.ok());
+    ASSERT_EQ(tables.value().size(), 1u);
+    EXPECT_EQ(std::get<std::string>(*tables.value()[0].find("k")), "x\n[evil]\r\nk = 1");
 }

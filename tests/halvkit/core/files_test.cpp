@@ -51,96 +51,102 @@ TEST_F(Files, ReadFileFailuresHaveKindAndMessage) {
     const fs::path folder = root_ / "folder";
     fs::create_directories(folder);
     auto r = hc::read_file(folder);
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
-    EXPECT_EQ(std::get<1>(r).message, "not a file: " + folder.native());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
+    EXPECT_EQ(r.error().message, "not a file: " + folder.native());
 
     const fs::path missing = root_ / "missing.bin";
     r = hc::read_file(missing);
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(std::get<1>(r).message, "cannot open file: " + missing.native());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
+    EXPECT_EQ(r.error().message, "cannot open file: " + missing.native());
 
     auto head = hc::read_file_head(folder, 4);
-    ASSERT_EQ(head.index(), 1u);
-    EXPECT_EQ(std::get<1>(head).message, "not a file: " + folder.native());
+    ASSERT_FALSE(head.ok());
+    EXPECT_EQ(head.error().message, "not a file: " + folder.native());
 }
 
 TEST_F(Files, ReadsWholeFilesAndHeads) {
     const fs::path empty = make_file("empty", "");
     auto r = hc::read_file(empty);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_TRUE(std::get<0>(r).empty());
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().empty());
 
     const fs::path ten = make_file("ten", "0123456789");
     auto head = hc::read_file_head(ten, 100);
-    ASSERT_EQ(head.index(), 0u);
-    EXPECT_EQ(std::get<0>(head).size, 10u);
-    EXPECT_EQ(std::string(std::get<0>(head).bytes.begin(), std::get<0>(head).bytes.end()), "0123456789");
+    ASSERT_TRUE(head.ok());
+    EXPECT_EQ(head.value().size, 10u);
+    EXPECT_EQ(std::string(head.value().bytes.begin(), head.value().bytes.end()), "0123456789");
 
     head = hc::read_file_head(ten, 3);
-    ASSERT_EQ(head.index(), 0u);
-    EXPECT_EQ(std::get<0>(head).bytes.size(), 3u);
-    EXPECT_EQ(std::get<0>(head).size, 10u);
+    ASSERT_TRUE(head.ok());
+    EXPECT_EQ(head.value().bytes.size(), 3u);
+    EXPECT_EQ(head.value().size, 10u);
 
     head = hc::read_file_head(ten, 0);
-    ASSERT_EQ(head.index(), 0u);
-    EXPECT_TRUE(std::get<0>(head).bytes.empty());
-    EXPECT_EQ(std::get<0>(head).size, 10u);
+    ASSERT_TRUE(head.ok());
+    EXPECT_TRUE(head.value().bytes.empty());
+    EXPECT_EQ(head.value().size, 10u);
 }
 
-// Sparse files make the 1 GiB boundary cheap on disk.
-TEST_F(Files, OneGibibyteIsTheLargestWholeRead) {
+TEST_F(Files, TheLimitIsTheLargestWholeRead) {
     const fs::path exact = root_ / "exact";
     const fs::path over = root_ / "over";
-    std::ofstream(exact).close();
+    ASSERT_TRUE(hc::write_file(exact, std::vector<std::uint8_t>(64, 1)).ok());
+    ASSERT_TRUE(hc::write_file(over, std::vector<std::uint8_t>(65, 2)).ok());
+
+    auto r = hc::detail::read_file_at_most(over, 64);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
+    EXPECT_EQ(r.error().message, "file too large: " + over.native());
+    r = hc::detail::read_file_at_most(exact, 64);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(), std::vector<std::uint8_t>(64, 1));
+}
+
+// A sparse file one byte over 1 GiB is refused before anything is read.
+TEST_F(Files, OneGibibyteIsTheLimit) {
+    const fs::path over = root_ / "over";
     std::ofstream(over).close();
-    fs::resize_file(exact, hc::kMaxFileSize);
     fs::resize_file(over, hc::kMaxFileSize + 1);
 
-    auto r = hc::read_file(over);
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
-    EXPECT_EQ(std::get<1>(r).message, "file too large: " + over.native());
-
+    const auto r = hc::read_file(over);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "file too large: " + over.native());
     // The head reader has no limit of its own.
     auto head = hc::read_file_head(over, 2);
-    ASSERT_EQ(head.index(), 0u);
-    EXPECT_EQ(std::get<0>(head).size, hc::kMaxFileSize + 1);
-
-    r = hc::read_file(exact);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r).size(), hc::kMaxFileSize);
+    ASSERT_TRUE(head.ok());
+    EXPECT_EQ(head.value().size, hc::kMaxFileSize + 1);
 }
 
 TEST_F(Files, WriteFileReplacesContents) {
     const fs::path p = make_file("out.bin", "old contents that are longer");
-    ASSERT_EQ(hc::write_file(p, bytes_of("new")).index(), 0u);
+    ASSERT_TRUE(hc::write_file(p, bytes_of("new")).ok());
     EXPECT_EQ(text_of(p), "new");
 
     const fs::path nowhere = root_ / "no-such-folder" / "x";
     auto r = hc::write_file(nowhere, bytes_of("x"));
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
-    EXPECT_EQ(std::get<1>(r).message, "cannot create file: " + nowhere.native());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
+    EXPECT_EQ(r.error().message, "cannot create file: " + nowhere.native());
 }
 
 TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     const fs::path p = make_file("settings.cfg", "old");
-    ASSERT_EQ(hc::write_file_atomic(p, bytes_of("new settings")).index(), 0u);
+    ASSERT_TRUE(hc::write_file_atomic(p, bytes_of("new settings")).ok());
     EXPECT_EQ(text_of(p), "new settings");
     EXPECT_FALSE(fs::exists(root_ / "settings.cfg.tmp"));
 
-    ASSERT_EQ(hc::write_file_atomic(p, {}).index(), 0u);
+    ASSERT_TRUE(hc::write_file_atomic(p, {}).ok());
     EXPECT_EQ(text_of(p), "");
 }
 
 TEST_F(Files, AtomicWriteIntoMissingFolderNamesTheTemporary) {
     const fs::path p = root_ / "missing" / "settings.cfg";
     auto r = hc::write_file_atomic(p, bytes_of("x"));
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
-    EXPECT_EQ(std::get<1>(r).message, "cannot create file: " + p.native() + ".tmp");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
+    EXPECT_EQ(r.error().message, "cannot create file: " + p.native() + ".tmp");
 }
 
 TEST_F(Files, AtomicWriteWhoseRenameFailsRemovesTheTemporary) {
@@ -148,9 +154,9 @@ TEST_F(Files, AtomicWriteWhoseRenameFailsRemovesTheTemporary) {
     const fs::path target = root_ / "taken";
     make_file("taken/inside", "x");
     auto r = hc::write_file_atomic(target, bytes_of("data"));
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::io);
-    EXPECT_EQ(std::get<1>(r).message, "cannot write " + target.native() + ": " + std::strerror(EISDIR));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
+    EXPECT_EQ(r.error().message, "cannot write " + target.native() + ": " + std::strerror(EISDIR));
     EXPECT_FALSE(fs::exists(root_ / "taken.tmp"));
     EXPECT_TRUE(fs::is_directory(target));
 }

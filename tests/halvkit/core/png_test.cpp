@@ -140,17 +140,11 @@ std::size_t count_chunks(const Bytes& file, std::string_view type) {
 
 hc::PngImage decoded(const Bytes& file) {
     auto r = hc::decode_png(file);
-    if (r.index() == 1) {
-        ADD_FAILURE() << std::get<1>(r).message;
+    if (!r.ok()) {
+        ADD_FAILURE() << r.error().message;
         return {};
     }
-    return std::get<0>(std::move(r));
-}
-
-std::string error_of(const hc::Result<hc::PngImage>& r, hc::ErrorKind kind) {
-    if (r.index() == 0) return "no error";
-    EXPECT_EQ(std::get<1>(r).kind, kind) << std::get<1>(r).message;
-    return std::get<1>(r).message;
+    return std::move(r).value();
 }
 
 // One colour type at one bit depth, with random samples, a palette and a
@@ -269,12 +263,14 @@ TEST_P(PngKinds, InterlacedImagesAreRefusedAsUnsupported) {
     ASSERT_TRUE(libpng_encode(s.raw, how, file));
     Decoded check;
     ASSERT_TRUE(libpng_decode(file, check));
-    EXPECT_EQ(error_of(hc::decode_png(file), hc::ErrorKind::unsupported),
-              "PNG: interlaced images are not read; save it without interlacing");
+    const auto interlaced = hc::decode_png(file);
+    ASSERT_FALSE(interlaced.ok());
+    EXPECT_EQ(interlaced.error().kind, hc::ErrorKind::unsupported);
+    EXPECT_EQ(interlaced.error().message, "PNG: interlaced images are not read; save it without interlacing");
     // The header alone is fine: png_size does not care.
     auto size = hc::png_size(file);
-    ASSERT_EQ(size.index(), 0u);
-    EXPECT_EQ(std::get<0>(size).width, s.raw.width);
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size.value().width, s.raw.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryColourTypeAndDepth, PngKinds,
@@ -456,7 +452,7 @@ TEST(Png, DamagedFilesGetTheirMessage) {
     const Bytes idat = small_idat();
     const Bytes iend = chunk("IEND", {});
     const Bytes good = file_of({ihdr(3, 2, 8, 2), chunk("IDAT", idat), iend});
-    ASSERT_EQ(hc::decode_png(good).index(), 0u);
+    ASSERT_TRUE(hc::decode_png(good).ok());
 
     Bytes runs_past = file_of({ihdr(3, 2, 8, 2)});
     put32(runs_past, 1000);
@@ -545,10 +541,13 @@ TEST(Png, DamagedFilesGetTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(error_of(hc::decode_png(c.file), c.kind), c.message);
+        const auto r = hc::decode_png(c.file);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(r.error().message, c.message);
     }
     // The full palette of 256 colours is fine.
-    EXPECT_EQ(hc::decode_png(palette_file(Bytes(768, 1), {255})).index(), 0u);
+    EXPECT_TRUE(hc::decode_png(palette_file(Bytes(768, 1), {255})).ok());
 }
 
 TEST(Png, SizeFromTheHeaderAlone) {
@@ -556,11 +555,14 @@ TEST(Png, SizeFromTheHeaderAlone) {
     // 33 bytes are enough for png_size, not for decode_png.
     const Bytes head(file.begin(), file.begin() + 33);
     auto r = hc::png_size(head);
-    ASSERT_EQ(r.index(), 0u);
-    EXPECT_EQ(std::get<0>(r).width, 3u);
-    EXPECT_EQ(std::get<0>(r).height, 2u);
-    EXPECT_TRUE(std::get<0>(r).pixels.empty());
-    EXPECT_EQ(error_of(hc::decode_png(head), hc::ErrorKind::damaged), "PNG: the file ends before IEND");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().width, 3u);
+    EXPECT_EQ(r.value().height, 2u);
+    EXPECT_TRUE(r.value().pixels.empty());
+    const auto head_only = hc::decode_png(head);
+    ASSERT_FALSE(head_only.ok());
+    EXPECT_EQ(head_only.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(head_only.error().message, "PNG: the file ends before IEND");
 
     Bytes first_length_14 = head;
     first_length_14[11] = 14;
@@ -585,14 +587,17 @@ TEST(Png, SizeFromTheHeaderAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(error_of(hc::png_size(c.bytes), c.kind), c.message);
+        const auto r = hc::png_size(c.bytes);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(r.error().message, c.message);
     }
     for (const auto& [w, h] :
          {std::pair<std::uint32_t, std::uint32_t>{8192, 8192}, {16384, 4096}, {1, 16384}}) {
         auto ok = hc::png_size(file_of({ihdr(w, h, 8, 6)}));
-        ASSERT_EQ(ok.index(), 0u);
-        EXPECT_EQ(std::get<0>(ok).width, w);
-        EXPECT_EQ(std::get<0>(ok).height, h);
+        ASSERT_TRUE(ok.ok());
+        EXPECT_EQ(ok.value().width, w);
+        EXPECT_EQ(ok.value().height, h);
     }
 }
 
@@ -602,8 +607,8 @@ TEST(Png, EightThousandOneHundredNinetyTwoSquaredDecodes) {
     Raw raw = blank(8192, 8192, 1, 0);
     for (std::uint32_t y = 0; y < raw.height; y += 4096) raw.rows[y * raw.row_bytes()] = 0x80;
     auto r = hc::decode_png(make_png(raw));
-    ASSERT_EQ(r.index(), 0u);
-    const hc::PngImage& image = std::get<0>(r);
+    ASSERT_TRUE(r.ok());
+    const hc::PngImage& image = r.value();
     ASSERT_EQ(image.pixels.size(), std::size_t{8192} * 8192 * 4);
     EXPECT_EQ(image.pixels[0], 255);
     EXPECT_EQ(image.pixels[4], 0);
@@ -651,8 +656,8 @@ TEST(Png, StoredStreamsUnpackToTheirData) {
         const Bytes stream = hc::detail::zlib_stored_stream(data);
         EXPECT_EQ(stream.size(), 2 + 4 + data.size() + 5 * std::max<std::size_t>(1, (n + 65534) / 65535));
         auto back = hc::zlib_inflate(stream, n);
-        ASSERT_EQ(back.index(), 0u);
-        EXPECT_EQ(std::get<0>(back), data);
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(back.value(), data);
     }
 }
 
@@ -663,20 +668,20 @@ TEST(Png, WriteRefusesABufferOfTheWrongSize) {
     const Bytes rgba(4 * 3 * 4, 200);
 
     auto r = hc::write_png_rgba(path, 4, 3, std::span(rgba).first(rgba.size() - 1));
-    ASSERT_EQ(r.index(), 1u);
-    EXPECT_EQ(std::get<1>(r).kind, hc::ErrorKind::invalid);
-    EXPECT_EQ(std::get<1>(r).message, "pixel buffer does not match image size");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, hc::ErrorKind::invalid);
+    EXPECT_EQ(r.error().message, "pixel buffer does not match image size");
     EXPECT_FALSE(fs::exists(path));
     // A product that overflows 64 bits is no match for any buffer.
-    EXPECT_EQ(hc::write_png_rgba(path, 0xFFFFFFFF, 0xFFFFFFFF, {}).index(), 1u);
+    EXPECT_FALSE(hc::write_png_rgba(path, 0xFFFFFFFF, 0xFFFFFFFF, {}).ok());
     EXPECT_FALSE(fs::exists(path));
 
-    ASSERT_EQ(hc::write_png_rgba(path, 4, 3, rgba).index(), 0u);
+    ASSERT_TRUE(hc::write_png_rgba(path, 4, 3, rgba).ok());
     auto written = hc::read_file(path);
-    ASSERT_EQ(written.index(), 0u);
-    EXPECT_EQ(std::get<0>(written), hc::encode_png_rgba(4, 3, rgba));
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written.value(), hc::encode_png_rgba(4, 3, rgba));
 
     auto nowhere = hc::write_png_rgba(dir / "missing" / "x.png", 4, 3, rgba);
-    ASSERT_EQ(nowhere.index(), 1u);
-    EXPECT_EQ(std::get<1>(nowhere).kind, hc::ErrorKind::io);
+    ASSERT_FALSE(nowhere.ok());
+    EXPECT_EQ(nowhere.error().kind, hc::ErrorKind::io);
 }

@@ -133,18 +133,30 @@ Bytes make_zip(const TestArchive& archive) {
 
 std::vector<hc::ZipEntry> read_ok(const Bytes& zip, const hc::ZipLimits& limits = kRoomy) {
     auto r = hc::read_zip(zip, limits);
-    if (r.index() == 1) {
-        ADD_FAILURE() << std::get<1>(r).message;
+    if (!r.ok()) {
+        ADD_FAILURE() << r.error().message;
         return {};
     }
-    return std::get<0>(std::move(r));
+    return std::move(r).value();
 }
 
-std::string error_of(const Bytes& zip, hc::ErrorKind kind, const hc::ZipLimits& limits = kRoomy) {
-    auto r = hc::read_zip(zip, limits);
-    if (r.index() == 0) return "no error";
-    EXPECT_EQ(std::get<1>(r).kind, kind) << std::get<1>(r).message;
-    return std::get<1>(r).message;
+// A refused archive and why: the kind and the message of the error.
+struct Refused {
+    std::string what;
+    Bytes zip;
+    hc::ErrorKind kind;
+    std::string message;
+    hc::ZipLimits limits = kRoomy;
+};
+
+void expect_refused(const std::vector<Refused>& cases) {
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = hc::read_zip(c.zip, c.limits);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(r.error().message, c.message);
+    }
 }
 
 Bytes text_data(std::size_t n) {
@@ -219,11 +231,13 @@ TEST(Zip, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
     Bytes short_comment = make_zip({{one}, "comment"});
     short_comment.pop_back();
     const std::string none = "zip archive: no central directory (not a zip archive, or cut off)";
-    EXPECT_EQ(error_of(appended, hc::ErrorKind::damaged), none);
-    EXPECT_EQ(error_of(short_comment, hc::ErrorKind::damaged), none);
-    EXPECT_EQ(error_of(Bytes(21, 0), hc::ErrorKind::damaged), none);
-    EXPECT_EQ(error_of({}, hc::ErrorKind::damaged), none);
-    EXPECT_EQ(error_of(bytes_of("PK\x05\x06 but nothing else is here"), hc::ErrorKind::damaged), none);
+    expect_refused({
+        {"a byte after the comment", appended, hc::ErrorKind::damaged, none},
+        {"a comment shorter than declared", short_comment, hc::ErrorKind::damaged, none},
+        {"21 zeros", Bytes(21, 0), hc::ErrorKind::damaged, none},
+        {"nothing", {}, hc::ErrorKind::damaged, none},
+        {"a signature alone", bytes_of("PK\x05\x06 but nothing else is here"), hc::ErrorKind::damaged, none},
+    });
     // The smallest archive: an end record alone.
     EXPECT_TRUE(read_ok(make_zip({})).empty());
 }
@@ -232,16 +246,10 @@ TEST(Zip, LimitsAreCheckedOnTheWholeDirectoryFirst) {
     const std::vector<TestEntry> four = {file("a", bytes_of("1")), folder("d/"), file("d/b", bytes_of("22")),
                                          folder("e/")};
     EXPECT_EQ(read_ok(make_zip({four}), {4, 100}).size(), 2u);
-    EXPECT_EQ(error_of(make_zip({four}), hc::ErrorKind::limit, {3, 100}), "zip archive: more than 3 files");
     // Folders count as entries though none comes back.
     EXPECT_TRUE(read_ok(make_zip({{folder("x/"), folder("x/y/")}}), {2, 0}).empty());
-    EXPECT_EQ(error_of(make_zip({{folder("x/"), folder("x/y/")}}), hc::ErrorKind::limit, {1, 0}),
-              "zip archive: more than 1 files");
-
     // Sizes as declared: exactly the limit passes, one byte more does not.
     EXPECT_EQ(read_ok(make_zip({four}), {10, 3}).size(), 2u);
-    EXPECT_EQ(error_of(make_zip({four}), hc::ErrorKind::limit, {10, 2}),
-              "zip archive: its files are larger than 0 MiB together");
 
     // Two entries declaring half a GiB each and one byte more, with almost no
     // data: refused from the directory, nothing is unpacked.
@@ -250,16 +258,34 @@ TEST(Zip, LimitsAreCheckedOnTheWholeDirectoryFirst) {
     TestEntry big2 = file("big2", bytes_of("y"));
     big2.size = (1u << 29) + 1;
     const hc::ZipLimits gib{16384, 1073741824};
-    EXPECT_EQ(error_of(make_zip({{big1, big2}}), hc::ErrorKind::limit, gib),
-              "zip archive: its files are larger than 1024 MiB together");
     // A damaged first entry does not hide the limit of a later one.
     TestEntry broken = file("broken", bytes_of("z"));
     broken.local_offset = 0x7FFFFFFF;
-    EXPECT_EQ(error_of(make_zip({{broken, big1, big2}}), hc::ErrorKind::limit, gib),
-              "zip archive: its files are larger than 1024 MiB together");
-    big2.size = 1u << 29;
-    EXPECT_EQ(error_of(make_zip({{big1, big2}}), hc::ErrorKind::damaged, gib),
-              "zip archive: big1: zlib: damaged stream");
+    TestEntry half = big2;
+    half.size = 1u << 29;
+    expect_refused({
+        {"four entries, three allowed",
+         make_zip({four}),
+         hc::ErrorKind::limit,
+         "zip archive: more than 3 files",
+         {3, 100}},
+        {"two folders, one allowed",
+         make_zip({{folder("x/"), folder("x/y/")}}),
+         hc::ErrorKind::limit,
+         "zip archive: more than 1 files",
+         {1, 0}},
+        {"a byte over the size",
+         make_zip({four}),
+         hc::ErrorKind::limit,
+         "zip archive: its files are larger than 0 MiB together",
+         {10, 2}},
+        {"a GiB and a byte", make_zip({{big1, big2}}), hc::ErrorKind::limit,
+         "zip archive: its files are larger than 1024 MiB together", gib},
+        {"after a damaged entry", make_zip({{broken, big1, big2}}), hc::ErrorKind::limit,
+         "zip archive: its files are larger than 1024 MiB together", gib},
+        {"a GiB exactly, then unpacked", make_zip({{big1, half}}), hc::ErrorKind::damaged,
+         "zip archive: big1: zlib: damaged stream", gib},
+    });
 }
 
 TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
@@ -277,12 +303,7 @@ TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
     };
     using E = TestEntry&;
     using A = TestArchive&;
-    const struct {
-        const char* what;
-        Bytes zip;
-        hc::ErrorKind kind;
-        std::string message;
-    } cases[] = {
+    std::vector<Refused> refused = {
         {"disk 1", with([](E, A a) { a.disk = 1; }), hc::ErrorKind::unsupported,
          "zip archive: spread over several files"},
         {"directory disk 1", with([](E, A a) { a.directory_disk = 1; }), hc::ErrorKind::unsupported,
@@ -342,16 +363,13 @@ TEST(Zip, DamagedOrUnsupportedArchivesGetTheirMessage) {
         {"stored checksum", with([](E e, A) { e.method = 0, e.crc = 0; }), hc::ErrorKind::damaged,
          "zip archive: good.txt: damaged (checksum)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(error_of(c.zip, c.kind), c.message);
-    }
     // The first failure ends the read: a good entry before a bad one is not returned.
     TestEntry bad = good;
     bad.name = "bad";
     bad.crc = 1;
-    EXPECT_EQ(error_of(make_zip({{good, bad}}), hc::ErrorKind::damaged),
-              "zip archive: bad: damaged (checksum)");
+    refused.push_back({"a bad entry after a good one", make_zip({{good, bad}}), hc::ErrorKind::damaged,
+                       "zip archive: bad: damaged (checksum)"});
+    expect_refused(refused);
     // Folders are not checked at all.
     TestEntry odd_folder = folder("odd/");
     odd_folder.flags = 1;
@@ -392,8 +410,8 @@ protected:
         const std::string line = "cd '" + (root_ / "tree").string() + "' && " + command;
         EXPECT_EQ(std::system(line.c_str()), 0) << line;
         auto r = hc::read_file(root_ / "out.zip");
-        EXPECT_EQ(r.index(), 0u);
-        return r.index() == 0 ? std::get<0>(r) : Bytes{};
+        EXPECT_TRUE(r.ok());
+        return r.ok() ? r.value() : Bytes{};
     }
 
     void expect_tree(const Bytes& zip) {

@@ -24,11 +24,11 @@ using testing::SdlRecorder;
 
 std::unique_ptr<AudioOutput> open_output(unsigned rate) {
     auto output = AudioOutput::open(rate);
-    if (output.index() != 0) {
-        ADD_FAILURE() << std::get<1>(output).message;
+    if (!output.ok()) {
+        ADD_FAILURE() << output.error().message;
         return nullptr;
     }
-    return std::move(std::get<0>(output));
+    return std::move(output.value());
 }
 
 TEST(AudioOutput, PushedSamplesReachTheDeviceByteForByte) {
@@ -64,8 +64,8 @@ TEST(AudioOutput, PushedSamplesReachTheDeviceByteForByte) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 
     auto played = core::read_file(file);
-    ASSERT_EQ(played.index(), 0u) << std::get<1>(played).message;
-    const std::vector<std::uint8_t>& bytes = std::get<0>(played);
+    ASSERT_TRUE(played.ok()) << played.error().message;
+    const std::vector<std::uint8_t>& bytes = played.value();
     std::vector<std::uint8_t> expected;
     for (std::int16_t sample : samples) {
         const auto value = static_cast<std::uint16_t>(sample);
@@ -142,8 +142,8 @@ TEST(AudioOutput, PushHandsSdlTheByteCountOfTheFrames) {
 TEST(AudioOutput, FailingAudioStartGivesThePlatformErrorAndLeavesNoSubsystem) {
     ScopedHint driver(SDL_HINT_AUDIO_DRIVER, "no-such-driver");
     auto output = AudioOutput::open(44100);
-    ASSERT_EQ(output.index(), 1u);
-    const core::Error& error = std::get<1>(output);
+    ASSERT_FALSE(output.ok());
+    const core::Error& error = output.error();
     EXPECT_EQ(error.kind, ErrorKind::platform);
     EXPECT_EQ(error.message.rfind("SDL_InitSubSystem(audio): ", 0), 0u) << error.message;
     EXPECT_GT(error.message.size(), std::string("SDL_InitSubSystem(audio): ").size());
@@ -159,9 +159,9 @@ TEST(AudioOutput, FailingDeviceOpenGivesItsOwnTextAndLeavesNoSubsystem) {
         return nullptr;
     };
     auto output = AudioOutput::open(44100);
-    ASSERT_EQ(output.index(), 1u);
-    EXPECT_EQ(std::get<1>(output).kind, ErrorKind::platform);
-    EXPECT_EQ(std::get<1>(output).message, "SDL_OpenAudioDeviceStream: device refused");
+    ASSERT_FALSE(output.ok());
+    EXPECT_EQ(output.error().kind, ErrorKind::platform);
+    EXPECT_EQ(output.error().message, "SDL_OpenAudioDeviceStream: device refused");
     EXPECT_EQ(recorder.log.back(), "QuitSubSystem");
     EXPECT_EQ(recorder.count("ResumeAudioStreamDevice"), 0u);
     EXPECT_EQ(SDL_WasInit(0), 0u);

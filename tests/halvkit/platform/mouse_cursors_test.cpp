@@ -78,8 +78,8 @@ class CursorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto system = SdlSystem::init(AppInfo{});
-        ASSERT_EQ(system.index(), 0u) << std::get<1>(system).message;
-        system_ = std::move(std::get<0>(system));
+        ASSERT_TRUE(system.ok()) << system.error().message;
+        system_ = std::move(system.value());
         recorder_ = std::make_unique<SdlRecorder>();
         record_made_cursors(*recorder_);
         cursors_ = std::make_unique<MouseCursors>();
@@ -363,7 +363,7 @@ TEST(CursorX11, FallsBackFromImageToSystemCursorAndKeepsWhatItMade) {
 #endif
     {
         auto system = SdlSystem::init(AppInfo{});
-        ASSERT_EQ(system.index(), 0u) << std::get<1>(system).message;
+        ASSERT_TRUE(system.ok()) << system.error().message;
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
         SdlRecorder recorder;
         record_made_cursors(recorder);

@@ -21,11 +21,11 @@ using testing::SdlRecorder;
 
 std::unique_ptr<SdlSystem> start_sdl() {
     auto system = SdlSystem::init(AppInfo{"Tavrolan Test", "0.1", "org.tavrolan.test"});
-    if (system.index() != 0) {
-        ADD_FAILURE() << std::get<1>(system).message;
+    if (!system.ok()) {
+        ADD_FAILURE() << system.error().message;
         return nullptr;
     }
-    return std::move(std::get<0>(system));
+    return std::move(system.value());
 }
 
 WindowConfig small_config() {
@@ -63,15 +63,15 @@ TEST(SdlSystem, InitialisesVideoWithTheMetadataAndShutsSdlDown) {
 TEST(SdlSystem, EmptyNameLeavesTheMetadataAlone) {
     SdlRecorder recorder;
     auto system = SdlSystem::init(AppInfo{});
-    ASSERT_EQ(system.index(), 0u);
+    ASSERT_TRUE(system.ok());
     EXPECT_EQ(recorder.log, std::vector<std::string>{"Init"});
 }
 
 TEST(SdlSystem, FailingInitGivesAPlatformErrorAndLeavesNothingInitialised) {
     ScopedHint driver(SDL_HINT_VIDEO_DRIVER, "no-such-driver");
     auto system = SdlSystem::init(AppInfo{"Tavrolan Test", "0.1", "org.tavrolan.test"});
-    ASSERT_EQ(system.index(), 1u);
-    const core::Error& error = std::get<1>(system);
+    ASSERT_FALSE(system.ok());
+    const core::Error& error = system.error();
     EXPECT_EQ(error.kind, ErrorKind::platform);
     EXPECT_EQ(error.message.rfind("SDL_Init: ", 0), 0u) << error.message;
     EXPECT_GT(error.message.size(), std::string("SDL_Init: ").size());
@@ -91,8 +91,8 @@ protected:
         system_ = start_sdl();
         ASSERT_NE(system_, nullptr);
         auto window = Window::create(small_config());
-        ASSERT_EQ(window.index(), 0u) << std::get<1>(window).message;
-        window_ = std::move(std::get<0>(window));
+        ASSERT_TRUE(window.ok()) << window.error().message;
+        window_ = std::move(window.value());
     }
     void TearDown() override {
         window_.reset();
@@ -109,8 +109,8 @@ TEST(WindowRender, ImageUploadedAndRenderedReadsBackUnchanged) {
     auto system = start_sdl();
     ASSERT_NE(system, nullptr);
     auto made = Window::create(small_config());
-    ASSERT_EQ(made.index(), 0u) << std::get<1>(made).message;
-    auto window = std::move(std::get<0>(made));
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    auto window = std::move(made.value());
     SDL_Renderer* renderer = window->renderer();
 
     constexpr int kW = 7;
@@ -241,8 +241,8 @@ TEST(WindowCreate, BrokenIconStillGivesAWindowAndSaysWhy) {
         ::testing::internal::CaptureStderr();
         auto window = Window::create(config);
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(window.index(), 0u) << std::get<1>(window).message;
-        EXPECT_NE(std::get<0>(window)->renderer(), nullptr);
+        ASSERT_TRUE(window.ok()) << window.error().message;
+        EXPECT_NE(window.value()->renderer(), nullptr);
         EXPECT_EQ(printed.rfind("window icon: ", 0), 0u) << printed;
         EXPECT_EQ(printed.find("older"), std::string::npos) << printed;
         EXPECT_GT(printed.size(), std::string("window icon: \n").size());
@@ -271,7 +271,7 @@ TEST(WindowCreate, ValidIconIsSetWithItsLargeAlternate) {
     ::testing::internal::CaptureStderr();
     auto window = Window::create(config);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    ASSERT_EQ(window.index(), 0u);
+    ASSERT_TRUE(window.ok());
     EXPECT_EQ(recorder.count("SetWindowIcon"), 1u);
     EXPECT_EQ(recorder.count("AddSurfaceAlternateImage"), 1u);
 }
@@ -286,10 +286,9 @@ TEST(WindowCreate, FailingRendererLeavesNoWindowBehind) {
     ASSERT_NE(system, nullptr);
     ScopedHint renderer(SDL_HINT_RENDER_DRIVER, "no-such-renderer");
     auto window = Window::create(small_config());
-    ASSERT_EQ(window.index(), 1u);
-    EXPECT_EQ(std::get<1>(window).kind, ErrorKind::platform);
-    EXPECT_EQ(std::get<1>(window).message.rfind("SDL_CreateRenderer: ", 0), 0u)
-        << std::get<1>(window).message;
+    ASSERT_FALSE(window.ok());
+    EXPECT_EQ(window.error().kind, ErrorKind::platform);
+    EXPECT_EQ(window.error().message.rfind("SDL_CreateRenderer: ", 0), 0u) << window.error().message;
     int count = -1;
     SDL_Window** windows = SDL_GetWindows(&count);
     EXPECT_EQ(count, 0);
@@ -305,9 +304,9 @@ TEST(WindowCreate, FailingWindowGivesThePlatformError) {
         return nullptr;
     };
     auto window = Window::create(small_config());
-    ASSERT_EQ(window.index(), 1u);
-    EXPECT_EQ(std::get<1>(window).kind, ErrorKind::platform);
-    EXPECT_EQ(std::get<1>(window).message, "SDL_CreateWindow: no windows today");
+    ASSERT_FALSE(window.ok());
+    EXPECT_EQ(window.error().kind, ErrorKind::platform);
+    EXPECT_EQ(window.error().message, "SDL_CreateWindow: no windows today");
 }
 
 TEST(WindowCreate, AsksForAResizableHighDensityWindowAndFullScreenWhenConfigured) {
@@ -326,7 +325,7 @@ TEST(WindowCreate, AsksForAResizableHighDensityWindowAndFullScreenWhenConfigured
         WindowConfig config = small_config();
         config.fullscreen = fullscreen;
         auto window = Window::create(config);
-        ASSERT_EQ(window.index(), 0u) << std::get<1>(window).message;
+        ASSERT_TRUE(window.ok()) << window.error().message;
         EXPECT_NE(flags & SDL_WINDOW_RESIZABLE, 0u);
         EXPECT_NE(flags & SDL_WINDOW_HIGH_PIXEL_DENSITY, 0u);
         EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN) != 0, fullscreen);
@@ -343,9 +342,9 @@ TEST_F(WindowTest, RecreatedRendererKeepsTheVsyncWish) {
         return SDL_SetRenderVSync(renderer, vsync);
     };
     window_->set_vsync(false);
-    ASSERT_EQ(window_->recreate_renderer().index(), 0u);
+    ASSERT_TRUE(window_->recreate_renderer().ok());
     window_->set_vsync(true);
-    ASSERT_EQ(window_->recreate_renderer().index(), 0u);
+    ASSERT_TRUE(window_->recreate_renderer().ok());
     EXPECT_EQ(vsync_calls, (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(recorder.count("DestroyRenderer"), 2u);
     EXPECT_EQ(recorder.count("CreateRenderer"), 2u);
@@ -676,8 +675,8 @@ TEST_F(PacingTest, WindowMadeWithoutVsyncNeverWaits) {
     WindowConfig config = small_config();
     config.vsync = false;
     auto made = Window::create(config);
-    ASSERT_EQ(made.index(), 0u);
-    window_ = std::move(std::get<0>(made));
+    ASSERT_TRUE(made.ok());
+    window_ = std::move(made.value());
     use_display_rate(60.0f);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(present_after(1000), Waits{});

@@ -1,4 +1,5 @@
 #include "sim/save/extension.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,13 @@ std::vector<std::uint8_t> size_payload(std::uint32_t width, std::uint32_t height
 }
 
 assets::ChunkFile file_of(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
-    assets::ChunkWriter writer;
+    halvwrite::ChunkFileWriter writer;
     for (const auto& [name, payload] : chunks) {
         writer.add(name, payload);
     }
     auto file = assets::ChunkFile::from_bytes(writer.bytes);
-    EXPECT_EQ(file.index(), 0u);
-    return std::get<0>(std::move(file));
+    EXPECT_TRUE(file.ok());
+    return std::move(file).value();
 }
 
 TEST(MapSize, ReadsTheFirstChunkOfThatName) {

@@ -34,7 +34,7 @@ struct Read {
 };
 
 Read read(const std::vector<std::uint8_t>& bytes) {
-    halvkit::core::ByteReader in(bytes.data(), bytes.size());
+    halvkit::core::ByteReader in(bytes);
     StateIn state(in);
     Reader reader{state};
     Read result;
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> written(const Rules& rules) {
 
 // The pairs of a stored form, in their order.
 Pairs pairs_of(const std::vector<std::uint8_t>& bytes) {
-    halvkit::core::ByteReader in(bytes.data(), bytes.size());
+    halvkit::core::ByteReader in(bytes);
     const std::uint32_t count = in.u32().value_or(0);
     EXPECT_EQ(bytes.size(), 4 + std::size_t{count} * 6);
     Pairs pairs;

@@ -25,12 +25,12 @@ struct Section {
 
 // The stream walked by its frames, checked to end exactly.
 std::vector<Section> sections_of(const Bytes& stream) {
-    halvkit::core::ByteReader in(stream.data(), stream.size());
+    halvkit::core::ByteReader in(stream);
     std::vector<Section> sections;
     while (in.remaining() > 0) {
         const auto frame = read_frame(in);
         if (!frame) {
-            ADD_FAILURE() << "damaged frame at " << in.pos;
+            ADD_FAILURE() << "damaged frame at " << in.position();
             break;
         }
         sections.push_back({tag_name(frame->tag), frame->version, frame->flags,
@@ -70,11 +70,11 @@ TEST(Frame, ACutFrameIsNotRead) {
     Bytes stream = {'A', 'B', 'C', 'D', 1, 0, 0, 0, 2, 0, 0, 0, 7, 8};
     for (std::size_t size = 0; size < stream.size(); ++size) {
         SCOPED_TRACE(size);
-        halvkit::core::ByteReader in(stream.data(), size);
+        halvkit::core::ByteReader in(std::span<const std::uint8_t>(stream).first(size));
         EXPECT_FALSE(read_frame(in).has_value());
-        EXPECT_EQ(in.pos, 0u);
+        EXPECT_EQ(in.position(), 0u);
     }
-    halvkit::core::ByteReader whole(stream.data(), stream.size());
+    halvkit::core::ByteReader whole(stream);
     const auto frame = read_frame(whole);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(Bytes(frame->payload.begin(), frame->payload.end()), (Bytes{7, 8}));
@@ -83,12 +83,12 @@ TEST(Frame, ACutFrameIsNotRead) {
 
 TEST(Payload, AShortReadGivesZeroAndStaysFailed) {
     const Bytes bytes = {1, 2, 3};
-    halvkit::core::ByteReader in(bytes.data(), bytes.size());
+    halvkit::core::ByteReader in(bytes);
     StateIn state(in);
     Reader reader{state};
     EXPECT_EQ(reader.u32(), 0u);
     EXPECT_FALSE(reader.ok());
-    EXPECT_EQ(in.pos, 0u);
+    EXPECT_EQ(in.position(), 0u);
     // A narrower read still finds its bytes, but the payload stays damaged.
     EXPECT_EQ(reader.u8(), 1);
     EXPECT_EQ(reader.u16(), 0x0302);
@@ -99,7 +99,7 @@ TEST(Payload, AShortReadGivesZeroAndStaysFailed) {
     writer.i32(-2);
     writer.boolean(true);
     writer.i64(-1);
-    halvkit::core::ByteReader back(out.bytes.data(), out.bytes.size());
+    halvkit::core::ByteReader back(out.bytes);
     StateIn back_state(back);
     Reader back_reader{back_state};
     EXPECT_EQ(back_reader.i32(), -2);

@@ -1,0 +1,11 @@
+#include "app/command_sink.h"
+
+#include "sim/simulation.h"
+
+namespace tavro::app {
+
+void CommandSink::submit(sim::Command order) {
+    if (simulation != nullptr) (void)simulation->submit(std::move(order));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,264 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/command_sink.h"
+#include "app/event_presenter.h"
+#include "app/game_state.h"
+#include "app/hud.h"
+#include "app/map_input.h"
+#include "app/message_table.h"
+#include "app/save_slots.h"
+#include "app/viewer_options.h"
+#include "assets/building_table.h"
+#include "assets/figure_table.h"
+#include "assets/game_directory.h"
+#include "assets/goods.h"
+#include "assets/interface_sprite.h"
+#include "assets/mod_package.h"
+#include "assets/package_figures.h"
+#include "assets/package_images.h"
+#include "assets/sprite_sheet.h"
+#include "audio/game_sound.h"
+#include "audio/video_controller.h"
+#include "halvkit/core/result.h"
+#include "halvkit/platform/mouse_cursors.h"
+#include "halvkit/platform/window.h"
+#include "render/ambient.h"
+#include "render/animation.h"
+#include "render/banner.h"
+#include "render/building_figure.h"
+#include "render/camera.h"
+#include "render/combat_effects.h"
+#include "render/graphics_preloader.h"
+#include "render/sdl/sdl_map_canvas.h"
+#include "render/ship_trail.h"
+#include "render/soldier_figures.h"
+#include "render/walker_figures.h"
+#include "sim/balance.h"
+#include "sim/faction.h"
+#include "sim/save/savegame.h"
+
+namespace tavro::app {
+
+// The autosave's encoding, packing and writing, as one replaceable unit.
+struct AutosaveIo {
+    std::function<halvkit::core::Result<std::vector<std::uint8_t>>(
+        const sim::World&, const assets::BuildingTable&, const sim::Simulation*)>
+        encode = sim::encode_game;
+    std::function<halvkit::core::Result<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>&,
+                                                                   const sim::SaveOptions&)>
+        pack = sim::pack_game;
+    std::function<halvkit::core::Result<halvkit::core::Ok>(const std::filesystem::path&,
+                                                           std::span<const std::uint8_t>)>
+        write;  // empty: write_save_file
+};
+
+// What a test may put in place of the real parts.
+struct ViewerSeams {
+    // Made in place of Hud::create when set.
+    std::function<std::unique_ptr<Hud>()> make_hud;
+    // Told of each part the destructor releases explicitly, in order.
+    std::function<void(std::string_view)> released;
+    AutosaveIo autosave;
+    // Prepares a zoom level in place of the installation's sheets when set.
+    render::GraphicsPreloader::Preparer prepare_graphics;
+};
+
+// The program's central object: the installation and its tables, the
+// packages' data, the running game, the window with its graphics, the sound,
+// the interface and the map input. One exists per run, made by `create` and
+// destroyed by main.
+class MapViewer final : public MapInput::Host {
+public:
+    using Seams = ViewerSeams;
+
+    // The autosave under way: its writer's result and what it was started with.
+    struct AutosaveJob {
+        std::future<halvkit::core::Result<halvkit::core::Ok>> result;
+        std::uint8_t humans = 0;
+        std::int32_t minutes = 0;
+        std::uint64_t encode_us = 0;
+        std::chrono::steady_clock::time_point started;
+    };
+
+    static halvkit::core::Result<std::unique_ptr<MapViewer>> create(const assets::GameDirectory& installation,
+                                                                    const ViewerOptions& options,
+                                                                    Seams seams = {});
+
+    MapViewer(assets::GameDirectory installation, assets::BuildingTable building_table, sim::World world,
+              assets::Palette colours, assets::FigureTable figure_table, ViewerOptions viewer_options,
+              Seams seams = {});
+    ~MapViewer() override;
+    MapViewer(const MapViewer&) = delete;
+    MapViewer& operator=(const MapViewer&) = delete;
+
+    // Writes the line "player_id" of settings.cfg.
+    static void remember_player_id(std::uint64_t id);
+    static void log_world_notes(const std::vector<std::string>& notes);
+
+    // A game state over the world; the tables' values are applied anew from
+    // the base tables. Unless restoring, or the world brings its own rules,
+    // the rules' values join the world's balance first.
+    std::unique_ptr<GameState> make_state(sim::World world, const sim::Rules& rules, bool restoring);
+    void warn_if_state_damaged() const;
+    void load_cursors();
+
+    // Content packages.
+    void use_game_packages(bool force);
+    void load_package_scenarios();
+    void apply_language();
+
+    // Options, notices and quitting.
+    void load_options();
+    void report_load_problems(std::size_t count);
+    bool announce(std::string_view id, const MessageTable::Fields& fields,
+                  std::optional<std::pair<double, double>> point = std::nullopt,
+                  std::optional<std::uint8_t> player = std::nullopt);
+    void show_notices(const std::vector<Announcement>& notices);
+    void lay_out();
+
+    // Saving.
+    void save_settings();
+    halvkit::core::Result<halvkit::core::Ok> save_game(const std::filesystem::path& path);
+    halvkit::core::Result<std::filesystem::path> prepare_save(const std::filesystem::path& path);
+    void autosave_if_due();
+    void finish_autosave(bool wait);
+    std::filesystem::path save_folder() const;
+    std::uint8_t human_players() const;
+    void remember_slot(std::size_t slot, std::string name, std::uint8_t humans);
+
+    // The graphics of the three zoom levels.
+    render::GraphicsOptions graphics_options() const;
+    void start_preloading();
+    halvkit::core::Result<halvkit::core::Ok> ensure_graphics(render::Zoom zoom);
+    halvkit::core::Result<halvkit::core::Ok> install_graphics(render::Zoom zoom,
+                                                              render::PreparedGraphics prepared);
+    void adopt_preloaded_graphics();
+
+    // The map input's host.
+    void zoom_by(double steps, double x, double y) override;
+    void quit() override;
+    void toggle_owners() override { view_switches[0] = !view_switches[0]; }
+    void toggle_fps() override { view_switches[2] = !view_switches[2]; }
+    void toggle_coordinates() override { view_switches[3] = !view_switches[3]; }
+    void toggle_unit_arms() override { view_switches[4] = !view_switches[4]; }
+    void notify(std::string text, std::string_view log) override;
+    render::TilePos home_tile() const override;
+    const ZoomGraphics* graphics() const override;
+
+    // --- installation and tables ---
+    std::uint32_t pixel_scale = 1;
+    double zoom_target = 0.0;
+    std::pair<double, double> zoom_anchor{0.0, 0.0};
+    assets::GameDirectory directory;
+    assets::BuildingTable buildings;
+    assets::BuildingTable base_buildings;
+    assets::Palette palette;
+    assets::FigureTable figures;
+    assets::FigureTable base_figures;
+    render::BannerTable banners;
+    MessageTable messages;
+    std::vector<sim::Faction> factions = sim::base_factions();
+
+    // --- the packages' data ---
+    std::vector<sim::FactionReplacement> faction_replacements;
+    std::vector<assets::OwnBuilding> own_buildings;
+    std::vector<assets::OwnFigure> own_figures;
+    std::vector<assets::OwnUnit> own_units;
+    std::vector<assets::OwnShip> own_ships;
+    assets::Goods goods;
+    std::vector<assets::ResidentClass> resident_classes;
+    std::vector<assets::InfraLevel> infra_levels;
+    std::vector<assets::PackageImage> package_images;
+    std::vector<assets::FigureLook> figure_looks;
+    std::vector<assets::SpriteRedirect> sprite_redirects;
+    std::vector<assets::PackageFlag> package_flags;
+    std::vector<std::filesystem::path> package_folders;
+    bool language_applied = false;
+    std::vector<assets::ModPackage> active_packages;
+    std::vector<assets::ModPackage> cached_packages;
+    std::vector<assets::PackageScenario> package_scenarios;
+    std::vector<assets::PackageCampaign> package_campaigns;
+    sim::Balance balance;
+
+    // --- drawn from the world, and identity ---
+    std::vector<render::BuildingFigure> building_figures;
+    std::vector<std::string> city_names;
+    std::vector<std::string> ship_names;
+    std::vector<std::string> campaign_texts;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> identity_override;
+    std::uint8_t local_player = 255;
+    render::SoldierFigures soldier_figures;
+    render::WalkerFigures walker_figures;
+    render::CartFigures cart_figures;
+    render::ShipTrail ship_trail;
+    std::pair<double, double> tick_fraction{1.0, 1.0};
+    std::uint64_t title_refreshed = 0;
+    std::uint64_t title_clock = 0;
+    std::uint64_t autosave_clock = 0;
+    std::int32_t autosave_interval = -1;
+    std::optional<AutosaveJob> autosave_job;
+    bool debug_title_wanted = false;
+    ViewerOptions options;
+    std::unique_ptr<GameState> state;
+    EventPresenter presenter;
+
+    // --- orders ---
+    CommandSink commands;
+
+    // --- platform and graphics ---
+    std::unique_ptr<halvkit::platform::SdlSystem> sdl;
+    std::unique_ptr<halvkit::platform::Window> window;
+    std::unique_ptr<render::SdlMapCanvas> map_canvas;
+    bool software_renderer = false;
+    bool graphics_reload_pending = false;
+    std::unique_ptr<halvkit::platform::MouseCursors> cursors;
+    std::array<std::optional<ZoomGraphics>, 3> zoom_graphics;
+    std::unique_ptr<render::GraphicsPreloader> preloader;
+    render::Camera camera;
+    render::AnimationClock animation_clock;
+
+    // --- screen switches and services ---
+    bool running = true;
+    // Owner view, editor marks, frame rate, coordinates, unit arms, fertility view.
+    std::array<bool, 6> view_switches{};
+    bool quit_asked = false;
+    AppSettings settings;
+    SaveSlots slots;
+    std::uint64_t slot_generation = 0;
+    std::uint64_t load_problems = 0;
+    render::Ambient ambient;
+    render::CombatEffects combat_effects;
+    std::unique_ptr<GameSound> sound;
+    std::unique_ptr<Hud> hud;
+    std::unique_ptr<MapInput> input;
+    std::unique_ptr<VideoController> video;
+
+    Seams seams;
+};
+
+// Creates the path's folder when it has one (a failure there is passed
+// over) and writes the bytes atomically.
+halvkit::core::Result<halvkit::core::Ok> write_save_file(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes);
+
+// "player <index>", its banner's name and, in brackets, its role or, for a
+// neutral party, its faction.
+std::string player_label(const sim::Player& player, std::uint8_t index, const render::BannerTable& banners,
+                         const sim::World& world);
+
+}  // namespace tavro::app

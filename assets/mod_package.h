@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "assets/content_package.h"
+
+namespace tavro::assets {
+
+// A package another one needs, with the versions it accepts (empty: any).
+struct PackageDependency {
+    std::string id;
+    std::string versions;
+    friend bool operator==(const PackageDependency&, const PackageDependency&) = default;
+};
+
+// One content package: a folder (or an unpacked zip file) of the mods
+// folder, or a package received from a host.
+struct ModPackage {
+    std::string id;
+    std::filesystem::path folder;   // the files of the package
+    std::filesystem::path archive;  // the zip file of a zip package; empty for a folder
+    std::string name;
+    std::string version;  // empty when the manifest gives none
+    std::string description;
+    std::vector<PackageDependency> depends;
+    std::vector<std::string> after;
+    std::uint64_t hash = 0;  // content hash of `folder`
+    friend bool operator==(const ModPackage&, const ModPackage&) = default;
+};
+
+// Each package's id, version and hash, in order.
+std::vector<ContentPackage> content_of(std::span<const ModPackage> packages);
+
+// "<id> <version>", or the id alone without a version.
+std::string package_label(const ContentPackage& package);
+
+// For each wanted package in order: the package at hand with its id and hash,
+// else the first with its id (with a message), else none (with a message).
+std::vector<ModPackage> packages_for(std::span<const ModPackage> at_hand,
+                                     std::span<const ContentPackage> wanted,
+                                     std::vector<std::string>& messages);
+
+// The entries of `first`, in order, that `second` lacks with the same id and hash.
+std::vector<ContentPackage> missing_packages(std::span<const ContentPackage> first,
+                                             std::span<const ContentPackage> second);
+
+// The enabled packages of the mods folder in load order. Packages cannot be
+// read yet: the list is always empty.
+std::vector<ModPackage> load_mod_packages(const std::filesystem::path& mods_folder,
+                                          std::vector<std::string>& warnings,
+                                          std::span<const std::string> switched_off);
+
+// The packages received from hosts and kept in the cache folder; likewise
+// always empty for now.
+std::vector<ModPackage> cached_packages(const std::filesystem::path& cache,
+                                        std::vector<std::string>& warnings);
+
+// A scenario that a package brings.
+struct PackageScenario {
+    std::string id;       // "<package>:<name>"
+    std::string package;  // the package that declares it
+    std::filesystem::path map;
+    std::filesystem::path script;  // empty without a script
+};
+
+// A campaign of a package: its scenarios in playing order.
+struct PackageCampaign {
+    std::string id;  // "<package>:<name>"
+    std::string package;
+    std::vector<std::string> parts;  // scenario ids
+};
+
+// The scenarios and campaigns of the packages; packages cannot be read yet,
+// so both lists are empty.
+std::vector<PackageScenario> load_package_scenarios(std::span<const ModPackage> packages,
+                                                    std::vector<std::string>& warnings);
+std::vector<PackageCampaign> load_package_campaigns(std::span<const ModPackage> packages,
+                                                    std::span<const PackageScenario> scenarios,
+                                                    std::vector<std::string>& warnings);
+
+// The first scenario whose id is exactly `id`.
+std::optional<PackageScenario> find_scenario(std::span<const PackageScenario> scenarios, std::string_view id);
+
+}  // namespace tavro::assets

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tavro::assets {
+
+// One name by which package files refer to an entry of the installed game
+// ("halvoria:<name>"): the entry's number and how many numbers from it on
+// the name stands for.
+struct OriginalName {
+    std::string_view name;
+    std::uint32_t number = 0;
+    std::uint32_t count = 1;
+};
+
+// Halvoria's buildings by name, 89 rows, each naming one building id.
+std::span<const OriginalName> original_building_names();
+
+// The first row whose name is exactly `name`, or null.
+const OriginalName* find_original_name(std::span<const OriginalName> table, std::string_view name);
+
+// The building id that "halvoria:<name or number>" names: a name of the
+// table, else a decimal number or one in hexadecimal after "0x"; the number
+// is not checked against the building table.
+std::optional<std::uint32_t> original_building_id(std::string_view text);
+
+}  // namespace tavro::assets

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavro::sim {
+
+// What identifies a scenario game: the names of its high score file, its
+// progress entry and its mission page come from it.
+struct GameIdentity {
+    std::string name;     // the scenario's name, Windows-1252
+    bool custom = false;  // one of the player's own scenarios
+    std::int32_t game_id = 0;
+    std::uint32_t ranking = 0;  // its place within its campaign
+    std::int32_t mission = 255;
+    std::int32_t campaign = 255;  // 255: none
+    bool edited = false;
+    bool no_scores = false;  // a game that keeps no high scores, such as an editor's test game
+    friend bool operator==(const GameIdentity&, const GameIdentity&) = default;
+};
+
+}  // namespace tavro::sim

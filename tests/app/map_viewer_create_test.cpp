@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "assets/cod.h"
+#include "halvkit/core/files.h"
+#include "net/identity.h"
+#include "tests/app/viewer_fixture.h"
+#include "tests/halvkit/platform/sdl_recorder.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace tavro::app {
+namespace {
+
+using namespace tavro_test::viewer;
+namespace hc = halvkit::core;
+
+struct Created {
+    hc::Result<std::unique_ptr<MapViewer>> viewer;
+    std::string log;
+};
+
+Created create_logged(const assets::GameDirectory& directory, const ViewerOptions& options,
+                      MapViewer::Seams seams = {}) {
+    testing::internal::CaptureStderr();
+    auto viewer = MapViewer::create(directory, options, std::move(seams));
+    return Created{std::move(viewer), testing::internal::GetCapturedStderr()};
+}
+
+// A stand-in interface that holds the main menu.
+MapViewer::Seams with_main_menu() {
+    MapViewer::Seams seams;
+    seams.make_hud = [] {
+        auto hud = std::make_unique<Hud>();
+        hud->has_main_menu = true;
+        return hud;
+    };
+    return seams;
+}
+
+TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
+    const DataFolder data;
+    const Created made = create_logged(Sample::get().directory, sample_options());
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    const MapViewer& viewer = *made.viewer.value();
+    const std::vector<std::string> lines = lines_of(made.log);
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("player 0 red (human), money " + std::to_string(viewer.state->world.players[0].gold)))
+        << made.log;
+    EXPECT_TRUE(has("2 islands, 2 ships")) << made.log;
+    EXPECT_TRUE(has("no panel: the interface's files are missing"));
+    EXPECT_TRUE(has("language: en"));
+    EXPECT_TRUE(has_line_starting(made.log, "renderer: "));
+    EXPECT_TRUE(has_line_starting(made.log, "GFX: ")) << made.log;
+    EXPECT_FALSE(has_line_starting(made.log, "warning: ")) << made.log;
+    EXPECT_FALSE(has_line_starting(made.log, "cursors: ")) << "both cursors are in the sample's library";
+
+    ASSERT_NE(viewer.graphics(), nullptr) << "the current level was waited for";
+    EXPECT_EQ(viewer.local_player, 0);
+    EXPECT_EQ(viewer.state->world.players[0].player_id, net::player_verifier(viewer.settings.player_id));
+    EXPECT_EQ(viewer.ambient.ticks(), 1u) << "the ambient life is told of the start once";
+    EXPECT_EQ(viewer.commands.simulation, &viewer.state->simulation);
+    EXPECT_FALSE(viewer.city_names.empty());
+    render::Camera home = viewer.camera;
+    home.center_on(viewer.home_tile());
+    EXPECT_EQ(viewer.camera.center_x, home.center_x);
+    EXPECT_EQ(viewer.camera.center_y, home.center_y);
+}
+
+TEST(MapViewerCreate, Failures) {
+    struct Case {
+        const char* name;
+        std::function<void(SampleCopy&, ViewerOptions&, const DataFolder&)> prepare;
+        hc::ErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no palette",
+         [](SampleCopy& copy, ViewerOptions&, const DataFolder&) {
+             fs::remove(*hc::find_case_insensitive(copy.root, "toolgfx/stadtfld.col"));
+         },
+         hc::ErrorKind::not_found, "toolgfx/stadtfld.col not found"},
+        {"a game file that is no chunk file",
+         [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
+             options.game_file = copy.temp.path / "nonsense.szs";
+             std::ofstream(options.game_file) << "this is no chunk file at all";
+         },
+         hc::ErrorKind::damaged, ""},
+        {"a game file that is missing",
+         [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
+             options.game_file = copy.temp.path / "missing.szs";
+         },
+         hc::ErrorKind::not_found, ""},
+        {"an own savegame, which cannot be read yet",
+         [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
+             options.game_file = copy.temp.path / "game.tavro";
+             std::ofstream(options.game_file) << std::string("TAVROLAN") + std::string(40, '\1');
+         },
+         hc::ErrorKind::unsupported, "savegame: this version cannot read savegames yet"},
+        {"a new game, which cannot be made yet",
+         [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
+             options.new_game = sim::NewGameOptions{};
+         },
+         hc::ErrorKind::unsupported, "new game: this version cannot make new worlds yet"},
+        {"hosting a game",
+         [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
+             options.multiplayer = ViewerOptions::Multiplayer{};
+         },
+         hc::ErrorKind::unsupported, "multiplayer: this version cannot play together yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleCopy copy;
+        const DataFolder data;
+        ViewerOptions options = sample_options();
+        c.prepare(copy, options, data);
+        const Created made = create_logged(copy.directory, options);
+        ASSERT_FALSE(made.viewer.ok());
+        EXPECT_EQ(made.viewer.error().kind, c.kind) << made.viewer.error().message;
+        if (!c.message.empty()) {
+            EXPECT_EQ(made.viewer.error().message, c.message);
+        }
+    }
+}
+
+TEST(MapViewerCreate, ThePlayerIdIsWrittenBeforeTheWindowOpens) {
+    const DataFolder data;
+    data.write("settings.cfg", "player_name = Ann\n");
+    halvkit::platform::testing::SdlRecorder recorder;
+    recorder.calls.CreateWindow = [](const char*, int, int, SDL_WindowFlags) -> SDL_Window* {
+        halvkit::platform::testing::SdlRecorder::record("CreateWindow");
+        SDL_SetError("no screen");
+        return nullptr;
+    };
+    const Created made = create_logged(Sample::get().directory, sample_options());
+    ASSERT_FALSE(made.viewer.ok());
+    EXPECT_EQ(made.viewer.error().kind, hc::ErrorKind::platform);
+    const std::string settings = data.read("settings.cfg");
+    EXPECT_NE(settings.find("player_name = Ann\n"), std::string::npos) << settings;
+    const std::size_t at = settings.find("player_id = ");
+    ASSERT_NE(at, std::string::npos) << settings;
+    EXPECT_TRUE(parse_player_id(settings.substr(at + 12, 16)).has_value());
+    EXPECT_EQ(settings.find("player_id", at + 1), std::string::npos) << "written once";
+}
+
+TEST(MapViewerCreate, DataFixesAreLeftOutWithTheOriginalData) {
+    SampleCopy copy;
+    // A bakery that is silent while it is built, as in Halvoria's table.
+    const std::string text =
+        halvwrite::sample_haeuser_text() +
+        "Objekt: HAUS\nNummer: 200\nId: 20503\nKind: GEBAEUDE\nGfx: 0\nSize: 1, 1\nEndObj\n";
+    const auto encoded = assets::encode_cod(text);
+    ASSERT_TRUE(hc::write_file(*hc::find_case_insensitive(copy.root, "haeuser.cod"), encoded).ok());
+    for (const bool original : {false, true}) {
+        SCOPED_TRACE(original);
+        const DataFolder data;
+        ViewerOptions options = sample_options();
+        options.original_data = original;
+        const Created made = create_logged(copy.directory, options);
+        ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+        EXPECT_EQ(has_line_starting(made.log, "data fix D-001"), !original) << made.log;
+        EXPECT_EQ(made.viewer.value()->buildings.by_id(20503)->build_sound, original ? 0 : 92);
+    }
+}
+
+TEST(MapViewerCreate, TheMainMenuReadsNoGameAndWaitsForNoGraphics) {
+    const DataFolder data;
+    ViewerOptions options = sample_options();
+    options.menu = true;
+    options.game_file = "/nowhere/at/all.szs";
+    MapViewer::Seams seams = with_main_menu();
+    // Preparation that would hold up a wait for it until the test ends.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    seams.prepare_graphics = [release](render::Zoom, const std::atomic<bool>& cancel) {
+        while (!*release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return hc::Result<render::PreparedGraphics>(hc::Error{hc::ErrorKind::cancelled, "stopped"});
+    };
+    Created made = create_logged(Sample::get().directory, options, std::move(seams));
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    MapViewer& viewer = *made.viewer.value();
+    EXPECT_TRUE(viewer.hud->main_menu_shown);
+    EXPECT_EQ(viewer.state->world.width, 500u);
+    EXPECT_EQ(viewer.state->world.height, 350u);
+    EXPECT_TRUE(viewer.state->world.islands.empty());
+    EXPECT_EQ(viewer.graphics(), nullptr);
+    EXPECT_FALSE(has_line_starting(made.log, "GFX"));
+    EXPECT_FALSE(has_line_starting(made.log, "no panel")) << "the stand-in is the interface";
+    *release = true;
+}
+
+TEST(MapViewerCreate, ASelectedShipThatIsNotThereKeepsTheHomeTile) {
+    const DataFolder data;
+    ViewerOptions options = sample_options();
+    options.select_ship = 99;
+    Created made = create_logged(Sample::get().directory, options);
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    const MapViewer& viewer = *made.viewer.value();
+    EXPECT_TRUE(viewer.input->selection.units.empty());
+    render::Camera home = viewer.camera;
+    home.center_on(viewer.home_tile());
+    EXPECT_EQ(viewer.camera.center_x, home.center_x);
+    EXPECT_EQ(viewer.camera.center_y, home.center_y);
+
+    // The first ship is there: it is selected and looked at.
+    const DataFolder again;
+    options.select_ship = 1;
+    made = create_logged(Sample::get().directory, options);
+    ASSERT_TRUE(made.viewer.ok());
+    const MapViewer& second = *made.viewer.value();
+    const sim::Ship& ship = second.state->world.ships[1];
+    EXPECT_EQ(second.input->selection.units, (std::vector<ui::UnitRef>{{ui::UnitRef::kShip, ship.id}}));
+    render::Camera there = second.camera;
+    there.center_on({ship.x, ship.y});
+    EXPECT_EQ(second.camera.center_x, there.center_x);
+}
+
+TEST(MapViewerCreate, AWindowSizeGivenTurnsFullScreenOff) {
+    const DataFolder data;
+    data.write("settings.cfg", "display.fullscreen = on\n");
+    ViewerOptions options = sample_options();
+    options.window_width = 1024;
+    options.window_height = 768;
+    const Created made = create_logged(Sample::get().directory, options);
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    const MapViewer& viewer = *made.viewer.value();
+    int width = 0;
+    int height = 0;
+    viewer.window->window_size(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_FALSE(viewer.window->fullscreen());
+    EXPECT_FALSE(viewer.settings.display.fullscreen);
+}
+
+TEST(MapViewerCreate, TheStartVideosAndTheOneAskedFor) {
+    using V = VideoRequest;
+    const struct {
+        const char* name;
+        bool videos;
+        bool intro;
+        std::optional<std::uint16_t> video;
+        std::vector<VideoRequest> queued;
+    } cases[] = {
+        {"the intro without videos plays nothing", false, true, 58, {}},
+        {"the intro",
+         true,
+         true,
+         std::nullopt,
+         {V{8, 0, false, true, false}, V{9, 0, false, true, false}, V{58, 0, false, true, false}}},
+        {"video 58 is one of the start", true, false, 58, {V{58, 0, false, true, false}}},
+        {"video 10 is an ordinary one", true, false, 10, {V{10, 0, false, false, false}}},
+        {"no video asked for", true, false, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataFolder data;
+        ViewerOptions options = sample_options();
+        options.videos = c.videos;
+        options.intro = c.intro;
+        options.video = c.video;
+        const Created made = create_logged(Sample::get().directory, options);
+        ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+        EXPECT_EQ(made.viewer.value()->video->queued(), c.queued);
+    }
+}
+
+TEST(MapViewerCreate, AMissingLevelGivesOnlyWarnings) {
+    SampleCopy copy;
+    fs::remove_all(*hc::find_case_insensitive(copy.root, "mgfx"));
+    const DataFolder data;
+    testing::internal::CaptureStderr();
+    {
+        auto made = MapViewer::create(copy.directory, sample_options());
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        MapViewer& viewer = *made.value();
+        // The other levels come in the background, as the frame loop takes them.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!viewer.zoom_graphics[2] && std::chrono::steady_clock::now() < until) {
+            viewer.adopt_preloaded_graphics();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        viewer.adopt_preloaded_graphics();
+        EXPECT_TRUE(viewer.zoom_graphics[0].has_value());
+        EXPECT_FALSE(viewer.zoom_graphics[1].has_value());
+        EXPECT_TRUE(viewer.zoom_graphics[2].has_value());
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(has_line_starting(log, "error: ")) << log;
+    EXPECT_TRUE(has_line_starting(log, "warning: MGFX: ")) << log;
+    for (const std::string& line : lines_of(log)) {
+        if (line.find("MGFX") != std::string::npos) {
+            EXPECT_EQ(line.rfind("warning: MGFX: ", 0), 0u) << line;
+        }
+    }
+}
+
+TEST(MapViewerShutDown, WaitsForTheAutosaveThenReleasesInOrder) {
+    const DataFolder data;
+    auto released = std::make_shared<std::vector<std::string>>();
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    auto written_first = std::make_shared<bool>(false);
+    MapViewer::Seams seams;
+    seams.released = [released, written, written_first](std::string_view what) {
+        if (released->empty()) *written_first = *written;
+        released->emplace_back(what);
+    };
+    seams.autosave.encode = [](const sim::World&, const assets::BuildingTable&, const sim::Simulation*) {
+        return hc::Result<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+    };
+    seams.autosave.pack = [written](const std::vector<std::uint8_t>& raw, const sim::SaveOptions&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *written = true;
+        return hc::Result<std::vector<std::uint8_t>>(raw);
+    };
+    Created made = create_logged(Sample::get().directory, sample_options(), std::move(seams));
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    std::unique_ptr<MapViewer> viewer = std::move(made.viewer).value();
+    viewer->hud = std::make_unique<Hud>();
+    viewer->settings.display.autosave = 5;
+    viewer->autosave_if_due();  // sets the autosave clock
+    viewer->state->simulation.clock_ms += 5 * 60000;
+    viewer->autosave_if_due();
+    ASSERT_TRUE(viewer->autosave_job.has_value());
+
+    testing::internal::CaptureStderr();
+    viewer.reset();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(*written_first) << "the autosave is done before anything is released";
+    EXPECT_TRUE(has_line_starting(log, "autosave: kept as lastgame after 5 minutes of game time")) << log;
+    EXPECT_EQ(*released,
+              (std::vector<std::string>{"preloader", "video", "hud", "input", "zoom 0", "zoom 1", "zoom 2",
+                                        "map canvas", "cursors", "sound", "window", "sdl"}));
+    EXPECT_EQ(data.read("saves/lastgame.tavro"), std::string("\1\2\3"));
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/viewer_fixture.h"
+#include "ui/build_menu.h"
+#include "ui/catalogue.h"
+#include "ui/interface_sprites.h"
+
+namespace tavro::app {
+namespace {
+
+using namespace tavro_test::viewer;
+
+assets::ModPackage package(const std::string& id, const std::string& version, std::uint64_t hash,
+                           const fs::path& folder) {
+    assets::ModPackage made;
+    made.id = id;
+    made.name = id;
+    made.version = version;
+    made.hash = hash;
+    made.folder = folder;
+    return made;
+}
+
+struct Packages {
+    tavro_test::TempFolder temp{"viewer_packages"};
+    DataFolder data;
+    std::unique_ptr<MapViewer> viewer = bare_viewer(small_world(), temp.path / "Halvoria");
+
+    std::string use(bool force) {
+        testing::internal::CaptureStderr();
+        viewer->use_game_packages(force);
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST(GamePackages, AWorldWithoutAListUsesTheEnabledPackages) {
+    Packages p;
+    p.viewer->active_packages = {package("roads", "1.0", 1, p.temp.path / "roads"),
+                                 package("ships", "", 2, p.temp.path / "ships")};
+    p.viewer->cached_packages = {package("trees", "", 3, p.temp.path / "trees")};
+    EXPECT_EQ(p.use(false), "");
+    EXPECT_EQ(p.viewer->package_folders,
+              (std::vector<fs::path>{p.temp.path / "roads", p.temp.path / "ships"}));
+    EXPECT_EQ(p.viewer->presenter.notice(), "");
+    EXPECT_EQ(ui::build_menu(), ui::original_build_menu());
+    EXPECT_EQ(ui::package_icons().size(), ui::builtin_icons().size()) << "the built-in icons stay";
+    ASSERT_NE(p.viewer->state->scripts, nullptr);
+    EXPECT_TRUE(p.viewer->state->scripts->scripts().empty());
+}
+
+TEST(GamePackages, AGamesListIsMatchedAndWhatIsMissingNoticedOnce) {
+    Packages p;
+    p.viewer->active_packages = {package("roads", "1.0", 1, p.temp.path / "roads")};
+    p.viewer->cached_packages = {package("ships", "2", 7, p.temp.path / "cache" / "ships")};
+    p.viewer->state->world.packages = std::vector<assets::ContentPackage>{
+        {"ships", "2", 7}, {"roads", "1.1", 9}, {"trees", "0.3", 4}, {"walls", "", 5}};
+    const std::string log = p.use(false);
+    EXPECT_EQ(log,
+              "mods: the game uses the package roads 1.1; the installed one (roads 1.0) has other files and "
+              "is used "
+              "instead\n"
+              "mods: the game uses the package trees 0.3, which is not installed\n"
+              "mods: the game uses the package walls, which is not installed\n"
+              "notice: notice.packages roads 1.1, trees 0.3, walls\n");
+    EXPECT_EQ(p.viewer->package_folders,
+              (std::vector<fs::path>{p.temp.path / "cache" / "ships", p.temp.path / "roads"}))
+        << "the received package is used, in the game's order";
+    EXPECT_EQ(p.viewer->presenter.notice(),
+              "The game uses mods that are not installed: roads 1.1, trees 0.3, walls");
+}
+
+TEST(GamePackages, AReceivedPackageWithTheRightHashIsNotMissing) {
+    Packages p;
+    p.viewer->cached_packages = {package("ships", "2", 7, p.temp.path / "cache" / "ships")};
+    p.viewer->state->world.packages = std::vector<assets::ContentPackage>{{"ships", "2", 7}};
+    EXPECT_EQ(p.use(false), "");
+    EXPECT_EQ(p.viewer->presenter.notice(), "");
+}
+
+TEST(GamePackages, TheLanguageIsAppliedAgainOnlyWhenItWasAppliedBefore) {
+    Packages p;
+    p.viewer->active_packages = {package("roads", "1.0", 1, p.temp.path / "roads")};
+    EXPECT_EQ(p.use(true), "") << "never applied for the first time here";
+    EXPECT_FALSE(p.viewer->language_applied);
+
+    p.viewer->options.language = "en";
+    testing::internal::CaptureStderr();
+    p.viewer->apply_language();
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.use(false), "") << "the same packages";
+    EXPECT_EQ(p.use(true), "language: en\n");
+    p.viewer->active_packages.push_back(package("ships", "", 2, p.temp.path / "ships"));
+    EXPECT_EQ(p.use(false), "language: en\n") << "other packages";
+}
+
+TEST(GamePackages, ScriptsOfAMissingScenarioAndOfTheWorldItself) {
+    Packages p;
+    p.viewer->state->world.package_scenario = "pk:isle";
+    p.viewer->state->world.scenario_script = "print('hello')";
+    EXPECT_EQ(p.use(false), "mods: pk:isle: the game's scenario is not installed; its script does not run\n");
+    ASSERT_NE(p.viewer->state->scripts, nullptr);
+    EXPECT_EQ(p.viewer->state->scripts->scripts(),
+              (std::vector<script::PackageScript>{{"scenario", "print('hello')", "scenario"}}));
+
+    sim::World saved = small_world();
+    saved.scenario_script = "print('hello')";
+    p.viewer->state = p.viewer->make_state(std::move(saved), sim::Rules{}, true);
+    EXPECT_EQ(p.use(false), "");
+    EXPECT_TRUE(p.viewer->state->scripts->scripts().empty()) << "not for a saved running state";
+}
+
+TEST(GamePackages, ScenariosAndCampaignsOfTheEnabledPackages) {
+    Packages p;
+    p.viewer->active_packages = {package("roads", "1.0", 1, p.temp.path / "roads")};
+    p.viewer->package_scenarios = {{"x:y", "x", {}, {}}};
+    testing::internal::CaptureStderr();
+    p.viewer->load_package_scenarios();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(p.viewer->package_scenarios.empty()) << "packages cannot be read yet";
+    EXPECT_TRUE(p.viewer->package_campaigns.empty());
+}
+
+}  // namespace
+}  // namespace tavro::app
