@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint16_t version = (data[0] & 1) != 0 ? 1 : 2;
     Game game;
-    halvkit::core::ByteReader in(data + 1, size - 1);
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data + 1, size - 1));
     if (!game.simulation.logistics.load(in, version).ok()) {
         return 0;
     }
     const std::vector<std::uint8_t> first = saved(game.simulation.logistics);
     Game again;
-    halvkit::core::ByteReader reread(first.data(), first.size());
+    halvkit::core::ByteReader reread{std::span<const std::uint8_t>(first)};
     if (!again.simulation.logistics.load(reread, 2).ok() || saved(again.simulation.logistics) != first) {
         std::abort();
     }

@@ -131,7 +131,7 @@ void for_each_cost(const World& world, const assets::BuildingTable& buildings, A
         if (b.kind == CostBuilding::military) {
             // Castles cost only people their running money.
             const std::uint8_t owner = world.cities[site->city].owner;
-            if (owner < world.players.size() && world.players[owner].kind == 0) {
+            if (owner < world.players.size() && world.players[owner].kind == PlayerKind::human) {
                 add(site->city, site->type->running_costs[0]);
             }
         } else {

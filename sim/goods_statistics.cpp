@@ -92,11 +92,11 @@ void close_goods_minute(World& world, const assets::BuildingTable& buildings,
         if (world.players.empty() || city.owner >= world.players.size()) {
             continue;
         }
-        const std::uint8_t kind = world.players[city.owner].kind;
-        if (kind > 1 || (kind == 1 && world.rule_copy.bugs.classic_ai)) {
+        const PlayerKind kind = world.players[city.owner].kind;
+        if (kind == PlayerKind::nobody || (kind == PlayerKind::computer && world.rule_copy.bugs.classic_ai)) {
             continue;
         }
-        if (kind == 0 && city.ledger.minutes >= 2 && !wares.empty()) {
+        if (kind == PlayerKind::human && city.ledger.minutes >= 2 && !wares.empty()) {
             warn_running_low(city, wares, events);
         }
         if (!figures_made) {

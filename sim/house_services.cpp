@@ -337,7 +337,8 @@ void HouseStep::turn(TilePos at, std::uint16_t island) {
         return;
     }
     City* city = world_.city(island, house->city);
-    if (city == nullptr || city->owner >= world_.players.size() || world_.players[city->owner].kind > 1) {
+    if (city == nullptr || city->owner >= world_.players.size() ||
+        world_.players[city->owner].kind == PlayerKind::nobody) {
         return;
     }
     const std::int32_t rate = growth_rate(*city, *house);

@@ -540,7 +540,8 @@ void Logistics::mine_ore(std::uint32_t production) {
     } else if (type.ware == kGold) {
         shrinks = false;
     } else if (const City* city = world.city(p.island, b->city)) {
-        const bool person = city->owner < world.players.size() && world.players[city->owner].kind == 0;
+        const bool person =
+            city->owner < world.players.size() && world.players[city->owner].kind == PlayerKind::human;
         const bool computer = city->owner < world.players.size() && !person;
         shrinks = !(left <= kKeptVein && computer && (rules == nullptr || rules->bugs.classic_ai));
     }

@@ -185,10 +185,10 @@ std::vector<std::uint32_t> military_upkeep(const World& world, const assets::Fig
 }
 
 bool pays_upkeep(const World& world, const Player& player) {
-    if (player.kind == 0) {
+    if (player.kind == PlayerKind::human) {
         return true;
     }
-    if (player.kind != 1 || world.rule_copy.bugs.classic_ai) {
+    if (player.kind != PlayerKind::computer || world.rule_copy.bugs.classic_ai) {
         return false;
     }
     return behaviour_of(world.factions, player.faction) == FactionBehaviour::settlers;

@@ -258,7 +258,7 @@ struct Ground {
         EXPECT_TRUE(
             world.add_island(fixture::make_island(1, 2, 2, 16, 16, table.by_id(fixture::kGrass)), &table)
                 .ok());
-        world.players = {make_player(0), make_player(1)};
+        world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer)};
         world.add_city(settled_city());
         world.add_city(make_city(0, 1, 1));
     }

@@ -37,7 +37,8 @@ struct Stores {
     std::vector<CityEvent> events;
 
     Stores() {
-        world.players = {fixture::make_player(0), fixture::make_player(1), fixture::make_player(2)};
+        world.players = {fixture::make_player(PlayerKind::human), fixture::make_player(PlayerKind::computer),
+                         fixture::make_player(PlayerKind::nobody)};
         for (std::uint8_t p = 0; p < 3; ++p) {
             City city = fixture::make_city(0, p, p);
             city.ensure_ware(24);
@@ -243,7 +244,7 @@ TEST(GoodsProducers, CountsStatesAndKeepsTheFirstOrderOnEqualOutput) {
     World world(32, 32);
     ASSERT_TRUE(
         world.add_island(fixture::make_island(1, 0, 0, 16, 4, table.by_id(fixture::kGrass)), &table).ok());
-    world.players = {fixture::make_player(0), fixture::make_player(1)};
+    world.players = {fixture::make_player(PlayerKind::human), fixture::make_player(PlayerKind::computer)};
     world.add_city(fixture::make_city(0, 0, 0));
     world.add_city(fixture::make_city(0, 1, 1));
     world.cities[0].ensure_ware(24);

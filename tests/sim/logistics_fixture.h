@@ -241,7 +241,7 @@ struct ChainWorld {
             cell.owner = 0;
         }
         (void)world.add_island(island, &table);
-        world.players = {make_player(0), make_player(1)};
+        world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer)};
         City city = make_city(0, 0, 0);
         city.ensure_ware(60);
         world.add_city(city);

@@ -370,7 +370,7 @@ TEST(Mines, DigTheirVeinUnderTheRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChainLogistics chain;
-        chain.world.players[1].kind = 1;
+        chain.world.players[1].kind = PlayerKind::computer;
         chain.city().owner = c.owner;
         chain.rules.bugs.classic_ai = c.classic_ai;
         chain.rules.ore_veins = c.ore_veins;

@@ -31,7 +31,7 @@ Bytes saved(const Logistics& logistics) {
 
 halvkit::core::Result<halvkit::core::Ok> load(Logistics& logistics, const Bytes& bytes,
                                               std::uint16_t version) {
-    halvkit::core::ByteReader in(bytes.data(), bytes.size());
+    halvkit::core::ByteReader in{std::span<const std::uint8_t>(bytes)};
     return logistics.load(in, version);
 }
 

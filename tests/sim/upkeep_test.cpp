@@ -52,8 +52,9 @@ assets::FigureTable unit_figures() {
 World armed_world() {
     World world(16, 16);
     world.set_factions(base_factions());
-    world.players = {fixture::make_player(0), fixture::make_player(1), fixture::make_player(1, 2),
-                     fixture::make_player(2), fixture::make_player(1, 3)};
+    world.players = {fixture::make_player(PlayerKind::human), fixture::make_player(PlayerKind::computer),
+                     fixture::make_player(PlayerKind::computer, 2), fixture::make_player(PlayerKind::nobody),
+                     fixture::make_player(PlayerKind::computer, 3)};
     for (std::uint8_t p = 0; p < world.players.size(); ++p) {
         Soldier s;
         s.id = p + 1u;
@@ -149,7 +150,7 @@ TEST(Workers, PerCityFromProductionsCostBuildingsAndTowers) {
     World world(32, 32);
     ASSERT_TRUE(
         world.add_island(fixture::make_island(1, 2, 2, 16, 16, table.by_id(fixture::kGrass)), &table).ok());
-    world.players = {fixture::make_player(0)};
+    world.players = {fixture::make_player(PlayerKind::human)};
     world.add_city(fixture::make_city(0, 0, 0));
     world.add_city(fixture::make_city(0, 1, 0));
     IslandMap& map = world.islands[0].map;
