@@ -166,7 +166,13 @@ std::int32_t tax_curve(std::uint32_t index) {
 }
 
 std::vector<std::uint8_t> consumer_goods(const assets::BuildingTable& buildings) {
-    std::vector<std::uint8_t> wares{buildings.food_ware};
+    std::vector<std::uint8_t> wares;
+    consumer_goods(buildings, wares);
+    return wares;
+}
+
+void consumer_goods(const assets::BuildingTable& buildings, std::vector<std::uint8_t>& wares) {
+    wares.assign(1, buildings.food_ware);
     for (const assets::ResidentClass& c : buildings.classes) {
         for (const assets::ResidentClass::Need& need : c.needs) {
             wares.push_back(need.ware);
@@ -174,7 +180,6 @@ std::vector<std::uint8_t> consumer_goods(const assets::BuildingTable& buildings)
     }
     std::sort(wares.begin(), wares.end());
     wares.erase(std::unique(wares.begin(), wares.end()), wares.end());
-    return wares;
 }
 
 std::uint8_t satisfaction_of(const City& city, const assets::ResidentClass& resident_class,
@@ -194,6 +199,11 @@ std::uint8_t satisfaction_of(const City& city, const assets::ResidentClass& resi
 
 void consume(City& city, const assets::BuildingTable& buildings, std::vector<CityEvent>* events) {
     const std::vector<std::uint8_t> wares = consumer_goods(buildings);
+    consume(city, buildings, wares, events);
+}
+
+void consume(City& city, const assets::BuildingTable& buildings, std::span<const std::uint8_t> wares,
+             std::vector<CityEvent>* events) {
     for (const std::uint8_t ware : wares) {
         city.ensure_ware(ware);
     }
@@ -341,11 +351,17 @@ std::int32_t tax_income(const City& city, const assets::BuildingTable& buildings
 }
 
 std::vector<std::int32_t> running_costs(const World& world, const assets::BuildingTable& buildings) {
-    std::vector<std::int64_t> sums(world.cities.size(), 0);
+    TownScratch scratch;
+    running_costs(world, buildings, scratch);
+    return std::move(scratch.costs);
+}
+
+void running_costs(const World& world, const assets::BuildingTable& buildings, TownScratch& scratch) {
+    std::vector<std::int64_t>& sums = scratch.cost_sums;
+    sums.assign(world.cities.size(), 0);
     for_each_cost(world, buildings, [&](std::size_t city, std::int32_t cost) { sums[city] += cost; });
-    std::vector<std::int32_t> costs(sums.size(), 0);
-    std::transform(sums.begin(), sums.end(), costs.begin(), clamp_i32);
-    return costs;
+    scratch.costs.resize(sums.size());
+    std::transform(sums.begin(), sums.end(), scratch.costs.begin(), clamp_i32);
 }
 
 std::int32_t running_cost(const World& world, const assets::BuildingTable& buildings, const City& city) {
@@ -456,8 +472,17 @@ void remind_material_lock(const World& world, City& city, std::vector<CityEvent>
 }
 
 void advance_cities(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events) {
-    const std::vector<std::int32_t> costs = running_costs(world, buildings);
-    const std::vector<std::uint32_t> workers = city_workers(world, buildings);
+    TownScratch scratch;
+    advance_cities(world, buildings, events, scratch);
+}
+
+void advance_cities(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events,
+                    TownScratch& scratch) {
+    running_costs(world, buildings, scratch);
+    city_workers(world, buildings, scratch);
+    consumer_goods(buildings, scratch.wares);
+    const std::vector<std::int32_t>& costs = scratch.costs;
+    const std::vector<std::uint32_t>& workers = scratch.workers;
     if (world.players.empty()) {
         return;
     }
@@ -474,7 +499,7 @@ void advance_cities(World& world, const assets::BuildingTable& buildings, std::v
                 consume_pirates(city, world.random[3]);
                 break;
             case FactionBehaviour::settlers: {
-                consume(city, buildings, events);
+                consume(city, buildings, scratch.wares, events);
                 // Taxes less costs can leave the i32 range; the gold is held
                 // at its limits either way.
                 const std::int64_t balance = std::int64_t{tax_income(city, buildings)} - costs[i];

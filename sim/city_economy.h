@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tavro::assets {
@@ -52,16 +53,31 @@ inline constexpr std::uint32_t kMonumentLevel = 14;
 // The tax curve at min(index, 255): 128 at the normal rate.
 std::int32_t tax_curve(std::uint32_t index);
 
+// Buffers the town steps fill anew each time they run; a Simulation keeps
+// one, so a warm tick allocates nothing.
+struct TownScratch {
+    std::vector<std::uint8_t> wares;
+    std::vector<std::int64_t> cost_sums;
+    std::vector<std::int32_t> costs;
+    std::vector<std::uint64_t> worker_sums;
+    std::vector<std::uint32_t> workers;
+    std::vector<std::uint32_t> upkeep;
+};
+
 // The food ware and every ware a class of residents needs, ascending, once each.
 std::vector<std::uint8_t> consumer_goods(const assets::BuildingTable& buildings);
+void consumer_goods(const assets::BuildingTable& buildings, std::vector<std::uint8_t>& wares);
 
 // How content a class is (0 to 128) with its supplies, the city's contentment
 // bonus and that tax rate.
 std::uint8_t satisfaction_of(const City& city, const assets::ResidentClass& resident_class,
                              std::uint8_t rate);
 
-// Settlers eat and use their goods; `events` may be null.
+// Settlers eat and use their goods; `events` may be null. `wares` are the
+// consumer goods when the caller has them at hand.
 void consume(City& city, const assets::BuildingTable& buildings, std::vector<CityEvent>* events);
+void consume(City& city, const assets::BuildingTable& buildings, std::span<const std::uint8_t> wares,
+             std::vector<CityEvent>* events);
 void consume_natives(City& city);
 void consume_pirates(City& city, halvkit::core::Random& random);
 
@@ -70,6 +86,8 @@ std::int32_t tax_income(const City& city, const assets::BuildingTable& buildings
 
 // Running costs per game minute of every city, in the World's city order.
 std::vector<std::int32_t> running_costs(const World& world, const assets::BuildingTable& buildings);
+// The same into `scratch.costs`.
+void running_costs(const World& world, const assets::BuildingTable& buildings, TownScratch& scratch);
 // The same for one city; 0 for a city that is not in the World's list.
 std::int32_t running_cost(const World& world, const assets::BuildingTable& buildings, const City& city);
 
@@ -84,5 +102,7 @@ std::uint8_t population_message(std::uint32_t population);
 
 // The cities step: consumption, taxes, running costs and levels of every city.
 void advance_cities(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events);
+void advance_cities(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events,
+                    TownScratch& scratch);
 
 }  // namespace tavro::sim

@@ -82,9 +82,16 @@ std::int64_t GoodsSample::balance() const {
 
 void close_goods_minute(World& world, const assets::BuildingTable& buildings,
                         std::vector<CityEvent>* events) {
-    const std::vector<std::uint8_t> wares = consumer_goods(buildings);
-    std::vector<std::int32_t> costs;
-    std::vector<std::uint32_t> workers;
+    TownScratch scratch;
+    close_goods_minute(world, buildings, events, scratch);
+}
+
+void close_goods_minute(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events,
+                        TownScratch& scratch) {
+    consumer_goods(buildings, scratch.wares);
+    const std::vector<std::uint8_t>& wares = scratch.wares;
+    const std::vector<std::int32_t>& costs = scratch.costs;
+    const std::vector<std::uint32_t>& workers = scratch.workers;
     bool figures_made = false;
     for (std::size_t i = 0; i < world.cities.size(); ++i) {
         City& city = world.cities[i];
@@ -100,8 +107,8 @@ void close_goods_minute(World& world, const assets::BuildingTable& buildings,
             warn_running_low(city, wares, events);
         }
         if (!figures_made) {
-            costs = running_costs(world, buildings);
-            workers = city_workers(world, buildings);
+            running_costs(world, buildings, scratch);
+            city_workers(world, buildings, scratch);
             figures_made = true;
         }
         CitySample sample;

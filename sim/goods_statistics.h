@@ -15,6 +15,7 @@ namespace tavro::sim {
 
 struct World;
 struct CityEvent;
+struct TownScratch;
 
 // The cities a question of the goods window covers: the player's, on one
 // island or all.
@@ -62,6 +63,8 @@ inline constexpr std::uint32_t kRunningLowClear = 10;
 // Closes the goods minute of every city and warns of wares running low;
 // `events` may be null.
 void close_goods_minute(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events);
+void close_goods_minute(World& world, const assets::BuildingTable& buildings, std::vector<CityEvent>* events,
+                        TownScratch& scratch);
 
 // Whole minutes a stock lasts at the net rate of the totals; none when it is
 // not falling.

@@ -309,8 +309,13 @@ bool passable_for_carts(const assets::BuildingTable& buildings, const MapCell& c
 
 class HouseStep {
 public:
-    HouseStep(World& world, const assets::BuildingTable& buildings, std::vector<HouseEvent>* events)
-        : world_(world), buildings_(buildings), events_(events), visitor_(world, buildings) {}
+    HouseStep(World& world, const assets::BuildingTable& buildings, std::vector<HouseEvent>* events,
+              HouseScratch& scratch)
+        : world_(world),
+          buildings_(buildings),
+          events_(events),
+          visitor_(world, buildings, scratch),
+          neighbours_(scratch.neighbours) {}
 
     void turn(TilePos at, std::uint16_t island);
 
@@ -328,7 +333,7 @@ private:
     const assets::BuildingTable& buildings_;
     std::vector<HouseEvent>* events_;
     HouseVisitor visitor_;
-    std::vector<TilePos> neighbours_;
+    std::vector<TilePos>& neighbours_;
 };
 
 void HouseStep::turn(TilePos at, std::uint16_t island) {
@@ -741,6 +746,12 @@ bool HouseVisitor::pay_materials(City& city, const assets::BuildingType& type) {
 
 void advance_houses(World& world, const assets::BuildingTable& buildings, std::uint32_t elapsed_ms,
                     std::vector<HouseEvent>* events) {
+    HouseScratch scratch;
+    advance_houses(world, buildings, elapsed_ms, events, scratch);
+}
+
+void advance_houses(World& world, const assets::BuildingTable& buildings, std::uint32_t elapsed_ms,
+                    std::vector<HouseEvent>* events, HouseScratch& scratch) {
     std::uint32_t due = 0;
     for (std::uint32_t k = 0; k < 16; ++k) {
         const std::uint32_t period = 15000 + 64 * k;
@@ -756,21 +767,18 @@ void advance_houses(World& world, const assets::BuildingTable& buildings, std::u
     if (due == 0) {
         return;
     }
-    struct Turn {
-        std::uint16_t island;
-        TilePos at;
-    };
-    std::vector<Turn> turns;
+    std::vector<HouseScratch::Turn>& turns = scratch.turns;
+    turns.clear();
     for (House& house : world.houses) {
         const std::uint32_t group = house.group & 15u;
         if ((due >> group & 1) == 0 || house.cycle == world.house_phases[group]) {
             continue;
         }
         house.cycle = world.house_phases[group];
-        turns.push_back(Turn{house.island, TilePos{house.x, house.y}});
+        turns.push_back(HouseScratch::Turn{house.island, TilePos{house.x, house.y}});
     }
-    HouseStep step(world, buildings, events);
-    for (const Turn& turn : turns) {
+    HouseStep step(world, buildings, events, scratch);
+    for (const HouseScratch::Turn& turn : turns) {
         step.turn(turn.at, turn.island);
     }
 }

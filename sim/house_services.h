@@ -77,6 +77,19 @@ std::uint32_t required_panel_services(std::uint8_t resident_class);
 // The distance class (0 to 8) of column and row distances, each taken up to 16.
 std::uint8_t distance_class(std::uint32_t dx, std::uint32_t dy);
 
+// What the houses step fills anew on every run; a Simulation keeps one, so a
+// warm tick allocates nothing.
+struct HouseScratch {
+    struct Turn {
+        std::uint16_t island = 0;
+        TilePos at;
+    };
+    PathFinder finder;
+    std::vector<TilePos> found;
+    std::vector<TilePos> neighbours;
+    std::vector<Turn> turns;
+};
+
 // Residents moving between a house and its neighbours, and houses rebuilt to
 // another class. Houses are named by island and origin and looked up anew on
 // every use, since removing a house moves another in the World's list.
@@ -85,7 +98,9 @@ public:
     static constexpr std::size_t kMostNeighbours = 40;
 
     HouseVisitor(World& world, const assets::BuildingTable& buildings)
-        : world_(world), buildings_(buildings) {}
+        : world_(world), buildings_(buildings), finder_(own_.finder), found_(own_.found) {}
+    HouseVisitor(World& world, const assets::BuildingTable& buildings, HouseScratch& scratch)
+        : world_(world), buildings_(buildings), finder_(scratch.finder), found_(scratch.found) {}
 
     // The houses of the same city the residents reach from the house, nearest
     // first, at most 40.
@@ -103,12 +118,15 @@ public:
 private:
     World& world_;
     const assets::BuildingTable& buildings_;
-    PathFinder finder_;
-    std::vector<TilePos> found_;
+    HouseScratch own_;
+    PathFinder& finder_;
+    std::vector<TilePos>& found_;
 };
 
 // The houses step: residents come and go, houses rise and fall.
 void advance_houses(World& world, const assets::BuildingTable& buildings, std::uint32_t elapsed_ms,
                     std::vector<HouseEvent>* events);
+void advance_houses(World& world, const assets::BuildingTable& buildings, std::uint32_t elapsed_ms,
+                    std::vector<HouseEvent>* events, HouseScratch& scratch);
 
 }  // namespace tavro::sim

@@ -115,15 +115,21 @@ std::uint32_t city_einwohner(const City& city, std::uint32_t start) {
 }
 
 std::vector<std::uint32_t> city_workers(const World& world, const assets::BuildingTable& buildings) {
-    std::vector<std::uint64_t> sums(world.cities.size(), 0);
+    TownScratch scratch;
+    city_workers(world, buildings, scratch);
+    return std::move(scratch.workers);
+}
+
+void city_workers(const World& world, const assets::BuildingTable& buildings, TownScratch& scratch) {
+    std::vector<std::uint64_t>& sums = scratch.worker_sums;
+    sums.assign(world.cities.size(), 0);
     for_each_workplace(world, buildings, [&](std::size_t city, std::uint16_t, std::uint16_t workers) {
         sums[city] += workers;
     });
-    std::vector<std::uint32_t> workers(sums.size(), 0);
-    std::transform(sums.begin(), sums.end(), workers.begin(), [](std::uint64_t s) {
+    scratch.workers.resize(sums.size());
+    std::transform(sums.begin(), sums.end(), scratch.workers.begin(), [](std::uint64_t s) {
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(s, kMaxU32));
     });
-    return workers;
 }
 
 std::uint32_t city_workers(const World& world, const assets::BuildingTable& buildings, const City& city) {
@@ -142,7 +148,14 @@ std::uint32_t city_workers(const World& world, const assets::BuildingTable& buil
 }
 
 std::vector<std::uint32_t> military_upkeep(const World& world, const assets::FigureTable& figures) {
-    std::vector<std::uint32_t> upkeep(world.players.size(), 0);
+    std::vector<std::uint32_t> upkeep;
+    military_upkeep(world, figures, upkeep);
+    return upkeep;
+}
+
+void military_upkeep(const World& world, const assets::FigureTable& figures,
+                     std::vector<std::uint32_t>& upkeep) {
+    upkeep.assign(world.players.size(), 0);
     for (const Soldier& s : world.soldiers) {
         if (present_figure(figures, s.figure) != nullptr && s.owner < upkeep.size() &&
             s.pose != kDeadSoldier) {
@@ -181,7 +194,6 @@ std::vector<std::uint32_t> military_upkeep(const World& world, const assets::Fig
             upkeep[p] = 0;
         }
     }
-    return upkeep;
 }
 
 bool pays_upkeep(const World& world, const Player& player) {

@@ -14,6 +14,7 @@ namespace tavro::sim {
 struct World;
 struct City;
 struct Player;
+struct TownScratch;
 
 // A player's money per game minute and people, as the finance display shows them.
 struct PlayerFigures {
@@ -37,10 +38,15 @@ std::uint32_t city_einwohner(const City& city, std::uint32_t start);
 
 // The workers of every city, in the World's city order, and of one city.
 std::vector<std::uint32_t> city_workers(const World& world, const assets::BuildingTable& buildings);
+// The same into `scratch.workers`.
+void city_workers(const World& world, const assets::BuildingTable& buildings, TownScratch& scratch);
 std::uint32_t city_workers(const World& world, const assets::BuildingTable& buildings, const City& city);
 
 // The military upkeep each player owes per game minute, in player order.
 std::vector<std::uint32_t> military_upkeep(const World& world, const assets::FigureTable& figures);
+// The same into `upkeep`.
+void military_upkeep(const World& world, const assets::FigureTable& figures,
+                     std::vector<std::uint32_t>& upkeep);
 
 // Whether the player pays military upkeep: people always do.
 bool pays_upkeep(const World& world, const Player& player);
