@@ -157,7 +157,8 @@ SampleGame sample_game() {
     treasure.value = 150;
     g.islands[0].header.deposits.push_back(treasure);
 
-    // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
+    // The city's buildings on island 1: its warehouse, three houses, a field, a
+    // market and a chapel.
     auto& buildings = g.islands[0].layers.back();
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
     for (std::uint16_t x : {6, 7, 8})
@@ -166,6 +167,7 @@ SampleGame sample_game() {
         for (std::uint16_t x : {2, 3})
             buildings.push_back(ta::IslandTile{kSampleField, x, y, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleChapel, 5, 9, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleMarket, 7, 4, tile_bits(0, 0)});
     // A road round the warehouse, joined to a street between the houses and
     // the field, for walkers and carts to move on.
     const auto road = [&buildings](std::uint16_t x, std::uint16_t y) {
@@ -244,7 +246,15 @@ SampleGame sample_game() {
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
-    s.productions = {as_read(farm), as_read(weaver)};
+    // The market beside the houses and the chapel below them serve the town.
+    ta::ProductionRecord market_hall = farm;
+    market_hall.x = 7;
+    market_hall.y = 4;
+    market_hall.input_a = 0;
+    ta::ProductionRecord chapel = market_hall;
+    chapel.x = 5;
+    chapel.y = 9;
+    s.productions = {as_read(farm), as_read(weaver), as_read(market_hall), as_read(chapel)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

@@ -22,6 +22,7 @@ inline constexpr std::uint16_t kSampleRoad = 301;
 inline constexpr std::uint16_t kSampleCoastOuter = 1102;
 inline constexpr std::uint16_t kSampleCoastInner = 1103;
 inline constexpr std::uint16_t kSampleChapel = 2301;
+inline constexpr std::uint16_t kSampleMarket = 2111;
 inline constexpr std::uint16_t kSampleFarm = 1311;    // the grain farm
 inline constexpr std::uint16_t kSampleWeaver = 1121;  // the workshop with a door
 // The goods the sample game trades, by the building ids of their wares.

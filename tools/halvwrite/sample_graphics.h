@@ -47,7 +47,9 @@ inline constexpr SpriteRange kCrops{84, 2};
 // workshop, its door to the south.
 inline constexpr SpriteRange kFarm{86, 16};
 inline constexpr SpriteRange kWeaver{102, 16};
-inline constexpr std::uint32_t kCount = 118;
+// And a market hall, low, of timber under a cloth awning.
+inline constexpr SpriteRange kMarket{118, 16};
+inline constexpr std::uint32_t kCount = 134;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
