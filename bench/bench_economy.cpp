@@ -1,9 +1,10 @@
 // The towns' economy at scale: the shared scaled game grown to 8 players, 120
 // cities, 20,000 houses, 5,000 productions, 5,000 walkers and 50,000 growing
-// tiles, run for 12,000 ticks (ten game minutes) through `tick_timed`. A tick may take 1 ms on average and 5
-// ms at the 99th percentile; the minute tick where the cities, the upkeep and the statistics meet may take 20
-// ms. The services of 2,000 houses and 150 service buildings may take 2 ms, and closing the goods minute of
-// 120 cities of 60 wares 2 ms.
+// tiles, run for 12,000 ticks (ten game minutes) through `tick_timed`. A tick
+// may take 1 ms on average and 5 ms at the 99th percentile; the minute tick
+// where the cities, the upkeep and the statistics meet may take 20 ms. The
+// services of 2,000 houses and 150 service buildings may take 2 ms, and
+// closing the goods minute of 120 cities of 60 wares 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@ constexpr std::uint32_t kMarket = 22111;
 constexpr std::uint32_t kChapel = 22301;
 constexpr std::uint32_t kWorkshop = 21121;
 constexpr std::uint32_t kTree = 21401;
+constexpr std::uint32_t kHunter = 21501;
 constexpr std::uint16_t kCarrier = 80;
 constexpr std::size_t kPlayers = 8;
 constexpr std::size_t kCities = 120;
@@ -183,23 +185,17 @@ struct Grown {
                 }
             }
         }
-        // Workshops on free ground of the islands' first cities, until 5,000
-        // buildings produce.
-        const auto free_at = [&](const ts::IslandMap& map, std::uint32_t x, std::uint32_t y) {
-            return x < map.width && y < map.height && map.cell(x, y).graphic == map.ground_cell(x, y).graphic;
-        };
+        // Hunters' lodges, one tile each, on free ground of the islands' first
+        // cities, until 5,000 buildings produce.
         for (std::uint16_t i = 0; i < world->islands.size() && world->productions.size() < kProductions;
              ++i) {
             const ts::IslandMap& map = world->islands[i].map;
             const std::uint8_t number = world->city(i, 0) != nullptr ? 0 : 1;
             if (world->city(i, number) == nullptr) continue;
-            for (std::uint32_t y = 0; y + 1 < map.height && world->productions.size() < kProductions;
-                 y += 2) {
-                for (std::uint32_t x = 0; x + 1 < map.width && world->productions.size() < kProductions;
-                     x += 2) {
-                    if (free_at(map, x, y) && free_at(map, x + 1, y) && free_at(map, x, y + 1) &&
-                        free_at(map, x + 1, y + 1)) {
-                        stand(i, kWorkshop, x, y, number);
+            for (std::uint32_t y = 0; y < map.height && world->productions.size() < kProductions; ++y) {
+                for (std::uint32_t x = 0; x < map.width && world->productions.size() < kProductions; ++x) {
+                    if (map.cell(x, y).graphic == map.ground_cell(x, y).graphic) {
+                        stand(i, kHunter, x, y, number);
                     }
                 }
             }

@@ -136,6 +136,9 @@ void Simulation::start() {
     recount_disasters(world);
     for (City& city : world.cities) {
         cut_stock_to_capacity(city);
+        // The records are made now rather than by the first minute's close,
+        // which would otherwise pay for every city's at once.
+        city.ledger.make_records(city.stock.size());
     }
     world.reveal_islands(rules.reveal, kNoIsland);
     if (rules.reveal_resources) {
