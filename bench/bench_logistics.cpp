@@ -15,7 +15,6 @@ namespace {
 
 namespace f = tavro::sim::fixture;
 using tavro::sim::Logistics;
-using tavro::sim::PlayerKind;
 using tavro::sim::TilePos;
 using tavro::sim::Walker;
 using tavro::sim::WalkerKind;
@@ -125,7 +124,8 @@ struct RoadedIsland {
             cell.owner = 0;
         }
         (void)world.add_island(island, &table);
-        world.players = {f::make_player(PlayerKind::human), f::make_player(PlayerKind::computer)};
+        world.players = {f::make_player(tavro::sim::PlayerKind::human),
+                         f::make_player(tavro::sim::PlayerKind::computer)};
         tavro::sim::City city = f::make_city(0, 0, 0);
         city.ensure_ware(60);
         world.add_city(city);
