@@ -6,6 +6,7 @@
 
 #include "app/config_text.h"
 #include "app/typed_names.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "sim/world_settings.h"
 #include "ui/catalogue.h"
@@ -34,15 +35,7 @@ std::optional<std::int32_t> number_in(std::string_view text, std::int32_t low, s
 
 // Decimal digits only, no sign, within 64 bits.
 std::optional<std::uint64_t> seed_number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return halvkit::core::decimal_number(text, UINT64_MAX);
 }
 
 // The index of the word in the list, as the field's value.

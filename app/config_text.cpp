@@ -1,5 +1,9 @@
 #include "app/config_text.h"
 
+#include <cstdint>
+
+#include "halvkit/core/ascii.h"
+
 namespace tavro::app::config_text {
 
 std::string_view trim_blanks(std::string_view text) {
@@ -25,16 +29,11 @@ bool next_line(std::string_view& rest, std::string_view& line) {
 std::optional<std::int32_t> whole_integer(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 2147483648LL) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > 2147483647LL) return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    // One more below zero than above: -2147483648 is a 32-bit number.
+    const auto magnitude = halvkit::core::decimal_number(text, negative ? 2147483648u : 2147483647u);
+    if (!magnitude) return std::nullopt;
+    const auto value = static_cast<std::int64_t>(*magnitude);
+    return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 bool read_switch(std::string_view text, bool& value) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/config_text.h"
+#include "halvkit/core/ascii.h"
 
 namespace tavro::app {
 
@@ -41,14 +42,9 @@ constexpr std::uint32_t kLargestCount = 2147483647;  // the rules keep counts in
 
 // Digits only, filling the text, at most 4294967295.
 std::optional<std::uint32_t> number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    const auto value = halvkit::core::decimal_number(text, 0xFFFFFFFFu);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::uint32_t> number_in(std::string_view text, std::uint32_t low, std::uint32_t high) {

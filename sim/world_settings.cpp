@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "halvkit/core/ascii.h"
+
 namespace tavro::sim {
 
 namespace {
@@ -12,14 +14,9 @@ using Landscape = WorldSettings::Landscape;
 
 // A number only when the whole text is decimal digits that fit 32 bits.
 std::optional<std::uint32_t> plain_number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    const auto value = halvkit::core::decimal_number(text, 0xFFFFFFFFu);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 template <std::size_t N>

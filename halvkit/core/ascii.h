@@ -2,6 +2,8 @@
 
 // ASCII rules the formats and file names share, whatever the user's locale.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,20 @@ constexpr int hex_digit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// The value of a text made only of decimal digits (no sign, no spaces),
+// when it is at most `most`; nothing for an empty text or any other byte.
+constexpr std::optional<std::uint64_t> decimal_number(std::string_view text, std::uint64_t most) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (digit > most || value > (most - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 }  // namespace halvkit::core

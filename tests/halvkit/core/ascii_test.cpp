@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace hc = halvkit::core;
 
 TEST(Ascii, FoldsOnlyAsciiLetters) {
@@ -27,5 +32,37 @@ TEST(Ascii, HexDigits) {
     for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xFF'}) {
         SCOPED_TRACE(static_cast<int>(c));
         EXPECT_EQ(hc::hex_digit(c), -1);
+    }
+}
+
+TEST(Ascii, DecimalNumbersFillTheTextAndStayWithinTheirLimit) {
+    struct Case {
+        std::string_view text;
+        std::uint64_t most;
+        std::optional<std::uint64_t> value;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"0",                    9,          0},
+        {"007",                  9,          7},
+        {"4294967295",           0xFFFFFFFF, 0xFFFFFFFFu},
+        {"4294967296",           0xFFFFFFFF, std::nullopt},
+        {"18446744073709551615", UINT64_MAX, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, std::nullopt},
+        {"99999999999999999999", UINT64_MAX, std::nullopt},
+        {"2147483648",           2147483648, 2147483648u},
+        {"2147483649",           2147483648, std::nullopt},
+        {"5",                    4,          std::nullopt},
+        {"0",                    0,          0},
+        {"",                     9,          std::nullopt},
+        {"-1",                   9,          std::nullopt},
+        {"+1",                   9,          std::nullopt},
+        {" 1",                   9,          std::nullopt},
+        {"1x",                   99,         std::nullopt},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(c.most));
+        EXPECT_EQ(hc::decimal_number(c.text, c.most), c.value);
     }
 }
