@@ -29,6 +29,9 @@ Handle Pool::add(Walker walker) {
     ++live;
     if (free.empty()) {
         slots.push_back(Slot{std::move(walker), 0});
+        // A walker that leaves then finds room for its slot and its path.
+        free.reserve(slots.capacity());
+        spare_paths.reserve(slots.capacity());
         return Handle{static_cast<std::uint32_t>(slots.size() - 1), 0};
     }
     const std::uint32_t index = free.back();
@@ -37,11 +40,27 @@ Handle Pool::add(Walker walker) {
     return Handle{index, slots[index].generation};
 }
 
+std::vector<TilePos> Pool::take_path() {
+    if (spare_paths.empty()) {
+        // Room for a walk across a town, so that the way home seldom grows it.
+        std::vector<TilePos> path;
+        path.reserve(kPathRoom);
+        return path;
+    }
+    std::vector<TilePos> path = std::move(spare_paths.back());
+    spare_paths.pop_back();
+    return path;
+}
+
 void Pool::remove(Handle handle) {
     if (find(handle) == nullptr) {
         return;
     }
     Slot& slot = slots[handle.index];
+    if (slot.walker->path.capacity() != 0 && spare_paths.size() < slots.size()) {
+        slot.walker->path.clear();
+        spare_paths.push_back(std::move(slot.walker->path));
+    }
     slot.walker.reset();
     ++slot.generation;
     --live;
@@ -76,6 +95,34 @@ Walker* Pool::find(Handle handle) {
 
 const Walker* Pool::find(Handle handle) const {
     return const_cast<Pool*>(this)->find(handle);
+}
+
+bool TileSet::insert(std::uint64_t key) {
+    const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (at != keys_.end() && *at == key) {
+        return false;
+    }
+    keys_.insert(at, key);
+    return true;
+}
+
+bool TileSet::erase(std::uint64_t key) {
+    const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (at == keys_.end() || *at != key) {
+        return false;
+    }
+    keys_.erase(at);
+    return true;
+}
+
+void TileSet::assign(std::vector<std::uint64_t> keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    keys_ = std::move(keys);
+}
+
+bool TileSet::contains(std::uint64_t key) const {
+    return std::binary_search(keys_.begin(), keys_.end(), key);
 }
 
 // --- movement --------------------------------------------------------------------
@@ -144,6 +191,13 @@ Handle Logistics::launch(Walker walker) {
         count = static_cast<std::uint8_t>(std::min<std::uint32_t>(count + 1u, kMostJobs));
     }
     return walkers.add(std::move(walker));
+}
+
+void Logistics::adopt_path(Walker& w) {
+    if (w.path.capacity() == 0) {
+        w.path = walkers.take_path();
+    }
+    w.path.assign(path_.begin(), path_.end());
 }
 
 void Logistics::finish(Handle handle, Walker& w) {

@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -128,12 +127,18 @@ public:
 
     std::vector<Slot> slots;
     std::vector<std::uint32_t> free;  // descending: the last is the lowest free index
+    // The paths of walkers gone, emptied, for new walkers to fill: a running
+    // game makes its walkers' paths without allocating.
+    std::vector<std::vector<TilePos>> spare_paths;
+    static constexpr std::size_t kPathRoom = 64;
     std::uint64_t live = 0;
     // Set while the walker loop runs: adding then could move the walker the
     // loop works on.
     bool adding_locked = false;
 
     Handle add(Walker walker);
+    // An empty path, with room from an earlier walker when there is one.
+    std::vector<TilePos> take_path();
     void remove(Handle handle);
     void restore(Saved list);
 
@@ -152,6 +157,27 @@ inline std::uint64_t tile_key(std::uint16_t island, TilePos tile) {
     return std::uint64_t{island} << 32 | (static_cast<std::uint64_t>(tile.y) & 0xFFFF) << 16 |
            (static_cast<std::uint64_t>(tile.x) & 0xFFFF);
 }
+
+// The tiles walkers hold for their work, by `tile_key`: a sorted list, since
+// few are held at a time and a game that runs allocates nothing per tile.
+class TileSet {
+public:
+    // False when the tile is held already.
+    bool insert(std::uint64_t key);
+    // False when the tile was not held.
+    bool erase(std::uint64_t key);
+    bool contains(std::uint64_t key) const;
+    std::size_t size() const { return keys_.size(); }
+    bool empty() const { return keys_.empty(); }
+    void clear() { keys_.clear(); }
+    // Holds exactly these tiles, each once.
+    void assign(std::vector<std::uint64_t> keys);
+    std::vector<std::uint64_t>::const_iterator begin() const { return keys_.begin(); }
+    std::vector<std::uint64_t>::const_iterator end() const { return keys_.end(); }
+
+private:
+    std::vector<std::uint64_t> keys_;
+};
 
 // The store capacity of every city with a store, by island << 8 | city.
 std::map<std::uint32_t, std::uint32_t> city_capacities(const World& world,
@@ -218,7 +244,7 @@ public:
 
     std::vector<DisasterEvent> disaster_events;  // the responders' events, taken by the logistics step
     std::vector<std::uint32_t> exhausted_mines;  // production indexes, taken by the production step
-    std::unordered_set<std::uint64_t> reserved_tiles;
+    TileSet reserved_tiles;
     std::vector<Handle> hunter_calls;  // deer whose hunter is called after the walker loop
     std::vector<std::uint8_t> deer_steps;
     std::vector<std::uint8_t> deer_targets;
@@ -316,6 +342,10 @@ private:
     bool live(Handle handle) const;
     // The store room for a ware that a cart may still fill.
     static std::uint32_t store_room(const City& city, std::uint8_t ware);
+
+    // Gives the walker the senders' scratch path, in room an earlier walker
+    // left when it has none of its own.
+    void adopt_path(Walker& walker);
 
     std::vector<TilePos> path_;  // scratch path of the senders
     std::vector<std::pair<std::uint32_t, std::uint32_t>> removed_;

@@ -314,9 +314,10 @@ void Logistics::send_cart(std::uint32_t store) {
     cart.target = best->origin;
     cart.ware = best->ware;
     cart.phase = 1;
-    if (!finder.path_to(best->goal, cart.path) || cart.path.empty()) {
+    if (!finder.path_to(best->goal, path_) || path_.empty()) {
         return;
     }
+    adopt_path(cart);
     cart.reserved = static_cast<std::uint16_t>(amount);
     cart.incoming = static_cast<std::uint16_t>(amount);
     Production& source = world.productions[best->production];
@@ -421,10 +422,11 @@ void Logistics::send_carrier(std::uint32_t production, std::uint8_t ware, std::u
         }
         carrier.target = source->origin;
         // What was reserved goes back at once when no walk leads there.
-        if (!finder.path_to(tile, carrier.path) || carrier.path.empty()) {
+        if (!finder.path_to(tile, path_) || path_.empty()) {
             finish(kNoWalker, carrier);
             return;
         }
+        adopt_path(carrier);
         ++carriers_sent;
         launch(std::move(carrier));
         return;

@@ -178,10 +178,8 @@ void Logistics::save(ByteWriter& out) const {
     for (std::size_t p = 0; p < productions; ++p) {
         out.u8(p < job_counts.size() ? job_counts[p] : 0);
     }
-    std::vector<std::uint64_t> keys(reserved_tiles.begin(), reserved_tiles.end());
-    std::sort(keys.begin(), keys.end());
-    out.u32(static_cast<std::uint32_t>(keys.size()));
-    for (const std::uint64_t key : keys) {
+    out.u32(static_cast<std::uint32_t>(reserved_tiles.size()));
+    for (const std::uint64_t key : reserved_tiles) {
         out.u64(key);
     }
     for (const std::uint64_t counter :
@@ -234,15 +232,15 @@ Result<Ok> Logistics::load(ByteReader& reader, std::uint16_t version) {
             }
         }
     }
-    std::unordered_set<std::uint64_t> tiles;
+    std::vector<std::uint64_t> tiles;
     if (sound) {
         const std::uint32_t count = in.u32();
         if (!in.ok || count > in.remaining() / kTileBytes) {
             sound = false;
         } else {
-            tiles.reserve(count);
-            for (std::uint32_t i = 0; i < count; ++i) {
-                tiles.insert(in.u64());
+            tiles.resize(count);
+            for (std::uint64_t& tile : tiles) {
+                tile = in.u64();
             }
         }
     }
@@ -259,7 +257,7 @@ Result<Ok> Logistics::load(ByteReader& reader, std::uint16_t version) {
     walkers.restore(std::move(slots));
     counts.resize(world.productions.size(), 0);
     job_counts = std::move(counts);
-    reserved_tiles = std::move(tiles);
+    reserved_tiles.assign(std::move(tiles));
     carriers_sent = counters[0];
     carts_sent = counters[1];
     delivered_to_buildings = counters[2];

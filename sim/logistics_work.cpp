@@ -403,9 +403,10 @@ bool Logistics::find_crop(Walker& w, const BuildingAt& home, const assets::Figur
             finder.expand(index);
             continue;
         }
-        if (!finder.path_to(tile, w.path)) {
+        if (!finder.path_to(tile, path_)) {
             return false;
         }
+        adopt_path(w);
         w.step = 0;
         w.work_tile = tile;
         w.returning = false;
@@ -530,11 +531,12 @@ bool Logistics::send_yard_carrier(std::uint16_t island, TilePos yard, std::uint8
             continue;
         }
         carrier.target = store->origin;
-        if (!finder.path_to(tile, carrier.path) || carrier.path.empty()) {
+        if (!finder.path_to(tile, path_) || path_.empty()) {
             carrier.yard.reset();
             finish(kNoWalker, carrier);
             return false;
         }
+        adopt_path(carrier);
         ++carriers_sent;
         launch(std::move(carrier));
         return true;

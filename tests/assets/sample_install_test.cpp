@@ -9,6 +9,7 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
+#include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "assets/island_file.h"
 #include "halvkit/core/files.h"
@@ -119,6 +120,69 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     const std::string slots_text(slots.value().begin(), slots.value().end());
     EXPECT_NE(slots_text.find("Objekt: SPIELNAME"), std::string::npos);
     EXPECT_NE(slots_text.find("Name: 0, \"Sample game\""), std::string::npos);
+}
+
+// The walkers of the sample game: each figure walks, carries and works, is
+// drawn with the carrier's sprites that "traeger.bsh" holds, and a cart
+// crosses a piece of the sample's road in under a game second.
+TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
+    Folder folder;
+    ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());
+    auto directory = ta::GameDirectory::open(folder.path);
+    ASSERT_TRUE(directory.ok()) << directory.error().message;
+    auto loaded_buildings = ta::BuildingTable::load(directory.value());
+    auto loaded_figures = ta::FigureTable::load(directory.value());
+    ASSERT_TRUE(loaded_buildings.ok() && loaded_figures.ok());
+    const ta::BuildingTable& buildings = loaded_buildings.value();
+    const ta::FigureTable& figures = loaded_figures.value();
+
+    constexpr std::uint8_t kCarriersSheet = 3;
+    struct Walker {
+        const char* name;
+        std::size_t number;
+        bool works;
+    };
+    for (const Walker& w : {Walker{"farm worker", 74, true}, Walker{"carrier", 80, false},
+                            Walker{"workshop carrier", 81, false}, Walker{"cart", 82, false},
+                            Walker{"sheep", 88, true}, Walker{"fisher", 90, true}}) {
+        SCOPED_TRACE(w.name);
+        ASSERT_LT(w.number, figures.types.size());
+        const ta::FigureType& f = figures.types[w.number];
+        ASSERT_TRUE(f.present);
+        EXPECT_GT(f.speed, 0u);
+        EXPECT_GE(f.max_carry, 32u);
+        EXPECT_EQ(f.work_time != 0, w.works);
+        EXPECT_EQ(f.block, kCarriersSheet);
+        ASSERT_FALSE(f.anims.empty());
+        // The last frame of the last direction is still a carrier sprite.
+        EXPECT_LT(ta::figure_sprite(f, 0, f.anims[0].count - 1, 7, 0),
+                  halvwrite::sample_sprites::kCarrier.count);
+    }
+
+    // Ticks of 50 ms per straight tile: 125 × ground byte / speed.
+    const ta::FigureType& cart = figures.types[82];
+    const ta::BuildingType& road = *buildings.by_id(20000u + halvwrite::kSampleRoad);
+    const ta::BuildingType& grass = *buildings.by_id(20000u + halvwrite::kSampleGround);
+    const std::uint64_t road_ticks = 125u * road.walk_speed[cart.speed_type] / cart.speed;
+    EXPECT_LT(road_ticks, 20u);
+    EXPECT_LT(road.walk_speed[cart.speed_type], grass.walk_speed[cart.speed_type]);
+
+    // The warehouse asks for all wares (ware 1) with a first input, sends
+    // carts and counts as a store; the distillery takes the farm's ware and
+    // makes a finished good, one a cart fetches a ton at a time.
+    const ta::BuildingType& warehouse = *buildings.by_id(20000u + halvwrite::kSampleWarehouse);
+    EXPECT_EQ(warehouse.raw, 1);
+    EXPECT_GT(warehouse.raw_amount, 0u);
+    EXPECT_EQ(warehouse.figure, 82);
+    EXPECT_GE(warehouse.figure_count, 1);
+    EXPECT_FALSE(warehouse.uncounted_flag);
+    const ta::BuildingType& farm = *buildings.by_id(20000u + halvwrite::kSampleFarm);
+    const ta::BuildingType& distillery = *buildings.by_id(20000u + halvwrite::kSampleDistillery);
+    EXPECT_EQ(farm.raw, buildings.by_id(20000u + halvwrite::kSampleFieldRipe)->ware);
+    EXPECT_GT(farm.raw_amount, 0u);
+    EXPECT_EQ(distillery.raw, farm.ware);
+    EXPECT_GE(distillery.ware, 11);
+    EXPECT_LE(distillery.ware, 24);
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/figure_table.h"
 #include "sim/command.h"
 #include "sim/construction.h"
 #include "sim/simulation.h"
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/logistics_fixture.h"
+#include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
 
 namespace tavro::sim {
@@ -243,6 +245,36 @@ TEST(GoodsChain, AGameStartedWithoutWalkersHoldsNothing) {
     f::expect_balanced_economy(sim.logistics, game.world, "started");
     Simulation parts(parts_only, game.table, game.figures, Rules{}, Simulation::Parts{});
     EXPECT_EQ(parts_only.productions[game.sites.workshop].promised, 40);
+}
+
+// The sample savegame's own chain: its farmer harvests the ripe fields, the
+// distillery's carrier and the weaver's fetch their inputs, and the
+// warehouse's carts bring the spirits in within a game minute, the books
+// balanced after every tick.
+TEST(GoodsChain, TheSampleGamesCartsDeliverWithinAGameMinute) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    auto figures = assets::FigureTable::load(sample::Installation::get().directory);
+    ASSERT_TRUE(figures.ok());
+    World world = loaded.value();
+    Simulation sim(world, table, figures.value(), Rules{});
+    constexpr std::uint64_t kMinute = 60000 / Simulation::kTickMs;
+    for (std::uint64_t tick = 0; tick < kMinute; ++tick) {
+        sim.tick();
+        if (!f::expect_balanced_economy(sim.logistics, sim.world, "after tick " + std::to_string(tick))) {
+            return;
+        }
+    }
+    EXPECT_GT(sim.logistics.workers_sent, 0u);
+    EXPECT_GT(sim.logistics.harvested, 0u);
+    EXPECT_GT(sim.logistics.carriers_sent, 0u);
+    EXPECT_GT(sim.logistics.carts_sent, 0u);
+    EXPECT_GT(sim.logistics.delivered_to_stores, 0u);
+    const std::uint8_t spirits = table.by_id(20000u + halvwrite::kSampleDistillery)->ware;
+    const City& city = sim.world.cities.front();
+    ASSERT_LT(spirits, city.stock.size());
+    EXPECT_GE(city.stock[spirits], 32u);
 }
 
 }  // namespace

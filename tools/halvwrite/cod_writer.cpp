@@ -163,11 +163,15 @@ Bytes minimal_haeuser_cod() {
     return tavro::assets::encode_cod(minimal_haeuser_text());
 }
 
+void add_figure_upkeep(CodBuilder& b) {
+    b.set("Soldat", {"1", "5", "40"});
+    b.set("Turm", {0, 3});
+}
+
 std::string minimal_figuren_text() {
     CodBuilder b;
     b.comment("figure table of the sample installation");
-    b.set("Soldat", {"1", "5", "40"});
-    b.set("Turm", {0, 3});
+    add_figure_upkeep(b);
 
     b.comment("carrier");
     b.object("FIGUR", "TRAEGER").set("Kind", 1).set("Gfx", 1000).set("Rotate", 8).set("Speed", 12);
@@ -178,6 +182,11 @@ std::string minimal_figuren_text() {
     b.set("AnimSpeed", 100).end_object();
     b.end_object();
 
+    add_swordsman_and_formation(b);
+    return b.text;
+}
+
+void add_swordsman_and_formation(CodBuilder& b) {
     b.comment("swordsman");
     b.object("FIGUR", "SOLDAT1").set("Kind", {"FIGTYP_SCHWERT"}).set("Gfx", 2000).set("Rotate", 8);
     b.set("Maxenergy", 10)
@@ -192,7 +201,6 @@ std::string minimal_figuren_text() {
     b.object("FORMATION", "FORM_HORI");
     b.set("Offs", {0, 0, 0}).set("Offs", {1, 1, 0}).set("Offs", {2, -1, 0});
     b.end_object();
-    return b.text;
 }
 
 Bytes minimal_figuren_cod() {

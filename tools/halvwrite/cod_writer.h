@@ -42,6 +42,11 @@ void add_residents_and_levels(CodBuilder& b);
 std::string minimal_haeuser_text();
 Bytes minimal_haeuser_cod();
 
+// Soldier and tower upkeep, as every sample figure table has them.
+void add_figure_upkeep(CodBuilder& b);
+// A swordsman and one formation, as every sample figure table has them.
+void add_swordsman_and_formation(CodBuilder& b);
+
 // The smallest figuren.cod: a carrier with its animations, a soldier, soldier
 // and tower upkeep, and one formation.
 std::string minimal_figuren_text();

@@ -167,7 +167,7 @@ SampleGame sample_game() {
         for (std::uint16_t x : {2, 3})
             buildings.push_back(ta::IslandTile{kSampleField, x, y, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleChapel, 5, 9, tile_bits(0, 0)});
-    buildings.push_back(ta::IslandTile{kSampleMarket, 7, 4, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleMarket, 1, 4, tile_bits(0, 0)});
     // A road round the warehouse, joined to a street between the houses and
     // the field, for walkers and carts to move on.
     const auto road = [&buildings](std::uint16_t x, std::uint16_t y) {
@@ -177,9 +177,13 @@ SampleGame sample_game() {
     for (std::uint16_t y = 4; y <= 6; ++y) road(3, y);
     for (std::uint16_t y = 4; y <= 5; ++y) road(6, y);
     for (std::uint16_t x = 2; x <= 9; ++x) road(x, 7);
-    // A grain farm below the street and a weaver in the north.
+    // A grain farm below the street with four ripe fields south of it, a
+    // weaver in the north and a distillery on the road east of the warehouse.
     buildings.push_back(ta::IslandTile{kSampleFarm, 7, 8, tile_bits(0, 0)});
+    for (std::uint16_t x = 4; x <= 7; ++x)
+        buildings.push_back(ta::IslandTile{kSampleFieldRipe, x, 10, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleWeaver, 8, 2, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleDistillery, 7, 4, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
@@ -235,26 +239,36 @@ SampleGame sample_game() {
     s.warehouses = {make_warehouse()};
     // Near the first class's most (two residents), in groups whose turns are spread.
     s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
-    // The farm has two tons of grain to thresh, the weaver 40/32 of a ton of wool.
+    // The farm's barn is empty, so its farmer goes out to the ripe fields
+    // at once; the weaver has 40/32 of a ton of wool, the distillery two
+    // tons of grain. The warehouse asks for carts.
     ta::ProductionRecord farm;
     farm.island = 1;
     farm.x = 7;
     farm.y = 8;
     farm.on = true;
-    farm.input_a = 64;
     ta::ProductionRecord weaver = farm;
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
-    // The market beside the houses and the chapel below them serve the town.
+    ta::ProductionRecord warehouse = farm;
+    warehouse.x = 4;
+    warehouse.y = 4;
+    ta::ProductionRecord distillery = farm;
+    distillery.x = 7;
+    distillery.y = 4;
+    distillery.input_a = 64;
+    // The market west of the warehouse and the chapel below the houses serve
+    // the town.
     ta::ProductionRecord market_hall = farm;
-    market_hall.x = 7;
+    market_hall.x = 1;
     market_hall.y = 4;
     market_hall.input_a = 0;
     ta::ProductionRecord chapel = market_hall;
     chapel.x = 5;
     chapel.y = 9;
-    s.productions = {as_read(farm), as_read(weaver), as_read(market_hall), as_read(chapel)};
+    s.productions = {as_read(farm),       as_read(weaver),      as_read(warehouse),
+                     as_read(distillery), as_read(market_hall), as_read(chapel)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

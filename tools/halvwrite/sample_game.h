@@ -22,17 +22,19 @@ inline constexpr std::uint16_t kSampleRoad = 301;
 inline constexpr std::uint16_t kSampleCoastOuter = 1102;
 inline constexpr std::uint16_t kSampleCoastInner = 1103;
 inline constexpr std::uint16_t kSampleChapel = 2301;
+inline constexpr std::uint16_t kSampleFarm = 1311;        // the grain farm
+inline constexpr std::uint16_t kSampleWeaver = 1121;      // the workshop with a door
+inline constexpr std::uint16_t kSampleDistillery = 1122;  // makes spirits of the farm's grain
 inline constexpr std::uint16_t kSampleMarket = 2111;
-inline constexpr std::uint16_t kSampleFarm = 1311;    // the grain farm
-inline constexpr std::uint16_t kSampleWeaver = 1121;  // the workshop with a door
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
 
 // A small game: two islands with a coast round them, each with a bay, two
-// players, one city with a warehouse, a few houses, a chapel, a grain field and a short road net, two ships,
-// one mission, the island plan, the random table and the header numbers; `state` is what only the savegame
-// carries.
+// players, one city with a warehouse, a few houses, a chapel, grain fields, a
+// farm, a weaver, a distillery and a short road net, two ships, one mission, the
+// island plan, the random table and the header numbers; `state` is what only
+// the savegame carries.
 struct SampleGame {
     std::vector<tavro::assets::Island> islands;
     std::vector<tavro::assets::PlayerRecord> players;

@@ -453,18 +453,21 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     }
     add_large(sample_sprites::kFarm);
     add_large(sample_sprites::kWeaver);
+    add_large(sample_sprites::kDistillery);
     add_large(sample_sprites::kMarket);
     return sprites;
 }
 
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
     // A warehouse of timber under stone slates, a low barn under thatch, a
-    // tall workshop of plaster under tiles.
+    // tall workshop of plaster under tiles, a squat stone distillery under timber.
     Building spec{2, 40, 30, RoofShape::gable, kWood, kStone, 3};
     if (kind.first == sample_sprites::kFarm.first) {
         spec = Building{2, 24, 34, RoofShape::gable, kWood, kClothYellow, 2};
     } else if (kind.first == sample_sprites::kWeaver.first) {
         spec = Building{2, 52, 26, RoofShape::gable, kPlaster, kRoof, 4};
+    } else if (kind.first == sample_sprites::kDistillery.first) {
+        spec = Building{2, 34, 38, RoofShape::gable, kStone, kWood, 2};
     } else if (kind.first == sample_sprites::kMarket.first) {
         spec = Building{2, 18, 24, RoofShape::gable, kWood, kClothYellow, 5};
     }

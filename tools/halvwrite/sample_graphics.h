@@ -42,14 +42,15 @@ inline constexpr SpriteRange kTrees{50, 2};
 inline constexpr SpriteRange kCarrier{52, 32};
 // Furrowed fields: a ripe one, golden, and a withered one, brown.
 inline constexpr SpriteRange kCrops{84, 2};
-// Two more buildings on 2 × 2 tiles, in pieces from four sides as the
-// warehouse: a grain farm's timber barn under thatch and a weaver's plaster
-// workshop, its door to the south.
+// Three more buildings on 2 × 2 tiles, in pieces from four sides as the
+// warehouse: a grain farm's timber barn under thatch, a weaver's plaster
+// workshop, its door to the south, and a stone distillery under timber.
 inline constexpr SpriteRange kFarm{86, 16};
 inline constexpr SpriteRange kWeaver{102, 16};
+inline constexpr SpriteRange kDistillery{118, 16};
 // And a market hall, low, of timber under a cloth awning.
-inline constexpr SpriteRange kMarket{118, 16};
-inline constexpr std::uint32_t kCount = 134;
+inline constexpr SpriteRange kMarket{134, 16};
+inline constexpr std::uint32_t kCount = 150;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
@@ -63,7 +64,7 @@ std::array<tavro::assets::Rgba, 256> sample_palette();
 // The map sprites of one zoom level (0, 1 or 2), numbered as above.
 std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
 
-// The whole of a 2 × 2 building (kWarehouse, kFarm or kWeaver) seen from
+// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery or kMarket) seen from
 // side r (0 to 3), which its four pieces make.
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // Where piece (a, b) of a 2 × 2 building seen from side r lies among its

@@ -44,16 +44,19 @@ std::string sample_haeuser_text() {
     b.set("Rotate", 1);
     b.end_object();
     kind(b, 3, 20301, "STRASSE", s::kEarth.first);
-    b.set("Wegspeed", {200, 200, 200, 200}).set("Ruinenr", {"RUINE_ROAD_STEIN"});
+    // Twice as fast as grass: a cart crosses a piece of road in a third of a second.
+    b.set("Wegspeed", {50, 50, 50, 50}).set("Ruinenr", {"RUINE_ROAD_STEIN"});
     b.object("HAUS_BAUKOST", 0).set("Money", 5).end_object();
     b.end_object();
 
     b.comment("warehouse on 2 x 2 tiles");
     kind(b, 4, kIdBase + kSampleWarehouse, "GEBAEUDE", s::kWarehouse.first, 2);
     b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_KONTOR_1"});
+    // It asks for all wares, and its two carts fetch what the town's buildings made.
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KONTOR"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
+    b.set("Ware", {"ALLWARE"}).set("Rohstoff", {"ALLWARE"}).set("Rohmenge", 1).set("Interval", 10);
     b.set("Maxware", {4, 4});
-    b.set("Figurnr", {"TRAEGER"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
+    b.set("Figurnr", {"KARREN"}).set("Figuranz", 2).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Werkzeug", 3).set("Holz", 2).end_object();
     b.end_object();
 
@@ -109,8 +112,8 @@ std::string sample_haeuser_text() {
     kind(b, 14, kIdBase + kSampleFarm, "GEBAEUDE", s::kFarm.first, 2);
     b.set("Rotate", 4).set("Grundflg", 1);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"PLANTAGE"}).set("Ware", {"KORN"}).set("Rohstoff", {"GETREIDE"});
-    b.set("Prodmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3).set("Arbeiter", 2);
-    b.set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
+    b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3);
+    b.set("Arbeiter", 2).set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Holz", 4).end_object();
     b.end_object();
     kind(b, 15, kIdBase + kSampleMarket, "GEBAEUDE", s::kMarket.first, 2);
@@ -214,12 +217,58 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Werkzeug", 4).set("Holz", 2).end_object();
     b.end_object();
 
+    b.comment("a distillery in the town that makes spirits of the farm's grain, its own carrier fetching it");
+    kind(b, 35, kIdBase + kSampleDistillery, "GEBAEUDE", s::kDistillery.first, 2);
+    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"ALKOHOL"}).set("Rohstoff", {"KORN"});
+    b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 20).set("Maxlager", 6).set("Radius", 8);
+    b.set("Arbeiter", 2).set("Figurnr", {"TRAEGER2"}).set("Figuranz", 1).set("Kosten", {12, 4}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Werkzeug", 2).set("Holz", 4).end_object();
+    b.end_object();
+
     add_residents_and_levels(b);
     return b.text;
 }
 
 Bytes sample_haeuser_cod() {
     return tavro::assets::encode_cod(sample_haeuser_text());
+}
+
+namespace {
+
+// A walking figure drawn with the carrier's sprites of "traeger.bsh": eight
+// directions of four frames each. Speed is such that a straight tile takes
+// 125 × ground byte / speed ticks: grass is 32, the sample's road 16.
+void walker(CodBuilder& b, std::string_view name, std::int64_t speed, std::int64_t carry,
+            std::string_view work_time) {
+    b.object("FIGUR", name).set("Blocknr", 3).set("Gfx", 0).set("Rotate", 4).set("Speed", speed);
+    b.set("Maxtrag", carry).set("Worktime", {work_time});
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimOffs", 0).set("AnimAdd", 1).set("AnimAnz", 4);
+    b.set("AnimSpeed", 100).end_object();
+    b.end_object();
+}
+
+}  // namespace
+
+std::string sample_figuren_text() {
+    CodBuilder b;
+    b.comment("figure table of the sample installation");
+    add_figure_upkeep(b);
+    b.comment("the carriers: a grass tile in a second, a road tile in half of one");
+    walker(b, "TRAEGER", 200, 2, "0");
+    walker(b, "TRAEGER2", 200, 2, "0");
+    b.comment("the cart: four tons, a road tile in a third of a second");
+    walker(b, "KARREN", 300, 4, "0");
+    b.comment("the farm worker, the grazing sheep and the fisher at their own pace");
+    walker(b, "MAEHER", 160, 1, "2.0");
+    walker(b, "SCHAF", 100, 1, "3.0");
+    walker(b, "FISCHER", 160, 1, "4.0");
+    add_swordsman_and_formation(b);
+    return b.text;
+}
+
+Bytes sample_figuren_cod() {
+    return tavro::assets::encode_cod(sample_figuren_text());
 }
 
 std::vector<TextSection> sample_text_sections() {
@@ -360,7 +409,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     // files lie; only the object tables come from here.
     spec.key_files.clear();
     spec.files.emplace_back("Haeuser.COD", sample_haeuser_cod());
-    spec.files.emplace_back("FIGUREN.cod", minimal_figuren_cod());
+    spec.files.emplace_back("FIGUREN.cod", sample_figuren_cod());
     spec.files.emplace_back("Text.cod", sample_text_cod());
     const std::string game_dat = sample_game_dat();
     spec.files.emplace_back("Game.dat", Bytes(game_dat.begin(), game_dat.end()));

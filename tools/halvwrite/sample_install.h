@@ -24,6 +24,13 @@ inline constexpr const char* kSampleSavegamePath = "Savegame/game00.gam";
 std::string sample_haeuser_text();
 Bytes sample_haeuser_cod();
 
+// The sample installation's figure table: the carriers, the cart, the farm
+// worker, the grazing sheep and the fisher with their speeds, loads and work
+// times, all drawn with the carrier's sprites; a swordsman with soldier and
+// tower upkeep and one formation.
+std::string sample_figuren_text();
+Bytes sample_figuren_cod();
+
 // "Text.cod": every section the interface reads, the goods and the sample's
 // buildings named where the panels look for them: line n of WARE names good
 // n, the warehouse is the first button of HAFEN, the grain field the fifth of

@@ -2,7 +2,7 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// and says whether they agree; then it gives the sample game a few orders and
+// says whether they agree and what the walkers moved; then it gives the sample game a few orders and
 // says what became of them, what its production buildings report over a game
 // minute and what the build check answers for a house and a road, builds a
 // road and a house by order and demolishes the house, and tells how its town
@@ -43,6 +43,7 @@
 #include "sim/build_check.h"
 #include "sim/command_codec.h"
 #include "sim/load_world.h"
+#include "sim/logistics.h"
 #include "sim/production_cycle.h"
 #include "sim/simulation.h"
 #include "sim/validate.h"
@@ -213,9 +214,55 @@ struct Running {
     }
 };
 
+const char* const kWalkerNames[ts::kWalkerKinds] = {"carriers",      "carts",  "farm workers", "grazers",
+                                                    "fishers",       "deer",   "hunters",      "doctors",
+                                                    "fire fighters", "robbers"};
+
+std::string tons(std::uint64_t amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64 " t", amount / 32, amount % 32 * 100 / 32);
+    return text;
+}
+
+// What the walkers of a game did: the logistics counters, the walkers out by
+// kind, and the store's stock of each workshop's product. True when carts
+// brought goods to a store.
+bool show_walkers(const Running& game) {
+    const ts::Logistics& l = game.simulation->logistics;
+    std::printf("  walkers of twin 1: %" PRIu64 " carts, %" PRIu64 " carriers and %" PRIu64
+                " workers sent; %s delivered to stores, %s to buildings; %s harvested, %s of ore mined\n",
+                l.carts_sent, l.carriers_sent, l.workers_sent, tons(l.delivered_to_stores).c_str(),
+                tons(l.delivered_to_buildings).c_str(), tons(l.harvested).c_str(), tons(l.ore_mined).c_str());
+    std::uint64_t out[ts::kWalkerKinds] = {};
+    for (const ts::Pool::Slot& slot : l.walkers.slots) {
+        if (slot.walker) ++out[static_cast<std::size_t>(slot.walker->kind)];
+    }
+    std::printf("    out now:");
+    for (std::size_t k = 0; k < ts::kWalkerKinds; ++k) {
+        if (out[k] != 0) std::printf(" %" PRIu64 " %s", out[k], kWalkerNames[k]);
+    }
+    std::printf(l.walkers.live == 0 ? " nobody\n" : "\n");
+    constexpr std::int32_t kWorkshop = 1;
+    const ts::World& world = *game.world;
+    for (std::uint32_t p = 0; p < world.productions.size(); ++p) {
+        const std::optional<ts::BuildingAt> b = l.building_of(p);
+        if (!b || b->type->production_kind != kWorkshop) continue;
+        const ts::City* city = world.city(world.productions[p].island, b->city);
+        if (city == nullptr) continue;
+        const std::uint32_t stock = b->type->ware < city->stock.size() ? city->stock[b->type->ware] : 0;
+        std::printf("    the store of \"%s\" holds %s of ware %u, which the workshop at (%d, %d) makes\n",
+                    halvkit::core::cp1252_to_utf8(city->name).c_str(), tons(stock).c_str(), b->type->ware,
+                    b->origin.x, b->origin.y);
+    }
+    const bool delivered = l.delivered_to_stores != 0;
+    std::printf("  carts delivered: %s\n", delivered ? "yes" : "NO");
+    return delivered;
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
-// on beside them. True when all three agree at the end.
+// on beside them. True when all three agree at the end and carts brought
+// goods to a store.
 bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
     constexpr std::uint64_t kMinute = 60000;
     constexpr std::uint32_t kFrameMs = 100;
@@ -274,7 +321,8 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                        second.simulation->clock_ms == first.simulation->clock_ms &&
                        reloaded->simulation->clock_ms == first.simulation->clock_ms;
     std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
-    return agree;
+    const bool delivered = show_walkers(first);
+    return agree && delivered;
 }
 
 // Submits the order, runs a tick and prints what became of the order.
