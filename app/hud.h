@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_settings.h"
+
 namespace tavro::assets {
 struct GameDirectory;
 struct Palette;
@@ -27,6 +29,20 @@ namespace tavro::app {
 // reads and writes of it is here, so that a test may hand the screen one.
 class Hud {
 public:
+    // What a click or key in the interface asks the game screen to do.
+    struct Action {
+        static constexpr std::uint8_t kAnswer = 16;  // the question box; value 1 yes, 0 no
+        std::uint8_t kind = 0;
+        std::uint32_t value = 0;
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    // What the main menu recorded; only quitting (kind 0) is carried out yet.
+    struct MenuEvent {
+        std::uint8_t kind = 0;
+    };
+
     // None: the interface cannot be made yet.
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
@@ -46,6 +62,49 @@ public:
     std::vector<std::string> slot_names;
     std::vector<std::uint8_t> slot_humans;
     std::vector<std::string> slot_details;
+
+    std::vector<MenuEvent> menu_events;
+
+    // The end screen of a game and the player's answer to it: 0 and 1 leave
+    // the game (1 to the mission's page of the main menu), 2 keeps playing.
+    bool end_screen_shown = false;
+    std::optional<std::uint8_t> end_screen_answer;
+    void close_end_screen(std::uint8_t) { end_screen_shown = false; }
+    // The main menu's mission page, opened with a game's name.
+    std::optional<std::string> mission_page;
+    void open_mission(std::string name) { mission_page = std::move(name); }
+
+    // What the options panel recorded: 0 save, 1 load, 2 quit, 3 full
+    // screen, 4 display menu, 5 sound, 6 play a track, 7 test the effects,
+    // 8 the mission window.
+    struct OptionsEvent {
+        std::uint8_t kind = 0;
+        std::uint64_t number = 0;
+        std::string text;
+    };
+    // What the options panel shows and lets the player change.
+    struct OptionsModel {
+        std::string playing;
+        bool fullscreen = false;
+        audio::AudioSettings audio;
+        std::vector<std::string> tracks;
+        bool mission_window = false;
+    };
+    std::vector<OptionsEvent> options_events;
+    OptionsModel options;
+
+    // The side panel's page; a page that asks the game screen for something
+    // answers with an action. No page asks anything yet.
+    static constexpr std::uint32_t kBuildPage = 30011;
+    static constexpr std::uint32_t kInformationPage = 30013;
+    std::uint32_t mode = 0;
+    std::optional<Action> set_mode(std::uint32_t page) {
+        mode = page;
+        return std::nullopt;
+    }
+
+    // A click on the map is to pick a target.
+    bool picking = false;
 
     std::function<bool(std::uint32_t)> available;
     const ui::UnitSelection* selection = nullptr;

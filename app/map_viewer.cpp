@@ -1,9 +1,11 @@
 #include "app/map_viewer.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"
+#include "render/figure_sprites.h"
 #include "sim/building_values.h"
 
 namespace tavro::app {
@@ -80,6 +82,38 @@ std::unique_ptr<GameState> MapViewer::make_state(sim::World world, const sim::Ru
                                            sim::Simulation::Parts{});
     }
     return std::make_unique<GameState>(std::move(world), buildings, figures, rules);
+}
+
+void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesystem::path& file) {
+    if (!next) return;
+    // The autosave under way still writes the old game, from its own copy.
+    finish_autosave(true);
+    std::swap(state, next);
+    commands.simulation = &state->simulation;
+    options.game_file = file;
+    sim::World& world = state->world;
+    local_player = sim::first_human_player(world);
+    state->simulation.offer_names(city_names, ship_names);
+    if (input) {
+        input->parts.state = state.get();
+        input->parts.player = local_player;
+        input->selection.reset();
+    }
+    // Pool slots, ship ids and positions of the old game say nothing of the
+    // new one's.
+    walker_figures.clear();
+    cart_figures = render::CartFigures{};
+    ship_trail.clear();
+    soldier_figures.reset(world, buildings, figures);
+    effect_figures.clear();
+    building_figures = render::collect_building_figures(world, buildings, figures);
+    tick_fraction = {1.0, 1.0};
+    zoom_target = 0.0;
+    autosave_clock = state->simulation.clock_ms;
+    autosave_interval = -1;
+    ++construction_counter;
+    title_clock = world.time_ms;
+    warn_if_state_damaged();
 }
 
 void MapViewer::warn_if_state_damaged() const {

@@ -42,17 +42,27 @@
 #include "render/banner.h"
 #include "render/building_figure.h"
 #include "render/camera.h"
+#include "render/cart_figures.h"
 #include "render/combat_effects.h"
 #include "render/graphics_preloader.h"
 #include "render/sdl/sdl_map_canvas.h"
 #include "render/ship_trail.h"
 #include "render/soldier_figures.h"
 #include "render/walker_figures.h"
+#include "render/world_draw_list.h"
 #include "sim/balance.h"
 #include "sim/faction.h"
 #include "sim/save/savegame.h"
 
 namespace tavro::app {
+
+// One island map cell as it was before a preview wrote into it.
+struct SavedCell {
+    std::uint16_t island = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    sim::MapCell cell;
+};
 
 // The autosave's encoding, packing and writing, as one replaceable unit.
 struct AutosaveIo {
@@ -76,7 +86,43 @@ struct ViewerSeams {
     AutosaveIo autosave;
     // Prepares a zoom level in place of the installation's sheets when set.
     render::GraphicsPreloader::Preparer prepare_graphics;
+    // The steady clock the tick gate reads, when a test sets one.
+    std::function<std::chrono::steady_clock::time_point()> steady_now;
+    // Called by the tick gate and by render's previews, to let a test look on.
+    std::function<void()> before_tick;
+    std::function<void()> during_preview;
+    // Told of every event that goes on to the map input.
+    std::function<void(const SDL_Event&)> input_seen;
+    // Told of each kind of event the frame takes, in order, and of each
+    // island whose building figures are gathered again.
+    std::function<void(std::string_view, std::size_t)> events_taken;
+    std::function<void(std::uint16_t)> figures_rebuilt;
 };
+
+// The frame's gate before each tick: the first tick always runs; later ones
+// only before the deadline, unless the clock is the fixed one.
+struct TickGate {
+    bool first = true;
+    bool limited = true;
+    std::chrono::steady_clock::time_point deadline;
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void()> capture;
+
+    bool operator()();
+};
+
+// The mouse cursor's shape: hidden under a covering video, the picking
+// cursor while the game's interface picks a target, else the pointer.
+halvkit::platform::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud);
+
+// A mouse-wheel, key or button event of the scripted input, as SDL gets it.
+SDL_Event scripted_event(const ViewerOptions::ScriptedInput& entry);
+
+// The map canvas's pixel budget for a w x h window: TAVRO_MAP_CANVAS's whole
+// decimal value v as v x w x h (0 when v is 0 or below), else (2 - software)
+// x w x h; at most 16,777,216 and never overflowing.
+std::int64_t canvas_budget(std::optional<std::string_view> setting, bool software, std::int64_t width,
+                           std::int64_t height);
 
 // The program's central object: the installation and its tables, the
 // packages' data, the running game, the window with its graphics, the sound,
@@ -115,6 +161,16 @@ public:
     // the rules' values join the world's balance first.
     std::unique_ptr<GameState> make_state(sim::World world, const sim::Rules& rules, bool restoring);
     void warn_if_state_damaged() const;
+    // Loads a savegame or scenario, with `rules` when given, and makes it the
+    // running game; an error leaves the running game as it was.
+    halvkit::core::Result<halvkit::core::Ok> load_game(const std::filesystem::path& file,
+                                                       const sim::Rules* rules);
+    // The packages' content every world of this screen carries.
+    void give_mod_content(sim::World& world) const;
+    // Installs `next` as the running game, played from `file`, and leaves the
+    // replaced state in `next`. The figures drawn between ticks belong to the
+    // old game and are dropped.
+    void adopt_state(std::unique_ptr<GameState>& next, const std::filesystem::path& file);
     void load_cursors();
 
     // Content packages.
@@ -134,6 +190,8 @@ public:
     // Saving.
     void save_settings();
     halvkit::core::Result<halvkit::core::Ok> save_game(const std::filesystem::path& path);
+    halvkit::core::Result<halvkit::core::Ok> save_slot(std::size_t slot, std::string name);
+    void apply_display(const DisplaySettings& display);
     halvkit::core::Result<std::filesystem::path> prepare_save(const std::filesystem::path& path);
     void autosave_if_due();
     void finish_autosave(bool wait);
@@ -148,6 +206,61 @@ public:
     halvkit::core::Result<halvkit::core::Ok> install_graphics(render::Zoom zoom,
                                                               render::PreparedGraphics prepared);
     void adopt_preloaded_graphics();
+
+    // The frame loop.
+    int run();
+    void handle_event(const SDL_Event& event);
+    void push_scripted_input(std::int32_t frame);
+    void update_title(double fps);
+    void update_cursor(bool video_covers);
+    void follow_mouse_grab(bool video_covers);
+    void follow_display_scale();
+    void remember_window_size();
+    void recreate_textures();
+    void recreate_renderer();
+    void reload_graphics();
+    std::string game_title() const;
+    std::string session_title() const { return {}; }
+
+    // The per-frame update, zoom and present.
+    void update(unsigned dt_ms);
+    void animate_zoom(unsigned dt_ms);
+    void show_magnification(double magnification, double x, double y);
+    void scale_by(int direction, double x, double y);
+    void place_listener();
+    TickGate tick_gate();
+    void capture_figures();
+    void advance_figures(unsigned dt_ms);
+    void present();
+
+    // The game's events handed on once per frame.
+    void apply_production_events();
+    void apply_game_events();
+    void update_ambient();
+    void apply_construction();
+    void rebuild_building_figures(std::uint16_t island);
+
+    // Drawing.
+    void render();
+    // Fills `layers` for the zoom level; its lists keep their room between frames.
+    void world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const;
+    void draw_map(ZoomGraphics& level);
+    void collect_effects();
+    void preview_blueprints(std::vector<SavedCell>& saved);
+    // Which tiles the map shows lit this frame: the player's territory while
+    // the build page is open, nothing otherwise.
+    render::TileLighting tile_lighting() const;
+
+    // The main menu's wishes, and the interface's answers.
+    void apply_menu();
+    void apply_options();
+    void apply_options_event(const Hud::OptionsEvent& event);
+    void apply_hud(const Hud::Action& action);
+
+    // Screenshots.
+    void request_screenshot();
+    std::filesystem::path next_screenshot_path() const;
+    halvkit::core::Result<halvkit::core::Ok> save_screenshot(const std::filesystem::path& file);
 
     // The map input's host.
     void zoom_by(double steps, double x, double y) override;
@@ -209,6 +322,8 @@ public:
     std::pair<double, double> tick_fraction{1.0, 1.0};
     std::uint64_t title_refreshed = 0;
     std::uint64_t title_clock = 0;
+    double title_fps = 0.0;
+    std::string last_title;  // as the window was given it
     std::uint64_t autosave_clock = 0;
     std::int32_t autosave_interval = -1;
     std::optional<AutosaveJob> autosave_job;
@@ -231,6 +346,26 @@ public:
     std::unique_ptr<render::GraphicsPreloader> preloader;
     render::Camera camera;
     render::AnimationClock animation_clock;
+
+    // --- the frame's drawing ---
+    std::vector<render::TileMark> tile_marks;
+    render::TintedTiles ghost_tiles;
+    render::TintedTiles hatch_tiles;
+    render::TileLighting lighting;
+    render::WorldLayers frame_layers;
+    std::string preview_text;
+    bool wood_shortage = false;
+    std::vector<render::DrawCommand> draw_list;
+    std::vector<SavedCell> saved_cells;
+    render::DrawListScratch draw_scratch;
+    std::vector<render::EffectFigure> effect_figures;
+    std::uint64_t drawn_sprites = 0;
+    std::uint64_t drawn_batches = 0;
+    std::uint64_t construction_counter = 0;
+    std::vector<std::uint8_t> production_phases;
+    std::pair<render::Point, render::Point> visible_box;
+    std::optional<std::pair<std::filesystem::path, bool>> pending_screenshot;  // path, notify
+    std::optional<std::string> screenshot_error;
 
     // --- screen switches and services ---
     bool running = true;

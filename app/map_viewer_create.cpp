@@ -12,6 +12,7 @@
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"
 #include "net/identity.h"
+#include "render/figure_sprites.h"
 #include "sim/load_world.h"
 #include "sim/new_game.h"
 #include "sim/ownership.h"

@@ -4,9 +4,13 @@
 #include "app/data_folder.h"
 #include "app/display_settings.h"
 #include "app/map_viewer.h"
+#include "assets/chunk_file.h"
+#include "assets/mod_package.h"
 #include "assets/text_table.h"
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"
+#include "sim/load_world.h"
+#include "sim/new_game.h"
 #include "ui/catalogue.h"
 #include "ui/language_detection.h"
 
@@ -98,6 +102,129 @@ void MapViewer::lay_out() {
     const double scale = ui_scale_for(settings.display.ui_scale, width, height, window->display_scale());
     const auto [map_width, map_height] = hud->layout(width, height, scale);
     camera.set_screen(map_width, map_height, camera.scale);
+}
+
+void MapViewer::give_mod_content(sim::World& world) const {
+    world.set_factions(factions);
+    world.replace_factions(faction_replacements);
+    world.balance = balance;
+    world.packages = assets::content_of(active_packages);
+    world.set_own_buildings(own_buildings);
+    world.set_own_figures(own_figures);
+    world.set_goods(goods);
+    world.set_resident_classes(resident_classes);
+    world.set_infra_levels(infra_levels);
+}
+
+hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* rules) {
+    HALVKIT_TRY(const std::vector<std::uint8_t> bytes, hc::read_file(file));
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    sim::World world(0, 0);
+    if (sim::is_tavrolan_save(bytes)) {
+        // An own savegame carries its packages' data itself.
+        HALVKIT_TRY(sim::World read, sim::read_game(bytes, buildings, &warnings, &figures));
+        HALVKIT_TRY(world,
+                    sim::start_scenario(std::move(read), directory, buildings, options.world_start, &notes));
+    } else {
+        HALVKIT_TRY(const assets::ChunkFile chunks, assets::ChunkFile::from_bytes(bytes));
+        HALVKIT_TRY(world, sim::load_world(chunks, buildings, directory, &warnings, options.world_start));
+        give_mod_content(world);
+    }
+    for (const std::string& warning : warnings) std::fprintf(stderr, "load: %s\n", warning.c_str());
+    log_world_notes(notes);
+    std::unique_ptr<GameState> next = make_state(std::move(world), rules ? *rules : options.rules, false);
+    adopt_state(next, file);
+    report_load_problems(warnings.size());
+    return hc::Ok{};
+}
+
+void MapViewer::apply_display(const DisplaySettings& display) {
+    const bool fullscreen = display.fullscreen;
+    settings.display = display;
+    if (window && window->fullscreen() != fullscreen) window->set_fullscreen(fullscreen);
+}
+
+void MapViewer::apply_options() {
+    if (!hud) return;
+    Hud::OptionsModel& model = hud->options;
+    if (sound) model.playing = sound->playing();
+    model.fullscreen = settings.display.fullscreen;
+    std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
+    hud->options_events.clear();
+    for (const Hud::OptionsEvent& event : events) {
+        apply_options_event(event);
+        if (!hud) return;
+    }
+}
+
+void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
+    Hud::OptionsModel& model = hud->options;
+    switch (event.kind) {
+        case 0: {
+            if (event.number == 0 || event.number >= kMostSlots) return;  // slot 0 is the autosave's
+            const std::size_t slot = static_cast<std::size_t>(event.number);
+            std::string name =
+                event.text.empty() ? ui::tr("save.default_name", {std::to_string(slot + 1)}) : event.text;
+            const auto saved = save_slot(slot, std::move(name));
+            if (!saved.ok()) {
+                notify(ui::tr("notice.save_failed", {ui::error_text(saved.error(), "save")}),
+                       "notice.save_failed");
+                return;
+            }
+            if (const auto action = hud->set_mode(Hud::kInformationPage)) apply_hud(*action);
+            return;
+        }
+        case 1: {
+            if (event.number >= kMostSlots) return;
+            const std::size_t slot = static_cast<std::size_t>(event.number);
+            const fs::path file = slot_file(save_folder(), slot);
+            std::error_code error;
+            if (!fs::exists(file, error)) {
+                std::fprintf(stderr, "load: slot %zu is empty\n", slot + 1);
+                return;
+            }
+            const auto loaded = load_game(file, nullptr);
+            if (!loaded.ok()) {
+                notify(ui::tr("notice.load_failed", {ui::error_text(loaded.error(), "load")}),
+                       "notice.load_failed");
+                return;
+            }
+            std::fprintf(stderr, "game loaded: %s\n", hc::path_to_utf8(file).c_str());
+            return;
+        }
+        case 2:
+            quit_asked = true;
+            if (options.confirm) {
+                hud->question = ui::tr("dialog.quit_game");
+                hud->question_choices.clear();
+            } else {
+                apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+            }
+            return;
+        case 3: {
+            DisplaySettings display = settings.display;
+            display.fullscreen = event.number != 0;
+            apply_display(display);
+            return;
+        }
+        case 5:
+            settings.audio = model.audio;
+            if (sound) sound->set_settings(settings.audio);
+            // A slider still moving changes the sound but writes nothing yet.
+            if (event.number != 0) return;
+            if (sound) model.tracks = sound->tracks();
+            save_settings();
+            return;
+        case 8:
+            settings.mission_window = model.mission_window;
+            save_settings();
+            return;
+        default:
+            // The display menu, the music tracks and the effects' test come
+            // with the interface and the sound output.
+            return;
+    }
 }
 
 void MapViewer::quit() {

@@ -103,6 +103,12 @@ hc::Result<hc::Ok> MapViewer::save_game(const fs::path& path) {
     return write_save_file(target, bytes);
 }
 
+hc::Result<hc::Ok> MapViewer::save_slot(std::size_t slot, std::string name) {
+    HALVKIT_TRY(std::ignore, save_game(slot_file(save_folder(), slot)));
+    remember_slot(slot, std::move(name), human_players());
+    return hc::Ok{};
+}
+
 void MapViewer::autosave_if_due() {
     finish_autosave(false);
     if (autosave_job || !hud || hud->main_menu_shown) return;

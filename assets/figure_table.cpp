@@ -153,14 +153,14 @@ hc::Result<FigureTable> FigureTable::load(const GameDirectory& directory) {
     return from_cod(cod::parse(decode_cod(bytes), cod_predefined_figuren()));
 }
 
-std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
+std::uint64_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
                             std::uint8_t direction, std::uint8_t rotation) {
-    const std::uint32_t d = (std::uint32_t{direction} + 2u * rotation) % 8u;
+    const std::uint64_t d = (std::uint64_t{direction} + 2u * rotation) % 8u;
     if (anim < type.anims.size() && type.anims[anim].present) {
         const FigureAnim& a = type.anims[anim];
-        return type.gfx + a.offset + frame * a.add + d * a.rotations;
+        return std::uint64_t{type.gfx} + a.offset + std::uint64_t{frame} * a.add + d * a.rotations;
     }
-    return type.gfx + d * type.rotations;
+    return std::uint64_t{type.gfx} + d * type.rotations;
 }
 
 hc::Result<std::uint32_t> FigureTable::add(const FigureType& type) {

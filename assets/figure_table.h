@@ -133,8 +133,9 @@ struct FigureTable {
 };
 
 // The sprite of a figure's animation frame seen in a direction (0 to 7) on a map
-// turned by rotation quarter turns.
-std::uint32_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
+// turned by rotation quarter turns, summed in 64 bits so that no table value
+// wraps it round to a small number.
+std::uint64_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
                             std::uint8_t direction, std::uint8_t rotation);
 
 namespace fixes {

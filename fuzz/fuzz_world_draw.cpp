@@ -1,6 +1,7 @@
 // Savegame bytes through the world loader with the sample installation's
 // building table, then the world drawn: the draw list of a screen's view at
-// every zoom and rotation, and the tiles under a few of its pixels.
+// every zoom and rotation with its ships, building figures, land figures,
+// effects and lighting, and the tiles under a few of its pixels.
 
 #include <array>
 #include <cstddef>
@@ -12,13 +13,17 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
+#include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "render/animation.h"
 #include "render/camera.h"
+#include "render/figure_sprites.h"
 #include "render/picking.h"
 #include "render/sprite_atlas.h"
 #include "render/world_draw_list.h"
+#include "sim/catchment.h"
 #include "sim/load_world.h"
+#include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sprite_writer.h"
@@ -32,6 +37,12 @@ ta::BuildingTable sample_table() {
     auto table = ta::BuildingTable::from_cod(
         ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
     return table.ok() ? std::move(table).value() : ta::BuildingTable{};
+}
+
+ta::FigureTable sample_figures() {
+    auto table = ta::FigureTable::from_cod(
+        ta::cod::parse(halvwrite::minimal_figuren_text(), ta::cod_predefined_figuren()));
+    return table.ok() ? std::move(table).value() : ta::FigureTable{};
 }
 
 // The sample's map sprites of one zoom in an atlas, and their masks.
@@ -61,6 +72,7 @@ std::unique_ptr<Art> art_of(unsigned zoom) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ta::BuildingTable table = sample_table();
     static const std::array<std::unique_ptr<Art>, 3> art = {art_of(0), art_of(1), art_of(2)};
+    static const ta::FigureTable figures = sample_figures();
     static const ta::GameDirectory directory = [] {
         ta::GameDirectory d;
         d.root = "/nonexistent/tavro-fuzz-installation";
@@ -76,10 +88,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<tr::DrawCommand> list;
     tr::DrawListScratch scratch;
     std::vector<tr::TileHit> hits;
+    // Figures of every kind where the ships are, blended half way.
+    tr::ShipTrail trail;
+    trail.capture(world);
+    trail.trail.fraction = 0.5;
+    const std::vector<tr::BuildingFigure> building_figures =
+        tr::collect_building_figures(world, table, figures);
+    std::vector<tr::FigureInstance> walkers;
+    std::vector<tr::EffectFigure> effects;
+    for (const tavro::sim::Ship& ship : world.ships) {
+        tr::FigureInstance f;
+        f.x = ship.x + 0.25;
+        f.y = ship.y + 0.75;
+        f.figure = static_cast<std::uint16_t>(ship.id % 4);
+        f.direction = ship.direction;
+        f.crop_cut = static_cast<std::uint16_t>(ship.id % 300);
+        f.owner = ship.owner;
+        walkers.push_back(f);
+        tr::EffectFigure e;
+        e.x = f.x;
+        e.y = f.y;
+        e.figure = f.figure;
+        e.height = 1.0;
+        effects.push_back(e);
+    }
+    tr::TileLighting lighting;
+    lighting.territory(0);
+    lighting.foreign_borders = true;
+    if (!world.islands.empty()) {
+        tavro::sim::Catchment c;
+        c.centre = tavro::sim::TilePos{static_cast<std::uint16_t>(world.islands[0].x),
+                                       static_cast<std::uint16_t>(world.islands[0].y)};
+        c.radius = static_cast<std::uint8_t>(size % 12);
+        lighting.circle(0, c);
+        lighting.light_sea = true;
+        lighting.set_outline(c);
+        lighting.harbour(world, table, 0, 1, 1);
+    }
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
         tr::WorldLayers layers(tr::SpriteExtent{art[zoom]->atlas.max_width, art[zoom]->atlas.max_height});
         layers.atlas = &art[zoom]->atlas;
         layers.player = size % 2 == 0 ? std::uint8_t{0} : std::uint8_t{255};
+        layers.figures = &figures;
+        layers.ship_trail = &trail;
+        layers.building_figures = &building_figures;
+        layers.land_figures = {&walkers};
+        layers.effects = &effects;
+        layers.lighting = size % 3 == 0 ? nullptr : &lighting;
+        for (std::size_t sheet = 0; sheet < layers.sheet_base.size(); ++sheet) {
+            if (sheet % 4 != 1) layers.sheet_base[sheet] = static_cast<std::uint32_t>(sheet);
+        }
         for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
             tr::Camera camera;
             camera.set_world_size(world.width, world.height);

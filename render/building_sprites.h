@@ -75,6 +75,8 @@ public:
     bool unexplored(const sim::WorldIsland& island) const;
     // The lift of a type at this zoom: TW × Posoffs / 64.
     std::int32_t lift(const assets::BuildingType& type) const;
+    // The lift of the open sea's type, 0 without one.
+    std::int32_t sea_lift() const { return sea_lift_; }
 
 private:
     const sim::World* world_;

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tavro::render {
 
-// The smoke figure burning at a ship. It holds nothing yet.
-struct ShipSmoke {};
+// The cannon smoke beside a ship this frame: a figure of the ship sheet drawn
+// two directions to the ship's right (`side` true) or left, at a frame.
+struct ShipSmoke {
+    std::uint16_t figure = 0;
+    bool side = false;
+    std::uint8_t frame = 0;
+
+    friend bool operator==(const ShipSmoke&, const ShipSmoke&) = default;
+};
 
 }  // namespace tavro::render

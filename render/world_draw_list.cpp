@@ -1,9 +1,12 @@
 #include "render/world_draw_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "render/animation.h"
 #include "render/building_sprites.h"
+#include "render/figure_sprites.h"
+#include "render/ship_trail.h"
 #include "render/tile_rows.h"
 #include "sim/island_map.h"
 
@@ -38,6 +41,14 @@ DrawCommand diamond(std::uint32_t sprite, std::int32_t x, std::int32_t y, assets
     return c;
 }
 
+constexpr assets::Rgba kEdgeColour{255, 230, 0, 255};
+constexpr std::uint8_t kDimmed = 158;
+
+// Water kinds that lighting counts as the sea: "MEER" to "MUENDUNG".
+bool water_kind(std::int32_t kind) {
+    return kind >= 19 && kind <= 22;
+}
+
 // Everything one call needs, worked out once.
 class Rows {
 public:
@@ -49,6 +60,7 @@ public:
           scratch_(scratch),
           out_(out),
           view_(view),
+          frame_(rows::frame_of(view)),
           tile_width_(64 >> zoom_shift(view.zoom)),
           half_width_(32 >> zoom_shift(view.zoom)),
           drawer_(world, buildings, clock, layers.phases, layers.player, view.rotation, tile_width_),
@@ -56,13 +68,25 @@ public:
           cells_ok_(world.cells.size() == std::size_t{world.width} * world.height) {}
 
     // Pass 0 and the extras of one tile, or its tall pieces in pass 1.
-    void tile(std::uint32_t x, std::uint32_t y, std::int32_t left, std::int32_t base, std::uint8_t pass) {
+    void tile(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, std::int32_t left,
+              std::int32_t base, std::uint8_t pass) {
         const sim::World::Cell cell = cells_ok_ ? world_.cell(x, y) : sim::World::Cell{};
-        if (pass == 0) extras(cell, left, base);
+        const Chosen chosen = choose(cell);
+        if (pass == 0) extras(x, y, ia, ib, chosen, left, base);
         const std::size_t start = out_.size();
         const TileSprites sprites = drawer_.tile(x, y, cell, left, base, pass);
         for (std::uint8_t i = 0; i < sprites.count; ++i) out_.push_back(sprites.commands[i]);
         if (out_.size() == start) return;
+        if (layers_.lighting != nullptr && layers_.lighting->mode != TileLighting::off &&
+            dimmed(x, y, cell, chosen)) {
+            for (std::size_t i = start; i < out_.size(); ++i) {
+                DrawCommand& d = out_[i];
+                if (d.mode != 0) continue;
+                d.mode = 3;
+                d.r = d.g = d.b = kDimmed;
+                d.a = 255;
+            }
+        }
         if (listed(layers_.checker, x, y)) {
             const assets::Rgba c = layers_.checker->colour;
             for (std::size_t i = start; i < out_.size(); ++i) {
@@ -100,26 +124,83 @@ public:
     }
 
 private:
-    // Owner colours and marks of a land tile.
-    void extras(const sim::World::Cell& cell, std::int32_t left, std::int32_t base) {
-        const sim::WorldIsland* island = drawer_.island_of(cell);
-        if (island == nullptr) return;
-        const bool unexplored = drawer_.unexplored(*island);
-        const sim::MapCell* chosen = &island->map.cell(cell.x, cell.y);
-        if (unexplored) {
-            const sim::MapCell& ground = island->map.ground_cell(cell.x, cell.y);
-            if (ground.graphic != sim::MapCell::kEmpty) chosen = &ground;
+    // The cell a tile shows: the ground layer's on an island the viewer has
+    // not found, where it has one, else the building layer's.
+    struct Chosen {
+        const sim::WorldIsland* island = nullptr;  // null: sea
+        const sim::MapCell* cell = nullptr;
+        bool unexplored = false;
+    };
+
+    Chosen choose(const sim::World::Cell& cell) const {
+        Chosen c;
+        c.island = drawer_.island_of(cell);
+        if (c.island == nullptr) return c;
+        c.unexplored = drawer_.unexplored(*c.island);
+        c.cell = &c.island->map.cell(cell.x, cell.y);
+        if (c.unexplored) {
+            const sim::MapCell& ground = c.island->map.ground_cell(cell.x, cell.y);
+            if (ground.graphic != sim::MapCell::kEmpty) c.cell = &ground;
         }
-        if (chosen->graphic == sim::MapCell::kEmpty) return;
-        const assets::BuildingType* type = sim::type_of_graphic(buildings_, chosen->graphic);
-        const std::int32_t y = base - (type != nullptr ? drawer_.lift(*type) : 0);
-        if (!unexplored && layers_.show_owners && layers_.banners != nullptr &&
-            chosen->owner < world_.players.size()) {
-            const std::uint16_t banner = world_.players[chosen->owner].colour;
+        return c;
+    }
+
+    // The neighbour of rotated tile (ia, ib) one step along `k`, as a world
+    // tile; none off the world.
+    std::optional<TilePos> neighbour(std::int64_t ia, std::int64_t ib, int k) const {
+        static constexpr std::int64_t kDa[4] = {-1, 0, 1, 0};
+        static constexpr std::int64_t kDb[4] = {0, -1, 0, 1};
+        const std::int64_t a = ia + kDa[k];
+        const std::int64_t b = ib + kDb[k];
+        if (a < 0 || b < 0 || a >= frame_.a || b >= frame_.b) return std::nullopt;
+        return rows::world_tile_of(view_, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
+    }
+
+    // Outline edges, foreign borders, owner colours and marks of a tile.
+    void extras(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, const Chosen& chosen,
+                std::int32_t left, std::int32_t base) {
+        const assets::BuildingType* type =
+            chosen.cell != nullptr && chosen.cell->graphic != sim::MapCell::kEmpty
+                ? sim::type_of_graphic(buildings_, chosen.cell->graphic)
+                : nullptr;
+        const std::int32_t lifted = base - (type != nullptr ? drawer_.lift(*type) : drawer_.sea_lift());
+        if (const TileLighting* lighting = layers_.lighting) {
+            if (!lighting->outline.widths.empty() && lighting->outline.contains(x, y)) {
+                std::uint8_t edges = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const std::optional<TilePos> n = neighbour(ia, ib, k);
+                    if (!n || !lighting->outline.contains(n->x, n->y))
+                        edges |= static_cast<std::uint8_t>(1 << k);
+                }
+                if (edges != 0) edge(left, lifted, edges);
+            }
+            if (lighting->foreign_borders && chosen.island != nullptr && !chosen.unexplored &&
+                chosen.cell->owner != 255 && chosen.cell->owner != lighting->player) {
+                const sim::World::Cell& here = world_.cell(x, y);
+                std::uint8_t edges = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const std::optional<TilePos> n = neighbour(ia, ib, k);
+                    bool border = !n;
+                    if (n) {
+                        const sim::World::Cell& there = world_.cell(n->x, n->y);
+                        const Chosen other = there.island == here.island ? choose(there) : Chosen{};
+                        border = other.island == nullptr || other.cell->owner != chosen.cell->owner ||
+                                 other.cell->city != chosen.cell->city;
+                    }
+                    if (border) edges |= static_cast<std::uint8_t>(1 << k);
+                }
+                if (edges != 0) edge(left, lifted, edges);
+            }
+        }
+        if (chosen.island == nullptr || chosen.cell->graphic == sim::MapCell::kEmpty) return;
+        const sim::World::Cell& cell = world_.cell(x, y);
+        if (!chosen.unexplored && layers_.show_owners && layers_.banners != nullptr &&
+            chosen.cell->owner < world_.players.size()) {
+            const std::uint16_t banner = world_.players[chosen.cell->owner].colour;
             if (banner < layers_.banners->banners.size()) {
                 assets::Rgba colour = layers_.banners->banners[banner].colour;
                 colour.a = kOwnerAlpha;
-                scratch_.row.push_back(diamond(DrawCommand::kFilled, left, y, colour, tile_width_));
+                scratch_.row.push_back(diamond(DrawCommand::kFilled, left, lifted, colour, tile_width_));
             }
         }
         if (layers_.marks == nullptr || scratch_.marks.empty()) return;
@@ -129,9 +210,40 @@ private:
         if (it == scratch_.marks.end() || it->first != key) return;
         const TileMark& mark = (*layers_.marks)[it->second];
         const bool patterned = mark.patterned != 0;
-        const DrawCommand d = diamond(patterned ? DrawCommand::kCheckered : DrawCommand::kFilled, left, y,
-                                      mark.colour, tile_width_);
+        const DrawCommand d = diamond(patterned ? DrawCommand::kCheckered : DrawCommand::kFilled, left,
+                                      lifted, mark.colour, tile_width_);
         (patterned && mark.in_row != 0 ? scratch_.row : scratch_.overlay).push_back(d);
+    }
+
+    void edge(std::int32_t left, std::int32_t y, std::uint8_t edges) {
+        DrawCommand d = diamond(DrawCommand::kOutline, left, y, kEdgeColour, tile_width_);
+        d.edges = edges;
+        scratch_.outline.push_back(d);
+    }
+
+    // Whether the lighting dims the tile: its cell (none for the sea and
+    // water) and, for a building of several tiles that the viewer can see,
+    // the building's whole area.
+    bool dimmed(std::uint32_t x, std::uint32_t y, const sim::World::Cell& cell, const Chosen& chosen) const {
+        const sim::MapCell* lit = nullptr;
+        TileLighting::Footprint footprint{x, y, 1, 1};
+        if (chosen.island != nullptr && chosen.cell->graphic != sim::MapCell::kEmpty) {
+            const assets::BuildingType* type = sim::type_of_graphic(buildings_, chosen.cell->graphic);
+            if (type != nullptr && !water_kind(type->kind)) {
+                lit = chosen.cell;
+                if (!chosen.unexplored && std::uint64_t{type->size_x} * type->size_y > 1) {
+                    const sim::SubTile sub = chosen.island->map.sub_tile(buildings_, cell.x, cell.y);
+                    if (sub.type != nullptr) {
+                        const bool odd = (chosen.cell->rotation & 1) != 0;
+                        footprint = TileLighting::Footprint{std::int64_t{chosen.island->x} + sub.x,
+                                                            std::int64_t{chosen.island->y} + sub.y,
+                                                            odd ? sub.type->size_y : sub.type->size_x,
+                                                            odd ? sub.type->size_x : sub.type->size_y};
+                    }
+                }
+            }
+        }
+        return layers_.lighting->dimmed(x, y, lit, footprint);
     }
 
     const sim::World& world_;
@@ -139,6 +251,7 @@ private:
     DrawListScratch& scratch_;
     std::vector<DrawCommand>& out_;
     WorldView view_;
+    rows::Frame frame_;
     std::int32_t tile_width_;
     std::int32_t half_width_;
     TileDrawer drawer_;
@@ -216,7 +329,7 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
                 const TilePos t =
                     rows::world_tile_of(view, static_cast<std::uint32_t>(ia), static_cast<std::uint32_t>(ib));
                 const auto left = static_cast<std::int32_t>((frame.b - 1 + ia - ib) * hw);
-                tiles.tile(t.x, t.y, left, base, pass);
+                tiles.tile(t.x, t.y, ia, ib, left, base, pass);
             }
             if (pass == 1) break;
             out.insert(out.end(), scratch.row.begin(), scratch.row.end());
@@ -232,14 +345,63 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
 }
 
 void build_world_draw_list(const sim::World& world, const assets::BuildingTable& buildings,
-                           const AnimationClock& clock, const WorldView& view, const Viewport& viewport,
+                           const AnimationClock& clock, const WorldView& view_in, const Viewport& viewport,
                            const WorldLayers& layers, std::vector<DrawCommand>& out,
                            DrawListScratch& scratch) {
-    // The figure passes (ships, building figures, land figures, effects) fill
-    // this list once figures have sprites; until then the world is its ground
-    // and buildings.
     scratch.figures.clear();
-    draw_world_rows(world, buildings, clock, view, viewport, layers, scratch.figures, out, scratch);
+    if (layers.figures != nullptr && layers.atlas != nullptr && viewport.width > 0 && viewport.height > 0) {
+        WorldView view = view_in;
+        view.width = world.width;
+        view.height = world.height;
+        const double tw = 64 >> zoom_shift(view.zoom);
+        const double ew = layers.extent.width;
+        const double eh = layers.extent.height;
+        const double left = viewport.x - ew - tw;
+        const double right = static_cast<double>(viewport.x) + viewport.width + ew + tw;
+        const double top = viewport.y - tw;
+        const double bottom = static_cast<double>(viewport.y) + viewport.height + eh + 2 * tw;
+        // Figures outside the view are left before their sprites are worked out.
+        const auto seen = [&](double x, double y, double lift) {
+            const Point p = world_pixel_of(view, x, y);
+            return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom + std::max(0.0, lift) * tw / 2;
+        };
+        const auto keep = [&scratch](const FigureSprites& f) {
+            if (f.count != 0) scratch.figures.push_back(f);
+        };
+        constexpr double kShipLift = 2.0;
+        for (const sim::Ship& ship : world.ships) {
+            const bool fine = ship.fine_x != 0 || ship.fine_y != 0;
+            const double x = fine ? ship.fine_x / 4096.0 : ship.x + 0.5;
+            const double y = fine ? ship.fine_y / 4096.0 : ship.y + 0.5;
+            if (!seen(x, y, kShipLift)) continue;
+            ShipSprites parts;
+            if (ship_sprites(ship, world, view, layers, clock.game_ms, parts)) keep(parts.figure());
+        }
+        FigureSprites f;
+        if (layers.building_figures != nullptr) {
+            for (const BuildingFigure& b : *layers.building_figures) {
+                if (seen(b.x, b.y, b.height) &&
+                    building_figure_sprites(b, world, buildings, view, layers, clock.game_ms, f))
+                    keep(f);
+            }
+        }
+        for (const std::vector<FigureInstance>* list : layers.land_figures) {
+            if (list == nullptr) continue;
+            for (const FigureInstance& instance : *list) {
+                if (seen(instance.x, instance.y, instance.height) &&
+                    land_figure_sprites(instance, world, view, layers, f))
+                    keep(f);
+            }
+        }
+        if (layers.effects != nullptr) {
+            for (const EffectFigure& e : *layers.effects) {
+                if (seen(e.x, e.y, e.height) &&
+                    effect_figure_sprites(e, world, view, layers, clock.real_ms, f))
+                    keep(f);
+            }
+        }
+    }
+    draw_world_rows(world, buildings, clock, view_in, viewport, layers, scratch.figures, out, scratch);
 }
 
 void build_world_draw_list(const sim::World& world, const assets::BuildingTable& buildings,

@@ -48,6 +48,13 @@ void advance_city_events(World&, const assets::BuildingTable&, const Rules&, std
 void advance_disasters(World&, const assets::BuildingTable&, const Rules&, std::vector<DisasterEvent>*,
                        std::vector<ConstructionEvent>*) {}
 
+const Disaster* disaster_at(const World& world, std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+    for (const Disaster& d : world.disasters) {
+        if (d.island == island && d.x == x && d.y == y) return &d;
+    }
+    return nullptr;
+}
+
 void forget_disaster(World& world, std::uint16_t island, TilePos origin) {
     if (take(world, island, origin)) {
         recount_disasters(world);

@@ -14,6 +14,7 @@ namespace tavro::sim {
 struct World;
 struct Rules;
 struct ConstructionEvent;
+struct Disaster;
 
 // A fire or plague that started, ended or burned a building down.
 struct DisasterEvent {
@@ -56,5 +57,9 @@ void advance_city_events(World& world, const assets::BuildingTable& buildings, c
 // The disasters step: running fires and plagues age, spread and end.
 void advance_disasters(World& world, const assets::BuildingTable& buildings, const Rules& rules,
                        std::vector<DisasterEvent>* events, std::vector<ConstructionEvent>* constructions);
+
+// The running fire or plague of the building whose origin is that island
+// cell, or null.
+const Disaster* disaster_at(const World& world, std::uint16_t island, std::uint16_t x, std::uint16_t y);
 
 }  // namespace tavro::sim

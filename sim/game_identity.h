@@ -4,6 +4,10 @@
 #include <string>
 
 namespace tavro::sim {
+struct World;
+}
+
+namespace tavro::sim {
 
 // What identifies a scenario game: the names of its high score file, its
 // progress entry and its mission page come from it.
@@ -18,5 +22,9 @@ struct GameIdentity {
     bool no_scores = false;  // a game that keeps no high scores, such as an editor's test game
     friend bool operator==(const GameIdentity&, const GameIdentity&) = default;
 };
+
+// The identity of the game the World was loaded from: its name, whether it
+// is an own scenario, its numbers; the defaults when it has no source file.
+GameIdentity game_identity(const World& world);
 
 }  // namespace tavro::sim

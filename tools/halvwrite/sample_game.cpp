@@ -149,6 +149,8 @@ SampleGame sample_game() {
     ore.y = 4;
     ore.value = 250;
     g.islands[0].header.deposits.push_back(ore);
+    // The town's player knows its own island: its buildings are shown.
+    g.islands[0].header.explored = 1;
     // And a treasure beside the town, under the stage's new house.
     ta::IslandHeader::Deposit treasure;
     treasure.kind = 58;
@@ -205,10 +207,11 @@ SampleGame sample_game() {
     mission.city_goals[0] = ta::MissionRecord::CityGoal{1, 0, 200};
     g.missions = {mission};
 
+    // The player's ship lies off the town's coast, where a new game looks first.
     ta::ShipRecord ship;
     ship.name = "Wellenreiter";
-    ship.x = 48;
-    ship.y = 40;
+    ship.x = 32;
+    ship.y = 26;
     ship.figure = 1;
     ship.owner = 0;
     ship.id = 0;
@@ -231,6 +234,7 @@ SampleGame sample_game() {
     for (std::size_t i = 0; i < g.random.size(); ++i) {
         g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);
     }
+    g.name = "Sample islands";
     g.header.mission_number = 0;
     g.header.players_max = 2;
 
@@ -299,6 +303,7 @@ Bytes game_bytes(const SampleGame& g, bool with_state) {
     if (!g.ships.empty()) out.add("SHIP4", records(g.ships, ship_record));
     if (!g.traders.empty()) out.add("HANDLER", records(g.traders, trader_record));
     out.add("SZENE", scenario_plan_payload(g.plan));
+    if (!g.name.empty()) out.add("NAME", name_payload(g.name));
     out.add("RANDTAB", random_table_payload(g.random));
     add_scenario_header(out, g.header);
     if (with_state) add_game_state(out, g.state);

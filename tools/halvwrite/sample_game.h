@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "assets/game_state.h"
@@ -36,6 +37,7 @@ inline constexpr std::uint16_t kSampleCloth = 19;
 // island plan, the random table and the header numbers; `state` is what only
 // the savegame carries.
 struct SampleGame {
+    std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;
     std::vector<tavro::assets::PlayerRecord> players;
     std::vector<tavro::assets::MissionRecord> missions;

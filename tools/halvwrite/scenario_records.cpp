@@ -532,6 +532,12 @@ Bytes u32_payload(std::uint32_t value) {
     return std::move(out.bytes);
 }
 
+Bytes name_payload(std::string_view name) {
+    Bytes b(name.begin(), name.end());
+    b.push_back(0);
+    return b;
+}
+
 void add_scenario_header(ChunkFileWriter& out, const ta::ScenarioHeader& h) {
     out.add("SZENE_MISSNR", u32_payload(h.mission_number));
     out.add("SZENE_KAMPAGNE", u32_payload(h.campaign));

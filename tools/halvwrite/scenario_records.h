@@ -80,6 +80,8 @@ Bytes mission_record(const tavro::assets::MissionRecord& r);
 Bytes scenario_plan_payload(const tavro::assets::ScenarioPlan& plan);
 Bytes random_table_payload(const tavro::assets::RandomTable& table);
 Bytes u32_payload(std::uint32_t value);
+// A NAME chunk's payload: the text (Windows-1252) and its closing zero.
+Bytes name_payload(std::string_view name);
 // The six SZENE_* chunks.
 void add_scenario_header(ChunkFileWriter& out, const tavro::assets::ScenarioHeader& header);
 

@@ -1,0 +1,186 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "app/data_folder.h"
+#include "app/map_viewer.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
+#include "halvkit/core/text_encoding.h"
+#include "halvkit/platform/clock.h"
+#include "ui/catalogue.h"
+
+namespace tavro::app {
+
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+namespace hp = halvkit::platform;
+
+bool TickGate::operator()() {
+    if (!first && limited && now() >= deadline) return false;
+    first = false;
+    if (capture) capture();
+    return true;
+}
+
+void MapViewer::animate_zoom(unsigned dt_ms) {
+    if (zoom_target <= 0.0) return;
+    const double current = camera.magnification();
+    const double target = zoom_target;
+    const double k = 1.0 - std::exp(-static_cast<double>(dt_ms) / 45.0);
+    double next = std::exp(std::log(current) + (std::log(target) - std::log(current)) * k);
+    if (dt_ms > 999 || std::fabs(std::log(target / next)) < 0.004) {
+        zoom_target = 0.0;
+        next = target;
+    }
+    show_magnification(next, zoom_anchor.first, zoom_anchor.second);
+}
+
+void MapViewer::show_magnification(double magnification, double x, double y) {
+    const render::Zoom level = render::zoom_for_magnification(magnification).zoom;
+    if (level != camera.view.zoom) {
+        const auto ready = ensure_graphics(level);
+        if (!ready.ok()) {
+            std::fprintf(stderr, "error: %s\n", ready.error().message.c_str());
+            zoom_target = 0.0;
+            return;
+        }
+    }
+    camera.set_magnification(magnification, x, y);
+}
+
+void MapViewer::scale_by(int direction, double x, double y) {
+    if (settings.display.free_zoom) {
+        zoom_by(direction >= 1 ? -4.0 : 4.0, x, y);
+        return;
+    }
+    const double next = std::clamp(std::round(camera.scale) + (direction > 0 ? 1.0 : -1.0), 1.0, 4.0);
+    camera.set_scale(next, x, y);
+}
+
+void MapViewer::place_listener() {
+    // The sound places nothing yet; the view it would be told of is kept for it.
+}
+
+TickGate MapViewer::tick_gate() {
+    TickGate gate;
+    gate.limited = !hp::fixed_clock();
+    gate.now = seams.steady_now ? seams.steady_now : [] { return std::chrono::steady_clock::now(); };
+    gate.deadline = gate.now() + std::chrono::milliseconds(25);
+    gate.capture = [this] { capture_figures(); };
+    return gate;
+}
+
+void MapViewer::capture_figures() {
+    if (seams.before_tick) seams.before_tick();
+    soldier_figures.capture(state->world);
+    walker_figures.capture(state->simulation.logistics, state->world);
+    ship_trail.capture(state->world);
+}
+
+void MapViewer::advance_figures(unsigned game_ms) {
+    const sim::World& world = state->world;
+    ship_trail.trail.fraction = tick_fraction.first;
+    walker_figures.update(state->simulation.logistics, world, buildings, figures, game_ms,
+                          tick_fraction.first);
+    cart_figures.update(world, buildings, figures, ship_trail, game_ms);
+}
+
+void MapViewer::update(unsigned dt_ms) {
+    animate_zoom(dt_ms);
+    if (options.editor) {
+        animation_clock.advance(dt_ms, 1);
+        tick_fraction = {1.0, 1.0};
+        return;
+    }
+    sim::Simulation& simulation = state->simulation;
+    TickGate gate = tick_gate();
+    simulation.advance(dt_ms, std::ref(gate));
+    const double fraction = std::min(static_cast<double>(simulation.backlog_ms) / 50.0, 0.999);
+    tick_fraction = {fraction, fraction};
+    if (simulation.paused == 0) {
+        place_listener();
+        apply_production_events();
+        apply_game_events();
+        animation_clock.advance(dt_ms, simulation.speed);
+        update_ambient();
+        advance_figures(dt_ms * simulation.speed);
+    }
+    apply_construction();
+    autosave_if_due();
+}
+
+void MapViewer::request_screenshot() {
+    pending_screenshot = std::make_pair(next_screenshot_path(), true);
+}
+
+fs::path MapViewer::next_screenshot_path() const {
+    const fs::path folder = data_folder() / "screenshots";
+    std::string stem = "tavrolan";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr) {
+        char text[64];
+        if (std::strftime(text, sizeof text, "tavrolan-%Y%m%d-%H%M%S", &local) != 0) stem = text;
+    }
+    fs::path candidate = folder / (stem + ".png");
+    for (int counter = 2; counter <= 999; ++counter) {
+        std::error_code error;
+        const bool exists = fs::exists(candidate, error);
+        if (error || !exists) break;
+        candidate = folder / (stem + "-" + std::to_string(counter) + ".png");
+    }
+    return candidate;
+}
+
+hc::Result<hc::Ok> MapViewer::save_screenshot(const fs::path& file) {
+    if (!window || !window->renderer())
+        return hc::Error{hc::ErrorKind::platform, "no window to take a picture of"};
+    SDL_Surface* read = SDL_RenderReadPixels(window->renderer(), nullptr);
+    if (read == nullptr) return hp::sdl_error("SDL_RenderReadPixels");
+    // RGBA32 names the byte order R, G, B, A on every machine.
+    SDL_Surface* converted = SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32);
+    SDL_DestroySurface(read);
+    if (converted == nullptr) return hp::sdl_error("SDL_ConvertSurface");
+    const auto width = static_cast<std::uint32_t>(converted->w);
+    const auto height = static_cast<std::uint32_t>(converted->h);
+    const std::size_t row = std::size_t{width} * 4;
+    std::vector<std::uint8_t> pixels(row * height);
+    const auto* source = static_cast<const std::uint8_t*>(converted->pixels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::copy_n(source + static_cast<std::size_t>(y) * static_cast<std::size_t>(converted->pitch), row,
+                    pixels.data() + y * row);
+    }
+    SDL_DestroySurface(converted);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    if (file.has_parent_path()) {
+        std::error_code ignored;
+        fs::create_directories(file.parent_path(), ignored);
+    }
+    return hc::write_png_rgba(file, width, height, pixels);
+}
+
+void MapViewer::present() {
+    if (pending_screenshot) {
+        const auto [path, notice] = std::move(*pending_screenshot);
+        pending_screenshot.reset();
+        screenshot_error.reset();
+        const auto saved = save_screenshot(path);
+        if (!saved.ok()) screenshot_error = saved.error().message;
+        if (notice) {
+            if (!saved.ok()) {
+                presenter.notify(
+                    ui::tr("notice.screenshot_failed", {ui::error_text(saved.error(), "screenshot")}),
+                    "notice.screenshot_failed", hp::ticks_ms());
+            } else {
+                const std::string name = hc::path_to_utf8(path.filename());
+                presenter.notify(ui::tr("notice.screenshot_saved", {hc::utf8_to_cp1252(name)}),
+                                 "notice.screenshot_saved " + name, hp::ticks_ms());
+            }
+        }
+    }
+    if (window) window->present();
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,267 @@
+// Figures on the map: 5,000 walkers all inside a 1920 × 1080 view at zoom 0
+// over a road-covered island of 200 × 200 cells — the walker list's capture
+// and update, the draw list with them (the figure passes and their sort), and
+// the trail's lookups with one shared hint against a fresh one per walker;
+// and the dimming of a zoom-2 view (about 52,000 tiles) under 8 catchment
+// circles and 4 harbours against the same view unlit.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/cod.h"
+#include "assets/figure_table.h"
+#include "render/animation.h"
+#include "render/camera.h"
+#include "render/tile_lighting.h"
+#include "render/walker_figures.h"
+#include "render/world_draw_list.h"
+#include "sim/catchment.h"
+#include "sim/logistics.h"
+#include "sim/world.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/sprite_writer.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace tr = tavro::render;
+namespace ts = tavro::sim;
+namespace hw = halvwrite;
+
+constexpr std::uint32_t kIds = 20000;
+constexpr std::uint32_t kIsland = 200;
+constexpr std::uint32_t kWorld = 400;
+constexpr std::uint32_t kOrigin = (kWorld - kIsland) / 2;
+constexpr std::uint16_t kWalkerFigure = 10;
+constexpr std::size_t kWalkers = 5000;
+
+ta::FigureTable walker_table() {
+    ta::FigureTable table;
+    table.types.resize(16);
+    ta::FigureType& carrier = table.types[kWalkerFigure];
+    carrier.present = true;
+    carrier.gfx = 0;
+    carrier.block = 3;
+    carrier.rotations = 1;
+    carrier.shadow = kWalkerFigure + 1;
+    for (std::uint32_t a = 0; a < 2; ++a) {
+        ta::FigureAnim anim;
+        anim.count = 4;
+        anim.add = 1;
+        anim.speed = 80;
+        anim.present = true;
+        carrier.anims.push_back(anim);
+    }
+    ta::FigureType& shadow = table.types[kWalkerFigure + 1];
+    shadow.present = true;
+    shadow.block = 8;
+    return table;
+}
+
+struct Crowd {
+    ta::BuildingTable table;
+    ta::FigureTable figures = walker_table();
+    std::unique_ptr<ts::World> world;
+    std::unique_ptr<ts::Logistics> logistics;
+    tr::SpriteAtlas atlas[3];
+
+    Crowd() {
+        table = ta::BuildingTable::from_cod(
+                    ta::cod::parse(hw::sample_haeuser_text(), ta::cod_predefined_haeuser()))
+                    .value();
+        world = std::make_unique<ts::World>(kWorld, kWorld);
+        ts::WorldIsland island;
+        island.number = 1;
+        island.width = kIsland;
+        island.height = kIsland;
+        island.x = kOrigin;
+        island.y = kOrigin;
+        island.header().x = static_cast<std::uint16_t>(island.x);
+        island.header().y = static_cast<std::uint16_t>(island.y);
+        island.map = ts::IslandMap(kIsland, kIsland);
+        const ta::BuildingType& road = *table.by_id(kIds + hw::kSampleRoad);
+        for (std::uint32_t y = 0; y < kIsland; ++y) {
+            for (std::uint32_t x = 0; x < kIsland; ++x) {
+                // Owned by player 0 in the left half, by nobody in the right.
+                (void)island.map.load(road, static_cast<int>(x), static_cast<int>(y), 0, 0,
+                                      x < kIsland / 2 ? 0 : 255, 0, true, 0);
+            }
+        }
+        (void)world->add_island(std::move(island), &table);
+        world->players.resize(1);
+        logistics = std::make_unique<ts::Logistics>(*world, table, figures, nullptr);
+        // Walkers on 12 × 40 tiles round the island's middle, which a 1920 ×
+        // 1080 view at zoom 0 shows whole, every one walking east.
+        for (std::size_t placed = 0; placed < kWalkers; ++placed) {
+            const auto x = static_cast<std::uint16_t>(kIsland / 2 - 6 + (placed * 7) % 12);
+            const auto y = static_cast<std::uint16_t>(kIsland / 2 - 20 + (placed * 13) % 40);
+            ts::Walker w;
+            w.kind = ts::WalkerKind::carrier;
+            w.island = 0;
+            w.figure = kWalkerFigure;
+            w.pos = ts::TilePos{x, y};
+            w.path = {ts::TilePos{static_cast<std::uint16_t>(x + 1), y}};
+            w.step_length = 65536;
+            w.progress = static_cast<std::uint32_t>((placed * 977) % 65536);
+            w.direction = static_cast<std::uint8_t>(placed % 8);
+            logistics->walkers.add(std::move(w));
+        }
+        ta::Palette palette;
+        palette.colours = hw::sample_palette();
+        for (unsigned z = 0; z < 3; ++z) {
+            auto file = ta::ChunkFile::from_bytes(hw::sprite_sheet_file(hw::sample_map_sprites(z)));
+            const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
+            atlas[z] = tr::SpriteAtlas::build(sheet, palette, 2048).value();
+        }
+    }
+
+    // Moves every walker a little, as a tick does.
+    void tick() {
+        for (ts::Pool::Slot& slot : logistics->walkers.slots) {
+            if (slot.walker) slot.walker->progress = (slot.walker->progress + 3000) % 65536;
+        }
+    }
+
+    static Crowd& get() {
+        static Crowd crowd;
+        return crowd;
+    }
+};
+
+tr::Camera camera_for(unsigned zoom, double scale) {
+    tr::Camera camera;
+    camera.set_world_size(kWorld, kWorld);
+    camera.set_screen(1920, 1080, scale);
+    camera.view.zoom = static_cast<tr::Zoom>(zoom);
+    camera.center_on(tr::TilePos{kWorld / 2, kWorld / 2});
+    return camera;
+}
+
+tr::WorldLayers layers_for(const Crowd& crowd, unsigned zoom) {
+    tr::WorldLayers layers(tr::SpriteExtent{crowd.atlas[zoom].max_width, crowd.atlas[zoom].max_height});
+    layers.atlas = &crowd.atlas[zoom];
+    layers.figures = &crowd.figures;
+    layers.sheet_base[3] = 0;  // the walkers borrow the map's first sprites
+    layers.sheet_base[8] = 1;
+    return layers;
+}
+
+void walker_capture(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    tr::WalkerFigures walkers;
+    for (auto _ : state) {
+        walkers.capture(*crowd.logistics, *crowd.world);
+        benchmark::DoNotOptimize(walkers.trail.points.data());
+    }
+}
+BENCHMARK(walker_capture)->Unit(benchmark::kMicrosecond);
+
+void walker_update(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    tr::WalkerFigures walkers;
+    walkers.capture(*crowd.logistics, *crowd.world);
+    crowd.tick();
+    walkers.update(*crowd.logistics, *crowd.world, crowd.table, crowd.figures, 16, 0.5);
+    for (auto _ : state) {
+        walkers.update(*crowd.logistics, *crowd.world, crowd.table, crowd.figures, 16, 0.5);
+        benchmark::DoNotOptimize(walkers.instances.data());
+    }
+    state.counters["walkers"] = static_cast<double>(walkers.instances.size());
+}
+BENCHMARK(walker_update)->Unit(benchmark::kMicrosecond);
+
+// The trail's lookups alone: ascending keys with one hint for the pass
+// ("shared"), against each key searched from the start ("fresh").
+void trail_lookups(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    tr::WalkerFigures walkers;
+    walkers.capture(*crowd.logistics, *crowd.world);
+    walkers.trail.fraction = 0.5;
+    const bool shared = state.range(0) != 0;
+    for (auto _ : state) {
+        std::uint64_t hint = 0;
+        double sum = 0;
+        for (const tr::TickTrail::Point& p : walkers.trail.points) {
+            double x = p.x + 0.1, y = p.y;
+            if (!shared) hint = 0;
+            walkers.trail.position(p.key, x, y, hint);
+            sum += x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(trail_lookups)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A frame's figure work: the walker update, then the draw list with the
+// walkers (figure passes, sort and merge into the rows); and the same draw
+// list without walkers, to set the figures' share apart.
+void walker_frame(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    const bool with_walkers = state.range(0) != 0;
+    const tr::Camera camera = camera_for(0, 1.0);
+    const tr::AnimationClock clock(crowd.table);
+    tr::WorldLayers layers = layers_for(crowd, 0);
+    tr::WalkerFigures walkers;
+    walkers.capture(*crowd.logistics, *crowd.world);
+    if (with_walkers) layers.land_figures = {&walkers.instances};
+    std::vector<tr::DrawCommand> list;
+    tr::DrawListScratch scratch;
+    const auto frame = [&] {
+        if (with_walkers) walkers.update(*crowd.logistics, *crowd.world, crowd.table, crowd.figures, 16, 0.5);
+        tr::build_world_draw_list(*crowd.world, crowd.table, clock, camera.view, camera.viewport(), layers,
+                                  list, scratch);
+    };
+    frame();
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["figures"] = static_cast<double>(scratch.figures.size());
+    state.counters["commands"] = static_cast<double>(list.size());
+}
+BENCHMARK(walker_frame)->ArgName("walkers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The zoom-2 view at scale 0.8 dimmed under 8 circles and 4 harbours, and unlit.
+void dimmed_view(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    const bool lit = state.range(0) != 0;
+    const tr::Camera camera = camera_for(2, 0.8);
+    const tr::AnimationClock clock(crowd.table);
+    tr::WorldLayers layers = layers_for(crowd, 2);
+    tr::TileLighting lighting;
+    lighting.harbours_only(0);
+    for (std::uint16_t i = 0; i < 8; ++i) {
+        ts::Catchment c;
+        c.centre = ts::TilePos{static_cast<std::uint16_t>(kWorld / 2 - 60 + 15 * i),
+                               static_cast<std::uint16_t>(kWorld / 2 - 40 + 10 * i)};
+        c.radius = static_cast<std::uint8_t>(6 + i);
+        c.even_x = static_cast<std::uint8_t>(i % 2);
+        c.even_y = static_cast<std::uint8_t>(i % 2);
+        lighting.add_circle(c);
+    }
+    for (std::uint32_t i = 0; i < 4u; ++i) lighting.harbour(*crowd.world, crowd.table, 0, 20 + 40 * i, 100);
+    lighting.light_sea = true;
+    if (lit) layers.lighting = &lighting;
+    std::vector<tr::DrawCommand> list;
+    tr::DrawListScratch scratch;
+    tr::build_world_draw_list(*crowd.world, crowd.table, clock, camera.view, camera.viewport(), layers, list,
+                              scratch);
+    for (auto _ : state) {
+        tr::build_world_draw_list(*crowd.world, crowd.table, clock, camera.view, camera.viewport(), layers,
+                                  list, scratch);
+        benchmark::DoNotOptimize(list.data());
+    }
+    std::size_t dimmed = 0;
+    for (const tr::DrawCommand& c : list) dimmed += c.mode == 3 ? 1 : 0;
+    state.counters["commands"] = static_cast<double>(list.size());
+    state.counters["dimmed"] = static_cast<double>(dimmed);
+}
+BENCHMARK(dimmed_view)->ArgName("lit")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

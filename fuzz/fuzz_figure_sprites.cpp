@@ -1,0 +1,114 @@
+// figuren.cod text through the figure table, then every figure of it drawn
+// as a land figure, an effect, a building figure and a ship, at every zoom
+// and rotation, over an atlas whose sprites all have a size.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "assets/cod.h"
+#include "assets/figure_table.h"
+#include "render/figure_sprites.h"
+#include "render/sprite_atlas.h"
+#include "sim/world.h"
+
+namespace {
+
+namespace tr = tavro::render;
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+
+tr::SpriteAtlas sized_atlas() {
+    tr::SpriteAtlas atlas;
+    atlas.rects.resize(120000);
+    for (std::size_t i = 0; i < atlas.rects.size(); ++i) {
+        atlas.rects[i].width = static_cast<std::uint16_t>(1 + i % 61);
+        atlas.rects[i].height = static_cast<std::uint16_t>(1 + i % 47);
+    }
+    return atlas;
+}
+
+ts::World small_world() {
+    ts::World world(24, 24);
+    ts::Player player;
+    player.colour = 1;
+    world.players.push_back(player);
+    return world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const tr::SpriteAtlas atlas = sized_atlas();
+    static const ts::World world = small_world();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    auto table = ta::FigureTable::from_cod(ta::cod::parse(text, ta::cod_predefined_figuren()));
+    if (!table.ok()) return 0;
+    const ta::FigureTable& figures = table.value();
+    tr::WorldLayers layers;
+    layers.figures = &figures;
+    layers.atlas = &atlas;
+    layers.ship_base = 20000;
+    for (std::size_t s = 0; s < layers.sheet_base.size(); ++s)
+        layers.sheet_base[s] = static_cast<std::uint32_t>(s * 10000);
+    layers.player = size % 2 == 0 ? std::uint8_t{0} : std::uint8_t{255};
+    const double x = 3.0 + static_cast<double>(size % 17) / 7.0;
+    const double y = 5.0 + static_cast<double>(size % 13) / 5.0;
+    tr::FigureSprites out;
+    tr::ShipSprites ship_out;
+    const std::size_t count = std::min<std::size_t>(figures.types.size(), 4096);
+    for (unsigned zoom = 0; zoom < 3; ++zoom) {
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            tr::WorldView view;
+            view.zoom = static_cast<tr::Zoom>(zoom);
+            view.rotation = rotation;
+            for (std::size_t n = 0; n < count; ++n) {
+                const auto number = static_cast<std::uint16_t>(n);
+                tr::FigureInstance f;
+                f.x = x;
+                f.y = y;
+                f.figure = number;
+                f.anim = static_cast<std::uint8_t>(n % 5);
+                f.frame = static_cast<std::uint8_t>(n % 9);
+                f.direction = static_cast<std::uint8_t>(n % 8);
+                f.height = 0.56;
+                f.crop_cut = static_cast<std::uint16_t>(n % 300);
+                f.owner = 0;
+                (void)tr::land_figure_sprites(f, world, view, layers, out);
+                tr::EffectFigure e;
+                e.x = x;
+                e.y = y;
+                e.height = 2.0;
+                e.figure = number;
+                e.anim = static_cast<std::uint8_t>(n % 3);
+                e.sheet = static_cast<std::uint8_t>(n % 11);
+                e.direction = static_cast<std::uint8_t>(n % 8);
+                (void)tr::effect_figure_sprites(e, world, view, layers, 12345, out);
+                tr::BuildingFigure b;
+                b.role = static_cast<tr::BuildingFigureRole>(n % 6);
+                b.x = x;
+                b.y = y;
+                b.height = 1.0;
+                b.figure = number;
+                b.owner = 0;
+                (void)tr::building_figure_sprites(b, world, ta::BuildingTable{}, view, layers, 777, out);
+                ts::Ship ship;
+                ship.id = static_cast<std::uint32_t>(n);
+                ship.figure = number;
+                ship.owner = 0;
+                ship.fine_x = static_cast<std::int32_t>(x * 4096);
+                ship.fine_y = static_cast<std::int32_t>(y * 4096);
+                ship.direction = static_cast<std::uint8_t>(n % 8);
+                ship.hit_points = static_cast<std::uint32_t>(n * 13);
+                ship.activity = static_cast<std::uint8_t>(n % 5);
+                ship.sunk = n % 3 == 0;
+                ship.white_flag = n % 4 == 0;
+                ship.elapsed_us = static_cast<std::uint32_t>(n * 7919);
+                ship.duration_us = 4000000;
+                (void)tr::ship_sprites(ship, world, view, layers, 4321, ship_out);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,36 @@
+// A frame of the running sample game, drawn with no tool active, allocates
+// nothing once the frame's lists have grown.
+#include <gtest/gtest.h>
+
+#include "app/map_viewer.h"
+#include "tests/alloc/allocation_counter.h"
+#include "tests/app/viewer_fixture.h"
+
+namespace {
+
+using tavro_test::viewer::DataFolder;
+using tavro_test::viewer::Sample;
+using tavro_test::viewer::sample_options;
+
+TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
+    DataFolder data;
+    tavro::app::ViewerOptions options = sample_options();
+    options.window_width = 640;
+    options.window_height = 480;
+    testing::internal::CaptureStderr();
+    auto made = tavro::app::MapViewer::create(Sample::get().directory, options);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made.ok()) << log;
+    tavro::app::MapViewer& viewer = *made.value();
+    ASSERT_TRUE(viewer.state->world.blueprints.empty());
+    // Warm-up: a few game seconds, so that walkers are out, and frames drawn.
+    for (int i = 0; i < 120; ++i) {
+        viewer.update(16);
+        viewer.render();
+    }
+    ASSERT_GT(viewer.drawn_sprites, 0u);
+    const auto stats = tavro_test::count_allocations([&] { viewer.render(); });
+    EXPECT_EQ(stats.count, 0u) << stats.bytes << " bytes, the largest " << stats.largest;
+}
+
+}  // namespace
