@@ -39,7 +39,8 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(ta::load_scenario_plan(file).value(), game.plan);
         EXPECT_EQ(ta::load_random_table(file), game.random);
         EXPECT_EQ(ta::load_scenario_header(file), game.header);
-        EXPECT_EQ(ta::load_game_state(file).value(), savegame ? game.state : ta::GameState{});
+        // The scenario was saved from a running game: its town comes with it.
+        EXPECT_EQ(ta::load_game_state(file).value(), game.state);
 
         // The file ends with its checksum chunk.
         ASSERT_FALSE(file.chunks.empty());

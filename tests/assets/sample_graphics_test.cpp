@@ -75,11 +75,26 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         EXPECT_EQ(sheet.sprites[ss::kWarehouse.first].width, 64u >> zoom);
         EXPECT_GT(sheet.sprites[ss::kChapel.first].height, sheet.sprites[ss::kHouse.first].height);
 
-        const auto carriers = hc::find_case_insensitive(root, std::string(folders[zoom]) + "traeger.bsh");
-        ASSERT_TRUE(carriers.has_value());
-        auto figures = ta::SpriteSheet::load(*carriers);
-        ASSERT_TRUE(figures.ok());
-        EXPECT_EQ(figures.value().sprites.size(), ss::kCarrier.count);
+        // The figures' own sheets, every sprite in them drawn.
+        namespace fs = hw::sample_figure_sprites;
+        const std::pair<const char*, std::uint32_t> figure_sheets[] = {
+            {"traeger.bsh", fs::kCart.first + fs::kCart.count},
+            {"maeher.bsh", fs::kFarmWorkerWorking.first + fs::kFarmWorkerWorking.count},
+            {"schatten.bsh", fs::kShadow.count},
+            {"effekte.bsh", fs::kStatusSign.first + fs::kStatusSign.count}};
+        for (const auto& [name, count] : figure_sheets) {
+            SCOPED_TRACE(name);
+            const auto path = hc::find_case_insensitive(root, std::string(folders[zoom]) + name);
+            ASSERT_TRUE(path.has_value());
+            auto figures = ta::SpriteSheet::load(*path);
+            ASSERT_TRUE(figures.ok());
+            ASSERT_EQ(figures.value().sprites.size(), count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                auto image = figures.value().decode(i, 0);
+                ASSERT_TRUE(image.ok()) << i;
+                EXPECT_GT(drawn(image.value()), 0u) << i;
+            }
+        }
     }
 
     // The arrow: its tip is the hot spot, white inside a black border, clear around it.

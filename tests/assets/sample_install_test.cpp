@@ -136,15 +136,25 @@ TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
     const ta::BuildingTable& buildings = loaded_buildings.value();
     const ta::FigureTable& figures = loaded_figures.value();
 
+    // Carriers, sheep and fishers walk as carriers, the cart is the handcart
+    // after them on the same sheet, the farm worker walks and mows on his own.
+    namespace fs = halvwrite::sample_figure_sprites;
     constexpr std::uint8_t kCarriersSheet = 3;
+    constexpr std::uint8_t kMowersSheet = 4;
     struct Walker {
         const char* name;
         std::size_t number;
         bool works;
+        std::uint8_t sheet;
+        halvwrite::SpriteRange sprites;
     };
-    for (const Walker& w : {Walker{"farm worker", 74, true}, Walker{"carrier", 80, false},
-                            Walker{"workshop carrier", 81, false}, Walker{"cart", 82, false},
-                            Walker{"sheep", 88, true}, Walker{"fisher", 90, true}}) {
+    for (const Walker& w :
+         {Walker{"farm worker", 74, true, kMowersSheet, {0, fs::kFarmWorkerWorking.first + 32}},
+          Walker{"carrier", 80, false, kCarriersSheet, fs::kCarrier},
+          Walker{"workshop carrier", 81, false, kCarriersSheet, fs::kCarrier},
+          Walker{"cart", 82, false, kCarriersSheet, fs::kCart},
+          Walker{"sheep", 88, true, kCarriersSheet, fs::kCarrier},
+          Walker{"fisher", 90, true, kCarriersSheet, fs::kCarrier}}) {
         SCOPED_TRACE(w.name);
         ASSERT_LT(w.number, figures.types.size());
         const ta::FigureType& f = figures.types[w.number];
@@ -152,11 +162,17 @@ TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
         EXPECT_GT(f.speed, 0u);
         EXPECT_GE(f.max_carry, 32u);
         EXPECT_EQ(f.work_time != 0, w.works);
-        EXPECT_EQ(f.block, kCarriersSheet);
+        EXPECT_EQ(f.block, w.sheet);
         ASSERT_FALSE(f.anims.empty());
-        // The last frame of the last direction is still a carrier sprite.
-        EXPECT_LT(ta::figure_sprite(f, 0, f.anims[0].count - 1, 7, 0),
-                  halvwrite::sample_sprites::kCarrier.count);
+        // The first and last frame of every animation in every direction are its sprites.
+        for (std::size_t anim = 0; anim < f.anims.size(); ++anim) {
+            for (std::uint8_t direction = 0; direction < 8; ++direction) {
+                EXPECT_GE(ta::figure_sprite(f, anim, 0, direction, 0), w.sprites.first);
+                EXPECT_LT(ta::figure_sprite(f, anim, f.anims[anim].count - 1, direction, 0),
+                          w.sprites.first + w.sprites.count);
+            }
+        }
+        EXPECT_NE(f.shadow, 0u);
     }
 
     // Ticks of 50 ms per straight tile: 125 × ground byte / speed.

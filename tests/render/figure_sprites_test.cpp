@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "assets/figure_table.h"
+#include "assets/island_file.h"
+#include "render/ship_smoke.h"
 #include "render/sprite_atlas.h"
 #include "render/tile_rows.h"
 #include "sim/house.h"
@@ -361,6 +364,79 @@ TEST(Ship, ASinkingShipShowsTheSplashAndGoesDown) {
     EXPECT_FALSE(out.splash.present);
 }
 
+// Cannon smoke on either side of a ship: its sprite faces two directions to
+// that side, it lies at the attachment offset turned by the screen direction
+// (exact eighths of a turn), and it goes behind the hull on the far side.
+TEST(Ship, CannonSmokeOnEitherSideInEveryDirection) {
+    Layers l;
+    constexpr std::uint16_t kCannonSmoke = 23;
+    ta::FigureType smoke = figure(300, 2, 6);
+    smoke.anims = {anim(0, 1, 6, 6)};
+    smoke.flag_offset = {0.75, -0.5, 1.25};
+    smoke.pos_offset = {5, 0};
+    l.table.types[kCannonSmoke] = smoke;
+    l.table.types[kShip].pos_offset = {0, 7};
+    std::unordered_map<std::uint32_t, tr::ShipSmoke> smokes;
+    l.layers.ship_smoke = &smokes;
+    const ts::World world(20, 16);
+    const double r = std::sqrt(0.5);
+    const double sine[8] = {0, r, 1, r, 0, -r, -1, -r};
+    const auto sin8 = [&](std::uint32_t k) { return sine[k & 7]; };
+    const auto cos8 = [&](std::uint32_t k) { return sine[(k + 2) & 7]; };
+    for (unsigned zoom = 0; zoom < 3; ++zoom) {
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            for (std::uint8_t direction = 0; direction < 8; ++direction) {
+                for (const bool side : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << zoom << " rotation " << int(rotation)
+                                                    << " dir " << int(direction) << " side " << side);
+                    tr::WorldView view;
+                    view.zoom = static_cast<tr::Zoom>(zoom);
+                    view.rotation = rotation;
+                    smokes[5] = tr::ShipSmoke{kCannonSmoke, side, 3};
+                    ts::Ship s = ship(kShip, 8.25, 6.5);
+                    s.direction = direction;
+                    tr::ShipSprites out;
+                    ASSERT_TRUE(tr::ship_sprites(s, world, view, l.layers, 0, out));
+                    ASSERT_TRUE(out.smoke.present);
+                    const std::uint32_t d = (direction + 2u * rotation) & 7u;
+                    const std::uint32_t facing = ((direction + 8u - 4u * side + 6u) & 7u);
+                    const std::uint32_t sprite = kShips + 300 + 3 + 6 * ((facing + 2u * rotation) % 8u);
+                    EXPECT_EQ(out.smoke.command.sprite, sprite);
+                    const std::int64_t tw = 64 >> zoom;
+                    double px = 0, py = 0;
+                    pixel(zoom, rotation, 20, 16, s.fine_x / 4096.0, s.fine_y / 4096.0, px, py);
+                    const std::uint32_t alpha = (d + 4u * side) & 7u;
+                    const double big_x = sin8(alpha) * 0.75 + sin8(alpha + 2) * -0.5;
+                    const double big_y = cos8(alpha) * 0.75 + cos8(alpha + 2) * -0.5;
+                    const auto w = std::int64_t{l.atlas.rects[sprite].width};
+                    const auto h = std::int64_t{l.atlas.rects[sprite].height};
+                    EXPECT_EQ(out.smoke.command.x,
+                              static_cast<std::int64_t>(std::floor((big_x - big_y) * tw / 2.0 + px)) - w / 2);
+                    EXPECT_EQ(
+                        out.smoke.command.y,
+                        static_cast<std::int64_t>(std::floor(py - (big_x + big_y) * (32 >> zoom) / 2.0)) -
+                            static_cast<std::int64_t>(std::trunc(1.25 * tw / 2.0)) - 1 + tw * (7 + 5) / 64 +
+                            h);
+                    EXPECT_EQ(out.smoke_behind, (d < 4) != side);
+                }
+            }
+        }
+    }
+    // No smoke for another ship, a sunk one, or a figure off the ship sheet.
+    tr::ShipSprites out;
+    ts::Ship other = ship(kShip, 8.25, 6.5);
+    other.id = 6;
+    ASSERT_TRUE(tr::ship_sprites(other, world, {}, l.layers, 0, out));
+    EXPECT_FALSE(out.smoke.present);
+    ts::Ship sunk = ship(kShip, 8.25, 6.5);
+    sunk.sunk = true;
+    ASSERT_TRUE(tr::ship_sprites(sunk, world, {}, l.layers, 0, out));
+    EXPECT_FALSE(out.smoke.present);
+    smokes[5] = tr::ShipSmoke{kSmoke, false, 0};  // sheet 6
+    ASSERT_TRUE(tr::ship_sprites(ship(kShip, 8.25, 6.5), world, {}, l.layers, 0, out));
+    EXPECT_FALSE(out.smoke.present);
+}
+
 TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
     Layers l;
     fx::TableBuilder builder;
@@ -431,6 +507,107 @@ TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
     // Only the owner sees its signs.
     l.layers.player = 0;
     EXPECT_FALSE(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out));
+}
+
+TEST(BuildingFigures, OreMountainsHouseAndMarketSigns) {
+    Layers l;
+    for (const std::uint16_t n : {std::uint16_t{47}, std::uint16_t{56}, std::uint16_t{57}}) {
+        ta::FigureType t = figure(300 + n, 6, 0);
+        t.anims = {anim(0, 1, 3, 0), anim(3, 1, 3, 0), anim(6, 1, 3, 0)};
+        l.table.types[n] = t;
+    }
+    fx::TableBuilder builder;
+    const auto type = [](std::uint32_t id, std::int32_t production, double unit_offset) {
+        ta::BuildingType t;
+        t.id = id;
+        t.size_x = 2;
+        t.size_y = 2;
+        t.kind = fx::kKindBuilding;
+        t.production_kind = production;
+        t.unit_offset = unit_offset;
+        return t;
+    };
+    builder.add(type(20401, 12, 1.5));               // a mine on ore
+    builder.add(type(20402, fx::kProdHouse, 0.0));   // a house
+    builder.add(type(20403, fx::kProdMarket, 0.0));  // a market without a flag figure
+    builder.add(fx::kGrass, 1, 1, fx::kKindGround);
+    const ta::BuildingTable& table = builder.table;
+    ts::World world(20, 16);
+    ts::WorldIsland island = fx::make_island(1, 2, 2, 10, 10, table.by_id(fx::kGrass));
+    ASSERT_TRUE(island.map.load(*table.by_id(20401), 1, 1, 0, 0, 255, 0, false, 0).ok());
+    ASSERT_TRUE(island.map.load(*table.by_id(20402), 5, 1, 0, 0, 1, 0, false, 0).ok());
+    ASSERT_TRUE(island.map.load(*table.by_id(20403), 1, 5, 0, 0, 1, 0, false, 0).ok());
+    ta::IslandHeader::Deposit ore;
+    ore.kind = 2;
+    ore.x = 1;
+    ore.y = 1;
+    ore.known.insert(0);
+    island.deposits.push_back(ore);
+    ta::IslandHeader::Deposit elsewhere = ore;
+    elsewhere.x = 7;  // on no mine: no mountain
+    island.deposits.push_back(elsewhere);
+    island.explored = {false, true};  // player 0 has not found the island
+    ASSERT_TRUE(world.add_island(std::move(island), &table).ok());
+    ts::House house;
+    house.island = 0;
+    house.x = 5;
+    house.y = 1;
+    world.add_house(house);
+    ts::Production market;
+    market.island = 0;
+    market.x = 1;
+    market.y = 5;
+    market.in_use = 1;
+    world.set_production(market);
+
+    const std::vector<tr::BuildingFigure> found = tr::collect_building_figures(world, table, l.table);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].role, tr::BuildingFigureRole::house_sign);
+    EXPECT_EQ(found[1].role, tr::BuildingFigureRole::market_sign);
+    EXPECT_EQ(found[1].figure, 47);
+    const tr::BuildingFigure& mountain = found[2];
+    EXPECT_EQ(mountain.role, tr::BuildingFigureRole::ore_mountain);
+    EXPECT_EQ(mountain.figure, 57);
+    EXPECT_EQ(mountain.owner, 255);
+    EXPECT_DOUBLE_EQ(mountain.x, 2 + 1 + 1.0);
+    EXPECT_DOUBLE_EQ(mountain.height, 1.5);
+
+    tr::FigureSprites out;
+    // The mountain shows on an island the viewer has not explored when it
+    // knows the deposit; not to a player who does not, nor without a viewer.
+    l.layers.player = 0;
+    ASSERT_TRUE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
+    EXPECT_EQ(out.commands[0].sprite, kEffects + 357 + (450 / 100 + mountain.phase) % 3);
+    l.layers.player = 1;
+    EXPECT_FALSE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
+    l.layers.player = 255;
+    EXPECT_FALSE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
+
+    // House signs by the low two bits of the house's flags.
+    l.layers.player = 255;
+    const tr::BuildingFigure& sign = found[0];
+    const struct {
+        std::uint64_t flags;
+        std::optional<std::uint32_t> anim;
+    } signs[] = {{0, std::nullopt}, {1, 0}, {2, 1}, {3, 1}, {4, std::nullopt}};
+    for (const auto& c : signs) {
+        SCOPED_TRACE(c.flags);
+        world.house(0, 5, 1)->flags = c.flags;
+        ASSERT_EQ(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out), c.anim.has_value());
+        if (c.anim) {
+            EXPECT_EQ(out.commands[0].sprite, kEffects + 356 + 3 * *c.anim + sign.phase % 3);
+        }
+    }
+    // The market's sign only while it is stopped, and only to its owner.
+    const tr::BuildingFigure& market_sign = found[1];
+    l.layers.player = 1;
+    EXPECT_FALSE(tr::building_figure_sprites(market_sign, world, table, {}, l.layers, 0, out));
+    market.flags = 0x80;
+    world.set_production(market);
+    ASSERT_TRUE(tr::building_figure_sprites(market_sign, world, table, {}, l.layers, 0, out));
+    EXPECT_EQ(out.commands[0].sprite, kEffects + 347 + 6 + market_sign.phase % 3);
+    l.layers.player = 0;
+    EXPECT_FALSE(tr::building_figure_sprites(market_sign, world, table, {}, l.layers, 0, out));
 }
 
 TEST(FigurePoints, TextPointAndAttachPoints) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "assets/figure_table.h"
@@ -9,7 +10,10 @@
 #include "render/figure_placement.h"
 #include "render/ship_trail.h"
 #include "render/walker_figures.h"
+#include "render/world_draw_list.h"
 #include "sim/logistics.h"
+#include "sim/rules.h"
+#include "sim/simulation.h"
 #include "sim/world.h"
 #include "tests/sim/world_fixture.h"
 
@@ -166,6 +170,7 @@ ts::Walker walker(ts::WalkerKind kind, std::uint16_t figure, std::uint16_t x, st
     w.figure = figure;
     w.pos = ts::TilePos{x, y};
     w.ground = 32;
+    w.speed = 3000;
     w.direction = 2;
     return w;
 }
@@ -438,6 +443,72 @@ TEST(Carts, GlideThroughTheShipTrail) {
         carts.update(g.world, g.table, g.figures, trail, 0);
         ASSERT_EQ(carts.instances.size(), 1u);
         EXPECT_EQ(carts.instances[0].x, 3.5 + std::clamp(f, 0.0, 1.0)) << f;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two equal games, one drawn and one not: the drawn one's figure lists and
+// draw lists equal the other's when it is drawn too, and capturing, updating
+// and drawing leave the game's state hash where the undrawn game has it.
+TEST(FigureDeterminism, DrawingLeavesTheGameAloneAndEqualGamesDrawAlike) {
+    Ground a, b;
+    ts::Simulation drawn(a.world, a.table, a.figures, ts::Rules{});
+    ts::Simulation plain(b.world, b.table, b.figures, ts::Rules{});
+    for (ts::Simulation* sim : {&drawn, &plain}) {
+        for (std::uint16_t i = 0; i < 6; ++i) {
+            ts::Walker w =
+                walker(static_cast<ts::WalkerKind>(i), kCarrier, i, static_cast<std::uint16_t>(2 + i));
+            walking(w, i, static_cast<std::uint16_t>(2 + i), 0.2 * i);
+            sim->logistics.walkers.add(w);
+        }
+    }
+    a.world.ships = {cart(4, Ground::at(0), 2.5)};
+    b.world.ships = a.world.ships;
+    ASSERT_EQ(drawn.state_hash(), plain.state_hash());
+
+    // Every sprite 8 × 12.
+    tr::SpriteAtlas atlas;
+    atlas.rects.assign(64, tr::AtlasRect{0, 0, 0, 8, 12});
+    struct Lists {
+        tr::WalkerFigures walkers;
+        tr::CartFigures carts;
+        tr::ShipTrail trail;
+        std::vector<tr::DrawCommand> commands;
+    } first, second;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        for (Lists* l : {&first, &second}) {
+            l->trail.capture(a.world);
+            l->walkers.capture(drawn.logistics, a.world);
+        }
+        drawn.tick();
+        plain.tick();
+        for (Lists* l : {&first, &second}) {
+            l->trail.trail.fraction = 0.3;
+            l->walkers.update(drawn.logistics, a.world, a.table, a.figures, 40, 0.3);
+            l->carts.update(a.world, a.table, a.figures, l->trail, 40);
+            tr::WorldLayers layers(tr::SpriteExtent{64, 64});
+            layers.figures = &a.figures;
+            layers.atlas = &atlas;
+            layers.sheet_base[0] = 0;
+            layers.sheet_base[3] = 0;
+            layers.ship_trail = &l->trail;
+            layers.land_figures = {&l->walkers.instances, &l->carts.instances};
+            const tr::AnimationClock clock(a.table);
+            tr::WorldView view;
+            tr::build_world_draw_list(a.world, a.table, clock, view, tr::Viewport{0, 0, 1200, 800}, layers,
+                                      l->commands);
+        }
+        EXPECT_EQ(first.walkers.instances, second.walkers.instances);
+        EXPECT_EQ(first.carts.instances, second.carts.instances);
+        ASSERT_EQ(first.commands.size(), second.commands.size());
+        EXPECT_EQ(0, std::memcmp(first.commands.data(), second.commands.data(),
+                                 first.commands.size() * sizeof(tr::DrawCommand)));
+        EXPECT_FALSE(first.walkers.instances.empty());
+        EXPECT_EQ(drawn.state_hash(), plain.state_hash());
     }
 }
 

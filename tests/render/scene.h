@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,7 +149,7 @@ inline void frame_tile(std::uint8_t rotation, std::uint32_t w, std::uint32_t h, 
 // Pastes a decoded sheet sprite with its bottom edge at (x, y) of the draw
 // list, into an image whose top-left pixel is draw-list pixel (ox, oy).
 inline void paste(tr::RgbaImage& image, const SampleArt& art, std::uint32_t sprite, std::int64_t x,
-                  std::int64_t y, std::int64_t ox, std::int64_t oy) {
+                  std::int64_t y, std::int64_t ox, std::int64_t oy, std::uint8_t dim = 255) {
     ASSERT_LT(sprite, art.rgba.size());
     const unsigned w = art.width[sprite];
     const unsigned h = art.height[sprite];
@@ -159,7 +160,9 @@ inline void paste(tr::RgbaImage& image, const SampleArt& art, std::uint32_t spri
             const std::int64_t px = x + c - ox;
             const std::int64_t py = y - h + r - oy;
             if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-            std::copy(s, s + 4, image.pixels.data() + 4 * (py * image.width + px));
+            std::uint8_t* d = image.pixels.data() + 4 * (py * image.width + px);
+            for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(s[k] * dim / 255);
+            d[3] = s[3];
         }
     }
 }
@@ -210,13 +213,16 @@ inline ts::World golden_world(const ta::BuildingTable& table) {
 // numbering, pasted in draw order (rows of the rotated frame, flat pieces
 // before tall ones, along the row), into an image whose top-left pixel is
 // draw-list pixel (ox, oy).
+// `dimmed` (when given) names the world tiles drawn at 158/255 of their colour.
 inline tr::RgbaImage expected_world(const SampleArt& art, const ts::World& world, unsigned zoom,
                                     std::uint8_t rotation, std::uint32_t sea_frame, int w, int h, int ox,
-                                    int oy) {
+                                    int oy,
+                                    const std::function<bool(std::uint32_t, std::uint32_t)>& dimmed = {}) {
     struct Drawn {
         std::int64_t row, pass, ia;
         std::vector<std::pair<std::uint32_t, std::int64_t>> sprites;  // sprite, bottom y
         std::int64_t left;
+        std::uint8_t dim = 255;
     };
     const std::int64_t tw = 64 >> zoom, hw = 32 >> zoom, hh = 16 >> zoom;
     const bool odd = (rotation & 1) != 0;
@@ -226,7 +232,8 @@ inline tr::RgbaImage expected_world(const SampleArt& art, const ts::World& world
         for (std::uint32_t x = 0; x < world.width; ++x) {
             std::int64_t ia = 0, ib = 0;
             frame_tile(rotation, world.width, world.height, x, y, ia, ib);
-            Drawn d{ia + ib, 0, ia, {}, (b_extent - 1 + ia - ib) * hw};
+            Drawn d{ia + ib, 0, ia, {}, (b_extent - 1 + ia - ib) * hw, 255};
+            if (dimmed && dimmed(x, y)) d.dim = 158;
             const std::int64_t base = (ia + ib) * hh + hw - 1;
             const auto lift = [tw](const ta::BuildingType& t) { return tw * t.pos_offset / 64; };
             const auto sprite_of = [&](const ts::MapCell& c, const ta::BuildingType& t) {
@@ -261,7 +268,8 @@ inline tr::RgbaImage expected_world(const SampleArt& art, const ts::World& world
     });
     tr::RgbaImage image = blank(w, h);
     for (const Drawn& d : tiles) {
-        for (const auto& [sprite, bottom] : d.sprites) paste(image, art, sprite, d.left, bottom, ox, oy);
+        for (const auto& [sprite, bottom] : d.sprites)
+            paste(image, art, sprite, d.left, bottom, ox, oy, d.dim);
     }
     return image;
 }

@@ -243,34 +243,45 @@ SampleGame sample_game() {
     s.warehouses = {make_warehouse()};
     // Near the first class's most (two residents), in groups whose turns are spread.
     s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
-    // The farm's barn is empty, so its farmer goes out to the ripe fields
-    // at once; the weaver has 40/32 of a ton of wool, the distillery two
-    // tons of grain. The warehouse asks for carts.
+    // Every production ends its cycle in the game's second second, and the
+    // idle ones ask again eleven seconds later: the farm's barn holds three
+    // tons of grain but it works no field, so its farmer goes out to the ripe
+    // fields; the distillery has no grain, so its carrier fetches the farm's;
+    // the weaver has two tons of cloth made, which the warehouse's carts come
+    // for. Walkers go out within 40 ticks and again before tick 300.
     ta::ProductionRecord farm;
     farm.island = 1;
     farm.x = 7;
     farm.y = 8;
     farm.on = true;
+    farm.value_8 = 2;  // seconds to the cycle's end
+    farm.output_stock = 96;
     ta::ProductionRecord weaver = farm;
     weaver.x = 8;
     weaver.y = 2;
     weaver.input_a = 40;
+    weaver.output_stock = 0;
     ta::ProductionRecord warehouse = farm;
     warehouse.x = 4;
     warehouse.y = 4;
+    warehouse.output_stock = 0;
     ta::ProductionRecord distillery = farm;
     distillery.x = 7;
     distillery.y = 4;
-    distillery.input_a = 64;
+    distillery.output_stock = 64;
     // The market west of the warehouse and the chapel below the houses serve
     // the town.
     ta::ProductionRecord market_hall = farm;
     market_hall.x = 1;
     market_hall.y = 4;
     market_hall.input_a = 0;
+    market_hall.output_stock = 0;
     ta::ProductionRecord chapel = market_hall;
     chapel.x = 5;
     chapel.y = 9;
+    farm.value_8 = 10;
+    distillery.value_8 = 11;
+    warehouse.value_8 = 13;
     s.productions = {as_read(farm),       as_read(weaver),      as_read(warehouse),
                      as_read(distillery), as_read(market_hall), as_read(chapel)};
     ta::ConsumptionRecord market;
@@ -311,8 +322,10 @@ Bytes game_bytes(const SampleGame& g, bool with_state) {
     return out.bytes;
 }
 
+// Saved from a running game, as a prepared scenario is: its towns come with
+// their running state, so the sample scenario's town works from the start.
 Bytes sample_scenario() {
-    return game_bytes(sample_game(), false);
+    return game_bytes(sample_game(), true);
 }
 
 Bytes sample_savegame() {

@@ -347,6 +347,143 @@ Picture carrier(unsigned zoom, int direction, int frame) {
     return picture;
 }
 
+// A farm worker in a white smock and a straw hat, walking (frame 0 to 3 of
+// the stride) or, `working`, swinging a scythe to the side he faces.
+Picture farm_worker(unsigned zoom, int direction, int frame, bool working) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(5, static_cast<int>(20 * scale));
+    const int height = std::max(6, static_cast<int>(24 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const double cx = width / 2.0;
+    const double side = std::sin(direction * 3.14159265 / 4);
+    const double stride = working ? 0.0 : std::sin(frame * 3.14159265 / 2) * 2.5 * scale;
+    const double leg_top = height * 0.62;
+    const double leg_w = std::max(1.0, 2 * scale);
+    for (const double offset : {-1.0, 1.0}) {
+        const double foot = cx + offset * 1.5 * scale + offset * stride * (1 - std::abs(side) * 0.5);
+        fill(picture,
+             {{cx + offset * scale - leg_w / 2, leg_top},
+              {cx + offset * scale + leg_w / 2, leg_top},
+              {foot + leg_w / 2, height - 0.5},
+              {foot - leg_w / 2, height - 0.5}},
+             [&](int, int) { return shade(kWood, offset < 0 ? 4 : 2); });
+    }
+    if (working) {
+        // The scythe: a handle from the hands and a blade low to the ground,
+        // swept from behind to in front over the four frames.
+        const double sweep = (frame - 1.5) / 1.5;  // -1 … 1
+        const double facing = side >= 0 ? 1.0 : -1.0;
+        const double tip_x = cx + facing * (3 + 5 * sweep) * scale;
+        const double hand_x = cx + facing * 2 * scale;
+        const double w = std::max(0.6, scale);
+        fill(picture,
+             {{hand_x - w, height * 0.45},
+              {hand_x + w, height * 0.45},
+              {tip_x + w, height * 0.85},
+              {tip_x - w, height * 0.85}},
+             [&](int, int) { return shade(kWood, 6); });
+        fill_ellipse(picture, tip_x + facing * 2.5 * scale, height * 0.88, std::max(1.0, 3.5 * scale),
+                     std::max(0.6, scale), [&](double, double) { return shade(kStone, 14); });
+    }
+    fill_ellipse(picture, cx, height * 0.5, std::max(1.5, 4.5 * scale), height * 0.21,
+                 [&](double dx, double dy) { return shade(0, 14 - 2 * (dx - side * 0.3) - dy); });
+    const bool facing_away = direction == 0 || direction == 1 || direction == 7;
+    fill_ellipse(picture, cx + side * scale, height * 0.22, std::max(1.0, 2.6 * scale), height * 0.11,
+                 [&](double dx, double dy) {
+                     if (facing_away || dy < -0.3) return shade(kWood, 4 + dx);
+                     return shade(kSkin, 11 - 3 * dx);
+                 });
+    // The straw hat's brim over the head.
+    fill_ellipse(picture, cx + side * scale, height * 0.13, std::max(1.5, 4.5 * scale),
+                 std::max(0.8, 1.6 * scale),
+                 [&](double dx, double) { return shade(kClothYellow, 13 - 2 * dx); });
+    return picture;
+}
+
+// A handcart going in `direction` (0 north, clockwise): a red box on two
+// wooden wheels whose spokes turn over the four frames.
+Picture handcart(unsigned zoom, int direction, int frame) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(6, static_cast<int>(24 * scale));
+    const int height = std::max(5, static_cast<int>(18 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const double cx = width / 2.0;
+    // Seen along its way the cart is narrow, from the side long.
+    const double across = std::abs(std::sin(direction * 3.14159265 / 4));
+    const double half_len = (4 + 6 * across) * scale;
+    const double top = height * 0.25;
+    const double bottom = height * 0.68;
+    const double w = std::max(1.0, half_len);
+    fill(picture, {{cx - w, top}, {cx + w, top}, {cx + w, bottom}, {cx - w, bottom}},
+         [&](int, int y) { return shade(kClothRed, y < (top + bottom) / 2 ? 12 : 8); });
+    // The load: a heap of sacks above the box.
+    fill_ellipse(picture, cx, top, w * 0.8, std::max(1.0, 2.5 * scale),
+                 [&](double dx, double) { return shade(kSandRamp, 10 - 2 * dx); });
+    const double wheel_r = std::max(1.0, 4 * scale);
+    const double wheel_y = height - wheel_r - 0.5;
+    const double wheel_dx = across > 0.5 ? w * 0.6 : 0.0;
+    const double wheel_w = std::max(0.8, wheel_r * (0.35 + 0.65 * across));
+    for (const double offset : {-1.0, 1.0}) {
+        const double wx = cx + offset * (wheel_dx == 0.0 ? w : wheel_dx);
+        fill_ellipse(picture, wx, wheel_y, wheel_w, wheel_r, [&](double dx, double dy) {
+            // A spoke turned by a quarter each frame.
+            const bool spoke = frame % 2 == 0 ? std::abs(dx) < 0.3 : std::abs(dy) < 0.3;
+            return shade(kWood, spoke ? 10 : 4);
+        });
+    }
+    return picture;
+}
+
+// The shadow under a walker's feet: an ellipse, drawn as black at half cover.
+Picture walker_shadow(unsigned zoom) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(4, static_cast<int>(16 * scale));
+    const int height = std::max(2, static_cast<int>(8 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    fill_ellipse(picture, width / 2.0, height / 2.0, width / 2.0, height / 2.0,
+                 [](double, double) { return shade(0, 0); });
+    return picture;
+}
+
+// Smoke over a chimney, frame 0 to 7: three grey puffs that rise, grow and
+// thin out, one starting where the last left.
+Picture smoke(unsigned zoom, int frame) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(4, static_cast<int>(16 * scale));
+    const int height = std::max(6, static_cast<int>(28 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    for (int puff = 0; puff < 3; ++puff) {
+        const double age = (frame + puff * 8.0 / 3.0) / 8.0 - std::floor((frame + puff * 8.0 / 3.0) / 8.0);
+        const double r = std::max(1.0, (2 + 4 * age) * scale);
+        const double cy = height - r - age * (height - 2 * r);
+        const double cx = width / 2.0 + std::sin(age * 3.14159265) * 2 * scale;
+        fill_ellipse(picture, cx, cy, r, r,
+                     [&](double dx, double dy) { return shade(0, 8 - 3 * age - (dx + dy)); });
+    }
+    return picture;
+}
+
+// The sign over a building that does not work: a red disc on a dark post;
+// `kind` 0 plain, 1 a ring, 2 crossed.
+Picture status_sign(unsigned zoom, int kind) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(4, static_cast<int>(14 * scale));
+    const int height = std::max(6, static_cast<int>(22 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const double cx = width / 2.0;
+    const double post = std::max(0.5, scale);
+    fill(picture, {{cx - post, 0}, {cx + post, 0}, {cx + post, height - 0.5}, {cx - post, height - 0.5}},
+         [](int, int) { return shade(0, 2); });
+    const double r = width / 2.0 - 0.5;
+    fill_ellipse(picture, cx, r + 0.5, r, r, [&](double dx, double dy) {
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (kind == 1 && d < 0.55) return shade(0, 1);
+        if (kind == 2 && (std::abs(dx - dy) < 0.25 || std::abs(dx + dy) < 0.25)) return shade(0, 1);
+        return shade(kClothRed, d < 0.7 ? 15 : 14);
+    });
+    return picture;
+}
+
 // The tiles of a 2 × 2 building in draw order: rows of the rotated frame
 // first, then along the row.
 unsigned draw_order(unsigned ia, unsigned ib) {
@@ -458,6 +595,41 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     return sprites;
 }
 
+std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom) {
+    std::vector<SpriteRecord> sprites;
+    for (int direction = 0; direction < 8; ++direction) {
+        for (int frame = 0; frame < 4; ++frame)
+            sprites.push_back(encode_rle8(carrier(zoom, direction, frame)));
+    }
+    for (int direction = 0; direction < 8; ++direction) {
+        for (int frame = 0; frame < 4; ++frame)
+            sprites.push_back(encode_rle8(handcart(zoom, direction, frame)));
+    }
+    return sprites;
+}
+
+std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom) {
+    std::vector<SpriteRecord> sprites;
+    for (const bool working : {false, true}) {
+        for (int direction = 0; direction < 8; ++direction) {
+            for (int frame = 0; frame < 4; ++frame)
+                sprites.push_back(encode_rle8(farm_worker(zoom, direction, frame, working)));
+        }
+    }
+    return sprites;
+}
+
+std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom) {
+    std::vector<SpriteRecord> sprites;
+    for (int frame = 0; frame < 8; ++frame) sprites.push_back(encode_rle8(smoke(zoom, frame)));
+    for (int kind = 0; kind < 3; ++kind) sprites.push_back(encode_rle8(status_sign(zoom, kind)));
+    return sprites;
+}
+
+std::vector<SpriteRecord> sample_shadow_sheet(unsigned zoom) {
+    return {encode_rle8(walker_shadow(zoom))};
+}
+
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
     // A warehouse of timber under stone slates, a low barn under thatch, a
     // tall workshop of plaster under tiles, a squat stone distillery under timber.
@@ -556,11 +728,13 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesy
         written =
             write_tree_file(root, std::string(folders[zoom]) + "STADTFLD.BSH", sprite_sheet_file(sprites));
         if (!written.ok()) return written;
-        const std::span<const SpriteRecord> carriers(sprites.data() + sample_sprites::kCarrier.first,
-                                                     sample_sprites::kCarrier.count);
-        written =
-            write_tree_file(root, std::string(folders[zoom]) + "TRAEGER.BSH", sprite_sheet_file(carriers));
-        if (!written.ok()) return written;
+        for (const auto& [name, sheet] : {std::pair{"TRAEGER.BSH", sample_carrier_sheet(zoom)},
+                                          std::pair{"MAEHER.BSH", sample_mower_sheet(zoom)},
+                                          std::pair{"SCHATTEN.BSH", sample_shadow_sheet(zoom)},
+                                          std::pair{"EFFEKTE.BSH", sample_effects_sheet(zoom)}}) {
+            written = write_tree_file(root, std::string(folders[zoom]) + name, sprite_sheet_file(sheet));
+            if (!written.ok()) return written;
+        }
     }
     return write_tree_file(root, "LANGUAGE.DLL", sample_cursor_dll());
 }

@@ -64,6 +64,26 @@ std::array<tavro::assets::Rgba, 256> sample_palette();
 // The map sprites of one zoom level (0, 1 or 2), numbered as above.
 std::vector<SpriteRecord> sample_map_sprites(unsigned zoom);
 
+// The sprites of the walkers' own sheets, numbered from 0 in each: the
+// carrier and the handcart in "TRAEGER.BSH", the farm worker walking and
+// working in "MAEHER.BSH", the shadow ellipse in "SCHATTEN.BSH", smoke and
+// the status sign in "EFFEKTE.BSH". Each walker's animation is 8 directions
+// (0 north, clockwise) of 4 frames.
+namespace sample_figure_sprites {
+inline constexpr SpriteRange kCarrier{0, 32};
+inline constexpr SpriteRange kCart{32, 32};
+inline constexpr SpriteRange kFarmWorkerWalking{0, 32};
+inline constexpr SpriteRange kFarmWorkerWorking{32, 32};
+inline constexpr SpriteRange kShadow{0, 1};
+inline constexpr SpriteRange kSmoke{0, 8};       // "EFFEKTE.BSH": frames of a chimney's smoke
+inline constexpr SpriteRange kStatusSign{8, 3};  // stopped, idle, halted
+}  // namespace sample_figure_sprites
+
+std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom);
+std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom);
+std::vector<SpriteRecord> sample_shadow_sheet(unsigned zoom);
+std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom);
+
 // The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery or kMarket) seen from
 // side r (0 to 3), which its four pieces make.
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
@@ -77,7 +97,8 @@ void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsig
 Bytes sample_cursor_dll();
 
 // Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map
-// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH" and "TRAEGER.BSH") and
+// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH", "TRAEGER.BSH",
+// "MAEHER.BSH", "SCHATTEN.BSH" and "EFFEKTE.BSH") and
 // cursor library ("LANGUAGE.DLL") into the installation folder `root`.
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root);
 

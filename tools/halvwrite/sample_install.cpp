@@ -222,7 +222,8 @@ std::string sample_haeuser_text() {
     b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"ALKOHOL"}).set("Rohstoff", {"KORN"});
     b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 20).set("Maxlager", 6).set("Radius", 8);
-    b.set("Arbeiter", 2).set("Figurnr", {"TRAEGER2"}).set("Figuranz", 1).set("Kosten", {12, 4}).end_object();
+    b.set("Arbeiter", 2).set("Figurnr", {"TRAEGER2"}).set("Figuranz", 1).set("Kosten", {12, 4});
+    b.set("Rauchfignr", {"RAUCHBRENNER"}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Werkzeug", 2).set("Holz", 4).end_object();
     b.end_object();
 
@@ -236,33 +237,58 @@ Bytes sample_haeuser_cod() {
 
 namespace {
 
-// A walking figure drawn with the carrier's sprites of "traeger.bsh": eight
-// directions of four frames each. Speed is such that a straight tile takes
-// 125 × ground byte / speed ticks: grass is 32, the sample's road 16.
-void walker(CodBuilder& b, std::string_view name, std::int64_t speed, std::int64_t carry,
-            std::string_view work_time) {
-    b.object("FIGUR", name).set("Blocknr", 3).set("Gfx", 0).set("Rotate", 4).set("Speed", speed);
-    b.set("Maxtrag", carry).set("Worktime", {work_time});
+// A walking figure: `sheet` and `gfx` pick its first sprite, eight
+// directions of four frames follow, and it stands on the shadow ellipse of
+// "schatten.bsh". Speed is such that a straight tile takes 125 × ground byte
+// / speed ticks: grass is 32, the sample's road 16. `work_gfx`, when not 0,
+// is where a working animation starts (sprites after `gfx`).
+void walker(CodBuilder& b, std::string_view name, std::int64_t sheet, std::int64_t gfx, std::int64_t speed,
+            std::int64_t carry, std::string_view work_time, std::int64_t work_gfx = 0) {
+    b.object("FIGUR", name).set("Blocknr", sheet).set("Gfx", gfx).set("Rotate", 4).set("Speed", speed);
+    b.set("Schatten", {"SCHATTEN"}).set("Maxtrag", carry).set("Worktime", {work_time});
     b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimOffs", 0).set("AnimAdd", 1).set("AnimAnz", 4);
     b.set("AnimSpeed", 100).end_object();
+    if (work_gfx != 0) {
+        b.object("ANIM", 1).set("Kind", {"ENDLESS"}).set("AnimOffs", work_gfx).set("AnimAdd", 1);
+        b.set("AnimAnz", 4).set("AnimSpeed", 150).end_object();
+    }
     b.end_object();
 }
 
 }  // namespace
 
 std::string sample_figuren_text() {
+    namespace fs = sample_figure_sprites;
+    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
+    constexpr std::int64_t kMowers = 4;    // "maeher.bsh"
     CodBuilder b;
     b.comment("figure table of the sample installation");
     add_figure_upkeep(b);
     b.comment("the carriers: a grass tile in a second, a road tile in half of one");
-    walker(b, "TRAEGER", 200, 2, "0");
-    walker(b, "TRAEGER2", 200, 2, "0");
-    b.comment("the cart: four tons, a road tile in a third of a second");
-    walker(b, "KARREN", 300, 4, "0");
-    b.comment("the farm worker, the grazing sheep and the fisher at their own pace");
-    walker(b, "MAEHER", 160, 1, "2.0");
-    walker(b, "SCHAF", 100, 1, "3.0");
-    walker(b, "FISCHER", 160, 1, "4.0");
+    walker(b, "TRAEGER", kCarriers, fs::kCarrier.first, 200, 2, "0");
+    walker(b, "TRAEGER2", kCarriers, fs::kCarrier.first, 200, 2, "0");
+    b.comment("the handcart after the carrier: four tons, a road tile in a third of a second");
+    walker(b, "KARREN", kCarriers, fs::kCart.first, 175, 4, "0");
+    b.comment("the farm worker walks and mows; the grazing sheep and the fisher look like carriers");
+    walker(b, "MAEHER", kMowers, fs::kFarmWorkerWalking.first, 160, 1, "2.0",
+           fs::kFarmWorkerWorking.first - fs::kFarmWorkerWalking.first);
+    walker(b, "SCHAF", kCarriers, fs::kCarrier.first, 100, 1, "3.0");
+    walker(b, "FISCHER", kCarriers, fs::kCarrier.first, 160, 1, "4.0");
+    b.comment("every walker's shadow: the one ellipse of schatten.bsh");
+    b.object("FIGUR", "SCHATTEN").set("Gfx", fs::kShadow.first).end_object();
+    b.comment("the distillery's smoke over its chimney and the sign of a building that does not work");
+    constexpr std::int64_t kEffects = 6;  // "effekte.bsh"
+    b.object("FIGUR", "RAUCHBRENNER").set("Blocknr", kEffects).set("Gfx", fs::kSmoke.first);
+    b.set("Fahnoffs", {"0.4", "-0.3", "1.6"});
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", fs::kSmoke.count);
+    b.set("AnimSpeed", 120).end_object();
+    b.end_object();
+    b.object("FIGUR", "NOAKTIV").set("Blocknr", kEffects).set("Gfx", fs::kStatusSign.first);
+    for (std::int64_t anim = 0; anim < 3; ++anim) {
+        b.object("ANIM", anim).set("Kind", {"ENDLESS"}).set("AnimOffs", anim).set("AnimAnz", 1);
+        b.end_object();
+    }
+    b.end_object();
     add_swordsman_and_formation(b);
     return b.text;
 }

@@ -9,8 +9,9 @@
 // lives for three game minutes; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
-// through SDL's software renderer, and draws the installation's fonts into a
-// picture when asked for one.
+// through SDL's software renderer, with the sample game's walkers after 300
+// ticks in figures.png, and draws the installation's fonts into a picture when
+// asked for one.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -36,8 +37,10 @@
 #include "render/animation.h"
 #include "render/banner.h"
 #include "render/camera.h"
+#include "render/figure_sprites.h"
 #include "render/sdl/install_graphics.h"
 #include "render/sprite_atlas.h"
+#include "render/walker_figures.h"
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
 #include "sim/build_check.h"
@@ -705,6 +708,136 @@ bool show_town_life(const ta::GameDirectory& directory, const ta::BuildingTable&
     return true;
 }
 
+// The figures that figuren.cod's MAEHER, TRAEGER, TRAEGER2 and KARREN stand for.
+constexpr std::uint16_t kFarmWorkerFigure = 74;
+constexpr std::uint16_t kCarrierFigure = 80;
+constexpr std::uint16_t kYardCarrierFigure = 81;
+constexpr std::uint16_t kCartFigure = 82;
+
+// The sample savegame after 300 ticks, drawn at the large zoom through SDL's
+// software renderer into figures.png in `folder`, with its walkers where they
+// stand: centred on them, on the home island. True when carts, carriers and
+// farm workers are among the figures drawn.
+bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                  const std::filesystem::path& folder) {
+    namespace hc = halvkit::core;
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 800;
+    constexpr int kTicks = 300;
+    auto figures = ta::FigureTable::load(directory);
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    if (!figures.ok() || !palette_path) {
+        std::fprintf(stderr, "tavrolan-stage: the figure table or the palette is missing\n");
+        return false;
+    }
+    auto palette = ta::Palette::load(*palette_path);
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return false;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, "Savegame/game00.gam", nullptr);
+    if (!start) return false;
+    Running game(*start, buildings, figures.value());
+    for (int tick = 0; tick < kTicks; ++tick) game.simulation->tick();
+    const ts::World& world = *game.world;
+    tr::WalkerFigures walkers;
+    walkers.update(game.simulation->logistics, world, buildings, figures.value(),
+                   static_cast<std::uint32_t>(game.simulation->clock_ms), 1.0);
+    const std::vector<tr::BuildingFigure> building_figures =
+        tr::collect_building_figures(world, buildings, figures.value());
+
+    // Centred on the walkers of the home island.
+    const std::uint16_t home = home_island(world);
+    double sx = 0, sy = 0;
+    std::size_t on_home = 0;
+    std::size_t carriers = 0, carts = 0, farm_workers = 0;
+    for (const tr::FigureInstance& f : walkers.instances) {
+        carriers += f.figure == kCarrierFigure || f.figure == kYardCarrierFigure;
+        carts += f.figure == kCartFigure;
+        farm_workers += f.figure == kFarmWorkerFigure;
+        if (f.island != home) continue;
+        sx += f.x;
+        sy += f.y;
+        ++on_home;
+    }
+    const ts::WorldIsland& island = world.islands[home];
+    const tr::TilePos centre =
+        on_home != 0 ? tr::TilePos{static_cast<std::uint32_t>(sx / static_cast<double>(on_home)),
+                                   static_cast<std::uint32_t>(sy / static_cast<double>(on_home))}
+                     : tr::TilePos{island.x + island.width / 2, island.y + island.height / 2};
+
+    SoftwareCanvas canvas;
+    canvas.surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
+    if (canvas.surface != nullptr) canvas.renderer = SDL_CreateSoftwareRenderer(canvas.surface);
+    if (canvas.renderer == nullptr) {
+        std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
+        return false;
+    }
+    const tr::BannerTable banners = tr::BannerTable::original(&figures.value(), {});
+    const tr::AnimationClock clock(buildings);
+    tr::GraphicsOptions options;
+    options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
+    auto prepared = tr::prepare_world_graphics(directory, palette.value(), tr::Zoom::large,
+                                               tr::kWorldFigureSheets, options, &banners, &figures.value());
+    if (!prepared.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
+        return false;
+    }
+    auto installed = tr::install_graphics(canvas.renderer, tr::Zoom::large, std::move(prepared).value());
+    if (!installed.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
+        return false;
+    }
+    const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
+    tr::WorldLayers layers(tr::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height});
+    layers.atlas = &graphics.atlas;
+    layers.figures = &figures.value();
+    layers.banners = &banners;
+    layers.sheet_base = graphics.sheet_base;
+    layers.banner_flags = &graphics.banner_flags;
+    layers.package_flags = &graphics.package_flags;
+    layers.units = &graphics.units;
+    layers.package_units = &graphics.package_units;
+    layers.templates = &graphics.templates;
+    layers.dither = &graphics.dither;
+    layers.building_figures = &building_figures;
+    layers.land_figures = {&walkers.instances};
+    tr::Camera camera;
+    camera.set_world_size(world.width, world.height);
+    camera.set_screen(kWidth, kHeight, 1.0);
+    camera.view.zoom = tr::Zoom::large;
+    camera.center_on(centre);
+    std::vector<tr::DrawCommand> commands;
+    tr::DrawListScratch scratch;
+    tr::build_world_draw_list(world, buildings, clock, camera.view, camera.viewport(), layers, commands,
+                              scratch);
+    SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(canvas.renderer);
+    double ox = 0, oy = 0;
+    camera.screen_origin(ox, oy);
+    installed.value().renderer->draw(commands, ox, oy, camera.scale);
+    SDL_FlushRenderer(canvas.renderer);
+    const auto* row = static_cast<const std::uint8_t*>(canvas.surface->pixels);
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t{kWidth} * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        pixels.insert(pixels.end(), row + static_cast<std::size_t>(y) * canvas.surface->pitch,
+                      row + static_cast<std::size_t>(y) * canvas.surface->pitch + kWidth * 4);
+    }
+    const auto png = folder / "figures.png";
+    auto written = hc::write_png_rgba(png, kWidth, kHeight, pixels);
+    if (!written.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
+        return false;
+    }
+    std::printf(
+        "The sample game after %d ticks with its figures: %zu carriers, %zu carts and %zu farm workers "
+        "of %zu walkers drawn, %zu building figures; written to %s\n",
+        kTicks, carriers, carts, farm_workers, walkers.instances.size(), building_figures.size(),
+        hc::path_to_utf8(png).c_str());
+    return carriers != 0 && carts != 0 && farm_workers != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -730,7 +863,9 @@ int main(int argc, char** argv) {
     const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
-    const bool drawn = page.empty() || draw_maps(directory.value(), buildings.value(), page.parent_path());
+    const bool drawn =
+        page.empty() || (draw_maps(directory.value(), buildings.value(), page.parent_path()) &&
+                         draw_figures(directory.value(), buildings.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
