@@ -272,6 +272,7 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
             if (table.classes.size() <= static_cast<std::size_t>(number)) table.classes.resize(number + 1);
             ResidentClass& c = table.classes[static_cast<std::size_t>(number)];
             c.number = static_cast<std::uint8_t>(number);
+            c.service_class = c.number;
             c.share = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(std::uint64_t{non_negative(record, "Prozent")} * 128, 4294967295u) /
                 100);

@@ -88,6 +88,9 @@ struct BuildingType {
     bool no_shot_flag = false;
     std::array<std::uint8_t, 2> max_ware = {0, 0};
     std::uint8_t ruin = 255;  // 255: leaves no ruin
+    // The public services the building gives houses; 0 leaves them to its
+    // production kind. Only content packages set it.
+    std::uint64_t service_mask = 0;
     std::uint8_t growth_class = 0;
     // A store that does not add to its city's count of stores; no field of
     // haeuser.cod sets it, a content package may.
@@ -107,6 +110,9 @@ struct ResidentClass {
     std::uint32_t hiscore_weight = 0;
     std::vector<Need> needs;
     std::uint8_t number = 0;
+    // The class whose public-building needs apply: the class itself for the
+    // classes of haeuser.cod.
+    std::uint8_t service_class = 0;
     // Filled by content packages; empty for the classes of haeuser.cod.
     std::string name;
     std::optional<std::vector<std::uint64_t>> public_buildings;

@@ -515,7 +515,7 @@ bool building_figure_sprites(const BuildingFigure& figure, const sim::World& wor
         case BuildingFigureRole::house_sign: {
             const sim::House* house = world.house(figure.island, figure.cell_x, figure.cell_y);
             if (house == nullptr) return false;
-            const std::uint64_t sign = house->flags & 3;
+            const std::uint64_t sign = house->services & 3;
             if (sign == 0) return false;
             if (sign == 1) {
                 anim = 0;

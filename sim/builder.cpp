@@ -22,7 +22,6 @@ constexpr std::uint8_t kMostCities = 31;     // city numbers 0 to 30
 constexpr std::uint8_t kCoveredCities = 32;  // the coverage masks hold cities 0 to 31
 constexpr std::uint8_t kReexamined = 7;      // cities above lose no land by coverage
 constexpr std::uint32_t kGrass = 22722;
-constexpr std::uint32_t kResidentUnit = 64;  // a house's residents are counted in 1/64
 constexpr std::uint8_t kNewHouseDistance = 6;
 constexpr std::uint8_t kTax = 128;
 
@@ -40,31 +39,6 @@ bool has_kontor_position(const City& city) {
 
 bool fits_u16(TilePos tile) {
     return tile.x >= 0 && tile.y >= 0 && tile.x <= 0xFFFF && tile.y <= 0xFFFF;
-}
-
-void lower_residents(City& city, std::uint8_t resident_class, std::uint32_t count) {
-    if (resident_class < city.residents.size()) {
-        std::uint32_t& residents = city.residents[resident_class];
-        residents -= std::min(residents, count);
-    }
-}
-
-void raise_residents(City& city, std::uint8_t resident_class, std::uint32_t count) {
-    if (city.residents.size() <= resident_class) {
-        city.residents.resize(static_cast<std::size_t>(resident_class) + 1, 0);
-    }
-    std::uint32_t& residents = city.residents[resident_class];
-    residents = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::uint64_t{residents} + count, std::numeric_limits<std::uint32_t>::max()));
-}
-
-// Frees the upgrade slots a house at (x, y) claimed.
-void free_upgrade_slots(City& city, std::uint16_t x, std::uint16_t y) {
-    for (City::UpgradeSlot& slot : city.upgrade_slots) {
-        if (slot.a == x && slot.b == y) {
-            slot = City::UpgradeSlot{};
-        }
-    }
 }
 
 }  // namespace
@@ -203,7 +177,7 @@ void Builder::register_building(const assets::BuildingType& type, std::int32_t x
         house.x = ux;
         house.y = uy;
         house.city = city_number;
-        house.level = type.resident_class;
+        house.resident_class = type.resident_class;
         house.residents = kResidentUnit;
         house.group = static_cast<std::uint8_t>(random & 15);
         house.market_distance = kNewHouseDistance;
@@ -281,11 +255,11 @@ void Builder::lose_tile(std::uint32_t x, std::uint32_t y, std::uint8_t city_numb
     // slots let go of it.
     const std::uint32_t residents = house->residents / kResidentUnit;
     if (City* from = world.city(island, house->city)) {
-        lower_residents(*from, house->level, residents);
+        lower_residents(*from, house->resident_class, residents);
         free_upgrade_slots(*from, ox, oy);
     }
     if (to != nullptr) {
-        raise_residents(*to, house->level, residents);
+        raise_residents(*to, house->resident_class, residents);
     }
     touched.insert(house->city);
     touched.insert(city_number);
@@ -519,7 +493,7 @@ std::optional<Production> Builder::remove(const BuildingAt& b) {
         if (const House* house = addressable ? world.house(island, ox, oy) : nullptr) {
             const House gone = *house;
             if (City* home = world.city(island, gone.city)) {
-                lower_residents(*home, gone.level, gone.residents / kResidentUnit);
+                lower_residents(*home, gone.resident_class, gone.residents / kResidentUnit);
                 free_upgrade_slots(*home, ox, oy);
             }
             touched.insert(gone.city);

@@ -1,5 +1,8 @@
 #include "sim/city.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "assets/building_table.h"
 
 namespace tavro::sim {
@@ -10,6 +13,30 @@ void City::ensure_ware(std::uint8_t ware) {
     }
     reserved.resize(stock.size(), 0);
     incoming.resize(stock.size(), 0);
+}
+
+void lower_residents(City& city, std::uint8_t resident_class, std::uint32_t count) {
+    if (resident_class < city.residents.size()) {
+        std::uint32_t& residents = city.residents[resident_class];
+        residents -= std::min(residents, count);
+    }
+}
+
+void raise_residents(City& city, std::uint8_t resident_class, std::uint32_t count) {
+    if (city.residents.size() <= resident_class) {
+        city.residents.resize(static_cast<std::size_t>(resident_class) + 1, 0);
+    }
+    std::uint32_t& residents = city.residents[resident_class];
+    residents = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{residents} + count, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void free_upgrade_slots(City& city, std::uint16_t x, std::uint16_t y) {
+    for (City::UpgradeSlot& slot : city.upgrade_slots) {
+        if (slot.a == x && slot.b == y) {
+            slot = City::UpgradeSlot{};
+        }
+    }
 }
 
 void cut_stock_to_capacity(City& city) {

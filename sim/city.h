@@ -20,7 +20,7 @@ struct City {
     struct Supply {
         std::uint64_t wanted = 0;  // 1/256 units
         std::uint64_t served = 0;
-        std::array<std::uint8_t, 4> rates{128, 128, 128, 128};  // current first; 128 = fully served
+        std::array<std::uint8_t, 4> rates{128, 0, 0, 0};  // current first; 128 = fully served
         friend bool operator==(const Supply&, const Supply&) = default;
     };
 
@@ -127,6 +127,13 @@ struct Player {
 
     friend bool operator==(const Player&, const Player&) = default;
 };
+
+// A class's count of residents (whole residents) less `count`, never below 0,
+// and more `count`, the list grown as needed and the sum held at the u32 limit.
+void lower_residents(City& city, std::uint8_t resident_class, std::uint32_t count);
+void raise_residents(City& city, std::uint8_t resident_class, std::uint32_t count);
+// Frees the upgrade slots the house at (x, y) claimed.
+void free_upgrade_slots(City& city, std::uint16_t x, std::uint16_t y);
 
 // Cuts every ware's stock down to the store's capacity (a capacity of 0
 // limits nothing) and books what is cut as lost in the goods ledger.

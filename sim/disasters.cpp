@@ -30,7 +30,7 @@ bool take(World& world, std::uint16_t island, TilePos origin) {
     }
     world.disasters.erase(found);
     if (House* house = world.house(island, x, y)) {
-        house->flags &= ~kHouseDisasterBits;
+        house->services &= ~kHouseDisasterBits;
     }
     if (const std::optional<std::uint32_t> slot = world.production_index(island, x, y)) {
         world.productions[*slot].flags &= static_cast<std::uint8_t>(~kHaltedByDisaster);

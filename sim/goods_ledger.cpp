@@ -95,12 +95,16 @@ void GoodsLedger::set_warned(std::uint8_t ware, bool flag) {
     this->ware(ware).warned = flag;
 }
 
-void GoodsLedger::close_minute(const std::vector<std::uint32_t>& stocks) {
+void GoodsLedger::make_records(std::size_t count) {
     // Stocks are kept per ware number, so only the first 256 can have a record.
-    const std::size_t wanted = std::min(stocks.size(), kMostWares);
+    const std::size_t wanted = std::min(count, kMostWares);
     if (wares.size() < wanted) {
         wares.resize(wanted);
     }
+}
+
+void GoodsLedger::close_minute(const std::vector<std::uint32_t>& stocks) {
+    make_records(stocks.size());
     const std::uint32_t m = minutes;
     const bool quarter_ends = (static_cast<std::uint64_t>(m) + 1) % kQuarter == 0;
     for (std::size_t w = 0; w < wares.size(); ++w) {

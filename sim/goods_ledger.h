@@ -77,6 +77,9 @@ struct GoodsLedger {
     // Books an amount; 0 books nothing, not even the ware's record.
     void add(std::uint8_t ware, GoodsFlow flow, std::uint32_t amount);
     void set_warned(std::uint8_t ware, bool flag);
+    // Makes the records of the first `count` wares (at most 256), as closing
+    // a minute with that many stocks would.
+    void make_records(std::size_t count);
     // Closes the running minute of every ware; `stocks[w]` is the city's stock
     // of ware w (0 beyond the vector's end).
     void close_minute(const std::vector<std::uint32_t>& stocks);

@@ -4,6 +4,9 @@
 
 namespace tavro::sim {
 
+// A house's residents are counted in 64ths of a resident.
+inline constexpr std::uint32_t kResidentUnit = 64;
+
 // A residence's record, found by its origin cell. The state after the cell
 // belongs to the economy; the World stores, indexes and copies it.
 struct House {
@@ -11,7 +14,7 @@ struct House {
     std::uint16_t x = 0;
     std::uint16_t y = 0;
     std::uint8_t city = 0;
-    std::uint8_t level = 0;       // resident class
+    std::uint8_t resident_class = 0;
     std::uint32_t residents = 0;  // in 1/64
     std::uint8_t group = 0;       // low 4 bits pick one of the 16 house clocks
     std::uint8_t cycle = 0;
@@ -19,7 +22,7 @@ struct House {
     std::uint8_t market_distance = 0;
     std::uint8_t market = 0;
     std::uint8_t needs_met = 0;
-    std::uint64_t flags = 0;  // bits 0-1: a running disaster; higher bits: services reaching the house
+    std::uint64_t services = 0;  // bits 0-1: a running disaster; higher bits: services reaching the house
 
     friend bool operator==(const House&, const House&) = default;
 };

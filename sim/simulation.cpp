@@ -51,6 +51,11 @@ std::span<const T> copy_new(const EventBuffer<T>& buffer, std::uint64_t length, 
     const std::uint64_t retained = buffer.entries.size();
     const std::uint64_t added = retained + buffer.dropped - length - dropped;
     const std::uint64_t n = std::min({retained, added, std::uint64_t{Simulation::kScriptEventLimit}});
+    // A copy never holds more than the limit: it takes all of that at once,
+    // so the first events of a kind, or a burst, allocate nothing later on.
+    if (into.capacity() < Simulation::kScriptEventLimit) {
+        into.reserve(Simulation::kScriptEventLimit);
+    }
     into.assign(buffer.entries.end() - static_cast<std::ptrdiff_t>(n), buffer.entries.end());
     return into;
 }
@@ -131,6 +136,9 @@ void Simulation::start() {
     recount_disasters(world);
     for (City& city : world.cities) {
         cut_stock_to_capacity(city);
+        // The records are made now rather than by the first minute's close,
+        // which would otherwise pay for every city's at once.
+        city.ledger.make_records(city.stock.size());
     }
     world.reveal_islands(rules.reveal, kNoIsland);
     if (rules.reveal_resources) {
@@ -354,7 +362,7 @@ void Simulation::cities_step() {
         return;
     }
     worked(3);
-    advance_cities(world, buildings, &city_events.entries);
+    advance_cities(world, buildings, &city_events.entries, town_scratch_);
     military.natives_tick();
     const std::uint64_t first = construction_events.entries.size();
     give_up_razed_cities(world, buildings, &construction_events.entries);
@@ -372,7 +380,7 @@ void Simulation::city_events_step() {
 
 void Simulation::houses_step() {
     worked(5);
-    advance_houses(world, buildings, kTickMs, &house_events.entries);
+    advance_houses(world, buildings, kTickMs, &house_events.entries, house_scratch_);
 }
 
 void Simulation::upkeep_step() {
@@ -387,8 +395,8 @@ void Simulation::pay_upkeep() {
     if (figures == nullptr) {
         return;
     }
-    const std::vector<std::uint32_t> upkeep = military_upkeep(world, *figures);
-    charge_upkeep(world, upkeep);
+    military_upkeep(world, *figures, town_scratch_.upkeep);
+    charge_upkeep(world, town_scratch_.upkeep);
 }
 
 void Simulation::disasters_step() {
@@ -536,7 +544,7 @@ void Simulation::statistics_step() {
         return;
     }
     worked(16);
-    close_goods_minute(world, buildings, &city_events.entries);
+    close_goods_minute(world, buildings, &city_events.entries, town_scratch_);
 }
 
 }  // namespace tavro::sim

@@ -324,6 +324,8 @@ private:
     std::vector<std::uint32_t> removed_productions_;
     std::vector<CoastChange> coast_changes_;
     std::vector<std::uint16_t> tower_islands_;
+    TownScratch town_scratch_;
+    HouseScratch house_scratch_;
     std::function<bool(std::uint16_t, TilePos)> field_reserved_;
     mutable std::vector<std::uint8_t> hash_buffer_;
     mutable std::vector<std::vector<BlockHash>> hash_cache_;

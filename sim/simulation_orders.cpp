@@ -334,6 +334,10 @@ bool Simulation::city_order(const CityOrder& order) {
                 return false;
             }
             city->tax_rates[order.resident_class] = order.tax;
+            if (order.resident_class < city->class_satisfaction.size()) {
+                city->class_satisfaction[order.resident_class] =
+                    satisfaction_of(*city, buildings.classes[order.resident_class], order.tax);
+            }
             return true;
         case CityOrder::kRename:
             if (!valid_name(order.name, kMaxNameLength)) {

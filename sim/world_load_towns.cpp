@@ -110,7 +110,7 @@ void load_houses(World& world, const assets::GameState& state, const assets::Bui
         h.x = r.x;
         h.y = r.y;
         h.city = cell.city;
-        h.level = type->resident_class;
+        h.resident_class = type->resident_class;
         h.residents = r.residents;
         h.group = r.value_10;
         h.cycle = r.value_3;
@@ -118,7 +118,7 @@ void load_houses(World& world, const assets::GameState& state, const assets::Bui
         h.market_distance = r.value_6;
         h.market = r.flag_10_6 ? 1 : 0;
         h.needs_met = r.flag_10_5 ? 1 : 0;
-        h.flags = r.flags;
+        h.services = r.flags;
         world.add_house(h);
     }
 }

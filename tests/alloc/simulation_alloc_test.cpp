@@ -41,6 +41,10 @@ void ticks_with_events(Simulation& sim, int ticks) {
             sim.fleet.events.push_back(ShipEvent{});
             sim.military.events.push_back(MilitaryEvent{});
             sim.logistics.disaster_events.push_back(DisasterEvent{});
+            // Pushed between ticks, these reach no script: they only take the
+            // buffers past their limit, as the houses and cities steps would.
+            sim.house_events.push(HouseEvent{});
+            sim.city_events.push(CityEvent{});
         }
         sim.tick();
     }

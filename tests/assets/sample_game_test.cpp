@@ -23,11 +23,12 @@ TEST(SampleGame, ReadsBackAsWritten) {
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
         // Natural ground, the town's territory over all of it, then the
-        // warehouse, three houses, four field tiles, the chapel, 17 road
-        // tiles, the farm, four ripe fields, the weaver and the distillery.
+        // warehouse, three houses, four field tiles, the chapel, the market,
+        // 17 road tiles, the farm, four ripe fields, the weaver and the
+        // distillery.
         ASSERT_EQ(islands[0].layers.size(), 3u);
         EXPECT_EQ(islands[0].layers[1].size(), islands[0].layers[0].size());
-        EXPECT_EQ(islands[0].layers[2].size(), 33u);
+        EXPECT_EQ(islands[0].layers[2].size(), 34u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
 

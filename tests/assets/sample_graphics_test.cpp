@@ -57,7 +57,8 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
             EXPECT_EQ(image.value().clipped, 0u) << i;
             // A building's piece whose columns later pieces cover is left empty.
             bool piece = false;
-            for (const hw::SpriteRange kind : {ss::kWarehouse, ss::kFarm, ss::kWeaver, ss::kDistillery})
+            for (const hw::SpriteRange kind :
+                 {ss::kWarehouse, ss::kFarm, ss::kWeaver, ss::kDistillery, ss::kMarket})
                 piece = piece || (i >= kind.first && i < kind.first + kind.count);
             if (!piece) {
                 EXPECT_GT(drawn(image.value()), 0u) << i;
@@ -143,11 +144,12 @@ TEST(SampleGraphics, LargeBuildingPiecesMakeTheWholeBuildingFromEverySide) {
         ASSERT_TRUE(sheet.ok());
         const int hw_px = 32 >> zoom;
         const int hh_px = 16 >> zoom;
-        for (unsigned n = 0; n < 16; ++n) {
+        for (unsigned n = 0; n < 20; ++n) {
             const hw::SpriteRange kind = n < 4    ? ss::kWarehouse
                                          : n < 8  ? ss::kFarm
                                          : n < 12 ? ss::kWeaver
-                                                  : ss::kDistillery;
+                                         : n < 16 ? ss::kDistillery
+                                                  : ss::kMarket;
             const unsigned side = n % 4;
             SCOPED_TRACE(testing::Message()
                          << "zoom " << zoom << " sprites " << kind.first << " side " << side);

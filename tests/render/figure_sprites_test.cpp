@@ -583,16 +583,16 @@ TEST(BuildingFigures, OreMountainsHouseAndMarketSigns) {
     l.layers.player = 255;
     EXPECT_FALSE(tr::building_figure_sprites(mountain, world, table, {}, l.layers, 450, out));
 
-    // House signs by the low two bits of the house's flags.
+    // House signs by the disaster bits (the low two) of the house's services.
     l.layers.player = 255;
     const tr::BuildingFigure& sign = found[0];
     const struct {
-        std::uint64_t flags;
+        std::uint64_t services;
         std::optional<std::uint32_t> anim;
     } signs[] = {{0, std::nullopt}, {1, 0}, {2, 1}, {3, 1}, {4, std::nullopt}};
     for (const auto& c : signs) {
-        SCOPED_TRACE(c.flags);
-        world.house(0, 5, 1)->flags = c.flags;
+        SCOPED_TRACE(c.services);
+        world.house(0, 5, 1)->services = c.services;
         ASSERT_EQ(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out), c.anim.has_value());
         if (c.anim) {
             EXPECT_EQ(out.commands[0].sprite, kEffects + 356 + 3 * *c.anim + sign.phase % 3);

@@ -154,7 +154,7 @@ TEST(Register, HousesFieldsShipyardsAndCastles) {
     builder.register_building(site.type(kHouse2), 2, 2, 0, 0x1D, std::nullopt);
     const House& house = *site.world.house(0, 2, 2);
     EXPECT_EQ(house.city, 0);
-    EXPECT_EQ(house.level, 1);
+    EXPECT_EQ(house.resident_class, 1);
     EXPECT_EQ(house.residents, 64u);
     EXPECT_EQ(house.group, 0xD);
     EXPECT_EQ(house.market_distance, 6);

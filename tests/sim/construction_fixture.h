@@ -115,7 +115,7 @@ struct Site {
             h.x = ux;
             h.y = uy;
             h.city = city;
-            h.level = t.resident_class;
+            h.resident_class = t.resident_class;
             h.residents = 64 * 5;
             world.add_house(h);
         } else if (k == kProdShipyard || k == kProdMilitary) {

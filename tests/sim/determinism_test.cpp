@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "assets/figure_table.h"
+#include "sim/house_services.h"
 #include "sim/simulation.h"
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/simulation_fixture.h"
+#include "tests/sim/town_fixture.h"
 #include "tests/sim/twin_harness.h"
 #include "tools/halvwrite/sample_game.h"
 
@@ -106,6 +108,76 @@ TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {
         EXPECT_GT(run.orders_accepted(), 0u);
         EXPECT_LT(run.orders_accepted(), run.orders_submitted());
     }
+}
+
+// Stands a house of the first class in a city of island 0 of a running game,
+// as construction would, and lets the services find it.
+void add_house(Simulation& s, std::uint16_t x, std::uint16_t y, std::uint8_t city, std::uint8_t group) {
+    const assets::BuildingType* type = s.buildings.by_id(fixture::kHouse);
+    City* owner = s.world.city(0, city);
+    ASSERT_TRUE(type != nullptr && owner != nullptr);
+    ASSERT_TRUE(s.world.islands[0].map.build(*type, x, y, 0, 0, owner->owner, city).ok());
+    House h;
+    h.x = x;
+    h.y = y;
+    h.city = city;
+    h.residents = 64 * 2;
+    h.group = group;
+    h.market_distance = kNoMarket;
+    s.world.add_house(h);
+    raise_residents(*owner, 0, 2);
+    update_services(s.world, s.buildings, 0);
+}
+
+TEST(Determinism, ATownLivesAlikeForTenMinutesWithTaxesAndMaterialLocks) {
+    fixture::LivingTown town;
+    town.service(fixture::kMarket, 6, 6);
+    town.service(fixture::kChapel, 5, 5);
+    for (std::uint16_t i = 0; i < 8; ++i) {
+        town.home(static_cast<std::uint16_t>(2 + 3 * (i % 4)), static_cast<std::uint16_t>(i < 4 ? 2 : 9), 0,
+                  64 * (1 + i % 2), static_cast<std::uint8_t>(i * 5));
+    }
+    update_services(town.world, town.table);
+    fixture::TwinRun run(town.world, town.table, town.figures, Rules{});
+    run.at(1500, [](Simulation& s) { add_house(s, 2, 12, 0, 3); });
+    run.at(3000, [](Simulation& s) {
+        City second = fixture::make_city(0, 1, 0);
+        second.residents.assign(2, 0);
+        second.ensure_ware(24);
+        second.stock[fixture::kFoodWare] = 50 * 32;
+        s.world.add_city(second);
+        for (std::uint32_t y = 0; y < fixture::Site::kHeight; ++y) {
+            for (std::uint32_t x = 17; x < fixture::Site::kWidth; ++x)
+                s.world.islands[0].map.set_owner(x, y, 0, 1);
+        }
+        add_house(s, 18, 2, 1, 7);
+        add_house(s, 21, 2, 1, 8);
+    });
+    run.at(7000, [](Simulation& s) { add_house(s, 18, 9, 1, 9); });
+    for (std::uint64_t tick = 600; tick < 12000; tick += 600) {
+        run.orders(tick, [tick](const World& world) {
+            std::vector<Command> orders;
+            const std::uint8_t city = tick >= 3600 && tick % 1200 == 0 ? 1 : 0;
+            if (world.city(0, city) == nullptr) return orders;
+            constexpr std::uint8_t kTaxes[] = {64, 100, 150, 192};
+            orders.push_back(CityOrder{0,
+                                       0,
+                                       city,
+                                       CityOrder::kTax,
+                                       static_cast<std::uint8_t>(tick / 600 % 2),
+                                       kTaxes[tick / 600 % 4],
+                                       false,
+                                       {}});
+            orders.push_back(CityOrder{0, 0, city, CityOrder::kLock, 0, 0, tick % 1800 == 0, {}});
+            return orders;
+        });
+    }
+    run.run(12000, 6100);
+    EXPECT_EQ(run.games(), 4u);
+    const World& end = run.first().world;
+    EXPECT_GE(end.houses.size(), 9u);
+    EXPECT_TRUE(fixture::class_counts_sound(end));
+    EXPECT_GT(run.orders_accepted(), 0u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(ForgetDisaster, DropsTheOneAtTheOriginKeepingTheOthersOrderAndClearsItsMark
     site.own(0, 0, 23, 15, 0);
     site.stand(kHouse, 2, 2, 0);
     site.stand(kWorkshop, 6, 2, 0);
-    site.world.house(0, 2, 2)->flags = 0x1F1;
+    site.world.house(0, 2, 2)->services = 0x1F1;
     site.world.productions[*site.world.production_index(0, 6, 2)].flags = 0x81;
     site.world.disasters = {{Disaster::fire, 0, 6, 2, 1, 20, 1},
                             {Disaster::plague, 0, 2, 2, 2, 20, 2},
@@ -43,7 +43,7 @@ TEST(ForgetDisaster, DropsTheOneAtTheOriginKeepingTheOthersOrderAndClearsItsMark
     forget_disaster(site.world, 0, {2, 2});
     EXPECT_EQ(site.world.disasters, (std::vector<Disaster>{{Disaster::fire, 0, 6, 2, 1, 20, 1},
                                                            {Disaster::fire, 0, 9, 9, 3, 20, 3}}));
-    EXPECT_EQ(site.world.house(0, 2, 2)->flags, 0x1F0u);
+    EXPECT_EQ(site.world.house(0, 2, 2)->services, 0x1F0u);
     EXPECT_EQ(site.world.city(0, 0)->disaster_count, 2);
 
     forget_disaster(site.world, 0, {6, 2});

@@ -154,3 +154,47 @@ inline bool expect_balanced_economy(const Logistics& logistics, const World& wor
 }
 
 }  // namespace tavro::sim::fixture
+
+namespace tavro::sim::fixture {
+
+// I6: each city's count of residents per class is the whole residents of its
+// houses of that class. Failures in the form of `audit_economy`'s.
+inline std::vector<std::string> audit_class_counts(const World& world) {
+    std::vector<std::string> failures;
+    std::map<std::tuple<std::uint16_t, std::uint8_t, std::size_t>, std::uint64_t> houses;
+    for (const House& h : world.houses) {
+        houses[{h.island, h.city, h.resident_class}] += h.residents / 64;
+    }
+    for (const City& city : world.cities) {
+        std::size_t classes = city.residents.size();
+        for (const auto& [key, count] : houses) {
+            if (std::get<0>(key) == city.island && std::get<1>(key) == city.number) {
+                classes = std::max(classes, std::get<2>(key) + 1);
+            }
+        }
+        for (std::size_t c = 0; c < classes; ++c) {
+            const auto found = houses.find({city.island, city.number, c});
+            const std::uint64_t held = found == houses.end() ? 0 : found->second;
+            const std::uint64_t counted = c < city.residents.size() ? city.residents[c] : 0;
+            if (held != counted) {
+                std::ostringstream line;
+                line << "I6 city " << city.island << "/" << int{city.number} << " class " << c << ": books "
+                     << counted << ", houses " << held;
+                failures.push_back(line.str());
+            }
+        }
+    }
+    return failures;
+}
+
+// The walkers' books and the towns' counts together.
+inline bool expect_sound_towns(const Logistics& logistics, const World& world, const std::string& when) {
+    std::vector<std::string> failures = audit_economy(logistics, world);
+    for (std::string& line : audit_class_counts(world)) failures.push_back(std::move(line));
+    for (const std::string& failure : failures) {
+        ADD_FAILURE() << when << ": " << failure;
+    }
+    return failures.empty();
+}
+
+}  // namespace tavro::sim::fixture

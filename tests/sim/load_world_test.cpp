@@ -62,7 +62,8 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.city(0, 0), &w.cities[0]);
 
     ASSERT_EQ(w.houses.size(), 3u);
-    EXPECT_EQ(w.house(0, 7, 6)->residents, 12u);
+    EXPECT_EQ(w.house(0, 7, 6)->residents, 128u);
+    EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
     ASSERT_EQ(w.ships.size(), 2u);

@@ -271,6 +271,11 @@ std::vector<OwnCase> own_cases() {
         {"tax 64", tax(64), true, tax_is(64)},
         {"tax 192", tax(192), true, tax_is(192)},
         {"tax 193", tax(193), false, tax_is(128)},
+        {"a tax recomputes the class's satisfaction: without needs it is full", tax(150), true,
+         [](Town& t, Simulation&) {
+             EXPECT_EQ(t.world.cities[0].class_satisfaction[1], 128);
+             EXPECT_EQ(t.world.cities[0].class_satisfaction[0], 100);
+         }},
         {"class at the class count", tax(100, Town::kClasses), false,
          [](Town& t, Simulation&) { EXPECT_EQ(t.world.cities[0].tax_rates[2], 128); },
          [](Town& t) { t.world.cities[0].tax_rates.assign(3, 128); }},

@@ -184,7 +184,10 @@ TEST(SimulationConstruction, StockAboveTheStoresCapacityIsCut) {
     EXPECT_EQ(lost(3), 4900u);
     EXPECT_FALSE(ledger.wares[1].seen);
     EXPECT_TRUE(ledger.wares[3].seen);
-    EXPECT_TRUE(game.world.cities[1].ledger.wares.empty());
+    // The other city's records stand ready for its first minute, with nothing booked.
+    for (const GoodsLedger::Ware& ware : game.world.cities[1].ledger.wares) {
+        EXPECT_EQ(ware, GoodsLedger::Ware{});
+    }
 }
 
 TEST(SimulationConstruction, TheStepsInTheirOrder) {

@@ -107,14 +107,16 @@ ta::WarehouseRecord make_warehouse() {
         w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
         w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
     }
-    // Tools and wood to build with: 16 tons each.
-    for (int k : {20, 21}) {
+    // Food and cloth for the residents, and tools, wood and bricks to build
+    // and to raise houses with: 16 tons each.
+    for (int k : {12, 17, 20, 21, 22}) {
         w.slots[k].data[13] = 2;
     }
     return w;
 }
 
-ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residents) {
+// A house with its residents in 64ths and its update group.
+ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residents, std::uint8_t group) {
     ta::HouseRecord h;
     h.island = 1;
     h.x = x;
@@ -124,6 +126,9 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
     h.raw[1] = x;
     h.raw[2] = y;
     h.raw[8] = static_cast<std::uint8_t>(residents);
+    h.raw[9] = static_cast<std::uint8_t>(residents >> 8);
+    h.raw[10] = group;
+    h.value_10 = group;
     return h;
 }
 
@@ -154,7 +159,8 @@ SampleGame sample_game() {
     treasure.value = 150;
     g.islands[0].header.deposits.push_back(treasure);
 
-    // The city's buildings on island 1: its warehouse, three houses, a field and a chapel.
+    // The city's buildings on island 1: its warehouse, three houses, a field, a
+    // market and a chapel.
     auto& buildings = g.islands[0].layers.back();
     buildings.push_back(ta::IslandTile{kSampleWarehouse, 4, 4, tile_bits(0, 0)});
     for (std::uint16_t x : {6, 7, 8})
@@ -163,6 +169,7 @@ SampleGame sample_game() {
         for (std::uint16_t x : {2, 3})
             buildings.push_back(ta::IslandTile{kSampleField, x, y, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleChapel, 5, 9, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleMarket, 1, 4, tile_bits(0, 0)});
     // A road round the warehouse, joined to a street between the houses and
     // the field, for walkers and carts to move on.
     const auto road = [&buildings](std::uint16_t x, std::uint16_t y) {
@@ -234,7 +241,8 @@ SampleGame sample_game() {
     ta::GameState& s = g.state;
     s.cities = {make_city()};
     s.warehouses = {make_warehouse()};
-    s.houses = {make_house(6, 6, 10), make_house(7, 6, 12), make_house(8, 6, 8)};
+    // Near the first class's most (two residents), in groups whose turns are spread.
+    s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
     // Every production ends its cycle in the game's second second, and the
     // idle ones ask again eleven seconds later: the farm's barn holds three
     // tons of grain but it works no field, so its farmer goes out to the ripe
@@ -261,10 +269,21 @@ SampleGame sample_game() {
     distillery.x = 7;
     distillery.y = 4;
     distillery.output_stock = 64;
+    // The market west of the warehouse and the chapel below the houses serve
+    // the town.
+    ta::ProductionRecord market_hall = farm;
+    market_hall.x = 1;
+    market_hall.y = 4;
+    market_hall.input_a = 0;
+    market_hall.output_stock = 0;
+    ta::ProductionRecord chapel = market_hall;
+    chapel.x = 5;
+    chapel.y = 9;
     farm.value_8 = 10;
     distillery.value_8 = 11;
     warehouse.value_8 = 13;
-    s.productions = {as_read(farm), as_read(weaver), as_read(warehouse), as_read(distillery)};
+    s.productions = {as_read(farm),       as_read(weaver),      as_read(warehouse),
+                     as_read(distillery), as_read(market_hall), as_read(chapel)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

@@ -26,6 +26,7 @@ inline constexpr std::uint16_t kSampleChapel = 2301;
 inline constexpr std::uint16_t kSampleFarm = 1311;        // the grain farm
 inline constexpr std::uint16_t kSampleWeaver = 1121;      // the workshop with a door
 inline constexpr std::uint16_t kSampleDistillery = 1122;  // makes spirits of the farm's grain
+inline constexpr std::uint16_t kSampleMarket = 2111;
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;

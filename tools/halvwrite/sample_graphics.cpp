@@ -591,6 +591,7 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     add_large(sample_sprites::kFarm);
     add_large(sample_sprites::kWeaver);
     add_large(sample_sprites::kDistillery);
+    add_large(sample_sprites::kMarket);
     return sprites;
 }
 
@@ -639,6 +640,8 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
         spec = Building{2, 52, 26, RoofShape::gable, kPlaster, kRoof, 4};
     } else if (kind.first == sample_sprites::kDistillery.first) {
         spec = Building{2, 34, 38, RoofShape::gable, kStone, kWood, 2};
+    } else if (kind.first == sample_sprites::kMarket.first) {
+        spec = Building{2, 18, 24, RoofShape::gable, kWood, kClothYellow, 5};
     }
     spec.gable_on_left = side % 2 == 0;
     // The door faces the world's south: on the left face from side 0, on the right one from side 3.

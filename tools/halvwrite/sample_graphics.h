@@ -48,7 +48,9 @@ inline constexpr SpriteRange kCrops{84, 2};
 inline constexpr SpriteRange kFarm{86, 16};
 inline constexpr SpriteRange kWeaver{102, 16};
 inline constexpr SpriteRange kDistillery{118, 16};
-inline constexpr std::uint32_t kCount = 134;
+// And a market hall, low, of timber under a cloth awning.
+inline constexpr SpriteRange kMarket{134, 16};
+inline constexpr std::uint32_t kCount = 150;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
@@ -82,7 +84,7 @@ std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_shadow_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom);
 
-// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver or kDistillery) seen from
+// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery or kMarket) seen from
 // side r (0 to 3), which its four pieces make.
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // Where piece (a, b) of a 2 × 2 building seen from side r lies among its

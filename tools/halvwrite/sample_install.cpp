@@ -116,7 +116,7 @@ std::string sample_haeuser_text() {
     b.set("Arbeiter", 2).set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Holz", 4).end_object();
     b.end_object();
-    kind(b, 15, 22111, "GEBAEUDE", next(2), 2);
+    kind(b, 15, kIdBase + kSampleMarket, "GEBAEUDE", s::kMarket.first, 2);
     b.set("Ruinenr", {"RUINE_MARKT"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"MARKT"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     b.set("Figurnr", {"KARREN"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();

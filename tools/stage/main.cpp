@@ -4,12 +4,14 @@
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // says whether they agree and what the walkers moved; then it gives the sample game a few orders and
 // says what became of them, what its production buildings report over a game
-// minute and what the build check answers for a house and a road, and builds
-// a road and a house by order and demolishes the house; then it packs the large map sheets into an atlas
-// whose first page it writes as a PNG file to look at, draws the sample scenario's map at every zoom and
-// rotation into PNG files beside that page, through SDL's software renderer, with the sample game's
-// walkers after 300 ticks in figures.png, and draws the installation's
-// fonts into a picture when asked for one.
+// minute and what the build check answers for a house and a road, builds a
+// road and a house by order and demolishes the house, and tells how its town
+// lives for three game minutes; then it packs the large map sheets into an
+// atlas whose first page it writes as a PNG file to look at, draws the sample
+// scenario's map at every zoom and rotation into PNG files beside that page,
+// through SDL's software renderer, with the sample game's walkers after 300
+// ticks in figures.png, and draws the installation's fonts into a picture when
+// asked for one.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -654,6 +656,58 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     return true;
 }
 
+// Three game minutes of the sample savegame's first city, told at every cities
+// step: its residents per class, its owner's gold, its food and cloth, and what
+// became of its houses since the last step.
+bool show_town_life(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                    const char* name) {
+    constexpr std::uint64_t kMinutes = 3;
+    constexpr std::uint64_t kStepTicks = 10000 / ts::Simulation::kTickMs;
+    constexpr std::uint8_t kCloth = 19;  // the sample's cloth
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
+    if (!world || world->cities.empty()) {
+        return world.has_value();
+    }
+    ts::Simulation game(*world, buildings, figures.value(), ts::Rules{});
+    const ts::City& first = world->cities.front();
+    const std::uint16_t island = first.island;
+    const std::uint8_t number = first.number;
+    const char* const kHouseNews[] = {"rose", "fell back", "was left"};
+    std::printf("Town life of \"%s\" in %s, at every cities step:\n",
+                halvkit::core::cp1252_to_utf8(first.name).c_str(), name);
+    std::size_t seen = game.house_events.entries.size();
+    for (std::uint64_t tick = 1; tick <= kMinutes * 60000 / ts::Simulation::kTickMs; ++tick) {
+        game.tick();
+        if (tick % kStepTicks != 0) {
+            continue;
+        }
+        const ts::City* city = world->city(island, number);
+        if (city == nullptr) {
+            std::printf("  the city is gone\n");
+            return true;
+        }
+        const auto stock = [city](std::uint8_t ware) {
+            return ware < city->stock.size() ? city->stock[ware] / 32.0 : 0.0;
+        };
+        std::printf("  %s  residents", clock_text(game.clock_ms).c_str());
+        for (const std::uint32_t residents : city->residents) std::printf(" %u", residents);
+        const std::int32_t gold = city->owner < world->players.size() ? world->players[city->owner].gold : 0;
+        std::printf("; gold %d; food %.1f t, cloth %.1f t\n", gold, stock(buildings.food_ware),
+                    stock(kCloth));
+        const auto& events = game.house_events.entries;
+        for (; seen < events.size(); ++seen) {
+            const ts::HouseEvent& e = events[seen];
+            std::printf("    the house at (%u, %u) %s, class %u\n", e.x, e.y,
+                        kHouseNews[static_cast<std::size_t>(e.kind)], e.resident_class);
+        }
+    }
+    return true;
+}
+
 // The figures that figuren.cod's MAEHER, TRAEGER, TRAEGER2 and KARREN stand for.
 constexpr std::uint16_t kFarmWorkerFigure = 74;
 constexpr std::uint16_t kCarrierFigure = 80;
@@ -806,6 +860,7 @@ int main(int argc, char** argv) {
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -821,5 +876,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && planned && built && packed && drawn && text ? 0 : 1;
+    return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text
+               ? 0
+               : 1;
 }

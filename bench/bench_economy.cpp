@@ -1,0 +1,359 @@
+// The towns' economy at scale: the shared scaled game grown to 8 players, 120
+// cities, 20,000 houses, 5,000 productions, 5,000 walkers and 50,000 growing
+// tiles, run for 12,000 ticks (ten game minutes) through `tick_timed`. A tick
+// may take 1 ms on average and 5 ms at the 99th percentile; the minute tick
+// where the cities, the upkeep and the statistics meet may take 20 ms. The
+// services of 2,000 houses and 150 service buildings may take 2 ms, and
+// closing the goods minute of 120 cities of 60 wares 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/game_directory.h"
+#include "bench/compare.h"
+#include "bench/scaled_game.h"
+#include "sim/catchment.h"
+#include "sim/city_economy.h"
+#include "sim/goods_statistics.h"
+#include "sim/growth.h"
+#include "sim/house_services.h"
+#include "sim/load_world.h"
+#include "sim/simulation.h"
+#include "sim/world.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+
+constexpr std::uint32_t kHouse = 22201;
+constexpr std::uint32_t kMarket = 22111;
+constexpr std::uint32_t kChapel = 22301;
+constexpr std::uint32_t kWorkshop = 21121;
+constexpr std::uint32_t kTree = 21401;
+constexpr std::uint32_t kHunter = 21501;
+constexpr std::uint16_t kCarrier = 80;
+constexpr std::size_t kPlayers = 8;
+constexpr std::size_t kCities = 120;
+constexpr std::size_t kHouses = 20'000;
+constexpr std::size_t kProductions = 5'000;
+constexpr std::size_t kWalkers = 5'000;
+constexpr std::size_t kGrowing = 50'000;
+constexpr std::uint64_t kTicks = 12'000;
+
+// A carrier pacing a row of an island to and fro, long enough to outlast
+// many ticks; those that arrive are replaced between ticks.
+ts::Walker pacing_walker(std::size_t index, std::uint16_t islands, std::uint32_t side) {
+    ts::Walker w;
+    w.kind = ts::WalkerKind::carrier;
+    w.figure = kCarrier;
+    w.island = static_cast<std::uint16_t>(index % islands);
+    w.city = 0;
+    const auto row = static_cast<std::int32_t>(index / islands % side);
+    w.pos = ts::TilePos{0, row};
+    w.home = w.pos;
+    for (std::uint32_t i = 1; i <= 400; ++i) {
+        const std::uint32_t along = i % (2 * (side - 1));
+        const auto x = static_cast<std::int32_t>(along < side ? along : 2 * (side - 1) - along);
+        w.path.push_back(ts::TilePos{x, row});
+    }
+    return w;
+}
+
+// The grown game, made before timing starts.
+struct Grown {
+    ta::BuildingTable buildings;
+    ta::FigureTable figures;
+    std::unique_ptr<ts::World> world;
+    std::string error;
+
+    Grown() {
+        auto table = tavro_bench::sample_buildings();
+        auto figure_table = tavro_bench::sample_figures();
+        if (!table.ok() || !figure_table.ok()) {
+            error = "sample tables";
+            return;
+        }
+        buildings = std::move(table).value();
+        figures = std::move(figure_table).value();
+        ta::GameDirectory directory;
+        directory.root = "/nonexistent/tavro-bench-installation";
+        auto loaded = ts::load_world(tavro_bench::scaled_savegame(), buildings, directory, nullptr, {});
+        if (!loaded.ok()) {
+            error = loaded.error().message;
+            return;
+        }
+        world = std::make_unique<ts::World>(std::move(loaded).value());
+        grow();
+    }
+
+    bool stand(std::uint16_t island, std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t city) {
+        const ta::BuildingType* type = buildings.by_id(id);
+        ts::IslandMap& map = world->islands[island].map;
+        const ts::City* owner = world->city(island, city);
+        if (type == nullptr || owner == nullptr || x + type->size_x > map.width ||
+            y + type->size_y > map.height) {
+            return false;
+        }
+        if (!map.build(*type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0, owner->owner,
+                       city)
+                 .ok()) {
+            return false;
+        }
+        const auto ux = static_cast<std::uint16_t>(x);
+        const auto uy = static_cast<std::uint16_t>(y);
+        if (type->production_kind == 13) {
+            ts::House h;
+            h.island = island;
+            h.x = ux;
+            h.y = uy;
+            h.city = city;
+            h.residents = 64 * 2;
+            h.group = static_cast<std::uint8_t>(world->houses.size() * 7);
+            h.market_distance = ts::kNoMarket;
+            world->add_house(h);
+            ts::raise_residents(*world->city(island, city), 0, 2);
+        } else {
+            ts::Production p;
+            p.island = island;
+            p.x = ux;
+            p.y = uy;
+            p.in_use = 1;
+            p.on = 1;
+            world->set_production(p);
+        }
+        return true;
+    }
+
+    void grow() {
+        while (world->players.size() < kPlayers) world->players.push_back(world->players.front());
+        world->diplomacy.reset(world->players, world->factions);
+        // The scaled game's towns get markets on both sides of their houses.
+        const std::size_t scaled = world->cities.size();
+        for (std::size_t c = 0; c < scaled; ++c) {
+            const std::uint16_t island = world->cities[c].island;
+            for (const std::uint32_t y : {4u, 14u}) {
+                stand(island, kMarket, 0, y, 0);
+                stand(island, kMarket, 28, y, 0);
+            }
+        }
+        // New cities on the islands the scaled game left empty, three to an
+        // island, then second cities on the settled ones.
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> added;
+        for (std::uint16_t i = 0; i < world->islands.size() && world->cities.size() < kCities; ++i) {
+            const bool settled = world->city(i, 0) != nullptr;
+            const std::uint8_t first = settled ? 1 : 0;
+            const std::uint8_t last = settled ? 1 : 2;
+            for (std::uint8_t n = first; n <= last && world->cities.size() < kCities; ++n) {
+                ts::City city = world->cities.front();
+                city.island = i;
+                city.number = n;
+                city.owner = static_cast<std::uint8_t>(world->cities.size() % kPlayers);
+                city.residents.assign(city.residents.size(), 0);
+                city.ensure_ware(60);
+                for (std::uint32_t& s : city.stock) s = 100 * 32;
+                city.upgrade_slots.clear();
+                world->add_city(std::move(city));
+                added.emplace_back(i, n);
+            }
+        }
+        // Each new city owns a band of rows of its island and fills it.
+        for (const auto& [island, number] : added) {
+            ts::IslandMap& map = world->islands[island].map;
+            const std::uint32_t band = world->city(island, 0) != nullptr && number == 1 ? 26 : number * 13;
+            const std::uint32_t rows = std::min<std::uint32_t>(13, map.height - band);
+            for (std::uint32_t y = band; y < band + rows; ++y) {
+                for (std::uint32_t x = 0; x < map.width; ++x) {
+                    map.set_owner(x, y, world->city(island, number)->owner, number);
+                }
+            }
+            stand(island, kMarket, 2, band + 1, number);
+            stand(island, kChapel, 20, band + 1, number);
+            stand(island, kMarket, 24, band + 1, number);
+            for (std::uint32_t y = band + 4; y < band + rows && world->houses.size() < kHouses; ++y) {
+                for (std::uint32_t x = 1; x < map.width - 1 && world->houses.size() < kHouses; x += 1) {
+                    if (x % 8 == 0) {
+                        if (world->productions.size() < kProductions) stand(island, kWorkshop, x, y, number);
+                        continue;
+                    }
+                    stand(island, kHouse, x, y, number);
+                }
+            }
+        }
+        // Hunters' lodges, one tile each, on free ground of the islands' first
+        // cities, until 5,000 buildings produce.
+        for (std::uint16_t i = 0; i < world->islands.size() && world->productions.size() < kProductions;
+             ++i) {
+            const ts::IslandMap& map = world->islands[i].map;
+            const std::uint8_t number = world->city(i, 0) != nullptr ? 0 : 1;
+            if (world->city(i, number) == nullptr) continue;
+            for (std::uint32_t y = 0; y < map.height && world->productions.size() < kProductions; ++y) {
+                for (std::uint32_t x = 0; x < map.width && world->productions.size() < kProductions; ++x) {
+                    if (map.cell(x, y).graphic == map.ground_cell(x, y).graphic) {
+                        stand(i, kHunter, x, y, number);
+                    }
+                }
+            }
+        }
+        // Trees on the free ground, until 50,000 tiles grow.
+        const ta::BuildingType* tree = buildings.by_id(kTree);
+        std::size_t trees = 0;
+        for (std::uint16_t i = 0; tree != nullptr && i < world->islands.size() && trees < kGrowing; ++i) {
+            ts::IslandMap& map = world->islands[i].map;
+            for (std::uint32_t y = 0; y < map.height && trees < kGrowing; ++y) {
+                for (std::uint32_t x = 0; x < map.width && trees < kGrowing; ++x) {
+                    if (map.cell(x, y).graphic != map.ground_cell(x, y).graphic) continue;
+                    if (map.build(*tree, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0, 7,
+                                  7)
+                            .ok()) {
+                        ++trees;
+                    }
+                }
+            }
+        }
+        ts::add_missing_growth(*world, buildings);
+        ts::update_services(*world, buildings);
+    }
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1,
+                           static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+void BM_EconomyTenMinutes(benchmark::State& state) {
+    Grown grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ts::World world = *grown.world;
+        ts::Simulation game(world, grown.buildings, grown.figures, ts::Rules{});
+        const auto islands = static_cast<std::uint16_t>(world.islands.size());
+        const std::uint32_t side = world.islands.front().map.width;
+        std::size_t launched = 0;
+        // Between ticks, untimed: walkers that arrived are replaced, and the
+        // stores get back the food and cloth the towns ate, which no farm of
+        // this game makes, so the houses live through the ten minutes.
+        const std::vector<std::uint8_t> eaten = ts::consumer_goods(grown.buildings);
+        const auto top_up = [&] {
+            for (ts::City& city : world.cities) {
+                for (const std::uint8_t ware : eaten) {
+                    if (ware < city.stock.size())
+                        city.stock[ware] = std::max<std::uint32_t>(city.stock[ware], 20 * 32);
+                }
+            }
+            while (game.logistics.walkers.live < kWalkers) {
+                (void)game.logistics.launch(pacing_walker(launched++, islands, side));
+            }
+        };
+        top_up();
+        const std::size_t houses_before = world.houses.size();
+        const std::size_t growing = world.growth.entries.size();
+        std::vector<std::uint64_t> steps(ts::Simulation::kStepCount, 0);
+        std::vector<std::uint64_t> this_tick(steps.size(), 0);
+        std::vector<std::uint64_t> worst_minute(steps.size(), 0);
+        std::vector<double> minutes;
+        std::vector<double> ticks;
+        ticks.reserve(kTicks);
+        double minute_ms = 0;
+        state.ResumeTiming();
+        for (std::uint64_t t = 0; t < kTicks; ++t) {
+            top_up();
+            const auto before = std::chrono::steady_clock::now();
+            std::fill(this_tick.begin(), this_tick.end(), 0);
+            game.tick_timed(this_tick);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+            ticks.push_back(ms);
+            for (std::size_t i = 0; i < steps.size(); ++i) steps[i] += this_tick[i];
+            if (game.clock_ms % 60'000 == 0) minutes.push_back(ms);
+            if (game.clock_ms % 60'000 == 0 && ms > minute_ms) {
+                minute_ms = ms;
+                worst_minute = this_tick;
+            }
+        }
+        state.PauseTiming();
+        double sum = 0;
+        for (const double ms : ticks) sum += ms;
+        state.counters["mean_ms"] = sum / static_cast<double>(ticks.size());
+        state.counters["p99_ms"] = percentile(ticks, 0.99);
+        state.counters["minute_ms"] = minute_ms;
+        // The first minute tick also makes every city's ledger records.
+        state.counters["later_minute_ms"] =
+            minutes.size() > 1 ? *std::max_element(minutes.begin() + 1, minutes.end()) : 0.0;
+        const auto names = ts::Simulation::tick_step_names();
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            std::printf("  %-12s mean %8.1f us, in the slowest minute tick %8.1f us\n",
+                        std::string(names[i]).c_str(),
+                        static_cast<double>(steps[i]) / 1000.0 / static_cast<double>(kTicks),
+                        static_cast<double>(worst_minute[i]) / 1000.0);
+        }
+        state.counters["houses"] = static_cast<double>(houses_before);
+        state.counters["houses_left"] = static_cast<double>(world.houses.size());
+        state.counters["growing"] = static_cast<double>(growing);
+        state.counters["walkers"] = static_cast<double>(game.logistics.walkers.live);
+        state.counters["cities"] = static_cast<double>(world.cities.size());
+        state.counters["productions"] = static_cast<double>(world.productions.size());
+        state.ResumeTiming();
+    }
+}
+
+void BM_UpdateServices2000Houses(benchmark::State& state) {
+    Grown grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    // The first 2,000 houses and the service buildings of their islands.
+    ts::World& world = *grown.world;
+    std::vector<ts::House> houses(world.houses.begin(), world.houses.begin() + 2000);
+    world.set_houses(std::move(houses));
+    std::size_t sources = 0;
+    for (ts::Production& p : world.productions) {
+        const bool near = p.island <= world.houses.back().island;
+        if (!near || sources >= 150) p.in_use = 0;
+        sources += near ? 1 : 0;
+    }
+    for (auto _ : state) {
+        ts::update_services(world, grown.buildings);
+    }
+    state.counters["houses"] = static_cast<double>(world.houses.size());
+    state.counters["sources"] = static_cast<double>(std::min<std::size_t>(sources, 150));
+}
+
+void BM_CloseGoodsMinute120Cities(benchmark::State& state) {
+    Grown grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    ts::World& world = *grown.world;
+    for (ts::City& city : world.cities) {
+        city.ensure_ware(59);
+        for (std::uint8_t w = 0; w < 60; ++w) city.ledger.add(w, ts::GoodsFlow::residents, 3);
+    }
+    for (auto _ : state) {
+        ts::close_goods_minute(world, grown.buildings, nullptr);
+    }
+    state.counters["cities"] = static_cast<double>(world.cities.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_EconomyTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UpdateServices2000Houses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloseGoodsMinute120Cities)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}
