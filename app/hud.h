@@ -115,13 +115,15 @@ public:
     OptionsModel options;
 
     // The side panel's page; a page that asks the game screen for something
-    // answers with an action. No page asks anything yet.
+    // answers with an action. No page asks anything yet; a test may give the
+    // answer.
     static constexpr std::uint32_t kBuildPage = 30011;
     static constexpr std::uint32_t kInformationPage = 30013;
     std::uint32_t mode = 0;
+    std::optional<Action> page_answer;
     std::optional<Action> set_mode(std::uint32_t page) {
         mode = page;
-        return std::nullopt;
+        return page_answer;
     }
 
     // The blueprint window: the tile of the blueprint it shows and the
