@@ -68,8 +68,9 @@ bool within(std::int64_t value, std::int64_t low, std::int64_t high) {
 // The template files are named by the store; a name that would reach out of
 // the folder is never written or deleted.
 bool is_plain_file_name(std::string_view file) {
-    return !file.empty() && file != "." && file != ".." && file.find('/') == std::string_view::npos &&
-           file.find('\\') == std::string_view::npos && file.find('\0') == std::string_view::npos;
+    if (file.find('\0') != std::string_view::npos) return false;
+    const fs::path path = halvkit::core::path_from_utf8(file);
+    return path.has_filename() && path == path.filename() && path != "." && path != "..";
 }
 
 // The number of a file named like "7.txt" or "007.txt", when it fits 32 bits.
