@@ -353,4 +353,29 @@ struct ChainLogistics : ChainWorld {
     }
 };
 
+// The chain's island paved with fast road all over, and its walkers.
+struct RoadWorld : ChainWorld {
+    Logistics logistics{world, table, figures, &rules};
+    RoadWorld() { road(0, 0, kWidth - 1, kHeight - 1); }
+};
+
+// A carrier going to and fro along row `index` (modulo the island's height)
+// of a RoadWorld, `tiles` steps long.
+inline Walker walker_on_road(std::uint32_t index, std::uint32_t tiles) {
+    Walker w;
+    w.kind = WalkerKind::carrier;
+    w.figure = kCarrier;
+    w.city = 0;
+    const auto row = static_cast<std::int32_t>(index % ChainWorld::kHeight);
+    w.pos = TilePos{0, row};
+    w.home = w.pos;
+    for (std::uint32_t i = 1; i <= tiles; ++i) {
+        const std::uint32_t along = i % (2 * (ChainWorld::kWidth - 1));
+        const auto x = static_cast<std::int32_t>(
+            along < ChainWorld::kWidth ? along : 2 * (ChainWorld::kWidth - 1) - along);
+        w.path.push_back(TilePos{x, row});
+    }
+    return w;
+}
+
 }  // namespace tavro::sim::fixture
