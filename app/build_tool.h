@@ -6,6 +6,10 @@
 
 #include "sim/command.h"
 
+namespace tavro::assets {
+struct BuildingType;
+}
+
 namespace tavro::app {
 
 // A tile of an island under the mouse where something could be built.
@@ -44,6 +48,16 @@ struct BuildTool {
     std::optional<sim::DemolishOrder> demolish;
     std::vector<IslandTile> demolish_tiles;
     std::vector<IslandTile> copy_tiles;
+
+    // The building in hand in move mode, as it was picked up, and the move
+    // the tool orders at the spot.
+    struct Moving {
+        std::uint16_t island = 0;
+        sim::TilePos origin;
+        const assets::BuildingType* type = nullptr;
+    };
+    std::optional<Moving> moving;
+    std::optional<sim::MoveOrder> move;
 
     std::optional<std::uint32_t> selected() const { return chosen; }
     bool multi_drag() const { return multi; }

@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::uint32_t kPlainGround = 22722;
 
-bool terrain_kind(std::int32_t kind) {
-    return kind == 10 || kind == 11 || kind == 15 || kind == 16 || kind == 17 || (kind >= 19 && kind <= 27) ||
-           (kind >= 31 && kind <= 33);
-}
-
 bool water_or_beach(std::int32_t kind) {
     return kind >= 19 && kind <= 27;
 }
@@ -25,16 +20,6 @@ std::uint64_t tile_key(std::int64_t x, std::int64_t y) {
 }
 
 }  // namespace
-
-bool is_terrain(const assets::BuildingTable& table, const assets::BuildingType& type) {
-    return terrain_kind(type.kind) && !sim::territory_building(table, type);
-}
-
-std::uint8_t terrain_level(const assets::BuildingType& type) {
-    if (type.kind >= 19 && type.kind <= 22) return 0;
-    if (type.kind >= 23 && type.kind <= 27) return 1;
-    return 2;
-}
 
 TerrainStroke::TerrainStroke(sim::World& world, const assets::BuildingTable& buildings)
     : world(world), buildings(buildings), units(world.islands.size()) {}

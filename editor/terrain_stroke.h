@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/island_file.h"
+#include "editor/terrain_pieces.h"
 #include "sim/island_map.h"
 #include "sim/volcano.h"
 
@@ -23,12 +24,6 @@ struct World;
 }
 
 namespace tavro::editor {
-
-// Whether a building type is a piece of terrain (forest, ground, rock,
-// rivers, sea, coast, beach, slopes) rather than a building.
-bool is_terrain(const assets::BuildingTable& table, const assets::BuildingType& type);
-// 0 water, 1 beach, 2 land (every kind that is not water or beach).
-std::uint8_t terrain_level(const assets::BuildingType& type);
 
 // A copied rectangle of terrain: where it has land, and the land pieces on it.
 struct TerrainClip {
