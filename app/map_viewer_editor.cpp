@@ -10,7 +10,11 @@ void MapViewer::editor_object_ghost(const SaveTile& save_tile) {
     sim::World& world = state->world;
     const sim::BuildOrder& order = *editor_session->object_order;
     if (order.island >= world.islands.size()) return;
-    sim::plan_build(world, buildings, order, preview_plan);
+    if (seams.plan_build) {
+        seams.plan_build(order, false, preview_plan);
+    } else {
+        sim::plan_build(world, buildings, order, preview_plan);
+    }
     sim::IslandMap& map = world.islands[order.island].map;
     for (const sim::PlannedBuild& placed : preview_plan.items) {
         if (placed.refusal != sim::BuildRefusal::ok || placed.type == nullptr) continue;

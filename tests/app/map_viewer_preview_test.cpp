@@ -9,6 +9,7 @@
 #include "sim/build_check.h"
 #include "sim/builder.h"
 #include "sim/growth.h"
+#include "sim/moving.h"
 #include "tests/app/viewer_fixture.h"
 #include "ui/catalogue.h"
 
@@ -48,6 +49,21 @@ struct FixedClock {
         for (std::uint64_t t = 0; t < ms; t += 16) hp::advance_fixed_clock();
     }
 };
+
+// Every cell of both layers of every island map, as one number.
+std::uint64_t island_layers_hash(const ts::World& world) {
+    std::vector<std::uint8_t> bytes;
+    for (const ts::WorldIsland& island : world.islands) {
+        for (const std::vector<ts::MapCell>* layer : {&island.map.cells, &island.map.ground}) {
+            for (const ts::MapCell& cell : *layer) {
+                bytes.insert(bytes.end(), {static_cast<std::uint8_t>(cell.graphic),
+                                           static_cast<std::uint8_t>(cell.graphic >> 8), cell.rotation,
+                                           cell.stage, cell.owner, cell.city, cell.variant});
+            }
+        }
+    }
+    return hc::xxh64(bytes, 0);
+}
 
 // The sample game with a build tool whose checks answer with the refusals a
 // test lists, one per item of the order, in order.
@@ -113,20 +129,59 @@ struct Preview {
 
     // Renders a frame and checks that the world holds no trace of it.
     void render() {
-        const std::uint64_t before = island_cells_hash(world());
+        const std::uint64_t before = island_layers_hash(world());
         viewer->render();
-        EXPECT_EQ(island_cells_hash(world()), before) << "the preview stayed in the world";
+        EXPECT_EQ(island_layers_hash(world()), before) << "the preview stayed in the world";
+    }
+
+    // The first piece of the local player's with that status, on any island.
+    std::optional<ts::MovablePiece> piece_with(std::uint8_t status) {
+        for (std::uint16_t i = 0; i < world().islands.size(); ++i) {
+            const ts::IslandMap& map = world().islands[i].map;
+            for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height); ++y) {
+                for (std::int32_t x = 0; x < static_cast<std::int32_t>(map.width); ++x) {
+                    ts::MovablePiece piece =
+                        ts::movable_at(world(), viewer->buildings, viewer->local_player, i, {x, y});
+                    if (piece.status == status) {
+                        piece_island = i;
+                        piece_tile = {x, y};
+                        return piece;
+                    }
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    std::uint16_t piece_island = 0;
+    ts::TilePos piece_tile;
+
+    // The tool holds the piece and would set it down at (x, y).
+    void hold(const ts::MovablePiece& piece, std::int64_t x, std::int64_t y, std::uint8_t rotation = 0) {
+        BuildTool& tool = viewer->build_tool;
+        tool.mode = BuildTool::Mode::move;
+        tool.moving = BuildTool::Moving{piece_island, piece.origin, piece.type};
+        ts::MoveOrder order;
+        order.player = viewer->local_player;
+        order.island = piece_island;
+        order.from = piece.origin;
+        order.to_x = static_cast<std::uint32_t>(x);
+        order.to_y = static_cast<std::uint32_t>(y);
+        order.rotation = rotation;
+        tool.move = order;
+        viewer->input->spot =
+            BuildSpot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     }
 
     bool marked(std::uint32_t x, std::uint32_t y, ta::Rgba colour, std::uint8_t patterned,
-                std::uint8_t in_row) const {
+                std::uint8_t in_row, std::uint16_t island = 0) const {
         return std::any_of(viewer->tile_marks.begin(), viewer->tile_marks.end(), [&](const auto& m) {
-            return m.island == 0 && m.x == x && m.y == y && m.colour == colour && m.patterned == patterned &&
-                   m.in_row == in_row;
+            return m.island == island && m.x == x && m.y == y && m.colour == colour &&
+                   m.patterned == patterned && m.in_row == in_row;
         });
     }
-    bool in(const tavro::render::TintedTiles& set, std::uint32_t x, std::uint32_t y) {
-        const ts::WorldIsland& island = world().islands[0];
+    bool in(const tavro::render::TintedTiles& set, std::uint32_t x, std::uint32_t y,
+            std::uint16_t index = 0) {
+        const ts::WorldIsland& island = world().islands[index];
         return std::any_of(set.tiles.begin(), set.tiles.end(),
                            [&](const auto& t) { return t.x == island.x + x && t.y == island.y + y; });
     }
@@ -363,6 +418,178 @@ TEST(ToolPreview, CopyAndDemolishMarks) {
     EXPECT_FALSE(p.marked(3, 3, kRefused, 1, 1));
     EXPECT_FALSE(p.marked(6, 6, kRefused, 1, 1)) << "no spot, no demolish rectangle";
     EXPECT_TRUE(p.marked(6, 6, kGhost, 0, 1));
+}
+
+// Over a building with nothing in hand: the player's own movable building is
+// marked as such, one that may not move is marked and named, anything else is
+// left alone.
+TEST(MovePreview, TheBuildingUnderTheMouse) {
+    Preview p;
+    ASSERT_TRUE(p.viewer);
+    using MP = ts::MovablePiece;
+    struct Case {
+        const char* name;
+        std::uint8_t found;  // the status of the piece the case starts from
+        std::function<void(Preview&, const MP&)> setup;
+        std::uint8_t status;
+        const char* key;
+    };
+    const auto nothing = [](Preview&, const MP&) {};
+    const Case cases[] = {
+        {"the player's own house", MP::movable, nothing, MP::movable, "build.move.select"},
+        {"a building that holds the land", MP::holds_land, nothing, MP::holds_land, "build.move.holds"},
+        {"a road", MP::fixed, nothing, MP::fixed, "build.move.select"},
+        {"a burning house", MP::movable,
+         [](Preview& p, const MP& piece) {
+             ts::Disaster fire;
+             fire.island = p.piece_island;
+             fire.x = static_cast<std::uint16_t>(piece.origin.x);
+             fire.y = static_cast<std::uint16_t>(piece.origin.y);
+             p.world().disasters.push_back(fire);
+         },
+         MP::disaster, "build.move.disaster"},
+        {"a yard at work", MP::movable,
+         [](Preview& p, const MP& piece) {
+             ts::CostBuilding yard;
+             yard.island = p.piece_island;
+             yard.x = static_cast<std::uint16_t>(piece.origin.x);
+             yard.y = static_cast<std::uint16_t>(piece.origin.y);
+             yard.order = 2;
+             p.world().add_cost_building(yard);
+         },
+         MP::shipyard_busy, "build.move.busy"},
+        {"another player's building", MP::movable,
+         [](Preview& p, const MP&) {
+             p.viewer->local_player = static_cast<std::uint8_t>(p.viewer->local_player + 1);
+         },
+         MP::none, "build.move.select"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preview q;
+        ASSERT_TRUE(q.viewer);
+        const std::optional<MP> piece = q.piece_with(c.found);
+        ASSERT_TRUE(piece) << "the sample has no such piece";
+        c.setup(q, *piece);
+        q.viewer->build_tool.mode = BuildTool::Mode::move;
+        q.viewer->input->spot = BuildSpot{q.piece_island, q.piece_tile.x, q.piece_tile.y};
+        q.render();
+        EXPECT_EQ(q.viewer->preview_text, text(c.key));
+        const bool marks = c.status != MP::none && c.status != MP::fixed;
+        const bool movable = c.status == MP::movable;
+        EXPECT_EQ(q.viewer->tile_marks.size(), marks ? std::size_t(piece->width * piece->height) : 0u);
+        for (std::int32_t y = piece->origin.y; y < piece->origin.y + piece->height; ++y) {
+            for (std::int32_t x = piece->origin.x; x < piece->origin.x + piece->width; ++x) {
+                EXPECT_EQ(q.marked(x, y, movable ? kCopy : kRefused, movable ? 0 : 1, 1, q.piece_island),
+                          marks);
+            }
+        }
+        EXPECT_TRUE(q.viewer->hatch_tiles.tiles.empty());
+    }
+}
+
+// A building in hand: taken from its old place and shown at the new one for
+// the frame, with the cost and refund of the rules or the check's refusal.
+TEST(MovePreview, ABuildingInHand) {
+    Preview p;
+    ASSERT_TRUE(p.viewer);
+    const std::optional<ts::MovablePiece> found = p.piece_with(ts::MovablePiece::movable);
+    ASSERT_TRUE(found);
+    const ts::MovablePiece piece = *found;
+    ts::IslandMap& map = p.world().islands[p.piece_island].map;
+    ts::Rules& rules = p.viewer->state->simulation.rules;
+    const std::int64_t price = ts::build_costs(p.viewer->buildings, *piece.type).money;
+    const std::uint32_t x0 = static_cast<std::uint32_t>(piece.origin.x);
+    const std::uint32_t y0 = static_cast<std::uint32_t>(piece.origin.y);
+
+    struct Case {
+        const char* name;
+        std::uint8_t moving;
+        std::uint8_t refund;
+        std::uint8_t percent;
+        std::int64_t refunded;
+    };
+    const Case cases[] = {
+        {"free", 0, 2, 50, 0},
+        {"paid, full refund", 1, 2, 50, price},
+        {"paid, half refunded", 1, 1, 50, price * 50 / 100},
+        {"paid, 150 % counts as all", 1, 1, 150, price},
+        {"paid, no refund", 1, 0, 50, 0},
+    };
+    ts::MapCell at_old{};
+    ts::MapCell at_new{};
+    p.viewer->seams.during_preview = [&] {
+        at_old = map.cell(x0, y0);
+        at_new = map.cell(x0 + 1, y0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rules.moving = c.moving;
+        rules.refund = c.refund;
+        rules.refund_percent = c.percent;
+        // One tile to the right: the old and the new place share tiles.
+        p.hold(piece, piece.origin.x + 1, piece.origin.y);
+        const ts::BuildPlan plan =
+            ts::plan_move(p.world(), p.viewer->buildings, *p.viewer->build_tool.move, c.moving == 1);
+        ASSERT_EQ(plan.items.size(), 1u);
+        ASSERT_EQ(plan.items[0].refusal, Refusal::ok);
+        p.render();
+        EXPECT_EQ(at_old.graphic, map.ground_cell(x0, y0).graphic) << "the old place shows its ground";
+        EXPECT_EQ(ts::type_of_graphic(p.viewer->buildings, at_new.graphic), piece.type);
+        EXPECT_TRUE(p.viewer->tile_marks.empty());
+        EXPECT_EQ(p.viewer->hatch_tiles.tiles.size(), std::size_t(piece.width * piece.height));
+        EXPECT_TRUE(p.in(p.viewer->hatch_tiles, x0 + piece.width, y0, p.piece_island));
+        EXPECT_FALSE(p.in(p.viewer->hatch_tiles, x0, y0, p.piece_island));
+        if (c.moving == 1) {
+            EXPECT_EQ(p.viewer->preview_cost, plan.bill);
+            EXPECT_EQ(p.viewer->preview_text,
+                      text("build.move.cost", {std::to_string(plan.bill.money), std::to_string(c.refunded)}));
+        } else {
+            EXPECT_EQ(p.viewer->preview_cost, ts::BuildBill{});
+            EXPECT_EQ(p.viewer->preview_text, text("build.move.free"));
+        }
+    }
+
+    // Short of gold: it blinks, marks nothing and names the shortage.
+    rules.moving = 1;
+    p.world().players[p.viewer->local_player].gold = 0;
+    p.hold(piece, piece.origin.x, piece.origin.y);
+    for (const std::uint64_t ms : {0, 304, 608}) {
+        SCOPED_TRACE(ms);
+        p.clock.to(ms);
+        p.render();
+        EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::no_gold));
+        EXPECT_TRUE(p.viewer->tile_marks.empty());
+        EXPECT_EQ(p.viewer->hatch_tiles.tiles.empty(), ms == 304);
+    }
+
+    // Half over the island's edge: the tiles on the island are marked, the
+    // others not, and nothing is drawn.
+    rules.moving = 0;
+    const std::int64_t edge = static_cast<std::int64_t>(map.width) - 1;
+    p.hold(piece, edge, piece.origin.y);
+    const ts::BuildPlan off =
+        ts::plan_move(p.world(), p.viewer->buildings, *p.viewer->build_tool.move, false);
+    ASSERT_NE(off.items[0].refusal, Refusal::ok);
+    p.render();
+    EXPECT_EQ(p.viewer->preview_text, refusal_text(off.items[0].refusal));
+    EXPECT_TRUE(p.viewer->hatch_tiles.tiles.empty());
+    EXPECT_EQ(p.viewer->tile_marks.size(), std::size_t(piece.height));
+    for (std::int32_t y = piece.origin.y; y < piece.origin.y + piece.height; ++y) {
+        EXPECT_TRUE(p.marked(static_cast<std::uint32_t>(edge), y, kRefused, 1, 0, p.piece_island));
+    }
+
+    // A building that may no longer move, or no order at the spot: nothing.
+    p.hold(piece, piece.origin.x + 1, piece.origin.y);
+    p.viewer->build_tool.move.reset();
+    p.render();
+    EXPECT_TRUE(p.viewer->preview_text.empty());
+    EXPECT_TRUE(p.viewer->hatch_tiles.tiles.empty());
+}
+
+TEST(RefusalText, BeyondTheLastValueIsUnknown) {
+    EXPECT_EQ(refusal_text(static_cast<Refusal>(26)), text("build.refusal.unknown"));
+    EXPECT_EQ(refusal_text(Refusal::no_gold), text("build.refusal.money"));
 }
 
 }  // namespace
