@@ -1,4 +1,5 @@
 #include "app/map_viewer.h"
+#include "editor/buildings.h"
 #include "editor/terrain_pieces.h"
 #include "sim/build_check.h"
 #include "sim/growth.h"
@@ -15,6 +16,7 @@ void MapViewer::editor_object_ghost(const SaveTile& save_tile) {
     } else {
         sim::plan_build(world, buildings, order, preview_plan);
     }
+    editor::refuse_second_city(world, order, preview_plan);
     sim::IslandMap& map = world.islands[order.island].map;
     for (const sim::PlannedBuild& placed : preview_plan.items) {
         if (placed.refusal != sim::BuildRefusal::ok || placed.type == nullptr) continue;
