@@ -978,6 +978,56 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
     EXPECT_GT(terrain_frames, 2) << "the editor's strokes were tried";
 }
 
+// A brush dab of a one-tile piece covers the brush's square about the mouse
+// tile where the land takes it.
+TEST(TerrainPreview, TheBrushCoversItsSquare) {
+    Preview p;
+    ASSERT_TRUE(p.viewer);
+    p.world().simulation_state.clear();
+    const std::optional<OpenLand> land = open_land(p);
+    ASSERT_TRUE(land);
+    const ts::WorldIsland& island = p.world().islands[land->island];
+    p.viewer->editor_session.emplace();
+    MapViewer::EditorSession& session = *p.viewer->editor_session;
+    session.page = MapViewer::EditorSession::kTerrainPage;
+    session.terrain.group = static_cast<std::uint8_t>(land->group);
+    session.terrain.piece = land->index;
+    session.terrain.brush = 2;  // three tiles
+    const std::uint32_t x = land->x + 1;
+    const std::uint32_t y = land->y + 1;
+    p.viewer->input->tile = tavro::render::TilePos{island.x + x, island.y + y};
+    const ts::IslandMap before = island.map;
+    ts::IslandMap during;
+    p.viewer->seams.during_preview = [&] { during = island.map; };
+    p.render();
+    std::size_t changed = 0;
+    for (std::uint32_t ty = 0; ty < before.height; ++ty) {
+        for (std::uint32_t tx = 0; tx < before.width; ++tx) {
+            if (during.cell(tx, ty) == before.cell(tx, ty)) continue;
+            ++changed;
+            EXPECT_TRUE(tx + 1 >= x && tx <= x + 1 && ty + 1 >= y && ty <= y + 1) << tx << "," << ty;
+            EXPECT_EQ(during.cell(tx, ty).graphic, land->brushed->gfx);
+            EXPECT_EQ(during.ground_cell(tx, ty), during.cell(tx, ty));
+            EXPECT_EQ(before.cell(tx, ty).city, 255);
+        }
+    }
+    EXPECT_GT(changed, 0u);
+}
+
+// In the editor the editor's lighting replaces the game's; the open editor
+// has none yet.
+TEST(TerrainPreview, TheEditorLightsNothingOfTheGame) {
+    Preview p;
+    ASSERT_TRUE(p.viewer);
+    p.viewer->hud = std::make_unique<Hud>();
+    p.viewer->hud->mode = Hud::kBuildPage;
+    p.render();
+    EXPECT_EQ(p.viewer->lighting.mode, tavro::render::TileLighting::territory_mode);
+    p.viewer->editor_session.emplace();
+    p.render();
+    EXPECT_EQ(p.viewer->lighting.mode, tavro::render::TileLighting::off);
+}
+
 TEST(RefusalText, BeyondTheLastValueIsUnknown) {
     EXPECT_EQ(refusal_text(static_cast<Refusal>(26)), text("build.refusal.unknown"));
     EXPECT_EQ(refusal_text(Refusal::no_gold), text("build.refusal.money"));
