@@ -370,11 +370,10 @@ void MapViewer::preview_move(const BuildSpot& spot, const SaveTile& save_tile) {
     }
 
     if (!build_tool.move) return;
+    // The building in hand may have burnt or been taken since it was picked up.
     const BuildTool::Moving& held = *build_tool.moving;
-    if (sim::movable_at(world, buildings, local_player, held.island, held.origin).status !=
-        sim::MovablePiece::movable) {
-        return;
-    }
+    const sim::MovablePiece piece = sim::movable_at(world, buildings, local_player, held.island, held.origin);
+    if (piece.status != sim::MovablePiece::movable) return;
     const sim::MoveOrder& order = *build_tool.move;
     const sim::Rules& rules = state->simulation.rules;
     const bool charge = rules.moving == 1;
@@ -385,25 +384,27 @@ void MapViewer::preview_move(const BuildSpot& spot, const SaveTile& save_tile) {
     preview_cost = charge ? preview_plan.bill : sim::BuildBill{};
 
     // The building leaves its old place for this frame.
-    sim::IslandMap& map = world.islands[order.island].map;
-    const sim::MovablePiece piece = sim::movable_at(world, buildings, local_player, held.island, held.origin);
-    const auto inside = [&](std::int64_t x, std::int64_t y) {
-        return x >= 0 && y >= 0 && x < map.width && y < map.height;
-    };
+    sim::IslandMap& old_map = world.islands[held.island].map;
     for (std::int64_t y = piece.origin.y; y < std::int64_t{piece.origin.y} + piece.height; ++y) {
         for (std::int64_t x = piece.origin.x; x < std::int64_t{piece.origin.x} + piece.width; ++x) {
-            if (!inside(x, y)) continue;
+            if (x < 0 || y < 0 || x >= old_map.width || y >= old_map.height) continue;
             const auto ux = static_cast<std::uint32_t>(x);
             const auto uy = static_cast<std::uint32_t>(y);
-            save_tile(order.island, ux, uy);
-            const sim::MapCell& ground = map.ground_cell(ux, uy);
-            sim::MapCell& cell = map.cell(ux, uy);
+            save_tile(held.island, ux, uy);
+            const sim::MapCell& ground = old_map.ground_cell(ux, uy);
+            sim::MapCell& cell = old_map.cell(ux, uy);
             cell.graphic = ground.graphic;
             cell.rotation = ground.rotation;
             cell.stage = ground.stage;
-            map.touch(ux, uy);
+            old_map.touch(ux, uy);
         }
     }
+
+    // The plan's island holds the piece: the check found it there.
+    sim::IslandMap& map = world.islands[order.island].map;
+    const auto inside = [&](std::int64_t x, std::int64_t y) {
+        return x >= 0 && y >= 0 && x < map.width && y < map.height;
+    };
 
     const bool odd = (order.rotation & 1) != 0;
     const std::int64_t w = odd ? type.size_y : type.size_x;
