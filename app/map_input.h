@@ -80,6 +80,7 @@ public:
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
     // The map tile under the mouse, on an island or not.
     std::optional<render::TilePos> tile_at_mouse() const { return tile; }
+    void drop_units() { selection.clear(); }
 
     Parts parts;
     ui::UnitSelection selection;

@@ -891,7 +891,7 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
         for (int i = 0; i < 4; ++i) p.refusals.push_back(refusals[below(std::size(refusals))]);
 
         BuildTool& tool = p.viewer->build_tool;
-        tool = BuildTool{};
+        tool = BuildTool(p.viewer->buildings);
         tool.mode = static_cast<BuildTool::Mode>(below(5));
         tool.chosen = any_of(types);
         tool.layout_held = below(2) == 0;
