@@ -9,7 +9,7 @@
 namespace tavro::assets {
 struct BuildingTable;
 struct BuildingType;
-}
+}  // namespace tavro::assets
 
 namespace tavro::app {
 
