@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/sprite_sheet.h"
+#include "bench/sprite_mix.h"
 #include "render/sprite_atlas.h"
 #include "render/sprite_source.h"
 #include "render/unit_tint.h"
@@ -49,32 +50,10 @@ const std::vector<ta::SpriteSheet>& level_sheets(unsigned zoom) {
     return found;
 }
 
-// A large building: a box with a roof and a few gaps per row.
-hw::SpriteRecord big_building(std::uint32_t size, std::uint32_t seed) {
-    hw::Picture picture(size, size);
-    for (std::uint32_t y = 0; y < size; ++y) {
-        const std::uint32_t inset = y < size / 4 ? (size / 4 - y) * 2 : 0;
-        for (std::uint32_t x = inset; x + inset < size; ++x) {
-            if ((x * 7 + y * 3 + seed) % 97 == 0) continue;
-            picture.set(x, y, static_cast<std::uint8_t>(16 + (x / 8 + y / 5 + seed) % 200));
-        }
-    }
-    return hw::encode_rle8(picture);
-}
-
 // 6,000 sprites: 5,000 ground tiles of 64 × 31, 600 figures, 360 houses and
 // trees, and 40 buildings of 128 to 256 pixels.
 const ta::SpriteSheet& mixed_sheet() {
-    static const ta::SpriteSheet sheet = [] {
-        const std::vector<hw::SpriteRecord> sample = hw::sample_map_sprites(0);
-        std::vector<hw::SpriteRecord> sprites;
-        for (std::uint32_t i = 0; i < 5000; ++i) sprites.push_back(sample[i % ss::kHouse.first]);
-        for (std::uint32_t i = 0; i < 600; ++i)
-            sprites.push_back(sample[ss::kCarrier.first + i % ss::kCarrier.count]);
-        for (std::uint32_t i = 0; i < 360; ++i) sprites.push_back(sample[ss::kHouse.first + i % 5]);
-        for (std::uint32_t i = 0; i < 40; ++i) sprites.push_back(big_building(128 + (i % 5) * 32, i));
-        return sheet_of(sprites);
-    }();
+    static const ta::SpriteSheet sheet = sheet_of(tavro_bench::sprite_mix(5000, 600, 360));
     return sheet;
 }
 

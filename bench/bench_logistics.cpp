@@ -17,30 +17,9 @@ namespace f = tavro::sim::fixture;
 using tavro::sim::Logistics;
 using tavro::sim::TilePos;
 using tavro::sim::Walker;
-using tavro::sim::WalkerKind;
 
-struct Roads : f::ChainWorld {
-    Logistics logistics{world, table, figures, &rules};
-    Roads() { road(0, 0, kWidth - 1, kHeight - 1); }
-};
-
-// A carrier going to and fro along a row of road, `tiles` steps long.
-Walker walker_on_road(std::uint32_t index, std::uint32_t tiles) {
-    Walker w;
-    w.kind = WalkerKind::carrier;
-    w.figure = f::kCarrier;
-    w.city = 0;
-    const auto row = static_cast<std::int32_t>(index % f::ChainWorld::kHeight);
-    w.pos = TilePos{0, row};
-    w.home = w.pos;
-    for (std::uint32_t i = 1; i <= tiles; ++i) {
-        const std::uint32_t along = i % (2 * (f::ChainWorld::kWidth - 1));
-        const auto x = static_cast<std::int32_t>(
-            along < f::ChainWorld::kWidth ? along : 2 * (f::ChainWorld::kWidth - 1) - along);
-        w.path.push_back(TilePos{x, row});
-    }
-    return w;
-}
+using Roads = f::RoadWorld;
+using f::walker_on_road;
 
 void BM_LogisticsTick(benchmark::State& state) {
     Roads roads;

@@ -16,10 +16,12 @@
 
 #include "bench/compare.h"
 #include "halvkit/core/png.h"
+#include "tests/support/libpng_oracle.h"
 #include "tests/support/png_writer.h"
 
 namespace {
 
+namespace tl = tavro_test::libpng;
 namespace tp = tavro_test::png;
 
 struct Image {
@@ -76,30 +78,17 @@ Image field_image(const char* name, std::uint8_t colour_type, std::uint8_t depth
     return {name, kSide, tp::make_png(raw, options)};
 }
 
-void write_to_memory(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-void flush_nothing(png_structp) {}
-
-void quiet(png_structp, png_const_charp) {}
-
-void fail(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
 // libpng's own writer with its default, adaptive row filters.
 std::vector<std::uint8_t> libpng_write(std::uint32_t side, bool palette, std::vector<png_bytep>& rows,
                                        const std::vector<png_color>& colours) {
     std::vector<std::uint8_t> file;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, tl::quiet_error, tl::quiet);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
     }
-    png_set_write_fn(png, &file, write_to_memory, flush_nothing);
+    png_set_write_fn(png, &file, tl::write_to_memory, tl::flush_nothing);
     png_set_IHDR(png, info, side, side, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
@@ -135,45 +124,6 @@ Image libpng_image(const char* name, bool palette) {
     return {name, kSide, libpng_write(kSide, palette, rows, colours)};
 }
 
-struct MemoryReader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
-};
-
-void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (reader->size - reader->pos < n) png_error(png, "read past the end");
-    std::memcpy(out, reader->data + reader->pos, n);
-    reader->pos += n;
-}
-
-// Row by row into the RGBA picture, as a program that uses libpng directly
-// would read it.
-bool libpng_decode(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& pixels) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
-    png_infop info = png_create_info_struct(png);
-    MemoryReader reader{file.data(), file.size(), 0};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &reader, read_from_memory);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    const std::size_t width = png_get_image_width(png, info);
-    const std::size_t height = png_get_image_height(png, info);
-    pixels = std::vector<std::uint8_t>(width * height * 4);
-    for (std::size_t y = 0; y < height; ++y) png_read_row(png, pixels.data() + y * width * 4, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
 void decode_kit(benchmark::State& state, const Image& image) {
     for (auto _ : state) {
         auto r = halvkit::core::decode_png(image.file);
@@ -185,9 +135,9 @@ void decode_kit(benchmark::State& state, const Image& image) {
 
 void decode_reference(benchmark::State& state, const Image& image) {
     for (auto _ : state) {
-        std::vector<std::uint8_t> pixels;
-        if (!libpng_decode(image.file, pixels)) state.SkipWithError("libpng failed");
-        benchmark::DoNotOptimize(pixels);
+        tl::Decoded decoded;
+        if (!tl::libpng_decode(image.file, decoded)) state.SkipWithError("libpng failed");
+        benchmark::DoNotOptimize(decoded.pixels);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * image.side * image.side);
 }
@@ -203,9 +153,10 @@ int main(int argc, char** argv) {
     images().push_back(libpng_image("decode_png_palette_libpng_1024", true));
     for (const Image& image : images()) {
         // Both sides decode the same file to the same pixels, or nothing is measured.
-        std::vector<std::uint8_t> reference;
+        tl::Decoded reference;
         auto kit = halvkit::core::decode_png(image.file);
-        if (!libpng_decode(image.file, reference) || !kit.ok() || kit.value().pixels != reference) {
+        if (!tl::libpng_decode(image.file, reference) || !kit.ok() ||
+            kit.value().pixels != reference.pixels) {
             std::fprintf(stderr, "%s: the kit and libpng disagree\n", image.name.c_str());
             return 1;
         }

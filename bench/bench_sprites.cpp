@@ -12,42 +12,19 @@
 
 #include "assets/sprite_sheet.h"
 #include "bench/compare.h"
+#include "bench/sprite_mix.h"
 #include "tools/halvwrite/sample_graphics.h"
 
 namespace {
 
 namespace ta = tavro::assets;
 namespace hw = halvwrite;
-namespace ss = halvwrite::sample_sprites;
-
-// A large building: a box with transparent corners and a few gaps per row,
-// so its runs look like those of a real one.
-hw::SpriteRecord big_building(std::uint32_t size, std::uint32_t seed) {
-    hw::Picture picture(size, size);
-    for (std::uint32_t y = 0; y < size; ++y) {
-        const std::uint32_t inset = y < size / 4 ? (size / 4 - y) * 2 : 0;
-        for (std::uint32_t x = inset; x + inset < size; ++x) {
-            if ((x * 7 + y * 3 + seed) % 97 == 0) continue;
-            picture.set(x, y, static_cast<std::uint8_t>(16 + (x / 8 + y / 5 + seed) % 200));
-        }
-    }
-    return hw::encode_rle8(picture);
-}
 
 // 10,000 sprites: 8,000 ground tiles, 1,000 figures, 960 sample buildings and
 // trees, and 40 large buildings of 128 to 256 pixels.
 const ta::ChunkFile& mix_file() {
-    static const ta::ChunkFile file = [] {
-        const std::vector<hw::SpriteRecord> sample = hw::sample_map_sprites(0);
-        std::vector<hw::SpriteRecord> sprites;
-        sprites.reserve(10000);
-        for (std::uint32_t i = 0; i < 8000; ++i) sprites.push_back(sample[i % ss::kHouse.first]);
-        for (std::uint32_t i = 0; i < 1000; ++i)
-            sprites.push_back(sample[ss::kCarrier.first + i % ss::kCarrier.count]);
-        for (std::uint32_t i = 0; i < 960; ++i) sprites.push_back(sample[ss::kHouse.first + i % 5]);
-        for (std::uint32_t i = 0; i < 40; ++i) sprites.push_back(big_building(128 + (i % 5) * 32, i));
-        return ta::ChunkFile::from_bytes(hw::sprite_sheet_file(sprites)).value();
-    }();
+    static const ta::ChunkFile file =
+        ta::ChunkFile::from_bytes(hw::sprite_sheet_file(tavro_bench::sprite_mix(8000, 1000, 960))).value();
     return file;
 }
 

@@ -106,6 +106,24 @@ std::optional<std::int64_t> truncated(double v) {
     return static_cast<std::int64_t>(std::trunc(v));
 }
 
+// Where a point of the map stands on the screen, in whole pixels, and a
+// height above it in whole pixels; nothing where either is out of reach.
+struct Anchor {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t lift = 0;
+};
+
+std::optional<Anchor> anchor_of(const WorldView& view, const Scale& s, double x, double y, double height) {
+    double px = 0, py = 0;
+    project_point(view, x, y, px, py);
+    const auto fx = floored(px);
+    const auto fy = floored(py);
+    const auto lift = truncated(height * static_cast<double>(s.tw) / 2.0);
+    if (!fx || !fy || !lift) return std::nullopt;
+    return Anchor{*fx, *fy, *lift};
+}
+
 bool fits(std::int64_t v) {
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
 }
@@ -165,6 +183,20 @@ bool place(FigureSprites& out, std::int64_t d, const Scale& s) {
     out.row = static_cast<std::int32_t>(rows::floor_div(d - 1, s.hh));
     out.depth = static_cast<std::int32_t>(d);
     return true;
+}
+
+// The figure's own sprite over its anchor, in the row and depth of its foot
+// line; nothing, and `out` emptied, where it cannot be placed.
+std::optional<DrawCommand> figure_command(const Sized& main, const Anchor& at, const Scale& s,
+                                          const FigureType& type, FigureSprites& out) {
+    const std::int64_t d = at.y + scaled(s, type.pos_offset[1]);
+    const std::int64_t x = at.x - main.w / 2;
+    const std::int64_t y = d - at.lift - 1 + scaled(s, type.pos_offset[0]);
+    if (!fits(x) || !fits(y) || !place(out, d, s)) {
+        out = FigureSprites{};
+        return std::nullopt;
+    }
+    return command_at(main, x, y);
 }
 
 // The unit family that holds a figure: its first number.
@@ -335,13 +367,8 @@ bool land_figure_sprites(const FigureInstance& instance, const sim::World& world
     if (!main) return false;
 
     const Scale s = scale_of(view);
-    double px = 0, py = 0;
-    project_point(view, instance.x, instance.y, px, py);
-    const auto fx = floored(px);
-    const auto fy = floored(py);
-    const auto lift = truncated(instance.height * static_cast<double>(s.tw) / 2.0);
-    if (!fx || !fy || !lift) return false;
-    const std::int64_t d = *fy + scaled(s, type->pos_offset[1]);
+    const auto at = anchor_of(view, s, instance.x, instance.y, instance.height);
+    if (!at) return false;
 
     const std::int64_t h = main->h;
     std::int64_t cut = 0;
@@ -354,8 +381,8 @@ bool land_figure_sprites(const FigureInstance& instance, const sim::World& world
             const auto sprite = sized_sprite(atlas, *base + sprite_of(*shadow, instance.anim, instance.frame,
                                                                       instance.direction, rotation));
             if (sprite) {
-                const std::int64_t x = *fx - sprite->w / 2;
-                const std::int64_t y = *fy - *lift - 1 + sprite->h - sprite->h / 2 - cut;
+                const std::int64_t x = at->x - sprite->w / 2;
+                const std::int64_t y = at->y - at->lift - 1 + sprite->h - sprite->h / 2 - cut;
                 if (fits(x) && fits(y)) {
                     DrawCommand c = command_at(*sprite, x, y);
                     shade(c, 1, 0, 128);
@@ -364,15 +391,10 @@ bool land_figure_sprites(const FigureInstance& instance, const sim::World& world
             }
         }
     }
-    const std::int64_t x = *fx - main->w / 2;
-    const std::int64_t y = d - *lift - 1 + scaled(s, type->pos_offset[0]);
-    if (!fits(x) || !fits(y) || !place(out, d, s)) {
-        out = FigureSprites{};
-        return false;
-    }
-    DrawCommand c = command_at(*main, x, y);
-    c.clip = static_cast<std::uint16_t>(std::min<std::int64_t>(cut, 0xFFFF));
-    out.commands[out.count++] = c;
+    std::optional<DrawCommand> c = figure_command(*main, *at, s, *type, out);
+    if (!c) return false;
+    c->clip = static_cast<std::uint16_t>(std::min<std::int64_t>(cut, 0xFFFF));
+    out.commands[out.count++] = *c;
     return true;
 }
 
@@ -400,12 +422,8 @@ bool effect_figure_sprites(const EffectFigure& effect, const sim::World& world, 
         *layers.atlas, *base + sprite_of(*type, effect.anim, frame, effect.direction, view.rotation));
     if (!main) return false;
     const Scale s = scale_of(view);
-    double px = 0, py = 0;
-    project_point(view, effect.x, effect.y, px, py);
-    const auto fx = floored(px);
-    const auto fy = floored(py);
-    const auto lift = truncated(effect.height * static_cast<double>(s.tw) / 2.0);
-    if (!fx || !fy || !lift) return false;
+    const auto at = anchor_of(view, s, effect.x, effect.y, effect.height);
+    if (!at) return false;
 
     const FigureType* shadow = type->shadow != 0 ? figure_at(*layers.figures, type->shadow) : nullptr;
     const auto shadow_base = sheet_base(layers, static_cast<std::uint64_t>(FigureSheet::shadows));
@@ -415,8 +433,8 @@ bool effect_figure_sprites(const EffectFigure& effect, const sim::World& world, 
             *shadow_base + sprite_of(*shadow, effect.anim, frame, effect.direction, view.rotation));
         const auto ground = truncated(effect.ground * static_cast<double>(s.tw) / 2.0);
         if (sprite && ground) {
-            const std::int64_t x = *fx - sprite->w / 2;
-            const std::int64_t y = *fy - *ground - 1 + sprite->h / 2;
+            const std::int64_t x = at->x - sprite->w / 2;
+            const std::int64_t y = at->y - *ground - 1 + sprite->h / 2;
             if (fits(x) && fits(y)) {
                 DrawCommand c = command_at(*sprite, x, y);
                 shade(c, 1, 0, 128);
@@ -424,14 +442,9 @@ bool effect_figure_sprites(const EffectFigure& effect, const sim::World& world, 
             }
         }
     }
-    const std::int64_t d = *fy + scaled(s, type->pos_offset[1]);
-    const std::int64_t x = *fx - main->w / 2;
-    const std::int64_t y = d - *lift - 1 + scaled(s, type->pos_offset[0]);
-    if (!fits(x) || !fits(y) || !place(out, d, s)) {
-        out = FigureSprites{};
-        return false;
-    }
-    out.commands[out.count++] = command_at(*main, x, y);
+    const std::optional<DrawCommand> c = figure_command(*main, *at, s, *type, out);
+    if (!c) return false;
+    out.commands[out.count++] = *c;
     return true;
 }
 
@@ -555,22 +568,12 @@ bool building_figure_sprites(const BuildingFigure& figure, const sim::World& wor
     const auto main = sized_sprite(*layers.atlas, *number);
     if (!main) return false;
     const Scale s = scale_of(view);
-    double px = 0, py = 0;
-    project_point(view, figure.x, figure.y, px, py);
-    const auto fx = floored(px);
-    const auto fy = floored(py);
-    const auto raised = truncated(lift * static_cast<double>(s.tw) / 2.0);
-    if (!fx || !fy || !raised) return false;
-    const std::int64_t d = *fy + scaled(s, type->pos_offset[1]);
-    const std::int64_t x = *fx - main->w / 2;
-    const std::int64_t y = d - *raised - 1 + scaled(s, type->pos_offset[0]);
-    if (!fits(x) || !fits(y) || !place(out, d, s)) {
-        out = FigureSprites{};
-        return false;
-    }
-    DrawCommand c = command_at(*main, x, y);
-    if (figure.role == BuildingFigureRole::smoke) shade(c, 2, 255, 128);
-    out.commands[out.count++] = c;
+    const auto at = anchor_of(view, s, figure.x, figure.y, lift);
+    if (!at) return false;
+    std::optional<DrawCommand> c = figure_command(*main, *at, s, *type, out);
+    if (!c) return false;
+    if (figure.role == BuildingFigureRole::smoke) shade(*c, 2, 255, 128);
+    out.commands[out.count++] = *c;
     return true;
 }
 

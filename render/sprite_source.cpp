@@ -107,10 +107,6 @@ bool SheetSource::pixels(unsigned index, std::vector<std::uint8_t>& rgba) const 
     return decode_rgba(*sheet_, *palette_, index, rgba, width, height);
 }
 
-unsigned HalfSizeSource::count() const {
-    return capped(sheet_->sprites.size());
-}
-
 void HalfSizeSource::size(unsigned index, unsigned& width, unsigned& height) const {
     width = 0;
     height = 0;

@@ -40,23 +40,17 @@ public:
     void size(unsigned index, unsigned& width, unsigned& height) const override;
     bool pixels(unsigned index, std::vector<std::uint8_t>& rgba) const override;
 
-private:
+protected:
     const assets::SpriteSheet* sheet_;
     const assets::Palette* palette_;
 };
 
 // A sheet's sprites at half size, for the next smaller zoom level.
-class HalfSizeSource : public SpriteSource {
+class HalfSizeSource : public SheetSource {
 public:
-    HalfSizeSource(const assets::SpriteSheet& sheet, const assets::Palette& palette)
-        : sheet_(&sheet), palette_(&palette) {}
-    unsigned count() const override;
+    using SheetSource::SheetSource;
     void size(unsigned index, unsigned& width, unsigned& height) const override;
     bool pixels(unsigned index, std::vector<std::uint8_t>& rgba) const override;
-
-private:
-    const assets::SpriteSheet* sheet_;
-    const assets::Palette* palette_;
 };
 
 // Two checkered copies of every sprite of a source: copy 0 keeps the pixels

@@ -341,22 +341,37 @@ void tint_variant(std::span<const RgbaView> variants, std::size_t own, std::size
     }
 }
 
-TintedUnitSource::TintedUnitSource(const SpriteSource& source, std::vector<UnitImageGroup> groups,
-                                   std::vector<assets::Rgba> block_colours, std::vector<UnitTintColour> tints)
-    : source_(&source), block_colours_(std::move(block_colours)), tints_(std::move(tints)) {
+namespace {
+
+// Numbers the groups' images one after another into `numbered`; a group that
+// the numbering could not reach is left out. Answers the images numbered.
+std::uint32_t number_groups(std::vector<UnitImageGroup> groups, std::vector<UnitImageGroup>& numbered) {
     std::uint64_t offset = 0;
     for (UnitImageGroup& g : groups) {
-        // A group that the numbering could not reach is left out.
         if (offset + g.count > kMaxU32) break;
         g.offset = static_cast<std::uint32_t>(offset);
         offset += g.count;
-        groups_.push_back(g);
+        numbered.push_back(g);
     }
-    stride_ = static_cast<std::uint32_t>(offset);
+    return static_cast<std::uint32_t>(offset);
+}
+
+// The images of `copies` copies of `stride` images, as far as they can be
+// numbered.
+unsigned images_of(std::uint32_t stride, std::size_t copies) {
+    return static_cast<unsigned>(std::min<std::uint64_t>(std::uint64_t{stride} * copies, kMaxU32));
+}
+
+}  // namespace
+
+TintedUnitSource::TintedUnitSource(const SpriteSource& source, std::vector<UnitImageGroup> groups,
+                                   std::vector<assets::Rgba> block_colours, std::vector<UnitTintColour> tints)
+    : source_(&source), block_colours_(std::move(block_colours)), tints_(std::move(tints)) {
+    stride_ = number_groups(std::move(groups), groups_);
 }
 
 unsigned TintedUnitSource::count() const {
-    return static_cast<unsigned>(std::min<std::uint64_t>(std::uint64_t{stride_} * tints_.size(), kMaxU32));
+    return images_of(stride_, tints_.size());
 }
 
 namespace {
@@ -464,18 +479,11 @@ bool TintedUnitSource::pixels(unsigned index, std::vector<std::uint8_t>& rgba) c
 TintedTemplateSource::TintedTemplateSource(const SpriteSource& source, std::vector<UnitImageGroup> groups,
                                            std::vector<assets::Rgba> colours)
     : source_(&source), colours_(std::move(colours)) {
-    std::uint64_t offset = 0;
-    for (UnitImageGroup& g : groups) {
-        if (offset + g.count > kMaxU32) break;
-        g.offset = static_cast<std::uint32_t>(offset);
-        offset += g.count;
-        groups_.push_back(g);
-    }
-    stride_ = static_cast<std::uint32_t>(offset);
+    stride_ = number_groups(std::move(groups), groups_);
 }
 
 unsigned TintedTemplateSource::count() const {
-    return static_cast<unsigned>(std::min<std::uint64_t>(std::uint64_t{stride_} * colours_.size(), kMaxU32));
+    return images_of(stride_, colours_.size());
 }
 
 std::optional<std::uint32_t> TintedTemplateSource::image(unsigned index) const {

@@ -265,13 +265,8 @@ void Logistics::send_cart(std::uint32_t store) {
         std::uint8_t ware = 0;
     };
     std::optional<Candidate> best;
-    std::uint32_t index = 0;
-    while (finder.pop(index)) {
-        const TilePos tile = finder.tile_of(index);
-        if (finder.cell(tile) != PathFinder::Cell::goal) {
-            finder.expand(index);
-            continue;
-        }
+    TilePos tile;
+    while (finder.next_goal(tile)) {
         const std::optional<BuildingAt> producer = building_at(world, buildings, home.island, tile);
         if (!producer) {
             continue;
@@ -404,13 +399,8 @@ void Logistics::send_carrier(std::uint32_t production, std::uint8_t ware, std::u
     carrier.pos = door;
     carrier.ware = ware;
     carrier.phase = 1;
-    std::uint32_t index = 0;
-    while (finder.pop(index)) {
-        const TilePos tile = finder.tile_of(index);
-        if (finder.cell(tile) != PathFinder::Cell::goal) {
-            finder.expand(index);
-            continue;
-        }
+    TilePos tile;
+    while (finder.next_goal(tile)) {
         const std::optional<BuildingAt> source = building_at(world, buildings, island, tile);
         if (!source ||
             !(source->type->ware == ware || (source->type->ware == kAllWares && is_store(*source->type)))) {

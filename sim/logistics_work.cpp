@@ -216,10 +216,7 @@ void Logistics::pick_up(Walker& w) {
             city->ensure_ware(w.ware);
             std::uint32_t& coming = city->incoming[w.ware];
             lower(coming, w.incoming);
-            const std::uint32_t stock = city->stock[w.ware];
-            const std::uint64_t free =
-                city->capacity >= stock && city->capacity - stock >= kTon ? city->capacity - stock : 0;
-            const std::uint64_t fit = free > coming ? free - coming : 0;
+            const std::uint64_t fit = store_room(*city, w.ware);
             taken = std::min(available, fit);
             coming = static_cast<std::uint32_t>(std::min<std::uint64_t>(coming + taken, 0xFFFFFFFF));
             w.incoming = static_cast<std::uint16_t>(taken);
@@ -332,16 +329,11 @@ bool Logistics::plan_home(Walker& w) {
     if (!finder.start_search(w.pos)) {
         return false;
     }
-    std::uint32_t index = 0;
-    while (finder.pop(index)) {
-        const TilePos tile = finder.tile_of(index);
-        if (finder.cell(tile) == PathFinder::Cell::goal) {
-            if (tile == w.home) {
-                break;
-            }
-            continue;
+    TilePos tile;
+    while (finder.next_goal(tile)) {
+        if (tile == w.home) {
+            break;
         }
-        finder.expand(index);
     }
     return finder.path_to(w.home, w.path);
 }
@@ -396,13 +388,8 @@ bool Logistics::find_crop(Walker& w, const BuildingAt& home, const assets::Figur
     if (!finder.start_search(w.pos)) {
         return false;
     }
-    std::uint32_t index = 0;
-    while (finder.pop(index)) {
-        const TilePos tile = finder.tile_of(index);
-        if (finder.cell(tile) != PathFinder::Cell::goal) {
-            finder.expand(index);
-            continue;
-        }
+    TilePos tile;
+    while (finder.next_goal(tile)) {
         if (!finder.path_to(tile, path_)) {
             return false;
         }
@@ -513,13 +500,8 @@ bool Logistics::send_yard_carrier(std::uint16_t island, TilePos yard, std::uint8
     if (!finder.start_search(carrier.home)) {
         return false;
     }
-    std::uint32_t index = 0;
-    while (finder.pop(index)) {
-        const TilePos tile = finder.tile_of(index);
-        if (finder.cell(tile) != PathFinder::Cell::goal) {
-            finder.expand(index);
-            continue;
-        }
+    TilePos tile;
+    while (finder.next_goal(tile)) {
         const std::optional<BuildingAt> store = building_at(world, buildings, island, tile);
         if (!store || !(store->type->production_kind == production_kind::kMarket ||
                         store->type->production_kind == production_kind::kKontor ||

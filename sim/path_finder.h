@@ -66,6 +66,20 @@ public:
     // start itself. False (and `out` empty) when there is no such path.
     bool path_to(TilePos tile, std::vector<TilePos>& out) const;
 
+    // Pops cells, expanding all but goals, until a goal cell comes: its tile
+    // is `tile`. False when the search has nothing left.
+    bool next_goal(TilePos& tile) {
+        std::uint32_t index = 0;
+        while (pop(index)) {
+            if (cells_[index] == Cell::goal) {
+                tile = tile_of(index);
+                return true;
+            }
+            expand(index);
+        }
+        return false;
+    }
+
     // Runs the search: each popped goal cell is offered to `accept`, the first
     // accepted one is the result; other cells are expanded.
     template <typename Accept>
@@ -73,16 +87,11 @@ public:
         if (!start_search(from)) {
             return std::nullopt;
         }
-        std::uint32_t index = 0;
-        while (pop(index)) {
-            if (cells_[index] == Cell::goal) {
-                const TilePos tile = tile_of(index);
-                if (accept(tile)) {
-                    return tile;
-                }
-                continue;
+        TilePos tile;
+        while (next_goal(tile)) {
+            if (accept(tile)) {
+                return tile;
             }
-            expand(index);
         }
         return std::nullopt;
     }

@@ -13,10 +13,7 @@ namespace {
 
 namespace f = fixture;
 
-struct Roads : f::ChainWorld {
-    Logistics logistics{world, table, figures, &rules};
-    Roads() { road(0, 0, kWidth - 1, kHeight - 1); }
-
+struct Roads : f::RoadWorld {
     // The steps all walkers have gone.
     std::uint64_t steps() const {
         std::uint64_t sum = 0;
@@ -29,23 +26,7 @@ struct Roads : f::ChainWorld {
     }
 };
 
-// A carrier going to and fro along a row of road, `tiles` steps long.
-Walker walker_on_road(std::uint32_t index, std::uint32_t tiles) {
-    Walker w;
-    w.kind = WalkerKind::carrier;
-    w.figure = f::kCarrier;
-    w.city = 0;
-    const auto row = static_cast<std::int32_t>(index % f::ChainWorld::kHeight);
-    w.pos = TilePos{0, row};
-    w.home = w.pos;
-    for (std::uint32_t i = 1; i <= tiles; ++i) {
-        const std::uint32_t along = i % (2 * (f::ChainWorld::kWidth - 1));
-        const auto x = static_cast<std::int32_t>(
-            along < f::ChainWorld::kWidth ? along : 2 * (f::ChainWorld::kWidth - 1) - along);
-        w.path.push_back(TilePos{x, row});
-    }
-    return w;
-}
+using f::walker_on_road;
 
 TEST(LogisticsAllocations, NoneWhileWalkersMove) {
     Roads roads;

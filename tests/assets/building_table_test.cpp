@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "assets/game_directory.h"
+#include "tests/assets/object_table_loading.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/installation.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
+namespace object_tables = tavro_test::object_tables;
 
 namespace {
 
@@ -31,9 +33,7 @@ hc::Result<ta::BuildingTable> from_text(const std::string& text) {
 }
 
 ta::BuildingTable table_of(const std::string& text) {
-    auto r = from_text(text);
-    if (!r.ok()) ADD_FAILURE() << r.error().message;
-    return r.ok() ? std::move(r).value() : ta::BuildingTable{};
+    return object_tables::value_or_failure(from_text(text));
 }
 
 using tavro_test::TempFolder;
@@ -56,12 +56,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(BuildingTable, LoadsTheMinimalTable) {
     TempFolder folder("buildings_load");
-    halvwrite::InstallationLayout spec;
-    spec.files.emplace_back("Haeuser.COD", halvwrite::minimal_haeuser_cod());
-    ASSERT_TRUE(halvwrite::write_installation(folder.path, spec).ok());
-    auto directory = ta::GameDirectory::open(folder.path);
-    ASSERT_TRUE(directory.ok());
-    auto loaded = ta::BuildingTable::load(directory.value());
+    auto loaded = object_tables::load_installed<ta::BuildingTable>(folder.path, "Haeuser.COD",
+                                                                   halvwrite::minimal_haeuser_cod());
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     const ta::BuildingTable& table = loaded.value();
 

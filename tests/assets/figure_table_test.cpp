@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "assets/game_directory.h"
+#include "tests/assets/object_table_loading.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/installation.h"
 
 namespace ta = tavro::assets;
 namespace hc = halvkit::core;
+namespace object_tables = tavro_test::object_tables;
 
 namespace {
 
@@ -30,9 +32,7 @@ hc::Result<ta::FigureTable> from_text(const std::string& text) {
 }
 
 ta::FigureTable table_of(const std::string& text) {
-    auto r = from_text(text);
-    if (!r.ok()) ADD_FAILURE() << r.error().message;
-    return r.ok() ? std::move(r).value() : ta::FigureTable{};
+    return object_tables::value_or_failure(from_text(text));
 }
 
 // Figures 0 to count - 1, all present.
@@ -46,12 +46,8 @@ using tavro_test::TempFolder;
 
 TEST(FigureTable, LoadsTheMinimalTable) {
     TempFolder folder("figures_load");
-    halvwrite::InstallationLayout spec;
-    spec.files.emplace_back("FIGUREN.cod", halvwrite::minimal_figuren_cod());
-    ASSERT_TRUE(halvwrite::write_installation(folder.path, spec).ok());
-    auto directory = ta::GameDirectory::open(folder.path);
-    ASSERT_TRUE(directory.ok());
-    auto loaded = ta::FigureTable::load(directory.value());
+    auto loaded = object_tables::load_installed<ta::FigureTable>(folder.path, "FIGUREN.cod",
+                                                                 halvwrite::minimal_figuren_cod());
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     const ta::FigureTable& table = loaded.value();
 

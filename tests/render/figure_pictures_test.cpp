@@ -25,29 +25,9 @@ double sin8(std::uint32_t k) {
     return table[k & 7];
 }
 
-// World pixels of a position, from the rotation's table.
+// World pixels of a position on the square map.
 void pixel(unsigned zoom, std::uint8_t rotation, double x, double y, double& px, double& py) {
-    const double n = kWorldSize;
-    double a = x, b = y;
-    switch (rotation & 3) {
-        case 1:
-            a = n - y, b = x;
-            break;
-        case 2:
-            a = n - x, b = n - y;
-            break;
-        case 3:
-            a = y, b = n - x;
-            break;
-        default:
-            break;
-    }
-    px = (64 >> zoom) / 2.0 * (n + a - b);
-    py = (32 >> zoom) / 2.0 * (a + b);
-}
-
-std::int64_t fl(double v) {
-    return static_cast<std::int64_t>(std::floor(v));
+    world_pixel(zoom, rotation, kWorldSize, kWorldSize, x, y, px, py);
 }
 
 tr::WorldView view_of(unsigned zoom, std::uint8_t rotation) {
@@ -92,13 +72,14 @@ TEST_P(WalkerPicture, ShadowAndSpriteWhereTheFormulasPutThem) {
         const std::int64_t h = art.height[sprite];
         const std::int64_t c = h * cut / 256;
         const std::int64_t lift = static_cast<std::int64_t>(std::trunc(0.56 * tw / 2));
-        const std::int64_t d = fl(py) + tw * 5 / 64;
-        const std::int64_t ox = fl(px) - 40, oy = fl(py) - 60;
+        const std::int64_t d = floor_pixel(py) + tw * 5 / 64;
+        const std::int64_t ox = floor_pixel(px) - 40, oy = floor_pixel(py) - 60;
         tr::RgbaImage expected = blank(80, 80);
         const std::int64_t sh = art.height[shadow];
-        art.paste(expected, shadow, fl(px) - art.width[shadow] / 2 - ox,
-                  fl(py) - lift - 1 + sh - sh / 2 - c - oy, 0, true);
-        art.paste(expected, sprite, fl(px) - art.width[sprite] / 2 - ox, d - lift - 1 + tw * -3 / 64 - oy, c);
+        art.paste(expected, shadow, floor_pixel(px) - art.width[shadow] / 2 - ox,
+                  floor_pixel(py) - lift - 1 + sh - sh / 2 - c - oy, 0, true);
+        art.paste(expected, sprite, floor_pixel(px) - art.width[sprite] / 2 - ox,
+                  d - lift - 1 + tw * -3 / 64 - oy, c);
 
         tr::RgbaImage actual = blank(80, 80);
         tr::blit_draw_list(commands(out), art.atlas, actual, static_cast<int>(ox), static_cast<int>(oy));
@@ -147,17 +128,18 @@ TEST(ShipPicture, HullsInEightDirectionsWithTheirFlags) {
                 double px = 0, py = 0;
                 pixel(zoom, rotation, ship.fine_x / 4096.0, ship.fine_y / 4096.0, px, py);
                 const std::uint32_t d = (direction + 2u * rotation) & 7;
-                const std::int64_t k = fl(py) + tw * -4 / 64;
+                const std::int64_t k = floor_pixel(py) + tw * -4 / 64;
                 const std::uint32_t hull = art.ships() + 0 + 1 * d;
                 const std::uint32_t flag = art.ships() + 8;
                 const std::uint32_t g = (direction + 2u * rotation + 2) & 7;
                 const double f = 0.75;
-                const std::int64_t ox = fl(px) - 60, oy = fl(py) - 80;
+                const std::int64_t ox = floor_pixel(px) - 60, oy = floor_pixel(py) - 80;
                 tr::RgbaImage expected = blank(120, 120);
-                art.paste(expected, hull, fl(px) - art.width[hull] / 2 - ox, k + tw * 2 / 64 - 1 - oy);
+                art.paste(expected, hull, floor_pixel(px) - art.width[hull] / 2 - ox,
+                          k + tw * 2 / 64 - 1 - oy);
                 art.paste(expected, flag,
-                          fl(px + (sin8(g) - sin8(g + 2)) * f * tw / 2) - art.width[flag] / 2 - ox,
-                          fl(py - (sin8(g + 2) + sin8(g)) * f * half) -
+                          floor_pixel(px + (sin8(g) - sin8(g + 2)) * f * tw / 2) - art.width[flag] / 2 - ox,
+                          floor_pixel(py - (sin8(g + 2) + sin8(g)) * f * half) -
                               static_cast<std::int64_t>(std::trunc(1.5 * tw / 2)) - 1 + tw * -4 / 64 +
                               art.height[flag] - oy);
                 tr::RgbaImage actual = blank(120, 120);
@@ -198,12 +180,12 @@ TEST(ShipPicture, SplashEarlyInTheSinking) {
         const std::uint32_t hull = art.ships() + 5;
         const std::uint32_t splash = art.effects() + 8 + 36 * 5 + 35;
         const std::int64_t s = static_cast<std::int64_t>(std::trunc(100000 / 1e6 * tw / 2));
-        const std::int64_t ox = fl(px) - 60, oy = fl(py) - 80;
+        const std::int64_t ox = floor_pixel(px) - 60, oy = floor_pixel(py) - 80;
         tr::RgbaImage expected = blank(120, 120);
-        art.paste(expected, hull, fl(px) - art.width[hull] / 2 - ox,
-                  fl(py) + tw * -4 / 64 + tw * 2 / 64 - 1 + s - oy,
+        art.paste(expected, hull, floor_pixel(px) - art.width[hull] / 2 - ox,
+                  floor_pixel(py) + tw * -4 / 64 + tw * 2 / 64 - 1 + s - oy,
                   std::min<std::int64_t>(s, art.height[hull]));
-        art.paste(expected, splash, fl(px) - art.width[splash] / 2 - ox, fl(py) - 1 - oy);
+        art.paste(expected, splash, floor_pixel(px) - art.width[splash] / 2 - ox, floor_pixel(py) - 1 - oy);
         tr::RgbaImage actual = blank(120, 120);
         tr::blit_draw_list(commands(parts.figure()), art.atlas, actual, static_cast<int>(ox),
                            static_cast<int>(oy));
@@ -248,13 +230,14 @@ TEST(BuildingFigurePicture, SmokeOfAWorkingWorkshop) {
             double px = 0, py = 0;
             pixel(zoom, rotation, smoke.x, smoke.y, px, py);
             const std::uint32_t sprite = art.effects() + (1234 / 100 + 77) % 8;
-            const std::int64_t ox = fl(px) - 40, oy = fl(py) - 80;
+            const std::int64_t ox = floor_pixel(px) - 40, oy = floor_pixel(py) - 80;
             tr::RgbaImage expected = blank(80, 100);
             // A grey ground shows the mixing.
             for (std::size_t i = 0; i < expected.pixels.size(); i += 4) expected.pixels[i] = 90;
             tr::RgbaImage actual = expected;
-            art.paste(expected, sprite, fl(px) - art.width[sprite] / 2 - ox,
-                      fl(py) - static_cast<std::int64_t>(std::trunc(1.25 * tw / 2)) - 1 - oy, 0, false, 128);
+            art.paste(expected, sprite, floor_pixel(px) - art.width[sprite] / 2 - ox,
+                      floor_pixel(py) - static_cast<std::int64_t>(std::trunc(1.25 * tw / 2)) - 1 - oy, 0,
+                      false, 128);
             tr::blit_draw_list(commands(out), art.atlas, actual, static_cast<int>(ox), static_cast<int>(oy));
             expect_same_picture(actual, expected,
                                 "smoke_z" + std::to_string(zoom) + "_r" + std::to_string(rotation));

@@ -107,28 +107,6 @@ struct Layers {
     }
 };
 
-// World pixels of a position, written out from the rotation's table.
-void pixel(unsigned zoom, std::uint8_t rotation, double w, double h, double x, double y, double& px,
-           double& py) {
-    double a = x, b = y;
-    switch (rotation & 3) {
-        case 1:
-            a = h - y, b = x;
-            break;
-        case 2:
-            a = w - x, b = h - y;
-            break;
-        case 3:
-            a = y, b = w - x;
-            break;
-        default:
-            break;
-    }
-    const double extent = (rotation & 1) ? w : h;
-    px = (64 >> zoom) / 2.0 * (extent + a - b);
-    py = (32 >> zoom) / 2.0 * (a + b);
-}
-
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
@@ -160,7 +138,7 @@ TEST(LandFigure, SpriteShadowPlaceAndRowForEveryZoomRotationAndDirection) {
                 const std::uint32_t sprite = kCarriers + 40 + 32 + 2 * 1 + d8 * 4;
                 const std::uint32_t shadow = kShadows + d8;
                 double px = 0, py = 0;
-                pixel(zoom, rotation, 20, 16, f.x, f.y, px, py);
+                world_pixel(zoom, rotation, 20, 16, f.x, f.y, px, py);
                 const std::int64_t lift = static_cast<std::int64_t>(std::trunc(0.56 * tw / 2.0));
                 const std::int64_t depth = static_cast<std::int64_t>(std::floor(py)) + tw * 10 / 64;
                 const tr::DrawCommand& s = out.commands[0];
@@ -404,7 +382,7 @@ TEST(Ship, CannonSmokeOnEitherSideInEveryDirection) {
                     EXPECT_EQ(out.smoke.command.sprite, sprite);
                     const std::int64_t tw = 64 >> zoom;
                     double px = 0, py = 0;
-                    pixel(zoom, rotation, 20, 16, s.fine_x / 4096.0, s.fine_y / 4096.0, px, py);
+                    world_pixel(zoom, rotation, 20, 16, s.fine_x / 4096.0, s.fine_y / 4096.0, px, py);
                     const std::uint32_t alpha = (d + 4u * side) & 7u;
                     const double big_x = sin8(alpha) * 0.75 + sin8(alpha + 2) * -0.5;
                     const double big_y = cos8(alpha) * 0.75 + cos8(alpha + 2) * -0.5;

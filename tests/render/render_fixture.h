@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -138,6 +139,34 @@ inline std::optional<Bytes> pixels_of(const tr::SpriteSource& source, unsigned i
 
 inline std::uint8_t* pixel_at(Bytes& rgba, unsigned width, unsigned x, unsigned y) {
     return rgba.data() + 4 * (std::size_t{y} * width + x);
+}
+
+// World pixels of a position on a map of w x h tiles, written out from the
+// rotation's table.
+inline void world_pixel(unsigned zoom, std::uint8_t rotation, double w, double h, double x, double y,
+                        double& px, double& py) {
+    double a = x, b = y;
+    switch (rotation & 3) {
+        case 1:
+            a = h - y, b = x;
+            break;
+        case 2:
+            a = w - x, b = h - y;
+            break;
+        case 3:
+            a = y, b = w - x;
+            break;
+        default:
+            break;
+    }
+    const double extent = (rotation & 1) ? w : h;
+    px = (64 >> zoom) / 2.0 * (extent + a - b);
+    py = (32 >> zoom) / 2.0 * (a + b);
+}
+
+// The whole pixel a world pixel position falls in.
+inline std::int64_t floor_pixel(double v) {
+    return static_cast<std::int64_t>(std::floor(v));
 }
 
 }  // namespace tavro_test::render

@@ -24,11 +24,9 @@
 namespace tavro::sim::fixture {
 
 // Production kinds the walkers serve.
-inline constexpr std::int32_t kProdMineKind = 3;       // BERGWERK
 inline constexpr std::int32_t kProdPasture = 4;        // WEIDETIER
 inline constexpr std::int32_t kProdFishery = 6;        // FISCHEREI
 inline constexpr std::int32_t kProdQuarry = 11;        // STEINBRUCH
-inline constexpr std::int32_t kProdYard = 14;          // WERFT
 inline constexpr std::int32_t kProdHeadquarters = 30;  // HAUPT
 
 // Figures by the numbers the object tables give them.
@@ -73,18 +71,9 @@ inline constexpr std::uint32_t kChainYoungGrass = 20519;    // grass growing aga
 inline constexpr std::uint32_t kChainYoungFish = 20520;     // fish growing again
 
 inline assets::BuildingTable chain_table() {
-    TableBuilder builder;
-    builder.table = standard_table();
-    builder.next_gfx = static_cast<std::uint32_t>(builder.table.sprite_owner.size());
-    builder.next_record = builder.table.types.back().record + 1;
+    TableBuilder builder(standard_table());
     const auto make = [](std::uint32_t id, std::uint32_t side, std::int32_t production_kind) {
-        assets::BuildingType type;
-        type.id = id;
-        type.size_x = side;
-        type.size_y = side;
-        type.kind = kKindBuilding;
-        type.production_kind = production_kind;
-        return type;
+        return building_type(id, side, side, kKindBuilding, production_kind);
     };
     // A store asks for carts through its first input, "all wares".
     const auto store = [&make](std::uint32_t id, std::uint32_t side, std::int32_t production_kind,
@@ -106,38 +95,30 @@ inline assets::BuildingTable chain_table() {
     depot.uncounted_flag = true;
     builder.add(depot);
 
-    assets::BuildingType plantation = make(kChainPlantation, 2, kProdPlantation);
-    plantation.ware = kLeafWare;
-    plantation.raw = kCropWare;
-    plantation.raw_amount = 32;
-    plantation.produce_amount = 32;
-    plantation.interval = 4;
-    plantation.max_store = 64;
-    plantation.figure = kFarmer;
-    plantation.radius = 3;
-    builder.add(plantation);
-    assets::BuildingType workshop = make(kChainWorkshop, 2, kProdWorkshop);
+    // The makers turn a ton of raw ware into a ton of their own every four
+    // cycles.
+    const auto maker = [&make](std::uint32_t id, std::int32_t production_kind, std::uint8_t ware,
+                               std::uint8_t raw, std::uint32_t largest, std::uint16_t figure,
+                               std::uint8_t radius) {
+        assets::BuildingType type = make(id, 2, production_kind);
+        type.ware = ware;
+        type.raw = raw;
+        type.raw_amount = 32;
+        type.produce_amount = 32;
+        type.interval = 4;
+        type.max_store = largest;
+        type.figure = figure;
+        type.radius = radius;
+        return type;
+    };
+    builder.add(maker(kChainPlantation, kProdPlantation, kLeafWare, kCropWare, 64, kFarmer, 3));
+    assets::BuildingType workshop =
+        maker(kChainWorkshop, kProdWorkshop, kGoodsWare, kLeafWare, 128, kPorter, 8);
     workshop.door_flag = true;
-    workshop.ware = kGoodsWare;
-    workshop.raw = kLeafWare;
-    workshop.raw_amount = 32;
-    workshop.produce_amount = 32;
-    workshop.interval = 4;
-    workshop.max_store = 128;
-    workshop.figure = kPorter;
-    workshop.radius = 8;
     builder.add(workshop);
-    assets::BuildingType tailor = make(kChainTailor, 2, kProdWorkshop);
-    tailor.ware = kClothWare;
-    tailor.raw = kLeafWare;
+    assets::BuildingType tailor = maker(kChainTailor, kProdWorkshop, kClothWare, kLeafWare, 128, kPorter, 8);
     tailor.work_ware = kGoodsWare;
-    tailor.raw_amount = 32;
     tailor.work_amount = 32;
-    tailor.produce_amount = 32;
-    tailor.interval = 4;
-    tailor.max_store = 128;
-    tailor.figure = kPorter;
-    tailor.radius = 8;
     builder.add(tailor);
 
     assets::BuildingType pasture = make(kChainPasture, 2, kProdPasture);
@@ -174,7 +155,7 @@ inline assets::BuildingTable chain_table() {
     surf.kind = 20;
     builder.add(surf);
 
-    assets::BuildingType mine = make(kChainMine, 1, kProdMineKind);
+    assets::BuildingType mine = make(kChainMine, 1, kProdMine);
     mine.ware = kOreWare;
     mine.raw_amount = 64;
     mine.max_no_raw = 3;
@@ -189,7 +170,7 @@ inline assets::BuildingTable chain_table() {
     assets::BuildingType quarry = make(kChainQuarry, 1, kProdQuarry);
     quarry.ware = kStoneWare;
     builder.add(quarry);
-    assets::BuildingType yard = make(kChainYard, 3, kProdYard);
+    assets::BuildingType yard = make(kChainYard, 3, kProdShipyard);
     yard.door_flag = true;
     yard.figure = kCarrier;
     yard.radius = 10;
@@ -249,9 +230,7 @@ struct ChainWorld {
 
     IslandMap& map() { return world.islands[0].map; }
     City& city() { return *world.city(0, 0); }
-    assets::BuildingType& type(std::uint32_t id) {
-        return table.types[static_cast<std::size_t>(table.id_index[id - assets::id::kFirst])];
-    }
+    assets::BuildingType& type(std::uint32_t id) { return type_of(table, id); }
 
     // Builds a building of city `city` and, for a production kind, gives it
     // a live record switched on; answers the record's index.
@@ -373,5 +352,30 @@ struct ChainLogistics : ChainWorld {
         return ticks;
     }
 };
+
+// The chain's island paved with fast road all over, and its walkers.
+struct RoadWorld : ChainWorld {
+    Logistics logistics{world, table, figures, &rules};
+    RoadWorld() { road(0, 0, kWidth - 1, kHeight - 1); }
+};
+
+// A carrier going to and fro along row `index` (modulo the island's height)
+// of a RoadWorld, `tiles` steps long.
+inline Walker walker_on_road(std::uint32_t index, std::uint32_t tiles) {
+    Walker w;
+    w.kind = WalkerKind::carrier;
+    w.figure = kCarrier;
+    w.city = 0;
+    const auto row = static_cast<std::int32_t>(index % ChainWorld::kHeight);
+    w.pos = TilePos{0, row};
+    w.home = w.pos;
+    for (std::uint32_t i = 1; i <= tiles; ++i) {
+        const std::uint32_t along = i % (2 * (ChainWorld::kWidth - 1));
+        const auto x = static_cast<std::int32_t>(
+            along < ChainWorld::kWidth ? along : 2 * (ChainWorld::kWidth - 1) - along);
+        w.path.push_back(TilePos{x, row});
+    }
+    return w;
+}
 
 }  // namespace tavro::sim::fixture

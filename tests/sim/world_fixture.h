@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/building_table.h"
@@ -46,6 +47,18 @@ inline constexpr std::int32_t kProdChapel = 18;     // KAPELLE
 inline constexpr std::int32_t kProdClinic = 22;     // KLINIK
 inline constexpr std::int32_t kProdFireWell = 26;   // BRUNNEN
 
+// A type of the given id, size, building kind and production kind.
+inline assets::BuildingType building_type(std::uint32_t id, std::uint32_t size_x, std::uint32_t size_y,
+                                          std::int32_t kind, std::int32_t production_kind = 0) {
+    assets::BuildingType type;
+    type.id = id;
+    type.size_x = size_x;
+    type.size_y = size_y;
+    type.kind = kind;
+    type.production_kind = production_kind;
+    return type;
+}
+
 // A building table filled type by type; each type gets the next free sprites
 // and the next record number unless it brings its own.
 struct TableBuilder {
@@ -54,6 +67,11 @@ struct TableBuilder {
     std::uint32_t next_record = 0;
 
     TableBuilder() { table.id_index.assign(assets::id::kLast - assets::id::kFirst + 1, -1); }
+    // Goes on filling `base` after its last sprite and record.
+    explicit TableBuilder(assets::BuildingTable base)
+        : table(std::move(base)),
+          next_gfx(static_cast<std::uint32_t>(table.sprite_owner.size())),
+          next_record(table.types.back().record + 1) {}
 
     // Adds the type and returns its id.
     std::uint32_t add(assets::BuildingType type) {
@@ -83,12 +101,7 @@ struct TableBuilder {
     std::uint32_t add(std::uint32_t id, std::uint32_t size_x, std::uint32_t size_y,
                       std::int32_t kind = kKindGround, std::int32_t production_kind = 0,
                       std::uint8_t ware = 0) {
-        assets::BuildingType type;
-        type.id = id;
-        type.size_x = size_x;
-        type.size_y = size_y;
-        type.kind = kind;
-        type.production_kind = production_kind;
+        assets::BuildingType type = building_type(id, size_x, size_y, kind, production_kind);
         type.ware = ware;
         return add(type);
     }
@@ -148,12 +161,7 @@ inline assets::BuildingTable standard_table() {
     builder.add(kHouse, 2, 2, kKindBuilding, kProdHouse);
     builder.table.types.back().ruin = 0;
     builder.add(kMarket, 3, 2, kKindBuilding, kProdMarket);
-    assets::BuildingType kontor;
-    kontor.id = kKontor;
-    kontor.size_x = 2;
-    kontor.size_y = 2;
-    kontor.kind = kKindBuilding;
-    kontor.production_kind = kProdKontor;
+    assets::BuildingType kontor = building_type(kKontor, 2, 2, kKindBuilding, kProdKontor);
     kontor.max_ware = {2, 0};
     builder.add(kontor);
     builder.add(kCrater, 2, 2, 40);
@@ -177,12 +185,7 @@ inline assets::BuildingTable standard_table() {
     assets::BuildingType withered = crop(kFieldWithered, kKindBuilding, kProdGrowing, 3, 0, 2);
     withered.dry_flag = true;
     builder.add(withered);
-    assets::BuildingType plantation;
-    plantation.id = kPlantation;
-    plantation.size_x = 2;
-    plantation.size_y = 2;
-    plantation.kind = kKindBuilding;
-    plantation.production_kind = kProdPlantation;
+    assets::BuildingType plantation = building_type(kPlantation, 2, 2, kKindBuilding, kProdPlantation);
     plantation.ware = 6;
     plantation.raw = kCropWare;
     plantation.radius = 3;
@@ -193,20 +196,10 @@ inline assets::BuildingTable standard_table() {
     tree.ware = kTreeWare;
     builder.add(tree);
 
-    assets::BuildingType workshop;
-    workshop.id = kWorkshop;
-    workshop.size_x = 3;
-    workshop.size_y = 2;
-    workshop.kind = kKindBuilding;
-    workshop.production_kind = kProdWorkshop;
+    assets::BuildingType workshop = building_type(kWorkshop, 3, 2, kKindBuilding, kProdWorkshop);
     workshop.door_flag = true;
     builder.add(workshop);
-    assets::BuildingType house2;
-    house2.id = kHouse2;
-    house2.size_x = 2;
-    house2.size_y = 2;
-    house2.kind = kKindBuilding;
-    house2.production_kind = kProdHouse;
+    assets::BuildingType house2 = building_type(kHouse2, 2, 2, kKindBuilding, kProdHouse);
     house2.resident_class = 1;
     house2.ruin = 0;
     builder.add(house2);
@@ -219,11 +212,7 @@ inline assets::BuildingTable standard_table() {
     builder.add(kFieldRuin, 1, 1, kKindRuin);
 
     builder.add(kRuinShore, 1, 1, kKindShoreRuin);
-    assets::BuildingType large_ruin;
-    large_ruin.id = kRuinLarge;
-    large_ruin.size_x = 2;
-    large_ruin.size_y = 2;
-    large_ruin.kind = kKindRuin;
+    assets::BuildingType large_ruin = building_type(kRuinLarge, 2, 2, kKindRuin);
     large_ruin.edge_count = 2;
     large_ruin.edge_add = 1;
     builder.add(large_ruin);
@@ -231,12 +220,7 @@ inline assets::BuildingTable standard_table() {
     builder.add(kRuinLargeShore, 2, 2, kKindShoreRuin);
     const auto building = [&builder](std::uint32_t id, std::uint32_t side, std::int32_t production_kind,
                                      std::uint8_t ruin) {
-        assets::BuildingType type;
-        type.id = id;
-        type.size_x = side;
-        type.size_y = side;
-        type.kind = kKindBuilding;
-        type.production_kind = production_kind;
+        assets::BuildingType type = building_type(id, side, side, kKindBuilding, production_kind);
         type.ruin = ruin;
         builder.add(type);
     };
@@ -247,6 +231,11 @@ inline assets::BuildingTable standard_table() {
     building(kOutpost, 2, kProdKontor, 255);
     builder.table.types.back().destroy_flag = true;
     return builder.table;
+}
+
+// The type of `id` in `table`, to change.
+inline assets::BuildingType& type_of(assets::BuildingTable& table, std::uint32_t id) {
+    return table.types[static_cast<std::size_t>(table.id_index[id - assets::id::kFirst])];
 }
 
 // An island of w x h cells at world cell (x, y), filled with one 1 x 1 type
@@ -332,14 +321,9 @@ inline assets::BuildingTable path_table() {
     const auto add = [&builder](std::uint32_t id, std::uint32_t w, std::uint32_t h, std::int32_t kind,
                                 std::uint8_t factor = 32, bool no_shot = false,
                                 std::int32_t production_kind = 0, std::uint8_t radius = 0) {
-        assets::BuildingType type;
-        type.id = id;
-        type.size_x = w;
-        type.size_y = h;
-        type.kind = kind;
+        assets::BuildingType type = building_type(id, w, h, kind, production_kind);
         type.walk_speed = {factor, factor, factor, factor};
         type.no_shot_flag = no_shot;
-        type.production_kind = production_kind;
         type.radius = radius;
         builder.add(type);
     };
@@ -369,8 +353,7 @@ inline assets::BuildingTable path_table() {
     add(kPathWatchTower, 1, 1, path_kind::kBuilding, 32, true, 16, 8);
     add(kPathBeach, 1, 1, path_kind::kBeach);
     add(kPathFastGround, 1, 1, path_kind::kBareGround, 16);
-    builder.table.types[static_cast<std::size_t>(builder.table.id_index[kPathField - assets::id::kFirst])]
-        .ground_flag = true;
+    type_of(builder.table, kPathField).ground_flag = true;
     return builder.table;
 }
 
@@ -439,9 +422,7 @@ struct LandWorld {
 
     LandMap view() const { return LandMap(world, table); }
     IslandMap& island(std::size_t i) { return world.islands[i].map; }
-    assets::BuildingType& type(std::uint32_t id) {
-        return table.types[static_cast<std::size_t>(table.id_index[id - assets::id::kFirst])];
-    }
+    assets::BuildingType& type(std::uint32_t id) { return type_of(table, id); }
 };
 
 }  // namespace tavro::sim::fixture
@@ -506,70 +487,56 @@ inline constexpr std::uint32_t kPalmRipe = 20446;
 inline constexpr std::uint8_t kOre = 25;  // the ware kMine digs
 
 inline assets::BuildingTable build_table() {
-    TableBuilder builder;
-    builder.table = standard_table();
-    builder.next_gfx = static_cast<std::uint32_t>(builder.table.sprite_owner.size());
-    builder.next_record = builder.table.types.back().record + 1;
-    const auto make = [](std::uint32_t id, std::uint32_t w, std::uint32_t h, std::int32_t kind,
-                         std::int32_t production_kind = 0) {
-        assets::BuildingType type;
-        type.id = id;
-        type.size_x = w;
-        type.size_y = h;
-        type.kind = kind;
-        type.production_kind = production_kind;
-        return type;
-    };
+    TableBuilder builder(standard_table());
     // The families of connecting pieces and Kontors name their own record.
     const auto family = [&builder](assets::BuildingType type) {
         type.cross_base = static_cast<std::int32_t>(builder.next_record);
         return builder.add(type);
     };
-    assets::BuildingType& road =
-        builder.table.types[static_cast<std::size_t>(builder.table.id_index[kRoad - assets::id::kFirst])];
+    assets::BuildingType& road = type_of(builder.table, kRoad);
     road.cross_base = static_cast<std::int32_t>(road.record);
 
-    assets::BuildingType road_b = make(kRoadB, 1, 1, build_kind::kRoad);
+    assets::BuildingType road_b = building_type(kRoadB, 1, 1, build_kind::kRoad);
     road_b.cost_money = 5;
     family(road_b);
-    builder.add(make(kGate, 3, 1, build_kind::kGate));
-    assets::BuildingType wall = make(kWallCheap, 1, 1, build_kind::kWall);
+    builder.add(building_type(kGate, 3, 1, build_kind::kGate));
+    assets::BuildingType wall = building_type(kWallCheap, 1, 1, build_kind::kWall);
     wall.cost_money = 10;
     wall.beach_offset = 3;  // kWallBeach
     family(wall);
-    wall = make(kWallDear, 1, 1, build_kind::kWall);
+    wall = building_type(kWallDear, 1, 1, build_kind::kWall);
     wall.cost_money = 20;
     family(wall);
-    wall = make(kWallEqual, 1, 1, build_kind::kWall);
+    wall = building_type(kWallEqual, 1, 1, build_kind::kWall);
     wall.cost_money = 20;
     family(wall);
-    wall = make(kWallBeach, 1, 1, build_kind::kShoreWall);
+    wall = building_type(kWallBeach, 1, 1, build_kind::kShoreWall);
     wall.variant_base = static_cast<std::int32_t>(builder.next_record - 3);
     family(wall);
-    builder.add(make(kTower, 1, 1, build_kind::kTower));
-    assets::BuildingType watch = make(kWatchTower, 1, 1, build_kind::kBuilding, kProdWatchTower);
+    builder.add(building_type(kTower, 1, 1, build_kind::kTower));
+    assets::BuildingType watch = building_type(kWatchTower, 1, 1, build_kind::kBuilding, kProdWatchTower);
     watch.radius = 6;
     builder.add(watch);
-    builder.add(make(kRock, 1, 1, build_kind::kRock));
-    builder.add(make(kSlope, 1, 1, build_kind::kSlope));
-    assets::BuildingType mine = make(kMine, 1, 1, build_kind::kMine, kProdMine);
+    builder.add(building_type(kRock, 1, 1, build_kind::kRock));
+    builder.add(building_type(kSlope, 1, 1, build_kind::kSlope));
+    assets::BuildingType mine = building_type(kMine, 1, 1, build_kind::kMine, kProdMine);
     mine.ware = kOre;
     builder.add(mine);
-    builder.add(make(kOreMountain, 2, 2, build_kind::kRock));
-    builder.add(make(kRiver, 1, 1, build_kind::kRiver));
-    builder.add(make(kMill, 2, 2, build_kind::kWaterMill, kProdWorkshop));
-    assets::BuildingType bridge = make(kBridge, 1, 1, build_kind::kBridge);
+    builder.add(building_type(kOreMountain, 2, 2, build_kind::kRock));
+    builder.add(building_type(kRiver, 1, 1, build_kind::kRiver));
+    builder.add(building_type(kMill, 2, 2, build_kind::kWaterMill, kProdWorkshop));
+    assets::BuildingType bridge = building_type(kBridge, 1, 1, build_kind::kBridge);
     family(bridge);
-    builder.add(make(kBeach, 1, 1, build_kind::kBeach));
-    builder.add(make(kBeachCorner, 1, 1, build_kind::kBeachCorner));
-    builder.add(make(kMouth, 1, 1, build_kind::kMouth));
-    builder.add(make(kPier, 1, 1, build_kind::kPier));
-    builder.add(make(kPier2, 1, 1, build_kind::kPier));
-    builder.add(make(kHarbour, 2, 2, build_kind::kHarbour));
-    builder.add(make(kBeachHouse, 1, 1, build_kind::kBeachHouse));
+    builder.add(building_type(kBeach, 1, 1, build_kind::kBeach));
+    builder.add(building_type(kBeachCorner, 1, 1, build_kind::kBeachCorner));
+    builder.add(building_type(kMouth, 1, 1, build_kind::kMouth));
+    builder.add(building_type(kPier, 1, 1, build_kind::kPier));
+    builder.add(building_type(kPier2, 1, 1, build_kind::kPier));
+    builder.add(building_type(kHarbour, 2, 2, build_kind::kHarbour));
+    builder.add(building_type(kBeachHouse, 1, 1, build_kind::kBeachHouse));
 
     const std::uint32_t hq_record = builder.next_record;
-    assets::BuildingType hq = make(kHq, 3, 3, build_kind::kHq, kProdKontor);
+    assets::BuildingType hq = building_type(kHq, 3, 3, build_kind::kHq, kProdKontor);
     hq.place_flag = true;
     hq.upgrade_flag = true;
     hq.destroy_flag = true;
@@ -603,10 +570,10 @@ inline assets::BuildingTable build_table() {
     big.size_x = 4;
     builder.add(big);
 
-    assets::BuildingType fishery = make(kFishery, 2, 2, build_kind::kBuilding, 6);
+    assets::BuildingType fishery = building_type(kFishery, 2, 2, build_kind::kBuilding, 6);
     fishery.beach_flag = true;
     builder.add(fishery);
-    assets::BuildingType house = make(kHouseB, 2, 2, build_kind::kBuilding, kProdHouse);
+    assets::BuildingType house = building_type(kHouseB, 2, 2, build_kind::kBuilding, kProdHouse);
     house.door_flag = true;
     house.cost_money = 100;
     house.cost_tools = 2 * 32;
@@ -614,17 +581,17 @@ inline assets::BuildingTable build_table() {
     builder.add(house);
     std::uint8_t level = 11;
     for (std::uint32_t id : {kPalace, kCathedral, kArch, kMonument}) {
-        assets::BuildingType unique = make(id, 1, 1, build_kind::kBuilding);
+        assets::BuildingType unique = building_type(id, 1, 1, build_kind::kBuilding);
         unique.unlock_level = level++;
         builder.add(unique);
     }
-    assets::BuildingType cannon_tower = make(kCannonTower, 1, 1, build_kind::kBuilding);
+    assets::BuildingType cannon_tower = building_type(kCannonTower, 1, 1, build_kind::kBuilding);
     cannon_tower.cost_cannons = 32;
     builder.add(cannon_tower);
-    assets::BuildingType brick_house = make(kBrickHouse, 1, 1, build_kind::kBuilding);
+    assets::BuildingType brick_house = building_type(kBrickHouse, 1, 1, build_kind::kBuilding);
     brick_house.cost_bricks = 32;
     builder.add(brick_house);
-    assets::BuildingType forester = make(kForester, 2, 2, build_kind::kBuilding, kProdPlantation);
+    assets::BuildingType forester = building_type(kForester, 2, 2, build_kind::kBuilding, kProdPlantation);
     forester.raw = kTreeWare;
     forester.ware = 23;
     forester.radius = 3;
@@ -769,9 +736,7 @@ struct BuildWorld {
     }
 
     IslandMap& map() { return world.islands[0].map; }
-    assets::BuildingType& type(std::uint32_t id) {
-        return table.types[static_cast<std::size_t>(table.id_index[id - assets::id::kFirst])];
-    }
+    assets::BuildingType& type(std::uint32_t id) { return type_of(table, id); }
 };
 
 }  // namespace tavro::sim::fixture

@@ -208,22 +208,22 @@ SampleGame sample_game() {
     g.missions = {mission};
 
     // The player's ship lies off the town's coast, where a new game looks first.
-    ta::ShipRecord ship;
-    ship.name = "Wellenreiter";
-    ship.x = 32;
-    ship.y = 26;
-    ship.figure = 1;
-    ship.owner = 0;
-    ship.id = 0;
-    ship.cargo[0] = ta::ShipCargo{20000 + kSampleFood, 20, 0};
-    ta::ShipRecord rival_ship;
-    rival_ship.name = "Seeadler";
-    rival_ship.x = 75;
-    rival_ship.y = 50;
-    rival_ship.figure = 1;
-    rival_ship.owner = 1;
-    rival_ship.id = 1;
-    rival_ship.cargo[0] = ta::ShipCargo{20000 + kSampleCloth, 8, 0};
+    // Each player's ship of figure 1, numbered as its owner, with one load.
+    const auto ship_of = [](const char* name, std::uint16_t x, std::uint16_t y, std::uint8_t owner,
+                            ta::ShipCargo load) {
+        ta::ShipRecord ship;
+        ship.name = name;
+        ship.x = x;
+        ship.y = y;
+        ship.figure = 1;
+        ship.owner = owner;
+        ship.id = owner;
+        ship.cargo[0] = load;
+        return ship;
+    };
+    const ta::ShipRecord ship = ship_of("Wellenreiter", 32, 26, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
+    const ta::ShipRecord rival_ship =
+        ship_of("Seeadler", 75, 50, 1, ta::ShipCargo{20000 + kSampleCloth, 8, 0});
     g.ships = {ship, rival_ship};
 
     g.plan.value_64 = 1;
@@ -255,29 +255,22 @@ SampleGame sample_game() {
     farm.on = true;
     farm.value_8 = 2;  // seconds to the cycle's end
     farm.output_stock = 96;
-    ta::ProductionRecord weaver = farm;
-    weaver.x = 8;
-    weaver.y = 2;
+    // The others as the farm, at their own places with their own stock.
+    const auto like_farm = [&farm](std::uint8_t x, std::uint8_t y, std::uint16_t output_stock) {
+        ta::ProductionRecord record = farm;
+        record.x = x;
+        record.y = y;
+        record.output_stock = output_stock;
+        return record;
+    };
+    ta::ProductionRecord weaver = like_farm(8, 2, 0);
     weaver.input_a = 40;
-    weaver.output_stock = 0;
-    ta::ProductionRecord warehouse = farm;
-    warehouse.x = 4;
-    warehouse.y = 4;
-    warehouse.output_stock = 0;
-    ta::ProductionRecord distillery = farm;
-    distillery.x = 7;
-    distillery.y = 4;
-    distillery.output_stock = 64;
+    ta::ProductionRecord warehouse = like_farm(4, 4, 0);
+    ta::ProductionRecord distillery = like_farm(7, 4, 64);
     // The market west of the warehouse and the chapel below the houses serve
     // the town.
-    ta::ProductionRecord market_hall = farm;
-    market_hall.x = 1;
-    market_hall.y = 4;
-    market_hall.input_a = 0;
-    market_hall.output_stock = 0;
-    ta::ProductionRecord chapel = market_hall;
-    chapel.x = 5;
-    chapel.y = 9;
+    const ta::ProductionRecord market_hall = like_farm(1, 4, 0);
+    const ta::ProductionRecord chapel = like_farm(5, 9, 0);
     farm.value_8 = 10;
     distillery.value_8 = 11;
     warehouse.value_8 = 13;

@@ -312,6 +312,30 @@ Picture tree(unsigned zoom, int kind) {
     return picture;
 }
 
+// A walker's two legs from the hips at `leg_top` down to feet `stride` apart
+// along the way, the leg behind in `back` and the one in front in `front`.
+void legs(Picture& picture, double cx, double scale, double side, double stride, double leg_top, double leg_w,
+          int height, int back, int front) {
+    for (const double offset : {-1.0, 1.0}) {
+        const double foot = cx + offset * 1.5 * scale + offset * stride * (1 - std::abs(side) * 0.5);
+        fill(picture,
+             {{cx + offset * scale - leg_w / 2, leg_top},
+              {cx + offset * scale + leg_w / 2, leg_top},
+              {foot + leg_w / 2, height - 0.5},
+              {foot - leg_w / 2, height - 0.5}},
+             [&](int, int) { return shade(kWood, offset < 0 ? back : front); });
+    }
+}
+
+// A walker's head: hair seen from behind or above, the face otherwise.
+void head(Picture& picture, int direction, double x, double y, double rx, double ry) {
+    const bool facing_away = direction == 0 || direction == 1 || direction == 7;
+    fill_ellipse(picture, x, y, rx, ry, [&](double dx, double dy) {
+        if (facing_away || dy < -0.3) return shade(kWood, 4 + dx);
+        return shade(kSkin, 11 - 3 * dx);
+    });
+}
+
 // A carrier walking in `direction` (0 north, clockwise), frame 0 to 3.
 Picture carrier(unsigned zoom, int direction, int frame) {
     const double scale = 1.0 / (1 << zoom);
@@ -323,27 +347,14 @@ Picture carrier(unsigned zoom, int direction, int frame) {
     const double side = std::sin(direction * 3.14159265 / 4);  // leftward or rightward
     const double leg_top = height * 0.62;
     const double leg_w = std::max(1.0, 2 * scale);
-    for (const double offset : {-1.0, 1.0}) {
-        const double foot = cx + offset * 1.5 * scale + offset * stride * (1 - std::abs(side) * 0.5);
-        fill(picture,
-             {{cx + offset * scale - leg_w / 2, leg_top},
-              {cx + offset * scale + leg_w / 2, leg_top},
-              {foot + leg_w / 2, height - 0.5},
-              {foot - leg_w / 2, height - 0.5}},
-             [&](int, int) { return shade(kWood, offset < 0 ? 5 : 3); });
-    }
+    legs(picture, cx, scale, side, stride, leg_top, leg_w, height, 5, 3);
     fill_ellipse(picture, cx, height * 0.48, width * 0.36, height * 0.2, [&](double dx, double dy) {
         return shade(kClothBlue, 10 - 4 * (dx - side * 0.3) - 2 * dy);
     });
     // A sack on the back: on the side away from the walking direction.
     fill_ellipse(picture, cx - side * width * 0.22, height * 0.36, width * 0.2, height * 0.12,
                  [&](double dx, double) { return shade(kSandRamp, 9 - 3 * dx); });
-    const bool facing_away = direction == 0 || direction == 1 || direction == 7;
-    fill_ellipse(picture, cx + side * scale, height * 0.2, width * 0.22, height * 0.12,
-                 [&](double dx, double dy) {
-                     if (facing_away || dy < -0.3) return shade(kWood, 4 + dx);
-                     return shade(kSkin, 11 - 3 * dx);
-                 });
+    head(picture, direction, cx + side * scale, height * 0.2, width * 0.22, height * 0.12);
     return picture;
 }
 
@@ -359,15 +370,7 @@ Picture farm_worker(unsigned zoom, int direction, int frame, bool working) {
     const double stride = working ? 0.0 : std::sin(frame * 3.14159265 / 2) * 2.5 * scale;
     const double leg_top = height * 0.62;
     const double leg_w = std::max(1.0, 2 * scale);
-    for (const double offset : {-1.0, 1.0}) {
-        const double foot = cx + offset * 1.5 * scale + offset * stride * (1 - std::abs(side) * 0.5);
-        fill(picture,
-             {{cx + offset * scale - leg_w / 2, leg_top},
-              {cx + offset * scale + leg_w / 2, leg_top},
-              {foot + leg_w / 2, height - 0.5},
-              {foot - leg_w / 2, height - 0.5}},
-             [&](int, int) { return shade(kWood, offset < 0 ? 4 : 2); });
-    }
+    legs(picture, cx, scale, side, stride, leg_top, leg_w, height, 4, 2);
     if (working) {
         // The scythe: a handle from the hands and a blade low to the ground,
         // swept from behind to in front over the four frames.
@@ -387,12 +390,7 @@ Picture farm_worker(unsigned zoom, int direction, int frame, bool working) {
     }
     fill_ellipse(picture, cx, height * 0.5, std::max(1.5, 4.5 * scale), height * 0.21,
                  [&](double dx, double dy) { return shade(0, 14 - 2 * (dx - side * 0.3) - dy); });
-    const bool facing_away = direction == 0 || direction == 1 || direction == 7;
-    fill_ellipse(picture, cx + side * scale, height * 0.22, std::max(1.0, 2.6 * scale), height * 0.11,
-                 [&](double dx, double dy) {
-                     if (facing_away || dy < -0.3) return shade(kWood, 4 + dx);
-                     return shade(kSkin, 11 - 3 * dx);
-                 });
+    head(picture, direction, cx + side * scale, height * 0.22, std::max(1.0, 2.6 * scale), height * 0.11);
     // The straw hat's brim over the head.
     fill_ellipse(picture, cx + side * scale, height * 0.13, std::max(1.5, 4.5 * scale),
                  std::max(0.8, 1.6 * scale),
@@ -528,6 +526,13 @@ Picture large_piece(unsigned zoom, unsigned side, unsigned piece, const Picture&
     return out;
 }
 
+// A figure's eight directions (0 north, clockwise) of four frames each.
+void add_walk_cycle(std::vector<SpriteRecord>& sprites, const std::function<Picture(int, int)>& paint) {
+    for (int direction = 0; direction < 8; ++direction) {
+        for (int frame = 0; frame < 4; ++frame) sprites.push_back(encode_rle8(paint(direction, frame)));
+    }
+}
+
 }  // namespace
 
 std::array<tavro::assets::Rgba, 256> sample_palette() {
@@ -578,9 +583,7 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     add_large(sample_sprites::kWarehouse);
     add(building(zoom, Building{1, 70, 40, RoofShape::pyramid, kStone, kRoof, 1}));
     for (int kind = 0; kind < 2; ++kind) add(tree(zoom, kind));
-    for (int direction = 0; direction < 8; ++direction) {
-        for (int frame = 0; frame < 4; ++frame) add(carrier(zoom, direction, frame));
-    }
+    add_walk_cycle(sprites, [&](int direction, int frame) { return carrier(zoom, direction, frame); });
     for (int i = 0; i < 2; ++i) {
         add(ground_tile(zoom, [&](double u, double, int x, int y) {
             const double n = noise(at_zoom0(x, zoom), at_zoom0(y, zoom), 40 + i);
@@ -597,24 +600,16 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
 
 std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
-    for (int direction = 0; direction < 8; ++direction) {
-        for (int frame = 0; frame < 4; ++frame)
-            sprites.push_back(encode_rle8(carrier(zoom, direction, frame)));
-    }
-    for (int direction = 0; direction < 8; ++direction) {
-        for (int frame = 0; frame < 4; ++frame)
-            sprites.push_back(encode_rle8(handcart(zoom, direction, frame)));
-    }
+    add_walk_cycle(sprites, [&](int direction, int frame) { return carrier(zoom, direction, frame); });
+    add_walk_cycle(sprites, [&](int direction, int frame) { return handcart(zoom, direction, frame); });
     return sprites;
 }
 
 std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
     for (const bool working : {false, true}) {
-        for (int direction = 0; direction < 8; ++direction) {
-            for (int frame = 0; frame < 4; ++frame)
-                sprites.push_back(encode_rle8(farm_worker(zoom, direction, frame, working)));
-        }
+        add_walk_cycle(
+            sprites, [&](int direction, int frame) { return farm_worker(zoom, direction, frame, working); });
     }
     return sprites;
 }

@@ -11,6 +11,7 @@
 #include "render/sdl/sdl_sprite_renderer.h"
 #include "tests/render/figure_art.h"
 #include "tests/render/scene.h"
+#include "tests/render/sdl/software_surface.h"
 
 namespace {
 
@@ -18,33 +19,10 @@ using namespace tavro_test::render;
 
 constexpr int kSize = 96;
 
-// An RGBA32 surface with SDL's software renderer, cleared to black.
-struct Canvas {
-    SDL_Surface* surface = SDL_CreateSurface(kSize, kSize, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    Canvas() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-    }
-    ~Canvas() {
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroySurface(surface);
-    }
-    tr::RgbaImage picture() {
-        SDL_FlushRenderer(renderer);
-        tr::RgbaImage image{surface->w, surface->h, {}};
-        const auto* bytes = static_cast<const std::uint8_t*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y) {
-            image.pixels.insert(image.pixels.end(), bytes + static_cast<std::size_t>(y) * surface->pitch,
-                                bytes + static_cast<std::size_t>(y) * surface->pitch + surface->w * 4);
-        }
-        return image;
-    }
+// A picture of kSize x kSize, cleared to black.
+struct Canvas : SoftwareSurface {
+    Canvas() : SoftwareSurface(kSize, kSize) {}
 };
-
-std::int64_t fl(double v) {
-    return static_cast<std::int64_t>(std::floor(v));
-}
 
 TEST(SdlFigures, WalkersWithShadowAndCropAsTheFormulasPlaceThem) {
     const FigureArt& art = FigureArt::get();
@@ -79,13 +57,13 @@ TEST(SdlFigures, WalkersWithShadowAndCropAsTheFormulasPlaceThem) {
                     const std::uint32_t shadow = art.shadows();
                     const std::int64_t c = std::int64_t{art.height[sprite]} * cut / 256;
                     const std::int64_t lift = static_cast<std::int64_t>(std::trunc(0.56 * tw / 2));
-                    const std::int64_t ox = fl(px) - kSize / 2, oy = fl(py) - kSize * 2 / 3;
+                    const std::int64_t ox = floor_pixel(px) - kSize / 2, oy = floor_pixel(py) - kSize * 2 / 3;
                     tr::RgbaImage expected = blank(kSize, kSize);
                     const std::int64_t sh = art.height[shadow];
-                    art.paste(expected, shadow, fl(px) - art.width[shadow] / 2 - ox,
-                              fl(py) - lift - 1 + sh - sh / 2 - c - oy, 0, true);
-                    art.paste(expected, sprite, fl(px) - art.width[sprite] / 2 - ox,
-                              fl(py) + tw * 5 / 64 - lift - 1 + tw * -3 / 64 - oy, c);
+                    art.paste(expected, shadow, floor_pixel(px) - art.width[shadow] / 2 - ox,
+                              floor_pixel(py) - lift - 1 + sh - sh / 2 - c - oy, 0, true);
+                    art.paste(expected, sprite, floor_pixel(px) - art.width[sprite] / 2 - ox,
+                              floor_pixel(py) + tw * 5 / 64 - lift - 1 + tw * -3 / 64 - oy, c);
 
                     Canvas canvas;
                     ASSERT_NE(canvas.renderer, nullptr) << SDL_GetError();

@@ -12,6 +12,7 @@
 #include "render/world_draw_list.h"
 #include "tests/halvkit/platform/sdl_recorder.h"
 #include "tests/render/scene.h"
+#include "tests/render/sdl/software_surface.h"
 
 namespace {
 
@@ -19,33 +20,7 @@ using namespace tavro_test::render;
 namespace hc = halvkit::core;
 using halvkit::platform::testing::SdlRecorder;
 
-// SDL's software renderer drawing into an RGBA32 surface.
-struct Surface {
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    Surface(int w, int h) {
-        surface = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_RGBA32);
-        EXPECT_NE(surface, nullptr) << SDL_GetError();
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        EXPECT_NE(renderer, nullptr) << SDL_GetError();
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-    }
-    ~Surface() {
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroySurface(surface);
-    }
-    tr::RgbaImage picture() {
-        SDL_FlushRenderer(renderer);
-        tr::RgbaImage image{surface->w, surface->h, {}};
-        const auto* bytes = static_cast<const std::uint8_t*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y) {
-            image.pixels.insert(image.pixels.end(), bytes + static_cast<std::size_t>(y) * surface->pitch,
-                                bytes + static_cast<std::size_t>(y) * surface->pitch + surface->w * 4);
-        }
-        return image;
-    }
-};
+using Surface = SoftwareSurface;
 
 class SdlWorldPicture : public testing::TestWithParam<std::tuple<unsigned, std::uint8_t>> {};
 
