@@ -5,7 +5,8 @@
 #include "tools/halvwrite/sample_install.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // A folder named like an option is a mistyped option, never written.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: tavrolan-sample-install DIR\n");
         return 2;
     }
