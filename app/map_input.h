@@ -78,10 +78,18 @@ public:
     void submit_orders(std::vector<sim::Command> orders);
     // The build spot under the mouse, if any.
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
+    // The world tile and the unit under the mouse, if any.
+    std::optional<render::TilePos> tile_at_mouse() const { return tile; }
+    std::optional<ui::UnitRef> unit_at_mouse() const { return unit; }
 
     Parts parts;
     ui::UnitSelection selection;
     std::optional<BuildSpot> spot;
+    std::optional<render::TilePos> tile;
+    std::optional<ui::UnitRef> unit;
+    // The last mouse position, in window coordinates.
+    double mouse_x = 0.0;
+    double mouse_y = 0.0;
 };
 
 }  // namespace tavro::app
