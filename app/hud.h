@@ -39,6 +39,17 @@ struct BlueprintModel {
     bool automatic = false;
 };
 
+// The information page: the player's points and whether its rating sheet
+// may open.
+struct InfoPanel {
+    std::int64_t points = 0;
+    bool rating_allowed = true;
+    void set_points(std::int64_t shown, bool allowed) {
+        points = shown;
+        rating_allowed = allowed;
+    }
+};
+
 // The in-game interface. Its panels, menus and layouts do not exist yet:
 // `create` makes none and the game runs without one. What the game screen
 // reads and writes of it is here, so that a test may hand the screen one.
@@ -153,15 +164,6 @@ public:
     bool placing = false;
     bool lacks_wood = false;
 
-    // The information page's points and whether its rating sheet may open.
-    struct InfoPanel {
-        std::int64_t points = 0;
-        bool rating_allowed = true;
-        void set_points(std::int64_t shown, bool allowed) {
-            points = shown;
-            rating_allowed = allowed;
-        }
-    };
     std::unique_ptr<InfoPanel> info_panel;
 };
 
