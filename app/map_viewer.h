@@ -275,7 +275,7 @@ public:
     // The status line's text at `now`: a notice, else the tool's preview
     // text, else what lies under the mouse, made anew at most every 100 ms
     // unless the mouse moves.
-    std::string status_line(std::uint64_t now);
+    const std::string& status_line(std::uint64_t now);
     // What the interface is told every frame before it is drawn.
     void update_hud();
 

@@ -123,7 +123,7 @@ std::string MapViewer::tile_status() const {
                             *hud->texts, world.balance.climates);
 }
 
-std::string MapViewer::status_line(std::uint64_t now) {
+const std::string& MapViewer::status_line(std::uint64_t now) {
     const bool tool = build_tool.mode != BuildTool::Mode::none;
     // A saved template's notice stays through the copy tool it was made with.
     if (now < presenter.notice_until() && (!tool || now < template_notice_until)) return presenter.notice();
