@@ -81,6 +81,7 @@ public:
     // The world tile and the unit under the mouse, if any.
     std::optional<render::TilePos> tile_at_mouse() const { return tile; }
     std::optional<ui::UnitRef> unit_at_mouse() const { return unit; }
+    void drop_units() { selection.clear(); }
 
     Parts parts;
     ui::UnitSelection selection;

@@ -128,6 +128,7 @@ int MapViewer::run() {
             if (hud) {
                 apply_options();
                 update_blueprint_window();
+                update_template_window();
             }
             update(dt);
             render();
