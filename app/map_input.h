@@ -78,8 +78,9 @@ public:
     void submit_orders(std::vector<sim::Command> orders);
     // The build spot under the mouse, if any.
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
-    // The world tile and the unit under the mouse, if any.
+    // The map tile under the mouse, on an island or not.
     std::optional<render::TilePos> tile_at_mouse() const { return tile; }
+    // The unit under the mouse, if any.
     std::optional<ui::UnitRef> unit_at_mouse() const { return unit; }
     void drop_units() { selection.clear(); }
 

@@ -19,6 +19,7 @@
 #include "app/build_tool.h"
 #include "app/catchment_display.h"
 #include "app/command_sink.h"
+#include "app/editor_session.h"
 #include "app/event_presenter.h"
 #include "app/game_state.h"
 #include "app/hud.h"
@@ -140,6 +141,9 @@ std::int64_t canvas_budget(std::optional<std::string_view> setting, bool softwar
 class MapViewer final : public MapInput::Host {
 public:
     using Seams = ViewerSeams;
+    using EditorSession = app::EditorSession;
+    // Called by a preview for every island tile before it writes into it.
+    using SaveTile = std::function<void(std::uint16_t island, std::uint32_t x, std::uint32_t y)>;
 
     // The autosave under way: its writer's result and what it was started with.
     struct AutosaveJob {
@@ -259,12 +263,17 @@ public:
     // into the island maps, saving each cell first, and fill the marks, the
     // tinted tiles, the preview text and cost.
     void preview_build(std::vector<SavedCell>& saved);
-    void preview_tools();
+    void preview_copy_selection();
+    void preview_move(const BuildSpot& spot, const SaveTile& save_tile);
+    void preview_demolish();
     void preview_blueprints(std::vector<SavedCell>& saved);
-    // Which tiles the map shows lit this frame: while placing or on the build
-    // page the selected building's circles or the player's territory, on the
-    // selection page the selected building's circles or a trade partner's
-    // harbour, else nothing.
+    // The editor's terrain tool under the mouse, as a stroke that render
+    // cancels once the draw list is built.
+    void preview_terrain(std::optional<editor::TerrainStroke>& stroke);
+    // Which tiles the map shows lit this frame: in the editor its own
+    // lighting; while placing or on the build page the selected building's
+    // circles or the player's territory, on the selection page the selected
+    // building's circles or a trade partner's harbour, else nothing.
     render::TileLighting tile_lighting() const;
     // The circles of a selected building, worked out again only for another
     // selection or after construction; none when it has none.
@@ -279,6 +288,13 @@ public:
     const std::string& status_line(std::uint64_t now);
     // What the interface is told every frame before it is drawn.
     void update_hud();
+
+    // The editor's part of the map: the building the object tool would place
+    // under the mouse, one brush dab into a stroke, its lighting and marks.
+    void editor_object_ghost(const SaveTile& save_tile);
+    void editor_paint(editor::TerrainStroke& stroke, std::uint32_t x, std::uint32_t y, bool commit);
+    std::optional<render::TileLighting> editor_lighting() const;
+    void draw_editor_marks();
 
     // The blueprint window's model from the world, and its clicks as orders.
     void update_blueprint_window();
@@ -455,6 +471,8 @@ public:
     std::unique_ptr<Hud> hud;
     std::unique_ptr<MapInput> input;
     std::unique_ptr<VideoController> video;
+    // Present while the map editor is open.
+    std::optional<EditorSession> editor_session;
 
     Seams seams;
 };

@@ -63,10 +63,17 @@ std::optional<render::TileLighting> MapViewer::building_lighting(const Selection
 
 render::TileLighting MapViewer::tile_lighting() const {
     render::TileLighting result;
-    // The editor lights the map in its own way; it has no lighting yet.
+    const bool modern = settings.display.graphics == 0;
+    if (editor_session) {
+        if (std::optional<render::TileLighting> lit = editor_lighting()) {
+            result = std::move(*lit);
+            result.foreign_borders = modern;
+        }
+        return result;
+    }
+    // An editor that is not open yet lights nothing.
     if (options.editor) return result;
     const sim::World& world = state->world;
-    const bool modern = settings.display.graphics == 0;
     std::optional<Selection> selected;
     if (hud && hud->selection.kind == Selection::Kind::building) selected = hud->selection;
     const BuildTool::Mode mode = build_tool.mode;
