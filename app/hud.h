@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/selection.h"
 #include "app/template_window.h"
 #include "audio/audio_settings.h"
 #include "sim/construction.h"
 #include "sim/tile_pos.h"
+#include "ui/draw_item.h"
 
 namespace tavro::assets {
 struct GameDirectory;
@@ -36,6 +38,17 @@ struct BlueprintModel {
     std::uint64_t count = 0;  // the player's blueprints in the city
     sim::BuildBill city_bill;
     bool automatic = false;
+};
+
+// The information page: the player's points and whether its rating sheet
+// may open.
+struct InfoPanel {
+    std::int64_t points = 0;
+    bool rating_allowed = true;
+    void set_points(std::int64_t shown, bool allowed) {
+        points = shown;
+        rating_allowed = allowed;
+    }
 };
 
 // The side panel's build page; of its tools only which one it shows so far
@@ -73,7 +86,9 @@ public:
     std::pair<std::int32_t, std::int32_t> layout(std::int32_t width, std::int32_t height, double ui_scale);
 
     void set_available(std::function<bool(std::uint32_t)> available);
-    void set_selection(const ui::UnitSelection* selection);
+    // Keeps the serial number while the same thing stays selected, else
+    // gives the selection the next one.
+    void set_selection(const Selection& next);
 
     bool has_main_menu = false;    // the interface holds the main menu
     bool main_menu_shown = false;  // and shows it
@@ -149,7 +164,22 @@ public:
     bool picking = false;
 
     std::function<bool(std::uint32_t)> available;
-    const ui::UnitSelection* selection = nullptr;
+    const ui::UnitSelection* units = nullptr;
+    Selection selection;
+    std::int32_t selection_serial = 0;
+
+    // The part of the window the map shows through, in pixels.
+    ui::Rect map_view;
+    // What the game screen tells the interface every frame: the status
+    // line, the two rotations and, for the tutorial, whether buildings are
+    // being placed and one of them lacks wood.
+    std::string status_text;
+    std::uint8_t view_rotation = 0;
+    std::uint8_t tool_rotation = 0;
+    bool placing = false;
+    bool lacks_wood = false;
+
+    std::unique_ptr<InfoPanel> info_panel;
 };
 
 }  // namespace tavro::app

@@ -5,6 +5,11 @@
 namespace tavro::app {
 
 void MapInput::handle_event(const SDL_Event& event) {
+    if (event.type == SDL_EVENT_MOUSE_MOTION) {
+        mouse_x = event.motion.x;
+        mouse_y = event.motion.y;
+        return;
+    }
     if (event.type != SDL_EVENT_MOUSE_WHEEL) return;
     float notches = event.wheel.y;
     if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;

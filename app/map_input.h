@@ -80,12 +80,18 @@ public:
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
     // The map tile under the mouse, on an island or not.
     std::optional<render::TilePos> tile_at_mouse() const { return tile; }
+    // The unit under the mouse, if any.
+    std::optional<ui::UnitRef> unit_at_mouse() const { return unit; }
     void drop_units() { selection.clear(); }
 
     Parts parts;
     ui::UnitSelection selection;
     std::optional<BuildSpot> spot;
     std::optional<render::TilePos> tile;
+    std::optional<ui::UnitRef> unit;
+    // The last mouse position, in window coordinates.
+    double mouse_x = 0.0;
+    double mouse_y = 0.0;
 };
 
 }  // namespace tavro::app

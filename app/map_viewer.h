@@ -17,6 +17,7 @@
 
 #include "app/app_settings.h"
 #include "app/build_tool.h"
+#include "app/catchment_display.h"
 #include "app/command_sink.h"
 #include "app/editor_session.h"
 #include "app/event_presenter.h"
@@ -58,6 +59,7 @@
 #include "sim/build_plan.h"
 #include "sim/faction.h"
 #include "sim/save/savegame.h"
+#include "sim/upkeep.h"
 
 namespace tavro::app {
 
@@ -268,9 +270,24 @@ public:
     // The editor's terrain tool under the mouse, as a stroke that render
     // cancels once the draw list is built.
     void preview_terrain(std::optional<editor::TerrainStroke>& stroke);
-    // Which tiles the map shows lit this frame: the player's territory while
-    // the build page is open, nothing otherwise.
+    // Which tiles the map shows lit this frame: in the editor its own
+    // lighting; while placing or on the build page the selected building's
+    // circles or the player's territory, on the selection page the selected
+    // building's circles or a trade partner's harbour, else nothing.
     render::TileLighting tile_lighting() const;
+    // The circles of a selected building, worked out again only for another
+    // selection or after construction; none when it has none.
+    std::optional<render::TileLighting> building_lighting(const Selection& selection) const;
+    // The island's catchment moved to world tiles.
+    sim::Catchment world_catchment(std::uint16_t island, sim::Catchment catchment) const;
+    // What lies under the mouse on the map: a unit, else an island tile.
+    std::string tile_status() const;
+    // The status line's text at `now`: a notice, else the tool's preview
+    // text, else what lies under the mouse, made anew at most every 100 ms
+    // unless the mouse moves.
+    const std::string& status_line(std::uint64_t now);
+    // What the interface is told every frame before it is drawn.
+    void update_hud();
 
     // The editor's part of the map: the building the object tool would place
     // under the mouse, one brush dab into a stroke, its lighting and marks.
@@ -403,6 +420,32 @@ public:
     std::vector<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>> preview_places;
     std::vector<render::DrawCommand> draw_list;
     std::vector<SavedCell> saved_cells;
+    // The circles last worked out for a selected building, and for which
+    // selection and construction count.
+    struct CatchmentCache {
+        Selection selection;
+        std::uint64_t counter = 0;
+        bool valid = false;
+        std::optional<CatchmentCircles> circles;
+    };
+    mutable CatchmentCache catchment_cache;
+    // The tile status last made, when and for which mouse position; the
+    // position (-1, -1) marks it stale.
+    struct StatusCache {
+        std::string text;
+        std::uint64_t made = 0;
+        double mouse_x = -1.0;
+        double mouse_y = -1.0;
+    };
+    StatusCache status_cache;
+    // The local player's figures and points, refreshed once a second while
+    // the selection page is shown.
+    struct FiguresCache {
+        sim::PlayerFigures figures;
+        std::int64_t points = 0;
+        std::optional<std::uint64_t> refreshed;
+    };
+    FiguresCache figures_cache;
     render::DrawListScratch draw_scratch;
     std::vector<render::EffectFigure> effect_figures;
     std::uint64_t drawn_sprites = 0;

@@ -311,7 +311,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
     if (v.local_player < game.unit_groups.size()) {
         v.input->selection.restore_groups(game.unit_groups[v.local_player]);
     }
-    if (v.hud) v.hud->set_selection(&v.input->selection);
+    if (v.hud) v.hud->units = &v.input->selection;
     v.sound->set_listener([screen = viewer.get()](std::uint32_t message, std::uint16_t flags,
                                                   std::optional<std::pair<double, double>>,
                                                   std::optional<std::uint8_t>, std::string_view) {

@@ -100,25 +100,6 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
     layers.effects = nullptr;
 }
 
-render::TileLighting MapViewer::tile_lighting() const {
-    render::TileLighting result;
-    if (editor_session) {
-        if (std::optional<render::TileLighting> lit = editor_lighting()) {
-            result = *lit;
-            result.foreign_borders = settings.display.graphics == 0;
-        }
-        return result;
-    }
-    // The editor's lighting comes with the editor, a building's circles with
-    // the interface's selection.
-    if (options.editor || !hud || hud->main_menu_shown) return result;
-    if (hud->mode == Hud::kBuildPage) {
-        result.territory(local_player);
-        result.foreign_borders = settings.display.graphics == 0;
-    }
-    return result;
-}
-
 void MapViewer::collect_effects() {
     effect_figures.clear();
 }
@@ -582,6 +563,7 @@ void MapViewer::render() {
         draw_map(*level);
         draw_editor_marks();
     }
+    if (hud) update_hud();
     present();
 }
 

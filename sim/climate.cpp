@@ -2,6 +2,13 @@
 
 namespace tavro::sim {
 
+const std::string& Climate::name(std::string_view language) const {
+    for (const std::string_view code : {language, std::string_view(), std::string_view("en")}) {
+        if (const auto found = names.find(code); found != names.end()) return found->second;
+    }
+    return id;
+}
+
 std::uint32_t original_climate_crops(std::uint8_t climate) {
     switch (climate) {
         case 0:

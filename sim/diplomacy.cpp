@@ -91,6 +91,12 @@ bool Diplomacy::hostile(std::uint8_t player, std::uint8_t other) const {
     return relations[player * player_count + other].peace != treaty_in_force;
 }
 
+bool Diplomacy::may_trade(std::uint8_t player, std::uint8_t other) const {
+    if (player == other) return true;
+    if (player >= player_count || other >= player_count) return false;
+    return relations[player * player_count + other].trade == treaty_in_force;
+}
+
 Relation& Diplomacy::relation(std::uint8_t a, std::uint8_t b) {
     if (a >= player_count || b >= player_count) {
         spare = Relation{};

@@ -89,6 +89,9 @@ struct Diplomacy {
     // Whether the two players are enemies: they keep no peace. Never for a
     // player and itself, nor for a player outside the table.
     bool hostile(std::uint8_t player, std::uint8_t other) const;
+    // Whether a trade treaty is in force between the two; a player always
+    // trades with itself, a player outside the table with nobody else.
+    bool may_trade(std::uint8_t player, std::uint8_t other) const;
 
     const DiplomacyEvents& events(std::uint8_t player) const;
     void set_events(std::uint8_t player, const DiplomacyEvents& events);

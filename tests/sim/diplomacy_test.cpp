@@ -64,6 +64,24 @@ TEST(Diplomacy, OutOfRangeRelationsAndEvents) {
     EXPECT_EQ(diplomacy.events(0)[5].partner, 255);
 }
 
+TEST(Diplomacy, MayTradeNeedsATreatyInForce) {
+    Diplomacy diplomacy;
+    diplomacy.resize(3);
+    diplomacy.relation(0, 1).trade = treaty_offered;
+    diplomacy.relation(0, 2).trade = treaty_in_force;
+    diplomacy.relation(2, 0).trade = treaty_received;
+    const struct {
+        std::uint8_t a;
+        std::uint8_t b;
+        bool may;
+    } cases[] = {{0, 0, true}, {0, 1, false}, {0, 2, true}, {2, 0, false},
+                 {7, 7, true}, {0, 7, false}, {7, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.a} << " with " << int{c.b});
+        EXPECT_EQ(diplomacy.may_trade(c.a, c.b), c.may);
+    }
+}
+
 TEST(Diplomacy, ResizeKeepsTheRelationsOfRemainingPlayers) {
     std::vector<Player> players(3);
     Diplomacy diplomacy;
