@@ -82,6 +82,8 @@ public:
     Parts parts;
     ui::UnitSelection selection;
     std::optional<BuildSpot> spot;
+    // The left button went down on the map and has not come up yet.
+    bool left_held = false;
 };
 
 }  // namespace tavro::app
