@@ -12,6 +12,7 @@
 
 #include "app/display_settings.h"
 #include "audio/audio_settings.h"
+#include "sim/command.h"
 #include "sim/construction.h"
 #include "sim/game_outcome.h"
 #include "sim/tile_pos.h"
@@ -146,6 +147,8 @@ public:
 
     // A click on the map is to pick a target.
     bool picking = false;
+    // Orders the interface's panels gave since the game screen last took them.
+    std::vector<sim::Command> orders;
 
     std::function<bool(std::uint32_t)> available;
     const ui::UnitSelection* selection = nullptr;

@@ -120,6 +120,7 @@ int MapViewer::run() {
             draw_video();
         } else if (hud && hud->main_menu_shown) {
             apply_menu();
+            // A multiplayer session's game would run on under the menu here.
             render();
         } else {
             if (!(graphics_reload_pending && !zoom_graphics[render::zoom_shift(camera.view.zoom)])) {
@@ -130,7 +131,10 @@ int MapViewer::run() {
                 }
                 graphics_reload_pending = false;
             }
+            // The map editor applies its requests here once it exists.
             if (hud) {
+                std::vector<sim::Command> orders = std::exchange(hud->orders, {});
+                if (input && !orders.empty()) input->submit_orders(std::move(orders));
                 update_blueprint_window();
                 apply_options();
             }

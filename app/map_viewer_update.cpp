@@ -70,11 +70,14 @@ void MapViewer::place_listener() {
     // A point between tile centres lies between their pictures by the same
     // fractions; the map's edge keeps the tiles whole, never negative.
     auto map = [=](double x, double y) {
+        // Far beyond any world, positions are held where the sums stay finite.
         constexpr double kFarthest = 1 << 30;
-        const double tx = std::clamp(std::isfinite(x) ? std::floor(x) : 0.0, 0.0, kFarthest);
-        const double ty = std::clamp(std::isfinite(y) ? std::floor(y) : 0.0, 0.0, kFarthest);
-        const double fx = std::isfinite(x) ? x - tx : 0.0;
-        const double fy = std::isfinite(y) ? y - ty : 0.0;
+        x = std::isfinite(x) ? std::clamp(x, -kFarthest, kFarthest) : 0.0;
+        y = std::isfinite(y) ? std::clamp(y, -kFarthest, kFarthest) : 0.0;
+        const double tx = std::max(std::floor(x), 0.0);
+        const double ty = std::max(std::floor(y), 0.0);
+        const double fx = x - tx;
+        const double fy = y - ty;
         const auto column = static_cast<std::uint32_t>(tx);
         const auto row = static_cast<std::uint32_t>(ty);
         std::int64_t x00 = 0, y00 = 0, x10 = 0, y10 = 0, x01 = 0, y01 = 0;
