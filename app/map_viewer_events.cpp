@@ -85,9 +85,9 @@ void MapViewer::apply_construction() {
     const std::vector<sim::ConstructionEvent> events = simulation.construction_events.take();
     if (seams.events_taken) seams.events_taken("construction", events.size());
     const sim::World& world = state->world;
+    if (!events.empty()) ++construction_counter;
     if (sound) sound->construction(world, events);
     if (events.empty()) return;
-    ++construction_counter;
     std::vector<std::uint16_t> islands;
     for (const sim::ConstructionEvent& event : events) {
         islands.push_back(event.island);
