@@ -80,10 +80,10 @@ public:
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
 
     Parts parts;
-    ui::UnitSelection selection;
-    std::optional<BuildSpot> spot;
     // The left button went down on the map and has not come up yet.
     bool left_held = false;
+    ui::UnitSelection selection;
+    std::optional<BuildSpot> spot;
 };
 
 }  // namespace tavro::app

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/diagnostics.h"
 #include "app/map_viewer.h"
@@ -135,8 +136,8 @@ int MapViewer::run() {
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
                 if (input && !orders.empty()) input->submit_orders(std::move(orders));
-                update_blueprint_window();
                 apply_options();
+                update_blueprint_window();
             }
             update(dt);
             if (!options.editor) check_end_screen(now);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -150,8 +151,8 @@ void MapViewer::update(unsigned dt_ms) {
         update_ambient();
         advance_figures(dt_ms * simulation.speed);
         if (sound) {
-            const std::vector<const std::vector<render::FigureInstance>*> lists = {&walker_figures.instances,
-                                                                                   &cart_figures.instances};
+            const std::array<const std::vector<render::FigureInstance>*, 2> lists = {
+                &walker_figures.instances, &cart_figures.instances};
             sound->figures(lists, combat_effects.figures(), figures, state->world.time_ms, simulation.speed,
                            visible_box);
         }

@@ -16,7 +16,7 @@ void GameSound::set_view(ViewMap map, float width, float height, audio::SceneryR
     told_.reach = reach;
 }
 
-void GameSound::figures(const std::vector<const std::vector<render::FigureInstance>*>& lists,
+void GameSound::figures(std::span<const std::vector<render::FigureInstance>* const> lists,
                         const std::vector<render::EffectFigure>& effects, const assets::FigureTable&,
                         std::uint64_t clock, std::uint32_t speed, const Box& box) {
     FiguresCall call{lists.size(), 0, effects.size(), clock, speed, box};

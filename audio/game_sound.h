@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,7 +86,7 @@ public:
     // The view the listener stands in, from the camera, each frame.
     void set_view(ViewMap map, float width, float height, audio::SceneryReach reach);
     // The sounds of the visible figures' animations.
-    void figures(const std::vector<const std::vector<render::FigureInstance>*>& lists,
+    void figures(std::span<const std::vector<render::FigureInstance>* const> lists,
                  const std::vector<render::EffectFigure>& effects, const assets::FigureTable& table,
                  std::uint64_t clock, std::uint32_t speed, const Box& box);
     // Mixes and queues the frame's sound.
