@@ -6,6 +6,10 @@
 
 #include "sim/command.h"
 
+namespace tavro::assets {
+struct BuildingTable;
+}
+
 namespace tavro::app {
 
 // A tile of an island under the mouse where something could be built.
@@ -29,11 +33,43 @@ struct IslandTile {
 struct BuildTool {
     enum class Mode : std::uint8_t { none = 0, build = 1, demolish = 2, copy = 3, move = 4 };
 
+    // A group of buildings held for placing, as copied from the map or read
+    // from a template.
+    struct Layout {
+        struct Item {
+            std::uint32_t id = 0;
+            std::int32_t dx = 0;  // the top-left tile's offset from the layout's
+            std::int32_t dy = 0;
+            std::uint8_t rotation = 0;
+            std::int32_t width = 0;  // the footprint as placed, already turned
+            std::int32_t height = 0;
+            friend bool operator==(const Item&, const Item&) = default;
+        };
+        std::vector<Item> items;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        // Where it was copied from; zero for a layout from a template.
+        std::int32_t origin_x = 0;
+        std::int32_t origin_y = 0;
+        friend bool operator==(const Layout&, const Layout&) = default;
+    };
+
+    BuildTool() = default;
+    explicit BuildTool(const assets::BuildingTable& buildings) : table(&buildings) {}
+
+    // Takes a template's layout into the tool, in copy mode. Buildings the
+    // table does not know are left out; false, holding nothing, when none is
+    // left or the layout has no size.
+    bool hold_layout(Layout layout);
+
+    const assets::BuildingTable* table = nullptr;
+
     Mode mode = Mode::none;
     std::uint8_t rotation = 0;
     bool blueprint_placement = false;
     bool layout_held = false;
     std::optional<std::uint32_t> chosen;  // the building id to place
+    std::optional<Layout> held;
 
     // A drag of several buildings, and a drag of growing crops.
     bool multi = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/display_settings.h"
+#include "app/template_window.h"
 #include "audio/audio_settings.h"
 #include "sim/command.h"
 #include "sim/construction.h"
@@ -38,6 +39,13 @@ struct BlueprintModel {
     std::uint64_t count = 0;  // the player's blueprints in the city
     sim::BuildBill city_bill;
     bool automatic = false;
+};
+
+// The side panel's build page; of its tools only which one it shows so far
+// (0 demolish, 1 copy).
+struct BuildPanel {
+    std::optional<std::uint8_t> tool;
+    void show_tool(std::uint8_t shown) { tool = shown; }
 };
 
 // The in-game interface. Its panels, menus and layouts do not exist yet:
@@ -122,13 +130,15 @@ public:
     bool display_changed = false;
 
     // The side panel's page; a page that asks the game screen for something
-    // answers with an action. No page asks anything yet.
+    // answers with an action. No page asks anything yet; a test may give the
+    // answer.
     static constexpr std::uint32_t kBuildPage = 30011;
     static constexpr std::uint32_t kInformationPage = 30013;
     std::uint32_t mode = 0;
+    std::optional<Action> page_answer;
     std::optional<Action> set_mode(std::uint32_t page) {
         mode = page;
-        return std::nullopt;
+        return page_answer;
     }
 
     // The blueprint window: the tile of the blueprint it shows and the
@@ -142,6 +152,11 @@ public:
         BlueprintModel model;
     };
     BlueprintWindow blueprint_window;
+    // The template window, its list, and its requests since the last frame.
+    TemplateWindow template_window;
+    TemplatesModel templates_model;
+    std::vector<TemplateRequest> template_requests;
+    BuildPanel build_panel;
     // Halvoria's texts of the interface, when they could be read.
     const assets::TextTable* texts = nullptr;
 

@@ -78,6 +78,7 @@ public:
     void submit_orders(std::vector<sim::Command> orders);
     // The build spot under the mouse, if any.
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
+    void drop_units() { selection.clear(); }
 
     Parts parts;
     // The left button went down on the map and has not come up yet.

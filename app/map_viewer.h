@@ -24,6 +24,7 @@
 #include "app/map_input.h"
 #include "app/message_table.h"
 #include "app/save_slots.h"
+#include "app/template_store.h"
 #include "app/viewer_options.h"
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
@@ -275,6 +276,12 @@ public:
 
     // The blueprint window's model from the world, and its clicks as orders.
     void update_blueprint_window();
+    // The template window's requests carried out on the store and the build tool.
+    void update_template_window();
+    // Made over the data folder's "templates" and loaded on first use.
+    TemplateStore& template_store();
+    // The template window's list from the store and the layout in hand.
+    void show_templates();
 
     // The main menu's wishes, and the interface's answers.
     void apply_menu();
@@ -381,7 +388,11 @@ public:
     std::string preview_text;
     bool wood_shortage = false;
     sim::BuildBill preview_cost;
-    BuildTool build_tool;
+    BuildTool build_tool{buildings};
+    std::optional<TemplateStore> templates;
+    // Until then a template notice stays in the status line, although the
+    // copy tool's own text would take its place.
+    std::uint64_t template_notice_until = 0;
     sim::BuildPlan preview_plan;
     std::vector<IslandTile> preview_joins;
     std::vector<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>> preview_places;

@@ -138,6 +138,7 @@ int MapViewer::run() {
                 if (input && !orders.empty()) input->submit_orders(std::move(orders));
                 apply_options();
                 update_blueprint_window();
+                update_template_window();
             }
             update(dt);
             if (!options.editor) check_end_screen(now);

@@ -1,7 +1,10 @@
+#include "app/data_folder.h"
 #include "app/map_viewer.h"
 #include "assets/text_table.h"
+#include "halvkit/platform/clock.h"
 #include "sim/blueprint.h"
 #include "ui/build_menu.h"
+#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -80,6 +83,79 @@ void MapViewer::update_blueprint_window() {
     }
     if (!orders.empty() && input) input->submit_orders(std::move(orders));
     window.model = std::move(model);
+}
+
+void MapViewer::update_template_window() {
+    if (!hud) return;
+    std::vector<TemplateRequest> requests = std::move(hud->template_requests);
+    hud->template_requests.clear();
+    if (requests.empty()) return;
+    TemplateStore& store = template_store();
+    bool changed = false;
+    for (const TemplateRequest& request : requests) {
+        switch (request.kind) {
+            case TemplateRequest::kTake: {
+                if (request.index >= store.templates.size()) break;
+                BuildTool::Layout layout = store.templates[request.index].layout;
+                if (hud->mode != Hud::kBuildPage) {
+                    if (const std::optional<Hud::Action> action = hud->set_mode(Hud::kBuildPage))
+                        apply_hud(*action);
+                }
+                if (!build_tool.hold_layout(std::move(layout))) {
+                    notify(ui::tr("template.unknown"), "template holds nothing this game knows");
+                    break;
+                }
+                hud->build_panel.show_tool(1);
+                if (input) input->drop_units();
+                if (hud->template_window.is_open()) hud->template_window.close();
+                break;
+            }
+            case TemplateRequest::kRename:
+                if (!store.rename(request.index, request.name)) {
+                    notify(ui::tr("template.failed"), "template not renamed");
+                }
+                changed = true;
+                break;
+            case TemplateRequest::kRemove:
+                // A template that could not be removed simply stays in the list.
+                store.remove(request.index);
+                changed = true;
+                break;
+            case TemplateRequest::kSave:
+                if (build_tool.mode != BuildTool::Mode::copy || !build_tool.held) break;
+                if (!store.add(request.name, *build_tool.held)) {
+                    notify(ui::tr("template.failed"), "template not saved");
+                    break;
+                }
+                notify(ui::tr("template.saved", {request.name}), "template saved");
+                template_notice_until = halvkit::platform::ticks_ms() + 3000;
+                break;
+            default:
+                break;
+        }
+    }
+    if (changed) show_templates();
+}
+
+TemplateStore& MapViewer::template_store() {
+    if (!templates) {
+        templates.emplace();
+        templates->folder = data_folder() / "templates";
+        templates->load();
+    }
+    return *templates;
+}
+
+void MapViewer::show_templates() {
+    if (!hud) return;
+    TemplatesModel model;
+    for (const BuildTemplate& stored : template_store().templates) {
+        model.entries.push_back({stored.name, stored.layout.width, stored.layout.height});
+    }
+    if (build_tool.mode == BuildTool::Mode::copy && build_tool.held) {
+        model.pending = {{}, build_tool.held->width, build_tool.held->height};
+    }
+    hud->templates_model = std::move(model);
 }
 
 }  // namespace tavro::app

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <variant>
 
 #include "app/map_viewer.h"
+#include "halvkit/platform/clock.h"
 #include "sim/build_check.h"
 #include "sim/world.h"
 #include "tests/app/viewer_fixture.h"
+#include "ui/catalogue.h"
 
 namespace {
 
@@ -148,6 +152,223 @@ TEST(BlueprintWindow, AVanishedBlueprintClosesTheWindow) {
         EXPECT_FALSE(w.window().model.present);
         EXPECT_EQ(w.window().actions, std::vector<std::uint8_t>{2}) << "the clicks stay";
         EXPECT_TRUE(w.sent.empty());
+    }
+}
+
+// The sample game with a stand-in interface and two stored templates:
+// "Farm" of a building the game knows and "Strange" of one it does not.
+struct Templates {
+    DataFolder data;
+    std::unique_ptr<MapViewer> viewer;
+    BuildTool::Layout farm;
+    std::filesystem::path folder = data.path / "templates";
+
+    Templates() {
+        ViewerOptions options = sample_options();
+        options.window_width = 320;
+        options.window_height = 240;
+        MapViewer::Seams seams;
+        seams.make_hud = [] { return std::make_unique<Hud>(); };
+        testing::internal::CaptureStderr();
+        auto made = MapViewer::create(Sample::get().directory, options, std::move(seams));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(made.ok()) << log;
+        if (!made.ok()) return;
+        viewer = std::move(made).value();
+        if (!viewer->hud) viewer->hud = std::make_unique<Hud>();
+        for (const ta::BuildingType& type : viewer->buildings.types) {
+            if (type.id != 0) {
+                farm = {{{type.id, 0, 0, 0, 1, 1}}, 2, 1, 0, 0};
+                break;
+            }
+        }
+    }
+
+    // The files, the tool and the interface as each case starts.
+    void reset(std::uint32_t page) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "1.txt", std::ios::binary) << write_template({"Farm", farm, {}});
+        std::ofstream(folder / "2.txt", std::ios::binary)
+            << write_template({"Strange", {{{4000000000u, 0, 0, 0, 1, 1}}, 1, 1, 0, 0}, {}});
+        viewer->templates.reset();
+        viewer->build_tool = BuildTool(viewer->buildings);
+        viewer->presenter.notify({}, {}, 0);
+        viewer->template_notice_until = 0;
+        viewer->quit_asked = true;
+        viewer->input->selection.units = {{tavro::ui::UnitRef::kShip, 1}};
+        Hud& hud = *viewer->hud;
+        hud.mode = page;
+        hud.page_answer = Hud::Action{Hud::Action::kAnswer, 0};
+        hud.build_panel = {};
+        hud.template_window.open_list();
+        hud.templates_model = {{{"stale", 0, 0}}, {}};
+    }
+
+    // Carries the requests out; what went to standard error.
+    std::string run(std::vector<TemplateRequest> requests) {
+        viewer->hud->template_requests = std::move(requests);
+        testing::internal::CaptureStderr();
+        viewer->update_template_window();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(viewer->hud->template_requests.empty());
+        return log;
+    }
+
+    std::vector<std::string> names() {
+        std::vector<std::string> names;
+        for (const BuildTemplate& entry : viewer->template_store().templates) names.push_back(entry.name);
+        return names;
+    }
+    std::vector<std::string> listed() const {
+        std::vector<std::string> names;
+        for (const TemplateEntry& entry : viewer->hud->templates_model.entries) names.push_back(entry.name);
+        return names;
+    }
+};
+
+TEST(TemplateRequests, TheStoreIsTheDataFoldersTemplates) {
+    Templates t;
+    ASSERT_TRUE(t.viewer);
+    t.reset(0);
+    EXPECT_EQ(t.viewer->template_store().folder, t.folder);
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"Farm", "Strange"}));
+}
+
+// Taking a template switches to the build page (answering what the page
+// asks), holds its layout in the copy tool and closes the window.
+TEST(TemplateRequests, TakeHoldsTheLayout) {
+    Templates t;
+    ASSERT_TRUE(t.viewer);
+    const struct {
+        const char* what;
+        std::uint32_t page;
+        std::uint64_t index;
+        bool switched;  // to the build page, the page's answer applied
+        bool held;
+        bool refused;
+    } cases[] = {
+        {"from another page", Hud::kInformationPage, 0, true, true, false},
+        {"on the build page", Hud::kBuildPage, 0, false, true, false},
+        {"nothing this game knows", Hud::kInformationPage, 1, true, false, true},
+        {"no such template", Hud::kInformationPage, 2, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.reset(c.page);
+        const std::string log = t.run({{TemplateRequest::kTake, c.index, {}}});
+        const Hud& hud = *t.viewer->hud;
+        const BuildTool& tool = t.viewer->build_tool;
+        EXPECT_EQ(hud.mode, c.switched ? Hud::kBuildPage : c.page);
+        EXPECT_EQ(t.viewer->quit_asked, !c.switched) << "the page's answer is applied only after a switch";
+        EXPECT_EQ(tool.mode, c.held || c.refused ? BuildTool::Mode::copy : BuildTool::Mode::none);
+        EXPECT_EQ(tool.held, c.held ? std::optional(t.farm) : std::nullopt);
+        EXPECT_EQ(hud.build_panel.tool, c.held ? std::optional<std::uint8_t>(1) : std::nullopt);
+        EXPECT_EQ(hud.template_window.is_open(), !c.held);
+        EXPECT_EQ(t.viewer->input->selection.units.empty(), c.held);
+        EXPECT_EQ(t.viewer->presenter.notice(), c.refused ? tavro::ui::tr("template.unknown") : "");
+        EXPECT_EQ(log, c.refused ? "notice: template holds nothing this game knows\n" : "");
+        EXPECT_EQ(t.viewer->template_notice_until, 0u);
+    }
+}
+
+// Renaming and removing change the store and refresh the window's list,
+// also when the store refused.
+TEST(TemplateRequests, RenameAndRemoveRefreshTheList) {
+    Templates t;
+    ASSERT_TRUE(t.viewer);
+    const std::string failed = tavro::ui::tr("template.failed");
+    const struct {
+        const char* what;
+        TemplateRequest request;
+        std::vector<std::string> names;
+        bool refreshed;
+        std::string notice;
+        std::string log;
+    } cases[] = {
+        {"rename", {TemplateRequest::kRename, 0, "Barn"}, {"Barn", "Strange"}, true, "", ""},
+        {"rename sorts", {TemplateRequest::kRename, 0, "Zoo"}, {"Strange", "Zoo"}, true, "", ""},
+        {"rename to blanks",
+         {TemplateRequest::kRename, 1, "  "},
+         {"Farm", "Strange"},
+         true,
+         failed,
+         "notice: template not renamed\n"},
+        {"rename no template",
+         {TemplateRequest::kRename, 2, "Barn"},
+         {"Farm", "Strange"},
+         true,
+         failed,
+         "notice: template not renamed\n"},
+        {"remove", {TemplateRequest::kRemove, 0, {}}, {"Strange"}, true, "", ""},
+        {"remove no template", {TemplateRequest::kRemove, 2, {}}, {"Farm", "Strange"}, true, "", ""},
+        {"an unknown request", {9, 0, "Barn"}, {"Farm", "Strange"}, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.reset(Hud::kBuildPage);
+        const std::string log = t.run({c.request});
+        EXPECT_EQ(t.names(), c.names);
+        EXPECT_EQ(t.listed(), c.refreshed ? c.names : std::vector<std::string>{"stale"});
+        EXPECT_EQ(t.viewer->presenter.notice(), c.notice);
+        EXPECT_EQ(log, c.log);
+        // What the store holds is what the folder holds.
+        TemplateStore reread;
+        reread.folder = t.folder;
+        reread.load();
+        EXPECT_EQ(reread.templates, t.viewer->template_store().templates);
+    }
+}
+
+// Only a layout in the copy tool's hand is saved; the notice of a save
+// outlasts the tool's own status text for three seconds.
+TEST(TemplateRequests, SaveStoresTheHeldLayout) {
+    Templates t;
+    ASSERT_TRUE(t.viewer);
+    const struct {
+        const char* what;
+        BuildTool::Mode mode;
+        bool holding;
+        bool blocked;  // the new file cannot be written
+        bool saved;
+        std::string notice;
+        std::string log;
+    } cases[] = {
+        {"saved", BuildTool::Mode::copy, true, false, true, tavro::ui::tr("template.saved", {"Mill"}),
+         "notice: template saved\n"},
+        {"fails", BuildTool::Mode::copy, true, true, false, tavro::ui::tr("template.failed"),
+         "notice: template not saved\n"},
+        {"nothing held", BuildTool::Mode::copy, false, false, false, "", ""},
+        {"not copying", BuildTool::Mode::build, true, false, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.reset(Hud::kBuildPage);
+        BuildTool& tool = t.viewer->build_tool;
+        if (c.holding) {
+            ASSERT_TRUE(tool.hold_layout(t.farm));
+        }
+        tool.mode = c.mode;
+        if (c.blocked) std::filesystem::create_directories(t.folder / "3.txt.tmp" / "x");
+        const std::uint64_t before = halvkit::platform::ticks_ms();
+        const std::string log = t.run({{TemplateRequest::kSave, 0, "Mill"}});
+        const std::uint64_t after = halvkit::platform::ticks_ms();
+        const std::vector<std::string> kept = {"Farm", "Strange"};
+        const std::vector<std::string> added = {"Farm", "Mill", "Strange"};
+        EXPECT_EQ(t.names(), c.saved ? added : kept);
+        if (c.saved) {
+            std::ifstream file(t.folder / "3.txt", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(read_template(text), std::optional(BuildTemplate{"Mill", t.farm, {}}));
+            EXPECT_GE(t.viewer->template_notice_until, before + 3000);
+            EXPECT_LE(t.viewer->template_notice_until, after + 3000);
+        } else {
+            EXPECT_EQ(t.viewer->template_notice_until, 0u);
+        }
+        EXPECT_EQ(t.viewer->presenter.notice(), c.notice);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(t.listed(), std::vector<std::string>{"stale"}) << "a save leaves the list to the window";
+        EXPECT_EQ(tool.held.has_value(), c.holding) << "the tool keeps its layout";
     }
 }
 
