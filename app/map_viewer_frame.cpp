@@ -136,9 +136,9 @@ int MapViewer::run() {
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
                 if (input && !orders.empty()) input->submit_orders(std::move(orders));
-                apply_options();
                 update_blueprint_window();
                 update_template_window();
+                apply_options();
             }
             update(dt);
             if (!options.editor) check_end_screen(now);
