@@ -71,17 +71,7 @@ std::int64_t canvas_budget(std::optional<std::string_view> setting, bool softwar
 
 void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const {
     const render::WorldGraphics& graphics = level.prepared->graphics;
-    layers.extent = render::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height};
-    layers.atlas = &graphics.atlas;
-    layers.figures = &figures;
-    layers.banners = &banners;
-    layers.sheet_base = graphics.sheet_base;
-    layers.banner_flags = &graphics.banner_flags;
-    layers.package_flags = &graphics.package_flags;
-    layers.units = &graphics.units;
-    layers.package_units = &graphics.package_units;
-    layers.templates = &graphics.templates;
-    layers.dither = &graphics.dither;
+    render::use_graphics(layers, graphics, &figures, &banners);
     layers.ship_trail = &ship_trail;
     layers.show_owners = view_switches[0];
     layers.building_figures = &building_figures;

@@ -12,6 +12,7 @@
 #include "assets/building_table.h"
 #include "assets/cod.h"
 #include "assets/figure_table.h"
+#include "bench/sample_island.h"
 #include "render/animation.h"
 #include "render/camera.h"
 #include "render/tile_lighting.h"
@@ -70,28 +71,18 @@ struct Crowd {
     tr::SpriteAtlas atlas[3];
 
     Crowd() {
-        table = ta::BuildingTable::from_cod(
-                    ta::cod::parse(hw::sample_haeuser_text(), ta::cod_predefined_haeuser()))
-                    .value();
+        table = tavro_bench::sample_haeuser();
         world = std::make_unique<ts::World>(kWorld, kWorld);
-        ts::WorldIsland island;
-        island.number = 1;
-        island.width = kIsland;
-        island.height = kIsland;
-        island.x = kOrigin;
-        island.y = kOrigin;
-        island.header().x = static_cast<std::uint16_t>(island.x);
-        island.header().y = static_cast<std::uint16_t>(island.y);
-        island.map = ts::IslandMap(kIsland, kIsland);
-        const ta::BuildingType& road = *table.by_id(kIds + hw::kSampleRoad);
-        for (std::uint32_t y = 0; y < kIsland; ++y) {
-            for (std::uint32_t x = 0; x < kIsland; ++x) {
-                // Owned by player 0 in the left half, by nobody in the right.
-                (void)island.map.load(road, static_cast<int>(x), static_cast<int>(y), 0, 0,
-                                      x < kIsland / 2 ? 0 : 255, 0, true, 0);
+        tavro_bench::add_square_island(*world, table, kIsland, kOrigin, [&](ts::IslandMap& map) {
+            const ta::BuildingType& road = *table.by_id(kIds + hw::kSampleRoad);
+            for (std::uint32_t y = 0; y < kIsland; ++y) {
+                for (std::uint32_t x = 0; x < kIsland; ++x) {
+                    // Owned by player 0 in the left half, by nobody in the right.
+                    (void)map.load(road, static_cast<int>(x), static_cast<int>(y), 0, 0,
+                                   x < kIsland / 2 ? 0 : 255, 0, true, 0);
+                }
             }
-        }
-        (void)world->add_island(std::move(island), &table);
+        });
         world->players.resize(1);
         logistics = std::make_unique<ts::Logistics>(*world, table, figures, nullptr);
         // Walkers on 12 × 40 tiles round the island's middle, which a 1920 ×
@@ -110,13 +101,7 @@ struct Crowd {
             w.direction = static_cast<std::uint8_t>(placed % 8);
             logistics->walkers.add(std::move(w));
         }
-        ta::Palette palette;
-        palette.colours = hw::sample_palette();
-        for (unsigned z = 0; z < 3; ++z) {
-            auto file = ta::ChunkFile::from_bytes(hw::sprite_sheet_file(hw::sample_map_sprites(z)));
-            const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
-            atlas[z] = tr::SpriteAtlas::build(sheet, palette, 2048).value();
-        }
+        tavro_bench::build_map_atlases(atlas);
     }
 
     // Moves every walker a little, as a tick does.

@@ -16,6 +16,7 @@
 #include "assets/cod.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "bench/sample_island.h"
 #include "render/animation.h"
 #include "render/banner.h"
 #include "render/camera.h"
@@ -45,54 +46,39 @@ struct Town {
     tr::SpriteAtlas atlas[3];
 
     Town() {
-        table = ta::BuildingTable::from_cod(
-                    ta::cod::parse(hw::sample_haeuser_text(), ta::cod_predefined_haeuser()))
-                    .value();
+        table = tavro_bench::sample_haeuser();
         world = std::make_unique<ts::World>(kWorld, kWorld);
-        ts::WorldIsland island;
-        island.number = 1;
-        island.width = kIsland;
-        island.height = kIsland;
-        island.x = (kWorld - kIsland) / 2;
-        island.y = (kWorld - kIsland) / 2;
-        island.header().x = static_cast<std::uint16_t>(island.x);
-        island.header().y = static_cast<std::uint16_t>(island.y);
-        island.map = ts::IslandMap(kIsland, kIsland);
-        const ta::BuildingType& grass = *table.by_id(kIds + hw::kSampleGround);
-        for (std::uint32_t y = 0; y < kIsland; ++y) {
-            for (std::uint32_t x = 0; x < kIsland; ++x) {
-                (void)island.map.load(grass, static_cast<int>(x), static_cast<int>(y), 0, 0, 255, 255, true,
-                                      0);
-            }
-        }
-        // Blocks of 6 × 6: a road round each, a warehouse, houses, a chapel.
-        const auto put = [&](std::uint16_t id, std::uint32_t x, std::uint32_t y, std::uint8_t r) {
-            (void)island.map.load(*table.by_id(kIds + id), static_cast<int>(x), static_cast<int>(y), r, 0, 0,
-                                  0, false, 0);
-        };
-        for (std::uint32_t by = 0; by + 6 <= kIsland; by += 6) {
-            for (std::uint32_t bx = 0; bx + 6 <= kIsland; bx += 6) {
-                for (std::uint32_t i = 0; i < 6; ++i) {
-                    put(hw::kSampleRoad, bx + i, by, 0);
-                    put(hw::kSampleRoad, bx, by + i, 0);
+        tavro_bench::add_square_island(
+            *world, table, kIsland, (kWorld - kIsland) / 2, [&](ts::IslandMap& map) {
+                const ta::BuildingType& grass = *table.by_id(kIds + hw::kSampleGround);
+                for (std::uint32_t y = 0; y < kIsland; ++y) {
+                    for (std::uint32_t x = 0; x < kIsland; ++x) {
+                        (void)map.load(grass, static_cast<int>(x), static_cast<int>(y), 0, 0, 255, 255, true,
+                                       0);
+                    }
                 }
-                put(hw::kSampleWarehouse, bx + 1, by + 1, static_cast<std::uint8_t>((bx + by) % 4));
-                for (std::uint32_t i = 3; i < 6; ++i) {
-                    put(hw::kSampleHouse, bx + i, by + 1, 0);
-                    put(hw::kSampleHouse, bx + i, by + 4, 0);
+                // Blocks of 6 × 6: a road round each, a warehouse, houses, a chapel.
+                const auto put = [&](std::uint16_t id, std::uint32_t x, std::uint32_t y, std::uint8_t r) {
+                    (void)map.load(*table.by_id(kIds + id), static_cast<int>(x), static_cast<int>(y), r, 0, 0,
+                                   0, false, 0);
+                };
+                for (std::uint32_t by = 0; by + 6 <= kIsland; by += 6) {
+                    for (std::uint32_t bx = 0; bx + 6 <= kIsland; bx += 6) {
+                        for (std::uint32_t i = 0; i < 6; ++i) {
+                            put(hw::kSampleRoad, bx + i, by, 0);
+                            put(hw::kSampleRoad, bx, by + i, 0);
+                        }
+                        put(hw::kSampleWarehouse, bx + 1, by + 1, static_cast<std::uint8_t>((bx + by) % 4));
+                        for (std::uint32_t i = 3; i < 6; ++i) {
+                            put(hw::kSampleHouse, bx + i, by + 1, 0);
+                            put(hw::kSampleHouse, bx + i, by + 4, 0);
+                        }
+                        put(hw::kSampleChapel, bx + 1, by + 4, 0);
+                        put(hw::kSampleHouse, bx + 2, by + 4, 0);
+                    }
                 }
-                put(hw::kSampleChapel, bx + 1, by + 4, 0);
-                put(hw::kSampleHouse, bx + 2, by + 4, 0);
-            }
-        }
-        (void)world->add_island(std::move(island), &table);
-        ta::Palette palette;
-        palette.colours = hw::sample_palette();
-        for (unsigned z = 0; z < 3; ++z) {
-            auto file = ta::ChunkFile::from_bytes(hw::sprite_sheet_file(hw::sample_map_sprites(z)));
-            const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
-            atlas[z] = tr::SpriteAtlas::build(sheet, palette, 2048).value();
-        }
+            });
+        tavro_bench::build_map_atlases(atlas);
     }
 
     static const Town& get() {

@@ -76,6 +76,21 @@ void set_offsets(std::vector<UnitImageGroup>& groups, std::uint32_t& stride) {
 
 }  // namespace
 
+void use_graphics(WorldLayers& layers, const WorldGraphics& graphics, const assets::FigureTable* figures,
+                  const BannerTable* banners) {
+    layers.extent = SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height};
+    layers.atlas = &graphics.atlas;
+    layers.figures = figures;
+    layers.banners = banners;
+    layers.sheet_base = graphics.sheet_base;
+    layers.banner_flags = &graphics.banner_flags;
+    layers.package_flags = &graphics.package_flags;
+    layers.units = &graphics.units;
+    layers.package_units = &graphics.package_units;
+    layers.templates = &graphics.templates;
+    layers.dither = &graphics.dither;
+}
+
 std::string sheet_path(FigureSheet sheet, Zoom zoom) {
     static constexpr std::array<const char*, 3> kFolders = {"gfx/", "mgfx/", "sgfx/"};
     const auto index = static_cast<std::size_t>(sheet);

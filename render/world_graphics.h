@@ -20,6 +20,7 @@
 #include "render/sprite_atlas.h"
 #include "render/sprite_source.h"
 #include "render/unit_tint.h"
+#include "render/world_draw_list.h"
 
 namespace tavro::render {
 
@@ -62,6 +63,12 @@ struct PreparedGraphics {
     SpriteHitMask hit_mask;
     std::uint32_t milliseconds = 0;
 };
+
+// Points the layers at `graphics`: its atlas, sheets, flags, tints and
+// dithering, with the figure and banner tables they were made for. The
+// layers' other members are left as they are.
+void use_graphics(WorldLayers& layers, const WorldGraphics& graphics, const assets::FigureTable* figures,
+                  const BannerTable* banners);
 
 // "gfx/", "mgfx/" or "sgfx/" and the sheet's file.
 std::string sheet_path(FigureSheet sheet, Zoom zoom);

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/sample_graphics.h"
 
 namespace {
 
@@ -52,8 +57,61 @@ hc::PngImage read_png(const fs::path& path) {
     return image.ok() ? std::move(image).value() : hc::PngImage{};
 }
 
+using tavro_test::Colour;
+
+tavro::assets::SpriteSheet sample_sheet(const std::string& name) {
+    const auto path = Sample::get().directory.resolve("GFX/" + name);
+    EXPECT_TRUE(path.has_value()) << name;
+    if (!path) return {};
+    auto sheet = tavro::assets::SpriteSheet::load(*path);
+    EXPECT_TRUE(sheet.ok()) << name;
+    return sheet.ok() ? std::move(sheet).value() : tavro::assets::SpriteSheet{};
+}
+
+// The colours of the sample's carrier, cart and farm worker that no ground,
+// coast, building or crop of the map sheet has (the map sheet holds a copy of
+// the carrier too), so a pixel of one of them is that walker's.
+struct WalkerColours {
+    std::set<Colour> carrier;
+    std::set<Colour> cart;
+    std::set<Colour> worker;
+};
+
+WalkerColours walker_colours() {
+    namespace figure_sprites = halvwrite::sample_figure_sprites;
+    WalkerColours out;
+    const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
+    EXPECT_TRUE(palette_path.has_value());
+    if (!palette_path) return out;
+    auto loaded = tavro::assets::Palette::load(*palette_path);
+    EXPECT_TRUE(loaded.ok());
+    if (!loaded.ok()) return out;
+    const tavro::assets::Palette& palette = loaded.value();
+    const tavro::assets::SpriteSheet map = sample_sheet("STADTFLD.BSH");
+    const tavro::assets::SpriteSheet carriers = sample_sheet("TRAEGER.BSH");
+    const tavro::assets::SpriteSheet mowers = sample_sheet("MAEHER.BSH");
+    const auto copy = halvwrite::sample_sprites::kCarrier;
+    std::set<Colour> map_colours = tavro_test::colours_of(map, palette, 0, copy.first);
+    const std::size_t after = std::size_t{copy.first} + copy.count;
+    map_colours.merge(tavro_test::colours_of(map, palette, after,
+                                             map.sprites.size() - std::min(after, map.sprites.size())));
+    using tavro_test::colours_of;
+    using tavro_test::without;
+    out.carrier =
+        without(colours_of(carriers, palette, figure_sprites::kCarrier.first, figure_sprites::kCarrier.count),
+                map_colours);
+    out.cart = without(
+        colours_of(carriers, palette, figure_sprites::kCart.first, figure_sprites::kCart.count), map_colours);
+    out.worker = without(colours_of(mowers, palette, 0, mowers.sprites.size()), map_colours);
+    out.carrier = without(without(out.carrier, out.cart), out.worker);
+    return out;
+}
+
 TEST(TavrolanProgram, PlaysTheSampleHeadlessAndKeepsTheLastFrame) {
     const Program program;
+    const WalkerColours walkers = walker_colours();
+    ASSERT_FALSE(walkers.carrier.empty());
+    ASSERT_FALSE(walkers.worker.empty());
     std::vector<std::vector<std::uint8_t>> pictures;
     for (const char* name : {"first.png", "second.png"}) {
         const fs::path shot = program.temp.path / name;
@@ -69,13 +127,21 @@ TEST(TavrolanProgram, PlaysTheSampleHeadlessAndKeepsTheLastFrame) {
         ASSERT_EQ(image.height, 480u);
         bool opaque = true;
         bool all_black = true;
+        std::size_t carrier_pixels = 0;
+        std::size_t worker_pixels = 0;
         for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
             opaque = opaque && image.pixels[i + 3] == 255;
+            const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+            carrier_pixels += walkers.carrier.count(colour);
+            worker_pixels += walkers.worker.count(colour);
             all_black =
                 all_black && image.pixels[i] == 0 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 0;
         }
         EXPECT_TRUE(opaque);
         EXPECT_FALSE(all_black);
+        // 64 ticks in, the distillery's carrier and the farm's worker are out.
+        EXPECT_GT(carrier_pixels, 0u);
+        EXPECT_GT(worker_pixels, 0u);
         auto bytes = hc::read_file(shot);
         ASSERT_TRUE(bytes.ok());
         pictures.push_back(std::move(bytes).value());

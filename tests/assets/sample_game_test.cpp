@@ -12,9 +12,10 @@ namespace ta = tavro::assets;
 // The sample scenario and savegame read back as exactly the records they were
 // written from, so tests and the sample installation can rely on them.
 TEST(SampleGame, ReadsBackAsWritten) {
-    const halvwrite::SampleGame game = halvwrite::sample_game();
     for (bool savegame : {false, true}) {
         SCOPED_TRACE(savegame ? "savegame" : "scenario");
+        const halvwrite::SampleGame game =
+            savegame ? halvwrite::sample_game() : halvwrite::sample_scenario_game();
         const auto bytes = savegame ? halvwrite::sample_savegame() : halvwrite::sample_scenario();
         const ta::ChunkFile file = ta::ChunkFile::from_bytes(bytes).value();
 
@@ -51,6 +52,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
             sum += ta::payload_checksum(file.payload(file.chunks[i]));
         EXPECT_EQ(ta::payload_checksum(file.payload(last)), sum);
     }
+    const halvwrite::SampleGame game = halvwrite::sample_game();
     EXPECT_EQ(game.players.size(), 2u);
     EXPECT_EQ(game.missions.size(), 1u);
     EXPECT_EQ(game.ships.size(), 2u);

@@ -24,6 +24,7 @@
 #include "render/world_graphics.h"
 #include "sim/simulation.h"
 #include "tests/sim/sample_world.h"
+#include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -41,7 +42,9 @@ constexpr std::uint16_t kCarrier = 80;
 constexpr std::uint16_t kYardCarrier = 81;
 constexpr std::uint16_t kCart = 82;
 
-using Colour = std::array<std::uint8_t, 3>;
+using tavro_test::Colour;
+using tavro_test::colours_of;
+using tavro_test::without;
 
 ta::SpriteSheet sheet(const ta::GameDirectory& directory, const std::string& name) {
     const auto path = directory.resolve(name);
@@ -50,27 +53,6 @@ ta::SpriteSheet sheet(const ta::GameDirectory& directory, const std::string& nam
     auto loaded = ta::SpriteSheet::load(*path);
     EXPECT_TRUE(loaded.ok()) << name;
     return loaded.ok() ? std::move(loaded).value() : ta::SpriteSheet{};
-}
-
-// The colours the sprites [first, first + count) of `s` draw with.
-std::set<Colour> colours_of(const ta::SpriteSheet& s, const ta::Palette& palette, std::size_t first,
-                            std::size_t count) {
-    std::set<Colour> out;
-    for (std::size_t i = first; i < first + count && i < s.sprites.size(); ++i) {
-        auto image = s.decode(i, 0);
-        EXPECT_TRUE(image.ok());
-        if (!image.ok()) continue;
-        const std::vector<std::uint8_t> rgba = image.value().to_rgba(palette);
-        for (std::size_t p = 0; p + 3 < rgba.size(); p += 4) {
-            if (rgba[p + 3] != 0) out.insert({rgba[p], rgba[p + 1], rgba[p + 2]});
-        }
-    }
-    return out;
-}
-
-std::set<Colour> without(std::set<Colour> a, const std::set<Colour>& b) {
-    for (const Colour& c : b) a.erase(c);
-    return a;
 }
 
 // Each walker of the sample game draws from its own sprites in colours that

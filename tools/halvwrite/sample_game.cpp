@@ -243,12 +243,11 @@ SampleGame sample_game() {
     s.warehouses = {make_warehouse()};
     // Near the first class's most (two residents), in groups whose turns are spread.
     s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
-    // Every production ends its cycle in the game's second second, and the
-    // idle ones ask again eleven seconds later: the farm's barn holds three
-    // tons of grain but it works no field, so its farmer goes out to the ripe
-    // fields; the distillery has no grain, so its carrier fetches the farm's;
-    // the weaver has two tons of cloth made, which the warehouse's carts come
-    // for. Walkers go out within 40 ticks and again before tick 300.
+    // The farm's barn holds three tons of grain but it works no field, so
+    // its farmer goes out to the ripe fields; the distillery has no grain, so
+    // its carrier fetches the farm's; the weaver has two tons of cloth made,
+    // which the warehouse's carts come for. The productions end their cycles
+    // in game seconds 10 to 13, so the walkers are on their way 300 ticks in.
     ta::ProductionRecord farm;
     farm.island = 1;
     farm.x = 7;
@@ -322,10 +321,23 @@ Bytes game_bytes(const SampleGame& g, bool with_state) {
     return out.bytes;
 }
 
+SampleGame sample_scenario_game() {
+    SampleGame game = sample_game();
+    // The farm and the distillery end their cycles in the first game second
+    // and the warehouse in the third.
+    for (ta::ProductionRecord& production : game.state.productions) {
+        if (production.value_8 >= 10) {
+            production.value_8 = static_cast<std::uint16_t>(std::max(1, production.value_8 - 10));
+            production = as_read(production);
+        }
+    }
+    return game;
+}
+
 // Saved from a running game, as a prepared scenario is: its towns come with
 // their running state, so the sample scenario's town works from the start.
 Bytes sample_scenario() {
-    return game_bytes(sample_game(), true);
+    return game_bytes(sample_scenario_game(), true);
 }
 
 Bytes sample_savegame() {

@@ -50,14 +50,17 @@ struct SampleGame {
 };
 
 SampleGame sample_game();
+// The same town a few game seconds sooner, as the sample scenario holds it:
+// its walkers go out within the first three game seconds.
+SampleGame sample_scenario_game();
 
 // The chunk file of a game: islands, players, missions, ships, traders, the
 // plan, the random table, the header numbers, then (with_state) the
 // game-state chunks, closed by the checksum chunk.
 Bytes game_bytes(const SampleGame& game, bool with_state);
 
-// The sample game as a scenario (".szs", without town state) and as a
-// savegame (".gam").
+// The sample scenario (".szs") and savegame (".gam"), both saved from a
+// running game.
 Bytes sample_scenario();
 Bytes sample_savegame();
 

@@ -603,17 +603,8 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
             return false;
         }
         const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
-        tr::WorldLayers layers(tr::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height});
-        layers.atlas = &graphics.atlas;
-        layers.figures = &figures.value();
-        layers.banners = &banners;
-        layers.sheet_base = graphics.sheet_base;
-        layers.banner_flags = &graphics.banner_flags;
-        layers.package_flags = &graphics.package_flags;
-        layers.units = &graphics.units;
-        layers.package_units = &graphics.package_units;
-        layers.templates = &graphics.templates;
-        layers.dither = &graphics.dither;
+        tr::WorldLayers layers;
+        tr::use_graphics(layers, graphics, &figures.value(), &banners);
         std::printf("  %-4s %zu sprites in %zu page(s), prepared in %u ms;", tr::zoom_name(zoom), sprites,
                     pages, made);
         for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
@@ -789,17 +780,8 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
         return false;
     }
     const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
-    tr::WorldLayers layers(tr::SpriteExtent{graphics.atlas.max_width, graphics.atlas.max_height});
-    layers.atlas = &graphics.atlas;
-    layers.figures = &figures.value();
-    layers.banners = &banners;
-    layers.sheet_base = graphics.sheet_base;
-    layers.banner_flags = &graphics.banner_flags;
-    layers.package_flags = &graphics.package_flags;
-    layers.units = &graphics.units;
-    layers.package_units = &graphics.package_units;
-    layers.templates = &graphics.templates;
-    layers.dither = &graphics.dither;
+    tr::WorldLayers layers;
+    tr::use_graphics(layers, graphics, &figures.value(), &banners);
     layers.building_figures = &building_figures;
     layers.land_figures = {&walkers.instances};
     tr::Camera camera;
