@@ -8,7 +8,8 @@
 
 namespace tavro::assets {
 struct BuildingTable;
-}
+struct BuildingType;
+}  // namespace tavro::assets
 
 namespace tavro::app {
 
@@ -80,6 +81,16 @@ struct BuildTool {
     std::optional<sim::DemolishOrder> demolish;
     std::vector<IslandTile> demolish_tiles;
     std::vector<IslandTile> copy_tiles;
+
+    // The building in hand in move mode, as it was picked up, and the move
+    // the tool orders at the spot.
+    struct Moving {
+        std::uint16_t island = 0;
+        sim::TilePos origin;
+        const assets::BuildingType* type = nullptr;
+    };
+    std::optional<Moving> moving;
+    std::optional<sim::MoveOrder> move;
 
     std::optional<std::uint32_t> selected() const { return chosen; }
     bool multi_drag() const { return multi; }

@@ -78,6 +78,8 @@ public:
     void submit_orders(std::vector<sim::Command> orders);
     // The build spot under the mouse, if any.
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
+    // The map tile under the mouse, on an island or not.
+    std::optional<render::TilePos> tile_at_mouse() const { return tile; }
     void drop_units() { selection.clear(); }
 
     Parts parts;
@@ -85,6 +87,7 @@ public:
     bool left_held = false;
     ui::UnitSelection selection;
     std::optional<BuildSpot> spot;
+    std::optional<render::TilePos> tile;
 };
 
 }  // namespace tavro::app

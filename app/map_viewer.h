@@ -18,6 +18,7 @@
 #include "app/app_settings.h"
 #include "app/build_tool.h"
 #include "app/command_sink.h"
+#include "app/editor_session.h"
 #include "app/event_presenter.h"
 #include "app/game_state.h"
 #include "app/hud.h"
@@ -138,6 +139,9 @@ std::int64_t canvas_budget(std::optional<std::string_view> setting, bool softwar
 class MapViewer final : public MapInput::Host {
 public:
     using Seams = ViewerSeams;
+    using EditorSession = app::EditorSession;
+    // Called by a preview for every island tile before it writes into it.
+    using SaveTile = std::function<void(std::uint16_t island, std::uint32_t x, std::uint32_t y)>;
 
     // The autosave under way: its writer's result and what it was started with.
     struct AutosaveJob {
@@ -268,11 +272,23 @@ public:
     // into the island maps, saving each cell first, and fill the marks, the
     // tinted tiles, the preview text and cost.
     void preview_build(std::vector<SavedCell>& saved);
-    void preview_tools();
+    void preview_copy_selection();
+    void preview_move(const BuildSpot& spot, const SaveTile& save_tile);
+    void preview_demolish();
     void preview_blueprints(std::vector<SavedCell>& saved);
+    // The editor's terrain tool under the mouse, as a stroke that render
+    // cancels once the draw list is built.
+    void preview_terrain(std::optional<editor::TerrainStroke>& stroke);
     // Which tiles the map shows lit this frame: the player's territory while
     // the build page is open, nothing otherwise.
     render::TileLighting tile_lighting() const;
+
+    // The editor's part of the map: the building the object tool would place
+    // under the mouse, one brush dab into a stroke, its lighting and marks.
+    void editor_object_ghost(const SaveTile& save_tile);
+    void editor_paint(editor::TerrainStroke& stroke, std::uint32_t x, std::uint32_t y, bool commit);
+    std::optional<render::TileLighting> editor_lighting() const;
+    void draw_editor_marks();
 
     // The blueprint window's model from the world, and its clicks as orders.
     void update_blueprint_window();
@@ -427,6 +443,8 @@ public:
     std::unique_ptr<Hud> hud;
     std::unique_ptr<MapInput> input;
     std::unique_ptr<VideoController> video;
+    // Present while the map editor is open.
+    std::optional<EditorSession> editor_session;
 
     Seams seams;
 };

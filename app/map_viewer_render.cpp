@@ -9,6 +9,7 @@
 #include "sim/build_check.h"
 #include "sim/builder.h"
 #include "sim/growth.h"
+#include "sim/moving.h"
 #include "ui/catalogue.h"
 
 namespace tavro::app {
@@ -32,6 +33,18 @@ struct PreviewGuard {
             map.touch(back.x, back.y);
             saved.pop_back();
         }
+    }
+};
+
+// Takes the editor's terrain preview out of the world again, also when an
+// exception leaves the preview.
+struct TerrainPreviewGuard {
+    std::optional<editor::TerrainStroke>& stroke;
+
+    ~TerrainPreviewGuard() { cancel(); }
+    void cancel() {
+        if (stroke) stroke->cancel();
+        stroke.reset();
     }
 };
 
@@ -89,6 +102,13 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
 
 render::TileLighting MapViewer::tile_lighting() const {
     render::TileLighting result;
+    if (editor_session) {
+        if (std::optional<render::TileLighting> lit = editor_lighting()) {
+            result = *lit;
+            result.foreign_borders = settings.display.graphics == 0;
+        }
+        return result;
+    }
     // The editor's lighting comes with the editor, a building's circles with
     // the interface's selection.
     if (options.editor || !hud || hud->main_menu_shown) return result;
@@ -119,6 +139,11 @@ constexpr assets::Rgba kGhostMark{90, 150, 255, 100};
 
 bool shortage(sim::BuildRefusal refusal) {
     return refusal >= sim::BuildRefusal::no_gold && refusal <= sim::BuildRefusal::no_cannons;
+}
+
+// What is short of goods blinks: shown for 300 ms, hidden for 300 ms.
+bool blink_shown() {
+    return (halvkit::platform::ticks_ms() / 300) % 2 == 0;
 }
 
 render::TileMark mark(std::uint16_t island, std::uint32_t x, std::uint32_t y, assets::Rgba colour,
@@ -171,8 +196,7 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
         }
     }
     const bool multi = build_tool.multi_drag();
-    // Placements short of goods blink: shown for 300 ms, hidden for 300 ms.
-    const bool blink_shown = (halvkit::platform::ticks_ms() / 300) % 2 == 0;
+    const bool blink = blink_shown();
     preview_joins.clear();
     std::uint64_t free = 0;
     std::uint64_t short_of_goods = 0;
@@ -218,7 +242,7 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
         }
         if (refusal == sim::BuildRefusal::no_wood) wood_shortage = true;
         if (hatched || placement.type == nullptr) continue;
-        const bool shown = refusal == sim::BuildRefusal::ok || (lacks && blink_shown);
+        const bool shown = refusal == sim::BuildRefusal::ok || (lacks && blink);
         if (w == 0 || h == 0) {
             if (!shown) continue;
         } else {
@@ -292,19 +316,127 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
     }
 }
 
-void MapViewer::preview_tools() {
-    const std::optional<BuildSpot> spot = input ? input->spot_at_mouse() : std::nullopt;
-    if (!spot) return;
-    if (build_tool.mode == BuildTool::Mode::copy && !build_tool.layout_held) {
-        for (const IslandTile& tile : build_tool.copy_tiles) {
-            tile_marks.push_back(mark(tile.island, tile.x, tile.y, kCopyMark, 0, 1));
-        }
-        preview_text = ui::tr("build.copy.select");
+void MapViewer::preview_copy_selection() {
+    if (!input || !input->spot_at_mouse()) return;
+    for (const IslandTile& tile : build_tool.copy_tiles) {
+        tile_marks.push_back(mark(tile.island, tile.x, tile.y, kCopyMark, 0, 1));
     }
-    if (build_tool.mode == BuildTool::Mode::demolish) {
-        for (const IslandTile& tile : build_tool.demolish_tiles) {
-            tile_marks.push_back(mark(tile.island, tile.x, tile.y, kRefusedMark, 1, 1));
+    preview_text = ui::tr("build.copy.select");
+}
+
+void MapViewer::preview_demolish() {
+    if (!input || !input->spot_at_mouse()) return;
+    for (const IslandTile& tile : build_tool.demolish_tiles) {
+        tile_marks.push_back(mark(tile.island, tile.x, tile.y, kRefusedMark, 1, 1));
+    }
+}
+
+void MapViewer::preview_move(const BuildSpot& spot, const SaveTile& save_tile) {
+    sim::World& world = state->world;
+    if (!build_tool.moving) {
+        const sim::MovablePiece piece =
+            sim::movable_at(world, buildings, local_player, spot.island, sim::TilePos{spot.x, spot.y});
+        if (piece.status != sim::MovablePiece::none && piece.status != sim::MovablePiece::fixed) {
+            const bool movable = piece.status == sim::MovablePiece::movable;
+            const sim::IslandMap& map = world.islands[spot.island].map;
+            for (std::int64_t y = piece.origin.y; y < std::int64_t{piece.origin.y} + piece.height; ++y) {
+                for (std::int64_t x = piece.origin.x; x < std::int64_t{piece.origin.x} + piece.width; ++x) {
+                    if (x < 0 || y < 0 || x >= map.width || y >= map.height) continue;
+                    tile_marks.push_back(mark(spot.island, static_cast<std::uint32_t>(x),
+                                              static_cast<std::uint32_t>(y),
+                                              movable ? kCopyMark : kRefusedMark, movable ? 0 : 1, 1));
+                }
+            }
+            if (!movable) {
+                const char* key = piece.status == sim::MovablePiece::holds_land      ? "build.move.holds"
+                                  : piece.status == sim::MovablePiece::shipyard_busy ? "build.move.busy"
+                                  : piece.status == sim::MovablePiece::disaster      ? "build.move.disaster"
+                                                                                     : "build.move.select";
+                preview_text = ui::tr(key);
+            }
         }
+        if (preview_text.empty()) preview_text = ui::tr("build.move.select");
+        return;
+    }
+
+    if (!build_tool.move) return;
+    // The building in hand may have burnt or been taken since it was picked up.
+    const BuildTool::Moving& held = *build_tool.moving;
+    const sim::MovablePiece piece = sim::movable_at(world, buildings, local_player, held.island, held.origin);
+    if (piece.status != sim::MovablePiece::movable) return;
+    const sim::MoveOrder& order = *build_tool.move;
+    const sim::Rules& rules = state->simulation.rules;
+    const bool charge = rules.moving == 1;
+    preview_plan = sim::plan_move(world, buildings, order, charge);
+    if (preview_plan.items.size() != 1 || preview_plan.items.front().type == nullptr) return;
+    const sim::PlannedBuild& placed = preview_plan.items.front();
+    const assets::BuildingType& type = *placed.type;
+    preview_cost = charge ? preview_plan.bill : sim::BuildBill{};
+
+    // The building leaves its old place for this frame.
+    sim::IslandMap& old_map = world.islands[held.island].map;
+    for (std::int64_t y = piece.origin.y; y < std::int64_t{piece.origin.y} + piece.height; ++y) {
+        for (std::int64_t x = piece.origin.x; x < std::int64_t{piece.origin.x} + piece.width; ++x) {
+            if (x < 0 || y < 0 || x >= old_map.width || y >= old_map.height) continue;
+            const auto ux = static_cast<std::uint32_t>(x);
+            const auto uy = static_cast<std::uint32_t>(y);
+            save_tile(held.island, ux, uy);
+            const sim::MapCell& ground = old_map.ground_cell(ux, uy);
+            sim::MapCell& cell = old_map.cell(ux, uy);
+            cell.graphic = ground.graphic;
+            cell.rotation = ground.rotation;
+            cell.stage = ground.stage;
+            old_map.touch(ux, uy);
+        }
+    }
+
+    // The plan's island holds the piece: the check found it there.
+    sim::IslandMap& map = world.islands[order.island].map;
+    const auto inside = [&](std::int64_t x, std::int64_t y) {
+        return x >= 0 && y >= 0 && x < map.width && y < map.height;
+    };
+
+    const bool odd = (order.rotation & 1) != 0;
+    const std::int64_t w = odd ? type.size_y : type.size_x;
+    const std::int64_t h = odd ? type.size_x : type.size_y;
+    const std::int64_t x0 = order.to_x;
+    const std::int64_t y0 = order.to_y;
+    const sim::BuildRefusal refusal = placed.refusal;
+    bool whole = true;
+    for (std::int64_t y = y0; y < y0 + h; ++y) {
+        for (std::int64_t x = x0; x < x0 + w; ++x) {
+            if (!inside(x, y)) {
+                whole = false;
+            } else if (refusal != sim::BuildRefusal::ok && !shortage(refusal)) {
+                tile_marks.push_back(mark(order.island, static_cast<std::uint32_t>(x),
+                                          static_cast<std::uint32_t>(y), kRefusedMark, 1, 0));
+            }
+        }
+    }
+    const bool shown = refusal == sim::BuildRefusal::ok || (shortage(refusal) && blink_shown());
+    if (whole && shown) {
+        const sim::WorldIsland& island = world.islands[order.island];
+        for (std::int64_t y = y0; y < y0 + h; ++y) {
+            for (std::int64_t x = x0; x < x0 + w; ++x) {
+                save_tile(order.island, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                hatch_tiles.tiles.push_back(render::TilePos{island.x + static_cast<std::uint32_t>(x),
+                                                            island.y + static_cast<std::uint32_t>(y)});
+            }
+        }
+        const sim::MapCell& origin = map.cell(static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0));
+        (void)map.write(type, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), order.rotation,
+                        placed.animation, origin.owner, origin.city, sim::IslandMap::Mode::build, 0);
+    }
+
+    if (refusal != sim::BuildRefusal::ok) {
+        preview_text = refusal_text(refusal);
+    } else if (charge) {
+        const std::int64_t refund =
+            sim::build_costs(buildings, type).money * sim::refund_percentage(rules) / 100;
+        preview_text =
+            ui::tr("build.move.cost", {std::to_string(preview_plan.bill.money), std::to_string(refund)});
+    } else {
+        preview_text = ui::tr("build.move.free");
     }
 }
 
@@ -409,13 +541,33 @@ void MapViewer::render() {
             std::vector<SavedCell>& saved = saved_cells;
             saved.clear();
             PreviewGuard guard{state->world, saved};
+            // Made after the guard, so that an exception cancels the stroke
+            // before the saved cells go back.
+            std::optional<editor::TerrainStroke> stroke;
+            TerrainPreviewGuard terrain_guard{stroke};
             const BuildTool::Mode mode = build_tool.mode;
+            const auto save = [this, &saved](std::uint16_t island, std::uint32_t x, std::uint32_t y) {
+                saved.push_back(SavedCell{island, x, y, state->world.islands[island].map.cell(x, y)});
+            };
             if ((mode == BuildTool::Mode::build && build_tool.selected()) ||
                 (mode == BuildTool::Mode::copy && build_tool.layout_held)) {
                 preview_build(saved);
+            } else if (mode == BuildTool::Mode::copy) {
+                preview_copy_selection();
             }
-            preview_tools();
+            if (mode == BuildTool::Mode::move && input && input->spot_at_mouse()) {
+                preview_move(*input->spot_at_mouse(), save);
+            }
+            if (editor_session) {
+                editor_object_ghost([this, &save](std::uint16_t island, std::uint32_t x, std::uint32_t y) {
+                    save(island, x, y);
+                    const sim::WorldIsland& owner = state->world.islands[island];
+                    hatch_tiles.tiles.push_back(render::TilePos{owner.x + x, owner.y + y});
+                });
+            }
+            if (mode == BuildTool::Mode::demolish) preview_demolish();
             if (!state->world.blueprints.empty()) preview_blueprints(saved);
+            preview_terrain(stroke);
             if (seams.during_preview) seams.during_preview();
             const auto by_place = [](const render::TilePos& a, const render::TilePos& b) {
                 return a.x != b.x ? a.x < b.x : a.y < b.y;
@@ -424,8 +576,11 @@ void MapViewer::render() {
             std::sort(hatch_tiles.tiles.begin(), hatch_tiles.tiles.end(), by_place);
             render::build_world_draw_list(state->world, buildings, animation_clock, camera.view,
                                           camera.viewport(), layers, draw_list, draw_scratch);
+            terrain_guard.cancel();
+            guard.restore();
         }
         draw_map(*level);
+        draw_editor_marks();
     }
     present();
 }

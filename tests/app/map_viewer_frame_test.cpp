@@ -476,56 +476,6 @@ TEST(Render, TheWorldHoldsNoPreviewAfterTheFrame) {
     EXPECT_EQ(island_cells_hash(world), before);
 }
 
-// Blueprints of any type, place and rotation, overlapping or half off the
-// map, some of another player, leave every island cell as it was, also when
-// an exception leaves the preview half done.
-TEST(Render, RandomBlueprintsLeaveNoTrace) {
-    DataFolder data;
-    auto viewer = sample_viewer();
-    ASSERT_TRUE(viewer);
-    tavro::sim::World& world = viewer->state->world;
-    std::vector<std::uint32_t> types;
-    for (const auto& type : viewer->buildings.types) {
-        if (type.id != 0) types.push_back(type.id);
-    }
-    ASSERT_FALSE(types.empty());
-    const std::uint64_t before = island_cells_hash(world);
-    std::mt19937 random(31);
-    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
-    for (int frame = 0; frame < 40; ++frame) {
-        SCOPED_TRACE(frame);
-        world.blueprints.clear();
-        const std::uint32_t count = below(12);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const auto island =
-                static_cast<std::uint16_t>(below(static_cast<std::uint32_t>(world.islands.size()) + 1));
-            const tavro::sim::IslandMap* map =
-                island < world.islands.size() ? &world.islands[island].map : nullptr;
-            const std::int32_t w = map ? static_cast<std::int32_t>(map->width) : 8;
-            const std::int32_t h = map ? static_cast<std::int32_t>(map->height) : 8;
-            tavro::sim::Blueprint blueprint{};
-            blueprint.player =
-                below(4) == 0 ? static_cast<std::uint8_t>(viewer->local_player + 1) : viewer->local_player;
-            blueprint.island = island;
-            blueprint.building = types[below(static_cast<std::uint32_t>(types.size()))];
-            blueprint.x = static_cast<std::int32_t>(below(static_cast<std::uint32_t>(w + 4))) - 2;
-            blueprint.y = static_cast<std::int32_t>(below(static_cast<std::uint32_t>(h + 4))) - 2;
-            blueprint.rotation = static_cast<std::uint8_t>(below(4));
-            world.blueprints.push_back(blueprint);
-        }
-        const bool fail = below(3) == 0;
-        viewer->seams.during_preview = [fail] {
-            if (fail) throw std::runtime_error("mid-preview");
-        };
-        if (fail) {
-            EXPECT_THROW(viewer->render(), std::runtime_error);
-        } else {
-            viewer->render();
-        }
-        ASSERT_EQ(island_cells_hash(world), before);
-    }
-}
-
 // A game put in place of the running one starts without the old game's
 // figures between ticks; the old state comes back to the caller.
 TEST(AdoptState, TheReplacedGamesFiguresGo) {

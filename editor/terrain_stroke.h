@@ -1,0 +1,115 @@
+#pragma once
+
+// One terrain edit under way: it writes into the world at once, so that the
+// map shows it while it is made, and keeps what it overwrote so that it can
+// be taken back whole.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "assets/island_file.h"
+#include "editor/terrain_pieces.h"
+#include "sim/island_map.h"
+#include "sim/volcano.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+struct BuildingType;
+}  // namespace tavro::assets
+
+namespace tavro::sim {
+struct World;
+}
+
+namespace tavro::editor {
+
+// A copied rectangle of terrain: where it has land, and the land pieces on it.
+struct TerrainClip {
+    struct Piece {
+        std::uint32_t id = 0;
+        std::uint8_t rotation = 0;
+        std::uint32_t x = 0;  // top-left of the footprint, relative to the clip
+        std::uint32_t y = 0;
+        friend bool operator==(const Piece&, const Piece&) = default;
+    };
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> land;  // width x height, row by row: 1 land
+    std::vector<Piece> pieces;       // in row order of their origins
+    friend bool operator==(const TerrainClip&, const TerrainClip&) = default;
+};
+
+class TerrainStroke {
+public:
+    enum class Refusal : std::uint8_t {
+        none = 0,
+        no_island = 1,
+        building = 2,
+        city = 3,
+        unit = 4,
+        in_game = 5,
+        edge = 6,
+        level = 7,
+        shape = 8,
+    };
+
+    // The world's island list must not change while the stroke lives.
+    TerrainStroke(sim::World& world, const assets::BuildingTable& buildings);
+    TerrainStroke(const TerrainStroke&) = delete;
+    TerrainStroke& operator=(const TerrainStroke&) = delete;
+
+    // Whether the island-local tile may receive a terrain piece.
+    Refusal refusal(std::uint16_t island, std::int64_t x, std::int64_t y);
+    // Keeps the first refusal of the stroke.
+    void note(Refusal refusal);
+    // Lays a piece with its footprint's top-left corner at the tile; false,
+    // with nothing written and the refusal noted, when it may not lie there.
+    bool stamp(std::uint16_t island, std::int64_t x, std::int64_t y, const assets::BuildingType& piece,
+               std::uint8_t rotation, std::uint8_t phase);
+    // The same at a world tile.
+    bool stamp_world(std::int64_t x, std::int64_t y, const assets::BuildingType& piece, std::uint8_t rotation,
+                     std::uint8_t phase);
+    // Replaces a piece larger than one tile by plain ground, with the
+    // deposits and craters at its origin.
+    void remove_object(std::uint16_t island, const sim::SubTile& object);
+    // Lays the clip's land pieces with its top-left corner at the island-local
+    // tile; false when it laid nothing.
+    bool paste(std::uint16_t island, std::int64_t x, std::int64_t y, const TerrainClip& clip,
+               std::uint64_t seed, bool exact);
+    // Puts the world back as it was before the stroke; the stroke is empty
+    // afterwards.
+    void cancel();
+
+    Refusal first_refusal = Refusal::none;
+    bool changed = false;
+    bool any_level = false;
+
+private:
+    struct Overwritten {
+        std::uint16_t island = 0;
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        sim::MapCell building;
+        sim::MapCell ground;
+    };
+    struct Features {
+        std::uint16_t island = 0;
+        std::vector<assets::IslandHeader::Deposit> deposits;
+        std::vector<assets::IslandHeader::Crater> header_craters;
+        std::vector<sim::Crater> craters;
+    };
+
+    void put(std::uint16_t island, std::uint32_t x, std::uint32_t y, const sim::MapCell& cell);
+    void keep_features(std::uint16_t island);
+    const std::set<std::uint64_t>& units_on(std::uint16_t island);
+
+    sim::World& world;
+    const assets::BuildingTable& buildings;
+    std::vector<Overwritten> overwritten;
+    std::vector<Features> features;
+    std::vector<std::optional<std::set<std::uint64_t>>> units;
+};
+
+}  // namespace tavro::editor
