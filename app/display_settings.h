@@ -38,6 +38,16 @@ struct DisplaySettings {
     friend bool operator==(const DisplaySettings&, const DisplaySettings&) = default;
 };
 
+// What the display menu shows and changes: the settings, the window's size
+// now and the sizes offered.
+struct DisplayModel {
+    DisplaySettings settings;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<WindowSize> sizes;
+    friend bool operator==(const DisplayModel&, const DisplayModel&) = default;
+};
+
 // clang-format off
 inline constexpr std::array<WindowSize, 10> kWindowSizes = {{
     {1024, 768}, {1280, 720}, {1280, 800}, {1366, 768}, {1600, 900},

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/game_outcome.h"
 #include "sim/world.h"
 
 namespace tavro::render {
@@ -45,6 +46,22 @@ public:
     // Shows the text in the status line until `now` + 4000 ms and writes
     // "notice: " with the log text to standard error when there is one.
     void notify(std::string text, std::string_view log, std::uint64_t now);
+
+    // The countdown from the end of a game to its end screen. Only the first
+    // expectation of a game counts, and none once its end screen was shown.
+    struct PendingEnd {
+        sim::GameOutcome outcome = sim::kGameWon;
+        std::uint64_t remaining_ms = 0;
+        std::uint64_t last_ms = 0;
+        bool skip = false;  // a video was seen: due as soon as none holds it
+        friend bool operator==(const PendingEnd&, const PendingEnd&) = default;
+    };
+    void expect_end_screen(sim::GameOutcome outcome, std::uint64_t delay_ms, std::uint64_t now_ms);
+    // The outcome once the countdown ran out, or at the first poll after a
+    // video; real time counts, not while paused. Reported once.
+    std::optional<sim::GameOutcome> end_screen_due(std::uint64_t now_ms, bool hold, bool paused);
+    std::optional<PendingEnd> pending_end;
+    bool end_screen_shown = false;
 
     const std::string& notice() const { return notice_; }
     std::uint64_t notice_until() const { return notice_until_; }

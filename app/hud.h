@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/display_settings.h"
 #include "app/selection.h"
 #include "app/template_window.h"
 #include "audio/audio_settings.h"
+#include "sim/command.h"
 #include "sim/construction.h"
+#include "sim/game_outcome.h"
 #include "sim/tile_pos.h"
 #include "ui/draw_item.h"
 
@@ -106,6 +109,13 @@ public:
     bool end_screen_shown = false;
     std::optional<std::uint8_t> end_screen_answer;
     void close_end_screen(std::uint8_t) { end_screen_shown = false; }
+    // The outcome the end screen was opened with; a preview leaves the game's
+    // own end screen to come.
+    std::optional<sim::GameOutcome> end_screen_outcome;
+    void open_end_screen(sim::GameOutcome outcome, bool) {
+        end_screen_shown = true;
+        end_screen_outcome = outcome;
+    }
     // The main menu's mission page, opened with a game's name.
     std::optional<std::string> mission_page;
     void open_mission(std::string name) { mission_page = std::move(name); }
@@ -128,6 +138,11 @@ public:
     };
     std::vector<OptionsEvent> options_events;
     OptionsModel options;
+    // The display menu: what it shows, whether it is open, and whether the
+    // player changed a setting since the game screen last looked.
+    DisplayModel display_model;
+    bool display_menu_shown = false;
+    bool display_changed = false;
 
     // The side panel's page; a page that asks the game screen for something
     // answers with an action. No page asks anything yet; a test may give the
@@ -162,6 +177,8 @@ public:
 
     // A click on the map is to pick a target.
     bool picking = false;
+    // Orders the interface's panels gave since the game screen last took them.
+    std::vector<sim::Command> orders;
 
     std::function<bool(std::uint32_t)> available;
     const ui::UnitSelection* units = nullptr;

@@ -85,6 +85,8 @@ public:
     void drop_units() { selection.clear(); }
 
     Parts parts;
+    // The left button went down on the map and has not come up yet.
+    bool left_held = false;
     ui::UnitSelection selection;
     std::optional<BuildSpot> spot;
     std::optional<render::TilePos> tile;

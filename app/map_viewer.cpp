@@ -113,6 +113,10 @@ void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesys
     autosave_interval = -1;
     ++construction_counter;
     title_clock = world.time_ms;
+    // The end screen and the videos belong to the game left.
+    presenter.pending_end.reset();
+    presenter.end_screen_shown = false;
+    if (video) video->reset();
     warn_if_state_damaged();
 }
 

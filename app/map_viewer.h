@@ -227,6 +227,17 @@ public:
     void update_title(double fps);
     void update_cursor(bool video_covers);
     void follow_mouse_grab(bool video_covers);
+    // One polled event: first to the video controller, which may keep it.
+    void dispatch_event(const SDL_Event& event);
+    // A full-window video drawn in place of the game, and shown.
+    void draw_video();
+    void check_end_screen(std::uint64_t now_ms);
+    void show_end_screen(sim::GameOutcome outcome, bool preview);
+    // Pauses or resumes the game with the pause video.
+    void toggle_pause_video();
+    // The display menu's model from the settings and the window.
+    DisplayModel display_model() const;
+    void open_display_menu();
     void follow_display_scale();
     void remember_window_size();
     void recreate_textures();
@@ -461,6 +472,10 @@ public:
     // Owner view, editor marks, frame rate, coordinates, unit arms, fertility view.
     std::array<bool, 6> view_switches{};
     bool quit_asked = false;
+    // The game waits for the local player to choose one of these seats; the
+    // world does not run meanwhile.
+    bool choosing_seat = false;
+    std::vector<std::string> seat_choices;
     AppSettings settings;
     SaveSlots slots;
     std::uint64_t slot_generation = 0;

@@ -40,8 +40,9 @@ void MapViewer::apply_production_events() {
     }
     const std::size_t cities = simulation.city_events.take().size();
     if (seams.events_taken) seams.events_taken("city", cities);
-    const std::size_t ships = simulation.take_ship_events().size();
-    if (seams.events_taken) seams.events_taken("ship", ships);
+    const std::vector<sim::ShipEvent> ships = simulation.take_ship_events();
+    if (seams.events_taken) seams.events_taken("ship", ships.size());
+    if (sound) sound->ships(world, figures, ships, local_player, world.time_ms);
     const std::size_t disasters = simulation.disaster_events.take().size();
     if (seams.events_taken) seams.events_taken("disaster", disasters);
     const std::size_t islands = simulation.island_events.take().size();
@@ -52,8 +53,9 @@ void MapViewer::apply_production_events() {
 
 void MapViewer::apply_game_events() {
     sim::Simulation& simulation = state->simulation;
-    const std::size_t military = simulation.military_events.take().size();
-    if (seams.events_taken) seams.events_taken("military", military);
+    const std::vector<sim::MilitaryEvent> military = simulation.military_events.take();
+    if (seams.events_taken) seams.events_taken("military", military.size());
+    if (sound) sound->combat(state->world, figures, military, local_player, state->world.time_ms);
     const std::size_t diplomacy = state->world.diplomacy.notices.take().size();
     if (seams.events_taken) seams.events_taken("diplomacy", diplomacy);
     const std::size_t game = simulation.game_events.take().size();
@@ -72,6 +74,8 @@ void MapViewer::update_ambient() {
         high = {std::max(high.x, at.x), std::max(high.y, at.y)};
     }
     visible_box = {{low.x - 6.0, low.y - 6.0}, {high.x + 6.0, high.y + 6.0}};
+    const std::vector<render::AmbientSound> sounds = ambient.take_sounds();
+    if (sound) sound->scenery(sounds);
 }
 
 void MapViewer::apply_construction() {
@@ -80,9 +84,10 @@ void MapViewer::apply_construction() {
     if (seams.events_taken) seams.events_taken("command results", results);
     const std::vector<sim::ConstructionEvent> events = simulation.construction_events.take();
     if (seams.events_taken) seams.events_taken("construction", events.size());
-    if (events.empty()) return;
-    ++construction_counter;
     const sim::World& world = state->world;
+    if (!events.empty()) ++construction_counter;
+    if (sound) sound->construction(world, events);
+    if (events.empty()) return;
     std::vector<std::uint16_t> islands;
     for (const sim::ConstructionEvent& event : events) {
         islands.push_back(event.island);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/diagnostics.h"
 #include "app/map_viewer.h"
@@ -72,7 +73,7 @@ void MapViewer::push_scripted_input(std::int32_t frame) {
         }
         any = true;
         SDL_Event polled;
-        while (SDL_PollEvent(&polled)) handle_event(polled);
+        while (SDL_PollEvent(&polled)) dispatch_event(polled);
     }
     if (any) SDL_SetModState(SDL_KMOD_NONE);
 }
@@ -97,24 +98,30 @@ int MapViewer::run() {
             }
         }
     }
+    // The map editor starts here once it exists.
     update_title(0.0);
 
+    bool covering = false;
     while (running) {
         adopt_preloaded_graphics();
         push_scripted_input(static_cast<std::int32_t>(frame));
         if (termination_requested()) running = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle_event(event);
+        while (SDL_PollEvent(&event)) dispatch_event(event);
         hp::advance_fixed_clock();
         const std::uint64_t now = hp::ticks_ms();
         const auto dt = static_cast<unsigned>(std::min<std::uint64_t>(now - last_frame, 1000));
 
-        const bool interface_shown = hud && !hud->main_menu_shown;
-        if (video) video->frame(now, interface_shown);
-        update_cursor(false);
-        follow_mouse_grab(false);
-        if (hud && hud->main_menu_shown) {
+        const bool in_game = hud && !hud->main_menu_shown;
+        covering = video && video->frame(now, in_game) && video->full_window();
+        update_cursor(covering);
+        follow_mouse_grab(covering);
+        if (covering) {
+            // A multiplayer session would keep its game running under the video.
+            draw_video();
+        } else if (hud && hud->main_menu_shown) {
             apply_menu();
+            // A multiplayer session's game would run on under the menu here.
             render();
         } else {
             if (!(graphics_reload_pending && !zoom_graphics[render::zoom_shift(camera.view.zoom)])) {
@@ -125,14 +132,19 @@ int MapViewer::run() {
                 }
                 graphics_reload_pending = false;
             }
+            // The map editor applies its requests here once it exists.
             if (hud) {
-                apply_options();
+                std::vector<sim::Command> orders = std::exchange(hud->orders, {});
+                if (input && !orders.empty()) input->submit_orders(std::move(orders));
                 update_blueprint_window();
                 update_template_window();
+                apply_options();
             }
             update(dt);
+            if (!options.editor) check_end_screen(now);
             render();
         }
+        if (sound) sound->frame(state->world.time_ms, dt);
 
         if (now - title_refreshed < 500) {
             ++title_frames;
@@ -167,13 +179,68 @@ int MapViewer::run() {
     }
     if (!options.screenshot.empty()) {
         pending_screenshot = std::make_pair(options.screenshot, false);
-        render();
+        if (covering) {
+            draw_video();
+        } else {
+            render();
+        }
         if (screenshot_error) {
             std::fprintf(stderr, "error: %s\n", screenshot_error->c_str());
             return 1;
         }
     }
     return 0;
+}
+
+void MapViewer::dispatch_event(const SDL_Event& event) {
+    if (!video) {
+        handle_event(event);
+        return;
+    }
+    // The interface has no minimap frame yet for a small video to sit in.
+    switch (video->route(event, std::nullopt)) {
+        case VideoRouting::pass_on:
+            handle_event(event);
+            break;
+        case VideoRouting::toggle_pause_video:
+            toggle_pause_video();
+            break;
+        case VideoRouting::left_released:
+            if (input) input->left_held = false;
+            break;
+        case VideoRouting::swallowed:
+            break;
+    }
+}
+
+void MapViewer::draw_video() {
+    int width = 0;
+    int height = 0;
+    if (window) window->output_size(width, height);
+    video->draw(width, height);
+    present();
+}
+
+void MapViewer::toggle_pause_video() {
+    if (!video) return;
+    const sim::Simulation& simulation = state->simulation;
+    const bool pause = video->toggle_pause(simulation.paused != 0);
+    commands.submit(sim::GameSpeedOrder{
+        local_player, pause ? sim::GameSpeedOrder::kPause : sim::GameSpeedOrder::kResume, simulation.speed});
+}
+
+void MapViewer::check_end_screen(std::uint64_t now_ms) {
+    if (!hud) return;
+    const bool video_on = video && (video->playing() || video->waiting());
+    const auto outcome = presenter.end_screen_due(now_ms, video_on, state->simulation.paused != 0);
+    // A scenario numbered 0 has no end screen.
+    if (outcome && sim::game_identity(state->world).mission != 0) show_end_screen(*outcome, false);
+}
+
+void MapViewer::show_end_screen(sim::GameOutcome outcome, bool preview) {
+    if (!hud) return;
+    if (!preview) presenter.end_screen_shown = true;
+    hud->open_end_screen(outcome, preview);
 }
 
 void MapViewer::handle_event(const SDL_Event& polled) {
@@ -259,11 +326,13 @@ void MapViewer::reload_graphics() {
 void MapViewer::recreate_textures() {
     if (map_canvas) map_canvas->release();
     reload_graphics();
+    if (video) video->recreate_texture();
 }
 
 void MapViewer::recreate_renderer() {
     std::fputs("the render device was lost: the renderer is made again\n", stderr);
     for (auto& level : zoom_graphics) level.reset();
+    if (video) video->release_texture();
     if (map_canvas) map_canvas->release();
     const auto made = window->recreate_renderer();
     if (!made.ok()) {
@@ -271,6 +340,7 @@ void MapViewer::recreate_renderer() {
         running = false;
         return;
     }
+    if (video) video->set_renderer(window->renderer());
     if (map_canvas) map_canvas->set_renderer(window->renderer());
     software_renderer = window->renderer_name() == "software";
     std::fprintf(stderr, "renderer: %s\n", window->renderer_name().c_str());
@@ -374,19 +444,62 @@ void MapViewer::apply_menu() {
         return;
     }
     if (!hud->has_main_menu) return;
+    if (hud->display_changed) {
+        hud->display_changed = false;
+        apply_display(hud->display_model.settings);
+    }
     std::vector<Hud::MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const Hud::MenuEvent& event : events) {
-        if (event.kind != 0) continue;
-        quit_asked = true;
-        if (options.confirm) {
-            hud->question = ui::tr("dialog.quit_halv");
-            hud->question_choices.clear();
-        } else {
-            apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+        switch (event.kind) {
+            case 0:
+                quit_asked = true;
+                if (options.confirm) {
+                    hud->question = ui::tr("dialog.quit_halv");
+                    hud->question_choices.clear();
+                } else {
+                    apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+                }
+                if (!running) return;
+                break;
+            case 1:
+                // The credits, in the menu's own rectangle.
+                if (video) video->request(10, 0, false, false, true);
+                break;
+            case 2:
+                if (video) video->request(58, 0, false, true, false);
+                break;
+            case 7:
+                if (sound) sound->speak(107, 5);
+                break;
+            case 9:
+                open_display_menu();
+                break;
+            default:
+                // Starting games, the multiplayer menu, packages, the editor
+                // and updates come with their parts.
+                break;
         }
-        if (!running) return;
     }
+}
+
+DisplayModel MapViewer::display_model() const {
+    DisplayModel model;
+    model.settings = settings.display;
+    int usable_width = 0;
+    int usable_height = 0;
+    if (window) {
+        window->window_size(model.width, model.height);
+        window->usable_area(usable_width, usable_height);
+    }
+    model.sizes = window_sizes_for(usable_width, usable_height);
+    return model;
+}
+
+void MapViewer::open_display_menu() {
+    if (!hud) return;
+    hud->display_model = display_model();
+    hud->display_menu_shown = true;
 }
 
 }  // namespace tavro::app

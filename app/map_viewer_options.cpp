@@ -89,9 +89,13 @@ bool MapViewer::announce(std::string_view id, const MessageTable::Fields& fields
     return true;
 }
 
-void MapViewer::show_notices(const std::vector<Announcement>&) {
-    // The sound, which speaks a message and asks for its video, plays
-    // nothing yet; there is nothing else to show.
+void MapViewer::show_notices(const std::vector<Announcement>& notices) {
+    if (!sound) return;
+    for (const Announcement& notice : notices) {
+        std::optional<std::pair<double, double>> place;
+        if (notice.has_point) place = std::make_pair(notice.x, notice.y);
+        sound->message(static_cast<std::uint32_t>(notice.message), place, notice.player, notice.text, true);
+    }
 }
 
 void MapViewer::lay_out() {
@@ -150,6 +154,10 @@ void MapViewer::apply_options() {
     Hud::OptionsModel& model = hud->options;
     if (sound) model.playing = sound->playing();
     model.fullscreen = settings.display.fullscreen;
+    if (hud->display_changed) {
+        hud->display_changed = false;
+        apply_display(hud->display_model.settings);
+    }
     std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
     hud->options_events.clear();
     for (const Hud::OptionsEvent& event : events) {
@@ -172,6 +180,7 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
                        "notice.save_failed");
                 return;
             }
+            if (sound) sound->speak(121, 2);
             if (const auto action = hud->set_mode(Hud::kInformationPage)) apply_hud(*action);
             return;
         }
@@ -208,6 +217,9 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
             apply_display(display);
             return;
         }
+        case 4:
+            open_display_menu();
+            return;
         case 5:
             settings.audio = model.audio;
             if (sound) sound->set_settings(settings.audio);
@@ -216,13 +228,17 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
             if (sound) model.tracks = sound->tracks();
             save_settings();
             return;
+        case 6:
+            if (sound) sound->play_track(event.text);
+            return;
+        case 7:
+            if (sound) sound->test_effects();
+            return;
         case 8:
             settings.mission_window = model.mission_window;
             save_settings();
             return;
         default:
-            // The display menu, the music tracks and the effects' test come
-            // with the interface and the sound output.
             return;
     }
 }

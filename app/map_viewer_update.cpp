@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -60,7 +61,41 @@ void MapViewer::scale_by(int direction, double x, double y) {
 }
 
 void MapViewer::place_listener() {
-    // The sound places nothing yet; the view it would be told of is kept for it.
+    if (!sound) return;
+    const render::Viewport viewport = camera.viewport();
+    const render::WorldView view = camera.view;
+    const double middle_x = viewport.x + viewport.width / 2.0;
+    const double middle_y = viewport.y + viewport.height / 2.0;
+    const double half_width = std::max(viewport.width / 2.0, 1.0);
+    const double half_height = std::max(viewport.height / 2.0, 1.0);
+    // A point between tile centres lies between their pictures by the same
+    // fractions; the map's edge keeps the tiles whole, never negative.
+    auto map = [=](double x, double y) {
+        // Far beyond any world, positions are held where the sums stay finite.
+        constexpr double kFarthest = 1 << 30;
+        x = std::isfinite(x) ? std::clamp(x, -kFarthest, kFarthest) : 0.0;
+        y = std::isfinite(y) ? std::clamp(y, -kFarthest, kFarthest) : 0.0;
+        const double tx = std::max(std::floor(x), 0.0);
+        const double ty = std::max(std::floor(y), 0.0);
+        const double fx = x - tx;
+        const double fy = y - ty;
+        const auto column = static_cast<std::uint32_t>(tx);
+        const auto row = static_cast<std::uint32_t>(ty);
+        std::int64_t x00 = 0, y00 = 0, x10 = 0, y10 = 0, x01 = 0, y01 = 0;
+        render::world_tile_center(view, column, row, x00, y00);
+        render::world_tile_center(view, column + 1, row, x10, y10);
+        render::world_tile_center(view, column, row + 1, x01, y01);
+        const double px = x00 + fx * static_cast<double>(x10 - x00) + fy * static_cast<double>(x01 - x00);
+        const double py = y00 + fx * static_cast<double>(y10 - y00) + fy * static_cast<double>(y01 - y00);
+        return std::make_pair(static_cast<float>((px - middle_x) / half_width),
+                              static_cast<float>((py - middle_y) / half_height));
+    };
+    const double scale = camera.scale;
+    const double magnification = camera.magnification();
+    const audio::SceneryReach reach = audio::scenery_reach(
+        scale / magnification * viewport.width, scale / magnification * viewport.height, magnification);
+    sound->set_view(std::move(map), static_cast<float>(viewport.width), static_cast<float>(viewport.height),
+                    reach);
 }
 
 TickGate MapViewer::tick_gate() {
@@ -95,10 +130,19 @@ void MapViewer::update(unsigned dt_ms) {
         return;
     }
     sim::Simulation& simulation = state->simulation;
-    TickGate gate = tick_gate();
-    simulation.advance(dt_ms, std::ref(gate));
-    const double fraction = std::min(static_cast<double>(simulation.backlog_ms) / 50.0, 0.999);
-    tick_fraction = {fraction, fraction};
+    if (video) video->follow_pause(simulation.paused != 0);
+    // A multiplayer session would advance the game here instead.
+    if (choosing_seat) {
+        if (hud && !hud->question) {
+            hud->question = ui::tr("dialog.choose_player");
+            hud->question_choices = seat_choices;
+        }
+    } else {
+        TickGate gate = tick_gate();
+        simulation.advance(dt_ms, std::ref(gate));
+        const double fraction = std::min(static_cast<double>(simulation.backlog_ms) / 50.0, 0.999);
+        tick_fraction = {fraction, fraction};
+    }
     if (simulation.paused == 0) {
         place_listener();
         apply_production_events();
@@ -106,6 +150,12 @@ void MapViewer::update(unsigned dt_ms) {
         animation_clock.advance(dt_ms, simulation.speed);
         update_ambient();
         advance_figures(dt_ms * simulation.speed);
+        if (sound) {
+            const std::array<const std::vector<render::FigureInstance>*, 2> lists = {
+                &walker_figures.instances, &cart_figures.instances};
+            sound->figures(lists, combat_effects.figures(), figures, state->world.time_ms, simulation.speed,
+                           visible_box);
+        }
     }
     apply_construction();
     autosave_if_due();

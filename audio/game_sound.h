@@ -3,26 +3,73 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "audio/audio_settings.h"
+#include "audio/scenery_reach.h"
+#include "render/ambient.h"
+#include "render/camera.h"
+#include "render/effect_figure.h"
+#include "render/figure_instance.h"
 
 namespace tavro::assets {
 struct GameDirectory;
-}
+struct FigureTable;
+}  // namespace tavro::assets
+
+namespace tavro::sim {
+struct World;
+struct ConstructionEvent;
+struct ShipEvent;
+struct MilitaryEvent;
+}  // namespace tavro::sim
 
 namespace tavro::app {
 
 // The one object through which the game plays sound. It has no audio output
-// yet: it keeps the settings and callbacks it is given and plays nothing.
+// yet: it plays nothing, but keeps what it is told, so that the game
+// screen's calls can be followed.
 class GameSound {
 public:
     using Listener = std::function<void(std::uint32_t message, std::uint16_t flags,
                                         std::optional<std::pair<double, double>> place,
                                         std::optional<std::uint8_t> player, std::string_view text)>;
+    // From a world position in tiles to the listener's space: -1 to 1 across
+    // the view, 0 its middle.
+    using ViewMap = std::function<std::pair<float, float>(double, double)>;
+    using Box = std::pair<render::Point, render::Point>;
+
+    // The figures' sounds asked for last.
+    struct FiguresCall {
+        std::size_t lists = 0;
+        std::size_t figures = 0;
+        std::size_t effects = 0;
+        std::uint64_t clock = 0;
+        std::uint32_t speed = 0;
+        Box box;
+    };
+    // What the sound was told since it was made.
+    struct Told {
+        ViewMap view;
+        float view_width = 0.0f;
+        float view_height = 0.0f;
+        audio::SceneryReach reach;
+        std::optional<FiguresCall> figures;
+        std::uint64_t frames = 0;
+        std::uint64_t frame_clock = 0;
+        std::size_t constructions = 0;  // construction events
+        std::size_t scenery = 0;        // ambient sounds
+        std::size_t ships = 0;          // ship events
+        std::size_t combat = 0;         // military events
+        std::vector<std::uint32_t> messages;
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> speeches;
+        std::vector<std::string> tracks;  // asked to play
+        std::uint64_t effect_tests = 0;
+    };
 
     GameSound(const assets::GameDirectory& installation, bool effects_allowed, bool music_allowed);
 
@@ -36,6 +83,30 @@ public:
     void set_video_check(std::function<bool(std::uint16_t)> check) { video_check_ = std::move(check); }
     void set_listener(Listener listener) { listener_ = std::move(listener); }
 
+    // The view the listener stands in, from the camera, each frame.
+    void set_view(ViewMap map, float width, float height, audio::SceneryReach reach);
+    // The sounds of the visible figures' animations.
+    void figures(std::span<const std::vector<render::FigureInstance>* const> lists,
+                 const std::vector<render::EffectFigure>& effects, const assets::FigureTable& table,
+                 std::uint64_t clock, std::uint32_t speed, const Box& box);
+    // Mixes and queues the frame's sound.
+    void frame(std::uint64_t clock_ms, unsigned dt_ms);
+    void construction(const sim::World& world, const std::vector<sim::ConstructionEvent>& events);
+    void scenery(const std::vector<render::AmbientSound>& sounds);
+    void ships(const sim::World& world, const assets::FigureTable& table,
+               const std::vector<sim::ShipEvent>& events, std::uint8_t player, std::uint64_t clock);
+    void combat(const sim::World& world, const assets::FigureTable& table,
+                const std::vector<sim::MilitaryEvent>& events, std::uint8_t player, std::uint64_t clock);
+    // A game message's voice and sound; tells the listener and answers the
+    // message's flags. Without a message table every message has none.
+    std::uint16_t message(std::uint32_t number, std::optional<std::pair<double, double>> place,
+                          std::optional<std::uint8_t> player, std::string_view text, bool voiced);
+    void speak(std::uint16_t speech, std::uint8_t count);
+    void play_track(const std::string& name);
+    // A sample effect, when effects are on.
+    void test_effects();
+
+    const Told& told() const { return told_; }
     bool effects_allowed() const { return effects_allowed_; }
     bool music_allowed() const { return music_allowed_; }
 
@@ -45,6 +116,7 @@ private:
     bool music_allowed_;
     std::function<bool(std::uint16_t)> video_check_;
     Listener listener_;
+    Told told_;
 };
 
 }  // namespace tavro::app

@@ -1,47 +1,140 @@
 #pragma once
 
+#include <SDL3/SDL.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavro::app {
 
 class GameSound;
-// Plays a video into the window; none exists yet.
-class VideoPlayer;
 
-// One video asked for, as `request` took it.
+// Plays one video into the window. No clip reader exists yet: no video is
+// available and none starts. `open` stands for a clip shown or loading, so
+// that what the controller does with a video on the screen can be tried.
+class VideoPlayer {
+public:
+    bool available(std::uint16_t) const { return false; }
+    bool start(std::uint16_t, bool, std::uint8_t) { return false; }
+    void stop() {
+        open = false;
+        number = 0;
+    }
+    // A clip is open or loading.
+    bool busy() const { return open; }
+    void draw(int, int) { ++frames_drawn; }
+    void draw_in(const SDL_Rect&) { ++frames_drawn; }
+    void recreate_texture() {}
+    void release_texture() {}
+    void set_renderer(SDL_Renderer*) {}
+
+    bool open = false;
+    std::uint16_t number = 0;
+    std::uint64_t frames_drawn = 0;
+};
+
+// What the game screen does with one event, as the controller answers.
+enum class VideoRouting : std::uint8_t {
+    pass_on = 0,             // the game screen handles it itself
+    toggle_pause_video = 1,  // the pause-video command; the event goes no further
+    left_released = 2,       // the left button was released over a video
+    swallowed = 3,
+};
+
+// One video asked for.
 struct VideoRequest {
     std::uint16_t number = 0;
-    std::uint8_t tracks = 0;
-    bool small = false;
-    bool start = false;
-    bool over_game = false;
+    std::uint8_t tracks = 0;  // audio tracks, one bit each; 0 all of them
+    bool loop = false;
+    bool intro = false;    // part of the start-up sequence, skipped together by Escape
+    bool in_menu = false;  // shown in the main menu's rectangle; a click or Escape ends it
+    bool follow = false;   // queued behind what plays
 
     bool operator==(const VideoRequest&) const = default;
 };
 
-// The queue of videos to show. Without a player it shows none: every video
-// counts as unavailable and the requests stay queued, unplayed.
+// The videos waiting, and the one started last.
+struct VideoQueue {
+    std::vector<VideoRequest> pending;  // oldest first
+    VideoRequest current;
+    bool in_minimap = false;
+
+    // True when the request is to start now; that drops what was waiting.
+    bool request(const VideoRequest& request);
+    std::optional<VideoRequest> take_next();
+    void started(const VideoRequest& request, bool in_game);
+    // Escape during the start-up videos skips the rest of them.
+    void skip_start();
+};
+
+// Whether the pause video is wanted, and whether the game was seen paused since.
+struct PauseVideo {
+    bool on = false;
+    bool seen_paused = false;
+
+    bool toggle(bool game_paused);
+    // True when the game ran again after a pause that the video did not end.
+    bool ended_elsewhere(bool game_paused);
+};
+
+// Decides which of the game's videos plays, when and where. Without a player
+// it plays none and routes every event on; its queue then only records what
+// was asked for, and no video counts as waiting.
 class VideoController {
 public:
-    VideoController(VideoPlayer* player, GameSound* sound) : player_(player), sound_(sound) {}
+    static constexpr std::uint16_t kPauseVideo = 6;
+
+    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound)
+        : player_(std::move(player)), sound_(sound) {}
 
     void set_package_videos(std::vector<std::filesystem::path> videos) {
         package_videos_ = std::move(videos);
     }
-    bool available(std::uint16_t number) const;
-    void request(std::uint16_t number, std::uint8_t tracks, bool small, bool start, bool over_game);
-    // True while a video is shown.
-    bool frame(std::uint64_t now, bool interface_shown);
-    // The videos waiting to be shown, oldest first.
-    const std::vector<VideoRequest>& queued() const { return queue_; }
+    bool available(std::uint16_t number) const { return player_ && player_->available(number); }
+    void request(std::uint16_t number, std::uint8_t tracks, bool loop, bool intro, bool in_menu);
+    void stop();
+    // Stops and forgets the videos of the game left, and the pause video.
+    void reset();
+    // True while a video shows or loads.
+    bool frame(std::uint64_t now, bool in_game);
+    bool start_next(bool in_game);
+    // `minimap` is the interface's minimap frame, none without one.
+    VideoRouting route(const SDL_Event& event, std::optional<SDL_Rect> minimap);
+
+    void draw(int width, int height);
+    void draw_in(const SDL_Rect& rect);
+    void recreate_texture();
+    void release_texture();
+    void set_renderer(SDL_Renderer* renderer);
+
+    bool toggle_pause(bool game_paused);
+    void follow_pause(bool game_paused);
+
+    // What the game screen asks of the state.
+    bool playing() const { return player_ && player_->busy(); }
+    bool in_minimap() const { return queue_.in_minimap; }
+    bool in_menu() const { return queue_.current.in_menu; }
+    bool waiting() const { return player_ && !queue_.pending.empty(); }
+    // A video shown across the whole window.
+    bool full_window() const { return playing() && !in_minimap() && !in_menu(); }
+    const PauseVideo& pause_video() const { return pause_; }
+
+    // The videos asked for and not started, oldest first.
+    const std::vector<VideoRequest>& queued() const { return queue_.pending; }
+    VideoQueue& queue() { return queue_; }
+    VideoPlayer* player() { return player_.get(); }
 
 private:
-    VideoPlayer* player_;
+    void stop_if_busy();
+
+    std::unique_ptr<VideoPlayer> player_;
     GameSound* sound_;
     std::vector<std::filesystem::path> package_videos_;
-    std::vector<VideoRequest> queue_;
+    VideoQueue queue_;
+    PauseVideo pause_;
 };
 
 }  // namespace tavro::app

@@ -15,6 +15,7 @@
 #include "halvkit/platform/clock.h"
 #include "sim/game_identity.h"
 #include "tests/app/viewer_fixture.h"
+#include "tools/halvwrite/chunk_file_writer.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -771,6 +772,273 @@ TEST(Cursor, Shapes) {
         hud.main_menu_shown = c.menu;
         hud.picking = c.picking;
         EXPECT_EQ(cursor_shape(c.video, c.hud ? &hud : nullptr), c.shape);
+    }
+}
+
+// The stand-in player shows `request` as the queue would have started it.
+void show_video(MapViewer& viewer, std::optional<VideoRequest> request) {
+    viewer.video = std::make_unique<VideoController>(std::make_unique<VideoPlayer>(), viewer.sound.get());
+    if (!request) return;
+    viewer.video->player()->open = true;
+    viewer.video->player()->number = request->number;
+    viewer.video->queue().started(*request, true);
+}
+
+SDL_Event event_of(SDL_EventType type, SDL_Keycode key = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.key = key;
+    event.key.down = type == SDL_EVENT_KEY_DOWN;
+    if (type == SDL_EVENT_MOUSE_BUTTON_UP) event.button.button = SDL_BUTTON_LEFT;
+    return event;
+}
+
+// Every polled event asks the video controller first: passed on it reaches
+// the map input; the pause key toggles the pause video with a speed order;
+// the left button released over a video ends the map's drag; the rest of a
+// full-window video's events go nowhere, but closing the window still closes.
+TEST(FrameVideo, EachAnswerOfTheRouting) {
+    using Order = tavro::sim::GameSpeedOrder;
+    const struct {
+        const char* name;
+        bool video;
+        SDL_Event event;
+        int copies;
+        bool seen;
+        bool held;
+        std::vector<std::uint8_t> orders;
+        bool running;
+    } cases[] = {
+        {"without a video a key reaches the map",
+         false,
+         event_of(SDL_EVENT_KEY_DOWN, SDLK_A),
+         1,
+         true,
+         true,
+         {},
+         true},
+        {"the pause key pauses, and again resumes",
+         true,
+         event_of(SDL_EVENT_KEY_DOWN, SDLK_PAUSE),
+         2,
+         false,
+         true,
+         {Order::kPause, Order::kResume},
+         true},
+        {"the left button released over the video",
+         true,
+         event_of(SDL_EVENT_MOUSE_BUTTON_UP),
+         1,
+         false,
+         false,
+         {},
+         true},
+        {"a key over the video is swallowed",
+         true,
+         event_of(SDL_EVENT_KEY_DOWN, SDLK_A),
+         1,
+         false,
+         true,
+         {},
+         true},
+        {"closing the window still closes", true, event_of(SDL_EVENT_QUIT), 1, false, true, {}, false},
+    };
+    DataFolder data;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seen = std::make_shared<std::vector<SDL_Event>>();
+        MapViewer::Seams seams;
+        seams.input_seen = [seen](const SDL_Event& event) { seen->push_back(event); };
+        ViewerOptions options = sample_options();
+        options.frames = 1;
+        auto viewer = sample_viewer(options, std::move(seams));
+        ASSERT_TRUE(viewer);
+        if (c.video) show_video(*viewer, VideoRequest{1010, 0, false, false, false, false});
+        std::vector<std::uint8_t> orders;
+        viewer->commands.watch = [&orders](const tavro::sim::Command& order) {
+            if (const auto* speed = std::get_if<Order>(&order)) orders.push_back(speed->kind);
+        };
+        viewer->input->left_held = true;
+        for (int i = 0; i < c.copies; ++i) {
+            SDL_Event event = c.event;
+            ASSERT_TRUE(SDL_PushEvent(&event));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(viewer->run(), 0);
+        testing::internal::GetCapturedStderr();
+        const bool reached = std::any_of(seen->begin(), seen->end(), [&](const SDL_Event& e) {
+            return e.type == c.event.type && (e.type != SDL_EVENT_KEY_DOWN || e.key.key == c.event.key.key);
+        });
+        EXPECT_EQ(reached, c.seen);
+        EXPECT_EQ(viewer->input->left_held, c.held);
+        EXPECT_EQ(orders, c.orders);
+        EXPECT_EQ(viewer->running, c.running);
+    }
+}
+
+// A full-window video takes the frame: the game neither runs nor is drawn,
+// the cursor hides, and the last screenshot shows the video. A message video
+// in the minimap leaves the game going.
+TEST(FrameVideo, AFullWindowVideoCoversTheGame) {
+    const struct {
+        const char* name;
+        std::optional<VideoRequest> video;
+        bool covers;
+    } cases[] = {
+        {"a full-window video", VideoRequest{1010, 0, false, false, false, false}, true},
+        {"a message video in the minimap", VideoRequest{100, 0, false, false, false, false}, false},
+        {"no video", std::nullopt, false},
+    };
+    DataFolder data;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedClock clock;
+        ViewerOptions options = sample_options();
+        options.frames = 4;  // 64 ms: one tick when the game runs
+        options.screenshot = data.temp.path / "last.png";
+        auto viewer = sample_viewer(options);
+        ASSERT_TRUE(viewer);
+        show_video(*viewer, c.video);
+        const std::uint64_t start = viewer->state->world.time_ms;
+        viewer->drawn_sprites = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(viewer->run(), 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(viewer->state->world.time_ms == start, c.covers);
+        EXPECT_EQ(viewer->drawn_sprites == 0, c.covers);
+        EXPECT_EQ(viewer->video->player()->frames_drawn, c.covers ? 5u : 0u)
+            << "four frames and the screenshot";
+        if (c.covers) {
+            EXPECT_FALSE(SDL_CursorVisible());
+        }
+        EXPECT_TRUE(fs::exists(options.screenshot)) << log;
+        fs::remove(options.screenshot);
+    }
+}
+
+// A world whose source names a mission number.
+tavro::sim::World world_with_mission(std::optional<std::uint32_t> mission) {
+    tavro::sim::World world = tavro_test::viewer::small_world();
+    if (!mission) return world;
+    halvwrite::ChunkFileWriter writer;
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(*mission), 0, 0, 0};
+    writer.add("SZENE_MISSNR", bytes);
+    world.source = std::make_shared<const tavro::assets::ChunkFile>(
+        tavro::assets::ChunkFile::from_bytes(writer.bytes).value());
+    return world;
+}
+
+// The end screen opens when its countdown is due, once, and only for a
+// scenario whose mission number is not 0; a video or a pause holds it.
+TEST(EndScreen, TheFrameOpensItWhenDue) {
+    const struct {
+        const char* name;
+        std::optional<std::uint32_t> mission;
+        bool video;
+        bool paused;
+        std::optional<tavro::sim::GameOutcome> at_5000;
+        std::optional<tavro::sim::GameOutcome> after;  // the video over, the pause ended
+    } cases[] = {
+        {"a game without a source", std::nullopt, false, false, 1, std::nullopt},
+        {"mission 3", 3, false, false, 1, std::nullopt},
+        {"mission 255", 255, false, false, 1, std::nullopt},
+        {"mission 0 has no end screen", 0, false, false, std::nullopt, std::nullopt},
+        {"a video holds it until it is over", std::nullopt, true, false, std::nullopt, 1},
+        {"a pause holds it", 3, false, true, std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto viewer = bare_viewer(world_with_mission(c.mission));
+        viewer->hud = std::make_unique<Hud>();
+        show_video(*viewer,
+                   c.video ? std::optional(VideoRequest{1010, 0, false, false, false, false}) : std::nullopt);
+        viewer->state->simulation.paused = c.paused ? 1 : 0;
+        viewer->presenter.expect_end_screen(1, 5000, 0);
+        viewer->check_end_screen(4999);
+        EXPECT_FALSE(viewer->hud->end_screen_shown);
+        viewer->check_end_screen(5000);
+        EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000);
+        viewer->video->player()->open = false;
+        viewer->state->simulation.paused = 0;
+        viewer->check_end_screen(10000);
+        EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000 ? c.at_5000 : c.after);
+        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_shown);
+
+        // Reported once; a second expectation of the same game is ignored
+        // once its end screen was shown.
+        viewer->hud->end_screen_outcome.reset();
+        viewer->presenter.expect_end_screen(0, 0, 10000);
+        viewer->check_end_screen(20000);
+        const bool shown_before = c.at_5000 || c.after;
+        EXPECT_EQ(viewer->hud->end_screen_outcome.has_value(), !shown_before && c.mission != 0u);
+    }
+    // Without an interface the countdown waits.
+    auto viewer = bare_viewer();
+    viewer->presenter.expect_end_screen(0, 10, 0);
+    viewer->check_end_screen(100);
+    EXPECT_TRUE(viewer->presenter.pending_end);
+}
+
+// The main menu's rows for the videos, the speech and the display menu; a
+// change made in the display menu reaches the settings.
+TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
+    const struct {
+        std::uint8_t kind;
+        std::vector<VideoRequest> queued;
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> speeches;
+        bool display;
+    } cases[] = {
+        {1, {{10, 0, false, false, true, false}}, {}, false},
+        {2, {{58, 0, false, true, false, false}}, {}, false},
+        {7, {}, {{107, 5}}, false},
+        {9, {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.kind});
+        auto viewer = bare_viewer();
+        viewer->sound = std::make_unique<GameSound>(viewer->directory, true, true);
+        show_video(*viewer, std::nullopt);
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->has_main_menu = true;
+        viewer->hud->main_menu_shown = true;
+        viewer->hud->menu_events.push_back(Hud::MenuEvent{c.kind});
+        viewer->apply_menu();
+        EXPECT_EQ(viewer->video->queued(), c.queued);
+        EXPECT_EQ(viewer->sound->told().speeches, c.speeches);
+        EXPECT_EQ(viewer->hud->display_menu_shown, c.display);
+        if (c.display) {
+            EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
+        }
+    }
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "the main menu" : "the options panel");
+        auto viewer = bare_viewer();
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->has_main_menu = menu;
+        viewer->hud->display_model.settings.edge_speed = 150;
+        viewer->hud->display_changed = true;
+        menu ? viewer->apply_menu() : viewer->apply_options();
+        EXPECT_EQ(viewer->settings.display.edge_speed, 150);
+        EXPECT_FALSE(viewer->hud->display_changed);
+    }
+}
+
+// The options panel opens the display menu, plays a chosen track and tests
+// the effects; without sound the last two do nothing.
+TEST(Options, TheDisplayMenuTracksAndEffects) {
+    for (const bool with_sound : {true, false}) {
+        SCOPED_TRACE(with_sound);
+        auto viewer = bare_viewer();
+        if (with_sound) viewer->sound = std::make_unique<GameSound>(viewer->directory, true, true);
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->options_events = {{4, 0, ""}, {6, 0, "Track 2"}, {7, 0, ""}, {6, 0, "Track 5"}};
+        viewer->apply_options();
+        EXPECT_TRUE(viewer->hud->display_menu_shown);
+        EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
+        if (with_sound) {
+            EXPECT_EQ(viewer->sound->told().tracks, (std::vector<std::string>{"Track 2", "Track 5"}));
+            EXPECT_EQ(viewer->sound->told().effect_tests, 1u);
+        }
     }
 }
 
