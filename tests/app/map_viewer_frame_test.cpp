@@ -28,17 +28,7 @@ using tavro_test::viewer::bare_viewer;
 using tavro_test::viewer::DataFolder;
 using tavro_test::viewer::Sample;
 using tavro_test::viewer::sample_options;
-
-std::unique_ptr<MapViewer> sample_viewer(ViewerOptions options = sample_options(),
-                                         MapViewer::Seams seams = {}) {
-    options.window_width = 320;
-    options.window_height = 240;
-    testing::internal::CaptureStderr();
-    auto made = MapViewer::create(Sample::get().directory, options, std::move(seams));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(made.ok()) << log;
-    return made.ok() ? std::move(made).value() : nullptr;
-}
+using tavro_test::viewer::sample_viewer;
 
 // Every cell of every island map, as one number.
 std::uint64_t island_cells_hash(const tavro::sim::World& world) {

@@ -61,19 +61,7 @@ TEST(PrepareSave, KeepsTheLocalPlayersGroupsInTheWorld) {
     sim::Ship ship;
     ship.owner = 0;
     s.viewer->state->world.add_ship(ship);
-    s.viewer->input = std::make_unique<MapInput>(MapInput::Parts{*s.viewer,
-                                                                 s.viewer->buildings,
-                                                                 s.viewer->figures,
-                                                                 s.viewer->state.get(),
-                                                                 0,
-                                                                 s.viewer->camera,
-                                                                 s.viewer->commands,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 false,
-                                                                 true,
-                                                                 {}});
+    s.viewer->input = tavro_test::viewer::player_input(*s.viewer);
     ui::UnitSelection& selection = s.viewer->input->selection;
     selection.select(s.viewer->state->world, {ui::UnitRef::kShip, s.viewer->state->world.ships[0].id});
     selection.store_group(4);

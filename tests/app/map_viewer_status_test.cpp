@@ -12,6 +12,7 @@
 #include "render/tile_lighting.h"
 #include "sim/catchment.h"
 #include "tests/app/town_fixture.h"
+#include "tests/app/viewer_fixture.h"
 
 namespace {
 
@@ -59,19 +60,7 @@ struct Screen {
         viewer->state->world.islands[0].set_explored(0);
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->layout(800, 600, 1.0);
-        viewer->input = std::make_unique<MapInput>(MapInput::Parts{*viewer,
-                                                                   viewer->buildings,
-                                                                   viewer->figures,
-                                                                   viewer->state.get(),
-                                                                   0,
-                                                                   viewer->camera,
-                                                                   viewer->commands,
-                                                                   nullptr,
-                                                                   nullptr,
-                                                                   viewer->hud.get(),
-                                                                   false,
-                                                                   true,
-                                                                   {}});
+        viewer->input = tavro_test::viewer::player_input(*viewer, viewer->hud.get());
         for (const char* section : {"WOHNHAUS", "LEISTE", "GAME"}) {
             for (int i = 0; i < 240; ++i)
                 texts.sections[section].push_back(std::string(section) + " " + std::to_string(i));

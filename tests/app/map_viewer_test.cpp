@@ -227,19 +227,7 @@ TEST(MapViewerHost, QuitStopsAtOnceAndSwitchesFlip) {
 
 TEST(MapViewerHost, TheWheelZoomsAboutTheMouse) {
     auto viewer = bare_viewer();
-    viewer->input = std::make_unique<MapInput>(MapInput::Parts{*viewer,
-                                                               viewer->buildings,
-                                                               viewer->figures,
-                                                               viewer->state.get(),
-                                                               0,
-                                                               viewer->camera,
-                                                               viewer->commands,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               false,
-                                                               true,
-                                                               {}});
+    viewer->input = tavro_test::viewer::player_input(*viewer);
     SDL_Event wheel{};
     wheel.type = SDL_EVENT_MOUSE_WHEEL;
     wheel.wheel.y = 2.0f;

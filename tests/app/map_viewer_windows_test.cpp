@@ -30,17 +30,10 @@ struct Window {
     std::uint8_t city = 0;
 
     Window() {
-        ViewerOptions options = sample_options();
-        options.window_width = 320;
-        options.window_height = 240;
         MapViewer::Seams seams;
         seams.make_hud = [] { return std::make_unique<Hud>(); };
-        testing::internal::CaptureStderr();
-        auto made = MapViewer::create(Sample::get().directory, options, std::move(seams));
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(made.ok()) << log;
-        if (!made.ok()) return;
-        viewer = std::move(made).value();
+        viewer = tavro_test::viewer::sample_viewer(sample_options(), std::move(seams));
+        if (!viewer) return;
         if (!viewer->hud) viewer->hud = std::make_unique<Hud>();
         for (const ta::BuildingType& type : viewer->buildings.types) {
             if (type.id != 0 && type.size_x == 2 && type.size_y == 2) {
@@ -164,17 +157,10 @@ struct Templates {
     std::filesystem::path folder = data.path / "templates";
 
     Templates() {
-        ViewerOptions options = sample_options();
-        options.window_width = 320;
-        options.window_height = 240;
         MapViewer::Seams seams;
         seams.make_hud = [] { return std::make_unique<Hud>(); };
-        testing::internal::CaptureStderr();
-        auto made = MapViewer::create(Sample::get().directory, options, std::move(seams));
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(made.ok()) << log;
-        if (!made.ok()) return;
-        viewer = std::move(made).value();
+        viewer = tavro_test::viewer::sample_viewer(sample_options(), std::move(seams));
+        if (!viewer) return;
         if (!viewer->hud) viewer->hud = std::make_unique<Hud>();
         for (const ta::BuildingType& type : viewer->buildings.types) {
             if (type.id != 0) {

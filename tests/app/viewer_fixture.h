@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/map_input.h"
 #include "app/map_viewer.h"
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
@@ -182,6 +183,35 @@ inline std::unique_ptr<tapp::MapViewer> bare_viewer(tavro::sim::World world = sm
                                           small_figures(), std::move(options), std::move(seams));
     viewer->local_player = tavro::sim::first_human_player(viewer->state->world);
     return viewer;
+}
+
+// The game screen over the sample installation in a 320 × 240 window.
+inline std::unique_ptr<tapp::MapViewer> sample_viewer(tapp::ViewerOptions options = sample_options(),
+                                                      tapp::MapViewer::Seams seams = {}) {
+    options.window_width = 320;
+    options.window_height = 240;
+    testing::internal::CaptureStderr();
+    auto made = tapp::MapViewer::create(Sample::get().directory, options, std::move(seams));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(made.ok()) << log;
+    return made.ok() ? std::move(made).value() : nullptr;
+}
+
+// A map input for player 0 of the game screen, with confirmations on.
+inline std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tapp::Hud* hud = nullptr) {
+    return std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{viewer,
+                                                                  viewer.buildings,
+                                                                  viewer.figures,
+                                                                  viewer.state.get(),
+                                                                  0,
+                                                                  viewer.camera,
+                                                                  viewer.commands,
+                                                                  nullptr,
+                                                                  nullptr,
+                                                                  hud,
+                                                                  false,
+                                                                  true,
+                                                                  {}});
 }
 
 }  // namespace tavro_test::viewer
