@@ -117,15 +117,6 @@ struct Crowd {
     }
 };
 
-tr::Camera camera_for(unsigned zoom, double scale) {
-    tr::Camera camera;
-    camera.set_world_size(kWorld, kWorld);
-    camera.set_screen(1920, 1080, scale);
-    camera.view.zoom = static_cast<tr::Zoom>(zoom);
-    camera.center_on(tr::TilePos{kWorld / 2, kWorld / 2});
-    return camera;
-}
-
 tr::WorldLayers layers_for(const Crowd& crowd, unsigned zoom) {
     tr::WorldLayers layers(tr::SpriteExtent{crowd.atlas[zoom].max_width, crowd.atlas[zoom].max_height});
     layers.atlas = &crowd.atlas[zoom];
@@ -187,7 +178,7 @@ BENCHMARK(trail_lookups)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 void walker_frame(benchmark::State& state) {
     Crowd& crowd = Crowd::get();
     const bool with_walkers = state.range(0) != 0;
-    const tr::Camera camera = camera_for(0, 1.0);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, 0, 1.0);
     const tr::AnimationClock clock(crowd.table);
     tr::WorldLayers layers = layers_for(crowd, 0);
     tr::WalkerFigures walkers;
@@ -214,7 +205,7 @@ BENCHMARK(walker_frame)->ArgName("walkers")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 void dimmed_view(benchmark::State& state) {
     Crowd& crowd = Crowd::get();
     const bool lit = state.range(0) != 0;
-    const tr::Camera camera = camera_for(2, 0.8);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, 2, 0.8);
     const tr::AnimationClock clock(crowd.table);
     tr::WorldLayers layers = layers_for(crowd, 2);
     tr::TileLighting lighting;

@@ -87,20 +87,10 @@ struct Town {
     }
 };
 
-// The camera over the island's middle for a zoom and a scale.
-tr::Camera camera_for(unsigned zoom, double scale) {
-    tr::Camera camera;
-    camera.set_world_size(kWorld, kWorld);
-    camera.set_screen(1920, 1080, scale);
-    camera.view.zoom = static_cast<tr::Zoom>(zoom);
-    camera.center_on(tr::TilePos{kWorld / 2, kWorld / 2});
-    return camera;
-}
-
 void world_draw_list(benchmark::State& state) {
     const Town& town = Town::get();
     const auto zoom = static_cast<unsigned>(state.range(0));
-    const tr::Camera camera = camera_for(zoom, zoom == 0 ? 1.0 : 0.8);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, zoom, zoom == 0 ? 1.0 : 0.8);
     const tr::AnimationClock clock(town.table);
     tr::WorldLayers layers(tr::SpriteExtent{town.atlas[zoom].max_width, town.atlas[zoom].max_height});
     layers.atlas = &town.atlas[zoom];
@@ -118,7 +108,7 @@ BENCHMARK(world_draw_list)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 void software_renderer_draw(benchmark::State& state) {
     const Town& town = Town::get();
     const auto zoom = static_cast<unsigned>(state.range(0));
-    const tr::Camera camera = camera_for(zoom, zoom == 0 ? 1.0 : 0.8);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, zoom, zoom == 0 ? 1.0 : 0.8);
     const tr::AnimationClock clock(town.table);
     const tr::WorldLayers layers(tr::SpriteExtent{town.atlas[zoom].max_width, town.atlas[zoom].max_height});
     std::vector<tr::DrawCommand> list;

@@ -9,6 +9,7 @@
 
 #include "assets/building_table.h"
 #include "assets/cod.h"
+#include "render/camera.h"
 #include "render/sprite_atlas.h"
 #include "sim/world.h"
 #include "tools/halvwrite/sample_game.h"
@@ -54,6 +55,16 @@ inline void build_map_atlases(tavro::render::SpriteAtlas (&atlas)[3]) {
         const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
         atlas[z] = tavro::render::SpriteAtlas::build(sheet, palette, 2048).value();
     }
+}
+
+// A 1920 × 1080 camera over the middle of a square world of `side` tiles.
+inline tavro::render::Camera camera_over_middle(std::uint32_t side, unsigned zoom, double scale) {
+    tavro::render::Camera camera;
+    camera.set_world_size(side, side);
+    camera.set_screen(1920, 1080, scale);
+    camera.view.zoom = static_cast<tavro::render::Zoom>(zoom);
+    camera.center_on(tavro::render::TilePos{side / 2, side / 2});
+    return camera;
 }
 
 }  // namespace tavro_bench

@@ -666,6 +666,13 @@ struct OpenLand {
     std::uint64_t index = 0;
 };
 
+// Opens the editor on its terrain page.
+MapViewer::EditorSession& open_terrain_page(Preview& p) {
+    MapViewer::EditorSession& session = p.viewer->editor_session.emplace();
+    session.page = MapViewer::EditorSession::kTerrainPage;
+    return session;
+}
+
 std::optional<OpenLand> open_land(Preview& p) {
     const ta::BuildingTable& table = p.viewer->buildings;
     const ts::World& world = p.world();
@@ -717,9 +724,7 @@ TEST(TerrainPreview, TheStrokeGoesBeforeTheSavedCells) {
     const ts::WorldIsland& island = p.world().islands[land->island];
     p.world().blueprints = {{p.viewer->local_player, land->island, land->planned->id,
                              static_cast<std::int32_t>(land->x), static_cast<std::int32_t>(land->y), 0, 0}};
-    p.viewer->editor_session.emplace();
-    MapViewer::EditorSession& session = *p.viewer->editor_session;
-    session.page = MapViewer::EditorSession::kTerrainPage;
+    MapViewer::EditorSession& session = open_terrain_page(p);
     session.terrain.tool = EditorTerrain::kBrush;
     session.terrain.group = static_cast<std::uint8_t>(land->group);
     session.terrain.piece = land->index;
@@ -761,9 +766,7 @@ TEST(TerrainPreview, PasteCentredOnTheMouse) {
     const std::optional<OpenLand> land = open_land(p);
     ASSERT_TRUE(land);
     const ts::WorldIsland& island = p.world().islands[land->island];
-    p.viewer->editor_session.emplace();
-    MapViewer::EditorSession& session = *p.viewer->editor_session;
-    session.page = MapViewer::EditorSession::kTerrainPage;
+    MapViewer::EditorSession& session = open_terrain_page(p);
     session.terrain.tool = EditorTerrain::kPaste;
     session.clip.width = 3;
     session.clip.height = 4;
@@ -987,9 +990,7 @@ TEST(TerrainPreview, TheBrushCoversItsSquare) {
     const std::optional<OpenLand> land = open_land(p);
     ASSERT_TRUE(land);
     const ts::WorldIsland& island = p.world().islands[land->island];
-    p.viewer->editor_session.emplace();
-    MapViewer::EditorSession& session = *p.viewer->editor_session;
-    session.page = MapViewer::EditorSession::kTerrainPage;
+    MapViewer::EditorSession& session = open_terrain_page(p);
     session.terrain.group = static_cast<std::uint8_t>(land->group);
     session.terrain.piece = land->index;
     session.terrain.brush = 2;  // three tiles

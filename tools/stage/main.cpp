@@ -550,6 +550,28 @@ struct SoftwareCanvas {
     }
 };
 
+// The figure table and the map palette that drawing needs; none, with the
+// reason on standard error, when either is missing or damaged.
+struct DrawingTables {
+    ta::FigureTable figures;
+    ta::Palette palette;
+};
+
+std::optional<DrawingTables> drawing_tables(const ta::GameDirectory& directory) {
+    auto figures = ta::FigureTable::load(directory);
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    if (!figures.ok() || !palette_path) {
+        std::fprintf(stderr, "tavrolan-stage: the figure table or the palette is missing\n");
+        return std::nullopt;
+    }
+    auto palette = ta::Palette::load(*palette_path);
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return std::nullopt;
+    }
+    return DrawingTables{std::move(figures).value(), std::move(palette).value()};
+}
+
 // The sample scenario's map, its home island in the middle of a 1280 × 800
 // picture, at every zoom and rotation, drawn through SDL's software renderer
 // into map-z<zoom>-r<rotation>.png in `folder`.
@@ -558,17 +580,10 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     namespace hc = halvkit::core;
     constexpr int kWidth = 1280;
     constexpr int kHeight = 800;
-    auto figures = ta::FigureTable::load(directory);
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    if (!figures.ok() || !palette_path) {
-        std::fprintf(stderr, "tavrolan-stage: the figure table or the palette is missing\n");
-        return false;
-    }
-    auto palette = ta::Palette::load(*palette_path);
-    if (!palette.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
-        return false;
-    }
+    std::optional<DrawingTables> tables = drawing_tables(directory);
+    if (!tables) return false;
+    const ta::FigureTable& figures = tables->figures;
+    const ta::Palette& palette = tables->palette;
     const std::optional<ts::World> world = load(directory, buildings, "Szenes/Sample.szs", nullptr);
     if (!world) return false;
     SoftwareCanvas canvas;
@@ -578,7 +593,7 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
         std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
         return false;
     }
-    const tr::BannerTable banners = tr::BannerTable::original(&figures.value(), {});
+    const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
     const tr::AnimationClock clock(buildings);
     const ts::WorldIsland& home = world->islands[home_island(*world)];
     const tr::TilePos centre{home.x + home.width / 2, home.y + home.height / 2};
@@ -588,8 +603,8 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     for (const tr::Zoom zoom : {tr::Zoom::large, tr::Zoom::medium, tr::Zoom::small}) {
         tr::GraphicsOptions options;
         options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
-        auto prepared = tr::prepare_world_graphics(directory, palette.value(), zoom, tr::kWorldFigureSheets,
-                                                   options, &banners, &figures.value());
+        auto prepared = tr::prepare_world_graphics(directory, palette, zoom, tr::kWorldFigureSheets, options,
+                                                   &banners, &figures);
         if (!prepared.ok()) {
             std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
             return false;
@@ -604,7 +619,7 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
         }
         const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
         tr::WorldLayers layers;
-        tr::use_graphics(layers, graphics, &figures.value(), &banners);
+        tr::use_graphics(layers, graphics, &figures, &banners);
         std::printf("  %-4s %zu sprites in %zu page(s), prepared in %u ms;", tr::zoom_name(zoom), sprites,
                     pages, made);
         for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
@@ -715,27 +730,20 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
     constexpr int kWidth = 1280;
     constexpr int kHeight = 800;
     constexpr int kTicks = 300;
-    auto figures = ta::FigureTable::load(directory);
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    if (!figures.ok() || !palette_path) {
-        std::fprintf(stderr, "tavrolan-stage: the figure table or the palette is missing\n");
-        return false;
-    }
-    auto palette = ta::Palette::load(*palette_path);
-    if (!palette.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
-        return false;
-    }
+    std::optional<DrawingTables> tables = drawing_tables(directory);
+    if (!tables) return false;
+    const ta::FigureTable& figures = tables->figures;
+    const ta::Palette& palette = tables->palette;
     const std::optional<ts::World> start = load(directory, buildings, "Savegame/game00.gam", nullptr);
     if (!start) return false;
-    Running game(*start, buildings, figures.value());
+    Running game(*start, buildings, figures);
     for (int tick = 0; tick < kTicks; ++tick) game.simulation->tick();
     const ts::World& world = *game.world;
     tr::WalkerFigures walkers;
-    walkers.update(game.simulation->logistics, world, buildings, figures.value(),
+    walkers.update(game.simulation->logistics, world, buildings, figures,
                    static_cast<std::uint32_t>(game.simulation->clock_ms), 1.0);
     const std::vector<tr::BuildingFigure> building_figures =
-        tr::collect_building_figures(world, buildings, figures.value());
+        tr::collect_building_figures(world, buildings, figures);
 
     // Centred on the walkers of the home island.
     const std::uint16_t home = home_island(world);
@@ -764,12 +772,12 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
         std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
         return false;
     }
-    const tr::BannerTable banners = tr::BannerTable::original(&figures.value(), {});
+    const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
     const tr::AnimationClock clock(buildings);
     tr::GraphicsOptions options;
     options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
-    auto prepared = tr::prepare_world_graphics(directory, palette.value(), tr::Zoom::large,
-                                               tr::kWorldFigureSheets, options, &banners, &figures.value());
+    auto prepared = tr::prepare_world_graphics(directory, palette, tr::Zoom::large, tr::kWorldFigureSheets,
+                                               options, &banners, &figures);
     if (!prepared.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
         return false;
@@ -781,7 +789,7 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
     }
     const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
     tr::WorldLayers layers;
-    tr::use_graphics(layers, graphics, &figures.value(), &banners);
+    tr::use_graphics(layers, graphics, &figures, &banners);
     layers.building_figures = &building_figures;
     layers.land_figures = {&walkers.instances};
     tr::Camera camera;
