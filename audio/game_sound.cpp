@@ -1,8 +1,8 @@
 #include "audio/game_sound.h"
 
-#include "sim/construction.h"
-#include "sim/fleet.h"
-#include "sim/military.h"
+#include "sim/construction/construction.h"
+#include "sim/fleet/fleet.h"
+#include "sim/forces/military.h"
 
 namespace tavro::app {
 

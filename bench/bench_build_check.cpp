@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench/compare.h"
-#include "sim/build_check.h"
-#include "sim/command.h"
+#include "sim/construction/build_check.h"
+#include "sim/orders/command.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {

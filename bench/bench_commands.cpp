@@ -11,9 +11,9 @@
 #include "bench/compare.h"
 #include "bench/running_sample.h"
 #include "halvkit/core/byte_io.h"
-#include "sim/command_codec.h"
+#include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/order_stream.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "assets/building_table.h"
 #include "bench/compare.h"
-#include "sim/builder.h"
-#include "sim/command.h"
-#include "sim/demolition.h"
-#include "sim/world.h"
+#include "sim/construction/builder.h"
+#include "sim/construction/demolition.h"
+#include "sim/orders/command.h"
+#include "sim/world/world.h"
 #include "tests/sim/tile_table.h"
 
 namespace {

@@ -17,14 +17,14 @@
 #include "assets/game_directory.h"
 #include "bench/compare.h"
 #include "bench/scaled_game.h"
-#include "sim/catchment.h"
-#include "sim/city_economy.h"
-#include "sim/goods_statistics.h"
-#include "sim/growth.h"
-#include "sim/house_services.h"
-#include "sim/load_world.h"
+#include "sim/paths/catchment.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/towns/city_economy.h"
+#include "sim/towns/goods_statistics.h"
+#include "sim/towns/growth.h"
+#include "sim/towns/house_services.h"
+#include "sim/world/load_world.h"
+#include "sim/world/world.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/map_viewer.h"
+#include "app/screen/map_viewer.h"
 #include "assets/game_directory.h"
 #include "tools/halvwrite/sample_install.h"
 

@@ -6,8 +6,8 @@
 
 #include "assets/building_table.h"
 #include "bench/compare.h"
-#include "sim/growth.h"
-#include "sim/world.h"
+#include "sim/towns/growth.h"
+#include "sim/world/world.h"
 
 namespace {
 

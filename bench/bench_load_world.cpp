@@ -8,7 +8,7 @@
 #include "assets/game_directory.h"
 #include "bench/compare.h"
 #include "bench/scaled_game.h"
-#include "sim/load_world.h"
+#include "sim/world/load_world.h"
 
 namespace {
 

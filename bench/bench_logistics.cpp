@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/compare.h"
-#include "sim/logistics.h"
+#include "sim/logistics/logistics.h"
 #include "tests/sim/logistics_fixture.h"
 
 namespace {

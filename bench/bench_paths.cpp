@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/compare.h"
-#include "sim/land_map.h"
-#include "sim/land_planner.h"
-#include "sim/path_finder.h"
+#include "sim/paths/land_map.h"
+#include "sim/paths/land_planner.h"
+#include "sim/paths/path_finder.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {

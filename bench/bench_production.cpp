@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/compare.h"
-#include "sim/production_cycle.h"
+#include "sim/towns/production_cycle.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "bench/running_sample.h"
 #include "sim/script_host.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace {
 

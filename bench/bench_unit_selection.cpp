@@ -7,7 +7,7 @@
 
 #include "assets/figure_table.h"
 #include "bench/compare.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "ui/unit_selection.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "render/sdl/sdl_sprite_renderer.h"
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_install.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/compare.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace {
 

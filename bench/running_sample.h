@@ -9,9 +9,9 @@
 
 #include "assets/game_directory.h"
 #include "bench/scaled_game.h"
-#include "sim/load_world.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/load_world.h"
+#include "sim/world/world.h"
 
 namespace tavro_bench {
 

@@ -11,7 +11,7 @@
 #include "assets/cod.h"
 #include "render/camera.h"
 #include "render/sprite_atlas.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_install.h"

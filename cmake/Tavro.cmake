@@ -45,12 +45,17 @@ function(tavro_library target)
   endif()
 endfunction()
 
-# tavro_tests(<target> DEPS <libraries>...)
-# One test program per test folder, made of every *_test.cpp in it; each
-# GoogleTest case becomes its own CTest test.
+# tavro_tests(<target> [FOLDERS <subfolders>...] DEPS <libraries>...)
+# One test program per test folder, made of every *_test.cpp in it (and in the
+# listed subfolders, mirroring a library's); each GoogleTest case becomes its
+# own CTest test.
 function(tavro_tests target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(_folder IN LISTS ARG_FOLDERS)
+    file(GLOB _more CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*_test.cpp")
+    list(APPEND _sources ${_more})
+  endforeach()
   add_executable(${target} ${_sources})
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::editor {
 

@@ -2,8 +2,8 @@
 
 // The editor's rules for buildings placed with its object tool.
 
-#include "sim/build_plan.h"
-#include "sim/command.h"
+#include "sim/construction/build_plan.h"
+#include "sim/orders/command.h"
 
 namespace tavro::sim {
 struct World;

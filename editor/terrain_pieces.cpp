@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "assets/building_table.h"
-#include "sim/island_map.h"
+#include "sim/world/island_map.h"
 
 namespace tavro::editor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "assets/building_table.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::editor {
 

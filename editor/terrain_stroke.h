@@ -11,8 +11,8 @@
 
 #include "assets/island_file.h"
 #include "editor/terrain_pieces.h"
-#include "sim/island_map.h"
-#include "sim/volcano.h"
+#include "sim/disasters/volcano.h"
+#include "sim/world/island_map.h"
 
 namespace tavro::assets {
 struct BuildingTable;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/startup/command_line.h"
 
 namespace tapp = tavro::app;
 

@@ -11,9 +11,9 @@
 
 #include "assets/figure_table.h"
 #include "halvkit/core/byte_io.h"
-#include "sim/command_codec.h"
+#include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
-#include "sim/validate.h"
+#include "sim/world/validate.h"
 #include "tests/sim/build_site.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include "assets/figure_table.h"
 #include "render/figure_sprites.h"
 #include "render/sprite_atlas.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/island_file.h"
+#include "sim/generation/world_start.h"
 #include "sim/save/extension.h"
-#include "sim/world.h"
-#include "sim/world_start.h"
+#include "sim/world/world.h"
 
 namespace {
 

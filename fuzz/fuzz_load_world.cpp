@@ -11,8 +11,8 @@
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
 #include "assets/game_directory.h"
-#include "sim/load_world.h"
-#include "sim/validate.h"
+#include "sim/world/load_world.h"
+#include "sim/world/validate.h"
 #include "tools/halvwrite/sample_install.h"
 
 namespace {

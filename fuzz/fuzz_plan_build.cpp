@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "halvkit/core/byte_io.h"
-#include "sim/build_check.h"
-#include "sim/command_codec.h"
+#include "sim/construction/build_check.h"
+#include "sim/orders/command_codec.h"
 #include "tests/sim/world_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
-#include "sim/command_codec.h"
+#include "sim/orders/command_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavro::sim;

@@ -10,7 +10,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace {
 

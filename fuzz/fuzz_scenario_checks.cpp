@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/scenario_checks.h"
+#include "sim/world/scenario_checks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_settings.h"
+#include "app/startup/app_settings.h"
 
 namespace tapp = tavro::app;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/setup_lines.h"
+#include "app/startup/setup_lines.h"
 
 namespace tapp = tavro::app;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/save_slots.h"
+#include "app/startup/save_slots.h"
 
 namespace tapp = tavro::app;
 

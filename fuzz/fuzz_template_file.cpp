@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/template_store.h"
+#include "app/windows/template_store.h"
 
 namespace tapp = tavro::app;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/animation.h"
-#include "sim/island_map.h"
+#include "sim/world/island_map.h"
 
 namespace tavro::render {
 

@@ -8,7 +8,7 @@
 #include "halvkit/core/result.h"
 #include "render/draw_command.h"
 #include "render/sprite_atlas.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

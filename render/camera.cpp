@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

@@ -7,7 +7,7 @@
 #include "assets/figure_table.h"
 #include "render/figure_placement.h"
 #include "render/ship_trail.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

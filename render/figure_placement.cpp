@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "assets/building_table.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

@@ -12,8 +12,8 @@
 #include "render/sprite_atlas.h"
 #include "render/tile_rows.h"
 #include "render/unit_tint.h"
-#include "sim/disasters.h"
-#include "sim/world.h"
+#include "sim/disasters/disasters.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

@@ -7,7 +7,7 @@
 #include "render/camera.h"
 #include "render/draw_command.h"
 #include "render/sprite_atlas.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

@@ -1,6 +1,6 @@
 #include "render/ship_trail.h"
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

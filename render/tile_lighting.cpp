@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sim/catchment.h"
-#include "sim/harbour_reach.h"
-#include "sim/island_map.h"
-#include "sim/world.h"
+#include "sim/fleet/harbour_reach.h"
+#include "sim/paths/catchment.h"
+#include "sim/world/island_map.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

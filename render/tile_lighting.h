@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/harbour_reach.h"
+#include "sim/fleet/harbour_reach.h"
 
 namespace tavro::assets {
 struct BuildingTable;

@@ -5,8 +5,8 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "render/figure_placement.h"
-#include "sim/logistics.h"
-#include "sim/world.h"
+#include "sim/logistics/logistics.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

@@ -8,7 +8,7 @@
 #include "render/figure_sprites.h"
 #include "render/ship_trail.h"
 #include "render/tile_rows.h"
-#include "sim/island_map.h"
+#include "sim/world/island_map.h"
 
 namespace tavro::render {
 

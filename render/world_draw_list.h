@@ -22,7 +22,7 @@
 #include "render/sprite_source.h"
 #include "render/tile_lighting.h"
 #include "render/unit_tint.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::render {
 

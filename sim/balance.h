@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/climate.h"
+#include "sim/world/climate.h"
 
 namespace tavro::sim {
 

@@ -6,14 +6,14 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
-#include "sim/blueprint.h"
-#include "sim/destruction.h"
-#include "sim/eruption.h"
-#include "sim/goods_statistics.h"
-#include "sim/growth.h"
-#include "sim/pirates.h"
-#include "sim/upkeep.h"
-#include "sim/world.h"
+#include "sim/construction/blueprint.h"
+#include "sim/construction/destruction.h"
+#include "sim/disasters/eruption.h"
+#include "sim/forces/pirates.h"
+#include "sim/towns/goods_statistics.h"
+#include "sim/towns/growth.h"
+#include "sim/towns/upkeep.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim {
 

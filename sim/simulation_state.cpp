@@ -9,7 +9,7 @@
 #include "sim/save/frame.h"
 #include "sim/save/payload.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim {
 

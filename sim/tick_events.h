@@ -2,16 +2,16 @@
 
 #include <span>
 
-#include "sim/city_economy.h"
-#include "sim/construction.h"
-#include "sim/diplomacy.h"
-#include "sim/disasters.h"
-#include "sim/drought.h"
-#include "sim/fleet.h"
-#include "sim/game_event.h"
-#include "sim/house_services.h"
-#include "sim/military.h"
-#include "sim/volcano.h"
+#include "sim/construction/construction.h"
+#include "sim/disasters/disasters.h"
+#include "sim/disasters/drought.h"
+#include "sim/disasters/volcano.h"
+#include "sim/fleet/fleet.h"
+#include "sim/forces/diplomacy.h"
+#include "sim/forces/military.h"
+#include "sim/outcome/game_event.h"
+#include "sim/towns/city_economy.h"
+#include "sim/towns/house_services.h"
 
 namespace tavro::sim {
 

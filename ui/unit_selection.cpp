@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::ui {
 

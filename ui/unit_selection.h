@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/figure_table.h"
-#include "sim/unit_groups.h"
+#include "sim/world/unit_groups.h"
 
 namespace tavro::sim {
 struct World;

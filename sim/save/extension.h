@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/extension.h"
+#include "sim/world/extension.h"
 
 namespace tavro::sim::save {
 

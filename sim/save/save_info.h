@@ -6,7 +6,7 @@
 #include <string>
 
 #include "halvkit/core/result.h"
-#include "sim/scenario_info.h"
+#include "sim/world/scenario_info.h"
 
 namespace tavro::sim {
 

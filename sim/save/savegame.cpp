@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim {
 

@@ -4,7 +4,7 @@
 #include "sim/save/payload.h"
 #include "sim/save/rules_section.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim::save {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/build_check.h"
-#include "sim/command.h"
-#include "sim/production_cycle.h"
+#include "sim/construction/build_check.h"
+#include "sim/orders/command.h"
+#include "sim/towns/production_cycle.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/world_fixture.h"
 

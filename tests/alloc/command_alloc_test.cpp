@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
-#include "sim/command_codec.h"
+#include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/order_stream.h"

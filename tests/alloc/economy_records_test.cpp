@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "sim/goods_ledger.h"
-#include "sim/growth.h"
-#include "sim/world.h"
+#include "sim/towns/goods_ledger.h"
+#include "sim/towns/growth.h"
+#include "sim/world/world.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/world_fixture.h"
 

@@ -12,8 +12,8 @@
 #include "render/tile_lighting.h"
 #include "render/walker_figures.h"
 #include "render/world_draw_list.h"
-#include "sim/catchment.h"
-#include "sim/logistics.h"
+#include "sim/logistics/logistics.h"
+#include "sim/paths/catchment.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/render/scene.h"
 

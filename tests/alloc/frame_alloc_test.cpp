@@ -2,7 +2,7 @@
 // nothing once the frame's lists have grown.
 #include <gtest/gtest.h>
 
-#include "app/map_viewer.h"
+#include "app/screen/map_viewer.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/app/viewer_fixture.h"
 

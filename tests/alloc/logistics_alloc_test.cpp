@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim/logistics.h"
+#include "sim/logistics/logistics.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/logistics_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/land_map.h"
-#include "sim/land_planner.h"
-#include "sim/path_finder.h"
+#include "sim/paths/land_map.h"
+#include "sim/paths/land_planner.h"
+#include "sim/paths/path_finder.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/world_fixture.h"
 

@@ -2,7 +2,7 @@
 // stays, pruning allocates nothing.
 #include <gtest/gtest.h>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/alloc/allocation_counter.h"
 #include "ui/unit_selection.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/display_settings.h"
-#include "app/endless_setup.h"
+#include "app/startup/display_settings.h"
+#include "app/startup/endless_setup.h"
 #include "halvkit/core/random.h"
 
 // Random values of the kinds the settings file holds, for properties over

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app/data_folder.h"
-#include "app/diagnostics.h"
-#include "app/game_folder.h"
-#include "app/system_dialogs.h"
+#include "app/startup/data_folder.h"
+#include "app/startup/diagnostics.h"
+#include "app/startup/game_folder.h"
+#include "app/startup/system_dialogs.h"
 #include "halvkit/core/files.h"
 
 namespace tapp = tavro::app;

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "assets/building_table.h"
-#include "sim/faction.h"
-#include "sim/world.h"
+#include "sim/world/faction.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro_test::town {

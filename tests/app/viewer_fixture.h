@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/map_input.h"
-#include "app/map_viewer.h"
+#include "app/input/map_input.h"
+#include "app/screen/map_viewer.h"
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::editor {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tr = tavro::render;

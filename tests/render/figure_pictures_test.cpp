@@ -7,8 +7,8 @@
 #include <string>
 
 #include "render/figure_sprites.h"
-#include "sim/house.h"
-#include "sim/world.h"
+#include "sim/world/house.h"
+#include "sim/world/world.h"
 #include "tests/render/figure_art.h"
 #include "tests/render/scene.h"
 

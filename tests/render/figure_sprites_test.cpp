@@ -10,7 +10,7 @@
 #include "render/ship_smoke.h"
 #include "render/sprite_atlas.h"
 #include "render/tile_rows.h"
-#include "sim/house.h"
+#include "sim/world/house.h"
 #include "tests/render/render_fixture.h"
 #include "tests/sim/world_fixture.h"
 

@@ -11,10 +11,10 @@
 #include "render/ship_trail.h"
 #include "render/walker_figures.h"
 #include "render/world_draw_list.h"
-#include "sim/logistics.h"
+#include "sim/logistics/logistics.h"
 #include "sim/rules.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "render/tile_lighting.h"
 #include "render/world_draw_list.h"
-#include "sim/catchment.h"
+#include "sim/paths/catchment.h"
 #include "tests/render/scene.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "render/camera.h"
 #include "render/draw_command.h"
 #include "render/sprite_atlas.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/render/render_fixture.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "render/ship_trail.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace {
 

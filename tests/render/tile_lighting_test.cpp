@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/catchment.h"
-#include "sim/harbour_reach.h"
-#include "sim/island_map.h"
+#include "sim/fleet/harbour_reach.h"
+#include "sim/paths/catchment.h"
+#include "sim/world/island_map.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim::fixture {

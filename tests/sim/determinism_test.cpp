@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "assets/figure_table.h"
-#include "sim/house_services.h"
 #include "sim/simulation.h"
+#include "sim/towns/house_services.h"
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"

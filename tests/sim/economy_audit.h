@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/logistics.h"
-#include "sim/world.h"
+#include "sim/logistics/logistics.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim::fixture {
 

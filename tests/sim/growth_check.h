@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "assets/building_table.h"
-#include "sim/growth.h"
-#include "sim/world.h"
+#include "sim/towns/growth.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim::fixture {
 

@@ -15,10 +15,10 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
-#include "sim/logistics.h"
-#include "sim/production_cycle.h"
+#include "sim/logistics/logistics.h"
 #include "sim/rules.h"
-#include "sim/world.h"
+#include "sim/towns/production_cycle.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim::fixture {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/simulation_fixture.h"
 
 namespace tavro::sim::fixture {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "halvkit/core/random.h"
-#include "sim/command.h"
-#include "sim/world.h"
+#include "sim/orders/command.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim::fixture {
 

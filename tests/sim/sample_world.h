@@ -15,7 +15,7 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/game_directory.h"
-#include "sim/load_world.h"
+#include "sim/world/load_world.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/house_services.h"
+#include "sim/towns/house_services.h"
 #include "tests/sim/construction_fixture.h"
 
 namespace tavro::sim::fixture {

@@ -26,9 +26,9 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
-#include "sim/command_codec.h"
+#include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/sim/world_compare.h"
 
 namespace tavro::sim::fixture {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim::fixture {
 

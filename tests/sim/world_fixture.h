@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "assets/building_table.h"
-#include "sim/land_map.h"
-#include "sim/tile_pos.h"
-#include "sim/world.h"
+#include "sim/paths/land_map.h"
+#include "sim/world/tile_pos.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace tavro::ui {
 namespace {

@@ -1,0 +1,25 @@
+#include "app/screen/game_state.h"
+
+namespace tavro::app {
+
+GameState::GameState(sim::World game, const assets::BuildingTable& buildings,
+                     const assets::FigureTable& figures, sim::Rules rules)
+    : world(std::move(game)), simulation(world, buildings, figures, std::move(rules)) {}
+
+GameState::GameState(sim::World game, const assets::BuildingTable& buildings,
+                     const assets::FigureTable& figures, sim::Rules rules, sim::Simulation::Parts parts)
+    : world(std::move(game)),
+      simulation(world, buildings, figures, std::move(rules), parts),
+      restored(true) {}
+
+GameState::~GameState() {
+    simulation.script_host = nullptr;
+    scripts.reset();
+}
+
+void GameState::use_scripts(std::vector<script::PackageScript> list) {
+    simulation.script_host = nullptr;
+    scripts = std::make_unique<script::GameScripts>(std::move(list));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,508 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/hud/hud.h"
+#include "app/input/build_tool.h"
+#include "app/input/command_sink.h"
+#include "app/input/map_input.h"
+#include "app/screen/catchment_display.h"
+#include "app/screen/editor_session.h"
+#include "app/screen/game_state.h"
+#include "app/startup/app_settings.h"
+#include "app/startup/save_slots.h"
+#include "app/startup/viewer_options.h"
+#include "app/windows/event_presenter.h"
+#include "app/windows/message_table.h"
+#include "app/windows/template_store.h"
+#include "assets/building_table.h"
+#include "assets/figure_table.h"
+#include "assets/game_directory.h"
+#include "assets/goods.h"
+#include "assets/interface_sprite.h"
+#include "assets/mod_package.h"
+#include "assets/package_figures.h"
+#include "assets/package_images.h"
+#include "assets/sprite_sheet.h"
+#include "audio/game_sound.h"
+#include "audio/video_controller.h"
+#include "halvkit/core/result.h"
+#include "halvkit/platform/mouse_cursors.h"
+#include "halvkit/platform/window.h"
+#include "render/ambient.h"
+#include "render/animation.h"
+#include "render/banner.h"
+#include "render/building_figure.h"
+#include "render/camera.h"
+#include "render/cart_figures.h"
+#include "render/combat_effects.h"
+#include "render/graphics_preloader.h"
+#include "render/sdl/sdl_map_canvas.h"
+#include "render/ship_trail.h"
+#include "render/soldier_figures.h"
+#include "render/walker_figures.h"
+#include "render/world_draw_list.h"
+#include "sim/balance.h"
+#include "sim/construction/build_plan.h"
+#include "sim/save/savegame.h"
+#include "sim/towns/upkeep.h"
+#include "sim/world/faction.h"
+
+namespace tavro::app {
+
+// One island map cell as it was before a preview wrote into it.
+struct SavedCell {
+    std::uint16_t island = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    sim::MapCell cell;
+};
+
+// The autosave's encoding, packing and writing, as one replaceable unit.
+struct AutosaveIo {
+    std::function<halvkit::core::Result<std::vector<std::uint8_t>>(
+        const sim::World&, const assets::BuildingTable&, const sim::Simulation*)>
+        encode = sim::encode_game;
+    std::function<halvkit::core::Result<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>&,
+                                                                   const sim::SaveOptions&)>
+        pack = sim::pack_game;
+    std::function<halvkit::core::Result<halvkit::core::Ok>(const std::filesystem::path&,
+                                                           std::span<const std::uint8_t>)>
+        write;  // empty: write_save_file
+};
+
+// What a test may put in place of the real parts.
+struct ViewerSeams {
+    // Made in place of Hud::create when set.
+    std::function<std::unique_ptr<Hud>()> make_hud;
+    // Told of each part the destructor releases explicitly, in order.
+    std::function<void(std::string_view)> released;
+    AutosaveIo autosave;
+    // Prepares a zoom level in place of the installation's sheets when set.
+    render::GraphicsPreloader::Preparer prepare_graphics;
+    // The steady clock the tick gate reads, when a test sets one.
+    std::function<std::chrono::steady_clock::time_point()> steady_now;
+    // Called by the tick gate and by render's previews, to let a test look on.
+    std::function<void()> before_tick;
+    std::function<void()> during_preview;
+    // Answers the build previews' checks in place of the build check when set:
+    // the order, whether it is a blueprint plan, the plan to fill.
+    std::function<void(const sim::BuildOrder&, bool, sim::BuildPlan&)> plan_build;
+    // Told of every event that goes on to the map input.
+    std::function<void(const SDL_Event&)> input_seen;
+    // Told of each kind of event the frame takes, in order, and of each
+    // island whose building figures are gathered again.
+    std::function<void(std::string_view, std::size_t)> events_taken;
+    std::function<void(std::uint16_t)> figures_rebuilt;
+};
+
+// The frame's gate before each tick: the first tick always runs; later ones
+// only before the deadline, unless the clock is the fixed one.
+struct TickGate {
+    bool first = true;
+    bool limited = true;
+    std::chrono::steady_clock::time_point deadline;
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void()> capture;
+
+    bool operator()();
+};
+
+// The mouse cursor's shape: hidden under a covering video, the picking
+// cursor while the game's interface picks a target, else the pointer.
+halvkit::platform::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud);
+
+// A mouse-wheel, key or button event of the scripted input, as SDL gets it.
+SDL_Event scripted_event(const ViewerOptions::ScriptedInput& entry);
+
+// The map canvas's pixel budget for a w x h window: TAVRO_MAP_CANVAS's whole
+// decimal value v as v x w x h (0 when v is 0 or below), else (2 - software)
+// x w x h; at most 16,777,216 and never overflowing.
+std::int64_t canvas_budget(std::optional<std::string_view> setting, bool software, std::int64_t width,
+                           std::int64_t height);
+
+// The program's central object: the installation and its tables, the
+// packages' data, the running game, the window with its graphics, the sound,
+// the interface and the map input. One exists per run, made by `create` and
+// destroyed by main.
+class MapViewer final : public MapInput::Host {
+public:
+    using Seams = ViewerSeams;
+    using EditorSession = app::EditorSession;
+    // Called by a preview for every island tile before it writes into it.
+    using SaveTile = std::function<void(std::uint16_t island, std::uint32_t x, std::uint32_t y)>;
+
+    // The autosave under way: its writer's result and what it was started with.
+    struct AutosaveJob {
+        std::future<halvkit::core::Result<halvkit::core::Ok>> result;
+        std::uint8_t humans = 0;
+        std::int32_t minutes = 0;
+        std::uint64_t encode_us = 0;
+        std::chrono::steady_clock::time_point started;
+    };
+
+    static halvkit::core::Result<std::unique_ptr<MapViewer>> create(const assets::GameDirectory& installation,
+                                                                    const ViewerOptions& options,
+                                                                    Seams seams = {});
+
+    MapViewer(assets::GameDirectory installation, assets::BuildingTable building_table, sim::World world,
+              assets::Palette colours, assets::FigureTable figure_table, ViewerOptions viewer_options,
+              Seams seams = {});
+    ~MapViewer() override;
+    MapViewer(const MapViewer&) = delete;
+    MapViewer& operator=(const MapViewer&) = delete;
+
+    // Writes the line "player_id" of settings.cfg.
+    static void remember_player_id(std::uint64_t id);
+    static void log_world_notes(const std::vector<std::string>& notes);
+
+    // A game state over the world; the tables' values are applied anew from
+    // the base tables. Unless restoring, or the world brings its own rules,
+    // the rules' values join the world's balance first.
+    std::unique_ptr<GameState> make_state(sim::World world, const sim::Rules& rules, bool restoring);
+    void warn_if_state_damaged() const;
+    // Loads a savegame or scenario, with `rules` when given, and makes it the
+    // running game; an error leaves the running game as it was.
+    halvkit::core::Result<halvkit::core::Ok> load_game(const std::filesystem::path& file,
+                                                       const sim::Rules* rules);
+    // The packages' content every world of this screen carries.
+    void give_mod_content(sim::World& world) const;
+    // Installs `next` as the running game, played from `file`, and leaves the
+    // replaced state in `next`. The figures drawn between ticks belong to the
+    // old game and are dropped.
+    void adopt_state(std::unique_ptr<GameState>& next, const std::filesystem::path& file);
+    void load_cursors();
+
+    // Content packages.
+    void use_game_packages(bool force);
+    void load_package_scenarios();
+    void apply_language();
+
+    // Options, notices and quitting.
+    void load_options();
+    void report_load_problems(std::size_t count);
+    bool announce(std::string_view id, const MessageTable::Fields& fields,
+                  std::optional<std::pair<double, double>> point = std::nullopt,
+                  std::optional<std::uint8_t> player = std::nullopt);
+    void show_notices(const std::vector<Announcement>& notices);
+    void lay_out();
+
+    // Saving.
+    void save_settings();
+    halvkit::core::Result<halvkit::core::Ok> save_game(const std::filesystem::path& path);
+    halvkit::core::Result<halvkit::core::Ok> save_slot(std::size_t slot, std::string name);
+    void apply_display(const DisplaySettings& display);
+    halvkit::core::Result<std::filesystem::path> prepare_save(const std::filesystem::path& path);
+    void autosave_if_due();
+    void finish_autosave(bool wait);
+    std::filesystem::path save_folder() const;
+    std::uint8_t human_players() const;
+    void remember_slot(std::size_t slot, std::string name, std::uint8_t humans);
+
+    // The graphics of the three zoom levels.
+    render::GraphicsOptions graphics_options() const;
+    void start_preloading();
+    halvkit::core::Result<halvkit::core::Ok> ensure_graphics(render::Zoom zoom);
+    halvkit::core::Result<halvkit::core::Ok> install_graphics(render::Zoom zoom,
+                                                              render::PreparedGraphics prepared);
+    void adopt_preloaded_graphics();
+
+    // The frame loop.
+    int run();
+    void handle_event(const SDL_Event& event);
+    void push_scripted_input(std::int32_t frame);
+    void update_title(double fps);
+    void update_cursor(bool video_covers);
+    void follow_mouse_grab(bool video_covers);
+    // One polled event: first to the video controller, which may keep it.
+    void dispatch_event(const SDL_Event& event);
+    // A full-window video drawn in place of the game, and shown.
+    void draw_video();
+    void check_end_screen(std::uint64_t now_ms);
+    void show_end_screen(sim::GameOutcome outcome, bool preview);
+    // Pauses or resumes the game with the pause video.
+    void toggle_pause_video();
+    // The display menu's model from the settings and the window.
+    DisplayModel display_model() const;
+    void open_display_menu();
+    void follow_display_scale();
+    void remember_window_size();
+    void recreate_textures();
+    void recreate_renderer();
+    void reload_graphics();
+    std::string game_title() const;
+    std::string session_title() const { return {}; }
+
+    // The per-frame update, zoom and present.
+    void update(unsigned dt_ms);
+    void animate_zoom(unsigned dt_ms);
+    void show_magnification(double magnification, double x, double y);
+    void scale_by(int direction, double x, double y);
+    void place_listener();
+    TickGate tick_gate();
+    void capture_figures();
+    void advance_figures(unsigned dt_ms);
+    void present();
+
+    // The game's events handed on once per frame.
+    void apply_production_events();
+    void apply_game_events();
+    void update_ambient();
+    void apply_construction();
+    void rebuild_building_figures(std::uint16_t island);
+
+    // Drawing.
+    void render();
+    // Fills `layers` for the zoom level; its lists keep their room between frames.
+    void world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const;
+    void draw_map(ZoomGraphics& level);
+    void collect_effects();
+    // The map's previews of the build tool and the blueprints: they write
+    // into the island maps, saving each cell first, and fill the marks, the
+    // tinted tiles, the preview text and cost.
+    void preview_build(std::vector<SavedCell>& saved);
+    void preview_copy_selection();
+    void preview_move(const BuildSpot& spot, const SaveTile& save_tile);
+    void preview_demolish();
+    void preview_blueprints(std::vector<SavedCell>& saved);
+    // The editor's terrain tool under the mouse, as a stroke that render
+    // cancels once the draw list is built.
+    void preview_terrain(std::optional<editor::TerrainStroke>& stroke);
+    // Which tiles the map shows lit this frame: in the editor its own
+    // lighting; while placing or on the build page the selected building's
+    // circles or the player's territory, on the selection page the selected
+    // building's circles or a trade partner's harbour, else nothing.
+    render::TileLighting tile_lighting() const;
+    // The circles of a selected building, worked out again only for another
+    // selection or after construction; none when it has none.
+    std::optional<render::TileLighting> building_lighting(const Selection& selection) const;
+    // The island's catchment moved to world tiles.
+    sim::Catchment world_catchment(std::uint16_t island, sim::Catchment catchment) const;
+    // What lies under the mouse on the map: a unit, else an island tile.
+    std::string tile_status() const;
+    // The status line's text at `now`: a notice, else the tool's preview
+    // text, else what lies under the mouse, made anew at most every 100 ms
+    // unless the mouse moves.
+    const std::string& status_line(std::uint64_t now);
+    // What the interface is told every frame before it is drawn.
+    void update_hud();
+
+    // The editor's part of the map: the building the object tool would place
+    // under the mouse, one brush dab into a stroke, its lighting and marks.
+    void editor_object_ghost(const SaveTile& save_tile);
+    void editor_paint(editor::TerrainStroke& stroke, std::uint32_t x, std::uint32_t y, bool commit);
+    std::optional<render::TileLighting> editor_lighting() const;
+    void draw_editor_marks();
+
+    // The blueprint window's model from the world, and its clicks as orders.
+    void update_blueprint_window();
+    // The template window's requests carried out on the store and the build tool.
+    void update_template_window();
+    // Made over the data folder's "templates" and loaded on first use.
+    TemplateStore& template_store();
+    // The template window's list from the store and the layout in hand.
+    void show_templates();
+
+    // The main menu's wishes, and the interface's answers.
+    void apply_menu();
+    void apply_options();
+    void apply_options_event(const Hud::OptionsEvent& event);
+    void apply_hud(const Hud::Action& action);
+
+    // Screenshots.
+    void request_screenshot();
+    std::filesystem::path next_screenshot_path() const;
+    halvkit::core::Result<halvkit::core::Ok> save_screenshot(const std::filesystem::path& file);
+
+    // The map input's host.
+    void zoom_by(double steps, double x, double y) override;
+    void quit() override;
+    void toggle_owners() override { view_switches[0] = !view_switches[0]; }
+    void toggle_fps() override { view_switches[2] = !view_switches[2]; }
+    void toggle_coordinates() override { view_switches[3] = !view_switches[3]; }
+    void toggle_unit_arms() override { view_switches[4] = !view_switches[4]; }
+    void notify(std::string text, std::string_view log) override;
+    render::TilePos home_tile() const override;
+    const ZoomGraphics* graphics() const override;
+
+    // --- installation and tables ---
+    std::uint32_t pixel_scale = 1;
+    double zoom_target = 0.0;
+    std::pair<double, double> zoom_anchor{0.0, 0.0};
+    assets::GameDirectory directory;
+    assets::BuildingTable buildings;
+    assets::BuildingTable base_buildings;
+    assets::Palette palette;
+    assets::FigureTable figures;
+    assets::FigureTable base_figures;
+    render::BannerTable banners;
+    MessageTable messages;
+    std::vector<sim::Faction> factions = sim::base_factions();
+
+    // --- the packages' data ---
+    std::vector<sim::FactionReplacement> faction_replacements;
+    std::vector<assets::OwnBuilding> own_buildings;
+    std::vector<assets::OwnFigure> own_figures;
+    std::vector<assets::OwnUnit> own_units;
+    std::vector<assets::OwnShip> own_ships;
+    assets::Goods goods;
+    std::vector<assets::ResidentClass> resident_classes;
+    std::vector<assets::InfraLevel> infra_levels;
+    std::vector<assets::PackageImage> package_images;
+    std::vector<assets::FigureLook> figure_looks;
+    std::vector<assets::SpriteRedirect> sprite_redirects;
+    std::vector<assets::PackageFlag> package_flags;
+    std::vector<std::filesystem::path> package_folders;
+    bool language_applied = false;
+    std::vector<assets::ModPackage> active_packages;
+    std::vector<assets::ModPackage> cached_packages;
+    std::vector<assets::PackageScenario> package_scenarios;
+    std::vector<assets::PackageCampaign> package_campaigns;
+    sim::Balance balance;
+
+    // --- drawn from the world, and identity ---
+    std::vector<render::BuildingFigure> building_figures;
+    std::vector<std::string> city_names;
+    std::vector<std::string> ship_names;
+    std::vector<std::string> campaign_texts;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> identity_override;
+    std::uint8_t local_player = 255;
+    render::SoldierFigures soldier_figures;
+    render::WalkerFigures walker_figures;
+    render::CartFigures cart_figures;
+    render::ShipTrail ship_trail;
+    std::pair<double, double> tick_fraction{1.0, 1.0};
+    std::uint64_t title_refreshed = 0;
+    std::uint64_t title_clock = 0;
+    double title_fps = 0.0;
+    std::string last_title;  // as the window was given it
+    std::uint64_t autosave_clock = 0;
+    std::int32_t autosave_interval = -1;
+    std::optional<AutosaveJob> autosave_job;
+    bool debug_title_wanted = false;
+    ViewerOptions options;
+    std::unique_ptr<GameState> state;
+    EventPresenter presenter;
+
+    // --- orders ---
+    CommandSink commands;
+
+    // --- platform and graphics ---
+    std::unique_ptr<halvkit::platform::SdlSystem> sdl;
+    std::unique_ptr<halvkit::platform::Window> window;
+    std::unique_ptr<render::SdlMapCanvas> map_canvas;
+    bool software_renderer = false;
+    bool graphics_reload_pending = false;
+    std::unique_ptr<halvkit::platform::MouseCursors> cursors;
+    std::array<std::optional<ZoomGraphics>, 3> zoom_graphics;
+    std::unique_ptr<render::GraphicsPreloader> preloader;
+    render::Camera camera;
+    render::AnimationClock animation_clock;
+
+    // --- the frame's drawing ---
+    std::vector<render::TileMark> tile_marks;
+    render::TintedTiles ghost_tiles;
+    render::TintedTiles hatch_tiles;
+    render::TileLighting lighting;
+    render::WorldLayers frame_layers;
+    std::string preview_text;
+    bool wood_shortage = false;
+    sim::BuildBill preview_cost;
+    BuildTool build_tool{buildings};
+    std::optional<TemplateStore> templates;
+    // Until then a template notice stays in the status line, although the
+    // copy tool's own text would take its place.
+    std::uint64_t template_notice_until = 0;
+    sim::BuildPlan preview_plan;
+    std::vector<IslandTile> preview_joins;
+    std::vector<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>> preview_places;
+    std::vector<render::DrawCommand> draw_list;
+    std::vector<SavedCell> saved_cells;
+    // The circles last worked out for a selected building, and for which
+    // selection and construction count.
+    struct CatchmentCache {
+        Selection selection;
+        std::uint64_t counter = 0;
+        bool valid = false;
+        std::optional<CatchmentCircles> circles;
+    };
+    mutable CatchmentCache catchment_cache;
+    // The tile status last made, when and for which mouse position; the
+    // position (-1, -1) marks it stale.
+    struct StatusCache {
+        std::string text;
+        std::uint64_t made = 0;
+        double mouse_x = -1.0;
+        double mouse_y = -1.0;
+    };
+    StatusCache status_cache;
+    // The local player's figures and points, refreshed once a second while
+    // the selection page is shown.
+    struct FiguresCache {
+        sim::PlayerFigures figures;
+        std::int64_t points = 0;
+        std::optional<std::uint64_t> refreshed;
+    };
+    FiguresCache figures_cache;
+    render::DrawListScratch draw_scratch;
+    std::vector<render::EffectFigure> effect_figures;
+    std::uint64_t drawn_sprites = 0;
+    std::uint64_t drawn_batches = 0;
+    std::uint64_t construction_counter = 0;
+    std::vector<std::uint8_t> production_phases;
+    std::pair<render::Point, render::Point> visible_box;
+    std::optional<std::pair<std::filesystem::path, bool>> pending_screenshot;  // path, notify
+    std::optional<std::string> screenshot_error;
+
+    // --- screen switches and services ---
+    bool running = true;
+    // Owner view, editor marks, frame rate, coordinates, unit arms, fertility view.
+    std::array<bool, 6> view_switches{};
+    bool quit_asked = false;
+    // The game waits for the local player to choose one of these seats; the
+    // world does not run meanwhile.
+    bool choosing_seat = false;
+    std::vector<std::string> seat_choices;
+    AppSettings settings;
+    SaveSlots slots;
+    std::uint64_t slot_generation = 0;
+    std::uint64_t load_problems = 0;
+    render::Ambient ambient;
+    render::CombatEffects combat_effects;
+    std::unique_ptr<GameSound> sound;
+    std::unique_ptr<Hud> hud;
+    std::unique_ptr<MapInput> input;
+    std::unique_ptr<VideoController> video;
+    // Present while the map editor is open.
+    std::optional<EditorSession> editor_session;
+
+    Seams seams;
+};
+
+// The player's text for a refusal of the build check.
+std::string refusal_text(sim::BuildRefusal code);
+
+// Creates the path's folder when it has one (a failure there is passed
+// over) and writes the bytes atomically.
+halvkit::core::Result<halvkit::core::Ok> write_save_file(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes);
+
+// "player <index>", its banner's name and, in brackets, its role or, for a
+// neutral party, its faction.
+std::string player_label(const sim::Player& player, std::uint8_t index, const render::BannerTable& banners,
+                         const sim::World& world);
+
+}  // namespace tavro::app

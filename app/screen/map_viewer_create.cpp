@@ -1,0 +1,395 @@
+#include <cstdio>
+
+#include "app/screen/map_viewer.h"
+#include "app/screen/mod_rules.h"
+#include "app/startup/data_folder.h"
+#include "app/startup/endless_setup.h"
+#include "app/startup/file_names.h"
+#include "app/startup/island_presets.h"
+#include "assets/chunk_file.h"
+#include "assets/cursor.h"
+#include "assets/text_table.h"
+#include "halvkit/core/files.h"
+#include "halvkit/platform/clock.h"
+#include "net/identity.h"
+#include "render/figure_sprites.h"
+#include "sim/construction/ownership.h"
+#include "sim/generation/new_game.h"
+#include "sim/world/load_world.h"
+#include "ui/catalogue.h"
+
+namespace tavro::app {
+
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+namespace hp = halvkit::platform;
+
+namespace {
+
+void print_mods(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) std::fprintf(stderr, "mods: %s\n", warning.c_str());
+}
+
+ModRules logged_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
+                          assets::FigureTable& figures) {
+    std::vector<std::string> warnings;
+    ModRules rules = load_mod_rules(packages, buildings, figures, warnings);
+    print_mods(warnings);
+    return rules;
+}
+
+std::vector<sim::PackageLandscape> logged_landscapes(std::span<const assets::ModPackage> packages) {
+    std::vector<std::string> warnings;
+    std::vector<sim::PackageLandscape> landscapes = load_package_landscapes(packages, warnings);
+    print_mods(warnings);
+    return landscapes;
+}
+
+// The packages' content every world of this screen carries.
+void give_package_content(sim::World& world, const ModRules& rules) {
+    world.set_own_buildings(rules.own_buildings);
+    world.set_own_figures(rules.own_figures);
+    world.set_goods(rules.goods);
+    world.set_resident_classes(rules.classes);
+    world.set_infra_levels(rules.levels);
+}
+
+std::optional<std::string> read_text(const fs::path& path) {
+    auto bytes = hc::read_file(path);
+    if (!bytes.ok()) return std::nullopt;
+    return std::string(bytes.value().begin(), bytes.value().end());
+}
+
+// The world the screen starts with: a placeholder for the main menu and for
+// joining a host, a new game, or a game file.
+hc::Result<sim::World> starting_world(const assets::GameDirectory& installation, const ViewerOptions& options,
+                                      const assets::BuildingTable& buildings,
+                                      const assets::FigureTable& figures, const ModRules& rules,
+                                      std::span<const assets::ModPackage> packages,
+                                      std::vector<std::string>& warnings, std::vector<std::string>& notes) {
+    const bool joining = options.multiplayer && options.multiplayer->join;
+    if (options.menu || joining) {
+        sim::World world(500, 350);
+        world.packages = assets::content_of(packages);
+        give_package_content(world, rules);
+        return world;
+    }
+    hc::Result<sim::World> world = hc::Error{hc::ErrorKind::not_found, "no game"};
+    bool halvoria_file = true;
+    if (options.new_game) {
+        HALVKIT_TRY(const assets::TextTable texts, assets::TextTable::load(installation));
+        world = sim::start_new_game(installation, buildings, texts, *options.new_game, &notes);
+    } else {
+        HALVKIT_TRY(const std::vector<std::uint8_t> bytes, hc::read_file(options.game_file));
+        if (sim::is_tavrolan_save(bytes)) {
+            // An own savegame carries its packages' data itself.
+            halvoria_file = false;
+            world = sim::read_game(bytes, buildings, &warnings, &figures);
+            if (world.ok()) {
+                world = sim::start_scenario(std::move(world).value(), installation, buildings,
+                                            options.world_start, &notes);
+            }
+        } else {
+            HALVKIT_TRY(const assets::ChunkFile file, assets::ChunkFile::from_bytes(bytes));
+            world = sim::load_world(file, buildings, installation, &warnings, options.world_start);
+        }
+    }
+    if (world.ok() && halvoria_file) {
+        sim::World& made = world.value();
+        made.set_factions(rules.factions);
+        made.replace_factions(rules.faction_replacements);
+        made.balance = rules.balance;
+        made.packages = assets::content_of(packages);
+        give_package_content(made, rules);
+    }
+    return world;
+}
+
+void report_start(const sim::World& world) {
+    render::BannerTable report = render::BannerTable::original(nullptr, render::BannerOptions{});
+    report.add_more_players();
+    for (std::size_t i = 0; i < world.players.size(); ++i) {
+        const sim::Player& player = world.players[i];
+        std::fprintf(stderr, "%s, money %d\n",
+                     player_label(player, static_cast<std::uint8_t>(i), report, world).c_str(), player.gold);
+    }
+    std::fprintf(stderr, "%zu islands, %zu ships\n", world.islands.size(), world.ships.size());
+}
+
+}  // namespace
+
+void MapViewer::remember_player_id(std::uint64_t id) {
+    const fs::path folder = data_folder();
+    const std::string text =
+        set_setting_line(read_text(folder / "settings.cfg").value_or(""), "player_id", player_id_text(id));
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    const auto written = hc::write_file_atomic(
+        folder / "settings.cfg", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!written.ok()) std::fprintf(stderr, "settings: %s\n", written.error().message.c_str());
+}
+
+void MapViewer::log_world_notes(const std::vector<std::string>& notes) {
+    for (const std::string& note : notes) std::fprintf(stderr, "new world: %s\n", note.c_str());
+}
+
+void MapViewer::load_cursors() {
+    const auto library = directory.resolve("Language.dll");
+    if (!library) {
+        std::fputs("cursors: Language.dll is missing\n", stderr);
+        return;
+    }
+    const auto bytes = hc::read_file(*library);
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "cursors: %s\n", bytes.error().message.c_str());
+        return;
+    }
+    const std::pair<std::uint16_t, hp::MouseCursors::Shape> wanted[] = {
+        {122, hp::MouseCursors::Shape::pointer}, {125, hp::MouseCursors::Shape::pick}};
+    for (const auto& [resource, shape] : wanted) {
+        const auto cursor = assets::read_cursor(bytes.value(), resource);
+        if (!cursor.ok()) {
+            std::fprintf(stderr, "cursors: %s\n", cursor.error().message.c_str());
+            continue;
+        }
+        const assets::CursorImage& image = cursor.value();
+        if (!cursors->set_image(shape, image.width, image.height, image.hot_x, image.hot_y, image.rgba)) {
+            std::fprintf(stderr, "cursors: %s\n", SDL_GetError());
+        }
+    }
+}
+
+hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirectory& installation,
+                                                         const ViewerOptions& options, Seams seams) {
+    // Tables and settings.
+    HALVKIT_TRY(assets::BuildingTable buildings, assets::BuildingTable::load(installation));
+    HALVKIT_TRY(assets::FigureTable figures, assets::FigureTable::load(installation));
+    AppSettings local;
+    if (const auto text = read_text(data_folder() / "settings.cfg"))
+        local = parse_settings(*text, AppSettings());
+    std::uint64_t player_id = local.player_id;
+    if (player_id == 0) {
+        player_id = new_player_id();
+        remember_player_id(player_id);
+    }
+    const bool data_fixes = local.data_fixes && !options.original_data;
+    if (data_fixes) {
+        for (const std::string_view fix : assets::fixes::fix_buildings(buildings)) {
+            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(fix.size()), fix.data());
+        }
+        for (const std::string_view fix : assets::fixes::fix_figures(figures)) {
+            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(fix.size()), fix.data());
+        }
+    }
+
+    // Content packages.
+    std::vector<std::string> package_warnings;
+    std::vector<assets::ModPackage> packages =
+        assets::load_mod_packages(data_folder() / "mods", package_warnings, local.disabled_mods);
+    print_mods(package_warnings);
+    for (const assets::ContentPackage& package : assets::content_of(packages)) {
+        std::fprintf(stderr, "mods: package %s\n", assets::package_label(package).c_str());
+    }
+    ModRules rules = logged_mod_rules(packages, buildings, figures);
+
+    // The starting world.
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    HALVKIT_TRY(sim::World world,
+                starting_world(installation, options, buildings, figures, rules, packages, warnings, notes));
+
+    // The start-up report.
+    const bool joining = options.multiplayer && options.multiplayer->join;
+    if (!joining) sim::take_single_player(world, net::player_verifier(player_id));
+    for (const std::string& warning : warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    log_world_notes(notes);
+    report_start(world);
+
+    // The palette and the screen object.
+    const auto palette_file = installation.resolve("toolgfx/stadtfld.col");
+    if (!palette_file) return hc::Error{hc::ErrorKind::not_found, "toolgfx/stadtfld.col not found"};
+    HALVKIT_TRY(assets::Palette palette, assets::Palette::load(*palette_file));
+    auto viewer = std::make_unique<MapViewer>(installation, std::move(buildings), std::move(world), palette,
+                                              std::move(figures), options, std::move(seams));
+    MapViewer& v = *viewer;
+    v.factions = std::move(rules.factions);
+    v.faction_replacements = std::move(rules.faction_replacements);
+    v.balance = std::move(rules.balance);
+    v.own_buildings = std::move(rules.own_buildings);
+    v.own_figures = std::move(rules.own_figures);
+    v.own_units = std::move(rules.own_units);
+    v.own_ships = std::move(rules.own_ships);
+    v.goods = std::move(rules.goods);
+    v.resident_classes = std::move(rules.classes);
+    v.infra_levels = std::move(rules.levels);
+    v.package_images = std::move(rules.images);
+    v.sprite_redirects = std::move(rules.building_images);
+    v.package_flags = std::move(rules.flags);
+    v.figure_looks = std::move(rules.figure_looks);
+    assets::apply_figure_looks(v.figures, v.base_figures, v.figure_looks);
+    v.active_packages = std::move(packages);
+    v.load_package_scenarios();
+    set_package_island_presets(logged_landscapes(v.active_packages));
+    std::vector<std::string> cache_warnings;
+    v.cached_packages = assets::cached_packages(data_folder() / "mods-cache", cache_warnings);
+    print_mods(cache_warnings);
+
+    v.banners = render::BannerTable::original(&v.figures, render::BannerOptions{options.original_flags});
+    v.banners.add_more_players();
+    sim::World& game = v.state->world;
+    v.building_figures = render::collect_building_figures(game, v.buildings, v.figures);
+    v.local_player = sim::first_human_player(game);
+    v.settings.player_id = player_id;
+    if (auto texts = assets::TextTable::load(installation); texts.ok()) {
+        v.city_names = texts.value().section("STAEDTE");
+        v.ship_names = texts.value().section("SHIPS");
+        v.campaign_texts = texts.value().section("KAMPAGNE");
+        v.presenter.set_ware_names(texts.value().section("WARE"));
+        v.state->simulation.offer_names(v.city_names, v.ship_names);
+    }
+    v.soldier_figures.reset(game, v.buildings, v.figures);
+    v.view_switches[0] = options.show_owners;
+
+    // The platform.
+    HALVKIT_TRY(v.sdl, hp::SdlSystem::init(hp::AppInfo{"Tavrolan", "0.6.0", "org.tavrolan.Tavrolan"}));
+    v.settings.display = local.display;
+    const DisplaySettings& display = local.display;
+    hp::WindowConfig config;
+    config.title = "Tavrolan";
+    std::tie(config.icon, config.icon_2x) = app_icon();
+    config.width = options.window_width > 0 ? options.window_width
+                                            : (display.window.width >= 1 ? display.window.width : 1280);
+    config.height = options.window_width > 0 && options.window_height > 0
+                        ? options.window_height
+                        : (display.window.height >= 1 ? display.window.height : 800);
+    config.vsync = display.vsync;
+    config.fullscreen = display.fullscreen && options.window_width <= 0;
+    HALVKIT_TRY(v.window, hp::Window::create(config));
+    v.map_canvas = std::make_unique<render::SdlMapCanvas>(v.window->renderer());
+    v.software_renderer = v.window->renderer_name() == "software";
+    v.cursors = std::make_unique<hp::MouseCursors>();
+    v.load_cursors();
+
+    // Sound and videos.
+    v.sound = std::make_unique<GameSound>(installation, options.sound, options.music);
+    v.use_game_packages(false);
+    v.video = std::make_unique<VideoController>(nullptr, v.sound.get());
+    v.video->set_package_videos(v.messages.package_videos());
+    if (options.videos) {
+        VideoController* video = v.video.get();
+        v.sound->set_video_check([video](std::uint16_t number) { return video->available(number); });
+        if (options.intro) {
+            for (const std::uint16_t number : {8, 9, 58}) video->request(number, 0, false, true, false);
+            video->frame(hp::ticks_ms(), false);
+        }
+        if (options.video) {
+            const std::uint16_t number = *options.video;
+            video->request(number, 0, false, number == 8 || number == 9 || number == 58, false);
+        }
+    }
+
+    // The interface and the map input.
+    if (options.panel) {
+        const auto texts = assets::TextTable::load(installation);
+        v.hud = v.seams.make_hud ? v.seams.make_hud()
+                                 : Hud::create(v.window->renderer(), installation, v.palette,
+                                               texts.ok() ? &texts.value() : nullptr, data_fixes);
+        if (!v.hud) std::fputs("no panel: the interface's files are missing\n", stderr);
+    }
+    if (v.hud) {
+        MapViewer* screen = viewer.get();
+        v.hud->set_available([screen](std::uint32_t id) {
+            const sim::World& now = screen->state->world;
+            const assets::BuildingType* type = screen->buildings.by_id(id);
+            return type != nullptr && screen->local_player < now.players.size() &&
+                   sim::building_available(now.players[screen->local_player], *type);
+        });
+    }
+    v.input = std::make_unique<MapInput>(MapInput::Parts{
+        v, v.buildings, v.figures, v.state.get(), v.local_player, v.camera, v.commands, v.sound.get(),
+        v.window.get(), v.hud.get(), options.original_mouse, options.confirm, options.keys_file});
+    if (v.local_player < game.unit_groups.size()) {
+        v.input->selection.restore_groups(game.unit_groups[v.local_player]);
+    }
+    if (v.hud) v.hud->units = &v.input->selection;
+    v.sound->set_listener([screen = viewer.get()](std::uint32_t message, std::uint16_t flags,
+                                                  std::optional<std::pair<double, double>>,
+                                                  std::optional<std::uint8_t>, std::string_view) {
+        const sim::Simulation& simulation = screen->state->simulation;
+        if ((flags & 2) != 0 && simulation.speed > 1 &&
+            slows_down(screen->settings.display.event_speed, message)) {
+            screen->commands.submit(
+                sim::GameSpeedOrder{screen->local_player, sim::GameSpeedOrder::kSpeed, 1});
+        }
+    });
+
+    // Options and names.
+    v.load_options();
+    if (options.window_width > 0) v.settings.display.fullscreen = false;
+    v.report_load_problems(warnings.size());
+    if (options.new_game && options.new_game->player_name.empty() && game.time_ms == 0 &&
+        v.local_player < game.players.size()) {
+        game.players[v.local_player].name =
+            v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
+    }
+    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->main_menu_shown = true;
+    if (!options.message.empty() && !v.announce(options.message, {})) {
+        std::fprintf(stderr, "--message: there is no message %s\n", options.message.c_str());
+    }
+    std::fprintf(stderr, "renderer: %s, max texture %d\n", v.window->renderer_name().c_str(),
+                 static_cast<int>(v.window->max_texture_size()));
+
+    // The view.
+    int width = 0;
+    int height = 0;
+    v.window->output_size(width, height);
+    v.pixel_scale = static_cast<std::uint32_t>(render::pixel_scale_for(v.window->display_scale(), 4));
+    v.camera.set_world_size(game.width, game.height);
+    v.camera.set_screen(width, height, v.pixel_scale);
+    v.lay_out();
+    v.camera.set_zoom(static_cast<render::Zoom>(std::min<std::uint8_t>(options.zoom, 2)), width / 2.0,
+                      height / 2.0);
+    v.camera.center_on(v.home_tile());
+    v.state->simulation.set_tick_observer([screen = viewer.get()](const sim::World& now) {
+        screen->ambient.tick(now, screen->buildings, screen->figures);
+    });
+    v.ambient.tick(game, v.buildings, v.figures);
+    if (options.select_building && v.hud) {
+        const ViewerOptions::BuildingRef& at = *options.select_building;
+        if (at.island < game.islands.size() && at.x < game.islands[at.island].map.width &&
+            at.y < game.islands[at.island].map.height) {
+            const sim::WorldIsland& island = game.islands[at.island];
+            v.camera.center_on({island.x + at.x, island.y + at.y});
+        }
+    }
+    // --select names ships and land units by their place in the game's lists.
+    const auto index = [](std::int32_t n, std::size_t size) {
+        return n >= 0 && static_cast<std::size_t>(n) < size;
+    };
+    if (options.select_ship && index(*options.select_ship, game.ships.size())) {
+        const sim::Ship& ship = game.ships[static_cast<std::size_t>(*options.select_ship)];
+        v.input->selection.select(game, ui::UnitRef{ui::UnitRef::kShip, ship.id});
+        v.camera.center_on({ship.x, ship.y});
+    }
+    if (options.select_unit && index(*options.select_unit, game.soldiers.size())) {
+        const sim::Soldier& unit = game.soldiers[static_cast<std::size_t>(*options.select_unit)];
+        v.input->selection.select(game, ui::UnitRef{ui::UnitRef::kSoldier, unit.id});
+        v.camera.center_on({static_cast<std::uint32_t>(std::max(unit.x, 0) / 4096),
+                            static_cast<std::uint32_t>(std::max(unit.y, 0) / 4096)});
+    }
+
+    // The graphics: the current level first, waited for unless the main
+    // menu is shown.
+    v.start_preloading();
+    if (!(v.hud && v.hud->main_menu_shown)) {
+        HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));
+    }
+
+    // Multiplayer.
+    if (options.multiplayer) {
+        return hc::Error{hc::ErrorKind::unsupported, "multiplayer: this version cannot play together yet"};
+    }
+    return viewer;
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,123 @@
+#include <algorithm>
+
+#include "app/screen/map_viewer.h"
+#include "render/building_sprites.h"
+#include "render/figure_sprites.h"
+#include "sim/world/building_at.h"
+
+namespace tavro::app {
+
+namespace {
+
+// The phase list grows on demand; new entries mean "the record's own phase".
+void set_phase(std::vector<std::uint8_t>& phases, std::size_t index, std::uint8_t phase) {
+    if (index >= phases.size()) phases.resize(index + 1, 255);
+    phases[index] = phase;
+}
+
+}  // namespace
+
+void MapViewer::apply_production_events() {
+    sim::Simulation& simulation = state->simulation;
+    const sim::World& world = state->world;
+    const std::vector<sim::ProductionEvent> events = simulation.production_events.take();
+    if (seams.events_taken) seams.events_taken("production", events.size());
+    for (const sim::ProductionEvent& event : events) {
+        using Kind = sim::ProductionEvent::Kind;
+        if (event.kind != Kind::cycle_started && event.kind != Kind::cycle_stopped) continue;
+        if (event.production >= world.productions.size()) continue;
+        const sim::Production& record = world.productions[event.production];
+        const auto at = sim::building_at(world, buildings, record.island, sim::TilePos{record.x, record.y});
+        if (!at) continue;
+        const std::uint8_t current =
+            event.production < production_phases.size() && production_phases[event.production] != 255
+                ? production_phases[event.production]
+                : record.phase;
+        const auto step = static_cast<std::uint8_t>(animation_clock.frame(*at->type));
+        const std::uint8_t next =
+            render::phase_after_change(*at->type, current, step, event.kind == Kind::cycle_started);
+        set_phase(production_phases, event.production, next & 15);
+    }
+    const std::size_t cities = simulation.city_events.take().size();
+    if (seams.events_taken) seams.events_taken("city", cities);
+    const std::vector<sim::ShipEvent> ships = simulation.take_ship_events();
+    if (seams.events_taken) seams.events_taken("ship", ships.size());
+    if (sound) sound->ships(world, figures, ships, local_player, world.time_ms);
+    const std::size_t disasters = simulation.disaster_events.take().size();
+    if (seams.events_taken) seams.events_taken("disaster", disasters);
+    const std::size_t islands = simulation.island_events.take().size();
+    if (seams.events_taken) seams.events_taken("island", islands);
+    const std::size_t volcanoes = simulation.volcano_events.take().size();
+    if (seams.events_taken) seams.events_taken("volcano", volcanoes);
+}
+
+void MapViewer::apply_game_events() {
+    sim::Simulation& simulation = state->simulation;
+    const std::vector<sim::MilitaryEvent> military = simulation.military_events.take();
+    if (seams.events_taken) seams.events_taken("military", military.size());
+    if (sound) sound->combat(state->world, figures, military, local_player, state->world.time_ms);
+    const std::size_t diplomacy = state->world.diplomacy.notices.take().size();
+    if (seams.events_taken) seams.events_taken("diplomacy", diplomacy);
+    const std::size_t game = simulation.game_events.take().size();
+    if (seams.events_taken) seams.events_taken("game", game);
+}
+
+void MapViewer::update_ambient() {
+    int width = 0;
+    int height = 0;
+    if (window) window->output_size(width, height);
+    render::Point low{1e300, 1e300};
+    render::Point high{-1e300, -1e300};
+    for (const auto& [x, y] : {std::pair{0, 0}, {width, 0}, {width, height}, {0, height}}) {
+        const render::Point at = camera.point_at_screen(x, y);
+        low = {std::min(low.x, at.x), std::min(low.y, at.y)};
+        high = {std::max(high.x, at.x), std::max(high.y, at.y)};
+    }
+    visible_box = {{low.x - 6.0, low.y - 6.0}, {high.x + 6.0, high.y + 6.0}};
+    const std::vector<render::AmbientSound> sounds = ambient.take_sounds();
+    if (sound) sound->scenery(sounds);
+}
+
+void MapViewer::apply_construction() {
+    sim::Simulation& simulation = state->simulation;
+    const std::size_t results = simulation.command_results.take().size();
+    if (seams.events_taken) seams.events_taken("command results", results);
+    const std::vector<sim::ConstructionEvent> events = simulation.construction_events.take();
+    if (seams.events_taken) seams.events_taken("construction", events.size());
+    const sim::World& world = state->world;
+    if (!events.empty()) ++construction_counter;
+    if (sound) sound->construction(world, events);
+    if (events.empty()) return;
+    std::vector<std::uint16_t> islands;
+    for (const sim::ConstructionEvent& event : events) {
+        islands.push_back(event.island);
+        if (event.kind == sim::ConstructionEvent::Kind::placed && event.x >= 0 && event.y >= 0) {
+            const auto index = world.production_index(event.island, static_cast<std::uint16_t>(event.x),
+                                                      static_cast<std::uint16_t>(event.y));
+            if (index) set_phase(production_phases, *index, 255);
+        } else if (event.kind == sim::ConstructionEvent::Kind::removed && event.production) {
+            set_phase(production_phases, *event.production, 255);
+        }
+    }
+    std::sort(islands.begin(), islands.end());
+    islands.erase(std::unique(islands.begin(), islands.end()), islands.end());
+    for (const std::uint16_t island : islands) {
+        if (island < world.islands.size()) rebuild_building_figures(island);
+    }
+}
+
+void MapViewer::rebuild_building_figures(std::uint16_t island) {
+    if (seams.figures_rebuilt) seams.figures_rebuilt(island);
+    // The list runs island by island: the island's own entries are replaced
+    // in their place.
+    std::vector<render::BuildingFigure> made;
+    render::collect_island_building_figures(state->world, buildings, figures, island, made);
+    const auto first = std::find_if(building_figures.begin(), building_figures.end(),
+                                    [island](const render::BuildingFigure& f) { return f.island >= island; });
+    const auto last = std::find_if(first, building_figures.end(),
+                                   [island](const render::BuildingFigure& f) { return f.island != island; });
+    const auto at = building_figures.erase(first, last);
+    building_figures.insert(at, made.begin(), made.end());
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,252 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "app/screen/map_viewer.h"
+#include "app/startup/data_folder.h"
+#include "app/startup/display_settings.h"
+#include "assets/chunk_file.h"
+#include "assets/mod_package.h"
+#include "assets/text_table.h"
+#include "halvkit/core/files.h"
+#include "halvkit/platform/clock.h"
+#include "sim/generation/new_game.h"
+#include "sim/world/load_world.h"
+#include "ui/catalogue.h"
+#include "ui/language_detection.h"
+
+namespace tavro::app {
+
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+
+namespace {
+
+std::optional<std::string> read_text(const fs::path& path) {
+    auto bytes = hc::read_file(path);
+    if (!bytes.ok()) return std::nullopt;
+    return std::string(bytes.value().begin(), bytes.value().end());
+}
+
+}  // namespace
+
+void MapViewer::apply_language() {
+    std::string code = options.language;
+    if (code.empty() && settings.language != "auto") code = settings.language;
+    if (code.empty()) {
+        const auto texts = assets::TextTable::load(directory);
+        code = ui::installation_language(directory, texts.ok() ? &texts.value() : nullptr);
+    }
+    ui::set_language(code, data_folder() / "locale", package_folders);
+    language_applied = true;
+    std::fprintf(stderr, "language: %s\n", ui::current_language().c_str());
+}
+
+void MapViewer::load_options() {
+    if (sound) settings.audio = sound->settings();
+    if (const auto text = read_text(data_folder() / "settings.cfg")) {
+        settings = parse_settings(*text, settings);
+        if (sound) sound->set_settings(settings.audio);
+    }
+    apply_language();
+    ambient.set_sea_creatures_every(static_cast<std::uint64_t>(std::max(settings.sea_creatures_every, 0)) *
+                                    1000u);
+
+    const fs::path folder = save_folder();
+    if (const auto text = read_text(folder / "slots.cfg")) slots = parse_slots(*text);
+    find_last_game(slots, folder);
+    read_slot_meta(slots, folder, std::nullopt);
+    ++slot_generation;
+    if (hud) {
+        hud->slot_names = slots.names;
+        hud->slot_humans = slots.humans;
+        hud->slot_details = slot_details(slots);
+    }
+}
+
+void MapViewer::report_load_problems(std::size_t count) {
+    const std::uint64_t total = std::uint64_t{count} + (state->simulation.state_damaged != 0 ? 1u : 0u);
+    load_problems = total;
+    if (total == 0) return;
+    const std::string number = std::to_string(total);
+    presenter.notify(ui::tr("notice.load_problems", {number}), "notice.load_problems " + number,
+                     halvkit::platform::ticks_ms());
+}
+
+bool MapViewer::announce(std::string_view id, const MessageTable::Fields& fields,
+                         std::optional<std::pair<double, double>> point, std::optional<std::uint8_t> player) {
+    const auto index = messages.find(id);
+    if (!index) return false;
+    Announcement announcement;
+    announcement.message = *index;
+    announcement.text = messages.text(*index, ui::current_language(), fields);
+    if (point) {
+        announcement.x = point->first;
+        announcement.y = point->second;
+        announcement.has_point = true;
+    }
+    announcement.player = player;
+    show_notices({announcement});
+    return true;
+}
+
+void MapViewer::show_notices(const std::vector<Announcement>& notices) {
+    if (!sound) return;
+    for (const Announcement& notice : notices) {
+        std::optional<std::pair<double, double>> place;
+        if (notice.has_point) place = std::make_pair(notice.x, notice.y);
+        sound->message(static_cast<std::uint32_t>(notice.message), place, notice.player, notice.text, true);
+    }
+}
+
+void MapViewer::lay_out() {
+    if (!hud || !window) return;
+    int width = 0;
+    int height = 0;
+    window->output_size(width, height);
+    const double scale = ui_scale_for(settings.display.ui_scale, width, height, window->display_scale());
+    const auto [map_width, map_height] = hud->layout(width, height, scale);
+    camera.set_screen(map_width, map_height, camera.scale);
+}
+
+void MapViewer::give_mod_content(sim::World& world) const {
+    world.set_factions(factions);
+    world.replace_factions(faction_replacements);
+    world.balance = balance;
+    world.packages = assets::content_of(active_packages);
+    world.set_own_buildings(own_buildings);
+    world.set_own_figures(own_figures);
+    world.set_goods(goods);
+    world.set_resident_classes(resident_classes);
+    world.set_infra_levels(infra_levels);
+}
+
+hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* rules) {
+    HALVKIT_TRY(const std::vector<std::uint8_t> bytes, hc::read_file(file));
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    sim::World world(0, 0);
+    if (sim::is_tavrolan_save(bytes)) {
+        // An own savegame carries its packages' data itself.
+        HALVKIT_TRY(sim::World read, sim::read_game(bytes, buildings, &warnings, &figures));
+        HALVKIT_TRY(world,
+                    sim::start_scenario(std::move(read), directory, buildings, options.world_start, &notes));
+    } else {
+        HALVKIT_TRY(const assets::ChunkFile chunks, assets::ChunkFile::from_bytes(bytes));
+        HALVKIT_TRY(world, sim::load_world(chunks, buildings, directory, &warnings, options.world_start));
+        give_mod_content(world);
+    }
+    for (const std::string& warning : warnings) std::fprintf(stderr, "load: %s\n", warning.c_str());
+    log_world_notes(notes);
+    std::unique_ptr<GameState> next = make_state(std::move(world), rules ? *rules : options.rules, false);
+    adopt_state(next, file);
+    report_load_problems(warnings.size());
+    return hc::Ok{};
+}
+
+void MapViewer::apply_display(const DisplaySettings& display) {
+    const bool fullscreen = display.fullscreen;
+    settings.display = display;
+    if (window && window->fullscreen() != fullscreen) window->set_fullscreen(fullscreen);
+}
+
+void MapViewer::apply_options() {
+    if (!hud) return;
+    Hud::OptionsModel& model = hud->options;
+    if (sound) model.playing = sound->playing();
+    model.fullscreen = settings.display.fullscreen;
+    if (hud->display_changed) {
+        hud->display_changed = false;
+        apply_display(hud->display_model.settings);
+    }
+    std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
+    hud->options_events.clear();
+    for (const Hud::OptionsEvent& event : events) {
+        apply_options_event(event);
+        if (!hud) return;
+    }
+}
+
+void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
+    Hud::OptionsModel& model = hud->options;
+    switch (event.kind) {
+        case 0: {
+            if (event.number == 0 || event.number >= kMostSlots) return;  // slot 0 is the autosave's
+            const std::size_t slot = static_cast<std::size_t>(event.number);
+            std::string name =
+                event.text.empty() ? ui::tr("save.default_name", {std::to_string(slot + 1)}) : event.text;
+            const auto saved = save_slot(slot, std::move(name));
+            if (!saved.ok()) {
+                notify(ui::tr("notice.save_failed", {ui::error_text(saved.error(), "save")}),
+                       "notice.save_failed");
+                return;
+            }
+            if (sound) sound->speak(121, 2);
+            if (const auto action = hud->set_mode(Hud::kInformationPage)) apply_hud(*action);
+            return;
+        }
+        case 1: {
+            if (event.number >= kMostSlots) return;
+            const std::size_t slot = static_cast<std::size_t>(event.number);
+            const fs::path file = slot_file(save_folder(), slot);
+            std::error_code error;
+            if (!fs::exists(file, error)) {
+                std::fprintf(stderr, "load: slot %zu is empty\n", slot + 1);
+                return;
+            }
+            const auto loaded = load_game(file, nullptr);
+            if (!loaded.ok()) {
+                notify(ui::tr("notice.load_failed", {ui::error_text(loaded.error(), "load")}),
+                       "notice.load_failed");
+                return;
+            }
+            std::fprintf(stderr, "game loaded: %s\n", hc::path_to_utf8(file).c_str());
+            return;
+        }
+        case 2:
+            quit_asked = true;
+            if (options.confirm) {
+                hud->question = ui::tr("dialog.quit_game");
+                hud->question_choices.clear();
+            } else {
+                apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+            }
+            return;
+        case 3: {
+            DisplaySettings display = settings.display;
+            display.fullscreen = event.number != 0;
+            apply_display(display);
+            return;
+        }
+        case 4:
+            open_display_menu();
+            return;
+        case 5:
+            settings.audio = model.audio;
+            if (sound) sound->set_settings(settings.audio);
+            // A slider still moving changes the sound but writes nothing yet.
+            if (event.number != 0) return;
+            if (sound) model.tracks = sound->tracks();
+            save_settings();
+            return;
+        case 6:
+            if (sound) sound->play_track(event.text);
+            return;
+        case 7:
+            if (sound) sound->test_effects();
+            return;
+        case 8:
+            settings.mission_window = model.mission_window;
+            save_settings();
+            return;
+        default:
+            return;
+    }
+}
+
+void MapViewer::quit() {
+    // No map editor exists yet, so there is never an edited map to keep.
+    std::fputs("quit: the key for quitting (Ctrl+Q)\n", stderr);
+    running = false;
+}
+
+}  // namespace tavro::app

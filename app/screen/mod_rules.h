@@ -1,0 +1,56 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/content_package.h"
+#include "assets/figure_table.h"
+#include "assets/goods.h"
+#include "assets/interface_sprite.h"
+#include "assets/mod_package.h"
+#include "assets/package_arms.h"
+#include "assets/package_figures.h"
+#include "assets/package_icon.h"
+#include "assets/package_images.h"
+#include "sim/balance.h"
+#include "sim/generation/package_landscape.h"
+#include "sim/world/faction.h"
+
+namespace tavro::app {
+
+// What the packages' data files declare. The files are not read yet: every
+// loader below gives what a game without packages has, and no warning.
+struct ModRules {
+    std::vector<sim::Faction> factions = sim::base_factions();
+    std::vector<sim::FactionReplacement> faction_replacements;
+    sim::Balance balance;
+    std::vector<assets::OwnBuilding> own_buildings;
+    std::vector<assets::OwnFigure> own_figures;
+    std::vector<assets::OwnUnit> own_units;
+    std::vector<assets::OwnShip> own_ships;
+    assets::Goods goods;
+    std::vector<assets::ResidentClass> classes;  // empty: the building table's
+    std::vector<assets::InfraLevel> levels;      // empty: the building table's
+    std::vector<assets::PackageImage> images;
+    std::vector<assets::FigureLook> figure_looks;
+    std::vector<assets::SpriteRedirect> building_images;
+    std::vector<assets::PackageFlag> flags;
+};
+
+ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
+                        assets::FigureTable& figures, std::vector<std::string>& warnings);
+// The built-in icons, then the packages'.
+std::vector<assets::PackageIcon> load_package_icons(std::span<const assets::ModPackage> packages,
+                                                    std::vector<std::string>& warnings);
+std::vector<assets::PackageArms> load_package_arms(std::span<const assets::ModPackage> packages,
+                                                   std::span<const assets::PackageIcon> icons,
+                                                   std::vector<std::string>& warnings);
+std::vector<assets::InterfaceSprite> load_package_interface(std::span<const assets::ModPackage> packages,
+                                                            std::span<const assets::PackageIcon> icons,
+                                                            bool reissue, std::vector<std::string>& warnings);
+std::vector<sim::PackageLandscape> load_package_landscapes(std::span<const assets::ModPackage> packages,
+                                                           std::vector<std::string>& warnings);
+
+}  // namespace tavro::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "sim/world/tile_pos.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+}
+
+namespace tavro::sim {
+
+struct World;
+struct Rules;
+
+// What a drought did to an island.
+struct IslandEvent {
+    enum class Kind : std::uint8_t {
+        drought_started = 0,
+        drought_over = 1,
+        crops_withered = 2,
+        crops_recovered = 3
+    };
+
+    Kind kind = Kind::drought_started;
+    std::uint16_t island = 0;
+    std::uint32_t count = 0;  // withered or recovered: the number of tiles
+
+    friend bool operator==(const IslandEvent&, const IslandEvent&) = default;
+};
+
+// One turn of every island whose flag in `due` is set (every island when
+// `due` is null): droughts start, wither crops and end. `reserved` answers
+// whether a walker holds a tile.
+void advance_island_events(World& world, const assets::BuildingTable& buildings, const Rules& rules,
+                           const std::function<bool(std::uint16_t island, TilePos tile)>& reserved,
+                           std::vector<IslandEvent>* events, const std::vector<bool>* due);
+
+}  // namespace tavro::sim

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "halvkit/core/result.h"
+#include "sim/generation/world_settings.h"
+#include "sim/generation/world_start.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+struct GameDirectory;
+struct TextTable;
+}  // namespace tavro::assets
+
+namespace tavro::sim {
+
+// What a new endless game asks for.
+struct NewGameOptions {
+    std::uint8_t level = 0;    // difficulty 0 (easy) to 3; the first digit of the endless file
+    std::uint8_t variant = 0;  // 0 to 2; the second digit of the endless file
+    std::uint8_t colour = 0;   // the human player's colour; its low two bits count
+    std::string player_name;   // Windows-1252
+    std::uint32_t game_id = 0;
+    bool multiplayer = false;  // the multiplayer endless files (".szm")
+    WorldStart start;
+    std::optional<WorldSettings> own_world;  // an own world in place of the endless file's islands
+};
+
+// "Szenes/Endlosspiel<level><variant>.szs", or ".szm" for multiplayer.
+std::string endless_file(unsigned level, unsigned variant, bool multiplayer);
+
+// A game's id from the local time of its start and a random byte:
+// year (3 bits), month (4), day (5), hour (5), minute (6), random (8) from
+// the top down, bit 31 clear. Each value is masked to its width.
+std::uint32_t new_game_id(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t hour,
+                          std::uint32_t minute, std::uint32_t random);
+
+struct World;
+
+// The world of a new endless game. World generation does not exist yet, so
+// every new game is refused as unsupported.
+halvkit::core::Result<World> start_new_game(const assets::GameDirectory& directory,
+                                            const assets::BuildingTable& buildings,
+                                            const assets::TextTable& texts, const NewGameOptions& options,
+                                            std::vector<std::string>* notes);
+
+// Readies a loaded world for play. Its planned islands are rolled when it is
+// loaded (generate_islands), so the world comes back as it is.
+halvkit::core::Result<World> start_scenario(World world, const assets::GameDirectory& directory,
+                                            const assets::BuildingTable& buildings, const WorldStart& start,
+                                            std::vector<std::string>* notes);
+
+}  // namespace tavro::sim

@@ -1,0 +1,12 @@
+#include "sim/world/ship.h"
+
+#include "assets/building_table.h"
+
+namespace tavro::sim {
+
+bool sailable_building(const assets::BuildingType& type) {
+    constexpr std::int32_t kOpenSea = 19;  // MEER
+    return type.kind == kOpenSea;
+}
+
+}  // namespace tavro::sim

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screen/map_viewer.h"
+#include "render/camera.h"
+#include "sim/fleet/fleet.h"
+#include "sim/forces/military.h"
+#include "tests/app/viewer_fixture.h"
+#include "ui/catalogue.h"
+
+namespace {
+
+using namespace tavro::app;
+using tavro_test::viewer::bare_viewer;
+namespace tr = tavro::render;
+
+std::unique_ptr<MapViewer> viewer_with_sound() {
+    auto viewer = bare_viewer();
+    viewer->sound = std::make_unique<GameSound>(viewer->directory, true, true);
+    return viewer;
+}
+
+// The listener's space runs from -1 to 1 across the view: a world point
+// drawn at a screen position maps to that position's share of the half
+// screen, whatever the zoom, turn and scale.
+TEST(Listener, WorldPointsMapToTheirPlaceOnTheScreen) {
+    auto viewer = viewer_with_sound();
+    tr::Camera& camera = viewer->camera;
+    const std::pair<double, double> probes[] = {{320, 240}, {0, 240},  {640, 240}, {320, 0},
+                                                {320, 480}, {80, 400}, {600, 30}};
+    for (const tr::Zoom zoom : {tr::Zoom::large, tr::Zoom::medium}) {
+        for (const std::uint8_t rotation : {0, 1}) {
+            for (const double scale : {1.0, 2.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << "zoom " << int(zoom) << " turn " << int(rotation) << " scale " << scale);
+                camera.view = tr::WorldView{zoom, rotation, 64, 48};
+                camera.set_screen(640, 480, scale);
+                camera.center_on(tr::TilePos{32, 24});
+                viewer->place_listener();
+                const GameSound::ViewMap& map = viewer->sound->told().view;
+                ASSERT_TRUE(map);
+                for (const auto& [sx, sy] : probes) {
+                    SCOPED_TRACE(testing::Message() << sx << ", " << sy);
+                    // The point whose tile centre is drawn there.
+                    const tr::Point at = camera.point_at_screen(sx, sy);
+                    const auto [lx, ly] = map(at.x - 0.5, at.y - 0.5);
+                    EXPECT_NEAR(lx, (sx - 320.0) / 320.0, 0.01);
+                    EXPECT_NEAR(ly, (sy - 240.0) / 240.0, 0.01);
+                }
+                // Left of the map the first column goes on with a negative fraction.
+                const auto [x0, y0] = map(0.0, 10.0);
+                const auto [x1, y1] = map(1.0, 10.0);
+                const auto [xl, yl] = map(-0.5, 10.0);
+                EXPECT_NEAR(xl, x0 - 0.5 * (x1 - x0), 1e-4);
+                EXPECT_NEAR(yl, y0 - 0.5 * (y1 - y0), 1e-4);
+                const auto [xn, yn] = map(std::nan(""), 1e300);
+                EXPECT_TRUE(std::isfinite(xn) && std::isfinite(yn));
+            }
+        }
+    }
+}
+
+// The view the sound is told of is the camera's viewport in world pixels;
+// scenery carries 768 by 734 of them at magnification 1.
+TEST(Listener, TheViewAndTheSceneryReach) {
+    auto viewer = viewer_with_sound();
+    tr::Camera& camera = viewer->camera;
+    camera.view = tr::WorldView{tr::Zoom::large, 0, 500, 350};
+    camera.set_screen(2000, 1000, 1.0);
+    camera.center_on(tr::TilePos{250, 175});
+    viewer->place_listener();
+    const GameSound::Told& told = viewer->sound->told();
+    EXPECT_EQ(told.view_width, 2001.0f);
+    EXPECT_EQ(told.view_height, 1001.0f);
+    EXPECT_NEAR(told.reach.horizontal, 768.0 / 2001.0, 1e-6);
+    EXPECT_NEAR(told.reach.vertical, 734.0 / 1001.0, 1e-6);
+
+    // At an eighth (the small level at half scale) the screen shows eight
+    // times the map, in pixels of the large level; scenery carries at most
+    // four times as far.
+    camera.view.zoom = tr::Zoom::small;
+    camera.set_screen(2000, 1000, 0.5);
+    camera.center_on(tr::TilePos{250, 175});
+    viewer->place_listener();
+    EXPECT_EQ(told.view_width, 4001.0f);
+    EXPECT_NEAR(told.reach.horizontal, 3072.0 / (4.0 * 4001.0), 1e-6);
+    EXPECT_NEAR(told.reach.vertical, 2936.0 / (4.0 * 2001.0), 1e-6);
+}
+
+// While paused the frame tells the sound of no figures, ships, fights or
+// scenery and moves no listener; construction and the mixing go on.
+TEST(Update, PausedStopsTheSounds) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        auto viewer = viewer_with_sound();
+        tavro::sim::Simulation& sim = viewer->state->simulation;
+        sim.paused = paused ? 1 : 0;
+        for (int i = 0; i < 3; ++i) sim.ship_events.push({});
+        for (int i = 0; i < 2; ++i) sim.military_events.push({});
+        sim.construction_events.push({});
+        viewer->update(100);
+        const GameSound::Told& told = viewer->sound->told();
+        EXPECT_EQ(told.ships, paused ? 0u : 3u);
+        EXPECT_EQ(told.combat, paused ? 0u : 2u);
+        EXPECT_EQ(static_cast<bool>(told.view), !paused);
+        EXPECT_EQ(told.figures.has_value(), !paused);
+        EXPECT_EQ(told.constructions, 1u);
+        if (told.figures) {
+            EXPECT_EQ(told.figures->lists, 2u);
+            EXPECT_EQ(told.figures->clock, viewer->state->world.time_ms);
+            EXPECT_EQ(told.figures->speed, sim.speed);
+            EXPECT_EQ(told.figures->box, viewer->visible_box);
+        }
+    }
+}
+
+// Each announcement goes to the sound's messages, which tell the listener.
+TEST(Update, NoticesGoToTheSound) {
+    auto viewer = viewer_with_sound();
+    std::vector<std::pair<std::uint32_t, std::optional<std::pair<double, double>>>> heard;
+    viewer->sound->set_listener(
+        [&heard](std::uint32_t message, std::uint16_t, std::optional<std::pair<double, double>> place,
+                 std::optional<std::uint8_t>, std::string_view) { heard.emplace_back(message, place); });
+    Announcement placed;
+    placed.message = 47;
+    placed.x = 3.5;
+    placed.y = 4.0;
+    placed.has_point = true;
+    Announcement bare;
+    bare.message = 71;
+    viewer->show_notices({placed, bare});
+    EXPECT_EQ(viewer->sound->told().messages, (std::vector<std::uint32_t>{47, 71}));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].second, std::make_pair(3.5, 4.0));
+    EXPECT_FALSE(heard[1].second);
+}
+
+// While the local player is to choose a seat the world stands still and the
+// interface asks, once, with the choices; a question already shown stays.
+TEST(Update, TheSeatChoiceHoldsTheGame) {
+    const std::string ask = tavro::ui::tr("dialog.choose_player");
+    const std::vector<std::string> seats = {"Red", "Blue"};
+    const struct {
+        const char* name;
+        bool hud;
+        std::optional<std::string> question;
+        std::optional<std::string> shown;
+        std::vector<std::string> choices;
+    } cases[] = {
+        {"asks with the seats", true, std::nullopt, ask, seats},
+        {"another question stays", true, "other", "other", {}},
+        {"no interface", false, std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto viewer = bare_viewer();
+        if (c.hud) {
+            viewer->hud = std::make_unique<Hud>();
+            viewer->hud->question = c.question;
+        }
+        viewer->choosing_seat = true;
+        viewer->seat_choices = seats;
+        const std::uint64_t start = viewer->state->world.time_ms;
+        viewer->update(500);
+        if (viewer->hud) viewer->hud->question_choices.push_back("picked");  // the player moves on
+        viewer->update(500);
+        EXPECT_EQ(viewer->state->world.time_ms, start) << "the world does not run";
+        if (c.hud) {
+            EXPECT_EQ(viewer->hud->question, c.shown);
+            std::vector<std::string> choices = c.choices;
+            choices.push_back("picked");
+            EXPECT_EQ(viewer->hud->question_choices, choices) << "asked once";
+        }
+        viewer->choosing_seat = false;
+        viewer->update(500);
+        EXPECT_GT(viewer->state->world.time_ms, start);
+    }
+}
+
+}  // namespace
