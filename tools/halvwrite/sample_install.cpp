@@ -55,7 +55,8 @@ std::string sample_haeuser_text() {
     // It asks for all wares, and its two carts fetch what the town's buildings made.
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KONTOR"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     b.set("Ware", {"ALLWARE"}).set("Rohstoff", {"ALLWARE"}).set("Rohmenge", 1).set("Interval", 10);
-    b.set("Maxware", {4, 4});
+    // Its trade list sells at most four wares and buys at most three.
+    b.set("Maxware", {4, 3});
     b.set("Figurnr", {"KARREN"}).set("Figuranz", 2).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Werkzeug", 3).set("Holz", 2).end_object();
     b.end_object();
