@@ -85,12 +85,6 @@ std::optional<assets::IslandHeader::Deposit> take_treasure(WorldIsland& island, 
     return deposit;
 }
 
-void add_gold(Player& player, std::int64_t amount) {
-    player.gold = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{player.gold} + amount, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
-}
-
 // Takes `amount` of a ware from the hold, slot by slot.
 void take_from_hold(Ship& ship, std::uint8_t ware, std::uint32_t amount) {
     for (CargoSlot& slot : ship.cargo) {

@@ -282,8 +282,52 @@ public:
         }
     }
 
+    // A diplomacy order of any kind between the World's players: mostly the
+    // step the present relation allows, tributes the payer can afford and
+    // deals made with the payer's own ship, with refused and hostile ones
+    // among them.
+    DiplomacyOrder diplomacy(const World& world) {
+        DiplomacyOrder o;
+        o.player = player(world);
+        o.other = player(world);
+        o.kind = static_cast<std::uint8_t>(random_.below(9));
+        const Relation& r = world.diplomacy.relation(o.player, o.other);
+        const std::uint8_t state = o.kind == 0 ? r.peace : o.kind == 1 ? r.trade : r.alliance;
+        constexpr std::uint8_t kNext[] = {1, 0, 3, 0};
+        o.level = chance(4) ? static_cast<std::uint8_t>(random_.below(4)) : kNext[state & 3];
+        o.friendly = chance(2);
+        o.amount = chance(4) ? random_.below(20000) : 1 + random_.below(600);
+        o.ship = ship_of(world, o.player);
+        o.third = player(world);
+        return o;
+    }
+
+    // A city's trade setting, mostly by its owner for a trade ware, with
+    // prices and amounts inside and outside their bounds.
+    TradeSetting trade_setting(const World& world) {
+        TradeSetting o;
+        o.player = owner_or_other(world);
+        const auto [i, c] = city(world);
+        o.island = i;
+        o.city = c;
+        o.ware = chance(8) ? byte() : static_cast<std::uint8_t>(2 + random_.below(23));
+        o.mode = static_cast<std::uint8_t>(random_.below(3));
+        if (chance(2)) o.price = static_cast<std::uint16_t>(chance(4) ? random_.next() : random_.below(1000));
+        if (chance(2)) o.amount = chance(4) ? random_.next() : random_.below(100 * 32);
+        return o;
+    }
+
 private:
     bool chance(std::uint32_t one_in) { return random_.below(one_in) == 0; }
+    // Mostly a ship of that player, else any ship or none.
+    std::uint32_t ship_of(const World& world, std::uint8_t owner) {
+        std::vector<std::uint32_t> own;
+        for (const Ship& s : world.ships) {
+            if (s.owner == owner) own.push_back(s.id);
+        }
+        if (own.empty() || chance(4)) return ship(world);
+        return own[random_.below(static_cast<std::uint32_t>(own.size()))];
+    }
     std::uint8_t byte() { return static_cast<std::uint8_t>(random_.next()); }
     std::uint16_t small() { return static_cast<std::uint16_t>(random_.below(chance(8) ? 65536 : 40)); }
 

@@ -52,6 +52,10 @@ public:
     void at(std::uint64_t tick, Action action) { actions_.emplace(tick, std::move(action)); }
     // The orders `source` gives are submitted to every game before that tick.
     void orders(std::uint64_t tick, OrderSource source) { sources_.emplace(tick, std::move(source)); }
+    // Long runs compare the games' hashes and Worlds only every `ticks`
+    // ticks (and after the last); the orders' results are compared after
+    // every tick.
+    void compare_every(std::uint64_t ticks) { every_ = ticks == 0 ? 1 : ticks; }
 
     // Runs the ticks; after tick `reload_at` the third game joins.
     void run(std::uint64_t ticks, std::uint64_t reload_at) {
@@ -69,7 +73,9 @@ public:
             if (tick + 1 == reload_at) {
                 reload();
             }
-            compare(tick);
+            if ((tick + 1) % every_ == 0 || tick + 1 == ticks || tick + 1 == reload_at) {
+                compare(tick);
+            }
             if (::testing::Test::HasFailure()) {
                 return;
             }
@@ -152,6 +158,7 @@ private:
     std::uint64_t accepted_ = 0;
     std::uint64_t builds_ = 0;
     std::uint64_t demolitions_ = 0;
+    std::uint64_t every_ = 1;
 };
 
 }  // namespace tavro::sim::fixture
