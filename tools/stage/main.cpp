@@ -2,8 +2,10 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// says whether they agree and what the walkers moved; then it gives the sample game a few orders and
-// says what became of them, what its production buildings report over a game
+// says whether they agree, what the walkers moved and how the players stand
+// toward each other; then it gives the sample game a few orders and says what
+// became of them, lets twins of it trade and deal with the pirates by order,
+// says what its production buildings report over a game
 // minute and what the build check answers for a house and a road, builds a
 // road and a house by order and demolishes the house, and tells how its town
 // lives for three game minutes; then it packs the large map sheets into an
@@ -44,6 +46,8 @@
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
 #include "sim/construction/build_check.h"
+#include "sim/forces/diplomacy.h"
+#include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
 #include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
@@ -262,6 +266,35 @@ bool show_walkers(const Running& game) {
     return delivered;
 }
 
+std::string player_name(const ts::World& world, std::uint8_t player) {
+    return player < world.players.size() ? halvkit::core::cp1252_to_utf8(world.players[player].name)
+                                         : "player " + std::to_string(player);
+}
+
+// Every pair's treaties and mood, and what the pirates ask of the first
+// person for peace.
+void show_relations(const ts::World& world) {
+    const ts::Diplomacy& d = world.diplomacy;
+    std::printf("  relations (peace/trade/alliance: 0 none, 1 offered, 2 received, 3 in force) and moods:\n");
+    for (std::uint64_t a = 0; a < d.player_count; ++a) {
+        for (std::uint64_t b = 0; b < d.player_count; ++b) {
+            if (a == b) continue;
+            const auto pa = static_cast<std::uint8_t>(a);
+            const auto pb = static_cast<std::uint8_t>(b);
+            const ts::Relation& r = d.relation(pa, pb);
+            std::printf("    %-8s toward %-8s %u/%u/%u, mood %d\n", player_name(world, pa).c_str(),
+                        player_name(world, pb).c_str(), r.peace, r.trade, r.alliance,
+                        d.mood(world, pa, pb, 0, world.time_ms));
+        }
+    }
+    const std::uint8_t pirates = world.first_of(ts::FactionBehaviour::pirates);
+    const std::uint8_t person = ts::first_human_player(world);
+    if (pirates != ts::kNoPlayer && person != ts::kNoPlayer) {
+        std::printf("  the pirates ask %s %u gold for peace\n", player_name(world, person).c_str(),
+                    ts::pirate_peace_price(world, pirates, person));
+    }
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
 // on beside them. True when all three agree at the end and carts brought
@@ -325,6 +358,7 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                        reloaded->simulation->clock_ms == first.simulation->clock_ms;
     std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
     const bool delivered = show_walkers(first);
+    show_relations(*first.world);
     return agree && delivered;
 }
 
@@ -379,6 +413,74 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     give(simulation, "pause", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kPause, 0});
     give(simulation, "resume", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kResume, 0});
     return true;
+}
+
+// The first city's owner sells cloth at 20 keeping 5 t, pays the next
+// settler player a tribute of 500 and buys peace from the pirates with its
+// ship by their hideout, as orders to two twins; prints what became of each,
+// the gold and the counters, and whether the twins agree.
+bool trade_and_deal(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                    const char* name) {
+    constexpr std::uint8_t kCloth = 19;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    const std::uint8_t pirates = start->first_of(ts::FactionBehaviour::pirates);
+    const std::uint8_t person = ts::first_human_player(*start);
+    if (start->cities.empty() || pirates == ts::kNoPlayer || person == ts::kNoPlayer ||
+        start->players.size() < 2) {
+        std::printf("No city, person and pirates in %s to trade and deal.\n", name);
+        return true;
+    }
+    const std::uint8_t partner = person == 0 ? 1 : 0;
+    const ts::City& city = start->cities.front();
+    std::uint32_t envoy = 0;
+    for (const ts::Ship& ship : start->ships) {
+        if (ship.owner == person) envoy = ship.id;  // the last of its ships, by the hideout
+    }
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    const ts::World& world = *first.world;
+    const std::string seller = halvkit::core::cp1252_to_utf8(city.name);
+    const std::string who = player_name(world, person);
+    const std::string whom = player_name(world, partner);
+    std::printf("Trade and diplomacy orders to twins of %s:\n", name);
+    const auto order = [&](const std::string& what, const ts::Command& command) {
+        give(*first.simulation, what.c_str(), command);
+        second.simulation->submit(command);
+        second.simulation->tick();
+    };
+    order("\"" + seller + "\" sells cloth at 20, keeps 5 t",
+          ts::TradeSetting{city.owner, city.island, city.number, kCloth, 1, 20, 5 * 32});
+    const std::vector<ts::City::Trade>& list = world.cities.front().trade;
+    const ts::City::Trade cloth = kCloth < list.size() ? list[kCloth] : ts::City::Trade{};
+    std::printf("    cloth: sells %u at %u a ton, keeps %s\n", cloth.sell, cloth.sell_price,
+                tons(static_cast<std::uint64_t>(cloth.keep)).c_str());
+    const std::int32_t before = world.players[person].gold;
+    const std::int32_t received = world.players[partner].gold;
+    order("tribute of 500 from " + who + " to " + whom,
+          ts::DiplomacyOrder{person, partner, 3, 0, false, 500, 0, ts::kNoPlayer});
+    std::printf("    gold of %s %d -> %d, of %s %d -> %d; %s's tribute counter of %s %u\n", who.c_str(),
+                before, world.players[person].gold, whom.c_str(), received, world.players[partner].gold,
+                whom.c_str(), who.c_str(), world.diplomacy.relation(partner, person).tribute);
+    const std::int32_t paying = world.players[person].gold;
+    const std::uint32_t price = ts::pirate_peace_price(world, pirates, person);
+    order(who + " buys peace from the pirates",
+          ts::DiplomacyOrder{person, pirates, 4, 1, true, 0, envoy, ts::kNoPlayer});
+    std::printf("    asked %u, gold %d -> %d; the pirates' peace toward %s %u, their mood %d\n", price,
+                paying, world.players[person].gold, who.c_str(),
+                world.diplomacy.relation(pirates, person).peace,
+                world.diplomacy.mood(world, pirates, person, 0, world.time_ms));
+    const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
+                       world.diplomacy == second.world->diplomacy && world.players == second.world->players &&
+                       world.cities == second.world->cities;
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree;
 }
 
 const char* const kEventNames[] = {"output grew",   "storage full", "cycle started",
@@ -847,6 +949,7 @@ int main(int argc, char** argv) {
     const bool savegames = show_slots(directory.value(), buildings.value());
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool dealt = trade_and_deal(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
@@ -866,7 +969,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text
+    return scenario && savegames && ran && ordered && dealt && planned && built && lived && packed && drawn &&
+                   text
                ? 0
                : 1;
 }
