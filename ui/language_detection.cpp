@@ -35,8 +35,14 @@ std::string_view cut_region(std::string_view code) {
     return code.substr(0, code.find_first_of("-_"));
 }
 
-// The code of a file's languages list, or empty.
-std::string code_in(const std::vector<std::uint8_t>& bytes) {
+// An answer that set_language would refuse is no answer.
+std::string usable(std::string code) {
+    return is_language_code(code) ? code : std::string();
+}
+
+}  // namespace
+
+std::string info_file_language(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     constexpr std::string_view kKey = "\"languages\"";
     if (text.size() < kKey.size() + 10) return {};
@@ -51,13 +57,6 @@ std::string code_in(const std::vector<std::uint8_t>& bytes) {
     if (end == std::string_view::npos) return {};
     return lower_ascii(text.substr(quote + 1, end - quote - 1));
 }
-
-// An answer that set_language would refuse is no answer.
-std::string usable(std::string code) {
-    return is_language_code(code) ? code : std::string();
-}
-
-}  // namespace
 
 std::string detect_language(const assets::TextTable& texts) {
     const std::vector<std::string>& lines = texts.section("PLAYCOL");
@@ -89,9 +88,9 @@ std::string gog_language(const assets::GameDirectory& directory) {
         if (error) break;
         const std::string name = lower_ascii(entries->path().filename().string());
         if (name.size() <= 7 || !name.starts_with("goggame-") || !name.ends_with(".info")) continue;
-        auto bytes = halvkit::core::read_file(entries->path());
-        if (!bytes.ok()) continue;
-        std::string code = code_in(bytes.value());
+        auto head = halvkit::core::read_file_head(entries->path(), kInfoFileHead);
+        if (!head.ok()) continue;
+        std::string code = info_file_language(head.value().bytes);
         if (!code.empty()) return code;
     }
     return {};
