@@ -55,21 +55,8 @@ std::string keys_file(bool same_key) {
     return text;
 }
 
-void read_distinct_chords(benchmark::State& state) {
-    const std::string text = keys_file(false);
-    std::size_t bound = 0;
-    for (auto _ : state) {
-        tui::KeyBindings bindings;
-        const auto problems = bindings.read_text(text, key_from_name);
-        bound = bindings.list().size();
-        benchmark::DoNotOptimize(problems.data());
-    }
-    state.counters["bytes"] = static_cast<double>(text.size());
-    state.counters["bindings"] = static_cast<double>(bound);
-}
-
-void read_one_chord_taken_on(benchmark::State& state) {
-    const std::string text = keys_file(true);
+void read_keys_file(benchmark::State& state, bool same_key) {
+    const std::string text = keys_file(same_key);
     std::size_t bound = 0;
     for (auto _ : state) {
         tui::KeyBindings bindings;
@@ -104,8 +91,8 @@ void find_pressed_among_300(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(read_distinct_chords)->Unit(benchmark::kMillisecond);
-BENCHMARK(read_one_chord_taken_on)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_keys_file, distinct_chords, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_keys_file, one_chord_taken_on, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_pressed_among_300)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {

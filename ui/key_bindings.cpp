@@ -130,19 +130,6 @@ constexpr std::array<std::string_view, 6> kHeader = {
     "# US keyboard, whatever the layout prints on it. Lines starting with # are ignored.\n"};
 // clang-format on
 
-// Space, tab and carriage return, as the other configuration files trim.
-// Tested one by one rather than found in a set, which costs a search per
-// byte of a file.
-bool blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool starts_without_case(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            halvkit::core::equal_ascii_folded(text.substr(0, prefix.size()), prefix);
@@ -207,7 +194,7 @@ void for_each_setting(std::string_view text, Use&& use) {
     while (!text.empty()) {
         ++number;
         const std::size_t end = text.find('\n');
-        const std::string_view line = trim(text.substr(0, end));
+        const std::string_view line = halvkit::core::trim_blanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         use(line, number);
@@ -260,7 +247,7 @@ Parsed parse_line(std::string_view line, const KeyBindings::KeyFromName& key_fro
         if (!number) return std::string("number 0..9 expected");
         slot->number = *number;
     }
-    const std::string_view value = trim(line.substr(equals + 1));
+    const std::string_view value = halvkit::core::trim_blanks(line.substr(equals + 1));
     if (value == "none") return Line{*slot, std::nullopt};
     const auto chord = KeyBindings::parse_chord(value, key_from_name);
     if (!chord) return "unknown key '" + std::string(value) + "'";
@@ -472,7 +459,7 @@ std::string KeyBindings::chord_text(const KeyChord& chord, const KeyName& key_na
 
 std::optional<KeyChord> KeyBindings::parse_chord(std::string_view text, const KeyFromName& key_from_name) {
     KeyChord chord;
-    text = trim(text);
+    text = halvkit::core::trim_blanks(text);
     // A modifier word is one only when something follows it, so "Ctrl++" is
     // Ctrl with the key "+", and "Alt+" alone names a key.
     const auto strip = [&](std::string_view word, bool& flag) {
@@ -488,10 +475,10 @@ std::optional<KeyChord> KeyBindings::parse_chord(std::string_view text, const Ke
         stripped |= strip("Shift+", chord.shift);
         stripped |= strip("Alt+", chord.alt);
     }
-    text = trim(text);
+    text = halvkit::core::trim_blanks(text);
     if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
         chord.place = true;
-        text = trim(text.substr(1, text.size() - 2));
+        text = halvkit::core::trim_blanks(text.substr(1, text.size() - 2));
     }
     const auto key = key_from_name(text, chord.place);
     if (!key) return std::nullopt;

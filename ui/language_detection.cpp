@@ -8,6 +8,7 @@
 
 #include "assets/game_directory.h"
 #include "assets/text_table.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "ui/catalogue.h"
 
@@ -21,13 +22,6 @@ std::string lower_ascii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lowered;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // The code cut at the first "-" or "_".
@@ -67,10 +61,10 @@ std::string detect_language(const assets::TextTable& texts) {
         std::string_view rest = *detect;
         while (true) {
             const std::size_t bar = rest.find('|');
-            const std::string_view piece = trimmed(rest.substr(0, bar));
+            const std::string_view piece = halvkit::core::trim_blanks(rest.substr(0, bar));
             if (!piece.empty()) {
                 for (const std::string& line : lines) {
-                    if (lower_ascii(trimmed(line)) == lower_ascii(piece)) return code;
+                    if (lower_ascii(halvkit::core::trim_blanks(line)) == lower_ascii(piece)) return code;
                 }
             }
             if (bar == std::string_view::npos) break;
