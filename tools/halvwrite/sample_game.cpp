@@ -224,6 +224,7 @@ SampleGame sample_game() {
     ta::PlayerRecord rival;
     rival.kind = 12;  // a computer player
     rival.name = "Bertram";
+    rival.byte_7 = 1;  // the blue banner, the human's being red
     rival.mission = 255;
     // Bertram minds a partner of more than 40 residents (Halvstad has 52) and
     // wants a town of development 40 himself (he has none).
