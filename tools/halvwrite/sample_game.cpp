@@ -234,10 +234,12 @@ SampleGame sample_game() {
     ta::PlayerRecord pirates;
     pirates.kind = 14;
     pirates.name = "Rotbart";
+    pirates.byte_7 = 2;  // banners of their own
     pirates.mission = 255;
     ta::PlayerRecord natives;
     natives.kind = 11;
     natives.name = "Waldvolk";
+    natives.byte_7 = 3;
     natives.mission = 255;
     g.players = {human, rival, pirates, natives};
     for (std::size_t i = 0; i < g.players.size(); ++i) {
