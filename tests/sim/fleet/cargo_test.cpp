@@ -181,7 +181,7 @@ TEST_F(Holds, SlotArithmetic) {
         SCOPED_TRACE(c.name);
         Ship ship = c.ship;
         EXPECT_EQ(c.op(fleet, ship), c.result);
-        if (!c.after.empty()) EXPECT_EQ(ship.cargo, c.after);
+        EXPECT_EQ(ship.cargo, c.after);
     }
 }
 

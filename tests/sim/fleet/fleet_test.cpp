@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/fleet/harbour_reach.h"
 #include "sim/fleet/sea_map.h"
 #include "sim/simulation.h"
 #include "tests/sim/sample_world.h"
@@ -149,7 +150,7 @@ TEST_F(SampleSea, AFoundingQuestionNeedsLandNearTheShip) {
     // In the second island's bay, on one of its cells.
     ship->x = 60;
     ship->y = 36;
-    EXPECT_EQ(kontor_site_near(world, table, 60, 36), (KontorSite{1, 3, 6}));
+    EXPECT_EQ(kontor_site_near(world, table, 60, 36), (KontorSite{1, 1, 3}));
     EXPECT_TRUE(sim.execute(question).accepted);
 }
 

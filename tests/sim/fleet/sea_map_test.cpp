@@ -77,7 +77,9 @@ void expect_consistent(const SeaMap& map) {
             const std::uint8_t label = map.labels[map.index(x, y)];
             EXPECT_EQ(label != 0, map.sailable[map.index(x, y)] != 0) << x << "," << y;
             EXPECT_LE(label, map.region_count[map.block_of(x, y)]);
-            if (label != 0) EXPECT_EQ(map.region_block[*map.region_at(x, y)], map.block_of(x, y));
+            if (label != 0) {
+                EXPECT_EQ(map.region_block[*map.region_at(x, y)], map.block_of(x, y));
+            }
         }
     }
 }
@@ -231,7 +233,7 @@ TEST(SeaMap, CellsTheWorldGridGivesElsewhereAreLeftAlone) {
     // The second island's land covers the first island's sea pieces, so the
     // world grid gives those cells to the second; one more cell of the first
     // island's rectangle is handed to the sea by hand.
-    SeaWorld w(30, 30, {{4, 4, {"gg~~", "gggg"}}, {6, 4, {"ggg", "ggg"}}});
+    SeaWorld w(30, 30, {{4, 4, {"gg~~", "gg~~"}}, {6, 4, {"ggg", "ggg"}}});
     ASSERT_EQ(w.world.cell(6, 4).island, 1);
     w.world.cells[w.world.width * 5 + 4].island = kNoIsland;  // (4, 5)
     SeaMap map = w.fresh();
