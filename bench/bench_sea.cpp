@@ -19,6 +19,7 @@
 #include "sim/paths/search_heap.h"
 #include "sim/world/load_world.h"
 #include "sim/world/tile_pos.h"
+#include "tests/sim/sea_fixture.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {
@@ -183,14 +184,7 @@ ts::SeaMap open_water(std::uint32_t width, std::uint32_t height) {
 
 // Radius 80 in open water, the goal beyond the window: every cell is searched.
 ts::SeaPlan whole_window() {
-    ts::SeaPlan plan;
-    plan.x = 200;
-    plan.y = 200;
-    plan.radius = 80;
-    plan.goal_x = 400;
-    plan.goal_y = 230;
-    plan.goal = [](std::int32_t gx, std::int32_t gy) { return gx == 400 && gy == 230; };
-    return plan;
+    return fixture::plan_to(200, 200, 80, 400, 230);
 }
 
 void BM_WindowSearch_kit(benchmark::State& state) {
@@ -281,13 +275,8 @@ void BM_PlanCoarseRoute(benchmark::State& state) {
     }
     ts::SeaMap map;
     map.rebuild(*game.world, game.buildings);
-    ts::SeaPlan plan;
-    plan.x = 2;
-    plan.y = 2;
-    plan.radius = 80;
-    plan.goal_x = static_cast<std::int32_t>(map.width) - 3;
-    plan.goal_y = static_cast<std::int32_t>(map.height) - 3;
-    plan.goal = [&](std::int32_t gx, std::int32_t gy) { return gx == plan.goal_x && gy == plan.goal_y; };
+    ts::SeaPlan plan = fixture::plan_to(2, 2, 80, static_cast<std::int32_t>(map.width) - 3,
+                                        static_cast<std::int32_t>(map.height) - 3);
     plan.long_range = true;
     ts::SeaPlanner planner;
     ts::SeaPath path;
@@ -303,13 +292,7 @@ BENCHMARK(BM_PlanCoarseRoute)->Unit(benchmark::kMicrosecond);
 // Radius 9 round another ship lying in the way.
 void BM_PlanDetour(benchmark::State& state) {
     const ts::SeaMap map = open_water(100, 100);
-    ts::SeaPlan plan;
-    plan.x = 50;
-    plan.y = 50;
-    plan.radius = 9;
-    plan.goal_x = 56;
-    plan.goal_y = 50;
-    plan.goal = [](std::int32_t gx, std::int32_t gy) { return gx == 56 && gy == 50; };
+    ts::SeaPlan plan = fixture::plan_to(50, 50, 9, 56, 50);
     plan.obstacles = {{53, 50, true}};
     ts::SeaPlanner planner;
     ts::SeaPath path;

@@ -13,6 +13,7 @@
 #include "sim/fleet/sea_planner.h"
 #include "sim/rules.h"
 #include "tests/alloc/allocation_counter.h"
+#include "tests/sim/sea_fixture.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim {
@@ -38,23 +39,11 @@ TEST(SeaAllocations, PlansAllocateNothingOnceWarm) {
     SeaGround ground;
     SeaMap map;
     map.rebuild(ground.world, ground.table);
-    SeaPlan near;
-    near.x = 50;
-    near.y = 60;
-    near.radius = 20;
-    near.goal_x = 60;
-    near.goal_y = 70;
-    near.goal = [](std::int32_t x, std::int32_t y) { return x == 60 && y == 70; };
+    SeaPlan near = fixture::plan_to(50, 60, 20, 60, 70);
     near.obstacles = {{55, 65, false}, {52, 60, true}};
     near.soft_obstacles = true;
     near.dangers = {{56, 56, 58, 70}};
-    SeaPlan far;
-    far.x = 40;
-    far.y = 100;
-    far.radius = 40;
-    far.goal_x = 250;
-    far.goal_y = 100;
-    far.goal = [](std::int32_t x, std::int32_t y) { return x == 250 && y == 100; };
+    SeaPlan far = fixture::plan_to(40, 100, 40, 250, 100);
     far.long_range = true;
     SeaPlanner planner;
     SeaPath path;

@@ -12,6 +12,7 @@
 
 #include "sim/fleet/sea_map.h"
 #include "sim/world/tile_pos.h"
+#include "tests/sim/sea_fixture.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim {
@@ -39,22 +40,6 @@ struct PaintedSea {
         map.rebuild(world, table);
     }
 };
-
-std::function<bool(std::int32_t, std::int32_t)> at(std::int32_t x, std::int32_t y) {
-    return [x, y](std::int32_t gx, std::int32_t gy) { return gx == x && gy == y; };
-}
-
-SeaPlan request(std::int32_t x, std::int32_t y, std::int32_t radius, std::int32_t goal_x,
-                std::int32_t goal_y) {
-    SeaPlan plan;
-    plan.x = x;
-    plan.y = y;
-    plan.radius = radius;
-    plan.goal_x = goal_x;
-    plan.goal_y = goal_y;
-    plan.goal = at(goal_x, goal_y);
-    return plan;
-}
 
 // Steps as "E2 SE1 ...", so that a changed tie-break shows.
 std::string spelled(const SeaPath& path) {
@@ -89,41 +74,41 @@ TEST(SeaPlanner, EdgeCases) {
     });
     const EdgeCase cases[] = {
         {"a ship on its goal gets no steps and arrives",
-         [&](SeaPlanner& p) { return p.plan(open.map, request(10, 10, 5, 10, 10)); },
+         [&](SeaPlanner& p) { return p.plan(open.map, plan_to(10, 10, 5, 10, 10)); },
          SeaPath{{}, true, 10, 10}},
         {"a goal two straight cells away is one byte of count 2",
-         [&](SeaPlanner& p) { return p.plan(open.map, request(10, 10, 5, 12, 10)); },
+         [&](SeaPlanner& p) { return p.plan(open.map, plan_to(10, 10, 5, 12, 10)); },
          SeaPath{{step(2, 2)}, true, 12, 10}},
         {"two equal directions across a change of penalty are two bytes",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 5, 12, 10);
+             SeaPlan r = plan_to(10, 10, 5, 12, 10);
              r.dangers = {{11, 0, 11, 39}};  // no way round it
              return p.plan(open.map, r);
          },
          SeaPath{{step(2, 1), step(2, 1)}, true, 12, 10}},
         {"a way longer than 99 bytes stops after them",
-         [&](SeaPlanner& p) { return p.plan(open.map, request(5, 20, 250, 245, 20)); },
+         [&](SeaPlanner& p) { return p.plan(open.map, plan_to(5, 20, 250, 245, 20)); },
          SeaPath{std::vector<std::uint8_t>(99, step(2, 2)), false, 5 + 198, 20}},
         {"a diagonal step between two closed cells is refused",
-         [&](SeaPlanner& p) { return p.plan(gap.map, request(1, 2, 3, 2, 1)); },
+         [&](SeaPlanner& p) { return p.plan(gap.map, plan_to(1, 2, 3, 2, 1)); },
          SeaPath{{step(4, 1), step(2, 2), step(0, 2), step(6, 1)}, true, 2, 1}},
         {"an obstacle on the ship's own cell is ignored",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 5, 12, 10);
+             SeaPlan r = plan_to(10, 10, 5, 12, 10);
              r.obstacles = {{10, 10, true}};
              return p.plan(open.map, r);
          },
          SeaPath{{step(2, 2)}, true, 12, 10}},
         {"another ship's 3 x 3 cells are closed",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 5, 14, 10);
+             SeaPlan r = plan_to(10, 10, 5, 14, 10);
              r.obstacles = {{12, 10, false}};
              return p.plan(open.map, r);
          },
          SeaPath{{step(0, 2), step(2, 2), step(2, 2), step(4, 2)}, true, 14, 10}},
         {"a soft obstacle only makes its cells dear",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 5, 12, 10);
+             SeaPlan r = plan_to(10, 10, 5, 12, 10);
              r.obstacles = {{12, 10, false}};
              r.soft_obstacles = true;
              return p.plan(open.map, r);
@@ -131,7 +116,7 @@ TEST(SeaPlanner, EdgeCases) {
          SeaPath{{step(2, 1), step(2, 1)}, true, 12, 10}},
         {"a hard obstacle stays closed to soft planning",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 5, 12, 10);
+             SeaPlan r = plan_to(10, 10, 5, 12, 10);
              r.obstacles = {{12, 10, true}};
              r.soft_obstacles = true;
              return p.plan(open.map, r);
@@ -139,26 +124,26 @@ TEST(SeaPlanner, EdgeCases) {
          SeaPath{}},
         {"the goal point inside the window and never reached gives nothing",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 5, 13, 10);
+             SeaPlan r = plan_to(10, 10, 5, 13, 10);
              r.goal = [](std::int32_t, std::int32_t) { return false; };
              return p.plan(open.map, r);
          },
          SeaPath{}},
         {"a radius of 0 gives nothing",
-         [&](SeaPlanner& p) { return p.plan(open.map, request(10, 10, 0, 12, 10)); }, SeaPath{}},
+         [&](SeaPlanner& p) { return p.plan(open.map, plan_to(10, 10, 0, 12, 10)); }, SeaPath{}},
         {"a ship outside its window gives nothing",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(10, 10, 3, 12, 10);
+             SeaPlan r = plan_to(10, 10, 3, 12, 10);
              r.offset_x = 4;
              return p.plan(open.map, r);
          },
          SeaPath{}},
         {"with the goal beyond the window the border cell nearest it is headed for",
-         [&](SeaPlanner& p) { return p.plan(open.map, request(10, 10, 4, 30, 10)); },
+         [&](SeaPlanner& p) { return p.plan(open.map, plan_to(10, 10, 4, 30, 10)); },
          SeaPath{{step(2, 2), step(2, 2)}, false, 14, 10}},
         {"a coarse route of one region leaves the border candidate",
          [&](SeaPlanner& p) {
-             SeaPlan r = request(20, 20, 4, 30, 20);
+             SeaPlan r = plan_to(20, 20, 4, 30, 20);
              r.goal = [](std::int32_t, std::int32_t) { return false; };
              r.long_range = true;
              return p.plan(open.map, r);
@@ -179,7 +164,7 @@ TEST(SeaPlanner, EdgeCases) {
 TEST(SeaPlanner, DangersAreMarkedBeforeObstacles) {
     const PaintedSea open(40, 40);
     SeaPlanner planner;
-    SeaPlan r = request(10, 10, 5, 14, 14);
+    SeaPlan r = plan_to(10, 10, 5, 14, 14);
     r.dangers = {{12, 12, 20, 20}, {7, 7, 8, 8}};
     r.obstacles = {{13, 13, false}};
     r.soft_obstacles = true;
@@ -198,7 +183,7 @@ TEST(SeaPlanner, DangersAreMarkedBeforeObstacles) {
 TEST(SeaPlanner, EveryGoalRegionFailingItsTestStillDrawsTheCoarseSearch) {
     const PaintedSea open(200, 40);
     SeaPlanner planner;
-    SeaPlan r = request(10, 20, 8, 150, 20);
+    SeaPlan r = plan_to(10, 20, 8, 150, 20);
     r.goal = [](std::int32_t, std::int32_t) { return false; };
     r.long_range = true;
     ASSERT_TRUE(planner.plan_route(open.map, r));
@@ -277,7 +262,7 @@ TEST(SeaPlanner, GoldenWays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PaintedSea sea(c.rows);
-        const SeaPath path = planner.plan(sea.map, request(c.ship.x, c.ship.y, 16, c.goal.x, c.goal.y));
+        const SeaPath path = planner.plan(sea.map, plan_to(c.ship.x, c.ship.y, 16, c.goal.x, c.goal.y));
         EXPECT_EQ(spelled(path), c.steps);
         EXPECT_TRUE(path.reached);
         EXPECT_EQ(path.end_x, c.goal.x);
@@ -295,7 +280,7 @@ TEST(SeaPlanner, AFarGoalIsHeadedForAlongTheCoarseRouteOrElseByTheNearestBorderC
         return rows;
     };
     SeaPlanner planner;
-    SeaPlan r = request(20, 150, 80, 320, 200);
+    SeaPlan r = plan_to(20, 150, 80, 320, 200);
     r.long_range = true;
 
     const PaintedSea with_gap(walled(true));
@@ -335,7 +320,7 @@ TEST(SeaPlanner, WaysCostWhatAPlainDijkstraFinds) {
         const auto y = static_cast<std::int32_t>(random() % static_cast<unsigned>(side));
         const auto gx = x + static_cast<std::int32_t>(random() % (2 * radius + 1)) - radius;
         const auto gy = y + static_cast<std::int32_t>(random() % (2 * radius + 1)) - radius;
-        SeaPlan r = request(x, y, radius, gx, gy);
+        SeaPlan r = plan_to(x, y, radius, gx, gy);
         if (random() % 2 == 0) {
             const auto dx = static_cast<std::int32_t>(random() % 10);
             const auto dy = static_cast<std::int32_t>(random() % 10);
