@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/figure_table.h"
+#include "sim/fleet/cargo.h"
 #include "sim/fleet/fleet.h"
 #include "sim/fleet/sea_map.h"
 #include "sim/fleet/sea_planner.h"
@@ -98,20 +99,22 @@ TEST(SeaAllocations, HoldOperationsAllocateNothing) {
     Fleet fleet(world, buildings, figures, rules);
     Ship& held = world.ships[0];
     const std::array<std::uint8_t, 3> slots = {2, 0, 5};
+    const auto round = [&] {
+        fleet.add_cargo(held, 7, 2000, 10);
+        fleet.add_cargo_in(held, 8, 900, 3, slots);
+        (void)fleet.space_for(held, 7, kAllSlots);
+        (void)fleet.space_in(held, 8, slots);
+        (void)fleet.remove_cargo(held, 7, 2500, kAllSlots);
+        (void)fleet.remove_cargo_in(held, 8, 900, slots);
+        (void)fleet.cheat_cargo(held.id, 9, 100);
+        (void)fleet.remove_cargo(held, 9, 100, 1);
+        (void)fleet.cheat_cannon(held.id);
+        (void)fullest_hold(held, figures);
+        fit_holds(held, 4);
+    };
+    round();  // the ship index settles on the first look-up by id
     const auto stats = tavro_test::count_allocations([&] {
-        for (int i = 0; i < 10; ++i) {
-            fleet.add_cargo(held, 7, 2000, 10);
-            fleet.add_cargo_in(held, 8, 900, 3, slots);
-            (void)fleet.space_for(held, 7, kAllSlots);
-            (void)fleet.space_in(held, 8, slots);
-            (void)fleet.remove_cargo(held, 7, 2500, kAllSlots);
-            (void)fleet.remove_cargo_in(held, 8, 900, slots);
-            (void)fleet.cheat_cargo(held.id, 9, 100);
-            (void)fleet.remove_cargo(held, 9, 100, 1);
-            (void)fleet.cheat_cannon(held.id);
-            (void)fullest_hold(held, figures);
-            fit_holds(held, 4);
-        }
+        for (int i = 0; i < 10; ++i) round();
     });
     EXPECT_EQ(stats.count, 0u);
 }
