@@ -13,6 +13,7 @@ namespace halvwrite {
 
 // Building ids (minus 20000, as island tiles store them) of the tiles the
 // sample islands are made of.
+inline constexpr std::uint16_t kSampleSea = 101;  // open sea inside an island's rectangle
 inline constexpr std::uint16_t kSampleGround = 1201;
 inline constexpr std::uint16_t kSampleBeach = 1101;
 inline constexpr std::uint16_t kSampleWarehouse = 2101;
@@ -35,7 +36,8 @@ inline constexpr std::uint16_t kSampleCloth = 19;
 inline constexpr std::uint8_t kSamplePirates = 2;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleHideoutKontor{2, 1};
 
-// A small game: three islands with a coast round them, each with a bay, four
+// A small game: three islands with a coast round them, each with a bay of
+// open sea that ships can enter, four
 // players (a person, a computer player, the pirates and the natives, who have
 // no village yet), the town's city with a warehouse, a few houses, a chapel,
 // grain fields, a farm, a weaver, a distillery and a short road net, the
