@@ -1042,8 +1042,8 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
-    return scenario && savegames && ran && ordered && dealt && planned && built && lived && sailed && packed &&
-                   drawn && text && setup_and_keys
+    return scenario && savegames && ran && ordered && dealt && planned && built && lived && sailed &&
+                   packed && drawn && text && setup_and_keys
                ? 0
                : 1;
 }
