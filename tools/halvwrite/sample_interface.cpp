@@ -271,7 +271,7 @@ struct Design {
         }
 
         sheets[1] = {solid(120, 30, pool.next()), solid(80, 20, pool.next())};
-        sheets[2] = {disc(16, 16, pool.next()), triangle(16, 16, pool.next()), solid(16, 16, pool.next())};
+        sheets[2] = {disc(20, 20, pool.next()), triangle(20, 20, pool.next()), solid(20, 20, pool.next())};
         sheets[4] = {ship(pool.next(), false), ship(pool.next(), true)};
     }
 

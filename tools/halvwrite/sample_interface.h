@@ -47,7 +47,7 @@ inline constexpr SpriteRange kCategoryPictures{387, 8};
 inline constexpr std::uint32_t kBauhausCount = 395;
 
 // START: a title banner and a button; SYMBOL: a circle, a triangle and a
-// square; BAUSHIP: two ships.
+// square, 20 × 20 at every art size; BAUSHIP: two ships.
 inline constexpr std::uint32_t kStartCount = 2;
 inline constexpr std::uint32_t kSymbolCount = 3;
 inline constexpr std::uint32_t kBaushipCount = 2;
