@@ -432,6 +432,15 @@ void SdlUiRenderer::forget_package_icons() {
 
 void SdlUiRenderer::put(const Texture& texture, const SDL_FRect* source, const SDL_FRect& target,
                         std::uint8_t alpha, SDL_FlipMode flip) const {
+    // What lies wholly off the output cannot be seen; SDL is not asked to
+    // place it, however far away it is.
+    const SDL_FRect& out = view_;
+    const bool finite = std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.w) &&
+                        std::isfinite(target.h);
+    if (!finite || target.x >= out.x + out.w || target.y >= out.y + out.h || target.x + target.w <= out.x ||
+        target.y + target.h <= out.y) {
+        return;
+    }
     sdl().SetTextureAlphaMod(texture.texture, alpha);
     if (flip == SDL_FLIP_NONE) {
         sdl().RenderTexture(renderer_, texture.texture, source, &target);
@@ -440,13 +449,13 @@ void SdlUiRenderer::put(const Texture& texture, const SDL_FRect* source, const S
     }
 }
 
-SDL_FRect SdlUiRenderer::output() const {
+void SdlUiRenderer::find_output() {
     int w = 0;
     int h = 0;
     if (!sdl().GetRenderOutputSize(renderer_, &w, &h)) {
         w = h = static_cast<int>(texture_limit_);
     }
-    return frect(0, 0, w, h);
+    view_ = frect(0, 0, w, h);
 }
 
 void SdlUiRenderer::draw_sprite_item(const ui::DrawItem& item, double x, double y, double scale, int p) {
@@ -537,7 +546,7 @@ void SdlUiRenderer::pattern_fill(const ui::Rect& rect, assets::Rgba colour) {
     const float parity = static_cast<float>(rect.h & 1);
     // Tiles outside the render output cannot be seen: only those inside are
     // laid, in the grid of the whole rectangle.
-    const SDL_FRect out = output();
+    const SDL_FRect& out = view_;
     const auto first_tile = [](double from, double visible) {
         return visible > from ? std::floor((visible - from) / 64) * 64 : 0.0;
     };
@@ -557,6 +566,7 @@ void SdlUiRenderer::pattern_fill(const ui::Rect& rect, assets::Rgba colour) {
 void SdlUiRenderer::draw(const std::vector<ui::DrawItem>& items, int origin_x, int origin_y, double scale) {
     // Positions and sizes divide by the scale.
     if (!(std::isfinite(scale) && scale > 0)) return;
+    find_output();
     for (const ui::DrawItem& item : items) {
         const std::int64_t x = std::int64_t{origin_x} + item.x;
         const std::int64_t y = std::int64_t{origin_y} + item.y;
@@ -600,6 +610,7 @@ void SdlUiRenderer::draw_widened(int sheet_slot, int index, const ui::Rect& rect
     const Texture t = sprite(sheet_slot, index, 0, 0, std::nullopt);
     if (t.texture == nullptr || t.width < 3) return;
     const double s = scale / art_scale();
+    find_output();
     const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
     sdl().SetRenderClipRect(renderer_, &clip);
     const double height = t.height * s;
@@ -615,7 +626,7 @@ void SdlUiRenderer::draw_widened(int sheet_slot, int index, const ui::Rect& rect
         // Pieces under 1/8 pixel wide would be too many to lay; only those
         // inside the clip and the output are laid, each keeping its mirroring.
         if (ts >= 0.125) {
-            const SDL_FRect out = output();
+            const SDL_FRect& out = view_;
             const double visible_left = std::max<double>(rect.x, out.x);
             const double visible_right = std::min<double>(double(rect.x) + rect.w, out.x + out.w);
             const std::int64_t first =
@@ -642,6 +653,7 @@ void SdlUiRenderer::draw_lengthened(int sheet_slot, int index, const ui::Rect& r
     const double s = scale / art_scale();
     const double bottom = double(rect.y) + rect.h;
     if (rect.y + t.height * s >= bottom - 0.5) return;
+    find_output();
     const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
     sdl().SetRenderClipRect(renderer_, &clip);
     const double width = t.width * s;
@@ -651,7 +663,7 @@ void SdlUiRenderer::draw_lengthened(int sheet_slot, int index, const ui::Rect& r
     const double start = rect.y + t.height * s - c * s;
     const double end = bottom - c * s;
     if (piece >= 0.125) {
-        const SDL_FRect out = output();
+        const SDL_FRect& out = view_;
         const double visible_top = std::max<double>(rect.y, out.y);
         const double visible_bottom = std::min<double>(bottom, out.y + out.h);
         const std::int64_t first =
@@ -693,6 +705,7 @@ void SdlUiRenderer::image(int id, const std::vector<std::uint8_t>& rgba, int wid
                rgba.size() >= std::uint64_t(width) * std::uint64_t(height) * 4) {
         sdl().UpdateTexture(it->second.texture, nullptr, rgba.data(), width * 4);
     }
+    find_output();
     if (it->second.texture != nullptr) put(it->second, nullptr, frect(rect.x, rect.y, rect.w, rect.h), 255);
 }
 

@@ -124,8 +124,8 @@ private:
     void draw_sprite_item(const ui::DrawItem& item, double x, double y, double scale, int parity);
     void draw_text_item(const ui::DrawItem& item, double x, double y, double scale);
     void pattern_fill(const ui::Rect& rect, assets::Rgba colour);
-    // The render output in pixels, where repeated pieces can be seen.
-    SDL_FRect output() const;
+    // Takes the render output's size, where anything drawn can be seen.
+    void find_output();
 
     SDL_Renderer* renderer_;
     assets::Palette palette_;
@@ -140,6 +140,7 @@ private:
     std::map<std::int32_t, Texture> images_;
     Texture pattern_;
     std::int64_t texture_limit_ = 8192;
+    SDL_FRect view_{};  // the render output of the drawing under way
 };
 
 // The art size whose interface graphics suit a UI scale.
