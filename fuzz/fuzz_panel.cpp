@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,9 +21,7 @@
 #include "assets/gadget_layout.h"
 #include "assets/game_directory.h"
 #include "render/sdl/sdl_ui_renderer.h"
-#include "tools/halvwrite/font_writer.h"
-#include "tools/halvwrite/sample_graphics.h"
-#include "tools/halvwrite/sample_interface.h"
+#include "tests/render/sdl/interface_frame.h"
 #include "ui/build_popup.h"
 #include "ui/panel.h"
 
@@ -47,34 +44,24 @@ constexpr std::array<std::int32_t, 10> kValues = {0,
                                                   std::numeric_limits<std::int32_t>::min(),
                                                   1000000000};
 
-// The sample's interface sheets and fonts in a temporary folder, and a UI
-// renderer over them on a small software surface.
+// A UI renderer over the sample's interface files on a small software surface.
 struct Stage {
-    std::filesystem::path folder;
+    tavro_test::render::InterfaceFiles files{"tavro_fuzz_panel"};
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<tr::SdlUiRenderer> ui;
 
     Stage() {
-        folder = std::filesystem::temp_directory_path() / "tavro_fuzz_panel";
-        std::filesystem::remove_all(folder);
-        if (!halvwrite::write_sample_interface(folder).ok() || !halvwrite::write_sample_fonts(folder).ok()) {
-            std::abort();
-        }
         surface = SDL_CreateSurface(256, 192, SDL_PIXELFORMAT_RGBA32);
         renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer == nullptr) std::abort();
-        ta::GameDirectory directory;  // only the interface's files: resolved below its root
-        directory.root = folder;
-        ta::Palette palette;
-        palette.colours = halvwrite::sample_palette();
-        ui = std::make_unique<tr::SdlUiRenderer>(renderer, directory, palette, tu::ArtSize::art1024, true);
+        ui = std::make_unique<tr::SdlUiRenderer>(renderer, files.directory, files.palette,
+                                                 tu::ArtSize::art1024, true);
     }
     ~Stage() {
         ui.reset();
         SDL_DestroyRenderer(renderer);
         SDL_DestroySurface(surface);
-        std::filesystem::remove_all(folder);
     }
 };
 
