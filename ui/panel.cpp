@@ -75,23 +75,33 @@ ScreenRegions screen_regions(std::int32_t width, std::int32_t height, double sca
 Panel::Panel(assets::GadgetLayout layout, double panel_scale)
     : states(layout.gadgets.size()), scale(panel_scale), layout_(std::move(layout)) {
     // Owners set states by Id every frame on layouts of thousands of
-    // gadgets, so the Ids are looked up in a sorted index made once.
+    // gadgets, so the Ids are hashed once into an open table at most half full.
+    std::size_t slots = 8;
+    while (slots < 2 * layout_.gadgets.size()) slots *= 2;
+    ids_.assign(slots, IdSlot{});
     for (std::size_t i = 0; i < layout_.gadgets.size(); ++i) {
-        if (layout_.gadgets[i].kind != 0) ids_.emplace_back(layout_.gadgets[i].id, i);
+        const assets::Gadget& g = layout_.gadgets[i];
+        if (g.kind == 0) continue;
+        for (std::size_t h = slot_of(g.id);; h = (h + 1) & (ids_.size() - 1)) {
+            if (ids_[h].index == 0) {
+                ids_[h] = IdSlot{g.id, static_cast<std::uint32_t>(i + 1)};
+                break;
+            }
+            if (ids_[h].id == g.id) break;  // the first of an Id wins
+        }
     }
-    std::stable_sort(ids_.begin(), ids_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ids_.erase(std::unique(ids_.begin(), ids_.end(),
-                           [](const auto& a, const auto& b) { return a.first == b.first; }),
-               ids_.end());
+}
+
+std::size_t Panel::slot_of(std::int32_t id) const {
+    return (static_cast<std::uint32_t>(id) * 0x9E3779B1u) & (ids_.size() - 1);
 }
 
 std::optional<std::size_t> Panel::index_of(std::int32_t id) const {
-    const auto it = std::lower_bound(
-        ids_.begin(), ids_.end(), id,
-        [](const std::pair<std::int32_t, std::size_t>& e, std::int32_t v) { return e.first < v; });
-    if (it == ids_.end() || it->first != id) return std::nullopt;
-    return it->second;
+    for (std::size_t h = slot_of(id);; h = (h + 1) & (ids_.size() - 1)) {
+        const IdSlot& slot = ids_[h];
+        if (slot.index == 0) return std::nullopt;
+        if (slot.id == id) return slot.index - 1;
+    }
 }
 
 Panel::State* Panel::state(std::int32_t id) {

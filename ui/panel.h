@@ -133,7 +133,13 @@ private:
     void select(std::size_t index);
 
     assets::GadgetLayout layout_;
-    std::vector<std::pair<std::int32_t, std::size_t>> ids_;  // sorted; the first live gadget of each Id
+    struct IdSlot {
+        std::int32_t id = 0;
+        std::uint32_t index = 0;  // the gadget's place + 1; 0: an empty slot
+    };
+    std::size_t slot_of(std::int32_t id) const;
+
+    std::vector<IdSlot> ids_;  // open addressing: the first live gadget of each Id
     std::optional<std::size_t> held_;
     std::optional<std::size_t> hovered_;
     bool pressing_ = false;

@@ -169,8 +169,13 @@ const assets::SpriteSheet* SdlUiRenderer::sheet(int slot) const {
     return &*sheets_[static_cast<std::size_t>(slot)];
 }
 
+const assets::PackageIcon* SdlUiRenderer::icon_for(int sheet_slot, int index) {
+    if (index >= assets::kFirstIconNumber) return assets::package_icon_at(ui::package_icons(), index);
+    return ui::interface_icon(sheet_slot, index);
+}
+
 std::pair<std::int32_t, std::int32_t> SdlUiRenderer::sprite_size(int sheet_slot, int index) const {
-    if (const assets::PackageIcon* icon = ui::package_sprite(sheet_slot, index)) {
+    if (const assets::PackageIcon* icon = icon_for(sheet_slot, index)) {
         const double factor = std::min(art_scale(), 1.0);
         const auto side = [&](std::uint32_t v) {
             return std::max<std::int32_t>(1, halvkit::core::saturate_i32(std::round(v * factor)));
@@ -306,8 +311,7 @@ std::optional<std::vector<std::uint8_t>> SdlUiRenderer::sheet_pixels(
 SdlUiRenderer::Texture SdlUiRenderer::sprite(int sheet_slot, int index, int mode, int colour,
                                              const std::optional<ui::ColourTint>& tint) {
     const bool by_number = index >= assets::kFirstIconNumber;
-    const assets::PackageIcon* icon = by_number ? assets::package_icon_at(ui::package_icons(), index)
-                                                : ui::interface_icon(sheet_slot, index);
+    const assets::PackageIcon* icon = icon_for(sheet_slot, index);
     const bool tinting = keeps_own_colours(mode) && tint && tint->usable();
     SpriteKey key;
     key.sheet = by_number ? -1 : sheet_slot;

@@ -114,6 +114,9 @@ private:
         std::uint64_t last_used = 0;
     };
 
+    // The package icon drawn for a sprite: by its number from 100000 on,
+    // else the one that replaces that interface sprite; null for none.
+    static const assets::PackageIcon* icon_for(int sheet, int index);
     const assets::SpriteSheet* sheet(int slot) const;
     std::optional<std::vector<std::uint8_t>> sheet_pixels(int slot, int index, int mode, int colour,
                                                           const std::optional<ui::ColourTint>& tint) const;
