@@ -33,17 +33,18 @@ public:
     Painter(const Form& form, const Font* font, std::vector<DrawItem>& items)
         : form_(form), font_(font), items_(items) {}
 
+    // An item over the box, in pixels.
+    DrawItem& boxed(DrawItem::Kind kind, Rect r) {
+        DrawItem& item = items_.emplace_back();
+        item.kind = kind;
+        place(item, to_pixels(r, form_.scale));
+        return item;
+    }
+
     void fill(Rect r, std::int32_t colour, bool faded) {
-        const Rect p = to_pixels(r, form_.scale);
-        DrawItem item;
-        item.kind = DrawItem::Kind::fill;
-        item.x = p.x;
-        item.y = p.y;
-        item.w = p.w;
-        item.h = p.h;
+        DrawItem& item = boxed(DrawItem::Kind::fill, r);
         item.colour = static_cast<std::uint32_t>(colour);
         item.faded = faded ? 1 : 0;
-        items_.push_back(std::move(item));
     }
 
     void frame(Rect r, std::uint8_t colour) {
@@ -82,16 +83,7 @@ public:
         return items_.back();
     }
 
-    void shade(Rect r) {
-        const Rect p = to_pixels(r, form_.scale);
-        DrawItem item;
-        item.kind = DrawItem::Kind::shade;
-        item.x = p.x;
-        item.y = p.y;
-        item.w = p.w;
-        item.h = p.h;
-        items_.push_back(std::move(item));
-    }
+    void shade(Rect r) { boxed(DrawItem::Kind::shade, r); }
 
     static Rect inset(Rect r, std::int32_t by) {
         return Rect{clamp_i32(std::int64_t{r.x} + by), clamp_i32(std::int64_t{r.y} + by),

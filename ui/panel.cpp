@@ -423,11 +423,7 @@ void Panel::draw_gadget(std::vector<DrawItem>& items, std::size_t index, int s, 
         }
         case 8: {
             item.kind = DrawItem::Kind::fill;
-            const Rect box = box_of(g, scale);
-            item.x = box.x;
-            item.y = box.y;
-            item.w = box.w;
-            item.h = box.h;
+            place(item, box_of(g, scale));
             items.push_back(item);
             break;
         }
@@ -480,11 +476,7 @@ void Panel::draw_gadget(std::vector<DrawItem>& items, std::size_t index, int s, 
         overlay.crop_top = overlay.crop_height = overlay.crop_left = overlay.crop_width = 0;
     } else {
         overlay.kind = DrawItem::Kind::shade;
-        const Rect box = box_of(g, scale);
-        overlay.x = box.x;
-        overlay.y = box.y;
-        overlay.w = box.w;
-        overlay.h = box.h;
+        place(overlay, box_of(g, scale));
     }
     items.push_back(std::move(overlay));
 }

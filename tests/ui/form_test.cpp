@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/form_style.h"
 #include "tests/ui/sample_font.h"
 #include "ui/panel.h"
 #include "ui/text_wrap.h"
@@ -20,15 +21,8 @@ using Kind = tu::DrawItem::Kind;
 using tu::MouseButton;
 
 tu::FormStyle style(bool translucent = false) {
-    tu::FormStyle s;
-    s.frame = 1;
-    s.face = 2;
-    s.well = 3;
-    s.hot = 4;
-    s.active = 5;
+    tu::FormStyle s = tavro_test::ui::numbered_style(translucent);
     s.font = 7;  // no font: nine units a byte
-    s.tone_colours = {10, 11, 12, 13};
-    s.translucent = translucent ? 1 : 0;
     return s;
 }
 

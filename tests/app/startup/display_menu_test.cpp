@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/form_style.h"
 #include "ui/catalogue.h"
 #include "ui/panel.h"
 
@@ -15,14 +16,7 @@ namespace {
 using ui::MouseButton;
 
 ui::FormStyle menu_style() {
-    ui::FormStyle s;
-    s.frame = 1;
-    s.face = 2;
-    s.well = 3;
-    s.hot = 4;
-    s.active = 5;
-    s.tone_colours = {10, 11, 12, 13};
-    return s;
+    return tavro_test::ui::numbered_style();
 }
 
 DisplayModel sample_model() {
