@@ -615,7 +615,6 @@ std::size_t home_island(const ts::World& world) {
     return 0;
 }
 
-// Frees what SDL made for the pictures.
 // The figure table and the map palette that drawing needs; none, with the
 // reason on standard error, when either is missing or damaged.
 struct DrawingTables {
