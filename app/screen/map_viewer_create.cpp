@@ -191,6 +191,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
         std::fprintf(stderr, "mods: package %s\n", assets::package_label(package).c_str());
     }
     ModRules rules = logged_mod_rules(packages, buildings, figures);
+    if (seams.milestone) seams.milestone(nullptr, "tables");
 
     // The starting world.
     std::vector<std::string> warnings;
@@ -249,6 +250,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
     }
     v.soldier_figures.reset(game, v.buildings, v.figures);
     v.view_switches[0] = options.show_owners;
+    v.reached("world");
 
     // The platform.
     HALVKIT_TRY(v.sdl, hp::SdlSystem::init(hp::AppInfo{"Tavrolan", "0.6.0", "org.tavrolan.Tavrolan"}));
@@ -269,6 +271,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
     v.software_renderer = v.window->renderer_name() == "software";
     v.cursors = std::make_unique<hp::MouseCursors>();
     v.load_cursors();
+    v.reached("window");
 
     // Sound and videos.
     v.sound = std::make_unique<GameSound>(installation, options.sound, options.music);
@@ -380,6 +383,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
 
     // The graphics: the current level first, waited for unless the main
     // menu is shown.
+    v.reached("preloading");
     v.start_preloading();
     if (!(v.hud && v.hud->main_menu_shown)) {
         HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));

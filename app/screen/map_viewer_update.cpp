@@ -231,6 +231,7 @@ void MapViewer::present() {
         }
     }
     if (window) window->present();
+    reached("presented");
 }
 
 }  // namespace tavro::app
