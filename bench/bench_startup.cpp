@@ -139,6 +139,11 @@ bool failed(benchmark::State& state, const Run& run) {
     return true;
 }
 
+// A start-up per run: its own time, in milliseconds.
+void once(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void set_ms(benchmark::State& state, const char* name, double ms) {
     state.counters[name] = benchmark::Counter(ms);
 }
@@ -158,14 +163,8 @@ void first_frame(benchmark::State& state, Size size) {
         state.counters["pages"] = static_cast<double>(run.pages);
     }
 }
-BENCHMARK_CAPTURE(first_frame, sample, Size::sample)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(first_frame, full, Size::full)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(first_frame, sample, Size::sample)->Apply(once);
+BENCHMARK_CAPTURE(first_frame, full, Size::full)->Apply(once);
 
 void all_levels(benchmark::State& state, Size size) {
     for (auto _ : state) {
@@ -178,14 +177,8 @@ void all_levels(benchmark::State& state, Size size) {
         state.counters["frames"] = static_cast<double>(run.frames);
     }
 }
-BENCHMARK_CAPTURE(all_levels, sample, Size::sample)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(all_levels, full, Size::full)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(all_levels, sample, Size::sample)->Apply(once);
+BENCHMARK_CAPTURE(all_levels, full, Size::full)->Apply(once);
 
 void upload_page_in_program(benchmark::State& state) {
     for (auto _ : state) {
@@ -195,11 +188,7 @@ void upload_page_in_program(benchmark::State& state) {
         state.counters["pages"] = static_cast<double>(run.pages);
     }
 }
-BENCHMARK(upload_page_in_program)
-    ->Name("upload_page/kit")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(upload_page_in_program)->Name("upload_page/kit")->Apply(once);
 
 // bench_world_draw's upload: the sample's zoom-0 atlas, one page, uploaded
 // into a software renderer of its own again and again.

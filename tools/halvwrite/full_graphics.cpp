@@ -63,32 +63,13 @@ Picture ground_picture(unsigned zoom, const FullGround& kind, std::uint32_t fram
     return Picture{};
 }
 
-// Which tile of an n × n building piece (a, b) stands on, seen from `side`.
-void piece_tile(std::uint32_t n, std::uint32_t side, std::uint32_t a, std::uint32_t b, std::uint32_t& ia,
-                std::uint32_t& ib) {
-    switch (side & 3) {
-        case 0:
-            ia = a, ib = b;
-            break;
-        case 1:
-            ia = n - 1 - b, ib = a;
-            break;
-        case 2:
-            ia = n - 1 - a, ib = n - 1 - b;
-            break;
-        default:
-            ia = b, ib = n - 1 - a;
-            break;
-    }
-}
-
 // The column of a building's picture over one of its tiles, down to that tile's bottom.
 Picture building_piece(unsigned zoom, std::uint32_t n, std::uint32_t side, std::uint32_t a, std::uint32_t b,
                        const Picture& whole) {
     const std::uint32_t half_w = 32u >> zoom;
     const std::uint32_t half_h = 16u >> zoom;
-    std::uint32_t ia = 0, ib = 0;
-    piece_tile(n, side, a, b, ia, ib);
+    unsigned ia = 0, ib = 0;
+    building_piece_tile(n, side, a, b, ia, ib);
     const std::uint32_t left = (ia + n - 1 - ib) * half_w;
     const std::uint32_t lower = (2 * (n - 1) - ia - ib) * half_h;
     const std::uint32_t height = whole.height > lower + 1 ? whole.height - lower : 1;

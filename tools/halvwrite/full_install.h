@@ -26,7 +26,7 @@ SampleGame full_game();
 std::string full_haeuser_text();
 // The sample's walkers and the rest of the game's figures (soldiers in four
 // colour blocks, ships, flags, animals, townsfolk, workers, effects, jugglers):
-// about 120 figures on the full-size figure sheets.
+// over 100 figures on the full-size figure sheets.
 std::string full_figuren_text();
 
 // Everything the sample installation holds, at full size: the tables above,

@@ -337,21 +337,25 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
     return building(zoom, spec);
 }
 
-void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib) {
+void building_piece_tile(unsigned tiles, unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib) {
     switch (side & 3) {
         case 0:
             ia = a, ib = b;
             break;
         case 1:
-            ia = 1 - b, ib = a;
+            ia = tiles - 1 - b, ib = a;
             break;
         case 2:
-            ia = 1 - a, ib = 1 - b;
+            ia = tiles - 1 - a, ib = tiles - 1 - b;
             break;
         default:
-            ia = b, ib = 1 - a;
+            ia = b, ib = tiles - 1 - a;
             break;
     }
+}
+
+void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib) {
+    building_piece_tile(2, side, a, b, ia, ib);
 }
 
 namespace {
