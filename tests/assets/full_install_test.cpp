@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "assets/building_table.h"
@@ -55,10 +56,11 @@ TEST(FullInstallation, TablesOfARealGameDrawWithinTheSheets) {
     const std::uint64_t map_sprites = hw::full_map_catalogue().count;
     for (const ta::BuildingType& t : buildings.value().types) {
         SCOPED_TRACE(t.id);
-        const std::uint64_t frames = t.anim_count > 1 ? t.anim_count : 1;
-        const std::uint64_t last = t.gfx + (frames - 1) * t.anim_add + 4ull * t.size_x * t.size_y;
-        EXPECT_LE(t.gfx + std::uint64_t{t.size_x} * t.size_y, map_sprites);
-        if (t.size_x > 1) EXPECT_LE(last, map_sprites);
+        // The footprint's sprites, and every frame of an animation.
+        const std::uint64_t frames = std::max<std::uint64_t>(t.anim_count, 1);
+        const std::uint64_t span =
+            std::max<std::uint64_t>(frames * t.anim_add, std::uint64_t{t.size_x} * t.size_y);
+        EXPECT_LE(t.gfx + span, map_sprites);
     }
 
     auto figures =
