@@ -228,8 +228,9 @@ public:
     halvkit::core::Result<halvkit::core::Ok> ensure_graphics(render::Zoom zoom);
     halvkit::core::Result<halvkit::core::Ok> install_graphics(render::Zoom zoom,
                                                               render::PreparedGraphics prepared);
-    // One more page texture of a level being waited for, once its atlas is planned.
-    void make_texture_ahead(render::Zoom zoom);
+    // One more page texture of a level not yet installed, once its atlas is
+    // planned; false when none was made.
+    bool make_texture_ahead(render::Zoom zoom);
     void adopt_preloaded_graphics();
 
     // The frame loop.

@@ -84,14 +84,14 @@ hc::Result<hc::Ok> MapViewer::install_graphics(render::Zoom zoom, render::Prepar
     return hc::Ok{};
 }
 
-void MapViewer::make_texture_ahead(render::Zoom zoom) {
-    if (!planned_pages || !window) return;
+bool MapViewer::make_texture_ahead(render::Zoom zoom) {
+    if (!planned_pages || !window || zoom_graphics[level_of(zoom)]) return false;
     const std::uint32_t pages = planned_pages->pages[level_of(zoom)].load();
     std::unique_ptr<render::SdlSpriteRenderer>& made = renderers_ahead[level_of(zoom)];
-    if (pages == 0 || (made && made->pages_ahead() >= pages)) return;
+    if (pages == 0 || (made && made->pages_ahead() >= pages)) return false;
     if (!made) made = std::make_unique<render::SdlSpriteRenderer>(window->renderer());
-    // One a call: the wait goes on feeding the sound in between.
-    (void)made->make_page_ahead(planned_page_size);
+    // One a call: a wait goes on feeding the sound in between, a frame is kept short.
+    return made->make_page_ahead(planned_page_size);
 }
 
 void MapViewer::adopt_preloaded_graphics() {
@@ -108,6 +108,12 @@ void MapViewer::adopt_preloaded_graphics() {
         if (sound) sound->prefill();
         const auto installed = install_graphics(zoom, std::move(ready->second).value());
         if (!installed.ok()) std::fprintf(stderr, "error: %s\n", installed.error().message.c_str());
+    }
+    // A level still being prepared in the background gets one of its page
+    // textures a frame, the nearest first, rather than all at once when it
+    // is installed.
+    for (const render::Zoom zoom : render::preload_order(camera.view.zoom)) {
+        if (make_texture_ahead(zoom)) break;
     }
 }
 
