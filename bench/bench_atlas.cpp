@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -122,9 +123,13 @@ void build_full(benchmark::State& state) {
     std::size_t pages = 0;
     std::size_t sprites = 0;
     for (auto _ : state) {
+        // The loading and packing alone: the pages are given back untimed.
+        const auto start = std::chrono::steady_clock::now();
         auto graphics =
             tr::load_world_graphics(full.directory, full.palette, tr::Zoom::large, tr::kWorldFigureSheets,
                                     options, &full.banners, &full.figures);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!graphics.ok()) {
             state.SkipWithError(graphics.error().message.c_str());
             return;
@@ -203,7 +208,7 @@ public:
     }
     void print_speed_up() const {
         print("build_mixed/1/real_time", "build_mixed/0/real_time", "all packing threads over one");
-        print("build_full/1/real_time", "build_full/4/real_time",
+        print("build_full/1/manual_time", "build_full/4/manual_time",
               "four packing threads over one, full-size zoom 0");
     }
 
@@ -232,7 +237,7 @@ private:
 BENCHMARK(build_level)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // 0: the hardware's threads, at most 8.
 BENCHMARK(build_mixed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(build_full)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(build_full)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(halve);
 BENCHMARK(unit_template)->Unit(benchmark::kMicrosecond);
 

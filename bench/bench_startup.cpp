@@ -188,7 +188,8 @@ void upload_page_in_program(benchmark::State& state) {
         state.counters["pages"] = static_cast<double>(run.pages);
     }
 }
-BENCHMARK(upload_page_in_program)->Name("upload_page/kit")->Apply(once);
+// Not of a fixed count of runs, so that its name pairs with the reference's.
+BENCHMARK(upload_page_in_program)->Name("upload_page/kit")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // bench_world_draw's upload: the sample's zoom-0 atlas, one page, uploaded
 // into a software renderer of its own again and again.

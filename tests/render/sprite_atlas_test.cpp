@@ -302,12 +302,12 @@ TEST(SpriteAtlas, TheObserverSeesEachPlanAndThenEverySpriteOnItsPage) {
     struct Watcher : tr::AtlasObserver {
         std::mutex mutex;
         std::vector<std::vector<tr::AtlasRect>> plans;
-        std::vector<std::vector<std::uint32_t>> written;  // per plan
+        std::vector<std::vector<std::uint32_t>> writes;  // per plan
         std::size_t pages = 0;
         void planned(const tr::SpriteAtlas& atlas) override {
             const std::lock_guard lock(mutex);
             plans.push_back(atlas.rects);
-            written.emplace_back();
+            writes.emplace_back();
             pages = atlas.pages.size();
         }
         void written_now(const tr::SpriteAtlas& atlas, std::uint32_t number) {
@@ -316,7 +316,7 @@ TEST(SpriteAtlas, TheObserverSeesEachPlanAndThenEverySpriteOnItsPage) {
             const tr::RgbaImage& page = atlas.pages[r.page];
             EXPECT_NE(page.pixels[(std::size_t{r.y} * page.width + r.x) * 4 + 3], 0u);
             const std::lock_guard lock(mutex);
-            written.back().push_back(number);
+            writes.back().push_back(number);
         }
         void written(const tr::SpriteAtlas& atlas, std::uint32_t number) override {
             written_now(atlas, number);
@@ -338,7 +338,7 @@ TEST(SpriteAtlas, TheObserverSeesEachPlanAndThenEverySpriteOnItsPage) {
         for (std::uint32_t n = 0; n < atlas.rects.size(); ++n) {
             if (atlas.rects[n].width != 0) placed.push_back(n);
         }
-        std::vector<std::uint32_t> last = watcher.written[1];
+        std::vector<std::uint32_t> last = watcher.writes[1];
         std::sort(last.begin(), last.end());
         EXPECT_EQ(last, placed);
     }
