@@ -310,16 +310,13 @@ TEST(SpriteAtlas, TheObserverSeesEachPlanAndThenEverySpriteOnItsPage) {
             writes.emplace_back();
             pages = atlas.pages.size();
         }
-        void written_now(const tr::SpriteAtlas& atlas, std::uint32_t number) {
+        void written(const tr::SpriteAtlas& atlas, std::uint32_t number) override {
             // The pixels are on the page when the observer hears of them.
             const tr::AtlasRect& r = atlas.rects[number];
             const tr::RgbaImage& page = atlas.pages[r.page];
             EXPECT_NE(page.pixels[(std::size_t{r.y} * page.width + r.x) * 4 + 3], 0u);
             const std::lock_guard lock(mutex);
             writes.back().push_back(number);
-        }
-        void written(const tr::SpriteAtlas& atlas, std::uint32_t number) override {
-            written_now(atlas, number);
         }
     };
     for (unsigned workers : {1u, 8u}) {
