@@ -45,7 +45,8 @@ void MapViewer::start_preloading() {
         made->request(render::preload_order(current));
         preloader = std::move(made);
         return;
-    }  // The worker reads only these copies, never the screen's own members.
+    }
+    // The worker reads only these copies, never the screen's own members.
     auto inputs = std::make_shared<render::GraphicsInputs>(
         render::GraphicsInputs{directory, palette, graphics_options(), banners, figures});
     for (auto& made : renderers_ahead) made.reset();
