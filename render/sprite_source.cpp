@@ -22,9 +22,13 @@ bool decode_rgba(const assets::SpriteSheet& sheet, const assets::Palette& palett
                  std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
     if (index >= sheet.sprites.size()) return false;
     const assets::SpriteInfo& info = sheet.sprites[index];
-    // Every byte is written by the decoder, so a reused buffer needs no clearing first.
-    rgba.resize(std::size_t{info.width} * info.height * 4);
-    if (!sheet.decode_rgba(index, palette, rgba, std::size_t{info.width} * 4).ok()) return false;
+    // Every byte is written by the decoder, so a reused buffer needs no
+    // clearing first. It decodes into a buffer of its own, swapped in only
+    // once whole, so that a sprite that fails leaves the caller's pixels be.
+    thread_local std::vector<std::uint8_t> decoded;
+    decoded.resize(std::size_t{info.width} * info.height * 4);
+    if (!sheet.decode_rgba(index, palette, decoded, std::size_t{info.width} * 4).ok()) return false;
+    rgba.swap(decoded);
     width = info.width;
     height = info.height;
     return true;

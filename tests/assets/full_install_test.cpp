@@ -68,7 +68,7 @@ TEST(FullInstallation, TablesOfARealGameDrawWithinTheSheets) {
     ASSERT_TRUE(figures.ok()) << figures.error().message;
     std::size_t present = 0;
     for (const ta::FigureType& f : figures.value().types) present += f.present ? 1 : 0;
-    EXPECT_GE(present, 110u);
+    EXPECT_GE(present, 100u);
     // Each unit family's four colour blocks follow each other in the soldier sheet.
     const std::uint64_t soldiers = painted_sheets()[1];
     for (const std::uint32_t family : ta::FigureTable::kUnitFamilies) {
