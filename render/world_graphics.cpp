@@ -481,7 +481,10 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
     made.templates = add_templates(sources, banners, options);
     made.package_units = add_package_units(sources, banners, figures, made.templates.groups);
     made.dithered = add_dithered_copies(sources, loaded, options);
-    HALVKIT_TRY(SpriteAtlas atlas, SpriteAtlas::build(sources.list, options.page_size, options.cancel));
+    AtlasThreads threads;
+    threads.workers = options.workers;
+    HALVKIT_TRY(SpriteAtlas atlas, SpriteAtlas::build(sources.list, options.page_size, options.cancel,
+                                                      threads, options.observer));
     return fill_graphics(std::move(atlas), loaded, sources, made, banners);
 }
 
@@ -492,13 +495,29 @@ hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory&
                                                     const BannerTable* banners,
                                                     const assets::FigureTable* figures) {
     const auto start = std::chrono::steady_clock::now();
+    // The hit masks are made while the atlas is packed, each sprite's while
+    // its pixels are at hand; the page count goes out as soon as it is known.
+    struct Packing : AtlasObserver {
+        HitMaskBuilder masks;
+        std::atomic<std::uint32_t>* pages = nullptr;
+        void planned(const SpriteAtlas& atlas) override {
+            masks.planned(atlas);
+            if (pages != nullptr) pages->store(static_cast<std::uint32_t>(atlas.pages.size()));
+        }
+        void written(const SpriteAtlas& atlas, std::uint32_t number) override {
+            masks.written(atlas, number);
+        }
+    } observer;
+    observer.pages = options.pages_planned;
+    GraphicsOptions packing = options;
+    packing.observer = &observer;
     HALVKIT_TRY(WorldGraphics graphics,
-                load_world_graphics(directory, palette, zoom, sheets, options, banners, figures));
+                load_world_graphics(directory, palette, zoom, sheets, packing, banners, figures));
     if (options.cancel != nullptr && options.cancel->load()) {
         return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
     }
     PreparedGraphics prepared;
-    prepared.hit_mask = SpriteHitMask::build(graphics.atlas, 0);
+    prepared.hit_mask = observer.masks.take();
     prepared.graphics = std::move(graphics);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     prepared.milliseconds =
