@@ -99,7 +99,6 @@ struct FigureKey {
     std::uint32_t index = 0;
 };
 
-// Kept by the caller between frames so that its buffers keep their capacity.
 // A tile of the row being drawn whose piece stands in the tall pass.
 struct TallTile {
     TilePos at;
@@ -109,6 +108,7 @@ struct TallTile {
     ShownCell shown;
 };
 
+// Kept by the caller between frames so that its buffers keep their capacity.
 struct DrawListScratch {
     std::vector<TallTile> tall;
     std::vector<FigureSprites> figures;
