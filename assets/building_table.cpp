@@ -329,7 +329,7 @@ hc::Result<BuildingTable> BuildingTable::load(const GameDirectory& directory) {
     const auto path = directory.resolve("haeuser.cod");
     if (!path) return hc::Error{hc::ErrorKind::not_found, "haeuser.cod not found in the game directory"};
     HALVKIT_TRY(auto bytes, hc::read_file(*path));
-    const cod::Document document = cod::parse(decode_cod(bytes), cod_predefined_haeuser());
+    const cod::Document document = cod::parse(decode_cod(bytes), cod_haeuser_symbols());
     auto read = from_cod(document);
     if (!read.ok()) return read;
     BuildingTable& table = read.value();

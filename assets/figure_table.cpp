@@ -150,7 +150,7 @@ hc::Result<FigureTable> FigureTable::load(const GameDirectory& directory) {
     const auto path = directory.resolve("figuren.cod");
     if (!path) return hc::Error{hc::ErrorKind::not_found, "figuren.cod not found in the game directory"};
     HALVKIT_TRY(auto bytes, hc::read_file(*path));
-    return from_cod(cod::parse(decode_cod(bytes), cod_predefined_figuren()));
+    return from_cod(cod::parse(decode_cod(bytes), cod_figuren_symbols()));
 }
 
 std::uint64_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
