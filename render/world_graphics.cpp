@@ -14,7 +14,7 @@ namespace hc = halvkit::core;
 
 namespace {
 
-constexpr std::uint32_t kPackageFirst = 40000;
+constexpr std::uint32_t kFirstPackageFigure = 40000;
 constexpr std::uint32_t kPackageFlagFrames = 8;
 constexpr std::uint8_t kUnitColours = 4;
 constexpr std::uint8_t kUnitBody = 3;
@@ -39,7 +39,7 @@ std::optional<assets::SpriteSheet> load_sheet(const assets::GameDirectory& direc
     return std::move(loaded).value();
 }
 
-const assets::FigureType* figure_at(const assets::FigureTable& figures, std::uint64_t number) {
+const assets::FigureType* figure_numbered(const assets::FigureTable& figures, std::uint64_t number) {
     if (number >= figures.types.size() || !figures.types[number].present) return nullptr;
     return &figures.types[number];
 }
@@ -157,7 +157,7 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
         return list.size() - 1;
     };
 
-    if (!options.images.empty() && loaded[0]->sprites.sprites.size() <= kPackageFirst) {
+    if (!options.images.empty() && loaded[0]->sprites.sprites.size() <= kFirstPackageFigure) {
         auto placed = std::make_unique<PlacedSources>();
         placed->place(0, *list[0]);
         for (const assets::PackageImage& image : options.images) {
@@ -234,8 +234,8 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
     const auto soldiers = loaded_index(FigureSheet::soldiers);
     if (banners != nullptr && figures != nullptr && soldiers) {
         for (const std::uint32_t f : assets::FigureTable::kUnitFamilies) {
-            const assets::FigureType* a = figure_at(*figures, f);
-            const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
+            const assets::FigureType* a = figure_numbered(*figures, f);
+            const assets::FigureType* b = figure_numbered(*figures, std::uint64_t{f} + 1);
             if (a == nullptr || b == nullptr || b->gfx <= a->gfx) continue;
             unit_groups.push_back(UnitImageGroup{a->gfx, b->gfx - a->gfx, kUnitColours, kUnitBody, 0,
                                                  a->kind == kChooseBodyKind, f});
@@ -301,10 +301,10 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
         for (const std::uint32_t f : figures->unit_families) {
             const auto& families = assets::FigureTable::kUnitFamilies;
             if (std::find(families.begin(), families.end(), f) != families.end()) continue;
-            const assets::FigureType* a = figure_at(*figures, f);
-            const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
-            if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kPackageFirst ||
-                b->gfx < kPackageFirst || b->gfx <= a->gfx) {
+            const assets::FigureType* a = figure_numbered(*figures, f);
+            const assets::FigureType* b = figure_numbered(*figures, std::uint64_t{f} + 1);
+            if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 ||
+                a->gfx < kFirstPackageFigure || b->gfx < kFirstPackageFigure || b->gfx <= a->gfx) {
                 continue;
             }
             const std::uint32_t count = b->gfx - a->gfx;
