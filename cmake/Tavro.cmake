@@ -22,6 +22,86 @@ if(TAVRO_SANITIZE)
   target_link_options(tavro_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# Build speed, where it pays: the sanitizer build of the tests and CI, whose
+# compiler spends most of its time instrumenting inline code. Other builds
+# compile file by file, which also keeps every file's own includes honest.
+#
+# Unity builds compile a target's .cpp files in batches, so the standard
+# library, GoogleTest and our common headers are parsed, and their inline code
+# compiled and instrumented, once per batch instead of once per file. A batch
+# holds files of one folder only, in name order, so a file joins a batch as it
+# stands: its file-local names (anonymous namespaces, static functions,
+# file-scope using-directives, macros) must not clash with those of any other
+# .cpp file in the same folder.
+option(TAVRO_UNITY "Compile libraries and test programs in batches of files" ${TAVRO_SANITIZE})
+set(TAVRO_UNITY_BATCH 8 CACHE STRING "Most files in one batch of a unity build")
+# Precompiled headers: the standard library (and GoogleTest for the tests),
+# parsed once and reused by every target of that kind.
+option(TAVRO_PCH "Precompile the standard library's and GoogleTest's headers" ${TAVRO_SANITIZE})
+# lld links the same programs as the default linker in a fraction of the time;
+# scripts/bootstrap installs it, and without it the default linker links.
+option(TAVRO_FAST_LINKER "Link with lld where the compiler can" ON)
+if(TAVRO_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" TAVRO_HAS_LLD)
+  if(TAVRO_HAS_LLD)
+    target_link_options(tavro_options INTERFACE -fuse-ld=lld)
+  endif()
+endif()
+
+# Spreads a folder's files evenly over the fewest batches of at most
+# TAVRO_UNITY_BATCH files; files added to the target later stay on their own.
+function(_tavro_unity target)
+  get_target_property(_sources ${target} SOURCES)
+  list(SORT _sources)
+  set(_folders "")
+  list(FILTER _sources INCLUDE REGEX "^/.*\\.cpp$")
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_folder "${_source}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${_folder}" _key)
+    list(APPEND _folders ${_key})
+    list(APPEND _files_${_key} "${_source}")
+  endforeach()
+  list(REMOVE_DUPLICATES _folders)
+  foreach(_key IN LISTS _folders)
+    list(LENGTH _files_${_key} _count)
+    math(EXPR _batches "(${_count} + ${TAVRO_UNITY_BATCH} - 1) / ${TAVRO_UNITY_BATCH}")
+    set(_index 0)
+    foreach(_source IN LISTS _files_${_key})
+      math(EXPR _batch "${_index} * ${_batches} / ${_count}")
+      get_filename_component(_folder "${_source}" DIRECTORY)
+      file(RELATIVE_PATH _name "${PROJECT_SOURCE_DIR}" "${_folder}")
+      string(MAKE_C_IDENTIFIER "${_name}" _name)
+      set_source_files_properties("${_source}" PROPERTIES UNITY_GROUP "${_name}_${_batch}")
+      math(EXPR _index "${_index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+function(_tavro_build_speed target kind)
+  if(TAVRO_UNITY)
+    _tavro_unity(${target})
+  endif()
+  if(TAVRO_PCH)
+    if(NOT TARGET tavro_pch_${kind})
+      # An empty library that only owns the precompiled header; every target of
+      # the kind reuses it, so it is compiled once.
+      set(_anchor "${PROJECT_BINARY_DIR}/tavro_pch_${kind}.cpp")
+      if(NOT EXISTS "${_anchor}")
+        file(WRITE "${_anchor}" "// Owns the precompiled header of every ${kind} target.\n")
+      endif()
+      add_library(tavro_pch_${kind} STATIC "${_anchor}")
+      target_link_libraries(tavro_pch_${kind} PRIVATE tavro_options)
+      if(kind STREQUAL "tests")
+        target_link_libraries(tavro_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
+      endif()
+      target_precompile_headers(tavro_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h")
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tavro_pch_${kind})
+  endif()
+endfunction()
+
 # tavro_library(<target> [FOLDERS <subfolders>...] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
 # One library per folder, made of every .cpp file in it (and in the listed
 # subfolders, for layers that live in several folders). Headers are included
@@ -38,6 +118,7 @@ function(tavro_library target)
     add_library(${target} STATIC ${_sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    _tavro_build_speed(${target} library)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -61,6 +142,7 @@ function(tavro_tests target)
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  _tavro_build_speed(${target} tests)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
