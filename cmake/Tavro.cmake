@@ -80,6 +80,11 @@ function(_tavro_unity target)
     endforeach()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Inside a batch every file is an included one, so g++ would take a test
+  # fixture in an anonymous namespace for a header's and warn of its linkage.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 function(_tavro_build_speed target kind)
