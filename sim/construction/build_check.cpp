@@ -81,7 +81,7 @@ bool is_cost_refusal(BuildRefusal r) {
     return r == BuildRefusal::limit_reached || (r >= BuildRefusal::no_gold && r <= BuildRefusal::no_cannons);
 }
 
-bool beach_piece(std::int32_t k) {
+bool beach_kind(std::int32_t k) {
     return (k >= 23 && k <= 27) || k == kind::kShoreRuin || k == kind::kPier;
 }
 
@@ -203,7 +203,7 @@ Orientation orient(const Planner& planner, const BuildOrder& order, const assets
                               {x, std::int64_t{y} + m, 1, 0, 1}};
         for (const Side& s : sides) {
             if (!line_holds(table, map, s.x, s.y, s.dx, s.dy, big,
-                            [](const assets::BuildingType& t) { return beach_piece(t.kind); })) {
+                            [](const assets::BuildingType& t) { return beach_kind(t.kind); })) {
                 continue;
             }
             const std::uint8_t line_city =

@@ -624,7 +624,7 @@ void Builder::destroy(const BuildingAt& b) {
         register_building(chosen, b.origin.x, b.origin.y, b.city, 0, std::nullopt);
         return;
     }
-    const auto piece_of = [this](const assets::BuildingType* r) {
+    const auto piece_of = [](const assets::BuildingType* r) {
         return r != nullptr && r->size_x == 1 && r->size_y == 1 ? r : nullptr;
     };
     for (std::int64_t y = footprint.y; y < footprint.y + std::int64_t{footprint.height}; ++y) {
