@@ -91,7 +91,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const auto header =
             directory_end - pos >= kCentralSize ? in.record_at<kCentralSize>(pos) : std::nullopt;
         if (!header || header->u32(0) != kCentralSignature) {
-            return damaged_zip("a damaged_zip central directory");
+            return damaged_zip("a damaged central directory");
         }
         const std::uint64_t name_length = header->u16(28);
         const std::uint64_t extra_length = header->u16(30);
@@ -99,7 +99,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const std::uint64_t record = kCentralSize + name_length + extra_length + comment_length;
         const auto name_bytes = in.bytes_at(pos + kCentralSize, name_length);
         if (directory_end - pos < record || !name_bytes) {
-            return damaged_zip("a damaged_zip central directory");
+            return damaged_zip("a damaged central directory");
         }
         std::string name(name_bytes->begin(), name_bytes->end());
         pos += record;
@@ -135,11 +135,11 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const std::uint64_t local = file.local_offset;
         const auto header = in.record_at<kLocalSize>(local);
         if (!header || header->u32(0) != kLocalSignature) {
-            return damaged_zip(file.name + ": a damaged_zip local header");
+            return damaged_zip(file.name + ": a damaged local header");
         }
         const std::uint64_t data_start = local + kLocalSize + header->u16(26) + header->u16(28);
         if (data_start > bytes.size()) {
-            return damaged_zip(file.name + ": a damaged_zip local header");
+            return damaged_zip(file.name + ": a damaged local header");
         }
         const auto stored = in.bytes_at(data_start, file.packed_size);
         if (!stored) {
@@ -165,7 +165,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
                                " (stored and deflate are supported)");
         }
         if (crc32(data) != file.crc) {
-            return damaged_zip(file.name + ": damaged_zip (checksum)");
+            return damaged_zip(file.name + ": damaged (checksum)");
         }
         result.push_back(ZipEntry{std::move(file.name), std::move(data), file.mode});
     }
