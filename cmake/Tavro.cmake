@@ -38,13 +38,6 @@ set(TAVRO_UNITY_BATCH 8 CACHE STRING "Most files in one batch of a unity build")
 # Precompiled headers: the standard library (and GoogleTest for the tests),
 # parsed once and reused by every target of that kind.
 option(TAVRO_PCH "Precompile the standard library's and GoogleTest's headers" ${TAVRO_SANITIZE})
-# Test code compiles without optimisation in the sanitizer build: g++ then
-# takes less than half the time over GoogleTest's expanded assertions, every
-# sanitizer check stays, and the libraries the tests drive stay optimised.
-set(TAVRO_TEST_OPTIONS "")
-if(TAVRO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(TAVRO_TEST_OPTIONS -O0)
-endif()
 # lld links the same programs as the default linker in a fraction of the time;
 # scripts/bootstrap installs it, and without it the default linker links.
 option(TAVRO_FAST_LINKER "Link with lld where the compiler can" ON)
@@ -110,7 +103,6 @@ function(_tavro_build_speed target kind)
       target_link_libraries(tavro_pch_${kind} PRIVATE tavro_options)
       if(kind STREQUAL "tests")
         target_link_libraries(tavro_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
-        target_compile_options(tavro_pch_${kind} PRIVATE ${TAVRO_TEST_OPTIONS})
       endif()
       target_precompile_headers(tavro_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h")
     endif()
@@ -156,7 +148,6 @@ function(tavro_tests target)
   add_executable(${target} ${_sources})
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)
-  target_compile_options(${target} PRIVATE ${TAVRO_TEST_OPTIONS})
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   _tavro_build_speed(${target} tests)
