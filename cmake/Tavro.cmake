@@ -38,6 +38,17 @@ set(TAVRO_UNITY_BATCH 8 CACHE STRING "Most files in one batch of a unity build")
 # Precompiled headers: the standard library (and GoogleTest for the tests),
 # parsed once and reused by every target of that kind.
 option(TAVRO_PCH "Precompile the standard library's and GoogleTest's headers" ${TAVRO_SANITIZE})
+# In the sanitizer build the test, benchmark and corpus replay programs' own
+# code compiles without optimisation: g++ then spends a fraction of the time
+# on GoogleTest's expanded assertions and the inline code they pull in, and
+# every sanitizer check stays. The libraries they drive keep the build's level.
+# An empty value compiles them at the build's level too.
+set(_tavro_program_optimize "")
+if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER)
+  set(_tavro_program_optimize "-O0")
+endif()
+set(TAVRO_PROGRAM_OPTIMIZE "${_tavro_program_optimize}" CACHE STRING
+  "Optimisation of the test, benchmark and corpus replay programs' own code")
 # lld links the same programs as the default linker in a fraction of the time;
 # scripts/bootstrap installs it, and without it the default linker links.
 option(TAVRO_FAST_LINKER "Link with lld where the compiler can" ON)
@@ -103,6 +114,7 @@ function(_tavro_build_speed target kind)
       target_link_libraries(tavro_pch_${kind} PRIVATE tavro_options)
       if(kind STREQUAL "tests")
         target_link_libraries(tavro_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
+        target_compile_options(tavro_pch_${kind} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
       endif()
       target_precompile_headers(tavro_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h")
     endif()
@@ -148,6 +160,7 @@ function(tavro_tests target)
   add_executable(${target} ${_sources})
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   _tavro_build_speed(${target} tests)
@@ -162,6 +175,7 @@ function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
+  target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
 endfunction()
 
 # tavro_tool(<target> [DEPS <libraries>...]): a program made of the .cpp files
@@ -187,7 +201,9 @@ function(tavro_fuzz name)
     if(NOT TARGET tavro_fuzz_replay)
       add_library(tavro_fuzz_replay OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
       target_link_libraries(tavro_fuzz_replay PRIVATE tavro_options)
+      target_compile_options(tavro_fuzz_replay PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
     endif()
+    target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:tavro_fuzz_replay>)
     add_test(NAME fuzz_replay.${name}
       COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}
