@@ -87,8 +87,9 @@ class VideoController {
 public:
     static constexpr std::uint16_t kPauseVideo = 6;
 
-    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound)
-        : player_(std::move(player)), sound_(sound) {}
+    // The game screen hands over its sound with the player; nothing here
+    // plays sound until a clip reader brings the clips' own sound tracks.
+    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* /*sound*/) : player_(std::move(player)) {}
 
     void set_package_videos(std::vector<std::filesystem::path> videos) {
         package_videos_ = std::move(videos);
@@ -131,7 +132,6 @@ private:
     void stop_if_busy();
 
     std::unique_ptr<VideoPlayer> player_;
-    GameSound* sound_;
     std::vector<std::filesystem::path> package_videos_;
     VideoQueue queue_;
     PauseVideo pause_;
