@@ -87,15 +87,17 @@ class VideoController {
 public:
     static constexpr std::uint16_t kPauseVideo = 6;
 
-    // The game screen hands over its sound with the player; nothing here
-    // plays sound until a clip reader brings the clips' own sound tracks.
-    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* /*sound*/) : player_(std::move(player)) {}
+    // A video's sound plays through `sound`; without one (tests of the
+    // routing) the videos are silent.
+    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound)
+        : player_(std::move(player)), sound_(sound) {}
 
     void set_package_videos(std::vector<std::filesystem::path> videos) {
         package_videos_ = std::move(videos);
     }
     bool available(std::uint16_t number) const { return player_ && player_->available(number); }
     void request(std::uint16_t number, std::uint8_t tracks, bool loop, bool intro, bool in_menu);
+    // Stops the player and the video's sound, also when there is no player.
     void stop();
     // Stops and forgets the videos of the game left, and the pause video.
     void reset();
@@ -132,6 +134,7 @@ private:
     void stop_if_busy();
 
     std::unique_ptr<VideoPlayer> player_;
+    GameSound* sound_;
     std::vector<std::filesystem::path> package_videos_;
     VideoQueue queue_;
     PauseVideo pause_;
