@@ -4,6 +4,7 @@
 
 #include "assets/cod_fields.h"
 #include "assets/game_directory.h"
+#include "assets/read_error.h"
 #include "halvkit/core/files.h"
 
 namespace tavro::assets {
@@ -12,10 +13,6 @@ namespace hc = halvkit::core;
 using namespace cod_fields;
 
 namespace {
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 FigureAnim read_anim(const cod::Object& record, std::uint32_t figure_rotations) {
     FigureAnim a;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 
@@ -20,10 +21,6 @@ constexpr std::uint32_t kMaxSide = 4096;
 constexpr std::uint64_t kMaxSheetPixels = 0x10000000;
 constexpr std::uint64_t kMaxPixelsPerDataByte = 16384;
 constexpr std::uint64_t kMaxTrueColourColumn = 8192;
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 hc::Error sprite_error(std::size_t index, const char* what) {
     return damaged("sprite " + std::to_string(index) + what);

@@ -14,7 +14,7 @@ namespace hc = halvkit::core;
 
 namespace {
 
-constexpr std::uint32_t kPackageFirst = 40000;
+constexpr std::uint32_t kFirstPackageFigure = 40000;
 constexpr std::uint32_t kPackageFlagFrames = 8;
 constexpr std::uint8_t kUnitColours = 4;
 constexpr std::uint8_t kUnitBody = 3;
@@ -39,7 +39,7 @@ std::optional<assets::SpriteSheet> load_sheet(const assets::GameDirectory& direc
     return std::move(loaded).value();
 }
 
-const assets::FigureType* figure_at(const assets::FigureTable& figures, std::uint64_t number) {
+const assets::FigureType* figure_numbered(const assets::FigureTable& figures, std::uint64_t number) {
     if (number >= figures.types.size() || !figures.types[number].present) return nullptr;
     return &figures.types[number];
 }
@@ -143,7 +143,7 @@ void add_sheet_sources(Sources& sources, const LoadedSheets& loaded, const asset
 // redirections apply to the result.
 void add_package_images(Sources& sources, const LoadedSheets& loaded, const GraphicsOptions& options,
                         Zoom zoom) {
-    if (options.images.empty() || loaded[0]->sprites.sprites.size() > kPackageFirst) return;
+    if (options.images.empty() || loaded[0]->sprites.sprites.size() > kFirstPackageFigure) return;
     auto placed = std::make_unique<PlacedSources>();
     placed->place(0, *sources.list[0]);
     for (const assets::PackageImage& image : options.images) {
@@ -244,8 +244,8 @@ hc::Result<SoldierTint> add_soldier_tints(Sources& sources, const LoadedSheets& 
     if (banners == nullptr || figures == nullptr || !sheet) return soldiers;
     std::vector<UnitImageGroup>& groups = soldiers.made.groups;
     for (const std::uint32_t f : assets::FigureTable::kUnitFamilies) {
-        const assets::FigureType* a = figure_at(*figures, f);
-        const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
+        const assets::FigureType* a = figure_numbered(*figures, f);
+        const assets::FigureType* b = figure_numbered(*figures, std::uint64_t{f} + 1);
         if (a == nullptr || b == nullptr || b->gfx <= a->gfx) continue;
         groups.push_back(UnitImageGroup{a->gfx, b->gfx - a->gfx, kUnitColours, kUnitBody, 0,
                                         a->kind == kChooseBodyKind, f});
@@ -306,10 +306,10 @@ TintMade add_package_units(Sources& sources, const BannerTable* banners, const a
     for (const std::uint32_t f : figures->unit_families) {
         const auto& families = assets::FigureTable::kUnitFamilies;
         if (std::find(families.begin(), families.end(), f) != families.end()) continue;
-        const assets::FigureType* a = figure_at(*figures, f);
-        const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
-        if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kPackageFirst ||
-            b->gfx < kPackageFirst || b->gfx <= a->gfx) {
+        const assets::FigureType* a = figure_numbered(*figures, f);
+        const assets::FigureType* b = figure_numbered(*figures, std::uint64_t{f} + 1);
+        if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kFirstPackageFigure ||
+            b->gfx < kFirstPackageFigure || b->gfx <= a->gfx) {
             continue;
         }
         const std::uint32_t count = b->gfx - a->gfx;

@@ -28,11 +28,7 @@ constexpr std::uint8_t kTrees = 53;
 // A road farther than this does not turn a door toward it.
 constexpr std::int64_t kDoorReach = 5;
 
-namespace kind {
-constexpr std::int32_t kRoad = 1, kGate = 3, kShoreWall = 5, kBuilding = 14, kRock = 15, kRiver = 16,
-                       kBridge = 18, kBeachHouse = 28, kBeachRuin = 29, kPier = 30, kMine = 34, kHq = 35,
-                       kHarbour = 36, kWaterMill = 37;
-}  // namespace kind
+namespace kind = building_kind;
 
 constexpr std::int32_t kProdMarket = 7;
 constexpr std::int32_t kProdKontor = 8;
@@ -85,8 +81,8 @@ bool is_cost_refusal(BuildRefusal r) {
     return r == BuildRefusal::limit_reached || (r >= BuildRefusal::no_gold && r <= BuildRefusal::no_cannons);
 }
 
-bool beach_piece(std::int32_t k) {
-    return (k >= 23 && k <= 27) || k == kind::kBeachRuin || k == kind::kPier;
+bool beach_kind(std::int32_t k) {
+    return (k >= 23 && k <= 27) || k == kind::kShoreRuin || k == kind::kPier;
 }
 
 const assets::BuildingType* building_type(const assets::BuildingTable& table, const IslandMap& map,
@@ -207,7 +203,7 @@ Orientation orient(const Planner& planner, const BuildOrder& order, const assets
                               {x, std::int64_t{y} + m, 1, 0, 1}};
         for (const Side& s : sides) {
             if (!line_holds(table, map, s.x, s.y, s.dx, s.dy, big,
-                            [](const assets::BuildingType& t) { return beach_piece(t.kind); })) {
+                            [](const assets::BuildingType& t) { return beach_kind(t.kind); })) {
                 continue;
             }
             const std::uint8_t line_city =
@@ -251,7 +247,7 @@ Orientation orient(const Planner& planner, const BuildOrder& order, const assets
         constexpr std::array<std::uint8_t, 4> kTurns = {2, 0, 3, 1};
         const auto edge = own_edge(table, map, type, x, y, [](const assets::BuildingType& t) {
             return t.kind == kind::kShoreWall || (t.kind >= 23 && t.kind <= 27) ||
-                   t.kind == kind::kBeachRuin || t.kind == kind::kPier;
+                   t.kind == kind::kShoreRuin || t.kind == kind::kPier;
         });
         if (!edge) return {BuildRefusal::no_coast, rotation};
         return {BuildRefusal::ok, kTurns[static_cast<std::size_t>(*edge)]};

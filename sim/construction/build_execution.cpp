@@ -21,7 +21,6 @@ namespace {
 
 using namespace production_kind;
 
-constexpr std::uint8_t kNone = 255;
 constexpr std::size_t kBuildStream = 4;            // the random stream construction draws from
 constexpr std::int32_t kKontorKind = 35;           // the building kind that founds a city
 constexpr std::uint8_t kTreasureWare = 58;         // a deposit of this ware is treasure
@@ -56,7 +55,7 @@ void claim_circle(World& world, const assets::BuildingTable& table, std::uint16_
             const TilePos tile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
             const auto ux = static_cast<std::uint32_t>(x);
             const auto uy = static_cast<std::uint32_t>(y);
-            if (!in_shape(circle, half, tile) || map.cell(ux, uy).city != kNone) {
+            if (!in_shape(circle, half, tile) || map.cell(ux, uy).city != kNoCity) {
                 continue;
             }
             const assets::BuildingType* there = type_of_cell(table, map.cell(ux, uy));
@@ -192,15 +191,15 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
         const assets::BuildingType& type = *entry.type;
         const std::int32_t x = entry.position.x;
         const std::int32_t y = entry.position.y;
-        if (c == kNone) {
+        if (c == kNoCity) {
             if (neutral) {
                 c = builder.found(order.player, x, y, {}, classes, false);
-                if (c == kNone) {
+                if (c == kNoCity) {
                     continue;
                 }
             } else if (type.kind == kKontorKind) {
                 c = builder.found(order.player, x, y, city_names, classes, true);
-                if (c == kNone) {
+                if (c == kNoCity) {
                     continue;
                 }
             }
@@ -246,7 +245,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
             emit(found);
         }
     }
-    if (plan.take_over && c != kNone) {
+    if (plan.take_over && c != kNoCity) {
         if (City* city = world.city(island, c)) {
             IslandMap& map = world.islands[island].map;
             for (std::uint32_t y = 0; y < map.height; ++y) {

@@ -29,14 +29,6 @@ struct IslandMap;
 struct City;
 struct BuildOrder;
 
-// A rectangle of island tiles.
-struct Footprint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 // Production kinds that construction treats apart (the object tables' numbers).
 namespace production_kind {
 inline constexpr std::int32_t kMarket = 7;

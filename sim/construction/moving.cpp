@@ -14,7 +14,7 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::int32_t kHq = 35;
+using building_kind::kHq;
 constexpr std::int32_t kTriumph = 29;
 
 bool kind_movable(const assets::BuildingType& type) {

@@ -43,6 +43,7 @@ namespace tavro::sim {
 // The island number and index that mean "no island" / "all islands".
 inline constexpr std::uint16_t kNoIsland = 0xFFFF;
 inline constexpr std::uint8_t kNoPlayer = 255;
+inline constexpr std::uint8_t kNoCity = 255;
 
 // One island of the world. It keeps the island header it came from, and
 // repeats some of the header's fields under the same names in the forms the

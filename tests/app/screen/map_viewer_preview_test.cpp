@@ -31,7 +31,7 @@ constexpr ta::Rgba kRefused{202, 172, 52, 255};
 constexpr ta::Rgba kCopy{96, 160, 232, 110};
 constexpr ta::Rgba kGhost{90, 150, 255, 100};
 
-std::uint64_t island_cells_hash(const ts::World& world) {
+std::uint64_t preview_cells_hash(const ts::World& world) {
     std::vector<std::uint8_t> bytes;
     for (const ts::WorldIsland& island : world.islands) {
         for (const ts::MapCell& cell : island.map.cells) {
@@ -43,9 +43,9 @@ std::uint64_t island_cells_hash(const ts::World& world) {
     return hc::xxh64(bytes, 0);
 }
 
-struct FixedClock {
-    FixedClock() { hp::use_fixed_clock(16); }
-    ~FixedClock() { hp::use_fixed_clock(0); }
+struct PreviewClock {
+    PreviewClock() { hp::use_fixed_clock(16); }
+    ~PreviewClock() { hp::use_fixed_clock(0); }
     void to(std::uint64_t ms) {
         hp::use_fixed_clock(16);
         for (std::uint64_t t = 0; t < ms; t += 16) hp::advance_fixed_clock();
@@ -71,7 +71,7 @@ std::uint64_t island_layers_hash(const ts::World& world) {
 // test lists, one per item of the order, in order.
 struct Preview {
     DataFolder data;
-    FixedClock clock;
+    PreviewClock clock;
     std::unique_ptr<MapViewer> viewer;
     const ta::BuildingType* house = nullptr;
     const ta::BuildingType* road = nullptr;
@@ -370,9 +370,9 @@ TEST(BuildPreview, ARoadJoinsItsNeighbourForTheFrameOnly) {
     EXPECT_EQ(p.map().cell(5, 5).rotation, old.rotation);
 
     p.viewer->seams.during_preview = [] { throw std::runtime_error("mid-preview"); };
-    const std::uint64_t before = island_cells_hash(p.world());
+    const std::uint64_t before = preview_cells_hash(p.world());
     EXPECT_THROW(p.viewer->render(), std::runtime_error);
-    EXPECT_EQ(island_cells_hash(p.world()), before);
+    EXPECT_EQ(preview_cells_hash(p.world()), before);
 }
 
 // A crop drag marks the dragged spots and writes nothing.
