@@ -11,8 +11,9 @@
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
 // ticks in figures.png, and draws the installation's fonts into a picture when
-// asked for one. Last it prints what the setup screens say of two setups and
-// the keys.cfg text written after a few keys were changed.
+// asked for one. Then it prints what the setup screens say of two setups and
+// the keys.cfg text written after a few keys were changed, and last what the
+// island operations of the map editor answer on a copy of the sample world.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -51,6 +52,7 @@
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/stage/island_edit_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/text_sample.h"
 
@@ -869,8 +871,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
+    std::vector<std::string> warnings;
+    const std::optional<ts::World> sample =
+        load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
+    const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text &&
-                   setup_and_keys
+                   setup_and_keys && edited
                ? 0
                : 1;
 }
