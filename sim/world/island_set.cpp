@@ -12,6 +12,7 @@
 
 #include "sim/generation/world_start.h"
 #include "sim/world/island_edit_steps.h"
+#include "sim/world/ship_targets.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -221,12 +222,7 @@ void renumber_units(World& world, const Renumber& renumber) {
         renumber(hit.victim);
     }
     for (Ship& ship : world.ships) {
-        renumber(ship.target);
-        renumber(ship.order_target);
-        renumber(ship.previous_target);
-        for (RouteStop& stop : ship.route.stops) {
-            renumber(stop.target);
-        }
+        for_each_ship_target(ship, [&renumber](Target& target) { renumber(target); });
         renumber.targets(ship.queue);
         if (ship.near_island == renumber.removed) {
             ship.near_island = kNoIsland;

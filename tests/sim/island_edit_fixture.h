@@ -4,11 +4,16 @@
 // names an island, the kinds that make an island used each on an island of
 // their own, and island 3 free but full of what its operations carry along.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "halvkit/core/result.h"
+#include "sim/world/validate.h"
 #include "sim/world/world.h"
+#include "tests/sim/world_compare.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim::fixture {
@@ -217,6 +222,32 @@ inline std::vector<World::Cell> cells_from_scratch(const World& world, const ass
         }
     }
     return cells;
+}
+
+// A success leaves a world that validates and whose grid is the islands' own.
+inline ::testing::AssertionResult placed(const World& world, const assets::BuildingTable* table) {
+    const auto valid = validate(world);
+    if (!valid.ok()) {
+        return ::testing::AssertionFailure() << valid.error().message;
+    }
+    if (world.cells != cells_from_scratch(world, table)) {
+        return ::testing::AssertionFailure() << "the grid differs from the islands'";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline void expect_placed(const World& world, const assets::BuildingTable* table) {
+    EXPECT_TRUE(placed(world, table));
+}
+
+// A refusal of this kind and text that changed nothing.
+inline void expect_refused(const halvkit::core::Result<halvkit::core::Ok>& result,
+                           halvkit::core::ErrorKind kind, const std::string& text, const World& before,
+                           const World& after) {
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, kind);
+    EXPECT_EQ(result.error().message, text);
+    EXPECT_EQ(world_differences(before, after), std::vector<std::string>{});
 }
 
 }  // namespace tavro::sim::fixture

@@ -14,23 +14,11 @@ namespace tavro::sim {
 namespace {
 
 using fixture::EditWorld;
+using fixture::expect_placed;
+using fixture::expect_refused;
 using halvkit::core::ErrorKind;
 using halvkit::core::Ok;
 using halvkit::core::Result;
-
-void expect_placed(const World& world, const assets::BuildingTable* table) {
-    const auto valid = validate(world);
-    EXPECT_TRUE(valid.ok()) << (valid.ok() ? "" : valid.error().message);
-    EXPECT_TRUE(world.cells == fixture::cells_from_scratch(world, table));
-}
-
-void expect_refused(const Result<Ok>& result, ErrorKind kind, const std::string& text, const World& before,
-                    const World& after) {
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, kind);
-    EXPECT_EQ(result.error().message, text);
-    EXPECT_EQ(fixture::world_differences(before, after), std::vector<std::string>{});
-}
 
 // --- joining -------------------------------------------------------------------
 
