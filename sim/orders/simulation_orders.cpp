@@ -17,6 +17,7 @@
 #include "sim/construction/blueprint.h"
 #include "sim/construction/builder.h"
 #include "sim/construction/demolition.h"
+#include "sim/fleet/harbour_reach.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
