@@ -271,7 +271,10 @@ TEST(RotateIsland, KeepsItsCentreWithinTheMap) {
         std::uint32_t x, y;
         std::uint32_t nx, ny;
     };
-    const Case cases[] = {{20, 20, 23, 17}, {0, 0, 3, 0}, {50, 50, 53, 47}, {90, 90, 96, 87}};
+    // At (0, 0) the new y is held at 0; at (90, 96) the turned island would
+    // reach below the map and is pushed up to y 90.
+    const Case cases[] = {
+        {20, 20, 23, 17}, {0, 0, 3, 0}, {50, 50, 53, 47}, {90, 90, 93, 87}, {90, 96, 93, 90}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         World world(100, 100);
