@@ -79,7 +79,10 @@ void place_islands(benchmark::State& state) {
 void refused_move(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f.world.move_island(0, 0, 2950, &f.table).ok());
+        if (f.world.move_island(0, 0, 2950, &f.table).ok()) {
+            state.SkipWithError("the move was not refused");
+            break;
+        }
     }
 }
 
@@ -90,7 +93,10 @@ void merge_islands(benchmark::State& state) {
         state.PauseTiming();
         World world = f.world;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(world.merge_islands(0, 1, sea, &f.table).ok());
+        if (!world.merge_islands(0, 1, sea, &f.table).ok()) {
+            state.SkipWithError("the islands were not joined");
+            break;
+        }
         state.PauseTiming();
         { const World gone = std::move(world); }
         state.ResumeTiming();
