@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/world/island_edit_steps.h"
+
 namespace tavro::sim {
 
 using halvkit::core::Error;
@@ -183,17 +185,7 @@ Result<Ok> World::add_island(WorldIsland island, const assets::BuildingTable* bu
     if (!claimed.ok()) {
         return claimed;
     }
-    const auto index = static_cast<std::uint16_t>(islands.size());
-    const std::uint32_t w = island.map.width;
-    const std::uint32_t h = island.map.height;
-    for (std::uint32_t i = 0; i < h; ++i) {
-        for (std::uint32_t j = 0; j < w; ++j) {
-            if (mask[static_cast<std::size_t>(i) * w + j]) {
-                cells[static_cast<std::size_t>(island.y + i) * width + island.x + j] =
-                    Cell{index, static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(i)};
-            }
-        }
-    }
+    island_edit::write_cells(*this, static_cast<std::uint16_t>(islands.size()), island, mask);
     islands.push_back(std::move(island));
     return Ok{};
 }

@@ -6,6 +6,7 @@
 #include "sim/construction/ownership.h"
 #include "sim/outcome/mission.h"
 #include "sim/world/search_steps.h"
+#include "sim/world/ship_targets.h"
 #include "sim/world/world_load_steps.h"
 
 namespace tavro::sim::load {
@@ -319,12 +320,7 @@ void resolve_tower_targets(World& world) {
         }
     };
     for (Ship& ship : world.ships) {
-        again(ship.target);
-        again(ship.order_target);
-        again(ship.previous_target);
-        for (RouteStop& stop : ship.route.stops) {
-            again(stop.target);
-        }
+        for_each_ship_target(ship, again);
     }
 }
 

@@ -15,9 +15,10 @@
 // through SDL's software renderer, with the sample game's walkers after 300
 // ticks in figures.png, the interface (control panel, status bar, build popup
 // and display menu) through the UI renderer in ui.png, and draws the
-// installation's fonts into a picture when asked for one. Last it prints what
+// installation's fonts into a picture when asked for one. Then it prints what
 // the setup screens say of two setups and the keys.cfg text written after a
-// few keys were changed.
+// few keys were changed, and last what the island operations of the map
+// editor answer on a copy of the sample world.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -58,6 +59,7 @@
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/stage/island_edit_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
@@ -1014,8 +1016,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
+    std::vector<std::string> warnings;
+    const std::optional<ts::World> sample =
+        load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
+    const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && planned && built && lived && sailed &&
-                   packed && drawn && text && setup_and_keys
+                   packed && drawn && text && setup_and_keys && edited
                ? 0
                : 1;
 }
