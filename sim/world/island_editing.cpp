@@ -63,7 +63,6 @@ using namespace island_edit;
 constexpr std::string_view kMovePrefix = "the island cannot move: ";
 constexpr std::string_view kTurnPrefix = "the island cannot turn: ";
 constexpr std::string_view kGrowPrefix = "the island cannot grow: ";
-constexpr std::int32_t kCell = 4096;  // a ship's exact position per cell
 
 // A tower stands while its cell shows something other than the ground under it.
 bool tower_stands(const IslandMap& map, const Tower& tower) {
@@ -146,8 +145,8 @@ void carry_ship(Ship& ship, std::int64_t dx, std::int64_t dy) {
     const Ship rest;
     ship.x = static_cast<std::uint16_t>(ship.x + dx);
     ship.y = static_cast<std::uint16_t>(ship.y + dy);
-    ship.fine_x = static_cast<std::int32_t>(ship.fine_x + kCell * dx);
-    ship.fine_y = static_cast<std::int32_t>(ship.fine_y + kCell * dy);
+    ship.fine_x = static_cast<std::int32_t>(ship.fine_x + World::kFinePerCell * dx);
+    ship.fine_y = static_cast<std::int32_t>(ship.fine_y + World::kFinePerCell * dy);
     ship.steps.clear();
     ship.run_start_x = ship.fine_x;
     ship.run_start_y = ship.fine_y;

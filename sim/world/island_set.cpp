@@ -28,8 +28,6 @@ using namespace island_edit;
 
 constexpr std::string_view kRemovePrefix = "the island cannot be taken out: ";
 constexpr std::string_view kCopyPrefix = "the island cannot be copied: ";
-constexpr std::int64_t kCell = 4096;  // a land unit's exact position per cell
-constexpr std::int32_t kOpenSeaKind = 19;
 
 // --- joining -----------------------------------------------------------------
 
@@ -49,12 +47,6 @@ Cover cover(const WorldIsland& a, const WorldIsland& b) {
     return {margin(ax - bx), margin(ay - by), margin((bx + bw) - (ax + aw)), margin((by + bh) - (ay + ah))};
 }
 
-// Open sea never overwrites land; a graphic the table does not know is land.
-bool open_sea(const MapCell& cell, const assets::BuildingTable& table) {
-    const assets::BuildingType* type = type_of_graphic(table, cell.graphic);
-    return type != nullptr && type->kind == kOpenSeaKind;
-}
-
 // b's land onto a's empty or open-sea cells, both layers, b's per-tile claims
 // with it.
 void copy_land(WorldIsland& a, const WorldIsland& b, std::uint64_t dx, std::uint64_t dy,
@@ -63,14 +55,14 @@ void copy_land(WorldIsland& a, const WorldIsland& b, std::uint64_t dx, std::uint
     for (std::uint32_t y = 0; y < b.map.height; ++y) {
         for (std::uint32_t x = 0; x < b.map.width; ++x) {
             const MapCell& land = b.map.cell(x, y);
-            if (land.graphic == MapCell::kEmpty || (table != nullptr && open_sea(land, *table))) {
+            if (land.graphic == MapCell::kEmpty || (table != nullptr && is_open_sea(*table, land))) {
                 continue;
             }
             const auto tx = static_cast<std::uint32_t>(x + dx);
             const auto ty = static_cast<std::uint32_t>(y + dy);
             const MapCell& there = a.map.cell(tx, ty);
             const bool free =
-                there.graphic == MapCell::kEmpty || (table != nullptr && open_sea(there, *table));
+                there.graphic == MapCell::kEmpty || (table != nullptr && is_open_sea(*table, there));
             if (!free) {
                 continue;
             }
@@ -295,8 +287,8 @@ std::optional<Error> outside_new_map(const World& world, std::uint64_t w, std::u
         }
     }
     for (const Soldier& unit : world.soldiers) {
-        if (unit.x < 0 || unit.y < 0 || static_cast<std::uint64_t>(unit.x / kCell) >= w ||
-            static_cast<std::uint64_t>(unit.y / kCell) >= h) {
+        if (unit.x < 0 || unit.y < 0 || static_cast<std::uint64_t>(unit.x / World::kFinePerCell) >= w ||
+            static_cast<std::uint64_t>(unit.y / World::kFinePerCell) >= h) {
             return invalid("a land unit would stand outside the map");
         }
     }

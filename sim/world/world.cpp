@@ -18,14 +18,6 @@ constexpr std::uint64_t kRandomStream = 0x5DEECE66D;
 constexpr std::int32_t kOpenSeaKind = 19;  // MEER: sea inside an island's rectangle
 constexpr std::uint32_t kMaxGoodwill = 1'000'000;
 
-bool is_open_sea(const assets::BuildingTable& buildings, const MapCell& cell) {
-    if (cell.graphic == MapCell::kEmpty) {
-        return false;
-    }
-    const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
-    return type != nullptr && type->kind == kOpenSeaKind;
-}
-
 std::string island_name(const WorldIsland& island) {
     return "island " + std::to_string(island.number);
 }
@@ -91,6 +83,14 @@ std::size_t seat_count(const World& world) {
 }
 
 }  // namespace
+
+bool is_open_sea(const assets::BuildingTable& buildings, const MapCell& cell) {
+    if (cell.graphic == MapCell::kEmpty) {
+        return false;
+    }
+    const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
+    return type != nullptr && type->kind == kOpenSeaKind;
+}
 
 // --- islands ---------------------------------------------------------------
 

@@ -98,6 +98,8 @@ struct WorldIsland : assets::IslandHeader {
 struct World {
     // Worlds larger than this on a side are refused.
     static constexpr std::uint32_t kMaxSide = 4096;
+    // Exact positions of ships and land units per cell.
+    static constexpr std::int64_t kFinePerCell = 4096;
     // Islands of one world; a scenario plans at most assets::kMaxPlanIslands.
     static constexpr std::size_t kMaxIslands = 65535;
     static constexpr std::size_t kRandomStreams = 9;
@@ -335,5 +337,9 @@ const assets::BuildingType* kontor_of(const World& world, const assets::Building
 
 // Gives native villages a goodwill entry per player and caps them.
 void fit_goodwill(World& world);
+
+// Whether a cell holds the open sea that lies inside an island's rectangle; a
+// graphic the table does not know is land.
+bool is_open_sea(const assets::BuildingTable& buildings, const MapCell& cell);
 
 }  // namespace tavro::sim
