@@ -20,10 +20,10 @@ namespace {
 
 using fixture::world_differences;
 
-constexpr std::uint8_t kCloth = 19;    // base price 50
-constexpr std::uint8_t kTools = 20;    // base price 200
-constexpr std::uint8_t kSpirit = 18;   // base price 80
-constexpr std::uint8_t kTobacco = 15;  // tobacco goods, base price 100
+constexpr std::uint8_t kClothWare = 19;  // base price 50
+constexpr std::uint8_t kTools = 20;      // base price 200
+constexpr std::uint8_t kSpirit = 18;     // base price 80
+constexpr std::uint8_t kTobacco = 15;    // tobacco goods, base price 100
 constexpr std::uint32_t kCapacity = 30 * 32;
 
 // City 0 of player 0 on island 0 with a Kontor (sells at most two wares,
@@ -74,31 +74,31 @@ TEST(TradeSettings, SetPricesAndAmountsWithinBounds) {
     const auto nothing = [](Market&) {};
     const auto buying = [](Market& m) {
         m.city().trade.assign(21, City::Trade{});
-        m.city().trade[kCloth] = entry(0, 1, 0, 40, 0, 500);
+        m.city().trade[kClothWare] = entry(0, 1, 0, 40, 0, 500);
     };
     const Case cases[] = {
-        {"a new sale at half the base price", nothing, kCloth, 1, std::nullopt, std::nullopt, true,
+        {"a new sale at half the base price", nothing, kClothWare, 1, std::nullopt, std::nullopt, true,
          entry(1, 0, 25, 0, 0, 0)},
-        {"a new sale at a price and keeping 5 t", nothing, kCloth, 1, 20, 160, true, entry(1, 0, 20, 0, 160, 0)},
+        {"a new sale at a price and keeping 5 t", nothing, kClothWare, 1, 20, 160, true, entry(1, 0, 20, 0, 160, 0)},
         {"a new purchase at three quarters up to the store's capacity", [](Market& m) { m.kontor().max_ware = {2, 2}; },
          kTools, 2, std::nullopt, std::nullopt, true, entry(0, 1, 0, 150, 0, kCapacity)},
         {"a price of 1 raised to the lowest", nothing, kTobacco, 1, 1, std::nullopt, true, entry(1, 0, 29, 0, 0, 0)},
         {"a price of 500 lowered to the base", nothing, kTobacco, 1, 500, std::nullopt, true,
          entry(1, 0, 100, 0, 0, 0)},
-        {"from buying to selling keeps the purchase's values", buying, kCloth, 1, std::nullopt, std::nullopt, true,
+        {"from buying to selling keeps the purchase's values", buying, kClothWare, 1, std::nullopt, std::nullopt, true,
          entry(1, 0, 25, 40, 0, 500)},
         {"selling again changes only what is given",
          [](Market& m) {
              m.city().trade.assign(20, City::Trade{});
-             m.city().trade[kCloth] = entry(1, 0, 30, 0, 64, 0);
+             m.city().trade[kClothWare] = entry(1, 0, 30, 0, 64, 0);
          },
-         kCloth, 1, 45, std::nullopt, true, entry(1, 0, 45, 0, 64, 0)},
-        {"neither keeps prices and amounts", buying, kCloth, 0, 30, 7, true, entry(0, 0, 0, 40, 0, 500)},
-        {"an amount above the i32 limit", nothing, kCloth, 1, std::nullopt, 4294967295u, true,
+         kClothWare, 1, 45, std::nullopt, true, entry(1, 0, 45, 0, 64, 0)},
+        {"neither keeps prices and amounts", buying, kClothWare, 0, 30, 7, true, entry(0, 0, 0, 40, 0, 500)},
+        {"an amount above the i32 limit", nothing, kClothWare, 1, std::nullopt, 4294967295u, true,
          entry(1, 0, 25, 0, std::numeric_limits<std::int32_t>::max(), 0)},
         {"a ware that is no trade good", nothing, 1, 1, std::nullopt, std::nullopt, false, City::Trade{}},
         {"a ware beyond the goods", nothing, 25, 1, std::nullopt, std::nullopt, false, City::Trade{}},
-        {"mode 3", nothing, kCloth, 3, std::nullopt, std::nullopt, false, City::Trade{}},
+        {"mode 3", nothing, kClothWare, 3, std::nullopt, std::nullopt, false, City::Trade{}},
         {"a purchase where the Kontor buys nothing", nothing, kTools, 2, std::nullopt, std::nullopt, false,
          City::Trade{}},
         {"a third sale",
@@ -107,31 +107,31 @@ TEST(TradeSettings, SetPricesAndAmountsWithinBounds) {
              m.city().trade[5].sell = 1;
              m.city().trade[6].sell = 1;
          },
-         kCloth, 1, std::nullopt, std::nullopt, false, City::Trade{}},
+         kClothWare, 1, std::nullopt, std::nullopt, false, City::Trade{}},
         {"a new price for one of two sales",
          [](Market& m) {
              m.city().trade.assign(20, City::Trade{});
              m.city().trade[5].sell = 1;
-             m.city().trade[kCloth] = entry(1, 0, 25, 0, 0, 0);
+             m.city().trade[kClothWare] = entry(1, 0, 25, 0, 0, 0);
          },
-         kCloth, 1, 33, std::nullopt, true, entry(1, 0, 33, 0, 0, 0)},
+         kClothWare, 1, 33, std::nullopt, true, entry(1, 0, 33, 0, 0, 0)},
         {"a purchase beside a buy limit of 1 reached",
          [](Market& m) {
              m.kontor().max_ware = {0, 1};
              m.city().trade.assign(20, City::Trade{});
              m.city().trade[5].buy = 1;
          },
-         kCloth, 2, std::nullopt, std::nullopt, false, City::Trade{}},
+         kClothWare, 2, std::nullopt, std::nullopt, false, City::Trade{}},
         {"a sale beside a sell limit of 0",
-         [](Market& m) { m.kontor().max_ware = {0, 1}; }, kCloth, 1, std::nullopt, std::nullopt, false,
+         [](Market& m) { m.kontor().max_ware = {0, 1}; }, kClothWare, 1, std::nullopt, std::nullopt, false,
          City::Trade{}},
         {"an end of selling beyond the limits",
          [](Market& m) {
              m.city().trade.assign(20, City::Trade{});
              for (std::uint8_t w = 2; w < 5; ++w) m.city().trade[w].sell = 1;
-             m.city().trade[kCloth] = entry(1, 0, 25, 0, 0, 0);
+             m.city().trade[kClothWare] = entry(1, 0, 25, 0, 0, 0);
          },
-         kCloth, 0, std::nullopt, std::nullopt, true, entry(0, 0, 25, 0, 0, 0)},
+         kClothWare, 0, std::nullopt, std::nullopt, true, entry(0, 0, 25, 0, 0, 0)},
         {"a city without a Kontor has no limits", [](Market& m) { m.city().kontor_x.reset(); }, kTools, 2,
          std::nullopt, std::nullopt, true, entry(0, 1, 0, 150, 0, kCapacity)},
         {"a Kontor without limits", [](Market& m) { m.kontor().max_ware = {0, 0}; }, kTools, 2, std::nullopt,
@@ -187,16 +187,16 @@ TEST(TradeSettings, OrdersComeFromTheOwnerOrAnyoneAndChangeNothingWhenRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {"the owner's sale", {0, 0, 0, kCloth, 1, 20, 160}, true},
-        {"anyone's sale", {255, 0, 0, kCloth, 1, std::nullopt, std::nullopt}, true},
-        {"another player's sale", {1, 0, 0, kCloth, 1, 20, 160}, false},
+        {"the owner's sale", {0, 0, 0, kClothWare, 1, 20, 160}, true},
+        {"anyone's sale", {255, 0, 0, kClothWare, 1, std::nullopt, std::nullopt}, true},
+        {"another player's sale", {1, 0, 0, kClothWare, 1, 20, 160}, false},
         {"the computer player's own purchase", {1, 1, 0, kTools, 2, std::nullopt, std::nullopt}, true},
-        {"a city that does not exist", {0, 0, 5, kCloth, 1, std::nullopt, std::nullopt}, false},
-        {"an island out of range", {0, 9, 0, kCloth, 1, std::nullopt, std::nullopt}, false},
-        {"an unknown player", {7, 0, 0, kCloth, 1, std::nullopt, std::nullopt}, false},
+        {"a city that does not exist", {0, 0, 5, kClothWare, 1, std::nullopt, std::nullopt}, false},
+        {"an island out of range", {0, 9, 0, kClothWare, 1, std::nullopt, std::nullopt}, false},
+        {"an unknown player", {7, 0, 0, kClothWare, 1, std::nullopt, std::nullopt}, false},
         {"a purchase the Kontor refuses", {0, 0, 0, kTools, 2, std::nullopt, std::nullopt}, false},
         {"no trade good", {0, 0, 0, 30, 1, std::nullopt, std::nullopt}, false},
-        {"mode 3", {0, 0, 0, kCloth, 3, std::nullopt, std::nullopt}, false},
+        {"mode 3", {0, 0, 0, kClothWare, 3, std::nullopt, std::nullopt}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
