@@ -35,7 +35,10 @@ TEST(SampleGame, ReadsBackAsWritten) {
             const auto sea =
                 std::count_if(island.layers[0].begin(), island.layers[0].end(),
                               [](const ta::IslandTile& t) { return t.id == halvwrite::kSampleSea; });
-            EXPECT_EQ(sea, &island == &islands[0] ? 9 : 6) << "the bay's open sea";
+            EXPECT_EQ(sea, &island == &islands[0]   ? 9
+                           : &island == &islands[1] ? 6
+                                                    : 4)
+                << "the bay's open sea";
         }
         EXPECT_EQ(islands[0].layers[2].size(), 34u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
