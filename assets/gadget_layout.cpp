@@ -50,13 +50,14 @@ std::optional<std::string_view> include_name(std::string_view line) {
     return rest.substr(open + 1, close - open - 1);
 }
 
-// One expansion of a main text and everything it includes.
+// One expansion of a text and everything it includes: each name fetched once,
+// and the limits counted over all levels.
 class Expander {
 public:
     Expander(const IncludeFetch& fetch, std::vector<std::string>& warnings)
         : fetch_(fetch), warnings_(warnings) {}
 
-    std::string expand(std::string_view text, int depth) {
+    std::string expand_level(std::string_view text, int depth) {
         std::string out;
         std::size_t pos = 0;
         while (pos < text.size()) {
@@ -89,7 +90,7 @@ public:
                 warn(warnings_, "includes nested too deeply: " + std::string(*name));
                 continue;
             }
-            out += expand(*fetched, depth + 1);
+            out += expand_level(*fetched, depth + 1);
             out.push_back('\n');
             if (exhausted_ || out.size() > kMaxIncludeLevelText) {
                 too_large(*name);
@@ -222,9 +223,14 @@ std::optional<std::int32_t> GadgetLayout::constant(std::string_view name) const 
     return found->second;
 }
 
+std::string expand_includes(std::string_view text, const IncludeFetch& fetch,
+                            std::vector<std::string>& warnings, int depth) {
+    return Expander(fetch, warnings).expand_level(text, depth);
+}
+
 GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     GadgetLayout layout;
-    const std::string expanded = Expander(fetch, layout.warnings).expand(text, 0);
+    const std::string expanded = expand_includes(text, fetch, layout.warnings, 0);
 
     cod::ParseOptions options;
     options.min_values = 2;

@@ -81,6 +81,12 @@ struct GadgetLayout {
 // Gives the text of an included file by its name as written, or nothing.
 using IncludeFetch = std::function<std::optional<std::string>(std::string_view)>;
 
+// The text with each include line replaced by the expanded text of the file
+// it names and one newline, `depth` levels below the main file (0); includes
+// that are missing, nested too deeply or too large are dropped with a warning.
+std::string expand_includes(std::string_view text, const IncludeFetch& fetch,
+                            std::vector<std::string>& warnings, int depth);
+
 // Parses a layout text; `fetch` is asked once per included name.
 GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch);
 

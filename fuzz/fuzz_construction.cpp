@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavro::sim;
     static const fixture::BuildSite site;
     static const tavro::assets::FigureTable figures;
-    World world = site.world;
+    // One World for the whole run, given the site afresh for each input: an
+    // assignment copies the map's cells in one block, where a new copy would
+    // construct them one by one.
+    static World world = site.world;
+    world = site.world;
     Simulation game(world, site.table, figures, Rules{}, Simulation::Parts{});
     game.offer_names({"Hafen", "Brunn"}, {});
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));

@@ -85,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tavro::sim::World& world = loaded.value();
     tr::AnimationClock clock(table);
     clock.advance(250, 1);
-    std::vector<tr::DrawCommand> list;
-    tr::DrawListScratch scratch;
-    std::vector<tr::TileHit> hits;
+    // The lists live as long as the run, as the game screen keeps them from
+    // frame to frame; every call fills them anew.
+    static std::vector<tr::DrawCommand> list;
+    static tr::DrawListScratch scratch;
+    static std::vector<tr::TileHit> hits;
     // Figures of every kind where the ships are, blended half way.
     tr::ShipTrail trail;
     trail.capture(world);

@@ -74,6 +74,365 @@ void set_offsets(std::vector<UnitImageGroup>& groups, std::uint32_t& stride) {
     stride = static_cast<std::uint32_t>(offset);
 }
 
+// --- load_world_graphics, step by step ---------------------------------------
+
+using LoadedSheets = std::vector<std::unique_ptr<Loaded>>;
+
+// Sheet 0 first, then the sheets asked for; a sheet missing at this zoom may
+// be halved from the next larger one.
+hc::Result<LoadedSheets> load_sheets(const assets::GameDirectory& directory, Zoom zoom,
+                                     std::span<const FigureSheet> sheets, const GraphicsOptions& options) {
+    LoadedSheets loaded;
+    auto buildings = load_sheet(directory, FigureSheet::buildings, zoom);
+    if (!buildings) {
+        return hc::Error{hc::ErrorKind::not_found,
+                         sheet_path(FigureSheet::buildings, zoom) + " not found or invalid"};
+    }
+    loaded.push_back(std::make_unique<Loaded>(Loaded{FigureSheet::buildings, std::move(*buildings), false}));
+    for (const FigureSheet s : sheets) {
+        if (s == FigureSheet::buildings || static_cast<std::size_t>(s) >= kFigureSheets) continue;
+        if (auto sheet = load_sheet(directory, s, zoom)) {
+            loaded.push_back(std::make_unique<Loaded>(Loaded{s, std::move(*sheet), false}));
+        } else if (zoom != Zoom::large && options.halve_missing_sheets) {
+            const auto larger = static_cast<Zoom>(zoom_shift(zoom) - 1);
+            if (auto halved = load_sheet(directory, s, larger)) {
+                loaded.push_back(std::make_unique<Loaded>(Loaded{s, std::move(*halved), true}));
+            }
+        }
+    }
+    return loaded;
+}
+
+std::optional<std::size_t> loaded_index(const LoadedSheets& loaded, FigureSheet s) {
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        if (loaded[k]->sheet == s) return k;
+    }
+    return std::nullopt;
+}
+
+// Every source made, and the list in atlas order that the atlas packs.
+struct Sources {
+    std::vector<std::unique_ptr<SpriteSource>> owned;
+    std::vector<const SpriteSource*> list;
+    std::vector<const SpriteSource*> plain;  // the sheet sources, by loaded index
+
+    // Kept alive, but packed only through another source.
+    const SpriteSource& keep(std::unique_ptr<SpriteSource> source) {
+        owned.push_back(std::move(source));
+        return *owned.back();
+    }
+    // Packed next; its number in the list.
+    std::size_t add(std::unique_ptr<SpriteSource> source) {
+        list.push_back(&keep(std::move(source)));
+        return list.size() - 1;
+    }
+};
+
+void add_sheet_sources(Sources& sources, const LoadedSheets& loaded, const assets::Palette& palette) {
+    for (const auto& l : loaded) {
+        if (l->halved) {
+            sources.add(std::make_unique<HalfSizeSource>(l->sprites, palette));
+        } else {
+            sources.add(std::make_unique<SheetSource>(l->sprites, palette));
+        }
+        sources.plain.push_back(sources.list.back());
+    }
+}
+
+// The packages' images take their sprite numbers of sheet 0, and the
+// redirections apply to the result.
+void add_package_images(Sources& sources, const LoadedSheets& loaded, const GraphicsOptions& options,
+                        Zoom zoom) {
+    if (options.images.empty() || loaded[0]->sprites.sprites.size() > kPackageFirst) return;
+    auto placed = std::make_unique<PlacedSources>();
+    placed->place(0, *sources.list[0]);
+    for (const assets::PackageImage& image : options.images) {
+        auto source = std::make_unique<PackageImageSource>(image, zoom_shift(zoom), false);
+        report(image.id, *source);
+        placed->place(image.first, sources.keep(std::move(source)));
+    }
+    sources.list[0] = &sources.keep(std::move(placed));
+    if (!options.redirects.empty()) {
+        sources.list[0] =
+            &sources.keep(std::make_unique<RedirectedSprites>(*sources.list[0], options.redirects));
+    }
+}
+
+// Where a tinted source lies in the list, with its groups and stride.
+struct TintMade {
+    std::optional<std::size_t> source;
+    std::vector<UnitImageGroup> groups;
+    std::uint32_t stride = 0;
+};
+
+struct ShipFlags {
+    std::optional<std::size_t> source;
+    std::vector<std::optional<std::uint32_t>> colour;  // per banner, its colour number
+};
+
+// Ship flags tinted per banner.
+hc::Result<ShipFlags> add_ship_flags(Sources& sources, const LoadedSheets& loaded,
+                                     const BannerTable* banners) {
+    ShipFlags flags;
+    const auto ships = loaded_index(loaded, FigureSheet::ships);
+    if (banners == nullptr || !banners->flag_template || !ships) return flags;
+    std::vector<assets::Rgba> colours;
+    flags.colour.resize(banners->banners.size());
+    for (std::size_t i = 0; i < banners->banners.size(); ++i) {
+        if (banners->banners[i].art.kind != BannerFlagArt::tinted) continue;
+        flags.colour[i] = static_cast<std::uint32_t>(colours.size());
+        colours.push_back(banners->banners[i].colour);
+    }
+    if (colours.empty()) {
+        flags.colour.clear();
+        return flags;
+    }
+    const FlagTemplate& t = *banners->flag_template;
+    const std::uint64_t have = sources.plain[*ships]->count();
+    if (std::uint64_t{t.first} + t.count > have) {
+        return hc::Error{hc::ErrorKind::damaged, "the flag sprites " + std::to_string(t.first) + " + " +
+                                                     std::to_string(t.count) + " lie beyond the " +
+                                                     std::to_string(have) + " ship sprites"};
+    }
+    flags.source = sources.add(std::make_unique<TintedFlagSource>(*sources.plain[*ships], t.first, t.count,
+                                                                  std::move(colours), t.desaturate));
+    return flags;
+}
+
+// Flags that packages give banners: (banner, source) for each.
+std::vector<std::pair<std::size_t, std::size_t>> add_package_flags(Sources& sources,
+                                                                   const BannerTable* banners,
+                                                                   const GraphicsOptions& options,
+                                                                   Zoom zoom) {
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    if (banners == nullptr) return found;
+    for (std::size_t i = 0; i < banners->banners.size(); ++i) {
+        const Banner& banner = banners->banners[i];
+        const assets::PackageFlag* flag = assets::find_package_flag(options.flags, banner.id);
+        if (flag == nullptr) continue;
+        auto image = std::make_unique<PackageImageSource>(flag->image, zoom_shift(zoom), true);
+        report(flag->image.id, *image);
+        const SpriteSource& frames = sources.keep(std::move(image));
+        std::size_t source = 0;
+        if (flag->tint) {
+            source = sources.add(std::make_unique<TintedFlagSource>(
+                frames, 0, kPackageFlagFrames, std::vector<assets::Rgba>{banner.colour}, false));
+        } else {
+            auto placed = std::make_unique<PlacedSources>();
+            placed->place(0, frames);
+            source = sources.add(std::move(placed));
+        }
+        found.emplace_back(i, source);
+    }
+    return found;
+}
+
+std::vector<assets::Rgba> colour_blocks() {
+    return {BannerTable::kDefaultColours.begin(), BannerTable::kDefaultColours.begin() + kUnitColours};
+}
+
+struct SoldierTint {
+    TintMade made;
+    std::vector<std::optional<std::uint32_t>> tint;  // per banner, its tint number
+};
+
+// Halvoria's soldiers in the colours of further banners.
+hc::Result<SoldierTint> add_soldier_tints(Sources& sources, const LoadedSheets& loaded,
+                                          const BannerTable* banners, const assets::FigureTable* figures) {
+    SoldierTint soldiers;
+    const auto sheet = loaded_index(loaded, FigureSheet::soldiers);
+    if (banners == nullptr || figures == nullptr || !sheet) return soldiers;
+    std::vector<UnitImageGroup>& groups = soldiers.made.groups;
+    for (const std::uint32_t f : assets::FigureTable::kUnitFamilies) {
+        const assets::FigureType* a = figure_at(*figures, f);
+        const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
+        if (a == nullptr || b == nullptr || b->gfx <= a->gfx) continue;
+        groups.push_back(UnitImageGroup{a->gfx, b->gfx - a->gfx, kUnitColours, kUnitBody, 0,
+                                        a->kind == kChooseBodyKind, f});
+    }
+    std::vector<UnitTintColour> tints;
+    soldiers.tint.resize(banners->banners.size());
+    for (std::size_t i = 0; i < banners->banners.size(); ++i) {
+        const Banner& banner = banners->banners[i];
+        if (groups.empty() || !tinted_units(banner)) continue;
+        soldiers.tint[i] = static_cast<std::uint32_t>(tints.size());
+        tints.push_back(UnitTintColour{banner.colour, banner.body});
+    }
+    if (tints.empty()) return soldiers;
+    const std::uint64_t have = sources.plain[*sheet]->count();
+    for (const UnitImageGroup& g : groups) {
+        if (std::uint64_t{g.first} + std::uint64_t{g.colours} * g.count > have) {
+            return hc::Error{hc::ErrorKind::damaged, "figure " + std::to_string(g.figure) + ": its " +
+                                                         std::to_string(g.colours) + " colours from sprite " +
+                                                         std::to_string(g.first) + " lie beyond the " +
+                                                         std::to_string(have) + " soldier sprites"};
+        }
+    }
+    auto source =
+        std::make_unique<TintedUnitSource>(*sources.plain[*sheet], groups, colour_blocks(), std::move(tints));
+    groups = source->groups();
+    soldiers.made.stride = source->stride();
+    soldiers.made.source = sources.add(std::move(source));
+    return soldiers;
+}
+
+// Package sprites that are grey templates, in every banner's colour.
+TintMade add_templates(Sources& sources, const BannerTable* banners, const GraphicsOptions& options) {
+    TintMade templates;
+    if (banners == nullptr) return templates;
+    const std::uint64_t have = sources.list[0]->count();
+    for (const auto& [first, count] : options.template_sprites) {
+        if (count == 0 || std::uint64_t{first} + count > have) continue;
+        const bool known = std::any_of(templates.groups.begin(), templates.groups.end(),
+                                       [first = first](const UnitImageGroup& g) { return g.first == first; });
+        if (known) continue;
+        templates.groups.push_back(UnitImageGroup{first, count, 1, 0, 0, false, 0});
+    }
+    set_offsets(templates.groups, templates.stride);
+    if (templates.groups.empty()) return templates;
+    std::vector<assets::Rgba> colours;
+    for (const Banner& banner : banners->banners) colours.push_back(banner.colour);
+    templates.source = sources.add(
+        std::make_unique<TintedTemplateSource>(*sources.list[0], templates.groups, std::move(colours)));
+    return templates;
+}
+
+// Package units in the colours of further banners.
+TintMade add_package_units(Sources& sources, const BannerTable* banners, const assets::FigureTable* figures,
+                           const std::vector<UnitImageGroup>& template_groups) {
+    TintMade units;
+    if (banners == nullptr || figures == nullptr) return units;
+    const std::uint64_t have = sources.list[0]->count();
+    for (const std::uint32_t f : figures->unit_families) {
+        const auto& families = assets::FigureTable::kUnitFamilies;
+        if (std::find(families.begin(), families.end(), f) != families.end()) continue;
+        const assets::FigureType* a = figure_at(*figures, f);
+        const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
+        if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kPackageFirst ||
+            b->gfx < kPackageFirst || b->gfx <= a->gfx) {
+            continue;
+        }
+        const std::uint32_t count = b->gfx - a->gfx;
+        const bool in_template = std::any_of(
+            template_groups.begin(), template_groups.end(),
+            [a](const UnitImageGroup& g) { return a->gfx >= g.first && a->gfx - g.first < g.count; });
+        if (in_template || std::uint64_t{a->gfx} + std::uint64_t{kUnitColours} * count > have) continue;
+        units.groups.push_back(
+            UnitImageGroup{a->gfx, count, kUnitColours, kUnitBody, 0, a->kind == kChooseBodyKind, f});
+    }
+    std::vector<UnitTintColour> tints;
+    for (const Banner& banner : banners->banners) {
+        if (tinted_units(banner)) tints.push_back(UnitTintColour{banner.colour, banner.body});
+    }
+    if (units.groups.empty() || tints.empty()) {
+        units.groups.clear();
+        return units;
+    }
+    auto source =
+        std::make_unique<TintedUnitSource>(*sources.list[0], units.groups, colour_blocks(), std::move(tints));
+    units.groups = source->groups();
+    units.stride = source->stride();
+    units.source = sources.add(std::move(source));
+    return units;
+}
+
+// Dithered copies of the shadows and effects: (loaded index, source) for each.
+std::vector<std::pair<std::size_t, std::size_t>> add_dithered_copies(Sources& sources,
+                                                                     const LoadedSheets& loaded,
+                                                                     const GraphicsOptions& options) {
+    std::vector<std::pair<std::size_t, std::size_t>> dithered;
+    if (!options.dither) return dithered;
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        if (loaded[k]->sheet != FigureSheet::shadows && loaded[k]->sheet != FigureSheet::effects) continue;
+        dithered.emplace_back(k, sources.add(std::make_unique<DitheredSource>(*sources.plain[k])));
+    }
+    return dithered;
+}
+
+// What the steps before the packing made, to be found in the atlas.
+struct Made {
+    ShipFlags ship_flags;
+    std::vector<std::pair<std::size_t, std::size_t>> package_flags;  // banner, source
+    SoldierTint soldiers;
+    TintMade templates;
+    TintMade package_units;
+    std::vector<std::pair<std::size_t, std::size_t>> dithered;  // loaded index, source
+};
+
+void fill_banner_flags(WorldGraphics& graphics, const SpriteAtlas& atlas, const Made& made,
+                       const BannerTable* banners) {
+    if (made.ship_flags.source) {
+        const std::uint64_t per_colour = banners->flag_template->count;
+        const std::uint64_t first = atlas.first_number[*made.ship_flags.source];
+        graphics.banner_flags.resize(banners->banners.size());
+        for (std::size_t i = 0; i < made.ship_flags.colour.size(); ++i) {
+            if (made.ship_flags.colour[i])
+                graphics.banner_flags[i] = number_at(first + per_colour * *made.ship_flags.colour[i]);
+        }
+    }
+    if (!made.package_flags.empty()) {
+        graphics.banner_flags.resize(banners->banners.size());
+        graphics.package_flags.resize(banners->banners.size(), false);
+        for (const auto& [banner, source] : made.package_flags) {
+            graphics.banner_flags[banner] = atlas.first_number[source];
+            graphics.package_flags[banner] = true;
+        }
+    }
+}
+
+// A tinted source's table: banner i's sprites lie `number(i)` strides after
+// the source's first atlas number, or the banner has none.
+template <typename Number>
+UnitTint tint_table(const TintMade& made, const SpriteAtlas& atlas, std::size_t banners, Number number) {
+    UnitTint tint;
+    if (!made.source) return tint;
+    tint.groups = made.groups;
+    tint.stride = made.stride;
+    tint.bases.resize(banners);
+    const std::uint64_t first = atlas.first_number[*made.source];
+    for (std::size_t i = 0; i < banners; ++i) {
+        if (const std::optional<std::uint64_t> n = number(i))
+            tint.bases[i] = number_at(first + made.stride * *n);
+    }
+    return tint;
+}
+
+void fill_tints(WorldGraphics& graphics, const SpriteAtlas& atlas, const Made& made,
+                const BannerTable* banners) {
+    if (banners == nullptr) return;
+    const std::size_t count = banners->banners.size();
+    graphics.units =
+        tint_table(made.soldiers.made, atlas, count,
+                   [&](std::size_t i) -> std::optional<std::uint64_t> { return made.soldiers.tint[i]; });
+    std::uint64_t tinted = 0;  // package units number only the banners whose units are tinted
+    graphics.package_units =
+        tint_table(made.package_units, atlas, count, [&](std::size_t i) -> std::optional<std::uint64_t> {
+            if (!tinted_units(banners->banners[i])) return std::nullopt;
+            return tinted++;
+        });
+    graphics.templates = tint_table(made.templates, atlas, count,
+                                    [](std::size_t i) -> std::optional<std::uint64_t> { return i; });
+}
+
+// The tables that tell the draw list where each kind of sprite lies.
+WorldGraphics fill_graphics(SpriteAtlas atlas, const LoadedSheets& loaded, const Sources& sources,
+                            const Made& made, const BannerTable* banners) {
+    WorldGraphics graphics;
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        const auto sheet = static_cast<std::size_t>(loaded[k]->sheet);
+        graphics.sheet_base[sheet] = atlas.first_number[k];
+        graphics.sheet_halved[sheet] = loaded[k]->halved;
+    }
+    fill_banner_flags(graphics, atlas, made, banners);
+    fill_tints(graphics, atlas, made, banners);
+    for (const auto& [k, d] : made.dithered) {
+        graphics.dither.sheets.push_back(
+            DitheredSheet{atlas.first_number[k], sources.plain[k]->count(), atlas.first_number[d]});
+    }
+    graphics.atlas = std::move(atlas);
+    return graphics;
+}
+
 }  // namespace
 
 void use_graphics(WorldLayers& layers, const WorldGraphics& graphics, const assets::FigureTable* figures,
@@ -110,299 +469,20 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
                                               std::span<const FigureSheet> sheets,
                                               const GraphicsOptions& options, const BannerTable* banners,
                                               const assets::FigureTable* figures) {
-    // The loaded sheets, kept where the sources point at them.
-    std::vector<std::unique_ptr<Loaded>> loaded;
-    {
-        auto buildings = load_sheet(directory, FigureSheet::buildings, zoom);
-        if (!buildings) {
-            return hc::Error{hc::ErrorKind::not_found,
-                             sheet_path(FigureSheet::buildings, zoom) + " not found or invalid"};
-        }
-        loaded.push_back(
-            std::make_unique<Loaded>(Loaded{FigureSheet::buildings, std::move(*buildings), false}));
-    }
-    for (const FigureSheet s : sheets) {
-        if (s == FigureSheet::buildings || static_cast<std::size_t>(s) >= kFigureSheets) continue;
-        if (auto sheet = load_sheet(directory, s, zoom)) {
-            loaded.push_back(std::make_unique<Loaded>(Loaded{s, std::move(*sheet), false}));
-        } else if (zoom != Zoom::large && options.halve_missing_sheets) {
-            const auto larger = static_cast<Zoom>(zoom_shift(zoom) - 1);
-            if (auto halved = load_sheet(directory, s, larger)) {
-                loaded.push_back(std::make_unique<Loaded>(Loaded{s, std::move(*halved), true}));
-            }
-        }
-    }
-    const auto loaded_index = [&](FigureSheet s) -> std::optional<std::size_t> {
-        for (std::size_t k = 0; k < loaded.size(); ++k) {
-            if (loaded[k]->sheet == s) return k;
-        }
-        return std::nullopt;
-    };
-
-    std::vector<std::unique_ptr<SpriteSource>> owned;
-    std::vector<const SpriteSource*> list;
-    std::vector<const SpriteSource*> plain;  // the sheet sources, by loaded index
-    for (const auto& l : loaded) {
-        if (l->halved) {
-            owned.push_back(std::make_unique<HalfSizeSource>(l->sprites, palette));
-        } else {
-            owned.push_back(std::make_unique<SheetSource>(l->sprites, palette));
-        }
-        list.push_back(owned.back().get());
-        plain.push_back(owned.back().get());
-    }
-    const auto add = [&](std::unique_ptr<SpriteSource> source) {
-        owned.push_back(std::move(source));
-        list.push_back(owned.back().get());
-        return list.size() - 1;
-    };
-
-    if (!options.images.empty() && loaded[0]->sprites.sprites.size() <= kPackageFirst) {
-        auto placed = std::make_unique<PlacedSources>();
-        placed->place(0, *list[0]);
-        for (const assets::PackageImage& image : options.images) {
-            auto source = std::make_unique<PackageImageSource>(image, zoom_shift(zoom), false);
-            report(image.id, *source);
-            placed->place(image.first, *source);
-            owned.push_back(std::move(source));
-        }
-        list[0] = placed.get();
-        owned.push_back(std::move(placed));
-        if (!options.redirects.empty()) {
-            owned.push_back(std::make_unique<RedirectedSprites>(*list[0], options.redirects));
-            list[0] = owned.back().get();
-        }
-    }
-
-    // Ship flags tinted per banner.
-    std::optional<std::size_t> flag_source;
-    std::vector<std::optional<std::uint32_t>> flag_colour;
-    const auto ships = loaded_index(FigureSheet::ships);
-    if (banners != nullptr && banners->flag_template && ships) {
-        std::vector<assets::Rgba> colours;
-        flag_colour.resize(banners->banners.size());
-        for (std::size_t i = 0; i < banners->banners.size(); ++i) {
-            if (banners->banners[i].art.kind != BannerFlagArt::tinted) continue;
-            flag_colour[i] = static_cast<std::uint32_t>(colours.size());
-            colours.push_back(banners->banners[i].colour);
-        }
-        if (!colours.empty()) {
-            const FlagTemplate& t = *banners->flag_template;
-            const std::uint64_t have = plain[*ships]->count();
-            if (std::uint64_t{t.first} + t.count > have) {
-                return hc::Error{hc::ErrorKind::damaged, "the flag sprites " + std::to_string(t.first) +
-                                                             " + " + std::to_string(t.count) +
-                                                             " lie beyond the " + std::to_string(have) +
-                                                             " ship sprites"};
-            }
-            flag_source = add(std::make_unique<TintedFlagSource>(*plain[*ships], t.first, t.count,
-                                                                 std::move(colours), t.desaturate));
-        } else {
-            flag_colour.clear();
-        }
-    }
-
-    // Flags that packages give banners.
-    std::vector<std::pair<std::size_t, std::size_t>> package_flag_sources;  // banner, source
-    if (banners != nullptr) {
-        for (std::size_t i = 0; i < banners->banners.size(); ++i) {
-            const Banner& banner = banners->banners[i];
-            const assets::PackageFlag* flag = assets::find_package_flag(options.flags, banner.id);
-            if (flag == nullptr) continue;
-            auto image = std::make_unique<PackageImageSource>(flag->image, zoom_shift(zoom), true);
-            report(flag->image.id, *image);
-            const SpriteSource& frames = *image;
-            owned.push_back(std::move(image));
-            std::size_t source = 0;
-            if (flag->tint) {
-                source = add(std::make_unique<TintedFlagSource>(
-                    frames, 0, kPackageFlagFrames, std::vector<assets::Rgba>{banner.colour}, false));
-            } else {
-                auto placed = std::make_unique<PlacedSources>();
-                placed->place(0, frames);
-                source = add(std::move(placed));
-            }
-            package_flag_sources.emplace_back(i, source);
-        }
-    }
-
-    // Halvoria's soldiers in the colours of further banners.
-    std::optional<std::size_t> unit_source;
-    std::vector<UnitImageGroup> unit_groups;
-    std::uint32_t unit_stride = 0;
-    std::vector<std::optional<std::uint32_t>> unit_tint;  // per banner, its tint number
-    const auto soldiers = loaded_index(FigureSheet::soldiers);
-    if (banners != nullptr && figures != nullptr && soldiers) {
-        for (const std::uint32_t f : assets::FigureTable::kUnitFamilies) {
-            const assets::FigureType* a = figure_at(*figures, f);
-            const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
-            if (a == nullptr || b == nullptr || b->gfx <= a->gfx) continue;
-            unit_groups.push_back(UnitImageGroup{a->gfx, b->gfx - a->gfx, kUnitColours, kUnitBody, 0,
-                                                 a->kind == kChooseBodyKind, f});
-        }
-        std::vector<UnitTintColour> tints;
-        unit_tint.resize(banners->banners.size());
-        for (std::size_t i = 0; i < banners->banners.size(); ++i) {
-            const Banner& banner = banners->banners[i];
-            if (unit_groups.empty() || !tinted_units(banner)) continue;
-            unit_tint[i] = static_cast<std::uint32_t>(tints.size());
-            tints.push_back(UnitTintColour{banner.colour, banner.body});
-        }
-        if (!tints.empty()) {
-            const std::uint64_t have = plain[*soldiers]->count();
-            for (const UnitImageGroup& g : unit_groups) {
-                if (std::uint64_t{g.first} + std::uint64_t{g.colours} * g.count > have) {
-                    return hc::Error{hc::ErrorKind::damaged,
-                                     "figure " + std::to_string(g.figure) + ": its " +
-                                         std::to_string(g.colours) + " colours from sprite " +
-                                         std::to_string(g.first) + " lie beyond the " + std::to_string(have) +
-                                         " soldier sprites"};
-                }
-            }
-            std::vector<assets::Rgba> blocks(BannerTable::kDefaultColours.begin(),
-                                             BannerTable::kDefaultColours.begin() + kUnitColours);
-            auto source = std::make_unique<TintedUnitSource>(*plain[*soldiers], unit_groups,
-                                                             std::move(blocks), std::move(tints));
-            unit_groups = source->groups();
-            unit_stride = source->stride();
-            unit_source = add(std::move(source));
-        }
-    }
-
-    // Package sprites that are grey templates, in every banner's colour.
-    std::optional<std::size_t> template_source;
-    std::vector<UnitImageGroup> template_groups;
-    std::uint32_t template_stride = 0;
-    if (banners != nullptr) {
-        const std::uint64_t have = list[0]->count();
-        for (const auto& [first, count] : options.template_sprites) {
-            if (count == 0 || std::uint64_t{first} + count > have) continue;
-            const bool known =
-                std::any_of(template_groups.begin(), template_groups.end(),
-                            [first = first](const UnitImageGroup& g) { return g.first == first; });
-            if (known) continue;
-            template_groups.push_back(UnitImageGroup{first, count, 1, 0, 0, false, 0});
-        }
-        set_offsets(template_groups, template_stride);
-        if (!template_groups.empty()) {
-            std::vector<assets::Rgba> colours;
-            for (const Banner& banner : banners->banners) colours.push_back(banner.colour);
-            template_source =
-                add(std::make_unique<TintedTemplateSource>(*list[0], template_groups, std::move(colours)));
-        }
-    }
-
-    // Package units in the colours of further banners.
-    std::optional<std::size_t> package_unit_source;
-    std::vector<UnitImageGroup> package_groups;
-    std::uint32_t package_stride = 0;
-    if (banners != nullptr && figures != nullptr) {
-        const std::uint64_t have = list[0]->count();
-        for (const std::uint32_t f : figures->unit_families) {
-            const auto& families = assets::FigureTable::kUnitFamilies;
-            if (std::find(families.begin(), families.end(), f) != families.end()) continue;
-            const assets::FigureType* a = figure_at(*figures, f);
-            const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
-            if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kPackageFirst ||
-                b->gfx < kPackageFirst || b->gfx <= a->gfx) {
-                continue;
-            }
-            const std::uint32_t count = b->gfx - a->gfx;
-            const bool in_template = std::any_of(
-                template_groups.begin(), template_groups.end(),
-                [a](const UnitImageGroup& g) { return a->gfx >= g.first && a->gfx - g.first < g.count; });
-            if (in_template || std::uint64_t{a->gfx} + std::uint64_t{kUnitColours} * count > have) continue;
-            package_groups.push_back(
-                UnitImageGroup{a->gfx, count, kUnitColours, kUnitBody, 0, a->kind == kChooseBodyKind, f});
-        }
-        std::vector<UnitTintColour> tints;
-        for (const Banner& banner : banners->banners) {
-            if (tinted_units(banner)) tints.push_back(UnitTintColour{banner.colour, banner.body});
-        }
-        if (!package_groups.empty() && !tints.empty()) {
-            std::vector<assets::Rgba> blocks(BannerTable::kDefaultColours.begin(),
-                                             BannerTable::kDefaultColours.begin() + kUnitColours);
-            auto source = std::make_unique<TintedUnitSource>(*list[0], package_groups, std::move(blocks),
-                                                             std::move(tints));
-            package_groups = source->groups();
-            package_stride = source->stride();
-            package_unit_source = add(std::move(source));
-        } else {
-            package_groups.clear();
-        }
-    }
-
-    // Dithered copies of the shadows and effects.
-    std::vector<std::pair<std::size_t, std::size_t>> dithered;  // loaded index, source
-    if (options.dither) {
-        for (std::size_t k = 0; k < loaded.size(); ++k) {
-            if (loaded[k]->sheet != FigureSheet::shadows && loaded[k]->sheet != FigureSheet::effects)
-                continue;
-            dithered.emplace_back(k, add(std::make_unique<DitheredSource>(*plain[k])));
-        }
-    }
-
-    HALVKIT_TRY(SpriteAtlas atlas, SpriteAtlas::build(list, options.page_size, options.cancel));
-
-    WorldGraphics graphics;
-    const auto first = [&atlas](std::size_t source) { return atlas.first_number[source]; };
-    for (std::size_t k = 0; k < loaded.size(); ++k) {
-        const auto sheet = static_cast<std::size_t>(loaded[k]->sheet);
-        graphics.sheet_base[sheet] = first(k);
-        graphics.sheet_halved[sheet] = loaded[k]->halved;
-    }
-    if (flag_source) {
-        const std::uint64_t per_colour = banners->flag_template->count;
-        graphics.banner_flags.resize(banners->banners.size());
-        for (std::size_t i = 0; i < flag_colour.size(); ++i) {
-            if (flag_colour[i])
-                graphics.banner_flags[i] = number_at(first(*flag_source) + per_colour * *flag_colour[i]);
-        }
-    }
-    if (!package_flag_sources.empty()) {
-        graphics.banner_flags.resize(banners->banners.size());
-        graphics.package_flags.resize(banners->banners.size(), false);
-        for (const auto& [banner, source] : package_flag_sources) {
-            graphics.banner_flags[banner] = first(source);
-            graphics.package_flags[banner] = true;
-        }
-    }
-    if (unit_source) {
-        graphics.units.groups = unit_groups;
-        graphics.units.stride = unit_stride;
-        graphics.units.bases.resize(banners->banners.size());
-        for (std::size_t i = 0; i < unit_tint.size(); ++i) {
-            if (unit_tint[i]) {
-                graphics.units.bases[i] =
-                    number_at(first(*unit_source) + std::uint64_t{unit_stride} * *unit_tint[i]);
-            }
-        }
-    }
-    if (package_unit_source) {
-        graphics.package_units.groups = package_groups;
-        graphics.package_units.stride = package_stride;
-        graphics.package_units.bases.resize(banners->banners.size());
-        std::uint64_t t = 0;
-        for (std::size_t i = 0; i < banners->banners.size(); ++i) {
-            if (!tinted_units(banners->banners[i])) continue;
-            graphics.package_units.bases[i] = number_at(first(*package_unit_source) + package_stride * t);
-            ++t;
-        }
-    }
-    if (template_source) {
-        graphics.templates.groups = template_groups;
-        graphics.templates.stride = template_stride;
-        graphics.templates.bases.resize(banners->banners.size());
-        for (std::size_t i = 0; i < banners->banners.size(); ++i) {
-            graphics.templates.bases[i] =
-                number_at(first(*template_source) + std::uint64_t{template_stride} * i);
-        }
-    }
-    for (const auto& [k, d] : dithered) {
-        graphics.dither.sheets.push_back(DitheredSheet{first(k), plain[k]->count(), first(d)});
-    }
-    graphics.atlas = std::move(atlas);
-    return graphics;
+    // The sheets stay loaded while the sources point at them.
+    HALVKIT_TRY(const LoadedSheets loaded, load_sheets(directory, zoom, sheets, options));
+    Sources sources;
+    add_sheet_sources(sources, loaded, palette);
+    add_package_images(sources, loaded, options, zoom);
+    Made made;
+    HALVKIT_TRY(made.ship_flags, add_ship_flags(sources, loaded, banners));
+    made.package_flags = add_package_flags(sources, banners, options, zoom);
+    HALVKIT_TRY(made.soldiers, add_soldier_tints(sources, loaded, banners, figures));
+    made.templates = add_templates(sources, banners, options);
+    made.package_units = add_package_units(sources, banners, figures, made.templates.groups);
+    made.dithered = add_dithered_copies(sources, loaded, options);
+    HALVKIT_TRY(SpriteAtlas atlas, SpriteAtlas::build(sources.list, options.page_size, options.cancel));
+    return fill_graphics(std::move(atlas), loaded, sources, made, banners);
 }
 
 hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory& directory,

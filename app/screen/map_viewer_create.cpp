@@ -105,7 +105,67 @@ hc::Result<sim::World> starting_world(const assets::GameDirectory& installation,
     return world;
 }
 
-void report_start(const sim::World& world) {
+// What the start-up reads before the screen exists.
+struct StartTables {
+    assets::BuildingTable buildings;
+    assets::FigureTable figures;
+    AppSettings local;
+    std::uint64_t player_id = 0;
+    bool data_fixes = false;
+};
+
+// The tables, the local settings, the player id and the data fixes.
+hc::Result<StartTables> load_tables_and_settings(const assets::GameDirectory& installation,
+                                                 const ViewerOptions& options) {
+    HALVKIT_TRY(assets::BuildingTable buildings, assets::BuildingTable::load(installation));
+    HALVKIT_TRY(assets::FigureTable figures, assets::FigureTable::load(installation));
+    StartTables tables{std::move(buildings), std::move(figures), AppSettings()};
+    if (const auto text = read_text(data_folder() / "settings.cfg"))
+        tables.local = parse_settings(*text, AppSettings());
+    tables.player_id = tables.local.player_id;
+    if (tables.player_id == 0) {
+        tables.player_id = new_player_id();
+        MapViewer::remember_player_id(tables.player_id);
+    }
+    tables.data_fixes = tables.local.data_fixes && !options.original_data;
+    if (tables.data_fixes) {
+        for (const std::string_view fix : assets::fixes::fix_buildings(tables.buildings)) {
+            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(fix.size()), fix.data());
+        }
+        for (const std::string_view fix : assets::fixes::fix_figures(tables.figures)) {
+            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(fix.size()), fix.data());
+        }
+    }
+    return tables;
+}
+
+struct StartPackages {
+    std::vector<assets::ModPackage> packages;
+    ModRules rules;
+};
+
+// The user's content packages and the rules they bring, which change the
+// tables.
+StartPackages load_packages(StartTables& tables) {
+    std::vector<std::string> warnings;
+    StartPackages loaded;
+    loaded.packages = assets::load_mod_packages(data_folder() / "mods", warnings, tables.local.disabled_mods);
+    print_mods(warnings);
+    for (const assets::ContentPackage& package : assets::content_of(loaded.packages)) {
+        std::fprintf(stderr, "mods: package %s\n", assets::package_label(package).c_str());
+    }
+    loaded.rules = logged_mod_rules(loaded.packages, tables.buildings, tables.figures);
+    return loaded;
+}
+
+// The seat of this player, the load warnings and world notes, the players
+// and the size of the world.
+void report_start(sim::World& world, const ViewerOptions& options, std::uint64_t player_id,
+                  const std::vector<std::string>& warnings, const std::vector<std::string>& notes) {
+    const bool joining = options.multiplayer && options.multiplayer->join;
+    if (!joining) sim::take_single_player(world, net::player_verifier(player_id));
+    for (const std::string& warning : warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    MapViewer::log_world_notes(notes);
     render::BannerTable report = render::BannerTable::original(nullptr, render::BannerOptions{});
     report.add_more_players();
     for (std::size_t i = 0; i < world.players.size(); ++i) {
@@ -114,6 +174,220 @@ void report_start(const sim::World& world) {
                      player_label(player, static_cast<std::uint8_t>(i), report, world).c_str(), player.gold);
     }
     std::fprintf(stderr, "%zu islands, %zu ships\n", world.islands.size(), world.ships.size());
+}
+
+hc::Result<assets::Palette> load_palette(const assets::GameDirectory& installation) {
+    const auto palette_file = installation.resolve("toolgfx/stadtfld.col");
+    if (!palette_file) return hc::Error{hc::ErrorKind::not_found, "toolgfx/stadtfld.col not found"};
+    return assets::Palette::load(*palette_file);
+}
+
+// The packages' rules and content become the screen's, with the scenarios,
+// island presets and received packages they bring.
+void take_packages(MapViewer& v, StartPackages& loaded) {
+    ModRules& rules = loaded.rules;
+    v.factions = std::move(rules.factions);
+    v.faction_replacements = std::move(rules.faction_replacements);
+    v.balance = std::move(rules.balance);
+    v.own_buildings = std::move(rules.own_buildings);
+    v.own_figures = std::move(rules.own_figures);
+    v.own_units = std::move(rules.own_units);
+    v.own_ships = std::move(rules.own_ships);
+    v.goods = std::move(rules.goods);
+    v.resident_classes = std::move(rules.classes);
+    v.infra_levels = std::move(rules.levels);
+    v.package_images = std::move(rules.images);
+    v.sprite_redirects = std::move(rules.building_images);
+    v.package_flags = std::move(rules.flags);
+    v.figure_looks = std::move(rules.figure_looks);
+    assets::apply_figure_looks(v.figures, v.base_figures, v.figure_looks);
+    v.active_packages = std::move(loaded.packages);
+    v.load_package_scenarios();
+    set_package_island_presets(logged_landscapes(v.active_packages));
+    std::vector<std::string> cache_warnings;
+    v.cached_packages = assets::cached_packages(data_folder() / "mods-cache", cache_warnings);
+    print_mods(cache_warnings);
+}
+
+// Banners, the figures of buildings and soldiers, the local player and the
+// names the game gives cities and ships.
+void set_up_game(MapViewer& v, const assets::GameDirectory& installation, const ViewerOptions& options,
+                 std::uint64_t player_id) {
+    v.banners = render::BannerTable::original(&v.figures, render::BannerOptions{options.original_flags});
+    v.banners.add_more_players();
+    sim::World& game = v.state->world;
+    v.building_figures = render::collect_building_figures(game, v.buildings, v.figures);
+    v.local_player = sim::first_human_player(game);
+    v.settings.player_id = player_id;
+    if (auto texts = assets::TextTable::load(installation); texts.ok()) {
+        v.city_names = texts.value().section("STAEDTE");
+        v.ship_names = texts.value().section("SHIPS");
+        v.campaign_texts = texts.value().section("KAMPAGNE");
+        v.presenter.set_ware_names(texts.value().section("WARE"));
+        v.state->simulation.offer_names(v.city_names, v.ship_names);
+    }
+    v.soldier_figures.reset(game, v.buildings, v.figures);
+    v.view_switches[0] = options.show_owners;
+}
+
+// SDL, the window sized from the options or the display settings, the map
+// canvas and the cursors.
+hc::Result<hc::Ok> open_window(MapViewer& v, const ViewerOptions& options, const DisplaySettings& display) {
+    HALVKIT_TRY(v.sdl, hp::SdlSystem::init(hp::AppInfo{"Tavrolan", "0.6.0", "org.tavrolan.Tavrolan"}));
+    v.settings.display = display;
+    hp::WindowConfig config;
+    config.title = "Tavrolan";
+    std::tie(config.icon, config.icon_2x) = app_icon();
+    config.width = options.window_width > 0 ? options.window_width
+                                            : (display.window.width >= 1 ? display.window.width : 1280);
+    config.height = options.window_width > 0 && options.window_height > 0
+                        ? options.window_height
+                        : (display.window.height >= 1 ? display.window.height : 800);
+    config.vsync = display.vsync;
+    config.fullscreen = display.fullscreen && options.window_width <= 0;
+    HALVKIT_TRY(v.window, hp::Window::create(config));
+    v.map_canvas = std::make_unique<render::SdlMapCanvas>(v.window->renderer());
+    v.software_renderer = v.window->renderer_name() == "software";
+    v.cursors = std::make_unique<hp::MouseCursors>();
+    v.load_cursors();
+    return hc::Ok{};
+}
+
+// The game's sound, the packages' music and sounds, and the videos asked
+// for at the start.
+void start_sound_and_video(MapViewer& v, const assets::GameDirectory& installation,
+                           const ViewerOptions& options) {
+    v.sound = std::make_unique<GameSound>(installation, options.sound, options.music);
+    v.use_game_packages(false);
+    v.video = std::make_unique<VideoController>(nullptr, v.sound.get());
+    v.video->set_package_videos(v.messages.package_videos());
+    if (!options.videos) return;
+    VideoController* video = v.video.get();
+    v.sound->set_video_check([video](std::uint16_t number) { return video->available(number); });
+    if (options.intro) {
+        for (const std::uint16_t number : {8, 9, 58}) video->request(number, 0, false, true, false);
+        video->frame(hp::ticks_ms(), false);
+    }
+    if (options.video) {
+        const std::uint16_t number = *options.video;
+        video->request(number, 0, false, number == 8 || number == 9 || number == 58, false);
+    }
+}
+
+// The interface, when the options ask for the panel, and the map input with
+// the unit groups it restores; the sound's listener slows a fast game down.
+void make_interface_and_input(MapViewer& v, const assets::GameDirectory& installation,
+                              const ViewerOptions& options, bool data_fixes) {
+    if (options.panel) {
+        const auto texts = assets::TextTable::load(installation);
+        v.hud = v.seams.make_hud ? v.seams.make_hud()
+                                 : Hud::create(v.window->renderer(), installation, v.palette,
+                                               texts.ok() ? &texts.value() : nullptr, data_fixes);
+        if (!v.hud) std::fputs("no panel: the interface's files are missing\n", stderr);
+    }
+    MapViewer* screen = &v;
+    if (v.hud) {
+        v.hud->set_available([screen](std::uint32_t id) {
+            const sim::World& now = screen->state->world;
+            const assets::BuildingType* type = screen->buildings.by_id(id);
+            return type != nullptr && screen->local_player < now.players.size() &&
+                   sim::building_available(now.players[screen->local_player], *type);
+        });
+    }
+    v.input = std::make_unique<MapInput>(MapInput::Parts{
+        v, v.buildings, v.figures, v.state.get(), v.local_player, v.camera, v.commands, v.sound.get(),
+        v.window.get(), v.hud.get(), options.original_mouse, options.confirm, options.keys_file});
+    const sim::World& game = v.state->world;
+    if (v.local_player < game.unit_groups.size()) {
+        v.input->selection.restore_groups(game.unit_groups[v.local_player]);
+    }
+    if (v.hud) v.hud->units = &v.input->selection;
+    v.sound->set_listener([screen](std::uint32_t message, std::uint16_t flags,
+                                   std::optional<std::pair<double, double>>, std::optional<std::uint8_t>,
+                                   std::string_view) {
+        const sim::Simulation& simulation = screen->state->simulation;
+        if ((flags & 2) != 0 && simulation.speed > 1 &&
+            slows_down(screen->settings.display.event_speed, message)) {
+            screen->commands.submit(
+                sim::GameSpeedOrder{screen->local_player, sim::GameSpeedOrder::kSpeed, 1});
+        }
+    });
+}
+
+// The saved options, the player's name in a new game, the main menu, the
+// message asked for and the renderer line.
+void apply_options_and_names(MapViewer& v, const ViewerOptions& options, std::size_t load_warnings) {
+    v.load_options();
+    if (options.window_width > 0) v.settings.display.fullscreen = false;
+    v.report_load_problems(load_warnings);
+    sim::World& game = v.state->world;
+    if (options.new_game && options.new_game->player_name.empty() && game.time_ms == 0 &&
+        v.local_player < game.players.size()) {
+        game.players[v.local_player].name =
+            v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
+    }
+    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->main_menu_shown = true;
+    if (!options.message.empty() && !v.announce(options.message, {})) {
+        std::fprintf(stderr, "--message: there is no message %s\n", options.message.c_str());
+    }
+    std::fprintf(stderr, "renderer: %s, max texture %d\n", v.window->renderer_name().c_str(),
+                 static_cast<int>(v.window->max_texture_size()));
+}
+
+// The camera over the window, the ambient life's first tick, and what the
+// options select.
+void set_up_view(MapViewer& v, const ViewerOptions& options) {
+    int width = 0;
+    int height = 0;
+    v.window->output_size(width, height);
+    v.pixel_scale = static_cast<std::uint32_t>(render::pixel_scale_for(v.window->display_scale(), 4));
+    const sim::World& game = v.state->world;
+    v.camera.set_world_size(game.width, game.height);
+    v.camera.set_screen(width, height, v.pixel_scale);
+    v.lay_out();
+    v.camera.set_zoom(static_cast<render::Zoom>(std::min<std::uint8_t>(options.zoom, 2)), width / 2.0,
+                      height / 2.0);
+    v.camera.center_on(v.home_tile());
+    v.state->simulation.set_tick_observer([screen = &v](const sim::World& now) {
+        screen->ambient.tick(now, screen->buildings, screen->figures);
+    });
+    v.ambient.tick(game, v.buildings, v.figures);
+    if (options.select_building && v.hud) {
+        const ViewerOptions::BuildingRef& at = *options.select_building;
+        if (at.island < game.islands.size() && at.x < game.islands[at.island].map.width &&
+            at.y < game.islands[at.island].map.height) {
+            const sim::WorldIsland& island = game.islands[at.island];
+            v.camera.center_on({island.x + at.x, island.y + at.y});
+        }
+    }
+    // --select names ships and land units by their place in the game's lists.
+    const auto index = [](std::int32_t n, std::size_t size) {
+        return n >= 0 && static_cast<std::size_t>(n) < size;
+    };
+    if (options.select_ship && index(*options.select_ship, game.ships.size())) {
+        const sim::Ship& ship = game.ships[static_cast<std::size_t>(*options.select_ship)];
+        v.input->selection.select(game, ui::UnitRef{ui::UnitRef::kShip, ship.id});
+        v.camera.center_on({ship.x, ship.y});
+    }
+    if (options.select_unit && index(*options.select_unit, game.soldiers.size())) {
+        const sim::Soldier& unit = game.soldiers[static_cast<std::size_t>(*options.select_unit)];
+        v.input->selection.select(game, ui::UnitRef{ui::UnitRef::kSoldier, unit.id});
+        v.camera.center_on({static_cast<std::uint32_t>(std::max(unit.x, 0) / 4096),
+                            static_cast<std::uint32_t>(std::max(unit.y, 0) / 4096)});
+    }
+}
+
+// The graphics, the current level first and waited for unless the main menu
+// is shown; then multiplayer.
+hc::Result<hc::Ok> load_graphics_and_multiplayer(MapViewer& v, const ViewerOptions& options) {
+    v.start_preloading();
+    if (!(v.hud && v.hud->main_menu_shown)) {
+        HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));
+    }
+    if (options.multiplayer) {
+        return hc::Error{hc::ErrorKind::unsupported, "multiplayer: this version cannot play together yet"};
+    }
+    return hc::Ok{};
 }
 
 }  // namespace
@@ -161,234 +435,27 @@ void MapViewer::load_cursors() {
 
 hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirectory& installation,
                                                          const ViewerOptions& options, Seams seams) {
-    // Tables and settings.
-    HALVKIT_TRY(assets::BuildingTable buildings, assets::BuildingTable::load(installation));
-    HALVKIT_TRY(assets::FigureTable figures, assets::FigureTable::load(installation));
-    AppSettings local;
-    if (const auto text = read_text(data_folder() / "settings.cfg"))
-        local = parse_settings(*text, AppSettings());
-    std::uint64_t player_id = local.player_id;
-    if (player_id == 0) {
-        player_id = new_player_id();
-        remember_player_id(player_id);
-    }
-    const bool data_fixes = local.data_fixes && !options.original_data;
-    if (data_fixes) {
-        for (const std::string_view fix : assets::fixes::fix_buildings(buildings)) {
-            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(fix.size()), fix.data());
-        }
-        for (const std::string_view fix : assets::fixes::fix_figures(figures)) {
-            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(fix.size()), fix.data());
-        }
-    }
-
-    // Content packages.
-    std::vector<std::string> package_warnings;
-    std::vector<assets::ModPackage> packages =
-        assets::load_mod_packages(data_folder() / "mods", package_warnings, local.disabled_mods);
-    print_mods(package_warnings);
-    for (const assets::ContentPackage& package : assets::content_of(packages)) {
-        std::fprintf(stderr, "mods: package %s\n", assets::package_label(package).c_str());
-    }
-    ModRules rules = logged_mod_rules(packages, buildings, figures);
-
-    // The starting world.
+    HALVKIT_TRY(StartTables tables, load_tables_and_settings(installation, options));
+    StartPackages loaded = load_packages(tables);
     std::vector<std::string> warnings;
     std::vector<std::string> notes;
-    HALVKIT_TRY(sim::World world,
-                starting_world(installation, options, buildings, figures, rules, packages, warnings, notes));
+    HALVKIT_TRY(sim::World world, starting_world(installation, options, tables.buildings, tables.figures,
+                                                 loaded.rules, loaded.packages, warnings, notes));
+    report_start(world, options, tables.player_id, warnings, notes);
 
-    // The start-up report.
-    const bool joining = options.multiplayer && options.multiplayer->join;
-    if (!joining) sim::take_single_player(world, net::player_verifier(player_id));
-    for (const std::string& warning : warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
-    log_world_notes(notes);
-    report_start(world);
-
-    // The palette and the screen object.
-    const auto palette_file = installation.resolve("toolgfx/stadtfld.col");
-    if (!palette_file) return hc::Error{hc::ErrorKind::not_found, "toolgfx/stadtfld.col not found"};
-    HALVKIT_TRY(assets::Palette palette, assets::Palette::load(*palette_file));
-    auto viewer = std::make_unique<MapViewer>(installation, std::move(buildings), std::move(world), palette,
-                                              std::move(figures), options, std::move(seams));
+    HALVKIT_TRY(assets::Palette palette, load_palette(installation));
+    auto viewer = std::make_unique<MapViewer>(installation, std::move(tables.buildings), std::move(world),
+                                              palette, std::move(tables.figures), options, std::move(seams));
     MapViewer& v = *viewer;
-    v.factions = std::move(rules.factions);
-    v.faction_replacements = std::move(rules.faction_replacements);
-    v.balance = std::move(rules.balance);
-    v.own_buildings = std::move(rules.own_buildings);
-    v.own_figures = std::move(rules.own_figures);
-    v.own_units = std::move(rules.own_units);
-    v.own_ships = std::move(rules.own_ships);
-    v.goods = std::move(rules.goods);
-    v.resident_classes = std::move(rules.classes);
-    v.infra_levels = std::move(rules.levels);
-    v.package_images = std::move(rules.images);
-    v.sprite_redirects = std::move(rules.building_images);
-    v.package_flags = std::move(rules.flags);
-    v.figure_looks = std::move(rules.figure_looks);
-    assets::apply_figure_looks(v.figures, v.base_figures, v.figure_looks);
-    v.active_packages = std::move(packages);
-    v.load_package_scenarios();
-    set_package_island_presets(logged_landscapes(v.active_packages));
-    std::vector<std::string> cache_warnings;
-    v.cached_packages = assets::cached_packages(data_folder() / "mods-cache", cache_warnings);
-    print_mods(cache_warnings);
+    take_packages(v, loaded);
+    set_up_game(v, installation, options, tables.player_id);
 
-    v.banners = render::BannerTable::original(&v.figures, render::BannerOptions{options.original_flags});
-    v.banners.add_more_players();
-    sim::World& game = v.state->world;
-    v.building_figures = render::collect_building_figures(game, v.buildings, v.figures);
-    v.local_player = sim::first_human_player(game);
-    v.settings.player_id = player_id;
-    if (auto texts = assets::TextTable::load(installation); texts.ok()) {
-        v.city_names = texts.value().section("STAEDTE");
-        v.ship_names = texts.value().section("SHIPS");
-        v.campaign_texts = texts.value().section("KAMPAGNE");
-        v.presenter.set_ware_names(texts.value().section("WARE"));
-        v.state->simulation.offer_names(v.city_names, v.ship_names);
-    }
-    v.soldier_figures.reset(game, v.buildings, v.figures);
-    v.view_switches[0] = options.show_owners;
-
-    // The platform.
-    HALVKIT_TRY(v.sdl, hp::SdlSystem::init(hp::AppInfo{"Tavrolan", "0.6.0", "org.tavrolan.Tavrolan"}));
-    v.settings.display = local.display;
-    const DisplaySettings& display = local.display;
-    hp::WindowConfig config;
-    config.title = "Tavrolan";
-    std::tie(config.icon, config.icon_2x) = app_icon();
-    config.width = options.window_width > 0 ? options.window_width
-                                            : (display.window.width >= 1 ? display.window.width : 1280);
-    config.height = options.window_width > 0 && options.window_height > 0
-                        ? options.window_height
-                        : (display.window.height >= 1 ? display.window.height : 800);
-    config.vsync = display.vsync;
-    config.fullscreen = display.fullscreen && options.window_width <= 0;
-    HALVKIT_TRY(v.window, hp::Window::create(config));
-    v.map_canvas = std::make_unique<render::SdlMapCanvas>(v.window->renderer());
-    v.software_renderer = v.window->renderer_name() == "software";
-    v.cursors = std::make_unique<hp::MouseCursors>();
-    v.load_cursors();
-
-    // Sound and videos.
-    v.sound = std::make_unique<GameSound>(installation, options.sound, options.music);
-    v.use_game_packages(false);
-    v.video = std::make_unique<VideoController>(nullptr, v.sound.get());
-    v.video->set_package_videos(v.messages.package_videos());
-    if (options.videos) {
-        VideoController* video = v.video.get();
-        v.sound->set_video_check([video](std::uint16_t number) { return video->available(number); });
-        if (options.intro) {
-            for (const std::uint16_t number : {8, 9, 58}) video->request(number, 0, false, true, false);
-            video->frame(hp::ticks_ms(), false);
-        }
-        if (options.video) {
-            const std::uint16_t number = *options.video;
-            video->request(number, 0, false, number == 8 || number == 9 || number == 58, false);
-        }
-    }
-
-    // The interface and the map input.
-    if (options.panel) {
-        const auto texts = assets::TextTable::load(installation);
-        v.hud = v.seams.make_hud ? v.seams.make_hud()
-                                 : Hud::create(v.window->renderer(), installation, v.palette,
-                                               texts.ok() ? &texts.value() : nullptr, data_fixes);
-        if (!v.hud) std::fputs("no panel: the interface's files are missing\n", stderr);
-    }
-    if (v.hud) {
-        MapViewer* screen = viewer.get();
-        v.hud->set_available([screen](std::uint32_t id) {
-            const sim::World& now = screen->state->world;
-            const assets::BuildingType* type = screen->buildings.by_id(id);
-            return type != nullptr && screen->local_player < now.players.size() &&
-                   sim::building_available(now.players[screen->local_player], *type);
-        });
-    }
-    v.input = std::make_unique<MapInput>(MapInput::Parts{
-        v, v.buildings, v.figures, v.state.get(), v.local_player, v.camera, v.commands, v.sound.get(),
-        v.window.get(), v.hud.get(), options.original_mouse, options.confirm, options.keys_file});
-    if (v.local_player < game.unit_groups.size()) {
-        v.input->selection.restore_groups(game.unit_groups[v.local_player]);
-    }
-    if (v.hud) v.hud->units = &v.input->selection;
-    v.sound->set_listener([screen = viewer.get()](std::uint32_t message, std::uint16_t flags,
-                                                  std::optional<std::pair<double, double>>,
-                                                  std::optional<std::uint8_t>, std::string_view) {
-        const sim::Simulation& simulation = screen->state->simulation;
-        if ((flags & 2) != 0 && simulation.speed > 1 &&
-            slows_down(screen->settings.display.event_speed, message)) {
-            screen->commands.submit(
-                sim::GameSpeedOrder{screen->local_player, sim::GameSpeedOrder::kSpeed, 1});
-        }
-    });
-
-    // Options and names.
-    v.load_options();
-    if (options.window_width > 0) v.settings.display.fullscreen = false;
-    v.report_load_problems(warnings.size());
-    if (options.new_game && options.new_game->player_name.empty() && game.time_ms == 0 &&
-        v.local_player < game.players.size()) {
-        game.players[v.local_player].name =
-            v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
-    }
-    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->main_menu_shown = true;
-    if (!options.message.empty() && !v.announce(options.message, {})) {
-        std::fprintf(stderr, "--message: there is no message %s\n", options.message.c_str());
-    }
-    std::fprintf(stderr, "renderer: %s, max texture %d\n", v.window->renderer_name().c_str(),
-                 static_cast<int>(v.window->max_texture_size()));
-
-    // The view.
-    int width = 0;
-    int height = 0;
-    v.window->output_size(width, height);
-    v.pixel_scale = static_cast<std::uint32_t>(render::pixel_scale_for(v.window->display_scale(), 4));
-    v.camera.set_world_size(game.width, game.height);
-    v.camera.set_screen(width, height, v.pixel_scale);
-    v.lay_out();
-    v.camera.set_zoom(static_cast<render::Zoom>(std::min<std::uint8_t>(options.zoom, 2)), width / 2.0,
-                      height / 2.0);
-    v.camera.center_on(v.home_tile());
-    v.state->simulation.set_tick_observer([screen = viewer.get()](const sim::World& now) {
-        screen->ambient.tick(now, screen->buildings, screen->figures);
-    });
-    v.ambient.tick(game, v.buildings, v.figures);
-    if (options.select_building && v.hud) {
-        const ViewerOptions::BuildingRef& at = *options.select_building;
-        if (at.island < game.islands.size() && at.x < game.islands[at.island].map.width &&
-            at.y < game.islands[at.island].map.height) {
-            const sim::WorldIsland& island = game.islands[at.island];
-            v.camera.center_on({island.x + at.x, island.y + at.y});
-        }
-    }
-    // --select names ships and land units by their place in the game's lists.
-    const auto index = [](std::int32_t n, std::size_t size) {
-        return n >= 0 && static_cast<std::size_t>(n) < size;
-    };
-    if (options.select_ship && index(*options.select_ship, game.ships.size())) {
-        const sim::Ship& ship = game.ships[static_cast<std::size_t>(*options.select_ship)];
-        v.input->selection.select(game, ui::UnitRef{ui::UnitRef::kShip, ship.id});
-        v.camera.center_on({ship.x, ship.y});
-    }
-    if (options.select_unit && index(*options.select_unit, game.soldiers.size())) {
-        const sim::Soldier& unit = game.soldiers[static_cast<std::size_t>(*options.select_unit)];
-        v.input->selection.select(game, ui::UnitRef{ui::UnitRef::kSoldier, unit.id});
-        v.camera.center_on({static_cast<std::uint32_t>(std::max(unit.x, 0) / 4096),
-                            static_cast<std::uint32_t>(std::max(unit.y, 0) / 4096)});
-    }
-
-    // The graphics: the current level first, waited for unless the main
-    // menu is shown.
-    v.start_preloading();
-    if (!(v.hud && v.hud->main_menu_shown)) {
-        HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));
-    }
-
-    // Multiplayer.
-    if (options.multiplayer) {
-        return hc::Error{hc::ErrorKind::unsupported, "multiplayer: this version cannot play together yet"};
-    }
+    HALVKIT_TRY(std::ignore, open_window(v, options, tables.local.display));
+    start_sound_and_video(v, installation, options);
+    make_interface_and_input(v, installation, options, tables.data_fixes);
+    apply_options_and_names(v, options, warnings.size());
+    set_up_view(v, options);
+    HALVKIT_TRY(std::ignore, load_graphics_and_multiplayer(v, options));
     return viewer;
 }
 

@@ -8,7 +8,7 @@
 #include "halvkit/platform/clock.h"
 #include "sim/construction/blueprint.h"
 #include "sim/construction/build_check.h"
-#include "sim/construction/builder.h"
+#include "sim/construction/ground_tiles.h"
 #include "sim/construction/moving.h"
 #include "sim/towns/growth.h"
 #include "ui/catalogue.h"
@@ -132,14 +132,6 @@ render::TileMark mark(std::uint16_t island, std::uint32_t x, std::uint32_t y, as
                       std::uint8_t patterned, std::uint8_t in_row) {
     return render::TileMark{
         island, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), colour, patterned, in_row};
-}
-
-// A connecting piece (a road, a wall) on the cell takes the shape its
-// neighbours ask for.
-void fit_connection(sim::World& world, const assets::BuildingTable& table, std::uint16_t island,
-                    std::int64_t x, std::int64_t y) {
-    sim::Builder builder(world, table, island, nullptr);
-    builder.fit(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
 }  // namespace
@@ -266,7 +258,8 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
     }
     // Roads and walls beside the preview join it, in the picture only.
     for (const IslandTile& join : preview_joins)
-        fit_connection(world, buildings, join.island, join.x, join.y);
+        sim::fit_connection(world, buildings, join.island, static_cast<std::int32_t>(join.x),
+                            static_cast<std::int32_t>(join.y));
     constexpr std::array<std::pair<int, int>, 4> kSides{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
     for (const IslandTile& join : preview_joins) {
         for (const auto& [dx, dy] : kSides) {
@@ -276,7 +269,8 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
             const auto ux = static_cast<std::uint32_t>(x);
             const auto uy = static_cast<std::uint32_t>(y);
             saved.push_back(SavedCell{join.island, ux, uy, map.cell(ux, uy)});
-            fit_connection(world, buildings, join.island, x, y);
+            sim::fit_connection(world, buildings, join.island, static_cast<std::int32_t>(x),
+                                static_cast<std::int32_t>(y));
         }
     }
     const std::string gold = std::to_string(preview_cost.money);
@@ -487,7 +481,8 @@ void MapViewer::preview_blueprints(std::vector<SavedCell>& saved) {
         if (written.cross_base > 0) preview_joins.push_back(IslandTile{blueprint.island, x0, y0});
     }
     for (const IslandTile& join : preview_joins)
-        fit_connection(world, buildings, join.island, join.x, join.y);
+        sim::fit_connection(world, buildings, join.island, static_cast<std::int32_t>(join.x),
+                            static_cast<std::int32_t>(join.y));
 }
 
 void MapViewer::render() {

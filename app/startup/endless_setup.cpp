@@ -378,226 +378,276 @@ bool setup_value_custom(const EndlessSetup& setup, SetupItem item) {
     }
 }
 
-void choose(EndlessSetup& setup, SetupItem item, std::size_t choice) {
-    if (choice >= setup_choices(item)) return;
-    sim::Rules& rules = setup.rules;
-    sim::VictoryConditions& victory = rules.victory;
-    sim::WorldSettings& world = setup.world;
-    Landscape& landscape = world.landscape;
+namespace {
+
+// Each group of items writes its own part of the setup; false for an item
+// of another group.
+bool choose_rule(sim::Rules& rules, SetupItem item, std::size_t choice) {
     const auto byte = static_cast<std::uint8_t>(choice);
     const bool on = choice != 0;
-    if (const std::size_t bug = bug_of(item); bug != kNoBug) {
-        bug_switch(rules.bugs, bug) = on;
-        return;
-    }
     switch (item) {
         case Item::refund:
             rules.refund = choice == 0 ? 0 : choice == 4 ? 2 : 1;
             rules.refund_percent = rules.refund == 1 ? kRefundPercents[choice - 1] : 50;
-            break;
+            return true;
         case Item::moving:
             rules.moving = byte;
-            break;
+            return true;
         case Item::trader:
             rules.trader_prices = on;
-            break;
+            return true;
         case Item::trader_reach:
             rules.trader_reach = on;
-            break;
+            return true;
         case Item::ore_veins:
             rules.ore_veins = byte;
-            break;
+            return true;
         case Item::trade_carts:
             rules.trade_carts = on;
-            break;
+            return true;
         case Item::ships:
             rules.ships = static_cast<std::int32_t>(kShips[choice]);
-            break;
+            return true;
         case Item::units:
             rules.units = static_cast<std::int32_t>(kUnits[choice]);
-            break;
+            return true;
         case Item::speed:
             rules.game_speed = static_cast<std::int32_t>(kSpeeds[choice]);
-            break;
+            return true;
         case Item::computer_cities:
             rules.computer_cities = on;
-            break;
+            return true;
         case Item::fertile_fields:
             rules.fertile_fields = on;
-            break;
+            return true;
         case Item::droughts:
             rules.droughts = byte;
-            break;
+            return true;
         case Item::volcanoes:
             rules.volcanoes = byte;
-            break;
+            return true;
         case Item::plagues:
             rules.plagues = byte;
-            break;
+            return true;
         case Item::fires:
             rules.fires = byte;
-            break;
+            return true;
         case Item::bread:
             rules.bread = on;
-            break;
+            return true;
         case Item::hunting:
             rules.hunting = on;
-            break;
+            return true;
         case Item::large_ships:
             rules.large_ship_holds = on;
-            break;
+            return true;
         case Item::cities_per_island:
             rules.cities_per_island = static_cast<std::int32_t>(kCitiesPerIsland[choice]);
-            break;
-        case Item::map:
-            setup.own_world = byte;
-            break;
-        case Item::size:
-            setup.auto_size = choice == 0 ? 1 : 0;
-            if (choice != 0) {
-                world.width = kSizes[choice - 1].width;
-                world.height = kSizes[choice - 1].height;
-            }
-            break;
-        case Item::players:
-            world.players = static_cast<std::uint8_t>(choice + 2);
-            break;
-        case Item::islands:
-            world.islands = static_cast<Amount>(kIslandAmounts[choice]);
-            break;
-        case Item::island_sizes:
-            world.island_sizes = static_cast<IslandSizes>(choice);
-            break;
-        case Item::villages:
-            world.villages = static_cast<Amount>(kAmounts[choice]);
-            break;
-        case Item::volcano_islands:
-            world.volcano_islands = static_cast<Amount>(kAmounts[choice]);
-            break;
-        case Item::gold_islands:
-            world.gold_islands = static_cast<std::uint8_t>(kGoldIslands[choice]);
-            break;
-        case Item::starts:
-            world.starts_together = on;
-            break;
+            return true;
         case Item::resources:
             rules.resources = !on;
-            break;
+            return true;
         case Item::computers:
             rules.computers = byte;
-            break;
+            return true;
         case Item::ship_purchases:
             rules.ship_purchases = on;
-            break;
+            return true;
         case Item::pirates:
             rules.pirates = byte;
-            break;
+            return true;
         case Item::pirate_nests:
             rules.pirate_nests = on;
-            break;
+            return true;
         case Item::reveal:
             rules.reveal = static_cast<Reveal>(choice);
-            break;
+            return true;
         case Item::cheats:
             rules.cheats = byte;
-            break;
-        case Item::island_preset:
-            apply_landscape_choice(world, choice);
-            break;
-        case Item::island_shapes:
-            world.island_shapes = static_cast<IslandShapes>(choice);
-            break;
-        case Item::coast:
-            landscape.coast = static_cast<sim::shapes::Roughness>(choice);
-            break;
-        case Item::outline:
-            landscape.outline = static_cast<Landscape::Outline>(choice);
-            break;
-        case Item::land:
-            landscape.land = static_cast<std::uint8_t>(kLandShares[choice]);
-            break;
-        case Item::smallest_island:
-            landscape.min_side = static_cast<std::uint16_t>(kSmallest[choice]);
-            if (landscape.min_side > landscape.max_side) {
-                landscape.max_side = static_cast<std::uint16_t>(
-                    *std::find_if(kLargest.begin(), kLargest.end(),
-                                  [&](std::uint32_t side) { return side >= landscape.min_side; }));
-            }
-            break;
-        case Item::largest_island:
-            landscape.max_side = static_cast<std::uint16_t>(kLargest[choice]);
-            if (landscape.max_side < landscape.min_side) {
-                landscape.min_side = static_cast<std::uint16_t>(
-                    *std::find_if(kSmallest.rbegin(), kSmallest.rend(),
-                                  [&](std::uint32_t side) { return side <= landscape.max_side; }));
-            }
-            break;
-        case Item::size_spread:
-            landscape.spread = static_cast<Landscape::Spread>(choice);
-            break;
-        case Item::island_gap:
-            landscape.gap = static_cast<Landscape::Gap>(choice);
-            break;
-        case Item::ore_mountains:
-            landscape.mountains = static_cast<std::uint16_t>(kTerrainPercents[choice]);
-            break;
-        case Item::lakes:
-            landscape.lakes = static_cast<std::uint16_t>(kTerrainPercents[choice]);
-            break;
-        case Item::forest:
-            landscape.forest = byte;
-            break;
-        case Item::veins:
-            landscape.veins = static_cast<std::uint16_t>(kTerrainPercents[choice]);
-            break;
+            return true;
         case Item::climate_crops:
             rules.climate_crops = on;
-            break;
+            return true;
         case Item::big_ore_veins:
             rules.big_ore_veins = on;
-            break;
+            return true;
         case Item::reveal_resources:
             rules.reveal_resources = on;
-            break;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Choice 0 sizes the world for its players; the others are the listed sizes.
+void choose_size(EndlessSetup& setup, std::size_t choice) {
+    setup.auto_size = choice == 0 ? 1 : 0;
+    if (choice != 0) {
+        setup.world.width = kSizes[choice - 1].width;
+        setup.world.height = kSizes[choice - 1].height;
+    }
+}
+
+bool choose_world(EndlessSetup& setup, SetupItem item, std::size_t choice) {
+    sim::WorldSettings& world = setup.world;
+    const auto byte = static_cast<std::uint8_t>(choice);
+    const bool on = choice != 0;
+    switch (item) {
+        case Item::map:
+            setup.own_world = byte;
+            return true;
+        case Item::size:
+            choose_size(setup, choice);
+            return true;
+        case Item::players:
+            world.players = static_cast<std::uint8_t>(choice + 2);
+            return true;
+        case Item::islands:
+            world.islands = static_cast<Amount>(kIslandAmounts[choice]);
+            return true;
+        case Item::island_sizes:
+            world.island_sizes = static_cast<IslandSizes>(choice);
+            return true;
+        case Item::villages:
+            world.villages = static_cast<Amount>(kAmounts[choice]);
+            return true;
+        case Item::volcano_islands:
+            world.volcano_islands = static_cast<Amount>(kAmounts[choice]);
+            return true;
+        case Item::gold_islands:
+            world.gold_islands = static_cast<std::uint8_t>(kGoldIslands[choice]);
+            return true;
+        case Item::starts:
+            world.starts_together = on;
+            return true;
+        case Item::island_preset:
+            apply_landscape_choice(world, choice);
+            return true;
+        case Item::island_shapes:
+            world.island_shapes = static_cast<IslandShapes>(choice);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A smallest island above the largest raises the largest to fit, and a
+// largest island below the smallest lowers the smallest.
+void choose_smallest_island(Landscape& landscape, std::size_t choice) {
+    landscape.min_side = static_cast<std::uint16_t>(kSmallest[choice]);
+    if (landscape.min_side > landscape.max_side) {
+        landscape.max_side = static_cast<std::uint16_t>(
+            *std::find_if(kLargest.begin(), kLargest.end(),
+                          [&](std::uint32_t side) { return side >= landscape.min_side; }));
+    }
+}
+
+void choose_largest_island(Landscape& landscape, std::size_t choice) {
+    landscape.max_side = static_cast<std::uint16_t>(kLargest[choice]);
+    if (landscape.max_side < landscape.min_side) {
+        landscape.min_side = static_cast<std::uint16_t>(
+            *std::find_if(kSmallest.rbegin(), kSmallest.rend(),
+                          [&](std::uint32_t side) { return side <= landscape.max_side; }));
+    }
+}
+
+bool choose_landscape(Landscape& landscape, SetupItem item, std::size_t choice) {
+    const auto byte = static_cast<std::uint8_t>(choice);
+    switch (item) {
+        case Item::coast:
+            landscape.coast = static_cast<sim::shapes::Roughness>(choice);
+            return true;
+        case Item::outline:
+            landscape.outline = static_cast<Landscape::Outline>(choice);
+            return true;
+        case Item::land:
+            landscape.land = static_cast<std::uint8_t>(kLandShares[choice]);
+            return true;
+        case Item::smallest_island:
+            choose_smallest_island(landscape, choice);
+            return true;
+        case Item::largest_island:
+            choose_largest_island(landscape, choice);
+            return true;
+        case Item::size_spread:
+            landscape.spread = static_cast<Landscape::Spread>(choice);
+            return true;
+        case Item::island_gap:
+            landscape.gap = static_cast<Landscape::Gap>(choice);
+            return true;
+        case Item::ore_mountains:
+            landscape.mountains = static_cast<std::uint16_t>(kTerrainPercents[choice]);
+            return true;
+        case Item::lakes:
+            landscape.lakes = static_cast<std::uint16_t>(kTerrainPercents[choice]);
+            return true;
+        case Item::forest:
+            landscape.forest = byte;
+            return true;
+        case Item::veins:
+            landscape.veins = static_cast<std::uint16_t>(kTerrainPercents[choice]);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool choose_victory(sim::VictoryConditions& victory, SetupItem item, std::size_t choice) {
+    const auto byte = static_cast<std::uint8_t>(choice);
+    const bool on = choice != 0;
+    switch (item) {
         case Item::win_inhabitants:
             victory.inhabitants = static_cast<std::int32_t>(kWinInhabitants[choice]);
-            break;
+            return true;
         case Item::win_class:
             victory.class_ = static_cast<std::uint8_t>(choice + 1);
-            break;
+            return true;
         case Item::win_class_inhabitants:
             victory.class_inhabitants = static_cast<std::int32_t>(kWinClassInhabitants[choice]);
-            break;
+            return true;
         case Item::win_money:
             victory.money = static_cast<std::int32_t>(kWinMoney[choice]);
-            break;
+            return true;
         case Item::win_balance:
             victory.balance = static_cast<std::int32_t>(kWinBalance[choice]);
-            break;
+            return true;
         case Item::win_islands:
             victory.islands = static_cast<std::uint8_t>(kWinIslands[choice]);
-            break;
+            return true;
         case Item::win_eliminate:
             victory.eliminate = on;
-            break;
+            return true;
         case Item::win_score:
             victory.score = static_cast<std::int32_t>(kWinScore[choice]);
-            break;
+            return true;
         case Item::win_monument:
             victory.monument = byte;
-            break;
+            return true;
         case Item::win_time:
             victory.minutes = static_cast<std::int32_t>(kWinMinutes[choice]);
-            break;
+            return true;
         case Item::win_all:
             victory.all = !on;
-            break;
+            return true;
         case Item::win_computers:
             victory.computers = !on;
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+}  // namespace
+
+void choose(EndlessSetup& setup, SetupItem item, std::size_t choice) {
+    if (choice >= setup_choices(item)) return;
+    if (const std::size_t bug = bug_of(item); bug != kNoBug) {
+        bug_switch(setup.rules.bugs, bug) = choice != 0;
+        return;
+    }
+    (void)(choose_rule(setup.rules, item, choice) || choose_world(setup, item, choice) ||
+           choose_landscape(setup.world.landscape, item, choice) ||
+           choose_victory(setup.rules.victory, item, choice));
 }
 
 void choose_next(EndlessSetup& setup, SetupItem item) {

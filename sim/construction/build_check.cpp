@@ -81,7 +81,7 @@ void add_to(BuildBill& bill, const BuildBill& more) {
     bill.money += more.money;
 }
 
-bool cost_refusal(BuildRefusal r) {
+bool is_cost_refusal(BuildRefusal r) {
     return r == BuildRefusal::limit_reached || (r >= BuildRefusal::no_gold && r <= BuildRefusal::no_cannons);
 }
 
@@ -309,6 +309,406 @@ std::uint64_t cities_on(const World& world, std::uint16_t island, std::uint8_t o
     return count;
 }
 
+// --- plan_order, step by step ------------------------------------------------
+
+// What the set-up decides once for the whole order.
+struct OrderSetup {
+    const WorldIsland& island;
+    const Player* player = nullptr;
+    bool unknown_player = false;  // an index that names neither a player nor nobody
+    bool neutral = false;
+    bool settler = false;  // a human or computer player
+    std::uint8_t city = kNone;
+    bool foreign = false;
+    Amounts stock{};
+    std::int64_t ship_x = kUnknownShip;  // the paying ship's tile on the island
+    std::int64_t ship_y = kUnknownShip;
+};
+
+void clear_plan(BuildPlan& plan, std::size_t items) {
+    plan.items.clear();
+    plan.items.resize(items);
+    plan.cost = {};
+    plan.bill = {};
+    plan.city = kNone;
+    plan.accepted = 0;
+    plan.take_over = false;
+}
+
+OrderSetup order_player(const World& world, const BuildOrder& order) {
+    OrderSetup setup{world.islands[order.island]};
+    setup.player = order.player < world.players.size() ? &world.players[order.player] : nullptr;
+    setup.unknown_player = setup.player == nullptr && order.player != kNoPlayer;
+    setup.neutral =
+        setup.player != nullptr && world.behaviour_of_player(order.player) == FactionBehaviour::neutral;
+    setup.settler = setup.player != nullptr &&
+                    (setup.player->kind == PlayerKind::human || setup.player->kind == PlayerKind::computer);
+    return setup;
+}
+
+// The first item's footprint, tile by tile: the tiles of each city of the
+// order's player, or the first city of anyone else.
+struct FootprintCities {
+    std::array<std::uint32_t, 256> counted{};
+    std::optional<std::uint8_t> foreign;
+};
+
+FootprintCities count_footprint_cities(const World& world, const BuildOrder& order,
+                                       const assets::BuildingType& type) {
+    FootprintCities cities;
+    const IslandMap& map = world.islands[order.island].map;
+    const BuildItem& first = order.items.front();
+    const Footprint f = footprint_of(type, first.x, first.y, static_cast<std::uint8_t>(first.rotation & 3));
+    const std::int64_t x0 = std::max<std::int64_t>(f.x, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(f.y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{f.x} + f.width, map.width);
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{f.y} + f.height, map.height);
+    for (std::int64_t ty = y0; ty < y1; ++ty) {
+        for (std::int64_t tx = x0; tx < x1; ++tx) {
+            const std::uint8_t c =
+                map.cell(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)).city;
+            const City* found = c == kNone ? nullptr : world.city(order.island, c);
+            if (found == nullptr) continue;
+            if (found->owner != order.player) {
+                cities.foreign = c;
+                return cities;
+            }
+            ++cities.counted[c];
+        }
+    }
+    return cities;
+}
+
+// The city with the most tiles; a tie goes to the lowest number.
+std::uint8_t most_counted(const std::array<std::uint32_t, 256>& counted) {
+    std::uint8_t city = kNone;
+    std::uint32_t most = 0;
+    for (std::size_t c = 0; c < counted.size(); ++c) {
+        if (counted[c] > most) {
+            most = counted[c];
+            city = static_cast<std::uint8_t>(c);
+        }
+    }
+    return city;
+}
+
+// A neutral player outside any city builds in its own city on the island.
+std::uint8_t own_city_on_island(const World& world, const BuildOrder& order) {
+    for (const City& c : world.cities) {
+        if (c.island == order.island && c.owner == order.player) return c.number;
+    }
+    return kNone;
+}
+
+// Whether the single item takes over the defenceless foreign city: an HQ
+// upgrade on that city's destroyable building of the same family.
+bool takes_over(const World& world, const assets::BuildingTable& table, const BuildOrder& order,
+                const OrderSetup& setup, const assets::BuildingType& type, std::uint8_t foreign_city) {
+    if (!setup.settler || type.kind != kind::kHq || !type.upgrade_flag || order.items.size() != 1)
+        return false;
+    const BuildItem& first = order.items.front();
+    const std::optional<BuildingAt> there = building_at(world, table, order.island, {first.x, first.y});
+    return there && there->type->destroy_flag && there->type->cross_base == type.cross_base &&
+           there->city == foreign_city && city_defenceless(world, table, order.island, foreign_city);
+}
+
+// The city of the order, from the first item alone.
+void decide_city(const World& world, const assets::BuildingTable& table, const BuildOrder& order,
+                 OrderSetup& setup, BuildPlan& plan) {
+    const assets::BuildingType* first_type = table.by_id(order.items.front().building);
+    if (first_type == nullptr) {
+        setup.neutral = false;
+    } else {
+        const FootprintCities cities = count_footprint_cities(world, order, *first_type);
+        if (!cities.foreign) {
+            setup.city = most_counted(cities.counted);
+            if (setup.city == kNone && setup.neutral) setup.city = own_city_on_island(world, order);
+        } else if (takes_over(world, table, order, setup, *first_type, *cities.foreign)) {
+            setup.city = *cities.foreign;
+            plan.take_over = true;
+        } else {
+            setup.foreign = true;
+        }
+    }
+    plan.city = setup.city;
+}
+
+// What the order is paid from. A ship pays only for its owner: another's
+// hold counts as unknown.
+void order_stocks(const World& world, const assets::BuildingTable& table, const BuildOrder& order,
+                  PlanOptions options, OrderSetup& setup) {
+    const Ship* ship = nullptr;
+    if (order.ship) {
+        ship = world.ship(*order.ship);
+        if (ship != nullptr && ship->owner != order.player) ship = nullptr;
+    }
+    Amounts& stock = setup.stock;
+    if (order.ship) {
+        if (ship != nullptr) {
+            stock.tools = hold_stock(*ship, table.tools_ware);
+            stock.wood = hold_stock(*ship, table.wood_ware);
+            stock.bricks = hold_stock(*ship, table.bricks_ware);
+        }
+    } else {
+        const City* home = setup.city == kNone ? nullptr : world.city(order.island, setup.city);
+        stock.tools = city_stock(home, table.tools_ware);
+        stock.wood = city_stock(home, table.wood_ware);
+        stock.bricks = city_stock(home, table.bricks_ware);
+        stock.cannons = city_stock(home, table.cannons_ware);
+    }
+    stock.money = setup.player != nullptr ? setup.player->gold : 0;
+    if (!options.costs() || order.from_editor) {
+        stock = {kNoLimitMaterial, kNoLimitMaterial, kNoLimitMaterial, kNoLimitMaterial, kNoLimitMoney};
+    }
+    if (ship != nullptr) {
+        setup.ship_x = std::int64_t{ship->x} - setup.island.x;
+        setup.ship_y = std::int64_t{ship->y} - setup.island.y;
+    }
+}
+
+// How many buildings of a unique unlock level the order may still add.
+struct UniqueLimit {
+    bool unique = false;
+    std::uint64_t limit = 0;
+};
+
+// The per-item steps of the check, over the set-up and the running totals.
+class ItemCheck {
+public:
+    ItemCheck(const World& world, const assets::BuildingTable& table, const BuildOrder& order,
+              PlanOptions options, const OrderSetup& setup, Planner& planner, BuildPlan& plan)
+        : world_(world),
+          table_(table),
+          order_(order),
+          options_(options),
+          setup_(setup),
+          planner_(planner),
+          plan_(plan),
+          circle_(circle_table(kShipReachRows)) {}
+
+    void check(std::size_t i) {
+        PlannedBuild& entry = plan_.items[i];
+        const assets::BuildingType* ordered = start_item(order_.items[i], entry);
+        if (ordered == nullptr) return;
+        const UniqueLimit limit = unique_limit(*ordered);
+        if (refused(entry, permission_refusal(*ordered))) return;
+        find_upgrade(*ordered, entry);
+        if (!entry.upgrade && refused(entry, place_new(*ordered, entry))) return;
+        if (refused(entry, ship_reach_refusal(*ordered, entry))) return;
+        if (refused(entry, choose_variant(*ordered, entry))) return;
+        if (refused(entry, plant_field(entry))) return;
+        const BuildBill costs = build_costs(table_, *ordered);
+        add_to(plan_.bill, costs);
+        const Amounts sum = totals_.plus(costs);
+        if (refused(entry, cost_refusal(limit, *ordered, sum))) return;
+        accept(limit, *ordered, sum, entry, i + 1 == order_.items.size());
+    }
+
+    void finish() {
+        if (order_.items.size() == 1 && plan_.items[0].type != nullptr) {
+            plan_.bill = build_costs(table_, *table_.by_id(order_.items[0].building));
+        }
+        plan_.cost = to_bill(totals_);
+        plan_.accepted = accepted_;
+    }
+
+private:
+    static bool refused(PlannedBuild& entry, BuildRefusal refusal) {
+        entry.refusal = refusal;
+        return refusal != BuildRefusal::ok;
+    }
+
+    // The item's place and the ordered type; null for an unknown id.
+    const assets::BuildingType* start_item(const BuildItem& item, PlannedBuild& entry) const {
+        entry.position = {item.x, item.y};
+        entry.rotation = static_cast<std::uint8_t>(item.rotation & 3);
+        entry.animation = static_cast<std::uint8_t>(item.animation & 15);
+        entry.type = table_.by_id(item.building);
+        if (entry.type == nullptr) entry.refusal = BuildRefusal::unknown_building;
+        return entry.type;
+    }
+
+    UniqueLimit unique_limit(const assets::BuildingType& ordered) const {
+        const std::uint8_t level = ordered.unlock_level;
+        const bool limited_player = setup_.player != nullptr && !options_.moving() && !order_.from_editor;
+        if (!limited_player || level < 11 || level > 14) return {false, order_.items.size()};
+        return {true, unique_room(*setup_.player, level)};
+    }
+
+    // A foreign city, a locked level, or a trade building of a neutral player.
+    BuildRefusal permission_refusal(const assets::BuildingType& ordered) const {
+        if (setup_.foreign) return BuildRefusal::foreign_city;
+        const std::uint8_t level = ordered.unlock_level;
+        if (setup_.settler && !options_.moving() && !order_.from_editor && level != 0 &&
+            !unlocked(*setup_.player, level)) {
+            return BuildRefusal::not_unlocked;
+        }
+        if (setup_.neutral && (ordered.kind == kind::kHq || ordered.production_kind == kProdMarket ||
+                               ordered.production_kind == kProdKontor)) {
+            return BuildRefusal::neutral_trade_building;
+        }
+        return BuildRefusal::ok;
+    }
+
+    // An upgrade of the same size replaces its building in place; one of
+    // another size is checked as a new building.
+    void find_upgrade(const assets::BuildingType& ordered, PlannedBuild& entry) const {
+        if (!ordered.upgrade_flag || options_.moving() || setup_.city == kNone) return;
+        const std::optional<BuildingAt> old = building_at(world_, table_, order_.island, entry.position);
+        if (!old || old->type->cross_base != ordered.cross_base || old->type->id == ordered.id ||
+            old->type->kind != ordered.kind || old->city != setup_.city) {
+            return;
+        }
+        const Footprint f = footprint_of(ordered, 0, 0, static_cast<std::uint8_t>(old->rotation & 3));
+        if (f.width == old->width && f.height == old->height) {
+            entry.position = old->origin;
+            entry.rotation = static_cast<std::uint8_t>(old->rotation & 3);
+            entry.upgrade = true;
+        }
+    }
+
+    // Orientation, the tile checks and founding, for a building that is new.
+    BuildRefusal place_new(const assets::BuildingType& ordered, PlannedBuild& entry) const {
+        const std::int32_t x = entry.position.x;
+        const std::int32_t y = entry.position.y;
+        const Orientation turn = orient(planner_, order_, ordered, setup_.city, entry.rotation, x, y);
+        if (turn.refusal != BuildRefusal::ok) return turn.refusal;
+        entry.rotation = turn.rotation;
+        const BuildRefusal placed = planner_.can_place(ordered, setup_.city, entry.rotation, x, y);
+        if (placed != BuildRefusal::ok) return placed;
+        return founding_refusal(ordered);
+    }
+
+    BuildRefusal founding_refusal(const assets::BuildingType& ordered) const {
+        if (setup_.city != kNone) {
+            return ordered.kind == kind::kHq ? BuildRefusal::city_has_kontor : BuildRefusal::ok;
+        }
+        const std::uint64_t allowed = static_cast<std::uint64_t>(
+            order_.from_editor ? kEditorCities : std::clamp(world_.max_cities_per_island, 1, kEditorCities));
+        if (setup_.unknown_player ||
+            (setup_.settler && cities_on(world_, order_.island, order_.player, true) != 0) ||
+            cities_on(world_, order_.island, 0, false) >= allowed) {
+            return BuildRefusal::no_further_city;
+        }
+        return BuildRefusal::ok;
+    }
+
+    BuildRefusal ship_reach_refusal(const assets::BuildingType& ordered, const PlannedBuild& entry) const {
+        const bool tested = order_.ship ? !(entry.upgrade && !plan_.take_over) : plan_.take_over;
+        if (!tested) return BuildRefusal::ok;
+        const std::int64_t x = entry.position.x;
+        const std::int64_t y = entry.position.y;
+        const Footprint f = footprint_of(ordered, entry.position.x, entry.position.y, entry.rotation);
+        const std::int64_t gx = std::max(x - setup_.ship_x, setup_.ship_x - x - std::int64_t{f.width} + 1);
+        const std::int64_t gy = std::max(y - setup_.ship_y, setup_.ship_y - y - std::int64_t{f.height} + 1);
+        if (!order_.ship || gy > kShipReachRows ||
+            gx > circle_[static_cast<std::size_t>(std::max<std::int64_t>(gy, 0))]) {
+            return BuildRefusal::ship_too_far;
+        }
+        return BuildRefusal::ok;
+    }
+
+    // The variant that will stand there: southern trees, then the beach
+    // variant, checked again when its shape differs.
+    BuildRefusal choose_variant(const assets::BuildingType& ordered, PlannedBuild& entry) const {
+        const std::int32_t x = entry.position.x;
+        const std::int32_t y = entry.position.y;
+        const assets::BuildingType* final_type = &ordered;
+        if ((setup_.island.header().climate & 1) != 0 && crop_ware(table_, ordered) == kTrees) {
+            const std::uint64_t step = std::uint64_t{ordered.edge_count} * ordered.edge_add;
+            if (const assets::BuildingType* southern = table_.by_record(static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(ordered.record + step, 0xFFFFFFFFu)))) {
+                final_type = southern;
+            }
+        }
+        if (!entry.upgrade) {
+            const auto [variant, turned] =
+                beach_variant(table_, setup_.island.map, *final_type, x, y, entry.rotation);
+            const Footprint before = footprint_of(ordered, x, y, entry.rotation);
+            const Footprint after = footprint_of(*variant, x, y, turned);
+            final_type = variant;
+            entry.rotation = static_cast<std::uint8_t>(turned & 3);
+            if (after.width != before.width || after.height != before.height) {
+                const BuildRefusal placed =
+                    planner_.can_place(*final_type, setup_.city, entry.rotation, x, y);
+                if (placed != BuildRefusal::ok) return placed;
+            }
+        }
+        entry.type = final_type;
+        return BuildRefusal::ok;
+    }
+
+    // Fields grow only where their crop is fertile; under a drought they are
+    // planted withered.
+    BuildRefusal plant_field(PlannedBuild& entry) const {
+        const assets::BuildingType& final_type = *entry.type;
+        if (final_type.production_kind != kProdGrowing) return BuildRefusal::ok;
+        const std::uint8_t ware = crop_ware(table_, final_type);
+        const assets::BuildingType* ripe = ripe_record(table_, final_type);
+        const assets::BuildingType* withered = ripe != nullptr ? withered_record(table_, *ripe) : nullptr;
+        if (ware == 0 || withered == nullptr) return BuildRefusal::ok;
+        const std::int32_t x = entry.position.x;
+        const std::int32_t y = entry.position.y;
+        if (tile_fertile_at(world_, table_, order_.island, ware, x, y, 0)) {
+            if (!tile_fertile_at(world_, table_, order_.island, ware, x, y, setup_.island.drought)) {
+                entry.type = withered;
+            }
+        } else if (world_.rule_copy.bugs.infertile_fields) {
+            entry.type = withered;
+        } else {
+            return BuildRefusal::does_not_grow;
+        }
+        return BuildRefusal::ok;
+    }
+
+    // Unique buildings, materials and money, against what the accepted items
+    // already take. A cost refusal carries over to the following items unless
+    // the order's costs are independent.
+    BuildRefusal cost_refusal(const UniqueLimit& limit, const assets::BuildingType& ordered,
+                              const Amounts& sum) {
+        if (is_cost_refusal(last_cost_) && !order_.independent_costs) return last_cost_;
+        BuildRefusal refusal = BuildRefusal::ok;
+        if (limit.unique && placed_of_level_[ordered.unlock_level - 11u] >= limit.limit) {
+            refusal = BuildRefusal::limit_reached;
+        } else if (sum.tools > setup_.stock.tools) {
+            refusal = BuildRefusal::no_tools;
+        } else if (sum.wood > setup_.stock.wood) {
+            refusal = BuildRefusal::no_wood;
+        } else if (sum.bricks > setup_.stock.bricks) {
+            refusal = BuildRefusal::no_bricks;
+        } else if (sum.cannons > setup_.stock.cannons) {
+            refusal = BuildRefusal::no_cannons;
+        } else if (sum.money != 0 && sum.money > setup_.stock.money) {
+            refusal = BuildRefusal::no_gold;
+        }
+        last_cost_ = refusal;
+        return refusal;
+    }
+
+    // The accepted item counts, and its tiles are taken for the items after it.
+    void accept(const UniqueLimit& limit, const assets::BuildingType& ordered, const Amounts& sum,
+                const PlannedBuild& entry, bool last) {
+        if (limit.unique) ++placed_of_level_[ordered.unlock_level - 11u];
+        ++accepted_;
+        totals_ = sum;
+        if (!last)
+            planner_.take(footprint_of(*entry.type, entry.position.x, entry.position.y, entry.rotation));
+    }
+
+    const World& world_;
+    const assets::BuildingTable& table_;
+    const BuildOrder& order_;
+    PlanOptions options_;
+    const OrderSetup& setup_;
+    Planner& planner_;
+    BuildPlan& plan_;
+    const std::vector<std::uint8_t>& circle_;
+    std::array<std::uint64_t, 4> placed_of_level_{};  // levels 11 to 14
+    Amounts totals_;
+    BuildRefusal last_cost_ = BuildRefusal::ok;
+    std::uint64_t accepted_ = 0;
+};
+
 }  // namespace
 
 const char* refusal_name(BuildRefusal refusal) {
@@ -367,292 +767,21 @@ void plan_blueprint(const World& world, const assets::BuildingTable& table, cons
 
 void plan_order(const World& world, const assets::BuildingTable& table, const BuildOrder& order,
                 BuildPlan& plan, PlanOptions options) {
-    plan.items.clear();
-    plan.items.resize(order.items.size());
-    plan.cost = {};
-    plan.bill = {};
-    plan.city = kNone;
-    plan.accepted = 0;
-    plan.take_over = false;
+    clear_plan(plan, order.items.size());
     if (order.island >= world.islands.size() || order.items.empty()) {
         for (PlannedBuild& entry : plan.items) entry.refusal = BuildRefusal::outside_island;
         return;
     }
-    const WorldIsland& island = world.islands[order.island];
-    const IslandMap& map = island.map;
-
-    // The player, and the player index that is none at all.
-    const Player* player = order.player < world.players.size() ? &world.players[order.player] : nullptr;
-    const bool unknown_player = player == nullptr && order.player != kNoPlayer;
-    bool neutral = player != nullptr && world.behaviour_of_player(order.player) == FactionBehaviour::neutral;
-    const bool settler =
-        player != nullptr && (player->kind == PlayerKind::human || player->kind == PlayerKind::computer);
-
-    // The city, from the first item alone.
-    std::uint8_t city = kNone;
-    bool foreign = false;
-    const BuildItem& first = order.items.front();
-    const assets::BuildingType* first_type = table.by_id(first.building);
-    if (first_type == nullptr) {
-        neutral = false;
-    } else {
-        std::array<std::uint32_t, 256> counted{};
-        std::uint8_t foreign_city = kNone;
-        const Footprint f =
-            footprint_of(*first_type, first.x, first.y, static_cast<std::uint8_t>(first.rotation & 3));
-        const std::int64_t x0 = std::max<std::int64_t>(f.x, 0);
-        const std::int64_t y0 = std::max<std::int64_t>(f.y, 0);
-        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{f.x} + f.width, map.width);
-        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{f.y} + f.height, map.height);
-        for (std::int64_t ty = y0; ty < y1 && !foreign; ++ty) {
-            for (std::int64_t tx = x0; tx < x1; ++tx) {
-                const std::uint8_t c =
-                    map.cell(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)).city;
-                const City* found = c == kNone ? nullptr : world.city(order.island, c);
-                if (found == nullptr) continue;
-                if (found->owner != order.player) {
-                    foreign = true;
-                    foreign_city = c;
-                    break;
-                }
-                ++counted[c];
-            }
-        }
-        if (!foreign) {
-            std::uint32_t most = 0;
-            for (std::size_t c = 0; c < counted.size(); ++c) {
-                if (counted[c] > most) {
-                    most = counted[c];
-                    city = static_cast<std::uint8_t>(c);
-                }
-            }
-            if (city == kNone && neutral) {
-                for (const City& c : world.cities) {
-                    if (c.island == order.island && c.owner == order.player) {
-                        city = c.number;
-                        break;
-                    }
-                }
-            }
-        } else if (settler && first_type->kind == kind::kHq && first_type->upgrade_flag &&
-                   order.items.size() == 1) {
-            const std::optional<BuildingAt> there =
-                building_at(world, table, order.island, {first.x, first.y});
-            if (there && there->type->destroy_flag && there->type->cross_base == first_type->cross_base &&
-                there->city == foreign_city && city_defenceless(world, table, order.island, foreign_city)) {
-                city = foreign_city;
-                foreign = false;
-                plan.take_over = true;
-            }
-        }
-    }
-    plan.city = city;
-    const City* home = city == kNone ? nullptr : world.city(order.island, city);
-
-    // Stocks. A ship pays only for its owner: another's hold counts as unknown.
-    const Ship* ship = nullptr;
-    if (order.ship) {
-        ship = world.ship(*order.ship);
-        if (ship != nullptr && ship->owner != order.player) ship = nullptr;
-    }
-    Amounts stock;
-    if (order.ship) {
-        if (ship != nullptr) {
-            stock.tools = hold_stock(*ship, table.tools_ware);
-            stock.wood = hold_stock(*ship, table.wood_ware);
-            stock.bricks = hold_stock(*ship, table.bricks_ware);
-        }
-    } else {
-        stock.tools = city_stock(home, table.tools_ware);
-        stock.wood = city_stock(home, table.wood_ware);
-        stock.bricks = city_stock(home, table.bricks_ware);
-        stock.cannons = city_stock(home, table.cannons_ware);
-    }
-    stock.money = player != nullptr ? player->gold : 0;
-    if (!options.costs() || order.from_editor) {
-        stock = {kNoLimitMaterial, kNoLimitMaterial, kNoLimitMaterial, kNoLimitMaterial, kNoLimitMoney};
-    }
-    std::int64_t sx = kUnknownShip, sy = kUnknownShip;
-    if (ship != nullptr) {
-        sx = std::int64_t{ship->x} - island.x;
-        sy = std::int64_t{ship->y} - island.y;
-    }
-
+    OrderSetup setup = order_player(world, order);
+    decide_city(world, table, order, setup, plan);
+    order_stocks(world, table, order, options, setup);
     PlannerScratch& scratch = planner_scratch();
-    scratch.reset(std::size_t{map.width} * map.height);
-    Planner planner{world, table, order, island, scratch, neutral};
+    scratch.reset(std::size_t{setup.island.map.width} * setup.island.map.height);
+    Planner planner{world, table, order, setup.island, scratch, setup.neutral};
 
-    const bool limited_player = player != nullptr && !options.moving() && !order.from_editor;
-    std::array<std::uint64_t, 4> placed_of_level{};  // levels 11 to 14
-    Amounts totals;
-    BuildRefusal last_cost = BuildRefusal::ok;
-    std::uint64_t accepted = 0;
-    const std::vector<std::uint8_t>& circle = circle_table(kShipReachRows);
-
-    for (std::size_t i = 0; i < order.items.size(); ++i) {
-        const BuildItem& item = order.items[i];
-        PlannedBuild& entry = plan.items[i];
-        entry.position = {item.x, item.y};
-        entry.rotation = static_cast<std::uint8_t>(item.rotation & 3);
-        entry.animation = static_cast<std::uint8_t>(item.animation & 15);
-        const assets::BuildingType* ordered = table.by_id(item.building);
-        if (ordered == nullptr) {
-            entry.refusal = BuildRefusal::unknown_building;
-            continue;
-        }
-        entry.type = ordered;
-        const std::uint8_t level = ordered->unlock_level;
-        const bool unique = limited_player && level >= 11 && level <= 14;
-        const std::uint64_t limit = unique ? unique_room(*player, level) : order.items.size();
-
-        if (foreign) {
-            entry.refusal = BuildRefusal::foreign_city;
-            continue;
-        }
-        if (settler && !options.moving() && !order.from_editor && level != 0 && !unlocked(*player, level)) {
-            entry.refusal = BuildRefusal::not_unlocked;
-            continue;
-        }
-        if (neutral && (ordered->kind == kind::kHq || ordered->production_kind == kProdMarket ||
-                        ordered->production_kind == kProdKontor)) {
-            entry.refusal = BuildRefusal::neutral_trade_building;
-            continue;
-        }
-
-        // An upgrade of the same size replaces its building in place; one of
-        // another size is checked as a new building.
-        if (ordered->upgrade_flag && !options.moving() && city != kNone) {
-            const std::optional<BuildingAt> old = building_at(world, table, order.island, {item.x, item.y});
-            if (old && old->type->cross_base == ordered->cross_base && old->type->id != ordered->id &&
-                old->type->kind == ordered->kind && old->city == city) {
-                const Footprint f =
-                    footprint_of(*ordered, 0, 0, static_cast<std::uint8_t>(old->rotation & 3));
-                if (f.width == old->width && f.height == old->height) {
-                    entry.position = old->origin;
-                    entry.rotation = static_cast<std::uint8_t>(old->rotation & 3);
-                    entry.upgrade = true;
-                }
-            }
-        }
-
-        const std::int32_t x = entry.position.x;
-        const std::int32_t y = entry.position.y;
-        if (!entry.upgrade) {
-            const Orientation turn = orient(planner, order, *ordered, city, entry.rotation, x, y);
-            if (turn.refusal != BuildRefusal::ok) {
-                entry.refusal = turn.refusal;
-                continue;
-            }
-            entry.rotation = turn.rotation;
-            entry.refusal = planner.can_place(*ordered, city, entry.rotation, x, y);
-            if (entry.refusal != BuildRefusal::ok) continue;
-            if (city == kNone) {
-                const std::uint64_t allowed = static_cast<std::uint64_t>(
-                    order.from_editor ? kEditorCities
-                                      : std::clamp(world.max_cities_per_island, 1, kEditorCities));
-                if (unknown_player || (settler && cities_on(world, order.island, order.player, true) != 0) ||
-                    cities_on(world, order.island, 0, false) >= allowed) {
-                    entry.refusal = BuildRefusal::no_further_city;
-                    continue;
-                }
-            } else if (ordered->kind == kind::kHq) {
-                entry.refusal = BuildRefusal::city_has_kontor;
-                continue;
-            }
-        }
-
-        if (order.ship ? !(entry.upgrade && !plan.take_over) : plan.take_over) {
-            const Footprint f = footprint_of(*ordered, x, y, entry.rotation);
-            const std::int64_t gx = std::max(x - sx, sx - x - std::int64_t{f.width} + 1);
-            const std::int64_t gy = std::max(y - sy, sy - y - std::int64_t{f.height} + 1);
-            if (!order.ship || gy > kShipReachRows ||
-                gx > circle[static_cast<std::size_t>(std::max<std::int64_t>(gy, 0))]) {
-                entry.refusal = BuildRefusal::ship_too_far;
-                continue;
-            }
-        }
-
-        // The variant that will stand there.
-        const assets::BuildingType* final_type = ordered;
-        if ((island.header().climate & 1) != 0 && crop_ware(table, *ordered) == kTrees) {
-            const std::uint64_t step = std::uint64_t{ordered->edge_count} * ordered->edge_add;
-            if (const assets::BuildingType* southern = table.by_record(static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(ordered->record + step, 0xFFFFFFFFu)))) {
-                final_type = southern;
-            }
-        }
-        if (!entry.upgrade) {
-            const auto [variant, turned] = beach_variant(table, map, *final_type, x, y, entry.rotation);
-            const Footprint before = footprint_of(*ordered, x, y, entry.rotation);
-            const Footprint after = footprint_of(*variant, x, y, turned);
-            final_type = variant;
-            entry.rotation = static_cast<std::uint8_t>(turned & 3);
-            if (after.width != before.width || after.height != before.height) {
-                entry.refusal = planner.can_place(*final_type, city, entry.rotation, x, y);
-                if (entry.refusal != BuildRefusal::ok) continue;
-            }
-        }
-        entry.type = final_type;
-
-        // Fields grow only where their crop is fertile; under a drought they
-        // are planted withered.
-        if (final_type->production_kind == kProdGrowing) {
-            const std::uint8_t ware = crop_ware(table, *final_type);
-            const assets::BuildingType* ripe = ripe_record(table, *final_type);
-            const assets::BuildingType* withered = ripe != nullptr ? withered_record(table, *ripe) : nullptr;
-            if (ware != 0 && withered != nullptr) {
-                if (tile_fertile_at(world, table, order.island, ware, x, y, 0)) {
-                    if (!tile_fertile_at(world, table, order.island, ware, x, y, island.drought)) {
-                        entry.type = withered;
-                    }
-                } else if (world.rule_copy.bugs.infertile_fields) {
-                    entry.type = withered;
-                } else {
-                    entry.refusal = BuildRefusal::does_not_grow;
-                    continue;
-                }
-            }
-        }
-
-        const BuildBill costs = build_costs(table, *ordered);
-        add_to(plan.bill, costs);
-
-        if (cost_refusal(last_cost) && !order.independent_costs) {
-            entry.refusal = last_cost;
-            continue;
-        }
-        const Amounts sum = totals.plus(costs);
-        if (unique && placed_of_level[level - 11u] >= limit) {
-            entry.refusal = BuildRefusal::limit_reached;
-        } else if (sum.tools > stock.tools) {
-            entry.refusal = BuildRefusal::no_tools;
-        } else if (sum.wood > stock.wood) {
-            entry.refusal = BuildRefusal::no_wood;
-        } else if (sum.bricks > stock.bricks) {
-            entry.refusal = BuildRefusal::no_bricks;
-        } else if (sum.cannons > stock.cannons) {
-            entry.refusal = BuildRefusal::no_cannons;
-        } else if (sum.money != 0 && sum.money > stock.money) {
-            entry.refusal = BuildRefusal::no_gold;
-        }
-        if (entry.refusal != BuildRefusal::ok) {
-            last_cost = entry.refusal;
-            continue;
-        }
-        last_cost = BuildRefusal::ok;
-        if (unique) ++placed_of_level[level - 11u];
-        ++accepted;
-        totals = sum;
-        if (i + 1 < order.items.size()) {
-            planner.take(footprint_of(*entry.type, x, y, entry.rotation));
-        }
-    }
-
-    if (order.items.size() == 1 && plan.items[0].type != nullptr) {
-        plan.bill = build_costs(table, *table.by_id(order.items[0].building));
-    }
-    plan.cost = to_bill(totals);
-    plan.accepted = accepted;
+    ItemCheck items(world, table, order, options, setup, planner, plan);
+    for (std::size_t i = 0; i < order.items.size(); ++i) items.check(i);
+    items.finish();
 }
 
 }  // namespace tavro::sim

@@ -1,14 +1,17 @@
 #include "sim/construction/ground_tiles.h"
 
 #include "assets/building_table.h"
+#include "sim/construction/builder.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/island_map.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim {
 
 namespace {
 
 constexpr std::int32_t kBeachMouth = 24;
+constexpr std::uint8_t kNoCity = 255;
 
 // Beach pieces (23 to 30), walls and towers on the beach, and harbour pieces.
 bool coast_piece(std::int32_t kind) {
@@ -46,6 +49,26 @@ std::pair<const assets::BuildingType*, std::uint8_t> beach_variant(const assets:
         return {mouth != nullptr ? mouth : beach, turned};
     }
     return {beach, turned};
+}
+
+void place_tiles(World& world, const assets::BuildingTable& table, std::uint16_t island,
+                 const assets::BuildingType& type, std::int32_t x, std::int32_t y, std::uint8_t rotation) {
+    if (island >= world.islands.size()) return;
+    const IslandMap& map = world.islands[island].map;
+    const bool on_map = x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < map.width &&
+                        static_cast<std::uint32_t>(y) < map.height;
+    const std::uint8_t city =
+        on_map ? map.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).city : kNoCity;
+    const auto [placed, turned] = beach_variant(table, map, type, x, y, rotation);
+    Builder builder(world, table, island, nullptr);
+    builder.write(*placed, x, y, turned, 0, city);
+}
+
+void fit_connection(World& world, const assets::BuildingTable& table, std::uint16_t island, std::int32_t x,
+                    std::int32_t y) {
+    if (island >= world.islands.size()) return;
+    Builder builder(world, table, island, nullptr);
+    builder.fit(x, y);
 }
 
 }  // namespace tavro::sim

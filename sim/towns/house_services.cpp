@@ -673,7 +673,11 @@ bool HouseVisitor::rebuild(House& house, std::uint8_t resident_class) {
     if (house.x >= map.width || house.y >= map.height) {
         return false;
     }
-    const auto [w, h] = extents(buildings_, map, house.x, house.y, 2);
+    // Named variables rather than a structured binding: the lambdas below
+    // capture them, which clang accepts for bindings only from version 16.
+    const std::pair<std::uint32_t, std::uint32_t> size = extents(buildings_, map, house.x, house.y, 2);
+    const std::int64_t w = size.first;
+    const std::int64_t h = size.second;
     const std::int64_t x0 = house.x;
     const std::int64_t y0 = house.y;
     const auto road_at = [&](std::int64_t x, std::int64_t y) {

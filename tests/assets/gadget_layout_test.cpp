@@ -255,6 +255,51 @@ TEST(GadgetLayout, CountsLinesInTheExpandedText) {
     }
 }
 
+TEST(ExpandIncludes, ReplacesEachIncludeLineByTheExpandedTextAndANewline) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int depth;
+        std::string expanded;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"other lines pass unchanged",
+         "A = 1\n#include \"a.gad\"\nB = 2",
+         0,
+         "A = 1\n#include \"a.gad\"\nB = 2",
+         {}},
+        {"the whole line goes", "X\n  include: \"a.gad\" ; parts\nY\n", 0, "X\nA = 1\n\nY\n", {}},
+        {"a last line without newline", "include \"a.gad\"", 0, "A = 1\n\n", {}},
+        {"a missing file drops its line",
+         "X\ninclude \"gone.gad\"\nY\n",
+         0,
+         "X\nY\n",
+         {"include not found: gone.gad"}},
+        {"nested files expand in place", "include \"b.gad\"\nZ\n", 0, "B = 1\nA = 1\n\n\nZ\n", {}},
+        {"the fourth level still includes", "include \"a.gad\"\n", 3, "A = 1\n\n", {}},
+        {"the fourth level refuses a fifth",
+         "include \"b.gad\"\n",
+         3,
+         "B = 1\n\n",
+         {"includes nested too deeply: a.gad"}},
+        {"below the fourth level nothing is included",
+         "X\ninclude \"a.gad\"\n",
+         4,
+         "X\n",
+         {"includes nested too deeply: a.gad"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        tree.files["a.gad"] = "A = 1\n";
+        tree.files["b.gad"] = "B = 1\ninclude \"a.gad\"\n";
+        std::vector<std::string> warnings;
+        EXPECT_EQ(ta::expand_includes(c.text, tree.fetch(), warnings, c.depth), c.expanded);
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
 TEST(GadgetLayout, FollowsIncludesFourLevelsDeep) {
     // File k defines Ck and includes file k + 1; the main file is file 0.
     for (int files = 1; files <= 6; ++files) {

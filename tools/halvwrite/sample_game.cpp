@@ -195,6 +195,7 @@ SampleGame sample_game() {
     ta::PlayerRecord rival;
     rival.kind = 12;  // a computer player
     rival.name = "Bertram";
+    rival.byte_7 = 1;  // the blue banner, the human's being red
     rival.mission = 255;
     g.players = {human, rival};
 

@@ -117,7 +117,9 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Holz", 4).end_object();
     b.end_object();
     kind(b, 15, kIdBase + kSampleMarket, "GEBAEUDE", s::kMarket.first, 2);
-    b.set("Ruinenr", {"RUINE_MARKT"});
+    // Drawn, like every large building of the sample, from a side of its own
+    // per view and over the ground: its picture is narrower than its tiles.
+    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_MARKT"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"MARKT"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     b.set("Figurnr", {"KARREN"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 150).set("Holz", 4).end_object();

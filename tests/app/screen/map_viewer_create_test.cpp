@@ -51,6 +51,8 @@ TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
     };
     EXPECT_TRUE(has("player 0 red (human), money " + std::to_string(viewer.state->world.players[0].gold)))
         << made.log;
+    EXPECT_TRUE(has("player 1 blue (computer), money " + std::to_string(viewer.state->world.players[1].gold)))
+        << made.log;
     EXPECT_TRUE(has("2 islands, 2 ships")) << made.log;
     EXPECT_TRUE(has("no panel: the interface's files are missing"));
     EXPECT_TRUE(has("language: en"));
