@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 
@@ -15,13 +16,6 @@ namespace hc = halvkit::core;
 namespace {
 
 constexpr std::size_t kMaxCodeLength = 16;
-
-std::string_view trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -66,7 +60,7 @@ void for_each_line(std::string_view text, Visit&& line) {
     while (true) {
         ++number;
         const std::size_t end = text.find('\n');
-        line(trim(text.substr(0, end)), number);
+        line(hc::trim_blanks(text.substr(0, end)), number);
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
@@ -126,10 +120,10 @@ Catalogue Catalogue::parse(std::string_view text) {
         if (line.empty() || line.front() == '#') return;
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0) return;
-        const std::string_view key = trim(line.substr(0, equals));
+        const std::string_view key = hc::trim_blanks(line.substr(0, equals));
         if (key.empty()) return;
-        catalogue.texts.insert_or_assign(std::string(key),
-                                         hc::utf8_to_cp1252(unescape(trim(line.substr(equals + 1)))));
+        catalogue.texts.insert_or_assign(
+            std::string(key), hc::utf8_to_cp1252(unescape(hc::trim_blanks(line.substr(equals + 1)))));
     });
     return catalogue;
 }
@@ -250,11 +244,12 @@ void check_catalogue(std::string_view text, std::string_view name, std::vector<s
         std::string prefix(name);
         prefix += " line " + std::to_string(number) + ": ";
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || equals == 0 || trim(line.substr(0, equals)).empty()) {
+        if (equals == std::string_view::npos || equals == 0 ||
+            hc::trim_blanks(line.substr(0, equals)).empty()) {
             problems.push_back(prefix + "is no \"key = text\" line and is passed over");
             return;
         }
-        const std::string_view key = trim(line.substr(0, equals));
+        const std::string_view key = hc::trim_blanks(line.substr(0, equals));
         const std::string* english_text = reference.find(key);
         if (english_text == nullptr) {
             problems.push_back(prefix + "'" + std::string(key) +

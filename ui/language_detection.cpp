@@ -8,6 +8,7 @@
 
 #include "assets/game_directory.h"
 #include "assets/text_table.h"
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "ui/catalogue.h"
 
@@ -23,20 +24,19 @@ std::string lower_ascii(std::string_view text) {
     return lowered;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The code cut at the first "-" or "_".
 std::string_view cut_region(std::string_view code) {
     return code.substr(0, code.find_first_of("-_"));
 }
 
-// The code of a file's languages list, or empty.
-std::string code_in(const std::vector<std::uint8_t>& bytes) {
+// An answer that set_language would refuse is no answer.
+std::string usable(std::string code) {
+    return is_language_code(code) ? code : std::string();
+}
+
+}  // namespace
+
+std::string info_file_language(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     constexpr std::string_view kKey = "\"languages\"";
     if (text.size() < kKey.size() + 10) return {};
@@ -52,13 +52,6 @@ std::string code_in(const std::vector<std::uint8_t>& bytes) {
     return lower_ascii(text.substr(quote + 1, end - quote - 1));
 }
 
-// An answer that set_language would refuse is no answer.
-std::string usable(std::string code) {
-    return is_language_code(code) ? code : std::string();
-}
-
-}  // namespace
-
 std::string detect_language(const assets::TextTable& texts) {
     const std::vector<std::string>& lines = texts.section("PLAYCOL");
     for (const std::string& code : builtin_languages()) {
@@ -68,10 +61,10 @@ std::string detect_language(const assets::TextTable& texts) {
         std::string_view rest = *detect;
         while (true) {
             const std::size_t bar = rest.find('|');
-            const std::string_view piece = trimmed(rest.substr(0, bar));
+            const std::string_view piece = halvkit::core::trim_blanks(rest.substr(0, bar));
             if (!piece.empty()) {
                 for (const std::string& line : lines) {
-                    if (lower_ascii(trimmed(line)) == lower_ascii(piece)) return code;
+                    if (lower_ascii(halvkit::core::trim_blanks(line)) == lower_ascii(piece)) return code;
                 }
             }
             if (bar == std::string_view::npos) break;
@@ -89,9 +82,9 @@ std::string gog_language(const assets::GameDirectory& directory) {
         if (error) break;
         const std::string name = lower_ascii(entries->path().filename().string());
         if (name.size() <= 7 || !name.starts_with("goggame-") || !name.ends_with(".info")) continue;
-        auto bytes = halvkit::core::read_file(entries->path());
-        if (!bytes.ok()) continue;
-        std::string code = code_in(bytes.value());
+        auto head = halvkit::core::read_file_head(entries->path(), kInfoFileHead);
+        if (!head.ok()) continue;
+        std::string code = info_file_language(head.value().bytes);
         if (!code.empty()) return code;
     }
     return {};

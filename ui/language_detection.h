@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace tavro::assets {
@@ -20,7 +23,13 @@ std::string installation_language(const assets::GameDirectory& directory, const 
 std::string detect_language(const assets::TextTable& texts);
 
 // The first language of a "goggame-*.info" file in the installation folder,
-// lowered and cut at "-" or "_"; empty when there is none.
+// lowered and cut at "-" or "_"; empty when there is none. Only the first
+// kInfoFileHead bytes of each file are read: the list stands at the start.
 std::string gog_language(const assets::GameDirectory& directory);
+
+inline constexpr std::size_t kInfoFileHead = 1024 * 1024;
+// The first language of the "languages" list in an information file's
+// bytes, lowered and cut at "-" or "_"; empty when there is none.
+std::string info_file_language(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavro::ui

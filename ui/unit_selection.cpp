@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "sim/orders/command_codec.h"
 #include "sim/world/world.h"
 
 namespace tavro::ui {
@@ -150,6 +151,34 @@ void offsets_about_centre(const std::vector<WorldPoint>& at, std::vector<UnitOff
     for (std::size_t i = 0; i < at.size(); ++i) {
         offsets[i] = {eighths((at[i].x - middle.x) * 8.0), eighths((at[i].y - middle.y) * 8.0)};
     }
+}
+
+// floor(value) within 0 .. size - 1, limited while still a double: NaN
+// gives 0 and the infinities the edges; on an axis of size 0 it is 0.
+std::uint32_t clamped_floor(double value, std::uint64_t size) {
+    if (size == 0 || !(value > 0.0)) return 0;
+    const double last = static_cast<double>(std::min<std::uint64_t>(size - 1, 0xFFFFFFFFu));
+    return static_cast<std::uint32_t>(std::min(std::floor(value), last));
+}
+
+sim::Target point_target(std::uint8_t kind, std::uint32_t x, std::uint32_t y) {
+    sim::Target target;
+    target.kind = kind;
+    target.x = x;
+    target.y = y;
+    return target;
+}
+
+// Only the player's own units that are there may be ordered: a vanished
+// unit counts as nobody's, and nobody is player 255.
+bool orderable(const sim::World& world, const UnitRef& unit, std::uint8_t player) {
+    const Found found = find_unit(world, unit);
+    return found.present && found.owner == player;
+}
+
+bool targets(const sim::Target& target, const UnitRef& unit) {
+    const std::uint8_t kind = unit.kind == UnitRef::kShip ? sim::Target::kShip : sim::Target::kSoldier;
+    return target.kind == kind && target.id == unit.id;
 }
 
 }  // namespace
@@ -638,6 +667,116 @@ void UnitSelection::restore_groups(const sim::UnitGroups& saved) {
             groups[n].push_back(
                 Member{UnitRef{kind, member.id}, UnitOffset{member.offset_x, member.offset_y}});
         }
+    }
+}
+
+std::vector<sim::Command> UnitSelection::move_orders(const sim::World& world, std::uint8_t player, double x,
+                                                     double y, bool queued, bool attack_move) const {
+    std::vector<sim::Command> orders;
+    const std::uint64_t width = world.width;
+    const std::uint64_t height = world.height;
+    sim::SoldierOrder soldiers;
+    soldiers.player = player;
+    soldiers.target = point_target(sim::Target::kHalfPoint, clamped_floor(2.0 * x, 2 * width),
+                                   clamped_floor(2.0 * y, 2 * height));
+    soldiers.attack_move = attack_move;
+    soldiers.queued = queued;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const UnitRef& unit = units[i];
+        if (!orderable(world, unit, player)) continue;
+        const UnitOffset offset = i < offsets.size() ? offsets[i] : UnitOffset{0, 0};
+        if (unit.kind == UnitRef::kSoldier) {
+            soldiers.units.push_back(unit.id);
+            soldiers.offsets.push_back(sim::UnitOffset{offset.first, offset.second});
+            continue;
+        }
+        // Each ship to its own tile, so that the ships keep their formation.
+        sim::ShipOrder order;
+        order.player = player;
+        order.ship = unit.id;
+        order.target = point_target(sim::Target::kPoint, clamped_floor(x + offset.first * 0.125, width),
+                                    clamped_floor(y + offset.second * 0.125, height));
+        order.attack_move = attack_move;
+        order.queued = queued;
+        orders.emplace_back(std::move(order));
+    }
+    push_soldier_orders(orders, soldiers);
+    return orders;
+}
+
+std::vector<sim::Command> UnitSelection::target_orders(const sim::World& world, std::uint8_t player,
+                                                       const sim::Target& target, bool queued,
+                                                       bool attack) const {
+    std::vector<sim::Command> orders;
+    sim::SoldierOrder soldiers;
+    soldiers.player = player;
+    soldiers.target = target;
+    soldiers.attack = attack;
+    soldiers.queued = queued;
+    for (const UnitRef& unit : units) {
+        if (!orderable(world, unit, player) || targets(target, unit)) continue;
+        if (unit.kind == UnitRef::kSoldier) {
+            soldiers.units.push_back(unit.id);
+            continue;
+        }
+        orders.emplace_back(sim::ShipOrder{player, unit.id, target, attack, false, queued});
+    }
+    push_soldier_orders(orders, soldiers);
+    return orders;
+}
+
+std::vector<sim::Command> UnitSelection::hold_orders(const sim::World& world, std::uint8_t player) const {
+    constexpr std::uint8_t kHoldSoldier = 4;
+    constexpr std::uint8_t kHoldShip = 10;
+    std::vector<sim::Command> orders;
+    for (const UnitRef& unit : units) {
+        if (!orderable(world, unit, player)) continue;
+        if (unit.kind == UnitRef::kSoldier) {
+            orders.emplace_back(
+                sim::SoldierCommand{player, unit.id, kHoldSoldier, 0, sim::Target{}, true, false});
+        } else {
+            sim::ShipCommand hold;
+            hold.player = player;
+            hold.ship = unit.id;
+            hold.kind = kHoldShip;
+            orders.emplace_back(std::move(hold));
+        }
+    }
+    return orders;
+}
+
+std::vector<sim::Command> UnitSelection::stop_orders(const sim::World& world, std::uint8_t player) const {
+    constexpr std::uint8_t kStopSoldier = 0;
+    std::vector<sim::Command> orders;
+    for (const UnitRef& unit : units) {
+        if (!orderable(world, unit, player)) continue;
+        if (unit.kind == UnitRef::kSoldier) {
+            orders.emplace_back(
+                sim::SoldierCommand{player, unit.id, kStopSoldier, 0, sim::Target{}, true, false});
+        } else {
+            // A ship's order without a target stops it.
+            orders.emplace_back(sim::ShipOrder{player, unit.id, sim::Target{}, false, false, false});
+        }
+    }
+    return orders;
+}
+
+void UnitSelection::push_soldier_orders(std::vector<sim::Command>& result, const sim::SoldierOrder& order) {
+    const std::size_t count = order.units.size();
+    if (count == 0) return;
+    sim::SoldierOrder shell = order;
+    shell.units.clear();
+    shell.offsets.clear();
+    for (std::size_t first = 0; first < count; first += sim::kMaxOrderList) {
+        const std::size_t end = std::min<std::size_t>(first + sim::kMaxOrderList, count);
+        sim::SoldierOrder piece = shell;
+        piece.units.assign(order.units.begin() + static_cast<std::ptrdiff_t>(first),
+                           order.units.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!order.offsets.empty()) {
+            piece.offsets.assign(order.offsets.begin() + static_cast<std::ptrdiff_t>(first),
+                                 order.offsets.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        result.emplace_back(std::move(piece));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/figure_table.h"
+#include "sim/orders/command.h"
 #include "sim/world/unit_groups.h"
 
 namespace tavro::sim {
@@ -114,7 +115,24 @@ public:
     sim::UnitGroups saved_groups() const;
     void restore_groups(const sim::UnitGroups& saved);
 
+    // Orders for the selected units that are present and belong to
+    // `player`, in selection order: the ships' orders first, then one order
+    // for the land units. The simulation checks each again; these leave out
+    // only what could never be carried out.
+    //
+    // To the point x, y in tiles, each ship to its own tile and the land units
+    // in their formation.
+    std::vector<sim::Command> move_orders(const sim::World& world, std::uint8_t player, double x, double y,
+                                          bool queued, bool attack_move) const;
+    // Against the target; a unit is not sent against itself.
+    std::vector<sim::Command> target_orders(const sim::World& world, std::uint8_t player,
+                                            const sim::Target& target, bool queued, bool attack) const;
+    std::vector<sim::Command> hold_orders(const sim::World& world, std::uint8_t player) const;
+    std::vector<sim::Command> stop_orders(const sim::World& world, std::uint8_t player) const;
+
 private:
+    // Appends the order in pieces of as many land units as one order carries.
+    static void push_soldier_orders(std::vector<sim::Command>& result, const sim::SoldierOrder& order);
     static std::vector<UnitRef> without_repeats(std::vector<UnitRef> refs);
     // `set`, with the positions of the units already found present where
     // `known` holds one.

@@ -7,10 +7,7 @@
 namespace tavro::app::config_text {
 
 std::string_view trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    return halvkit::core::trim_blanks(text);
 }
 
 bool next_line(std::string_view& rest, std::string_view& line) {

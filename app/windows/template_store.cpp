@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 #include "ui/catalogue.h"
@@ -14,6 +15,7 @@
 namespace tavro::app {
 
 namespace fs = std::filesystem;
+namespace hc = halvkit::core;
 
 namespace {
 
@@ -22,16 +24,6 @@ constexpr std::size_t kItemLimit = 4096;
 constexpr std::int64_t kSizeLimit = 1024;
 constexpr std::int64_t kFootprintLimit = 16;
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // A value of decimal numbers apart by blanks or tabs. A number that does not
 // fit 64 bits, or anything else than a blank, a tab or the end right after a
 // number, makes the whole value unreadable.
@@ -39,7 +31,7 @@ std::optional<std::vector<std::int64_t>> numbers(std::string_view value) {
     std::vector<std::int64_t> out;
     std::size_t at = 0;
     while (true) {
-        while (at < value.size() && is_space(value[at])) ++at;
+        while (at < value.size() && hc::is_blank(value[at])) ++at;
         if (at == value.size()) return out;
         const bool negative = value[at] == '-';
         if (negative) ++at;
@@ -91,13 +83,13 @@ std::optional<std::uint64_t> file_number(std::string_view file) {
 
 std::string clean_template_name(std::string_view text) {
     std::string name;
-    for (const char c : trim(text)) {
+    for (const char c : hc::trim_blanks(text)) {
         if (name.size() == kNameLimit) break;
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 32 || byte == 127) continue;
         name.push_back(c);
     }
-    return std::string(trim(name));
+    return std::string(hc::trim_blanks(name));
 }
 
 std::string write_template(const BuildTemplate& entry) {
@@ -118,13 +110,13 @@ std::optional<BuildTemplate> read_template(std::string_view text) {
     bool sized = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trim(text.substr(0, end));
+        const std::string_view line = hc::trim_blanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = trim(line.substr(0, equals));
-        const std::string_view value = trim(line.substr(equals + 1));
+        const std::string_view key = hc::trim_blanks(line.substr(0, equals));
+        const std::string_view value = hc::trim_blanks(line.substr(equals + 1));
         if (key == "name") {
             entry.name = clean_template_name(
                 halvkit::core::is_utf8(value) ? halvkit::core::utf8_to_cp1252(value) : std::string(value));

@@ -30,6 +30,20 @@ constexpr bool equal_ascii_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Space, tab and carriage return: the blanks around the lines, keys and
+// values of text files, so that files with CR LF line ends read alike.
+constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The text without blanks at either end. Each byte is tested on its own
+// rather than searched for in a set, which would cost a search per byte.
+constexpr std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 // The value of a hexadecimal digit (0-9, A-F, a-f), or -1.
 constexpr int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
+#include "halvkit/core/byte_io.h"
+#include "sim/orders/command_codec.h"
 #include "sim/world/world.h"
 
 namespace tavro::ui {
@@ -22,10 +26,10 @@ constexpr std::uint8_t kThem = 1;
 // A world with ships and land units placed on tiles, and a figure table made
 // in code: kind values, energies and formations.
 struct Units {
-    sim::World world{200, 200};
+    sim::World world;
     assets::FigureTable figures;
 
-    Units() {
+    explicit Units(std::uint32_t width = 200, std::uint32_t height = 200) : world(width, height) {
         figures.types.resize(64);
         for (std::size_t i = 0; i < figures.types.size(); ++i) {
             figures.types[i].number = static_cast<std::int32_t>(i);
@@ -593,6 +597,198 @@ TEST(UnitSelection, ClearKeepsTheGroupsAndResetEmptiesThem) {
     EXPECT_FALSE(selection.changed) << "an empty selection does not change";
     selection.reset();
     EXPECT_TRUE(selection.groups[1].empty());
+}
+
+// --- orders -------------------------------------------------------------------
+
+sim::Target target_of(std::uint8_t kind, std::uint32_t x, std::uint32_t y, std::uint32_t id = 0) {
+    sim::Target target;
+    target.kind = kind;
+    target.x = x;
+    target.y = y;
+    target.id = id;
+    return target;
+}
+sim::Target tile(std::uint32_t x, std::uint32_t y) {
+    return target_of(sim::Target::kPoint, x, y);
+}
+sim::Target half_tile(std::uint32_t x, std::uint32_t y) {
+    return target_of(sim::Target::kHalfPoint, x, y);
+}
+
+sim::Command ship_order(const UnitRef& ship, const sim::Target& target, bool attack, bool attack_move,
+                        bool queued) {
+    return sim::ShipOrder{kMe, ship.id, target, attack, attack_move, queued};
+}
+sim::Command soldier_order(std::vector<UnitRef> units, const sim::Target& target, bool attack,
+                           bool attack_move, std::vector<sim::UnitOffset> offsets, bool queued) {
+    sim::SoldierOrder order{kMe, {}, target, attack, attack_move, 255, std::move(offsets), queued};
+    for (const UnitRef& unit : units) order.units.push_back(unit.id);
+    return order;
+}
+sim::Command soldier_command(const UnitRef& soldier, std::uint8_t kind) {
+    return sim::SoldierCommand{kMe, soldier.id, kind, 0, sim::Target{}, true, false};
+}
+
+// The orders travel between computers: each must read back as it was written.
+void expect_survives_the_codec(const std::vector<sim::Command>& orders) {
+    for (const sim::Command& order : orders) {
+        halvkit::core::ByteWriter out;
+        sim::write_command(out, order);
+        halvkit::core::ByteReader in(out.bytes);
+        const std::optional<sim::Command> back = sim::read_command(in);
+        ASSERT_TRUE(back.has_value()) << "order kind " << order.index();
+        EXPECT_EQ(*back, order);
+        EXPECT_EQ(in.remaining(), 0u);
+    }
+}
+
+TEST(UnitOrders, EdgeCases) {
+    Units u(200, 100);
+    const UnitRef ship_a = u.ship(kMe, 10, 10);
+    const UnitRef ship_b = u.ship(kMe, 20, 10);
+    const UnitRef one = u.soldier(kMe, 12, 10);
+    const UnitRef two = u.soldier(kMe, 14, 10);
+    const UnitRef their_ship = u.ship(kThem, 30, 30);
+    const UnitRef their_soldier = u.soldier(kThem, 32, 30);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<sim::UnitOffset> still{{0, 0}};
+    ASSERT_EQ(ship_a.id, one.id) << "ships and land units are numbered apart";
+
+    // Selects the units with every offset 0, or with the given offsets.
+    const auto pick = [&](std::vector<UnitRef> units, std::vector<UnitOffset> offsets = {}) {
+        UnitSelection selection;
+        selection.set(u.world, std::move(units));
+        if (offsets.empty()) offsets.assign(selection.units.size(), UnitOffset{0, 0});
+        selection.offsets = std::move(offsets);
+        return selection;
+    };
+    const auto all_four = [&](const UnitSelection& s, std::uint8_t player) {
+        std::vector<sim::Command> orders = s.move_orders(u.world, player, 5.5, 5.5, false, false);
+        for (auto& more : {s.target_orders(u.world, player, tile(3, 3), false, true),
+                           s.hold_orders(u.world, player), s.stop_orders(u.world, player)}) {
+            orders.insert(orders.end(), more.begin(), more.end());
+        }
+        return orders;
+    };
+
+    const struct {
+        const char* label;
+        std::vector<sim::Command> orders;
+        std::vector<sim::Command> expected;
+    } rows[] = {
+        {"a point left of and above the map",
+         pick({ship_a, one}).move_orders(u.world, kMe, -3.5, -0.25, false, false),
+         {ship_order(ship_a, tile(0, 0), false, false, false),
+          soldier_order({one}, half_tile(0, 0), false, false, still, false)}},
+        {"a point beyond the right and bottom edges",
+         pick({ship_a, one}).move_orders(u.world, kMe, 250.0, 130.0, false, false),
+         {ship_order(ship_a, tile(199, 99), false, false, false),
+          soldier_order({one}, half_tile(399, 199), false, false, still, false)}},
+        {"just inside the last tile",
+         pick({ship_a, one}).move_orders(u.world, kMe, 199.99, 99.75, false, false),
+         {ship_order(ship_a, tile(199, 99), false, false, false),
+          soldier_order({one}, half_tile(399, 199), false, false, still, false)}},
+        {"not a number",
+         pick({ship_a, one}).move_orders(u.world, kMe, nan, 5.5, false, false),
+         {ship_order(ship_a, tile(0, 5), false, false, false),
+          soldier_order({one}, half_tile(0, 11), false, false, still, false)}},
+        {"infinities",
+         pick({ship_a, one}).move_orders(u.world, kMe, inf, -inf, false, false),
+         {ship_order(ship_a, tile(199, 0), false, false, false),
+          soldier_order({one}, half_tile(399, 0), false, false, still, false)}},
+        {"a mixed selection lists its ships first",
+         pick({one, ship_a, two, ship_b}, {{8, 0}, {-8, 0}, {16, 4}, {-16, -4}})
+             .move_orders(u.world, kMe, 50.5, 40.25, true, true),
+         {ship_order(ship_a, tile(49, 40), false, true, true),
+          ship_order(ship_b, tile(48, 39), false, true, true),
+          soldier_order({one, two}, half_tile(101, 80), false, true, {{8, 0}, {16, 4}}, true)}},
+        {"a ship's offset of (-12, 20) to (10.5, 10.5)",
+         pick({ship_a}, {{-12, 20}}).move_orders(u.world, kMe, 10.5, 10.5, false, false),
+         {ship_order(ship_a, tile(9, 13), false, false, false)}},
+        {"foreign units give nothing", all_four(pick({their_ship, their_soldier}), kMe), {}},
+        {"own units of another player give nothing", all_four(pick({ship_a, one}), kThem), {}},
+        {"absent units are nobody's, not player 255's",
+         [&] {
+             UnitSelection s;
+             s.units = {UnitRef{UnitRef::kShip, 999}, UnitRef{UnitRef::kSoldier, 999}};
+             s.offsets = {{0, 0}, {0, 0}};
+             return all_four(s, sim::kNoPlayer);
+         }(),
+         {}},
+        {"a soldier is not sent against itself",
+         pick({one, two})
+             .target_orders(u.world, kMe, target_of(sim::Target::kSoldier, 0, 0, one.id), true, true),
+         {soldier_order({two}, target_of(sim::Target::kSoldier, 0, 0, one.id), true, false, {}, true)}},
+        {"nor a ship",
+         pick({ship_a, ship_b, one})
+             .target_orders(u.world, kMe, target_of(sim::Target::kShip, 0, 0, ship_a.id), false, false),
+         {ship_order(ship_b, target_of(sim::Target::kShip, 0, 0, ship_a.id), false, false, false),
+          soldier_order({one}, target_of(sim::Target::kShip, 0, 0, ship_a.id), false, false, {}, false)}},
+        {"a ship with the targeted soldier's number still goes",
+         pick({ship_a, one})
+             .target_orders(u.world, kMe, target_of(sim::Target::kSoldier, 0, 0, one.id), false, true),
+         {ship_order(ship_a, target_of(sim::Target::kSoldier, 0, 0, one.id), true, false, false)}},
+        {"stop: in selection order",
+         pick({one, ship_a, two}).stop_orders(u.world, kMe),
+         {soldier_command(one, 0), sim::ShipOrder{kMe, ship_a.id, sim::Target{}, false, false, false},
+          soldier_command(two, 0)}},
+        {"hold: in selection order",
+         pick({one, ship_a, two}).hold_orders(u.world, kMe),
+         {soldier_command(one, 4), sim::ShipCommand{kMe, ship_a.id, 10, 255, 128, "", true, 0, 0, 1},
+          soldier_command(two, 4)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.orders, row.expected);
+        expect_survives_the_codec(row.orders);
+    }
+}
+
+TEST(UnitOrders, AnAxisWithoutTilesGivesZero) {
+    Units u(0, 3);
+    const UnitRef ship = u.ship(kMe, 1, 1);
+    const UnitRef soldier = u.soldier(kMe, 1, 1);
+    UnitSelection selection;
+    selection.set(u.world, {ship, soldier});
+    EXPECT_EQ(selection.move_orders(u.world, kMe, 7.5, 7.5, false, false),
+              (std::vector<sim::Command>{
+                  ship_order(ship, tile(0, 2), false, false, false),
+                  soldier_order({soldier}, half_tile(0, 5), false, false, {{0, 0}}, false),
+              }));
+}
+
+TEST(UnitOrders, ManySoldiersGoInOrdersOf4096WithTheirOffsets) {
+    Units u(1000, 1000);
+    std::vector<UnitRef> army;
+    for (int i = 0; i < 10000; ++i) army.push_back(u.soldier(kMe, 100 + i % 100, 100 + i / 100));
+    UnitSelection selection;
+    selection.set(u.world, army);
+    ASSERT_EQ(selection.units.size(), 10000u);
+
+    const std::vector<sim::Command> orders = selection.move_orders(u.world, kMe, 500.0, 500.0, false, false);
+    ASSERT_EQ(orders.size(), 3u);
+    std::size_t first = 0;
+    for (std::size_t piece = 0; piece < orders.size(); ++piece) {
+        SCOPED_TRACE(piece);
+        const auto* order = std::get_if<sim::SoldierOrder>(&orders[piece]);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->units.size(), piece < 2 ? 4096u : 1808u);
+        ASSERT_EQ(order->offsets.size(), order->units.size());
+        for (std::size_t i = 0; i < order->units.size(); ++i) {
+            ASSERT_EQ(order->units[i], army[first + i].id);
+            const UnitOffset offset = selection.offsets[first + i];
+            ASSERT_EQ(order->offsets[i], (sim::UnitOffset{offset.first, offset.second}));
+        }
+        first += order->units.size();
+    }
+    expect_survives_the_codec(orders);
+
+    const std::vector<sim::Command> targeted = selection.target_orders(u.world, kMe, tile(3, 3), false, true);
+    ASSERT_EQ(targeted.size(), 3u);
+    EXPECT_TRUE(std::get<sim::SoldierOrder>(targeted[2]).offsets.empty());
+    EXPECT_EQ(std::get<sim::SoldierOrder>(targeted[2]).units.size(), 1808u);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
 // ticks in figures.png, and draws the installation's fonts into a picture when
-// asked for one.
+// asked for one. Last it prints what the setup screens say of two setups and
+// the keys.cfg text written after a few keys were changed.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -51,6 +52,7 @@
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/stage/setup_sample.h"
 #include "tools/stage/text_sample.h"
 
 namespace {
@@ -948,7 +950,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrolan-stage: text sample: %s\n", written.error().message.c_str());
         }
     }
-    return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text
+    const bool setup_and_keys = show_setup_and_keys();
+    return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text &&
+                   setup_and_keys
                ? 0
                : 1;
 }
