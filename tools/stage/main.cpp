@@ -543,11 +543,14 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     print_construction(*first.simulation, torn_from);
     std::printf("    gold %d -> %d\n", before, gold());
 
-    // A road dragged from the end of the street round the farm's corner, laid
-    // as the build tool lays it: one piece a step, turned the way it goes.
+    // A road dragged from the west end of the street round the fields' corner,
+    // laid as the build tool lays it: one piece a step, turned the way it goes.
+    constexpr ts::TilePos kDragFrom{2, 7};
+    constexpr ts::TilePos kDragTo{1, 9};
     const std::vector<ts::DragStep> line =
-        ts::drag_path(*first.world, buildings, island, ts::DragLine::road, {9, 7}, {12, 9}, 0);
-    std::printf("  a road dragged from (9, 7) to (12, 9): %zu steps\n   ", line.size());
+        ts::drag_path(*first.world, buildings, island, ts::DragLine::road, kDragFrom, kDragTo, 0);
+    std::printf("  a road dragged from (%d, %d) to (%d, %d): %zu steps\n   ", kDragFrom.x, kDragFrom.y,
+                kDragTo.x, kDragTo.y, line.size());
     const char* const kHeadings[] = {"+x", "+y", "-x", "-y"};
     ts::BuildOrder dragged;
     dragged.player = owner;
@@ -566,7 +569,7 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     ts::BlueprintOrder plan;
     plan.player = owner;
     plan.island = island;
-    plan.items = {ts::BuildItem{kHouse, 9, 6, 0, 0}, ts::BuildItem{kRoad, 10, 7, 0, 0}};
+    plan.items = {ts::BuildItem{kHouse, 9, 6, 0, 0}, ts::BuildItem{kRoad, 10, 6, 0, 0}};
     auto [planned, planned_from] = give(plan);
     (void)planned_from;
     std::printf("  blueprints of a house and a road piece: %s, %zu waiting\n",
@@ -575,7 +578,7 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     build.kind = 2;
     build.items.clear();
     build.from = {9, 6};
-    build.to = {10, 7};
+    build.to = {10, 6};
     before = gold();
     auto [raised, raised_from] = give(build);
     std::printf("  the blueprints built: %s, %zu waiting, gold %d -> %d\n", raised.accepted ? "yes" : "no",
