@@ -331,14 +331,18 @@ TEST(BuildPreview, ABlueprintOfAKontorIsOutsideTheCity) {
     ASSERT_TRUE(p.viewer);
     p.viewer->seams.plan_build = nullptr;
     p.viewer->build_tool.blueprint_placement = true;
-    const ta::BuildingType* kontor = nullptr;
-    for (const ta::BuildingType& type : p.viewer->buildings.types) {
-        if (type.id != 0 && type.kind == 35 && type.place_flag) {
+    // The sample's warehouse keeps the goods of a town but is no Kontor of
+    // the kind that founds one: made one here, it may found a city anywhere.
+    ta::BuildingType* kontor = nullptr;
+    for (ta::BuildingType& type : p.viewer->buildings.types) {
+        if (type.id != 0 && type.production_kind == 8) {
             kontor = &type;
             break;
         }
     }
     ASSERT_NE(kontor, nullptr);
+    kontor->kind = 35;
+    kontor->place_flag = true;
     // A place on the second island where the plain check would found a city.
     std::optional<ts::TilePos> site;
     const ts::IslandMap& map = p.world().islands[1].map;
