@@ -13,7 +13,9 @@ using halvkit::core::Result;
 
 Fleet::Fleet(World& world_, const assets::BuildingTable& buildings_, const assets::FigureTable& figures_,
              const Rules& rules_)
-    : world(world_), buildings(buildings_), figures(figures_), rules(&rules_) {}
+    : world(world_), buildings(buildings_), figures(figures_), rules(&rules_) {
+    sea_map.rebuild(world, buildings);
+}
 
 // Ships lie still, shipyards ask for nothing and ship orders are refused
 // until the fleet is written.
@@ -53,7 +55,14 @@ std::uint32_t Fleet::request_cart(const CartRequest&) {
 
 void Fleet::yard_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}
 
-void Fleet::island_changed(std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void Fleet::island_changed(std::uint16_t island) {
+    sea_map.update_island(world, buildings, island);
+}
+
+void Fleet::island_changed(std::uint16_t island, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                           std::int32_t y1) {
+    sea_map.update_island(world, buildings, island, x0, y0, x1, y1);
+}
 
 void Fleet::set_ship_names(std::vector<std::string> names) {
     ship_names = std::move(names);
@@ -101,11 +110,6 @@ std::uint16_t Fleet::state_version() const {
 }
 
 void Fleet::save(halvkit::core::ByteWriter&) const {}
-
-std::optional<KontorSite> kontor_site_near(const World&, const assets::BuildingTable&, std::int32_t,
-                                           std::int32_t) {
-    return std::nullopt;
-}
 
 Result<Ok> Fleet::load(halvkit::core::ByteReader&, std::uint16_t version) {
     if (version < 1 || version > kMaxStateVersion) {

@@ -2,21 +2,25 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/result.h"
+#include "sim/fleet/sea_map.h"
+#include "sim/fleet/sea_planner.h"
 
 namespace tavro::assets {
 struct BuildingTable;
 struct FigureTable;
+struct FigureType;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
 
 struct World;
+struct Ship;
 struct Rules;
 class Combat;
 struct ShipOrder;
@@ -71,8 +75,8 @@ struct ShipEvent {
 };
 
 // The ships of the running game. Until they are written no ship moves, trades
-// or fights; the Fleet keeps and gives out ship names, and its saved part is
-// empty.
+// or fights; the Fleet keeps the sea map current, plans ways, fills and empties
+// holds, keeps and gives out ship names, and its saved part is empty.
 class Fleet {
 public:
     // A shipyard's request for a material.
@@ -97,6 +101,8 @@ public:
     const assets::BuildingTable& buildings;
     const assets::FigureTable& figures;
     const Rules* rules;
+    SeaMap sea_map;      // built with the fleet, kept current by island_changed
+    SeaPlanner planner;  // its buffers stay between plans
 
     std::vector<ShipEvent> events;             // taken by the Simulation every tick
     std::vector<FetchRequest> fetch_requests;  // taken by the Simulation every tick
@@ -121,9 +127,34 @@ public:
     // the request up.
     void yard_delivery(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint8_t ware,
                        std::uint32_t amount);
-    // Brings the sailable water up to date for that rectangle of an island.
+    // Brings the sailable water up to date for a whole island or a rectangle
+    // of its cells.
+    void island_changed(std::uint16_t island);
     void island_changed(std::uint16_t island, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                         std::int32_t y1);
+
+    // The ship's figure type; null when the figure is not in the table or not defined.
+    const assets::FigureType* type_of(const Ship& ship) const;
+
+    // Holds: only the first holds(ship) slots count. A slot index of 255
+    // stands for all of them. Goods that do not fit are dropped, so callers
+    // ask for the room first; ware 0 is never put in.
+    std::size_t holds(const Ship& ship) const;
+    std::uint32_t space_for(const Ship& ship, std::uint8_t ware, std::uint8_t slot) const;
+    // A repeated index counts again.
+    std::uint32_t space_in(const Ship& ship, std::uint8_t ware, std::span<const std::uint8_t> slots) const;
+    // Tops up the slots holding the ware, then fills empty ones.
+    void add_cargo(Ship& ship, std::uint8_t ware, std::uint32_t amount, std::uint16_t price) const;
+    void add_cargo_in(Ship& ship, std::uint8_t ware, std::uint32_t amount, std::uint16_t price,
+                      std::span<const std::uint8_t> slots) const;
+    // The amount taken out.
+    std::uint32_t remove_cargo(Ship& ship, std::uint8_t ware, std::uint32_t amount, std::uint8_t slot) const;
+    std::uint32_t remove_cargo_in(Ship& ship, std::uint8_t ware, std::uint32_t amount,
+                                  std::span<const std::uint8_t> slots) const;
+    // The cheats: as much of the ware as fits, free (the amount added), and
+    // one cannon more while the figure allows.
+    std::uint32_t cheat_cargo(std::uint32_t ship, std::uint8_t ware, std::uint32_t amount);
+    bool cheat_cannon(std::uint32_t ship);
 
     void set_ship_names(std::vector<std::string> names);
     // The first name from the cursor on that no ship bears; the cursor's own
@@ -137,17 +168,5 @@ public:
     // Versions 1 to 5.
     halvkit::core::Result<halvkit::core::Ok> load(halvkit::core::ByteReader& in, std::uint16_t version);
 };
-
-// A free land cell where a ship's crew could found a trading post.
-struct KontorSite {
-    std::uint16_t island = 0;
-    std::int32_t x = 0;  // island-local
-    std::int32_t y = 0;
-    friend bool operator==(const KontorSite&, const KontorSite&) = default;
-};
-
-// The free land site nearest to a world tile, if any.
-std::optional<KontorSite> kontor_site_near(const World& world, const assets::BuildingTable& buildings,
-                                           std::int32_t x, std::int32_t y);
 
 }  // namespace tavro::sim

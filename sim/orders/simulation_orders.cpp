@@ -18,6 +18,7 @@
 #include "sim/construction/builder.h"
 #include "sim/construction/demolition.h"
 #include "sim/construction/moving.h"
+#include "sim/fleet/harbour_reach.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "assets/chunk_file.h"
 #include "assets/game_state.h"
 #include "assets/island_file.h"
@@ -23,12 +25,18 @@ TEST(SampleGame, ReadsBackAsWritten) {
         ASSERT_EQ(islands.size(), 2u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
-        // Natural ground, the town's territory over all of it, then the
-        // warehouse, three houses, four field tiles, the chapel, the market,
-        // 17 road tiles, the farm, four ripe fields, the weaver and the
-        // distillery.
+        // Natural ground with the 3 x 3 cells of open sea of the bay, the
+        // town's territory over all the land, then the warehouse, three
+        // houses, four field tiles, the chapel, the market, 17 road tiles, the
+        // farm, four ripe fields, the weaver and the distillery.
         ASSERT_EQ(islands[0].layers.size(), 3u);
-        EXPECT_EQ(islands[0].layers[1].size(), islands[0].layers[0].size());
+        EXPECT_EQ(islands[0].layers[1].size() + 9, islands[0].layers[0].size());
+        for (const ta::Island& island : islands) {
+            const auto sea =
+                std::count_if(island.layers[0].begin(), island.layers[0].end(),
+                              [](const ta::IslandTile& t) { return t.id == halvwrite::kSampleSea; });
+            EXPECT_EQ(sea, &island == &islands[0] ? 9 : 6) << "the bay's open sea";
+        }
         EXPECT_EQ(islands[0].layers[2].size(), 34u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";

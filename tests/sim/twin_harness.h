@@ -6,7 +6,8 @@
 // their orders, after every tick. A third game gets every order as it comes
 // back from its binary form, as a peer would. Halfway through, a fourth game
 // is made from the first twin's saved running state in a copy of its World,
-// as a loaded savegame would be, and must stay equal to the end.
+// as a loaded savegame would be, and must stay equal to the end, its sea map
+// too.
 //
 // Tests add the actions their subsystem brings (speeds, names...) with `at`;
 // an action receives each running Simulation in turn. Orders come from
@@ -148,6 +149,8 @@ private:
             ASSERT_EQ(b.state_hash(), hash) << "game " << i << ", tick " << tick;
             ASSERT_EQ(world_differences(b.world, a.world), std::vector<std::string>{})
                 << "game " << i << ", tick " << tick;
+            // The reloaded game built its sea map afresh; the others kept theirs current.
+            ASSERT_TRUE(b.fleet.sea_map == a.fleet.sea_map) << "game " << i << ", tick " << tick;
         }
     }
 

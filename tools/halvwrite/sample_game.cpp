@@ -25,13 +25,13 @@ ta::ProductionRecord as_read(ta::ProductionRecord r) {
     return r;
 }
 
-// A square island with a bay cut out of one corner (x from bay_x0 to
-// bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there left empty as
-// water. The land along the water is coast facing it: sides, outer corners
-// and, round the bay, inner corners. `town`: the land is the territory of
-// city 0 of player 0, as a layer of the same pieces owned by it over the
-// natural ground, which stays under the buildings; the buildings come in the
-// last layer.
+// A square island with a bay cut out of one side (x from bay_x0 to
+// bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there open sea. The
+// land along the water is coast facing it: sides, outer corners and, round
+// the bay, inner corners. `town`: the land is the territory of city 0 of
+// player 0, as a layer of the same pieces owned by it over the natural ground,
+// which stays under the buildings; the buildings come in the last layer. The
+// bay's sea belongs to nobody.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
                        std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
                        bool town = false) {
@@ -53,9 +53,14 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
         return cx >= bay_x0 && cx <= bay_x1 && cy >= bay_y0 && cy <= bay_y1;
     };
     std::vector<ta::IslandTile> ground;
+    std::vector<ta::IslandTile> bay;
     for (int ty = 0; ty < side; ++ty) {
         for (int tx = 0; tx < side; ++tx) {
-            if (water(tx, ty)) continue;
+            if (water(tx, ty)) {
+                bay.push_back(ta::IslandTile{kSampleSea, static_cast<std::uint16_t>(tx),
+                                             static_cast<std::uint16_t>(ty), kNoOwner});
+                continue;
+            }
             const bool n = water(tx, ty - 1), e = water(tx + 1, ty), s = water(tx, ty + 1),
                        w = water(tx - 1, ty);
             std::uint16_t id = kSampleGround;
@@ -81,6 +86,7 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
         for (ta::IslandTile& tile : ground) tile.bits = tile_bits(0, 0) | (tile.bits & 3);
         island.layers.push_back(std::move(ground));
     }
+    island.layers.front().insert(island.layers.front().end(), bay.begin(), bay.end());
     island.layers.emplace_back();
     return island;
 }

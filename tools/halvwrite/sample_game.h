@@ -12,6 +12,7 @@ namespace halvwrite {
 
 // Building ids (minus 20000, as island tiles store them) of the tiles the
 // sample islands are made of.
+inline constexpr std::uint16_t kSampleSea = 101;  // open sea inside an island's rectangle
 inline constexpr std::uint16_t kSampleGround = 1201;
 inline constexpr std::uint16_t kSampleBeach = 1101;
 inline constexpr std::uint16_t kSampleWarehouse = 2101;
@@ -31,7 +32,8 @@ inline constexpr std::uint16_t kSampleMarket = 2111;
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
 
-// A small game: two islands with a coast round them, each with a bay, two
+// A small game: two islands with a coast round them, each with a bay of open
+// sea that ships can enter, two
 // players, one city with a warehouse, a few houses, a chapel, grain fields, a
 // farm, a weaver, a distillery and a short road net, two ships, one mission, the
 // island plan, the random table and the header numbers; `state` is what only

@@ -5,8 +5,9 @@
 // says whether they agree and what the walkers moved; then it gives the sample game a few orders and
 // says what became of them, what its production buildings report over a game
 // minute and what the build check answers for a house and a road, builds a
-// road and a house by order and demolishes the house, and tells how its town
-// lives for three game minutes; then it packs the large map sheets into an
+// road and a house by order and demolishes the house, tells how its town
+// lives for three game minutes, and shows its sea map with a way planned from
+// the player's ship to the second island; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
@@ -382,6 +383,74 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     give(simulation, "pause", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kPause, 0});
     give(simulation, "resume", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kResume, 0});
     return true;
+}
+
+// The sample savegame's sea as the fleet keeps it, and the way the planner
+// finds from the player's ship to the coast of the second island.
+bool show_sea(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
+    if (!world) {
+        return false;
+    }
+    ts::Simulation simulation(*world, buildings, figures.value(), ts::Rules{});
+    const ts::SeaMap& sea = simulation.fleet.sea_map;
+    const auto sailable = std::count(sea.sailable.begin(), sea.sailable.end(), std::uint8_t{1});
+    std::printf("Sea map of %s: %u x %u cells, %td sailable, %u x %u blocks, %u regions\n", name, sea.width,
+                sea.height, sailable, sea.blocks_x, sea.blocks_y, sea.regions());
+    for (std::size_t i = 0; i < world->islands.size(); ++i) {
+        const ts::WorldIsland& island = world->islands[i];
+        std::size_t bay = 0;
+        for (std::uint32_t y = 0; y < island.map.height; ++y) {
+            for (std::uint32_t x = 0; x < island.map.width; ++x) {
+                bay += sea.sailable[sea.index(island.x + x, island.y + y)];
+            }
+        }
+        std::printf("  island %u at (%u, %u): %zu of its cells sailable\n", island.number, island.x, island.y,
+                    bay);
+    }
+    const std::uint8_t person = ts::first_human_player(*world);
+    const auto ship = std::find_if(world->ships.begin(), world->ships.end(),
+                                   [person](const ts::Ship& s) { return s.owner == person; });
+    if (ship == world->ships.end() || world->islands.size() < 2) {
+        std::printf("  no ship of the player or no second island: no way planned\n");
+        return true;
+    }
+    const ts::WorldIsland& target = world->islands[1];
+    const std::uint16_t target_index = 1;
+    // The coast: a sailable cell beside a cell of the island that is not.
+    const auto coast = [&](std::int32_t x, std::int32_t y) {
+        for (const ts::DirectionStep& d : ts::kByDirection) {
+            const std::int64_t nx = std::int64_t{x} + d.dx;
+            const std::int64_t ny = std::int64_t{y} + d.dy;
+            if (!sea.inside(nx, ny) || sea.sailable[sea.index(nx, ny)] != 0) continue;
+            if (world->cell(static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny)).island ==
+                target_index) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ts::SeaPlan request;
+    request.x = ship->x;
+    request.y = ship->y;
+    request.radius = ship->plan_radius;
+    request.goal_x = static_cast<std::int32_t>(target.x + target.map.width / 2);
+    request.goal_y = static_cast<std::int32_t>(target.y + target.map.height / 2);
+    request.goal = coast;
+    request.long_range = true;
+    const ts::SeaPath path = simulation.fleet.planner.plan(sea, request);
+    std::size_t cells = 0;
+    for (const std::uint8_t step : path.steps) cells += step & 15;
+    std::printf(
+        "  way of \"%s\" from (%u, %u) to the coast of island %u: %zu steps over %zu cells, ending at "
+        "(%d, %d), %s\n",
+        halvkit::core::cp1252_to_utf8(ship->name).c_str(), ship->x, ship->y, target.number, path.steps.size(),
+        cells, path.end_x, path.end_y, path.reached ? "reached" : "NOT reached");
+    return path.reached;
 }
 
 const char* const kEventNames[] = {"output grew",   "storage full", "cycle started",
@@ -938,6 +1007,7 @@ int main(int argc, char** argv) {
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -954,8 +1024,8 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
-    return scenario && savegames && ran && ordered && planned && built && lived && packed && drawn && text &&
-                   setup_and_keys
+    return scenario && savegames && ran && ordered && planned && built && lived && sailed && packed &&
+                   drawn && text && setup_and_keys
                ? 0
                : 1;
 }

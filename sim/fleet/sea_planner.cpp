@@ -1,0 +1,420 @@
+#include "sim/fleet/sea_planner.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "sim/fleet/sea_map.h"
+#include "sim/world/tile_pos.h"
+
+namespace tavro::sim {
+
+namespace {
+
+constexpr std::uint32_t kStraight = 64;
+constexpr std::uint32_t kDiagonal = 91;
+// Step costs out of a cell by its penalty: straight, then diagonal.
+constexpr std::uint32_t kStepCost[3][2] = {{kStraight, kDiagonal}, {500, 711}, {504, 716}};
+constexpr std::uint32_t kRegionStraight = 1024;
+constexpr std::uint32_t kRegionDiagonal = 1456;
+constexpr std::uint8_t kSoftPenalty = 1;
+constexpr std::uint8_t kDangerPenalty = 2;
+
+// The distance the search heads by: the longer side and a quarter of the shorter.
+std::int64_t distance(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    const std::int64_t dx = x0 > x1 ? x0 - x1 : x1 - x0;
+    const std::int64_t dy = y0 > y1 ? y0 - y1 : y1 - y0;
+    return std::max(dx, dy) + std::min(dx, dy) / 4;
+}
+
+// A winding route over millions of regions must not wrap round and reorder the heap.
+std::uint32_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+SeaPath SeaPlanner::plan(const SeaMap& map, const SeaPlan& request) {
+    SeaPath path;
+    plan(map, request, path);
+    return path;
+}
+
+void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) {
+    path.steps.clear();
+    path.reached = false;
+    path.end_x = 0;
+    path.end_y = 0;
+    if (request.radius <= 0) return;
+    Window window;
+    window.left = std::int64_t{request.x} + request.offset_x - request.radius;
+    window.top = std::int64_t{request.y} + request.offset_y - request.radius;
+    window.side = 2 * std::int64_t{request.radius} + 1;
+    reset_window(window);
+    if (!window.contains(request.x, request.y)) return;
+    window.ship = window.at(request.x, request.y);
+    close_cells(map, window);
+    mark_dangers(request, window);
+    mark_obstacles(request, window);
+    cell_state[static_cast<std::size_t>(window.ship)] = 0;
+    if (request.goal && request.goal(request.x, request.y)) {
+        path.reached = true;
+        path.end_x = request.x;
+        path.end_y = request.y;
+        return;
+    }
+    const Found found = search(request, window);
+    std::int64_t target = found.goal;
+    if (target < 0) {
+        if (request.long_range && plan_route(map, request)) {
+            target = route_cell(map, window);
+            clear_route();
+        }
+        if (target < 0) target = found.border;
+    }
+    if (target < 0 || !trace(window, target)) return;
+    pack(window, found.goal >= 0, path);
+}
+
+void SeaPlanner::reset_window(const Window& window) {
+    const auto cells = static_cast<std::size_t>(window.side * window.side);
+    cost.assign(cells, kInfinite);
+    cell_state.assign(cells, 0);
+    penalty.assign(cells, 0);
+}
+
+void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
+    for (std::int64_t row = 0; row < window.side; ++row) {
+        const std::int64_t y = window.top + row;
+        std::uint8_t* states = &cell_state[static_cast<std::size_t>(row * window.side)];
+        for (std::int64_t col = 0; col < window.side; ++col) {
+            const std::int64_t x = window.left + col;
+            if (!map.inside(x, y) || map.sailable[map.index(x, y)] == 0) states[col] = kClosed;
+        }
+    }
+}
+
+void SeaPlanner::mark_dangers(const SeaPlan& request, const Window& window) {
+    for (const SeaPlan::Danger& danger : request.dangers) {
+        const std::int64_t x0 = std::max<std::int64_t>(danger.x0, window.left);
+        const std::int64_t y0 = std::max<std::int64_t>(danger.y0, window.top);
+        const std::int64_t x1 = std::min<std::int64_t>(danger.x1, window.left + window.side - 1);
+        const std::int64_t y1 = std::min<std::int64_t>(danger.y1, window.top + window.side - 1);
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            for (std::int64_t x = x0; x <= x1; ++x) {
+                penalty[static_cast<std::size_t>(window.at(x, y))] = kDangerPenalty;
+            }
+        }
+    }
+}
+
+void SeaPlanner::mark_obstacles(const SeaPlan& request, const Window& window) {
+    for (const SeaPlan::Obstacle& obstacle : request.obstacles) {
+        if (obstacle.x == request.x && obstacle.y == request.y) continue;
+        const bool soft = request.soft_obstacles && !obstacle.hard;
+        for (std::int64_t y = std::int64_t{obstacle.y} - 1; y <= std::int64_t{obstacle.y} + 1; ++y) {
+            for (std::int64_t x = std::int64_t{obstacle.x} - 1; x <= std::int64_t{obstacle.x} + 1; ++x) {
+                if (!window.contains(x, y)) continue;
+                const auto at = static_cast<std::size_t>(window.at(x, y));
+                if (soft) {
+                    penalty[at] = kSoftPenalty;
+                } else {
+                    cell_state[at] |= kClosed;
+                }
+            }
+        }
+    }
+}
+
+SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& window) {
+    buckets.resize(kBuckets);
+    for (std::vector<std::uint32_t>& list : buckets) list.clear();
+    const auto ship = static_cast<std::uint32_t>(window.ship);
+    cost[ship] = 0;
+    buckets[0].push_back(ship);
+    const bool goal_inside = window.contains(request.goal_x, request.goal_y);
+    std::int64_t best = distance(request.x, request.y, request.goal_x, request.goal_y);
+
+    Found found;
+    const std::int64_t side = window.side;
+    std::uint32_t c = 0;
+    std::uint64_t filed = 1;
+    std::size_t cursor = 0;
+    while (filed > 0) {
+        std::vector<std::uint32_t>& list = buckets[c % kBuckets];
+        if (cursor == list.size()) {
+            list.clear();
+            cursor = 0;
+            ++c;
+            continue;
+        }
+        const std::uint32_t cell = list[cursor++];
+        --filed;
+        if ((cell_state[cell] & kDone) != 0) continue;
+        cell_state[cell] |= kDone;
+        const std::int64_t col = cell % side;
+        const std::int64_t row = cell / side;
+        const std::int64_t x = window.left + col;
+        const std::int64_t y = window.top + row;
+        if (cell != ship && request.goal &&
+            request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+            found.goal = cell;
+            return found;
+        }
+        if (!goal_inside && (col == 0 || row == 0 || col == side - 1 || row == side - 1)) {
+            const std::int64_t d = distance(x, y, request.goal_x, request.goal_y);
+            if (d < best) {
+                best = d;
+                found.border = cell;
+            }
+        }
+        const std::uint32_t* steps = kStepCost[penalty[cell]];
+        for (const std::uint8_t d : kOrder) {
+            const DirectionStep& step = kByDirection[d];
+            const std::int64_t ncol = col + step.dx;
+            const std::int64_t nrow = row + step.dy;
+            if (ncol < 0 || nrow < 0 || ncol >= side || nrow >= side) continue;
+            const auto next = static_cast<std::size_t>(nrow * side + ncol);
+            if ((cell_state[next] & (kClosed | kDone)) != 0) continue;
+            const bool diagonal = is_diagonal(d);
+            if (diagonal && ((cell_state[static_cast<std::size_t>(row * side + ncol)] & kClosed) != 0 ||
+                             (cell_state[static_cast<std::size_t>(nrow * side + col)] & kClosed) != 0)) {
+                continue;
+            }
+            const std::uint32_t reached = c + steps[diagonal ? 1 : 0];
+            if (reached >= cost[next]) continue;
+            cost[next] = reached;
+            cell_state[next] = static_cast<std::uint8_t>((cell_state[next] & 0x0F) | (d + 1) << 4);
+            buckets[reached % kBuckets].push_back(static_cast<std::uint32_t>(next));
+            ++filed;
+        }
+    }
+    return found;
+}
+
+std::int64_t SeaPlanner::route_cell(const SeaMap& map, const Window& window) {
+    std::int64_t picked = -1;
+    std::uint32_t best_index = 1;
+    std::uint32_t best_cost = kInfinite;
+    for (std::int64_t row = 0; row < window.side; ++row) {
+        const std::int64_t y = window.top + row;
+        for (std::int64_t col = 0; col < window.side; ++col) {
+            const std::int64_t x = window.left + col;
+            const std::int64_t cell = row * window.side + col;
+            if ((cell_state[static_cast<std::size_t>(cell)] & kDone) == 0 || !map.inside(x, y)) continue;
+            const std::optional<std::uint32_t> region = map.region_at(x, y);
+            if (!region) continue;
+            const std::uint32_t index = route_index[*region];
+            const std::uint32_t c = cost[static_cast<std::size_t>(cell)];
+            if (index > best_index || (index == best_index && index > 1 && c < best_cost)) {
+                picked = cell;
+                best_index = index;
+                best_cost = c;
+            }
+        }
+    }
+    return picked;
+}
+
+bool SeaPlanner::trace(const Window& window, std::int64_t target) {
+    directions_.clear();
+    std::int64_t cell = target;
+    while (cell != window.ship) {
+        const std::uint8_t arrival = cell_state[static_cast<std::size_t>(cell)] >> 4;
+        if (arrival == 0) return false;
+        const std::uint8_t d = static_cast<std::uint8_t>(arrival - 1);
+        directions_.push_back(d);
+        cell -= kByDirection[d].dy * window.side + kByDirection[d].dx;
+    }
+    std::reverse(directions_.begin(), directions_.end());
+    return true;
+}
+
+void SeaPlanner::pack(const Window& window, bool reached, SeaPath& path) const {
+    std::int64_t cell = window.ship;
+    std::size_t i = 0;
+    const auto next_of = [&](std::int64_t from, std::uint8_t d) {
+        return from + kByDirection[d].dy * window.side + kByDirection[d].dx;
+    };
+    while (i < directions_.size() && path.steps.size() < kMaxStepBytes) {
+        const std::uint8_t d = directions_[i];
+        const std::int64_t first = next_of(cell, d);
+        std::uint8_t count = 1;
+        if (i + 1 < directions_.size() && directions_[i + 1] == d &&
+            penalty[static_cast<std::size_t>(first)] == penalty[static_cast<std::size_t>(cell)]) {
+            count = 2;
+        }
+        path.steps.push_back(static_cast<std::uint8_t>(d << 4 | count));
+        cell = count == 2 ? next_of(first, d) : first;
+        i += count;
+    }
+    path.reached = reached && i == directions_.size();
+    if (path.steps.empty() && !path.reached) return;
+    path.end_x = static_cast<std::int32_t>(window.left + cell % window.side);
+    path.end_y = static_cast<std::int32_t>(window.top + cell / window.side);
+}
+
+// --- the coarse search over regions ----------------------------------------------
+
+bool SeaPlanner::plan_route(const SeaMap& map, const SeaPlan& request) {
+    if (!map.inside(request.x, request.y)) return false;
+    const std::optional<std::uint32_t> ship = map.region_at(request.x, request.y);
+    if (!ship) return false;
+    start_search(map);
+    goal_bx_ = std::int64_t{request.goal_x} >> SeaMap::kBlockShift;
+    goal_by_ = std::int64_t{request.goal_y} >> SeaMap::kBlockShift;
+    if (!mark_goals(map, request)) return false;
+
+    clear_route();
+    open.clear();
+    pushes_ = 0;
+    push_region(map, *ship, *ship, 0);
+    while (!open.empty()) {
+        const Node node = open.pop();
+        const std::uint32_t region = node.index;
+        if (node.cost != saturating_add(region_cost[region], heuristic(map, region))) continue;
+        if (region_goal[region] == search_stamp) {
+            take_route(region);
+            return true;
+        }
+        expand_region(map, region, region_cost[region]);
+    }
+    return false;
+}
+
+void SeaPlanner::clear_route() {
+    for (const std::uint32_t region : route) route_index[region] = 0;
+    route.clear();
+}
+
+void SeaPlanner::start_search(const SeaMap& map) {
+    const std::size_t regions = map.regions();
+    if (region_cost.size() != regions) {
+        // The numbering changed: the old route's regions mean nothing now.
+        route.clear();
+        region_cost.assign(regions, 0);
+        region_parent.assign(regions, 0);
+        region_visit.assign(regions, 0);
+        region_goal.assign(regions, 0);
+        route_index.assign(regions, 0);
+        search_stamp = 1;
+        return;
+    }
+    if (++search_stamp == 0) {
+        std::fill(region_visit.begin(), region_visit.end(), 0);
+        std::fill(region_goal.begin(), region_goal.end(), 0);
+        search_stamp = 1;
+    }
+}
+
+bool SeaPlanner::mark_goals(const SeaMap& map, const SeaPlan& request) {
+    const std::int64_t bx0 = std::max<std::int64_t>(goal_bx_ - 1, 0);
+    const std::int64_t by0 = std::max<std::int64_t>(goal_by_ - 1, 0);
+    const std::int64_t bx1 = std::min<std::int64_t>(goal_bx_ + 1, std::int64_t{map.blocks_x} - 1);
+    const std::int64_t by1 = std::min<std::int64_t>(goal_by_ + 1, std::int64_t{map.blocks_y} - 1);
+    if (by0 > by1) return false;
+    // Pass 1 asks the goal test; pass 2, when it found nothing, takes every region there.
+    bool any = false;
+    for (int pass = 1; pass <= 2 && !any; ++pass) {
+        if (pass == 1 && !request.goal) continue;
+        for (std::int64_t by = by0; by <= by1; ++by) {
+            for (std::int64_t bx = bx0; bx <= bx1; ++bx) {
+                const std::int64_t x0 = bx << SeaMap::kBlockShift;
+                const std::int64_t y0 = by << SeaMap::kBlockShift;
+                const std::int64_t xe = std::min<std::int64_t>(x0 + SeaMap::kBlock, map.width);
+                const std::int64_t ye = std::min<std::int64_t>(y0 + SeaMap::kBlock, map.height);
+                for (std::int64_t y = y0; y < ye; ++y) {
+                    for (std::int64_t x = x0; x < xe; ++x) {
+                        const std::optional<std::uint32_t> region = map.region_at(x, y);
+                        if (!region || region_goal[*region] == search_stamp) continue;
+                        if (pass == 2 ||
+                            request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+                            region_goal[*region] = search_stamp;
+                            any = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return any;
+}
+
+std::uint32_t SeaPlanner::heuristic(const SeaMap& map, std::uint32_t region) const {
+    const std::uint32_t block = map.region_block[region];
+    const std::int64_t bx = block % map.blocks_x;
+    const std::int64_t by = block / map.blocks_x;
+    const std::int64_t dx = bx > goal_bx_ ? bx - goal_bx_ : goal_bx_ - bx;
+    const std::int64_t dy = by > goal_by_ ? by - goal_by_ : goal_by_ - by;
+    const std::int64_t straight = dx > dy ? dx - dy : dy - dx;
+    const std::int64_t h = straight * kRegionStraight + std::min(dx, dy) * kRegionDiagonal;
+    return saturating_add(0, static_cast<std::uint64_t>(h));
+}
+
+void SeaPlanner::push_region(const SeaMap& map, std::uint32_t region, std::uint32_t parent, std::uint32_t g) {
+    if (region_visit[region] == search_stamp && region_cost[region] <= g) return;
+    region_visit[region] = search_stamp;
+    region_cost[region] = g;
+    region_parent[region] = parent;
+    open.push(Node{saturating_add(g, heuristic(map, region)), pushes_++, region});
+}
+
+void SeaPlanner::expand_region(const SeaMap& map, std::uint32_t region, std::uint32_t g) {
+    const std::uint32_t block = map.region_block[region];
+    const std::int64_t x0 = std::int64_t{block % map.blocks_x} << SeaMap::kBlockShift;
+    const std::int64_t y0 = std::int64_t{block / map.blocks_x} << SeaMap::kBlockShift;
+    const std::int64_t xe = std::min<std::int64_t>(x0 + SeaMap::kBlock, map.width) - 1;
+    const std::int64_t ye = std::min<std::int64_t>(y0 + SeaMap::kBlock, map.height) - 1;
+    const auto label = static_cast<std::uint8_t>(region - map.first_region[block] + 1);
+    const auto in_region = [&](std::int64_t x, std::int64_t y) {
+        return map.labels[map.index(x, y)] == label;
+    };
+    const auto sailable = [&](std::int64_t x, std::int64_t y) {
+        return map.inside(x, y) && map.sailable[map.index(x, y)] != 0;
+    };
+    const std::uint32_t straight = saturating_add(g, kRegionStraight);
+    const std::uint32_t diagonal = saturating_add(g, kRegionDiagonal);
+    const auto cross = [&](std::int64_t fx, std::int64_t fy, std::int64_t tx, std::int64_t ty) {
+        if (!in_region(fx, fy) || !sailable(tx, ty)) return;
+        if (const std::optional<std::uint32_t> next = map.region_at(tx, ty)) {
+            push_region(map, *next, region, straight);
+        }
+    };
+    for (std::int64_t x = x0; x <= xe; ++x) {
+        cross(x, y0, x, y0 - 1);
+        cross(x, ye, x, ye + 1);
+    }
+    for (std::int64_t y = y0; y <= ye; ++y) {
+        cross(x0, y, x0 - 1, y);
+        cross(xe, y, xe + 1, y);
+    }
+    const std::int64_t corners[4][4] = {{x0, y0, -1, -1}, {xe, y0, 1, -1}, {x0, ye, -1, 1}, {xe, ye, 1, 1}};
+    for (const auto& corner : corners) {
+        const std::int64_t cx = corner[0];
+        const std::int64_t cy = corner[1];
+        const std::int64_t tx = cx + corner[2];
+        const std::int64_t ty = cy + corner[3];
+        if (!in_region(cx, cy) || !sailable(tx, ty) || !sailable(tx, cy) || !sailable(cx, ty)) continue;
+        if (const std::optional<std::uint32_t> next = map.region_at(tx, ty)) {
+            push_region(map, *next, region, diagonal);
+        }
+    }
+}
+
+void SeaPlanner::take_route(std::uint32_t goal) {
+    route.clear();
+    std::uint32_t region = goal;
+    // Parents lead back to the ship's region, its own parent; the bound only
+    // guards against a chain that never gets there.
+    for (std::size_t guard = 0; guard <= region_parent.size(); ++guard) {
+        route.push_back(region);
+        if (region_parent[region] == region) break;
+        region = region_parent[region];
+    }
+    std::reverse(route.begin(), route.end());
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        route_index[route[i]] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+}  // namespace tavro::sim
