@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "halvkit/core/saturate.h"
 #include "sim/world/world.h"
 
 namespace tavro::render {
@@ -88,16 +89,6 @@ void frame_at(const Frame& f, double px, double py, double& a, double& b) {
 
 bool near_enough(double a, double b) {
     return std::isfinite(a) && std::isfinite(b) && std::fabs(a) < kFarOff && std::fabs(b) < kFarOff;
-}
-
-// A double to i32 without overflow: out-of-range values stop at the limits.
-std::int32_t to_i32(double v) {
-    if (!(v == v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
 }
 
 double clamp_scale(double s) {
@@ -309,9 +300,10 @@ double Camera::magnification() const {
 }
 
 Viewport Camera::viewport() const {
-    return {to_i32(std::floor(center_x - screen_width / (2.0 * scale))),
-            to_i32(std::floor(center_y - screen_height / (2.0 * scale))),
-            to_i32(std::ceil(screen_width / scale) + 1.0), to_i32(std::ceil(screen_height / scale) + 1.0)};
+    return {halvkit::core::saturate_i32(std::floor(center_x - screen_width / (2.0 * scale))),
+            halvkit::core::saturate_i32(std::floor(center_y - screen_height / (2.0 * scale))),
+            halvkit::core::saturate_i32(std::ceil(screen_width / scale) + 1.0),
+            halvkit::core::saturate_i32(std::ceil(screen_height / scale) + 1.0)};
 }
 
 void Camera::screen_origin(double& ox, double& oy) const {
@@ -329,14 +321,14 @@ RenderPlan Camera::render_plan(std::int64_t budget, std::int32_t max_side) const
     RenderPlan plan;
     if (whole_scale(scale)) {
         plan.direct = true;
-        plan.factor = to_i32(std::round(scale));
-        plan.x = to_i32(std::round(ox));
-        plan.y = to_i32(std::round(oy));
+        plan.factor = halvkit::core::saturate_i32(std::round(scale));
+        plan.x = halvkit::core::saturate_i32(std::round(ox));
+        plan.y = halvkit::core::saturate_i32(std::round(oy));
         plan.width = screen_width;
         plan.height = screen_height;
         return plan;
     }
-    std::int32_t n = to_i32(std::ceil(scale));
+    std::int32_t n = halvkit::core::saturate_i32(std::ceil(scale));
     if (n < 2) n = 1;
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -352,10 +344,10 @@ RenderPlan Camera::render_plan(std::int64_t budget, std::int32_t max_side) const
     plan.direct = false;
     plan.factor = n;
     plan.canvas_scale = k;
-    plan.x = to_i32(std::floor(ox / k));
-    plan.y = to_i32(std::floor(oy / k));
-    plan.width = to_i32(static_cast<double>(width));
-    plan.height = to_i32(static_cast<double>(height));
+    plan.x = halvkit::core::saturate_i32(std::floor(ox / k));
+    plan.y = halvkit::core::saturate_i32(std::floor(oy / k));
+    plan.width = halvkit::core::saturate_i32(static_cast<double>(width));
+    plan.height = halvkit::core::saturate_i32(static_cast<double>(height));
     plan.offset_x = plan.x * k - ox;
     plan.offset_y = plan.y * k - oy;
     return plan;

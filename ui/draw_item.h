@@ -70,6 +70,14 @@ struct DrawItem {
     friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
+// Sets the item's box in pixels: its top left and its size.
+inline void place(DrawItem& item, const Rect& box) {
+    item.x = box.x;
+    item.y = box.y;
+    item.w = box.w;
+    item.h = box.h;
+}
+
 // What a fill colour or a text's body colour stands for.
 struct ItemColour {
     enum class Kind : std::uint8_t { own, palette, packed };

@@ -109,6 +109,9 @@ struct Font {
                        std::int32_t bottom, const RecolourTable& table) const;
 };
 
+// The four fonts of one art set by font number, null where one is missing.
+using Fonts = std::array<const Font*, 4>;
+
 // Font::draw with the pen placed for the alignment at x.
 std::uint32_t draw_text(assets::IndexedImage& image, const Font& font, std::string_view text, std::int32_t x,
                         std::int32_t bottom, const RecolourTable& table, Align align);

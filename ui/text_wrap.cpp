@@ -29,13 +29,8 @@ std::uint64_t advance_of(const Font& font, unsigned char c) {
     return c >= 32 && k < font.glyphs.size() ? font.glyphs[k].advance : 0;
 }
 
-double units(const Font* font, std::string_view text) {
-    if (font == nullptr) return 9.0 * static_cast<double>(text.size());
-    return static_cast<double>(font->width(text)) / font->scale;
-}
-
 bool fits(const Font* font, std::string_view text, double width) {
-    return units(font, text) <= width;
+    return text_units(font, text) <= width;
 }
 
 // The largest k ≤ word's length for which head + the first k bytes of the
@@ -72,6 +67,11 @@ std::size_t longest_prefix(const Font* font, std::string_view head, std::string_
 }
 
 }  // namespace
+
+double text_units(const Font* font, std::string_view text) {
+    if (font == nullptr) return 9.0 * static_cast<double>(text.size());
+    return static_cast<double>(font->width(text)) / font->scale;
+}
 
 std::vector<std::string> wrap_text(const Font& font, std::string_view text, std::uint32_t width) {
     std::vector<std::string> lines;
@@ -207,7 +207,7 @@ std::vector<std::string> wrap_lines(const Font* font, std::string_view text, dou
 }
 
 std::string fit_text(const Font* font, std::string_view text, double width, bool keep_end) {
-    if (width >= units(font, text)) return std::string(text);
+    if (width >= text_units(font, text)) return std::string(text);
     if (!keep_end) {
         std::size_t good = 0;
         std::size_t bound = text.size();

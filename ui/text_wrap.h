@@ -13,6 +13,9 @@ namespace tavro::ui {
 // own line breaks apply.
 inline constexpr std::uint32_t kUnlimitedWidth = 10000;
 
+// The text's width in UI units; without a font every byte is 9 units wide.
+double text_units(const Font* font, std::string_view text);
+
 // The lines of the text for a width in font pixels. A run of bytes below 32
 // breaks the line once; a pair of hyphens marks where a word may break, and
 // shows as one hyphen there and as nothing elsewhere; a word too wide for a

@@ -1,6 +1,11 @@
 #include "app/hud/hud.h"
 
+#include "render/sdl/sdl_ui_renderer.h"
+
 namespace tavro::app {
+
+Hud::Hud() = default;
+Hud::~Hud() = default;
 
 std::unique_ptr<Hud> Hud::create(SDL_Renderer*, const assets::GameDirectory&, const assets::Palette&,
                                  const assets::TextTable*, bool) {

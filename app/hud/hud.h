@@ -30,6 +30,10 @@ namespace tavro::ui {
 class UnitSelection;
 }
 
+namespace tavro::render {
+class SdlUiRenderer;
+}
+
 namespace tavro::app {
 
 // What the blueprint window shows of one planned building.
@@ -84,6 +88,16 @@ public:
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
                                        bool data_fixes);
+
+    Hud();
+    ~Hud();
+    Hud(const Hud&) = delete;
+    Hud& operator=(const Hud&) = delete;
+
+    // Draws every item list of the interface; the game screen starts its
+    // frames, drops its textures with the renderer's and makes it forget
+    // the package icons when they change. None until the interface draws.
+    std::unique_ptr<render::SdlUiRenderer> ui;
 
     // Lays the interface out; the map area in pixels, here all of it.
     std::pair<std::int32_t, std::int32_t> layout(std::int32_t width, std::int32_t height, double ui_scale);

@@ -8,6 +8,7 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
+#include "render/sdl/sdl_ui_renderer.h"
 #include "sim/world/game_identity.h"
 #include "ui/catalogue.h"
 
@@ -326,12 +327,14 @@ void MapViewer::reload_graphics() {
 void MapViewer::recreate_textures() {
     if (map_canvas) map_canvas->release();
     reload_graphics();
+    if (hud && hud->ui) hud->ui->release_textures();
     if (video) video->recreate_texture();
 }
 
 void MapViewer::recreate_renderer() {
     std::fputs("the render device was lost: the renderer is made again\n", stderr);
     for (auto& level : zoom_graphics) level.reset();
+    if (hud && hud->ui) hud->ui->release_textures();
     if (video) video->release_texture();
     if (map_canvas) map_canvas->release();
     const auto made = window->recreate_renderer();
@@ -340,6 +343,7 @@ void MapViewer::recreate_renderer() {
         running = false;
         return;
     }
+    if (hud && hud->ui) hud->ui->set_renderer(window->renderer());
     if (video) video->set_renderer(window->renderer());
     if (map_canvas) map_canvas->set_renderer(window->renderer());
     software_renderer = window->renderer_name() == "software";

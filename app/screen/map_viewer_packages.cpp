@@ -4,6 +4,7 @@
 #include "app/screen/map_viewer.h"
 #include "app/screen/mod_rules.h"
 #include "halvkit/platform/clock.h"
+#include "render/sdl/sdl_ui_renderer.h"
 #include "ui/build_menu.h"
 #include "ui/catalogue.h"
 #include "ui/interface_sprites.h"
@@ -46,6 +47,8 @@ void MapViewer::use_game_packages(bool force) {
     ui::set_package_arms(load_package_arms(in_use, icons, warnings));
     ui::set_interface_sprites(load_package_interface(in_use, icons, directory.texts != nullptr, warnings));
     ui::set_package_icons(std::move(icons));
+    // Textures made from the old icons would show under the new numbers.
+    if (hud && hud->ui) hud->ui->forget_package_icons();
 
     messages = MessageTable();
     messages.load_mods(in_use, warnings);

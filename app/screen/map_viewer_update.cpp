@@ -10,6 +10,7 @@
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
+#include "render/sdl/sdl_ui_renderer.h"
 #include "ui/catalogue.h"
 
 namespace tavro::app {
@@ -231,6 +232,7 @@ void MapViewer::present() {
         }
     }
     if (window) window->present();
+    if (hud && hud->ui) hud->ui->next_frame();
 }
 
 }  // namespace tavro::app

@@ -27,7 +27,8 @@ namespace halvkit::platform {
     X(CreateTexture) X(UpdateTexture) X(DestroyTexture) X(SetTextureBlendMode)                     \
     X(SetTextureScaleMode) X(SetTextureColorMod) X(ComposeCustomBlendMode)                         \
     X(SetRenderTarget) X(GetRenderTarget) X(SetRenderViewport) X(SetRenderDrawColor)               \
-    X(SetRenderDrawBlendMode) X(RenderClear) X(RenderTexture) X(RenderGeometry)
+    X(SetRenderDrawBlendMode) X(RenderClear) X(RenderTexture) X(RenderGeometry)                   \
+    X(RenderTextureRotated) X(RenderFillRect) X(SetRenderClipRect) X(SetTextureAlphaMod)
 // clang-format on
 
 // The SDL functions behind the platform layer, one pointer each, named as in

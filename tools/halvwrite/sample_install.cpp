@@ -9,6 +9,7 @@
 #include "tools/halvwrite/installation.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_interface.h"
 
 namespace halvwrite {
 
@@ -405,17 +406,25 @@ SampleLayout control_layout() {
 
 SampleLayout build_layout() {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
-    for (std::int32_t n = 1; n <= 8; ++n)
-        gadgets.emplace_back(n, gadget(31000 + n, 2, {8 + 36 * (n - 1), 2}, {34, 34}, 300 + n));
+    // The category pictures lie after the build icons in BAUHAUS.
+    for (std::int32_t n = 1; n <= 8; ++n) {
+        Gadget g = gadget(31000 + n, 2, {8 + 36 * (n - 1), 2}, {34, 34},
+                          static_cast<std::int32_t>(sample_interface::kCategoryPictures.first) + n - 1);
+        g.block = 3;
+        gadgets.emplace_back(n, g);
+    }
     return layout("BAU.GAD", "GADDATA/bau.gad", "the build menu's category buttons", std::move(gadgets),
-                  {{"GFXBAUHAUS", 300}});
+                  {{"GFXBAUHAUS", sample_interface::kBuildIconBase}});
 }
 
 SampleLayout bar_layout() {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    // Its three texts in three text colours.
+    const std::int32_t text_colours[3] = {3, 9, 14};
     gadgets.emplace_back(0, gadget(32001, 5, {4, 2}, {200, 12}, 0));
     gadgets.emplace_back(1, gadget(32002, 6, {210, 2}, {100, 12}, 0));
     gadgets.emplace_back(2, gadget(32003, 7, {320, 2}, {60, 12}, 0));
+    for (std::size_t i = 0; i < 3; ++i) gadgets[i].second.colour = {text_colours[i], text_colours[i]};
     Gadget bar = gadget(32004, 9, {390, 4}, {80, 8}, 0);
     bar.colour = {128, 255};
     bar.slider = true;
@@ -455,6 +464,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
         return written;
     }
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
+    HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);
 }
 

@@ -53,15 +53,16 @@ struct SampleLayout {
 };
 
 // CTRL.GAD (a gadget of every kind and a slider), BAU.GAD (the build menu's
-// category buttons) and LEIST.GAD (texts and a bar). All three include the
-// shared constants, which include the colours from a subfolder.
+// category buttons, drawn from BAUHAUS) and LEIST.GAD (texts in three colours
+// and a bar). All three include the shared constants, which include the
+// colours from a subfolder.
 std::vector<SampleLayout> sample_gadget_layouts();
 // The included files: path in the installation, text.
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes();
 
 // The complete sample installation below `root`: key files, Text.cod,
-// Game.dat, the gadget layouts, the fonts, the sprites, the scenario and the
-// savegames of the sample game.
+// Game.dat, the gadget layouts, the fonts, the map and interface sprites, the
+// scenario and the savegames of the sample game.
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root);
 
 }  // namespace halvwrite

@@ -11,9 +11,11 @@
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
-// ticks in figures.png, and draws the installation's fonts into a picture when
-// asked for one. Last it prints what the setup screens say of two setups and
-// the keys.cfg text written after a few keys were changed.
+// ticks in figures.png, the interface (control panel, status bar, build popup
+// and display menu) through the UI renderer in ui.png, and draws the
+// installation's fonts into a picture when asked for one. Last it prints what
+// the setup screens say of two setups and the keys.cfg text written after a
+// few keys were changed.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -54,7 +56,9 @@
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tools/stage/setup_sample.h"
+#include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
+#include "tools/stage/ui_sample.h"
 
 namespace {
 
@@ -696,16 +700,6 @@ std::size_t home_island(const ts::World& world) {
     return 0;
 }
 
-// Frees what SDL made for the pictures.
-struct SoftwareCanvas {
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    ~SoftwareCanvas() {
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-        if (surface != nullptr) SDL_DestroySurface(surface);
-    }
-};
-
 // The figure table and the map palette that drawing needs; none, with the
 // reason on standard error, when either is missing or damaged.
 struct DrawingTables {
@@ -743,12 +737,7 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     const std::optional<ts::World> world = load(directory, buildings, "Szenes/Sample.szs", nullptr);
     if (!world) return false;
     SoftwareCanvas canvas;
-    canvas.surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
-    if (canvas.surface != nullptr) canvas.renderer = SDL_CreateSoftwareRenderer(canvas.surface);
-    if (canvas.renderer == nullptr) {
-        std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
-        return false;
-    }
+    if (!canvas.open(kWidth, kHeight)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
     const tr::AnimationClock clock(buildings);
     const ts::WorldIsland& home = world->islands[home_island(*world)];
@@ -797,13 +786,7 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
             const auto took =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::printf(" r%u %.1f ms", rotation, took);
-            const auto* row = static_cast<const std::uint8_t*>(canvas.surface->pixels);
-            std::vector<std::uint8_t> pixels;
-            pixels.reserve(std::size_t{kWidth} * kHeight * 4);
-            for (int y = 0; y < kHeight; ++y) {
-                pixels.insert(pixels.end(), row + static_cast<std::size_t>(y) * canvas.surface->pitch,
-                              row + static_cast<std::size_t>(y) * canvas.surface->pitch + kWidth * 4);
-            }
+            const std::vector<std::uint8_t> pixels = canvas.pixels();
             const auto png = folder / ("map-z" + std::to_string(static_cast<int>(zoom)) + "-r" +
                                        std::to_string(rotation) + ".png");
             auto written = hc::write_png_rgba(png, kWidth, kHeight, pixels);
@@ -922,12 +905,7 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
                      : tr::TilePos{island.x + island.width / 2, island.y + island.height / 2};
 
     SoftwareCanvas canvas;
-    canvas.surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
-    if (canvas.surface != nullptr) canvas.renderer = SDL_CreateSoftwareRenderer(canvas.surface);
-    if (canvas.renderer == nullptr) {
-        std::fprintf(stderr, "tavrolan-stage: software renderer: %s\n", SDL_GetError());
-        return false;
-    }
+    if (!canvas.open(kWidth, kHeight)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
     const tr::AnimationClock clock(buildings);
     tr::GraphicsOptions options;
@@ -962,14 +940,7 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
     double ox = 0, oy = 0;
     camera.screen_origin(ox, oy);
     installed.value().renderer->draw(commands, ox, oy, camera.scale);
-    SDL_FlushRenderer(canvas.renderer);
-    const auto* row = static_cast<const std::uint8_t*>(canvas.surface->pixels);
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(std::size_t{kWidth} * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        pixels.insert(pixels.end(), row + static_cast<std::size_t>(y) * canvas.surface->pitch,
-                      row + static_cast<std::size_t>(y) * canvas.surface->pitch + kWidth * 4);
-    }
+    const std::vector<std::uint8_t> pixels = canvas.pixels();
     const auto png = folder / "figures.png";
     auto written = hc::write_png_rgba(png, kWidth, kHeight, pixels);
     if (!written.ok()) {
@@ -1012,7 +983,8 @@ int main(int argc, char** argv) {
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
         page.empty() || (draw_maps(directory.value(), buildings.value(), page.parent_path()) &&
-                         draw_figures(directory.value(), buildings.value(), page.parent_path()));
+                         draw_figures(directory.value(), buildings.value(), page.parent_path()) &&
+                         draw_interface(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "halvkit/core/result.h"
+#include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sprite_writer.h"
+
+namespace halvwrite {
+
+// The sample installation's interface sheets, drawn in code with the sample
+// palette; every sprite is in colours no other interface sprite uses, so a
+// picture tells which sprite landed where. Sizes are those of the 1024 art;
+// the 800 and 640 art draw the same pictures at 0.78125 and 0.625 of them.
+namespace sample_interface {
+// TOOLS: the pictures the sample CTRL.GAD names (its gadgets' graphics and
+// their pressed states).
+inline constexpr SpriteRange kControlPictures{192, 12};
+// Four colour variants of one 24 × 24 picture, one sprite apart: variant 0
+// grey (the one that is tinted), then red, blue and green.
+inline constexpr SpriteRange kVariants{210, 4};
+// A 24 × 24 shield and, one sprite on, the mask of its top half.
+inline constexpr std::uint32_t kShapeImage = 220;
+inline constexpr std::uint32_t kShapeMask = 221;
+// Bars to stretch: 2, 24 and 40 pixels wide (12 high), each third of the
+// wide ones in colours of its own, the middle third a column gradient; 3
+// and 32 rows high (12 wide), the lower half of the tall one a row gradient.
+inline constexpr std::uint32_t kBar2 = 230;
+inline constexpr std::uint32_t kBar24 = 231;
+inline constexpr std::uint32_t kBar40 = 232;
+inline constexpr std::uint32_t kBar3Rows = 233;
+inline constexpr std::uint32_t kBar32Rows = 234;
+inline constexpr std::uint32_t kToolsCount = 235;
+
+// BAUHAUS, from the sample BAU.GAD's GFXBAUHAUS on: the build popup's frame
+// top, row strip (its columns 180 to 199 the piece that closes short rows),
+// bottom and button frame with its pressed state, the buildings' pictures at
+// the original menu's offsets 5 to 86 with the locked picture at 43, then
+// the eight category pictures of BAU.GAD. The sprites before the base are
+// empty.
+inline constexpr std::int32_t kBuildIconBase = 300;
+inline constexpr std::int32_t kLockedOffset = 43;
+inline constexpr SpriteRange kBuildingPictures{305, 82};
+inline constexpr SpriteRange kCategoryPictures{387, 8};
+inline constexpr std::uint32_t kBauhausCount = 395;
+
+// START: a title banner and a button; SYMBOL: a circle, a triangle and a
+// square, 20 × 20 at every art size; BAUSHIP: two ships.
+inline constexpr std::uint32_t kStartCount = 2;
+inline constexpr std::uint32_t kSymbolCount = 3;
+inline constexpr std::uint32_t kBaushipCount = 2;
+}  // namespace sample_interface
+
+// The file of interface sheet `slot` (0 TOOLS, 1 START, 2 SYMBOL, 3 BAUHAUS,
+// 4 BAUSHIP) at art size `art` (0 to 2) as the sample writes it, in mixed
+// case; null where the sample has none: at art size 0 only TOOLS6 and
+// SYMBOL exist.
+const char* sample_interface_path(unsigned slot, unsigned art);
+
+// That sheet's sprites; empty where the sample has none.
+std::vector<SpriteRecord> sample_interface_sheet(unsigned slot, unsigned art);
+
+// Writes every sample interface sheet below the installation folder `root`.
+halvkit::core::Result<halvkit::core::Ok> write_sample_interface(const std::filesystem::path& root);
+
+}  // namespace halvwrite
