@@ -110,7 +110,7 @@ bool road_tile(const assets::BuildingTable& table, const IslandMap& map, std::ui
     const assets::BuildingType* t = type_of_cell(table, cell);
     if (t == nullptr) return false;
     if (t->kind == kind::kRoad || t->kind == kind::kBridge) return true;
-    return t->kind == kind::kGate && cell.graphic == t->gfx + t->size_x * t->size_y / 2;
+    return gate_passage(*t, cell);
 }
 
 // The distance (0 for the first tile) of the first road tile from (x, y) on in

@@ -11,6 +11,7 @@
 #include "assets/building_table.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/builder.h"
+#include "sim/construction/planner.h"
 #include "sim/orders/command.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/world.h"
@@ -102,25 +103,6 @@ void take_from_hold(Ship& ship, std::uint8_t ware, std::uint32_t amount) {
     }
 }
 
-void pay(World& world, const assets::BuildingTable& table, const BuildOrder& order, const BuildPlan& plan,
-         std::uint8_t c) {
-    // Only the player's own ship pays, as the check counted it.
-    Ship* ship = order.ship ? world.ship(*order.ship) : nullptr;
-    if (ship != nullptr && ship->owner != order.player) {
-        ship = nullptr;
-    }
-    if (ship != nullptr) {
-        take_from_hold(*ship, table.tools_ware, plan.cost.tools);
-        take_from_hold(*ship, table.wood_ware, plan.cost.wood);
-        take_from_hold(*ship, table.bricks_ware, plan.cost.bricks);
-    } else if (City* city = world.city(order.island, c)) {
-        take_from_city(*city, table, plan.cost);
-    }
-    if (order.player < world.players.size()) {
-        add_gold(world.players[order.player], -plan.cost.money);
-    }
-}
-
 void set_unlock_bit(Player& player, std::uint8_t level, bool open) {
     const unsigned bit = level - 1u;
     std::uint32_t& word = player.unlocked[bit / 32];
@@ -207,8 +189,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
         if (type.production_kind == kMarket || type.production_kind == kKontor) {
             claim_circle(world, table, island, type, entry, c);
         }
-        const bool odd = (entry.rotation & 1) != 0;
-        const Footprint footprint{x, y, odd ? type.size_y : type.size_x, odd ? type.size_x : type.size_y};
+        const Footprint footprint = footprint_of(type, x, y, entry.rotation);
         std::optional<Production> carried = builder.unregister(footprint);
         if (!entry.upgrade) {
             carried.reset();
@@ -222,18 +203,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
             }
         }
         builder.write(type, x, y, entry.rotation, entry.animation, c);
-        ConstructionEvent placed;
-        placed.kind = ConstructionEvent::Kind::placed;
-        placed.island = island;
-        placed.x = x;
-        placed.y = y;
-        placed.city = c;
-        if (x >= 0 && y >= 0 && x <= 0xFFFF && y <= 0xFFFF) {
-            placed.production =
-                world.production_index(island, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
-        }
-        placed.type = &type;
-        emit(placed);
+        const ConstructionEvent placed = builder.placed(type, x, y, c);
         if (treasure) {
             ConstructionEvent found = placed;
             found.kind = ConstructionEvent::Kind::treasure_found;
@@ -268,7 +238,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
         }
     }
     if (!order.from_editor) {
-        pay(world, table, order, plan, c);
+        pay_costs(world, table, island, order.player, order.ship, c, plan.cost);
     }
     if (order.player < world.players.size()) {
         for (const PlannedBuild& entry : plan.items) {
@@ -279,6 +249,25 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
     }
     builder.finish();
     return plan;
+}
+
+void pay_costs(World& world, const assets::BuildingTable& table, std::uint16_t island, std::uint8_t player,
+               std::optional<std::uint32_t> ship_id, std::uint8_t city, const BuildBill& costs) {
+    // Only the player's own ship pays, as the check counted it.
+    Ship* ship = ship_id ? world.ship(*ship_id) : nullptr;
+    if (ship != nullptr && ship->owner != player) {
+        ship = nullptr;
+    }
+    if (ship != nullptr) {
+        take_from_hold(*ship, table.tools_ware, costs.tools);
+        take_from_hold(*ship, table.wood_ware, costs.wood);
+        take_from_hold(*ship, table.bricks_ware, costs.bricks);
+    } else if (City* paying = world.city(island, city)) {
+        take_from_city(*paying, table, costs);
+    }
+    if (player < world.players.size()) {
+        add_gold(world.players[player], -costs.money);
+    }
 }
 
 void take_from_city(City& city, const assets::BuildingTable& table, const BuildBill& bill) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "sim/construction/build_check.h"
 #include "sim/construction/demolition.h"
 #include "sim/disasters/disasters.h"
 #include "sim/paths/catchment.h"
@@ -226,6 +227,23 @@ std::optional<Production> Builder::unregister(const Footprint& footprint) {
     return last;
 }
 
+ConstructionEvent Builder::placed(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                                  std::uint8_t city) {
+    ConstructionEvent event;
+    event.kind = ConstructionEvent::Kind::placed;
+    event.island = island;
+    event.x = x;
+    event.y = y;
+    event.city = city;
+    if (fits_u16({x, y})) {
+        event.production =
+            world.production_index(island, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+    }
+    event.type = &type;
+    emit(event);
+    return event;
+}
+
 void Builder::lose_tile(std::uint32_t x, std::uint32_t y, std::uint8_t city_number) {
     if (!on_map(x, y)) {
         return;
@@ -334,20 +352,7 @@ void Builder::dissolve_landless_cities() {
 }
 
 bool Builder::defended(std::uint8_t city) const {
-    for (const MapCell& cell : map_->cells) {
-        if (cell.city != city) {
-            continue;
-        }
-        const assets::BuildingType* type = type_of_cell(buildings, cell);
-        if (type == nullptr) {
-            continue;
-        }
-        const std::int32_t k = type->production_kind;
-        if (k == kWatchTower || ((k == kMarket || k == kKontor) && !type->destroy_flag)) {
-            return true;
-        }
-    }
-    return false;
+    return !city_defenceless(world, buildings, island, city);
 }
 
 // A city of a person or computer that lost its last defence gives its land up
@@ -688,6 +693,23 @@ void Builder::dissolve_city(std::uint8_t city) {
     event.city = city;
     emit(event);
     touched.insert(city);
+}
+
+void Builder::take_over(const Footprint& footprint, std::uint8_t old_city, std::uint8_t new_city) {
+    const std::int64_t x1 = std::int64_t{footprint.x} + footprint.width;
+    const std::int64_t y1 = std::int64_t{footprint.y} + footprint.height;
+    for (std::int64_t y = footprint.y; y < y1; ++y) {
+        for (std::int64_t x = footprint.x; x < x1; ++x) {
+            if (on_map(x, y) &&
+                map_->cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).city == old_city) {
+                lose_tile(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), new_city);
+            }
+        }
+    }
+    territory_dirty = true;
+    territory.insert(new_city);
+    touched.insert(old_city);
+    touched.insert(new_city);
 }
 
 }  // namespace tavro::sim

@@ -216,7 +216,7 @@ void Builder::fit(std::int32_t x, std::int32_t y) {
         // A gate lets a road through its middle tile only.
         mask = mask_of([](const assets::BuildingType& t, const MapCell& c) {
             if (t.kind == building_kind::kGate) {
-                return c.graphic == t.gfx + t.size_x * t.size_y / 2;
+                return gate_passage(t, c);
             }
             return t.kind == building_kind::kRoad || t.kind == building_kind::kBridge;
         });

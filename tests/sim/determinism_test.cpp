@@ -127,6 +127,8 @@ TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReload
     EXPECT_LT(run.orders_accepted(), run.orders_submitted());
     EXPECT_GT(run.builds_accepted(), 0u);
     EXPECT_GT(run.demolitions_accepted(), 0u);
+    EXPECT_GT(run.accepted_of(21), 0u) << "blueprint orders";
+    EXPECT_GT(run.accepted_of(22), 0u) << "moves";
 }
 
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {

@@ -51,6 +51,7 @@
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
 #include "sim/construction/build_check.h"
+#include "sim/construction/drag_path.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
@@ -652,8 +653,10 @@ void print_construction(const ts::Simulation& simulation, std::size_t first) {
 }
 
 // The sample city's owner builds a road and a house as orders to two twins,
-// then demolishes the house with half its costs refunded; prints the
-// events, the refund and whether the twins agree.
+// then demolishes the house with half its costs refunded; drags a road line
+// and builds it, plans a house and a road piece as blueprints and builds them,
+// and moves the distillery two tiles with its stock. Prints the events, the
+// bills and whether the twins agree.
 bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                         const char* name) {
     auto figures = ta::FigureTable::load(directory);
@@ -669,41 +672,123 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     Running first(*start, buildings, figures.value(), rules);
     Running second(*start, buildings, figures.value(), rules);
     const ts::City& city = start->cities.front();
-    ts::BuildOrder order;
-    order.player = city.owner;
-    order.island = city.island;
-    for (std::int32_t x = 1; x <= 12; ++x) order.items.push_back(ts::BuildItem{20301, x, 2, 0, 0});
-    order.items.push_back(ts::BuildItem{22201, 9, 6, 0, 0});
-    const ts::DemolishOrder demolish{city.owner, city.island, {9, 6}, {9, 6}};
+    const std::uint8_t owner = city.owner;
+    const std::uint16_t island = city.island;
+    constexpr std::uint32_t kRoad = 20301;
+    constexpr std::uint32_t kHouse = 22201;
+    constexpr std::uint32_t kDistillery = 21122;
+    constexpr ts::TilePos kDistilleryAt{7, 4};
+    constexpr ts::TilePos kDistilleryTo{9, 4};
     std::printf("Building in \"%s\" by order:\n", halvkit::core::cp1252_to_utf8(city.name).c_str());
     bool agree = true;
-    for (const ts::Command& command : {ts::Command{order}, ts::Command{demolish}}) {
+    // Gives both twins the order and answers the first twin's result.
+    const auto give = [&](const ts::Command& command) {
         const std::size_t seen = first.simulation->construction_events.entries.size();
-        const std::int32_t gold = first.world->players[city.owner].gold;
         ts::CommandResult result;
         for (Running* game : {&first, &second}) {
             game->simulation->submit(command);
             game->simulation->tick();
             result = game->simulation->command_results.entries.back();
         }
-        if (result.plan) {
-            std::printf("  a road of 12 pieces and a house: %" PRIu64
-                        " of %zu built, %u tools, %u wood and %" PRId64 " gold paid\n",
-                        result.plan->accepted, result.plan->items.size(), result.plan->cost.tools / 32,
-                        result.plan->cost.wood / 32, result.plan->cost.money);
-        } else {
-            std::printf(
-                "  the house demolished: %" PRIu64 " removed, refund %u tools, %u wood, %" PRId64 " gold\n",
-                result.demolished, result.refund.tools / 32, result.refund.wood / 32, result.refund.money);
-        }
-        print_construction(*first.simulation, seen);
-        std::printf("    gold %d -> %d\n", gold, first.world->players[city.owner].gold);
         agree = agree && first.simulation->state_hash() == second.simulation->state_hash() &&
-                first.simulation->state_hash() == first.simulation->state_hash_anew();
+                first.simulation->state_hash() == first.simulation->state_hash_anew() &&
+                first.world->blueprints == second.world->blueprints;
+        return std::make_pair(result, seen);
+    };
+    const auto gold = [&first, owner] { return first.world->players[owner].gold; };
+
+    ts::BuildOrder order;
+    order.player = owner;
+    order.island = island;
+    for (std::int32_t x = 1; x <= 12; ++x) order.items.push_back(ts::BuildItem{kRoad, x, 2, 0, 0});
+    order.items.push_back(ts::BuildItem{kHouse, 9, 6, 0, 0});
+    std::int32_t before = gold();
+    auto [built, built_from] = give(order);
+    if (built.plan) {
+        std::printf("  a road of 12 pieces and a house: %" PRIu64
+                    " of %zu built, %u tools, %u wood and %" PRId64 " gold paid\n",
+                    built.plan->accepted, built.plan->items.size(), built.plan->cost.tools / 32,
+                    built.plan->cost.wood / 32, built.plan->cost.money);
     }
+    print_construction(*first.simulation, built_from);
+    std::printf("    gold %d -> %d\n", before, gold());
+
+    before = gold();
+    auto [torn, torn_from] = give(ts::DemolishOrder{owner, island, {9, 6}, {9, 6}});
+    std::printf("  the house demolished: %" PRIu64 " removed, refund %u tools, %u wood, %" PRId64 " gold\n",
+                torn.demolished, torn.refund.tools / 32, torn.refund.wood / 32, torn.refund.money);
+    print_construction(*first.simulation, torn_from);
+    std::printf("    gold %d -> %d\n", before, gold());
+
+    // A road dragged from the west end of the street round the fields' corner,
+    // laid as the build tool lays it: one piece a step, turned the way it goes.
+    constexpr ts::TilePos kDragFrom{2, 7};
+    constexpr ts::TilePos kDragTo{1, 9};
+    const std::vector<ts::DragStep> line =
+        ts::drag_path(*first.world, buildings, island, ts::DragLine::road, kDragFrom, kDragTo, 0);
+    std::printf("  a road dragged from (%d, %d) to (%d, %d): %zu steps\n   ", kDragFrom.x, kDragFrom.y,
+                kDragTo.x, kDragTo.y, line.size());
+    const char* const kHeadings[] = {"+x", "+y", "-x", "-y"};
+    ts::BuildOrder dragged;
+    dragged.player = owner;
+    dragged.island = island;
+    dragged.face_road = false;
+    for (const ts::DragStep& step : line) {
+        std::printf(" (%d, %d) %s", step.tile.x, step.tile.y, kHeadings[step.direction & 3]);
+        dragged.items.push_back(ts::BuildItem{kRoad, step.tile.x, step.tile.y, step.direction, 0});
+    }
+    std::printf("\n");
+    auto [laid, laid_from] = give(dragged);
+    (void)laid_from;
+    std::printf("    %" PRIu64 " of %zu pieces built\n", laid.plan ? laid.plan->accepted : 0, line.size());
+
+    // A house and a road piece planned, then built by a blueprint order.
+    ts::BlueprintOrder plan;
+    plan.player = owner;
+    plan.island = island;
+    plan.items = {ts::BuildItem{kHouse, 9, 6, 0, 0}, ts::BuildItem{kRoad, 10, 6, 0, 0}};
+    auto [planned, planned_from] = give(plan);
+    (void)planned_from;
+    std::printf("  blueprints of a house and a road piece: %s, %zu waiting\n",
+                planned.accepted ? "placed" : "refused", first.world->blueprints.size());
+    ts::BlueprintOrder build = plan;
+    build.kind = 2;
+    build.items.clear();
+    build.from = {9, 6};
+    build.to = {10, 6};
+    before = gold();
+    auto [raised, raised_from] = give(build);
+    std::printf("  the blueprints built: %s, %zu waiting, gold %d -> %d\n", raised.accepted ? "yes" : "no",
+                first.world->blueprints.size(), before, gold());
+    print_construction(*first.simulation, raised_from);
+
+    // The distillery two tiles east, with what it holds.
+    const auto stock = [&first, island](ts::TilePos at) -> const ts::Production* {
+        const std::optional<std::uint32_t> index = first.world->production_index(
+            island, static_cast<std::uint16_t>(at.x), static_cast<std::uint16_t>(at.y));
+        return index ? &first.world->productions[*index] : nullptr;
+    };
+    const ts::Production* held = stock(kDistilleryAt);
+    const std::uint16_t input = held != nullptr ? held->input1 : 0;
+    const std::uint16_t output = held != nullptr ? held->output : 0;
+    ts::MoveOrder move;
+    move.player = owner;
+    move.island = island;
+    move.from = kDistilleryAt;
+    move.to_x = static_cast<std::uint32_t>(kDistilleryTo.x);
+    move.to_y = static_cast<std::uint32_t>(kDistilleryTo.y);
+    auto [moved, moved_from] = give(move);
+    const ts::Production* now = stock(kDistilleryTo);
+    std::printf(
+        "  the distillery (%u) moved from (%d, %d) to (%d, %d): %s; grain %s -> %s, spirits %s -> %s\n",
+        kDistillery, kDistilleryAt.x, kDistilleryAt.y, kDistilleryTo.x, kDistilleryTo.y,
+        moved.accepted ? "yes" : "no", tons(input).c_str(), tons(now != nullptr ? now->input1 : 0).c_str(),
+        tons(output).c_str(), tons(now != nullptr ? now->output : 0).c_str());
+    print_construction(*first.simulation, moved_from);
+
     std::printf("  twins agree: %s (hash %016" PRIx64 ")\n", agree ? "yes" : "NO",
                 first.simulation->state_hash());
-    return agree;
+    return agree && laid.accepted && planned.accepted && raised.accepted && moved.accepted;
 }
 
 namespace tr = tavro::render;
