@@ -15,8 +15,6 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint8_t kNone = 255;
-constexpr std::int32_t kKontorKind = 35;
 constexpr int kUnknownPriority = 2;
 // A grid of more tiles than this tests every blueprint instead.
 constexpr std::int64_t kMostGridTiles = std::int64_t{1} << 22;
@@ -234,7 +232,7 @@ std::vector<Blueprint> chosen(const World& world, const assets::BuildingTable& t
     std::vector<Blueprint> list;
     for (const Blueprint& b : world.blueprints) {
         if (b.player != player || b.island != island) continue;
-        if (city == kNone) {
+        if (city == kNoCity) {
             const std::optional<Area> area = blueprint_area(table, b);
             if (area && area->meets(rectangle)) list.push_back(b);
         } else if (blueprint_city(world, b) == city) {
@@ -332,7 +330,7 @@ void plan_blueprints(const World& world, const assets::BuildingTable& table, con
         PlannedBuild& entry = plan.items[i];
         if (entry.refusal != BuildRefusal::ok) continue;
         const assets::BuildingType* ordered = table.by_id(order.items[i].building);
-        if (plan.city != kNone && ordered != nullptr && ordered->kind != kKontorKind) continue;
+        if (plan.city != kNoCity && ordered != nullptr && ordered->kind != kKontorKind) continue;
         entry.refusal = BuildRefusal::outside_city;
         --plan.accepted;
         if (ordered != nullptr) subtract(plan.cost, build_costs(table, *ordered));
@@ -372,11 +370,11 @@ std::optional<std::size_t> blueprint_at(const World& world, const assets::Buildi
 }
 
 std::uint8_t blueprint_city(const World& world, const Blueprint& blueprint) {
-    if (blueprint.island >= world.islands.size()) return kNone;
+    if (blueprint.island >= world.islands.size()) return kNoCity;
     const IslandMap& map = world.islands[blueprint.island].map;
     if (blueprint.x < 0 || blueprint.y < 0 || std::int64_t{blueprint.x} >= map.width ||
         std::int64_t{blueprint.y} >= map.height)
-        return kNone;
+        return kNoCity;
     return map.cell(static_cast<std::uint32_t>(blueprint.x), static_cast<std::uint32_t>(blueprint.y)).city;
 }
 

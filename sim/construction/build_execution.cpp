@@ -23,7 +23,6 @@ namespace {
 using namespace production_kind;
 
 constexpr std::size_t kBuildStream = 4;            // the random stream construction draws from
-constexpr std::int32_t kKontorKind = 35;           // the building kind that founds a city
 constexpr std::uint8_t kTreasureWare = 58;         // a deposit of this ware is treasure
 constexpr std::uint32_t kLeastKontorRadius = 8;    // a Kontor claims at least this circle
 constexpr std::uint32_t kUniqueContentment = 800;  // a palace's or cathedral's lift of its city

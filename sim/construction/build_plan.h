@@ -12,14 +12,6 @@ struct BuildingType;
 
 namespace tavro::sim {
 
-// A rectangle of island tiles.
-struct Footprint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 // Why the build check refused one item of an order; `ok` accepts it.
 enum class BuildRefusal : std::uint8_t {
     ok = 0,

@@ -21,6 +21,9 @@ struct BuildBill {
     friend bool operator==(const BuildBill&, const BuildBill&) = default;
 };
 
+// The building kind that founds a city.
+inline constexpr std::int32_t kKontorKind = 35;
+
 // A rectangle of island tiles.
 struct Footprint {
     std::int32_t x = 0;

@@ -15,7 +15,6 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint8_t kNone = 255;
 constexpr std::int32_t kNativeDwelling = 31;  // PIRATWOHN
 constexpr std::uint8_t kHighestCoveredCity = 31;
 
@@ -104,7 +103,7 @@ bool destroy_building(World& world, const assets::BuildingTable& buildings, std:
     if (!b) return false;
     bool natives = false;
     bool computer = false;
-    if (b->city != kNone) {
+    if (b->city != kNoCity) {
         if (const std::optional<std::uint8_t> owner = owner_at(world, island, origin)) {
             natives = world.acts_as(*owner, FactionBehaviour::natives);
             computer = computer_settler(world, *owner);
