@@ -14,6 +14,7 @@
 #include "sim/orders/command.h"
 #include "sim/simulation.h"
 #include "tests/sim/build_site.h"
+#include "tests/sim/construction/build_item.h"
 #include "tests/sim/world_compare.h"
 
 namespace tavro::sim {
@@ -51,10 +52,7 @@ BlueprintOrder rectangle(std::uint8_t kind, TilePos from, TilePos to) {
     return order;
 }
 
-BuildItem item(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0,
-               std::uint8_t animation = 0) {
-    return BuildItem{id, x, y, rotation, animation};
-}
+using fixture::item;
 
 // The build check's island, with as many blueprints of player 0 as asked
 // lying far off the map, of a building nobody knows: they count, and no

@@ -22,7 +22,7 @@ using namespace fixture;
 using Kind = ConstructionEvent::Kind;
 using S = Settlements;
 
-constexpr std::size_t kStream = 4;
+constexpr std::size_t kRuinStream = 4;
 
 bool has(const std::vector<ConstructionEvent>& events, Kind kind, std::uint8_t city) {
     return std::any_of(events.begin(), events.end(),
@@ -64,12 +64,12 @@ TEST(DestroyBuilding, WithoutARuinTheGroundComesBackWithoutADraw) {
     Settlements s;
     s.ground(kTreeGrowing, 9, 1);
     s.stand(kLookout, 9, 1, S::kHome);
-    const halvkit::core::Random before = s.world.random[kStream];
+    const halvkit::core::Random before = s.world.random[kRuinStream];
     std::vector<ConstructionEvent> events;
     ASSERT_TRUE(destroy_building(s.world, s.table, 0, {9, 1}, &events));
     EXPECT_EQ(s.type_at(9, 1)->id, kGrass) << "forest under it comes back as grass";
     EXPECT_EQ(s.cell(9, 1).city, S::kHome);
-    EXPECT_EQ(s.world.random[kStream], before);
+    EXPECT_EQ(s.world.random[kRuinStream], before);
     EXPECT_EQ(events.front().kind, Kind::removed);
     EXPECT_EQ(events.front().type, s.table.by_id(kLookout));
     EXPECT_TRUE(s.sound());
@@ -84,10 +84,10 @@ TEST(DestroyBuilding, ARuinOfTheSameSizeOrOnePiecePerTile) {
     s.stand(kShipyard, 7, 0, S::kHome);
     ASSERT_TRUE(s.sound());
 
-    halvkit::core::Random reference = s.world.random[kStream];
+    halvkit::core::Random reference = s.world.random[kRuinStream];
     ASSERT_TRUE(destroy_building(s.world, s.table, 0, {1, 0}, nullptr));
     reference = drawn(reference, 1);
-    EXPECT_EQ(s.world.random[kStream], reference) << "one draw for the ruin";
+    EXPECT_EQ(s.world.random[kRuinStream], reference) << "one draw for the ruin";
     for (const TilePos tile : {TilePos{1, 0}, TilePos{3, 2}, TilePos{2, 1}}) {
         const BuildingAt ruin = s.at(tile.x, tile.y);
         EXPECT_EQ(ruin.type->id, kRuinHall);
@@ -96,7 +96,7 @@ TEST(DestroyBuilding, ARuinOfTheSameSizeOrOnePiecePerTile) {
 
     ASSERT_TRUE(destroy_building(s.world, s.table, 0, {7, 0}, nullptr));
     reference = drawn(reference, 9);
-    EXPECT_EQ(s.world.random[kStream], reference) << "one draw per piece";
+    EXPECT_EQ(s.world.random[kRuinStream], reference) << "one draw per piece";
     for (std::int32_t y = 0; y <= 2; ++y) {
         for (std::int32_t x = 7; x <= 9; ++x) {
             SCOPED_TRACE(x * 10 + y);
@@ -117,7 +117,7 @@ TEST(DestroyBuilding, OnEveryKindOfBeachTheBeachFormOfTheRuin) {
         Settlements s;
         s.ground(beach, 9, 1);
         s.stand(kTavern, 9, 1, S::kHome);
-        const std::uint32_t variant = drawn(s.world.random[kStream], 0).below(2);
+        const std::uint32_t variant = drawn(s.world.random[kRuinStream], 0).below(2);
         ASSERT_TRUE(destroy_building(s.world, s.table, 0, {9, 1}, nullptr));
         const std::uint32_t ruin =
             beach == kGrass ? (variant == 0 ? kRuinLarge : kRuinLarge2) : kRuinLargeShore;

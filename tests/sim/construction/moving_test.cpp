@@ -162,7 +162,7 @@ TEST(PlanMove, RefusalsOfThePieceAndOfAnotherCity) {
 
 // --- carrying a move out ------------------------------------------------------------
 
-constexpr std::size_t kStream = 4;
+constexpr std::size_t kMoveStream = 4;
 constexpr TilePos kFrom{10, 20};
 
 // The build island as a loaded game holds it, with one building of player 0
@@ -212,7 +212,7 @@ TEST(ExecuteMove, AHouseKeepsItsClassResidentsAndStateAndTheCityItsCount) {
     house.group = 9;
     house.claim_step = 3;
     m.world.city(0, 0)->residents[0] = 7;
-    const halvkit::core::Random before = m.world.random[kStream];
+    const halvkit::core::Random before = m.world.random[kMoveStream];
 
     const MoveResult result = m.move(20, 24);
     ASSERT_TRUE(result.moved);
@@ -231,7 +231,7 @@ TEST(ExecuteMove, AHouseKeepsItsClassResidentsAndStateAndTheCityItsCount) {
 
     halvkit::core::Random one = before;
     (void)one.next();
-    EXPECT_EQ(m.world.random[kStream], one) << "one draw per move";
+    EXPECT_EQ(m.world.random[kMoveStream], one) << "one draw per move";
     const std::vector<ConstructionEvent> changes = m.changes();
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].kind, ConstructionEvent::Kind::removed);

@@ -572,7 +572,7 @@ struct Works : fixture::BuildSite {
     explicit Works(Rules rules = {}) : game(world, table, figures, rules, Simulation::Parts{}) {}
 };
 
-BuildItem at(std::uint32_t id, std::int32_t x, std::int32_t y) {
+BuildItem blueprint_item(std::uint32_t id, std::int32_t x, std::int32_t y) {
     return BuildItem{id, x, y, 0, 0x21};
 }
 
@@ -586,8 +586,9 @@ TEST(ConstructionOrders, ABuildKeepsWhatLacksMaterialAsBlueprints) {
     order.island = 0;
     order.face_road = false;
     order.blueprint_missing = true;
-    order.items = {at(fixture::kRoadB, 30, 10), at(fixture::kRoadB, 30, 10), at(fixture::kHouseB, 10, 10),
-                   at(fixture::kHouseB, 14, 10), at(fixture::kHouseB, 18, 10)};
+    order.items = {blueprint_item(fixture::kRoadB, 30, 10), blueprint_item(fixture::kRoadB, 30, 10),
+                   blueprint_item(fixture::kHouseB, 10, 10), blueprint_item(fixture::kHouseB, 14, 10),
+                   blueprint_item(fixture::kHouseB, 18, 10)};
     const CommandResult result = w.game.execute(order);
     ASSERT_TRUE(result.plan.has_value());
     std::vector<BuildRefusal> refusals;
@@ -635,7 +636,7 @@ TEST(ConstructionOrders, ABlueprintOrderIsAcceptedWhenItDidSomething) {
     order.kind = 1;
     EXPECT_FALSE(w.game.execute(order).accepted) << "nothing to drop";
     order.kind = 0;
-    order.items = {at(fixture::kRoadB, 30, 10)};
+    order.items = {blueprint_item(fixture::kRoadB, 30, 10)};
     EXPECT_TRUE(w.game.execute(order).accepted);
     order.kind = 2;
     order.from = order.to = {30, 10};
