@@ -36,7 +36,7 @@ Blueprint plan_of(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t
     return Blueprint{player, 0, id, x, y, rotation, 0};
 }
 
-BlueprintOrder order_of(std::uint8_t kind, std::vector<BuildItem> items = {}) {
+BlueprintOrder blueprint_order(std::uint8_t kind, std::vector<BuildItem> items = {}) {
     BlueprintOrder order;
     order.player = 0;
     order.kind = kind;
@@ -46,7 +46,7 @@ BlueprintOrder order_of(std::uint8_t kind, std::vector<BuildItem> items = {}) {
 }
 
 BlueprintOrder rectangle(std::uint8_t kind, TilePos from, TilePos to) {
-    BlueprintOrder order = order_of(kind);
+    BlueprintOrder order = blueprint_order(kind);
     order.from = from;
     order.to = to;
     return order;
@@ -143,7 +143,7 @@ TEST(PlanBlueprints, NoCityIsFoundedAndNothingStandsOutsideOne) {
         }
 
         const World before = p.world;
-        BlueprintOrder add = order_of(0, c.items);
+        BlueprintOrder add = blueprint_order(0, c.items);
         add.player = c.player;
         EXPECT_EQ(p.run(add), accepted);
         EXPECT_EQ(p.plans().size(), accepted);
@@ -154,9 +154,9 @@ TEST(PlanBlueprints, NoCityIsFoundedAndNothingStandsOutsideOne) {
 
 TEST(AddBlueprints, TheItemsAsPlannedWithTheirAnimationMasked) {
     Plans p;
-    EXPECT_EQ(
-        p.run(order_of(0, {item(kHouseB, 10, 10, 3, 0x35), item(kRoadB, 10, 10), item(kRoadB, 14, 10, 1)})),
-        2u);
+    EXPECT_EQ(p.run(blueprint_order(
+                  0, {item(kHouseB, 10, 10, 3, 0x35), item(kRoadB, 10, 10), item(kRoadB, 14, 10, 1)})),
+              2u);
     EXPECT_EQ(p.plans(),
               (std::vector<Blueprint>{Blueprint{0, 0, kHouseB, 10, 10, 3, 5}, plan_of(kRoadB, 14, 10, 0, 1)}))
         << "the road on the house is refused as overlapping";
@@ -172,7 +172,8 @@ TEST(AddBlueprints, ReplacesTheOlderOnesItMeetsAndCountsThemOff) {
                           plan_of(kUnknown, 11, 10), plan_of(kRoadB, 16, 10)};
     p.fill(kMaxBlueprints - 2 - 4);
     const std::size_t filler = p.world.blueprints.size() - 5;
-    ASSERT_EQ(p.run(order_of(0, {item(kHouseB, 11, 10), item(kRoadB, 30, 10), item(kRoadB, 31, 10)})), 3u);
+    ASSERT_EQ(p.run(blueprint_order(0, {item(kHouseB, 11, 10), item(kRoadB, 30, 10), item(kRoadB, 31, 10)})),
+              3u);
     EXPECT_EQ(p.plans(), (std::vector<Blueprint>{plan_of(kHouseB, 11, 10, 1), plan_of(kUnknown, 11, 10),
                                                  plan_of(kRoadB, 16, 10), plan_of(kHouseB, 11, 10),
                                                  plan_of(kRoadB, 30, 10), plan_of(kRoadB, 31, 10)}))
@@ -186,7 +187,8 @@ TEST(AddBlueprints, NothingPastTwentyThousand) {
         Plans p;
         p.fill(held);
         p.world.blueprints.push_back(plan_of(kRoadB, 10, 10, 1));  // another player's count apart
-        EXPECT_EQ(p.run(order_of(0, {item(kRoadB, 30, 10), item(kRoadB, 31, 10)})), kMaxBlueprints - held);
+        EXPECT_EQ(p.run(blueprint_order(0, {item(kRoadB, 30, 10), item(kRoadB, 31, 10)})),
+                  kMaxBlueprints - held);
         EXPECT_EQ(p.plans().size(), 1 + kMaxBlueprints - held);
     }
 }
@@ -357,7 +359,7 @@ TEST(BuildBlueprints, ACityOrARectangleChooses) {
                           plan_of(kRoadB, 52, 20)};
     EXPECT_EQ(p.run(rectangle(2, {35, 5}, {45, 15})), 1u);
     EXPECT_EQ(p.placed().front().second, (TilePos{40, 10}));
-    BlueprintOrder city = order_of(2);
+    BlueprintOrder city = blueprint_order(2);
     city.city = 0;
     EXPECT_EQ(p.run(city), 1u);
     EXPECT_EQ(p.placed().front().second, (TilePos{30, 10}));
@@ -368,7 +370,7 @@ TEST(BuildBlueprints, ACityOrARectangleChooses) {
 
 TEST(AutomaticBuilding, SwitchedForTheOwnersCityOnly) {
     Plans p;
-    BlueprintOrder on = order_of(3);
+    BlueprintOrder on = blueprint_order(3);
     on.city = 0;
     on.on = true;
     EXPECT_EQ(p.run(on), 1u);
@@ -442,7 +444,7 @@ TEST(ExecuteBlueprints, AnUnknownIslandOrPlayerDoesNothing) {
     drop.island = 0;
     drop.player = 9;
     EXPECT_EQ(p.run(drop), 0u);
-    BlueprintOrder odd = order_of(4);
+    BlueprintOrder odd = blueprint_order(4);
     EXPECT_EQ(p.run(odd), 0u);
     EXPECT_EQ(p.world.blueprints.size(), 2u);
 }
