@@ -191,6 +191,59 @@ public:
 
     // A click on the map is to pick a target.
     bool picking = false;
+
+    // What the map input reads of the interface and asks it. The panels do
+    // not take the mouse yet: these record the calls and answer what a test
+    // sets.
+    struct MouseCall {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool down = false;
+        bool left = false;
+        friend bool operator==(const MouseCall&, const MouseCall&) = default;
+    };
+    std::vector<MouseCall> mouse_calls;
+    std::optional<Action> mouse_answer;  // what a press or release returns
+    std::optional<Action> mouse(std::int32_t x, std::int32_t y, bool down, bool left) {
+        mouse_calls.push_back({x, y, down, left});
+        return mouse_answer;
+    }
+    // The panels' rectangles over the map.
+    std::vector<ui::Rect> panels;
+    bool covers(double x, double y) const {
+        for (const ui::Rect& r : panels) {
+            if (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h) return true;
+        }
+        return false;
+    }
+    // A question, the help pages or a window that takes every click is open.
+    bool goods_open = false;
+    bool help_pages = false;
+    bool menu_open = false;
+    bool modal() const { return question.has_value() || help_pages || display_menu_shown || goods_open; }
+    // The minimap's world position in tiles under a window point.
+    std::optional<ui::Rect> minimap;
+    std::pair<double, double> minimap_origin;  // the tile at the minimap's top left
+    std::optional<std::pair<double, double>> minimap_tile(double x, double y) const {
+        if (!minimap || x < minimap->x || y < minimap->y || x >= minimap->x + minimap->w ||
+            y >= minimap->y + minimap->h) {
+            return std::nullopt;
+        }
+        return std::pair<double, double>{minimap_origin.first + (x - minimap->x),
+                                         minimap_origin.second + (y - minimap->y)};
+    }
+    // Steps back out of an open window or panel; true when one closed.
+    std::uint32_t step_backs = 0;
+    bool step_back_closes = false;
+    bool step_back() {
+        ++step_backs;
+        return step_back_closes;
+    }
+    // Map clicks handed to a panel that waits for a pick.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> map_clicks;
+    void map_click(std::uint32_t x, std::uint32_t y) { map_clicks.emplace_back(x, y); }
+    // Wheel notches the goods window took.
+    std::vector<std::int32_t> goods_wheel;
     // Orders the interface's panels gave since the game screen last took them.
     std::vector<sim::Command> orders;
 

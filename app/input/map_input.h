@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+#include <functional>
+
 #include "app/input/build_tool.h"
 #include "app/screen/zoom_graphics.h"
 #include "render/camera.h"
+#include "render/draw_command.h"
+#include "render/picking.h"
 #include "sim/orders/command.h"
 #include "ui/unit_selection.h"
 
@@ -19,6 +24,10 @@ namespace tavro::assets {
 struct BuildingTable;
 struct FigureTable;
 }  // namespace tavro::assets
+
+namespace tavro::sim {
+struct SubTile;
+}
 
 namespace halvkit::platform {
 class Window;
@@ -31,11 +40,55 @@ class Hud;
 struct CommandSink;
 struct GameState;
 
-// The game screen's handler of mouse and keyboard input on the map. For now
-// it keeps what it is made from and the player's unit selection, and turns
-// the mouse wheel into zooming; clicks, keys and orders come later.
+// The game screen's handler of mouse and keyboard input on the map. It keeps
+// the player's unit selection, turns the mouse wheel into zooming and sends
+// the player's orders; clicks and keys come later.
 class MapInput {
 public:
+    // A unit as drawn: draw-order keys (a greater pair is in front) and up
+    // to five draw commands.
+    struct UnitSprites {
+        std::int32_t key_a = 0;
+        std::int32_t key_b = 0;
+        std::array<render::DrawCommand, 5> commands{};
+        std::uint8_t count = 0;
+    };
+
+    // A unit's rectangle on the screen.
+    struct Box {
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+    };
+
+    // A left press on the map that becomes a click, or a rectangle once it
+    // moved 5 pixels.
+    struct LeftPress {
+        double x = 0.0;
+        double y = 0.0;
+        bool active = false;
+        bool moved = false;
+        void move(double to_x, double to_y);
+    };
+
+    // A right or middle press that drags the map.
+    struct MapDrag {
+        bool active = false;
+        double travelled = 0.0;  // |dx| + |dy| summed
+        bool move(double dx, double dy);
+    };
+
+    // The side pages of the interface.
+    static constexpr std::uint32_t kUnitPage = 30012;
+    static constexpr std::uint32_t kInformationPage = 30013;
+    static constexpr std::uint32_t kOptionsPage = 30014;
+
+    // The modes of the next map order.
+    static constexpr std::uint8_t kNormalOrder = 0;
+    static constexpr std::uint8_t kAttackOrder = 1;
+    static constexpr std::uint8_t kPatrolOrder = 2;
+
     // What the map input and the interface ask of the game screen.
     class Host {
     public:
@@ -52,6 +105,12 @@ public:
         virtual render::TilePos home_tile() const = 0;
         // The current zoom level's graphics, or null while they are not ready.
         virtual const ZoomGraphics* graphics() const = 0;
+        // How a unit is drawn: two draw-order keys and its draw commands.
+        // None while the screen draws no figures.
+        virtual std::optional<UnitSprites> unit_sprites(const ui::UnitRef&) const { return std::nullopt; }
+        // The tiles drawn at world pixel x, y, front-most first; none while
+        // the screen keeps no drawn layers.
+        virtual void tiles_at_pixel(int, int, std::vector<render::TileHit>& hits) const { hits.clear(); }
     };
 
     struct Parts {
@@ -59,7 +118,8 @@ public:
         const assets::BuildingTable& buildings;
         const assets::FigureTable& figures;
         GameState* state = nullptr;
-        std::uint8_t player = 255;
+        // The local player, read at every use; 255 is none of one's own.
+        const std::uint8_t* player = nullptr;
         render::Camera& camera;
         CommandSink& commands;
         GameSound* sound = nullptr;
@@ -73,27 +133,106 @@ public:
     explicit MapInput(Parts parts) : parts(std::move(parts)) {}
 
     void handle_event(const SDL_Event& event);
-    // Hands the orders on, in order, to the session or the simulation, which
-    // checks each when it carries it out.
-    void submit_orders(std::vector<sim::Command> orders);
+    // Every order of the local player goes out here. With `ask`, the first
+    // order that wants a question parks the whole batch until `answer`;
+    // otherwise the orders go, in order, to the command sink, which hands
+    // them to the session or the simulation, and with `sound` one
+    // acknowledgement plays.
+    void submit(std::vector<sim::Command> orders, bool sound, bool ask);
+    // `submit`, asking as the program was started to.
+    void submit_orders(std::vector<sim::Command> orders, bool sound);
+    // The player's answer to the question of the parked orders.
+    void answer(bool yes);
+    // The local player's number, 255 without one.
+    std::uint8_t player() const { return parts.player != nullptr ? *parts.player : 255; }
     // The build spot under the mouse, if any.
     std::optional<BuildSpot> spot_at_mouse() const { return spot; }
     // The map tile under the mouse, on an island or not.
     std::optional<render::TilePos> tile_at_mouse() const { return tile; }
     // The unit under the mouse, if any.
     std::optional<ui::UnitRef> unit_at_mouse() const { return unit; }
-    void drop_units() { selection.clear(); }
+    void drop_units();
+    // Every frame: tells the interface of a changed selection and drops the
+    // units that are gone or dead.
+    void follow_selection();
+    // The side page, through the interface.
+    void set_mode(std::uint32_t mode);
+    // Escape: clears the order mode, else steps back out of a window, the
+    // build page, or the selection.
+    void cancel_action();
+    // Closes what is open and returns to the information page; true when
+    // anything changed.
+    bool back_to_status();
+    // After every change of `selection`: the HUD shows a single ship, and
+    // land units or a dragged group bring up the unit page.
+    void selection_changed(bool from_rectangle);
+
+    // Picking: the ground tile under a screen point, the screen point of a
+    // world position in tiles, a unit's screen box, the units whose boxes
+    // overlap a rectangle (ships first, weighted by the overlap), the unit
+    // drawn at a point and the first building tile that `accept` takes.
+    std::optional<render::TilePos> tile_at(double x, double y) const;
+    std::pair<double, double> screen_of(double wx, double wy) const;
+    std::optional<Box> unit_box(const ui::UnitRef& unit) const;
+    std::vector<ui::UnitCandidate> units_in(double x0, double y0, double x1, double y1) const;
+    std::optional<ui::UnitRef> unit_at(double x, double y) const;
+    std::vector<ui::UnitCandidate> without_carts(std::vector<ui::UnitCandidate> candidates) const;
+    using BuildingFilter = std::function<bool(std::uint16_t island, const sim::SubTile&)>;
+    std::optional<render::TileHit> building_tile_at(double x, double y, const BuildingFilter& accept) const;
+
+    // Over the drawn map: health bars and group digits of the selected
+    // units and the rectangle being dragged, with the window's renderer or
+    // the one given.
+    void draw_overlay();
+    void draw_overlay(SDL_Renderer* renderer);
+
+    // A left click or rectangle on the map.
+    void map_left_up(double x, double y, std::uint16_t mods, int clicks);
+    // The order of a right click at a screen point.
+    void map_order(double x, double y, bool queued, bool ctrl);
+    // The selected units to a world position in tiles.
+    void order_to_tile(double x, double y, bool queued);
+    // Forgets what belonged to the game that another replaces.
+    void reset_game();
 
     Parts parts;
-    // The left button went down on the map and has not come up yet.
-    bool left_held = false;
+    // The left button is held.
+    bool left_down = false;
+    std::uint8_t order_mode = kNormalOrder;
+    LeftPress press;
+    MapDrag drag;
+    // Buffer of the pixel tests.
+    mutable std::vector<render::TileHit> hits;
+    // Wheel notches carried over between wheel events.
+    float wheel_rest = 0.0f;
     ui::UnitSelection selection;
+    // The orders waiting for the answer to a question.
+    std::vector<sim::Command> parked_orders;
     std::optional<BuildSpot> spot;
     std::optional<render::TilePos> tile;
     std::optional<ui::UnitRef> unit;
     // The last mouse position, in window coordinates.
     double mouse_x = 0.0;
     double mouse_y = 0.0;
+
+private:
+    const sim::World* world() const;
+    void button_down(const SDL_MouseButtonEvent& button);
+    void button_up(const SDL_MouseButtonEvent& button);
+    void wheel(const SDL_MouseWheelEvent& wheel);
+    // World pixel under a screen point at the current scale.
+    std::pair<std::int64_t, std::int64_t> world_pixel(double x, double y) const;
+    std::optional<ui::UnitRef> unit_at_drawn(double x, double y) const;
+    std::optional<ui::UnitRef> unit_at_nearest(double x, double y) const;
+    // The parts of a map order: a patrol, ships or land units sent at the
+    // building under the point (true when one took the order).
+    void patrol_to(const render::TilePos& tile);
+    bool ships_at_building(double x, double y, bool queued, bool attack, bool attack_mode);
+    bool units_at_building(double x, double y, bool queued, bool attack);
+    // Parks the batch behind the first question it asks; true when it did.
+    bool ask_first(std::vector<sim::Command>& orders, bool ask);
+    // The order sound, from the first selected unit.
+    void acknowledge(bool attack);
 };
 
 }  // namespace tavro::app

@@ -134,9 +134,10 @@ int MapViewer::run() {
                 graphics_reload_pending = false;
             }
             // The map editor applies its requests here once it exists.
+            if (input) input->follow_selection();
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
-                if (input && !orders.empty()) input->submit_orders(std::move(orders));
+                if (input && !orders.empty()) input->submit_orders(std::move(orders), false);
                 update_blueprint_window();
                 update_template_window();
                 apply_options();
@@ -207,7 +208,7 @@ void MapViewer::dispatch_event(const SDL_Event& event) {
             toggle_pause_video();
             break;
         case VideoRouting::left_released:
-            if (input) input->left_held = false;
+            if (input) input->left_down = false;
             break;
         case VideoRouting::swallowed:
             break;
@@ -423,7 +424,13 @@ void MapViewer::apply_hud(const Hud::Action& action) {
         hud->question.reset();
         hud->question_choices.clear();
     }
-    if (!asked || action.value != 1) return;
+    if (!asked) {
+        // Answers no other question takes belong to the orders parked
+        // behind it.
+        if (!choosing_seat && input) input->answer(action.value != 0);
+        return;
+    }
+    if (action.value != 1) return;
     if (hud && hud->main_menu_shown) {
         std::fputs("quit: \"Beenden\" in the main menu\n", stderr);
         running = false;

@@ -81,7 +81,7 @@ void MapViewer::update_blueprint_window() {
         }
         orders.emplace_back(std::move(order));
     }
-    if (!orders.empty() && input) input->submit_orders(std::move(orders));
+    if (!orders.empty() && input) input->submit_orders(std::move(orders), true);
     window.model = std::move(model);
 }
 

@@ -848,7 +848,7 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         viewer->commands.watch = [&orders](const tavro::sim::Command& order) {
             if (const auto* speed = std::get_if<Order>(&order)) orders.push_back(speed->kind);
         };
-        viewer->input->left_held = true;
+        viewer->input->left_down = true;
         for (int i = 0; i < c.copies; ++i) {
             SDL_Event event = c.event;
             ASSERT_TRUE(SDL_PushEvent(&event));
@@ -860,7 +860,7 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
             return e.type == c.event.type && (e.type != SDL_EVENT_KEY_DOWN || e.key.key == c.event.key.key);
         });
         EXPECT_EQ(reached, c.seen);
-        EXPECT_EQ(viewer->input->left_held, c.held);
+        EXPECT_EQ(viewer->input->left_down, c.held);
         EXPECT_EQ(orders, c.orders);
         EXPECT_EQ(viewer->running, c.running);
     }
