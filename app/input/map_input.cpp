@@ -98,8 +98,8 @@ void MapInput::button_down(const SDL_MouseButtonEvent& button) {
                 (void)hud->mouse(ix, iy, true, false);
             } else if (const auto tile = hud->minimap_tile(x, y)) {
                 order_to_tile(tile->first, tile->second, (SDL_GetModState() & SDL_KMOD_SHIFT) != 0);
-            } else {
-                (void)hud->step_back();
+            } else if (!hud->step_back()) {
+                (void)back_to_status();
             }
         } else if (button.button == SDL_BUTTON_LEFT) {
             if (parts.sound != nullptr) parts.sound->click();

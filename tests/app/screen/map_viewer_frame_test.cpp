@@ -799,12 +799,14 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         std::vector<std::uint8_t> orders;
         bool running;
     } cases[] = {
+        // Without a video the dummy window's loss of the focus reaches the
+        // map too, and lets the button go.
         {"without a video a key reaches the map",
          false,
          event_of(SDL_EVENT_KEY_DOWN, SDLK_A),
          1,
          true,
-         true,
+         false,
          {},
          true},
         {"the pause key pauses, and again resumes",
