@@ -40,6 +40,7 @@ struct Crowd {
     std::uint8_t player = 0;
     NoHost host;
     tavro::render::Camera camera;
+    std::optional<tapp::BuildTool> tool;
     tapp::CommandSink sink;
     std::unique_ptr<tapp::MapInput> input;
 
@@ -73,12 +74,14 @@ struct Crowd {
         camera.set_world_size(state->world.width, state->world.height);
         camera.set_screen(1920, 1080, 1.0);
         camera.center_on({cx, cy});
+        tool.emplace(buildings);
         input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{host,
                                                                        buildings,
                                                                        figures,
                                                                        state.get(),
                                                                        &player,
                                                                        camera,
+                                                                       *tool,
                                                                        sink,
                                                                        nullptr,
                                                                        nullptr,

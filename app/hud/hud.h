@@ -63,6 +63,14 @@ struct InfoPanel {
 struct BuildPanel {
     std::optional<std::uint8_t> tool;
     void show_tool(std::uint8_t shown) { tool = shown; }
+    // Blueprints are planned instead of buildings placed.
+    bool blueprint_mode = false;
+    // The buildings the build menu was asked to open on; each one opens.
+    std::vector<std::uint32_t> shown;
+    bool show(std::uint32_t id) {
+        shown.push_back(id);
+        return true;
+    }
 };
 
 // The in-game interface. Its panels, menus and layouts do not exist yet:
@@ -239,6 +247,29 @@ public:
         ++step_backs;
         return step_back_closes;
     }
+    // A text field has the keyboard; the keys and text it was given.
+    bool text_entry = false;
+    bool takes_text() const { return text_entry; }
+    std::vector<int> typed_keys;
+    void type_key(int key) { typed_keys.push_back(key); }
+    std::vector<std::string> typed_texts;
+    void type_text(std::string text) { typed_texts.push_back(std::move(text)); }
+    // The goods window's button is held.
+    bool goods_pressed = false;
+    // A category of the build menu is open; closing it answers true.
+    bool build_category_open = false;
+    bool deselect_build_category() { return std::exchange(build_category_open, false); }
+    // Wheel steps a panel under the mouse took; none takes them unless a
+    // test says so.
+    bool panel_takes_wheel = false;
+    std::vector<std::int32_t> panel_wheels;
+    bool panel_wheel(double, double, std::int32_t steps) {
+        if (!panel_takes_wheel) return false;
+        panel_wheels.push_back(steps);
+        return true;
+    }
+    // The player founds a city: the build page shows the Kontor alone.
+    bool founding_kontor = false;
     // Map clicks handed to a panel that waits for a pick.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> map_clicks;
     void map_click(std::uint32_t x, std::uint32_t y) { map_clicks.emplace_back(x, y); }

@@ -10,6 +10,7 @@
 #include "app/input/order_question.h"
 #include "app/screen/game_state.h"
 #include "audio/game_sound.h"
+#include "halvkit/core/text_encoding.h"
 #include "sim/world/world.h"
 
 namespace tavro::app {
@@ -44,26 +45,45 @@ const sim::World* MapInput::world() const {
     return parts.state != nullptr ? &parts.state->world : nullptr;
 }
 
+void MapInput::apply(const std::optional<Hud::Action>& action) {
+    if (action) parts.host.apply_hud(*action);
+}
+
 void MapInput::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_EVENT_WINDOW_FOCUS_LOST:
             left_down = false;
             // Without the release the map would follow every later motion.
             drag.active = false;
+            if (parts.hud != nullptr) parts.hud->goods_pressed = false;
             break;
-        case SDL_EVENT_MOUSE_MOTION:
+        case SDL_EVENT_KEY_DOWN:
+            key_down(event.key);
+            break;
+        case SDL_EVENT_TEXT_INPUT:
+            if (parts.hud != nullptr && parts.hud->takes_text() && event.text.text != nullptr) {
+                parts.hud->type_text(halvkit::core::utf8_to_cp1252(event.text.text));
+            }
+            break;
+        case SDL_EVENT_MOUSE_MOTION: {
             mouse_x = event.motion.x;
             mouse_y = event.motion.y;
             if (parts.hud != nullptr) {
-                (void)parts.hud->mouse(static_cast<std::int32_t>(event.motion.x),
-                                       static_cast<std::int32_t>(event.motion.y), left_down, true);
+                apply(parts.hud->mouse(static_cast<std::int32_t>(event.motion.x),
+                                       static_cast<std::int32_t>(event.motion.y), left_down, true));
             }
             if (left_down) press.move(mouse_x, mouse_y);
+            if ((left_down || right_stroke) && editor_open &&
+                (parts.hud == nullptr || !parts.hud->covers(mouse_x, mouse_y))) {
+                if (const auto tile = tile_at_mouse())
+                    (void)parts.host.editor_stroke(*tile, Host::Stroke::extend, right_stroke);
+            }
             if (drag.move(event.motion.xrel, event.motion.yrel)) {
                 parts.camera.scroll(-static_cast<double>(event.motion.xrel),
                                     -static_cast<double>(event.motion.yrel));
             }
             break;
+        }
         case SDL_EVENT_MOUSE_BUTTON_DOWN:
             button_down(event.button);
             break;
@@ -78,77 +98,157 @@ void MapInput::handle_event(const SDL_Event& event) {
     }
 }
 
-void MapInput::button_down(const SDL_MouseButtonEvent& button) {
-    const double x = button.x;
-    const double y = button.y;
+void MapInput::key_down(const SDL_KeyboardEvent& key) {
+    Hud* hud = parts.hud;
+    // Keys the key actions would run are not run while a text field types.
+    if (hud == nullptr || !hud->takes_text()) return;
+    const bool shift = (key.mod & SDL_KMOD_SHIFT) != 0;
+    const bool ctrl = (key.mod & SDL_KMOD_CTRL) != 0;
+    switch (key.key) {
+        case SDLK_BACKSPACE:
+            hud->type_key(8);
+            break;
+        case SDLK_TAB:
+            hud->type_key(9);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            hud->type_key(shift ? 10 : 13);
+            break;
+        case SDLK_ESCAPE:
+            hud->type_key(27);
+            break;
+        case SDLK_A:
+            if (ctrl) hud->type_key(1);
+            break;
+        default:
+            break;
+    }
+}
+
+bool MapInput::hud_down(std::uint8_t button, double x, double y) {
+    Hud* hud = parts.hud;
+    if (hud == nullptr) return false;
     const auto ix = static_cast<std::int32_t>(x);
     const auto iy = static_cast<std::int32_t>(y);
+    if (hud->modal()) {
+        if (button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT) {
+            (void)hud->mouse(ix, iy, true, button == SDL_BUTTON_LEFT);
+        }
+        return true;
+    }
+    if (!hud->covers(x, y)) return false;
+    // A press on the panel never reaches the map.
+    if (button == SDL_BUTTON_RIGHT) {
+        if (hud->menu_open || editor_open) {
+            (void)hud->mouse(ix, iy, true, false);
+        } else if (const auto tile = hud->minimap_tile(x, y)) {
+            order_to_tile(tile->first, tile->second, (SDL_GetModState() & SDL_KMOD_SHIFT) != 0);
+        } else if (hud->deselect_build_category()) {
+            parts.build_tool.mode = BuildTool::Mode::none;
+        } else if (!hud->step_back()) {
+            (void)back_to_status();
+        }
+    } else if (button == SDL_BUTTON_LEFT) {
+        if (parts.sound != nullptr) parts.sound->click();
+        apply(hud->mouse(ix, iy, true, true));
+    }
+    return true;
+}
+
+bool MapInput::editor_down(std::uint8_t button) {
+    if (!editor_open) return false;
+    const std::optional<render::TilePos> tile = tile_at_mouse();
+    if (button == SDL_BUTTON_RIGHT) {
+        if (left_down) return false;
+        right_stroke = tile && parts.host.editor_stroke(*tile, Host::Stroke::begin, true);
+        return right_stroke;
+    }
+    if (button != SDL_BUTTON_LEFT) return false;
+    if (tile && parts.host.editor_place(*tile)) return true;
+    if (!parts.host.editor_stroke(tile, Host::Stroke::begin, false)) editor_pick_at_mouse();
+    return true;
+}
+
+void MapInput::button_down(const SDL_MouseButtonEvent& button) {
+    const std::uint8_t which = button.button;
+    if (which == SDL_BUTTON_LEFT) left_down = true;
+    if (hud_down(which, button.x, button.y)) return;
     Hud* hud = parts.hud;
-    if (button.button == SDL_BUTTON_LEFT) left_down = true;
-    if (hud != nullptr && hud->modal()) {
-        if (button.button == SDL_BUTTON_LEFT || button.button == SDL_BUTTON_RIGHT) {
-            (void)hud->mouse(ix, iy, true, button.button == SDL_BUTTON_LEFT);
-        }
+    if (which == SDL_BUTTON_LEFT && hud != nullptr && hud->picking) {
+        if (const auto tile = tile_at_mouse()) hud->map_click(tile->x, tile->y);
         return;
     }
-    if (hud != nullptr && hud->covers(x, y)) {
-        // A press on the panel never reaches the map.
-        if (button.button == SDL_BUTTON_RIGHT) {
-            if (hud->menu_open) {
-                (void)hud->mouse(ix, iy, true, false);
-            } else if (const auto tile = hud->minimap_tile(x, y)) {
-                order_to_tile(tile->first, tile->second, (SDL_GetModState() & SDL_KMOD_SHIFT) != 0);
-            } else if (!hud->step_back()) {
-                (void)back_to_status();
-            }
-        } else if (button.button == SDL_BUTTON_LEFT) {
-            if (parts.sound != nullptr) parts.sound->click();
-            (void)hud->mouse(ix, iy, true, true);
-        }
-        return;
-    }
-    if (button.button == SDL_BUTTON_LEFT && hud != nullptr && hud->picking) {
-        if (const auto tile = tile_at(mouse_x, mouse_y)) hud->map_click(tile->x, tile->y);
-        return;
-    }
-    if (button.button == SDL_BUTTON_RIGHT || button.button == SDL_BUTTON_MIDDLE) {
+    if (editor_down(which)) return;
+    if (which == SDL_BUTTON_RIGHT || which == SDL_BUTTON_MIDDLE) {
         drag = MapDrag{true, 0.0};
         return;
     }
-    if (button.button == SDL_BUTTON_LEFT) press = LeftPress{x, y, true, false};
+    // The build tool's presses come with its placing.
+    if (which == SDL_BUTTON_LEFT && !editor_open && parts.build_tool.mode == BuildTool::Mode::none) {
+        press = LeftPress{button.x, button.y, true, false};
+    }
+}
+
+bool MapInput::right_click_steps_back() {
+    BuildTool& tool = parts.build_tool;
+    if (tool.mode == BuildTool::Mode::move && tool.moving) {
+        tool.moving.reset();
+        return true;
+    }
+    if (tool.mode == BuildTool::Mode::copy && tool.layout_held) {
+        tool.held.reset();
+        tool.layout_held = false;
+        return true;
+    }
+    if (parts.hud != nullptr && parts.hud->picking && parts.hud->step_back()) return true;
+    if (!selection.units.empty()) {
+        if (!cancel_build_step()) return false;
+        while (cancel_build_step()) {
+        }
+        return true;
+    }
+    return back_to_status();
 }
 
 void MapInput::button_up(const SDL_MouseButtonEvent& button) {
     const double x = button.x;
     const double y = button.y;
+    const std::uint8_t which = button.button;
     Hud* hud = parts.hud;
-    if (button.button == SDL_BUTTON_LEFT) {
+    if (which == SDL_BUTTON_LEFT) {
         left_down = false;
-        if (hud != nullptr) {
-            (void)hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false, true);
-        }
+        if (editor_open) (void)parts.host.editor_stroke(std::nullopt, Host::Stroke::end, false);
+        if (hud != nullptr)
+            apply(hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false, true));
         if (press.active) {
             map_left_up(x, y, static_cast<std::uint16_t>(SDL_GetModState()), button.clicks);
             press = LeftPress{};
         }
         return;
     }
-    if (button.button == SDL_BUTTON_RIGHT && hud != nullptr) {
+    if (which == SDL_BUTTON_RIGHT && hud != nullptr) {
         (void)hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false, false);
     }
-    if (button.button != SDL_BUTTON_RIGHT && button.button != SDL_BUTTON_MIDDLE) return;
+    if (which == SDL_BUTTON_RIGHT && right_stroke) {
+        right_stroke = false;
+        (void)parts.host.editor_stroke(std::nullopt, Host::Stroke::end, true);
+        return;
+    }
+    if (which != SDL_BUTTON_RIGHT && which != SDL_BUTTON_MIDDLE) return;
     if (!drag.active) return;
     drag.active = false;
-    if (drag.travelled >= 4.0 || button.button == SDL_BUTTON_MIDDLE) return;
+    if (drag.travelled >= 4.0 || which == SDL_BUTTON_MIDDLE) return;
+    if (editor_open) {
+        (void)parts.host.editor_cancel_place();
+        return;
+    }
     if (hud != nullptr && (hud->modal() || hud->menu_open)) return;
     if (parts.original_mouse) {
         cancel_action();
         return;
     }
-    if (hud != nullptr && hud->picking && hud->step_back()) return;
-    if (selection.units.empty()) {
-        if (back_to_status()) return;
-    }
+    if (right_click_steps_back()) return;
     const SDL_Keymod mods = SDL_GetModState();
     map_order(x, y, (mods & SDL_KMOD_SHIFT) != 0, (mods & SDL_KMOD_CTRL) != 0);
 }
@@ -167,11 +267,29 @@ void MapInput::wheel(const SDL_MouseWheelEvent& event) {
         return std::pair<std::int32_t, float>{static_cast<std::int32_t>(clamped),
                                               static_cast<float>(sum - whole)};
     };
-    if (parts.hud != nullptr && parts.hud->goods_open) {
+    Hud* hud = parts.hud;
+    if (hud != nullptr && hud->goods_open) {
         const auto [whole, rest] = split(notches);
         wheel_rest = rest;
-        parts.hud->goods_wheel.push_back(whole);
+        hud->goods_wheel.push_back(whole);
         return;
+    }
+    if (editor_open && (SDL_GetModState() & SDL_KMOD_CTRL) != 0) {
+        const auto [whole, rest] = split(notches);
+        wheel_rest = rest;
+        const ui::KeyAction action =
+            whole > 0 ? ui::KeyAction::editor_brush_bigger : ui::KeyAction::editor_brush_smaller;
+        // The brush has eight sizes: more steps than that change nothing.
+        const std::int64_t times = std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(whole)), 8);
+        for (std::int64_t i = 0; i < times; ++i) parts.host.editor_key(action, 0);
+        return;
+    }
+    if (hud != nullptr && hud->covers(event.mouse_x, event.mouse_y)) {
+        const auto [whole, rest] = split(notches);
+        if (hud->panel_wheel(event.mouse_x, event.mouse_y, whole)) {
+            wheel_rest = rest;
+            return;
+        }
     }
     if (event.y == 0.0f) return;
     // A notch up zooms in, which makes the map larger.
@@ -198,11 +316,13 @@ void MapInput::map_left_up(double x, double y, std::uint16_t mods, int clicks) {
             map_order(x, y, shift, ctrl);
             return;
         }
+        const Selection previous = parts.hud != nullptr ? parts.hud->selection : Selection{};
         if (!selection.units.empty()) {
             selection.clear();
             selection_changed(false);
             if (parts.hud != nullptr && parts.hud->mode == kUnitPage) set_mode(kInformationPage);
         }
+        if (!open_blueprint_at_mouse()) select_building_at_mouse(previous);
         return;
     }
     if (!ctrl && clicks < 2) {
@@ -220,7 +340,7 @@ void MapInput::map_left_up(double x, double y, std::uint16_t mods, int clicks) {
 }
 
 void MapInput::set_mode(std::uint32_t mode) {
-    if (parts.hud != nullptr) (void)parts.hud->set_mode(mode);
+    if (parts.hud != nullptr) apply(parts.hud->set_mode(mode));
 }
 
 void MapInput::selection_changed(bool from_rectangle) {
@@ -272,8 +392,13 @@ void MapInput::cancel_action() {
         return;
     }
     Hud* hud = parts.hud;
+    // The build page goes before any step of the tool is undone.
     if (hud != nullptr && (hud->step_back() || hud->mode == Hud::kBuildPage)) {
         if (hud->mode == Hud::kBuildPage) set_mode(kInformationPage);
+        return;
+    }
+    if (parts.build_tool.mode != BuildTool::Mode::none) {
+        parts.build_tool.mode = BuildTool::Mode::none;
         return;
     }
     if (selection.units.empty()) {
@@ -294,6 +419,7 @@ bool MapInput::back_to_status() {
     Hud* hud = parts.hud;
     if (hud == nullptr || hud->menu_open) return false;
     bool changed = false;
+    while (cancel_build_step()) changed = true;
     for (int i = 0; i < 8 && hud->step_back(); ++i) changed = true;
     if (hud->mode != kInformationPage) {
         set_mode(kInformationPage);

@@ -12,12 +12,14 @@
 #include <array>
 #include <functional>
 
+#include "app/hud/hud.h"
 #include "app/input/build_tool.h"
 #include "app/screen/zoom_graphics.h"
 #include "render/camera.h"
 #include "render/draw_command.h"
 #include "render/picking.h"
 #include "sim/orders/command.h"
+#include "ui/key_bindings.h"
 #include "ui/unit_selection.h"
 
 namespace tavro::assets {
@@ -39,6 +41,11 @@ class GameSound;
 class Hud;
 struct CommandSink;
 struct GameState;
+
+// The first growing field, in table order, whose ripe stage yields the raw
+// material and which `usable` takes: the field a farm of that material plants.
+std::optional<std::uint32_t> field_for_raw(const assets::BuildingTable& buildings, std::uint8_t raw,
+                                           const std::function<bool(std::uint32_t)>& usable);
 
 // The game screen's handler of mouse and keyboard input on the map. It keeps
 // the player's unit selection, turns the mouse wheel into zooming and sends
@@ -89,18 +96,50 @@ public:
     static constexpr std::uint8_t kAttackOrder = 1;
     static constexpr std::uint8_t kPatrolOrder = 2;
 
-    // What the map input and the interface ask of the game screen.
+    // What the map editor is handed when it picks from the map: 1 a water
+    // tile, 2 an island tile, 3 a building, 4 a ship, 5 a land unit.
+    struct EditorPick {
+        std::uint8_t kind = 0;
+        std::uint16_t island = 0;
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        std::uint32_t unit = 0;
+        friend bool operator==(const EditorPick&, const EditorPick&) = default;
+    };
+
+    // What the map input and the interface ask of the game screen. What the
+    // screen cannot do yet does nothing.
     class Host {
     public:
+        enum class Stroke : std::uint8_t { begin = 0, extend = 1, end = 2 };
+
         virtual ~Host() = default;
+        // Carries out what the interface answered.
+        virtual void apply_hud(const Hud::Action&) {}
         // Zooms by `steps` (positive: the map smaller) about the window point x, y.
         virtual void zoom_by(double steps, double x, double y) = 0;
+        virtual void scale_by(int, double, double) {}
+        virtual void quick_save() {}
+        virtual void quick_load() {}
+        virtual void request_screenshot() {}
         virtual void quit() = 0;
         virtual void toggle_owners() = 0;
+        virtual void toggle_fertility() {}
         virtual void toggle_fps() = 0;
         virtual void toggle_coordinates() = 0;
+        virtual void save_template() {}
         virtual void toggle_unit_arms() = 0;
+        virtual void reload_packages() {}
+        virtual void toggle_fullscreen() {}
+        virtual void toggle_pause_video() {}
         virtual void notify(std::string text, std::string_view log) = 0;
+        // The map editor's key actions, picks, placing and brush strokes;
+        // true where the editor took what it was handed.
+        virtual void editor_key(ui::KeyAction, std::uint8_t) {}
+        virtual void editor_pick(const EditorPick&) {}
+        virtual bool editor_place(const render::TilePos&) { return false; }
+        virtual bool editor_cancel_place() { return false; }
+        virtual bool editor_stroke(std::optional<render::TilePos>, Stroke, bool) { return false; }
         // The tile the view starts on.
         virtual render::TilePos home_tile() const = 0;
         // The current zoom level's graphics, or null while they are not ready.
@@ -121,6 +160,7 @@ public:
         // The local player, read at every use; 255 is none of one's own.
         const std::uint8_t* player = nullptr;
         render::Camera& camera;
+        BuildTool& build_tool;
         CommandSink& commands;
         GameSound* sound = nullptr;
         halvkit::platform::Window* window = nullptr;
@@ -145,12 +185,16 @@ public:
     void answer(bool yes);
     // The local player's number, 255 without one.
     std::uint8_t player() const { return parts.player != nullptr ? *parts.player : 255; }
-    // The build spot under the mouse, if any.
-    std::optional<BuildSpot> spot_at_mouse() const { return spot; }
-    // The map tile under the mouse, on an island or not.
-    std::optional<render::TilePos> tile_at_mouse() const { return tile; }
-    // The unit under the mouse, if any.
-    std::optional<ui::UnitRef> unit_at_mouse() const { return unit; }
+    // The island spot, the map tile (on an island or not) and the unit under
+    // the mouse; none while the interface takes every click.
+    std::optional<BuildSpot> spot_at_mouse() const;
+    std::optional<render::TilePos> tile_at_mouse() const;
+    std::optional<ui::UnitRef> unit_at_mouse() const;
+    // Selects the building under the mouse in the interface; a second click
+    // on the same building counts a repeat.
+    void select_building_at_mouse(const Selection& previous);
+    // Hands what lies under the mouse to the map editor.
+    void editor_pick_at_mouse();
     void drop_units();
     // Every frame: tells the interface of a changed selection and drops the
     // units that are gone or dead.
@@ -163,6 +207,24 @@ public:
     // Closes what is open and returns to the information page; true when
     // anything changed.
     bool back_to_status();
+    // Undoes one step of building; true when there was one.
+    bool cancel_build_step();
+    // Every frame: SDL's text input on while the interface takes text.
+    void sync_text_input();
+    // The blueprint switch of the build tool, and its fall back to off
+    // outside the build page (every frame).
+    void toggle_blueprint();
+    void end_blueprint_outside_build();
+    // Opens the blueprint window on the own blueprint under the mouse; false
+    // when there is none.
+    bool open_blueprint_at_mouse();
+    // Map actions of the keys: build the blueprints of the city under the
+    // mouse, plant the fields of the selected farm or of the farm at an
+    // island cell, open or close the city gates.
+    void build_blueprints();
+    void plant_fields();
+    void plant_fields_at(std::uint16_t island, int x, int y);
+    void toggle_gates();
     // After every change of `selection`: the HUD shows a single ship, and
     // land units or a dragged group bring up the unit page.
     void selection_changed(bool from_rectangle);
@@ -208,18 +270,29 @@ public:
     ui::UnitSelection selection;
     // The orders waiting for the answer to a question.
     std::vector<sim::Command> parked_orders;
-    std::optional<BuildSpot> spot;
-    std::optional<render::TilePos> tile;
-    std::optional<ui::UnitRef> unit;
     // The last mouse position, in window coordinates.
     double mouse_x = 0.0;
     double mouse_y = 0.0;
+    // A right-button stroke of the map editor is under way.
+    bool right_stroke = false;
+    // The map editor is open; the game screen sets it.
+    bool editor_open = false;
+    // SDL's text input is on.
+    bool text_input = false;
 
 private:
     const sim::World* world() const;
     void button_down(const SDL_MouseButtonEvent& button);
     void button_up(const SDL_MouseButtonEvent& button);
     void wheel(const SDL_MouseWheelEvent& wheel);
+    void key_down(const SDL_KeyboardEvent& key);
+    // The parts of a press and release: the map editor's and the
+    // interface's.
+    bool editor_down(std::uint8_t button);
+    bool hud_down(std::uint8_t button, double x, double y);
+    bool right_click_steps_back();
+    // The interface's answer to a mouse step, carried out by the host.
+    void apply(const std::optional<Hud::Action>& action);
     // World pixel under a screen point at the current scale.
     std::pair<std::int64_t, std::int64_t> world_pixel(double x, double y) const;
     std::optional<ui::UnitRef> unit_at_drawn(double x, double y) const;

@@ -3,6 +3,7 @@
 #include "app/screen/game_state.h"
 #include "assets/building_table.h"
 #include "sim/forces/destroyable.h"
+#include "sim/paths/catchment.h"
 #include "sim/world/building_at.h"
 #include "sim/world/island_map.h"
 #include "sim/world/world.h"
@@ -10,13 +11,10 @@
 namespace tavro::app {
 namespace {
 
-constexpr std::int32_t kForest = 10;  // WALD
-constexpr std::uint8_t kNobody = 255;
-
 // The owner byte of the island cell under a building's tile.
 std::uint8_t cell_owner(const sim::World& world, std::uint16_t island, const sim::SubTile& sub) {
     const sim::IslandMap& map = world.islands[island].map;
-    if (sub.x >= map.width || sub.y >= map.height) return kNobody;
+    if (sub.x >= map.width || sub.y >= map.height) return sim::kNoPlayer;
     return map.cell(sub.x, sub.y).owner;
 }
 
@@ -135,11 +133,11 @@ bool MapInput::ships_at_building(double x, double y, bool queued, bool attack, b
     }
     const auto foreign = [&](std::uint16_t island, const sim::SubTile& sub) {
         const std::uint8_t owner = cell_owner(w, island, sub);
-        return owner != me && owner != kNobody;
+        return owner != me && owner != sim::kNoPlayer;
     };
     const auto ship_target = [&](std::uint16_t island, const sim::SubTile& sub) {
         if (sub.type == nullptr) return false;
-        const bool forest = sub.type->kind == kForest;
+        const bool forest = sub.type->kind == sim::building_kind::kForest;
         return (forest && attack) || (sim::destroyable(*sub.type, false) && foreign(island, sub)) ||
                (attack && sim::destroyable(*sub.type, true) && (forest || foreign(island, sub)));
     };
@@ -155,9 +153,9 @@ bool MapInput::units_at_building(double x, double y, bool queued, bool attack) {
     const std::uint8_t me = player();
     const auto unit_target = [&](std::uint16_t island, const sim::SubTile& sub) {
         if (sub.type == nullptr) return false;
-        const bool forest = sub.type->kind == kForest;
+        const bool forest = sub.type->kind == sim::building_kind::kForest;
         const std::uint8_t owner = cell_owner(w, island, sub);
-        const bool foreign = owner != me && owner != kNobody;
+        const bool foreign = owner != me && owner != sim::kNoPlayer;
         return (!forest && sim::destroyable(*sub.type, false)) ||
                (attack && sim::destroyable(*sub.type, true) && (forest || foreign)) || (attack && forest);
     };
@@ -166,7 +164,7 @@ bool MapInput::units_at_building(double x, double y, bool queued, bool attack) {
     const sim::SubTile sub = w.islands[hit->island].map.sub_tile(parts.buildings, hit->cell_x, hit->cell_y);
     const sim::Target target = building_target(hit->island, sub);
     const std::uint8_t owner = target_owner(w, target);
-    const bool against = (owner != me && owner != kNobody) || attack;
+    const bool against = (owner != me && owner != sim::kNoPlayer) || attack;
     submit_orders(selection.target_orders(w, me, target, queued, against), true);
     return true;
 }

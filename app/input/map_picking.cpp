@@ -3,9 +3,12 @@
 #include <limits>
 #include <tuple>
 
+#include "app/hud/hud.h"
 #include "app/input/map_input.h"
 #include "app/screen/game_state.h"
 #include "assets/building_table.h"
+#include "sim/forces/destroyable.h"
+#include "sim/paths/catchment.h"
 #include "sim/world/island_map.h"
 #include "sim/world/world.h"
 
@@ -29,7 +32,115 @@ bool discovered(const sim::WorldIsland& island, std::uint8_t player) {
     return player == 255 || (player < island.explored.size() && island.explored[player]);
 }
 
+// Whether the building's origin lies on the island's map.
+bool origin_inside(const sim::IslandMap& map, const sim::SubTile& sub) {
+    return sub.x < map.width && sub.y < map.height;
+}
+
+// What a click selects: crafts, farms, mines, pastures, hunters, fishers,
+// markets and Kontors; houses, shipyards, military and public buildings up
+// to the castle; the headquarters.
+bool selectable_kind(std::int32_t production_kind) {
+    return (production_kind >= 1 && production_kind <= 8) ||
+           (production_kind >= 13 && production_kind <= 27) || production_kind == 30;
+}
+
 }  // namespace
+
+std::optional<render::TilePos> MapInput::tile_at_mouse() const {
+    if (parts.hud != nullptr && parts.hud->modal()) return std::nullopt;
+    return tile_at(mouse_x, mouse_y);
+}
+
+std::optional<BuildSpot> MapInput::spot_at_mouse() const {
+    const sim::World* w = world();
+    const std::optional<render::TilePos> tile = tile_at_mouse();
+    if (w == nullptr || !tile || tile->x >= w->width || tile->y >= w->height) return std::nullopt;
+    const sim::World::Cell& cell = w->cell(tile->x, tile->y);
+    if (cell.island >= w->islands.size()) return std::nullopt;
+    return BuildSpot{cell.island, cell.x, cell.y};
+}
+
+std::optional<ui::UnitRef> MapInput::unit_at_mouse() const {
+    if (parts.hud != nullptr && parts.hud->modal()) return std::nullopt;
+    return unit_at(mouse_x, mouse_y);
+}
+
+void MapInput::select_building_at_mouse(const Selection& previous) {
+    Hud* hud = parts.hud;
+    const sim::World* w = world();
+    if (hud == nullptr || w == nullptr) return;
+    const auto selectable = [w](std::uint16_t island, const sim::SubTile& sub) {
+        return sub.type != nullptr && origin_inside(w->islands[island].map, sub) &&
+               selectable_kind(sub.type->production_kind);
+    };
+    const std::optional<render::TileHit> hit = building_tile_at(mouse_x, mouse_y, selectable);
+    if (!hit) {
+        Selection none;
+        none.serial = ++hud->selection_serial;
+        hud->selection = none;
+        return;
+    }
+    const sim::IslandMap& map = w->islands[hit->island].map;
+    const sim::SubTile sub = map.sub_tile(parts.buildings, hit->cell_x, hit->cell_y);
+    Selection next;
+    next.kind = Selection::Kind::building;
+    next.island = hit->island;
+    next.x = static_cast<std::uint16_t>(sub.x);
+    next.y = static_cast<std::uint16_t>(sub.y);
+    const auto same = [&next](const Selection& other) {
+        return other.kind == Selection::Kind::building && other.island == next.island && other.x == next.x &&
+               other.y == next.y && other.ship == 0;
+    };
+    if (same(previous))
+        next.repeat = previous.repeat == 65535 ? 1 : static_cast<std::uint16_t>(previous.repeat + 1);
+    next.serial = same(hud->selection) ? hud->selection.serial : ++hud->selection_serial;
+    hud->selection = next;
+    if (hud->mode == kOptionsPage) set_mode(kInformationPage);
+    if (sub.type->raw == 0) return;
+    // A farm opens the build menu on the field that feeds it.
+    (void)field_for_raw(parts.buildings, sub.type->raw,
+                        [hud](std::uint32_t id) { return hud->build_panel.show(id); });
+}
+
+void MapInput::editor_pick_at_mouse() {
+    const sim::World* w = world();
+    if (w == nullptr) return;
+    EditorPick pick;
+    if (const std::optional<ui::UnitRef> unit = unit_at(mouse_x, mouse_y)) {
+        pick.kind = unit->kind == ui::UnitRef::kSoldier ? 5 : 4;
+        pick.unit = unit->id;
+        parts.host.editor_pick(pick);
+        return;
+    }
+    const auto pickable = [w](std::uint16_t island, const sim::SubTile& sub) {
+        if (sub.type == nullptr || !sim::destroyable(*sub.type, true)) return false;
+        const sim::IslandMap& map = w->islands[island].map;
+        if (!origin_inside(map, sub)) return false;
+        // A tree belongs to the editor's picks only inside a city.
+        return sub.type->kind != sim::building_kind::kForest || map.cell(sub.x, sub.y).city != 255;
+    };
+    if (const std::optional<render::TileHit> hit = building_tile_at(mouse_x, mouse_y, pickable)) {
+        const sim::SubTile sub =
+            w->islands[hit->island].map.sub_tile(parts.buildings, hit->cell_x, hit->cell_y);
+        pick.kind = 3;
+        pick.island = hit->island;
+        pick.x = sub.x;
+        pick.y = sub.y;
+        parts.host.editor_pick(pick);
+        return;
+    }
+    const std::optional<render::TilePos> tile = tile_at_mouse();
+    if (!tile) return;
+    pick.x = tile->x;
+    pick.y = tile->y;
+    pick.kind = 1;
+    if (tile->x < w->width && tile->y < w->height && w->cell(tile->x, tile->y).island < w->islands.size()) {
+        pick.kind = 2;
+        pick.island = w->cell(tile->x, tile->y).island;
+    }
+    parts.host.editor_pick(pick);
+}
 
 std::pair<std::int64_t, std::int64_t> MapInput::world_pixel(double x, double y) const {
     double ox = 0.0;

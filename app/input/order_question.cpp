@@ -12,8 +12,6 @@
 namespace tavro::app {
 namespace {
 
-constexpr std::uint8_t kNobody = 255;
-
 // Until players and ships carry names of their own beyond the records', the
 // records' names stand.
 std::string player_name(const sim::World& world, std::uint8_t player) {
@@ -100,29 +98,29 @@ std::uint8_t target_owner(const sim::World& world, const sim::Target& target) {
     switch (target.kind) {
         case sim::Target::kCity: {
             const sim::City* city = world.city(target.island, target.city);
-            return city != nullptr ? city->owner : kNobody;
+            return city != nullptr ? city->owner : sim::kNoPlayer;
         }
         case sim::Target::kShip: {
             const sim::Ship* ship = world.ship(target.id);
-            return ship != nullptr ? ship->owner : kNobody;
+            return ship != nullptr ? ship->owner : sim::kNoPlayer;
         }
         case sim::Target::kBuilding: {
-            if (target.island >= world.islands.size()) return kNobody;
+            if (target.island >= world.islands.size()) return sim::kNoPlayer;
             const sim::IslandMap& map = world.islands[target.island].map;
-            if (target.x >= map.width || target.y >= map.height) return kNobody;
+            if (target.x >= map.width || target.y >= map.height) return sim::kNoPlayer;
             return map.cell(target.x, target.y).owner;
         }
         case sim::Target::kSoldier: {
             const sim::Soldier* soldier = world.soldier(target.id);
-            return soldier != nullptr ? soldier->owner : kNobody;
+            return soldier != nullptr ? soldier->owner : sim::kNoPlayer;
         }
         default:
-            return kNobody;
+            return sim::kNoPlayer;
     }
 }
 
 bool ship_attacks_kontor(const sim::World& world, std::uint8_t player, std::uint8_t owner, bool attack) {
-    if (owner == kNobody || owner == player) return false;
+    if (owner == sim::kNoPlayer || owner == player) return false;
     return attack || !world.diplomacy.may_trade(player, owner);
 }
 

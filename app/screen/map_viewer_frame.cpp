@@ -134,7 +134,11 @@ int MapViewer::run() {
                 graphics_reload_pending = false;
             }
             // The map editor applies its requests here once it exists.
-            if (input) input->follow_selection();
+            if (input) {
+                input->follow_selection();
+                input->end_blueprint_outside_build();
+                input->sync_text_input();
+            }
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
                 if (input && !orders.empty()) input->submit_orders(std::move(orders), false);
@@ -336,6 +340,7 @@ void MapViewer::recreate_renderer() {
     std::fputs("the render device was lost: the renderer is made again\n", stderr);
     for (auto& level : zoom_graphics) level.reset();
     if (hud && hud->ui) hud->ui->release_textures();
+    for (auto& made : renderers_ahead) made.reset();
     if (video) video->release_texture();
     if (map_canvas) map_canvas->release();
     const auto made = window->recreate_renderer();

@@ -112,16 +112,48 @@ inline ts::DiplomacyOrder end_peace(std::uint8_t other) {
     return order;
 }
 
-// A host that records zooming and answers nothing else.
+// A host that records zooming, the interface's actions, notices and the
+// map editor's calls, and answers the editor as a test sets.
 struct QuietHost : tapp::MapInput::Host {
+    using Stroke = tapp::MapInput::Host::Stroke;
     std::vector<double> zooms;
+    std::vector<tapp::Hud::Action> actions;
+    std::vector<std::string> notices;
+    // The editor's calls as text: "place x,y", "stroke begin x,y right",
+    // "cancel", "key N".
+    std::vector<std::string> editor_calls;
+    std::vector<tapp::MapInput::EditorPick> picks;
+    bool places = false;
+    bool strokes = false;
+
+    void apply_hud(const tapp::Hud::Action& action) override { actions.push_back(action); }
     void zoom_by(double steps, double, double) override { zooms.push_back(steps); }
     void quit() override {}
     void toggle_owners() override {}
     void toggle_fps() override {}
     void toggle_coordinates() override {}
     void toggle_unit_arms() override {}
-    void notify(std::string, std::string_view) override {}
+    void notify(std::string text, std::string_view) override { notices.push_back(std::move(text)); }
+    void editor_key(tavro::ui::KeyAction action, std::uint8_t) override {
+        editor_calls.push_back("key " + std::to_string(static_cast<int>(action)));
+    }
+    void editor_pick(const tapp::MapInput::EditorPick& pick) override { picks.push_back(pick); }
+    bool editor_place(const tavro::render::TilePos& tile) override {
+        editor_calls.push_back("place " + std::to_string(tile.x) + "," + std::to_string(tile.y));
+        return places;
+    }
+    bool editor_cancel_place() override {
+        editor_calls.emplace_back("cancel");
+        return true;
+    }
+    bool editor_stroke(std::optional<tavro::render::TilePos> tile, Stroke phase, bool secondary) override {
+        static constexpr const char* kPhases[] = {"begin", "extend", "end"};
+        std::string call = std::string("stroke ") + kPhases[static_cast<int>(phase)];
+        if (tile) call += " " + std::to_string(tile->x) + "," + std::to_string(tile->y);
+        if (secondary) call += " right";
+        editor_calls.push_back(call);
+        return strokes;
+    }
     tavro::render::TilePos home_tile() const override { return {}; }
     const tapp::ZoomGraphics* graphics() const override { return nullptr; }
 };
@@ -134,6 +166,7 @@ struct InputRig : ::testing::Test {
     std::uint8_t player = 0;
     QuietHost host;
     tavro::render::Camera camera;
+    tapp::BuildTool tool{w.table};
     tapp::CommandSink sink;
     tavro::assets::GameDirectory directory;
     tapp::GameSound sound{directory, true, true};
@@ -148,8 +181,20 @@ struct InputRig : ::testing::Test {
         SDL_SetModState(SDL_KMOD_NONE);
         sink.simulation = &state.simulation;
         sink.watch = [this](const ts::Command& order) { sent.push_back(order); };
-        input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{
-            host, w.table, w.figures, &state, &player, camera, sink, &sound, nullptr, &hud, false, true, {}});
+        input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{host,
+                                                                       w.table,
+                                                                       w.figures,
+                                                                       &state,
+                                                                       &player,
+                                                                       camera,
+                                                                       tool,
+                                                                       sink,
+                                                                       &sound,
+                                                                       nullptr,
+                                                                       &hud,
+                                                                       false,
+                                                                       true,
+                                                                       {}});
         input->selection.select(state.world, UnitRef{UnitRef::kSoldier, kOwnUnit});
     }
 

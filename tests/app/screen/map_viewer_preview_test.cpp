@@ -31,7 +31,7 @@ constexpr ta::Rgba kRefused{202, 172, 52, 255};
 constexpr ta::Rgba kCopy{96, 160, 232, 110};
 constexpr ta::Rgba kGhost{90, 150, 255, 100};
 
-std::uint64_t island_cells_hash(const ts::World& world) {
+std::uint64_t preview_cells_hash(const ts::World& world) {
     std::vector<std::uint8_t> bytes;
     for (const ts::WorldIsland& island : world.islands) {
         for (const ts::MapCell& cell : island.map.cells) {
@@ -43,9 +43,9 @@ std::uint64_t island_cells_hash(const ts::World& world) {
     return hc::xxh64(bytes, 0);
 }
 
-struct FixedClock {
-    FixedClock() { hp::use_fixed_clock(16); }
-    ~FixedClock() { hp::use_fixed_clock(0); }
+struct PreviewClock {
+    PreviewClock() { hp::use_fixed_clock(16); }
+    ~PreviewClock() { hp::use_fixed_clock(0); }
     void to(std::uint64_t ms) {
         hp::use_fixed_clock(16);
         for (std::uint64_t t = 0; t < ms; t += 16) hp::advance_fixed_clock();
@@ -71,7 +71,7 @@ std::uint64_t island_layers_hash(const ts::World& world) {
 // test lists, one per item of the order, in order.
 struct Preview {
     DataFolder data;
-    FixedClock clock;
+    PreviewClock clock;
     std::unique_ptr<MapViewer> viewer;
     const ta::BuildingType* house = nullptr;
     const ta::BuildingType* road = nullptr;
@@ -110,7 +110,7 @@ struct Preview {
             }
             plan.bill.money = 1234;
         };
-        viewer->input->spot = BuildSpot{0, 4, 4};
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*viewer->input, BuildSpot{0, 4, 4}));
     }
     ts::World& world() { return viewer->state->world; }
     ts::IslandMap& map() { return world().islands[0].map; }
@@ -170,8 +170,9 @@ struct Preview {
         order.to_y = static_cast<std::uint32_t>(y);
         order.rotation = rotation;
         tool.move = order;
-        viewer->input->spot =
-            BuildSpot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
+            *viewer->input,
+            BuildSpot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}));
     }
 
     bool marked(std::uint32_t x, std::uint32_t y, ta::Rgba colour, std::uint8_t patterned,
@@ -324,6 +325,48 @@ TEST(BuildPreview, CostTexts) {
     EXPECT_EQ(p.planned_as_blueprint, false);
 }
 
+// The blueprint preview checks as the blueprint order will: a Kontor that
+// would found a city is refused as outside the city.
+TEST(BuildPreview, ABlueprintOfAKontorIsOutsideTheCity) {
+    Preview p;
+    ASSERT_TRUE(p.viewer);
+    p.viewer->seams.plan_build = nullptr;
+    p.viewer->build_tool.blueprint_placement = true;
+    // The sample's warehouse keeps the goods of a town but is no Kontor of
+    // the kind that founds one: made one here, it may found a city anywhere.
+    ta::BuildingType* kontor = nullptr;
+    for (ta::BuildingType& type : p.viewer->buildings.types) {
+        if (type.id != 0 && type.production_kind == 8) {
+            kontor = &type;
+            break;
+        }
+    }
+    ASSERT_NE(kontor, nullptr);
+    kontor->kind = 35;
+    kontor->place_flag = true;
+    // A place on the second island where the plain check would found a city.
+    std::optional<ts::TilePos> site;
+    const ts::IslandMap& map = p.world().islands[1].map;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height) && !site; ++y) {
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(map.width) && !site; ++x) {
+            ts::BuildOrder order;
+            order.player = p.viewer->local_player;
+            order.island = 1;
+            order.items = {ts::BuildItem{kontor->id, x, y, 0, 0}};
+            ts::BuildPlan plan;
+            ts::plan_blueprint(p.world(), p.viewer->buildings, order, plan);
+            if (plan.items.front().refusal == Refusal::ok) site = ts::TilePos{x, y};
+        }
+    }
+    ASSERT_TRUE(site.has_value());
+    p.place(BuildTool::Mode::build, *kontor, {{site->x, site->y}});
+    p.viewer->build_tool.order->island = 1;
+    EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildSpot{1, site->x, site->y}));
+    p.render();
+    EXPECT_EQ(p.viewer->preview_plan.items.front().refusal, Refusal::outside_city);
+    EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::outside_city));
+}
+
 // A blueprint that a preview covers is marked, not drawn as a ghost.
 TEST(BuildPreview, ABlueprintUnderThePreviewIsMarked) {
     Preview p;
@@ -370,9 +413,9 @@ TEST(BuildPreview, ARoadJoinsItsNeighbourForTheFrameOnly) {
     EXPECT_EQ(p.map().cell(5, 5).rotation, old.rotation);
 
     p.viewer->seams.during_preview = [] { throw std::runtime_error("mid-preview"); };
-    const std::uint64_t before = island_cells_hash(p.world());
+    const std::uint64_t before = preview_cells_hash(p.world());
     EXPECT_THROW(p.viewer->render(), std::runtime_error);
-    EXPECT_EQ(island_cells_hash(p.world()), before);
+    EXPECT_EQ(preview_cells_hash(p.world()), before);
 }
 
 // A crop drag marks the dragged spots and writes nothing.
@@ -415,7 +458,7 @@ TEST(ToolPreview, CopyAndDemolishMarks) {
     EXPECT_TRUE(p.marked(9, 6, kGhost, 0, 1));
     EXPECT_FALSE(p.marked(9, 6, kRefused, 1, 1));
 
-    p.viewer->input->spot.reset();
+    tavro_test::viewer::aim_off_map(*p.viewer->input);
     p.render();
     EXPECT_FALSE(p.marked(3, 3, kRefused, 1, 1));
     EXPECT_FALSE(p.marked(6, 6, kRefused, 1, 1)) << "no spot, no demolish rectangle";
@@ -474,7 +517,8 @@ TEST(MovePreview, TheBuildingUnderTheMouse) {
         ASSERT_TRUE(piece) << "the sample has no such piece";
         c.setup(q, *piece);
         q.viewer->build_tool.mode = BuildTool::Mode::move;
-        q.viewer->input->spot = BuildSpot{q.piece_island, q.piece_tile.x, q.piece_tile.y};
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
+            *q.viewer->input, BuildSpot{q.piece_island, q.piece_tile.x, q.piece_tile.y}));
         q.render();
         EXPECT_EQ(q.viewer->preview_text, text(c.key));
         const bool marks = c.status != MP::none && c.status != MP::fixed;
@@ -622,7 +666,8 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     ghost.island = 0;
     ghost.items = {ts::BuildItem{p.house->id, 2, 6, 0, 0}};
     p.viewer->editor_session->object_order = ghost;
-    p.viewer->input->tile = tavro::render::TilePos{p.world().islands[0].x + 2, p.world().islands[0].y + 6};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
+        *p.viewer->input, tavro::render::TilePos{p.world().islands[0].x + 2, p.world().islands[0].y + 6}));
     const std::uint8_t player = p.viewer->local_player;
     p.world().blueprints = {{player, 0, p.house->id, 3, 7, 0, 0}, {player, 0, p.house->id, 6, 6, 0, 0}};
 
@@ -728,7 +773,8 @@ TEST(TerrainPreview, TheStrokeGoesBeforeTheSavedCells) {
     session.terrain.tool = EditorTerrain::kBrush;
     session.terrain.group = static_cast<std::uint8_t>(land->group);
     session.terrain.piece = land->index;
-    p.viewer->input->tile = tavro::render::TilePos{island.x + land->x, island.y + land->y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
+        *p.viewer->input, tavro::render::TilePos{island.x + land->x, island.y + land->y}));
 
     std::uint16_t during = 0;
     p.viewer->seams.during_preview = [&] { during = island.map.cell(land->x, land->y).graphic; };
@@ -772,7 +818,8 @@ TEST(TerrainPreview, PasteCentredOnTheMouse) {
     session.clip.height = 4;
     session.clip.land.assign(12, 1);
     session.clip.pieces = {{land->brushed->id, 0, 1, 1}};
-    p.viewer->input->tile = tavro::render::TilePos{island.x + land->x, island.y + land->y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
+        *p.viewer->input, tavro::render::TilePos{island.x + land->x, island.y + land->y}));
     std::uint16_t during = 0;
     p.viewer->seams.during_preview = [&] { during = island.map.cell(land->x, land->y).graphic; };
     p.render();
@@ -787,10 +834,10 @@ TEST(TerrainPreview, PasteCentredOnTheMouse) {
         }
     }
     ASSERT_TRUE(sea);
-    p.viewer->input->tile = sea;
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(*p.viewer->input, *sea));
     p.render();
     EXPECT_TRUE(session.paste_refused);
-    p.viewer->input->tile.reset();
+    tavro_test::viewer::aim_off_map(*p.viewer->input);
     p.render();
     EXPECT_FALSE(session.paste_refused) << "cleared every frame";
 }
@@ -933,13 +980,19 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
         p.viewer->state->simulation.rules.moving = static_cast<std::uint8_t>(below(3));
         std::uint16_t spot_island = 0;
         somewhere(spot_island, x, y);
-        p.viewer->input->spot.reset();
-        if (below(5) != 0) p.viewer->input->spot = BuildSpot{spot_island, x, y};
-        p.viewer->input->tile.reset();
+        // The mouse over the spot, an open tile, any tile or nothing.
+        const bool at_spot = below(5) != 0;
+        std::optional<tavro::render::TilePos> at_tile;
         if (below(2) == 0) {
-            p.viewer->input->tile = open[below(open.size())];
+            at_tile = open[below(open.size())];
         } else if (below(2) == 0) {
-            p.viewer->input->tile = tavro::render::TilePos{below(world.width), below(world.height)};
+            at_tile = tavro::render::TilePos{below(world.width), below(world.height)};
+        }
+        tavro_test::viewer::aim_off_map(*p.viewer->input);
+        if (at_tile) {
+            (void)tavro_test::viewer::aim_at_tile(*p.viewer->input, *at_tile);
+        } else if (at_spot) {
+            (void)tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildSpot{spot_island, x, y});
         }
 
         p.viewer->editor_session.reset();
@@ -996,7 +1049,8 @@ TEST(TerrainPreview, TheBrushCoversItsSquare) {
     session.terrain.brush = 2;  // three tiles
     const std::uint32_t x = land->x + 1;
     const std::uint32_t y = land->y + 1;
-    p.viewer->input->tile = tavro::render::TilePos{island.x + x, island.y + y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(*p.viewer->input,
+                                                tavro::render::TilePos{island.x + x, island.y + y}));
     const ts::IslandMap before = island.map;
     ts::IslandMap during;
     p.viewer->seams.during_preview = [&] { during = island.map; };
