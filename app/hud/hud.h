@@ -115,8 +115,8 @@ public:
     // gives the selection the next one.
     void set_selection(const Selection& next);
 
-    bool has_main_menu = false;    // the interface holds the main menu
-    bool main_menu_shown = false;  // and shows it
+    bool has_main_menu = false;  // the interface holds the main menu
+    bool menu_open = false;      // and shows it
     std::optional<std::string> question;
     std::vector<std::string> question_choices;
     // The save slots' lists that the options panel and the main menu show.
@@ -128,14 +128,14 @@ public:
 
     // The end screen of a game and the player's answer to it: 0 and 1 leave
     // the game (1 to the mission's page of the main menu), 2 keeps playing.
-    bool end_screen_shown = false;
+    bool end_screen_open = false;
     std::optional<std::uint8_t> end_screen_answer;
-    void close_end_screen(std::uint8_t) { end_screen_shown = false; }
+    void close_end_screen(std::uint8_t) { end_screen_open = false; }
     // The outcome the end screen was opened with; a preview leaves the game's
     // own end screen to come.
     std::optional<sim::GameOutcome> end_screen_outcome;
     void open_end_screen(sim::GameOutcome outcome, bool) {
-        end_screen_shown = true;
+        end_screen_open = true;
         end_screen_outcome = outcome;
     }
     // The main menu's mission page, opened with a game's name.
@@ -163,7 +163,7 @@ public:
     // The display menu: what it shows, whether it is open, and whether the
     // player changed a setting since the game screen last looked.
     DisplayModel display_model;
-    bool display_menu_shown = false;
+    bool display_open = false;
     bool display_changed = false;
 
     // The side panel's page; a page that asks the game screen for something
@@ -182,13 +182,13 @@ public:
     // buttons clicked since the last frame (1 close, 2 build, 3 build all of
     // the city, 4 automatic building, 5 remove).
     struct BlueprintWindow {
-        bool open = false;
         std::uint16_t island = 0;
         sim::TilePos tile;
         std::vector<std::uint8_t> actions;
         BlueprintModel model;
     };
     BlueprintWindow blueprint_window;
+    bool blueprint_open = false;
     // The template window, its list, and its requests since the last frame.
     TemplateWindow template_window;
     TemplatesModel templates_model;
@@ -198,7 +198,8 @@ public:
     const assets::TextTable* texts = nullptr;
 
     // A click on the map is to pick a target.
-    bool picking = false;
+    bool picks_target = false;
+    bool picking() const { return picks_target; }
 
     // What the map input reads of the interface and asks it. The panels do
     // not take the mouse yet: these record the calls and answer what a test
@@ -227,8 +228,7 @@ public:
     // A question, the help pages or a window that takes every click is open.
     bool goods_open = false;
     bool help_pages = false;
-    bool menu_open = false;
-    bool modal() const { return question.has_value() || help_pages || display_menu_shown || goods_open; }
+    bool modal() const { return question.has_value() || help_pages || display_open || goods_open; }
     // The minimap's world position in tiles under a window point.
     std::optional<ui::Rect> minimap;
     std::pair<double, double> minimap_origin;  // the tile at the minimap's top left
@@ -284,7 +284,10 @@ public:
     std::int32_t selection_serial = 0;
 
     // The part of the window the map shows through, in pixels.
-    ui::Rect map_view;
+    struct Regions {
+        ui::Rect map;
+    };
+    Regions regions;
     // What the game screen tells the interface every frame: the status
     // line, the two rotations and, for the tutorial, whether buildings are
     // being placed and one of them lacks wood.

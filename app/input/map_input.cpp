@@ -175,7 +175,7 @@ void MapInput::button_down(const SDL_MouseButtonEvent& button) {
     if (which == SDL_BUTTON_LEFT) left_down = true;
     if (hud_down(which, button.x, button.y)) return;
     Hud* hud = parts.hud;
-    if (which == SDL_BUTTON_LEFT && hud != nullptr && hud->picking) {
+    if (which == SDL_BUTTON_LEFT && hud != nullptr && hud->picking()) {
         if (const auto tile = tile_at_mouse()) hud->map_click(tile->x, tile->y);
         return;
     }
@@ -201,7 +201,7 @@ bool MapInput::right_click_steps_back() {
         tool.layout_held = false;
         return true;
     }
-    if (parts.hud != nullptr && parts.hud->picking && parts.hud->step_back()) return true;
+    if (parts.hud != nullptr && parts.hud->picking() && parts.hud->step_back()) return true;
     if (!selection.units.empty()) {
         if (!cancel_build_step()) return false;
         while (cancel_build_step()) {
@@ -332,7 +332,7 @@ void MapInput::map_left_up(double x, double y, std::uint16_t mods, int clicks) {
             selection.select(*w, *unit);
         }
     } else {
-        const ui::Rect region = parts.hud != nullptr ? parts.hud->map_view : ui::Rect{0, 0, 32768, 32768};
+        const ui::Rect region = parts.hud != nullptr ? parts.hud->regions.map : ui::Rect{0, 0, 32768, 32768};
         selection.select_alike(
             *w, without_carts(units_in(region.x, region.y, region.x + region.w, region.y + region.h)), *unit);
     }

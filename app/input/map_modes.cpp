@@ -104,7 +104,7 @@ bool MapInput::open_blueprint_at_mouse() {
     Hud::BlueprintWindow& window = parts.hud->blueprint_window;
     window.island = blueprint.island;
     window.tile = sim::TilePos{blueprint.x, blueprint.y};
-    window.open = true;
+    parts.hud->blueprint_open = true;
     return true;
 }
 

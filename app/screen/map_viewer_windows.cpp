@@ -11,7 +11,7 @@ namespace tavro::app {
 void MapViewer::update_blueprint_window() {
     if (!hud || !state) return;
     Hud::BlueprintWindow& window = hud->blueprint_window;
-    if (!window.open) {
+    if (!hud->blueprint_open) {
         window.actions.clear();
         return;
     }
@@ -25,7 +25,7 @@ void MapViewer::update_blueprint_window() {
     }
     if (blueprint == nullptr) {
         window.model = {};
-        window.open = false;
+        hud->blueprint_open = false;
         return;
     }
     BlueprintModel model;

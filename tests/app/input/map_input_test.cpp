@@ -97,7 +97,7 @@ TEST_F(Rig, CtrlWithALeftClickOnGroundOrdersAsARightClickWithCtrl) {
 // Ctrl or a double click on a ship selects the own ships on the screen, the
 // trade cart left out.
 TEST_F(Rig, CtrlOrADoubleClickSelectsAllAlikeButCarts) {
-    hud.map_view = tavro::ui::Rect{-4000, -4000, 8000, 8000};
+    hud.regions.map = tavro::ui::Rect{-4000, -4000, 8000, 8000};
     for (const bool double_click : {false, true}) {
         SCOPED_TRACE(double_click);
         input->selection.clear();
@@ -314,7 +314,7 @@ TEST_F(Rig, ANewGameForgetsModesPressesAndSelections) {
 // Random mouse, wheel, key, text and focus events never crash, and every
 // order they give is the local player's.
 TEST_F(Rig, RandomEventsGiveOnlyTheLocalPlayersOrders) {
-    hud.map_view = tavro::ui::Rect{0, 0, 1280, 800};
+    hud.regions.map = tavro::ui::Rect{0, 0, 1280, 800};
     std::mt19937 random(1719);
     const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     const auto [ux, uy] = centre_of(kOwn);
@@ -356,6 +356,9 @@ TEST_F(Rig, RandomEventsGiveOnlyTheLocalPlayersOrders) {
             input->handle_event(event);
         }
         if (below(8) == 0) input->order_mode = static_cast<std::uint8_t>(below(3));
+        // Now and then a text field has the keys, or the map editor is open.
+        if (below(8) == 0) hud.text_entry = below(2) == 0;
+        if (below(8) == 0) input->editor_open = below(4) == 0;
         if (below(16) == 0) input->answer(below(2) == 0);
     }
     for (const ts::Command& order : sent) {

@@ -255,7 +255,7 @@ TEST_F(Modes, AClickOnAnOwnBlueprintOpensItsWindow) {
     blueprint(0, 25, 25);
     over(26, 26);
     click(SDL_BUTTON_LEFT, input->mouse_x, input->mouse_y);
-    EXPECT_TRUE(hud.blueprint_window.open);
+    EXPECT_TRUE(hud.blueprint_open);
     EXPECT_EQ(hud.blueprint_window.tile, (ts::TilePos{25, 25}));
     EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::none);
 }
