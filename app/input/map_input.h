@@ -265,6 +265,8 @@ public:
     MapDrag drag;
     // Buffer of the pixel tests.
     mutable std::vector<render::TileHit> hits;
+    // Buffer of the group digits drawn as sprites.
+    std::vector<render::DrawCommand> digit_commands;
     // Wheel notches carried over between wheel events.
     float wheel_rest = 0.0f;
     ui::UnitSelection selection;

@@ -4,6 +4,7 @@
 #include "app/input/map_input.h"
 #include "app/screen/game_state.h"
 #include "halvkit/platform/window.h"
+#include "render/sdl/sdl_sprite_renderer.h"
 #include "sim/world/world.h"
 
 namespace tavro::app {
@@ -29,6 +30,10 @@ void MapInput::draw_overlay(SDL_Renderer* renderer) {
     const double s = parts.camera.scale;
     const std::int64_t b = std::int64_t{64} >> render::zoom_shift(parts.camera.view.zoom);
     const ZoomGraphics* graphics = parts.host.graphics();
+    // The digits go as sprites when the graphics hold them, all in one batch.
+    const bool digit_sprites = graphics != nullptr && graphics->prepared && graphics->renderer &&
+                               graphics->prepared->graphics.group_digits;
+    digit_commands.clear();
     for (const ui::UnitRef& unit : selection.units) {
         const std::optional<Box> box = unit_box(unit);
         const std::optional<double> health = ui::unit_health(*w, parts.figures, unit);
@@ -68,11 +73,21 @@ void MapInput::draw_overlay(SDL_Renderer* renderer) {
         part(left + filled, width - filled, 255, 0);
         if (const std::optional<std::size_t> group = selection.group_of(unit)) {
             // Group 0 is the key 1, group 9 the key 0.
-            const char digit[2] = {static_cast<char>('0' + (*group + 1) % 10), '\0'};
-            SDL_SetRenderDrawColor(renderer, 0, 255, 255, 255);
-            SDL_RenderDebugText(renderer, sx(left + width + 2), sy(top - h / 2), digit);
+            const auto digit = static_cast<std::uint32_t>((*group + 1) % 10);
+            if (digit_sprites) {
+                render::DrawCommand command;
+                command.sprite = *graphics->prepared->graphics.group_digits + digit;
+                command.x = static_cast<std::int32_t>(left + width + 2);
+                command.y = static_cast<std::int32_t>(top + h);
+                digit_commands.push_back(command);
+            } else {
+                const char text[2] = {static_cast<char>('0' + digit), '\0'};
+                SDL_SetRenderDrawColor(renderer, 0, 255, 255, 255);
+                SDL_RenderDebugText(renderer, sx(left + width + 2), sy(top - h / 2), text);
+            }
         }
     }
+    if (!digit_commands.empty()) (void)graphics->renderer->draw(digit_commands, ox, oy, s);
     if (press.active && press.moved) {
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
         const SDL_FRect rect{

@@ -376,4 +376,15 @@ TEST_F(Modes, TheGatesCloseAndOpenWithANoticeEach) {
     EXPECT_TRUE(sound.told().orders.empty());
 }
 
+TEST_F(Modes, ADyingUnitIsDroppedWithinAFrameAndTheUnitPageGoes) {
+    hud.mode = tapp::MapInput::kUnitPage;
+    input->follow_selection();
+    EXPECT_EQ(input->selection.units.size(), 1u);
+    game().soldier(kOwnUnit)->activity = 3;  // dying
+    input->follow_selection();
+    EXPECT_TRUE(input->selection.units.empty());
+    EXPECT_EQ(hud.mode, tapp::MapInput::kInformationPage);
+    EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::none);
+}
+
 }  // namespace

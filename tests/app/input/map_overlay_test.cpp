@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "render/sdl/sdl_sprite_renderer.h"
+#include "render/world_graphics.h"
 #include "tests/app/input/map_input_fixture.h"
+#include "tests/render/render_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 
 namespace {
@@ -91,6 +94,63 @@ TEST_F(Overlay, TheRectangleShowsOnlyWhileADragMovedFivePixels) {
     EXPECT_EQ(draw(*input).white, 2u * 40u + 2u * 30u - 4u) << "the outline of 40 by 30 pixels";
     button(false, SDL_BUTTON_LEFT, 140.0, 130.0);
     EXPECT_EQ(draw(*input).white, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A host whose graphics hold ten digit sprites of one colour each, drawn by
+// a sprite renderer of the test's canvas.
+struct DigitHost : QuietHost {
+    tapp::ZoomGraphics drawn;
+    const tapp::ZoomGraphics* graphics() const override { return &drawn; }
+};
+
+TEST_F(Overlay, GroupDigitsAreOneSpriteBatchWithTheGraphicsDigits) {
+    tavro_test::render::SoftwareSurface canvas(1280, 800);
+    DigitHost digits;
+    std::vector<tavro_test::render::Sprite> sprites;
+    for (std::uint8_t d = 0; d < 10; ++d) {
+        tavro_test::render::Sprite sprite{4, 6, std::vector<std::uint8_t>(4 * 6 * 4, 255), true};
+        for (std::size_t i = 0; i < 24; ++i) {
+            sprite.rgba[4 * i] = static_cast<std::uint8_t>(10 + d);  // a red only digit d has
+            sprite.rgba[4 * i + 1] = 7;
+            sprite.rgba[4 * i + 2] = 9;
+        }
+        sprites.push_back(sprite);
+    }
+    tavro_test::render::FakeSource source(sprites);
+    const tavro::render::SpriteSource* list[] = {&source};
+    digits.drawn.prepared = std::make_unique<tavro::render::PreparedGraphics>();
+    tavro::render::WorldGraphics& graphics = digits.drawn.prepared->graphics;
+    graphics.atlas = tavro::render::SpriteAtlas::build(list, 64, nullptr).value();
+    graphics.group_digits = 0;
+    digits.drawn.renderer = std::make_unique<tavro::render::SdlSpriteRenderer>(canvas.renderer);
+    ASSERT_TRUE(digits.drawn.renderer->upload(graphics.atlas).ok());
+    input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{digits,
+                                                                   w.table,
+                                                                   w.figures,
+                                                                   &state,
+                                                                   &player,
+                                                                   camera,
+                                                                   tool,
+                                                                   sink,
+                                                                   &sound,
+                                                                   nullptr,
+                                                                   &hud,
+                                                                   false,
+                                                                   true,
+                                                                   {}});
+    input->selection.select(state.world, UnitRef{UnitRef::kSoldier, kOwnUnit});
+    input->selection.store_group(1);  // the key 2
+
+    input->draw_overlay(canvas.renderer);
+    EXPECT_EQ(digits.drawn.renderer->batches(), 1u);
+    const tavro::render::RgbaImage picture = canvas.picture();
+    EXPECT_EQ(count(picture, kCyan), 0u) << "no debug text";
+    EXPECT_EQ(count(picture, Colour{12, 7, 9}), 24u) << "the digit 2's sprite, whole";
+    EXPECT_EQ(count(picture, Colour{11, 7, 9}), 0u);
 }
 
 }  // namespace
