@@ -1,7 +1,8 @@
 // Picking on the map as the game screen asks it: the unit and the building
 // under the mouse every frame, and the units in a dragged box the size of a
 // full-HD window, over the scaled sample game with 2,000 ships and 10,000
-// land units added. Without drawn graphics the pick goes by the units' boxes.
+// land units added. The hit tests are answered from a hand-made atlas, as
+// once the game's graphics are drawn.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "app/screen/game_state.h"
 #include "bench/compare.h"
 #include "bench/scaled_game.h"
+#include "render/sprite_source.h"
+#include "render/world_graphics.h"
 #include "sim/rules.h"
 #include "sim/world/load_world.h"
 
@@ -21,7 +24,41 @@ namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 namespace tapp = tavro::app;
 
-struct NoHost : tapp::MapInput::Host {
+// The hit tests answered as the game screen answers them once graphics are
+// drawn: every unit a 24 x 32 sprite over its position on a hand-made atlas,
+// and three tiles under every pixel.
+struct AtlasHost : tapp::MapInput::Host {
+    tapp::ZoomGraphics drawn;
+    const tapp::MapInput* input = nullptr;
+    std::vector<tavro::render::TileHit> tiles;
+
+    AtlasHost() {
+        // One sprite, opaque but for a hole in the middle.
+        struct OneSprite : tavro::render::SpriteSource {
+            unsigned count() const override { return 1; }
+            void size(unsigned, unsigned& width, unsigned& height) const override {
+                width = 24;
+                height = 32;
+            }
+            bool pixels(unsigned, std::vector<std::uint8_t>& rgba) const override {
+                rgba.assign(24 * 32 * 4, 200);
+                rgba[4 * (16 * 24 + 12) + 3] = 0;
+                return true;
+            }
+        } source;
+        const tavro::render::SpriteSource* list[] = {&source};
+        auto atlas = tavro::render::SpriteAtlas::build(list, 64, nullptr);
+        if (!atlas.ok()) return;
+        drawn.prepared = std::make_unique<tavro::render::PreparedGraphics>();
+        drawn.prepared->graphics.atlas = std::move(atlas).value();
+        drawn.prepared->hit_mask = tavro::render::SpriteHitMask::build(drawn.prepared->graphics.atlas, 0);
+        for (std::int32_t row : {40, 20, 0}) {
+            tavro::render::TileHit hit;
+            hit.island = 0;
+            hit.row = row;
+            tiles.push_back(hit);
+        }
+    }
     void zoom_by(double, double, double) override {}
     void quit() override {}
     void toggle_owners() override {}
@@ -30,7 +67,23 @@ struct NoHost : tapp::MapInput::Host {
     void toggle_unit_arms() override {}
     void notify(std::string, std::string_view) override {}
     tavro::render::TilePos home_tile() const override { return {}; }
-    const tapp::ZoomGraphics* graphics() const override { return nullptr; }
+    const tapp::ZoomGraphics* graphics() const override { return drawn.prepared ? &drawn : nullptr; }
+    std::optional<tapp::MapInput::UnitSprites> unit_sprites(const tavro::ui::UnitRef& unit) const override {
+        const auto at = tavro::ui::unit_position(input->parts.state->world, unit);
+        if (!at) return std::nullopt;
+        const auto [sx, sy] = input->screen_of(at->x, at->y);
+        double ox = 0.0;
+        double oy = 0.0;
+        input->parts.camera.screen_origin(ox, oy);
+        tapp::MapInput::UnitSprites sprites;
+        sprites.key_a = static_cast<std::int32_t>(sy + oy);
+        sprites.key_b = static_cast<std::int32_t>(unit.id);
+        sprites.commands[0].x = static_cast<std::int32_t>(sx + ox) - 12;
+        sprites.commands[0].y = static_cast<std::int32_t>(sy + oy) + 4;
+        sprites.count = 1;
+        return sprites;
+    }
+    void tiles_at_pixel(int, int, std::vector<tavro::render::TileHit>& hits) const override { hits = tiles; }
 };
 
 struct Crowd {
@@ -38,7 +91,7 @@ struct Crowd {
     ta::FigureTable figures;
     std::unique_ptr<tapp::GameState> state;
     std::uint8_t player = 0;
-    NoHost host;
+    AtlasHost host;
     tavro::render::Camera camera;
     std::optional<tapp::BuildTool> tool;
     tapp::CommandSink sink;
@@ -89,6 +142,7 @@ struct Crowd {
                                                                        false,
                                                                        true,
                                                                        {}});
+        host.input = input.get();
     }
 };
 
