@@ -191,16 +191,7 @@ void MapInput::button_down(const SDL_MouseButtonEvent& button) {
 }
 
 bool MapInput::right_click_steps_back() {
-    BuildTool& tool = parts.build_tool;
-    if (tool.mode == BuildTool::Mode::move && tool.moving) {
-        tool.moving.reset();
-        return true;
-    }
-    if (tool.mode == BuildTool::Mode::copy && tool.layout_held) {
-        tool.held.reset();
-        tool.layout_held = false;
-        return true;
-    }
+    if (parts.build_tool.drop_held()) return true;
     if (parts.hud != nullptr && parts.hud->picking() && parts.hud->step_back()) return true;
     if (!selection.units.empty()) {
         if (!cancel_build_step()) return false;

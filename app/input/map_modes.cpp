@@ -48,15 +48,7 @@ bool MapInput::cancel_build_step() {
     if (hud != nullptr && hud->deselect_build_category()) return true;
     BuildTool& tool = parts.build_tool;
     if (tool.mode == BuildTool::Mode::none) return false;
-    if (tool.mode == BuildTool::Mode::move && tool.moving) {
-        tool.moving.reset();
-        return true;
-    }
-    if (tool.mode == BuildTool::Mode::copy && tool.layout_held) {
-        tool.held.reset();
-        tool.layout_held = false;
-        return true;
-    }
+    if (tool.drop_held()) return true;
     tool.mode = BuildTool::Mode::none;
     if (hud != nullptr && hud->founding_kontor) set_mode(kInformationPage);
     return true;

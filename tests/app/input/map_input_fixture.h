@@ -181,7 +181,15 @@ struct InputRig : ::testing::Test {
         SDL_SetModState(SDL_KMOD_NONE);
         sink.simulation = &state.simulation;
         sink.watch = [this](const ts::Command& order) { sent.push_back(order); };
-        input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{host,
+        make_input(host);
+        input->selection.select(state.world, UnitRef{UnitRef::kSoldier, kOwnUnit});
+    }
+
+    void TearDown() override { SDL_SetModState(SDL_KMOD_NONE); }
+
+    // The map input anew, over another host.
+    void make_input(tapp::MapInput::Host& with) {
+        input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{with,
                                                                        w.table,
                                                                        w.figures,
                                                                        &state,
@@ -195,10 +203,7 @@ struct InputRig : ::testing::Test {
                                                                        false,
                                                                        true,
                                                                        {}});
-        input->selection.select(state.world, UnitRef{UnitRef::kSoldier, kOwnUnit});
     }
-
-    void TearDown() override { SDL_SetModState(SDL_KMOD_NONE); }
 
     const ts::World& world() const { return state.world; }
 

@@ -128,20 +128,7 @@ TEST_F(Overlay, GroupDigitsAreOneSpriteBatchWithTheGraphicsDigits) {
     graphics.group_digits = 0;
     digits.drawn.renderer = std::make_unique<tavro::render::SdlSpriteRenderer>(canvas.renderer);
     ASSERT_TRUE(digits.drawn.renderer->upload(graphics.atlas).ok());
-    input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{digits,
-                                                                   w.table,
-                                                                   w.figures,
-                                                                   &state,
-                                                                   &player,
-                                                                   camera,
-                                                                   tool,
-                                                                   sink,
-                                                                   &sound,
-                                                                   nullptr,
-                                                                   &hud,
-                                                                   false,
-                                                                   true,
-                                                                   {}});
+    make_input(digits);
     input->selection.select(state.world, UnitRef{UnitRef::kSoldier, kOwnUnit});
     input->selection.store_group(1);  // the key 2
 

@@ -52,20 +52,7 @@ struct DrawnPicking : InputRig {
 
     void SetUp() override {
         InputRig::SetUp();
-        input = std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{drawn_host,
-                                                                       w.table,
-                                                                       w.figures,
-                                                                       &state,
-                                                                       &player,
-                                                                       camera,
-                                                                       tool,
-                                                                       sink,
-                                                                       &sound,
-                                                                       nullptr,
-                                                                       &hud,
-                                                                       false,
-                                                                       true,
-                                                                       {}});
+        make_input(drawn_host);
         state.world.islands[0].set_explored(0);
         // The own ship beside the own unit, both drawn over the point.
         ts::Ship& ship = *state.world.ship(fx::BuildWorld::kShip);
