@@ -504,8 +504,8 @@ void Combat::update() {
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         index.emplace_back(key_of(entries[i].target), i);
     }
-    std::stable_sort(index.begin(), index.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Keys are unique, so a plain sort keeps what a stable one would.
+    std::sort(index.begin(), index.end());
     bucket_entries();
     group_buckets();
     offsets.resize(entries.size() + 1);
