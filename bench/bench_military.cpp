@@ -233,27 +233,21 @@ struct NearQueries {
     }
 };
 
-void BM_NearCells_grid(benchmark::State& state) {
+void near_cells(benchmark::State& state, bool grid) {
     static NearQueries q;
     std::int32_t c = 0;
     for (auto _ : state) {
         c = (c + 37) % 396;
-        q.f.military.soldiers_near(4 + c, 4 + (c * 7) % 396, 8, q.out);
+        if (grid) {
+            q.f.military.soldiers_near(4 + c, 4 + (c * 7) % 396, 8, q.out);
+        } else {
+            q.f.military.soldiers_near_linear(4 + c, 4 + (c * 7) % 396, 8, q.out);
+        }
         benchmark::DoNotOptimize(q.out.data());
     }
 }
-BENCHMARK(BM_NearCells_grid)->Name("BM_NearCells/grid")->Unit(benchmark::kMicrosecond);
-
-void BM_NearCells_linear(benchmark::State& state) {
-    static NearQueries q;
-    std::int32_t c = 0;
-    for (auto _ : state) {
-        c = (c + 37) % 396;
-        q.f.military.soldiers_near_linear(4 + c, 4 + (c * 7) % 396, 8, q.out);
-        benchmark::DoNotOptimize(q.out.data());
-    }
-}
-BENCHMARK(BM_NearCells_linear)->Name("BM_NearCells/linear")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(near_cells, grid, true)->Name("BM_NearCells/grid")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(near_cells, linear, false)->Name("BM_NearCells/linear")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -447,18 +447,21 @@ void Military::damage_building(std::uint16_t island, std::uint16_t x, std::uint1
         world.diplomacy.last_attacker[owner] = shooter;
     }
     const TilePos origin_tile{ox, oy};
-    if (world.acts_as(owner, FactionBehaviour::neutral)) {
-        if (capture_neutral_building(world, buildings, island, origin_tile, shooter, out)) {
-            MilitaryEvent taken;
-            taken.kind = MilitaryEvent::Kind::building_taken;
-            taken.subject = building_target(island, ox, oy);
-            taken.actor_player = shooter;
-            taken.subject_player = owner;
-            record(taken);
-            combat.island_changed(island);
-            update_towers(island);
-            return;
-        }
+    // The building was taken or destroyed: tell, and bring the land and the towers up to date.
+    const auto changed = [&](MilitaryEvent::Kind kind) {
+        MilitaryEvent event;
+        event.kind = kind;
+        event.subject = building_target(island, ox, oy);
+        event.actor_player = shooter;
+        event.subject_player = owner;
+        record(event);
+        combat.island_changed(island);
+        update_towers(island);
+    };
+    if (world.acts_as(owner, FactionBehaviour::neutral) &&
+        capture_neutral_building(world, buildings, island, origin_tile, shooter, out)) {
+        changed(MilitaryEvent::Kind::building_taken);
+        return;
     }
     bool curse_it = false;
     const City* city = world.city(island, city_number);
@@ -469,14 +472,7 @@ void Military::damage_building(std::uint16_t island, std::uint16_t x, std::uint1
     if (!destroy_building(world, buildings, island, origin_tile, out)) {
         return;
     }
-    MilitaryEvent destroyed;
-    destroyed.kind = MilitaryEvent::Kind::building_destroyed;
-    destroyed.subject = building_target(island, ox, oy);
-    destroyed.actor_player = shooter;
-    destroyed.subject_player = owner;
-    record(destroyed);
-    combat.island_changed(island);
-    update_towers(island);
+    changed(MilitaryEvent::Kind::building_destroyed);
     if (curse_it) {
         curse(island, city_number, city_missing);
     }
