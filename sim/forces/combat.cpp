@@ -87,20 +87,6 @@ std::int32_t land_cell_of(std::int32_t position) {
 
 }  // namespace
 
-bool destroyable(const assets::BuildingType& type, bool flag) {
-    if (type.destroy_flag) {
-        return false;
-    }
-    const std::int32_t k = type.kind;
-    if ((k >= 3 && k <= 7) || k == 14 || k == 28 || (k >= 34 && k <= 37)) {
-        return true;
-    }
-    if (k == 1 || k == 10 || k == 18 || k == 30) {
-        return flag;
-    }
-    return false;
-}
-
 Combat::Combat(World& world_, const assets::BuildingTable& buildings_, const assets::FigureTable& figures_)
     : world(world_), buildings(buildings_), figures(figures_), map(world_, buildings_) {}
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/forces/destroyable.h"
 #include "sim/orders/target.h"
 #include "sim/paths/land_map.h"
 
@@ -50,10 +51,6 @@ struct Candidate {
     std::int32_t score = 0;
     std::uint8_t in_reach = 0;
 };
-
-// Whether fighting may destroy a building of that type; `flag` decides for
-// roads, forests, bridges and piers.
-bool destroyable(const assets::BuildingType& type, bool flag);
 
 // The per-tick index of everything that fights: what each fighter is, which
 // hostile fighters are near it and which of them is best to shoot.
