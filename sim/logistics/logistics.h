@@ -152,6 +152,13 @@ std::uint32_t step_speed(const assets::FigureType& figure, std::uint8_t ground);
 // Where to draw a walker: the middle of its tile, moved along its current step.
 std::pair<double, double> walker_position(const Walker& walker);
 
+// A walker's centre in 16.16 tiles, moved along its current step.
+std::pair<std::int64_t, std::int64_t> fixed_position(const Walker& walker);
+
+// max(|dx|, |dy|) + min(|dx|, |dy|) x 33 / 100 of two fixed positions.
+std::int64_t octagonal_distance(std::pair<std::int64_t, std::int64_t> a,
+                                std::pair<std::int64_t, std::int64_t> b);
+
 // The key of a tile in `Logistics::reserved_tiles`.
 inline std::uint64_t tile_key(std::uint16_t island, TilePos tile) {
     return std::uint64_t{island} << 32 | (static_cast<std::uint64_t>(tile.y) & 0xFFFF) << 16 |
@@ -325,6 +332,12 @@ public:
     void spawn_robber(const RobberSpawn& spawn);
     void robber_wait(Handle handle, Walker& robber);
     void robber_chase(Handle handle, Walker& robber);
+    // Chooses a returning carrier or cart near the robber as its `partner`.
+    bool find_victim(Walker& robber);
+    // Sends the robber to the nearest dwelling of its city.
+    void robber_flee(Handle handle, Walker& robber);
+    // The robber's search window around its hiding place.
+    void prepare_robber_area(const Walker& robber, const assets::FigureType& figure);
     bool find_disaster(Walker& responder, const BuildingAt& home, const assets::FigureType& figure);
     void begin_response(Walker& responder);
     void responder_done(Handle handle, Walker& responder);

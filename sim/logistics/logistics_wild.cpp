@@ -28,19 +28,4 @@ void Logistics::hunter_arrive(Handle, Walker&) {}
 
 void Logistics::advance_islands(const std::vector<bool>*) {}
 
-void Logistics::spawn_robber(const RobberSpawn&) {}
-
-void Logistics::robber_wait(Handle, Walker&) {}
-
-void Logistics::robber_chase(Handle, Walker&) {}
-
-// No disaster is served yet, so `send_responder` sends nobody.
-bool Logistics::find_disaster(Walker&, const BuildingAt&, const assets::FigureType&) {
-    return false;
-}
-
-void Logistics::begin_response(Walker&) {}
-
-void Logistics::responder_done(Handle, Walker&) {}
-
 }  // namespace tavro::sim
