@@ -48,69 +48,73 @@ const assets::BuildingType* shown_type(const assets::BuildingTable& buildings, c
     return type_of_cell(buildings, map.cell(x, y));
 }
 
-// Every third tile of each row, from a drawn column near the row's end.
-std::uint32_t wither_fields(World& world, const assets::BuildingTable& buildings, std::uint16_t island,
-                            const std::function<bool(std::uint16_t, TilePos)>& reserved) {
+// Runs `change` over the island's tiles and drops the growth entries of the
+// tiles it changed; answers how many it changed.
+template <typename Change>
+std::uint32_t change_fields(World& world, std::uint16_t island, Change&& change) {
     std::vector<TilePos>& dropped = dropped_tiles();
     dropped.clear();
     const std::uint64_t mark = world.growth.entries.size();
-    std::uint32_t count = 0;
-    const std::uint32_t width = world.islands[island].map.width;
-    const std::uint32_t height = world.islands[island].map.height;
-    const std::uint8_t strength = world.islands[island].drought;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint32_t d = drought_stream(world).below(3);
-        for (std::int64_t x = std::int64_t{width} - 1 - d; x >= 0; x -= 3) {
-            const auto ux = static_cast<std::uint32_t>(x);
-            const assets::BuildingType* type = shown_type(buildings, world.islands[island].map, ux, y);
-            if (type == nullptr || type->production_kind != kRipeCrop ||
-                withered_record(buildings, *type) == nullptr) {
-                continue;
-            }
-            const TilePos tile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-            if ((reserved && reserved(island, tile)) ||
-                tile_fertile_at(world, buildings, island, crop_ware(buildings, *type), tile.x, tile.y,
-                                strength)) {
-                continue;
-            }
-            if (wither_tile(world, buildings, island, static_cast<std::uint16_t>(ux),
-                            static_cast<std::uint16_t>(y), &dropped)) {
-                ++count;
-            }
-        }
-    }
+    const std::uint32_t count = change(dropped);
     forget_growth(world, island, dropped, mark);
     return count;
 }
 
-std::uint32_t recover_fields(World& world, const assets::BuildingTable& buildings, std::uint16_t island) {
-    std::vector<TilePos>& dropped = dropped_tiles();
-    dropped.clear();
-    const std::uint64_t mark = world.growth.entries.size();
-    std::uint32_t count = 0;
-    const std::uint32_t width = world.islands[island].map.width;
-    const std::uint32_t height = world.islands[island].map.height;
-    const std::uint8_t strength = world.islands[island].drought;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = width; x-- > 0;) {
-            const assets::BuildingType* type = shown_type(buildings, world.islands[island].map, x, y);
-            if (type == nullptr || !type->dry_flag) continue;
-            const assets::BuildingType* ripe = ripe_of_withered(buildings, *type);
-            if (type->production_kind != kRipeCrop && ripe == nullptr) continue;
-            const std::uint8_t ware =
-                type->ware != 0 || ripe == nullptr ? crop_ware(buildings, *type) : ripe->ware;
-            if (ware == 0 || !tile_fertile_at(world, buildings, island, ware, static_cast<std::int32_t>(x),
-                                              static_cast<std::int32_t>(y), strength)) {
-                continue;
-            }
-            if (recover_tile(world, buildings, island, static_cast<std::uint16_t>(x),
-                             static_cast<std::uint16_t>(y), &dropped)) {
-                ++count;
+// Every third tile of each row, from a drawn column near the row's end.
+std::uint32_t wither_fields(World& world, const assets::BuildingTable& buildings, std::uint16_t island,
+                            const std::function<bool(std::uint16_t, TilePos)>& reserved) {
+    return change_fields(world, island, [&](std::vector<TilePos>& dropped) {
+        std::uint32_t count = 0;
+        const IslandMap& map = world.islands[island].map;
+        const std::uint8_t strength = world.islands[island].drought;
+        for (std::uint32_t y = 0; y < map.height; ++y) {
+            const std::uint32_t d = drought_stream(world).below(3);
+            for (std::int64_t x = std::int64_t{map.width} - 1 - d; x >= 0; x -= 3) {
+                const TilePos tile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+                const assets::BuildingType* type =
+                    shown_type(buildings, map, static_cast<std::uint32_t>(x), y);
+                if (type == nullptr || type->production_kind != kRipeCrop ||
+                    withered_record(buildings, *type) == nullptr || (reserved && reserved(island, tile)) ||
+                    tile_fertile_at(world, buildings, island, crop_ware(buildings, *type), tile.x, tile.y,
+                                    strength)) {
+                    continue;
+                }
+                count += wither_tile(world, buildings, island, static_cast<std::uint16_t>(x),
+                                     static_cast<std::uint16_t>(y), &dropped)
+                             ? 1
+                             : 0;
             }
         }
-    }
-    forget_growth(world, island, dropped, mark);
-    return count;
+        return count;
+    });
+}
+
+// Every tile, rows from the first and each row from its end.
+std::uint32_t recover_fields(World& world, const assets::BuildingTable& buildings, std::uint16_t island) {
+    return change_fields(world, island, [&](std::vector<TilePos>& dropped) {
+        std::uint32_t count = 0;
+        const IslandMap& map = world.islands[island].map;
+        const std::uint8_t strength = world.islands[island].drought;
+        for (std::uint32_t y = 0; y < map.height; ++y) {
+            for (std::uint32_t x = map.width; x-- > 0;) {
+                const assets::BuildingType* type = shown_type(buildings, map, x, y);
+                if (type == nullptr || !type->dry_flag) continue;
+                const assets::BuildingType* ripe = ripe_of_withered(buildings, *type);
+                if (type->production_kind != kRipeCrop && ripe == nullptr) continue;
+                const std::uint8_t ware = type->ware != 0 ? type->ware : ripe != nullptr ? ripe->ware : 0;
+                if (ware == 0 ||
+                    !tile_fertile_at(world, buildings, island, ware, static_cast<std::int32_t>(x),
+                                     static_cast<std::int32_t>(y), strength)) {
+                    continue;
+                }
+                count += recover_tile(world, buildings, island, static_cast<std::uint16_t>(x),
+                                      static_cast<std::uint16_t>(y), &dropped)
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    });
 }
 
 bool slot_set(std::uint8_t level, std::uint32_t slot) {
