@@ -362,7 +362,9 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 5, 0}}));
+             // The eruption starts its crater and marks the island active.
+             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 5, 140}}));
+             EXPECT_EQ(w.islands[1].flag2, 1);
              ASSERT_EQ(w.volcanoes.eruptions.size(), 1u);
              EXPECT_EQ(w.volcanoes.eruptions[0].island, 1);
              World fresh(1, 1);
