@@ -107,13 +107,14 @@ TEST(ShipPlans, ResultsForAWayNoWayAndShipsInTheWay) {
 
     // A ship in the gap blocks the only way.
     const std::uint32_t blocker = sea.add(1, 20, 39);
-    ship.x = 18;
-    ship.y = 38;
-    ship.target = point_target(25, 36);
-    EXPECT_EQ(fleet.plan(ship, 80), 2);
-    EXPECT_TRUE(ship.steps.empty());
+    Ship& moved = sea.ship(id);
+    moved.x = 18;
+    moved.y = 38;
+    moved.target = point_target(25, 36);
+    EXPECT_EQ(fleet.plan(moved, 80), 2);
+    EXPECT_TRUE(moved.steps.empty());
     sea.ship(blocker).x = 30;  // out of the way: a way again
-    EXPECT_EQ(fleet.plan(ship, 80), 0);
+    EXPECT_EQ(fleet.plan(moved, 80), 0);
 }
 
 TEST(ShipPlans, AnEnclosedTargetHasNoWay) {
