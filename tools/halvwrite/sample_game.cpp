@@ -283,8 +283,8 @@ SampleGame sample_game() {
         ship_of("Wellenreiter", 32, 26, kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
     // Both sail from the first tick: the player's to the west shore of the
     // second island, the rival's to the player's town.
-    ship.target_b = kTileRef | std::uint32_t{kSampleVoyageEnd.first} << 16 |
-                    std::uint32_t{kSampleVoyageEnd.second} << 24;
+    ship.target_b =
+        kTileRef | std::uint32_t{kSampleVoyageEnd.first} << 16 | std::uint32_t{kSampleVoyageEnd.second} << 24;
     ship.target_a = ship.target_b;
     ta::ShipRecord rival_ship =
         ship_of("Seeadler", 75, 50, kSampleLargeShip, 1, ta::ShipCargo{20000 + kSampleCloth, 8, 0});
