@@ -35,6 +35,7 @@ constexpr std::uint32_t kTraderMs = 8000;
 constexpr std::uint32_t kCityStopMs = 3000;
 constexpr std::uint32_t kShipStopMs = 2000;
 constexpr std::uint8_t kCarriedUnits = 2;  // the ware group of land units aboard
+constexpr std::size_t kShipsPerSquare = 4;
 
 struct Knot {
     std::int64_t x;
@@ -116,7 +117,13 @@ void Fleet::tick(std::uint32_t ms) {
 void Fleet::build_squares() {
     grid_width = (world.width + 7) / kSquare + 1;
     grid_height = (world.height + 7) / kSquare + 1;
-    grid.resize(std::size_t{grid_width} * grid_height);
+    const std::size_t squares = std::size_t{grid_width} * grid_height;
+    if (grid.size() != squares) {
+        // Room for a few ships in every square from the start, so that ships
+        // spreading over the sea seldom make a list grow.
+        grid.resize(squares);
+        for (std::vector<std::uint32_t>& square : grid) square.reserve(kShipsPerSquare);
+    }
     for (std::vector<std::uint32_t>& square : grid) square.clear();
     for (std::size_t i = 0; i < world.ships.size(); ++i) {
         const Ship& ship = world.ships[i];

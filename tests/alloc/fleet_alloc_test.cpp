@@ -21,7 +21,10 @@ struct Crowd {
                 sea.add(static_cast<std::uint8_t>(i % 2), 20 + (i % 6) * 2, 40 + (i / 6) * 2);
             Ship& ship = sea.ship(id);
             ship.target = fixture::point_target(100u + static_cast<std::uint32_t>(i % 4), 45);
-            ship.queue = {fixture::point_target(20, 40), fixture::point_target(100, 50)};
+            for (std::uint32_t leg = 0; leg < 16; ++leg) {
+                ship.queue.push_back(leg % 2 == 0 ? fixture::point_target(20, 40 + leg)
+                                                  : fixture::point_target(100, 50 - leg));
+            }
         }
         sea.start();
     }
@@ -37,12 +40,12 @@ struct Crowd {
 
 TEST(FleetAllocations, AWarmTickAllocatesNothing) {
     Crowd crowd;
-    crowd.run(400);  // every ship has planned, turned, yielded and sailed
+    crowd.run(1600);  // every ship has planned, turned, yielded and sailed both ways
     std::size_t sailing = 0;
     for (const Ship& ship : crowd.sea.world.ships) sailing += ship.activity == 1 ? 1 : 0;
     ASSERT_GT(sailing, 0u);
-    const auto stats = tavro_test::count_allocations([&] { crowd.run(100); });
-    EXPECT_EQ(stats.count, 0u);
+    const auto stats = tavro_test::count_allocations([&] { crowd.run(400); });
+    EXPECT_EQ(stats.count, 0u) << stats.bytes << " bytes, the largest " << stats.largest;
 }
 
 }  // namespace
