@@ -13,7 +13,7 @@ std::unique_ptr<Hud> Hud::create(SDL_Renderer*, const assets::GameDirectory&, co
 }
 
 std::pair<std::int32_t, std::int32_t> Hud::layout(std::int32_t width, std::int32_t height, double) {
-    map_view = ui::Rect{0, 0, width, height};
+    regions.map = ui::Rect{0, 0, width, height};
     return {width, height};
 }
 

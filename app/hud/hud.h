@@ -63,6 +63,14 @@ struct InfoPanel {
 struct BuildPanel {
     std::optional<std::uint8_t> tool;
     void show_tool(std::uint8_t shown) { tool = shown; }
+    // Blueprints are planned instead of buildings placed.
+    bool blueprint_mode = false;
+    // The buildings the build menu was asked to open on; each one opens.
+    std::vector<std::uint32_t> shown;
+    bool show(std::uint32_t id) {
+        shown.push_back(id);
+        return true;
+    }
 };
 
 // The in-game interface. Its panels, menus and layouts do not exist yet:
@@ -107,8 +115,8 @@ public:
     // gives the selection the next one.
     void set_selection(const Selection& next);
 
-    bool has_main_menu = false;    // the interface holds the main menu
-    bool main_menu_shown = false;  // and shows it
+    bool has_main_menu = false;  // the interface holds the main menu
+    bool menu_open = false;      // and shows it
     std::optional<std::string> question;
     std::vector<std::string> question_choices;
     // The save slots' lists that the options panel and the main menu show.
@@ -120,14 +128,14 @@ public:
 
     // The end screen of a game and the player's answer to it: 0 and 1 leave
     // the game (1 to the mission's page of the main menu), 2 keeps playing.
-    bool end_screen_shown = false;
+    bool end_screen_open = false;
     std::optional<std::uint8_t> end_screen_answer;
-    void close_end_screen(std::uint8_t) { end_screen_shown = false; }
+    void close_end_screen(std::uint8_t) { end_screen_open = false; }
     // The outcome the end screen was opened with; a preview leaves the game's
     // own end screen to come.
     std::optional<sim::GameOutcome> end_screen_outcome;
     void open_end_screen(sim::GameOutcome outcome, bool) {
-        end_screen_shown = true;
+        end_screen_open = true;
         end_screen_outcome = outcome;
     }
     // The main menu's mission page, opened with a game's name.
@@ -155,7 +163,7 @@ public:
     // The display menu: what it shows, whether it is open, and whether the
     // player changed a setting since the game screen last looked.
     DisplayModel display_model;
-    bool display_menu_shown = false;
+    bool display_open = false;
     bool display_changed = false;
 
     // The side panel's page; a page that asks the game screen for something
@@ -174,13 +182,13 @@ public:
     // buttons clicked since the last frame (1 close, 2 build, 3 build all of
     // the city, 4 automatic building, 5 remove).
     struct BlueprintWindow {
-        bool open = false;
         std::uint16_t island = 0;
         sim::TilePos tile;
         std::vector<std::uint8_t> actions;
         BlueprintModel model;
     };
     BlueprintWindow blueprint_window;
+    bool blueprint_open = false;
     // The template window, its list, and its requests since the last frame.
     TemplateWindow template_window;
     TemplatesModel templates_model;
@@ -190,7 +198,83 @@ public:
     const assets::TextTable* texts = nullptr;
 
     // A click on the map is to pick a target.
-    bool picking = false;
+    bool picks_target = false;
+    bool picking() const { return picks_target; }
+
+    // What the map input reads of the interface and asks it. The panels do
+    // not take the mouse yet: these record the calls and answer what a test
+    // sets.
+    struct MouseCall {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool down = false;
+        bool left = false;
+        friend bool operator==(const MouseCall&, const MouseCall&) = default;
+    };
+    std::vector<MouseCall> mouse_calls;
+    std::optional<Action> mouse_answer;  // what a press or release returns
+    std::optional<Action> mouse(std::int32_t x, std::int32_t y, bool down, bool left) {
+        mouse_calls.push_back({x, y, down, left});
+        return mouse_answer;
+    }
+    // The panels' rectangles over the map.
+    std::vector<ui::Rect> panels;
+    bool covers(double x, double y) const {
+        for (const ui::Rect& r : panels) {
+            if (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h) return true;
+        }
+        return false;
+    }
+    // A question, the help pages or a window that takes every click is open.
+    bool goods_open = false;
+    bool help_pages = false;
+    bool modal() const { return question.has_value() || help_pages || display_open || goods_open; }
+    // The minimap's world position in tiles under a window point.
+    std::optional<ui::Rect> minimap;
+    std::pair<double, double> minimap_origin;  // the tile at the minimap's top left
+    std::optional<std::pair<double, double>> minimap_tile(double x, double y) const {
+        if (!minimap || x < minimap->x || y < minimap->y || x >= minimap->x + minimap->w ||
+            y >= minimap->y + minimap->h) {
+            return std::nullopt;
+        }
+        return std::pair<double, double>{minimap_origin.first + (x - minimap->x),
+                                         minimap_origin.second + (y - minimap->y)};
+    }
+    // Steps back out of an open window or panel; true when one closed.
+    std::uint32_t step_backs = 0;
+    bool step_back_closes = false;
+    bool step_back() {
+        ++step_backs;
+        return step_back_closes;
+    }
+    // A text field has the keyboard; the keys and text it was given.
+    bool text_entry = false;
+    bool takes_text() const { return text_entry; }
+    std::vector<int> typed_keys;
+    void type_key(int key) { typed_keys.push_back(key); }
+    std::vector<std::string> typed_texts;
+    void type_text(std::string text) { typed_texts.push_back(std::move(text)); }
+    // The goods window's button is held.
+    bool goods_pressed = false;
+    // A category of the build menu is open; closing it answers true.
+    bool build_category_open = false;
+    bool deselect_build_category() { return std::exchange(build_category_open, false); }
+    // Wheel steps a panel under the mouse took; none takes them unless a
+    // test says so.
+    bool panel_takes_wheel = false;
+    std::vector<std::int32_t> panel_wheels;
+    bool panel_wheel(double, double, std::int32_t steps) {
+        if (!panel_takes_wheel) return false;
+        panel_wheels.push_back(steps);
+        return true;
+    }
+    // The player founds a city: the build page shows the Kontor alone.
+    bool founding_kontor = false;
+    // Map clicks handed to a panel that waits for a pick.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> map_clicks;
+    void map_click(std::uint32_t x, std::uint32_t y) { map_clicks.emplace_back(x, y); }
+    // Wheel notches the goods window took.
+    std::vector<std::int32_t> goods_wheel;
     // Orders the interface's panels gave since the game screen last took them.
     std::vector<sim::Command> orders;
 
@@ -200,7 +284,10 @@ public:
     std::int32_t selection_serial = 0;
 
     // The part of the window the map shows through, in pixels.
-    ui::Rect map_view;
+    struct Regions {
+        ui::Rect map;
+    };
+    Regions regions;
     // What the game screen tells the interface every frame: the status
     // line, the two rotations and, for the tutorial, whether buildings are
     // being placed and one of them lacks wood.

@@ -113,14 +113,14 @@ int MapViewer::run() {
         const std::uint64_t now = hp::ticks_ms();
         const auto dt = static_cast<unsigned>(std::min<std::uint64_t>(now - last_frame, 1000));
 
-        const bool in_game = hud && !hud->main_menu_shown;
+        const bool in_game = hud && !hud->menu_open;
         covering = video && video->frame(now, in_game) && video->full_window();
         update_cursor(covering);
         follow_mouse_grab(covering);
         if (covering) {
             // A multiplayer session would keep its game running under the video.
             draw_video();
-        } else if (hud && hud->main_menu_shown) {
+        } else if (hud && hud->menu_open) {
             apply_menu();
             // A multiplayer session's game would run on under the menu here.
             render();
@@ -134,9 +134,14 @@ int MapViewer::run() {
                 graphics_reload_pending = false;
             }
             // The map editor applies its requests here once it exists.
+            if (input) {
+                input->follow_selection();
+                input->end_blueprint_outside_build();
+                input->sync_text_input();
+            }
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
-                if (input && !orders.empty()) input->submit_orders(std::move(orders));
+                if (input && !orders.empty()) input->submit_orders(std::move(orders), false);
                 update_blueprint_window();
                 update_template_window();
                 apply_options();
@@ -207,7 +212,7 @@ void MapViewer::dispatch_event(const SDL_Event& event) {
             toggle_pause_video();
             break;
         case VideoRouting::left_released:
-            if (input) input->left_held = false;
+            if (input) input->left_down = false;
             break;
         case VideoRouting::swallowed:
             break;
@@ -355,7 +360,7 @@ void MapViewer::recreate_renderer() {
 hp::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud) {
     using Shape = hp::MouseCursors::Shape;
     if (video_covers) return Shape::hidden;
-    if (hud && !hud->main_menu_shown && hud->picking) return Shape::pick;
+    if (hud && !hud->menu_open && hud->picking()) return Shape::pick;
     return Shape::pointer;
 }
 
@@ -379,7 +384,7 @@ std::string MapViewer::game_title() const {
 void MapViewer::update_title(double fps) {
     title_fps = fps;
     const std::uint64_t now = hp::ticks_ms();
-    if (hud && hud->main_menu_shown && !debug_title_wanted) {
+    if (hud && hud->menu_open && !debug_title_wanted) {
         title_refreshed = 0;
         last_title = "Tavrolan" + session_title();
         if (window) window->set_title(last_title);
@@ -424,8 +429,14 @@ void MapViewer::apply_hud(const Hud::Action& action) {
         hud->question.reset();
         hud->question_choices.clear();
     }
-    if (!asked || action.value != 1) return;
-    if (hud && hud->main_menu_shown) {
+    if (!asked) {
+        // Answers no other question takes belong to the orders parked
+        // behind it.
+        if (!choosing_seat && input) input->answer(action.value != 0);
+        return;
+    }
+    if (action.value != 1) return;
+    if (hud && hud->menu_open) {
         std::fputs("quit: \"Beenden\" in the main menu\n", stderr);
         running = false;
         return;
@@ -435,7 +446,7 @@ void MapViewer::apply_hud(const Hud::Action& action) {
 
 void MapViewer::apply_menu() {
     if (!hud) return;
-    if (hud->end_screen_shown) {
+    if (hud->end_screen_open) {
         if (!hud->end_screen_answer) return;
         const std::uint8_t choice = *hud->end_screen_answer;
         hud->end_screen_answer.reset();
@@ -504,7 +515,7 @@ DisplayModel MapViewer::display_model() const {
 void MapViewer::open_display_menu() {
     if (!hud) return;
     hud->display_model = display_model();
-    hud->display_menu_shown = true;
+    hud->display_open = true;
 }
 
 }  // namespace tavro::app

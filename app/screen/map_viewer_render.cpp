@@ -491,7 +491,7 @@ void MapViewer::render() {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
-    if (hud && hud->main_menu_shown) {
+    if (hud && hud->menu_open) {
         present();
         return;
     }
@@ -558,6 +558,7 @@ void MapViewer::render() {
         }
         draw_map(*level);
         draw_editor_marks();
+        if (input) input->draw_overlay();
     }
     if (hud) update_hud();
     present();

@@ -111,7 +111,7 @@ hc::Result<hc::Ok> MapViewer::save_slot(std::size_t slot, std::string name) {
 
 void MapViewer::autosave_if_due() {
     finish_autosave(false);
-    if (autosave_job || !hud || hud->main_menu_shown) return;
+    if (autosave_job || !hud || hud->menu_open) return;
 
     const std::uint64_t now = state->simulation.clock_ms;
     const std::int32_t minutes = settings.display.autosave;

@@ -116,7 +116,7 @@ std::string MapViewer::tile_status() const {
     if (!hud || hud->texts == nullptr || !input) return {};
     const double x = input->mouse_x;
     const double y = input->mouse_y;
-    const ui::Rect& view = hud->map_view;
+    const ui::Rect& view = hud->regions.map;
     const double left = view.x;
     const double top = view.y;
     const bool on_map = x >= left && y >= top && x < left + view.w && y < top + view.h;

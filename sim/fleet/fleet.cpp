@@ -279,4 +279,6 @@ void Fleet::name_unnamed_ships() {
     }
 }
 
+void Fleet::hit(std::uint32_t, std::uint32_t, std::uint8_t, bool) {}
+
 }  // namespace tavro::sim

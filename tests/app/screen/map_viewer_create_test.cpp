@@ -184,7 +184,7 @@ TEST(MapViewerCreate, TheMainMenuReadsNoGameAndWaitsForNoGraphics) {
     Created made = create_logged(Sample::get().directory, options, std::move(seams));
     ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
     MapViewer& viewer = *made.viewer.value();
-    EXPECT_TRUE(viewer.hud->main_menu_shown);
+    EXPECT_TRUE(viewer.hud->menu_open);
     EXPECT_EQ(viewer.state->world.width, 500u);
     EXPECT_EQ(viewer.state->world.height, 350u);
     EXPECT_TRUE(viewer.state->world.islands.empty());

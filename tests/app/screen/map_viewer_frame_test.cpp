@@ -251,7 +251,7 @@ TEST(WindowTitle, Table) {
 TEST(WindowTitle, TheMainMenuAndNamesInUtf8) {
     auto viewer = bare_viewer();
     viewer->hud = std::make_unique<Hud>();
-    viewer->hud->main_menu_shown = true;
+    viewer->hud->menu_open = true;
     viewer->update_title(0.0);
     EXPECT_EQ(viewer->last_title, "Tavrolan");
     EXPECT_EQ(viewer->title_refreshed, 0u);
@@ -551,7 +551,7 @@ TEST(Render, TheMenuOrMissingGraphicsDrawNoMap) {
 
     viewer->drawn_sprites = 0;
     viewer->hud = std::make_unique<Hud>();
-    viewer->hud->main_menu_shown = true;
+    viewer->hud->menu_open = true;
     viewer->render();
     EXPECT_EQ(viewer->drawn_sprites, 0u);
 
@@ -670,7 +670,7 @@ TEST(MainMenu, EventTable) {
         auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
-        viewer->hud->main_menu_shown = true;
+        viewer->hud->menu_open = true;
         for (const std::uint8_t kind : c.kinds) viewer->hud->menu_events.push_back(Hud::MenuEvent{kind});
         testing::internal::CaptureStderr();
         viewer->apply_menu();
@@ -725,12 +725,12 @@ TEST(MainMenu, TheEndScreensAnswers) {
         }
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
-        viewer->hud->end_screen_shown = true;
+        viewer->hud->end_screen_open = true;
         viewer->hud->end_screen_answer = c.answer;
         viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
         viewer->options.confirm = false;
         viewer->apply_menu();
-        EXPECT_EQ(viewer->hud->end_screen_shown, c.open);
+        EXPECT_EQ(viewer->hud->end_screen_open, c.open);
         EXPECT_FALSE(viewer->hud->end_screen_answer);
         EXPECT_EQ(viewer->hud->mission_page, c.mission);
         EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "no menu event is read in that frame";
@@ -759,8 +759,8 @@ TEST(Cursor, Shapes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.video << c.hud << c.menu << c.picking);
         Hud hud;
-        hud.main_menu_shown = c.menu;
-        hud.picking = c.picking;
+        hud.menu_open = c.menu;
+        hud.picks_target = c.picking;
         EXPECT_EQ(cursor_shape(c.video, c.hud ? &hud : nullptr), c.shape);
     }
 }
@@ -799,12 +799,14 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         std::vector<std::uint8_t> orders;
         bool running;
     } cases[] = {
+        // Without a video the dummy window's loss of the focus reaches the
+        // map too, and lets the button go.
         {"without a video a key reaches the map",
          false,
          event_of(SDL_EVENT_KEY_DOWN, SDLK_A),
          1,
          true,
-         true,
+         false,
          {},
          true},
         {"the pause key pauses, and again resumes",
@@ -848,7 +850,7 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         viewer->commands.watch = [&orders](const tavro::sim::Command& order) {
             if (const auto* speed = std::get_if<Order>(&order)) orders.push_back(speed->kind);
         };
-        viewer->input->left_held = true;
+        viewer->input->left_down = true;
         for (int i = 0; i < c.copies; ++i) {
             SDL_Event event = c.event;
             ASSERT_TRUE(SDL_PushEvent(&event));
@@ -860,7 +862,7 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
             return e.type == c.event.type && (e.type != SDL_EVENT_KEY_DOWN || e.key.key == c.event.key.key);
         });
         EXPECT_EQ(reached, c.seen);
-        EXPECT_EQ(viewer->input->left_held, c.held);
+        EXPECT_EQ(viewer->input->left_down, c.held);
         EXPECT_EQ(orders, c.orders);
         EXPECT_EQ(viewer->running, c.running);
     }
@@ -945,14 +947,14 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         viewer->state->simulation.paused = c.paused ? 1 : 0;
         viewer->presenter.expect_end_screen(1, 5000, 0);
         viewer->check_end_screen(4999);
-        EXPECT_FALSE(viewer->hud->end_screen_shown);
+        EXPECT_FALSE(viewer->hud->end_screen_open);
         viewer->check_end_screen(5000);
         EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000);
         viewer->video->player()->open = false;
         viewer->state->simulation.paused = 0;
         viewer->check_end_screen(10000);
         EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000 ? c.at_5000 : c.after);
-        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_shown);
+        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_open);
 
         // Reported once; a second expectation of the same game is ignored
         // once its end screen was shown.
@@ -990,12 +992,12 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
         show_video(*viewer, std::nullopt);
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
-        viewer->hud->main_menu_shown = true;
+        viewer->hud->menu_open = true;
         viewer->hud->menu_events.push_back(Hud::MenuEvent{c.kind});
         viewer->apply_menu();
         EXPECT_EQ(viewer->video->queued(), c.queued);
         EXPECT_EQ(viewer->sound->told().speeches, c.speeches);
-        EXPECT_EQ(viewer->hud->display_menu_shown, c.display);
+        EXPECT_EQ(viewer->hud->display_open, c.display);
         if (c.display) {
             EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
         }
@@ -1023,7 +1025,7 @@ TEST(Options, TheDisplayMenuTracksAndEffects) {
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->options_events = {{4, 0, ""}, {6, 0, "Track 2"}, {7, 0, ""}, {6, 0, "Track 5"}};
         viewer->apply_options();
-        EXPECT_TRUE(viewer->hud->display_menu_shown);
+        EXPECT_TRUE(viewer->hud->display_open);
         EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
         if (with_sound) {
             EXPECT_EQ(viewer->sound->told().tracks, (std::vector<std::string>{"Track 2", "Track 5"}));

@@ -198,7 +198,7 @@ TEST(Autosave, NoneWithoutAnInterfaceOrInTheMainMenu) {
     viewer.autosave_if_due();
     EXPECT_FALSE(viewer.autosave_job);
     viewer.hud = std::make_unique<Hud>();
-    viewer.hud->main_menu_shown = true;
+    viewer.hud->menu_open = true;
     viewer.autosave_if_due();
     EXPECT_FALSE(viewer.autosave_job);
     EXPECT_EQ(*fakes.encoded, 0);
