@@ -167,10 +167,10 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
         {"production clock 1000", state({}, production_clock.bytes()), ErrorKind::damaged, "SIMU: SIMC: a clock past its period"},
         {"LOGI left 7 bytes", state({}, simc(), logi(7)), ErrorKind::damaged, "SIMU: LOGI: 7 bytes not read"},
         {"MILI left 4 bytes", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi())
-                                  .part("FLET", 4, 1, {}).part("MILI", 1, 1, mili()),
+                                  .part("FLET", 4, 1, flet()).part("MILI", 1, 1, mili()),
          ErrorKind::damaged, "SIMU: MILI: 12 bytes not read"},
         {"MILI cut off", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi())
-                             .part("FLET", 4, 1, {}).part("MILI", 4, 1, Bytes(12, 0)),
+                             .part("FLET", 4, 1, flet()).part("MILI", 4, 1, Bytes(12, 0)),
          ErrorKind::damaged, "SIMU: MILI: cut off"},
         {"legacy 3, nothing left for the military", legacy(3).clocks().bytes(logi()).u16(5).bytes(flet(5)), ErrorKind::damaged,
          "SIMU: MILI: cut off"},
