@@ -6,8 +6,7 @@ namespace tavro::sim {
 
 // Whether units may destroy a building of the type: never one marked
 // indestructible; always the real buildings; roads, forests, bridges and
-// walls only when `explicit_attack` says the player ordered it. Defined
-// with the combat, whose hits test it too.
+// walls only when `explicit_attack` says the player ordered it.
 bool destroyable(const assets::BuildingType& type, bool explicit_attack);
 
 }  // namespace tavro::sim
