@@ -81,9 +81,7 @@ struct Grown {
         }
         buildings = std::move(table).value();
         figures = std::move(figure_table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-bench-installation";
-        auto loaded = ts::load_world(tavro_bench::scaled_savegame(), buildings, directory, nullptr, {});
+        auto loaded = tavro_bench::scaled_world(buildings);
         if (!loaded.ok()) {
             error = loaded.error().message;
             return;

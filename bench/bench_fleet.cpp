@@ -42,9 +42,7 @@ struct FleetGame {
         if (!table.ok() || !figure_table.ok()) return;
         buildings = std::move(table).value();
         figures = std::move(figure_table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-bench-installation";
-        auto loaded = ts::load_world(tavro_bench::scaled_savegame(), buildings, directory, nullptr, {});
+        auto loaded = tavro_bench::scaled_world(buildings);
         if (!loaded.ok()) return;
         world = std::move(loaded).value();
         world->ships.clear();

@@ -101,9 +101,7 @@ struct Crowd {
         auto table = tavro_bench::sample_buildings();
         if (!table.ok()) return;
         buildings = std::move(table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-bench-installation";
-        auto loaded = ts::load_world(tavro_bench::scaled_savegame(), buildings, directory, nullptr, {});
+        auto loaded = tavro_bench::scaled_world(buildings);
         if (!loaded.ok()) return;
         ts::World world = std::move(loaded).value();
         // The crowd stands round the middle of the world, where the view is.

@@ -37,9 +37,7 @@ struct ScaledGame {
         auto table = tavro_bench::sample_buildings();
         if (!table.ok()) return;
         buildings = std::move(table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-bench-installation";
-        auto loaded = ts::load_world(tavro_bench::scaled_savegame(), buildings, directory, nullptr, {});
+        auto loaded = tavro_bench::scaled_world(buildings);
         if (loaded.ok()) world = std::move(loaded).value();
     }
 };

@@ -12,6 +12,8 @@
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
 #include "assets/figure_table.h"
+#include "assets/game_directory.h"
+#include "sim/world/load_world.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/full_install.h"
 #include "tools/halvwrite/sample_game.h"
@@ -36,6 +38,13 @@ inline halvkit::core::Result<ta::BuildingTable> sample_buildings() {
 inline halvkit::core::Result<ta::FigureTable> sample_figures() {
     return ta::FigureTable::from_cod(
         ta::cod::parse(halvwrite::minimal_figuren_text(), ta::cod_predefined_figuren()));
+}
+
+// The scaled game loaded as a World; no installation, so nothing of one is read.
+inline halvkit::core::Result<tavro::sim::World> scaled_world(const ta::BuildingTable& buildings) {
+    ta::GameDirectory directory;
+    directory.root = "/nonexistent/tavro-bench-installation";
+    return tavro::sim::load_world(scaled_savegame(), buildings, directory, nullptr, {});
 }
 
 }  // namespace tavro_bench
