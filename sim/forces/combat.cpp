@@ -87,6 +87,15 @@ std::int32_t land_cell_of(std::int32_t position) {
 
 }  // namespace
 
+std::optional<BuildingAt> building_of(const World& world, const assets::BuildingTable& table,
+                                      const Target& t) {
+    if (t.island >= world.islands.size() || t.x > 0xFFFF || t.y > 0xFFFF) {
+        return std::nullopt;
+    }
+    return building_at(world, table, t.island,
+                       TilePos{static_cast<std::int32_t>(t.x), static_cast<std::int32_t>(t.y)});
+}
+
 Combat::Combat(World& world_, const assets::BuildingTable& buildings_, const assets::FigureTable& figures_)
     : world(world_), buildings(buildings_), figures(figures_), map(world_, buildings_) {}
 
@@ -196,12 +205,7 @@ Fighter Combat::fighter(const Target& target) const {
                 return tower_fighter(tower);
             }
         }
-        if (target.island >= world.islands.size() || target.x > 0xFFFF || target.y > 0xFFFF) {
-            return f;
-        }
-        const auto at =
-            building_at(world, buildings, target.island,
-                        TilePos{static_cast<std::int32_t>(target.x), static_cast<std::int32_t>(target.y)});
+        const auto at = building_of(world, buildings, target);
         if (!at || at->type->destroy_flag || !fighting_kind(at->type->kind)) {
             return f;
         }
@@ -253,13 +257,10 @@ Fighter Combat::fighter(const Target& target) const {
 }
 
 bool Combat::fellable(const Target& target, std::uint8_t player) const {
-    if (target.kind != Target::kBuilding || target.island >= world.islands.size() || target.x > 0xFFFF ||
-        target.y > 0xFFFF) {
+    if (target.kind != Target::kBuilding) {
         return false;
     }
-    const auto at =
-        building_at(world, buildings, target.island,
-                    TilePos{static_cast<std::int32_t>(target.x), static_cast<std::int32_t>(target.y)});
+    const auto at = building_of(world, buildings, target);
     if (!at || at->type->kind != 10) {
         return false;
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "sim/forces/destroyable.h"
 #include "sim/orders/target.h"
 #include "sim/paths/land_map.h"
+#include "sim/world/building_at.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -51,6 +53,10 @@ struct Candidate {
     std::int32_t score = 0;
     std::uint8_t in_reach = 0;
 };
+
+// The building a target's tile lies in; none for a tile off its island.
+std::optional<BuildingAt> building_of(const World& world, const assets::BuildingTable& table,
+                                      const Target& t);
 
 // The per-tick index of everything that fights: what each fighter is, which
 // hostile fighters are near it and which of them is best to shoot.

@@ -32,15 +32,6 @@ bool sturdy_kind(std::int32_t k) {
     return (k >= 3 && k <= 7) || k == 14 || k == 28 || k == 30 || (k >= 34 && k <= 37);
 }
 
-std::optional<BuildingAt> building_of(const World& world, const assets::BuildingTable& table,
-                                      const Target& t) {
-    if (t.island >= world.islands.size() || t.x > 0xFFFF || t.y > 0xFFFF) {
-        return std::nullopt;
-    }
-    return building_at(world, table, t.island,
-                       TilePos{static_cast<std::int32_t>(t.x), static_cast<std::int32_t>(t.y)});
-}
-
 CellRect tile_cells(std::int64_t x, std::int64_t y) {
     const auto cx = static_cast<std::int32_t>(std::min<std::int64_t>(2 * x, 0x7FFFFFFE));
     const auto cy = static_cast<std::int32_t>(std::min<std::int64_t>(2 * y, 0x7FFFFFFE));

@@ -180,13 +180,10 @@ std::int32_t Military::friendly_goal(const Soldier& soldier, const Target& targe
 }
 
 bool Military::heals_at(const Soldier& soldier, const Target& target) const {
-    if (target.kind != Target::kBuilding || target.island >= world.islands.size() || target.x > 0xFFFF ||
-        target.y > 0xFFFF) {
+    if (target.kind != Target::kBuilding) {
         return false;
     }
-    const auto at =
-        building_at(world, buildings, target.island,
-                    TilePos{static_cast<std::int32_t>(target.x), static_cast<std::int32_t>(target.y)});
+    const auto at = building_of(world, buildings, target);
     if (!at || at->type->production_kind != kProdHealing) {
         return false;
     }
