@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +20,10 @@
 #include "sim/outcome/game_outcome.h"
 #include "sim/world/tile_pos.h"
 #include "ui/draw_item.h"
+#include "ui/panel.h"
 
 namespace tavro::assets {
+struct BuildingTable;
 struct GameDirectory;
 struct Palette;
 struct TextTable;
@@ -32,9 +35,16 @@ class UnitSelection;
 
 namespace tavro::render {
 class SdlUiRenderer;
+struct BannerTable;
+}  // namespace tavro::render
+
+namespace tavro::sim {
+struct World;
 }
 
 namespace tavro::app {
+
+class MessageTable;
 
 // What the blueprint window shows of one planned building.
 struct BlueprintModel {
@@ -211,6 +221,73 @@ public:
     bool lacks_wood = false;
 
     std::unique_ptr<InfoPanel> info_panel;
+
+    // The control panel over CTRL.GAD (the minimap's place is its gadget
+    // 30005) and the bottom bar over LEIST.GAD; absent until they are given.
+    std::optional<ui::Panel> ctrl_panel;
+    std::optional<ui::Panel> bar_panel;
+    // The regions of the last layout.
+    ui::ScreenRegions regions;
+    // The map editor's layout is in force.
+    bool editing = false;
+    // The local player; 255 shows every island with its owners.
+    std::uint8_t player = 255;
+    // The game's messages; none until the game screen gives its table.
+    const MessageTable* messages = nullptr;
+    std::string language;
+
+    // One message of the game as the bottom bar's buttons show it.
+    struct Event {
+        std::uint32_t number = 0;
+        std::uint16_t banner = 0;
+        std::optional<std::pair<double, double>> place;  // world tiles
+        std::uint64_t time = 0;                          // platform clock, ms
+        std::string text;
+        friend bool operator==(const Event&, const Event&) = default;
+    };
+    static constexpr std::size_t kMessages = 3;
+    static constexpr std::uint64_t kMessageLife = 45000;
+    // The newest message first; at most three.
+    std::deque<Event> events;
+    // An announcement of the game; a repeat only refreshes its time.
+    void message(std::uint32_t number, std::uint16_t banner, std::optional<std::pair<double, double>> place,
+                 std::uint64_t time, std::string_view text);
+    // Drops the messages not announced within the last 45 seconds.
+    void expire_messages(std::uint64_t now);
+    // The place of the newest message that has one.
+    std::optional<std::pair<double, double>> last_message_tile() const;
+
+    // The minimap: the world at one pixel per cell (RGBA), and that picture
+    // shrunk to the minimap's rectangle.
+    std::vector<std::uint8_t> minimap_pixels;
+    std::vector<std::uint8_t> minimap_shrunk;
+    std::int32_t shrunk_width = 0;
+    std::int32_t shrunk_height = 0;
+    std::uint64_t upload_time = 0;
+    bool minimap_rebuild = true;
+    bool minimap_upload = false;
+    bool minimap_changed = false;
+    std::uint64_t minimap_islands = 0;
+    std::uint32_t minimap_width = 0;
+    std::uint32_t minimap_height = 0;
+    std::uint64_t next_island = 0;
+    static constexpr std::uint64_t kUploadInterval = 500;
+
+    void build_minimap(const sim::World& world, const assets::BuildingTable& buildings,
+                       const render::BannerTable& banners);
+    // Recomputes island i's cells; whether a pixel changed.
+    bool refresh_minimap_island(const sim::World& world, const assets::BuildingTable& buildings,
+                                const render::BannerTable& banners, std::uint64_t island);
+    // A whole build on a new world size or island count, else one island;
+    // the picture goes up at most every 500 ms.
+    void update_minimap(const sim::World& world, const assets::BuildingTable& buildings,
+                        const render::BannerTable& banners, std::uint64_t now);
+    void shrink_minimap(int width, int height);
+    // The world tile under a screen point of the minimap.
+    std::optional<std::pair<double, double>> minimap_tile(int x, int y) const;
+    // The minimap's place on the screen: gadget 30005 of the control panel.
+    ui::Rect minimap_rect() const;
+    ui::Rect minimap_image() const;
 };
 
 }  // namespace tavro::app

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/hud/hud.h"
+#include "app/hud/stock_notes.h"
 #include "app/input/build_tool.h"
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
@@ -37,6 +38,7 @@
 #include "assets/package_figures.h"
 #include "assets/package_images.h"
 #include "assets/sprite_sheet.h"
+#include "assets/text_table.h"
 #include "audio/game_sound.h"
 #include "audio/video_controller.h"
 #include "halvkit/core/result.h"
@@ -259,6 +261,9 @@ public:
 
     // The game's events handed on once per frame.
     void apply_production_events();
+    // The clock of the stock notes in ms: the world's clock at its last tick
+    // and the part of the next tick that has passed.
+    double stock_note_time() const;
     void apply_game_events();
     void update_ambient();
     void apply_construction();
@@ -385,6 +390,10 @@ public:
     render::CartFigures cart_figures;
     render::ShipTrail ship_trail;
     std::pair<double, double> tick_fraction{1.0, 1.0};
+    // The notes rising over the local player's producing buildings, and the
+    // GAME texts they are made of.
+    StockNotes stock_notes;
+    assets::TextTable note_texts;
     std::uint64_t title_refreshed = 0;
     std::uint64_t title_clock = 0;
     double title_fps = 0.0;
