@@ -44,7 +44,9 @@ TEST(HudMessages, AMessageLives45SecondsAfterItsLastAnnouncement) {
         hud.message(1, 0, std::nullopt, 100, "old");
         hud.message(2, 0, std::nullopt, 5000, "new");
         hud.expire_messages(now);
-        EXPECT_EQ(numbers(hud), kept ? std::vector<std::uint32_t>{2, 1} : std::vector<std::uint32_t>{2});
+        const std::vector<std::uint32_t> expected =
+            kept ? std::vector<std::uint32_t>{2, 1} : std::vector<std::uint32_t>{2};
+        EXPECT_EQ(numbers(hud), expected);
     }
 }
 

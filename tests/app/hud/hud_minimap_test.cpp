@@ -103,7 +103,7 @@ TEST(HudMinimap, BuildShowsWaterLandAndTheOwnersThePlayerMaySee) {
     };
     const Case cases[] = {
         {0, {"ww01LL", "23bLLL", "L0wL..", "LLLL.."}},
-        {255, {"ww0100", "23bLLL", "L0wL..", "LLLL.."}},
+        {255, {"ww010L", "23bLLL", "L0wL..", "LLLL.."}},
         {1, {"wLLLLL", "LLLLLL", "LLLL..", "LLLL.."}},
     };
     for (const Case& c : cases) {

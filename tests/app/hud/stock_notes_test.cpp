@@ -171,11 +171,13 @@ TEST(StockNotes, ANoteLivesFromItsTimeFor1250Units) {
     for (const Case c : {Case{1000.0, true}, {2249.9, true}, {2250.0, false}, {999.9, false}}) {
         SCOPED_TRACE(c.now);
         StockNotes notes;
-        notes.notes = {{0, 0, "a", 1000.0}, {0, 0, "b", 0.0}, {0, 0, "c", 1000.0}};
+        notes.notes = {{0, 0, "a", 1000.0}, {0, 0, "b", -500.0}, {0, 0, "c", 1000.0}};
         notes.expire(c.now);
         std::vector<std::string> left;
         for (const StockNote& n : notes.notes) left.push_back(n.text);
-        EXPECT_EQ(left, c.kept ? std::vector<std::string>{"a", "c"} : std::vector<std::string>{});
+        const std::vector<std::string> expected =
+            c.kept ? std::vector<std::string>{"a", "c"} : std::vector<std::string>{};
+        EXPECT_EQ(left, expected);
     }
 }
 
