@@ -5,6 +5,7 @@
 
 #include "assets/cod_fields.h"
 #include "assets/game_directory.h"
+#include "assets/read_error.h"
 #include "halvkit/core/files.h"
 
 namespace tavro::assets {
@@ -17,10 +18,6 @@ namespace {
 constexpr std::uint64_t kSpriteLimit = 65536;
 constexpr std::uint32_t kMaxSize = 255;
 constexpr std::array<std::uint32_t, 3> kNeededIds = {22722, 21108, 22601};
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 std::string haus(std::int32_t record) {
     return "HAUS #" + std::to_string(record);
@@ -329,7 +326,7 @@ hc::Result<BuildingTable> BuildingTable::load(const GameDirectory& directory) {
     const auto path = directory.resolve("haeuser.cod");
     if (!path) return hc::Error{hc::ErrorKind::not_found, "haeuser.cod not found in the game directory"};
     HALVKIT_TRY(auto bytes, hc::read_file(*path));
-    const cod::Document document = cod::parse(decode_cod(bytes), cod_predefined_haeuser());
+    const cod::Document document = cod::parse(decode_cod(bytes), cod_haeuser_symbols());
     auto read = from_cod(document);
     if (!read.ok()) return read;
     BuildingTable& table = read.value();

@@ -67,20 +67,35 @@ const std::map<std::int32_t, Object>* Object::records(std::string_view type) con
     return it == children.end() ? nullptr : &it->second;
 }
 
-const Symbol* SymbolTable::find(std::string_view name) const {
-    auto it = map.find(std::string(name));
-    return it == map.end() ? nullptr : &it->second;
+Values::Values(const Value* first, std::size_t count)
+    : size_(static_cast<std::uint8_t>(std::min(count, kCapacity))) {
+    std::copy(first, first + size_, items_.begin());
 }
 
-Symbol* SymbolTable::find(std::string_view name) {
-    auto it = map.find(std::string(name));
-    return it == map.end() ? nullptr : &it->second;
+// A later row of the same name wins, as it would written in a file.
+Predefined::Predefined(std::span<const CodPredefinedSymbol> rows) {
+    auto symbols = std::make_shared<SymbolMap>();
+    for (const CodPredefinedSymbol& row : rows) {
+        Symbol& symbol = (*symbols)[std::string(row.name)];
+        symbol.slots[0].type = ValueType::number;
+        symbol.slots[0].integer = row.value;
+        symbol.slots[0].real = row.value;
+        symbol.defined = true;
+    }
+    symbols_ = std::move(symbols);
+}
+
+const Symbol* SymbolTable::find(std::string_view name) const {
+    if (auto it = map.find(name); it != map.end()) return &it->second;
+    if (predefined == nullptr) return nullptr;
+    auto it = predefined->find(name);
+    return it == predefined->end() ? nullptr : &it->second;
 }
 
 Symbol& SymbolTable::get_or_create(std::string_view name) {
-    auto it = map.find(std::string(name));
-    if (it != map.end()) return it->second;
-    return map.emplace(std::string(name), Symbol{}).first->second;
+    if (auto it = map.find(name); it != map.end()) return it->second;
+    const Symbol* shared = predefined != nullptr ? find(name) : nullptr;
+    return map.emplace(std::string(name), shared != nullptr ? *shared : Symbol{}).first->second;
 }
 
 StringPool::StringPool() {
@@ -181,6 +196,9 @@ struct Level {
     std::string type;
     std::int32_t number = 0;
     Object* parent = nullptr;
+    // The record its fields go to, once looked up; records stay where they
+    // are in their maps, so only a new Nummer makes it stale.
+    Object* record = nullptr;
 };
 
 bool is_letter(std::uint8_t c) {
@@ -226,28 +244,26 @@ std::uint64_t record_count(const Object& record, std::uint64_t limit) {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::span<const CodPredefinedSymbol> predefined,
-           const ParseOptions& options)
+    Parser(std::string_view text, const Predefined& predefined, const ParseOptions& options)
         : text_(text), min_values_(std::min<std::uint64_t>(options.min_values, 8)) {
-        for (const CodPredefinedSymbol& row : predefined) {
-            Symbol& symbol = doc_.symbols.get_or_create(row.name);
-            symbol.slots[0].type = ValueType::number;
-            symbol.slots[0].integer = row.value;
-            symbol.slots[0].real = row.value;
-            symbol.defined = true;
-        }
+        doc_.symbols.predefined = predefined.symbols();
         levels_.push_back(Level{});
     }
 
     Document run() {
         bool more = true;
         std::uint64_t last_line = 1;
+        // One statement's tokens keep their room from line to line.
+        std::vector<Token> tokens;
         while (more) {
+            tokens.clear();
             Statement st;
+            st.tokens.swap(tokens);
             st.line = line_;
             last_line = line_;
             more = read_statement(st);
             if (st.has_name) evaluate(st);
+            tokens.swap(st.tokens);
         }
         const std::uint64_t open = levels_.size() - 1 + ignored_depth_;
         if (open > 0) diag(last_line, std::to_string(open) + " Objekt block(s) not closed at end of file");
@@ -471,8 +487,11 @@ private:
             st.symbol = &doc_.symbols.get_or_create(name);
             return;
         }
-        Symbol& symbol = doc_.symbols.get_or_create(name);
-        if (!symbol.defined && reported_.insert(std::string(name)).second) {
+        // Reading a symbol leaves a predefined one in the shared table.
+        const Symbol* found = doc_.symbols.find(name);
+        const Symbol& symbol = found != nullptr ? *found : doc_.symbols.get_or_create(name);
+        if (!symbol.defined && !reported_.contains(name)) {
+            reported_.emplace(name);
             diag(st.line, "undefined symbol '" + std::string(name) + "' (treated as 0)");
         }
         Token t;
@@ -600,7 +619,8 @@ private:
         if (ignored_depth_ > 0) return scratch_;
         Level& level = levels_.back();
         if (level.parent == nullptr) return doc_.root;
-        return level.parent->children[level.type][level.number];
+        if (level.record == nullptr) level.record = &level.parent->children[level.type][level.number];
+        return *level.record;
     }
 
     void open_block(const Statement& st, const Symbol& own) {
@@ -646,6 +666,7 @@ private:
         if (ignored_depth_ > 0) return;
         Level& level = levels_.back();
         level.number = own.slots[0].integer;
+        level.record = nullptr;
         if (level.type.empty()) return;
         auto [it, inserted] = doc_.highest_numbers.emplace(level.type, level.number);
         if (!inserted) it->second = std::max(it->second, level.number);
@@ -679,19 +700,28 @@ private:
         }
         made_ += static_cast<std::uint64_t>(count) * per_copy;
         const Object copy = found != records.end() ? found->second : Object{};
+        // The numbers rise one by one, so each copy goes in beside the last.
+        auto at = records.lower_bound(level.number);
         for (std::int64_t j = 0; j < count; ++j) {
             const std::int64_t number = static_cast<std::int64_t>(level.number) + j;
             if (number > INT32_MAX) break;
-            Object& target = records[static_cast<std::int32_t>(number)];
-            target = copy;
-            field_index_.erase(&target);
+            const auto key = static_cast<std::int32_t>(number);
+            if (at == records.end() || at->first != key) {
+                at = records.emplace_hint(at, key, copy);
+            } else {
+                at->second = copy;
+            }
+            ++at;
         }
+        // The copies replaced records and their children, which may have had
+        // indexes of their own.
+        field_index_.clear();
     }
 
-    std::vector<Value> field_values(const Statement& st, const Symbol& own) const {
+    Values field_values(const Statement& st, const Symbol& own) const {
         std::uint64_t n = std::min<std::uint64_t>(8, st.index + std::max<std::uint64_t>(st.count, 1));
         n = std::max(n, min_values_);
-        return std::vector<Value>(own.slots.begin(), own.slots.begin() + static_cast<std::ptrdiff_t>(n));
+        return Values(own.slots.data(), static_cast<std::size_t>(n));
     }
 
     // A record of many names is searched through an index, so a file of n
@@ -711,12 +741,12 @@ private:
 
     void write_field(const Statement& st, const Symbol& own) {
         Object& record = current_record();
-        std::vector<Value> values = field_values(st, own);
+        const Values values = field_values(st, own);
         Field& field = set_field(record, st.name);
         field.values = values;
         field.with_equals = st.with_equals;
         field.line = static_cast<std::int32_t>(std::min<std::uint64_t>(st.line, INT32_MAX));
-        record.history.emplace_back(std::string(st.name), std::move(values));
+        record.history.emplace_back(std::string(st.name), values);
     }
 
     std::string_view text_;
@@ -731,7 +761,7 @@ private:
     bool fill_off_ = false;
     std::uint64_t appended_ = 0;
     bool appends_over_ = false;
-    std::set<std::string> reported_;
+    std::set<std::string, std::less<>> reported_;
     // Name to position in `fields`, for records that have many; dropped when
     // ObjFill or the end of an ignored block replaces the record.
     std::unordered_map<const Object*, std::unordered_map<std::string, std::size_t>> field_index_;
@@ -745,6 +775,10 @@ Document parse(std::string_view text, std::span<const CodPredefinedSymbol> prede
 
 Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined,
                const ParseOptions& options) {
+    return parse(text, Predefined(predefined), options);
+}
+
+Document parse(std::string_view text, const Predefined& predefined, const ParseOptions& options) {
     return Parser(text, predefined, options).run();
 }
 

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,15 +89,37 @@ struct Value {
     StringId text = 0;  // the bytes as they stand in the file: Document::text
 };
 
+// The values of one statement: never more than a symbol's eight slots, so
+// they are kept in place and copying a record (as ObjFill does thousands of
+// times) copies them without the heap.
+class Values {
+public:
+    static constexpr std::size_t kCapacity = 8;
+
+    Values() = default;
+    // The first `count` values (at most kCapacity) from `first`.
+    Values(const Value* first, std::size_t count);
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Value& operator[](std::size_t index) const { return items_[index]; }
+    const Value* begin() const { return items_.data(); }
+    const Value* end() const { return items_.data() + size_; }
+
+private:
+    std::array<Value, kCapacity> items_{};
+    std::uint8_t size_ = 0;
+};
+
 struct Field {
-    std::vector<Value> values;
+    Values values;
     bool with_equals = false;
     std::int32_t line = 0;
 };
 
 struct Object {
     std::vector<std::pair<std::string, Field>> fields;
-    std::vector<std::pair<std::string, std::vector<Value>>> history;
+    std::vector<std::pair<std::string, Values>> history;
     std::map<std::string, std::map<std::int32_t, Object>> children;
 
     const Field* field(std::string_view name) const;
@@ -112,12 +136,34 @@ struct Symbol {
     bool defined = false;
 };
 
+// Looks names up without making a string of them.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+using SymbolMap = std::unordered_map<std::string, Symbol, NameHash, std::equal_to<>>;
+
+// The predefined symbols of a kind of file, made into a table once; every
+// document read with them shares it.
+class Predefined {
+public:
+    explicit Predefined(std::span<const CodPredefinedSymbol> rows);
+    const std::shared_ptr<const SymbolMap>& symbols() const { return symbols_; }
+
+private:
+    std::shared_ptr<const SymbolMap> symbols_;
+};
+
 // Names compare byte by byte, case-sensitive. Never iterated where order matters.
+// `map` holds the symbols the file wrote or named; a predefined one is found in
+// the shared table until the file writes it, when it is copied into `map`.
 struct SymbolTable {
-    std::unordered_map<std::string, Symbol> map;
+    SymbolMap map;
+    std::shared_ptr<const SymbolMap> predefined;
 
     const Symbol* find(std::string_view name) const;
-    Symbol* find(std::string_view name);
+    // A symbol of this file's own, made from the predefined one or empty.
     Symbol& get_or_create(std::string_view name);
     Symbol& define(std::string_view name, std::int32_t value, std::uint64_t slot);
 };
@@ -142,10 +188,17 @@ struct ParseOptions {
     std::uint64_t min_values = 0;
 };
 
-// Never fails: problems become diagnostics and reading goes on.
+// Never fails: problems become diagnostics and reading goes on. A list of
+// predefined symbols is made into a table for this one document.
 Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined);
 Document parse(std::string_view text, std::span<const CodPredefinedSymbol> predefined,
                const ParseOptions& options);
+Document parse(std::string_view text, const Predefined& predefined, const ParseOptions& options = {});
 
 }  // namespace cod
+
+// cod_predefined_haeuser() and cod_predefined_figuren() as tables, made on first use.
+const cod::Predefined& cod_haeuser_symbols();
+const cod::Predefined& cod_figuren_symbols();
+
 }  // namespace tavro::assets

@@ -155,4 +155,13 @@ std::span<const CodPredefinedSymbol> cod_predefined_figuren() {
     return kFiguren;
 }
 
+const cod::Predefined& cod_haeuser_symbols() {
+    static const cod::Predefined table(kHaeuser);
+    return table;
+}
+const cod::Predefined& cod_figuren_symbols() {
+    static const cod::Predefined table(kFiguren);
+    return table;
+}
+
 }  // namespace tavro::assets

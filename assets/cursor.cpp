@@ -17,7 +17,7 @@ constexpr std::uint32_t kSubdirectory = 0x80000000u;
 constexpr std::uint32_t kResourceCursor = 1;
 constexpr std::uint32_t kResourceCursorGroup = 12;
 
-hc::Error damaged(const char* message) {
+hc::Error damaged_cursor(const char* message) {
     return hc::Error{hc::ErrorKind::damaged, std::string("cursor resource: ") + message};
 }
 
@@ -90,21 +90,21 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
     const hc::ByteReader& file = resources.file;
 
     const auto dos = file.u16_at(0);
-    if (!dos || *dos != 0x5A4D) return damaged("not a PE file");
+    if (!dos || *dos != 0x5A4D) return damaged_cursor("not a PE file");
     const auto pe = file.u32_at(0x3C);
-    if (!pe) return damaged("not a PE file");
+    if (!pe) return damaged_cursor("not a PE file");
     const auto signature = file.u32_at(*pe);
-    if (!signature || *signature != 0x00004550) return damaged("not a PE file");
+    if (!signature || *signature != 0x00004550) return damaged_cursor("not a PE file");
 
     const std::uint64_t coff = static_cast<std::uint64_t>(*pe) + 4;
     const auto section_count = file.u16_at(coff + 2);
     const auto optional_size = file.u16_at(coff + 16);
     const auto magic = file.u16_at(coff + 20);
     if (!section_count || !optional_size || !magic || (*magic != 0x10B && *magic != 0x20B)) {
-        return damaged("no optional header");
+        return damaged_cursor("no optional header");
     }
     const auto resource_table = file.u32_at(coff + (*magic == 0x10B ? 132 : 148));
-    if (!resource_table || *resource_table == 0) return damaged("no resources");
+    if (!resource_table || *resource_table == 0) return damaged_cursor("no resources");
 
     const std::uint64_t table = coff + 20 + *optional_size;
     for (std::uint64_t i = 0; i < *section_count; ++i) {
@@ -114,12 +114,12 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
         const auto raw_size = file.u32_at(at + 16);
         const auto raw_offset = file.u32_at(at + 20);
         if (!virtual_size || !virtual_address || !raw_size || !raw_offset)
-            return damaged("section table cut off");
+            return damaged_cursor("section table cut off");
         resources.sections.push_back(
             Section{*virtual_address, std::max(*virtual_size, *raw_size), *raw_offset});
     }
     const auto root = resources.map(*resource_table);
-    if (!root) return damaged("resources outside the sections");
+    if (!root) return damaged_cursor("resources outside the sections");
     resources.root = *root;
 
     const auto group = resources.find(kResourceCursorGroup, group_id);
@@ -132,11 +132,11 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
     const auto cursor_id = group->u16_at(18);
     if (group->size() < 4 || !group_type || *group_type != 2 || !group_count || *group_count == 0 ||
         !cursor_id) {
-        return damaged("not a cursor group");
+        return damaged_cursor("not a cursor group");
     }
 
     const auto cursor = resources.find(kResourceCursor, *cursor_id);
-    if (!cursor) return damaged("cursor image missing");
+    if (!cursor) return damaged_cursor("cursor image missing");
     const auto hot_x = cursor->u16_at(0);
     const auto hot_y = cursor->u16_at(2);
     const auto header_size = cursor->u32_at(4);
@@ -144,7 +144,7 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
     const auto stored_height = cursor->u32_at(12);
     const auto bits = cursor->u16_at(18);
     if (!hot_x || !hot_y || !header_size || !width || !stored_height || !bits) {
-        return damaged("cursor header cut off");
+        return damaged_cursor("cursor header cut off");
     }
     if (*bits != 1) {
         return hc::Error{hc::ErrorKind::unsupported, "cursor resource: only black-and-white cursors"};
@@ -152,7 +152,7 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
     const std::uint32_t height = *stored_height / 2;
     if (*width < 1 || *width > 256 || *stored_height < 2 || *stored_height > 513 || *hot_x >= *width ||
         *hot_y >= height) {
-        return damaged("cursor size");
+        return damaged_cursor("cursor size");
     }
     const std::uint64_t stride = (static_cast<std::uint64_t>(*width) + 31) / 32 * 4;
     const std::uint64_t mask_size = stride * height;
@@ -160,7 +160,7 @@ hc::Result<CursorImage> read_cursor(std::span<const std::uint8_t> dll, std::uint
     const auto colour_bytes = cursor->bytes_at(colours, 8);
     const auto xor_mask = cursor->bytes_at(colours + 8, mask_size);
     const auto and_mask = cursor->bytes_at(colours + 8 + mask_size, mask_size);
-    if (!colour_bytes || !xor_mask || !and_mask) return damaged("cursor bits cut off");
+    if (!colour_bytes || !xor_mask || !and_mask) return damaged_cursor("cursor bits cut off");
     const hc::ByteRecord<8> colour_table(colour_bytes->first<8>());
     CursorImage image;
     image.width = *width;

@@ -4,6 +4,7 @@
 
 #include "assets/cod_fields.h"
 #include "assets/game_directory.h"
+#include "assets/read_error.h"
 #include "halvkit/core/files.h"
 
 namespace tavro::assets {
@@ -12,10 +13,6 @@ namespace hc = halvkit::core;
 using namespace cod_fields;
 
 namespace {
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 FigureAnim read_anim(const cod::Object& record, std::uint32_t figure_rotations) {
     FigureAnim a;
@@ -150,7 +147,7 @@ hc::Result<FigureTable> FigureTable::load(const GameDirectory& directory) {
     const auto path = directory.resolve("figuren.cod");
     if (!path) return hc::Error{hc::ErrorKind::not_found, "figuren.cod not found in the game directory"};
     HALVKIT_TRY(auto bytes, hc::read_file(*path));
-    return from_cod(cod::parse(decode_cod(bytes), cod_predefined_figuren()));
+    return from_cod(cod::parse(decode_cod(bytes), cod_figuren_symbols()));
 }
 
 std::uint64_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,

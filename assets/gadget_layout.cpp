@@ -234,7 +234,8 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
 
     cod::ParseOptions options;
     options.min_values = 2;
-    const cod::Document document = cod::parse(expanded, kPredefined, options);
+    static const cod::Predefined predefined(kPredefined);
+    const cod::Document document = cod::parse(expanded, predefined, options);
     for (const cod::Diagnostic& d : document.diagnostics) {
         warn(layout.warnings, "line " + std::to_string(d.line) + ": " + d.message);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace tavro::assets {
 inline std::uint32_t good_from_stored(std::uint16_t stored) {
     return stored == 0 ? 0 : std::uint32_t{stored} + 20000;
 }
+
+// The base prices per ton of the game's wares 0 to 24, in ware order (ore
+// 90, gold 700, ... bricks 45).
+inline constexpr std::array<std::uint16_t, 25> kBasePrices = {
+    0, 0, 90, 700, 24, 30, 35, 10, 5, 10, 130, 180, 250, 500, 26, 100, 60, 50, 80, 50, 200, 900, 140, 30, 45};
 
 // One good that a content package adds.
 struct OwnGood {
@@ -42,6 +48,13 @@ struct Goods {
     // goods ledger. A scan, so that a list read from a file needs no order.
     bool is_trade(std::uint32_t ware) const {
         return std::find(wares.begin(), wares.end(), ware) != wares.end();
+    }
+
+    // The ware's base price per ton: a package good's own, else the game's
+    // for a ware up to 24, else 0.
+    std::uint16_t price(std::uint32_t ware) const {
+        if (const OwnGood* own = find_own(ware)) return own->price;
+        return ware < kBasePrices.size() ? kBasePrices[ware] : std::uint16_t{0};
     }
 
     // The ware whose icon a ware shows, to add to the first ware icon's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 
 namespace tavro::assets {
@@ -16,10 +17,6 @@ constexpr std::size_t kFullHeader = 102;
 constexpr std::size_t kDroughtHeader = 112;
 constexpr std::size_t kTileSize = 8;
 constexpr std::size_t kLargeTileSize = 10;
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 // INSEL5 headers do not store a trustworthy size class: it follows from the width.
 std::uint16_t size_class_from_width(std::uint16_t width, std::uint16_t stored) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "assets/read_error.h"
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
@@ -24,10 +25,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 // The 520-byte UTF-16 name field as UTF-8. Unpaired surrogates are kept as
 // code points of their own rather than dropped, so two such names stay apart.
@@ -50,14 +47,14 @@ std::string entry_name(hc::ByteRecord<2 * kNameUnits> field) {
     return name;
 }
 
-char folded(char c) {
+char folded_path(char c) {
     return c == '\\' ? '/' : hc::ascii_lower(c);
 }
 
 bool same_entry_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (folded(a[i]) != folded(b[i])) return false;
+        if (folded_path(a[i]) != folded_path(b[i])) return false;
     }
     return true;
 }

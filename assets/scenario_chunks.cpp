@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "assets/goods.h"
+#include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 
 namespace tavro::assets {
@@ -12,10 +13,6 @@ namespace tavro::assets {
 namespace hc = halvkit::core;
 
 namespace {
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 // The records of the first chunk of this name; `hex_size` is how the message
 // names the record size.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 
@@ -18,10 +21,6 @@ constexpr std::uint32_t kMaxSide = 4096;
 constexpr std::uint64_t kMaxSheetPixels = 0x10000000;
 constexpr std::uint64_t kMaxPixelsPerDataByte = 16384;
 constexpr std::uint64_t kMaxTrueColourColumn = 8192;
-
-hc::Error damaged(std::string message) {
-    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
-}
 
 hc::Error sprite_error(std::size_t index, const char* what) {
     return damaged("sprite " + std::to_string(index) + what);
@@ -88,6 +87,93 @@ hc::Result<SpriteSheet> SpriteSheet::load(const std::filesystem::path& path) {
     return sheet;
 }
 
+namespace {
+
+// The three codings of a sprite's data, each walked once for whoever draws
+// the pixels: `draw(x, y, bytes, n)` gets n pixels of one row that lie inside
+// the width × height area (palette indices, or for true colour 4-byte words);
+// pixels outside are counted in `clipped`. An error names what was wrong.
+template <class Draw>
+std::optional<hc::Error> walk_rle8(std::span<const std::uint8_t> data, std::size_t index, std::uint64_t width,
+                                   std::uint64_t height, std::uint32_t& clipped, Draw&& draw) {
+    const std::uint64_t data_size = data.size();
+    std::uint64_t at = 0;
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    while (true) {
+        if (at >= data_size) return sprite_error(index, ": unterminated RLE data");
+        const std::uint8_t byte = data[at++];
+        if (byte == 0xFE) {
+            ++y;
+            x = 0;
+            continue;
+        }
+        if (byte == 0xFF) return std::nullopt;
+        if (at >= data_size) return sprite_error(index, ": truncated run");
+        const std::uint8_t run = data[at++];
+        if (data_size - at < run) return sprite_error(index, ": truncated pixels");
+        x += byte;
+        if (run > 0 && y < height && x + run <= width) {
+            // The common case: the whole run lies inside its row.
+            draw(x, y, data.data() + at, std::uint64_t{run});
+        } else {
+            for (std::uint32_t k = 0; k < run; ++k) {
+                if (x + k < width && y < height) {
+                    draw(x + k, y, data.data() + at + k, std::uint64_t{1});
+                } else {
+                    ++clipped;
+                }
+            }
+        }
+        at += run;
+        x += run;
+    }
+}
+
+template <class Draw>
+std::optional<hc::Error> walk_true_colour(std::span<const std::uint8_t> data, std::size_t index,
+                                          std::uint64_t width, std::uint64_t height, std::uint32_t& clipped,
+                                          Draw&& draw) {
+    hc::ByteReader in(data);
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    while (true) {
+        const auto word = in.u32();
+        if (!word) return sprite_error(index, ": unterminated RLE data");
+        if (*word == 254) {
+            ++y;
+            x = 0;
+            continue;
+        }
+        if (*word == 255) return std::nullopt;
+        const auto run = in.u32();
+        if (!run) return sprite_error(index, ": truncated run");
+        const auto pixels = in.bytes(std::uint64_t{4} * *run);
+        if (!pixels) return sprite_error(index, ": truncated pixels");
+        x += *word;
+        if (*run > 0 && y < height && x + *run <= width) {
+            draw(x, y, pixels->data(), std::uint64_t{*run});
+            x += *run;
+        } else {
+            for (std::uint64_t k = 0; k < *run; ++k, ++x) {
+                if (x < width && y < height) {
+                    draw(x, y, pixels->data() + 4 * k, std::uint64_t{1});
+                } else {
+                    ++clipped;
+                }
+            }
+        }
+        x = std::min(x, kMaxTrueColourColumn);
+    }
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> SpriteSheet::data_of(const SpriteInfo& info) const {
+    // The sheet checked when it was read that every sprite's data lies in the chunk.
+    return file.payload(chunk).subspan(info.offset + 16, info.length - 16u);
+}
+
 hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_columns) const {
     if (index >= sprites.size()) return hc::Error{hc::ErrorKind::invalid, "sprite index out of range"};
     const SpriteInfo& info = sprites[index];
@@ -106,53 +192,21 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
     image.pixels.assign(pixel_count, 0);
     image.opaque.assign(pixel_count, 0);
 
-    // The sheet checked when it was read that every sprite's data lies in the chunk.
-    const std::span<const std::uint8_t> data =
-        file.payload(chunk).subspan(info.offset + 16, info.length - 16u);
-    const std::uint64_t data_size = data.size();
-
     switch (info.type & 0xFF) {
         case 1:
         case 6: {
-            std::uint64_t at = 0;
-            std::uint64_t x = 0;
-            std::uint64_t y = 0;
-            while (true) {
-                if (at >= data_size) return sprite_error(index, ": unterminated RLE data");
-                const std::uint8_t byte = data[at++];
-                if (byte == 0xFE) {
-                    ++y;
-                    x = 0;
-                    continue;
-                }
-                if (byte == 0xFF) return image;
-                if (at >= data_size) return sprite_error(index, ": truncated run");
-                const std::uint8_t run = data[at++];
-                if (data_size - at < run) return sprite_error(index, ": truncated pixels");
-                x += byte;
-                if (run > 0 && y < image.height && x + run <= image.width) {
-                    // The common case: the whole run lies inside its row.
+            const auto failed = walk_rle8(
+                data_of(info), index, image.width, image.height, image.clipped,
+                [&image](std::uint64_t x, std::uint64_t y, const std::uint8_t* from, std::uint64_t n) {
                     const std::size_t to = static_cast<std::size_t>(y * image.width + x);
-                    std::memcpy(image.pixels.data() + to, data.data() + at, run);
-                    std::memset(image.opaque.data() + to, 1, run);
-                    at += run;
-                    x += run;
-                    continue;
-                }
-                for (std::uint32_t k = 0; k < run; ++k) {
-                    if (x + k < image.width && y < image.height) {
-                        const std::size_t to = static_cast<std::size_t>(y * image.width + x + k);
-                        image.pixels[to] = data[at + k];
-                        image.opaque[to] = 1;
-                    } else {
-                        ++image.clipped;
-                    }
-                }
-                at += run;
-                x += run;
-            }
+                    std::memcpy(image.pixels.data() + to, from, n);
+                    std::memset(image.opaque.data() + to, 1, n);
+                });
+            if (failed) return *failed;
+            return image;
         }
-        case 2:
+        case 2: {
+            const std::span<const std::uint8_t> data = data_of(info);
             for (std::uint32_t y = 0; y < info.height; ++y) {
                 for (std::uint32_t x = 0; x < info.width; ++x) {
                     const std::uint8_t value = data[static_cast<std::size_t>(y) * info.width + x];
@@ -162,6 +216,7 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
                 }
             }
             return image;
+        }
         case 13:
             return decode_true_colour(index, info, std::move(image));
         default:
@@ -172,38 +227,80 @@ hc::Result<IndexedImage> SpriteSheet::decode(std::size_t index, unsigned extra_c
 hc::Result<IndexedImage> SpriteSheet::decode_true_colour(std::size_t index, const SpriteInfo& info,
                                                          IndexedImage image) const {
     image.rgba.assign(image.pixels.size() * 4, 0);
-    hc::ByteReader in(file.payload(chunk).subspan(info.offset + 16, info.length - 16u));
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    while (true) {
-        const auto word = in.u32();
-        if (!word) return sprite_error(index, ": unterminated RLE data");
-        if (*word == 254) {
-            ++y;
-            x = 0;
-            continue;
-        }
-        if (*word == 255) return image;
-        const auto run = in.u32();
-        if (!run) return sprite_error(index, ": truncated run");
-        const auto pixels = in.bytes(std::uint64_t{4} * *run);
-        if (!pixels) return sprite_error(index, ": truncated pixels");
-        x += *word;
-        for (std::uint64_t k = 0; k < *run; ++k, ++x) {
-            if (x < image.width && y < image.height) {
-                const std::size_t to = static_cast<std::size_t>(y * image.width + x);
-                const hc::ByteRecord<4> pixel = hc::ByteRecord<4>(pixels->subspan(4 * k).first<4>());
+    const auto failed = walk_true_colour(
+        data_of(info), index, image.width, image.height, image.clipped,
+        [&image](std::uint64_t x, std::uint64_t y, const std::uint8_t* words, std::uint64_t n) {
+            for (std::uint64_t k = 0; k < n; ++k) {
+                const std::size_t to = static_cast<std::size_t>(y * image.width + x + k);
                 image.opaque[to] = 1;
-                image.rgba[4 * to] = pixel.u8(2);
-                image.rgba[4 * to + 1] = pixel.u8(1);
-                image.rgba[4 * to + 2] = pixel.u8(0);
+                image.rgba[4 * to] = words[4 * k + 2];
+                image.rgba[4 * to + 1] = words[4 * k + 1];
+                image.rgba[4 * to + 2] = words[4 * k];
                 image.rgba[4 * to + 3] = 255;
-            } else {
-                ++image.clipped;
             }
-        }
-        x = std::min(x, kMaxTrueColourColumn);
+        });
+    if (failed) return *failed;
+    return image;
+}
+
+hc::Result<hc::Ok> SpriteSheet::decode_rgba(std::size_t index, const Palette& palette,
+                                            std::span<std::uint8_t> out, std::size_t stride) const {
+    if (index >= sprites.size()) return hc::Error{hc::ErrorKind::invalid, "sprite index out of range"};
+    const SpriteInfo& info = sprites[index];
+    const std::size_t row_bytes = std::size_t{info.width} * 4;
+    if (info.height > 0 && (stride < row_bytes || out.size() < (info.height - 1) * stride + row_bytes)) {
+        return hc::Error{hc::ErrorKind::invalid,
+                         "sprite " + std::to_string(index) + ": the area is too small"};
     }
+    for (std::uint32_t y = 0; y < info.height; ++y) std::memset(out.data() + y * stride, 0, row_bytes);
+    // Each palette colour as the four bytes it is written as.
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint8_t bytes[4] = {palette.colours[i].r, palette.colours[i].g, palette.colours[i].b, 255};
+        std::memcpy(&colours[i], bytes, 4);
+    }
+    std::uint32_t clipped = 0;
+    std::optional<hc::Error> failed;
+    switch (info.type & 0xFF) {
+        case 1:
+        case 6:
+            failed =
+                walk_rle8(data_of(info), index, info.width, info.height, clipped,
+                          [&](std::uint64_t x, std::uint64_t y, const std::uint8_t* from, std::uint64_t n) {
+                              std::uint8_t* to = out.data() + y * stride + 4 * x;
+                              for (std::uint64_t k = 0; k < n; ++k)
+                                  std::memcpy(to + 4 * k, &colours[from[k]], 4);
+                          });
+            break;
+        case 2: {
+            const std::span<const std::uint8_t> data = data_of(info);
+            for (std::uint32_t y = 0; y < info.height; ++y) {
+                std::uint8_t* to = out.data() + y * stride;
+                for (std::uint32_t x = 0; x < info.width; ++x) {
+                    const std::uint8_t value = data[static_cast<std::size_t>(y) * info.width + x];
+                    if (value != 0) std::memcpy(to + 4 * x, &colours[value], 4);
+                }
+            }
+            break;
+        }
+        case 13:
+            failed = walk_true_colour(
+                data_of(info), index, info.width, info.height, clipped,
+                [&](std::uint64_t x, std::uint64_t y, const std::uint8_t* words, std::uint64_t n) {
+                    std::uint8_t* to = out.data() + y * stride + 4 * x;
+                    for (std::uint64_t k = 0; k < n; ++k) {
+                        to[4 * k] = words[4 * k + 2];
+                        to[4 * k + 1] = words[4 * k + 1];
+                        to[4 * k + 2] = words[4 * k];
+                        to[4 * k + 3] = 255;
+                    }
+                });
+            break;
+        default:
+            break;
+    }
+    if (failed) return *failed;
+    return hc::Ok{};
 }
 
 std::vector<std::uint8_t> IndexedImage::to_rgba(const Palette& palette) const {

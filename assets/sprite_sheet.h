@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "assets/chunk_file.h"
@@ -67,6 +68,15 @@ struct SpriteSheet {
     // The true-colour step of `decode`, given the prepared empty image.
     halvkit::core::Result<IndexedImage> decode_true_colour(std::size_t index, const SpriteInfo& info,
                                                            IndexedImage image) const;
+    // Sprite `index` through the palette straight into RGBA rows, `stride`
+    // bytes apart from the start of `out`: the pixels decode(index, 0) and
+    // to_rgba give, every pixel of the sprite's area written. Fails as
+    // `decode` does, and when `out` is too small for the area.
+    halvkit::core::Result<halvkit::core::Ok> decode_rgba(std::size_t index, const Palette& palette,
+                                                         std::span<std::uint8_t> out,
+                                                         std::size_t stride) const;
+    // The bytes after a sprite's 16-byte header.
+    std::span<const std::uint8_t> data_of(const SpriteInfo& info) const;
 
     ChunkFile file;
     Chunk chunk;

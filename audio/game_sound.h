@@ -69,6 +69,7 @@ public:
         std::vector<std::pair<std::uint16_t, std::uint8_t>> speeches;
         std::vector<std::string> tracks;  // asked to play
         std::uint64_t effect_tests = 0;
+        std::uint64_t video_stops = 0;  // a video's sound stopped with its clip
     };
 
     GameSound(const assets::GameDirectory& installation, bool effects_allowed, bool music_allowed);
@@ -81,6 +82,8 @@ public:
     // Tops the output queue up; safe while the main thread waits.
     void prefill() {}
     void set_video_check(std::function<bool(std::uint16_t)> check) { video_check_ = std::move(check); }
+    // Ends the sound of the video that plays, if any.
+    void stop_video() { ++told_.video_stops; }
     void set_listener(Listener listener) { listener_ = std::move(listener); }
 
     // The view the listener stands in, from the camera, each frame.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "audio/game_sound.h"
+
 namespace tavro::app {
 
 bool VideoQueue::request(const VideoRequest& asked) {
@@ -60,6 +62,7 @@ void VideoController::stop_if_busy() {
 
 void VideoController::stop() {
     if (player_) player_->stop();
+    if (sound_) sound_->stop_video();
 }
 
 void VideoController::reset() {

@@ -87,6 +87,8 @@ class VideoController {
 public:
     static constexpr std::uint16_t kPauseVideo = 6;
 
+    // A video's sound plays through `sound`; without one (tests of the
+    // routing) the videos are silent.
     VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound)
         : player_(std::move(player)), sound_(sound) {}
 
@@ -95,6 +97,7 @@ public:
     }
     bool available(std::uint16_t number) const { return player_ && player_->available(number); }
     void request(std::uint16_t number, std::uint8_t tracks, bool loop, bool intro, bool in_menu);
+    // Stops the player and the video's sound, also when there is no player.
     void stop();
     // Stops and forgets the videos of the game left, and the pause video.
     void reset();

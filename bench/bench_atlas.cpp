@@ -1,20 +1,29 @@
 // Packing the sample installation's map sheets and a 6,000-sprite mix into
 // atlas pages of 2048 pixels, with one packing thread and with all (at most
-// 8); halving sprites in Mpixels/s; one unit template of 64 × 64 pixels.
+// 8); the full-size installation's zoom-0 atlas (its eleven sheets, the
+// soldiers tinted for the further banners and the ship flags, as the game
+// screen loads them) with one, two and four; halving sprites in Mpixels/s;
+// one unit template of 64 × 64 pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "assets/figure_table.h"
+#include "assets/game_directory.h"
 #include "assets/sprite_sheet.h"
+#include "bench/installations.h"
 #include "bench/sprite_mix.h"
+#include "render/banner.h"
 #include "render/sprite_atlas.h"
 #include "render/sprite_source.h"
 #include "render/unit_tint.h"
+#include "render/world_graphics.h"
 #include "tools/halvwrite/sample_graphics.h"
 
 namespace {
@@ -92,6 +101,47 @@ void build_mixed(benchmark::State& state) {
                  tr::SpriteAtlas::kMaxWorkers));
 }
 
+void build_full(benchmark::State& state) {
+    struct Full {
+        ta::GameDirectory directory;
+        ta::FigureTable figures;
+        tr::BannerTable banners;
+        ta::Palette palette;
+        Full() {
+            directory =
+                ta::GameDirectory::open(tavro_bench::installation_root(tavro_bench::Installation::full))
+                    .value();
+            figures = ta::FigureTable::load(directory).value();
+            banners = tr::BannerTable::original(&figures, {});
+            banners.add_more_players();
+            palette = ta::Palette::load(*directory.resolve("TOOLGFX/STADTFLD.COL")).value();
+        }
+    };
+    static const Full full;
+    tr::GraphicsOptions options;
+    options.workers = static_cast<unsigned>(state.range(0));
+    std::size_t pages = 0;
+    std::size_t sprites = 0;
+    for (auto _ : state) {
+        // The loading and packing alone: the pages are given back untimed.
+        const auto start = std::chrono::steady_clock::now();
+        auto graphics =
+            tr::load_world_graphics(full.directory, full.palette, tr::Zoom::large, tr::kWorldFigureSheets,
+                                    options, &full.banners, &full.figures);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!graphics.ok()) {
+            state.SkipWithError(graphics.error().message.c_str());
+            return;
+        }
+        pages = graphics.value().atlas.pages.size();
+        sprites = graphics.value().atlas.rects.size();
+        benchmark::DoNotOptimize(graphics);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["sprites"] = static_cast<double>(sprites);
+}
+
 void halve(benchmark::State& state) {
     const ta::Palette palette = sample_palette();
     const ta::SpriteSheet& sheet = mixed_sheet();
@@ -151,20 +201,35 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void print_speed_up() const {
-        const auto one = times_.find("build_mixed/1/real_time");
-        const auto all = times_.find("build_mixed/0/real_time");
-        if (one == times_.end() || all == times_.end() || all->second <= 0) return;
-        std::printf("speed-up of all packing threads over one: %.2f\n", one->second / all->second);
+        print("build_mixed/1/real_time", "build_mixed/0/real_time", "all packing threads over one");
+        print("build_full/1/manual_time", "build_full/4/manual_time",
+              "four packing threads over one, full-size zoom 0");
     }
 
 private:
-    std::map<std::string, double> times_;
+    // The ratio of the medians of the repetitions.
+    void print(const char* one_name, const char* more_name, const char* what) const {
+        const auto one = times_.find(one_name);
+        const auto more = times_.find(more_name);
+        if (one == times_.end() || more == times_.end()) return;
+        const double faster = median(more->second);
+        if (faster <= 0) return;
+        std::printf("speed-up of %s: %.2f (medians of %zu runs)\n", what, median(one->second) / faster,
+                    more->second.size());
+    }
+    static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
@@ -172,6 +237,7 @@ private:
 BENCHMARK(build_level)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // 0: the hardware's threads, at most 8.
 BENCHMARK(build_mixed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(build_full)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(halve);
 BENCHMARK(unit_template)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,10 @@
 // on a large island, demolishing the last market of one of 31 cities on a
 // 500 x 500 island with the finishing step that recomputes the island's
 // territories (target 5 ms), and the loss that order would cause (target
-// 5 ms).
+// 5 ms). Blueprints: adding an order of 4,096 items for a player holding
+// 19,000 (target 50 ms), and dropping those under a batch of 4,096 road pieces
+// among 20,000 (target 20 ms). A dragged road line to a tile 257 steps away on
+// a 500 x 500 island (target 2 ms: it runs whenever the preview changes).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -13,8 +16,10 @@
 
 #include "assets/building_table.h"
 #include "bench/compare.h"
+#include "sim/construction/blueprint.h"
 #include "sim/construction/builder.h"
 #include "sim/construction/demolition.h"
+#include "sim/construction/drag_path.h"
 #include "sim/orders/command.h"
 #include "sim/world/world.h"
 #include "tests/sim/tile_table.h"
@@ -94,19 +99,18 @@ struct LargeIsland {
     ts::DemolishOrder order() const { return ts::DemolishOrder{kTarget % 2, 0, market, market}; }
 };
 
-// A city of player 0 holding the whole of a 70 x 70 island with its Kontor in
+// A city of player 0 holding the whole of a square island with its Kontor in
 // a corner; the order lays a road over a 64 x 64 square, row by row, so that
 // every piece is refitted to its neighbours.
 struct RoadSite {
-    static constexpr std::int32_t kSide = 70;
     static constexpr std::int32_t kSquare = 64;
     ta::BuildingTable table = fx::tile_table();
     std::unique_ptr<ts::World> world;
     ts::BuildOrder order;
 
-    RoadSite() {
-        world = std::make_unique<ts::World>(kSide + 4, kSide + 4);
-        (void)world->add_island(fx::make_island(1, 2, 2, kSide, kSide, table.by_id(fx::kGrass)), &table);
+    explicit RoadSite(std::uint32_t side = 70) {
+        world = std::make_unique<ts::World>(side + 4, side + 4);
+        (void)world->add_island(fx::make_island(1, 2, 2, side, side, table.by_id(fx::kGrass)), &table);
         world->players = {fx::make_player(ts::PlayerKind::human)};
         world->players[0].gold = 1'000'000;
         world->diplomacy.reset(world->players, world->factions);
@@ -120,8 +124,8 @@ struct RoadSite {
         kontor.in_use = 1;
         kontor.on = 1;
         world->set_production(kontor);
-        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(kSide); ++y) {
-            for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(kSide); ++x) map.set_owner(x, y, 0, 0);
+        for (std::uint32_t y = 0; y < side; ++y) {
+            for (std::uint32_t x = 0; x < side; ++x) map.set_owner(x, y, 0, 0);
         }
         order.player = 0;
         order.island = 0;
@@ -129,6 +133,20 @@ struct RoadSite {
         for (std::int32_t y = 0; y < kSquare; ++y) {
             for (std::int32_t x = 0; x < kSquare; ++x)
                 order.items.push_back({fx::kRoadStraight, 3 + x, 3 + y, 0, 0});
+        }
+    }
+};
+
+// A 200 x 200 island of one city whose player holds `count` blueprints of
+// road pieces, one a tile row by row from the corner, so that those under the
+// 64 x 64 square of the road order are replaced or covered.
+struct BlueprintSite : RoadSite {
+    static constexpr std::uint32_t kSide = 200;
+    explicit BlueprintSite(std::size_t count) : RoadSite(kSide) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto x = static_cast<std::int32_t>(i % (kSide - 20)) + 1;
+            const auto y = static_cast<std::int32_t>(i / (kSide - 20)) + 1;
+            world->blueprints.push_back(ts::Blueprint{0, 0, fx::kRoadStraight, x, y, 0, 0});
         }
     }
 };
@@ -187,7 +205,66 @@ void BM_DemolishLoss(benchmark::State& state) {
     state.counters["buildings"] = static_cast<double>(loss.buildings);
 }
 
+void BM_AddBlueprintsOver19000(benchmark::State& state) {
+    const BlueprintSite site(19'000);
+    ts::BlueprintOrder add;
+    add.player = 0;
+    add.island = 0;
+    add.items = site.order.items;
+    const std::vector<std::string> names;
+    std::size_t added = 0;
+    auto world = std::make_unique<ts::World>(*site.world);
+    for (auto _ : state) {
+        state.PauseTiming();
+        *world = *site.world;
+        state.ResumeTiming();
+        added = ts::execute_blueprints(*world, site.table, add, names, nullptr);
+        benchmark::DoNotOptimize(added);
+    }
+    if (added != add.items.size()) state.SkipWithError("not every item became a blueprint");
+    state.counters["blueprints"] = static_cast<double>(world->blueprints.size());
+}
+
+void BM_DropBlueprintsUnderARoad(benchmark::State& state) {
+    const BlueprintSite site(20'000);
+    auto built = std::make_unique<ts::World>(*site.world);
+    std::vector<ts::ConstructionEvent> events;
+    (void)ts::execute_build(*built, site.table, site.order, {}, &events);
+    std::erase_if(
+        events, [](const ts::ConstructionEvent& e) { return e.kind != ts::ConstructionEvent::Kind::placed; });
+    built->blueprints = site.world->blueprints;
+    const std::vector<ts::Blueprint> blueprints = built->blueprints;
+    std::size_t left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        built->blueprints = blueprints;
+        state.ResumeTiming();
+        ts::drop_covered_blueprints(*built, site.table, events);
+        left = built->blueprints.size();
+        benchmark::DoNotOptimize(left);
+    }
+    if (events.size() != site.order.items.size() || left + site.order.items.size() != blueprints.size())
+        state.SkipWithError("the road did not cover its blueprints");
+    state.counters["pieces"] = static_cast<double>(events.size());
+}
+
+void BM_DragRoad257Steps(benchmark::State& state) {
+    const RoadSite site(500);
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        const std::vector<ts::DragStep> line =
+            ts::drag_path(*site.world, site.table, 0, ts::DragLine::road, {10, 250}, {267, 250}, 0);
+        steps = line.size();
+        benchmark::DoNotOptimize(line);
+    }
+    if (steps != 258) state.SkipWithError("the line did not reach its end");
+    state.counters["steps"] = static_cast<double>(steps);
+}
+
 BENCHMARK(BM_BuildRoadOf4096Pieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddBlueprintsOver19000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropBlueprintsUnderARoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragRoad257Steps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemolishLastMarket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemolishLoss)->Unit(benchmark::kMillisecond);
 

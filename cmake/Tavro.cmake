@@ -22,6 +22,106 @@ if(TAVRO_SANITIZE)
   target_link_options(tavro_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# Build speed, where it pays: the sanitizer build of the tests and CI, whose
+# compiler spends most of its time instrumenting inline code. Other builds
+# compile file by file, which also keeps every file's own includes honest.
+#
+# Unity builds compile a target's .cpp files in batches, so the standard
+# library, GoogleTest and our common headers are parsed, and their inline code
+# compiled and instrumented, once per batch instead of once per file. A batch
+# holds files of one folder only, in name order, so a file joins a batch as it
+# stands: its file-local names (anonymous namespaces, static functions,
+# file-scope using-directives, macros) must not clash with those of any other
+# .cpp file in the same folder.
+option(TAVRO_UNITY "Compile libraries and test programs in batches of files" ${TAVRO_SANITIZE})
+set(TAVRO_UNITY_BATCH 8 CACHE STRING "Most files in one batch of a unity build")
+# Precompiled headers: the standard library (and GoogleTest for the tests),
+# parsed once and reused by every target of that kind.
+option(TAVRO_PCH "Precompile the standard library's and GoogleTest's headers" ${TAVRO_SANITIZE})
+# In the sanitizer build the test, benchmark and corpus replay programs' own
+# code compiles without optimisation: g++ then spends a fraction of the time
+# on GoogleTest's expanded assertions and the inline code they pull in, and
+# every sanitizer check stays. The libraries they drive keep the build's level.
+# An empty value compiles them at the build's level too.
+set(_tavro_program_optimize "")
+if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER)
+  set(_tavro_program_optimize "-O0")
+endif()
+set(TAVRO_PROGRAM_OPTIMIZE "${_tavro_program_optimize}" CACHE STRING
+  "Optimisation of the test, benchmark and corpus replay programs' own code")
+# lld links the same programs as the default linker in a fraction of the time;
+# scripts/bootstrap installs it, and without it the default linker links.
+option(TAVRO_FAST_LINKER "Link with lld where the compiler can" ON)
+if(TAVRO_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" TAVRO_HAS_LLD)
+  if(TAVRO_HAS_LLD)
+    target_link_options(tavro_options INTERFACE -fuse-ld=lld)
+  endif()
+endif()
+
+# Spreads a folder's files evenly over the fewest batches of at most
+# TAVRO_UNITY_BATCH files; files added to the target later stay on their own.
+function(_tavro_unity target)
+  get_target_property(_sources ${target} SOURCES)
+  list(SORT _sources)
+  set(_folders "")
+  list(FILTER _sources INCLUDE REGEX "^/.*\\.cpp$")
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_folder "${_source}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${_folder}" _key)
+    list(APPEND _folders ${_key})
+    list(APPEND _files_${_key} "${_source}")
+  endforeach()
+  list(REMOVE_DUPLICATES _folders)
+  foreach(_key IN LISTS _folders)
+    list(LENGTH _files_${_key} _count)
+    if(_count LESS 2)
+      continue()
+    endif()
+    math(EXPR _batches "(${_count} + ${TAVRO_UNITY_BATCH} - 1) / ${TAVRO_UNITY_BATCH}")
+    set(_index 0)
+    foreach(_source IN LISTS _files_${_key})
+      math(EXPR _batch "${_index} * ${_batches} / ${_count}")
+      get_filename_component(_folder "${_source}" DIRECTORY)
+      file(RELATIVE_PATH _name "${PROJECT_SOURCE_DIR}" "${_folder}")
+      string(MAKE_C_IDENTIFIER "${_name}" _name)
+      set_source_files_properties("${_source}" PROPERTIES UNITY_GROUP "${_name}_${_batch}")
+      math(EXPR _index "${_index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Inside a batch every file is an included one, so g++ would take a test
+  # fixture in an anonymous namespace for a header's and warn of its linkage.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+function(_tavro_build_speed target kind)
+  if(TAVRO_UNITY)
+    _tavro_unity(${target})
+  endif()
+  if(TAVRO_PCH)
+    if(NOT TARGET tavro_pch_${kind})
+      # An empty library that only owns the precompiled header; every target of
+      # the kind reuses it, so it is compiled once.
+      set(_anchor "${PROJECT_BINARY_DIR}/tavro_pch_${kind}.cpp")
+      if(NOT EXISTS "${_anchor}")
+        file(WRITE "${_anchor}" "// Owns the precompiled header of every ${kind} target.\n")
+      endif()
+      add_library(tavro_pch_${kind} STATIC "${_anchor}")
+      target_link_libraries(tavro_pch_${kind} PRIVATE tavro_options)
+      if(kind STREQUAL "tests")
+        target_link_libraries(tavro_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
+        target_compile_options(tavro_pch_${kind} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+      endif()
+      target_precompile_headers(tavro_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h")
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tavro_pch_${kind})
+  endif()
+endfunction()
+
 # tavro_library(<target> [FOLDERS <subfolders>...] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
 # One library per folder, made of every .cpp file in it (and in the listed
 # subfolders, for layers that live in several folders). Headers are included
@@ -38,6 +138,7 @@ function(tavro_library target)
     add_library(${target} STATIC ${_sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    _tavro_build_speed(${target} library)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -59,8 +160,10 @@ function(tavro_tests target)
   add_executable(${target} ${_sources})
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  _tavro_build_speed(${target} tests)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
@@ -72,6 +175,7 @@ function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
+  target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
 endfunction()
 
 # tavro_tool(<target> [DEPS <libraries>...]): a program made of the .cpp files
@@ -97,7 +201,9 @@ function(tavro_fuzz name)
     if(NOT TARGET tavro_fuzz_replay)
       add_library(tavro_fuzz_replay OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
       target_link_libraries(tavro_fuzz_replay PRIVATE tavro_options)
+      target_compile_options(tavro_fuzz_replay PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
     endif()
+    target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:tavro_fuzz_replay>)
     add_test(NAME fuzz_replay.${name}
       COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}

@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (ta::decode_cod(ta::encode_cod(text)) != text) std::abort();
 
-    const ta::cod::Document houses = ta::cod::parse(text, ta::cod_predefined_haeuser());
+    const ta::cod::Document houses = ta::cod::parse(text, ta::cod_haeuser_symbols());
     if (houses.diagnostics.size() > 1001) std::abort();
     auto buildings = ta::BuildingTable::from_cod(houses);
     if (buildings.ok()) check_building_table(buildings.value());
 
     ta::cod::ParseOptions options;
     options.min_values = size > 0 ? data[0] % 10 : 0;
-    const ta::cod::Document figures = ta::cod::parse(text, ta::cod_predefined_figuren(), options);
+    const ta::cod::Document figures = ta::cod::parse(text, ta::cod_figuren_symbols(), options);
     if (figures.diagnostics.size() > 1001) std::abort();
     const ta::cod::Document copy = figures;
     auto table = ta::FigureTable::from_cod(copy);

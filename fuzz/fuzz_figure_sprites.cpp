@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const tr::SpriteAtlas atlas = sized_atlas();
     static const ts::World world = small_world();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    auto table = ta::FigureTable::from_cod(ta::cod::parse(text, ta::cod_predefined_figuren()));
+    auto table = ta::FigureTable::from_cod(ta::cod::parse(text, ta::cod_figuren_symbols()));
     if (!table.ok()) return 0;
     const ta::FigureTable& figures = table.value();
     tr::WorldLayers layers;

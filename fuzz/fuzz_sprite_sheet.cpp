@@ -6,7 +6,9 @@
 #include "assets/sprite_sheet.h"
 
 // Indexing accepts only sheets whose sprites all decode inside their images,
-// whatever their data hold.
+// whatever their data hold; decoding straight to RGBA, into rows wider than
+// the sprite, gives what decoding and converting give, and leaves the rest
+// of the rows alone.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(data, data + size));
     if (!file.ok()) return 0;
@@ -27,6 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
             if (decoded.to_rgba(colours).size() != 4 * pixels) std::abort();
+        }
+        const tavro::assets::SpriteInfo& info = sprites.sprites[i];
+        const std::size_t row = std::size_t{info.width} * 4;
+        const std::size_t stride = row + 8;
+        std::vector<std::uint8_t> area(stride * info.height, 0xA5);
+        const auto direct = sprites.decode_rgba(i, colours, area, stride);
+        const auto image = sprites.decode(i, 0);
+        if (direct.ok() != image.ok()) std::abort();
+        if (!direct.ok()) continue;
+        const std::vector<std::uint8_t> rgba = image.value().to_rgba(colours);
+        for (std::size_t y = 0; y < info.height; ++y) {
+            for (std::size_t x = 0; x < stride; ++x) {
+                const std::uint8_t got = area[y * stride + x];
+                if (x < row ? got != rgba[y * row + x] : got != 0xA5) std::abort();
+            }
         }
     }
     (void)sprites.decode(sprites.sprites.size(), 0);

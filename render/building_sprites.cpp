@@ -181,25 +181,34 @@ DrawCommand TileDrawer::cell(const sim::MapCell& map_cell, std::int32_t px, std:
     return command;
 }
 
+ShownCell TileDrawer::shown(const sim::World::Cell& world_cell) const {
+    ShownCell s;
+    s.at = world_cell;
+    s.island = island_of(world_cell);
+    if (s.island == nullptr) return s;
+    const sim::IslandMap& map = s.island->map;
+    s.cell = &map.cell(world_cell.x, world_cell.y);
+    s.unexplored = unexplored(*s.island);
+    if (s.unexplored) {
+        const sim::MapCell& ground = map.ground_cell(world_cell.x, world_cell.y);
+        if (ground.graphic != sim::MapCell::kEmpty) {
+            s.cell = &ground;
+            s.from_ground = true;
+        }
+    }
+    if (s.cell->graphic != sim::MapCell::kEmpty) s.type = sim::type_of_graphic(*buildings_, s.cell->graphic);
+    return s;
+}
+
 TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const sim::World::Cell& world_cell,
                              std::int32_t px, std::int32_t py, std::uint8_t pass) const {
+    return tile(x, y, shown(world_cell), px, py, pass);
+}
+
+TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const ShownCell& shown, std::int32_t px,
+                             std::int32_t py, std::uint8_t pass) const {
     TileSprites out;
-    const sim::WorldIsland* island = island_of(world_cell);
-    const sim::MapCell* chosen = nullptr;
-    bool from_ground = false;
-    if (island != nullptr) {
-        const sim::IslandMap& map = island->map;
-        chosen = &map.cell(world_cell.x, world_cell.y);
-        if (unexplored(*island)) {
-            const sim::MapCell& ground = map.ground_cell(world_cell.x, world_cell.y);
-            if (ground.graphic != sim::MapCell::kEmpty) {
-                chosen = &ground;
-                from_ground = true;
-            }
-        }
-        if (chosen->graphic == sim::MapCell::kEmpty) chosen = nullptr;
-    }
-    if (chosen == nullptr) {
+    if (!shown.drawn()) {
         if (pass != 0 || sea_ == nullptr) return out;
         DrawCommand& sea = out.commands[out.count++];
         sea.sprite = sea_sprite(*sea_, y, x, sea_frame_);
@@ -207,30 +216,31 @@ TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const sim::World:
         sea.y = py - sea_lift_;
         return out;
     }
-    const assets::BuildingType* type = sim::type_of_graphic(*buildings_, chosen->graphic);
-    const std::uint8_t wanted = type != nullptr && type->high_flag ? 1 : 0;
-    if (pass != wanted) return out;
-    if (from_ground) {
+    const sim::MapCell& chosen = *shown.cell;
+    const assets::BuildingType* type = shown.type;
+    if (pass != (shown.tall() ? 1 : 0)) return out;
+    if (shown.from_ground) {
         DrawCommand& piece = out.commands[out.count++];
         piece.x = px;
         if (type == nullptr) {
-            piece.sprite = chosen->graphic;
+            piece.sprite = chosen.graphic;
             piece.y = py;
         } else {
-            piece.sprite = building_sprite(*chosen, *type,
-                                           default_frame(*chosen, *type, clock_->frame(*type)), rotation_);
+            piece.sprite =
+                building_sprite(chosen, *type, default_frame(chosen, *type, clock_->frame(*type)), rotation_);
             piece.y = py - lift(*type);
         }
         return out;
     }
-    const sim::IslandMap& map = island->map;
+    const sim::IslandMap& map = shown.island->map;
+    const sim::World::Cell& at = shown.at;
     if (type != nullptr && type->ground_flag) {
-        const sim::MapCell& ground = map.ground_cell(world_cell.x, world_cell.y);
+        const sim::MapCell& ground = map.ground_cell(at.x, at.y);
         if (ground.graphic != sim::MapCell::kEmpty) {
             out.commands[out.count++] = cell(ground, px, py, sim::kNoIsland, nullptr, 0, 0);
         }
     }
-    out.commands[out.count++] = cell(*chosen, px, py, world_cell.island, &map, world_cell.x, world_cell.y);
+    out.commands[out.count++] = cell(chosen, px, py, at.island, &map, at.x, at.y);
     return out;
 }
 

@@ -53,6 +53,22 @@ struct TileSprites {
     std::uint8_t count = 0;
 };
 
+// What a world tile shows, worked out once for both passes: on an island the
+// viewer has not found, the ground layer's cell where it has one, else the
+// building layer's.
+struct ShownCell {
+    sim::World::Cell at;                         // the island and cell the world tile names
+    const sim::WorldIsland* island = nullptr;    // null: sea
+    const sim::MapCell* cell = nullptr;          // null: sea; its graphic may be empty
+    const assets::BuildingType* type = nullptr;  // of `cell`, null for an empty graphic
+    bool unexplored = false;
+    bool from_ground = false;
+
+    bool drawn() const { return cell != nullptr && cell->graphic != sim::MapCell::kEmpty; }
+    // Whether its piece stands in pass 1, the tall pieces.
+    bool tall() const { return drawn() && type != nullptr && type->high_flag; }
+};
+
 // Turns map cells into sprites for one view and animation time. The world
 // draw list and picking draw every tile through it.
 class TileDrawer {
@@ -69,7 +85,11 @@ public:
     // The pieces of world tile (x, y) in pass 0 (flat) or 1 (tall).
     TileSprites tile(std::uint32_t x, std::uint32_t y, const sim::World::Cell& world_cell, std::int32_t px,
                      std::int32_t py, std::uint8_t pass) const;
+    // The same with what the tile shows already worked out by shown().
+    TileSprites tile(std::uint32_t x, std::uint32_t y, const ShownCell& shown, std::int32_t px,
+                     std::int32_t py, std::uint8_t pass) const;
 
+    ShownCell shown(const sim::World::Cell& world_cell) const;
     // The island the cell names when it lies on that island's map, else null (sea).
     const sim::WorldIsland* island_of(const sim::World::Cell& world_cell) const;
     bool unexplored(const sim::WorldIsland& island) const;

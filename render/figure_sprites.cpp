@@ -42,13 +42,13 @@ constexpr std::uint32_t kSplashFrames = 36;  // per direction
 constexpr std::uint32_t kWhiteFlagFrames = 8;
 constexpr std::uint32_t kWakeFrames = 12;   // a wake without its own animation
 constexpr std::uint32_t kSinkingMs = 3000;  // a ship type without its own time
-constexpr std::uint8_t kSinking = 4;        // the ship's activity while it sinks
-constexpr std::uint8_t kRunning = 1;
+constexpr std::uint8_t kShipSinking = 4;    // the ship's activity while it sinks
+constexpr std::uint8_t kShipRunning = 1;
 constexpr std::uint8_t kHalted = 0x80;  // a production's flag: stopped
 constexpr std::uint8_t kFire = 2;       // the disaster kind
 
 // Production kinds of the buildings that carry figures.
-constexpr std::int32_t kMarket = 7;
+constexpr std::int32_t kMarketProduction = 7;
 constexpr std::int32_t kKontor = 8;
 constexpr std::int32_t kOre = 12;
 constexpr std::int32_t kHome = 13;
@@ -648,7 +648,7 @@ bool ship_sprites(const sim::Ship& ship, const sim::World& world, const WorldVie
 
     // Sinking: the hull goes down behind a splash.
     std::int64_t sunk_by = 0;
-    if (ship.sunk && ship.activity == kSinking) {
+    if (ship.sunk && ship.activity == kShipSinking) {
         const std::int64_t total = std::int64_t{type->die_time == 0 ? kSinkingMs : type->die_time} * 1000;
         const std::int64_t r =
             std::int64_t{ship.elapsed_us} - std::max<std::int64_t>(0, std::int64_t{ship.duration_us} - total);
@@ -681,7 +681,7 @@ bool ship_sprites(const sim::Ship& ship, const sim::World& world, const WorldVie
     }
 
     // Wake.
-    if (!ship.sunk && ship.activity == kRunning && ship_sheet) {
+    if (!ship.sunk && ship.activity == kShipRunning && ship_sheet) {
         const FigureType* wave = type->bow_figure != 0 ? figure_at(figures, type->bow_figure) : nullptr;
         if (wave != nullptr) {
             std::uint64_t frames = kWakeFrames;
@@ -791,7 +791,7 @@ void collect_island_building_figures(const sim::World& world, const assets::Buil
                 adds[count++] = {role, number};
             };
             const std::int32_t kind = type.production_kind;
-            if (kind == kMarket) {
+            if (kind == kMarketProduction) {
                 add(BuildingFigureRole::flag, smoke);
                 add(BuildingFigureRole::market_sign, kMarketSign);
             } else if (kind == kKontor || kind == kWatchTower) {

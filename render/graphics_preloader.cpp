@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "halvkit/core/concurrency.h"
+
 namespace tavro::render {
 
 namespace hc = halvkit::core;
@@ -132,18 +134,28 @@ GraphicsPreloader::Result GraphicsPreloader::prepare(Zoom zoom) const {
     }
 }
 
-GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const GraphicsInputs> inputs) {
-    return [inputs = std::move(inputs)](Zoom zoom, const std::atomic<bool>& cancel) {
+GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const GraphicsInputs> inputs,
+                                                    std::optional<Zoom> current,
+                                                    std::shared_ptr<PlannedPages> planned) {
+    return [inputs = std::move(inputs), current, planned = std::move(planned)](
+               Zoom zoom, const std::atomic<bool>& cancel) {
         GraphicsOptions options = inputs->options;
         options.cancel = &cancel;
+        if (planned) options.pages_planned = &planned->pages[zoom_shift(zoom)];
+        // The levels off screen leave a processor to the main thread, which
+        // meanwhile uploads the level on screen and draws with it.
+        if (current && zoom != *current && options.workers == 0) {
+            options.workers = std::max(1u, halvkit::core::usable_cores() - 1);
+        }
         return prepare_world_graphics(inputs->directory, inputs->palette, zoom, kWorldFigureSheets, options,
                                       &inputs->banners, &inputs->figures);
     };
 }
 
 std::unique_ptr<GraphicsPreloader> start_preloading(std::shared_ptr<const GraphicsInputs> inputs,
-                                                    Zoom current) {
-    auto preloader = std::make_unique<GraphicsPreloader>(world_graphics_preparer(std::move(inputs)), true);
+                                                    Zoom current, std::shared_ptr<PlannedPages> planned) {
+    auto preloader = std::make_unique<GraphicsPreloader>(
+        world_graphics_preparer(std::move(inputs), current, std::move(planned)), true);
     const std::vector<Zoom> order = preload_order(current);
     preloader->request(order);
     return preloader;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -82,12 +83,24 @@ struct GraphicsInputs {
     assets::FigureTable figures;
 };
 
+// The atlas page count of each zoom level, as each preparation plans it; 0
+// until then.
+struct PlannedPages {
+    std::array<std::atomic<std::uint32_t>, 3> pages{};
+};
+
 // The preparation the game screen hands its preloader: `prepare_world_graphics`
 // with the inputs, the world figure sheets and the preloader's cancel flag.
-GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const GraphicsInputs> inputs);
+// Levels other than `current`, prepared while that one is on screen, pack
+// with one thread fewer than there are processors. With `planned`, each
+// level's page count goes there.
+GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const GraphicsInputs> inputs,
+                                                    std::optional<Zoom> current = std::nullopt,
+                                                    std::shared_ptr<PlannedPages> planned = nullptr);
 
 // A running preloader with every zoom level requested, `current` first.
 std::unique_ptr<GraphicsPreloader> start_preloading(std::shared_ptr<const GraphicsInputs> inputs,
-                                                    Zoom current);
+                                                    Zoom current,
+                                                    std::shared_ptr<PlannedPages> planned = nullptr);
 
 }  // namespace tavro::render

@@ -1,6 +1,11 @@
 #include "render/picking.h"
 
 #include <algorithm>
+#include <atomic>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/building_sprites.h"
 #include "render/tile_rows.h"
@@ -14,38 +19,93 @@ bool special(std::uint32_t sprite) {
     return sprite >= DrawCommand::kCheckered;
 }
 
+// One bit per pixel of `count` RGBA pixels, set where alpha is not 0; at
+// most 64.
+std::uint64_t opaque_bits(const std::uint8_t* pixels, std::uint32_t count) {
+    std::uint64_t bits = 0;
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(pixels + 4 * i);
+        // Alpha to the low byte of each pixel, then 16 of them into bytes;
+        // the saturating packs keep every alpha above 0 above 0.
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(p), 24);
+        const __m128i b = _mm_srli_epi32(_mm_loadu_si128(p + 1), 24);
+        const __m128i c = _mm_srli_epi32(_mm_loadu_si128(p + 2), 24);
+        const __m128i d = _mm_srli_epi32(_mm_loadu_si128(p + 3), 24);
+        const __m128i alpha = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        const auto clear = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, zero)));
+        bits |= std::uint64_t{~clear & 0xFFFFu} << i;
+    }
+#endif
+    for (; i < count; ++i) bits |= std::uint64_t{pixels[4 * i + 3] != 0} << i;
+    return bits;
+}
+
 }  // namespace
 
-SpriteHitMask SpriteHitMask::build(const SpriteAtlas& atlas, std::uint32_t first) {
-    SpriteHitMask mask;
+void SpriteHitMask::lay_out(const SpriteAtlas& atlas, std::uint32_t from) {
     const auto count = static_cast<std::uint32_t>(atlas.rects.size());
-    mask.first = std::min(first, count);
-    mask.entries.resize(count - mask.first);
+    first = std::min(from, count);
+    entries.assign(count - first, Entry{});
     std::uint64_t total = 0;
-    for (std::uint32_t n = mask.first; n < count; ++n) {
+    for (std::uint32_t n = first; n < count; ++n) {
         const AtlasRect& r = atlas.rects[n];
-        mask.entries[n - mask.first] = Entry{total, r.width, r.height};
+        entries[n - first] = Entry{total, r.width, r.height};
         total += std::uint64_t{r.width} * r.height;
     }
-    mask.bits.assign(static_cast<std::size_t>((total + 63) / 64), 0);
-    for (std::uint32_t n = mask.first; n < count; ++n) {
-        const AtlasRect& r = atlas.rects[n];
-        if (r.width == 0 || r.height == 0 || r.page >= atlas.pages.size()) continue;
-        const RgbaImage& page = atlas.pages[r.page];
-        const std::size_t needed = std::size_t{atlas.page_size} * atlas.page_size * 4;
-        if (page.pixels.size() < needed || page.width <= 0) continue;
-        const Entry& e = mask.entries[n - mask.first];
-        for (std::uint32_t y = 0; y < r.height; ++y) {
-            const std::uint8_t* row =
-                page.pixels.data() + (std::size_t{r.y + y} * static_cast<std::size_t>(page.width) + r.x) * 4;
-            for (std::uint32_t x = 0; x < r.width; ++x) {
-                if (row[4 * x + 3] == 0) continue;
-                const std::uint64_t bit = e.offset + std::uint64_t{y} * r.width + x;
-                mask.bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
-            }
+    bits.assign(static_cast<std::size_t>((total + 63) / 64), 0);
+}
+
+void SpriteHitMask::mask_sprite(const SpriteAtlas& atlas, std::uint32_t n) {
+    if (n < first || n - first >= entries.size()) return;
+    const AtlasRect& r = atlas.rects[n];
+    if (r.width == 0 || r.height == 0 || r.page >= atlas.pages.size()) return;
+    const RgbaImage& page = atlas.pages[r.page];
+    const std::size_t needed = std::size_t{atlas.page_size} * atlas.page_size * 4;
+    if (page.pixels.size() < needed || page.width <= 0) return;
+    const Entry& e = entries[n - first];
+    const std::uint64_t end = e.offset + std::uint64_t{r.width} * r.height;
+    // Words wholly inside the sprite are its own; the first and last may be shared.
+    const std::uint64_t first_word = e.offset / 64;
+    const std::uint64_t last_word = (end - 1) / 64;
+    const auto set = [&](std::uint64_t word, std::uint64_t value) {
+        if (value == 0) return;
+        if (word == first_word || word == last_word) {
+            std::atomic_ref<std::uint64_t>(bits[word]).fetch_or(value, std::memory_order_relaxed);
+        } else {
+            bits[word] |= value;
+        }
+    };
+    std::uint64_t bit = e.offset;
+    for (std::uint32_t y = 0; y < r.height; ++y) {
+        const std::uint8_t* row =
+            page.pixels.data() + (std::size_t{r.y + y} * static_cast<std::size_t>(page.width) + r.x) * 4;
+        // A word at a time: as many pixels as fit before the next word starts.
+        for (std::uint32_t x = 0; x < r.width;) {
+            const auto shift = static_cast<std::uint32_t>(bit % 64);
+            const std::uint32_t take = std::min(64 - shift, r.width - x);
+            set(bit / 64, opaque_bits(row + 4 * x, take) << shift);
+            x += take;
+            bit += take;
         }
     }
+}
+
+SpriteHitMask SpriteHitMask::build(const SpriteAtlas& atlas, std::uint32_t from) {
+    SpriteHitMask mask;
+    mask.lay_out(atlas, from);
+    for (std::uint32_t n = mask.first; n < atlas.rects.size(); ++n) mask.mask_sprite(atlas, n);
     return mask;
+}
+
+void HitMaskBuilder::planned(const SpriteAtlas& atlas) {
+    mask_.lay_out(atlas, 0);
+}
+
+void HitMaskBuilder::written(const SpriteAtlas& atlas, std::uint32_t number) {
+    mask_.mask_sprite(atlas, number);
 }
 
 bool SpriteHitMask::visible(std::uint32_t sprite, std::int64_t x, std::int64_t y) const {

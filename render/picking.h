@@ -30,9 +30,27 @@ struct SpriteHitMask {
     // Masks for the atlas numbers from `first` on, read from the pages that
     // still hold their pixels.
     static SpriteHitMask build(const SpriteAtlas& atlas, std::uint32_t first);
+    // Lays the masks out for the atlas's rectangles, all bits clear.
+    void lay_out(const SpriteAtlas& atlas, std::uint32_t first);
+    // Sets the bits of one sprite from its page. Words it shares with the
+    // sprites before and after it are changed atomically, so that sprites may
+    // be masked from several threads at once.
+    void mask_sprite(const SpriteAtlas& atlas, std::uint32_t number);
     bool visible(std::uint32_t sprite, std::int64_t x, std::int64_t y) const;
     // The memory the bits take.
     std::uint64_t bytes() const { return bits.size() * sizeof(std::uint64_t); }
+};
+
+// The masks `SpriteHitMask::build(atlas, 0)` gives, made while the atlas is
+// packed: each sprite's as soon as its pixels are on the page.
+class HitMaskBuilder : public AtlasObserver {
+public:
+    void planned(const SpriteAtlas& atlas) override;
+    void written(const SpriteAtlas& atlas, std::uint32_t number) override;
+    SpriteHitMask take() { return std::move(mask_); }
+
+private:
+    SpriteHitMask mask_;
 };
 
 struct PixelRect {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "halvkit/core/concurrency.h"
 #include "render/sprite_source.h"
 
 namespace tavro::render {
@@ -35,105 +37,172 @@ bool has_pixels(const Entry& e) {
     return e.width != 0 && e.height != 0;
 }
 
-std::uint64_t entry_bytes(const Entry& e, unsigned page_size) {
-    // Sprites that are never fetched cost nothing; the others are below 2^34 bytes.
-    if (!has_pixels(e) || !fits(e, page_size)) return 0;
-    return std::uint64_t{e.width} * e.height * 4;
-}
-
 unsigned worker_count(const AtlasThreads& threads) {
-    unsigned n = threads.workers;
-    if (n == 0) n = std::thread::hardware_concurrency();
-    if (n == 0) n = 1;
-    return std::min(n, SpriteAtlas::kMaxWorkers);
+    const unsigned n = threads.workers != 0 ? threads.workers : halvkit::core::usable_cores();
+    return std::clamp(n, 1u, SpriteAtlas::kMaxWorkers);
 }
 
-// The sprites of one batch of sorted entries, fetched by several threads.
-class Fetcher {
-public:
-    Fetcher(std::span<const SpriteSource* const> sources, const std::vector<Entry>& entries,
-            unsigned page_size, const AtlasThreads& threads)
-        : sources_(sources), entries_(entries), page_size_(page_size), threads_(threads) {}
+// Where the sorted entries go on the pages' shelves, every entry taken as
+// fetched unless `skipped` says its pixels were not produced: the
+// rectangles, the largest sizes and the page count, with the placed entries
+// in order.
+struct Plan {
+    std::vector<std::size_t> placed;  // sorted entries
+    std::size_t pages = 0;
+};
 
-    // Fetches the pixels of the batch that starts at sorted entry `first`.
-    void fetch(std::size_t first) {
-        begin_ = first;
-        end_ = first;
-        std::uint64_t bytes = 0;
-        do {
-            bytes += entry_bytes(entries_[end_], page_size_);
-            ++end_;
-        } while (end_ < entries_.size() && end_ - begin_ < SpriteAtlas::kBatchSprites &&
-                 bytes < SpriteAtlas::kBatchBytes);
-        const std::size_t size = end_ - begin_;
-        if (buffers_.size() < size) buffers_.resize(size);
-        fetched_.assign(size, 0);
-        run(std::min<std::size_t>(size, worker_count(threads_)));
-    }
-
-    bool holds(std::size_t at) const { return at >= begin_ && at < end_; }
-    bool fetched(std::size_t at) const { return fetched_[at - begin_] != 0; }
-    const std::vector<std::uint8_t>& pixels(std::size_t at) const { return buffers_[at - begin_]; }
-
-private:
-    void work() {
-        try {
-            const std::size_t size = end_ - begin_;
-            while (!stop_.load(std::memory_order_relaxed)) {
-                const std::size_t slot = next_.fetch_add(1);
-                if (slot >= size) break;
-                const Entry& e = entries_[begin_ + slot];
-                if (!has_pixels(e) || !fits(e, page_size_)) continue;
-                std::vector<std::uint8_t>& buffer = buffers_[slot];
-                if (sources_[e.source]->pixels(e.index, buffer) &&
-                    buffer.size() >= std::uint64_t{e.width} * e.height * 4) {
-                    fetched_[slot] = 1;
-                }
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(error_mutex_);
-            if (!error_) error_ = std::current_exception();
-            stop_.store(true);
+hc::Result<Plan> plan_pages(const std::vector<Entry>& entries, const std::vector<std::uint8_t>& skipped,
+                            unsigned page_size, const std::atomic<bool>* cancel, SpriteAtlas& atlas) {
+    Plan plan;
+    plan.placed.reserve(entries.size());
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::uint64_t shelf = 0;
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        if (cancel != nullptr && cancel->load()) return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
+        const Entry& e = entries[at];
+        if (!has_pixels(e)) continue;
+        if (!fits(e, page_size)) {
+            return hc::Error{hc::ErrorKind::invalid,
+                             "sprite " + std::to_string(e.number) + " does not fit into an atlas page"};
         }
+        if (skipped[at] != 0) continue;
+        bool room = true;
+        if (plan.pages == 0) plan.pages = 1;
+        if (x + e.width + 1 > page_size) {
+            y += shelf;
+            x = 0;
+            shelf = 0;
+        }
+        if (y + e.height + 1 > page_size) {
+            room = plan.pages < kMaxPages;
+            ++plan.pages;
+            x = 0;
+            y = 0;
+            shelf = 0;
+        }
+        if (!room) return hc::Error{hc::ErrorKind::invalid, "the sprites need more than 65536 atlas pages"};
+        atlas.rects[e.number] =
+            AtlasRect{static_cast<std::uint16_t>(plan.pages - 1), static_cast<std::uint16_t>(x),
+                      static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(e.width),
+                      static_cast<std::uint16_t>(e.height)};
+        atlas.max_width = std::max<std::int32_t>(atlas.max_width, static_cast<std::int32_t>(e.width));
+        atlas.max_height = std::max<std::int32_t>(atlas.max_height, static_cast<std::int32_t>(e.height));
+        x += std::uint64_t{e.width} + 1;
+        shelf = std::max<std::uint64_t>(shelf, std::uint64_t{e.height} + 1);
+        plan.placed.push_back(at);
     }
+    return plan;
+}
 
-    void run(std::size_t thread_count) {
-        next_.store(0);
-        stop_.store(false);
-        error_ = nullptr;
+// The packing threads: each clears pages while any is left and, once every
+// page is clear, writes sprites straight to their places, taking the next
+// placed entry in turn, so the largest, sorted first, go first.
+class Painter {
+public:
+    Painter(std::span<const SpriteSource* const> sources, const std::vector<Entry>& entries, const Plan& plan,
+            SpriteAtlas& atlas, const std::atomic<bool>* cancel, AtlasObserver* observer)
+        : sources_(sources),
+          entries_(entries),
+          plan_(plan),
+          atlas_(atlas),
+          cancel_(cancel),
+          observer_(observer),
+          cleared_(static_cast<std::ptrdiff_t>(atlas.pages.size())),
+          failed_(plan.placed.size(), 0) {}
+
+    // Runs the threads; true when every sprite was written. Throws what a
+    // source or a thread start threw, once every thread it started is joined.
+    bool run(const AtlasThreads& threads) {
+        const std::size_t count =
+            std::min<std::size_t>(worker_count(threads), std::max<std::size_t>(plan_.placed.size(), 1));
         std::vector<std::thread> started;
-        started.reserve(thread_count);
+        started.reserve(count);
         const auto join_all = [&started] {
             for (std::thread& t : started) {
                 if (t.joinable()) t.join();
             }
         };
         try {
-            for (std::size_t i = 1; i < thread_count; ++i) {
+            for (std::size_t i = 1; i < count; ++i) {
                 std::function<void()> job = [this] { work(); };
-                started.push_back(threads_.start ? threads_.start(std::move(job))
-                                                 : std::thread(std::move(job)));
+                started.push_back(threads.start ? threads.start(std::move(job))
+                                                : std::thread(std::move(job)));
             }
         } catch (...) {
+            // The pages still have to be cleared before the started threads can end.
             stop_.store(true);
+            work();
             join_all();
             throw;
         }
         work();
         join_all();
         if (error_) std::rethrow_exception(error_);
+        return !any_failed_.load();
+    }
+
+    bool cancelled() const { return cancelled_.load(); }
+    bool failed(std::size_t placed) const { return failed_[placed] != 0; }
+
+private:
+    void remember(std::exception_ptr error) {
+        const std::lock_guard<std::mutex> lock(error_mutex_);
+        if (!error_) error_ = error;
+        stop_.store(true);
+    }
+
+    void work() {
+        const std::size_t side = atlas_.page_size;
+        for (std::size_t k = next_page_.fetch_add(1); k < atlas_.pages.size(); k = next_page_.fetch_add(1)) {
+            if (!stop_.load(std::memory_order_relaxed)) {
+                try {
+                    atlas_.pages[k].pixels.assign(side * side * 4, 0);
+                } catch (...) {
+                    remember(std::current_exception());
+                }
+            }
+            cleared_.count_down();
+        }
+        cleared_.wait();
+        try {
+            for (std::size_t at = next_sprite_.fetch_add(1); at < plan_.placed.size();
+                 at = next_sprite_.fetch_add(1)) {
+                if (stop_.load(std::memory_order_relaxed)) return;
+                if (cancel_ != nullptr && cancel_->load()) {
+                    cancelled_.store(true);
+                    stop_.store(true);
+                    return;
+                }
+                const Entry& e = entries_[plan_.placed[at]];
+                const AtlasRect& r = atlas_.rects[e.number];
+                std::vector<std::uint8_t>& page = atlas_.pages[r.page].pixels;
+                const std::size_t from = (std::size_t{r.y} * side + r.x) * 4;
+                if (!sources_[e.source]->write_pixels(e.index, std::span(page).subspan(from), side * 4)) {
+                    failed_[at] = 1;
+                    any_failed_.store(true);
+                } else if (observer_ != nullptr) {
+                    observer_->written(atlas_, e.number);
+                }
+            }
+        } catch (...) {
+            remember(std::current_exception());
+        }
     }
 
     std::span<const SpriteSource* const> sources_;
     const std::vector<Entry>& entries_;
-    unsigned page_size_;
-    const AtlasThreads& threads_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    std::vector<std::vector<std::uint8_t>> buffers_;  // kept from batch to batch
-    std::vector<std::uint8_t> fetched_;               // one byte per slot: each written by one thread
-    std::atomic<std::size_t> next_{0};
+    const Plan& plan_;
+    SpriteAtlas& atlas_;
+    const std::atomic<bool>* cancel_;
+    AtlasObserver* observer_;
+    std::latch cleared_;
+    std::vector<std::uint8_t> failed_;  // one byte per placed entry, each written by one thread
+    std::atomic<std::size_t> next_page_{0};
+    std::atomic<std::size_t> next_sprite_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> any_failed_{false};
     std::mutex error_mutex_;
     std::exception_ptr error_;
 };
@@ -280,7 +349,8 @@ void blit_sprite(const DrawCommand& c, const SpriteAtlas& atlas, Target& target,
 }  // namespace
 
 hc::Result<SpriteAtlas> SpriteAtlas::build(std::span<const SpriteSource* const> sources, unsigned page_size,
-                                           const std::atomic<bool>* cancel, const AtlasThreads& threads) {
+                                           const std::atomic<bool>* cancel, const AtlasThreads& threads,
+                                           AtlasObserver* observer) {
     if (page_size == 0 || page_size > 65535)
         return hc::Error{hc::ErrorKind::invalid, "invalid atlas page size"};
 
@@ -315,63 +385,31 @@ hc::Result<SpriteAtlas> SpriteAtlas::build(std::span<const SpriteSource* const> 
         return l.width > r.width;
     });
 
-    Fetcher fetcher(sources, entries, page_size, threads);
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::uint64_t shelf = 0;
-    bool fetched_any = false;
-    const auto add_page = [&atlas, &x, &y, &shelf, page_size]() -> bool {
-        if (atlas.pages.size() >= kMaxPages) return false;
-        RgbaImage page;
-        page.width = static_cast<std::int32_t>(page_size);
-        page.height = static_cast<std::int32_t>(page_size);
-        page.pixels.assign(std::size_t{page_size} * page_size * 4, 0);
-        atlas.pages.push_back(std::move(page));
-        x = 0;
-        y = 0;
-        shelf = 0;
-        return true;
-    };
-    for (std::size_t at = 0; at < entries.size(); ++at) {
-        if (cancel != nullptr && cancel->load()) return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
-        const Entry& e = entries[at];
-        if (!has_pixels(e)) continue;
-        if (!fits(e, page_size)) {
-            return hc::Error{hc::ErrorKind::invalid,
-                             "sprite " + std::to_string(e.number) + " does not fit into an atlas page"};
+    // The shelves are planned from the sizes alone; the pixels then go
+    // straight to their places. A sprite whose pixels are not produced is
+    // left out and everything planned and written again, so the pages are
+    // those of placing the produced sprites one after another.
+    std::vector<std::uint8_t> skipped(entries.size(), 0);
+    while (true) {
+        HALVKIT_TRY(const Plan plan, plan_pages(entries, skipped, page_size, cancel, atlas));
+        atlas.pages.resize(plan.pages);
+        for (RgbaImage& page : atlas.pages) {
+            page.width = static_cast<std::int32_t>(page_size);
+            page.height = static_cast<std::int32_t>(page_size);
         }
-        if (!fetched_any || !fetcher.holds(at)) {
-            fetcher.fetch(at);
-            fetched_any = true;
+        if (observer != nullptr) observer->planned(atlas);
+        Painter painter(sources, entries, plan, atlas, cancel, observer);
+        const bool complete = painter.run(threads);
+        if (painter.cancelled()) return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
+        if (complete) return atlas;
+        for (std::size_t at = 0; at < plan.placed.size(); ++at) {
+            if (painter.failed(at)) skipped[plan.placed[at]] = 1;
         }
-        if (!fetcher.fetched(at)) continue;
-
-        bool room = !atlas.pages.empty() || add_page();
-        if (x + e.width + 1 > page_size) {
-            y += shelf;
-            x = 0;
-            shelf = 0;
-        }
-        if (room && y + e.height + 1 > page_size) room = add_page();
-        if (!room) return hc::Error{hc::ErrorKind::invalid, "the sprites need more than 65536 atlas pages"};
-
-        RgbaImage& page = atlas.pages.back();
-        const std::vector<std::uint8_t>& pixels = fetcher.pixels(at);
-        const std::size_t row_bytes = std::size_t{e.width} * 4;
-        for (std::uint32_t row = 0; row < e.height; ++row) {
-            std::memcpy(page.pixels.data() + ((y + row) * page_size + x) * 4, pixels.data() + row * row_bytes,
-                        row_bytes);
-        }
-        atlas.rects[e.number] =
-            AtlasRect{static_cast<std::uint16_t>(atlas.pages.size() - 1), static_cast<std::uint16_t>(x),
-                      static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(e.width),
-                      static_cast<std::uint16_t>(e.height)};
-        atlas.max_width = std::max<std::int32_t>(atlas.max_width, static_cast<std::int32_t>(e.width));
-        atlas.max_height = std::max<std::int32_t>(atlas.max_height, static_cast<std::int32_t>(e.height));
-        x += std::uint64_t{e.width} + 1;
-        shelf = std::max<std::uint64_t>(shelf, std::uint64_t{e.height} + 1);
+        std::fill(atlas.rects.begin(), atlas.rects.end(), AtlasRect{});
+        atlas.pages.clear();
+        atlas.max_width = 0;
+        atlas.max_height = 0;
     }
-    return atlas;
 }
 
 hc::Result<SpriteAtlas> SpriteAtlas::build(std::span<const assets::SpriteSheet* const> sheets,

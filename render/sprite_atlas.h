@@ -36,8 +36,21 @@ struct RgbaImage {
 // failing thread start can be tried; it may throw like std::thread does.
 struct AtlasThreads {
     using Starter = std::function<std::thread(std::function<void()>)>;
-    unsigned workers = 0;  // 0: the hardware's concurrency; never more than 8
+    unsigned workers = 0;  // 0: the processors the process may run on; never more than 8
     Starter start;         // empty: std::thread
+};
+
+class SpriteAtlas;
+
+// Work that follows each sprite while its pixels are at hand: `planned` once
+// the rectangles are known (again whenever a sprite whose pixels were not
+// produced made them change), then `written` from a packing thread after each
+// sprite's pixels are on its page, for any number of sprites at once.
+class AtlasObserver {
+public:
+    virtual ~AtlasObserver() = default;
+    virtual void planned(const SpriteAtlas& atlas) = 0;
+    virtual void written(const SpriteAtlas& atlas, std::uint32_t number) = 0;
 };
 
 // The sprites of an ordered list of sources packed onto square RGBA pages.
@@ -45,8 +58,6 @@ struct AtlasThreads {
 class SpriteAtlas {
 public:
     static constexpr unsigned kMaxWorkers = 8;
-    static constexpr std::size_t kBatchSprites = 1024;
-    static constexpr std::uint64_t kBatchBytes = 67108864;
 
     std::vector<AtlasRect> rects;
     std::vector<RgbaImage> pages;
@@ -61,7 +72,8 @@ public:
     // thread start is thrown from here after every packing thread is joined.
     static halvkit::core::Result<SpriteAtlas> build(std::span<const SpriteSource* const> sources,
                                                     unsigned page_size, const std::atomic<bool>* cancel,
-                                                    const AtlasThreads& threads = {});
+                                                    const AtlasThreads& threads = {},
+                                                    AtlasObserver* observer = nullptr);
     static halvkit::core::Result<SpriteAtlas> build(std::span<const assets::SpriteSheet* const> sheets,
                                                     const assets::Palette& palette, unsigned page_size);
     static halvkit::core::Result<SpriteAtlas> build(const assets::SpriteSheet& sheet,

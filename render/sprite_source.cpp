@@ -20,30 +20,30 @@ unsigned capped(std::uint64_t n) {
 
 bool decode_rgba(const assets::SpriteSheet& sheet, const assets::Palette& palette, unsigned index,
                  std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
-    auto decoded = sheet.decode(index, 0);
-    if (!decoded.ok()) return false;
-    const assets::IndexedImage& image = decoded.value();
-    width = image.width;
-    height = image.height;
-    const std::size_t pixel_count = std::size_t{image.width} * image.height;
-    // Every byte is written below, so a reused buffer needs no clearing first.
-    rgba.resize(pixel_count * 4);
-    // A true-colour sprite brings its own colours.
-    if (image.rgba.size() == rgba.size()) {
-        std::memcpy(rgba.data(), image.rgba.data(), rgba.size());
-        return true;
-    }
-    for (std::size_t i = 0; i < pixel_count; ++i) {
-        std::uint8_t* p = rgba.data() + 4 * i;
-        if (i >= image.opaque.size() || image.opaque[i] == 0) {
-            std::memset(p, 0, 4);
-            continue;
-        }
-        const assets::Rgba& colour = palette.colours[image.pixels[i]];
-        p[0] = colour.r;
-        p[1] = colour.g;
-        p[2] = colour.b;
-        p[3] = 255;
+    if (index >= sheet.sprites.size()) return false;
+    const assets::SpriteInfo& info = sheet.sprites[index];
+    // Every byte is written by the decoder, so a reused buffer needs no
+    // clearing first. It decodes into a buffer of its own, swapped in only
+    // once whole, so that a sprite that fails leaves the caller's pixels be.
+    thread_local std::vector<std::uint8_t> decoded;
+    decoded.resize(std::size_t{info.width} * info.height * 4);
+    if (!sheet.decode_rgba(index, palette, decoded, std::size_t{info.width} * 4).ok()) return false;
+    rgba.swap(decoded);
+    width = info.width;
+    height = info.height;
+    return true;
+}
+
+bool SpriteSource::write_pixels(unsigned index, std::span<std::uint8_t> out, std::size_t stride) const {
+    thread_local std::vector<std::uint8_t> buffer;
+    unsigned width = 0;
+    unsigned height = 0;
+    size(index, width, height);
+    const std::size_t row_bytes = std::size_t{width} * 4;
+    if (!pixels(index, buffer) || buffer.size() < row_bytes * height) return false;
+    if (height > 0 && (stride < row_bytes || out.size() < (height - 1) * stride + row_bytes)) return false;
+    for (std::size_t row = 0; row < height; ++row) {
+        std::memcpy(out.data() + row * stride, buffer.data() + row * row_bytes, row_bytes);
     }
     return true;
 }
@@ -105,6 +105,10 @@ bool SheetSource::pixels(unsigned index, std::vector<std::uint8_t>& rgba) const 
     unsigned width = 0;
     unsigned height = 0;
     return decode_rgba(*sheet_, *palette_, index, rgba, width, height);
+}
+
+bool SheetSource::write_pixels(unsigned index, std::span<std::uint8_t> out, std::size_t stride) const {
+    return sheet_->decode_rgba(index, *palette_, out, stride).ok();
 }
 
 void HalfSizeSource::size(unsigned index, unsigned& width, unsigned& height) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "assets/package_images.h"
@@ -22,6 +23,11 @@ public:
     virtual void size(unsigned index, unsigned& width, unsigned& height) const = 0;
     // Fills `rgba` with width × height × 4 bytes; false when the sprite is not produced.
     virtual bool pixels(unsigned index, std::vector<std::uint8_t>& rgba) const = 0;
+    // Writes the same pixels into an RGBA area that starts `out` and whose
+    // rows lie `stride` bytes apart; false when the sprite is not produced,
+    // the area then in any state. Unless a kind writes directly, through
+    // `pixels` and a buffer of the calling thread.
+    virtual bool write_pixels(unsigned index, std::span<std::uint8_t> out, std::size_t stride) const;
 };
 
 // A sheet's sprite through the palette; false when it does not decode.
@@ -39,6 +45,7 @@ public:
     unsigned count() const override;
     void size(unsigned index, unsigned& width, unsigned& height) const override;
     bool pixels(unsigned index, std::vector<std::uint8_t>& rgba) const override;
+    bool write_pixels(unsigned index, std::span<std::uint8_t> out, std::size_t stride) const override;
 
 protected:
     const assets::SpriteSheet* sheet_;
@@ -51,6 +58,9 @@ public:
     using SheetSource::SheetSource;
     void size(unsigned index, unsigned& width, unsigned& height) const override;
     bool pixels(unsigned index, std::vector<std::uint8_t>& rgba) const override;
+    bool write_pixels(unsigned index, std::span<std::uint8_t> out, std::size_t stride) const override {
+        return SpriteSource::write_pixels(index, out, stride);
+    }
 };
 
 // Two checkered copies of every sprite of a source: copy 0 keeps the pixels

@@ -152,10 +152,20 @@ void unit_template(std::span<const RgbaView> blocks, std::span<const assets::Rgb
     };
 
     std::vector<std::optional<Chroma>> chromas(std::min(n, block_colours.size()));
+    std::vector<double> chroma_norms(chromas.size(), 0.0);
     for (std::size_t i = 0; i < chromas.size(); ++i) {
         const Chroma c = chroma_of(block_colours[i].r, block_colours[i].g, block_colours[i].b);
-        if (c.norm() >= 24.0) chromas[i] = c;
+        chroma_norms[i] = c.norm();
+        if (chroma_norms[i] >= 24.0) chromas[i] = c;
     }
+    // cosine(q, chroma k) with q's norm worked out once: the same products
+    // in the same order, so the same values.
+    const auto cosine_to = [&](const Chroma& q, double q_norm, std::size_t k) {
+        const double norms = q_norm * chroma_norms[k];
+        if (norms == 0.0) return 0.0;
+        const Chroma& c = *chromas[k];
+        return (q.r * c.r + q.g * c.g + q.b * c.b) / norms;
+    };
 
     const bool with_body = n > 3 && options.choose_body;
     const auto count = static_cast<std::size_t>(w * h);
@@ -173,12 +183,13 @@ void unit_template(std::span<const RgbaView> blocks, std::span<const assets::Rgb
                 const std::uint8_t* q = pixel(i, x, y);
                 if (q == nullptr || same_colour(p, q)) continue;
                 const Chroma qc = chroma_of(q);
-                if (qc.norm() < 12.0) continue;
-                const double c = cosine(qc, *chromas[i]);
+                const double q_norm = qc.norm();
+                if (q_norm < 12.0) continue;
+                const double c = cosine_to(qc, q_norm, i);
                 if (c < 0.5) continue;
                 bool beaten = false;
                 for (std::size_t k = 0; k < chromas.size() && !beaten; ++k) {
-                    beaten = k != i && chromas[k] && cosine(qc, *chromas[k]) > c;
+                    beaten = k != i && chromas[k] && cosine_to(qc, q_norm, k) > c;
                 }
                 if (beaten) continue;
                 ++changes[at];

@@ -12,7 +12,7 @@ namespace tavro::render {
 
 namespace {
 
-constexpr std::uint32_t kSeedStep = 0x9E3779B1u;
+constexpr std::uint32_t kWalkerSeedStep = 0x9E3779B1u;
 constexpr std::uint8_t kWorking = 1;  // the animation a walker asks for while it works in place
 
 // Kinds by number: carriers, carts, ..., robbers.
@@ -25,7 +25,7 @@ constexpr std::uint8_t kDeer = 5;
 constexpr std::uint8_t kHunter = 6;
 constexpr std::uint8_t kRobber = 9;
 
-bool defines(const assets::FigureType& type, std::uint64_t anim) {
+bool defines_animation(const assets::FigureType& type, std::uint64_t anim) {
     return anim < type.anims.size() && type.anims[anim].present;
 }
 
@@ -64,7 +64,7 @@ void WalkerFigures::update(const sim::Logistics& logistics, const sim::World& wo
     std::uint32_t seed = 0;
     // Slots come in ascending key order, so one hint serves the whole pass.
     std::uint64_t hint = 0;
-    for (std::size_t i = 0; i < pool.size(); ++i, seed += kSeedStep) {
+    for (std::size_t i = 0; i < pool.size(); ++i, seed += kWalkerSeedStep) {
         const std::optional<sim::Walker>& found = pool[i].walker;
         if (!found) continue;
         const sim::Walker& walker = *found;
@@ -84,7 +84,7 @@ void WalkerFigures::update(const sim::Logistics& logistics, const sim::World& wo
 
         if (slots.size() <= i) slots.resize(i + 1);
         Slot& slot = slots[i];
-        const std::uint8_t wanted = defines(type, requested) ? requested : 0;
+        const std::uint8_t wanted = defines_animation(type, requested) ? requested : 0;
         if (slot.valid && slot.generation == generation && slot.anim == wanted) {
             if (walker.step_length != 0) {
                 advance_animation(slot.state, type, walking_pace(slot.carry, game_ms, walker.ground));

@@ -67,18 +67,21 @@ public:
           buildings_(buildings),
           cells_ok_(world.cells.size() == std::size_t{world.width} * world.height) {}
 
+    // What world tile (x, y) shows.
+    ShownCell shown(std::uint32_t x, std::uint32_t y) const {
+        return drawer_.shown(cells_ok_ ? world_.cell(x, y) : sim::World::Cell{});
+    }
+
     // Pass 0 and the extras of one tile, or its tall pieces in pass 1.
     void tile(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, std::int32_t left,
-              std::int32_t base, std::uint8_t pass) {
-        const sim::World::Cell cell = cells_ok_ ? world_.cell(x, y) : sim::World::Cell{};
-        const Chosen chosen = choose(cell);
+              std::int32_t base, std::uint8_t pass, const ShownCell& chosen) {
         if (pass == 0) extras(x, y, ia, ib, chosen, left, base);
         const std::size_t start = out_.size();
-        const TileSprites sprites = drawer_.tile(x, y, cell, left, base, pass);
+        const TileSprites sprites = drawer_.tile(x, y, chosen, left, base, pass);
         for (std::uint8_t i = 0; i < sprites.count; ++i) out_.push_back(sprites.commands[i]);
         if (out_.size() == start) return;
         if (layers_.lighting != nullptr && layers_.lighting->mode != TileLighting::off &&
-            dimmed(x, y, cell, chosen)) {
+            dimmed(x, y, chosen)) {
             for (std::size_t i = start; i < out_.size(); ++i) {
                 DrawCommand& d = out_[i];
                 if (d.mode != 0) continue;
@@ -124,27 +127,6 @@ public:
     }
 
 private:
-    // The cell a tile shows: the ground layer's on an island the viewer has
-    // not found, where it has one, else the building layer's.
-    struct Chosen {
-        const sim::WorldIsland* island = nullptr;  // null: sea
-        const sim::MapCell* cell = nullptr;
-        bool unexplored = false;
-    };
-
-    Chosen choose(const sim::World::Cell& cell) const {
-        Chosen c;
-        c.island = drawer_.island_of(cell);
-        if (c.island == nullptr) return c;
-        c.unexplored = drawer_.unexplored(*c.island);
-        c.cell = &c.island->map.cell(cell.x, cell.y);
-        if (c.unexplored) {
-            const sim::MapCell& ground = c.island->map.ground_cell(cell.x, cell.y);
-            if (ground.graphic != sim::MapCell::kEmpty) c.cell = &ground;
-        }
-        return c;
-    }
-
     // The neighbour of rotated tile (ia, ib) one step along `k`, as a world
     // tile; none off the world.
     std::optional<TilePos> neighbour(std::int64_t ia, std::int64_t ib, int k) const {
@@ -157,12 +139,9 @@ private:
     }
 
     // Outline edges, foreign borders, owner colours and marks of a tile.
-    void extras(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, const Chosen& chosen,
+    void extras(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, const ShownCell& chosen,
                 std::int32_t left, std::int32_t base) {
-        const assets::BuildingType* type =
-            chosen.cell != nullptr && chosen.cell->graphic != sim::MapCell::kEmpty
-                ? sim::type_of_graphic(buildings_, chosen.cell->graphic)
-                : nullptr;
+        const assets::BuildingType* type = chosen.type;
         const std::int32_t lifted = base - (type != nullptr ? drawer_.lift(*type) : drawer_.sea_lift());
         if (const TileLighting* lighting = layers_.lighting) {
             if (!lighting->outline.widths.empty() && lighting->outline.contains(x, y)) {
@@ -176,14 +155,15 @@ private:
             }
             if (lighting->foreign_borders && chosen.island != nullptr && !chosen.unexplored &&
                 chosen.cell->owner != 255 && chosen.cell->owner != lighting->player) {
-                const sim::World::Cell& here = world_.cell(x, y);
+                const sim::World::Cell& here = chosen.at;
                 std::uint8_t edges = 0;
                 for (int k = 0; k < 4; ++k) {
                     const std::optional<TilePos> n = neighbour(ia, ib, k);
                     bool border = !n;
                     if (n) {
                         const sim::World::Cell& there = world_.cell(n->x, n->y);
-                        const Chosen other = there.island == here.island ? choose(there) : Chosen{};
+                        const ShownCell other =
+                            there.island == here.island ? drawer_.shown(there) : ShownCell{};
                         border = other.island == nullptr || other.cell->owner != chosen.cell->owner ||
                                  other.cell->city != chosen.cell->city;
                     }
@@ -193,7 +173,7 @@ private:
             }
         }
         if (chosen.island == nullptr || chosen.cell->graphic == sim::MapCell::kEmpty) return;
-        const sim::World::Cell& cell = world_.cell(x, y);
+        const sim::World::Cell& cell = chosen.at;
         if (!chosen.unexplored && layers_.show_owners && layers_.banners != nullptr &&
             chosen.cell->owner < world_.players.size()) {
             const std::uint16_t banner = world_.players[chosen.cell->owner].colour;
@@ -224,11 +204,12 @@ private:
     // Whether the lighting dims the tile: its cell (none for the sea and
     // water) and, for a building of several tiles that the viewer can see,
     // the building's whole area.
-    bool dimmed(std::uint32_t x, std::uint32_t y, const sim::World::Cell& cell, const Chosen& chosen) const {
+    bool dimmed(std::uint32_t x, std::uint32_t y, const ShownCell& chosen) const {
         const sim::MapCell* lit = nullptr;
         TileLighting::Footprint footprint{x, y, 1, 1};
+        const sim::World::Cell& cell = chosen.at;
         if (chosen.island != nullptr && chosen.cell->graphic != sim::MapCell::kEmpty) {
-            const assets::BuildingType* type = sim::type_of_graphic(buildings_, chosen.cell->graphic);
+            const assets::BuildingType* type = chosen.type;
             if (type != nullptr && !water_kind(type->kind)) {
                 lit = chosen.cell;
                 if (!chosen.unexplored && std::uint64_t{type->size_x} * type->size_y > 1) {
@@ -323,21 +304,26 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
         std::int64_t ia_last = -1;
         rows::tiles_of_row(frame, r, c0, c1, ia_first, ia_last);
         const auto base = static_cast<std::int32_t>(r * hh + hw - 1);
-        for (const std::uint8_t pass : {std::uint8_t{0}, std::uint8_t{1}}) {
-            for (std::int64_t ia = ia_first; ia <= ia_last; ++ia) {
-                const std::int64_t ib = r - ia;
-                const TilePos t =
-                    rows::world_tile_of(view, static_cast<std::uint32_t>(ia), static_cast<std::uint32_t>(ib));
-                const auto left = static_cast<std::int32_t>((frame.b - 1 + ia - ib) * hw);
-                tiles.tile(t.x, t.y, ia, ib, left, base, pass);
-            }
-            if (pass == 1) break;
-            out.insert(out.end(), scratch.row.begin(), scratch.row.end());
-            scratch.row.clear();
-            while (next < scratch.order.size() && scratch.order[next].row <= r) {
-                tiles.figure(figures[scratch.order[next].index]);
-                ++next;
-            }
+        // Pass 0 draws every tile of the row and notes those with a tall
+        // piece; pass 1 comes back only to them.
+        scratch.tall.clear();
+        for (std::int64_t ia = ia_first; ia <= ia_last; ++ia) {
+            const std::int64_t ib = r - ia;
+            const TilePos t =
+                rows::world_tile_of(view, static_cast<std::uint32_t>(ia), static_cast<std::uint32_t>(ib));
+            const auto left = static_cast<std::int32_t>((frame.b - 1 + ia - ib) * hw);
+            const ShownCell shown = tiles.shown(t.x, t.y);
+            tiles.tile(t.x, t.y, ia, ib, left, base, 0, shown);
+            if (shown.tall()) scratch.tall.push_back(TallTile{t, ia, ib, left, shown});
+        }
+        out.insert(out.end(), scratch.row.begin(), scratch.row.end());
+        scratch.row.clear();
+        while (next < scratch.order.size() && scratch.order[next].row <= r) {
+            tiles.figure(figures[scratch.order[next].index]);
+            ++next;
+        }
+        for (const TallTile& tall : scratch.tall) {
+            tiles.tile(tall.at.x, tall.at.y, tall.ia, tall.ib, tall.left, base, 1, tall.shown);
         }
     }
     out.insert(out.end(), scratch.overlay.begin(), scratch.overlay.end());

@@ -12,6 +12,7 @@
 #include "assets/sprite_sheet.h"
 #include "render/banner.h"
 #include "render/building_figure.h"
+#include "render/building_sprites.h"
 #include "render/camera.h"
 #include "render/draw_command.h"
 #include "render/effect_figure.h"
@@ -98,8 +99,18 @@ struct FigureKey {
     std::uint32_t index = 0;
 };
 
+// A tile of the row being drawn whose piece stands in the tall pass.
+struct TallTile {
+    TilePos at;
+    std::int64_t ia = 0;
+    std::int64_t ib = 0;
+    std::int32_t left = 0;
+    ShownCell shown;
+};
+
 // Kept by the caller between frames so that its buffers keep their capacity.
 struct DrawListScratch {
+    std::vector<TallTile> tall;
     std::vector<FigureSprites> figures;
     std::vector<FigureKey> order;
     std::vector<DrawCommand> row;

@@ -14,7 +14,7 @@ namespace hc = halvkit::core;
 
 namespace {
 
-constexpr std::uint32_t kPackageFirst = 40000;
+constexpr std::uint32_t kFirstPackageFigure = 40000;
 constexpr std::uint32_t kPackageFlagFrames = 8;
 constexpr std::uint8_t kUnitColours = 4;
 constexpr std::uint8_t kUnitBody = 3;
@@ -39,7 +39,7 @@ std::optional<assets::SpriteSheet> load_sheet(const assets::GameDirectory& direc
     return std::move(loaded).value();
 }
 
-const assets::FigureType* figure_at(const assets::FigureTable& figures, std::uint64_t number) {
+const assets::FigureType* figure_numbered(const assets::FigureTable& figures, std::uint64_t number) {
     if (number >= figures.types.size() || !figures.types[number].present) return nullptr;
     return &figures.types[number];
 }
@@ -143,7 +143,7 @@ void add_sheet_sources(Sources& sources, const LoadedSheets& loaded, const asset
 // redirections apply to the result.
 void add_package_images(Sources& sources, const LoadedSheets& loaded, const GraphicsOptions& options,
                         Zoom zoom) {
-    if (options.images.empty() || loaded[0]->sprites.sprites.size() > kPackageFirst) return;
+    if (options.images.empty() || loaded[0]->sprites.sprites.size() > kFirstPackageFigure) return;
     auto placed = std::make_unique<PlacedSources>();
     placed->place(0, *sources.list[0]);
     for (const assets::PackageImage& image : options.images) {
@@ -244,8 +244,8 @@ hc::Result<SoldierTint> add_soldier_tints(Sources& sources, const LoadedSheets& 
     if (banners == nullptr || figures == nullptr || !sheet) return soldiers;
     std::vector<UnitImageGroup>& groups = soldiers.made.groups;
     for (const std::uint32_t f : assets::FigureTable::kUnitFamilies) {
-        const assets::FigureType* a = figure_at(*figures, f);
-        const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
+        const assets::FigureType* a = figure_numbered(*figures, f);
+        const assets::FigureType* b = figure_numbered(*figures, std::uint64_t{f} + 1);
         if (a == nullptr || b == nullptr || b->gfx <= a->gfx) continue;
         groups.push_back(UnitImageGroup{a->gfx, b->gfx - a->gfx, kUnitColours, kUnitBody, 0,
                                         a->kind == kChooseBodyKind, f});
@@ -306,10 +306,10 @@ TintMade add_package_units(Sources& sources, const BannerTable* banners, const a
     for (const std::uint32_t f : figures->unit_families) {
         const auto& families = assets::FigureTable::kUnitFamilies;
         if (std::find(families.begin(), families.end(), f) != families.end()) continue;
-        const assets::FigureType* a = figure_at(*figures, f);
-        const assets::FigureType* b = figure_at(*figures, std::uint64_t{f} + 1);
-        if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kPackageFirst ||
-            b->gfx < kPackageFirst || b->gfx <= a->gfx) {
+        const assets::FigureType* a = figure_numbered(*figures, f);
+        const assets::FigureType* b = figure_numbered(*figures, std::uint64_t{f} + 1);
+        if (a == nullptr || b == nullptr || a->block != 0 || b->block != 0 || a->gfx < kFirstPackageFigure ||
+            b->gfx < kFirstPackageFigure || b->gfx <= a->gfx) {
             continue;
         }
         const std::uint32_t count = b->gfx - a->gfx;
@@ -481,7 +481,10 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
     made.templates = add_templates(sources, banners, options);
     made.package_units = add_package_units(sources, banners, figures, made.templates.groups);
     made.dithered = add_dithered_copies(sources, loaded, options);
-    HALVKIT_TRY(SpriteAtlas atlas, SpriteAtlas::build(sources.list, options.page_size, options.cancel));
+    AtlasThreads threads;
+    threads.workers = options.workers;
+    HALVKIT_TRY(SpriteAtlas atlas, SpriteAtlas::build(sources.list, options.page_size, options.cancel,
+                                                      threads, options.observer));
     return fill_graphics(std::move(atlas), loaded, sources, made, banners);
 }
 
@@ -492,13 +495,29 @@ hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory&
                                                     const BannerTable* banners,
                                                     const assets::FigureTable* figures) {
     const auto start = std::chrono::steady_clock::now();
+    // The hit masks are made while the atlas is packed, each sprite's while
+    // its pixels are at hand; the page count goes out as soon as it is known.
+    struct Packing : AtlasObserver {
+        HitMaskBuilder masks;
+        std::atomic<std::uint32_t>* pages = nullptr;
+        void planned(const SpriteAtlas& atlas) override {
+            masks.planned(atlas);
+            if (pages != nullptr) pages->store(static_cast<std::uint32_t>(atlas.pages.size()));
+        }
+        void written(const SpriteAtlas& atlas, std::uint32_t number) override {
+            masks.written(atlas, number);
+        }
+    } observer;
+    observer.pages = options.pages_planned;
+    GraphicsOptions packing = options;
+    packing.observer = &observer;
     HALVKIT_TRY(WorldGraphics graphics,
-                load_world_graphics(directory, palette, zoom, sheets, options, banners, figures));
+                load_world_graphics(directory, palette, zoom, sheets, packing, banners, figures));
     if (options.cancel != nullptr && options.cancel->load()) {
         return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
     }
     PreparedGraphics prepared;
-    prepared.hit_mask = SpriteHitMask::build(graphics.atlas, 0);
+    prepared.hit_mask = observer.masks.take();
     prepared.graphics = std::move(graphics);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     prepared.milliseconds =

@@ -43,6 +43,11 @@ struct GraphicsOptions {
     std::vector<assets::SpriteRedirect> redirects;
     std::vector<assets::PackageFlag> flags;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> template_sprites;  // first, count
+    unsigned workers = 0;               // atlas packing threads; 0: the processors the process may run on
+    AtlasObserver* observer = nullptr;  // told of the packing, sprite by sprite
+    // Given the number of atlas pages as soon as the packing has planned them,
+    // so that whoever waits can make the textures meanwhile.
+    std::atomic<std::uint32_t>* pages_planned = nullptr;
 };
 
 // One zoom level's sprites in an atlas, and where each kind of sprite lies in it.

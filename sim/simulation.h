@@ -296,6 +296,9 @@ private:
     bool acts_for(std::uint8_t sender, std::uint8_t owner) const;
     // Active and either a person or a computer.
     bool seated(std::uint8_t player) const;
+    // What a build order with `blueprint_missing` could not pay stays as
+    // blueprints.
+    void keep_as_blueprints(const BuildOrder& order, const BuildPlan& plan);
     void cover(const ConstructionEvent& event);
     void note_tower_island(std::uint16_t island);
     std::uint64_t enqueue(std::uint64_t tick, Command&& order);

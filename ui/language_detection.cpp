@@ -16,7 +16,7 @@ namespace tavro::ui {
 
 namespace {
 
-std::string lower_ascii(std::string_view text) {
+std::string lowercase(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -49,7 +49,7 @@ std::string info_file_language(std::span<const std::uint8_t> bytes) {
     if (quote == std::string_view::npos) return {};
     const std::size_t end = text.find_first_of("\"-_", quote + 1);
     if (end == std::string_view::npos) return {};
-    return lower_ascii(text.substr(quote + 1, end - quote - 1));
+    return lowercase(text.substr(quote + 1, end - quote - 1));
 }
 
 std::string detect_language(const assets::TextTable& texts) {
@@ -64,7 +64,7 @@ std::string detect_language(const assets::TextTable& texts) {
             const std::string_view piece = halvkit::core::trim_blanks(rest.substr(0, bar));
             if (!piece.empty()) {
                 for (const std::string& line : lines) {
-                    if (lower_ascii(halvkit::core::trim_blanks(line)) == lower_ascii(piece)) return code;
+                    if (lowercase(halvkit::core::trim_blanks(line)) == lowercase(piece)) return code;
                 }
             }
             if (bar == std::string_view::npos) break;
@@ -80,7 +80,7 @@ std::string gog_language(const assets::GameDirectory& directory) {
     if (error) return {};
     for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         if (error) break;
-        const std::string name = lower_ascii(entries->path().filename().string());
+        const std::string name = lowercase(entries->path().filename().string());
         if (name.size() <= 7 || !name.starts_with("goggame-") || !name.ends_with(".info")) continue;
         auto head = halvkit::core::read_file_head(entries->path(), kInfoFileHead);
         if (!head.ok()) continue;
@@ -97,7 +97,7 @@ std::string installation_language(const assets::GameDirectory& directory, const 
     if (std::string code = usable(gog_language(directory)); !code.empty()) return code;
     if (!directory.language_path.empty()) {
         const std::string folder = directory.language_path.filename().string();
-        if (std::string code = usable(lower_ascii(cut_region(folder))); !code.empty()) return code;
+        if (std::string code = usable(lowercase(cut_region(folder))); !code.empty()) return code;
     }
     return "en";
 }

@@ -52,6 +52,7 @@ MapViewer::~MapViewer() {
     released("input");
     for (std::size_t level = 0; level < zoom_graphics.size(); ++level) {
         zoom_graphics[level].reset();
+        renderers_ahead[level].reset();
         released("zoom " + std::to_string(level));
     }
     map_canvas.reset();

@@ -86,6 +86,8 @@ struct AutosaveIo {
         write;  // empty: write_save_file
 };
 
+class MapViewer;
+
 // What a test may put in place of the real parts.
 struct ViewerSeams {
     // Made in place of Hud::create when set.
@@ -109,6 +111,11 @@ struct ViewerSeams {
     // island whose building figures are gathered again.
     std::function<void(std::string_view, std::size_t)> events_taken;
     std::function<void(std::uint16_t)> figures_rebuilt;
+    // Told as each step of the start-up ends, for measuring it: "tables"
+    // (before the screen exists, so with none), "world", "window",
+    // "preloading", for every zoom level installed "installing GFX" and
+    // "installed GFX" (or MGFX, SGFX), and "presented" after every frame shown.
+    std::function<void(MapViewer*, std::string_view)> milestone;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -214,12 +221,18 @@ public:
     std::uint8_t human_players() const;
     void remember_slot(std::size_t slot, std::string name, std::uint8_t humans);
 
+    // Tells the milestone seam that a step of the start-up ended.
+    void reached(std::string_view step);
+
     // The graphics of the three zoom levels.
     render::GraphicsOptions graphics_options() const;
     void start_preloading();
     halvkit::core::Result<halvkit::core::Ok> ensure_graphics(render::Zoom zoom);
     halvkit::core::Result<halvkit::core::Ok> install_graphics(render::Zoom zoom,
                                                               render::PreparedGraphics prepared);
+    // One more page texture of a level not yet installed, once its atlas is
+    // planned; false when none was made.
+    bool make_texture_ahead(render::Zoom zoom);
     void adopt_preloaded_graphics();
 
     // The frame loop.
@@ -418,6 +431,11 @@ public:
     std::unique_ptr<halvkit::platform::MouseCursors> cursors;
     std::array<std::optional<ZoomGraphics>, 3> zoom_graphics;
     std::unique_ptr<render::GraphicsPreloader> preloader;
+    // While a level is waited for, its page textures are made as soon as its
+    // atlas is planned, in renderers that installing it then fills.
+    std::shared_ptr<render::PlannedPages> planned_pages;
+    std::uint32_t planned_page_size = 0;
+    std::array<std::unique_ptr<render::SdlSpriteRenderer>, 3> renderers_ahead;
     render::Camera camera;
     render::AnimationClock animation_clock;
 

@@ -381,6 +381,7 @@ void set_up_view(MapViewer& v, const ViewerOptions& options) {
 // The graphics, the current level first and waited for unless the main menu
 // is shown; then multiplayer.
 hc::Result<hc::Ok> load_graphics_and_multiplayer(MapViewer& v, const ViewerOptions& options) {
+    v.reached("preloading");
     v.start_preloading();
     if (!(v.hud && v.hud->main_menu_shown)) {
         HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));
@@ -438,6 +439,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
                                                          const ViewerOptions& options, Seams seams) {
     HALVKIT_TRY(StartTables tables, load_tables_and_settings(installation, options));
     StartPackages loaded = load_packages(tables);
+    if (seams.milestone) seams.milestone(nullptr, "tables");
     std::vector<std::string> warnings;
     std::vector<std::string> notes;
     HALVKIT_TRY(sim::World world, starting_world(installation, options, tables.buildings, tables.figures,
@@ -450,8 +452,10 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
     MapViewer& v = *viewer;
     take_packages(v, loaded);
     set_up_game(v, installation, options, tables.player_id);
+    v.reached("world");
 
     HALVKIT_TRY(std::ignore, open_window(v, options, tables.local.display));
+    v.reached("window");
     start_sound_and_video(v, installation, options);
     make_interface_and_input(v, installation, options, tables.data_fixes);
     apply_options_and_names(v, options, warnings.size());

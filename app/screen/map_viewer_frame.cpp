@@ -335,6 +335,7 @@ void MapViewer::recreate_renderer() {
     std::fputs("the render device was lost: the renderer is made again\n", stderr);
     for (auto& level : zoom_graphics) level.reset();
     if (hud && hud->ui) hud->ui->release_textures();
+    for (auto& made : renderers_ahead) made.reset();
     if (video) video->release_texture();
     if (map_canvas) map_canvas->release();
     const auto made = window->recreate_renderer();

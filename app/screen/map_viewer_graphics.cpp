@@ -17,6 +17,10 @@ std::size_t level_of(render::Zoom zoom) {
 
 }  // namespace
 
+void MapViewer::reached(std::string_view step) {
+    if (seams.milestone) seams.milestone(this, step);
+}
+
 const ZoomGraphics* MapViewer::graphics() const {
     const auto& level = zoom_graphics[level_of(camera.view.zoom)];
     return level ? &*level : nullptr;
@@ -45,15 +49,19 @@ void MapViewer::start_preloading() {
     // The worker reads only these copies, never the screen's own members.
     auto inputs = std::make_shared<render::GraphicsInputs>(
         render::GraphicsInputs{directory, palette, graphics_options(), banners, figures});
-    preloader = render::start_preloading(std::move(inputs), current);
+    for (auto& made : renderers_ahead) made.reset();
+    planned_pages = std::make_shared<render::PlannedPages>();
+    planned_page_size = inputs->options.page_size;
+    preloader = render::start_preloading(std::move(inputs), current, planned_pages);
 }
 
 hc::Result<hc::Ok> MapViewer::ensure_graphics(render::Zoom zoom) {
     if (zoom_graphics[level_of(zoom)]) return hc::Ok{};
     if (!preloader) start_preloading();
     const std::uint64_t start = halvkit::platform::real_ticks_ms();
-    auto prepared = preloader->take(zoom, [this] {
+    auto prepared = preloader->take(zoom, [this, zoom] {
         if (sound) sound->prefill();
+        make_texture_ahead(zoom);
     });
     const std::uint64_t waited = halvkit::platform::real_ticks_ms() - start;
     if (waited > 0) {
@@ -67,11 +75,24 @@ hc::Result<hc::Ok> MapViewer::ensure_graphics(render::Zoom zoom) {
 hc::Result<hc::Ok> MapViewer::install_graphics(render::Zoom zoom, render::PreparedGraphics prepared) {
     std::optional<ZoomGraphics>& level = zoom_graphics[level_of(zoom)];
     level.reset();
+    if (seams.milestone) reached(std::string("installing ") + render::zoom_name(zoom));
     HALVKIT_TRY(ZoomGraphics installed,
-                render::install_graphics(window->renderer(), zoom, std::move(prepared)));
+                render::install_graphics(window->renderer(), zoom, std::move(prepared),
+                                         std::move(renderers_ahead[level_of(zoom)])));
     level.emplace(std::move(installed));
+    if (seams.milestone) reached(std::string("installed ") + render::zoom_name(zoom));
     if (zoom == camera.view.zoom) graphics_reload_pending = false;
     return hc::Ok{};
+}
+
+bool MapViewer::make_texture_ahead(render::Zoom zoom) {
+    if (!planned_pages || !window || zoom_graphics[level_of(zoom)]) return false;
+    const std::uint32_t pages = planned_pages->pages[level_of(zoom)].load();
+    std::unique_ptr<render::SdlSpriteRenderer>& made = renderers_ahead[level_of(zoom)];
+    if (pages == 0 || (made && made->pages_ahead() >= pages)) return false;
+    if (!made) made = std::make_unique<render::SdlSpriteRenderer>(window->renderer());
+    // One a call: a wait goes on feeding the sound in between, a frame is kept short.
+    return made->make_page_ahead(planned_page_size);
 }
 
 void MapViewer::adopt_preloaded_graphics() {
@@ -88,6 +109,12 @@ void MapViewer::adopt_preloaded_graphics() {
         if (sound) sound->prefill();
         const auto installed = install_graphics(zoom, std::move(ready->second).value());
         if (!installed.ok()) std::fprintf(stderr, "error: %s\n", installed.error().message.c_str());
+    }
+    // A level still being prepared in the background gets one of its page
+    // textures a frame, the nearest first, rather than all at once when it
+    // is installed.
+    for (const render::Zoom zoom : render::preload_order(camera.view.zoom)) {
+        if (make_texture_ahead(zoom)) break;
     }
 }
 

@@ -21,7 +21,7 @@ namespace hc = halvkit::core;
 
 namespace {
 
-std::optional<std::string> read_text(const fs::path& path) {
+std::optional<std::string> read_options_text(const fs::path& path) {
     auto bytes = hc::read_file(path);
     if (!bytes.ok()) return std::nullopt;
     return std::string(bytes.value().begin(), bytes.value().end());
@@ -43,7 +43,7 @@ void MapViewer::apply_language() {
 
 void MapViewer::load_options() {
     if (sound) settings.audio = sound->settings();
-    if (const auto text = read_text(data_folder() / "settings.cfg")) {
+    if (const auto text = read_options_text(data_folder() / "settings.cfg")) {
         settings = parse_settings(*text, settings);
         if (sound) sound->set_settings(settings.audio);
     }
@@ -52,7 +52,7 @@ void MapViewer::load_options() {
                                     1000u);
 
     const fs::path folder = save_folder();
-    if (const auto text = read_text(folder / "slots.cfg")) slots = parse_slots(*text);
+    if (const auto text = read_options_text(folder / "slots.cfg")) slots = parse_slots(*text);
     find_last_game(slots, folder);
     read_slot_meta(slots, folder, std::nullopt);
     ++slot_generation;

@@ -6,6 +6,7 @@
 
 #include "app/screen/map_viewer.h"
 #include "halvkit/platform/clock.h"
+#include "sim/construction/blueprint.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/ground_tiles.h"
 #include "sim/construction/moving.h"
@@ -151,7 +152,7 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
     if (seams.plan_build) {
         seams.plan_build(order, blueprint, preview_plan);
     } else if (blueprint) {
-        sim::plan_blueprint(world, buildings, order, preview_plan);
+        sim::plan_blueprints(world, buildings, order, preview_plan);
     } else {
         sim::plan_build(world, buildings, order, preview_plan);
     }

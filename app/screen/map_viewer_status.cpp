@@ -10,8 +10,8 @@ namespace tavro::app {
 
 namespace {
 
-constexpr std::int32_t kKontor = 8;     // KONTOR
-constexpr std::int32_t kShipyard = 14;  // WERFT
+constexpr std::int32_t kKontorKind = 8;  // KONTOR
+constexpr std::int32_t kShipyard = 14;   // WERFT
 constexpr std::uint64_t kStatusMs = 100;
 constexpr std::uint64_t kFiguresMs = 1000;
 
@@ -51,7 +51,7 @@ std::optional<render::TileLighting> MapViewer::building_lighting(const Selection
     if (circles.type != nullptr) {
         lighting.light_sea = sim::catchment_covers_water(*circles.type);
         const std::int32_t kind = circles.type->production_kind;
-        if (kind == kKontor || kind == kShipyard) {
+        if (kind == kKontorKind || kind == kShipyard) {
             for (const sim::TilePos& tile : circles.positions) {
                 lighting.harbour(world, buildings, selection.island, static_cast<std::uint32_t>(tile.x),
                                  static_cast<std::uint32_t>(tile.y));

@@ -233,6 +233,7 @@ void MapViewer::present() {
     }
     if (window) window->present();
     if (hud && hud->ui) hud->ui->next_frame();
+    reached("presented");
 }
 
 }  // namespace tavro::app

@@ -47,7 +47,7 @@ std::optional<std::uint32_t> number(std::string_view text) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::optional<std::uint32_t> number_in(std::string_view text, std::uint32_t low, std::uint32_t high) {
+std::optional<std::uint32_t> number_between(std::string_view text, std::uint32_t low, std::uint32_t high) {
     const auto value = number(text);
     if (!value || *value < low || *value > high) return std::nullopt;
     return value;
@@ -68,7 +68,7 @@ std::string_view named(const Words<N>& table, std::size_t value) {
 }
 
 template <typename E>
-std::size_t index_of(E value) {
+std::size_t setup_index_of(E value) {
     return static_cast<std::size_t>(value);
 }
 
@@ -90,7 +90,7 @@ void read_pair(std::string_view off, std::string_view on, std::string_view value
 }
 
 void read_count(std::string_view value, std::int32_t& field) {
-    if (const auto count = number_in(value, 0, kLargestCount)) field = static_cast<std::int32_t>(*count);
+    if (const auto count = number_between(value, 0, kLargestCount)) field = static_cast<std::int32_t>(*count);
 }
 
 std::size_t bug_named(std::string_view name) {
@@ -104,7 +104,8 @@ bool read_victory_line(sim::VictoryConditions& victory, std::string_view key, st
     if (key == "inhabitants") {
         read_count(value, victory.inhabitants);
     } else if (key == "class") {
-        if (const auto level = number_in(value, 1, 4)) victory.class_ = static_cast<std::uint8_t>(*level);
+        if (const auto level = number_between(value, 1, 4))
+            victory.class_ = static_cast<std::uint8_t>(*level);
     } else if (key == "class_inhabitants") {
         read_count(value, victory.class_inhabitants);
     } else if (key == "money") {
@@ -112,7 +113,7 @@ bool read_victory_line(sim::VictoryConditions& victory, std::string_view key, st
     } else if (key == "balance") {
         read_count(value, victory.balance);
     } else if (key == "islands") {
-        if (const auto percent = number_in(value, 0, 100))
+        if (const auto percent = number_between(value, 0, 100))
             victory.islands = static_cast<std::uint8_t>(*percent);
     } else if (key == "eliminate") {
         read_pair("off", "on", value, victory.eliminate);
@@ -139,8 +140,8 @@ void read_world(EndlessSetup& setup, std::string_view value) {
     }
     const auto x = value.find('x');
     if (x == std::string_view::npos) return;
-    const auto width = number_in(value.substr(0, x), 200, 4000);
-    const auto height = number_in(value.substr(x + 1), 200, 4000);
+    const auto width = number_between(value.substr(0, x), 200, 4000);
+    const auto height = number_between(value.substr(x + 1), 200, 4000);
     if (!width || !height) return;
     setup.world.width = *width;
     setup.world.height = *height;
@@ -204,7 +205,7 @@ std::string write_setup(const EndlessSetup& setup, std::string_view prefix) {
     lines.add("computers", named(kComputerNames, rules.computers));
     lines.add("pirates", named(kPirateNames, rules.pirates));
     lines.add("pirate_nests", named(kPirateNestNames, rules.pirate_nests ? 1 : 0));
-    lines.add("reveal", named(kRevealNames, index_of(rules.reveal)));
+    lines.add("reveal", named(kRevealNames, setup_index_of(rules.reveal)));
     for (const BugEntry& bug : kBugEntries) {
         lines.add(std::string("bug.").append(bug.name), pick(rules.bugs.*bug.field, "fixed", "original"));
     }
@@ -215,23 +216,23 @@ std::string write_setup(const EndlessSetup& setup, std::string_view prefix) {
         lines.add("world", std::to_string(world.width) + "x" + std::to_string(world.height));
     }
     lines.add("players", world.players);
-    lines.add("islands", named(kAmountNames, index_of(world.islands)));
-    lines.add("island_sizes", named(kSizeNames, index_of(world.island_sizes)));
-    lines.add("island_shapes", named(kShapeNames, index_of(world.island_shapes)));
+    lines.add("islands", named(kAmountNames, setup_index_of(world.islands)));
+    lines.add("island_sizes", named(kSizeNames, setup_index_of(world.island_sizes)));
+    lines.add("island_shapes", named(kShapeNames, setup_index_of(world.island_shapes)));
     if (!landscape.name.empty()) lines.add("island_preset", landscape.name);
     lines.add("island_land", landscape.land);
     lines.add("island_min", landscape.min_side);
     lines.add("island_max", landscape.max_side);
-    lines.add("island_spread", named(names::kSpread, index_of(landscape.spread)));
-    lines.add("island_gap", named(names::kGap, index_of(landscape.gap)));
-    lines.add("island_coast", named(names::kCoast, index_of(landscape.coast)));
-    lines.add("island_outline", named(names::kOutline, index_of(landscape.outline)));
+    lines.add("island_spread", named(names::kSpread, setup_index_of(landscape.spread)));
+    lines.add("island_gap", named(names::kGap, setup_index_of(landscape.gap)));
+    lines.add("island_coast", named(names::kCoast, setup_index_of(landscape.coast)));
+    lines.add("island_outline", named(names::kOutline, setup_index_of(landscape.outline)));
     lines.add("island_forest", named(names::kShare, landscape.forest));
     lines.add("island_mountains", landscape.mountains);
     lines.add("island_lakes", landscape.lakes);
     lines.add("island_veins", landscape.veins);
-    lines.add("villages", named(kAmountNames, index_of(world.villages)));
-    lines.add("volcano_islands", named(kAmountNames, index_of(world.volcano_islands)));
+    lines.add("villages", named(kAmountNames, setup_index_of(world.villages)));
+    lines.add("volcano_islands", named(kAmountNames, setup_index_of(world.volcano_islands)));
     if (world.gold_islands == 0) {
         lines.add("gold_islands", "auto");
     } else {
@@ -304,10 +305,11 @@ bool read_setup_line(EndlessSetup& setup, std::string_view key, std::string_view
     } else if (key == "units") {
         read_count(value, rules.units);
     } else if (key == "cities_per_island") {
-        if (const auto cities = number_in(value, 1, 31))
+        if (const auto cities = number_between(value, 1, 31))
             rules.cities_per_island = static_cast<std::int32_t>(*cities);
     } else if (key == "game_speed") {
-        if (const auto speed = number_in(value, 1, 64)) rules.game_speed = static_cast<std::int32_t>(*speed);
+        if (const auto speed = number_between(value, 1, 64))
+            rules.game_speed = static_cast<std::int32_t>(*speed);
     } else if (key == "droughts") {
         read_named(kDroughtNames, value, rules.droughts);
     } else if (key == "volcanoes") {
@@ -347,7 +349,8 @@ bool read_setup_line(EndlessSetup& setup, std::string_view key, std::string_view
     } else if (key == "world") {
         read_world(setup, value);
     } else if (key == "players") {
-        if (const auto players = number_in(value, 1, 12)) world.players = static_cast<std::uint8_t>(*players);
+        if (const auto players = number_between(value, 1, 12))
+            world.players = static_cast<std::uint8_t>(*players);
     } else if (key == "islands") {
         const auto index = name_index(kAmountNames, value);
         if (index && *index != 0) world.islands = static_cast<Amount>(*index);
@@ -367,7 +370,7 @@ bool read_setup_line(EndlessSetup& setup, std::string_view key, std::string_view
     } else if (key == "gold_islands") {
         if (value == "auto") {
             world.gold_islands = 0;
-        } else if (const auto gold = number_in(value, 1, 250)) {
+        } else if (const auto gold = number_between(value, 1, 250)) {
             world.gold_islands = static_cast<std::uint8_t>(*gold);
         }
     } else if (key == "starts") {

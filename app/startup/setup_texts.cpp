@@ -172,7 +172,7 @@ std::span<const std::string_view> plain_choices(SetupItem item) {
 
 // Signed counts and limits of the rules show as their 32-bit patterns, as
 // the setup model compares them.
-std::uint32_t bits(std::int32_t value) {
+std::uint32_t bits_of(std::int32_t value) {
     return static_cast<std::uint32_t>(value);
 }
 
@@ -240,17 +240,17 @@ std::optional<std::string> custom_value(const EndlessSetup& setup, SetupItem ite
         case Item::refund:
             return ui::tr("setup.refund.partial", {decimal(rules.refund_percent)});
         case Item::ships:
-            return number_text(bits(rules.ships));
+            return number_text(bits_of(rules.ships));
         case Item::units:
-            return number_text(bits(rules.units));
+            return number_text(bits_of(rules.units));
         case Item::cities_per_island:
-            return decimal(bits(rules.cities_per_island));
+            return decimal(bits_of(rules.cities_per_island));
         case Item::players:
             return decimal(world.players);
         case Item::gold_islands:
             return decimal(world.gold_islands);
         case Item::speed:
-            return ui::tr("setup.speed.value", {decimal(bits(rules.game_speed))});
+            return ui::tr("setup.speed.value", {decimal(bits_of(rules.game_speed))});
         case Item::size:
             return ui::tr("setup.size.value", {decimal(world.width), decimal(world.height)});
         case Item::island_preset:
@@ -268,19 +268,19 @@ std::optional<std::string> custom_value(const EndlessSetup& setup, SetupItem ite
         case Item::veins:
             return terrain_text(landscape.veins);
         case Item::win_inhabitants:
-            return ui::tr("setup.win.number", {grouped(bits(victory.inhabitants))});
+            return ui::tr("setup.win.number", {grouped(bits_of(victory.inhabitants))});
         case Item::win_class_inhabitants:
-            return ui::tr("setup.win.number", {grouped(bits(victory.class_inhabitants))});
+            return ui::tr("setup.win.number", {grouped(bits_of(victory.class_inhabitants))});
         case Item::win_score:
-            return ui::tr("setup.win.number", {grouped(bits(victory.score))});
+            return ui::tr("setup.win.number", {grouped(bits_of(victory.score))});
         case Item::win_money:
-            return ui::tr("setup.win.gold", {grouped(bits(victory.money))});
+            return ui::tr("setup.win.gold", {grouped(bits_of(victory.money))});
         case Item::win_balance:
-            return ui::tr("setup.win.balance.value", {grouped(bits(victory.balance))});
+            return ui::tr("setup.win.balance.value", {grouped(bits_of(victory.balance))});
         case Item::win_islands:
             return ui::tr("setup.win.percent", {grouped(victory.islands)});
         case Item::win_time:
-            return time_text(bits(victory.minutes));
+            return time_text(bits_of(victory.minutes));
         default:
             return std::nullopt;
     }
@@ -306,7 +306,7 @@ private:
 std::string class_text(const sim::VictoryConditions& victory) {
     const std::size_t level = std::clamp<std::size_t>(victory.class_, 1, 4);
     return ui::tr("setup.win.class.text",
-                  {grouped(bits(victory.class_inhabitants)), setup_value(Item::win_class, level - 1)});
+                  {grouped(bits_of(victory.class_inhabitants)), setup_value(Item::win_class, level - 1)});
 }
 
 }  // namespace
@@ -439,22 +439,22 @@ std::string victory_text(const sim::VictoryConditions& victory) {
     const std::uint32_t required = sim::victory_required(victory);
     if (required == 0 && victory.minutes == 0) return {};
     Conditions parts;
-    if (victory.inhabitants != 0) parts.add(Item::win_inhabitants, grouped(bits(victory.inhabitants)));
+    if (victory.inhabitants != 0) parts.add(Item::win_inhabitants, grouped(bits_of(victory.inhabitants)));
     if (victory.class_inhabitants != 0) parts.add(Item::win_class, class_text(victory));
     if (victory.money != 0)
-        parts.add(Item::win_money, ui::tr("setup.win.gold", {grouped(bits(victory.money))}));
+        parts.add(Item::win_money, ui::tr("setup.win.gold", {grouped(bits_of(victory.money))}));
     if (victory.balance != 0) {
-        parts.add(Item::win_balance, ui::tr("setup.win.balance.value", {grouped(bits(victory.balance))}));
+        parts.add(Item::win_balance, ui::tr("setup.win.balance.value", {grouped(bits_of(victory.balance))}));
     }
     if (victory.islands != 0)
         parts.add(Item::win_islands, ui::tr("setup.win.percent", {decimal(victory.islands)}));
     if (victory.eliminate) parts.add_text(ui::tr("setup.win.eliminate"));
-    if (victory.score != 0) parts.add(Item::win_score, grouped(bits(victory.score)));
+    if (victory.score != 0) parts.add(Item::win_score, grouped(bits_of(victory.score)));
     if (victory.monument != 0) {
         parts.add(Item::win_monument,
                   setup_value(Item::win_monument, std::min<std::size_t>(victory.monument, 3)));
     }
-    if (victory.minutes != 0) parts.add(Item::win_time, time_text(bits(victory.minutes)));
+    if (victory.minutes != 0) parts.add(Item::win_time, time_text(bits_of(victory.minutes)));
     if (std::popcount(required) >= 2)
         parts.add(Item::win_all, setup_value(Item::win_all, victory.all ? 0 : 1));
     if (!victory.computers) parts.add(Item::win_computers, ui::tr("dialog.no"));

@@ -56,7 +56,7 @@ RandomDraw system_random() {
     };
 }
 
-int start(int argc, const char* const* argv, RandomDraw draw) {
+int start(int argc, const char* const* argv, RandomDraw draw, Milestones milestones) {
     auto parsed = parse_command_line(argc, argv);
     if (!parsed.ok()) {
         std::fprintf(stderr, "tavrolan: %s\n", parsed.error().message.c_str());
@@ -123,7 +123,9 @@ int start(int argc, const char* const* argv, RandomDraw draw) {
 
     halvkit::platform::use_fixed_clock(clock_step(options));
 
-    auto created = MapViewer::create(installation, options);
+    ViewerSeams seams;
+    seams.milestone = std::move(milestones);
+    auto created = MapViewer::create(installation, options, std::move(seams));
     if (!created.ok()) {
         report_fatal(created.error().message);
         return 1;
@@ -181,11 +183,11 @@ std::uint32_t clock_step(const ViewerOptions& options) {
     return options.frames != 0 && !options.multiplayer ? 16 : 0;
 }
 
-int run_program(int argc, const char* const* argv, RandomDraw draw) {
+int run_program(int argc, const char* const* argv, RandomDraw draw, Milestones milestones) {
     setup_diagnostics();
     int code = 1;
     try {
-        code = start(argc, argv, std::move(draw));
+        code = start(argc, argv, std::move(draw), std::move(milestones));
     } catch (const std::exception& error) {
         report_fatal(std::string("unexpected error: ") + error.what());
         code = 1;

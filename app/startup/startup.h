@@ -35,8 +35,13 @@ std::uint32_t clock_step(const ViewerOptions& options);
 // Two 32-bit numbers from the system's random source, drawn in turn.
 using RandomDraw = std::function<std::uint32_t()>;
 
+class MapViewer;
+// Told of the start-up's steps and of every frame shown, for measuring them;
+// the game screen's milestone seam.
+using Milestones = std::function<void(MapViewer*, std::string_view)>;
+
 // The start-up from the command line to the game screen's exit code. The
 // random source is the system's unless a test gives one.
-int run_program(int argc, const char* const* argv, RandomDraw draw = {});
+int run_program(int argc, const char* const* argv, RandomDraw draw = {}, Milestones milestones = {});
 
 }  // namespace tavro::app

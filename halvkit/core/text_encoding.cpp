@@ -28,7 +28,7 @@ int cp1252_byte(std::uint32_t cp) {
 }
 
 // How many bytes a lead byte announces (2 to 4), or 0 when it is no lead byte.
-int sequence_length(unsigned char lead) {
+int utf8_sequence_length(unsigned char lead) {
     if (lead >= 0xC0 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
     if (lead >= 0xF0 && lead <= 0xF7) return 4;
@@ -81,7 +81,7 @@ std::string utf8_to_cp1252(std::string_view text) {
             ++i;
             continue;
         }
-        const int length = sequence_length(lead);
+        const int length = utf8_sequence_length(lead);
         if (length == 0) {
             ++i;
             continue;
@@ -119,7 +119,7 @@ bool is_utf8(std::string_view text) {
             ++i;
             continue;
         }
-        const int length = sequence_length(lead);
+        const int length = utf8_sequence_length(lead);
         if (length == 0 || text.size() - i < static_cast<std::size_t>(length)) {
             return false;
         }

@@ -20,7 +20,7 @@ constexpr std::size_t kLocalSize = 30;
 constexpr std::size_t kMaxComment = 65535;
 constexpr std::uint32_t kUnixSystem = 3;
 
-Error damaged(std::string_view text) {
+Error damaged_zip(std::string_view text) {
     return Error{ErrorKind::damaged, "zip archive: " + std::string(text)};
 }
 
@@ -59,7 +59,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         }
     }
     if (!end_record) {
-        return damaged("no central directory (not a zip archive, or cut off)");
+        return damaged_zip("no central directory (not a zip archive, or cut off)");
     }
     const std::uint16_t disk = end_record->u16(4);
     const std::uint16_t directory_disk = end_record->u16(6);
@@ -79,7 +79,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
     }
     const std::uint64_t directory_end = std::uint64_t{directory_offset} + directory_size;
     if (directory_end > end) {
-        return damaged("the central directory is outside the archive");
+        return damaged_zip("the central directory is outside the archive");
     }
 
     // The whole directory first, both limits included, so that an archive
@@ -91,7 +91,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const auto header =
             directory_end - pos >= kCentralSize ? in.record_at<kCentralSize>(pos) : std::nullopt;
         if (!header || header->u32(0) != kCentralSignature) {
-            return damaged("a damaged central directory");
+            return damaged_zip("a damaged central directory");
         }
         const std::uint64_t name_length = header->u16(28);
         const std::uint64_t extra_length = header->u16(30);
@@ -99,7 +99,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const std::uint64_t record = kCentralSize + name_length + extra_length + comment_length;
         const auto name_bytes = in.bytes_at(pos + kCentralSize, name_length);
         if (directory_end - pos < record || !name_bytes) {
-            return damaged("a damaged central directory");
+            return damaged_zip("a damaged central directory");
         }
         std::string name(name_bytes->begin(), name_bytes->end());
         pos += record;
@@ -135,15 +135,15 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
         const std::uint64_t local = file.local_offset;
         const auto header = in.record_at<kLocalSize>(local);
         if (!header || header->u32(0) != kLocalSignature) {
-            return damaged(file.name + ": a damaged local header");
+            return damaged_zip(file.name + ": a damaged local header");
         }
         const std::uint64_t data_start = local + kLocalSize + header->u16(26) + header->u16(28);
         if (data_start > bytes.size()) {
-            return damaged(file.name + ": a damaged local header");
+            return damaged_zip(file.name + ": a damaged local header");
         }
         const auto stored = in.bytes_at(data_start, file.packed_size);
         if (!stored) {
-            return damaged(file.name + ": cut off");
+            return damaged_zip(file.name + ": cut off");
         }
         const auto packed = *stored;
         std::vector<std::uint8_t> data;
@@ -157,7 +157,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
             data = std::move(unpacked).value();
         } else if (file.method == 0) {
             if (file.packed_size != file.size) {
-                return damaged(file.name + ": sizes that do not match");
+                return damaged_zip(file.name + ": sizes that do not match");
             }
             data.assign(packed.begin(), packed.end());
         } else {
@@ -165,7 +165,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> bytes, cons
                                " (stored and deflate are supported)");
         }
         if (crc32(data) != file.crc) {
-            return damaged(file.name + ": damaged (checksum)");
+            return damaged_zip(file.name + ": damaged (checksum)");
         }
         result.push_back(ZipEntry{std::move(file.name), std::move(data), file.mode});
     }

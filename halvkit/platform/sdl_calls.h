@@ -16,7 +16,8 @@ namespace halvkit::platform {
     X(SetWindowSize) X(SetWindowPosition) X(GetDisplayForWindow) X(GetDisplayUsableBounds)         \
     X(GetCurrentDisplayMode) X(SetWindowMouseGrab) X(GetWindowMouseGrab)                           \
     X(CreateRenderer) X(DestroyRenderer) X(SetRenderVSync) X(GetRenderOutputSize)                  \
-    X(GetRendererName) X(GetRendererProperties) X(GetNumberProperty) X(RenderPresent)              \
+    X(GetRendererName) X(GetRendererProperties) X(GetNumberProperty) X(GetPointerProperty)         \
+    X(RenderPresent)                                                                               \
     X(GetTicks) X(GetTicksNS) X(DelayPrecise)                                                      \
     X(IOFromConstMem) X(LoadBMP_IO) X(CreateSurfaceFrom) X(ScaleSurface)                           \
     X(AddSurfaceAlternateImage) X(DestroySurface)                                                  \
@@ -24,7 +25,8 @@ namespace halvkit::platform {
     X(HideCursor)                                                                                  \
     X(OpenAudioDeviceStream) X(ResumeAudioStreamDevice) X(DestroyAudioStream)                      \
     X(GetAudioStreamQueued) X(PutAudioStreamData)                                                 \
-    X(CreateTexture) X(UpdateTexture) X(DestroyTexture) X(SetTextureBlendMode)                     \
+    X(CreateTexture) X(UpdateTexture) X(LockTexture) X(UnlockTexture) X(DestroyTexture)            \
+    X(SetTextureBlendMode)                                                                         \
     X(SetTextureScaleMode) X(SetTextureColorMod) X(ComposeCustomBlendMode)                         \
     X(SetRenderTarget) X(GetRenderTarget) X(SetRenderViewport) X(SetRenderDrawColor)               \
     X(SetRenderDrawBlendMode) X(RenderClear) X(RenderTexture) X(RenderGeometry)                   \

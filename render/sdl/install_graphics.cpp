@@ -12,10 +12,11 @@ const char* zoom_name(Zoom zoom) {
     return kNames[zoom_shift(zoom)];
 }
 
-hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom, PreparedGraphics prepared) {
+hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom, PreparedGraphics prepared,
+                                               std::unique_ptr<SdlSpriteRenderer> made) {
     InstalledGraphics installed;
     installed.prepared = std::make_unique<PreparedGraphics>(std::move(prepared));
-    installed.renderer = std::make_unique<SdlSpriteRenderer>(renderer);
+    installed.renderer = made ? std::move(made) : std::make_unique<SdlSpriteRenderer>(renderer);
     SpriteAtlas& atlas = installed.prepared->graphics.atlas;
     const auto start = std::chrono::steady_clock::now();
     HALVKIT_TRY(std::ignore, installed.renderer->upload(atlas));

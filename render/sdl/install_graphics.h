@@ -21,10 +21,12 @@ struct InstalledGraphics {
 // "GFX", "MGFX" or "SGFX".
 const char* zoom_name(Zoom zoom);
 
-// Uploads the atlas pages to a new sprite renderer, drops the atlas pixels
-// and writes a line on standard error saying what was installed and how long
-// it took. An upload that fails is returned with nothing kept.
+// Uploads the atlas pages to a new sprite renderer (or to `made`, one that
+// made page textures ahead), drops the atlas pixels and writes a line on
+// standard error saying what was installed and how long it took. An upload
+// that fails is returned with nothing kept.
 halvkit::core::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom,
-                                                          PreparedGraphics prepared);
+                                                          PreparedGraphics prepared,
+                                                          std::unique_ptr<SdlSpriteRenderer> made = nullptr);
 
 }  // namespace tavro::render

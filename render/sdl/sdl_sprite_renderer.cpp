@@ -1,7 +1,9 @@
 #include "render/sdl/sdl_sprite_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "halvkit/platform/sdl_calls.h"
 
@@ -25,6 +27,27 @@ void destroy(SDL_Texture*& texture) {
     texture = nullptr;
 }
 
+// Copies an RGBA page into a blue-first streaming texture of its size,
+// swapping red and blue on the way.
+bool fill_blue_first(SDL_Texture* texture, const RgbaImage& page) {
+    void* locked = nullptr;
+    int pitch = 0;
+    if (!sdl().LockTexture(texture, nullptr, &locked, &pitch)) return false;
+    const std::size_t width = static_cast<std::size_t>(page.width);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(page.height); ++y) {
+        const std::uint8_t* from = page.pixels.data() + y * width * 4;
+        std::uint8_t* to = static_cast<std::uint8_t*>(locked) + y * static_cast<std::size_t>(pitch);
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, from + 4 * x, 4);
+            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            std::memcpy(to + 4 * x, &v, 4);
+        }
+    }
+    sdl().UnlockTexture(texture);
+    return true;
+}
+
 }  // namespace
 
 SDL_Texture* checker_texture(SDL_Renderer* renderer, int width, int height) {
@@ -46,6 +69,20 @@ SDL_Texture* checker_texture(SDL_Renderer* renderer, int width, int height) {
     return texture;
 }
 
+bool blue_first_pages(SDL_Renderer* renderer) {
+    const SDL_PropertiesID properties = sdl().GetRendererProperties(renderer);
+    if (properties == 0) return false;
+    const auto* formats = static_cast<const SDL_PixelFormat*>(
+        sdl().GetPointerProperty(properties, SDL_PROP_RENDERER_TEXTURE_FORMATS_POINTER, nullptr));
+    if (formats == nullptr) return false;
+    bool blue_first = false;
+    for (; *formats != SDL_PIXELFORMAT_UNKNOWN; ++formats) {
+        if (*formats == SDL_PIXELFORMAT_RGBA32) return false;
+        if (*formats == SDL_PIXELFORMAT_BGRA32) blue_first = true;
+    }
+    return blue_first;
+}
+
 std::int64_t renderer_texture_limit(SDL_Renderer* renderer) {
     const SDL_PropertiesID properties = sdl().GetRendererProperties(renderer);
     if (properties == 0) return 0;
@@ -59,6 +96,8 @@ SdlSpriteRenderer::~SdlSpriteRenderer() {
 void SdlSpriteRenderer::release() {
     for (SDL_Texture*& t : page_textures_) destroy(t);
     page_textures_.clear();
+    for (SDL_Texture*& t : ahead_) destroy(t);
+    ahead_.clear();
     destroy(checker_);
     destroy(mask_);
     destroy(scratch_);
@@ -66,11 +105,38 @@ void SdlSpriteRenderer::release() {
     atlas_ = nullptr;
 }
 
+SDL_Texture* SdlSpriteRenderer::page_texture(bool blue_first, int width, int height) {
+    return sdl().CreateTexture(renderer_, blue_first ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32,
+                               blue_first ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width,
+                               height);
+}
+
+bool SdlSpriteRenderer::make_page_ahead(std::uint32_t page_size) {
+    if (page_size == 0 || page_size > 65535 || (!ahead_.empty() && page_size != ahead_size_)) return false;
+    const auto side = static_cast<int>(page_size);
+    SDL_Texture* texture = page_texture(blue_first_pages(renderer_), side, side);
+    if (texture == nullptr) return false;
+    ahead_.push_back(texture);
+    ahead_size_ = page_size;
+    return true;
+}
+
 hc::Result<hc::Ok> SdlSpriteRenderer::upload(const SpriteAtlas& atlas) {
+    std::vector<SDL_Texture*> ahead = std::exchange(ahead_, {});
+    const std::uint32_t ahead_size = ahead_size_;
     release();
-    for (const RgbaImage& page : atlas.pages) {
-        SDL_Texture* texture = sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                                   SDL_TEXTUREACCESS_STATIC, page.width, page.height);
+    ahead_ = std::move(ahead);
+    // A renderer that keeps its pixels blue first (SDL's software renderer on
+    // most screens) gets its pages that way: swapped here, straight into the
+    // texture, rather than converted by SDL through a fresh page-sized buffer
+    // every page.
+    const bool blue_first = blue_first_pages(renderer_);
+    for (std::size_t k = 0; k < atlas.pages.size(); ++k) {
+        const RgbaImage& page = atlas.pages[k];
+        const bool made_ahead = k < ahead_.size() && page.width == static_cast<std::int32_t>(ahead_size) &&
+                                page.height == page.width;
+        SDL_Texture* texture = made_ahead ? std::exchange(ahead_[k], nullptr)
+                                          : page_texture(blue_first, page.width, page.height);
         if (texture == nullptr) {
             hc::Error error = sdl_error("SDL_CreateTexture");
             release();
@@ -83,14 +149,20 @@ hc::Result<hc::Ok> SdlSpriteRenderer::upload(const SpriteAtlas& atlas) {
             release();
             return hc::Error{hc::ErrorKind::platform, "SDL_UpdateTexture: the atlas page holds no pixels"};
         }
-        if (!sdl().UpdateTexture(texture, nullptr, page.pixels.data(), page.width * 4)) {
-            hc::Error error = sdl_error("SDL_UpdateTexture");
+        const bool filled = blue_first
+                                ? fill_blue_first(texture, page)
+                                : sdl().UpdateTexture(texture, nullptr, page.pixels.data(), page.width * 4);
+        if (!filled) {
+            hc::Error error = sdl_error(blue_first ? "SDL_LockTexture" : "SDL_UpdateTexture");
             release();
             return error;
         }
         sdl().SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         sdl().SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST);
     }
+    // Textures made ahead for pages that a plan made again did not need.
+    for (SDL_Texture*& t : ahead_) destroy(t);
+    ahead_.clear();
     checker_ = checker_texture(renderer_, kCheckerWidth, kCheckerHeight);
     if (checker_ != nullptr) {
         sdl().SetTextureBlendMode(checker_, SDL_BLENDMODE_BLEND);

@@ -30,6 +30,12 @@ public:
     // made or filled, and then nothing stays. The atlas must outlive the
     // renderer's use of it, unchanged; its pixels may be dropped afterwards.
     halvkit::core::Result<halvkit::core::Ok> upload(const SpriteAtlas& atlas);
+    // Makes one page texture ahead of the upload, for pages `page_size`
+    // pixels square, while the atlas is still being packed; the upload fills
+    // the textures made ahead rather than making its own. False when SDL
+    // refuses, which the upload then meets itself.
+    bool make_page_ahead(std::uint32_t page_size);
+    std::size_t pages_ahead() const { return ahead_.size(); }
     // Draw-list point (px, py) lands on (px × scale − origin_x, py × scale − origin_y).
     // Returns the sprite quads queued; `batches()` tells the geometry calls.
     std::uint64_t draw(const std::vector<DrawCommand>& commands, double origin_x, double origin_y,
@@ -45,6 +51,7 @@ public:
     std::size_t page_textures() const { return page_textures_.size(); }
 
 private:
+    SDL_Texture* page_texture(bool blue_first, int width, int height);
     void quad(float x0, float y0, float x1, float y1, SDL_FColor colour, float u0, float v0, float u1,
               float v1);
     SDL_FPoint at(double px, double py) const;
@@ -52,6 +59,8 @@ private:
     SDL_Renderer* renderer_;
     const SpriteAtlas* atlas_ = nullptr;
     std::vector<SDL_Texture*> page_textures_;
+    std::vector<SDL_Texture*> ahead_;  // made ahead, all ahead_size_ square
+    std::uint32_t ahead_size_ = 0;
     SDL_Texture* checker_ = nullptr;
     SDL_Texture* mask_ = nullptr;
     SDL_Texture* scratch_ = nullptr;
@@ -67,6 +76,10 @@ private:
 // A texture in SDL_PIXELFORMAT_RGBA32 (bytes red, green, blue, alpha, as the
 // atlas keeps them) filled with the checker pattern; null when SDL refuses.
 SDL_Texture* checker_texture(SDL_Renderer* renderer, int width, int height);
+
+// Whether the renderer takes textures whose bytes are blue, green, red,
+// alpha but not the atlas's red-first order.
+bool blue_first_pages(SDL_Renderer* renderer);
 
 // The largest texture side the renderer reports; 0 when it does not say.
 std::int64_t renderer_texture_limit(SDL_Renderer* renderer);

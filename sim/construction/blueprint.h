@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/construction/build_plan.h"
 #include "sim/construction/construction.h"
 #include "sim/world/tile_pos.h"
 
@@ -37,8 +38,31 @@ struct BlueprintAuto {
 };
 
 struct World;
+struct BuildOrder;
+struct BlueprintOrder;
 
-// The index of the player's blueprint covering the island tile, if any.
+// The most blueprints one player keeps, over all islands.
+inline constexpr std::size_t kMaxBlueprints = 20000;
+
+// The check of placing blueprints: the build check without money and
+// materials, in which a Kontor and every item outside a city are refused as
+// outside the city, so that blueprints never found a city.
+BuildPlan plan_blueprints(const World& world, const assets::BuildingTable& table, const BuildOrder& order);
+// The same into a plan whose item storage is reused.
+void plan_blueprints(const World& world, const assets::BuildingTable& table, const BuildOrder& order,
+                     BuildPlan& plan);
+
+// Carries out a blueprint order: adds, drops, builds or switches automatic
+// building; answers how many blueprints were added, dropped or built (for
+// kind 3, 1 when the list changed), 0 when refused or nothing was done.
+std::size_t execute_blueprints(World& world, const assets::BuildingTable& table, const BlueprintOrder& order,
+                               const std::vector<std::string>& names, std::vector<ConstructionEvent>* events);
+
+// The tiles a blueprint covers; none for a building the table does not know.
+std::optional<Footprint> blueprint_footprint(const assets::BuildingTable& table, const Blueprint& blueprint);
+
+// The index of the player's blueprint covering the island tile, the latest
+// placed first; none when no blueprint covers it.
 std::optional<std::size_t> blueprint_at(const World& world, const assets::BuildingTable& table,
                                         std::uint8_t player, std::uint16_t island, TilePos tile);
 // The number of the city whose land the blueprint's origin lies on; 255 none.

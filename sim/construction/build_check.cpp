@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int64_t kNoLimitMoney = (std::int64_t{1} << 62) - 1;
 constexpr std::int64_t kNoLimitMaterial = (std::int64_t{1} << 31) - 1;
-constexpr std::uint8_t kNone = 255;
 constexpr std::int32_t kEditorCities = 31;
 constexpr std::int32_t kShipReachRows = 16;
 constexpr std::int64_t kUnknownShip = -1000;
@@ -28,11 +27,7 @@ constexpr std::uint8_t kTrees = 53;
 // A road farther than this does not turn a door toward it.
 constexpr std::int64_t kDoorReach = 5;
 
-namespace kind {
-constexpr std::int32_t kRoad = 1, kGate = 3, kShoreWall = 5, kBuilding = 14, kRock = 15, kRiver = 16,
-                       kBridge = 18, kBeachHouse = 28, kBeachRuin = 29, kPier = 30, kMine = 34, kHq = 35,
-                       kHarbour = 36, kWaterMill = 37;
-}  // namespace kind
+namespace kind = building_kind;
 
 constexpr std::int32_t kProdMarket = 7;
 constexpr std::int32_t kProdKontor = 8;
@@ -85,8 +80,8 @@ bool is_cost_refusal(BuildRefusal r) {
     return r == BuildRefusal::limit_reached || (r >= BuildRefusal::no_gold && r <= BuildRefusal::no_cannons);
 }
 
-bool beach_piece(std::int32_t k) {
-    return (k >= 23 && k <= 27) || k == kind::kBeachRuin || k == kind::kPier;
+bool beach_kind(std::int32_t k) {
+    return (k >= 23 && k <= 27) || k == kind::kShoreRuin || k == kind::kPier;
 }
 
 const assets::BuildingType* building_type(const assets::BuildingTable& table, const IslandMap& map,
@@ -114,7 +109,7 @@ bool road_tile(const assets::BuildingTable& table, const IslandMap& map, std::ui
     const assets::BuildingType* t = type_of_cell(table, cell);
     if (t == nullptr) return false;
     if (t->kind == kind::kRoad || t->kind == kind::kBridge) return true;
-    return t->kind == kind::kGate && cell.graphic == t->gfx + t->size_x * t->size_y / 2;
+    return gate_passage(*t, cell);
 }
 
 // The distance (0 for the first tile) of the first road tile from (x, y) on in
@@ -207,7 +202,7 @@ Orientation orient(const Planner& planner, const BuildOrder& order, const assets
                               {x, std::int64_t{y} + m, 1, 0, 1}};
         for (const Side& s : sides) {
             if (!line_holds(table, map, s.x, s.y, s.dx, s.dy, big,
-                            [](const assets::BuildingType& t) { return beach_piece(t.kind); })) {
+                            [](const assets::BuildingType& t) { return beach_kind(t.kind); })) {
                 continue;
             }
             const std::uint8_t line_city =
@@ -251,7 +246,7 @@ Orientation orient(const Planner& planner, const BuildOrder& order, const assets
         constexpr std::array<std::uint8_t, 4> kTurns = {2, 0, 3, 1};
         const auto edge = own_edge(table, map, type, x, y, [](const assets::BuildingType& t) {
             return t.kind == kind::kShoreWall || (t.kind >= 23 && t.kind <= 27) ||
-                   t.kind == kind::kBeachRuin || t.kind == kind::kPier;
+                   t.kind == kind::kShoreRuin || t.kind == kind::kPier;
         });
         if (!edge) return {BuildRefusal::no_coast, rotation};
         return {BuildRefusal::ok, kTurns[static_cast<std::size_t>(*edge)]};
@@ -318,7 +313,7 @@ struct OrderSetup {
     bool unknown_player = false;  // an index that names neither a player nor nobody
     bool neutral = false;
     bool settler = false;  // a human or computer player
-    std::uint8_t city = kNone;
+    std::uint8_t city = kNoCity;
     bool foreign = false;
     Amounts stock{};
     std::int64_t ship_x = kUnknownShip;  // the paying ship's tile on the island
@@ -330,7 +325,7 @@ void clear_plan(BuildPlan& plan, std::size_t items) {
     plan.items.resize(items);
     plan.cost = {};
     plan.bill = {};
-    plan.city = kNone;
+    plan.city = kNoCity;
     plan.accepted = 0;
     plan.take_over = false;
 }
@@ -367,7 +362,7 @@ FootprintCities count_footprint_cities(const World& world, const BuildOrder& ord
         for (std::int64_t tx = x0; tx < x1; ++tx) {
             const std::uint8_t c =
                 map.cell(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)).city;
-            const City* found = c == kNone ? nullptr : world.city(order.island, c);
+            const City* found = c == kNoCity ? nullptr : world.city(order.island, c);
             if (found == nullptr) continue;
             if (found->owner != order.player) {
                 cities.foreign = c;
@@ -381,7 +376,7 @@ FootprintCities count_footprint_cities(const World& world, const BuildOrder& ord
 
 // The city with the most tiles; a tie goes to the lowest number.
 std::uint8_t most_counted(const std::array<std::uint32_t, 256>& counted) {
-    std::uint8_t city = kNone;
+    std::uint8_t city = kNoCity;
     std::uint32_t most = 0;
     for (std::size_t c = 0; c < counted.size(); ++c) {
         if (counted[c] > most) {
@@ -397,7 +392,7 @@ std::uint8_t own_city_on_island(const World& world, const BuildOrder& order) {
     for (const City& c : world.cities) {
         if (c.island == order.island && c.owner == order.player) return c.number;
     }
-    return kNone;
+    return kNoCity;
 }
 
 // Whether the single item takes over the defenceless foreign city: an HQ
@@ -422,7 +417,7 @@ void decide_city(const World& world, const assets::BuildingTable& table, const B
         const FootprintCities cities = count_footprint_cities(world, order, *first_type);
         if (!cities.foreign) {
             setup.city = most_counted(cities.counted);
-            if (setup.city == kNone && setup.neutral) setup.city = own_city_on_island(world, order);
+            if (setup.city == kNoCity && setup.neutral) setup.city = own_city_on_island(world, order);
         } else if (takes_over(world, table, order, setup, *first_type, *cities.foreign)) {
             setup.city = *cities.foreign;
             plan.take_over = true;
@@ -450,7 +445,7 @@ void order_stocks(const World& world, const assets::BuildingTable& table, const 
             stock.bricks = hold_stock(*ship, table.bricks_ware);
         }
     } else {
-        const City* home = setup.city == kNone ? nullptr : world.city(order.island, setup.city);
+        const City* home = setup.city == kNoCity ? nullptr : world.city(order.island, setup.city);
         stock.tools = city_stock(home, table.tools_ware);
         stock.wood = city_stock(home, table.wood_ware);
         stock.bricks = city_stock(home, table.bricks_ware);
@@ -553,7 +548,7 @@ private:
     // An upgrade of the same size replaces its building in place; one of
     // another size is checked as a new building.
     void find_upgrade(const assets::BuildingType& ordered, PlannedBuild& entry) const {
-        if (!ordered.upgrade_flag || options_.moving() || setup_.city == kNone) return;
+        if (!ordered.upgrade_flag || options_.moving() || setup_.city == kNoCity) return;
         const std::optional<BuildingAt> old = building_at(world_, table_, order_.island, entry.position);
         if (!old || old->type->cross_base != ordered.cross_base || old->type->id == ordered.id ||
             old->type->kind != ordered.kind || old->city != setup_.city) {
@@ -580,7 +575,7 @@ private:
     }
 
     BuildRefusal founding_refusal(const assets::BuildingType& ordered) const {
-        if (setup_.city != kNone) {
+        if (setup_.city != kNoCity) {
             return ordered.kind == kind::kHq ? BuildRefusal::city_has_kontor : BuildRefusal::ok;
         }
         const std::uint64_t allowed = static_cast<std::uint64_t>(

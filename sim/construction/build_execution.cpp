@@ -11,6 +11,7 @@
 #include "assets/building_table.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/builder.h"
+#include "sim/construction/planner.h"
 #include "sim/orders/command.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/world.h"
@@ -21,9 +22,7 @@ namespace {
 
 using namespace production_kind;
 
-constexpr std::uint8_t kNone = 255;
 constexpr std::size_t kBuildStream = 4;            // the random stream construction draws from
-constexpr std::int32_t kKontorKind = 35;           // the building kind that founds a city
 constexpr std::uint8_t kTreasureWare = 58;         // a deposit of this ware is treasure
 constexpr std::uint32_t kLeastKontorRadius = 8;    // a Kontor claims at least this circle
 constexpr std::uint32_t kUniqueContentment = 800;  // a palace's or cathedral's lift of its city
@@ -56,7 +55,7 @@ void claim_circle(World& world, const assets::BuildingTable& table, std::uint16_
             const TilePos tile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
             const auto ux = static_cast<std::uint32_t>(x);
             const auto uy = static_cast<std::uint32_t>(y);
-            if (!in_shape(circle, half, tile) || map.cell(ux, uy).city != kNone) {
+            if (!in_shape(circle, half, tile) || map.cell(ux, uy).city != kNoCity) {
                 continue;
             }
             const assets::BuildingType* there = type_of_cell(table, map.cell(ux, uy));
@@ -85,12 +84,6 @@ std::optional<assets::IslandHeader::Deposit> take_treasure(WorldIsland& island, 
     return deposit;
 }
 
-void add_gold(Player& player, std::int64_t amount) {
-    player.gold = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{player.gold} + amount, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
-}
-
 // Takes `amount` of a ware from the hold, slot by slot.
 void take_from_hold(Ship& ship, std::uint8_t ware, std::uint32_t amount) {
     for (CargoSlot& slot : ship.cargo) {
@@ -106,25 +99,6 @@ void take_from_hold(Ship& ship, std::uint8_t ware, std::uint32_t amount) {
         if (slot.amount == 0) {
             slot = CargoSlot{};
         }
-    }
-}
-
-void pay(World& world, const assets::BuildingTable& table, const BuildOrder& order, const BuildPlan& plan,
-         std::uint8_t c) {
-    // Only the player's own ship pays, as the check counted it.
-    Ship* ship = order.ship ? world.ship(*order.ship) : nullptr;
-    if (ship != nullptr && ship->owner != order.player) {
-        ship = nullptr;
-    }
-    if (ship != nullptr) {
-        take_from_hold(*ship, table.tools_ware, plan.cost.tools);
-        take_from_hold(*ship, table.wood_ware, plan.cost.wood);
-        take_from_hold(*ship, table.bricks_ware, plan.cost.bricks);
-    } else if (City* city = world.city(order.island, c)) {
-        take_from_city(*city, table, plan.cost);
-    }
-    if (order.player < world.players.size()) {
-        add_gold(world.players[order.player], -plan.cost.money);
     }
 }
 
@@ -198,15 +172,15 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
         const assets::BuildingType& type = *entry.type;
         const std::int32_t x = entry.position.x;
         const std::int32_t y = entry.position.y;
-        if (c == kNone) {
+        if (c == kNoCity) {
             if (neutral) {
                 c = builder.found(order.player, x, y, {}, classes, false);
-                if (c == kNone) {
+                if (c == kNoCity) {
                     continue;
                 }
             } else if (type.kind == kKontorKind) {
                 c = builder.found(order.player, x, y, city_names, classes, true);
-                if (c == kNone) {
+                if (c == kNoCity) {
                     continue;
                 }
             }
@@ -214,8 +188,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
         if (type.production_kind == kMarket || type.production_kind == kKontor) {
             claim_circle(world, table, island, type, entry, c);
         }
-        const bool odd = (entry.rotation & 1) != 0;
-        const Footprint footprint{x, y, odd ? type.size_y : type.size_x, odd ? type.size_x : type.size_y};
+        const Footprint footprint = footprint_of(type, x, y, entry.rotation);
         std::optional<Production> carried = builder.unregister(footprint);
         if (!entry.upgrade) {
             carried.reset();
@@ -229,18 +202,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
             }
         }
         builder.write(type, x, y, entry.rotation, entry.animation, c);
-        ConstructionEvent placed;
-        placed.kind = ConstructionEvent::Kind::placed;
-        placed.island = island;
-        placed.x = x;
-        placed.y = y;
-        placed.city = c;
-        if (x >= 0 && y >= 0 && x <= 0xFFFF && y <= 0xFFFF) {
-            placed.production =
-                world.production_index(island, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
-        }
-        placed.type = &type;
-        emit(placed);
+        const ConstructionEvent placed = builder.placed(type, x, y, c);
         if (treasure) {
             ConstructionEvent found = placed;
             found.kind = ConstructionEvent::Kind::treasure_found;
@@ -252,7 +214,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
             emit(found);
         }
     }
-    if (plan.take_over && c != kNone) {
+    if (plan.take_over && c != kNoCity) {
         if (City* city = world.city(island, c)) {
             IslandMap& map = world.islands[island].map;
             for (std::uint32_t y = 0; y < map.height; ++y) {
@@ -275,7 +237,7 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
         }
     }
     if (!order.from_editor) {
-        pay(world, table, order, plan, c);
+        pay_costs(world, table, island, order.player, order.ship, c, plan.cost);
     }
     if (order.player < world.players.size()) {
         for (const PlannedBuild& entry : plan.items) {
@@ -286,6 +248,25 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& table, const 
     }
     builder.finish();
     return plan;
+}
+
+void pay_costs(World& world, const assets::BuildingTable& table, std::uint16_t island, std::uint8_t player,
+               std::optional<std::uint32_t> ship_id, std::uint8_t city, const BuildBill& costs) {
+    // Only the player's own ship pays, as the check counted it.
+    Ship* ship = ship_id ? world.ship(*ship_id) : nullptr;
+    if (ship != nullptr && ship->owner != player) {
+        ship = nullptr;
+    }
+    if (ship != nullptr) {
+        take_from_hold(*ship, table.tools_ware, costs.tools);
+        take_from_hold(*ship, table.wood_ware, costs.wood);
+        take_from_hold(*ship, table.bricks_ware, costs.bricks);
+    } else if (City* paying = world.city(island, city)) {
+        take_from_city(*paying, table, costs);
+    }
+    if (player < world.players.size()) {
+        add_gold(world.players[player], -costs.money);
+    }
 }
 
 void take_from_city(City& city, const assets::BuildingTable& table, const BuildBill& bill) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "sim/construction/build_check.h"
 #include "sim/construction/demolition.h"
 #include "sim/disasters/disasters.h"
 #include "sim/paths/catchment.h"
@@ -17,7 +18,6 @@ namespace {
 
 using namespace production_kind;
 
-constexpr std::uint8_t kNone = 255;
 constexpr std::uint8_t kMostCities = 31;     // city numbers 0 to 30
 constexpr std::uint8_t kCoveredCities = 32;  // the coverage masks hold cities 0 to 31
 constexpr std::uint8_t kReexamined = 7;      // cities above lose no land by coverage
@@ -72,15 +72,15 @@ const assets::BuildingType* Builder::type_at(std::int64_t x, std::int64_t y) con
 
 std::uint8_t Builder::found(std::uint8_t player, std::int32_t x, std::int32_t y,
                             const std::vector<std::string>& names, std::uint64_t classes, bool kontor) {
-    std::uint8_t number = kNone;
+    std::uint8_t number = kNoCity;
     for (std::uint8_t n = 0; n < kMostCities; ++n) {
         if (world.city(island, n) == nullptr) {
             number = n;
             break;
         }
     }
-    if (number == kNone) {
-        return kNone;
+    if (number == kNoCity) {
+        return kNoCity;
     }
     City city;
     city.island = island;
@@ -227,21 +227,38 @@ std::optional<Production> Builder::unregister(const Footprint& footprint) {
     return last;
 }
 
+ConstructionEvent Builder::placed(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                                  std::uint8_t city) {
+    ConstructionEvent event;
+    event.kind = ConstructionEvent::Kind::placed;
+    event.island = island;
+    event.x = x;
+    event.y = y;
+    event.city = city;
+    if (fits_u16({x, y})) {
+        event.production =
+            world.production_index(island, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+    }
+    event.type = &type;
+    emit(event);
+    return event;
+}
+
 void Builder::lose_tile(std::uint32_t x, std::uint32_t y, std::uint8_t city_number) {
     if (!on_map(x, y)) {
         return;
     }
     const TilePos tile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     const std::optional<BuildingAt> b = building_at(world, buildings, island, tile);
-    if (city_number == kNone) {
+    if (city_number == kNoCity) {
         if (b && territory_building(buildings, *b->type)) {
             destroy(*b);
         }
-        map_->set_owner(x, y, kNone, kNone);
+        map_->set_owner(x, y, kNoCity, kNoCity);
         return;
     }
     City* to = world.city(island, city_number);
-    map_->set_owner(x, y, to != nullptr ? to->owner : kNone, city_number);
+    map_->set_owner(x, y, to != nullptr ? to->owner : kNoCity, city_number);
     if (!b || !fits_u16(b->origin)) {
         return;
     }
@@ -271,7 +288,7 @@ void Builder::lose_tile(std::uint32_t x, std::uint32_t y, std::uint8_t city_numb
 std::uint8_t Builder::successor(std::uint8_t c, std::uint32_t mask, std::uint32_t standing) const {
     const City* city = world.city(island, c);
     if (city == nullptr) {
-        return kNone;
+        return kNoCity;
     }
     const std::uint8_t owner = city->owner;
     for (std::uint8_t m = 0; m < kCoveredCities; ++m) {
@@ -285,7 +302,7 @@ std::uint8_t Builder::successor(std::uint8_t c, std::uint32_t mask, std::uint32_
     }
     if (owner >= world.players.size() || (world.players[owner].kind == PlayerKind::nobody &&
                                           !world.acts_as(owner, FactionBehaviour::neutral))) {
-        return kNone;
+        return kNoCity;
     }
     const std::uint32_t held = mask & standing;
     for (std::uint8_t m = 0; m < kCoveredCities; ++m) {
@@ -293,7 +310,7 @@ std::uint8_t Builder::successor(std::uint8_t c, std::uint32_t mask, std::uint32_
             return m;
         }
     }
-    return kNone;
+    return kNoCity;
 }
 
 // Cells of cities 0 to 7 that no territory covers any more pass to a
@@ -335,20 +352,7 @@ void Builder::dissolve_landless_cities() {
 }
 
 bool Builder::defended(std::uint8_t city) const {
-    for (const MapCell& cell : map_->cells) {
-        if (cell.city != city) {
-            continue;
-        }
-        const assets::BuildingType* type = type_of_cell(buildings, cell);
-        if (type == nullptr) {
-            continue;
-        }
-        const std::int32_t k = type->production_kind;
-        if (k == kWatchTower || ((k == kMarket || k == kKontor) && !type->destroy_flag)) {
-            return true;
-        }
-    }
-    return false;
+    return !city_defenceless(world, buildings, island, city);
 }
 
 // A city of a person or computer that lost its last defence gives its land up
@@ -394,8 +398,8 @@ void Builder::pass_undefended_land() {
                 }
             }
             const std::uint32_t held = cover[static_cast<std::size_t>(y) * width + x] & standing;
-            std::uint8_t to = kNone;
-            for (std::uint8_t m = 0; m < kCoveredCities && to == kNone; ++m) {
+            std::uint8_t to = kNoCity;
+            for (std::uint8_t m = 0; m < kCoveredCities && to == kNoCity; ++m) {
                 if (m == u || (held >> m & 1) == 0) {
                     continue;
                 }
@@ -407,12 +411,12 @@ void Builder::pass_undefended_land() {
             const bool anyone =
                 owner < world.players.size() && (world.players[owner].kind != PlayerKind::nobody ||
                                                  world.acts_as(owner, FactionBehaviour::neutral));
-            for (std::uint8_t m = 0; m < kCoveredCities && to == kNone && anyone; ++m) {
+            for (std::uint8_t m = 0; m < kCoveredCities && to == kNoCity && anyone; ++m) {
                 if (m != u && (held >> m & 1) != 0) {
                     to = m;
                 }
             }
-            if (to == kNone) {
+            if (to == kNoCity) {
                 continue;
             }
             lose_tile(x, y, to);
@@ -592,7 +596,8 @@ void Builder::destroy(const BuildingAt& b) {
     remove(b);
     const assets::BuildingType& type = *b.type;
     const Footprint footprint{b.origin.x, b.origin.y, b.width, b.height};
-    const assets::BuildingType* ruin = type.ruin == kNone ? nullptr : buildings.ruin_record(type.ruin, false);
+    const assets::BuildingType* ruin =
+        type.ruin == kNoCity ? nullptr : buildings.ruin_record(type.ruin, false);
     if (ruin == nullptr || map_ == nullptr) {
         restore_ground(footprint, b.city);
         return;
@@ -619,12 +624,12 @@ void Builder::destroy(const BuildingAt& b) {
             on_map(b.origin.x, b.origin.y)
                 ? map_->cell(static_cast<std::uint32_t>(b.origin.x), static_cast<std::uint32_t>(b.origin.y))
                       .owner
-                : kNone;
+                : kNoCity;
         (void)map_->build(chosen, b.origin.x, b.origin.y, b.rotation, 0, owner, b.city);
         register_building(chosen, b.origin.x, b.origin.y, b.city, 0, std::nullopt);
         return;
     }
-    const auto piece_of = [this](const assets::BuildingType* r) {
+    const auto piece_of = [](const assets::BuildingType* r) {
         return r != nullptr && r->size_x == 1 && r->size_y == 1 ? r : nullptr;
     };
     for (std::int64_t y = footprint.y; y < footprint.y + std::int64_t{footprint.height}; ++y) {
@@ -671,13 +676,13 @@ void Builder::dissolve_city(std::uint8_t city) {
         for (std::uint32_t y = 0; y < map_->height; ++y) {
             for (std::uint32_t x = 0; x < map_->width; ++x) {
                 if (map_->cell(x, y).city == city) {
-                    map_->set_owner(x, y, kNone, kNone);
+                    map_->set_owner(x, y, kNoCity, kNoCity);
                 }
             }
         }
         for (std::uint8_t& claim : world.islands[island].claims) {
             if (claim == city) {
-                claim = kNone;
+                claim = kNoCity;
             }
         }
     }
@@ -688,6 +693,23 @@ void Builder::dissolve_city(std::uint8_t city) {
     event.city = city;
     emit(event);
     touched.insert(city);
+}
+
+void Builder::take_over(const Footprint& footprint, std::uint8_t old_city, std::uint8_t new_city) {
+    const std::int64_t x1 = std::int64_t{footprint.x} + footprint.width;
+    const std::int64_t y1 = std::int64_t{footprint.y} + footprint.height;
+    for (std::int64_t y = footprint.y; y < y1; ++y) {
+        for (std::int64_t x = footprint.x; x < x1; ++x) {
+            if (on_map(x, y) &&
+                map_->cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).city == old_city) {
+                lose_tile(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), new_city);
+            }
+        }
+    }
+    territory_dirty = true;
+    territory.insert(new_city);
+    touched.insert(old_city);
+    touched.insert(new_city);
 }
 
 }  // namespace tavro::sim

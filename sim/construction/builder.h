@@ -29,14 +29,6 @@ struct IslandMap;
 struct City;
 struct BuildOrder;
 
-// A rectangle of island tiles.
-struct Footprint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 // Production kinds that construction treats apart (the object tables' numbers).
 namespace production_kind {
 inline constexpr std::int32_t kMarket = 7;
@@ -71,6 +63,10 @@ struct Builder {
     // Removes every building whose origin lies in the rectangle; the
     // production of the last one that had one.
     std::optional<Production> unregister(const Footprint& footprint);
+    // Reports a building written at (x, y) as placed, with the production it
+    // has there; answers the event.
+    ConstructionEvent placed(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                             std::uint8_t city);
     // Territories, dissolved cities, services and territory events.
     void finish();
 
@@ -97,6 +93,9 @@ struct Builder {
     void destroy(const BuildingAt& building);
     // Gives a city up: its buildings fall to ruins, its land to nobody.
     void dissolve_city(std::uint8_t city);
+    // Hands the footprint's tiles of one city to another, with the houses on
+    // them.
+    void take_over(const Footprint& footprint, std::uint8_t old_city, std::uint8_t new_city);
 
     World& world;
     const assets::BuildingTable& buildings;
@@ -134,5 +133,12 @@ BuildPlan execute_build(World& world, const assets::BuildingTable& buildings, co
 // Takes the bill's materials from the city's store as far as it holds them,
 // booking each as spent on construction.
 void take_from_city(City& city, const assets::BuildingTable& buildings, const BuildBill& bill);
+
+// Pays what was built: the materials from the player's ship when one is named
+// and is the player's, else from the city's store; the money from the player,
+// staying within its range.
+void pay_costs(World& world, const assets::BuildingTable& buildings, std::uint16_t island,
+               std::uint8_t player, std::optional<std::uint32_t> ship, std::uint8_t city,
+               const BuildBill& costs);
 
 }  // namespace tavro::sim

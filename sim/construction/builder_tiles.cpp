@@ -14,7 +14,6 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint8_t kNone = 255;
 constexpr std::int32_t kRiver = 16;
 constexpr std::int32_t kRiverEnd = 17;
 constexpr std::int32_t kBeachCorner = 25;
@@ -79,7 +78,7 @@ void Builder::write(const assets::BuildingType& written, std::int32_t x, std::in
         return;
     }
     const City* city = world.city(island, city_number);
-    const std::uint8_t owner = city != nullptr ? city->owner : kNone;
+    const std::uint8_t owner = city != nullptr ? city->owner : kNoCity;
     const assets::BuildingType* previous = type_at(x, y);
     const assets::BuildingType* type = &written;
     if (type->kind == building_kind::kShoreWall && previous != nullptr &&
@@ -217,7 +216,7 @@ void Builder::fit(std::int32_t x, std::int32_t y) {
         // A gate lets a road through its middle tile only.
         mask = mask_of([](const assets::BuildingType& t, const MapCell& c) {
             if (t.kind == building_kind::kGate) {
-                return c.graphic == t.gfx + t.size_x * t.size_y / 2;
+                return gate_passage(t, c);
             }
             return t.kind == building_kind::kRoad || t.kind == building_kind::kBridge;
         });

@@ -21,6 +21,18 @@ struct BuildBill {
     friend bool operator==(const BuildBill&, const BuildBill&) = default;
 };
 
+// The building kind that founds a city.
+inline constexpr std::int32_t kKontorKind = 35;
+
+// A rectangle of island tiles.
+struct Footprint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const Footprint&, const Footprint&) = default;
+};
+
 // One change of buildings on an island, as construction, demolition, moving,
 // destruction and capture report it.
 struct ConstructionEvent {

@@ -16,10 +16,9 @@ namespace {
 
 using namespace production_kind;
 
-constexpr std::uint8_t kNone = 255;
-constexpr std::uint8_t kCoveredCities = 32;
-constexpr std::uint8_t kReexamined = 7;
-constexpr std::int32_t kHq = 35;
+constexpr std::uint8_t kCoverageMaskCities = 32;
+constexpr std::uint8_t kLastReexamined = 7;
+using building_kind::kHq;
 constexpr std::uint32_t kTowerRadius = 8;
 constexpr std::uint32_t kLeastMarketRadius = 8;
 
@@ -27,7 +26,7 @@ constexpr std::uint32_t kLeastMarketRadius = 8;
 constexpr std::array<std::int32_t, 15> kNeutralHolders = {1,  3,  4,  5,  6,  7,  10, 13,
                                                           14, 18, 28, 30, 34, 36, 37};
 
-bool is_tower(const assets::BuildingType& type) {
+bool is_tower_type(const assets::BuildingType& type) {
     return type.kind == building_kind::kTower || type.kind == building_kind::kShoreTower;
 }
 
@@ -113,7 +112,7 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
     if (with_claims && isle.claims.size() == tiles) {
         for (std::size_t i = 0; i < tiles; ++i) {
             const std::uint8_t c = isle.claims[i];
-            if (c < kCoveredCities && world.city(island, c) != nullptr) {
+            if (c < kCoverageMaskCities && world.city(island, c) != nullptr) {
                 cover[i] |= std::uint32_t{1} << c;
             }
         }
@@ -121,7 +120,7 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
     // Per owner, the cities of the island a tower of theirs claims for.
     std::array<std::uint32_t, 256> owned{};
     for (const City& city : world.cities) {
-        if (city.island == island && city.number < kCoveredCities) {
+        if (city.island == island && city.number < kCoverageMaskCities) {
             owned[city.owner] |= std::uint32_t{1} << city.number;
         }
     }
@@ -129,7 +128,7 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
     for (std::uint32_t y = 0; y < map.height; ++y) {
         for (std::uint32_t x = 0; x < map.width; ++x) {
             const std::uint8_t c = map.cell(x, y).city;
-            if (c == kNone) {
+            if (c == kNoCity) {
                 continue;
             }
             const assets::BuildingType* type = origin_type(map, table, x, y);
@@ -140,7 +139,7 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
             const std::uint8_t rotation = map.cell(x, y).rotation;
             if (city != nullptr && world.acts_as(city->owner, FactionBehaviour::neutral)) {
                 // A neutral town holds the ground its buildings stand on.
-                if (c >= kCoveredCities || type->destroy_flag ||
+                if (c >= kCoverageMaskCities || type->destroy_flag ||
                     std::find(kNeutralHolders.begin(), kNeutralHolders.end(), type->kind) ==
                         kNeutralHolders.end()) {
                     continue;
@@ -157,12 +156,12 @@ std::vector<std::uint32_t> territory_coverage(const World& world, const assets::
             }
             const Catchment catchment =
                 catchment_of(*type, rotation, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-            if (is_tower(*type)) {
+            if (is_tower_type(*type)) {
                 if (city != nullptr && owned[city->owner] != 0) {
                     claim_disc(cover, map, catchment, kTowerRadius, owned[city->owner]);
                 }
             } else if (type->production_kind == kMarket || type->production_kind == kKontor) {
-                if (c < kCoveredCities) {
+                if (c < kCoverageMaskCities) {
                     claim_disc(cover, map, catchment,
                                std::max<std::uint32_t>(kLeastMarketRadius, type->radius),
                                std::uint32_t{1} << c);
@@ -190,7 +189,7 @@ std::uint32_t standing_cities(const World& world, const assets::BuildingTable& t
         for (std::uint32_t x = 0; x < map.width; ++x) {
             const MapCell& cell = map.cell(x, y);
             const std::uint8_t c = cell.city;
-            if (c >= kCoveredCities || (standing >> c & 1) != 0) {
+            if (c >= kCoverageMaskCities || (standing >> c & 1) != 0) {
                 continue;
             }
             const assets::BuildingType* type = type_of_cell(table, cell);
@@ -277,11 +276,11 @@ std::vector<TilePos> plan_demolish(const World& world, const assets::BuildingTab
         for (std::int64_t x = x0; x <= x1; ++x) {
             const std::optional<BuildingAt> b = building_at(
                 world, table, order.island, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-            if (!b || b->type->kind == building_kind::kBareGround || b->city == kNone) {
+            if (!b || b->type->kind == building_kind::kBareGround || b->city == kNoCity) {
                 continue;
             }
             const City* city = world.city(order.island, b->city);
-            if (city == nullptr || order.player == kNone || city->owner != order.player) {
+            if (city == nullptr || order.player == kNoCity || city->owner != order.player) {
                 continue;
             }
             const auto ox = static_cast<std::uint32_t>(b->origin.x);
@@ -325,7 +324,7 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& tabl
     const bool shrinks = std::any_of(plan.begin(), plan.end(), [&](const TilePos& origin) {
         const std::optional<BuildingAt> b = building_at(world, table, order.island, origin);
         return b && (b->type->production_kind == kMarket || b->type->production_kind == kKontor ||
-                     is_tower(*b->type));
+                     is_tower_type(*b->type));
     });
     if (!shrinks) {
         return loss;
@@ -339,13 +338,13 @@ DemolishLoss demolish_loss(const World& world, const assets::BuildingTable& tabl
         for (std::uint32_t x = 0; x < map.width; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * map.width + x;
             const std::uint8_t c = map.cell(x, y).city;
-            if (c > kReexamined || (cover[at] >> c & 1) != 0) {
+            if (c > kLastReexamined || (cover[at] >> c & 1) != 0) {
                 continue;
             }
             if (const City* city = world.city(order.island, c)) {
                 const std::uint8_t owner = city->owner;
                 bool kept = false;
-                for (std::uint8_t i = 0; i < kCoveredCities && !kept; ++i) {
+                for (std::uint8_t i = 0; i < kCoverageMaskCities && !kept; ++i) {
                     const City* other = i == c ? nullptr : world.city(order.island, i);
                     kept = other != nullptr && other->owner == owner && (cover[at] >> i & 1) != 0;
                 }

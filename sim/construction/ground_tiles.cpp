@@ -11,7 +11,6 @@ namespace tavro::sim {
 namespace {
 
 constexpr std::int32_t kBeachMouth = 24;
-constexpr std::uint8_t kNoCity = 255;
 
 // Beach pieces (23 to 30), walls and towers on the beach, and harbour pieces.
 bool coast_piece(std::int32_t kind) {

@@ -6,6 +6,8 @@
 #include "assets/building_table.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/builder.h"
+#include "sim/construction/demolition.h"
+#include "sim/construction/planner.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/building_at.h"
 #include "sim/world/world.h"
@@ -14,12 +16,63 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::int32_t kHq = 35;
+using building_kind::kHq;
 constexpr std::int32_t kTriumph = 29;
+constexpr std::size_t kBuildStream = 4;  // the random stream construction draws from
 
 bool kind_movable(const assets::BuildingType& type) {
     if (type.kind == building_kind::kGate) return type.production_kind == kTriumph;
     return std::find(kMovable.begin(), kMovable.end(), type.kind) != kMovable.end();
+}
+
+// The records of the old place that the building takes along besides its
+// production.
+struct Belongings {
+    std::optional<House> house;
+    std::optional<CostBuilding> yard;  // a shipyard or military building with its queue
+};
+
+Belongings belongings_at(const World& world, std::uint16_t island, TilePos origin) {
+    Belongings held;
+    if (origin.x < 0 || origin.y < 0 || origin.x > 0xFFFF || origin.y > 0xFFFF) return held;
+    const auto x = static_cast<std::uint16_t>(origin.x);
+    const auto y = static_cast<std::uint16_t>(origin.y);
+    if (const House* house = world.house(island, x, y)) held.house = *house;
+    for (const CostBuilding& c : world.cost_buildings) {
+        if (c.island == island && c.x == x && c.y == y) held.yard = c;
+    }
+    return held;
+}
+
+// The new records of the building take over what the old ones held.
+void hand_over(World& world, std::uint16_t island, TilePos to, std::uint8_t city, const Belongings& held) {
+    if (to.x < 0 || to.y < 0 || to.x > 0xFFFF || to.y > 0xFFFF) return;
+    const auto x = static_cast<std::uint16_t>(to.x);
+    const auto y = static_cast<std::uint16_t>(to.y);
+    House* house = world.house(island, x, y);
+    if (held.house && house != nullptr) {
+        // The city counted the new house's first resident; it keeps the old
+        // house's residents instead.
+        if (City* home = world.city(island, city)) {
+            lower_residents(*home, house->resident_class, house->residents / kResidentUnit);
+            raise_residents(*home, held.house->resident_class, held.house->residents / kResidentUnit);
+        }
+        *house = *held.house;
+        house->island = island;
+        house->x = x;
+        house->y = y;
+        house->city = city;
+    }
+    if (held.yard) {
+        const auto yard =
+            std::find_if(world.cost_buildings.begin(), world.cost_buildings.end(),
+                         [&](const CostBuilding& c) { return c.island == island && c.x == x && c.y == y; });
+        if (yard != world.cost_buildings.end()) {
+            *yard = *held.yard;
+            yard->x = x;
+            yard->y = y;
+        }
+    }
 }
 
 }  // namespace
@@ -138,6 +191,44 @@ BuildPlan plan_move(World& world, const assets::BuildingTable& table, const Move
         plan.accepted = 0;
     }
     return plan;
+}
+
+MoveResult execute_move(World& world, const assets::BuildingTable& table, const MoveOrder& order, bool paid,
+                        std::uint32_t refund_percent, std::vector<ConstructionEvent>* events) {
+    MoveResult result;
+    const BuildPlan plan = plan_move(world, table, order, paid);
+    if (plan.items.size() != 1 || plan.items.front().refusal != BuildRefusal::ok ||
+        plan.items.front().type == nullptr) {
+        return result;
+    }
+    const MovablePiece piece = movable_at(world, table, order.player, order.island, order.from);
+    const std::optional<BuildingAt> b = building_at(world, table, order.island, piece.origin);
+    if (!b) return result;
+    const Belongings held = belongings_at(world, order.island, piece.origin);
+    if (paid) {
+        refund(world, table, order.island, order.player, *piece.type, piece.city,
+               std::min(refund_percent, 100u), result.refund);
+    }
+
+    const PlannedBuild& entry = plan.items.front();
+    const assets::BuildingType& type = *entry.type;
+    const TilePos to = entry.position;
+    Builder builder(world, table, order.island, events);
+    const std::optional<Production> kept = builder.remove(*b);
+    builder.restore_ground({piece.origin.x, piece.origin.y, b->width, b->height}, piece.city);
+    builder.unregister(footprint_of(type, to.x, to.y, entry.rotation));
+    const std::uint32_t value = world.random[kBuildStream].next() & 31;
+    builder.register_building(type, to.x, to.y, piece.city, value, kept);
+    hand_over(world, order.island, to, piece.city, held);
+    builder.write(type, to.x, to.y, entry.rotation, entry.animation, piece.city);
+    builder.placed(type, to.x, to.y, piece.city);
+    if (paid) {
+        pay_costs(world, table, order.island, order.player, std::nullopt, piece.city, plan.cost);
+        result.cost = plan.cost;
+    }
+    builder.finish();
+    result.moved = true;
+    return result;
 }
 
 }  // namespace tavro::sim

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/construction/build_plan.h"
+#include "sim/construction/construction.h"
 #include "sim/orders/command.h"
 #include "sim/world/tile_pos.h"
 
@@ -53,5 +55,19 @@ BuildOrder move_build_order(const MovablePiece& piece, const MoveOrder& order);
 // is checked, so that it is not in its own way, and put back before the call
 // returns.
 BuildPlan plan_move(World& world, const assets::BuildingTable& table, const MoveOrder& order, bool paid);
+
+// What a move did.
+struct MoveResult {
+    bool moved = false;
+    BuildBill cost;    // what the new place cost, when paid
+    BuildBill refund;  // what the old place gave back, when paid
+    friend bool operator==(const MoveResult&, const MoveResult&) = default;
+};
+
+// Moves the building with what it holds: its production, a house's residents,
+// a yard's queue. Paid moves give `refund_percent` (at most 100) of the old
+// building's costs back and pay the new place in full.
+MoveResult execute_move(World& world, const assets::BuildingTable& table, const MoveOrder& order, bool paid,
+                        std::uint32_t refund_percent, std::vector<ConstructionEvent>* events);
 
 }  // namespace tavro::sim

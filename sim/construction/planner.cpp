@@ -19,17 +19,12 @@ constexpr std::int64_t kFine = 4096;  // position units per world tile
 constexpr std::int64_t kHalf = 2048;
 constexpr std::uint8_t kStones = 54;
 
-namespace kind {
-constexpr std::int32_t kRoad = 1, kGate = 3, kWall = 4, kShoreWall = 5, kTower = 6, kShoreTower = 7,
-                       kForest = 10, kGround = 11, kRuin = 12, kSquare = 13, kRiver = 16, kBridge = 18,
-                       kBeachHouse = 28, kBeachRuin = 29, kPier = 30, kSlope = 31, kSlopeCorner = 32,
-                       kSlopeSpring = 33, kMine = 34, kHq = 35, kHarbour = 36, kWaterMill = 37;
-}  // namespace kind
+namespace kind = building_kind;
 
 constexpr std::int32_t kProdRipe = 9;
-constexpr std::int32_t kProdGrowing = 10;
-constexpr std::int32_t kProdMarket = 7;
-constexpr std::int32_t kProdWatchTower = 16;
+constexpr std::int32_t kGrowingProduction = 10;
+constexpr std::int32_t kMarketProduction = 7;
+constexpr std::int32_t kWatchTowerProduction = 16;
 
 // Kinds on which land units may stand without hindering the building.
 constexpr std::array<std::int32_t, 7> kNo = {1, 11, 12, 13, 18, 29, 30};
@@ -42,7 +37,7 @@ bool one_of(std::int32_t k, std::initializer_list<std::int32_t> kinds) {
 }
 
 bool natural(std::int32_t k) {
-    return k == kind::kForest || k == kind::kGround || k == kind::kRuin;
+    return k == kind::kForest || k == kind::kBareGround || k == kind::kRuin;
 }
 
 // The money a wall's family costs: read from the family's base record of its
@@ -82,7 +77,7 @@ bool may_stand_on(const assets::BuildingTable& table, const assets::BuildingType
             return one_of(k, {1, 4, 6, 10, 11, 12});
         case kind::kWall:
         case kind::kShoreWall: {
-            if (natural(k) || (k >= 23 && k <= 27) || k == kind::kBeachRuin) return true;
+            if (natural(k) || (k >= 23 && k <= 27) || k == kind::kShoreRuin) return true;
             const bool same_family = existing.cross_base == type.cross_base;
             if (same_family) return k == kind::kShoreWall || k == kind::kTower || k == kind::kShoreTower;
             return (k == kind::kWall || k == kind::kShoreWall) && wall_upgrade(table, type, existing);
@@ -114,8 +109,8 @@ bool may_stand_on(const assets::BuildingTable& table, const assets::BuildingType
     }
     if (!natural(k)) return false;
     // A field may not be planted over a crop of its own kind.
-    if (type.production_kind == kProdGrowing &&
-        (existing.production_kind == kProdRipe || existing.production_kind == kProdGrowing)) {
+    if (type.production_kind == kGrowingProduction &&
+        (existing.production_kind == kProdRipe || existing.production_kind == kGrowingProduction)) {
         const std::uint8_t ware = crop_ware(table, type);
         if (ware != 0 && crop_ware(table, existing) == ware) return false;
     }
@@ -238,7 +233,7 @@ BuildRefusal Planner::can_place(const assets::BuildingType& type, std::uint8_t c
         return BuildRefusal::no_ore;
     }
     bool open_land = neutral;
-    if (type.production_kind == kProdMarket || world.rule_copy.bugs.building_radius) {
+    if (type.production_kind == kMarketProduction || world.rule_copy.bugs.building_radius) {
         if (!edge_in_city(map, f, city)) return BuildRefusal::outside_city;
         open_land = true;
     }
@@ -255,7 +250,7 @@ BuildRefusal Planner::can_place(const assets::BuildingType& type, std::uint8_t c
         scratch.units.in_the_way(world, island, f)) {
         return BuildRefusal::unit_in_way;
     }
-    if (type.production_kind == kProdWatchTower && !order.from_editor &&
+    if (type.production_kind == kWatchTowerProduction && !order.from_editor &&
         !world.rule_copy.bugs.towers_near_enemies && enemy_near(f, std::int32_t{type.radius} + 2)) {
         return BuildRefusal::enemy_near;
     }

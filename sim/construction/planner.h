@@ -20,14 +20,6 @@ struct BuildOrder;
 struct World;
 struct WorldIsland;
 
-// A rectangle of island tiles.
-struct Footprint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 // The land units standing on or beside one island, gathered at first need.
 struct UnitsOnIsland {
     std::vector<std::pair<std::int64_t, std::int64_t>> positions;  // (y, x) in 1/4096 of a world tile, sorted

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/fleet/trade_settings.h"
+#include "sim/orders/command.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -33,8 +35,12 @@ bool Fleet::edit_route(const RouteEdit&) {
     return false;
 }
 
-bool Fleet::set_trade(const TradeSetting&) {
-    return false;
+bool Fleet::set_trade(const TradeSetting& order) {
+    City* city = world.city(order.island, order.city);
+    if (city == nullptr || (order.player != kNoPlayer && order.player != city->owner)) {
+        return false;
+    }
+    return apply_trade_setting(world, buildings, *city, order, city->capacity);
 }
 
 bool Fleet::shipyard(const ShipyardOrder&) {

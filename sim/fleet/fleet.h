@@ -76,7 +76,8 @@ struct ShipEvent {
 
 // The ships of the running game. Until they are written no ship moves, trades
 // or fights; the Fleet keeps the sea map current, plans ways, fills and empties
-// holds, keeps and gives out ship names, and its saved part is empty.
+// holds, keeps and gives out ship names, sets the towns' trade lists, and its
+// saved part is empty.
 class Fleet {
 public:
     // A shipyard's request for a material.

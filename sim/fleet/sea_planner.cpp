@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "sim/fleet/sea_map.h"
 #include "sim/world/tile_pos.h"
@@ -32,6 +33,51 @@ std::uint32_t saturating_add(std::uint64_t a, std::uint64_t b) {
         std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Offers each neighbour of a cell on the window's edge that lies inside the
+// window, is open and not done, and for a diagonal has both cells beside the
+// step open, to `offer(next, direction)` in the order of `kOrder`.
+template <typename Offer>
+void relax_edge(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer&& offer) {
+    const std::int64_t col = cell % side;
+    const std::int64_t row = cell / side;
+    for (const std::uint8_t d : SeaPlanner::kOrder) {
+        const DirectionStep& step = kByDirection[d];
+        const std::int64_t ncol = col + step.dx;
+        const std::int64_t nrow = row + step.dy;
+        if (ncol < 0 || nrow < 0 || ncol >= side || nrow >= side) continue;
+        const std::int64_t next = nrow * side + ncol;
+        if ((states[next] & (SeaPlanner::kClosed | SeaPlanner::kDone)) != 0) continue;
+        if (is_diagonal(d) &&
+            ((states[row * side + ncol] | states[nrow * side + col]) & SeaPlanner::kClosed) != 0) {
+            continue;
+        }
+        offer(next, d);
+    }
+}
+
+// The same for a cell off the edge, whose neighbours all lie inside the
+// window: no bounds to check, each direction's offsets fixed.
+template <std::uint8_t D, typename Offer>
+void relax_inner_one(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer& offer) {
+    constexpr DirectionStep step = kByDirection[D];
+    const std::int64_t beside_x = cell + step.dx;
+    const std::int64_t beside_y = cell + step.dy * side;
+    const std::int64_t next = beside_y + step.dx;
+    if ((states[next] & (SeaPlanner::kClosed | SeaPlanner::kDone)) != 0) return;
+    if constexpr (is_diagonal(D)) {
+        if (((states[beside_x] | states[beside_y]) & SeaPlanner::kClosed) != 0) return;
+    }
+    offer(next, D);
+}
+
+template <typename Offer>
+void relax_inner(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer&& offer) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (relax_inner_one<SeaPlanner::kOrder[K]>(cell, side, states, offer), ...);
+    }
+    (std::make_index_sequence<SeaPlanner::kOrder.size()>{});
+}
+
 }  // namespace
 
 SeaPath SeaPlanner::plan(const SeaMap& map, const SeaPlan& request) {
@@ -56,7 +102,7 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
     close_cells(map, window);
     mark_dangers(request, window);
     mark_obstacles(request, window);
-    cell_state[static_cast<std::size_t>(window.ship)] = 0;
+    cell_state[static_cast<std::size_t>(window.ship)] &= kEdge;  // the ship's own cell is always open
     if (request.goal && request.goal(request.x, request.y)) {
         path.reached = true;
         path.end_x = request.x;
@@ -79,18 +125,40 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
 void SeaPlanner::reset_window(const Window& window) {
     const auto cells = static_cast<std::size_t>(window.side * window.side);
     cost.assign(cells, kInfinite);
-    cell_state.assign(cells, 0);
+    cell_state.resize(cells);  // `close_cells` writes every cell
     penalty.assign(cells, 0);
 }
 
 void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
-    for (std::int64_t row = 0; row < window.side; ++row) {
+    const std::int64_t side = window.side;
+    // The window's columns that lie on the map.
+    const std::int64_t first = std::clamp<std::int64_t>(-window.left, 0, side);
+    const std::int64_t end = std::clamp<std::int64_t>(std::int64_t{map.width} - window.left, first, side);
+    for (std::int64_t row = 0; row < side; ++row) {
         const std::int64_t y = window.top + row;
-        std::uint8_t* states = &cell_state[static_cast<std::size_t>(row * window.side)];
-        for (std::int64_t col = 0; col < window.side; ++col) {
-            const std::int64_t x = window.left + col;
-            if (!map.inside(x, y) || map.sailable[map.index(x, y)] == 0) states[col] = kClosed;
+        std::uint8_t* states = &cell_state[static_cast<std::size_t>(row * side)];
+        if (y < 0 || y >= map.height) {
+            std::fill(states, states + side, kClosed);
+            continue;
         }
+        std::fill(states, states + first, kClosed);
+        if (first < end) {
+            const std::uint8_t* water = &map.sailable[map.index(window.left + first, y)];
+            for (std::int64_t col = first; col < end; ++col)
+                states[col] = water[col - first] == 0 ? kClosed : 0;
+        }
+        std::fill(states + end, states + side, kClosed);
+    }
+    // The edge cells, whose neighbours may lie outside the window.
+    std::uint8_t* top = cell_state.data();
+    std::uint8_t* bottom = top + (side - 1) * side;
+    for (std::int64_t col = 0; col < side; ++col) {
+        top[col] |= kEdge;
+        bottom[col] |= kEdge;
+    }
+    for (std::int64_t row = 1; row + 1 < side; ++row) {
+        top[row * side] |= kEdge;
+        top[row * side + side - 1] |= kEdge;
     }
 }
 
@@ -128,7 +196,6 @@ void SeaPlanner::mark_obstacles(const SeaPlan& request, const Window& window) {
 
 SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& window) {
     buckets.resize(kBuckets);
-    for (std::vector<std::uint32_t>& list : buckets) list.clear();
     const auto ship = static_cast<std::uint32_t>(window.ship);
     cost[ship] = 0;
     buckets[0].push_back(ship);
@@ -137,9 +204,22 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
 
     Found found;
     const std::int64_t side = window.side;
+    std::uint8_t* const states = cell_state.data();
+    std::uint32_t* const costs = cost.data();
     std::uint32_t c = 0;
+    std::uint32_t dearest = 0;  // the highest cost filed
     std::uint64_t filed = 1;
     std::size_t cursor = 0;
+    // Files `next`, reached in direction `d` at cost `reached`, unless it is
+    // already that cheap.
+    const auto file = [&](std::int64_t next, std::uint8_t d, std::uint32_t reached) {
+        if (reached >= costs[next]) return;
+        costs[next] = reached;
+        states[next] = static_cast<std::uint8_t>((states[next] & 0x0F) | (d + 1) << 4);
+        buckets[reached % kBuckets].push_back(static_cast<std::uint32_t>(next));
+        dearest = std::max(dearest, reached);
+        ++filed;
+    };
     while (filed > 0) {
         std::vector<std::uint32_t>& list = buckets[c % kBuckets];
         if (cursor == list.size()) {
@@ -150,44 +230,43 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
         }
         const std::uint32_t cell = list[cursor++];
         --filed;
-        if ((cell_state[cell] & kDone) != 0) continue;
-        cell_state[cell] |= kDone;
-        const std::int64_t col = cell % side;
-        const std::int64_t row = cell / side;
-        const std::int64_t x = window.left + col;
-        const std::int64_t y = window.top + row;
-        if (cell != ship && request.goal &&
-            request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
-            found.goal = cell;
-            return found;
-        }
-        if (!goal_inside && (col == 0 || row == 0 || col == side - 1 || row == side - 1)) {
-            const std::int64_t d = distance(x, y, request.goal_x, request.goal_y);
-            if (d < best) {
-                best = d;
-                found.border = cell;
+        const std::uint8_t state = states[cell];
+        if ((state & kDone) != 0) continue;
+        states[cell] = state | kDone;
+        const bool edge = (state & kEdge) != 0;
+        if (request.goal || (edge && !goal_inside)) {
+            const auto row = static_cast<std::uint32_t>(cell / static_cast<std::uint32_t>(side));
+            const std::int64_t x = window.left + (cell - row * side);
+            const std::int64_t y = window.top + row;
+            if (cell != ship && request.goal &&
+                request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+                found.goal = cell;
+                break;
+            }
+            if (edge && !goal_inside) {
+                const std::int64_t d = distance(x, y, request.goal_x, request.goal_y);
+                if (d < best) {
+                    best = d;
+                    found.border = cell;
+                }
             }
         }
         const std::uint32_t* steps = kStepCost[penalty[cell]];
-        for (const std::uint8_t d : kOrder) {
-            const DirectionStep& step = kByDirection[d];
-            const std::int64_t ncol = col + step.dx;
-            const std::int64_t nrow = row + step.dy;
-            if (ncol < 0 || nrow < 0 || ncol >= side || nrow >= side) continue;
-            const auto next = static_cast<std::size_t>(nrow * side + ncol);
-            if ((cell_state[next] & (kClosed | kDone)) != 0) continue;
-            const bool diagonal = is_diagonal(d);
-            if (diagonal && ((cell_state[static_cast<std::size_t>(row * side + ncol)] & kClosed) != 0 ||
-                             (cell_state[static_cast<std::size_t>(nrow * side + col)] & kClosed) != 0)) {
-                continue;
-            }
-            const std::uint32_t reached = c + steps[diagonal ? 1 : 0];
-            if (reached >= cost[next]) continue;
-            cost[next] = reached;
-            cell_state[next] = static_cast<std::uint8_t>((cell_state[next] & 0x0F) | (d + 1) << 4);
-            buckets[reached % kBuckets].push_back(static_cast<std::uint32_t>(next));
-            ++filed;
+        if (edge) {
+            relax_edge(cell, side, states, [&](std::int64_t next, std::uint8_t d) {
+                file(next, d, c + steps[is_diagonal(d) ? 1 : 0]);
+            });
+        } else {
+            relax_inner(cell, side, states, [&](std::int64_t next, std::uint8_t d) {
+                file(next, d, c + steps[is_diagonal(d) ? 1 : 0]);
+            });
         }
+    }
+    // Leave every bucket empty for the next search: all that is still filed
+    // lies between the current cost and the dearest.
+    for (std::uint32_t k = c;; ++k) {
+        buckets[k % kBuckets].clear();
+        if (k >= dearest) break;
     }
     return found;
 }

@@ -64,6 +64,7 @@ public:
     static constexpr std::array<std::uint8_t, 8> kOrder = {7, 1, 5, 3, 0, 4, 6, 2};
     // Bits of `cell_state`.
     static constexpr std::uint8_t kClosed = 1;
+    static constexpr std::uint8_t kEdge = 2;  // on the window's edge
     static constexpr std::uint8_t kDone = 4;
 
     // The coarse search's node: its estimate (cost so far and what is left
@@ -79,9 +80,10 @@ public:
     bool plan_route(const SeaMap& map, const SeaPlan& request);
     void clear_route();
 
-    std::vector<std::uint32_t> cost;       // per window cell
-    std::vector<std::uint8_t> cell_state;  // per window cell: closed, done, arrival direction + 1 in bits 4-7
-    std::vector<std::uint8_t> penalty;     // per window cell: 0, 1 near a soft obstacle, 2 in a danger
+    std::vector<std::uint32_t> cost;  // per window cell
+    std::vector<std::uint8_t>
+        cell_state;  // per window cell: closed, edge, done, arrival direction + 1 in bits 4-7
+    std::vector<std::uint8_t> penalty;  // per window cell: 0, 1 near a soft obstacle, 2 in a danger
     std::vector<std::vector<std::uint32_t>> buckets;  // window cells by cost mod 1024
     std::vector<std::uint32_t> region_cost;
     std::vector<std::uint32_t> region_parent;

@@ -9,6 +9,7 @@
 
 namespace tavro::sim {
 
+struct City;
 struct Player;
 struct World;
 struct DiplomacyOrder;
@@ -32,8 +33,27 @@ struct Relation {
     friend bool operator==(const Relation&, const Relation&) = default;
 };
 
+// What a player remembers about another; each has a value that fades with
+// its age (`diplomacy_event_value`).
+enum class DiplomacyEventType : std::uint8_t {
+    none = 0,  // an empty slot
+    trade_ended = 1,
+    trade_offered = 2,
+    war_declared = 3,
+    peace_offered = 4,
+    city_nearby = 5,
+    plunder_victim = 6,
+    peace_bought = 7,
+    bribed_against = 8,
+    plunder_done = 9,
+    ships_nearby = 10,
+    bribe_paid = 11,
+    alliance_offered = 12,
+    alliance_ended = 13,
+};
+
 struct DiplomacyEvent {
-    std::uint8_t type = 0;  // 0 = empty slot
+    std::uint8_t type = 0;  // a DiplomacyEventType; 0 = empty slot
     std::uint8_t partner = 255;
     std::uint64_t time = 0;  // game ms
     friend bool operator==(const DiplomacyEvent&, const DiplomacyEvent&) = default;
@@ -76,6 +96,9 @@ struct Diplomacy {
     std::vector<std::uint8_t> last_attacker;  // 255 = nobody
     std::vector<std::uint8_t> player_link;    // one per player from Halvoria's records; 255 none
     EventBuffer<DiplomacyNotice> notices;     // not part of the relations: never compared
+    // The moods' marks per island, kept for their memory so that a running
+    // game allocates nothing; never compared.
+    mutable std::vector<std::uint8_t> island_marks;
 
     // Sizes everything for that many players and gives every pair the default
     // relation of their factions.
@@ -89,6 +112,9 @@ struct Diplomacy {
     // Whether the two players are enemies: they keep no peace. Never for a
     // player and itself, nor for a player outside the table.
     bool hostile(std::uint8_t player, std::uint8_t other) const;
+    // Whether an alliance is in force between the two; never for a player and
+    // itself, nor for a player outside the table.
+    bool allied(std::uint8_t player, std::uint8_t other) const;
     // Whether a trade treaty is in force between the two; a player always
     // trades with itself, a player outside the table with nobody else.
     bool may_trade(std::uint8_t player, std::uint8_t other) const;
@@ -96,8 +122,29 @@ struct Diplomacy {
     const DiplomacyEvents& events(std::uint8_t player) const;
     void set_events(std::uint8_t player, const DiplomacyEvents& events);
 
-    // The periodic decay of one player's relations (every 5000 ms).
+    // Player a moves one treaty with b toward `treaty`; true when it changed.
+    // A refusal changes nothing, pushes no notice and records no event.
+    bool set_peace(const World& world, std::uint8_t a, std::uint8_t b, std::uint8_t treaty,
+                   std::uint64_t now);
+    bool set_trade(const World& world, std::uint8_t a, std::uint8_t b, std::uint8_t treaty,
+                   std::uint64_t now);
+    bool set_alliance(const World& world, std::uint8_t a, std::uint8_t b, std::uint8_t treaty,
+                      std::uint64_t now);
+
+    // Player a remembers what `partner` did at `now`.
+    void add_event(std::uint8_t a, std::uint8_t partner, DiplomacyEventType type, std::uint64_t now);
+    // The damage b did to a, and the goods a and b traded, as a counts them.
+    void add_damage(std::uint8_t a, std::uint8_t b, std::uint32_t amount);
+    void add_trade(std::uint8_t a, std::uint8_t b, std::uint32_t amount);
+
+    // The periodic decay of one player's counters (every 5000 ms): tribute,
+    // trade and damage lose 1/256 each.
     void decay(std::uint8_t player);
+
+    // How well a thinks of b: positive friendly, negative hostile. `offered`
+    // is a tribute b offers right now, counted as paid.
+    std::int32_t mood(const World& world, std::uint8_t a, std::uint8_t b, std::uint32_t offered,
+                      std::uint64_t now) const;
 
     friend bool operator==(const Diplomacy& a, const Diplomacy& b) {
         return a.player_count == b.player_count && a.relations == b.relations &&
@@ -105,6 +152,15 @@ struct Diplomacy {
                a.player_link == b.player_link;
     }
 };
+
+// The value of an event of that type at that age (game ms): its first value
+// for 12.8 s, then falling along its knots to 0.
+std::int32_t diplomacy_event_value(DiplomacyEventType type, std::uint64_t age);
+
+// A city's development: 32 per level of its highest inhabited class (of the
+// first five) plus that class's share of the residents in 32nds, a share of
+// 21/32 or more counting as complete (31).
+std::uint32_t city_development(const City& city);
 
 // Carries out a diplomacy order; true when it changed something.
 bool apply_diplomacy(World& world, const DiplomacyOrder& order);

@@ -5,20 +5,18 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "sim/logistics/logistics_common.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint64_t kMost32 = 0xFFFFFFFF;
+using namespace logistics_common;
+
 constexpr std::uint32_t kTickMs = 50;
 constexpr std::uint64_t kWholeTick = 65536;
 constexpr std::uint8_t kMostJobs = 255;
-
-void lower(std::uint32_t& value, std::uint64_t by) {
-    value = static_cast<std::uint32_t>(value - std::min<std::uint64_t>(value, by));
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/logistics/logistics.h"
+#include "sim/logistics/logistics_common.h"
 #include "sim/rules.h"
 #include "sim/world/world.h"
 
@@ -14,11 +15,9 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint64_t kMost16 = 0xFFFF;
-constexpr std::uint64_t kMost32 = 0xFFFFFFFF;
-constexpr std::uint32_t kTon = 32;
+using namespace logistics_common;
+
 constexpr std::uint32_t kStoreStep = 320;
-constexpr std::uint8_t kDeliveryOff = 0x10;
 constexpr std::uint8_t kReportedExhausted = 0x20;
 constexpr std::uint16_t kGameCarrier = 80;
 constexpr std::uint8_t kAllWares = 1;
@@ -27,11 +26,6 @@ constexpr std::uint32_t kBigVein = 3840;
 constexpr std::uint32_t kKeptVein = 0x4FF;
 constexpr std::uint16_t kVeinGone = 31;
 constexpr std::uint32_t kEndlessVeinsFlag = 1u << 3;
-
-namespace production_kind {
-constexpr std::int32_t kWorkshop = 1, kPlantation = 2, kMine = 3, kPasture = 4, kFishery = 6, kMarket = 7,
-                       kKontor = 8, kClinic = 22, kWell = 26, kMainBuilding = 30;
-}  // namespace production_kind
 
 // The tile of a mine that lies against its ore mountain, by rotation.
 constexpr TilePos kSide[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
@@ -42,21 +36,12 @@ bool is_store(const assets::BuildingType& type) {
            type.production_kind == kMainBuilding;
 }
 
-bool on_map(const IslandMap& map, TilePos tile) {
-    return tile.x >= 0 && tile.y >= 0 && static_cast<std::uint32_t>(tile.x) < map.width &&
-           static_cast<std::uint32_t>(tile.y) < map.height;
-}
-
 std::uint32_t entry(const std::vector<std::uint32_t>& list, std::uint8_t ware) {
     return ware < list.size() ? list[ware] : 0;
 }
 
 std::uint32_t added(std::uint32_t value, std::uint64_t by) {
     return static_cast<std::uint32_t>(std::min(value + by, kMost32));
-}
-
-std::uint16_t added16(std::uint16_t value, std::uint64_t by) {
-    return static_cast<std::uint16_t>(std::min(value + by, kMost16));
 }
 
 // The largest output stock as a 16-bit stock can reach it.

@@ -7,6 +7,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/logistics/logistics.h"
+#include "sim/logistics/logistics_common.h"
 #include "sim/rules.h"
 #include "sim/towns/growth.h"
 #include "sim/world/world.h"
@@ -15,26 +16,16 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint64_t kMost16 = 0xFFFF;
-constexpr std::uint32_t kTon = 32;
-constexpr std::uint8_t kDeliveryOff = 0x10;
+using namespace logistics_common;
+
 constexpr std::int32_t kRoadKind = 1;
 constexpr std::int32_t kSeaKind = 19;
 constexpr std::int32_t kSurfKind = 20;
 constexpr std::int32_t kMouthKind = 22;
 constexpr std::uint8_t kGrass = 52;
 
-namespace production_kind {
-constexpr std::int32_t kMarket = 7, kKontor = 8, kRipe = 9, kQuarry = 11, kMainBuilding = 30;
-}  // namespace production_kind
-
 // The tile in front of a fishery, from its home tile, by rotation.
 constexpr TilePos kFront[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
-
-bool on_map(const IslandMap& map, TilePos tile) {
-    return tile.x >= 0 && tile.y >= 0 && static_cast<std::uint32_t>(tile.x) < map.width &&
-           static_cast<std::uint32_t>(tile.y) < map.height;
-}
 
 const MapCell& cell_at(const IslandMap& map, TilePos tile) {
     return map.cell(static_cast<std::uint32_t>(tile.x), static_cast<std::uint32_t>(tile.y));
@@ -58,14 +49,6 @@ WalkClass walk_class_of(WalkerKind kind) {
         default:
             return WalkClass::ground;
     }
-}
-
-std::uint16_t added16(std::uint16_t value, std::uint64_t by) {
-    return static_cast<std::uint16_t>(std::min(value + by, kMost16));
-}
-
-void lower(std::uint32_t& value, std::uint64_t by) {
-    value = static_cast<std::uint32_t>(value - std::min<std::uint64_t>(value, by));
 }
 
 }  // namespace

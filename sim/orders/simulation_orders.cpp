@@ -17,6 +17,7 @@
 #include "sim/construction/blueprint.h"
 #include "sim/construction/builder.h"
 #include "sim/construction/demolition.h"
+#include "sim/construction/moving.h"
 #include "sim/fleet/harbour_reach.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
@@ -37,6 +38,11 @@ constexpr std::int32_t kProductionKontor = 8;
 constexpr std::int32_t kProductionWatchtower = 16;
 constexpr std::int32_t kKindTower = 6;
 constexpr std::int32_t kKindCoastTower = 7;
+// The kinds of blueprint orders the dispatch makes itself.
+constexpr std::uint8_t kBlueprintAdd = 0;
+constexpr std::uint8_t kBlueprintDrop = 1;
+// The rule `moving` that makes a move cost as a new building.
+constexpr std::uint8_t kPaidMoves = 1;
 // An event without a building type covers its whole island.
 constexpr std::int64_t kWholeIsland = 0x3FFFFFFF;
 
@@ -220,6 +226,7 @@ CommandResult Simulation::execute(const Command& order) {
                 result.accepted = fleet.request_cart(o) != 0;
             } else if constexpr (std::is_same_v<T, BuildOrder>) {
                 BuildPlan plan = execute_build(world, buildings, o, city_names, &construction_events.entries);
+                if (o.blueprint_missing) keep_as_blueprints(o, plan);
                 result.accepted = plan.accepted != 0;
                 result.plan = std::move(plan);
             } else if constexpr (std::is_same_v<T, DemolishOrder>) {
@@ -228,16 +235,51 @@ CommandResult Simulation::execute(const Command& order) {
                 result.demolished = done.removed;
                 result.refund = done.refund;
                 result.accepted = done.removed != 0;
+                // The player's blueprints in the rectangle go with what stood there.
+                BlueprintOrder drop;
+                drop.player = o.player;
+                drop.kind = kBlueprintDrop;
+                drop.island = o.island;
+                drop.from = o.from;
+                drop.to = o.to;
+                execute_blueprints(world, buildings, drop, city_names, nullptr);
+            } else if constexpr (std::is_same_v<T, BlueprintOrder>) {
+                result.accepted =
+                    execute_blueprints(world, buildings, o, city_names, &construction_events.entries) != 0;
+            } else if constexpr (std::is_same_v<T, MoveOrder>) {
+                if (!moving_refused(rules)) {
+                    const bool paid = rules.moving == kPaidMoves;
+                    const MoveResult moved =
+                        execute_move(world, buildings, o, paid, paid ? refund_percentage(rules) : 0,
+                                     &construction_events.entries);
+                    result.accepted = moved.moved;
+                    result.refund = moved.refund;
+                    result.move_cost = moved.cost;
+                }
             } else {
-                // Blueprints, moving and cheats are not accepted until they
-                // are written.
-                static_assert(std::is_same_v<T, BlueprintOrder> || std::is_same_v<T, MoveOrder> ||
-                              std::is_same_v<T, CheatOrder>);
+                // Cheats are not accepted until they are written.
+                static_assert(std::is_same_v<T, CheatOrder>);
             }
         },
         order);
     handle(construction_events.entries, first);
     return result;
+}
+
+void Simulation::keep_as_blueprints(const BuildOrder& order, const BuildPlan& plan) {
+    BlueprintOrder add;
+    add.player = order.player;
+    add.kind = kBlueprintAdd;
+    add.island = order.island;
+    for (std::size_t i = 0; i < plan.items.size() && i < order.items.size(); ++i) {
+        const BuildRefusal refusal = plan.items[i].refusal;
+        if (refusal >= BuildRefusal::no_gold && refusal <= BuildRefusal::no_cannons) {
+            add.items.push_back(order.items[i]);
+        }
+    }
+    if (!add.items.empty()) {
+        execute_blueprints(world, buildings, add, city_names, nullptr);
+    }
 }
 
 // --- the Simulation's own orders -------------------------------------------------

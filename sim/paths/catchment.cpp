@@ -122,12 +122,9 @@ bool walkable(const assets::BuildingType& type, const MapCell& cell, WalkClass w
         case bk::kRuin:
         case bk::kShoreRuin:
             return walk_class == WalkClass::ground;
-        case bk::kGate: {
+        case bk::kGate:
             // Only the middle piece is the passage; the rest is the gatehouse.
-            const std::int64_t piece = static_cast<std::int64_t>(cell.graphic) - type.gfx;
-            const std::int64_t middle = static_cast<std::int64_t>(type.size_x) * type.size_y / 2;
-            return piece == middle;
-        }
+            return gate_passage(type, cell);
         default:
             return false;
     }

@@ -43,13 +43,24 @@ inline constexpr std::int32_t kForest = 10;
 inline constexpr std::int32_t kBareGround = 11;
 inline constexpr std::int32_t kRuin = 12;
 inline constexpr std::int32_t kSquare = 13;
+inline constexpr std::int32_t kBuilding = 14;
+inline constexpr std::int32_t kRock = 15;
+inline constexpr std::int32_t kRiver = 16;
 inline constexpr std::int32_t kBridge = 18;
 inline constexpr std::int32_t kSea = 19;
 inline constexpr std::int32_t kSurf = 20;
 inline constexpr std::int32_t kSurfCorner = 21;
 inline constexpr std::int32_t kRiverMouth = 22;
+inline constexpr std::int32_t kBeachHouse = 28;
 inline constexpr std::int32_t kShoreRuin = 29;
 inline constexpr std::int32_t kPier = 30;
+inline constexpr std::int32_t kSlope = 31;
+inline constexpr std::int32_t kSlopeCorner = 32;
+inline constexpr std::int32_t kSlopeSpring = 33;
+inline constexpr std::int32_t kMine = 34;
+inline constexpr std::int32_t kHq = 35;
+inline constexpr std::int32_t kHarbour = 36;
+inline constexpr std::int32_t kWaterMill = 37;
 }  // namespace building_kind
 
 // The circle row of a radius, computed anew: entry k is the largest |dx| of

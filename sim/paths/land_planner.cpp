@@ -18,7 +18,7 @@ std::int64_t floor_half(std::int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
-std::int64_t magnitude(std::int64_t v) {
+std::int64_t abs64(std::int64_t v) {
     return v < 0 ? -v : v;
 }
 
@@ -118,7 +118,7 @@ LandRoute LandPlanner::plan(const LandMap& map, const LandPlan& request) {
     const std::int64_t ax = request.aim.x;
     const std::int64_t ay = request.aim.y;
     const auto aim_distance = [ax, ay](std::int64_t x, std::int64_t y) {
-        return land_distance(magnitude(ax - x), magnitude(ay - y));
+        return land_distance(abs64(ax - x), abs64(ay - y));
     };
     const bool aim_outside = !in_window(ax, ay);
     std::int64_t best_goal = std::numeric_limits<std::int32_t>::max();

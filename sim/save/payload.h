@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "halvkit/core/byte_io.h"
 
@@ -53,6 +54,11 @@ struct Writer {
     void i32(std::int32_t v) { out.u32(static_cast<std::uint32_t>(v)); }
     void i64(std::int64_t v) { out.i64(v); }
     void boolean(bool v) { out.u8(v ? 1 : 0); }
+    // A u32 length, then the bytes as they stand.
+    void string(std::string_view v) {
+        out.u32(static_cast<std::uint32_t>(v.size()));
+        out.bytes.insert(out.bytes.end(), v.begin(), v.end());
+    }
 };
 
 // Reads the values of one payload.

@@ -7,6 +7,7 @@
 #include "assets/building_table.h"
 #include "halvkit/core/random.h"
 #include "sim/paths/catchment.h"
+#include "sim/towns/town_numbers.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/building_at.h"
 #include "sim/world/world.h"
@@ -15,18 +16,12 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint8_t kFull = 128;
+using namespace town_numbers;
+
 constexpr std::uint8_t kNormalRate = 128;
-constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
-constexpr std::int64_t kMinI32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
 
 using Wide = unsigned __int128;
-
-std::int32_t clamp_i32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp(value, kMinI32, kMaxI32));
-}
 
 std::uint64_t clamp_u64(Wide value) {
     return value > kMaxU64 ? kMaxU64 : static_cast<std::uint64_t>(value);

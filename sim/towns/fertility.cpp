@@ -9,7 +9,7 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint32_t kFull = 128;
+constexpr std::uint32_t kFullFertility = 128;
 constexpr std::uint8_t kFirstCrop = 45;
 constexpr std::uint8_t kLastPlantationCrop = 51;
 constexpr std::uint8_t kLastNatural = 58;
@@ -77,10 +77,11 @@ bool tile_fertile_at(const World& world, const assets::BuildingTable& buildings,
     const assets::BuildingType* type =
         ground.graphic == MapCell::kEmpty ? nullptr : type_of_graphic(buildings, ground.graphic);
     const bool plantation_crop = ware >= kFirstCrop && ware <= kLastPlantationCrop;
-    const std::uint32_t growth =
-        type == nullptr || (plantation_crop && world.rule_copy.fertile_fields) ? kFull : type->edge_growth;
+    const std::uint32_t growth = type == nullptr || (plantation_crop && world.rule_copy.fertile_fields)
+                                     ? kFullFertility
+                                     : type->edge_growth;
     const std::uint32_t fertility = island_fertility(world.balance.climates, isle, ware);
-    std::uint32_t share = std::min((growth * fertility) >> 7, kFull);
+    std::uint32_t share = std::min((growth * fertility) >> 7, kFullFertility);
     if (!drought_proof(ware)) {
         share -= (share * drought) >> 7;
     }

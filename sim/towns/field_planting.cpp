@@ -17,7 +17,7 @@ constexpr std::int32_t kForest = 10;
 constexpr std::int32_t kGround = 11;
 constexpr std::int32_t kProdRipe = 9;
 constexpr std::int32_t kProdGrowing = 10;
-constexpr std::uint8_t kFirstCrop = 45;
+constexpr std::uint8_t kFirstFieldCrop = 45;
 constexpr std::uint8_t kTrees = 53;
 
 // The distance of a row or column from the centre block, which is `extra`
@@ -56,7 +56,7 @@ std::optional<BuildOrder> plant_fields_order(const World& world, const assets::B
     const assets::BuildingType* field = table.by_id(field_id);
     if (!building || field == nullptr || cell.owner != player) return std::nullopt;
     const assets::BuildingType& farmer = *building->type;
-    if (farmer.radius == 0 || farmer.raw < kFirstCrop || farmer.raw > kTrees ||
+    if (farmer.radius == 0 || farmer.raw < kFirstFieldCrop || farmer.raw > kTrees ||
         farmer.production_kind == kProdRipe || farmer.production_kind == kProdGrowing ||
         crop_ware(table, *field) != farmer.raw) {
         return std::nullopt;

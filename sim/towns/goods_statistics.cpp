@@ -7,6 +7,7 @@
 #include "sim/paths/catchment.h"
 #include "sim/towns/city_economy.h"
 #include "sim/towns/production_cycle.h"
+#include "sim/towns/town_numbers.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 
@@ -14,8 +15,8 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::int64_t kTradePeriod = 480;
-constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+using town_numbers::kTradePeriod;
+constexpr std::uint64_t kMaxU32Wide = std::numeric_limits<std::uint32_t>::max();
 
 bool in_scope(const City& city, const GoodsScope& scope) {
     return city.owner == scope.player && (!scope.one_island || city.island == scope.island);
@@ -132,7 +133,7 @@ std::optional<std::uint32_t> minutes_left(std::uint64_t stock, const FlowTotals&
     }
     const auto left =
         static_cast<unsigned __int128>(stock) * totals.minutes / static_cast<unsigned __int128>(-net);
-    return static_cast<std::uint32_t>(std::min<unsigned __int128>(left, kMaxU32));
+    return static_cast<std::uint32_t>(std::min<unsigned __int128>(left, kMaxU32Wide));
 }
 
 std::uint64_t goods_stock(const World& world, const GoodsScope& scope, std::uint8_t ware) {

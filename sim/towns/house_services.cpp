@@ -7,18 +7,19 @@
 #include "assets/building_table.h"
 #include "sim/disasters/disasters.h"
 #include "sim/paths/catchment.h"
+#include "sim/towns/town_numbers.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
 
 namespace {
 
+using namespace town_numbers;
+
 constexpr std::int32_t kProdMarket = 7;
 constexpr std::int32_t kProdHouse = 13;
-constexpr std::uint8_t kFull = 128;
 constexpr std::uint8_t kNoneRuin = 255;
 constexpr std::uint16_t kFreeSlot = 0xFFFF;
-constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint8_t kShortfall = 87;  // a class this content or less falls back
 
 // clang-format off

@@ -7,25 +7,20 @@
 #include "assets/figure_table.h"
 #include "sim/paths/catchment.h"
 #include "sim/towns/city_economy.h"
+#include "sim/towns/town_numbers.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
 
 namespace {
 
+using namespace town_numbers;
+
 constexpr std::uint8_t kNoClass = 255;
 constexpr std::uint8_t kDeadSoldier = 3;
 constexpr std::uint8_t kFirstSoldierWare = 25;
 constexpr std::uint8_t kLastSoldierWare = 44;
 constexpr std::uint8_t kSoldierWareBase = 24;
-constexpr std::int64_t kMinI32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
-constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
-constexpr std::int64_t kTradePeriod = 480;
-
-std::int32_t clamp_i32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp(value, kMinI32, kMaxI32));
-}
 
 const assets::FigureType* present_figure(const assets::FigureTable& figures, std::uint32_t figure) {
     if (figure >= figures.types.size() || !figures.types[figure].present) {

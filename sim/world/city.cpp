@@ -15,6 +15,12 @@ void City::ensure_ware(std::uint8_t ware) {
     incoming.resize(stock.size(), 0);
 }
 
+void add_gold(Player& player, std::int64_t amount) {
+    player.gold = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{player.gold} + amount, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
+}
+
 void lower_residents(City& city, std::uint8_t resident_class, std::uint32_t count) {
     if (resident_class < city.residents.size()) {
         std::uint32_t& residents = city.residents[resident_class];

@@ -31,12 +31,15 @@ struct City {
         friend bool operator==(const UpgradeSlot&, const UpgradeSlot&) = default;
     };
 
+    // The city's offer for one ware to other owners' ships; at most one of
+    // `sell` and `buy` is set.
     struct Trade {
-        std::uint8_t sell = 0;  // 1 = the city sells the ware
-        std::uint8_t buy = 0;   // 1 = the city buys it
-        std::uint32_t keep = 0;
-        std::uint16_t sell_price = 0;
+        std::uint8_t sell = 0;         // 1 = the city sells the ware
+        std::uint8_t buy = 0;          // 1 = the city buys it
+        std::uint16_t sell_price = 0;  // per ton
         std::uint16_t buy_price = 0;
+        std::int32_t keep = 0;       // stock kept back when selling, 1/32 ton
+        std::int32_t buy_up_to = 0;  // stock up to which it buys, 1/32 ton
         friend bool operator==(const Trade&, const Trade&) = default;
     };
 
@@ -120,13 +123,39 @@ struct Player {
     std::array<std::uint8_t, 4> state_bytes{};
     std::uint64_t player_id = 0;  // the person on the seat; 0 = none
 
+    // The bits of the player's diplomatic character.
+    static constexpr std::uint32_t kNoFreeTrader = 0x4;  // the free trader keeps away from its ports
+    static constexpr std::uint32_t kPartnerSizeRule = 0x10;
+    static constexpr std::uint32_t kOwnSizeRule = 0x80;
+    static constexpr std::uint32_t kOwnDevelopmentRule = 0x100;
+    static constexpr std::uint32_t kPartnerDevelopmentRule = 0x200;
+    static constexpr std::uint32_t kLastingPiratePeace = 0x10000;
+
     // The gates-closed setting, kept in the third state byte and saved with
     // it: nonzero keeps foreign land units from passing the player's gates.
     std::uint8_t& gates_closed() { return state_bytes[2]; }
     std::uint8_t gates_closed() const { return state_bytes[2]; }
 
+    // The diplomatic character, kept in the state values and saved with
+    // them: its bits, the partner's residents above which the partner-size
+    // rule counts, the own residents the own-size rule aims at, and the two
+    // development levels of the development rules.
+    std::uint32_t character() const { return static_cast<std::uint32_t>(state_int); }
+    void set_character(std::uint32_t bits) { state_int = static_cast<std::int32_t>(bits); }
+    std::uint16_t& partner_size_limit() { return state_short_a; }
+    std::uint16_t partner_size_limit() const { return state_short_a; }
+    std::uint16_t& own_size_target() { return state_short_b; }
+    std::uint16_t own_size_target() const { return state_short_b; }
+    std::uint8_t& own_development_target() { return state_bytes[0]; }
+    std::uint8_t own_development_target() const { return state_bytes[0]; }
+    std::uint8_t& partner_development_limit() { return state_bytes[1]; }
+    std::uint8_t partner_development_limit() const { return state_bytes[1]; }
+
     friend bool operator==(const Player&, const Player&) = default;
 };
+
+// Changes the player's gold by `amount`, held at the limits of its i32.
+void add_gold(Player& player, std::int64_t amount);
 
 // A class's count of residents (whole residents) less `count`, never below 0,
 // and more `count`, the list grown as needed and the sum held at the u32 limit.

@@ -228,6 +228,12 @@ SubTile IslandMap::sub_tile_of(const MapCell& cell, const assets::BuildingTable&
     return covering(cell, table, x, y, kAny, kAny);
 }
 
+bool gate_passage(const assets::BuildingType& type, const MapCell& cell) {
+    constexpr std::int32_t kGate = 3;
+    const std::int64_t piece = std::int64_t{cell.graphic} - type.gfx;
+    return type.kind == kGate && piece == std::int64_t{type.size_x} * type.size_y / 2;
+}
+
 bool territory_building(const assets::BuildingTable& table, const assets::BuildingType& type) {
     const std::int32_t kind = type.production_kind;
     if (kind == 0) {

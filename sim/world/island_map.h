@@ -141,6 +141,10 @@ struct IslandMap {
     }
 };
 
+// Whether the cell is the middle piece of a gate of that type: the one tile of
+// a gate a road passes through.
+bool gate_passage(const assets::BuildingType& type, const MapCell& cell);
+
 // Whether a building type belongs to a settlement (as opposed to natural ground).
 bool territory_building(const assets::BuildingTable& table, const assets::BuildingType& type);
 

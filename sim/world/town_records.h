@@ -39,7 +39,7 @@ struct Mission {
     };
     struct IslandGoal {
         std::uint8_t resource = 0;
-        std::vector<std::uint16_t> islands;  // island numbers, not indexes
+        std::vector<std::uint16_t> islands;  // island indexes
         friend bool operator==(const IslandGoal&, const IslandGoal&) = default;
     };
     struct CityGoal {

@@ -16,7 +16,6 @@ using halvkit::core::Result;
 
 namespace {
 
-constexpr std::int64_t kCell = 4096;
 constexpr std::int64_t kHalfCell = 2048;
 constexpr std::uint8_t kMoving1 = 1;
 constexpr std::uint8_t kMoving2 = 2;
@@ -52,8 +51,8 @@ struct Check {
 
     // A point and the point one step further along a heading, both on the map.
     bool path_on_map(std::int64_t x, std::int64_t y, std::uint8_t heading, std::int64_t step) const {
-        const std::int64_t w = static_cast<std::int64_t>(world.width) * kCell;
-        const std::int64_t h = static_cast<std::int64_t>(world.height) * kCell;
+        const std::int64_t w = static_cast<std::int64_t>(world.width) * World::kFinePerCell;
+        const std::int64_t h = static_cast<std::int64_t>(world.height) * World::kFinePerCell;
         const auto inside = [&](std::int64_t px, std::int64_t py) {
             return px >= 0 && py >= 0 && px < w && py < h;
         };
@@ -124,7 +123,7 @@ std::optional<Error> check_units(const Check& c) {
             return fail("ship " + id + " outside the map or of an unknown player");
         }
         const bool moving = s.activity == kMoving1 || s.activity == kMoving2;
-        if (moving && !c.path_on_map(s.fine_x, s.fine_y, s.direction, s.run_cells * kCell)) {
+        if (moving && !c.path_on_map(s.fine_x, s.fine_y, s.direction, s.run_cells * World::kFinePerCell)) {
             return fail("ship " + id + " under way off the map");
         }
         if (s.step_index > s.steps.size()) {
@@ -133,7 +132,8 @@ std::optional<Error> check_units(const Check& c) {
     }
     for (const Soldier& u : world.soldiers) {
         const std::string id = std::to_string(u.id);
-        const bool inside = u.x >= 0 && u.y >= 0 && u.x / kCell < world.width && u.y / kCell < world.height;
+        const bool inside = u.x >= 0 && u.y >= 0 && u.x / World::kFinePerCell < world.width &&
+                            u.y / World::kFinePerCell < world.height;
         if (!inside || !c.owner(u.owner) || (u.island != kNoIsland && !c.island(u.island))) {
             return fail("unit " + id + " outside the map or of an unknown player");
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/world/island_edit_steps.h"
+
 namespace tavro::sim {
 
 using halvkit::core::Error;
@@ -15,14 +17,6 @@ constexpr std::uint64_t kRandomStart = 1719;
 constexpr std::uint64_t kRandomStream = 0x5DEECE66D;
 constexpr std::int32_t kOpenSeaKind = 19;  // MEER: sea inside an island's rectangle
 constexpr std::uint32_t kMaxGoodwill = 1'000'000;
-
-bool is_open_sea(const assets::BuildingTable& buildings, const MapCell& cell) {
-    if (cell.graphic == MapCell::kEmpty) {
-        return false;
-    }
-    const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
-    return type != nullptr && type->kind == kOpenSeaKind;
-}
 
 std::string island_name(const WorldIsland& island) {
     return "island " + std::to_string(island.number);
@@ -89,6 +83,14 @@ std::size_t seat_count(const World& world) {
 }
 
 }  // namespace
+
+bool is_open_sea(const assets::BuildingTable& buildings, const MapCell& cell) {
+    if (cell.graphic == MapCell::kEmpty) {
+        return false;
+    }
+    const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
+    return type != nullptr && type->kind == kOpenSeaKind;
+}
 
 // --- islands ---------------------------------------------------------------
 
@@ -183,17 +185,7 @@ Result<Ok> World::add_island(WorldIsland island, const assets::BuildingTable* bu
     if (!claimed.ok()) {
         return claimed;
     }
-    const auto index = static_cast<std::uint16_t>(islands.size());
-    const std::uint32_t w = island.map.width;
-    const std::uint32_t h = island.map.height;
-    for (std::uint32_t i = 0; i < h; ++i) {
-        for (std::uint32_t j = 0; j < w; ++j) {
-            if (mask[static_cast<std::size_t>(i) * w + j]) {
-                cells[static_cast<std::size_t>(island.y + i) * width + island.x + j] =
-                    Cell{index, static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(i)};
-            }
-        }
-    }
+    island_edit::write_cells(*this, static_cast<std::uint16_t>(islands.size()), island, mask);
     islands.push_back(std::move(island));
     return Ok{};
 }

@@ -43,6 +43,7 @@ namespace tavro::sim {
 // The island number and index that mean "no island" / "all islands".
 inline constexpr std::uint16_t kNoIsland = 0xFFFF;
 inline constexpr std::uint8_t kNoPlayer = 255;
+inline constexpr std::uint8_t kNoCity = 255;
 
 // One island of the world. It keeps the island header it came from, and
 // repeats some of the header's fields under the same names in the forms the
@@ -97,6 +98,8 @@ struct WorldIsland : assets::IslandHeader {
 struct World {
     // Worlds larger than this on a side are refused.
     static constexpr std::uint32_t kMaxSide = 4096;
+    // Exact positions of ships and land units per cell.
+    static constexpr std::int64_t kFinePerCell = 4096;
     // Islands of one world; a scenario plans at most assets::kMaxPlanIslands.
     static constexpr std::size_t kMaxIslands = 65535;
     static constexpr std::size_t kRandomStreams = 9;
@@ -214,6 +217,42 @@ struct World {
     void reveal_islands(Reveal reveal, std::uint16_t island);
     void explore_islands();
 
+    // Island editing: each operation changes the World completely or answers
+    // an error and leaves it as it was. A turn or growth that is refused after
+    // its start may still have erased the island's fallen towers.
+    //
+    // How much of a game refers to the island: 0 free, 1 a city, 2 buildings
+    // or records, 3 land units, 4 a running game (see island_use_reason).
+    std::uint8_t island_use(std::uint64_t index) const;
+    // Rebuilds `cells` from all islands in index order. On failure the grid is
+    // only partly rebuilt: the caller restores it.
+    halvkit::core::Result<halvkit::core::Ok> place_islands(const assets::BuildingTable* table);
+    halvkit::core::Result<halvkit::core::Ok> move_island(std::uint64_t index, std::uint32_t x,
+                                                         std::uint32_t y, const assets::BuildingTable* table);
+    halvkit::core::Result<halvkit::core::Ok> rotate_island(std::uint64_t index,
+                                                           const assets::BuildingTable* table);
+    halvkit::core::Result<halvkit::core::Ok> grow_island(std::uint64_t index, std::uint32_t left,
+                                                         std::uint32_t top, std::uint32_t right,
+                                                         std::uint32_t bottom,
+                                                         const assets::BuildingType& fill,
+                                                         const assets::BuildingTable* table);
+    // Island b joins island a, which grows to cover it with `fill` where
+    // neither has land.
+    halvkit::core::Result<halvkit::core::Ok> merge_islands(std::uint64_t a, std::uint64_t b,
+                                                           const assets::BuildingType& fill,
+                                                           const assets::BuildingTable* table);
+    // Takes the island out; every record naming a later island follows it.
+    halvkit::core::Result<halvkit::core::Ok> remove_island(std::uint64_t index,
+                                                           const assets::BuildingTable* table);
+    // Adds a copy of the island at (x, y) under a new number, without its history.
+    halvkit::core::Result<halvkit::core::Ok> copy_island(std::uint64_t index, std::uint32_t x,
+                                                         std::uint32_t y, std::uint16_t number,
+                                                         const assets::BuildingTable* table);
+    halvkit::core::Result<halvkit::core::Ok> resize(std::uint32_t width, std::uint32_t height,
+                                                    const assets::BuildingTable* table);
+    // The lowest island number that neither an island nor the island plan uses.
+    std::optional<std::uint16_t> free_island_number() const;
+
     // Factions.
     void set_factions(std::vector<Faction> list);
     void replace_factions(const std::vector<FactionReplacement>& replacements);
@@ -274,6 +313,9 @@ struct World {
     void set_unit_groups(std::uint8_t player, UnitGroups groups);
 };
 
+// What a refusal says of an island's use (World::island_use); empty above 4.
+std::string_view island_use_reason(std::uint8_t use);
+
 // A name of 1 to `max` bytes without a byte below 32.
 bool valid_name(std::string_view name, std::size_t max);
 
@@ -295,5 +337,9 @@ const assets::BuildingType* kontor_of(const World& world, const assets::Building
 
 // Gives native villages a goodwill entry per player and caps them.
 void fit_goodwill(World& world);
+
+// Whether a cell holds the open sea that lies inside an island's rectangle; a
+// graphic the table does not know is land.
+bool is_open_sea(const assets::BuildingTable& buildings, const MapCell& cell);
 
 }  // namespace tavro::sim

@@ -81,8 +81,8 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
             City::Trade& t = city->trade[w];
             t.sell = static_cast<std::uint8_t>(bits >> 20 & 1);
             t.buy = static_cast<std::uint8_t>(bits >> 21 & 1);
-            // Both limits (bits 0-9 and 10-19) stay together as stored.
-            t.keep = bits & 0xFFFFF;
+            t.keep = static_cast<std::int32_t>(bits & 0x3FF);
+            t.buy_up_to = static_cast<std::int32_t>(bits >> 10 & 0x3FF);
             t.sell_price = d.u16(8);
             t.buy_price = d.u16(10);
         }

@@ -6,6 +6,7 @@
 #include "sim/construction/ownership.h"
 #include "sim/outcome/mission.h"
 #include "sim/world/search_steps.h"
+#include "sim/world/ship_targets.h"
 #include "sim/world/world_load_steps.h"
 
 namespace tavro::sim::load {
@@ -18,7 +19,7 @@ constexpr std::uint8_t kCartState = 5;
 constexpr std::int64_t kSearchRadius = 64;
 constexpr std::int64_t kEdge = 2;
 
-std::string num(std::int64_t value) {
+std::string signed_text(std::int64_t value) {
     return std::to_string(value);
 }
 
@@ -178,7 +179,7 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
             }
             x = cell->first;
             y = cell->second;
-            sink.warn(off + ": moved to the sea at " + num(x) + ", " + num(y));
+            sink.warn(off + ": moved to the sea at " + signed_text(x) + ", " + signed_text(y));
         }
         Ship s;
         s.id = ids.contains(r.id + 1u) ? 0 : r.id + 1u;
@@ -190,7 +191,7 @@ void load_ships(World& world, const assets::ChunkFile& file, const assets::Build
         s.figure = r.state == kCartState ? Ship::kTradeCart : r.figure;
         s.owner = r.owner < 7 ? r.owner : kNoPlayer;
         if (s.owner != kNoPlayer && s.owner >= world.players.size()) {
-            sink.warn("ship '" + r.name + "' of unknown player " + num(s.owner) + ": owned by none");
+            sink.warn("ship '" + r.name + "' of unknown player " + signed_text(s.owner) + ": owned by none");
             s.owner = kNoPlayer;
         }
         s.direction = r.byte_80 & 7;
@@ -300,7 +301,7 @@ void load_towers(World& world, const assets::GameState& state, const WarningSink
         t.y = static_cast<std::uint16_t>(at.y);
         t.owner = r.owner < 7 ? r.owner : kNoPlayer;
         if (t.owner != kNoPlayer && t.owner >= world.players.size()) {
-            sink.warn("tower of unknown player " + num(t.owner) + ": owned by none");
+            sink.warn("tower of unknown player " + signed_text(t.owner) + ": owned by none");
             t.owner = kNoPlayer;
         }
         t.figure = r.value_6;
@@ -319,12 +320,7 @@ void resolve_tower_targets(World& world) {
         }
     };
     for (Ship& ship : world.ships) {
-        again(ship.target);
-        again(ship.order_target);
-        again(ship.previous_target);
-        for (RouteStop& stop : ship.route.stops) {
-            again(stop.target);
-        }
+        for_each_ship_target(ship, again);
     }
 }
 
@@ -355,7 +351,7 @@ void load_soldiers(World& world, const assets::GameState& state, const WarningSi
         }
         s.island = world.cell(r.x / 2u, r.y / 2u).island;
         if (s.owner != kNoPlayer && s.owner >= world.players.size()) {
-            sink.warn("soldier of unknown player " + num(s.owner) + ": owned by none");
+            sink.warn("soldier of unknown player " + signed_text(s.owner) + ": owned by none");
             s.owner = kNoPlayer;
         }
         world.add_soldier(std::move(s));

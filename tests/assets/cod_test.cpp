@@ -441,6 +441,22 @@ TEST(CodSymbols, SymbolTableOperations) {
     EXPECT_EQ(table.find("a"), nullptr);
 }
 
+// A file that writes a predefined symbol changes it for its own document
+// only: the next file read with the shared table sees the predefined value.
+TEST(CodSymbols, WritingAPredefinedSymbolLeavesTheSharedTable) {
+    const cod::Document first = cod::parse("HAUS: 7\nA: HAUS\nB: MAXHAUS", ta::cod_haeuser_symbols());
+    EXPECT_EQ(first.root.integer("A", 0, -1), 7);
+    EXPECT_EQ(first.root.integer("B", 0, -1), 500);
+    ASSERT_NE(first.symbols.find("HAUS"), nullptr);
+    EXPECT_EQ(first.symbols.find("HAUS")->slots[0].integer, 7);
+    EXPECT_EQ(first.symbols.find("HAUS")->count, 1u);
+    const cod::Document copy = first;
+    EXPECT_EQ(copy.symbols.find("HAUS")->slots[0].integer, 7);
+    const cod::Document second = cod::parse("A: HAUS", ta::cod_haeuser_symbols());
+    EXPECT_EQ(second.root.integer("A", 0, -1), 1);
+    EXPECT_EQ(second.symbols.find("HAUS")->count, 0u);
+}
+
 TEST(CodSymbols, PredefinedTables) {
     EXPECT_EQ(ta::cod_predefined_haeuser().size(), 398u);
     EXPECT_EQ(ta::cod_predefined_figuren().size(), 287u);
@@ -484,10 +500,15 @@ TEST(CodSymbols, PredefinedTables) {
     };
     const cod::Document haeuser = cod::parse("", ta::cod_predefined_haeuser());
     const cod::Document figuren = cod::parse("", ta::cod_predefined_figuren());
+    // The same lists made into tables once.
+    const cod::Document haeuser_table = cod::parse("", ta::cod_haeuser_symbols());
+    const cod::Document figuren_table = cod::parse("", ta::cod_figuren_symbols());
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.name);
         const std::pair<const cod::Document*, std::int32_t> checks[] = {{&haeuser, s.haeuser},
-                                                                        {&figuren, s.figuren}};
+                                                                        {&figuren, s.figuren},
+                                                                        {&haeuser_table, s.haeuser},
+                                                                        {&figuren_table, s.figuren}};
         for (const auto& [doc, expected] : checks) {
             const cod::Symbol* symbol = doc->symbols.find(s.name);
             if (expected < 0) {

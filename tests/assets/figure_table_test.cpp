@@ -27,17 +27,18 @@ std::string anim(int number, const std::string& fields) {
     return "Objekt: ANIM\nNummer: " + std::to_string(number) + "\nAnimAdd: 1\n" + fields + "EndObj\n";
 }
 
-hc::Result<ta::FigureTable> from_text(const std::string& text) {
+hc::Result<ta::FigureTable> figures_from_text(const std::string& text) {
     return ta::FigureTable::from_cod(ta::cod::parse(text, ta::cod_predefined_figuren()));
 }
 
-ta::FigureTable table_of(const std::string& text) {
-    return object_tables::value_or_failure(from_text(text));
+ta::FigureTable figure_table_of(const std::string& text) {
+    return object_tables::value_or_failure(figures_from_text(text));
 }
 
 // Figures 0 to count - 1, all present.
 ta::FigureTable table_with(int count) {
-    return table_of("Objekt: FIGUR\nNummer: 0\nGfx: 1\nObjFill: 0, " + std::to_string(count) + "\nEndObj\n");
+    return figure_table_of("Objekt: FIGUR\nNummer: 0\nGfx: 1\nObjFill: 0, " + std::to_string(count) +
+                           "\nEndObj\n");
 }
 
 using tavro_test::TempFolder;
@@ -180,7 +181,7 @@ TEST(FigureTable, ClampsAndRoundings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const ta::FigureTable table = table_of(figure(3, c.fields, c.anims));
+        const ta::FigureTable table = figure_table_of(figure(3, c.fields, c.anims));
         ASSERT_EQ(table.types.size(), 4u);
         EXPECT_EQ(c.get(table.types[3]), c.expected);
     }
@@ -199,19 +200,19 @@ TEST(FigureTable, NumbersOutOfRangeAreErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto r = from_text(c.text);
+        const auto r = figures_from_text(c.text);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
         EXPECT_EQ(r.error().message, c.error);
     }
-    const ta::FigureTable edges = table_of(figure(0) + figure(1023));
+    const ta::FigureTable edges = figure_table_of(figure(0) + figure(1023));
     EXPECT_EQ(edges.types.size(), 1024u);
     EXPECT_TRUE(edges.types[1023].present);
     EXPECT_FALSE(edges.types[1].present);
 }
 
 TEST(FigureTable, UpkeepAndFormations) {
-    const ta::FigureTable table = table_of(
+    const ta::FigureTable table = figure_table_of(
         "Soldat: 9, 5, 5\nSoldat: 2, 5\nSoldat: 3, 6, 70\nSoldat: 3, 7\nTurm: 0, 4\nTurm: 0, 9\n" +
         figure(0) +
         "Objekt: FORMATION\nNummer: 1\nOffs: 70, 1, 2\nOffs: 3, 1\nOffs: 1, 5, 6\nOffs: 1, 7, 8\nEndObj\n"
@@ -230,7 +231,7 @@ TEST(FigureTable, UpkeepAndFormations) {
 }
 
 TEST(FigureTable, SpriteByDirectionAndRotation) {
-    const ta::FigureTable table = table_of(figure(
+    const ta::FigureTable table = figure_table_of(figure(
         3, "Rotate: 8\n",
         "Objekt: ANIM\nNummer: 0\nAnimOffs: 64\nAnimAdd: 2\nRotate: 4\nEndObj\n" + anim(2, "AnimOffs: 5\n")));
     const ta::FigureType& f = table.types[3];
@@ -286,7 +287,7 @@ TEST(FigureTable, AddedFiguresAreNumberedFromTheTop) {
     EXPECT_EQ(table.unit_families, (std::vector<std::uint32_t>{1, 5, 9, 13, 1013}));
 
     // A gap below the top is found again.
-    ta::FigureTable gappy = table_of(figure(1023) + figure(1021));
+    ta::FigureTable gappy = figure_table_of(figure(1023) + figure(1021));
     EXPECT_EQ(gappy.add(extra).value(), 1022u);
     EXPECT_EQ(gappy.add_block(two), std::optional<std::uint32_t>(1019));
     EXPECT_EQ(gappy.add_block({}), std::nullopt);
@@ -352,7 +353,7 @@ TEST(FigureTable, FixFiguresMendsOneFormationOnce) {
                "Objekt: FORMATION\nNummer: 0\nOffs: 0, 0, 0\nNummer: 1\nOffs: 0, 0, 0\nNummer: 2\n" + slots +
                slot17 + "EndObj\n";
     };
-    ta::FigureTable table = table_of(formations("Offs: 17, 2, 0 - 1\n"));
+    ta::FigureTable table = figure_table_of(formations("Offs: 17, 2, 0 - 1\n"));
     ASSERT_EQ(table.formations.size(), 3u);
     ASSERT_EQ(table.formations[2].size(), 18u);
     EXPECT_EQ(table.formations[2][17].y, -1);
@@ -361,10 +362,10 @@ TEST(FigureTable, FixFiguresMendsOneFormationOnce) {
     EXPECT_EQ(table.formations[2][17].y, 1);
     EXPECT_TRUE(ta::fixes::fix_figures(table).empty());
 
-    ta::FigureTable right = table_of(formations("Offs: 17, 2, 1\n"));
+    ta::FigureTable right = figure_table_of(formations("Offs: 17, 2, 1\n"));
     EXPECT_TRUE(ta::fixes::fix_figures(right).empty());
-    ta::FigureTable short_one = table_of(formations(""));
+    ta::FigureTable short_one = figure_table_of(formations(""));
     EXPECT_TRUE(ta::fixes::fix_figures(short_one).empty());
-    ta::FigureTable none = table_of(figure(0));
+    ta::FigureTable none = figure_table_of(figure(0));
     EXPECT_TRUE(ta::fixes::fix_figures(none).empty());
 }

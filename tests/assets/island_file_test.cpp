@@ -12,7 +12,7 @@ using namespace record_pattern;
 
 namespace {
 
-std::vector<ta::Island> load(const std::vector<std::pair<std::string, Bytes>>& chunks) {
+std::vector<ta::Island> load_islands(const std::vector<std::pair<std::string, Bytes>>& chunks) {
     auto r = ta::load_islands(file_of(chunks));
     EXPECT_TRUE(r.ok()) << (!r.ok() ? r.error().message : "");
     return r.ok() ? std::move(r).value() : std::vector<ta::Island>{};
@@ -34,7 +34,7 @@ Bytes header(std::size_t size, std::uint8_t width, std::uint8_t deposits = 0) {
 TEST(IslandGolden, Header) {
     using R = ta::IslandHeader;
     const Bytes b = fill(116);
-    const auto islands = load({{"INSEL4", b}});
+    const auto islands = load_islands({{"INSEL4", b}});
     ASSERT_EQ(islands.size(), 1u);
     const R& h = islands[0].header;
     expect_fields(h, {
@@ -82,7 +82,7 @@ TEST(IslandGolden, Header) {
     EXPECT_TRUE(islands[0].layers.empty());
 
     // Written back and read again, the fields are the same.
-    ta::IslandHeader again = load({{"INSEL4", halvwrite::island_header(h)}}).at(0).header;
+    ta::IslandHeader again = load_islands({{"INSEL4", halvwrite::island_header(h)}}).at(0).header;
     again.raw = h.raw;
     EXPECT_EQ(again, h);
 }
@@ -95,7 +95,7 @@ TEST(IslandFile, ShortHeadersReadOnlyWhatTheyHold) {
     for (const Case& c : {Case{8, false, false}, Case{101, false, false}, Case{102, true, false},
                           Case{111, true, false}, Case{112, true, true}}) {
         SCOPED_TRACE(c.size);
-        const ta::IslandHeader h = load({{"INSEL5", fill(c.size)}}).at(0).header;
+        const ta::IslandHeader h = load_islands({{"INSEL5", fill(c.size)}}).at(0).header;
         EXPECT_EQ(h.number, u8(0));
         EXPECT_EQ(h.x, u16(4));
         EXPECT_EQ(h.y, u16(6));
@@ -107,7 +107,7 @@ TEST(IslandFile, ShortHeadersReadOnlyWhatTheyHold) {
         EXPECT_EQ(h.drought_time, c.drought ? u32(108) : 0);
         EXPECT_EQ(h.raw.size(), c.size);
     }
-    const ta::IslandHeader eight = load({{"INSEL5", header(8, 20)}}).at(0).header;
+    const ta::IslandHeader eight = load_islands({{"INSEL5", header(8, 20)}}).at(0).header;
     EXPECT_EQ(eight.template_number, 0xFFFF);
     EXPECT_EQ(eight.size_class, 0);
     EXPECT_EQ(eight.template_path(), "");
@@ -122,9 +122,9 @@ TEST(IslandFile, Insel5WorksOutTheSizeClassFromTheWidth) {
         SCOPED_TRACE(int{width});
         Bytes b = header(116, width);
         put16(b, 98, 77);
-        EXPECT_EQ(load({{"INSEL5", b}}).at(0).header.size_class, size_class);
-        EXPECT_EQ(load({{"INSEL4", b}}).at(0).header.size_class, 77);
-        EXPECT_EQ(load({{"INSEL3", b}}).at(0).header.size_class, 77);
+        EXPECT_EQ(load_islands({{"INSEL5", b}}).at(0).header.size_class, size_class);
+        EXPECT_EQ(load_islands({{"INSEL4", b}}).at(0).header.size_class, 77);
+        EXPECT_EQ(load_islands({{"INSEL3", b}}).at(0).header.size_class, 77);
     }
 }
 
@@ -135,7 +135,7 @@ TEST(IslandFile, DepositsOfTheHeader) {
     b[36] = 3;
     b[37] = 4;
     b[44] = 2;  // a third record is never read
-    const auto deposits = load({{"INSEL5", b}}).at(0).header.deposits;
+    const auto deposits = load_islands({{"INSEL5", b}}).at(0).header.deposits;
     ASSERT_EQ(deposits.size(), 1u);
     EXPECT_EQ(deposits[0].kind, 3);
     EXPECT_EQ(deposits[0].x, 4);
@@ -143,8 +143,8 @@ TEST(IslandFile, DepositsOfTheHeader) {
 
 TEST(IslandFile, TileLayers) {
     Bytes small = fill(16);
-    const auto islands =
-        load({{"INSEL5", header(8, 20)}, {"INSELHAUS", small}, {"INSELHAUS", {}}, {"OTHER", Bytes(3, 0)}});
+    const auto islands = load_islands(
+        {{"INSEL5", header(8, 20)}, {"INSELHAUS", small}, {"INSELHAUS", {}}, {"OTHER", Bytes(3, 0)}});
     ASSERT_EQ(islands.size(), 1u);
     ASSERT_EQ(islands[0].layers.size(), 2u);
     ASSERT_EQ(islands[0].layers[0].size(), 2u);
@@ -158,7 +158,7 @@ TEST(IslandFile, TileLayers) {
     EXPECT_EQ(halvwrite::island_tiles(islands[0].layers[0]), small);
 
     const Bytes large = fill(20);
-    const auto big = load({{"INSEL5", header(8, 20)}, {"TAVROHAUS", large}});
+    const auto big = load_islands({{"INSEL5", header(8, 20)}, {"TAVROHAUS", large}});
     ASSERT_EQ(big.at(0).layers.size(), 1u);
     for (int i = 0; i < 2; ++i) {
         const std::size_t o = 10 * i;
@@ -170,7 +170,8 @@ TEST(IslandFile, TileLayers) {
     EXPECT_EQ(ta::large_tile_bytes(big[0].layers[0]), large);
 
     // Tiles go to the island whose header came last.
-    const auto two = load({{"INSEL5", header(8, 20)}, {"INSEL5", header(8, 30)}, {"INSELHAUS", Bytes(8, 0)}});
+    const auto two =
+        load_islands({{"INSEL5", header(8, 20)}, {"INSEL5", header(8, 30)}, {"INSELHAUS", Bytes(8, 0)}});
     ASSERT_EQ(two.size(), 2u);
     EXPECT_TRUE(two[0].layers.empty());
     EXPECT_EQ(two[1].layers.size(), 1u);
@@ -200,7 +201,7 @@ TEST(IslandFile, ExtraChunkWidensTheIsland) {
     extra[records + 4] = 1;
     put16(extra, records + 6, 1234);
     extra[records + 8] = 0;  // deposit 4 holds nothing
-    const ta::IslandHeader island = load({{"INSEL5", h}, {"TAVROISL", extra}}).at(0).header;
+    const ta::IslandHeader island = load_islands({{"INSEL5", h}, {"TAVROISL", extra}}).at(0).header;
     EXPECT_EQ(island.width, 300);
     EXPECT_EQ(island.height, 280);
     ASSERT_EQ(island.deposits.size(), 3u);
@@ -220,7 +221,7 @@ TEST(IslandFile, ExtraChunkWidensTheIsland) {
     Bytes side(5, 0);
     put16(side, 0, 4096);
     put16(side, 2, 4096);
-    EXPECT_EQ(load({{"INSEL5", header(8, 20)}, {"TAVROISL", side}}).at(0).header.width, 4096);
+    EXPECT_EQ(load_islands({{"INSEL5", header(8, 20)}, {"TAVROISL", side}}).at(0).header.width, 4096);
 }
 
 TEST(IslandFile, LargeIslandWrittenBackAndReadAgain) {
@@ -306,8 +307,9 @@ TEST(IslandFile, Errors) {
         EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
         EXPECT_EQ(r.error().message, c.message);
     }
-    EXPECT_TRUE(load({}).empty());
-    EXPECT_TRUE(load({{"INSEL6", Bytes(2, 0)}, {"INSEL", Bytes(2, 0)}, {"INSELHAUS2", Bytes(3, 0)}}).empty());
+    EXPECT_TRUE(load_islands({}).empty());
+    EXPECT_TRUE(
+        load_islands({{"INSEL6", Bytes(2, 0)}, {"INSEL", Bytes(2, 0)}, {"INSELHAUS2", Bytes(3, 0)}}).empty());
 }
 
 TEST(IslandFile, TemplatePath) {

@@ -22,7 +22,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         const ta::ChunkFile file = ta::ChunkFile::from_bytes(bytes).value();
 
         auto islands = ta::load_islands(file).value();
-        ASSERT_EQ(islands.size(), 2u);
+        ASSERT_EQ(islands.size(), 3u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
         // Natural ground with the 3 x 3 cells of open sea of the bay, the
@@ -35,11 +35,17 @@ TEST(SampleGame, ReadsBackAsWritten) {
             const auto sea =
                 std::count_if(island.layers[0].begin(), island.layers[0].end(),
                               [](const ta::IslandTile& t) { return t.id == halvwrite::kSampleSea; });
-            EXPECT_EQ(sea, &island == &islands[0] ? 9 : 6) << "the bay's open sea";
+            EXPECT_EQ(sea, &island == &islands[0]   ? 9
+                           : &island == &islands[1] ? 6
+                                                    : 4)
+                << "the bay's open sea";
         }
         EXPECT_EQ(islands[0].layers[2].size(), 34u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
+        // The pirates' island: its ground, their hideout's territory, their Kontor.
+        ASSERT_EQ(islands[2].layers.size(), 3u);
+        EXPECT_EQ(islands[2].layers[2].size(), 1u);
 
         EXPECT_EQ(ta::load_players(file).value(), game.players);
         EXPECT_EQ(ta::load_missions(file).value(), game.missions);
@@ -61,10 +67,46 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(ta::payload_checksum(file.payload(last)), sum);
     }
     const halvwrite::SampleGame game = halvwrite::sample_game();
-    EXPECT_EQ(game.players.size(), 2u);
+    EXPECT_EQ(game.players.size(), 4u);
     EXPECT_EQ(game.missions.size(), 1u);
-    EXPECT_EQ(game.ships.size(), 2u);
-    EXPECT_EQ(game.state.cities.size(), 1u);
-    EXPECT_EQ(game.state.warehouses.size(), 1u);
+    EXPECT_EQ(game.ships.size(), 3u);
+    EXPECT_EQ(game.state.cities.size(), 2u);
+    EXPECT_EQ(game.state.warehouses.size(), 2u);
     EXPECT_EQ(game.state.houses.size(), 3u);
+}
+
+// The players' records state the relations their factions start with, but
+// for the person and the computer player, who keep peace and trade; the
+// computer player's character minds the person's size and its own
+// development; the person's second ship lies 5 tiles from the pirates' Kontor.
+TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
+    const halvwrite::SampleGame game = halvwrite::sample_game();
+    ASSERT_EQ(game.players.size(), 4u);
+    EXPECT_EQ(game.players[0].kind, 0);
+    EXPECT_EQ(game.players[1].kind, 12);
+    EXPECT_EQ(game.players[halvwrite::kSamplePirates].kind, 14);
+    EXPECT_EQ(game.players[3].kind, 11);
+    const int peace[4][4] = {{3, 3, 0, 3}, {3, 3, 0, 3}, {0, 0, 3, 0}, {3, 3, 0, 3}};
+    const int trade[4][4] = {{0, 3, 3, 3}, {3, 0, 3, 3}, {0, 0, 3, 0}, {3, 3, 0, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t j = 0; j < 7; ++j) {
+            SCOPED_TRACE(testing::Message() << i << " toward " << j);
+            EXPECT_EQ(game.players[i].per_player_a[j], j < 4 ? peace[i][j] : 0);
+            EXPECT_EQ(game.players[i].per_player_c[j], j < 4 ? trade[i][j] : 0);
+        }
+    }
+    EXPECT_EQ(game.players[1].value_28, 0x110u);
+    EXPECT_EQ(game.players[0].value_28, 0u);
+
+    ASSERT_EQ(game.state.warehouses.size(), 2u);
+    const ta::WarehouseRecord& hideout = game.state.warehouses[1];
+    EXPECT_EQ(game.state.cities[1].owner, halvwrite::kSamplePirates);
+    EXPECT_EQ(hideout.island, game.state.cities[1].island);
+    const ta::IslandHeader& island = game.islands[2].header;
+    ASSERT_EQ(game.ships.size(), 3u);
+    const ta::ShipRecord& envoy = game.ships[2];
+    EXPECT_EQ(envoy.owner, 0);
+    const int dx = envoy.x - (island.x + hideout.x);
+    const int dy = envoy.y - (island.y + hideout.y);
+    EXPECT_EQ(dx * dx + dy * dy, 25);
 }

@@ -12,7 +12,7 @@ using namespace record_pattern;
 
 namespace {
 
-std::uint64_t ware(std::uint64_t stored) {
+std::uint64_t ware_of(std::uint64_t stored) {
     return stored == 0 ? 0 : stored + 20000;
 }
 
@@ -159,7 +159,7 @@ TEST(ScenarioGolden, Ship) {
     for (int k = 0; k < 8; ++k) {
         const std::size_t o = 372 + 8 * k;
         const std::string n = " " + std::to_string(k);
-        fields.push_back({"cargo good" + n, ware(u16(o)), [k](const R& r) { return r.cargo[k].good; }});
+        fields.push_back({"cargo good" + n, ware_of(u16(o)), [k](const R& r) { return r.cargo[k].good; }});
         fields.push_back({"cargo amount" + n, u8(o + 2) + bits(o + 3, 0, 6) * 256,
                           [k](const R& r) { return r.cargo[k].amount; }});
         fields.push_back({"cargo value" + n, u8(o + 4) + bits(o + 5, 0, 2) * 256,
@@ -172,8 +172,8 @@ TEST(ScenarioGolden, Ship) {
         for (int e = 0; e < 3; ++e) {
             const std::size_t g = o + 4 + 8 * e;
             const std::string n = " " + std::to_string(st) + "." + std::to_string(e);
-            fields.push_back(
-                {"stop good" + n, ware(u16(g)), [st, e](const R& r) { return r.stops[st].goods[e].good; }});
+            fields.push_back({"stop good" + n, ware_of(u16(g)),
+                              [st, e](const R& r) { return r.stops[st].goods[e].good; }});
             fields.push_back(
                 {"stop amount" + n, u16(g + 2), [st, e](const R& r) { return r.stops[st].goods[e].amount; }});
             fields.push_back({"stop flag" + n, bits(g + 4, 0, 1),
@@ -187,12 +187,12 @@ TEST(ScenarioGolden, Ship) {
 
 TEST(ScenarioChunks, ShipHoldsAndStopsWithoutAWare) {
     Bytes b(ta::kShipRecordSize, 0);
-    b[372 + 2] = 5;  // amount of a hold whose ware is 0
+    b[372 + 2] = 5;  // amount of a hold whose ware_of is 0
     b[372 + 4] = 6;
     put16(b, 372 + 8, 29905 - 20000);  // soldiers of figure 5 on board
     b[372 + 8 + 2] = 0xFF;
     b[372 + 8 + 3] = 0xFF;
-    put16(b, 82 + 4 + 2, 40);  // route entry with ware 0
+    put16(b, 82 + 4 + 2, 40);  // route entry with ware_of 0
     b[82 + 4 + 4] = 0xFF;
     const auto ships = ta::load_ships(file_of({{"SHIP4", b}})).value();
     ASSERT_EQ(ships.size(), 1u);
@@ -214,7 +214,7 @@ TEST(ScenarioGolden, Trader) {
         if (m == 7) continue;
         SCOPED_TRACE(m);
         const std::size_t g = 4 + 12 * m;
-        EXPECT_EQ(t.goods[i].good, ware(u16(g + 8)));
+        EXPECT_EQ(t.goods[i].good, ware_of(u16(g + 8)));
         EXPECT_EQ(t.goods[i].amount, u8(g) + bits(g + 1, 0, 2) * 256);
         EXPECT_EQ(t.goods[i].value_a, bits(g + 1, 2, 5));
         EXPECT_EQ(t.goods[i].value_b, u32(g + 4));
@@ -227,7 +227,7 @@ TEST(ScenarioChunks, EmptyTraderSlots) {
     Bytes b(3 * ta::kTraderRecordSize, 0);
     b[ta::kTraderRecordSize] = 1;
     b[ta::kTraderRecordSize + 1] = 9;
-    put16(b, 2 * ta::kTraderRecordSize + 8 + 4, 17);  // a ware in a slot marked empty
+    put16(b, 2 * ta::kTraderRecordSize + 8 + 4, 17);  // a ware_of in a slot marked empty
     const auto traders = ta::load_traders(file_of({{"HANDLER", b}})).value();
     ASSERT_EQ(traders.size(), 1u);
     EXPECT_EQ(traders[0].ship, 9);
@@ -246,7 +246,7 @@ TEST(ScenarioGolden, Plan) {
     for (int k = 0; k < 20; ++k) {
         SCOPED_TRACE(k);
         const std::size_t g = 148 + 8 * k;
-        EXPECT_EQ(plan->goods[k].good, ware(u16(g)));
+        EXPECT_EQ(plan->goods[k].good, ware_of(u16(g)));
         EXPECT_EQ(plan->goods[k].extra, u16(g + 2));
         EXPECT_EQ(plan->goods[k].amount, k < 4 ? u32(g + 4) : 0);
     }
@@ -300,7 +300,7 @@ TEST(ScenarioChunks, PlanSizes) {
 
 TEST(ScenarioChunks, PlanGoodWithoutAWareIsAllZero) {
     Bytes b(372, 0);
-    put16(b, 150, 7);  // extra of an entry with ware 0
+    put16(b, 150, 7);  // extra of an entry with ware_of 0
     put32(b, 152, 9);
     const auto plan = ta::load_scenario_plan(file_of({{"SZENE", b}})).value();
     ASSERT_TRUE(plan);
@@ -341,7 +341,7 @@ TEST(ScenarioChunks, WriteScenarioPlan) {
     EXPECT_EQ(updated[372 + 16 * 2], 0);        // islands beyond the plan's are cleared
     EXPECT_EQ(updated[372 + 6], 0);             // so are the unread bytes of an island
 
-    // Goods whose number does not fit are written as no ware.
+    // Goods whose number does not fit are written as no ware_of.
     ta::ScenarioPlan odd;
     odd.goods[0].good = 19999;
     odd.goods[1].good = 85536;

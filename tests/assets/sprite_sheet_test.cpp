@@ -339,6 +339,65 @@ TEST(SpriteSheetConversion, ToRgbaUsesThePaletteOnlyForDrawnPixels) {
     EXPECT_EQ(image.to_rgba(ta::Palette{}), image.rgba);
 }
 
+TEST(SpriteSheetConversion, StraightToRgbaGivesWhatDecodingAndConvertingGive) {
+    ta::Palette palette;
+    for (std::size_t i = 0; i < 256; ++i) {
+        palette.colours[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                              static_cast<std::uint8_t>(i * 7), 255};
+    }
+    hc::ByteWriter words;
+    for (std::uint32_t w :
+         {1u, 3u, 0x10u, 0x20u, 0x30u, 0xFFFFFFF0u, 2u, 0x40u, 0x50u, 254u, 0u, 1u, 0x60u, 255u})
+        words.u32(w);
+    struct Case {
+        const char* label;
+        Bytes sprite;
+    };
+    // Runs inside and across the row's end, index 0 drawn, skips; raw with
+    // index 0; true colour with a skip past the row; an unknown coding; and
+    // damaged data, which fails the same way.
+    const Case cases[] = {
+        {"run-length", record(4, 3, 1, {0, 2, 0, 9, 0xFE, 1, 5, 1, 2, 3, 4, 5, 0xFE, 3, 1, 200, 0xFF})},
+        {"run-length of type 6", record(2, 1, 6, {1, 1, 77, 0xFF})},
+        {"raw", record(3, 2, 2, {0, 5, 6, 7, 0, 8})},
+        {"true colour", record(2, 2, 13, words.bytes)},
+        {"unknown coding", record(3, 2, 3, {1, 2})},
+        {"damaged", record(4, 1, 1, {0, 3, 4, 5})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ta::SpriteSheet sheet = sheet_of(payload_of({c.sprite}));
+        const ta::SpriteInfo& info = sheet.sprites.at(0);
+        // Rows wider than the sprite: what lies beside it stays as it was.
+        const std::size_t row = std::size_t{info.width} * 4;
+        const std::size_t stride = row + 12;
+        Bytes area(stride * info.height, 0xA5);
+        const auto direct = sheet.decode_rgba(0, palette, area, stride);
+        const auto image = sheet.decode(0, 0);
+        ASSERT_EQ(direct.ok(), image.ok());
+        if (!image.ok()) {
+            EXPECT_EQ(direct.error().message, image.error().message);
+            continue;
+        }
+        const Bytes rgba = image.value().to_rgba(palette);
+        for (std::size_t y = 0; y < info.height; ++y) {
+            EXPECT_EQ(Bytes(area.begin() + y * stride, area.begin() + y * stride + row),
+                      Bytes(rgba.begin() + y * row, rgba.begin() + (y + 1) * row))
+                << "row " << y;
+            EXPECT_EQ(Bytes(area.begin() + y * stride + row, area.begin() + (y + 1) * stride),
+                      Bytes(12, 0xA5));
+        }
+    }
+
+    // An area too small for the sprite is refused before anything is written.
+    const ta::SpriteSheet sheet = sheet_of(payload_of({record(2, 2, 2, {1, 2, 3, 4})}));
+    Bytes small(15, 0xA5);
+    EXPECT_FALSE(sheet.decode_rgba(0, palette, small, 8).ok());
+    EXPECT_FALSE(sheet.decode_rgba(0, palette, small, 4).ok());
+    EXPECT_EQ(small, Bytes(15, 0xA5));
+    EXPECT_FALSE(sheet.decode_rgba(1, palette, small, 8).ok());
+}
+
 TEST(Palette, ReadsTheFirst1024BytesOfTheColChunk) {
     Bytes colours(1024);
     for (std::size_t i = 0; i < 1024; ++i) colours[i] = static_cast<std::uint8_t>(i * 3);

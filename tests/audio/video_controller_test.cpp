@@ -1,5 +1,8 @@
 #include "audio/video_controller.h"
 
+#include "assets/game_directory.h"
+#include "audio/game_sound.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -214,6 +217,33 @@ TEST(VideoController, WithoutAPlayerNothingWaits) {
     EXPECT_FALSE(missing.frame(0, true));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "video 1010 is missing\n");
     EXPECT_FALSE(missing.waiting());
+}
+
+// Whatever ends a clip also ends its sound, and stop and reset end the
+// sound's video playback even without a player.
+TEST(VideoController, EndsTheVideosSoundWithTheClip) {
+    const tavro::assets::GameDirectory installation;
+    for (const bool with_player : {true, false}) {
+        SCOPED_TRACE(with_player);
+        GameSound sound(installation, true, true);
+        VideoController video(with_player ? std::make_unique<VideoPlayer>() : nullptr, &sound);
+        video.stop();
+        video.reset();
+        EXPECT_EQ(sound.told().video_stops, 2u);
+    }
+
+    GameSound sound(installation, true, true);
+    VideoController menu(std::make_unique<VideoPlayer>(), &sound);
+    menu.player()->open = true;
+    menu.queue().started(VideoRequest{10, 0, false, false, true, false}, false);
+    EXPECT_EQ(menu.route(button(SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT), std::nullopt),
+              VideoRouting::swallowed);
+    EXPECT_FALSE(menu.playing());
+    EXPECT_EQ(sound.told().video_stops, 1u);
+    // A new request that takes over a busy player stops the old clip's sound.
+    menu.player()->open = true;
+    menu.request(42, 0, false, false, false);
+    EXPECT_EQ(sound.told().video_stops, 2u);
 }
 
 }  // namespace

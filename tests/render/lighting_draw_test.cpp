@@ -20,7 +20,7 @@ tr::Viewport whole_view(const ts::World& world, unsigned zoom) {
     return {0, -margin, side * (32 >> zoom), side * (16 >> zoom) + margin};
 }
 
-tr::WorldView view_of(unsigned zoom, std::uint8_t rotation) {
+tr::WorldView lit_view_of(unsigned zoom, std::uint8_t rotation) {
     return tr::WorldView{static_cast<tr::Zoom>(zoom), rotation, 0, 0};
 }
 
@@ -47,7 +47,7 @@ TEST_P(LitWorldPicture, TerritoryLitTheRestDimmed) {
     layers.lighting = &lighting;
     const tr::Viewport view = whole_view(world, zoom);
     std::vector<tr::DrawCommand> list;
-    tr::build_world_draw_list(world, art.buildings, clock, view_of(zoom, rotation), view, layers, list);
+    tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(zoom, rotation), view, layers, list);
     tr::RgbaImage image = blank(view.width, view.height);
     tr::blit_draw_list(list, art.atlas, image, view.x, view.y);
     const auto dimmed = [&world](std::uint32_t x, std::uint32_t y) {
@@ -111,7 +111,7 @@ TEST(LightingEdges, OutlineAndForeignBordersInEveryRotation) {
         tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
         layers.lighting = &lighting;
         std::vector<tr::DrawCommand> list;
-        tr::build_world_draw_list(world, art.buildings, clock, view_of(0, rotation), whole_view(world, 0),
+        tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(0, rotation), whole_view(world, 0),
                                   layers, list);
         std::size_t commands = 0;
         EXPECT_EQ(edge_count(list, commands), 12u);
@@ -119,13 +119,13 @@ TEST(LightingEdges, OutlineAndForeignBordersInEveryRotation) {
 
         lighting.outline = {};
         lighting.foreign_borders = true;
-        tr::build_world_draw_list(world, art.buildings, clock, view_of(0, rotation), whole_view(world, 0),
+        tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(0, rotation), whole_view(world, 0),
                                   layers, list);
         EXPECT_EQ(edge_count(list, commands), border);
         // The viewer's own land has no border drawn.
         lighting.territory(0);
         lighting.foreign_borders = true;
-        tr::build_world_draw_list(world, art.buildings, clock, view_of(0, rotation), whole_view(world, 0),
+        tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(0, rotation), whole_view(world, 0),
                                   layers, list);
         EXPECT_EQ(edge_count(list, commands), 0u);
     }

@@ -60,6 +60,38 @@ TEST(Picking, CommandsHitTheirOpaquePixels) {
     EXPECT_TRUE(s.mask.visible(7, 100, 100));
 }
 
+TEST(Picking, MasksMadeWhilePackingAreThoseOfThePackedAtlas) {
+    // Odd sizes, so that sprites share words of the mask, with every third
+    // pixel transparent; one sprite produces nothing, so the packing plans
+    // twice.
+    FakeSource source;
+    for (unsigned i = 0; i < 600; ++i) {
+        Sprite s = solid(1 + i * 7 % 37, 1 + i * 5 % 23, static_cast<std::uint8_t>(i));
+        for (std::size_t p = 0; p < s.rgba.size() / 4; p += 3) s.rgba[4 * p + 3] = 0;
+        source.sprites.push_back(std::move(s));
+    }
+    source.sprites[50].ok = false;
+    const tr::SpriteSource* list[] = {&source};
+    for (const unsigned workers : {1u, 8u}) {
+        SCOPED_TRACE(workers);
+        tr::HitMaskBuilder masks;
+        tr::AtlasThreads threads;
+        threads.workers = workers;
+        auto built = tr::SpriteAtlas::build(list, 128, nullptr, threads, &masks);
+        ASSERT_TRUE(built.ok());
+        const tr::SpriteHitMask made = masks.take();
+        const tr::SpriteHitMask after = tr::SpriteHitMask::build(built.value(), 0);
+        EXPECT_EQ(made.first, after.first);
+        ASSERT_EQ(made.entries.size(), after.entries.size());
+        for (std::size_t n = 0; n < made.entries.size(); ++n) {
+            ASSERT_EQ(made.entries[n].offset, after.entries[n].offset) << n;
+        }
+        EXPECT_EQ(made.bits, after.bits);
+        EXPECT_FALSE(made.visible(3, 0, 0));
+        EXPECT_TRUE(made.visible(3, 1, 0));
+    }
+}
+
 struct ChapelScene {
     const SampleArt& art = SampleArt::at(0);
     // Grass with a house at (1, 1) and the tall chapel in front of it at (1, 2).

@@ -38,9 +38,9 @@ namespace hc = halvkit::core;
 
 // The figures figuren.cod's MAEHER, TRAEGER, TRAEGER2 and KARREN stand for.
 constexpr std::uint16_t kFarmWorker = 74;
-constexpr std::uint16_t kCarrier = 80;
+constexpr std::uint16_t kSampleCarrier = 80;
 constexpr std::uint16_t kYardCarrier = 81;
-constexpr std::uint16_t kCart = 82;
+constexpr std::uint16_t kSampleCart = 82;
 
 using tavro_test::Colour;
 using tavro_test::colours_of;
@@ -82,9 +82,9 @@ TEST(SampleFigures, TheSampleGamesWalkersAreDrawnInTheirOwnColours) {
         ta::FigureSheet block;
         std::size_t anims;
     };
-    for (const Walker& w : {Walker{kCarrier, &carriers, ta::FigureSheet::carriers, 1},
+    for (const Walker& w : {Walker{kSampleCarrier, &carriers, ta::FigureSheet::carriers, 1},
                             Walker{kYardCarrier, &carriers, ta::FigureSheet::carriers, 1},
-                            Walker{kCart, &carriers, ta::FigureSheet::carriers, 1},
+                            Walker{kSampleCart, &carriers, ta::FigureSheet::carriers, 1},
                             Walker{kFarmWorker, &mowers, ta::FigureSheet::mowers, 2}}) {
         SCOPED_TRACE(w.figure);
         ASSERT_LT(w.figure, figures.types.size());
@@ -136,8 +136,8 @@ TEST(SampleFigures, TheSampleGamesWalkersAreDrawnInTheirOwnColours) {
     std::size_t carrier_count = 0, cart_count = 0, worker_count = 0;
     double sx = 0, sy = 0;
     for (const tr::FigureInstance& f : walkers.instances) {
-        carrier_count += f.figure == kCarrier || f.figure == kYardCarrier;
-        cart_count += f.figure == kCart;
+        carrier_count += f.figure == kSampleCarrier || f.figure == kYardCarrier;
+        cart_count += f.figure == kSampleCart;
         worker_count += f.figure == kFarmWorker;
         sx += f.x;
         sy += f.y;

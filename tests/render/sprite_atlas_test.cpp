@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <random>
 #include <system_error>
@@ -289,6 +291,53 @@ TEST(SpriteAtlas, PagesAreTheSameWithOneOrEightWorkersAndAcrossBuilds) {
     }
     for (unsigned i = 0; i < a.count(); ++i) {
         if (a.sprites[i].width != 0 && a.sprites[i].height != 0) expect_placed(atlases[0], i, a.sprites[i]);
+    }
+}
+
+TEST(SpriteAtlas, TheObserverSeesEachPlanAndThenEverySpriteOnItsPage) {
+    // Sprite 17 produces nothing, so the first plan is made again without it.
+    FakeSource source(mixed_sprites(400, 6));
+    source.sprites[17] = solid(9, 9, 1);
+    source.sprites[17].ok = false;
+    struct Watcher : tr::AtlasObserver {
+        std::mutex mutex;
+        std::vector<std::vector<tr::AtlasRect>> plans;
+        std::vector<std::vector<std::uint32_t>> writes;  // per plan
+        std::size_t pages = 0;
+        void planned(const tr::SpriteAtlas& atlas) override {
+            const std::lock_guard lock(mutex);
+            plans.push_back(atlas.rects);
+            writes.emplace_back();
+            pages = atlas.pages.size();
+        }
+        void written(const tr::SpriteAtlas& atlas, std::uint32_t number) override {
+            // The pixels are on the page when the observer hears of them.
+            const tr::AtlasRect& r = atlas.rects[number];
+            const tr::RgbaImage& page = atlas.pages[r.page];
+            EXPECT_NE(page.pixels[(std::size_t{r.y} * page.width + r.x) * 4 + 3], 0u);
+            const std::lock_guard lock(mutex);
+            writes.back().push_back(number);
+        }
+    };
+    for (unsigned workers : {1u, 8u}) {
+        SCOPED_TRACE(workers);
+        Watcher watcher;
+        tr::AtlasThreads threads;
+        threads.workers = workers;
+        auto built = tr::SpriteAtlas::build(Sources{&source}, 128, nullptr, threads, &watcher);
+        ASSERT_TRUE(built.ok());
+        const tr::SpriteAtlas& atlas = built.value();
+        ASSERT_EQ(watcher.plans.size(), 2u);
+        EXPECT_NE(watcher.plans[0][17], tr::AtlasRect{});
+        EXPECT_EQ(watcher.plans[1], atlas.rects);
+        EXPECT_EQ(watcher.pages, atlas.pages.size());
+        std::vector<std::uint32_t> placed;
+        for (std::uint32_t n = 0; n < atlas.rects.size(); ++n) {
+            if (atlas.rects[n].width != 0) placed.push_back(n);
+        }
+        std::vector<std::uint32_t> last = watcher.writes[1];
+        std::sort(last.begin(), last.end());
+        EXPECT_EQ(last, placed);
     }
 }
 

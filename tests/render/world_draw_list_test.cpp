@@ -42,7 +42,7 @@ tr::Viewport whole(const ts::World& world, unsigned zoom) {
     return {0, -margin, side * (32 >> zoom), side * (16 >> zoom) + margin};
 }
 
-tr::WorldView view_of(unsigned zoom, std::uint8_t rotation) {
+tr::WorldView draw_view_of(unsigned zoom, std::uint8_t rotation) {
     return tr::WorldView{static_cast<tr::Zoom>(zoom), rotation, 0, 0};
 }
 
@@ -65,7 +65,7 @@ TEST_P(WorldPicture, BlitsAsTheSheetsSpritesPastedTileByTile) {
     for (int i = 0; i < 3; ++i) clock.advance(200, 1);
     const tr::Viewport view = whole(world, zoom);
     std::vector<tr::DrawCommand> list;
-    tr::build_world_draw_list(world, art.buildings, clock, view_of(zoom, rotation), view,
+    tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(zoom, rotation), view,
                               tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height}, list);
     tr::RgbaImage image = blank(view.width, view.height);
     tr::blit_draw_list(list, art.atlas, image, view.x, view.y);
@@ -86,8 +86,8 @@ TEST(WorldDrawList, ThreeByThreeWorldCommandByCommand) {
     const SampleArt& art = SampleArt::at(0);
     const ts::World world = three_by_three(art.buildings);
     const tr::AnimationClock clock(art.buildings);
-    const auto list = tr::build_world_draw_list(world, art.buildings, clock, view_of(0, 0), whole(world, 0),
-                                                tr::SpriteExtent{});
+    const auto list = tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(0, 0),
+                                                whole(world, 0), tr::SpriteExtent{});
     const std::uint32_t water = ss::kWater.first;
     // Row r holds ia from max(0, r − 2) to min(2, r); x = (2 + ia − ib) × 32, y = 16r + 31;
     // sea tile (x, y) shows wave (y + 3x) mod 8.
@@ -111,7 +111,8 @@ TEST(WorldDrawList, ViewportsOutsideTheWorld) {
     const ts::World world = three_by_three(art.buildings);
     const tr::AnimationClock clock(art.buildings);
     const auto draw = [&](tr::Viewport v) {
-        return tr::build_world_draw_list(world, art.buildings, clock, view_of(0, 0), v, tr::SpriteExtent{});
+        return tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(0, 0), v,
+                                         tr::SpriteExtent{});
     };
     EXPECT_TRUE(draw({0, 0, 0, 100}).empty());
     EXPECT_TRUE(draw({0, 0, 100, 0}).empty());
@@ -130,8 +131,8 @@ TEST(WorldDrawList, CellsOffTheirIslandDrawAsSea) {
     world.cells[0] = ts::World::Cell{7, 0, 0};
     world.cells[1] = ts::World::Cell{0, 5, 9};
     const tr::AnimationClock clock(art.buildings);
-    const auto list = tr::build_world_draw_list(world, art.buildings, clock, view_of(0, 0), whole(world, 0),
-                                                tr::SpriteExtent{});
+    const auto list = tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(0, 0),
+                                                whole(world, 0), tr::SpriteExtent{});
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list[0].sprite, ss::kWater.first);      // tile (0, 0)
     EXPECT_EQ(list[2].sprite, ss::kWater.first + 3);  // tile (1, 0)
@@ -160,7 +161,7 @@ TEST(WorldDrawList, FiguresMergeIntoTheirRows) {
         figure(9, 0, 9040),     figure(2, 0, 9050, 0), figure(-1, 0, 9060)};
     tr::DrawListScratch scratch;
     std::vector<tr::DrawCommand> list;
-    tr::draw_world_rows(world, art.buildings, clock, view_of(0, 0), whole(world, 0),
+    tr::draw_world_rows(world, art.buildings, clock, draw_view_of(0, 0), whole(world, 0),
                         tr::WorldLayers(tr::SpriteExtent{}), figures, list, scratch);
     const auto chapel = position(list, ss::kChapel.first);
     const auto grass_right = [&] {
@@ -204,7 +205,8 @@ struct Layered {
     }
     std::vector<tr::DrawCommand> draw() {
         std::vector<tr::DrawCommand> list;
-        tr::build_world_draw_list(world, art.buildings, clock, view_of(0, 0), whole(world, 0), layers, list);
+        tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(0, 0), whole(world, 0), layers,
+                                  list);
         return list;
     }
 };
@@ -292,10 +294,10 @@ TEST(WorldDrawList, IsDeterministic) {
     std::vector<tr::DrawCommand> first;
     std::vector<tr::DrawCommand> second;
     const tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
-    tr::build_world_draw_list(world, art.buildings, clock, view_of(1, 3), whole(world, 1), layers, first,
+    tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(1, 3), whole(world, 1), layers, first,
                               scratch);
-    tr::build_world_draw_list(world, art.buildings, clock, view_of(1, 3), whole(world, 1), layers, second,
-                              scratch);
+    tr::build_world_draw_list(world, art.buildings, clock, draw_view_of(1, 3), whole(world, 1), layers,
+                              second, scratch);
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(same(first[i], second[i])) << i;
 }

@@ -26,6 +26,44 @@
 
 namespace tavro::sim::fixture {
 
+// A building standing on island 0 as a loaded game holds it: its cells, owned
+// by its city's owner, and its records (a production switched on, a house of
+// five residents, a yard or castle).
+inline void stand_building(World& world, const assets::BuildingTable& table, std::uint32_t id, std::int32_t x,
+                           std::int32_t y, std::uint8_t city, std::uint8_t rotation = 0) {
+    const assets::BuildingType& t = *table.by_id(id);
+    const City* c = world.city(0, city);
+    ASSERT_TRUE(world.islands[0].map.build(t, x, y, rotation, 0, c != nullptr ? c->owner : 255, city).ok());
+    const std::int32_t k = t.production_kind;
+    const auto ux = static_cast<std::uint16_t>(x);
+    const auto uy = static_cast<std::uint16_t>(y);
+    if ((k >= 1 && k <= 8) || (k >= 17 && k <= 27) || k == 30) {
+        Production p;
+        p.island = 0;
+        p.x = ux;
+        p.y = uy;
+        p.in_use = 1;
+        p.on = 1;
+        world.set_production(p);
+    } else if (k == kProdHouse) {
+        House h;
+        h.island = 0;
+        h.x = ux;
+        h.y = uy;
+        h.city = city;
+        h.resident_class = t.resident_class;
+        h.residents = 64 * 5;
+        world.add_house(h);
+    } else if (k == kProdShipyard || k == kProdMilitary) {
+        CostBuilding b;
+        b.kind = k == kProdShipyard ? CostBuilding::shipyard : CostBuilding::military;
+        b.island = 0;
+        b.x = ux;
+        b.y = uy;
+        world.add_cost_building(b);
+    }
+}
+
 // The site: island 0 (number 1) of 24 x 16 grass tiles at world tile (2, 2);
 // player 0 a person, 1 a computer, 2 of the neutral faction, 1000 gold each.
 struct Site {
@@ -95,37 +133,7 @@ struct Site {
     // A building standing as a loaded game holds it: its cells and records.
     void stand(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t city,
                std::uint8_t rotation = 0) {
-        const assets::BuildingType& t = type(id);
-        const City* c = world.city(0, city);
-        ASSERT_TRUE(map().build(t, x, y, rotation, 0, c != nullptr ? c->owner : 255, city).ok());
-        const std::int32_t k = t.production_kind;
-        const auto ux = static_cast<std::uint16_t>(x);
-        const auto uy = static_cast<std::uint16_t>(y);
-        if ((k >= 1 && k <= 8) || (k >= 17 && k <= 27) || k == 30) {
-            Production p;
-            p.island = 0;
-            p.x = ux;
-            p.y = uy;
-            p.in_use = 1;
-            p.on = 1;
-            world.set_production(p);
-        } else if (k == kProdHouse) {
-            House h;
-            h.island = 0;
-            h.x = ux;
-            h.y = uy;
-            h.city = city;
-            h.resident_class = t.resident_class;
-            h.residents = 64 * 5;
-            world.add_house(h);
-        } else if (k == kProdShipyard || k == kProdMilitary) {
-            CostBuilding b;
-            b.kind = k == kProdShipyard ? CostBuilding::shipyard : CostBuilding::military;
-            b.island = 0;
-            b.x = ux;
-            b.y = uy;
-            world.add_cost_building(b);
-        }
+        stand_building(world, table, id, x, y, city, rotation);
     }
 
     // A piece of the ground layer, shown in the building layer too.

@@ -68,6 +68,37 @@ TEST(Determinism, TheSampleSavegameRunsAlikeInTwinsAndAfterReloading) {
     EXPECT_EQ(run.first().city_names, (std::vector<std::string>{"Nordhafen", "Südhafen"}));
 }
 
+// Five game minutes of the sample savegame under a seeded stream of
+// diplomacy orders of every kind and of trade settings, carried out, refused
+// and hostile, while the relations' step runs every five game seconds.
+TEST(Determinism, DiplomacyAndTradeSettingsActAlikeOverFiveGameMinutes) {
+    constexpr std::uint64_t kTicks = 6000;
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
+    auto stream = std::make_shared<fixture::OrderStream>(41);
+    for (std::uint64_t tick = 1; tick < kTicks; tick += 5) {
+        run.orders(tick, [stream](const World& world) {
+            return std::vector<Command>{stream->diplomacy(world), stream->diplomacy(world),
+                                        stream->trade_setting(world)};
+        });
+    }
+    // Once a game second: the relations' step every 5 s comes between two checks.
+    run.compare_every(20);
+    run.run(kTicks, 2900);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_GT(run.orders_accepted(), 100u);
+    EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+    const World& start = loaded.value();
+    const World& end = run.first().world;
+    EXPECT_NE(end.diplomacy.relations, start.diplomacy.relations);
+    EXPECT_NE(end.diplomacy.event_lists, start.diplomacy.event_lists);
+    EXPECT_FALSE(end.diplomacy.notices.entries.empty());
+    EXPECT_NE(end.cities[0].trade, start.cities[0].trade);
+    EXPECT_NE(end.players[0].gold, start.players[0].gold);
+}
+
 TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {
     fixture::Game game(7, 3);
     game.world.time_ms = 12345;
@@ -96,6 +127,8 @@ TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReload
     EXPECT_LT(run.orders_accepted(), run.orders_submitted());
     EXPECT_GT(run.builds_accepted(), 0u);
     EXPECT_GT(run.demolitions_accepted(), 0u);
+    EXPECT_GT(run.accepted_of(21), 0u) << "blueprint orders";
+    EXPECT_GT(run.accepted_of(22), 0u) << "moves";
 }
 
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {

@@ -1,12 +1,14 @@
 #pragma once
 
 // Orders of every kind drawn from a seeded generator, for the tests that feed
-// games alike: orders that name what the World holds and may be carried out,
-// orders the handlers refuse, and hostile values (unknown players, islands,
-// cities and ids, limits passed, bad names). Every one survives its binary
+// games alike: orders that name what the World holds and may be carried out
+// (builds, blueprints and moves in cities), orders the handlers refuse, and
+// hostile values (unknown players, islands, cities and ids, limits passed, bad
+// names, places far off every map). Every one survives its binary
 // form, as orders from another computer do: no kind out of range and never a
 // map editor's placement.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,7 +39,11 @@ public:
     Command of_kind(std::size_t kind, const World& world) {
         switch (kind) {
             case 0: {
-                if (chance(3)) return build_in_city(world);
+                if (chance(3)) {
+                    BuildOrder o = build_in_city(world);
+                    o.blueprint_missing = chance(2);
+                    return o;
+                }
                 BuildOrder o;
                 o.player = player(world);
                 o.island = island(world);
@@ -246,6 +252,7 @@ public:
                 return o;
             }
             case 21: {
+                if (chance(2)) return blueprints_in_city(world);
                 BlueprintOrder o;
                 o.player = player(world);
                 o.kind = static_cast<std::uint8_t>(random_.below(4));
@@ -258,6 +265,7 @@ public:
                 return o;
             }
             case 22: {
+                if (chance(2)) return move_in_city(world);
                 MoveOrder o;
                 o.player = player(world);
                 o.island = island(world);
@@ -282,8 +290,52 @@ public:
         }
     }
 
+    // A diplomacy order of any kind between the World's players: mostly the
+    // step the present relation allows, tributes the payer can afford and
+    // deals made with the payer's own ship, with refused and hostile ones
+    // among them.
+    DiplomacyOrder diplomacy(const World& world) {
+        DiplomacyOrder o;
+        o.player = player(world);
+        o.other = player(world);
+        o.kind = static_cast<std::uint8_t>(random_.below(9));
+        const Relation& r = world.diplomacy.relation(o.player, o.other);
+        const std::uint8_t state = o.kind == 0 ? r.peace : o.kind == 1 ? r.trade : r.alliance;
+        constexpr std::uint8_t kNext[] = {1, 0, 3, 0};
+        o.level = chance(4) ? static_cast<std::uint8_t>(random_.below(4)) : kNext[state & 3];
+        o.friendly = chance(2);
+        o.amount = chance(4) ? random_.below(20000) : 1 + random_.below(600);
+        o.ship = ship_of(world, o.player);
+        o.third = player(world);
+        return o;
+    }
+
+    // A city's trade setting, mostly by its owner for a trade ware, with
+    // prices and amounts inside and outside their bounds.
+    TradeSetting trade_setting(const World& world) {
+        TradeSetting o;
+        o.player = owner_or_other(world);
+        const auto [i, c] = city(world);
+        o.island = i;
+        o.city = c;
+        o.ware = chance(8) ? byte() : static_cast<std::uint8_t>(2 + random_.below(23));
+        o.mode = static_cast<std::uint8_t>(random_.below(3));
+        if (chance(2)) o.price = static_cast<std::uint16_t>(chance(4) ? random_.next() : random_.below(1000));
+        if (chance(2)) o.amount = chance(4) ? random_.next() : random_.below(100 * 32);
+        return o;
+    }
+
 private:
     bool chance(std::uint32_t one_in) { return random_.below(one_in) == 0; }
+    // Mostly a ship of that player, else any ship or none.
+    std::uint32_t ship_of(const World& world, std::uint8_t owner) {
+        std::vector<std::uint32_t> own;
+        for (const Ship& s : world.ships) {
+            if (s.owner == owner) own.push_back(s.id);
+        }
+        if (own.empty() || chance(4)) return ship(world);
+        return own[random_.below(static_cast<std::uint32_t>(own.size()))];
+    }
     std::uint8_t byte() { return static_cast<std::uint8_t>(random_.next()); }
     std::uint16_t small() { return static_cast<std::uint16_t>(random_.below(chance(8) ? 65536 : 40)); }
 
@@ -394,6 +446,58 @@ private:
             item.rotation = static_cast<std::uint8_t>(random_.below(4));
             o.items.push_back(item);
         }
+        return o;
+    }
+    // Blueprints of every kind near a tile of a city, by its owner: placed,
+    // dropped, built and switched to automatic building.
+    BlueprintOrder blueprints_in_city(const World& world) {
+        BlueprintOrder o;
+        const auto at = city_tile(world);
+        if (!at) return o;
+        const BuildOrder placed = build_in_city(world);
+        o.player = at->first->owner;
+        o.kind = static_cast<std::uint8_t>(random_.below(4));
+        o.island = at->first->island;
+        if (o.kind == 0) o.items = placed.items;
+        o.from = at->second;
+        o.to = TilePos{at->second.x + static_cast<std::int32_t>(random_.below(13)) - 6,
+                       at->second.y + static_cast<std::int32_t>(random_.below(13)) - 6};
+        o.city = chance(2) ? at->first->number : std::uint8_t{255};
+        o.on = !chance(3);
+        return o;
+    }
+    // A house or production building of a city moved nearby by the city's
+    // owner, or by another player, or to a place far off any map.
+    MoveOrder move_in_city(const World& world) {
+        MoveOrder o;
+        std::vector<std::pair<std::uint16_t, TilePos>> sites;
+        for (const House& h : world.houses) sites.push_back({h.island, {h.x, h.y}});
+        for (const Production& p : world.productions) {
+            if (p.in_use != 0) sites.push_back({p.island, {p.x, p.y}});
+        }
+        if (sites.empty()) return o;
+        const auto [island, from] = sites[random_.below(static_cast<std::uint32_t>(sites.size()))];
+        o.island = island;
+        o.from = from;
+        o.player = player(world);
+        if (island < world.islands.size() && !chance(4)) {
+            const IslandMap& map = world.islands[island].map;
+            if (from.x >= 0 && from.y >= 0 && std::int64_t{from.x} < map.width &&
+                std::int64_t{from.y} < map.height) {
+                const std::uint8_t c =
+                    map.cell(static_cast<std::uint32_t>(from.x), static_cast<std::uint32_t>(from.y)).city;
+                if (const City* owner = world.city(island, c)) o.player = owner->owner;
+            }
+        }
+        const bool far = chance(6);
+        o.to_x = far ? random_.next()
+                     : static_cast<std::uint32_t>(
+                           std::max(0, from.x + static_cast<std::int32_t>(random_.below(13)) - 6));
+        o.to_y = far ? random_.next()
+                     : static_cast<std::uint32_t>(
+                           std::max(0, from.y + static_cast<std::int32_t>(random_.below(13)) - 6));
+        o.rotation = static_cast<std::uint8_t>(random_.below(4));
+        o.face_road = chance(2);
         return o;
     }
     // A click or a small drag on a city's tile by its owner or another player.

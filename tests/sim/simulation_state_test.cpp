@@ -68,9 +68,7 @@ Bytes simc(Simc s = {}) {
 // The walkers' part with no walker: no slots, no job counts, no reserved
 // tiles and fourteen counters at 0, with `extra` bytes behind it.
 Bytes logi(std::size_t extra = 0) {
-    Bytes bytes(3 * 4 + 14 * 8, 0);
-    bytes.resize(bytes.size() + extra, 0);
-    return bytes;
+    return Bytes(3 * 4 + 14 * 8 + extra, 0);
 }
 
 // A state of the current version with the four required parts (and more

@@ -278,6 +278,8 @@ TEST(SimulationTiming, PeriodicAndClockTiedStepsRunOnTheirTicks) {
         SCOPED_TRACE(start);
         Game game;
         game.world.time_ms = start;
+        // City 0 of player 0 keeps its automatic building all the time.
+        game.world.add_city(fixture::make_city(0, 0, 0));
         game.world.blueprint_auto.push_back(BlueprintAuto{});
         Simulation sim(game.world, game.buildings, game.figures, Rules{});
         std::vector<std::uint64_t> production_ticks;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The standard table with what construction lays on tiles: families of
-// connecting pieces, bridges, rivers, a gate, piers, beach pieces, a tower,
-// a building of the beach, headquarters and rock.
+// connecting pieces, bridges, rivers, a gate, piers, beach pieces of every
+// kind, a tower, a building of the beach, headquarters and rock.
 
 #include <cstdint>
 
@@ -27,8 +27,13 @@ inline constexpr std::uint32_t kTowerPiece = 20520;
 inline constexpr std::uint32_t kWharf = 20521;         // 2 x 2 building of the beach
 inline constexpr std::uint32_t kHeadquarters = 20522;  // 2 x 2 headquarters with a Kontor's production
 inline constexpr std::uint32_t kRockPiece = 20523;     // 1 x 1 rock of the island's ground
+// The other beach pieces: a river mouth, an inner corner and a variant.
+inline constexpr std::uint32_t kBeachMouthPiece = 20524;
+inline constexpr std::uint32_t kBeachInnerPiece = 20525;
+inline constexpr std::uint32_t kBeachVariantPiece = 20526;
 inline constexpr std::int32_t kKindGate = 3, kKindWall = 4, kKindTower = 6, kKindRiver = 16, kKindBridge = 18,
-                              kKindBeach = 23, kKindBeachCorner = 25, kKindPier = 30;
+                              kKindBeach = 23, kKindBeachMouth = 24, kKindBeachCorner = 25,
+                              kKindBeachInner = 26, kKindBeachVariant = 27, kKindPier = 30;
 
 inline assets::BuildingTable tile_table() {
     TableBuilder builder;
@@ -70,6 +75,9 @@ inline assets::BuildingTable tile_table() {
     builder.add(wharf);
     builder.add(kHeadquarters, 2, 2, 35, kProdKontor);
     builder.add(kRockPiece, 1, 1, 15);
+    builder.add(kBeachMouthPiece, 1, 1, kKindBeachMouth);
+    builder.add(kBeachInnerPiece, 1, 1, kKindBeachInner);
+    builder.add(kBeachVariantPiece, 1, 1, kKindBeachVariant);
     return builder.table;
 }
 

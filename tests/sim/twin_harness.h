@@ -53,6 +53,10 @@ public:
     void at(std::uint64_t tick, Action action) { actions_.emplace(tick, std::move(action)); }
     // The orders `source` gives are submitted to every game before that tick.
     void orders(std::uint64_t tick, OrderSource source) { sources_.emplace(tick, std::move(source)); }
+    // Long runs compare the games' hashes and Worlds only every `ticks`
+    // ticks (and after the last); the orders' results are compared after
+    // every tick.
+    void compare_every(std::uint64_t ticks) { every_ = ticks == 0 ? 1 : ticks; }
 
     // Runs the ticks; after tick `reload_at` the third game joins.
     void run(std::uint64_t ticks, std::uint64_t reload_at) {
@@ -70,7 +74,9 @@ public:
             if (tick + 1 == reload_at) {
                 reload();
             }
-            compare(tick);
+            if ((tick + 1) % every_ == 0 || tick + 1 == ticks || tick + 1 == reload_at) {
+                compare(tick);
+            }
             if (::testing::Test::HasFailure()) {
                 return;
             }
@@ -83,6 +89,11 @@ public:
     std::uint64_t orders_accepted() const { return accepted_; }
     std::uint64_t builds_accepted() const { return builds_; }
     std::uint64_t demolitions_accepted() const { return demolitions_; }
+    // The orders of one kind (its index in `Command`) that were carried out.
+    std::uint64_t accepted_of(std::size_t kind) const {
+        const auto found = accepted_by_kind_.find(kind);
+        return found == accepted_by_kind_.end() ? 0 : found->second;
+    }
 
 private:
     static constexpr std::size_t kCodecTwin = 2;
@@ -94,7 +105,8 @@ private:
             const std::optional<Command> sent = decode_command(encode_command(order));
             ASSERT_TRUE(sent.has_value()) << "kind " << order.index();
             for (std::size_t i = 0; i < games_.size(); ++i) {
-                games_[i]->submit(i == kCodecTwin ? *sent : order);
+                const std::uint64_t sequence = games_[i]->submit(i == kCodecTwin ? *sent : order);
+                if (i == 0) kinds_[sequence] = order.index();
             }
             ++submitted_;
         }
@@ -118,6 +130,10 @@ private:
     }
 
     void compare_results(std::uint64_t tick) {
+        for (const CommandResult& r : games_.front()->command_results.entries) {
+            const auto kind = kinds_.find(r.sequence);
+            if (r.accepted && kind != kinds_.end()) ++accepted_by_kind_[kind->second];
+        }
         const std::vector<CommandResult> results = results_of(*games_.front());
         for (const CommandResult& r : results) {
             accepted_ += r.accepted ? 1 : 0;
@@ -155,6 +171,9 @@ private:
     std::uint64_t accepted_ = 0;
     std::uint64_t builds_ = 0;
     std::uint64_t demolitions_ = 0;
+    std::uint64_t every_ = 1;
+    std::map<std::uint64_t, std::size_t> kinds_;  // the first game's sequence numbers by kind
+    std::map<std::size_t, std::uint64_t> accepted_by_kind_;
 };
 
 }  // namespace tavro::sim::fixture

@@ -146,6 +146,15 @@ inline constexpr std::uint32_t kCastle = 20342;          // 3 x 3 military build
 inline constexpr std::uint32_t kTavern = 20343;          // 2 x 2 public building, ruin kind 2
 inline constexpr std::uint32_t kLookout = 20344;         // 1 x 1 watch tower
 inline constexpr std::uint32_t kOutpost = 20345;         // 2 x 2 Kontor that can be destroyed
+inline constexpr std::uint32_t kNativeHut = 20346;       // 2 x 2 dwelling of natives, ruin kind 0
+inline constexpr std::uint32_t kTownKontor = 20347;      // 2 x 2 Kontor that falls to the razed Kontor
+inline constexpr std::uint32_t kKontorRuin = 22631;      // ruin kind 5: the razed Kontor, 2 x 2, destroy flag
+inline constexpr std::uint32_t kHall = 20348;            // 3 x 3 workshop whose ruin has its size
+inline constexpr std::uint32_t kRuinHall = 22636;        // ruin kind 6, 3 x 3
+inline constexpr std::uint32_t kArchGate = 20349;        // 3 x 1 gate of a triumphal arch
+inline constexpr std::int32_t kProdNativeHut = 31;       // PIRATWOHN
+inline constexpr std::int32_t kProdArch = 29;            // TRIUMPH
+inline constexpr std::int32_t kKindGateOfArch = 3;       // TOR
 inline constexpr std::int32_t kProdShipyard = 14;        // WERFT
 inline constexpr std::int32_t kProdMilitary = 15;        // MILITAR
 inline constexpr std::int32_t kProdTavern = 17;          // WIRT
@@ -230,6 +239,14 @@ inline assets::BuildingTable standard_table() {
     building(kLookout, 1, kProdLookout, 255);
     building(kOutpost, 2, kProdKontor, 255);
     builder.table.types.back().destroy_flag = true;
+    building(kNativeHut, 2, kProdNativeHut, 0);
+    building(kTownKontor, 2, kProdKontor, 5);
+    building(kKontorRuin, 2, kProdKontor, 255);
+    builder.table.types.back().kind = kKindRuin;
+    builder.table.types.back().destroy_flag = true;
+    building(kHall, 3, kProdWorkshop, 6);
+    builder.add(kRuinHall, 3, 3, kKindRuin);
+    builder.add(kArchGate, 3, 1, kKindGateOfArch, kProdArch);
     return builder.table;
 }
 

@@ -28,13 +28,13 @@ ta::ProductionRecord as_read(ta::ProductionRecord r) {
 // A square island with a bay cut out of one side (x from bay_x0 to
 // bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there open sea. The
 // land along the water is coast facing it: sides, outer corners and, round
-// the bay, inner corners. `town`: the land is the territory of city 0 of
-// player 0, as a layer of the same pieces owned by it over the natural ground,
+// the bay, inner corners. `town_owner` below 7: the land is the territory of city 0
+// of that player, as a layer of the same pieces owned by it over the natural ground,
 // which stays under the buildings; the buildings come in the last layer. The
 // bay's sea belongs to nobody.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
                        std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
-                       bool town = false) {
+                       unsigned town_owner = 7) {
     ta::Island island;
     ta::IslandHeader& h = island.header;
     h.chunk = "INSEL5";
@@ -82,8 +82,8 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
         }
     }
     island.layers.push_back(ground);
-    if (town) {
-        for (ta::IslandTile& tile : ground) tile.bits = tile_bits(0, 0) | (tile.bits & 3);
+    if (town_owner < 7) {
+        for (ta::IslandTile& tile : ground) tile.bits = tile_bits(town_owner, 0) | (tile.bits & 3);
         island.layers.push_back(std::move(ground));
     }
     island.layers.front().insert(island.layers.front().end(), bay.begin(), bay.end());
@@ -102,16 +102,34 @@ ta::CityRecord make_city() {
     return c;
 }
 
-ta::WarehouseRecord make_warehouse() {
+// The pirates' hideout: nobody lives there.
+ta::CityRecord make_hideout() {
+    ta::CityRecord c;
+    c.island = 3;
+    c.number = 0;
+    c.owner = kSamplePirates;
+    c.name = "Schmugglerbucht";
+    return c;
+}
+
+// A warehouse record whose slots hold the wares 2 to 24 with nothing stored.
+ta::WarehouseRecord empty_warehouse(std::uint8_t island, std::uint8_t x, std::uint8_t y) {
     ta::WarehouseRecord w;
-    w.island = 1;
-    w.x = 4;
-    w.y = 4;
+    w.island = island;
+    w.x = x;
+    w.y = y;
     w.city = 0;
     for (int k = 0; k < 23; ++k) {
         w.slots[k].ware = static_cast<std::uint8_t>(k + 2);
         w.slots[k].good = static_cast<std::uint32_t>(20000 + k + 2);
-        w.slots[k].data[12] = static_cast<std::uint8_t>(k < 4 ? 10 * (k + 1) : 0);  // stock
+    }
+    return w;
+}
+
+ta::WarehouseRecord make_warehouse() {
+    ta::WarehouseRecord w = empty_warehouse(1, 4, 4);
+    for (int k = 0; k < 4; ++k) {
+        w.slots[k].data[12] = static_cast<std::uint8_t>(10 * (k + 1));  // stock
     }
     // Food and cloth for the residents, and tools, wood and bricks to build
     // and to raise houses with: 16 tons each.
@@ -120,6 +138,12 @@ ta::WarehouseRecord make_warehouse() {
     }
     return w;
 }
+
+// The relations of the four players as the records state them: those their
+// factions start with (settlers, settlers, pirates, natives), except that
+// Ilse and Bertram keep peace and trade.
+constexpr std::uint8_t kSamplePeace[4][4] = {{3, 3, 0, 3}, {3, 3, 0, 3}, {0, 0, 3, 0}, {3, 3, 0, 3}};
+constexpr std::uint8_t kSampleTrade[4][4] = {{0, 3, 3, 3}, {3, 0, 3, 3}, {0, 0, 3, 0}, {3, 3, 0, 0}};
 
 // A house with its residents in 64ths and its update group.
 ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residents, std::uint8_t group) {
@@ -142,8 +166,13 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
 
 SampleGame sample_game() {
     SampleGame g;
-    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, true));
+    g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, 0));
     g.islands.push_back(make_island(2, 8, 60, 30, 1, 0, 1, 5, 7));
+    // The pirates' small island south of the town, its Kontor by the north shore.
+    g.islands.push_back(make_island(3, 6, 40, 45, 0, 4, 5, 4, 5, kSamplePirates));
+    g.islands[2].layers.back().push_back(ta::IslandTile{kSampleWarehouse, kSampleHideoutKontor.first,
+                                                        kSampleHideoutKontor.second,
+                                                        tile_bits(kSamplePirates, 0)});
     ta::IslandHeader::Deposit ore;
     ore.kind = 2;
     ore.x = 2;
@@ -203,7 +232,28 @@ SampleGame sample_game() {
     rival.name = "Bertram";
     rival.byte_7 = 1;  // the blue banner, the human's being red
     rival.mission = 255;
-    g.players = {human, rival};
+    // Bertram minds a partner of more than 40 residents (Halvstad has 52) and
+    // wants a town of development 40 himself (he has none).
+    rival.value_28 = 0x10 | 0x100;
+    rival.value_32 = 40;
+    rival.byte_36 = 40;
+    ta::PlayerRecord pirates;
+    pirates.kind = 14;
+    pirates.name = "Rotbart";
+    pirates.byte_7 = 2;  // banners of their own
+    pirates.mission = 255;
+    ta::PlayerRecord natives;
+    natives.kind = 11;
+    natives.name = "Waldvolk";
+    natives.byte_7 = 3;
+    natives.mission = 255;
+    g.players = {human, rival, pirates, natives};
+    for (std::size_t i = 0; i < g.players.size(); ++i) {
+        for (std::size_t j = 0; j < g.players.size(); ++j) {
+            g.players[i].per_player_a[j] = kSamplePeace[i][j];
+            g.players[i].per_player_c[j] = kSampleTrade[i][j];
+        }
+    }
 
     ta::MissionRecord mission;
     mission.slot = 0;
@@ -231,12 +281,18 @@ SampleGame sample_game() {
     const ta::ShipRecord ship = ship_of("Wellenreiter", 32, 26, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
     const ta::ShipRecord rival_ship =
         ship_of("Seeadler", 75, 50, 1, ta::ShipCargo{20000 + kSampleCloth, 8, 0});
-    g.ships = {ship, rival_ship};
+    // Ilse's second ship lies 5 tiles north of the pirates' Kontor, close
+    // enough to deal with them.
+    ta::ShipRecord envoy = ship_of("Taube", static_cast<std::uint16_t>(40 + kSampleHideoutKontor.first),
+                                   static_cast<std::uint16_t>(45 + kSampleHideoutKontor.second - 5), 0, {});
+    envoy.id = 2;
+    g.ships = {ship, rival_ship, envoy};
 
     g.plan.value_64 = 1;
     g.plan.goods[0] = ta::PlanGood{20000 + kSampleFood, 0, 50};
     g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0},
-                      ta::ScenarioPlan::Island{0, 0, 0, 2, 0, 0, 0}};
+                      ta::ScenarioPlan::Island{0, 0, 0, 2, 0, 0, 0},
+                      ta::ScenarioPlan::Island{0, 0, 0, 3, 0, 0, 0}};
 
     for (std::size_t i = 0; i < g.random.size(); ++i) {
         g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);
@@ -246,8 +302,9 @@ SampleGame sample_game() {
     g.header.players_max = 2;
 
     ta::GameState& s = g.state;
-    s.cities = {make_city()};
-    s.warehouses = {make_warehouse()};
+    s.cities = {make_city(), make_hideout()};
+    s.warehouses = {make_warehouse(),
+                    empty_warehouse(3, kSampleHideoutKontor.first, kSampleHideoutKontor.second)};
     // Near the first class's most (two residents), in groups whose turns are spread.
     s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
     // The farm's barn holds three tons of grain but it works no field, so

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/game_state.h"
@@ -31,13 +32,18 @@ inline constexpr std::uint16_t kSampleMarket = 2111;
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
+// The pirates' player and the island-local tile of their hideout's Kontor.
+inline constexpr std::uint8_t kSamplePirates = 2;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleHideoutKontor{2, 1};
 
-// A small game: two islands with a coast round them, each with a bay of open
-// sea that ships can enter, two
-// players, one city with a warehouse, a few houses, a chapel, grain fields, a
-// farm, a weaver, a distillery and a short road net, two ships, one mission, the
-// island plan, the random table and the header numbers; `state` is what only
-// the savegame carries.
+// A small game: three islands with a coast round them, each with a bay of
+// open sea that ships can enter, four
+// players (a person, a computer player, the pirates and the natives, who have
+// no village yet), the town's city with a warehouse, a few houses, a chapel,
+// grain fields, a farm, a weaver, a distillery and a short road net, the
+// pirates' hideout with a Kontor on the third island, three ships (one of the
+// person's by the hideout), one mission, the island plan, the random table
+// and the header numbers; `state` is what only the savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;

@@ -90,6 +90,8 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // Where piece (a, b) of a 2 × 2 building seen from side r lies among its
 // tiles: the tile's step along the rotated frame's two axes, 0 or 1 each.
 void large_piece_tile(unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
+// The same for a building of `tiles` × `tiles` tiles: steps from 0 to tiles - 1.
+void building_piece_tile(unsigned tiles, unsigned side, unsigned a, unsigned b, unsigned& ia, unsigned& ib);
 
 // A PE32 library holding the arrow cursor (hot spot at its tip) and the
 // picking cross (hot spot where its bars cross), both white with a black

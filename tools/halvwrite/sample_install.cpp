@@ -56,7 +56,8 @@ std::string sample_haeuser_text() {
     // It asks for all wares, and its two carts fetch what the town's buildings made.
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KONTOR"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     b.set("Ware", {"ALLWARE"}).set("Rohstoff", {"ALLWARE"}).set("Rohmenge", 1).set("Interval", 10);
-    b.set("Maxware", {4, 4});
+    // Its trade list sells at most four wares and buys at most three.
+    b.set("Maxware", {4, 3});
     b.set("Figurnr", {"KARREN"}).set("Figuranz", 2).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Werkzeug", 3).set("Holz", 2).end_object();
     b.end_object();
@@ -260,13 +261,10 @@ void walker(CodBuilder& b, std::string_view name, std::int64_t sheet, std::int64
 
 }  // namespace
 
-std::string sample_figuren_text() {
+void add_sample_walkers(CodBuilder& b) {
     namespace fs = sample_figure_sprites;
     constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
     constexpr std::int64_t kMowers = 4;    // "maeher.bsh"
-    CodBuilder b;
-    b.comment("figure table of the sample installation");
-    add_figure_upkeep(b);
     b.comment("the carriers: a grass tile in a second, a road tile in half of one");
     walker(b, "TRAEGER", kCarriers, fs::kCarrier.first, 200, 2, "0");
     walker(b, "TRAEGER2", kCarriers, fs::kCarrier.first, 200, 2, "0");
@@ -292,6 +290,13 @@ std::string sample_figuren_text() {
         b.end_object();
     }
     b.end_object();
+}
+
+std::string sample_figuren_text() {
+    CodBuilder b;
+    b.comment("figure table of the sample installation");
+    add_figure_upkeep(b);
+    add_sample_walkers(b);
     add_swordsman_and_formation(b);
     return b.text;
 }
@@ -440,13 +445,14 @@ std::vector<SampleLayout> sample_gadget_layouts() {
     return {control_layout(), build_layout(), bar_layout()};
 }
 
-halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root) {
+halvkit::core::Result<halvkit::core::Ok> write_game_files(const std::filesystem::path& root,
+                                                          const InstallationGame& game) {
     InstallationLayout spec;
     // The graphics writer puts real palette and sprite files where the key
     // files lie; only the object tables come from here.
     spec.key_files.clear();
-    spec.files.emplace_back("Haeuser.COD", sample_haeuser_cod());
-    spec.files.emplace_back("FIGUREN.cod", sample_figuren_cod());
+    spec.files.emplace_back("Haeuser.COD", game.haeuser);
+    spec.files.emplace_back("FIGUREN.cod", game.figuren);
     spec.files.emplace_back("Text.cod", sample_text_cod());
     const std::string game_dat = sample_game_dat();
     spec.files.emplace_back("Game.dat", Bytes(game_dat.begin(), game_dat.end()));
@@ -454,15 +460,17 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
         spec.files.emplace_back(l.path, Bytes(l.text.begin(), l.text.end()));
     for (const auto& [path, text] : sample_gadget_includes())
         spec.files.emplace_back(path, Bytes(text.begin(), text.end()));
-    spec.files.emplace_back(kSampleScenarioPath, sample_scenario());
-    const Bytes savegame = sample_savegame();
+    spec.files.emplace_back(kSampleScenarioPath, game.scenario);
     for (const GameDatSlot& slot : sample_slots()) {
-        spec.files.emplace_back(savegame_path(slot.number), savegame);
+        spec.files.emplace_back(savegame_path(slot.number), game.savegame);
     }
-    auto written = write_installation(root, spec);
-    if (!written.ok()) {
-        return written;
-    }
+    return write_installation(root, spec);
+}
+
+halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root) {
+    HALVKIT_TRY(std::ignore,
+                write_game_files(root, InstallationGame{sample_haeuser_cod(), sample_figuren_cod(),
+                                                        sample_scenario(), sample_savegame()}));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

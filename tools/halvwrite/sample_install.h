@@ -9,6 +9,7 @@
 #include "assets/gadget_layout.h"
 
 #include "halvkit/core/result.h"
+#include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/game_dat_writer.h"
 #include "tools/halvwrite/output.h"
 #include "tools/halvwrite/text_cod_writer.h"
@@ -29,6 +30,9 @@ Bytes sample_haeuser_cod();
 // times, all drawn with the carrier's sprites; a swordsman with soldier and
 // tower upkeep and one formation.
 std::string sample_figuren_text();
+// The sample's walkers, their shadow and the distillery's smoke, as figure
+// records of figuren.cod.
+void add_sample_walkers(CodBuilder& b);
 Bytes sample_figuren_cod();
 
 // "Text.cod": every section the interface reads, the goods and the sample's
@@ -59,6 +63,17 @@ struct SampleLayout {
 std::vector<SampleLayout> sample_gadget_layouts();
 // The included files: path in the installation, text.
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes();
+
+// The object tables and the game of an installation, written with the
+// sample's texts, slots and layouts.
+struct InstallationGame {
+    Bytes haeuser;
+    Bytes figuren;
+    Bytes scenario;  // the sample scenario's path
+    Bytes savegame;  // in the file of every slot
+};
+halvkit::core::Result<halvkit::core::Ok> write_game_files(const std::filesystem::path& root,
+                                                          const InstallationGame& game);
 
 // The complete sample installation below `root`: key files, Text.cod,
 // Game.dat, the gadget layouts, the fonts, the map and interface sprites, the

@@ -2,8 +2,10 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// says whether they agree and what the walkers moved; then it gives the sample game a few orders and
-// says what became of them, what its production buildings report over a game
+// says whether they agree, what the walkers moved and how the players stand
+// toward each other; then it gives the sample game a few orders and says what
+// became of them, lets twins of it trade and deal with the pirates by order,
+// says what its production buildings report over a game
 // minute and what the build check answers for a house and a road, builds a
 // road and a house by order and demolishes the house, tells how its town
 // lives for three game minutes, and shows its sea map with a way planned from
@@ -13,9 +15,10 @@
 // through SDL's software renderer, with the sample game's walkers after 300
 // ticks in figures.png, the interface (control panel, status bar, build popup
 // and display menu) through the UI renderer in ui.png, and draws the
-// installation's fonts into a picture when asked for one. Last it prints what
+// installation's fonts into a picture when asked for one. Then it prints what
 // the setup screens say of two setups and the keys.cfg text written after a
-// few keys were changed.
+// few keys were changed, and last what the island operations of the map
+// editor answer on a copy of the sample world.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -48,12 +51,16 @@
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
 #include "sim/construction/build_check.h"
+#include "sim/construction/drag_path.h"
+#include "sim/forces/diplomacy.h"
+#include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
 #include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/stage/island_edit_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
@@ -269,6 +276,35 @@ bool show_walkers(const Running& game) {
     return delivered;
 }
 
+std::string player_name(const ts::World& world, std::uint8_t player) {
+    return player < world.players.size() ? halvkit::core::cp1252_to_utf8(world.players[player].name)
+                                         : "player " + std::to_string(player);
+}
+
+// Every pair's treaties and mood, and what the pirates ask of the first
+// person for peace.
+void show_relations(const ts::World& world) {
+    const ts::Diplomacy& d = world.diplomacy;
+    std::printf("  relations (peace/trade/alliance: 0 none, 1 offered, 2 received, 3 in force) and moods:\n");
+    for (std::uint64_t a = 0; a < d.player_count; ++a) {
+        for (std::uint64_t b = 0; b < d.player_count; ++b) {
+            if (a == b) continue;
+            const auto pa = static_cast<std::uint8_t>(a);
+            const auto pb = static_cast<std::uint8_t>(b);
+            const ts::Relation& r = d.relation(pa, pb);
+            std::printf("    %-8s toward %-8s %u/%u/%u, mood %d\n", player_name(world, pa).c_str(),
+                        player_name(world, pb).c_str(), r.peace, r.trade, r.alliance,
+                        d.mood(world, pa, pb, 0, world.time_ms));
+        }
+    }
+    const std::uint8_t pirates = world.first_of(ts::FactionBehaviour::pirates);
+    const std::uint8_t person = ts::first_human_player(world);
+    if (pirates != ts::kNoPlayer && person != ts::kNoPlayer) {
+        std::printf("  the pirates ask %s %u gold for peace\n", player_name(world, person).c_str(),
+                    ts::pirate_peace_price(world, pirates, person));
+    }
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
 // on beside them. True when all three agree at the end and carts brought
@@ -332,6 +368,7 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                        reloaded->simulation->clock_ms == first.simulation->clock_ms;
     std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
     const bool delivered = show_walkers(first);
+    show_relations(*first.world);
     return agree && delivered;
 }
 
@@ -386,6 +423,74 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     give(simulation, "pause", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kPause, 0});
     give(simulation, "resume", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kResume, 0});
     return true;
+}
+
+// The first city's owner sells cloth at 20 keeping 5 t, pays the next
+// settler player a tribute of 500 and buys peace from the pirates with its
+// ship by their hideout, as orders to two twins; prints what became of each,
+// the gold and the counters, and whether the twins agree.
+bool trade_and_deal(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                    const char* name) {
+    constexpr std::uint8_t kCloth = 19;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    const std::uint8_t pirates = start->first_of(ts::FactionBehaviour::pirates);
+    const std::uint8_t person = ts::first_human_player(*start);
+    if (start->cities.empty() || pirates == ts::kNoPlayer || person == ts::kNoPlayer ||
+        start->players.size() < 2) {
+        std::printf("No city, person and pirates in %s to trade and deal.\n", name);
+        return true;
+    }
+    const std::uint8_t partner = person == 0 ? 1 : 0;
+    const ts::City& city = start->cities.front();
+    std::uint32_t envoy = 0;
+    for (const ts::Ship& ship : start->ships) {
+        if (ship.owner == person) envoy = ship.id;  // the last of its ships, by the hideout
+    }
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    const ts::World& world = *first.world;
+    const std::string seller = halvkit::core::cp1252_to_utf8(city.name);
+    const std::string who = player_name(world, person);
+    const std::string whom = player_name(world, partner);
+    std::printf("Trade and diplomacy orders to twins of %s:\n", name);
+    const auto order = [&](const std::string& what, const ts::Command& command) {
+        give(*first.simulation, what.c_str(), command);
+        second.simulation->submit(command);
+        second.simulation->tick();
+    };
+    order("\"" + seller + "\" sells cloth at 20, keeps 5 t",
+          ts::TradeSetting{city.owner, city.island, city.number, kCloth, 1, 20, 5 * 32});
+    const std::vector<ts::City::Trade>& list = world.cities.front().trade;
+    const ts::City::Trade cloth = kCloth < list.size() ? list[kCloth] : ts::City::Trade{};
+    std::printf("    cloth: sells %u at %u a ton, keeps %s\n", cloth.sell, cloth.sell_price,
+                tons(static_cast<std::uint64_t>(cloth.keep)).c_str());
+    const std::int32_t before = world.players[person].gold;
+    const std::int32_t received = world.players[partner].gold;
+    order("tribute of 500 from " + who + " to " + whom,
+          ts::DiplomacyOrder{person, partner, 3, 0, false, 500, 0, ts::kNoPlayer});
+    std::printf("    gold of %s %d -> %d, of %s %d -> %d; %s's tribute counter of %s %u\n", who.c_str(),
+                before, world.players[person].gold, whom.c_str(), received, world.players[partner].gold,
+                whom.c_str(), who.c_str(), world.diplomacy.relation(partner, person).tribute);
+    const std::int32_t paying = world.players[person].gold;
+    const std::uint32_t price = ts::pirate_peace_price(world, pirates, person);
+    order(who + " buys peace from the pirates",
+          ts::DiplomacyOrder{person, pirates, 4, 1, true, 0, envoy, ts::kNoPlayer});
+    std::printf("    asked %u, gold %d -> %d; the pirates' peace toward %s %u, their mood %d\n", price,
+                paying, world.players[person].gold, who.c_str(),
+                world.diplomacy.relation(pirates, person).peace,
+                world.diplomacy.mood(world, pirates, person, 0, world.time_ms));
+    const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
+                       world.diplomacy == second.world->diplomacy && world.players == second.world->players &&
+                       world.cities == second.world->cities;
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree;
 }
 
 // The sample savegame's sea as the fleet keeps it, and the way the planner
@@ -548,8 +653,10 @@ void print_construction(const ts::Simulation& simulation, std::size_t first) {
 }
 
 // The sample city's owner builds a road and a house as orders to two twins,
-// then demolishes the house with half its costs refunded; prints the
-// events, the refund and whether the twins agree.
+// then demolishes the house with half its costs refunded; drags a road line
+// and builds it, plans a house and a road piece as blueprints and builds them,
+// and moves the distillery two tiles with its stock. Prints the events, the
+// bills and whether the twins agree.
 bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                         const char* name) {
     auto figures = ta::FigureTable::load(directory);
@@ -565,41 +672,123 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     Running first(*start, buildings, figures.value(), rules);
     Running second(*start, buildings, figures.value(), rules);
     const ts::City& city = start->cities.front();
-    ts::BuildOrder order;
-    order.player = city.owner;
-    order.island = city.island;
-    for (std::int32_t x = 1; x <= 12; ++x) order.items.push_back(ts::BuildItem{20301, x, 2, 0, 0});
-    order.items.push_back(ts::BuildItem{22201, 9, 6, 0, 0});
-    const ts::DemolishOrder demolish{city.owner, city.island, {9, 6}, {9, 6}};
+    const std::uint8_t owner = city.owner;
+    const std::uint16_t island = city.island;
+    constexpr std::uint32_t kRoad = 20301;
+    constexpr std::uint32_t kHouse = 22201;
+    constexpr std::uint32_t kDistillery = 21122;
+    constexpr ts::TilePos kDistilleryAt{7, 4};
+    constexpr ts::TilePos kDistilleryTo{9, 4};
     std::printf("Building in \"%s\" by order:\n", halvkit::core::cp1252_to_utf8(city.name).c_str());
     bool agree = true;
-    for (const ts::Command& command : {ts::Command{order}, ts::Command{demolish}}) {
+    // Gives both twins the order and answers the first twin's result.
+    const auto give = [&](const ts::Command& command) {
         const std::size_t seen = first.simulation->construction_events.entries.size();
-        const std::int32_t gold = first.world->players[city.owner].gold;
         ts::CommandResult result;
         for (Running* game : {&first, &second}) {
             game->simulation->submit(command);
             game->simulation->tick();
             result = game->simulation->command_results.entries.back();
         }
-        if (result.plan) {
-            std::printf("  a road of 12 pieces and a house: %" PRIu64
-                        " of %zu built, %u tools, %u wood and %" PRId64 " gold paid\n",
-                        result.plan->accepted, result.plan->items.size(), result.plan->cost.tools / 32,
-                        result.plan->cost.wood / 32, result.plan->cost.money);
-        } else {
-            std::printf(
-                "  the house demolished: %" PRIu64 " removed, refund %u tools, %u wood, %" PRId64 " gold\n",
-                result.demolished, result.refund.tools / 32, result.refund.wood / 32, result.refund.money);
-        }
-        print_construction(*first.simulation, seen);
-        std::printf("    gold %d -> %d\n", gold, first.world->players[city.owner].gold);
         agree = agree && first.simulation->state_hash() == second.simulation->state_hash() &&
-                first.simulation->state_hash() == first.simulation->state_hash_anew();
+                first.simulation->state_hash() == first.simulation->state_hash_anew() &&
+                first.world->blueprints == second.world->blueprints;
+        return std::make_pair(result, seen);
+    };
+    const auto gold = [&first, owner] { return first.world->players[owner].gold; };
+
+    ts::BuildOrder order;
+    order.player = owner;
+    order.island = island;
+    for (std::int32_t x = 1; x <= 12; ++x) order.items.push_back(ts::BuildItem{kRoad, x, 2, 0, 0});
+    order.items.push_back(ts::BuildItem{kHouse, 9, 6, 0, 0});
+    std::int32_t before = gold();
+    auto [built, built_from] = give(order);
+    if (built.plan) {
+        std::printf("  a road of 12 pieces and a house: %" PRIu64
+                    " of %zu built, %u tools, %u wood and %" PRId64 " gold paid\n",
+                    built.plan->accepted, built.plan->items.size(), built.plan->cost.tools / 32,
+                    built.plan->cost.wood / 32, built.plan->cost.money);
     }
+    print_construction(*first.simulation, built_from);
+    std::printf("    gold %d -> %d\n", before, gold());
+
+    before = gold();
+    auto [torn, torn_from] = give(ts::DemolishOrder{owner, island, {9, 6}, {9, 6}});
+    std::printf("  the house demolished: %" PRIu64 " removed, refund %u tools, %u wood, %" PRId64 " gold\n",
+                torn.demolished, torn.refund.tools / 32, torn.refund.wood / 32, torn.refund.money);
+    print_construction(*first.simulation, torn_from);
+    std::printf("    gold %d -> %d\n", before, gold());
+
+    // A road dragged from the west end of the street round the fields' corner,
+    // laid as the build tool lays it: one piece a step, turned the way it goes.
+    constexpr ts::TilePos kDragFrom{2, 7};
+    constexpr ts::TilePos kDragTo{1, 9};
+    const std::vector<ts::DragStep> line =
+        ts::drag_path(*first.world, buildings, island, ts::DragLine::road, kDragFrom, kDragTo, 0);
+    std::printf("  a road dragged from (%d, %d) to (%d, %d): %zu steps\n   ", kDragFrom.x, kDragFrom.y,
+                kDragTo.x, kDragTo.y, line.size());
+    const char* const kHeadings[] = {"+x", "+y", "-x", "-y"};
+    ts::BuildOrder dragged;
+    dragged.player = owner;
+    dragged.island = island;
+    dragged.face_road = false;
+    for (const ts::DragStep& step : line) {
+        std::printf(" (%d, %d) %s", step.tile.x, step.tile.y, kHeadings[step.direction & 3]);
+        dragged.items.push_back(ts::BuildItem{kRoad, step.tile.x, step.tile.y, step.direction, 0});
+    }
+    std::printf("\n");
+    auto [laid, laid_from] = give(dragged);
+    (void)laid_from;
+    std::printf("    %" PRIu64 " of %zu pieces built\n", laid.plan ? laid.plan->accepted : 0, line.size());
+
+    // A house and a road piece planned, then built by a blueprint order.
+    ts::BlueprintOrder plan;
+    plan.player = owner;
+    plan.island = island;
+    plan.items = {ts::BuildItem{kHouse, 9, 6, 0, 0}, ts::BuildItem{kRoad, 10, 6, 0, 0}};
+    auto [planned, planned_from] = give(plan);
+    (void)planned_from;
+    std::printf("  blueprints of a house and a road piece: %s, %zu waiting\n",
+                planned.accepted ? "placed" : "refused", first.world->blueprints.size());
+    ts::BlueprintOrder build = plan;
+    build.kind = 2;
+    build.items.clear();
+    build.from = {9, 6};
+    build.to = {10, 6};
+    before = gold();
+    auto [raised, raised_from] = give(build);
+    std::printf("  the blueprints built: %s, %zu waiting, gold %d -> %d\n", raised.accepted ? "yes" : "no",
+                first.world->blueprints.size(), before, gold());
+    print_construction(*first.simulation, raised_from);
+
+    // The distillery two tiles east, with what it holds.
+    const auto stock = [&first, island](ts::TilePos at) -> const ts::Production* {
+        const std::optional<std::uint32_t> index = first.world->production_index(
+            island, static_cast<std::uint16_t>(at.x), static_cast<std::uint16_t>(at.y));
+        return index ? &first.world->productions[*index] : nullptr;
+    };
+    const ts::Production* held = stock(kDistilleryAt);
+    const std::uint16_t input = held != nullptr ? held->input1 : 0;
+    const std::uint16_t output = held != nullptr ? held->output : 0;
+    ts::MoveOrder move;
+    move.player = owner;
+    move.island = island;
+    move.from = kDistilleryAt;
+    move.to_x = static_cast<std::uint32_t>(kDistilleryTo.x);
+    move.to_y = static_cast<std::uint32_t>(kDistilleryTo.y);
+    auto [moved, moved_from] = give(move);
+    const ts::Production* now = stock(kDistilleryTo);
+    std::printf(
+        "  the distillery (%u) moved from (%d, %d) to (%d, %d): %s; grain %s -> %s, spirits %s -> %s\n",
+        kDistillery, kDistilleryAt.x, kDistilleryAt.y, kDistilleryTo.x, kDistilleryTo.y,
+        moved.accepted ? "yes" : "no", tons(input).c_str(), tons(now != nullptr ? now->input1 : 0).c_str(),
+        tons(output).c_str(), tons(now != nullptr ? now->output : 0).c_str());
+    print_construction(*first.simulation, moved_from);
+
     std::printf("  twins agree: %s (hash %016" PRIx64 ")\n", agree ? "yes" : "NO",
                 first.simulation->state_hash());
-    return agree;
+    return agree && laid.accepted && planned.accepted && raised.accepted && moved.accepted;
 }
 
 namespace tr = tavro::render;
@@ -889,6 +1078,7 @@ int main(int argc, char** argv) {
     const bool savegames = show_slots(directory.value(), buildings.value());
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool dealt = trade_and_deal(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
@@ -911,8 +1101,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
-    return scenario && savegames && ran && ordered && planned && built && lived && sailed && packed &&
-                   drawn && text && setup_and_keys
+    std::vector<std::string> warnings;
+    const std::optional<ts::World> sample =
+        load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
+    const bool edited = sample && show_island_editing(*sample, buildings.value());
+    return scenario && savegames && ran && ordered && dealt && planned && built && lived && sailed &&
+                   packed && drawn && text && setup_and_keys && edited
                ? 0
                : 1;
 }

@@ -118,6 +118,28 @@ TEST(ZoomGraphics, ALevelInstalledMeanwhileIsNotInstalledAgain) {
     EXPECT_EQ(medium_lines, 1u) << log;
 }
 
+TEST(ZoomGraphics, PageTexturesMadeWhileALevelIsWaitedForAreFilledOnInstalling) {
+    auto viewer = windowed();
+    viewer->planned_pages = std::make_shared<render::PlannedPages>();
+    viewer->planned_page_size = 4;
+    viewer->make_texture_ahead(render::Zoom::large);
+    EXPECT_FALSE(viewer->renderers_ahead[0]) << "nothing is made before the atlas is planned";
+    viewer->planned_pages->pages[0] = 1;
+    viewer->make_texture_ahead(render::Zoom::large);
+    viewer->make_texture_ahead(render::Zoom::large);
+    ASSERT_TRUE(viewer->renderers_ahead[0]);
+    EXPECT_EQ(viewer->renderers_ahead[0]->pages_ahead(), 1u) << "no more than the plan's pages";
+    const render::SdlSpriteRenderer* made = viewer->renderers_ahead[0].get();
+    testing::internal::CaptureStderr();
+    SdlRecorder recorder;
+    const auto installed = viewer->install_graphics(render::Zoom::large, small_graphics());
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(installed.ok());
+    EXPECT_EQ(viewer->zoom_graphics[0]->renderer.get(), made);
+    EXPECT_EQ(recorder.count("CreateTexture"), 1u);  // the checker only
+    EXPECT_FALSE(viewer->renderers_ahead[0]);
+}
+
 TEST(ZoomGraphics, AFailedUploadLeavesTheLevelEmpty) {
     auto viewer = windowed();
     testing::internal::CaptureStderr();

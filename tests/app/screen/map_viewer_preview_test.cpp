@@ -31,7 +31,7 @@ constexpr ta::Rgba kRefused{202, 172, 52, 255};
 constexpr ta::Rgba kCopy{96, 160, 232, 110};
 constexpr ta::Rgba kGhost{90, 150, 255, 100};
 
-std::uint64_t island_cells_hash(const ts::World& world) {
+std::uint64_t preview_cells_hash(const ts::World& world) {
     std::vector<std::uint8_t> bytes;
     for (const ts::WorldIsland& island : world.islands) {
         for (const ts::MapCell& cell : island.map.cells) {
@@ -43,9 +43,9 @@ std::uint64_t island_cells_hash(const ts::World& world) {
     return hc::xxh64(bytes, 0);
 }
 
-struct FixedClock {
-    FixedClock() { hp::use_fixed_clock(16); }
-    ~FixedClock() { hp::use_fixed_clock(0); }
+struct PreviewClock {
+    PreviewClock() { hp::use_fixed_clock(16); }
+    ~PreviewClock() { hp::use_fixed_clock(0); }
     void to(std::uint64_t ms) {
         hp::use_fixed_clock(16);
         for (std::uint64_t t = 0; t < ms; t += 16) hp::advance_fixed_clock();
@@ -71,7 +71,7 @@ std::uint64_t island_layers_hash(const ts::World& world) {
 // test lists, one per item of the order, in order.
 struct Preview {
     DataFolder data;
-    FixedClock clock;
+    PreviewClock clock;
     std::unique_ptr<MapViewer> viewer;
     const ta::BuildingType* house = nullptr;
     const ta::BuildingType* road = nullptr;
@@ -324,6 +324,48 @@ TEST(BuildPreview, CostTexts) {
     EXPECT_EQ(p.planned_as_blueprint, false);
 }
 
+// The blueprint preview checks as the blueprint order will: a Kontor that
+// would found a city is refused as outside the city.
+TEST(BuildPreview, ABlueprintOfAKontorIsOutsideTheCity) {
+    Preview p;
+    ASSERT_TRUE(p.viewer);
+    p.viewer->seams.plan_build = nullptr;
+    p.viewer->build_tool.blueprint_placement = true;
+    // The sample's warehouse keeps the goods of a town but is no Kontor of
+    // the kind that founds one: made one here, it may found a city anywhere.
+    ta::BuildingType* kontor = nullptr;
+    for (ta::BuildingType& type : p.viewer->buildings.types) {
+        if (type.id != 0 && type.production_kind == 8) {
+            kontor = &type;
+            break;
+        }
+    }
+    ASSERT_NE(kontor, nullptr);
+    kontor->kind = 35;
+    kontor->place_flag = true;
+    // A place on the second island where the plain check would found a city.
+    std::optional<ts::TilePos> site;
+    const ts::IslandMap& map = p.world().islands[1].map;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height) && !site; ++y) {
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(map.width) && !site; ++x) {
+            ts::BuildOrder order;
+            order.player = p.viewer->local_player;
+            order.island = 1;
+            order.items = {ts::BuildItem{kontor->id, x, y, 0, 0}};
+            ts::BuildPlan plan;
+            ts::plan_blueprint(p.world(), p.viewer->buildings, order, plan);
+            if (plan.items.front().refusal == Refusal::ok) site = ts::TilePos{x, y};
+        }
+    }
+    ASSERT_TRUE(site.has_value());
+    p.place(BuildTool::Mode::build, *kontor, {{site->x, site->y}});
+    p.viewer->build_tool.order->island = 1;
+    p.viewer->input->spot = BuildSpot{1, site->x, site->y};
+    p.render();
+    EXPECT_EQ(p.viewer->preview_plan.items.front().refusal, Refusal::outside_city);
+    EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::outside_city));
+}
+
 // A blueprint that a preview covers is marked, not drawn as a ghost.
 TEST(BuildPreview, ABlueprintUnderThePreviewIsMarked) {
     Preview p;
@@ -370,9 +412,9 @@ TEST(BuildPreview, ARoadJoinsItsNeighbourForTheFrameOnly) {
     EXPECT_EQ(p.map().cell(5, 5).rotation, old.rotation);
 
     p.viewer->seams.during_preview = [] { throw std::runtime_error("mid-preview"); };
-    const std::uint64_t before = island_cells_hash(p.world());
+    const std::uint64_t before = preview_cells_hash(p.world());
     EXPECT_THROW(p.viewer->render(), std::runtime_error);
-    EXPECT_EQ(island_cells_hash(p.world()), before);
+    EXPECT_EQ(preview_cells_hash(p.world()), before);
 }
 
 // A crop drag marks the dragged spots and writes nothing.

@@ -367,13 +367,13 @@ TEST(StatusLine, TileStatusAtMostEveryHundredMillisecondsUnlessTheMouseMoves) {
     }
 }
 
-struct FixedClock {
-    FixedClock() { hp::use_fixed_clock(250); }
-    ~FixedClock() { hp::use_fixed_clock(0); }
+struct StatusClock {
+    StatusClock() { hp::use_fixed_clock(250); }
+    ~StatusClock() { hp::use_fixed_clock(0); }
 };
 
 TEST(StatusLine, TheInterfaceIsToldTextRotationsAndPlacing) {
-    const FixedClock clock;
+    const StatusClock clock;
     Screen screen;
     screen.hud().texts = &screen.texts;
     screen.viewer->camera.view.rotation = 2;
@@ -397,7 +397,7 @@ TEST(StatusLine, TheInterfaceIsToldTextRotationsAndPlacing) {
 // The player's figures are taken again once a second, and only while the
 // selection page is shown.
 TEST(StatusLine, FiguresOnceASecondOnTheSelectionPage) {
-    const FixedClock clock;
+    const StatusClock clock;
     Screen screen;
     const auto refreshed = [&screen] { return screen.viewer->figures_cache.refreshed; };
     const std::uint64_t start = hp::ticks_ms();

@@ -117,6 +117,25 @@ TEST(BlueprintWindow, ClicksBecomeOrders) {
     }
 }
 
+// Of two blueprints at the window's tile the one placed later is shown.
+TEST(BlueprintWindow, TheLaterOfTwoBlueprintsAtItsTile) {
+    Window w;
+    ASSERT_TRUE(w.viewer && w.house);
+    const ta::BuildingType* other = nullptr;
+    for (const ta::BuildingType& type : w.viewer->buildings.types) {
+        if (type.id != 0 && type.id != w.house->id && type.cost_money != w.house->cost_money) {
+            other = &type;
+            break;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    w.world().blueprints.push_back({w.viewer->local_player, 0, other->id, 2, 2, 0, 0});
+    w.viewer->update_blueprint_window();
+    ASSERT_TRUE(w.window().model.present);
+    EXPECT_EQ(w.window().model.bill.money, other->cost_money);
+    EXPECT_EQ(w.window().model.count, 3u);
+}
+
 // A window closed, or whose blueprint is gone or only covers its tile, sends
 // nothing.
 TEST(BlueprintWindow, AVanishedBlueprintClosesTheWindow) {

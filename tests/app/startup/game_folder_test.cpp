@@ -49,7 +49,7 @@ void install_without(const fs::path& folder, std::string_view missing) {
     ASSERT_TRUE(halvwrite::write_installation(folder, spec).ok());
 }
 
-std::string file_text(const fs::path& path) {
+std::string folder_file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -434,7 +434,7 @@ TEST_F(GameFolder, AGoodFolderIsRememberedAfterTheSavedOneFailed) {
             utf8(deleted));
     EXPECT_EQ(fake.locations, std::vector<std::string>{utf8(temp.path / "games") + "/"});
     EXPECT_EQ(log, "game folder chosen: " + utf8(installation) + "\n");
-    EXPECT_EQ(file_text(settings), "game_folder = " + utf8(installation) + "\n");
+    EXPECT_EQ(folder_file_text(settings), "game_folder = " + utf8(installation) + "\n");
 }
 
 TEST_F(GameFolder, WhenNoDialogCanBeShownTheReportIsFatal) {
@@ -490,12 +490,12 @@ TEST_F(GameFolder, AFolderWhoseNameHoldsAControlCharacterIsUsedButNotRemembered)
 TEST_F(GameFolder, RememberingKeepsEveryOtherLine) {
     const fs::path settings = temp.path / "new" / "folder" / "settings.cfg";
     tapp::remember_game_folder(settings, "/games/Halvoria 1719");
-    EXPECT_EQ(file_text(settings), "game_folder = /games/Halvoria 1719\n");
+    EXPECT_EQ(folder_file_text(settings), "game_folder = /games/Halvoria 1719\n");
 
     const fs::path kept = temp.path / "settings.cfg";
     std::ofstream(kept) << "# mine\nlanguage = de\ngame_folder = /old\nsound = off\n";
     tapp::remember_game_folder(kept, "/new");
-    EXPECT_EQ(file_text(kept), "# mine\nlanguage = de\ngame_folder = /new\nsound = off\n");
+    EXPECT_EQ(folder_file_text(kept), "# mine\nlanguage = de\ngame_folder = /new\nsound = off\n");
 }
 
 TEST_F(GameFolder, RememberingThatFailsLogsAndLeavesTheFileAlone) {
@@ -519,7 +519,7 @@ TEST_F(GameFolder, RememberingThatFailsLogsAndLeavesTheFileAlone) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.rfind("settings: ", 0), 0u) << log;
     EXPECT_NE(log.find("settings.cfg.tmp"), std::string::npos) << log;
-    EXPECT_EQ(file_text(settings), old);
+    EXPECT_EQ(folder_file_text(settings), old);
 }
 
 TEST_F(GameFolder, HeadlessTheQuestionEndsInTheFatalReport) {

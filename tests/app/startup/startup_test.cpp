@@ -94,3 +94,36 @@ TEST(Startup, AFrameCountRunsOnTheFixedClockUnlessHosting) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a measurement of the start-up relies on: every step is told once, in
+// the order the start-up takes them, the screen with each after the tables,
+// and the first frame shown after the level on screen is installed.
+TEST(Startup, MilestonesFollowTheStartUpInOrder) {
+    SampleCopy copy;
+    const tavro_test::viewer::DataFolder data;
+    const std::string root = copy.root.string();
+    const char* argv[] = {"tavrolan",   "--game-dir", root.c_str(),  "--scenario", "Szenes/Sample.szs",
+                          "--no-panel", "--no-sound", "--no-videos", "--frames",   "1"};
+    std::vector<std::string> steps;
+    bool screen_given = true;
+    testing::internal::CaptureStderr();
+    const int code = run_program(
+        static_cast<int>(std::size(argv)), argv, [] { return 7u; },
+        [&](MapViewer* viewer, std::string_view step) {
+            if (step != "tables" && viewer == nullptr) screen_given = false;
+            if (steps.empty() || steps.back() != step) steps.emplace_back(step);
+        });
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << log;
+    EXPECT_TRUE(screen_given);
+    const std::vector<std::string> first = {"tables",     "world",          "window",
+                                            "preloading", "installing GFX", "installed GFX"};
+    ASSERT_GE(steps.size(), first.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + first.size()), first);
+    // The other levels may come in before the first frame is shown.
+    EXPECT_EQ(steps.back(), "presented");
+}
+
+}  // namespace

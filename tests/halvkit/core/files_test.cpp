@@ -41,7 +41,7 @@ protected:
     fs::path root_;
 };
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
+std::span<const std::uint8_t> text_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -121,11 +121,11 @@ TEST_F(Files, OneGibibyteIsTheLimit) {
 
 TEST_F(Files, WriteFileReplacesContents) {
     const fs::path p = make_file("out.bin", "old contents that are longer");
-    ASSERT_TRUE(hc::write_file(p, bytes_of("new")).ok());
+    ASSERT_TRUE(hc::write_file(p, text_bytes("new")).ok());
     EXPECT_EQ(text_of(p), "new");
 
     const fs::path nowhere = root_ / "no-such-folder" / "x";
-    auto r = hc::write_file(nowhere, bytes_of("x"));
+    auto r = hc::write_file(nowhere, text_bytes("x"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
     EXPECT_EQ(r.error().message, "cannot create file: " + nowhere.native());
@@ -133,7 +133,7 @@ TEST_F(Files, WriteFileReplacesContents) {
 
 TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     const fs::path p = make_file("settings.cfg", "old");
-    ASSERT_TRUE(hc::write_file_atomic(p, bytes_of("new settings")).ok());
+    ASSERT_TRUE(hc::write_file_atomic(p, text_bytes("new settings")).ok());
     EXPECT_EQ(text_of(p), "new settings");
     EXPECT_FALSE(fs::exists(root_ / "settings.cfg.tmp"));
 
@@ -143,7 +143,7 @@ TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
 
 TEST_F(Files, AtomicWriteIntoMissingFolderNamesTheTemporary) {
     const fs::path p = root_ / "missing" / "settings.cfg";
-    auto r = hc::write_file_atomic(p, bytes_of("x"));
+    auto r = hc::write_file_atomic(p, text_bytes("x"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
     EXPECT_EQ(r.error().message, "cannot create file: " + p.native() + ".tmp");
@@ -153,7 +153,7 @@ TEST_F(Files, AtomicWriteWhoseRenameFailsRemovesTheTemporary) {
     // A folder that is not empty cannot be replaced by a file.
     const fs::path target = root_ / "taken";
     make_file("taken/inside", "x");
-    auto r = hc::write_file_atomic(target, bytes_of("data"));
+    auto r = hc::write_file_atomic(target, text_bytes("data"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
     EXPECT_EQ(r.error().message, "cannot write " + target.native() + ": " + std::strerror(EISDIR));

@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr hc::ZipLimits kRoomy{100, 1 << 20};
 
-Bytes bytes_of(std::string_view text) {
+Bytes zip_bytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
 
@@ -182,18 +182,18 @@ TestEntry folder(std::string name) {
 }  // namespace
 
 TEST(Zip, ReadsEntriesInDirectoryOrderWithoutFolders) {
-    TestEntry tool = file("bin/tool", bytes_of("#!/bin/sh\n"), 0);
+    TestEntry tool = file("bin/tool", zip_bytes("#!/bin/sh\n"), 0);
     tool.external = 0100755u << 16;
-    TestEntry dos = file("DOS.TXT", bytes_of("from elsewhere"));
+    TestEntry dos = file("DOS.TXT", zip_bytes("from elsewhere"));
     dos.made_by = 0 << 8 | 20;
     dos.external = 0x20;
     TestEntry streamed = file("streamed.txt", text_data(5000));
     streamed.descriptor = true;
-    TestEntry extra = file("extra.bin", bytes_of("behind a local extra field"), 0);
+    TestEntry extra = file("extra.bin", zip_bytes("behind a local extra field"), 0);
     extra.local_extra = Bytes(40, 0xAB);
     const Bytes zip = make_zip(
-        {{file("readme.txt", text_data(3000)), folder("data/"), file("data/raw.bin", bytes_of("raw"), 0),
-          file("data/empty", {}, 0), file("../escape", bytes_of("x")), tool, dos, streamed, extra},
+        {{file("readme.txt", text_data(3000)), folder("data/"), file("data/raw.bin", zip_bytes("raw"), 0),
+          file("data/empty", {}, 0), file("../escape", zip_bytes("x")), tool, dos, streamed, extra},
          "made for a test"});
     const auto entries = read_ok(zip);
     ASSERT_EQ(entries.size(), 8u);
@@ -202,13 +202,13 @@ TEST(Zip, ReadsEntriesInDirectoryOrderWithoutFolders) {
         Bytes data;
         std::uint32_t mode;
     } expected[] = {{"readme.txt", text_data(3000), 0100644},
-                    {"data/raw.bin", bytes_of("raw"), 0100644},
+                    {"data/raw.bin", zip_bytes("raw"), 0100644},
                     {"data/empty", {}, 0100644},
-                    {"../escape", bytes_of("x"), 0100644},
-                    {"bin/tool", bytes_of("#!/bin/sh\n"), 0100755},
-                    {"DOS.TXT", bytes_of("from elsewhere"), 0},
+                    {"../escape", zip_bytes("x"), 0100644},
+                    {"bin/tool", zip_bytes("#!/bin/sh\n"), 0100755},
+                    {"DOS.TXT", zip_bytes("from elsewhere"), 0},
                     {"streamed.txt", text_data(5000), 0100644},
-                    {"extra.bin", bytes_of("behind a local extra field"), 0100644}};
+                    {"extra.bin", zip_bytes("behind a local extra field"), 0100644}};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(entries[i].name, expected[i].name);
@@ -218,7 +218,7 @@ TEST(Zip, ReadsEntriesInDirectoryOrderWithoutFolders) {
 }
 
 TEST(Zip, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
-    const TestEntry one = file("a.txt", bytes_of("a"));
+    const TestEntry one = file("a.txt", zip_bytes("a"));
     const Bytes longest = make_zip({{one}, std::string(65535, 'c')});
     EXPECT_EQ(read_ok(longest).size(), 1u);
     // A comment that holds something like an end record does not confuse it.
@@ -236,15 +236,15 @@ TEST(Zip, FindsTheEndRecordOnlyWhereItsCommentEndsTheFile) {
         {"a comment shorter than declared", short_comment, hc::ErrorKind::damaged, none},
         {"21 zeros", Bytes(21, 0), hc::ErrorKind::damaged, none},
         {"nothing", {}, hc::ErrorKind::damaged, none},
-        {"a signature alone", bytes_of("PK\x05\x06 but nothing else is here"), hc::ErrorKind::damaged, none},
+        {"a signature alone", zip_bytes("PK\x05\x06 but nothing else is here"), hc::ErrorKind::damaged, none},
     });
     // The smallest archive: an end record alone.
     EXPECT_TRUE(read_ok(make_zip({})).empty());
 }
 
 TEST(Zip, LimitsAreCheckedOnTheWholeDirectoryFirst) {
-    const std::vector<TestEntry> four = {file("a", bytes_of("1")), folder("d/"), file("d/b", bytes_of("22")),
-                                         folder("e/")};
+    const std::vector<TestEntry> four = {file("a", zip_bytes("1")), folder("d/"),
+                                         file("d/b", zip_bytes("22")), folder("e/")};
     EXPECT_EQ(read_ok(make_zip({four}), {4, 100}).size(), 2u);
     // Folders count as entries though none comes back.
     EXPECT_TRUE(read_ok(make_zip({{folder("x/"), folder("x/y/")}}), {2, 0}).empty());
@@ -253,13 +253,13 @@ TEST(Zip, LimitsAreCheckedOnTheWholeDirectoryFirst) {
 
     // Two entries declaring half a GiB each and one byte more, with almost no
     // data: refused from the directory, nothing is unpacked.
-    TestEntry big1 = file("big1", bytes_of("x"));
+    TestEntry big1 = file("big1", zip_bytes("x"));
     big1.size = 1u << 29;
-    TestEntry big2 = file("big2", bytes_of("y"));
+    TestEntry big2 = file("big2", zip_bytes("y"));
     big2.size = (1u << 29) + 1;
     const hc::ZipLimits gib{16384, 1073741824};
     // A damaged first entry does not hide the limit of a later one.
-    TestEntry broken = file("broken", bytes_of("z"));
+    TestEntry broken = file("broken", zip_bytes("z"));
     broken.local_offset = 0x7FFFFFFF;
     TestEntry half = big2;
     half.size = 1u << 29;
@@ -388,7 +388,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "tree" / "sub");
         put("hello.txt", text_data(10000), fs::perms(0644));
-        put("run.sh", bytes_of("#!/bin/sh\necho hi\n"), fs::perms(0755));
+        put("run.sh", zip_bytes("#!/bin/sh\necho hi\n"), fs::perms(0755));
         std::mt19937 rng(9);
         Bytes noise(3000);
         for (auto& b : noise) b = static_cast<std::uint8_t>(rng());

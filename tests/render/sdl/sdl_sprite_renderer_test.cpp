@@ -157,6 +157,62 @@ TEST(SdlSpriteRenderer, BatchesFollowTheTextures) {
     EXPECT_EQ(draw({command(99, 0, 30)}), 0u);
 }
 
+// A screen that keeps its pixels blue first gets pages in that order,
+// filled in place, and shows the same picture.
+TEST(SdlSpriteRenderer, ABlueFirstScreenGetsItsPagesSwappedAndShowsTheSameColours) {
+    const SampleArt& art = SampleArt::at(1);
+    const ts::World world = golden_world(art.buildings);
+    const tr::AnimationClock clock(art.buildings);
+    const int w = 14 * 16;
+    const int h = 14 * 8 + 96;
+    std::vector<tr::DrawCommand> list;
+    tr::build_world_draw_list(world, art.buildings, clock, tr::WorldView{tr::Zoom::medium, 0, 0, 0},
+                              tr::Viewport{0, -96, w, h},
+                              tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height}, list);
+    Surface rgba(8, 8);
+    EXPECT_FALSE(tr::blue_first_pages(rgba.renderer));
+    Surface target(w, h, SDL_PIXELFORMAT_XRGB8888);
+    EXPECT_TRUE(tr::blue_first_pages(target.renderer));
+    tr::SdlSpriteRenderer renderer(target.renderer);
+    {
+        SdlRecorder recorder;
+        ASSERT_TRUE(renderer.upload(art.atlas).ok());
+        EXPECT_EQ(recorder.count("LockTexture"), art.atlas.pages.size());
+        EXPECT_EQ(recorder.count("UpdateTexture"), 1u);  // the checker only
+    }
+    renderer.draw(list, 0, -96, 1.0);
+    expect_same_picture(target.picture(), expected_world(art, world, 1, 0, 0, w, h, 0, -96),
+                        "sdl_blue_first");
+}
+
+TEST(SdlSpriteRenderer, PagesMadeAheadAreFilledRatherThanMadeAgain) {
+    const SampleArt& art = SampleArt::at(2);
+    ASSERT_EQ(art.atlas.pages.size(), 1u);
+    Surface target(32, 32);
+    tr::SdlSpriteRenderer renderer(target.renderer);
+    // Two made for a plan of two pages; the atlas came out with one.
+    ASSERT_TRUE(renderer.make_page_ahead(art.atlas.page_size));
+    ASSERT_TRUE(renderer.make_page_ahead(art.atlas.page_size));
+    EXPECT_FALSE(renderer.make_page_ahead(art.atlas.page_size / 2));
+    EXPECT_EQ(renderer.pages_ahead(), 2u);
+    {
+        SdlRecorder recorder;
+        ASSERT_TRUE(renderer.upload(art.atlas).ok());
+        EXPECT_EQ(recorder.count("CreateTexture"), 1u);   // the checker only
+        EXPECT_EQ(recorder.count("DestroyTexture"), 1u);  // the one not needed
+    }
+    EXPECT_EQ(renderer.pages_ahead(), 0u);
+    EXPECT_EQ(renderer.page_textures(), 1u);
+    EXPECT_GT(renderer.draw({command(ss::kHouse.first, 0, 30)}, 0, 0, 1.0), 0u);
+
+    // Textures made for pages of another size are not used.
+    ASSERT_TRUE(renderer.make_page_ahead(64));
+    SdlRecorder recorder;
+    ASSERT_TRUE(renderer.upload(art.atlas).ok());
+    EXPECT_EQ(recorder.count("CreateTexture"), 2u);
+    EXPECT_EQ(renderer.page_textures(), 1u);
+}
+
 TEST(SdlSpriteRenderer, RefusedTexturesLeaveNothing) {
     const SampleArt& art = SampleArt::at(2);
     Surface target(32, 32);

@@ -1,12 +1,13 @@
 #pragma once
 
-// SDL's software renderer drawing into an RGBA32 surface cleared to black,
-// and the picture it holds.
+// SDL's software renderer drawing into a surface (RGBA32 unless told
+// otherwise) cleared to black, and the picture it holds in RGBA.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "render/sprite_atlas.h"
 
@@ -16,8 +17,8 @@ struct SoftwareSurface {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
 
-    SoftwareSurface(int w, int h) {
-        surface = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_RGBA32);
+    SoftwareSurface(int w, int h, SDL_PixelFormat format = SDL_PIXELFORMAT_RGBA32) {
+        surface = SDL_CreateSurface(w, h, format);
         EXPECT_NE(surface, nullptr) << SDL_GetError();
         renderer = SDL_CreateSoftwareRenderer(surface);
         EXPECT_NE(renderer, nullptr) << SDL_GetError();
@@ -33,6 +34,15 @@ struct SoftwareSurface {
 
     tavro::render::RgbaImage picture() {
         SDL_FlushRenderer(renderer);
+        if (surface->format != SDL_PIXELFORMAT_RGBA32) {
+            SDL_Surface* converted = SDL_ConvertSurface(surface, SDL_PIXELFORMAT_RGBA32);
+            EXPECT_NE(converted, nullptr) << SDL_GetError();
+            std::swap(surface, converted);
+            tavro::render::RgbaImage image = picture();
+            std::swap(surface, converted);
+            SDL_DestroySurface(converted);
+            return image;
+        }
         tavro::render::RgbaImage image{surface->w, surface->h, {}};
         const auto* bytes = static_cast<const std::uint8_t*>(surface->pixels);
         for (int y = 0; y < surface->h; ++y) {

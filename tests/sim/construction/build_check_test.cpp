@@ -9,6 +9,7 @@
 
 #include "sim/orders/command.h"
 #include "sim/world/world.h"
+#include "tests/sim/construction/build_item.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim {
@@ -17,9 +18,7 @@ namespace {
 using fixture::BuildWorld;
 using R = BuildRefusal;
 
-BuildItem item(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0) {
-    return BuildItem{id, x, y, rotation, 0};
-}
+using fixture::item;
 
 BuildOrder order_of(std::uint8_t player, std::vector<BuildItem> items) {
     BuildOrder order;

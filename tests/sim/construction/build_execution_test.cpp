@@ -68,11 +68,11 @@ struct Works : BuildSite {
     }
 };
 
-BuildItem item(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0) {
+BuildItem execution_item(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0) {
     return BuildItem{id, x, y, rotation, 0};
 }
 
-BuildOrder order_of(std::uint8_t player, std::vector<BuildItem> items) {
+BuildOrder execution_order(std::uint8_t player, std::vector<BuildItem> items) {
     BuildOrder order;
     order.player = player;
     order.island = 0;
@@ -106,7 +106,8 @@ TEST(ExecuteBuild, AnOrderWithNothingAcceptedChangesNothingAndDrawsNothing) {
     w.world.players[0].gold = 50;
     w.game();
     const World before = w.world;
-    const BuildPlan plan = w.build(order_of(0, {item(kHouseB, 10, 20), item(kHouseB, 14, 20)}));
+    const BuildPlan plan =
+        w.build(execution_order(0, {execution_item(kHouseB, 10, 20), execution_item(kHouseB, 14, 20)}));
     EXPECT_EQ(plan.accepted, 0u);
     EXPECT_TRUE(w.events.empty());
     EXPECT_EQ(world_differences(before, w.world), std::vector<std::string>{});
@@ -119,7 +120,8 @@ TEST(ExecuteBuild, AKontorFoundsACityBeforeItIsPlacedAndLaterItemsBuildInIt) {
     w.world.city_name_cursor = 4;  // 4 mod 3 = 1: "Brunn" is offered first
     const halvkit::core::Random stream = w.world.random[kStream];
     // Outside every city only what may found one is accepted: a second Kontor.
-    const BuildPlan plan = w.build(order_of(1, {item(kHq, 10, 36), item(kHq, 20, 36)}));
+    const BuildPlan plan =
+        w.build(execution_order(1, {execution_item(kHq, 10, 36), execution_item(kHq, 20, 36)}));
     ASSERT_EQ(plan.accepted, 2u) << refusal_name(plan.items[1].refusal);
     EXPECT_EQ(plan.city, 255);
     EXPECT_EQ(w.kinds(),
@@ -149,7 +151,8 @@ TEST(ExecuteBuild, AKontorFoundsACityBeforeItIsPlacedAndLaterItemsBuildInIt) {
 
 TEST(ExecuteBuild, ANeutralPlayersFirstItemFoundsANamelessCityWhateverItIs) {
     Works w;
-    const BuildPlan plan = w.build(order_of(2, {item(kChapel, 10, 37), item(kChapel, 12, 37)}));
+    const BuildPlan plan =
+        w.build(execution_order(2, {execution_item(kChapel, 10, 37), execution_item(kChapel, 12, 37)}));
     ASSERT_EQ(plan.accepted, 2u);
     ASSERT_EQ(w.kinds(), (std::vector<Kind>{Kind::city_founded, Kind::placed, Kind::placed}));
     const City* city = w.world.city(0, 2);
@@ -177,7 +180,7 @@ TEST(ExecuteBuild, OnlyTheFirstTreasureUnderTheFootprintAndNoneForTheEditor) {
     w.world.islands[0].deposits.push_back(treasure(10, 20, 500));
     w.world.players[0].gold = std::numeric_limits<std::int32_t>::max() - 100;
 
-    BuildOrder editor = order_of(0, {item(kHouseB, 10, 20)});
+    BuildOrder editor = execution_order(0, {execution_item(kHouseB, 10, 20)});
     editor.from_editor = true;
     Works e;
     e.world.islands[0].deposits = w.world.islands[0].deposits;
@@ -185,7 +188,7 @@ TEST(ExecuteBuild, OnlyTheFirstTreasureUnderTheFootprintAndNoneForTheEditor) {
     EXPECT_EQ(e.world.islands[0].deposits.size(), 4u) << "the ore and three treasures stay";
     EXPECT_EQ(e.kinds(), (std::vector<Kind>{Kind::placed}));
 
-    (void)w.build(order_of(0, {item(kHouseB, 10, 20)}));
+    (void)w.build(execution_order(0, {execution_item(kHouseB, 10, 20)}));
     ASSERT_EQ(w.kinds(), (std::vector<Kind>{Kind::placed, Kind::treasure_found}));
     const ConstructionEvent& found = w.events.back();
     EXPECT_EQ(found.x, 10);
@@ -208,7 +211,7 @@ TEST(ExecuteBuild, OnlyTheFirstTreasureUnderTheFootprintAndNoneForTheEditor) {
 
 TEST(ExecuteBuild, ATakeOverGivesTheCityItsCellsAndEmptiesItsLedger) {
     Works w;
-    BuildOrder order = order_of(0, {item(kHq2, 56, 3)});
+    BuildOrder order = execution_order(0, {execution_item(kHq2, 56, 3)});
     order.ship = BuildWorld::kShip;
     w.world.ships[0].x = static_cast<std::uint16_t>(BuildWorld::kOriginX + 56);
     w.world.ships[0].y = static_cast<std::uint16_t>(BuildWorld::kOriginY + 8);
@@ -243,7 +246,7 @@ TEST(ExecuteBuild, ATakeOverGivesTheCityItsCellsAndEmptiesItsLedger) {
 TEST(ExecuteBuild, TerritoryChangesAreReportedOncePerCity) {
     Works w;
     w.type(kMarket).radius = 3;
-    (void)w.build(order_of(0, {item(kMarket, 10, 20), item(kMarket, 20, 20)}));
+    (void)w.build(execution_order(0, {execution_item(kMarket, 10, 20), execution_item(kMarket, 20, 20)}));
     const std::vector<Kind> kinds = w.kinds();
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::territory_changed), 1);
     EXPECT_EQ(kinds.back(), Kind::territory_changed);
@@ -255,8 +258,9 @@ TEST(ExecuteBuild, OneDrawPerAcceptedEntry) {
     Works w;
     const halvkit::core::Random stream = w.world.random[kStream];
     // House, an overlapping house, a chapel, an unknown id.
-    const BuildPlan plan = w.build(order_of(
-        0, {item(kHouseB, 10, 20), item(kHouseB, 11, 21), item(kChapel, 24, 20), item(29999, 26, 20)}));
+    const BuildPlan plan =
+        w.build(execution_order(0, {execution_item(kHouseB, 10, 20), execution_item(kHouseB, 11, 21),
+                                    execution_item(kChapel, 24, 20), execution_item(29999, 26, 20)}));
     EXPECT_EQ(plan.accepted, 2u);
     EXPECT_EQ(w.world.random[kStream], advanced(stream, 2));
     // The house's clock group is the low four bits of its draw.
@@ -275,12 +279,12 @@ TEST(ExecuteBuild, TheCircleOfAKontorOrMarketTakesFreeLandButNoSeaAndNoOtherCity
     w.type(kHq).radius = 5;
     w.world.cities[1].owner = 0;
     const World before = w.world;
-    (void)w.build(order_of(1, {item(kHq, 3, 36)}));
+    (void)w.build(execution_order(1, {execution_item(kHq, 3, 36)}));
     const std::vector<TilePos> kontor = circle(*w.table.by_id(kHq), {3, 36}, 8);
     // A market of radius 6 in city 0 at the edge of its land, reaching into
     // city 1's.
     w.type(kMarket).radius = 6;
-    const BuildPlan plan = w.build(order_of(0, {item(kMarket, 48, 34)}));
+    const BuildPlan plan = w.build(execution_order(0, {execution_item(kMarket, 48, 34)}));
     ASSERT_EQ(plan.accepted, 1u) << refusal_name(plan.items[0].refusal);
     const std::vector<TilePos> market = circle(*w.table.by_id(kMarket), {48, 34}, 6);
     ASSERT_NE(std::find(market.begin(), market.end(), TilePos{55, 34}), market.end()) << "reaches city 1";
@@ -313,7 +317,7 @@ TEST(ExecuteBuild, TheCircleOfAKontorOrMarketTakesFreeLandButNoSeaAndNoOtherCity
 TEST(Payment, TheShipsSlotsInOrderButNoCannonsAndNothingBooked) {
     Works w;
     w.type(kHouseB).cost_cannons = 0;
-    BuildOrder order = order_of(0, {item(kHouseB, 4, 8)});
+    BuildOrder order = execution_order(0, {execution_item(kHouseB, 4, 8)});
     order.ship = BuildWorld::kShip;
     const std::uint8_t tools = w.table.tools_ware;
     const std::uint8_t wood = w.table.wood_ware;
@@ -352,7 +356,7 @@ TEST(Payment, TheCityPaysThroughItsLedgerAndMoneyStaysInRange) {
         Works w;
         w.type(c.id).cost_money = c.cost_money;
         w.world.players[0].gold = c.gold;
-        const BuildPlan plan = w.build(order_of(0, {item(c.id, 10, 20)}));
+        const BuildPlan plan = w.build(execution_order(0, {execution_item(c.id, 10, 20)}));
         ASSERT_EQ(plan.accepted, 1u);
         EXPECT_EQ(w.world.players[0].gold, c.gold_after);
         const City& city = *w.world.city(0, 0);
@@ -397,7 +401,8 @@ TEST(UniqueBuildings, CountsContentmentAndTheUnlockBitsOfArchesAndMonuments) {
     p.group13_count = 65534;
     p.group14_limit = 3;
     p.group14_count = 1;
-    (void)w.build(order_of(0, {item(kPalace, 10, 20), item(kArch, 12, 20), item(kMonument, 14, 20)}));
+    (void)w.build(execution_order(0, {execution_item(kPalace, 10, 20), execution_item(kArch, 12, 20),
+                                      execution_item(kMonument, 14, 20)}));
     EXPECT_EQ(p.built_once_a, 1);
     EXPECT_EQ(w.world.city(0, 0)->pressure, 65535) << "65000 + 800 stops at the top";
     EXPECT_EQ(p.group13_count, 65535);
@@ -406,7 +411,8 @@ TEST(UniqueBuildings, CountsContentmentAndTheUnlockBitsOfArchesAndMonuments) {
     EXPECT_EQ(p.unlocked[0] >> 13 & 1u, 1u) << "fewer monuments than allowed keep it open";
 
     // The 65,536th arch (the editor ignores the limit) keeps the count.
-    BuildOrder editor = order_of(0, {item(kArch, 16, 20), item(kCathedral, 18, 20)});
+    BuildOrder editor =
+        execution_order(0, {execution_item(kArch, 16, 20), execution_item(kCathedral, 18, 20)});
     editor.from_editor = true;
     (void)w.build(editor);
     EXPECT_EQ(p.group13_count, 65535);
@@ -415,7 +421,7 @@ TEST(UniqueBuildings, CountsContentmentAndTheUnlockBitsOfArchesAndMonuments) {
 
     Works v;
     v.world.players[0].built_once_a = 255;
-    BuildOrder again = order_of(0, {item(kPalace, 10, 20)});
+    BuildOrder again = execution_order(0, {execution_item(kPalace, 10, 20)});
     again.from_editor = true;
     (void)v.build(again);
     EXPECT_EQ(v.world.players[0].built_once_a, 255) << "the count of palaces stays at 255";
@@ -428,8 +434,9 @@ TEST(Orders, AnotherPlayersBuildsAndDemolitionsOnACityChangeNothing) {
     Simulation& game = w.game();
     const World before = w.world;
     const std::uint64_t hash = game.state_hash();
-    BuildOrder build = order_of(1, {item(kHouseB, 10, 20), item(kChapel, 12, 20), item(kRoadB, 13, 20),
-                                    item(kChapel, 14, 20), item(kRoadB, 15, 20)});
+    BuildOrder build = execution_order(
+        1, {execution_item(kHouseB, 10, 20), execution_item(kChapel, 12, 20), execution_item(kRoadB, 13, 20),
+            execution_item(kChapel, 14, 20), execution_item(kRoadB, 15, 20)});
     const CommandResult built = game.execute(build);
     EXPECT_FALSE(built.accepted);
     ASSERT_TRUE(built.plan.has_value());
@@ -449,7 +456,7 @@ TEST(Orders, ABuildIsCarriedOutWithTheOfferedNamesAndItsEventsAreKept) {
     Simulation& game = w.game();
     game.offer_names({"Nordhafen"}, {});
     const std::uint64_t first = game.construction_events.entries.size();
-    const CommandResult result = game.execute(order_of(1, {item(kHq, 10, 36)}));
+    const CommandResult result = game.execute(execution_order(1, {execution_item(kHq, 10, 36)}));
     EXPECT_TRUE(result.accepted);
     ASSERT_TRUE(result.plan.has_value());
     EXPECT_EQ(result.plan->accepted, 1u);

@@ -117,7 +117,7 @@ TEST(Found, NamesAreOfferedInTurnSkippingThoseAlreadyBorne) {
 TEST(Register, NewBuildingsGetTheirRecordsAndMarkWhatFinishMustRecompute) {
     Site site;
     City& city = site.add_city(0, 0);
-    city.trade.resize(4, City::Trade{1, 1, 0, 0, 0});
+    city.trade.resize(4, City::Trade{1, 1, 0, 0, 0, 0});
     Builder builder(site.world, site.table, 0, nullptr);
 
     builder.register_building(site.type(kWorkshop), 2, 2, 0, 9, std::nullopt);

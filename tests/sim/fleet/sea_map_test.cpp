@@ -84,7 +84,7 @@ void expect_consistent(const SeaMap& map) {
     }
 }
 
-struct EdgeCase {
+struct SeaMapCase {
     const char* name;
     std::function<SeaWorld()> world;
     // Changes the world and the map after the first rebuild; may be empty.
@@ -95,7 +95,7 @@ struct EdgeCase {
 };
 
 TEST(SeaMap, EdgeCases) {
-    const EdgeCase cases[] = {
+    const SeaMapCase cases[] = {
         {"a map of width 0 has no blocks, labels or regions",
          [] { return SeaWorld(0, 20); },
          {},
@@ -217,7 +217,7 @@ TEST(SeaMap, EdgeCases) {
              EXPECT_EQ(after.labels[after.index(21, 6)], 1);
          }},
     };
-    for (const EdgeCase& c : cases) {
+    for (const SeaMapCase& c : cases) {
         SCOPED_TRACE(c.name);
         SeaWorld world = c.world();
         SeaMap map = world.fresh();

@@ -57,7 +57,7 @@ std::uint8_t step(std::uint8_t direction, std::uint8_t count) {
     return static_cast<std::uint8_t>(direction << 4 | count);
 }
 
-struct EdgeCase {
+struct PlannerCase {
     const char* name;
     std::function<SeaPath(SeaPlanner&)> run;
     SeaPath expected;
@@ -72,7 +72,7 @@ TEST(SeaPlanner, EdgeCases) {
         "~~g~~",
         "~~~~~",
     });
-    const EdgeCase cases[] = {
+    const PlannerCase cases[] = {
         {"a ship on its goal gets no steps and arrives",
          [&](SeaPlanner& p) { return p.plan(open.map, plan_to(10, 10, 5, 10, 10)); },
          SeaPath{{}, true, 10, 10}},
@@ -151,7 +151,7 @@ TEST(SeaPlanner, EdgeCases) {
          SeaPath{{step(2, 2), step(2, 2)}, false, 24, 20}},
     };
     SeaPlanner planner;
-    for (const EdgeCase& c : cases) {
+    for (const PlannerCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SeaPath path = c.run(planner);
         EXPECT_EQ(spelled(path), spelled(c.expected));

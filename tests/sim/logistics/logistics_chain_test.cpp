@@ -130,6 +130,17 @@ TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
              EXPECT_FALSE(sim.logistics.building_of(s.workshop).has_value());
              EXPECT_EQ(sim.world.productions[s.plantation].promised, 0);
          }},
+        {"the workshop moved while its carrier is out",
+         false,
+         {},
+         {{30, MoveOrder{0, 0, ChainSites::kWorkshop, 14, 9, 0, false}}},
+         [](const Simulation& sim, const ChainSites&) {
+             // It works on at its new place.
+             EXPECT_EQ(sim.world.production_index(0, 14, 6), std::nullopt);
+             const std::optional<std::uint32_t> moved = sim.world.production_index(0, 14, 9);
+             ASSERT_TRUE(moved.has_value());
+             EXPECT_EQ(sim.world.productions[*moved].in_use, 1);
+         }},
         {"the delivery switched off and on again",
          false,
          {},
@@ -178,6 +189,12 @@ TEST(GoodsChain, RunsInTwinGamesWithTheBooksBalanced) {
             });
         }
         for (const auto& [tick, order] : v.orders) {
+            if (std::holds_alternative<MoveOrder>(order)) {
+                run.at(tick, [](Simulation& sim) {
+                    EXPECT_EQ(sim.logistics.jobs(*sim.world.production_index(0, 14, 6)), 1)
+                        << "its carrier is out";
+                });
+            }
             run.orders(tick, [order = order](const World&) { return std::vector<Command>{order}; });
         }
         run.run(kTicks, kReloadAt);

@@ -9,6 +9,7 @@
 #include "halvkit/core/random.h"
 #include "sim/orders/command.h"
 #include "sim/simulation.h"
+#include "tests/sim/build_site.h"
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/world_compare.h"
@@ -560,6 +561,136 @@ TEST(HandleConstruction, ATerritoryChangeCutsStockAboveALimitOnly) {
     batch[1].kind = ConstructionEvent::Kind::city_dissolved;
     sim.handle(batch, 0);
     EXPECT_EQ(town.world.cities[0].stock, (std::vector<std::uint32_t>{4000}));
+}
+
+// --- construction orders --------------------------------------------------------
+
+// The build check's island with a running Simulation of the given rules.
+struct Works : fixture::BuildSite {
+    assets::FigureTable figures;
+    Simulation game;
+    explicit Works(Rules rules = {}) : game(world, table, figures, rules, Simulation::Parts{}) {}
+};
+
+BuildItem blueprint_item(std::uint32_t id, std::int32_t x, std::int32_t y) {
+    return BuildItem{id, x, y, 0, 0x21};
+}
+
+// What the order could not pay stays planned, in order, as the items were
+// given; what it could not place does not.
+TEST(ConstructionOrders, ABuildKeepsWhatLacksMaterialAsBlueprints) {
+    Works w;
+    w.world.city(0, 0)->stock[w.table.tools_ware] = 0;
+    BuildOrder order;
+    order.player = 0;
+    order.island = 0;
+    order.face_road = false;
+    order.blueprint_missing = true;
+    order.items = {blueprint_item(fixture::kRoadB, 30, 10), blueprint_item(fixture::kRoadB, 30, 10),
+                   blueprint_item(fixture::kHouseB, 10, 10), blueprint_item(fixture::kHouseB, 14, 10),
+                   blueprint_item(fixture::kHouseB, 18, 10)};
+    const CommandResult result = w.game.execute(order);
+    ASSERT_TRUE(result.plan.has_value());
+    std::vector<BuildRefusal> refusals;
+    for (const PlannedBuild& entry : result.plan->items) refusals.push_back(entry.refusal);
+    EXPECT_EQ(refusals,
+              (std::vector<BuildRefusal>{BuildRefusal::ok, BuildRefusal::overlaps, BuildRefusal::no_tools,
+                                         BuildRefusal::no_tools, BuildRefusal::no_tools}));
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(w.world.blueprints, (std::vector<Blueprint>{{0, 0, fixture::kHouseB, 10, 10, 0, 1},
+                                                          {0, 0, fixture::kHouseB, 14, 10, 0, 1},
+                                                          {0, 0, fixture::kHouseB, 18, 10, 0, 1}}));
+
+    // Without the flag nothing is kept.
+    order.blueprint_missing = false;
+    w.world.blueprints.clear();
+    for (BuildItem& item : order.items) item.x += 1;
+    (void)w.game.execute(order);
+    EXPECT_TRUE(w.world.blueprints.empty());
+}
+
+// A demolition drops the sender's blueprints in its rectangle, whether it
+// took anything down or not.
+TEST(ConstructionOrders, ADemolitionDropsTheSendersBlueprintsInItsRectangle) {
+    Works w;
+    w.world.blueprints = {{0, 0, fixture::kRoadB, 30, 10, 0, 0},
+                          {1, 0, fixture::kRoadB, 31, 10, 0, 0},
+                          {0, 0, fixture::kRoadB, 34, 10, 0, 0},
+                          {0, 0, fixture::kHouseB, 29, 11, 0, 0}};
+    const CommandResult result = w.game.execute(DemolishOrder{0, 0, {32, 12}, {30, 10}});
+    EXPECT_EQ(result.demolished, 0u);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(w.world.blueprints, (std::vector<Blueprint>{{1, 0, fixture::kRoadB, 31, 10, 0, 0},
+                                                          {0, 0, fixture::kRoadB, 34, 10, 0, 0}}));
+}
+
+TEST(ConstructionOrders, ABlueprintOrderIsAcceptedWhenItDidSomething) {
+    Works w;
+    BlueprintOrder order;
+    order.player = 0;
+    order.kind = 3;
+    order.city = 0;
+    order.on = true;
+    EXPECT_TRUE(w.game.execute(order).accepted);
+    EXPECT_FALSE(w.game.execute(order).accepted) << "already on";
+    order.kind = 1;
+    EXPECT_FALSE(w.game.execute(order).accepted) << "nothing to drop";
+    order.kind = 0;
+    order.items = {blueprint_item(fixture::kRoadB, 30, 10)};
+    EXPECT_TRUE(w.game.execute(order).accepted);
+    order.kind = 2;
+    order.from = order.to = {30, 10};
+    const std::uint64_t first = w.game.construction_events.entries.size();
+    EXPECT_TRUE(w.game.execute(order).accepted);
+    EXPECT_GT(w.game.construction_events.entries.size(), first) << "its buildings are the game's events";
+    EXPECT_TRUE(w.world.blueprints.empty());
+}
+
+// Moves by the rule `moving`: free, paid with the refund of demolition, or
+// not at all; the house costs 100 gold, 2 t tools and 3 t wood.
+TEST(ConstructionOrders, AMoveFollowsTheRules) {
+    struct Case {
+        std::uint8_t moving;
+        std::uint8_t refund;
+        std::uint8_t percent;
+        bool accepted;
+        BuildBill refunded;
+        BuildBill cost;
+    } const cases[] = {
+        {0, 1, 50, true, {}, {}},
+        {1, 1, 50, true, {32, 48, 0, 0, 50}, {64, 96, 0, 0, 100}},
+        {1, 2, 50, true, {64, 96, 0, 0, 100}, {64, 96, 0, 0, 100}},
+        {1, 0, 50, true, {}, {64, 96, 0, 0, 100}},
+        {1, 1, 200, true, {64, 96, 0, 0, 100}, {64, 96, 0, 0, 100}},
+        {2, 2, 50, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.moving) << " " << int(c.refund) << " " << int(c.percent));
+        Rules rules;
+        rules.moving = c.moving;
+        rules.refund = c.refund;
+        rules.refund_percent = c.percent;
+        Works w(rules);
+        fixture::stand_building(w.world, w.table, fixture::kHouseB, 10, 20, 0);
+        const World before = w.world;
+        const std::uint64_t hash = w.game.state_hash();
+        MoveOrder move;
+        move.player = 0;
+        move.island = 0;
+        move.from = {11, 21};
+        move.to_x = 20;
+        move.to_y = 24;
+        const CommandResult result = w.game.execute(move);
+        EXPECT_EQ(result.accepted, c.accepted);
+        EXPECT_EQ(result.refund, c.refunded);
+        EXPECT_EQ(result.move_cost, c.cost);
+        EXPECT_EQ(w.world.house(0, 20, 24) != nullptr, c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(fixture::world_differences(before, w.world), std::vector<std::string>{});
+            EXPECT_EQ(w.world.random[4], before.random[4]);
+            EXPECT_EQ(w.game.state_hash(), hash);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "assets/figure_table.h"
 #include "sim/save/frame.h"
 #include "sim/save/payload.h"
+#include "sim/save/player_section.h"
 #include "sim/save/rules_section.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
@@ -151,9 +152,49 @@ TEST_F(StreamCase, ASimulationWritesItsRulesAndItsState) {
     std::vector<std::vector<BlockHash>> cache;
     encode_sections(out, world, buildings, &simulation, TileMode::FullMap, {}, Origin::StateHash, &cache);
     ASSERT_EQ(out.bytes[0], 0x55);
-    EXPECT_EQ(
-        sections_of(Bytes(out.bytes.begin() + 1, out.bytes.end())),
-        (std::vector<Section>{{"RULE", 1, 1, rules_payload(simulation.rules)}, {"SIMU", 2, 1, state.bytes}}));
+    // The state hash's stream carries the map's fingerprint (the size and no
+    // island) and the players as well.
+    halvkit::core::ByteWriter players;
+    Writer player_writer{players};
+    write_players(player_writer, world);
+    EXPECT_EQ(sections_of(Bytes(out.bytes.begin() + 1, out.bytes.end())),
+              (std::vector<Section>{{"MAPW", 2, 1, {16, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}},
+                                    {"RULE", 1, 1, rules_payload(simulation.rules)},
+                                    {"PLAY", 1, 1, players.bytes},
+                                    {"SIMU", 2, 1, state.bytes}}));
+}
+
+// A player's entry: its kind code (a party of a faction that does not settle
+// counts by its behaviour + 1), banner, money, name, first unlock word and
+// special buildings.
+TEST_F(StreamCase, PlayersAreWrittenInTheirOrder) {
+    world.factions.resize(4);
+    world.factions[3].behaviour = FactionBehaviour::natives;
+    Player person;
+    person.colour = 0x0102;
+    person.gold = -2;
+    person.name = "Ann";
+    person.unlocked[0] = 0x0A0B0C0D;
+    person.built_once_a = 1;
+    person.group13_limit = 3;
+    person.group14_count = 0x0506;
+    Player computer;
+    computer.kind = PlayerKind::computer;
+    Player natives;
+    natives.kind = PlayerKind::computer;
+    natives.faction = 3;
+    world.players = {person, computer, natives};
+    halvkit::core::ByteWriter out;
+    Writer writer{out};
+    write_players(writer, world);
+    const Bytes entry_tail(18, 0);  // no name, no unlock word, no special buildings
+    Bytes expected = {3,   0,   0,    0,    0,    2,    1, 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 'A',
+                      'n', 'n', 0x0D, 0x0C, 0x0B, 0x0A, 1, 0,    3,    0,    0,    0, 0, 0, 6, 5};
+    for (const std::uint8_t code : {1, 4}) {
+        expected.insert(expected.end(), {code, 0, 0, 0, 0, 0, 0});
+        expected.insert(expected.end(), entry_tail.begin(), entry_tail.end());
+    }
+    EXPECT_EQ(out.bytes, expected);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ using fixture::BuildWorld;
 
 // A 2 x 2 farm of radius 3 with its origin at (10, 20): the centre block is
 // (10..11, 20..21).
-struct Farm {
+struct PlantingFarm {
     BuildWorld w;
-    explicit Farm(std::uint32_t farm = fixture::kPlantation) {
+    explicit PlantingFarm(std::uint32_t farm = fixture::kPlantation) {
         EXPECT_TRUE(w.map().build(*w.table.by_id(farm), 10, 20, 0, 0, 0, 0).ok());
     }
     std::optional<BuildOrder> plant(std::uint32_t field, TilePos tile = {10, 20}, std::uint32_t seed = 0,
@@ -42,7 +42,7 @@ std::uint64_t splitmix(std::uint64_t k) {
 }
 
 TEST(PlantFields, NearestFirstAndEqualDistancesInMapOrder) {
-    Farm farm;
+    PlantingFarm farm;
     const std::optional<BuildOrder> order = farm.plant(fixture::kFieldGrowing);
     ASSERT_TRUE(order.has_value());
     EXPECT_EQ(order->player, 0);
@@ -88,7 +88,7 @@ TEST(PlantFields, NearestFirstAndEqualDistancesInMapOrder) {
 }
 
 TEST(PlantFields, TreesGiveWayExceptToForesters) {
-    Farm grain;
+    PlantingFarm grain;
     (void)grain.w.map().build(*grain.w.table.by_id(fixture::kTreeRipe), 12, 20, 0, 0, 0, 0);
     (void)grain.w.map().build(*grain.w.table.by_id(fixture::kChapel), 9, 20, 0, 0, 0, 0);
     std::vector<TilePos> planted = tiles(*grain.plant(fixture::kFieldGrowing));
@@ -96,7 +96,7 @@ TEST(PlantFields, TreesGiveWayExceptToForesters) {
         << "the tree gives way";
     EXPECT_EQ(std::find(planted.begin(), planted.end(), TilePos{9, 20}), planted.end()) << "the chapel stays";
 
-    Farm forester(fixture::kForester);
+    PlantingFarm forester(fixture::kForester);
     (void)forester.w.map().build(*forester.w.table.by_id(fixture::kTreeRipe), 12, 20, 0, 0, 0, 0);
     planted = tiles(*forester.plant(fixture::kPine));
     EXPECT_EQ(std::find(planted.begin(), planted.end(), TilePos{12, 20}), planted.end());
@@ -104,7 +104,7 @@ TEST(PlantFields, TreesGiveWayExceptToForesters) {
 }
 
 TEST(PlantFields, TreeVariantsFromTheSeedAndTheTile) {
-    Farm forester(fixture::kForester);
+    PlantingFarm forester(fixture::kForester);
     for (const std::uint32_t seed : {0u, 1u, 0xDEADBEEFu}) {
         SCOPED_TRACE(seed);
         const std::optional<BuildOrder> order = forester.plant(fixture::kPine, {10, 20}, seed);
@@ -126,7 +126,7 @@ TEST(PlantFields, TreeVariantsFromTheSeedAndTheTile) {
 }
 
 TEST(PlantFields, FarmsThatDoNotQualify) {
-    Farm farm;
+    PlantingFarm farm;
     EXPECT_FALSE(farm.plant(fixture::kFieldGrowing, {10, 20}, 0, 1)) << "another player's farm";
     EXPECT_FALSE(farm.plant(fixture::kPine)) << "a crop the farm does not farm";
     EXPECT_FALSE(farm.plant(29999)) << "an unknown field";
@@ -138,7 +138,7 @@ TEST(PlantFields, FarmsThatDoNotQualify) {
     EXPECT_FALSE(farm.plant(fixture::kFieldGrowing));
 
     // A catchment of nothing but fields gives an order without items.
-    Farm full;
+    PlantingFarm full;
     for (std::int32_t y = 14; y < 28; ++y) {
         for (std::int32_t x = 4; x < 18; ++x) {
             if (x < 10 || x > 11 || y < 20 || y > 21) {

@@ -15,17 +15,17 @@
 namespace tavro::sim {
 namespace {
 
-constexpr std::uint8_t kFood = 14;
-constexpr std::uint8_t kCloth = 8;
+constexpr std::uint8_t kStatsFood = 14;
+constexpr std::uint8_t kStatsCloth = 8;
 
 assets::BuildingTable store_table() {
     assets::BuildingTable table = fixture::standard_table();
-    table.food_ware = kFood;
+    table.food_ware = kStatsFood;
     assets::ResidentClass c;
     c.share = 128;
     c.max_per_house = 2;
     c.tax = 32;
-    c.needs = {{kCloth, 32}};
+    c.needs = {{kStatsCloth, 32}};
     table.classes = {c};
     return table;
 }
@@ -43,7 +43,7 @@ struct Stores {
             City city = fixture::make_city(0, p, p);
             city.ensure_ware(24);
             city.residents = {10};
-            city.stock[kFood] = 1000;
+            city.stock[kStatsFood] = 1000;
             world.add_city(city);
         }
     }
@@ -60,22 +60,22 @@ struct Stores {
 
 TEST(RunningLow, FromTheSecondMinuteOnceForPeopleOnly) {
     Stores s;
-    for (City& c : s.world.cities) c.stock[kFood] = 25;
-    s.eat(kFood, 5);
+    for (City& c : s.world.cities) c.stock[kStatsFood] = 25;
+    s.eat(kStatsFood, 5);
     s.close();
     EXPECT_TRUE(s.events.empty()) << "one minute closed: 20 left would last 4 minutes, no warning yet";
-    s.eat(kFood, 5);
+    s.eat(kStatsFood, 5);
     s.close();
     ASSERT_EQ(s.events.size(), 1u);
     const CityEvent& e = s.events[0];
     EXPECT_EQ(e.kind, CityEvent::Kind::running_low);
-    EXPECT_EQ(e.ware, kFood);
+    EXPECT_EQ(e.ware, kStatsFood);
     EXPECT_EQ(e.minutes, 15 * 2 / 10);
     EXPECT_EQ(e.player, 0);
     EXPECT_EQ(e.city, 0);
-    EXPECT_TRUE(s.city(0).ledger.wares[kFood].warned);
-    EXPECT_FALSE(s.city(1).ledger.wares[kFood].warned) << "computers are not warned";
-    s.eat(kFood, 5);
+    EXPECT_TRUE(s.city(0).ledger.wares[kStatsFood].warned);
+    EXPECT_FALSE(s.city(1).ledger.wares[kStatsFood].warned) << "computers are not warned";
+    s.eat(kStatsFood, 5);
     s.close();
     EXPECT_EQ(s.events.size(), 1u) << "once";
 }
@@ -95,14 +95,14 @@ TEST(RunningLow, AStandingWarningIsWithdrawnOnlyAtTenMinutesOrARisingStock) {
         SCOPED_TRACE(c.stock);
         Stores s;
         City& city = s.city(0);
-        city.stock[kFood] = c.stock + 20;
-        city.ledger.set_warned(kFood, true);
+        city.stock[kStatsFood] = c.stock + 20;
+        city.ledger.set_warned(kStatsFood, true);
         for (int minute = 0; minute < 2; ++minute) {
-            s.eat(kFood, 10);
-            if (c.bought) city.ledger.add(kFood, GoodsFlow::bought, 100);
+            s.eat(kStatsFood, 10);
+            if (c.bought) city.ledger.add(kStatsFood, GoodsFlow::bought, 100);
             s.close();
         }
-        EXPECT_EQ(city.ledger.wares[kFood].warned, c.warned_after);
+        EXPECT_EQ(city.ledger.wares[kStatsFood].warned, c.warned_after);
         EXPECT_TRUE(s.events.empty());
     }
 }
@@ -110,17 +110,17 @@ TEST(RunningLow, AStandingWarningIsWithdrawnOnlyAtTenMinutesOrARisingStock) {
 TEST(RunningLow, NeverForAnEmptyStockOrAWareTheResidentsDidNotEat) {
     Stores s;
     City& city = s.city(0);
-    city.stock[kFood] = 10;
-    city.stock[kCloth] = 40;
+    city.stock[kStatsFood] = 10;
+    city.stock[kStatsCloth] = 40;
     for (int minute = 0; minute < 2; ++minute) {
-        s.eat(kFood, 5);
-        city.stock[kCloth] -= 10;
-        city.ledger.add(kCloth, GoodsFlow::lost, 10);
+        s.eat(kStatsFood, 5);
+        city.stock[kStatsCloth] -= 10;
+        city.ledger.add(kStatsCloth, GoodsFlow::lost, 10);
         city.stock[23] = 10;
         city.ledger.add(23, GoodsFlow::residents, 10);  // not a consumer ware
         s.close();
     }
-    EXPECT_EQ(city.stock[kFood], 0u);
+    EXPECT_EQ(city.stock[kStatsFood], 0u);
     EXPECT_TRUE(s.events.empty());
 }
 
@@ -174,14 +174,14 @@ TEST(GoodsHistory, ALaterCityAddsToTheNewestSamplesOnly) {
     for (int minute = 0; minute < 60; ++minute) {
         if (minute == 50) s.world.add_city(later);
         for (City& c : s.world.cities) {
-            c.stock[kFood] = 100 * (c.island + 1);
-            c.ledger.add(kFood, GoodsFlow::produced, 3);
+            c.stock[kStatsFood] = 100 * (c.island + 1);
+            c.ledger.add(kStatsFood, GoodsFlow::produced, 3);
             c.history.close_minute(CitySample{{1, 0, 0, 0, 0}, {}});
         }
         for (City& c : s.world.cities) c.ledger.close_minute(c.stock);
     }
     const GoodsScope all{0, 0, false};
-    const std::vector<GoodsSample> samples = goods_history(s.world, all, kFood, false);
+    const std::vector<GoodsSample> samples = goods_history(s.world, all, kStatsFood, false);
     ASSERT_EQ(samples.size(), 60u);
     EXPECT_EQ(samples[49].stock, 100u);
     EXPECT_EQ(samples[49].in(), 3u);
@@ -192,8 +192,8 @@ TEST(GoodsHistory, ALaterCityAddsToTheNewestSamplesOnly) {
     ASSERT_EQ(money.size(), 60u);
     EXPECT_EQ(money[49].figures[0], 1);
     EXPECT_EQ(money[50].figures[0], 2);
-    EXPECT_EQ(goods_history(s.world, GoodsScope{0, 1, true}, kFood, false).size(), 10u);
-    EXPECT_TRUE(goods_history(s.world, GoodsScope{5, 0, false}, kFood, false).empty());
+    EXPECT_EQ(goods_history(s.world, GoodsScope{0, 1, true}, kStatsFood, false).size(), 10u);
+    EXPECT_TRUE(goods_history(s.world, GoodsScope{5, 0, false}, kStatsFood, false).empty());
 }
 
 TEST(GoodsScope, StockCapacityTotalsAndIslands) {
@@ -202,19 +202,19 @@ TEST(GoodsScope, StockCapacityTotalsAndIslands) {
     const std::pair<std::uint16_t, std::uint8_t> places[] = {{4, 0}, {4, 1}, {2, 0}, {4, 2}, {3, 0}};
     for (std::size_t i = 0; i < std::size(places); ++i) {
         City c = fixture::make_city(places[i].first, places[i].second, i == 4 ? 1 : 0);
-        c.stock.assign(kFood + 1, 0);
-        c.stock[kFood] = 10 * static_cast<std::uint32_t>(i + 1);
+        c.stock.assign(kStatsFood + 1, 0);
+        c.stock[kStatsFood] = 10 * static_cast<std::uint32_t>(i + 1);
         c.capacity = 100;
-        c.ledger.add(kFood, GoodsFlow::sold, 1);
+        c.ledger.add(kStatsFood, GoodsFlow::sold, 1);
         c.ledger.close_minute(c.stock);
         s.world.add_city(c);
     }
     EXPECT_EQ(goods_islands(s.world, 0), (std::vector<std::uint16_t>{2, 4}));
-    EXPECT_EQ(goods_stock(s.world, GoodsScope{0, 4, true}, kFood), 10u + 20 + 40);
-    EXPECT_EQ(goods_stock(s.world, GoodsScope{0, 0, false}, kFood), 100u);
+    EXPECT_EQ(goods_stock(s.world, GoodsScope{0, 4, true}, kStatsFood), 10u + 20 + 40);
+    EXPECT_EQ(goods_stock(s.world, GoodsScope{0, 0, false}, kStatsFood), 100u);
     EXPECT_EQ(goods_stock(s.world, GoodsScope{0, 0, false}, 200), 0u);
     EXPECT_EQ(goods_capacity(s.world, GoodsScope{0, 0, false}), 400u);
-    const FlowTotals t = goods_totals(s.world, GoodsScope{0, 4, true}, kFood, 5);
+    const FlowTotals t = goods_totals(s.world, GoodsScope{0, 4, true}, kStatsFood, 5);
     EXPECT_EQ(t.flows[static_cast<std::size_t>(GoodsFlow::sold)], 3u);
     EXPECT_EQ(t.minutes, 1u);
 }

@@ -20,7 +20,7 @@ namespace {
 using fixture::kFirstMost;
 using fixture::LivingTown;
 
-constexpr std::uint32_t kFirstFull = kFirstMost * kResidentUnit;
+constexpr std::uint32_t kFirstClassFull = kFirstMost * kResidentUnit;
 
 // Taxes of the town's classes per minute: 32 and 64 per resident, times 6 / 32.
 std::int64_t town_taxes(const City& city) {
@@ -56,7 +56,7 @@ LivingTown rising_town() {
     t.service(fixture::kMarket, 6, 6);
     t.service(fixture::kChapel, 5, 5);
     t.road(1, 3);
-    t.home(2, 2, 0, kFirstFull);
+    t.home(2, 2, 0, kFirstClassFull);
     update_services(t.world, t.table);
     return t;
 }
@@ -128,8 +128,8 @@ TEST(TownLife, GoldMovesBySixthOfTheBalanceAndUpkeepByTwelfths) {
     LivingTown t;
     t.edit(fixture::kMarket).running_costs = {31, 0};
     t.service(fixture::kMarket, 6, 6);
-    t.home(2, 2, 0, kFirstFull);
-    t.home(2, 9, 0, kFirstFull);
+    t.home(2, 2, 0, kFirstClassFull);
+    t.home(2, 9, 0, kFirstClassFull);
     update_services(t.world, t.table);
     t.figures.types.resize(2);
     t.figures.types[1].present = true;
@@ -157,8 +157,8 @@ TEST(TownLife, RunningLowComesFromTheSecondMinuteAndOnce) {
     LivingTown t;
     t.table.food_consumption = 256 * 8;
     t.service(fixture::kMarket, 6, 6);
-    t.home(2, 2, 0, kFirstFull);
-    t.home(2, 9, 0, kFirstFull);
+    t.home(2, 2, 0, kFirstClassFull);
+    t.home(2, 9, 0, kFirstClassFull);
     update_services(t.world, t.table);
     t.town().stock[fixture::kFoodWare] = 850;  // about 3 minutes left at the second minute
     Life life(std::move(t));

@@ -89,7 +89,7 @@ TEST(CityRecords, TrimTradeSettings) {
         const auto before = city.trade;
         EXPECT_EQ(trim_trade_settings(city, kontor), c.switched_off);
         for (std::size_t i = 0; i < city.trade.size(); ++i) {
-            EXPECT_EQ(city.trade[i].keep, 7u);
+            EXPECT_EQ(city.trade[i].keep, 7);
             if (c.switched_off) {
                 EXPECT_EQ(city.trade[i].sell, 0);
                 EXPECT_EQ(city.trade[i].buy, 0);

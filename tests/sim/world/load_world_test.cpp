@@ -31,14 +31,14 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     const World& w = loaded.value();
     EXPECT_EQ(w.width, 500u);
     EXPECT_EQ(w.height, 350u);
-    ASSERT_EQ(w.islands.size(), 2u);
+    ASSERT_EQ(w.islands.size(), 3u);
     EXPECT_EQ(w.islands[0].number, 1);
     EXPECT_EQ(w.islands[0].x, 20u);
     EXPECT_EQ(w.islands[1].map.width, 8u);
     EXPECT_EQ(w.cell(20, 20).island, 0);
     EXPECT_EQ(w.cell(61, 31).island, 1);
 
-    ASSERT_EQ(w.players.size(), 2u);
+    ASSERT_EQ(w.players.size(), 4u);
     EXPECT_EQ(w.players[0].name, "Ilse");
     EXPECT_EQ(w.players[0].kind, PlayerKind::human);
     EXPECT_EQ(w.players[0].mission, 0);
@@ -46,8 +46,26 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.players[1].kind, PlayerKind::computer);
     EXPECT_EQ(w.players[1].mission, 255);
     EXPECT_EQ(w.players[1].state, PlayerState::active);  // owns a ship
+    EXPECT_EQ(w.players[1].character(), Player::kPartnerSizeRule | Player::kOwnDevelopmentRule);
+    EXPECT_EQ(w.players[1].partner_size_limit(), 40);
+    EXPECT_EQ(w.players[1].own_development_target(), 40);
+    EXPECT_EQ(w.players[2].faction, 2);
+    EXPECT_EQ(w.players[3].faction, 3);
+    EXPECT_EQ(w.first_of(FactionBehaviour::pirates), 2);
+    // The two settlers keep peace and trade; the others stand as their factions start.
+    const Diplomacy& d = w.diplomacy;
+    EXPECT_EQ(d.relation(0, 1).trade, treaty_in_force);
+    EXPECT_EQ(d.relation(1, 0).trade, treaty_in_force);
+    EXPECT_TRUE(d.hostile(0, 2));
+    EXPECT_TRUE(d.may_trade(0, 2));
+    EXPECT_FALSE(d.may_trade(2, 0));
+    EXPECT_FALSE(d.hostile(3, 1));
+    EXPECT_TRUE(d.may_trade(3, 1));
 
-    ASSERT_EQ(w.cities.size(), 1u);
+    ASSERT_EQ(w.cities.size(), 2u);
+    EXPECT_EQ(w.cities[1].owner, 2);
+    EXPECT_EQ(w.cities[1].island, 2);
+    EXPECT_EQ(w.cities[1].kontor_x, std::optional<std::uint16_t>(2));
     const City& city = w.cities[0];
     EXPECT_EQ(city.name, "Halvstad");
     EXPECT_EQ(city.island, 0);
@@ -66,7 +84,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
-    ASSERT_EQ(w.ships.size(), 2u);
+    ASSERT_EQ(w.ships.size(), 3u);
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
     EXPECT_EQ(w.ships[0].fine_x, 32 * 4096 + 2048);
@@ -74,6 +92,8 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.ships[0].cargo.size(), 8u);
     EXPECT_EQ(w.ships[1].owner, 1);
     EXPECT_EQ(w.ships[1].cargo[0].ware, 19);
+    EXPECT_EQ(w.ships[2].id, 3u);
+    EXPECT_EQ(w.ships[2].owner, 0);
 
     ASSERT_EQ(w.missions.size(), 1u);
     EXPECT_EQ(w.missions[0].text, "Build a town of 200 settlers.");
@@ -98,7 +118,7 @@ TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
     g.state.soldiers.back().y = 700;
     g.state.towers.push_back(ta::TowerRecord{});
     ta::ProductionRecord production;
-    production.island = 3;
+    production.island = 4;
     g.state.productions.push_back(production);
     g.state.consumption[0].city = 9;
     g.state.houses[2].y = 200;
@@ -116,7 +136,7 @@ TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
                                    "ship 'Seeadler' outside the world map: moved to the sea at 75, 347",
                                    "house outside its island 1",
                                    "consumption of unknown city 1/9",
-                                   "production building outside its island 3",
+                                   "production building outside its island 4",
                                    "tower without its building",
                                    "soldier outside the world map",
                                    "animal outside its island 2",
@@ -125,8 +145,8 @@ TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
                                    "player 1: mission 5 not in the file",
                                }));
     const World& w = loaded.value();
-    EXPECT_EQ(w.islands.size(), 1u);
-    EXPECT_EQ(w.cities.size(), 1u);
+    EXPECT_EQ(w.islands.size(), 2u);
+    EXPECT_EQ(w.cities.size(), 2u);
     EXPECT_FALSE(w.cities[0].kontor_x.has_value());
     EXPECT_EQ(w.houses.size(), 2u);
     EXPECT_EQ(w.ships[1].y, 347);
@@ -139,7 +159,7 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     const World& w = loaded.value();
     EXPECT_TRUE(w.cities.empty());
     EXPECT_TRUE(w.houses.empty());
-    EXPECT_EQ(w.ships.size(), 2u);
+    EXPECT_EQ(w.ships.size(), 3u);
     // Without a city the human still has a ship; nobody is gone.
     EXPECT_EQ(w.players[0].state, PlayerState::active);
     EXPECT_EQ(w.drought_level, 2);  // the World's default
@@ -192,12 +212,12 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             ASSERT_EQ(w.players.size(), 5u);
-             EXPECT_EQ(w.players[2].kind, PlayerKind::nobody);
-             EXPECT_EQ(w.players[2].faction, 1);
-             EXPECT_EQ(w.players[3].faction, 3);
-             EXPECT_EQ(w.players[3].state_int, 0);
-             EXPECT_EQ(w.players[4].faction, 2);
+             ASSERT_EQ(w.players.size(), 7u);
+             EXPECT_EQ(w.players[4].kind, PlayerKind::nobody);
+             EXPECT_EQ(w.players[4].faction, 1);
+             EXPECT_EQ(w.players[5].faction, 3);
+             EXPECT_EQ(w.players[5].state_int, 0);
+             EXPECT_EQ(w.players[6].faction, 2);
              EXPECT_EQ(w.players[0].state_int, 77);
              EXPECT_EQ(w.players[0].state_bytes[0], 5);
              EXPECT_EQ(w.diplomacy.events(0)[0], (DiplomacyEvent{5, 255, 1000}));
@@ -207,21 +227,22 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
-         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 3u << 22; },
-         {"island 1: tiles of unknown player 3 owned by none"},
+         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 5u << 22; },
+         {"island 1: tiles of unknown player 5 owned by none"},
          [](const World& w) { EXPECT_EQ(w.islands[0].map.cell(6, 6).owner, 255); }},
         {"islands: an overlapping island is left out",
          [](SampleGame& g) {
              g.islands[1].header.x = 25;
              g.islands[1].header.y = 25;
              g.islands.push_back(g.islands[1]);
-             g.islands.back().header.number = 3;
+             g.islands.back().header.number = 4;
              g.islands.back().header.x = 100;
          },
          {"island 2 overlaps another island"},
          [](const World& w) {
-             ASSERT_EQ(w.islands.size(), 2u);
+             ASSERT_EQ(w.islands.size(), 3u);
              EXPECT_EQ(w.islands[1].number, 3);
+             EXPECT_EQ(w.islands[2].number, 4);
          }},
         {"islands: one warning per missing template",
          [](SampleGame& g) {
@@ -233,7 +254,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              }
          },
          {"island template not found or invalid: Nord/lit04.scp"},
-         [](const World& w) { EXPECT_EQ(w.islands.size(), 2u); }},
+         [](const World& w) { EXPECT_EQ(w.islands.size(), 3u); }},
         {"cities: unknown island and owner",
          [](SampleGame& g) {
              auto extra = g.state.cities[0];
@@ -243,14 +264,14 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.state.cities[0].owner = 5;
              g.state.cities[0].tax_rates = {0, 10, 0, 0, 255};
              g.state.warehouses.push_back(g.state.warehouses[0]);
-             g.state.warehouses[1].city = 4;
+             g.state.warehouses.back().city = 4;
              g.state.consumption.push_back(g.state.consumption[0]);
              g.state.consumption[1].island = 2;
          },
          {"city 'Halvstad' of unknown player 5: owned by none", "city 'Nirgends' on unknown island 9",
           "warehouse of unknown city 1/4", "consumption of unknown city 2/0"},
          [](const World& w) {
-             ASSERT_EQ(w.cities.size(), 1u);
+             ASSERT_EQ(w.cities.size(), 2u);
              EXPECT_EQ(w.cities[0].owner, 255);
              EXPECT_EQ(w.cities[0].tax_rates, (std::vector<std::uint8_t>{128, 10, 128, 128, 255}));
          }},
@@ -266,9 +287,22 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              const City::Trade& t = w.cities[0].trade[2];
              EXPECT_EQ(t.sell, 1);
              EXPECT_EQ(t.buy, 1);
-             EXPECT_EQ(t.keep & 0x3FF, 5u);
-             EXPECT_EQ(t.keep >> 10, 1u);
+             EXPECT_EQ(t.keep, 5);
+             EXPECT_EQ(t.buy_up_to, 1);
              EXPECT_EQ(t.sell_price, 40);
+         }},
+        {"cities: the two limits of a warehouse slot, unscaled",
+         [](SampleGame& g) {
+             auto& d = g.state.warehouses[0].slots[1].data;
+             const std::uint32_t bits = 100u | 200u << 10;
+             for (int i = 0; i < 4; ++i) d[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+         },
+         {},
+         [](const World& w) {
+             const City::Trade& t = w.cities[0].trade[3];
+             EXPECT_EQ(t.keep, 100);
+             EXPECT_EQ(t.buy_up_to, 200);
+             EXPECT_EQ(t.sell + t.buy, 0);
          }},
         {"cities: too many trade switches for the warehouse are cleared",
          [](SampleGame& g) {
@@ -381,6 +415,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"ships: moved to the sea, a cart reported, ids repeated",
          [](SampleGame& g) {
+             g.ships.pop_back();  // the person's second ship, by the pirates
              g.ships[0].x = 600;
              g.ships[0].y = 10;
              g.ships.push_back(g.ships[0]);
@@ -483,7 +518,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"missions: a player without city or ship is gone",
          [](SampleGame& g) {
-             g.ships.pop_back();
+             g.ships.erase(g.ships.begin() + 1);  // Bertram's
              g.players[1].mission = 255;
          },
          {},
@@ -528,7 +563,7 @@ TEST(LoadWorld, DamagedShipAndTraderChunksOnlyWarn) {
     ASSERT_TRUE(no_traders.ok()) << no_traders.error();
     ASSERT_EQ(no_traders.warnings.size(), 1u);
     EXPECT_EQ(no_traders.warnings[0].rfind("HANDLER: ", 0), 0u);
-    EXPECT_EQ(no_traders.value().ships.size(), 2u);
+    EXPECT_EQ(no_traders.value().ships.size(), 3u);
     EXPECT_TRUE(no_traders.value().ships[1].trader_goods.empty());
 }
 
@@ -713,7 +748,7 @@ TEST(LoadWorld, PlannedIslandsAreRefusedUntilWorldGenerationExists) {
     keep.keep_plan = true;
     const auto kept = load(file, keep);
     ASSERT_TRUE(kept.ok()) << kept.error();
-    EXPECT_EQ(kept.value().islands.size(), 2u);
+    EXPECT_EQ(kept.value().islands.size(), 3u);
     ASSERT_TRUE(kept.value().planned_islands.has_value());
     EXPECT_EQ(kept.value().planned_islands->plan, g.plan);
     EXPECT_EQ(kept.value().planned_islands->random_table, std::optional<ta::RandomTable>(g.random));

@@ -56,17 +56,18 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
              w.islands[1].slots[3] = {0, 0, 8, 0};
          },
          ""},
-        {"tile owner = player count", [](World& w) { w.islands[0].map.cells[5].owner = 2; },
+        {"tile owner = player count",
+         [](World& w) { w.islands[0].map.cells[5].owner = static_cast<std::uint8_t>(w.players.size()); },
          "tile of island 0 owned by an unknown player"},
-        {"city island", [](World& w) { w.cities[0].island = 2; },
+        {"city island", [](World& w) { w.cities[0].island = static_cast<std::uint16_t>(w.islands.size()); },
          "city Halvstad on an unknown island or of an unknown player"},
-        {"city owner", [](World& w) { w.cities[0].owner = 2; },
+        {"city owner", [](World& w) { w.cities[0].owner = static_cast<std::uint8_t>(w.players.size()); },
          "city Halvstad on an unknown island or of an unknown player"},
         {"city number 31", [](World& w) { w.cities[0].number = 31; }, ""},
         {"city number 32", [](World& w) { w.cities[0].number = 32; },
          "city Halvstad has number 32, more than an island holds"},
         {"ship cell", [](World& w) { w.ships[0].x = 500; }, "ship 1 outside the map or of an unknown player"},
-        {"ship owner", [](World& w) { w.ships[1].owner = 3; },
+        {"ship owner", [](World& w) { w.ships[1].owner = static_cast<std::uint8_t>(w.players.size()); },
          "ship 2 outside the map or of an unknown player"},
         {"ship under way off the map",
          [](World& w) {
@@ -102,7 +103,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
         {"unit on an unknown island",
          [](World& w) {
              Soldier s;
-             s.island = 2;
+             s.island = static_cast<std::uint16_t>(w.islands.size());
              s.owner = 255;
              w.add_soldier(s);
          },
@@ -131,7 +132,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
          "a building or record outside its island"},
         {"growth",
          [](World& w) {
-             w.growth.entries.push_back(GrowthEntry{2, 0, 0});
+             w.growth.entries.push_back(GrowthEntry{static_cast<std::uint16_t>(w.islands.size()), 0, 0});
          },
          "a building or record outside its island"},
         {"animal",
@@ -147,7 +148,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
         {"production in use",
          [](World& w) {
              Production p;
-             p.island = 3;
+             p.island = static_cast<std::uint16_t>(w.islands.size());
              p.in_use = 1;
              w.productions.push_back(p);
          },
@@ -155,7 +156,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
         {"free production slot",
          [](World& w) {
              Production p;
-             p.island = 3;
+             p.island = static_cast<std::uint16_t>(w.islands.size());
              w.productions.push_back(p);
          },
          ""},
@@ -168,7 +169,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
         {"last eruption",
          [](World& w) {
              w.volcanoes.last_recorded = true;
-             w.volcanoes.last_island = 2;
+             w.volcanoes.last_island = static_cast<std::uint16_t>(w.islands.size());
          },
          "last eruption on an unknown island"},
         {"player's mission", [](World& w) { w.players[1].mission = 1; },

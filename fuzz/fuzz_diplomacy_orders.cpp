@@ -1,0 +1,111 @@
+// Any bytes as orders carried out on the sample game (its person, computer
+// player, pirates and natives), then one tick whose diplomacy step is due:
+// after every order and after the tick every offer is answered by an offer
+// received, the counters stay in bounds, every trade entry sells or buys at
+// most and its amounts are not negative; after the tick the World is
+// consistent and the state hash the Simulation keeps equals one made afresh.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/cod.h"
+#include "assets/figure_table.h"
+#include "assets/game_directory.h"
+#include "halvkit/core/byte_io.h"
+#include "sim/orders/command_codec.h"
+#include "sim/simulation.h"
+#include "sim/world/load_world.h"
+#include "sim/world/validate.h"
+#include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+
+struct Sample {
+    ta::BuildingTable buildings;
+    ta::FigureTable figures;
+    std::optional<ts::World> world;
+
+    Sample() {
+        auto table = ta::BuildingTable::from_cod(
+            ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
+        auto figure_table = ta::FigureTable::from_cod(
+            ta::cod::parse(halvwrite::minimal_figuren_text(), ta::cod_predefined_figuren()));
+        auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(halvwrite::sample_game(), true));
+        if (!table.ok() || !figure_table.ok() || !file.ok()) std::abort();
+        buildings = std::move(table).value();
+        figures = std::move(figure_table).value();
+        ta::GameDirectory directory;
+        directory.root = "/nonexistent/tavro-fuzz-installation";
+        auto loaded = ts::load_world(file.value(), buildings, directory, nullptr, {});
+        if (!loaded.ok()) std::abort();
+        world = std::move(loaded).value();
+        // The next tick's clock is a multiple of 5000: the relations' step is due.
+        world->time_ms = (world->time_ms / 5000 + 1) * 5000 - ts::Simulation::kTickMs;
+    }
+};
+
+// An offer shows as offered on one side and received on the other. (Without
+// an offer the two sides may differ: a settler trades with the pirates, who
+// do not trade back.)
+bool paired(std::uint8_t a, std::uint8_t b) {
+    return a <= ts::treaty_in_force && b <= ts::treaty_in_force &&
+           (a == ts::treaty_offered) == (b == ts::treaty_received) &&
+           (a == ts::treaty_received) == (b == ts::treaty_offered);
+}
+
+bool sound(const ts::World& world) {
+    const ts::Diplomacy& d = world.diplomacy;
+    for (std::uint64_t a = 0; a < d.player_count; ++a) {
+        for (std::uint64_t b = 0; b < d.player_count; ++b) {
+            if (a == b) continue;
+            const ts::Relation& p = d.relations[a * d.player_count + b];
+            const ts::Relation& q = d.relations[b * d.player_count + a];
+            if (!paired(p.peace, q.peace) || !paired(p.trade, q.trade) || !paired(p.alliance, q.alliance) ||
+                p.tribute > 65535 || p.traded > 65535) {
+                return false;
+            }
+        }
+    }
+    for (const ts::City& city : world.cities) {
+        for (const ts::City::Trade& t : city.trade) {
+            if ((t.sell != 0 && t.buy != 0) || t.keep < 0 || t.buy_up_to < 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Sample sample;
+    ts::World world = *sample.world;
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
+    while (in.remaining() > 0) {
+        const std::optional<ts::Command> order = ts::read_command(in);
+        if (!order) {
+            break;
+        }
+        (void)game.execute(*order);
+        if (!sound(world)) {
+            std::abort();
+        }
+    }
+    game.tick();
+    if ((game.worked_steps & 1u) == 0 || !sound(world) || !ts::validate(world).ok() ||
+        game.state_hash() != game.state_hash_anew()) {
+        std::abort();
+    }
+    return 0;
+}
