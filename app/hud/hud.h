@@ -2,7 +2,9 @@
 
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,8 +14,12 @@
 #include <vector>
 
 #include "app/screen/selection.h"
+#include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
 #include "app/windows/template_window.h"
+#include "assets/game_directory.h"
+#include "assets/gadget_layout.h"
+#include "assets/text_table.h"
 #include "audio/audio_settings.h"
 #include "sim/construction/construction.h"
 #include "sim/orders/command.h"
@@ -24,9 +30,6 @@
 
 namespace tavro::assets {
 struct BuildingTable;
-struct GameDirectory;
-struct Palette;
-struct TextTable;
 }  // namespace tavro::assets
 
 namespace tavro::ui {
@@ -75,18 +78,51 @@ struct BuildPanel {
     void show_tool(std::uint8_t shown) { tool = shown; }
 };
 
-// The in-game interface. Its panels, menus and layouts do not exist yet:
-// `create` makes none and the game runs without one. What the game screen
-// reads and writes of it is here, so that a test may hand the screen one.
+// The in-game interface over the map: the control panel, the bottom bar,
+// the resource bar, the minimap and the message buttons, with the windows
+// drawn over the map. A Hud made with the plain constructor has no panels
+// and draws nothing but what a test hands it.
 class Hud {
 public:
-    // What a click or key in the interface asks the game screen to do.
+    // What a click or key in the interface asks the game screen to do; the
+    // kind says which fields mean something, the others stay 0.
     struct Action {
-        static constexpr std::uint8_t kAnswer = 16;  // the question box; value 1 yes, 0 no
-        std::uint8_t kind = 0;
-        std::uint32_t value = 0;
+        enum class Kind : std::uint8_t {
+            rotate_left = 0,
+            rotate_right = 1,
+            zoom_in = 2,
+            zoom_out = 3,
+            minimap_centre = 4,
+            centre_on = 5,
+            choose_building = 6,
+            demolish_tool = 7,
+            copy_tool = 8,
+            move_tool = 9,
+            blueprint_tool = 10,
+            templates = 11,
+            rotate_building = 12,
+            tool_off = 13,
+            set_plant_fields = 14,
+            found_kontor = 15,
+            answer = 16,  // value 1 yes, 0 no, or the chosen option
+            go_to_ship = 17,
+            end_screen = 18,
+            tutorial_chapter = 19,
+        };
+        Kind kind = Kind::rotate_left;
         double x = 0.0;
         double y = 0.0;
+        std::uint32_t building = 0;
+        std::int32_t value = 0;
+        std::uint32_t id = 0;
+        friend bool operator==(const Action&, const Action&) = default;
+    };
+
+    // One button of the question box: its text and a banner's swatch.
+    struct ChoiceOption {
+        std::string label;
+        std::optional<std::uint16_t> banner;
+        friend bool operator==(const ChoiceOption&, const ChoiceOption&) = default;
     };
 
     // What the main menu recorded; only quitting (kind 0) is carried out yet.
@@ -94,55 +130,109 @@ public:
         std::uint8_t kind = 0;
     };
 
-    // None: the interface cannot be made yet.
+    // The resource bar's values of one frame; absent values are flagged.
+    struct Resources {
+        std::int64_t money = 0;
+        bool has_money = false;
+        std::int64_t money_change = 0;
+        bool has_money_change = false;
+        std::array<std::uint64_t, 3> materials{};
+        bool has_materials = false;
+        std::array<std::uint64_t, 3> material_changes{};
+        bool has_material_changes = false;
+        std::uint64_t population = 0;
+        bool has_population = false;
+        std::int32_t owner_banner = -1;
+        bool owner_natives = false;
+        std::uint8_t shortage = 0;
+    };
+
+    // One arms flag over a unit, in screen pixels.
+    struct UnitArms {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t pole_x = 0;
+        std::int32_t pole_top = 0;
+        std::int32_t pole_bottom = 0;
+    };
+
+    // A gadget of the mission strip's right-hand column.
+    struct TutorGadget {
+        std::int32_t id = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        friend bool operator==(const TutorGadget&, const TutorGadget&) = default;
+    };
+
+    // None when CTRL.GAD, LEIST.GAD or the interface sheet is missing.
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
                                        bool data_fixes);
 
     Hud();
+    Hud(SDL_Renderer* renderer, const assets::GameDirectory& installation, const assets::Palette& palette,
+        assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* texts,
+        bool data_fixes);
     ~Hud();
     Hud(const Hud&) = delete;
     Hud& operator=(const Hud&) = delete;
 
+    // Borrowed; the minimap and its marks are drawn on it directly.
+    SDL_Renderer* renderer = nullptr;
+    std::optional<assets::GameDirectory> directory;
+    assets::Palette palette{};
     // Draws every item list of the interface; the game screen starts its
     // frames, drops its textures with the renderer's and makes it forget
-    // the package icons when they change. None until the interface draws.
+    // the package icons when they change. None on a Hud without panels.
     std::unique_ptr<render::SdlUiRenderer> ui;
 
-    // Lays the interface out; the map area in pixels, here all of it.
-    std::pair<std::int32_t, std::int32_t> layout(std::int32_t width, std::int32_t height, double ui_scale);
+    // Lays the interface out for a window and a UI scale; the map's rectangle.
+    ui::Rect layout(std::int32_t width, std::int32_t height, double requested);
+    // Whether a screen point belongs to the interface.
+    bool covers(std::int32_t x, std::int32_t y) const;
+    // Switches between the game's and the editor's layout.
+    void set_editing(bool on);
+    std::int32_t screen_width = 0;
+    std::int32_t screen_height = 0;
+    double requested_scale = 0.0;
+    double menu_scale = 1.0;
 
     void set_available(std::function<bool(std::uint32_t)> available);
     // Keeps the serial number while the same thing stays selected, else
     // gives the selection the next one.
     void set_selection(const Selection& next);
 
-    bool has_main_menu = false;    // the interface holds the main menu
-    bool main_menu_shown = false;  // and shows it
+    // The main menu is shown instead of the game; no main menu exists yet.
+    bool has_main_menu = false;
+    bool menu_open = false;
     std::optional<std::string> question;
-    std::vector<std::string> question_choices;
+    std::vector<ChoiceOption> choices;
     // The save slots' lists that the options panel and the main menu show.
     std::vector<std::string> slot_names;
-    std::vector<std::uint8_t> slot_humans;
+    std::vector<std::uint8_t> slot_players;
     std::vector<std::string> slot_details;
 
     std::vector<MenuEvent> menu_events;
 
     // The end screen of a game and the player's answer to it: 0 and 1 leave
     // the game (1 to the mission's page of the main menu), 2 keeps playing.
-    bool end_screen_shown = false;
-    std::optional<std::uint8_t> end_screen_answer;
-    void close_end_screen(std::uint8_t) { end_screen_shown = false; }
+    bool end_screen_open = false;
+    std::optional<std::uint8_t> end_choice;
+    void close_end_screen(std::uint8_t) { end_screen_open = false; }
     // The outcome the end screen was opened with; a preview leaves the game's
     // own end screen to come.
     std::optional<sim::GameOutcome> end_screen_outcome;
     void open_end_screen(sim::GameOutcome outcome, bool) {
-        end_screen_shown = true;
+        end_screen_open = true;
         end_screen_outcome = outcome;
     }
-    // The main menu's mission page, opened with a game's name.
-    std::optional<std::string> mission_page;
-    void open_mission(std::string name) { mission_page = std::move(name); }
+    // The mission strip's page; the main menu's mission page, opened with a
+    // game's name.
+    std::int32_t mission_page = 0;
+    std::optional<std::string> mission_name;
+    void open_mission(std::string name) { mission_name = std::move(name); }
 
     // What the options panel recorded: 0 save, 1 load, 2 quit, 3 full
     // screen, 4 display menu, 5 sound, 6 play a track, 7 test the effects,
@@ -161,19 +251,22 @@ public:
         bool mission_window = false;
     };
     std::vector<OptionsEvent> options_events;
-    OptionsModel options;
+    OptionsModel options_model;
     // The display menu: what it shows, whether it is open, and whether the
-    // player changed a setting since the game screen last looked.
+    // player changed a setting since the game screen last looked. The window
+    // exists only where the menus' layouts do.
+    std::unique_ptr<DisplayMenu> display_menu;
     DisplayModel display_model;
-    bool display_menu_shown = false;
+    bool display_open = false;
     bool display_changed = false;
+    bool goods_open = false;
 
     // The side panel's page; a page that asks the game screen for something
     // answers with an action. No page asks anything yet; a test may give the
     // answer.
     static constexpr std::uint32_t kBuildPage = 30011;
     static constexpr std::uint32_t kInformationPage = 30013;
-    std::uint32_t mode = 0;
+    std::uint32_t mode = kInformationPage;
     std::optional<Action> page_answer;
     std::optional<Action> set_mode(std::uint32_t page) {
         mode = page;
@@ -196,8 +289,13 @@ public:
     TemplatesModel templates_model;
     std::vector<TemplateRequest> template_requests;
     BuildPanel build_panel;
-    // Halvoria's texts of the interface, when they could be read.
+    // Halvoria's texts of the interface, when they could be read: the
+    // Hud's own copy when it was made with them.
     const assets::TextTable* texts = nullptr;
+    std::optional<assets::TextTable> own_texts;
+    std::vector<std::string> bar_texts;      // LEISTE
+    std::vector<std::string> message_texts;  // MELDUNG
+    std::vector<std::string> tutor_texts;    // TUTOR
 
     // A click on the map is to pick a target.
     bool picking = false;
@@ -209,8 +307,6 @@ public:
     Selection selection;
     std::int32_t selection_serial = 0;
 
-    // The part of the window the map shows through, in pixels.
-    ui::Rect map_view;
     // What the game screen tells the interface every frame: the status
     // line, the two rotations and, for the tutorial, whether buildings are
     // being placed and one of them lacks wood.
@@ -228,6 +324,53 @@ public:
     std::optional<ui::Panel> bar_panel;
     // The regions of the last layout.
     ui::ScreenRegions regions;
+    // The mission strip and the tutorial's bubbles, where their layouts load.
+    std::optional<ui::Panel> tutor_panel;
+    std::vector<TutorGadget> tutor_gadgets;
+    std::array<std::int32_t, 2> mission_text_size{};
+    std::int32_t mission_text_x = 0;
+    std::int32_t mission_column_x = std::numeric_limits<std::int32_t>::max();
+    std::optional<ui::Panel> bubble_panel;
+    // First sprites of the resource bar's icons, the goods' icons and the
+    // mission strip's background.
+    std::int32_t gfx_baumat = 46;
+    std::int32_t gfx_ware = 192;
+    std::int32_t gfx_tutor = 645;
+    // The goods window's background and shadow, made with the menus.
+    std::vector<std::uint8_t> parchment;
+    std::uint8_t shadow_colour = 0;
+    // The running game's tables, borrowed from the game screen.
+    const render::BannerTable* banners = nullptr;
+    const assets::BuildingTable* buildings = nullptr;
+    const sim::World* world = nullptr;
+    Resources resources;
+
+    // Paints the interface over the map: `view` holds the map corners in
+    // tiles, `now` is the program clock in ms, `banner` the local player's
+    // banner index.
+    void draw(const sim::World& world, const assets::BuildingTable& buildings, const render::BannerTable& banners,
+              const std::array<std::pair<double, double>, 4>& view, std::uint64_t now, std::uint8_t banner);
+    // The resource bar's items in UI units, and drawing them.
+    std::vector<ui::DrawItem> resource_items() const;
+    void draw_resources();
+    // The items of the unit arms flags, in pixels, and drawing them.
+    std::vector<ui::DrawItem> unit_arms_items(const std::vector<UnitArms>& arms, std::uint16_t banner) const;
+    void draw_unit_arms(const std::vector<UnitArms>& arms, std::uint16_t banner);
+    // The interface sprite that shows a good.
+    std::int32_t shortage_icon(std::uint8_t good) const;
+    // What the status line shows this frame: a hovered gadget's text, else
+    // the game screen's.
+    std::string frame_status() const;
+    // Shows the newest messages on the bar's buttons.
+    void show_messages(const render::BannerTable* table);
+    // The view frame's black and white squares and the ships' blue ones, in
+    // screen pixels; empty without a minimap or a world size.
+    struct MinimapMarks {
+        std::vector<ui::Rect> black;
+        std::vector<ui::Rect> white;
+        std::vector<ui::Rect> blue;
+    };
+    MinimapMarks minimap_marks(const sim::World& world, const std::array<std::pair<double, double>, 4>& view) const;
     // The map editor's layout is in force.
     bool editing = false;
     // The local player; 255 shows every island with its owners.
@@ -288,6 +431,18 @@ public:
     // The minimap's place on the screen: gadget 30005 of the control panel.
     ui::Rect minimap_rect() const;
     ui::Rect minimap_image() const;
+
+private:
+    // The construction's steps, in order.
+    void make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes);
+    void take_texts(const assets::TextTable* given);
+    void hide_bar_buttons();
+    void make_menus();
+    void make_strip();
+    void make_bubbles();
+    void prepare_control_panel();
+    // The minimap's background, picture, view frame and ships.
+    void draw_minimap(const sim::World& game, const std::array<std::pair<double, double>, 4>& view);
 };
 
 }  // namespace tavro::app

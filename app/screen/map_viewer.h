@@ -317,6 +317,8 @@ public:
     const std::string& status_line(std::uint64_t now);
     // What the interface is told every frame before it is drawn.
     void update_hud();
+    // Paints the interface over the map with the view's corners in tiles.
+    void draw_hud(std::uint64_t now);
 
     // The editor's part of the map: the building the object tool would place
     // under the mouse, one brush dab into a stroke, its lighting and marks.

@@ -327,7 +327,7 @@ void apply_options_and_names(MapViewer& v, const ViewerOptions& options, std::si
         game.players[v.local_player].name =
             v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
     }
-    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->main_menu_shown = true;
+    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->menu_open = true;
     if (!options.message.empty() && !v.announce(options.message, {})) {
         std::fprintf(stderr, "--message: there is no message %s\n", options.message.c_str());
     }
@@ -383,7 +383,7 @@ void set_up_view(MapViewer& v, const ViewerOptions& options) {
 hc::Result<hc::Ok> load_graphics_and_multiplayer(MapViewer& v, const ViewerOptions& options) {
     v.reached("preloading");
     v.start_preloading();
-    if (!(v.hud && v.hud->main_menu_shown)) {
+    if (!(v.hud && v.hud->menu_open)) {
         HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));
     }
     if (options.multiplayer) {

@@ -113,14 +113,14 @@ int MapViewer::run() {
         const std::uint64_t now = hp::ticks_ms();
         const auto dt = static_cast<unsigned>(std::min<std::uint64_t>(now - last_frame, 1000));
 
-        const bool in_game = hud && !hud->main_menu_shown;
+        const bool in_game = hud && !hud->menu_open;
         covering = video && video->frame(now, in_game) && video->full_window();
         update_cursor(covering);
         follow_mouse_grab(covering);
         if (covering) {
             // A multiplayer session would keep its game running under the video.
             draw_video();
-        } else if (hud && hud->main_menu_shown) {
+        } else if (hud && hud->menu_open) {
             apply_menu();
             // A multiplayer session's game would run on under the menu here.
             render();
@@ -355,7 +355,7 @@ void MapViewer::recreate_renderer() {
 hp::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud) {
     using Shape = hp::MouseCursors::Shape;
     if (video_covers) return Shape::hidden;
-    if (hud && !hud->main_menu_shown && hud->picking) return Shape::pick;
+    if (hud && !hud->menu_open && hud->picking) return Shape::pick;
     return Shape::pointer;
 }
 
@@ -379,7 +379,7 @@ std::string MapViewer::game_title() const {
 void MapViewer::update_title(double fps) {
     title_fps = fps;
     const std::uint64_t now = hp::ticks_ms();
-    if (hud && hud->main_menu_shown && !debug_title_wanted) {
+    if (hud && hud->menu_open && !debug_title_wanted) {
         title_refreshed = 0;
         last_title = "Tavrolan" + session_title();
         if (window) window->set_title(last_title);
@@ -417,15 +417,15 @@ void MapViewer::update_title(double fps) {
 }
 
 void MapViewer::apply_hud(const Hud::Action& action) {
-    if (action.kind != Hud::Action::kAnswer) return;
+    if (action.kind != Hud::Action::Kind::answer) return;
     const bool asked = quit_asked;
     quit_asked = false;
     if (hud) {
         hud->question.reset();
-        hud->question_choices.clear();
+        hud->choices.clear();
     }
     if (!asked || action.value != 1) return;
-    if (hud && hud->main_menu_shown) {
+    if (hud && hud->menu_open) {
         std::fputs("quit: \"Beenden\" in the main menu\n", stderr);
         running = false;
         return;
@@ -435,10 +435,10 @@ void MapViewer::apply_hud(const Hud::Action& action) {
 
 void MapViewer::apply_menu() {
     if (!hud) return;
-    if (hud->end_screen_shown) {
-        if (!hud->end_screen_answer) return;
-        const std::uint8_t choice = *hud->end_screen_answer;
-        hud->end_screen_answer.reset();
+    if (hud->end_screen_open) {
+        if (!hud->end_choice) return;
+        const std::uint8_t choice = *hud->end_choice;
+        hud->end_choice.reset();
         hud->close_end_screen(choice);
         if (choice != 1 || !hud->has_main_menu) return;
         const auto& players = state->world.players;
@@ -461,9 +461,9 @@ void MapViewer::apply_menu() {
                 quit_asked = true;
                 if (options.confirm) {
                     hud->question = ui::tr("dialog.quit_halv");
-                    hud->question_choices.clear();
+                    hud->choices.clear();
                 } else {
-                    apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+                    apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
                 }
                 if (!running) return;
                 break;
@@ -504,7 +504,7 @@ DisplayModel MapViewer::display_model() const {
 void MapViewer::open_display_menu() {
     if (!hud) return;
     hud->display_model = display_model();
-    hud->display_menu_shown = true;
+    hud->display_open = true;
 }
 
 }  // namespace tavro::app

@@ -491,7 +491,7 @@ void MapViewer::render() {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
-    if (hud && hud->main_menu_shown) {
+    if (hud && hud->menu_open) {
         present();
         return;
     }

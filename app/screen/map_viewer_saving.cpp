@@ -111,7 +111,7 @@ hc::Result<hc::Ok> MapViewer::save_slot(std::size_t slot, std::string name) {
 
 void MapViewer::autosave_if_due() {
     finish_autosave(false);
-    if (autosave_job || !hud || hud->main_menu_shown) return;
+    if (autosave_job || !hud || hud->menu_open) return;
 
     const std::uint64_t now = state->simulation.clock_ms;
     const std::int32_t minutes = settings.display.autosave;
@@ -189,7 +189,7 @@ void MapViewer::remember_slot(std::size_t slot, std::string name, std::uint8_t h
     ++slot_generation;
     if (hud) {
         hud->slot_names = slots.names;
-        hud->slot_humans = slots.humans;
+        hud->slot_players = slots.humans;
         hud->slot_details = slot_details(slots);
     }
     const std::string text = write_slots(slots);

@@ -54,7 +54,8 @@ TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
     EXPECT_TRUE(has("player 1 blue (computer), money " + std::to_string(viewer.state->world.players[1].gold)))
         << made.log;
     EXPECT_TRUE(has("3 islands, 3 ships")) << made.log;
-    EXPECT_TRUE(has("no panel: the interface's files are missing"));
+    EXPECT_FALSE(has("no panel: the interface's files are missing")) << "the sample has the interface's files";
+    EXPECT_NE(viewer.hud, nullptr);
     EXPECT_TRUE(has("language: en"));
     EXPECT_TRUE(has_line_starting(made.log, "renderer: "));
     EXPECT_TRUE(has_line_starting(made.log, "GFX: ")) << made.log;
@@ -184,7 +185,7 @@ TEST(MapViewerCreate, TheMainMenuReadsNoGameAndWaitsForNoGraphics) {
     Created made = create_logged(Sample::get().directory, options, std::move(seams));
     ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
     MapViewer& viewer = *made.viewer.value();
-    EXPECT_TRUE(viewer.hud->main_menu_shown);
+    EXPECT_TRUE(viewer.hud->menu_open);
     EXPECT_EQ(viewer.state->world.width, 500u);
     EXPECT_EQ(viewer.state->world.height, 350u);
     EXPECT_TRUE(viewer.state->world.islands.empty());

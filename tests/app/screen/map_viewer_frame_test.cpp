@@ -251,7 +251,7 @@ TEST(WindowTitle, Table) {
 TEST(WindowTitle, TheMainMenuAndNamesInUtf8) {
     auto viewer = bare_viewer();
     viewer->hud = std::make_unique<Hud>();
-    viewer->hud->main_menu_shown = true;
+    viewer->hud->menu_open = true;
     viewer->update_title(0.0);
     EXPECT_EQ(viewer->last_title, "Tavrolan");
     EXPECT_EQ(viewer->title_refreshed, 0u);
@@ -551,7 +551,7 @@ TEST(Render, TheMenuOrMissingGraphicsDrawNoMap) {
 
     viewer->drawn_sprites = 0;
     viewer->hud = std::make_unique<Hud>();
-    viewer->hud->main_menu_shown = true;
+    viewer->hud->menu_open = true;
     viewer->render();
     EXPECT_EQ(viewer->drawn_sprites, 0u);
 
@@ -670,7 +670,7 @@ TEST(MainMenu, EventTable) {
         auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
-        viewer->hud->main_menu_shown = true;
+        viewer->hud->menu_open = true;
         for (const std::uint8_t kind : c.kinds) viewer->hud->menu_events.push_back(Hud::MenuEvent{kind});
         testing::internal::CaptureStderr();
         viewer->apply_menu();
@@ -685,7 +685,7 @@ TEST(MainMenu, EventTable) {
         EXPECT_EQ(log.find("quit: \"Beenden\" in the main menu\n") != std::string::npos, !c.running);
         if (c.question) {
             // The answer comes back as an interface action: no keeps the game.
-            viewer->apply_hud(Hud::Action{Hud::Action::kAnswer, 0, 0.0, 0.0});
+            viewer->apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 0});
             EXPECT_TRUE(viewer->running);
             EXPECT_FALSE(viewer->quit_asked);
             EXPECT_FALSE(viewer->hud->question);
@@ -725,14 +725,14 @@ TEST(MainMenu, TheEndScreensAnswers) {
         }
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
-        viewer->hud->end_screen_shown = true;
-        viewer->hud->end_screen_answer = c.answer;
+        viewer->hud->end_screen_open = true;
+        viewer->hud->end_choice = c.answer;
         viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
         viewer->options.confirm = false;
         viewer->apply_menu();
-        EXPECT_EQ(viewer->hud->end_screen_shown, c.open);
-        EXPECT_FALSE(viewer->hud->end_screen_answer);
-        EXPECT_EQ(viewer->hud->mission_page, c.mission);
+        EXPECT_EQ(viewer->hud->end_screen_open, c.open);
+        EXPECT_FALSE(viewer->hud->end_choice);
+        EXPECT_EQ(viewer->hud->mission_name, c.mission);
         EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "no menu event is read in that frame";
         EXPECT_TRUE(viewer->running);
     }
@@ -759,7 +759,7 @@ TEST(Cursor, Shapes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.video << c.hud << c.menu << c.picking);
         Hud hud;
-        hud.main_menu_shown = c.menu;
+        hud.menu_open = c.menu;
         hud.picking = c.picking;
         EXPECT_EQ(cursor_shape(c.video, c.hud ? &hud : nullptr), c.shape);
     }
@@ -945,14 +945,14 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         viewer->state->simulation.paused = c.paused ? 1 : 0;
         viewer->presenter.expect_end_screen(1, 5000, 0);
         viewer->check_end_screen(4999);
-        EXPECT_FALSE(viewer->hud->end_screen_shown);
+        EXPECT_FALSE(viewer->hud->end_screen_open);
         viewer->check_end_screen(5000);
         EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000);
         viewer->video->player()->open = false;
         viewer->state->simulation.paused = 0;
         viewer->check_end_screen(10000);
         EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000 ? c.at_5000 : c.after);
-        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_shown);
+        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_open);
 
         // Reported once; a second expectation of the same game is ignored
         // once its end screen was shown.
@@ -990,12 +990,12 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
         show_video(*viewer, std::nullopt);
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
-        viewer->hud->main_menu_shown = true;
+        viewer->hud->menu_open = true;
         viewer->hud->menu_events.push_back(Hud::MenuEvent{c.kind});
         viewer->apply_menu();
         EXPECT_EQ(viewer->video->queued(), c.queued);
         EXPECT_EQ(viewer->sound->told().speeches, c.speeches);
-        EXPECT_EQ(viewer->hud->display_menu_shown, c.display);
+        EXPECT_EQ(viewer->hud->display_open, c.display);
         if (c.display) {
             EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
         }
@@ -1023,7 +1023,7 @@ TEST(Options, TheDisplayMenuTracksAndEffects) {
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->options_events = {{4, 0, ""}, {6, 0, "Track 2"}, {7, 0, ""}, {6, 0, "Track 5"}};
         viewer->apply_options();
-        EXPECT_TRUE(viewer->hud->display_menu_shown);
+        EXPECT_TRUE(viewer->hud->display_open);
         EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
         if (with_sound) {
             EXPECT_EQ(viewer->sound->told().tracks, (std::vector<std::string>{"Track 2", "Track 5"}));
@@ -1059,7 +1059,7 @@ TEST(Options, EventTable) {
     EXPECT_NE(log.find("notice.save_failed"), std::string::npos) << log;
     EXPECT_EQ(viewer->presenter.notice().substr(0, 10),
               tavro::ui::tr("notice.save_failed", {""}).substr(0, 10));
-    EXPECT_EQ(viewer->hud->mode, 0u);
+    EXPECT_EQ(viewer->hud->mode, Hud::kInformationPage);
 
     fs::create_directories(viewer->save_folder());
     fs::copy_file(Sample::get().root / halvwrite::kSampleSavegamePath, slot_file(viewer->save_folder(), 3));
@@ -1079,7 +1079,7 @@ TEST(Options, EventTable) {
     EXPECT_EQ(viewer->options.game_file, slot_file(viewer->save_folder(), 3)) << "the game goes on";
 
     fs::remove(settings_file);
-    viewer->hud->options.audio.music_volume = -200;
+    viewer->hud->options_model.audio.music_volume = -200;
     apply({{5, 1, ""}});
     EXPECT_EQ(viewer->settings.audio.music_volume, -200);
     EXPECT_FALSE(fs::exists(settings_file)) << "a moving slider writes nothing";
@@ -1087,7 +1087,7 @@ TEST(Options, EventTable) {
     EXPECT_TRUE(fs::exists(settings_file));
     fs::remove(settings_file);
 
-    viewer->hud->options.mission_window = true;
+    viewer->hud->options_model.mission_window = true;
     apply({{8, 0, ""}, {42, 0, ""}});
     EXPECT_TRUE(viewer->settings.mission_window);
     EXPECT_TRUE(fs::exists(settings_file));
@@ -1098,7 +1098,7 @@ TEST(Options, EventTable) {
     ASSERT_TRUE(viewer->hud->question);
     EXPECT_EQ(*viewer->hud->question, tavro::ui::tr("dialog.quit_game"));
     EXPECT_TRUE(viewer->running);
-    viewer->apply_hud(Hud::Action{Hud::Action::kAnswer, 0, 0.0, 0.0});
+    viewer->apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 0});
     viewer->options.confirm = false;
     apply({{2, 0, ""}});
     EXPECT_FALSE(viewer->running);

@@ -168,14 +168,15 @@ TEST(Update, TheSeatChoiceHoldsTheGame) {
         viewer->seat_choices = seats;
         const std::uint64_t start = viewer->state->world.time_ms;
         viewer->update(500);
-        if (viewer->hud) viewer->hud->question_choices.push_back("picked");  // the player moves on
+        if (viewer->hud) viewer->hud->choices.push_back(Hud::ChoiceOption{"picked", {}});  // the player moves on
         viewer->update(500);
         EXPECT_EQ(viewer->state->world.time_ms, start) << "the world does not run";
         if (c.hud) {
             EXPECT_EQ(viewer->hud->question, c.shown);
-            std::vector<std::string> choices = c.choices;
-            choices.push_back("picked");
-            EXPECT_EQ(viewer->hud->question_choices, choices) << "asked once";
+            std::vector<Hud::ChoiceOption> choices;
+            for (const std::string& label : c.choices) choices.push_back(Hud::ChoiceOption{label, {}});
+            choices.push_back(Hud::ChoiceOption{"picked", {}});
+            EXPECT_EQ(viewer->hud->choices, choices) << "asked once";
         }
         viewer->choosing_seat = false;
         viewer->update(500);
