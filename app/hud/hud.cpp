@@ -90,7 +90,8 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
 Hud::~Hud() = default;
 
 void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes) {
-    ui = std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette, ui::ArtSize::art1024, data_fixes);
+    ui = std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette, ui::ArtSize::art1024,
+                                                 data_fixes);
     if (const auto ware = control.constant("GFXWARE")) gfx_ware = *ware;
     ctrl_panel.emplace(std::move(control), 1.0);
     bar_panel.emplace(std::move(bar), 1.0);
@@ -137,7 +138,8 @@ void Hud::make_strip() {
         mission_text_x = text->position[0];
     }
     for (const std::int32_t id : kColumnGadgets) {
-        if (const assets::Gadget* g = strip->find(id)) mission_column_x = std::min(mission_column_x, g->position[0]);
+        if (const assets::Gadget* g = strip->find(id))
+            mission_column_x = std::min(mission_column_x, g->position[0]);
     }
     tutor_panel.emplace(std::move(*strip), 1.0);
     tutor_panel->set_visible(kStripButton, false);
@@ -155,7 +157,8 @@ void Hud::make_bubbles() {
     for (std::int32_t k = 0; k < kBubblePairs; ++k) {
         for (std::int32_t part = 0; part < 2; ++part) {
             const auto entry = static_cast<std::size_t>(2 * k + part);
-            if (entry < entries.size()) bubble_panel->set_text(kFirstBubbleText + 10 * k + part, entries[entry]);
+            if (entry < entries.size())
+                bubble_panel->set_text(kFirstBubbleText + 10 * k + part, entries[entry]);
         }
     }
 }

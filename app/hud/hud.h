@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +17,8 @@
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
 #include "app/windows/template_window.h"
-#include "assets/game_directory.h"
 #include "assets/gadget_layout.h"
+#include "assets/game_directory.h"
 #include "assets/text_table.h"
 #include "audio/audio_settings.h"
 #include "sim/construction/construction.h"
@@ -348,8 +348,9 @@ public:
     // Paints the interface over the map: `view` holds the map corners in
     // tiles, `now` is the program clock in ms, `banner` the local player's
     // banner index.
-    void draw(const sim::World& world, const assets::BuildingTable& buildings, const render::BannerTable& banners,
-              const std::array<std::pair<double, double>, 4>& view, std::uint64_t now, std::uint8_t banner);
+    void draw(const sim::World& world, const assets::BuildingTable& buildings,
+              const render::BannerTable& banners, const std::array<std::pair<double, double>, 4>& view,
+              std::uint64_t now, std::uint8_t banner);
     // The resource bar's items in UI units, and drawing them.
     std::vector<ui::DrawItem> resource_items() const;
     void draw_resources();
@@ -370,7 +371,8 @@ public:
         std::vector<ui::Rect> white;
         std::vector<ui::Rect> blue;
     };
-    MinimapMarks minimap_marks(const sim::World& world, const std::array<std::pair<double, double>, 4>& view) const;
+    MinimapMarks minimap_marks(const sim::World& world,
+                               const std::array<std::pair<double, double>, 4>& view) const;
     // The map editor's layout is in force.
     bool editing = false;
     // The local player; 255 shows every island with its owners.

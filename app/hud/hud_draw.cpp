@@ -52,7 +52,8 @@ ui::ColourTint plain_tint(assets::Rgba colour) {
 }
 
 const render::Banner* banner_at(const render::BannerTable* table, std::int64_t index) {
-    if (table == nullptr || index < 0 || static_cast<std::uint64_t>(index) >= table->banners.size()) return nullptr;
+    if (table == nullptr || index < 0 || static_cast<std::uint64_t>(index) >= table->banners.size())
+        return nullptr;
     return &table->banners[static_cast<std::size_t>(index)];
 }
 
@@ -111,7 +112,8 @@ render::BannerArt arms_art(std::int32_t gfx_baumat) {
     return render::BannerArt{static_cast<std::uint32_t>(offset_sprite(gfx_baumat, 17)), 1, 4, 3, {}, true};
 }
 
-bool hovered_in(const std::optional<ui::Panel>& panel, std::int32_t first, std::int32_t last, std::int32_t& id) {
+bool hovered_in(const std::optional<ui::Panel>& panel, std::int32_t first, std::int32_t last,
+                std::int32_t& id) {
     if (!panel) return false;
     const auto hovered = panel->hovered();
     if (!hovered || *hovered < first || *hovered > last) return false;
@@ -123,8 +125,8 @@ void fill_rects(SDL_Renderer* renderer, const std::vector<ui::Rect>& rects, std:
                 std::uint8_t b) {
     SDL_SetRenderDrawColor(renderer, r, g, b, 255);
     for (const ui::Rect& rect : rects) {
-        const SDL_FRect box{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
-                            static_cast<float>(rect.h)};
+        const SDL_FRect box{static_cast<float>(rect.x), static_cast<float>(rect.y),
+                            static_cast<float>(rect.w), static_cast<float>(rect.h)};
         SDL_RenderFillRect(renderer, &box);
     }
 }
@@ -201,7 +203,8 @@ void Hud::draw_resources() {
     ui->draw(resource_items(), hc::clamp_i32(std::int64_t{map.x} + hc::saturate_i32(5.5 * s)), map.y, s);
 }
 
-std::vector<ui::DrawItem> Hud::unit_arms_items(const std::vector<UnitArms>& arms, std::uint16_t banner) const {
+std::vector<ui::DrawItem> Hud::unit_arms_items(const std::vector<UnitArms>& arms,
+                                               std::uint16_t banner) const {
     std::vector<ui::DrawItem> items;
     if (arms.empty()) return items;
     const render::Banner* shown = banner_at(banners, banner);
@@ -244,12 +247,14 @@ void Hud::show_messages(const render::BannerTable* table) {
         if (messages != nullptr && event.number < messages->definitions.size())
             d = &messages->definitions[event.number];
         const render::Banner* banner = banner_at(table, event.banner);
-        const auto package = d != nullptr && !d->package_icon.empty() ? ui::package_icon_sprite(d->package_icon)
-                                                                      : std::nullopt;
+        const auto package = d != nullptr && !d->package_icon.empty()
+                                 ? ui::package_icon_sprite(d->package_icon)
+                                 : std::nullopt;
         const std::uint8_t kind = d != nullptr ? d->icon : 0;
         if (package) {
-            bar_panel->set_graphic(gadget, *package, 0,
-                                   banner != nullptr ? std::optional(plain_tint(banner->colour)) : std::nullopt);
+            bar_panel->set_graphic(
+                gadget, *package, 0,
+                banner != nullptr ? std::optional(plain_tint(banner->colour)) : std::nullopt);
         } else if (kind > 3) {
             bar_panel->set_graphic(gadget, offset_sprite(294, 2 * std::int64_t{kind}), 1, std::nullopt);
         } else {
@@ -264,14 +269,16 @@ std::string Hud::frame_status() const {
     std::string status = status_text;
     std::int32_t id = 0;
     const auto entry = [](const std::vector<std::string>& list, std::int64_t n) -> const std::string* {
-        return n >= 0 && static_cast<std::uint64_t>(n) < list.size() ? &list[static_cast<std::size_t>(n)] : nullptr;
+        return n >= 0 && static_cast<std::uint64_t>(n) < list.size() ? &list[static_cast<std::size_t>(n)]
+                                                                     : nullptr;
     };
     if (hovered_in(ctrl_panel, kFirstControlButton, kLastControlButton, id)) {
         if (const std::string* text = entry(bar_texts, id - 29999)) status = *text;
     } else if (hovered_in(ctrl_panel, kFirstPageTab, kLastPageTab, id)) {
         if (const std::string* text = entry(bar_texts, (id + 11) % 16)) status = *text;
     }
-    if (hovered_in(bar_panel, kMessageButton, kMessageButton + static_cast<std::int32_t>(kMessages) - 1, id)) {
+    if (hovered_in(bar_panel, kMessageButton, kMessageButton + static_cast<std::int32_t>(kMessages) - 1,
+                   id)) {
         const auto j = static_cast<std::size_t>(id - kMessageButton);
         if (j < events.size()) {
             const Event& event = events[j];
@@ -327,14 +334,14 @@ Hud::MinimapMarks Hud::minimap_marks(const sim::World& game,
     if (player == 255) return marks;
     const auto dot = [&](double fine_x, double fine_y) {
         const auto side = static_cast<std::int32_t>(2 * d);
-        marks.blue.push_back(ui::Rect{hc::clamp_i32(std::int64_t{m.x} + static_cast<std::int64_t>(std::floor(
-                                                                             fine_x / 4096.0 * fx))),
-                                      hc::clamp_i32(std::int64_t{m.y} + static_cast<std::int64_t>(std::floor(
-                                                                             fine_y / 4096.0 * fy))),
-                                      side, side});
+        marks.blue.push_back(ui::Rect{
+            hc::clamp_i32(std::int64_t{m.x} + static_cast<std::int64_t>(std::floor(fine_x / 4096.0 * fx))),
+            hc::clamp_i32(std::int64_t{m.y} + static_cast<std::int64_t>(std::floor(fine_y / 4096.0 * fy))),
+            side, side});
     };
     for (const sim::Ship& ship : game.ships) {
-        if (ship.owner == player && !ship.sunk && ship.figure != sim::Ship::kTradeCart) dot(ship.fine_x, ship.fine_y);
+        if (ship.owner == player && !ship.sunk && ship.figure != sim::Ship::kTradeCart)
+            dot(ship.fine_x, ship.fine_y);
     }
     if (mode == static_cast<std::uint32_t>(kUnitsPage)) {
         for (const sim::Soldier& soldier : game.soldiers) {
@@ -344,8 +351,9 @@ Hud::MinimapMarks Hud::minimap_marks(const sim::World& game,
     return marks;
 }
 
-void Hud::draw(const sim::World& game, const assets::BuildingTable& table, const render::BannerTable& banner_table,
-               const std::array<std::pair<double, double>, 4>& view, std::uint64_t now, std::uint8_t) {
+void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
+               const render::BannerTable& banner_table, const std::array<std::pair<double, double>, 4>& view,
+               std::uint64_t now, std::uint8_t) {
     if (!ui || !ctrl_panel || !bar_panel) return;
     const double s = regions.scale;
     const ui::Fonts fonts = ui->fonts(s);

@@ -190,9 +190,10 @@ void MapViewer::draw_hud(std::uint64_t now) {
     const sim::World& world = state->world;
     const ui::Rect& map = hud->regions.map_view;
     std::array<std::pair<double, double>, 4> view{};
-    const std::array<std::pair<double, double>, 4> corners{
-        {{map.x, map.y}, {double(map.x) + map.w, map.y}, {double(map.x) + map.w, double(map.y) + map.h},
-         {map.x, double(map.y) + map.h}}};
+    const std::array<std::pair<double, double>, 4> corners{{{map.x, map.y},
+                                                            {double(map.x) + map.w, map.y},
+                                                            {double(map.x) + map.w, double(map.y) + map.h},
+                                                            {map.x, double(map.y) + map.h}}};
     for (std::size_t k = 0; k < view.size(); ++k) {
         const render::Point p = camera.point_at_screen(corners[k].first, corners[k].second);
         view[k] = {p.x, p.y};

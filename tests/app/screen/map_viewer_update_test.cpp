@@ -168,7 +168,8 @@ TEST(Update, TheSeatChoiceHoldsTheGame) {
         viewer->seat_choices = seats;
         const std::uint64_t start = viewer->state->world.time_ms;
         viewer->update(500);
-        if (viewer->hud) viewer->hud->choices.push_back(Hud::ChoiceOption{"picked", {}});  // the player moves on
+        if (viewer->hud)
+            viewer->hud->choices.push_back(Hud::ChoiceOption{"picked", {}});  // the player moves on
         viewer->update(500);
         EXPECT_EQ(viewer->state->world.time_ms, start) << "the world does not run";
         if (c.hud) {
