@@ -362,6 +362,8 @@ public:
     // What the status line shows this frame: a hovered gadget's text, else
     // the game screen's.
     std::string frame_status() const;
+    // The status line's text and its place at the bar's right end.
+    void place_status_line(const std::string& status);
     // Shows the newest messages on the bar's buttons.
     void show_messages(const render::BannerTable* table);
     // The view frame's black and white squares and the ships' blue ones, in

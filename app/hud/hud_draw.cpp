@@ -375,13 +375,19 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     if (editing) return;
     const ui::Rect& bottom = regions.bottom_bar;
     ui->draw_widened(0, kBarBackground, bottom, s);
-    if (const assets::Gadget* line = bar_panel->layout().find(kStatusLine)) {
-        const std::int64_t units = hc::saturate_i32(bottom.w / std::max(s, 0.01));
-        bar_panel->set_offset(kStatusLine, hc::clamp_i32(std::max<std::int64_t>(units, kNarrowestBar) - 18),
-                              line->position_offset[1]);
-        bar_panel->set_text(kStatusLine, status);
-    }
+    place_status_line(status);
     ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
+}
+
+void Hud::place_status_line(const std::string& status) {
+    if (!bar_panel) return;
+    const assets::Gadget* line = bar_panel->layout().find(kStatusLine);
+    if (line == nullptr) return;
+    // The line's right end follows a bar wider than Halvoria's.
+    const std::int64_t units = hc::saturate_i32(regions.bottom_bar.w / std::max(regions.scale, 0.01));
+    bar_panel->set_offset(kStatusLine, hc::clamp_i32(std::max<std::int64_t>(units, kNarrowestBar) - 18),
+                          line->position_offset[1]);
+    bar_panel->set_text(kStatusLine, status);
 }
 
 void Hud::draw_minimap(const sim::World& game, const std::array<std::pair<double, double>, 4>& view) {
