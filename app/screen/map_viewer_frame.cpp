@@ -198,8 +198,13 @@ void MapViewer::dispatch_event(const SDL_Event& event) {
         handle_event(event);
         return;
     }
-    // The interface has no minimap frame yet for a small video to sit in.
-    switch (video->route(event, std::nullopt)) {
+    // A small video sits in the interface's minimap.
+    std::optional<SDL_Rect> minimap;
+    if (hud) {
+        const ui::Rect m = hud->minimap_rect();
+        if (m.w > 0 && m.h > 0) minimap = SDL_Rect{m.x, m.y, m.w, m.h};
+    }
+    switch (video->route(event, minimap)) {
         case VideoRouting::pass_on:
             handle_event(event);
             break;
