@@ -10,6 +10,7 @@
 #include "app/windows/message_table.h"
 #include "render/banner.h"
 #include "sim/world/world.h"
+#include "ui/interface_sprites.h"
 
 namespace {
 
@@ -78,7 +79,18 @@ tu::ColourTint orange_tint(std::uint32_t first_variant_step) {
     return tint;
 }
 
+// No package icons or arms while a case runs, the earlier ones back after.
+struct NoPackagePictures {
+    std::vector<ta::PackageIcon> icons{tu::package_icons().begin(), tu::package_icons().end()};
+    NoPackagePictures() {
+        tu::set_package_icons({});
+        tu::set_package_arms({});
+    }
+    ~NoPackagePictures() { tu::set_package_icons(icons); }
+};
+
 TEST(HudResourceBar, GoldenItemLists) {
+    const NoPackagePictures no_pictures;
     constexpr std::int32_t G = 46;
     const tavro::render::BannerTable banners = bar_banners();
     Item tinted_arms = icon(666, G + 20);
@@ -155,6 +167,16 @@ TEST(HudResourceBar, GoldenItemLists) {
         c.set(hud);
         EXPECT_EQ(hud.resource_items(), c.expected);
     }
+    ta::PackageIcon native;
+    native.id = "tavrolan:native";
+    native.number = 100000;
+    tu::set_package_icons({native});
+    Hud hud;
+    hud.resources.has_population = true;
+    hud.resources.owner_natives = true;
+    EXPECT_EQ(hud.resource_items(),
+              (std::vector<Item>{icon(16, G + 11), number(46, "???"), icon(666, 100000), number(696, "0")}))
+        << "the natives' package icon stands where arms stand";
 }
 
 TEST(HudResourceBar, UnitArmsPoles) {

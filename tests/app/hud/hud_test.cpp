@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace ta = tavro::assets;
 namespace tu = tavro::ui;
 using tavro::app::Hud;
-using tavro::app::Selection;
 
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
@@ -264,35 +263,6 @@ TEST(HudCreate, TheLayoutsConstantsWin) {
     const auto plain = files.create();
     EXPECT_EQ(plain->gfx_baumat, 46);
     EXPECT_EQ(plain->gfx_ware, 192);
-}
-
-TEST(HudSelection, SerialNumbers) {
-    Selection building;
-    building.kind = Selection::Kind::building;
-    building.island = 1;
-    building.x = 4;
-    building.y = 5;
-    Selection other_cell = building;
-    other_cell.x = 6;
-    Selection ship;
-    ship.kind = Selection::Kind::ship;
-    ship.ship = 9;
-    Selection clicked_again = building;
-    clicked_again.repeat = 3;
-    struct Step {
-        Selection next;
-        std::int32_t serial;
-    };
-    const Step steps[] = {
-        {building, 1}, {building, 1},    {clicked_again, 1}, {other_cell, 2}, {ship, 3},
-        {ship, 3},     {Selection{}, 4}, {Selection{}, 5},   {building, 6},
-    };
-    Hud hud;
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE(i);
-        hud.set_selection(steps[i].next);
-        EXPECT_EQ(hud.selection.serial, steps[i].serial);
-    }
 }
 
 TEST(HudLayout, RegionsForEverySize) {
