@@ -96,16 +96,16 @@ std::int32_t offset_sprite(std::int32_t base, std::int64_t offset) {
     return hc::clamp_i32(std::int64_t{base} + offset);
 }
 
-std::string with_change(std::int64_t value, bool has_change, std::int64_t change) {
+template <typename Number>
+std::string with_change(Number value, bool has_change, Number change) {
     std::string text = std::to_string(value);
     if (has_change) text += " (" + std::to_string(change) + ")";
     return text;
 }
 
-std::string with_change(std::uint64_t value, bool has_change, std::uint64_t change) {
-    std::string text = std::to_string(value);
-    if (has_change) text += " (" + std::to_string(change) + ")";
-    return text;
+const MessageDefinition* definition_of(const MessageTable* table, std::uint32_t number) {
+    if (table == nullptr || number >= table->definitions.size()) return nullptr;
+    return &table->definitions[number];
 }
 
 render::BannerArt arms_art(std::int32_t gfx_baumat) {
@@ -243,9 +243,7 @@ void Hud::show_messages(const render::BannerTable* table) {
             continue;
         }
         const Event& event = events[j];
-        const MessageDefinition* d = nullptr;
-        if (messages != nullptr && event.number < messages->definitions.size())
-            d = &messages->definitions[event.number];
+        const MessageDefinition* d = definition_of(messages, event.number);
         const render::Banner* banner = banner_at(table, event.banner);
         const auto package = d != nullptr && !d->package_icon.empty()
                                  ? ui::package_icon_sprite(d->package_icon)
@@ -282,9 +280,7 @@ std::string Hud::frame_status() const {
         const auto j = static_cast<std::size_t>(id - kMessageButton);
         if (j < events.size()) {
             const Event& event = events[j];
-            const MessageDefinition* d = nullptr;
-            if (messages != nullptr && event.number < messages->definitions.size())
-                d = &messages->definitions[event.number];
+            const MessageDefinition* d = definition_of(messages, event.number);
             if (!event.text.empty()) {
                 status = event.text;
             } else if (d != nullptr && d->has_game_message) {

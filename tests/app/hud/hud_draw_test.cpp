@@ -10,6 +10,7 @@
 #include "app/windows/message_table.h"
 #include "render/banner.h"
 #include "sim/world/world.h"
+#include "tests/app/hud/hud_fixture.h"
 #include "ui/interface_sprites.h"
 
 namespace {
@@ -19,15 +20,7 @@ namespace tu = tavro::ui;
 using tavro::app::Hud;
 using Item = tu::DrawItem;
 
-ta::Gadget drawn_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
-                        std::int32_t h) {
-    ta::Gadget g;
-    g.id = id;
-    g.kind = kind;
-    g.position = {x, y};
-    g.size = {w, h};
-    return g;
-}
+constexpr auto drawn_gadget = tavro_test::hud::gadget;
 
 Item icon(std::int32_t x, std::int32_t sprite) {
     Item item;
@@ -232,11 +225,9 @@ struct BarHud {
         hud.status_text = "game";
     }
     const tu::Panel::State& state(std::int32_t id) const {
-        const auto& gadgets = hud.bar_panel->layout().gadgets;
-        for (std::size_t i = 0; i < gadgets.size(); ++i) {
-            if (gadgets[i].id == id) return hud.bar_panel->states[i];
-        }
-        throw std::runtime_error("no gadget");
+        const tu::Panel::State* found = tavro_test::hud::state_of(*hud.bar_panel, id);
+        if (found == nullptr) throw std::runtime_error("no gadget");
+        return *found;
     }
 };
 

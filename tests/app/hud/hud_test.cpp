@@ -10,6 +10,7 @@
 
 #include "app/hud/hud.h"
 #include "render/sdl/sdl_ui_renderer.h"
+#include "tests/app/hud/hud_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/gad_writer.h"
@@ -23,14 +24,11 @@ using tavro::app::Hud;
 
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
+using tavro_test::hud::state_of;
+
 ta::Gadget hud_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
                       std::int32_t h) {
-    ta::Gadget g;
-    g.id = id;
-    g.kind = kind;
-    g.position = {x, y};
-    g.size = {w, h};
-    return g;
+    return tavro_test::hud::gadget(id, kind, x, y, w, h);
 }
 
 using GadgetList = std::vector<ta::Gadget>;
@@ -88,17 +86,8 @@ struct HudFiles {
 };
 
 std::string state_text(const tu::Panel& panel, std::int32_t id) {
-    for (std::size_t i = 0; i < panel.layout().gadgets.size(); ++i) {
-        if (panel.layout().gadgets[i].id == id) return panel.states[i].text;
-    }
-    return "(none)";
-}
-
-const tu::Panel::State* state_of(const tu::Panel& panel, std::int32_t id) {
-    for (std::size_t i = 0; i < panel.layout().gadgets.size(); ++i) {
-        if (panel.layout().gadgets[i].id == id) return &panel.states[i];
-    }
-    return nullptr;
+    const tu::Panel::State* state = state_of(panel, id);
+    return state != nullptr ? state->text : "(none)";
 }
 
 TEST(HudCreate, WithoutTheControlPanelTheBarOrTheSheetThereIsNoInterface) {
