@@ -495,9 +495,16 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     EXPECT_TRUE(viewer->walker_figures.slots.empty());
     EXPECT_TRUE(viewer->cart_figures.instances.empty());
     EXPECT_EQ(viewer->tick_fraction, std::make_pair(1.0, 1.0));
+    EXPECT_TRUE(viewer->stock_notes.notes.empty());
+    // The interface reads the new game before its next draw; the old one is
+    // freed below and the draw after it must not touch it.
+    ASSERT_NE(viewer->hud, nullptr);
+    EXPECT_EQ(viewer->hud->world, &viewer->state->world);
+    EXPECT_TRUE(viewer->hud->minimap_rebuild);
     next.reset();
     for (int frame = 0; frame < 8; ++frame) viewer->update(16);
     viewer->render();
+    EXPECT_EQ(viewer->hud->minimap_width, viewer->state->world.width);
 }
 
 // With the build page open the player's territory is lit, and other
