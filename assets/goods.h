@@ -21,6 +21,17 @@ inline std::uint32_t good_from_stored(std::uint16_t stored) {
 inline constexpr std::array<std::uint16_t, 25> kBasePrices = {
     0, 0, 90, 700, 24, 30, 35, 10, 5, 10, 130, 180, 250, 500, 26, 100, 60, 50, 80, 50, 200, 900, 140, 30, 45};
 
+// The group of every ware number: 0 for wares 0 and 1, 1 for the trade
+// goods 2 to 24, 2 for 25 to 44 (land units carried as cargo), 3 for 45 to 58
+// and 0 above.
+inline constexpr std::array<std::uint8_t, 256> kWareGroups = [] {
+    std::array<std::uint8_t, 256> groups{};
+    for (std::size_t ware = 2; ware <= 58; ++ware) {
+        groups[ware] = ware <= 24 ? 1 : (ware <= 44 ? 2 : 3);
+    }
+    return groups;
+}();
+
 // One good that a content package adds.
 struct OwnGood {
     std::uint8_t ware = 0;  // 59 to 255 once added; 0 before

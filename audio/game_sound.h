@@ -69,6 +69,17 @@ public:
         std::vector<std::pair<std::uint16_t, std::uint8_t>> speeches;
         std::vector<std::string> tracks;  // asked to play
         std::uint64_t effect_tests = 0;
+        std::uint64_t clicks = 0;  // interface clicks
+        // The acknowledgements of orders: ships or land units, an attack,
+        // and where the first unit stands, in tiles.
+        struct Order {
+            bool ships = false;
+            bool attack = false;
+            double x = 0.0;
+            double y = 0.0;
+            friend bool operator==(const Order&, const Order&) = default;
+        };
+        std::vector<Order> orders;
         std::uint64_t video_stops = 0;  // a video's sound stopped with its clip
     };
 
@@ -108,6 +119,10 @@ public:
     void play_track(const std::string& name);
     // A sample effect, when effects are on.
     void test_effects();
+    // The click of a button of the interface.
+    void click() { ++told_.clicks; }
+    // The acknowledgement of an order, from the unit at x, y (tiles).
+    void order(bool ships, bool attack, double x, double y) { told_.orders.push_back({ships, attack, x, y}); }
 
     const Told& told() const { return told_; }
     bool effects_allowed() const { return effects_allowed_; }

@@ -13,8 +13,9 @@ if(TAVRO_WERROR)
 endif()
 # libFuzzer is guided by the coverage of everything a target runs, so every
 # library is instrumented; only the fuzz programs link the fuzzer itself.
+# Its build type's -DNDEBUG is undone: a broken assertion is a finding too.
 if(TAVRO_LIBFUZZER)
-  target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link -UNDEBUG)
 endif()
 if(TAVRO_SANITIZE)
   target_compile_options(tavro_options INTERFACE

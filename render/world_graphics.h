@@ -57,6 +57,9 @@ struct WorldGraphics {
     std::array<bool, kFigureSheets> sheet_halved{};
     std::vector<std::optional<std::uint32_t>> banner_flags;  // per banner: its first flag sprite
     std::vector<bool> package_flags;                         // per banner: its flag is a package image
+    // The sprite of the digit 0 of the unit groups' numbers, 1 to 9 after it;
+    // none while no sheet holds them.
+    std::optional<std::uint32_t> group_digits;
     UnitTint units;
     UnitTint package_units;
     UnitTint templates;

@@ -44,6 +44,11 @@ struct Balance {
     std::vector<ComputerOrder> computer_orders;
     std::vector<Climate> climates;  // the packages' climates; an island's climate number is 1-based
 
+    // The chance out of 128 that a fire tries to spread in a disasters step.
+    std::uint32_t fire_spread() const { return general[5]; }
+    // How far a plague reaches, in tiles.
+    std::uint32_t plague_radius() const { return general[6]; }
+
     friend bool operator==(const Balance&, const Balance&) = default;
 };
 

@@ -197,7 +197,14 @@ bool inside(const ui::Rect& r, std::int32_t x, std::int32_t y) {
 bool Hud::covers(std::int32_t x, std::int32_t y) const {
     if (menu_open || question || display_open || goods_open) return true;
     if (inside(regions.side_panel, x, y) || inside(regions.bottom_bar, x, y)) return true;
+    for (const ui::Rect& window : panels) {
+        if (inside(window, x, y)) return true;
+    }
     return options_model.mission_window && tutor_panel && inside(regions.upper_bar, x, y);
+}
+
+bool Hud::covers(double x, double y) const {
+    return covers(hc::saturate_i32(std::floor(x)), hc::saturate_i32(std::floor(y)));
 }
 
 void Hud::set_editing(bool on) {

@@ -76,6 +76,14 @@ struct InfoPanel {
 struct BuildPanel {
     std::optional<std::uint8_t> tool;
     void show_tool(std::uint8_t shown) { tool = shown; }
+    // Blueprints are planned instead of buildings placed.
+    bool blueprint_mode = false;
+    // The buildings the build menu was asked to open on; each one opens.
+    std::vector<std::uint32_t> shown;
+    bool show(std::uint32_t id) {
+        shown.push_back(id);
+        return true;
+    }
 };
 
 // The in-game interface over the map: the control panel, the bottom bar,
@@ -190,8 +198,13 @@ public:
 
     // Lays the interface out for a window and a UI scale; the map's rectangle.
     ui::Rect layout(std::int32_t width, std::int32_t height, double requested);
-    // Whether a screen point belongs to the interface.
+    // Whether a screen point belongs to the interface; a point between
+    // pixels belongs to the pixel it lies in.
     bool covers(std::int32_t x, std::int32_t y) const;
+    bool covers(double x, double y) const;
+    // Windows over the map that take the mouse; none opens one yet, a test
+    // may give their rectangles.
+    std::vector<ui::Rect> panels;
     // Switches between the game's and the editor's layout.
     void set_editing(bool on);
     std::int32_t screen_width = 0;
@@ -277,13 +290,13 @@ public:
     // buttons clicked since the last frame (1 close, 2 build, 3 build all of
     // the city, 4 automatic building, 5 remove).
     struct BlueprintWindow {
-        bool open = false;
         std::uint16_t island = 0;
         sim::TilePos tile;
         std::vector<std::uint8_t> actions;
         BlueprintModel model;
     };
     BlueprintWindow blueprint_window;
+    bool blueprint_open = false;
     // The template window, its list, and its requests since the last frame.
     TemplateWindow template_window;
     TemplatesModel templates_model;
@@ -298,7 +311,63 @@ public:
     std::vector<std::string> tutor_texts;    // TUTOR
 
     // A click on the map is to pick a target.
-    bool picking = false;
+    bool picks_target = false;
+    bool picking() const { return picks_target; }
+
+    // What the map input reads of the interface and asks it. The panels do
+    // not take the mouse yet: these record the calls and answer what a test
+    // sets.
+    struct MouseCall {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool down = false;
+        bool left = false;
+        friend bool operator==(const MouseCall&, const MouseCall&) = default;
+    };
+    std::vector<MouseCall> mouse_calls;
+    std::optional<Action> mouse_answer;  // what a press or release returns
+    std::optional<Action> mouse(std::int32_t x, std::int32_t y, bool down, bool left) {
+        mouse_calls.push_back({x, y, down, left});
+        return mouse_answer;
+    }
+    // A question, the help pages or a window that takes every click is open.
+    bool help_pages = false;
+    bool modal() const { return question.has_value() || help_pages || display_open || goods_open; }
+    // Steps back out of an open window or panel; true when one closed.
+    std::uint32_t step_backs = 0;
+    bool step_back_closes = false;
+    bool step_back() {
+        ++step_backs;
+        return step_back_closes;
+    }
+    // A text field has the keyboard; the keys and text it was given.
+    bool text_entry = false;
+    bool takes_text() const { return text_entry; }
+    std::vector<int> typed_keys;
+    void type_key(int key) { typed_keys.push_back(key); }
+    std::vector<std::string> typed_texts;
+    void type_text(std::string text) { typed_texts.push_back(std::move(text)); }
+    // The goods window's button is held.
+    bool goods_pressed = false;
+    // A category of the build menu is open; closing it answers true.
+    bool build_category_open = false;
+    bool deselect_build_category() { return std::exchange(build_category_open, false); }
+    // Wheel steps a panel under the mouse took; none takes them unless a
+    // test says so.
+    bool panel_takes_wheel = false;
+    std::vector<std::int32_t> panel_wheels;
+    bool panel_wheel(double, double, std::int32_t steps) {
+        if (!panel_takes_wheel) return false;
+        panel_wheels.push_back(steps);
+        return true;
+    }
+    // The player founds a city: the build page shows the Kontor alone.
+    bool founding_kontor = false;
+    // Map clicks handed to a panel that waits for a pick.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> map_clicks;
+    void map_click(std::uint32_t x, std::uint32_t y) { map_clicks.emplace_back(x, y); }
+    // Wheel notches the goods window took.
+    std::vector<std::int32_t> goods_wheel;
     // Orders the interface's panels gave since the game screen last took them.
     std::vector<sim::Command> orders;
 

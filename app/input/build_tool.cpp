@@ -17,4 +17,17 @@ bool BuildTool::hold_layout(Layout layout) {
     return true;
 }
 
+bool BuildTool::drop_held() {
+    if (mode == Mode::move && moving) {
+        moving.reset();
+        return true;
+    }
+    if (mode == Mode::copy && layout_held) {
+        held.reset();
+        layout_held = false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace tavro::app

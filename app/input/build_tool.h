@@ -92,6 +92,10 @@ struct BuildTool {
     std::optional<Moving> moving;
     std::optional<sim::MoveOrder> move;
 
+    // Drops the building in hand in move mode or the layout held in copy
+    // mode; false when the tool holds neither.
+    bool drop_held();
+
     std::optional<std::uint32_t> selected() const { return chosen; }
     bool multi_drag() const { return multi; }
     bool hatched_drag() const { return hatched; }

@@ -97,8 +97,7 @@ void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesys
     state->simulation.offer_names(city_names, ship_names);
     if (input) {
         input->parts.state = state.get();
-        input->parts.player = local_player;
-        input->selection.reset();
+        input->reset_game();
     }
     // Pool slots, ship ids and positions of the old game say nothing of the
     // new one's.

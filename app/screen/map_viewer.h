@@ -249,7 +249,7 @@ public:
     void check_end_screen(std::uint64_t now_ms);
     void show_end_screen(sim::GameOutcome outcome, bool preview);
     // Pauses or resumes the game with the pause video.
-    void toggle_pause_video();
+    void toggle_pause_video() override;
     // The display menu's model from the settings and the window.
     DisplayModel display_model() const;
     void open_display_menu();
@@ -265,7 +265,7 @@ public:
     void update(unsigned dt_ms);
     void animate_zoom(unsigned dt_ms);
     void show_magnification(double magnification, double x, double y);
-    void scale_by(int direction, double x, double y);
+    void scale_by(int direction, double x, double y) override;
     void place_listener();
     TickGate tick_gate();
     void capture_figures();
@@ -340,10 +340,10 @@ public:
     void apply_menu();
     void apply_options();
     void apply_options_event(const Hud::OptionsEvent& event);
-    void apply_hud(const Hud::Action& action);
+    void apply_hud(const Hud::Action& action) override;
 
     // Screenshots.
-    void request_screenshot();
+    void request_screenshot() override;
     std::filesystem::path next_screenshot_path() const;
     halvkit::core::Result<halvkit::core::Ok> save_screenshot(const std::filesystem::path& file);
 

@@ -15,6 +15,16 @@ void set_phase(std::vector<std::uint8_t>& phases, std::size_t index, std::uint8_
     phases[index] = phase;
 }
 
+// Whether the player owns the ground of a building that was just placed,
+// one with raw materials: a farm whose fields may be planted.
+bool placed_by(const sim::World& world, const sim::ConstructionEvent& event, std::uint8_t player) {
+    if (event.type == nullptr || event.type->raw == 0 || event.island >= world.islands.size()) return false;
+    const sim::IslandMap& map = world.islands[event.island].map;
+    const auto x = static_cast<std::uint32_t>(event.x);
+    const auto y = static_cast<std::uint32_t>(event.y);
+    return x < map.width && y < map.height && map.cell(x, y).owner == player;
+}
+
 }  // namespace
 
 void MapViewer::apply_production_events() {
@@ -102,6 +112,9 @@ void MapViewer::apply_construction() {
             const auto index = world.production_index(event.island, static_cast<std::uint16_t>(event.x),
                                                       static_cast<std::uint16_t>(event.y));
             if (index) set_phase(production_phases, *index, 255);
+            if (settings.display.plant_fields && placed_by(world, event, local_player) && input) {
+                input->plant_fields_at(event.island, event.x, event.y);
+            }
         } else if (event.kind == sim::ConstructionEvent::Kind::removed && event.production) {
             set_phase(production_phases, *event.production, 255);
         }

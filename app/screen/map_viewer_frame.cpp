@@ -134,9 +134,14 @@ int MapViewer::run() {
                 graphics_reload_pending = false;
             }
             // The map editor applies its requests here once it exists.
+            if (input) {
+                input->follow_selection();
+                input->end_blueprint_outside_build();
+                input->sync_text_input();
+            }
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
-                if (input && !orders.empty()) input->submit_orders(std::move(orders));
+                if (input && !orders.empty()) input->submit_orders(std::move(orders), false);
                 update_blueprint_window();
                 update_template_window();
                 apply_options();
@@ -212,7 +217,7 @@ void MapViewer::dispatch_event(const SDL_Event& event) {
             toggle_pause_video();
             break;
         case VideoRouting::left_released:
-            if (input) input->left_held = false;
+            if (input) input->left_down = false;
             break;
         case VideoRouting::swallowed:
             break;
@@ -360,7 +365,7 @@ void MapViewer::recreate_renderer() {
 hp::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud) {
     using Shape = hp::MouseCursors::Shape;
     if (video_covers) return Shape::hidden;
-    if (hud && !hud->menu_open && hud->picking) return Shape::pick;
+    if (hud && !hud->menu_open && hud->picking()) return Shape::pick;
     return Shape::pointer;
 }
 
@@ -429,7 +434,13 @@ void MapViewer::apply_hud(const Hud::Action& action) {
         hud->question.reset();
         hud->choices.clear();
     }
-    if (!asked || action.value != 1) return;
+    if (!asked) {
+        // Answers no other question takes belong to the orders parked
+        // behind it.
+        if (!choosing_seat && input) input->answer(action.value != 0);
+        return;
+    }
+    if (action.value != 1) return;
     if (hud && hud->menu_open) {
         std::fputs("quit: \"Beenden\" in the main menu\n", stderr);
         running = false;

@@ -558,6 +558,7 @@ void MapViewer::render() {
         }
         draw_map(*level);
         draw_editor_marks();
+        if (input) input->draw_overlay();
     }
     if (hud) update_hud();
     present();

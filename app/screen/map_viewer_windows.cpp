@@ -11,7 +11,7 @@ namespace tavro::app {
 void MapViewer::update_blueprint_window() {
     if (!hud || !state) return;
     Hud::BlueprintWindow& window = hud->blueprint_window;
-    if (!window.open) {
+    if (!hud->blueprint_open) {
         window.actions.clear();
         return;
     }
@@ -25,7 +25,7 @@ void MapViewer::update_blueprint_window() {
     }
     if (blueprint == nullptr) {
         window.model = {};
-        window.open = false;
+        hud->blueprint_open = false;
         return;
     }
     BlueprintModel model;
@@ -81,7 +81,7 @@ void MapViewer::update_blueprint_window() {
         }
         orders.emplace_back(std::move(order));
     }
-    if (!orders.empty() && input) input->submit_orders(std::move(orders));
+    if (!orders.empty() && input) input->submit_orders(std::move(orders), true);
     window.model = std::move(model);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/world/tile_pos.h"
+#include "sim/world/town_records.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -14,7 +15,6 @@ namespace tavro::sim {
 struct World;
 struct Rules;
 struct ConstructionEvent;
-struct Disaster;
 
 // A fire or plague that started, ended or burned a building down.
 struct DisasterEvent {
@@ -41,6 +41,17 @@ struct RobberSpawn {
 
     friend bool operator==(const RobberSpawn&, const RobberSpawn&) = default;
 };
+
+// Starts a fire or plague at the building covering `tile` (a fire replaces a
+// plague); false when there is no building or it cannot be destroyed.
+// `spread` 1 marks a disaster that came from a neighbour.
+bool start_disaster(World& world, const assets::BuildingTable& buildings, std::uint16_t island, TilePos tile,
+                    Disaster::Kind kind, std::uint8_t duration, std::vector<DisasterEvent>* events,
+                    std::int32_t spread);
+
+// Ends the disaster at that origin when it is of that kind.
+bool end_disaster(World& world, std::uint16_t island, TilePos origin, Disaster::Kind kind,
+                  std::vector<DisasterEvent>* events);
 
 // Drops the fire or plague of the building whose origin is `origin`, without
 // an event (its building comes down or is left empty); the cities' counts of

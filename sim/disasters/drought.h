@@ -31,6 +31,13 @@ struct IslandEvent {
     friend bool operator==(const IslandEvent&, const IslandEvent&) = default;
 };
 
+// The game's drought level, 0 to 3, from the rules or else the game.
+std::uint8_t drought_level(const World& world, const Rules& rules);
+
+// Starts a drought of that strength on an existing island.
+void start_drought(World& world, std::uint16_t island, std::uint8_t strength, std::uint64_t duration_ms,
+                   std::vector<IslandEvent>* events);
+
 // One turn of every island whose flag in `due` is set (every island when
 // `due` is null): droughts start, wither crops and end. `reserved` answers
 // whether a walker holds a tile.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,15 @@ struct Rules;
 struct DisasterEvent;
 struct ConstructionEvent;
 
+// The craters of all islands.
+std::uint32_t crater_count(const World& world);
+
+// The base time between eruptions with that many craters in the World.
+std::uint64_t eruption_interval_ms(std::uint32_t craters);
+
+// Whether the rules let volcanoes erupt.
+bool volcanoes_enabled(const World& world, const Rules& rules);
+
 // Starts an eruption of the crater; false, with nothing changed, when the
 // island has no such crater.
 bool erupt(World& world, CraterRef crater, std::uint16_t strength, bool announce,
@@ -29,5 +39,11 @@ void roll_eruptions(World& world, const Rules& rules, std::vector<VolcanoEvent>*
 void advance_volcanoes(World& world, const assets::BuildingTable& buildings, std::uint32_t lava_speed,
                        std::vector<VolcanoEvent>* events, std::vector<DisasterEvent>* disasters,
                        std::vector<ConstructionEvent>* constructions);
+
+// Where to draw a lump at that game time (world tiles; z the height).
+std::array<double, 3> lava_position(const LavaLump& lump, std::uint64_t now_us);
+
+// The ground height in tiles at a world position; 0 off the map and on the sea.
+double lava_ground(const World& world, const assets::BuildingTable& buildings, double x, double y);
 
 }  // namespace tavro::sim

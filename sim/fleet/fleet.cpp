@@ -124,4 +124,6 @@ Result<Ok> Fleet::load(halvkit::core::ByteReader&, std::uint16_t version) {
     return Ok{};
 }
 
+void Fleet::hit(std::uint32_t, std::uint32_t, std::uint8_t, bool) {}
+
 }  // namespace tavro::sim

@@ -112,6 +112,8 @@ public:
 
     // Advances every ship by `ms` of game time.
     void tick(std::uint32_t ms);
+    // A shot hit the ship; the ships' combat fills it in.
+    void hit(std::uint32_t ship_id, std::uint32_t damage, std::uint8_t shooter_player, bool from_pirate_ship);
 
     // The ship orders; each answers whether it was carried out (the amount
     // moved, the carts sent) and changes nothing when refused.

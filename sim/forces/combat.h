@@ -1,30 +1,155 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/forces/destroyable.h"
+#include "sim/orders/target.h"
+#include "sim/paths/land_map.h"
 
 namespace tavro::assets {
 struct BuildingTable;
+struct BuildingType;
 struct FigureTable;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
 
 struct World;
+struct Tower;
 
-// The per-tick index of everything that fights. Until fighting is written it
-// indexes nothing.
+// What a ship, building, tower or soldier is in a fight. Positions and
+// ranges are in quarter cells, health and damage in 1/32 points.
+struct Fighter {
+    Target target;
+    std::uint8_t owner = 255;
+    std::uint16_t island = 0xFFFF;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    CellRect rect;
+    std::uint32_t health = 0;
+    std::uint32_t max_health = 1;
+    std::int32_t range = 0;
+    std::uint32_t damage = 0;
+    std::uint32_t damage_rate = 0;  // per second
+    std::uint8_t full_damage = 0;
+    std::uint8_t naval = 0;
+    std::uint8_t valid = 0;
+};
+
+// A hostile fighter near another, with its distance in quarter cells.
+struct Neighbour {
+    Target target;
+    std::int32_t distance = 0;
+};
+
+// A fighter as `rank` scores it.
+struct Candidate {
+    Target target;
+    std::int32_t distance = 0;
+    std::int32_t score = 0;
+    std::uint8_t in_reach = 0;
+};
+
+// The per-tick index of everything that fights: what each fighter is, which
+// hostile fighters are near it and which of them is best to shoot.
 class Combat {
 public:
+    struct Entry {
+        Target target;
+        std::uint8_t owner = 255;
+        std::uint16_t island = 0xFFFF;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint8_t is_ship = 0;
+        std::uint8_t is_cart = 0;
+    };
+    struct Bucketed {
+        std::int32_t cell_x = 0;
+        std::int32_t cell_y = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint32_t entry = 0;
+        std::uint8_t owner = 255;
+    };
+    struct Cell {
+        std::int32_t cell_x = 0;
+        std::int32_t cell_y = 0;
+        std::uint32_t first_group = 0;
+        std::uint32_t end_group = 0;
+    };
+    struct Group {
+        std::uint8_t owner = 255;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
+    // The distance in the low 32 bits, the entry in the high 32 bits.
+    using Seen = std::uint64_t;
+
+    // Neighbours are searched within this many quarter cells on each axis,
+    // which is also the side of a bucket.
+    static constexpr std::int32_t kReach = 96;
+    static constexpr std::size_t kMaxNeighbours = 32;
+
     Combat(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures);
 
     World& world;
     const assets::BuildingTable& buildings;
     const assets::FigureTable& figures;
+    LandMap map;
 
-    // Rebuilds the index for this tick.
-    void update();
+    std::vector<Entry> entries;
+    std::vector<Neighbour> neighbours;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> index;
+    std::vector<std::uint8_t> hostility;
+    std::vector<std::uint8_t> present;
+    std::vector<std::uint8_t> threatened;
+    std::vector<std::uint64_t> keys;
+    std::vector<Bucketed> bucketed;
+    std::vector<Cell> cells;
+    std::vector<Group> groups;
+    std::vector<Seen> seen;
+    std::vector<std::uint32_t> histogram;
+    mutable std::vector<Candidate> candidates;
+
     // The island's land changed.
     void island_changed(std::uint16_t island);
+    // Rebuilds the snapshot for this tick.
+    void update();
+
+    Fighter fighter(const Target& target) const;
+    Fighter tower_fighter(const Tower& tower) const;
+    // At most the 32 nearest hostile fighters of the snapshot, nearest first.
+    std::span<const Neighbour> hostiles(const Target& target) const;
+    // The target's entry, or the number of entries when it has none.
+    std::uint32_t list_index(const Target& target) const;
+    // The neighbours within `max_distance`, best to shoot first; valid until
+    // the next call.
+    std::span<const Candidate> rank(const Fighter& me, std::span<const Neighbour> near,
+                                    std::int32_t max_distance) const;
+    // Puts a shot in flight.
+    void shoot(const Fighter& shooter, const Fighter& victim, std::uint32_t flight_ms);
+    // A forest of another player than `player`.
+    bool fellable(const Target& target, std::uint8_t player) const;
+
+    static std::uint32_t scaled_damage(std::uint32_t damage, std::uint32_t health, std::uint32_t max);
+    static std::uint32_t cannon_factor(std::uint8_t cannons);
+    static std::uint64_t key_of(const Target& target);
+
+    // The scoring curves of `rank`, each evaluated at v.
+    static std::int32_t kill_curve(std::int64_t v);
+    static std::int32_t hurt_curve(std::int64_t v);
+    static std::int32_t threat_curve(std::int64_t v);
+    static std::int32_t near_curve(std::int64_t v);
+
+private:
+    bool add_entries();
+    void bucket_entries();
+    void group_buckets();
+    void find_neighbours(std::uint32_t i);
+    const Cell* find_cell(std::int32_t cell_x, std::int32_t cell_y) const;
 };
 
 }  // namespace tavro::sim

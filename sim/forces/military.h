@@ -1,16 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/result.h"
 #include "sim/construction/construction.h"
 #include "sim/orders/target.h"
+#include "sim/paths/land_map.h"
+#include "sim/paths/land_planner.h"
+#include "sim/world/soldier.h"
 
 namespace tavro::assets {
 struct BuildingTable;
 struct FigureTable;
+struct FigureType;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
@@ -56,9 +62,9 @@ struct MilitaryEvent {
     friend bool operator==(const MilitaryEvent&, const MilitaryEvent&) = default;
 };
 
-// Soldiers, castles and towers. Until they are written nobody marches or
-// fights: the lists the Simulation takes each tick stay empty and the saved
-// part is empty.
+// Soldiers, castles and towers: every tick each soldier's activity clock
+// runs and, when an activity ends, the soldier decides what to do next;
+// towers fire, shots land and damaged buildings heal.
 class Military {
 public:
     // A castle's request for goods.
@@ -71,6 +77,12 @@ public:
     };
 
     static constexpr std::uint16_t kStateVersion = 4;
+    static constexpr std::uint32_t kNobody = 0xFFFFFFFF;
+    // Route plans allowed in one tick, and how many a fight must leave.
+    static constexpr std::uint32_t kPlansPerTick = 8;
+    static constexpr std::uint32_t kPlansKeptFromFights = 5;
+    // Activities, as the soldier record stores them.
+    static constexpr std::uint8_t kIdle = 0, kRunning = 1, kWaiting = 2, kDying = 3, kHealing = 4;
 
     Military(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
              const Rules& rules, Combat& combat);
@@ -81,8 +93,24 @@ public:
     const Rules& rules;
     Combat& combat;
     Fleet* fleet = nullptr;  // set by the Simulation; hits on ships need it
+    LandPlanner planner;
+    std::uint32_t plan_budget = 0;
+    std::uint32_t tick_ms = 0;
+    std::uint32_t resume_id = kNobody;  // the first soldier turned away in this tick
 
-    std::vector<MilitaryEvent> events;         // taken by the Simulation every tick
+    std::vector<MilitaryEvent> events;  // taken by the Simulation every tick
+    std::vector<std::uint32_t> tick_order;
+    // The movement grid: per bucket of 16 x 16 cells, indexes into the World's
+    // soldier list.
+    std::vector<std::vector<std::uint32_t>> grid;
+    std::vector<std::uint32_t> grid_slot;
+    const Soldier* grid_base = nullptr;
+    std::int32_t grid_width = 0;
+    std::int32_t grid_height = 0;
+    std::vector<PendingHit> due_hits;
+    std::uint32_t damage_clock_ms = 0;
+    std::uint32_t castle_clock_ms = 0;
+    std::uint32_t natives_ticks = 0;
     std::vector<FetchRequest> fetch_requests;  // taken by the Simulation every tick
 
     // Advances soldiers, castles and towers by `ms`; buildings it damages or
@@ -107,9 +135,90 @@ public:
     // Recomputes the towers of an island after construction there.
     void update_towers(std::uint16_t island);
 
+    // The soldier clock and its waits.
+    void advance(Soldier& soldier, std::uint32_t us);
+    const assets::FigureType* type_of(const Soldier& soldier) const;
+    static std::uint32_t idle_ms(const Soldier& soldier);
+    void start_wait(Soldier& soldier, std::uint32_t ms);
+    void rest(Soldier& soldier);
+    void turned_away(Soldier& soldier);
+    void towers_tick(std::uint32_t ms);
+    void regenerate();
+
+    // The movement grid.
+    void grid_build();
+    bool grid_valid() const;
+    void grid_moved(const Soldier& soldier);
+    // Indexes (ascending) of the soldiers whose land cell lies within
+    // `radius` cells on each axis of (cx, cy): through the grid when it is
+    // valid, else by a scan of the list.
+    void soldiers_near(std::int32_t cx, std::int32_t cy, std::int32_t radius,
+                       std::vector<std::uint32_t>& out) const;
+    void soldiers_near_linear(std::int32_t cx, std::int32_t cy, std::int32_t radius,
+                              std::vector<std::uint32_t>& out) const;
+
+    // Decisions and movement.
+    void decide(Soldier& soldier);
+    std::uint32_t run_us(const Soldier& soldier, std::uint8_t direction, std::uint8_t cells) const;
+    bool start_next_run(Soldier& soldier);
+    bool plan(Soldier& soldier, std::int32_t radius, bool shoot);
+    bool plan_to(Soldier& soldier, const Target& target, std::int32_t radius, bool shoot);
+    std::int32_t friendly_goal(const Soldier& soldier, const Target& target) const;
+    bool heals_at(const Soldier& soldier, const Target& target) const;
+    bool on_other_island(const Soldier& soldier, const Target& target) const;
+    bool arrived(Soldier& soldier);
+    // Cells as y << 32 | x, sorted.
+    std::vector<std::uint64_t> occupied_cells(std::uint32_t leave_out) const;
+    TilePos free_cell(std::int32_t x, std::int32_t y, std::int32_t near_x, std::int32_t near_y,
+                      const std::vector<std::uint64_t>& occupied) const;
+    void next_queued(Soldier& soldier);
+    bool wander(Soldier& soldier);
+    void kill(Soldier& soldier, std::uint8_t by_player, bool dismissed);
+    bool free_to_hunt(const Soldier& soldier) const;
+
+    // Targets, firing, towers and hits.
+    bool target_valid(const Target& target) const;
+    std::optional<CellRect> target_cells(const Target& target) const;
+    std::uint8_t owner_of(const Target& target) const;
+    bool attackable(const Soldier& soldier, const Target& target) const;
+    std::pair<bool, std::uint8_t> fire_direction(const Soldier& soldier, const assets::FigureType& figure,
+                                                 const Target& target) const;
+    bool attack(Soldier& soldier, const assets::FigureType& figure, const Target& target);
+    void tower_think(Tower& tower);
+    void resolve_hits(std::vector<ConstructionEvent>* out);
+    void hit(const PendingHit& hit, std::vector<ConstructionEvent>* out);
+    void damage_building(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint32_t damage,
+                         bool full_damage, std::uint8_t shooter_player, std::vector<ConstructionEvent>* out);
+    std::uint32_t building_damage(std::uint16_t island, std::uint16_t x, std::uint16_t y) const;
+    void curse(std::uint16_t island, std::uint8_t city, bool city_gone);
+
+    // Route plans made in the current tick (the stage and tests read it).
+    std::uint32_t plans_this_tick() const { return kPlansPerTick - plan_budget; }
+
     void save(halvkit::core::ByteWriter& out) const;
     // Versions 1 to 4.
     halvkit::core::Result<halvkit::core::Ok> load(halvkit::core::ByteReader& in, std::uint16_t version);
+
+private:
+    struct Engagement;
+    void idle_wait(Soldier& soldier);
+    void follow_run(Soldier& soldier);
+    bool end_activity(Soldier& soldier);
+    void castles_tick();
+    std::int64_t now() const;
+    void record(const MilitaryEvent& event);
+    bool valid_fighter_player(std::uint8_t player) const;
+    std::size_t bucket_of(std::int32_t x, std::int32_t y) const;
+    bool soldier_blocks(const Soldier& soldier) const;
+    // Decision steps.
+    bool engage(Soldier& soldier, const assets::FigureType& figure, Target& chosen, bool& done);
+    bool keep_running(Soldier& soldier);
+    bool go_on_after_arrival(Soldier& soldier, bool& done);
+    bool plan_or_give_up(Soldier& soldier, const Target& goal, bool shoot);
+    void run_or_rest(Soldier& soldier);
+    void fire_or_approach(Soldier& soldier, const assets::FigureType& figure, const Target& chosen);
+
+    mutable std::vector<std::uint32_t> near_scratch_;
 };
 
 }  // namespace tavro::sim

@@ -152,6 +152,20 @@ std::uint32_t step_speed(const assets::FigureType& figure, std::uint8_t ground);
 // Where to draw a walker: the middle of its tile, moved along its current step.
 std::pair<double, double> walker_position(const Walker& walker);
 
+// A walker's centre in 16.16 tiles, moved along its current step.
+std::pair<std::int64_t, std::int64_t> fixed_position(const Walker& walker);
+
+// max(|dx|, |dy|) + min(|dx|, |dy|) x 33 / 100 of two fixed positions.
+std::int64_t octagonal_distance(std::pair<std::int64_t, std::int64_t> a,
+                                std::pair<std::int64_t, std::int64_t> b);
+
+// How many deer spots an island with that many candidate tiles may have.
+std::uint64_t deer_allowed(std::uint64_t candidates);
+
+// The island's tiles in forests where deer spots may lie.
+std::vector<TilePos> deer_census_spots(const World& world, const assets::BuildingTable& buildings,
+                                       std::uint16_t island);
+
 // The key of a tile in `Logistics::reserved_tiles`.
 inline std::uint64_t tile_key(std::uint16_t island, TilePos tile) {
     return std::uint64_t{island} << 32 | (static_cast<std::uint64_t>(tile.y) & 0xFFFF) << 16 |
@@ -319,12 +333,26 @@ public:
     void hunter_arrive(Handle handle, Walker& hunter);
     // The deer spots of the islands whose flag is set (all islands for null).
     void advance_islands(const std::vector<bool>* islands);
+    bool deer_at(std::uint16_t island, TilePos spot) const;
+    // Restarts the spot's rest.
+    void touch_spot(std::uint16_t island, TilePos spot);
+    void remove_spot(std::uint16_t island, TilePos spot);
+    // Removes a deer at once: it grazes its tile and its spot rests.
+    void remove_deer(Handle handle, Walker& deer);
+    // Looks for new deer spots in the island's forests.
+    void census(std::uint16_t island);
 
     // --- robbers and responders ------------------------------------------------
 
     void spawn_robber(const RobberSpawn& spawn);
     void robber_wait(Handle handle, Walker& robber);
     void robber_chase(Handle handle, Walker& robber);
+    // Chooses a returning carrier or cart near the robber as its `partner`.
+    bool find_victim(Walker& robber);
+    // Sends the robber to the nearest dwelling of its city.
+    void robber_flee(Handle handle, Walker& robber);
+    // The robber's search window around its hiding place.
+    void prepare_robber_area(const Walker& robber, const assets::FigureType& figure);
     bool find_disaster(Walker& responder, const BuildingAt& home, const assets::FigureType& figure);
     void begin_response(Walker& responder);
     void responder_done(Handle handle, Walker& responder);
@@ -347,7 +375,25 @@ private:
     // left when it has none of its own.
     void adopt_path(Walker& walker);
 
+    struct DeerEntry {
+        std::int32_t x = 0;  // window cell
+        std::int32_t y = 0;
+        std::int32_t v = 0;  // the cost left
+    };
+    struct LodgeCandidate {
+        std::uint32_t production = 0;
+        std::int32_t distance = 0;  // squared
+    };
+    void fill_deer_grids(const Walker& deer);
+    std::optional<TilePos> deer_target(const Walker& deer, std::int64_t w, std::int64_t h);
+    bool deer_path(TilePos target, std::int64_t w);
+    bool hunter_search(const BuildingAt& lodge, const assets::FigureType& figure, std::uint16_t island,
+                       TilePos from, TilePos deer);
+
     std::vector<TilePos> path_;  // scratch path of the senders
+    std::vector<DeerEntry> deer_queue_;
+    std::vector<DeerEntry> deer_next_;
+    std::vector<LodgeCandidate> lodges_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> removed_;
     std::vector<std::pair<std::uint32_t, Handle>> doomed_;
     std::vector<Handle> calls_;

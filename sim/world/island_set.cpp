@@ -254,6 +254,7 @@ void forget_history(WorldIsland& copy) {
     copy.drought_end_ms = 0;
     copy.drought_start = 0;
     copy.flag2 = 0;
+    copy.header().flag2 = 0;
     for (Crater& crater : copy.craters) {
         crater.state = 0;
     }

@@ -20,6 +20,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "tests/app/input/mouse_aim.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_install.h"
 
@@ -205,6 +206,7 @@ inline std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tap
                                                                   viewer.state.get(),
                                                                   0,
                                                                   viewer.camera,
+                                                                  viewer.build_tool,
                                                                   viewer.commands,
                                                                   nullptr,
                                                                   nullptr,
@@ -212,6 +214,29 @@ inline std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tap
                                                                   false,
                                                                   true,
                                                                   {}});
+}
+
+// The world tile of an island spot.
+inline tavro::render::TilePos spot_tile(const tapp::MapInput& input, const tapp::BuildSpot& spot) {
+    const auto& island = input.parts.state->world.islands.at(spot.island);
+    return {island.x + static_cast<std::uint32_t>(spot.x), island.y + static_cast<std::uint32_t>(spot.y)};
+}
+
+// Puts the mouse over an island spot; off the map when the spot's island
+// does not exist.
+inline bool aim_at_spot(tapp::MapInput& input, const tapp::BuildSpot& spot) {
+    if (spot.island >= input.parts.state->world.islands.size()) {
+        aim_off_map(input);
+        return true;
+    }
+    return aim_at_tile(input, spot_tile(input, spot)) && input.spot_at_mouse() == spot;
+}
+
+// Scrolls the map so that what lies under the mouse comes to the window
+// point x, y, and moves the mouse there.
+inline void bring_mouse_to(tapp::MapInput& input, double x, double y) {
+    input.parts.camera.scroll(input.mouse_x - x, input.mouse_y - y);
+    move_mouse(input, x, y);
 }
 
 }  // namespace tavro_test::viewer

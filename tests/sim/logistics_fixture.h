@@ -30,12 +30,19 @@ inline constexpr std::int32_t kProdQuarry = 11;        // STEINBRUCH
 inline constexpr std::int32_t kProdHeadquarters = 30;  // HAUPT
 
 // Figures by the numbers the object tables give them.
-inline constexpr std::uint16_t kFarmer = 74;   // MAEHER
-inline constexpr std::uint16_t kCarrier = 80;  // TRAEGER, the game's carrier
-inline constexpr std::uint16_t kPorter = 81;   // TRAEGER2, a workshop's own carrier
-inline constexpr std::uint16_t kCart = 82;     // KARREN
-inline constexpr std::uint16_t kGrazer = 88;   // SCHAF
-inline constexpr std::uint16_t kFisher = 90;   // FISCHER
+inline constexpr std::uint16_t kFarmer = 74;       // MAEHER
+inline constexpr std::uint16_t kCarrier = 80;      // TRAEGER, the game's carrier
+inline constexpr std::uint16_t kPorter = 81;       // TRAEGER2, a workshop's own carrier
+inline constexpr std::uint16_t kCart = 82;         // KARREN
+inline constexpr std::uint16_t kGrazer = 88;       // SCHAF
+inline constexpr std::uint16_t kFisher = 90;       // FISCHER
+inline constexpr std::uint16_t kDeerFigure = 89;   // HIRSCH
+inline constexpr std::uint16_t kAntelope = 91;     // ANTILOPE
+inline constexpr std::uint16_t kRobber = 92;       // RAEUBER
+inline constexpr std::uint16_t kHunter = 93;       // the lodge's hunter
+inline constexpr std::uint16_t kFireFighter = 94;  // the fire well's
+inline constexpr std::uint16_t kDoctor = 95;       // the clinic's
+inline constexpr std::uint8_t kGameWare = 40;      // what a lodge brings home
 
 // Wares.
 inline constexpr std::uint8_t kAllWares = 1;
@@ -176,6 +183,16 @@ inline assets::BuildingTable chain_table() {
     yard.radius = 10;
     builder.add(yard);
     builder.add(store(kChainHeadquarters, 2, kProdHeadquarters, 960, 1, 10));
+    // The responders' and hunters' homes send their own figures.
+    type_of(builder.table, kFireWell).figure = kFireFighter;
+    type_of(builder.table, kFireWell).radius = 8;
+    type_of(builder.table, kClinic).figure = kDoctor;
+    type_of(builder.table, kClinic).radius = 8;
+    type_of(builder.table, kLodge).figure = kHunter;
+    type_of(builder.table, kLodge).raw = kGameWare;
+    type_of(builder.table, kLodge).raw_amount = 32;
+    type_of(builder.table, kLodge).max_store = 128;
+    type_of(builder.table, kLodge).radius = 6;
     return builder.table;
 }
 
@@ -201,6 +218,12 @@ inline assets::FigureTable chain_figures() {
     figures.types[kCart] = walker_figure(400, 128, 0);
     figures.types[kGrazer] = walker_figure(200, 64, 500);
     figures.types[kFisher] = walker_figure(200, 64, 1000);
+    figures.types[kDeerFigure] = walker_figure(200, 64, 2000);
+    figures.types[kAntelope] = walker_figure(200, 64, 2000);
+    figures.types[kRobber] = walker_figure(800, 64, 1000);  // outruns carts
+    figures.types[kHunter] = walker_figure(400, 64, 500);
+    figures.types[kFireFighter] = walker_figure(400, 64, 1500);
+    figures.types[kDoctor] = walker_figure(400, 64, 1500);
     return figures;
 }
 

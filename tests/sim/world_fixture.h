@@ -175,8 +175,8 @@ inline assets::BuildingTable standard_table() {
     builder.add(kontor);
     builder.add(kCrater, 2, 2, 40);
 
-    const auto crop = [&builder](std::uint32_t id, std::int32_t kind, std::int32_t production_kind,
-                                 std::uint32_t stages, std::int32_t anim_time, std::uint8_t growth_class) {
+    const auto crop = [](std::uint32_t id, std::int32_t kind, std::int32_t production_kind,
+                         std::uint32_t stages, std::int32_t anim_time, std::uint8_t growth_class) {
         assets::BuildingType type;
         type.id = id;
         type.kind = kind;

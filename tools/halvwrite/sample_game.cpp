@@ -378,6 +378,30 @@ Bytes game_bytes(const SampleGame& g, bool with_state) {
     return out.bytes;
 }
 
+namespace {
+constexpr std::size_t kTemplateIsland = 1;
+}  // namespace
+
+SampleGame sample_game_on_template() {
+    SampleGame game = sample_game();
+    ta::Island& island = game.islands[kTemplateIsland];
+    island.header.no_template = false;
+    island.header.template_number = 0;
+    island.header.size_class = 0;
+    island.header.climate = 1;
+    island.layers.erase(island.layers.begin());
+    return game;
+}
+
+Bytes sample_island_template() {
+    const SampleGame game = sample_game();
+    ta::Island island = game.islands[kTemplateIsland];
+    island.layers.resize(1);
+    ChunkFileWriter out;
+    add_island(out, island);
+    return out.bytes;
+}
+
 SampleGame sample_scenario_game() {
     SampleGame game = sample_game();
     // The farm and the distillery end their cycles in the first game second

@@ -67,6 +67,13 @@ SampleGame sample_scenario_game();
 // game-state chunks, closed by the checksum chunk.
 Bytes game_bytes(const SampleGame& game, bool with_state);
 
+// The sample game whose second island names an island template of the
+// installation, kSampleTemplatePath: the game keeps only that island's (empty)
+// building layer, and the template file holds its header and ground.
+inline constexpr const char* kSampleTemplatePath = "Sued/lit00.scp";
+SampleGame sample_game_on_template();
+Bytes sample_island_template();
+
 // The sample scenario (".szs") and savegame (".gam"), both saved from a
 // running game.
 Bytes sample_scenario();

@@ -767,7 +767,7 @@ TEST(Cursor, Shapes) {
         SCOPED_TRACE(testing::Message() << c.video << c.hud << c.menu << c.picking);
         Hud hud;
         hud.menu_open = c.menu;
-        hud.picking = c.picking;
+        hud.picks_target = c.picking;
         EXPECT_EQ(cursor_shape(c.video, c.hud ? &hud : nullptr), c.shape);
     }
 }
@@ -806,12 +806,14 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         std::vector<std::uint8_t> orders;
         bool running;
     } cases[] = {
+        // Without a video the dummy window's loss of the focus reaches the
+        // map too, and lets the button go.
         {"without a video a key reaches the map",
          false,
          event_of(SDL_EVENT_KEY_DOWN, SDLK_A),
          1,
          true,
-         true,
+         false,
          {},
          true},
         {"the pause key pauses, and again resumes",
@@ -855,7 +857,7 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         viewer->commands.watch = [&orders](const tavro::sim::Command& order) {
             if (const auto* speed = std::get_if<Order>(&order)) orders.push_back(speed->kind);
         };
-        viewer->input->left_held = true;
+        viewer->input->left_down = true;
         for (int i = 0; i < c.copies; ++i) {
             SDL_Event event = c.event;
             ASSERT_TRUE(SDL_PushEvent(&event));
@@ -867,7 +869,7 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
             return e.type == c.event.type && (e.type != SDL_EVENT_KEY_DOWN || e.key.key == c.event.key.key);
         });
         EXPECT_EQ(reached, c.seen);
-        EXPECT_EQ(viewer->input->left_held, c.held);
+        EXPECT_EQ(viewer->input->left_down, c.held);
         EXPECT_EQ(orders, c.orders);
         EXPECT_EQ(viewer->running, c.running);
     }

@@ -110,7 +110,7 @@ struct Preview {
             }
             plan.bill.money = 1234;
         };
-        viewer->input->spot = BuildSpot{0, 4, 4};
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*viewer->input, BuildSpot{0, 4, 4}));
     }
     ts::World& world() { return viewer->state->world; }
     ts::IslandMap& map() { return world().islands[0].map; }
@@ -170,8 +170,9 @@ struct Preview {
         order.to_y = static_cast<std::uint32_t>(y);
         order.rotation = rotation;
         tool.move = order;
-        viewer->input->spot =
-            BuildSpot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
+            *viewer->input,
+            BuildSpot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}));
     }
 
     bool marked(std::uint32_t x, std::uint32_t y, ta::Rgba colour, std::uint8_t patterned,
@@ -360,7 +361,7 @@ TEST(BuildPreview, ABlueprintOfAKontorIsOutsideTheCity) {
     ASSERT_TRUE(site.has_value());
     p.place(BuildTool::Mode::build, *kontor, {{site->x, site->y}});
     p.viewer->build_tool.order->island = 1;
-    p.viewer->input->spot = BuildSpot{1, site->x, site->y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildSpot{1, site->x, site->y}));
     p.render();
     EXPECT_EQ(p.viewer->preview_plan.items.front().refusal, Refusal::outside_city);
     EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::outside_city));
@@ -457,7 +458,7 @@ TEST(ToolPreview, CopyAndDemolishMarks) {
     EXPECT_TRUE(p.marked(9, 6, kGhost, 0, 1));
     EXPECT_FALSE(p.marked(9, 6, kRefused, 1, 1));
 
-    p.viewer->input->spot.reset();
+    tavro_test::viewer::aim_off_map(*p.viewer->input);
     p.render();
     EXPECT_FALSE(p.marked(3, 3, kRefused, 1, 1));
     EXPECT_FALSE(p.marked(6, 6, kRefused, 1, 1)) << "no spot, no demolish rectangle";
@@ -516,7 +517,8 @@ TEST(MovePreview, TheBuildingUnderTheMouse) {
         ASSERT_TRUE(piece) << "the sample has no such piece";
         c.setup(q, *piece);
         q.viewer->build_tool.mode = BuildTool::Mode::move;
-        q.viewer->input->spot = BuildSpot{q.piece_island, q.piece_tile.x, q.piece_tile.y};
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
+            *q.viewer->input, BuildSpot{q.piece_island, q.piece_tile.x, q.piece_tile.y}));
         q.render();
         EXPECT_EQ(q.viewer->preview_text, text(c.key));
         const bool marks = c.status != MP::none && c.status != MP::fixed;
@@ -664,7 +666,8 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     ghost.island = 0;
     ghost.items = {ts::BuildItem{p.house->id, 2, 6, 0, 0}};
     p.viewer->editor_session->object_order = ghost;
-    p.viewer->input->tile = tavro::render::TilePos{p.world().islands[0].x + 2, p.world().islands[0].y + 6};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
+        *p.viewer->input, tavro::render::TilePos{p.world().islands[0].x + 2, p.world().islands[0].y + 6}));
     const std::uint8_t player = p.viewer->local_player;
     p.world().blueprints = {{player, 0, p.house->id, 3, 7, 0, 0}, {player, 0, p.house->id, 6, 6, 0, 0}};
 
@@ -770,7 +773,8 @@ TEST(TerrainPreview, TheStrokeGoesBeforeTheSavedCells) {
     session.terrain.tool = EditorTerrain::kBrush;
     session.terrain.group = static_cast<std::uint8_t>(land->group);
     session.terrain.piece = land->index;
-    p.viewer->input->tile = tavro::render::TilePos{island.x + land->x, island.y + land->y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
+        *p.viewer->input, tavro::render::TilePos{island.x + land->x, island.y + land->y}));
 
     std::uint16_t during = 0;
     p.viewer->seams.during_preview = [&] { during = island.map.cell(land->x, land->y).graphic; };
@@ -814,7 +818,8 @@ TEST(TerrainPreview, PasteCentredOnTheMouse) {
     session.clip.height = 4;
     session.clip.land.assign(12, 1);
     session.clip.pieces = {{land->brushed->id, 0, 1, 1}};
-    p.viewer->input->tile = tavro::render::TilePos{island.x + land->x, island.y + land->y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
+        *p.viewer->input, tavro::render::TilePos{island.x + land->x, island.y + land->y}));
     std::uint16_t during = 0;
     p.viewer->seams.during_preview = [&] { during = island.map.cell(land->x, land->y).graphic; };
     p.render();
@@ -829,10 +834,10 @@ TEST(TerrainPreview, PasteCentredOnTheMouse) {
         }
     }
     ASSERT_TRUE(sea);
-    p.viewer->input->tile = sea;
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(*p.viewer->input, *sea));
     p.render();
     EXPECT_TRUE(session.paste_refused);
-    p.viewer->input->tile.reset();
+    tavro_test::viewer::aim_off_map(*p.viewer->input);
     p.render();
     EXPECT_FALSE(session.paste_refused) << "cleared every frame";
 }
@@ -975,13 +980,19 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
         p.viewer->state->simulation.rules.moving = static_cast<std::uint8_t>(below(3));
         std::uint16_t spot_island = 0;
         somewhere(spot_island, x, y);
-        p.viewer->input->spot.reset();
-        if (below(5) != 0) p.viewer->input->spot = BuildSpot{spot_island, x, y};
-        p.viewer->input->tile.reset();
+        // The mouse over the spot, an open tile, any tile or nothing.
+        const bool at_spot = below(5) != 0;
+        std::optional<tavro::render::TilePos> at_tile;
         if (below(2) == 0) {
-            p.viewer->input->tile = open[below(open.size())];
+            at_tile = open[below(open.size())];
         } else if (below(2) == 0) {
-            p.viewer->input->tile = tavro::render::TilePos{below(world.width), below(world.height)};
+            at_tile = tavro::render::TilePos{below(world.width), below(world.height)};
+        }
+        tavro_test::viewer::aim_off_map(*p.viewer->input);
+        if (at_tile) {
+            (void)tavro_test::viewer::aim_at_tile(*p.viewer->input, *at_tile);
+        } else if (at_spot) {
+            (void)tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildSpot{spot_island, x, y});
         }
 
         p.viewer->editor_session.reset();
@@ -1038,7 +1049,8 @@ TEST(TerrainPreview, TheBrushCoversItsSquare) {
     session.terrain.brush = 2;  // three tiles
     const std::uint32_t x = land->x + 1;
     const std::uint32_t y = land->y + 1;
-    p.viewer->input->tile = tavro::render::TilePos{island.x + x, island.y + y};
+    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(*p.viewer->input,
+                                                tavro::render::TilePos{island.x + x, island.y + y}));
     const ts::IslandMap before = island.map;
     ts::IslandMap during;
     p.viewer->seams.during_preview = [&] { during = island.map; };

@@ -69,6 +69,11 @@ struct Screen {
     ts::World& world() { return viewer->state->world; }
     Hud& hud() { return *viewer->hud; }
     MapInput& input() { return *viewer->input; }
+    // The screen without its interface, which the map input forgets too.
+    void drop_hud() {
+        viewer->hud.reset();
+        input().parts.hud = nullptr;
+    }
     void select(std::uint16_t x, std::uint16_t y) {
         Selection selection;
         selection.kind = Selection::Kind::building;
@@ -139,7 +144,7 @@ TEST(MapLighting, WhatIsLitByToolPageAndSelection) {
             s.viewer->build_tool.mode = Mode::build;
             s.viewer->build_tool.chosen = id;
             s.viewer->build_tool.rotation = 1;
-            s.input().spot = BuildSpot{0, 5, 6};
+            EXPECT_TRUE(tavro_test::viewer::aim_at_spot(s.input(), BuildSpot{0, 5, 6}));
         };
     };
     const Case cases[] = {
@@ -193,9 +198,9 @@ TEST(MapLighting, WhatIsLitByToolPageAndSelection) {
               }),
          none},
         {"options page, a farm", then(page(30014), selecting(2, 2)), none},
-        {"no interface", [](Screen& s) { s.viewer->hud.reset(); }, none},
+        {"no interface", [](Screen& s) { s.drop_hud(); }, none},
         {"no interface, placing a farm",
-         then([](Screen& s) { s.viewer->hud.reset(); }, placing(kFarm)),
+         then([](Screen& s) { s.drop_hud(); }, placing(kFarm)),
          {tr::TileLighting::territory_mode, 0, {}, world_circle(farm, 1, {5, 6}), true, false, {}}},
     };
     for (const Case& c : cases) {
@@ -256,10 +261,35 @@ TEST(StatusLine, TileStatusUnderTheMouse) {
     const auto at = [](double x, double y, std::optional<BuildSpot> spot,
                        std::optional<tavro::ui::UnitRef> unit) {
         return [=](Screen& s) {
-            s.input().mouse_x = x;
-            s.input().mouse_y = y;
-            s.input().spot = spot;
-            s.input().unit = unit;
+            namespace tv = tavro_test::viewer;
+            MapInput& input = s.input();
+            // The ship lies away from everything unless it is the unit under the mouse.
+            ts::Ship& ship = *s.world().ship(1);
+            ship.fine_x = ship.fine_y = 0;
+            if (spot) {
+                ASSERT_TRUE(tv::aim_at_spot(input, *spot));
+            } else {
+                tv::aim_off_map(input);
+            }
+            if (unit && spot) {
+                const tavro::render::TilePos tile = tv::spot_tile(input, *spot);
+                ship.fine_x = static_cast<std::int32_t>(tile.x * 4096 + 2048);
+                ship.fine_y = static_cast<std::int32_t>(tile.y * 4096 + 2048);
+                const auto box = input.unit_box(*unit);
+                ASSERT_TRUE(box);
+                tv::move_mouse(input, box->x + box->width / 2, box->y + box->height / 2);
+            }
+            const bool on_map = x >= 0 && y >= 0 && x < 800 && y < 600;
+            if (on_map && spot && spot->island < s.world().islands.size()) {
+                tv::bring_mouse_to(input, x, y);
+                if (unit) {
+                    EXPECT_EQ(input.unit_at_mouse(), unit);
+                } else {
+                    EXPECT_EQ(input.spot_at_mouse(), spot);
+                }
+            } else {
+                tv::move_mouse(input, x, y);
+            }
         };
     };
     const BuildSpot house{0, 11, 10};
@@ -283,7 +313,7 @@ TEST(StatusLine, TileStatusUnderTheMouse) {
         {"no interface",
          [&](Screen& s) {
              at(100, 100, house, unit)(s);
-             s.viewer->hud.reset();
+             s.drop_hud();
          },
          ""},
     };
@@ -321,7 +351,8 @@ TEST(StatusLine, NoticeThenPreviewThenTileStatus) {
         SCOPED_TRACE(c.what);
         Screen screen;
         screen.hud().texts = &screen.texts;
-        screen.input().spot = BuildSpot{0, 10, 10};
+        ASSERT_TRUE(tavro_test::viewer::aim_at_spot(screen.input(), BuildSpot{0, 10, 10}));
+        tavro_test::viewer::bring_mouse_to(screen.input(), 100, 100);
         screen.viewer->presenter.notify("Saved", "", 1000);
         screen.viewer->template_notice_until = c.template_until;
         screen.viewer->build_tool.mode = c.mode;
@@ -361,8 +392,10 @@ TEST(StatusLine, TileStatusAtMostEveryHundredMillisecondsUnlessTheMouseMoves) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.now);
-        screen.input().spot = step.spot;
-        screen.input().mouse_x = step.mouse_x;
+        // What lies under the mouse changes as the map scrolls under it.
+        ASSERT_TRUE(tavro_test::viewer::aim_at_spot(screen.input(), step.spot));
+        tavro_test::viewer::bring_mouse_to(screen.input(), step.mouse_x, 50);
+        EXPECT_EQ(screen.input().spot_at_mouse(), step.spot);
         screen.viewer->build_tool.mode = step.mode;
         EXPECT_EQ(screen.viewer->status_line(step.now), step.expected);
     }

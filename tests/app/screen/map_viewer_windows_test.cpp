@@ -57,7 +57,7 @@ struct Window {
                               {player, 0, house->id, 2, 8, 0, 0},
                               {static_cast<std::uint8_t>(player + 1), 0, house->id, 8, 8, 0, 0}};
         Hud::BlueprintWindow& window = viewer->hud->blueprint_window;
-        window.open = true;
+        viewer->hud->blueprint_open = true;
         window.island = 0;
         window.tile = {2, 2};
     }
@@ -71,7 +71,7 @@ TEST(BlueprintWindow, TheModelComesFromTheWorld) {
     w.viewer->update_blueprint_window();
     const BlueprintModel& model = w.window().model;
     ASSERT_TRUE(model.present);
-    EXPECT_TRUE(w.window().open);
+    EXPECT_TRUE(w.viewer->hud->blueprint_open);
     EXPECT_EQ(model.count, 2u) << "the city's own blueprints";
     EXPECT_EQ(model.bill.money, w.house->cost_money);
     EXPECT_EQ(model.bill.wood, w.house->cost_wood);
@@ -141,7 +141,7 @@ TEST(BlueprintWindow, TheLaterOfTwoBlueprintsAtItsTile) {
 TEST(BlueprintWindow, AVanishedBlueprintClosesTheWindow) {
     Window w;
     ASSERT_TRUE(w.viewer && w.house);
-    w.window().open = false;
+    w.viewer->hud->blueprint_open = false;
     w.window().actions = {2};
     w.viewer->update_blueprint_window();
     EXPECT_TRUE(w.window().actions.empty()) << "a closed window drops its clicks";
@@ -155,12 +155,12 @@ TEST(BlueprintWindow, AVanishedBlueprintClosesTheWindow) {
                  {{0, 0}, "none"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        w.window().open = true;
+        w.viewer->hud->blueprint_open = true;
         w.window().tile = c.tile;
         w.window().model.present = true;
         w.window().actions = {2};
         w.viewer->update_blueprint_window();
-        EXPECT_FALSE(w.window().open);
+        EXPECT_FALSE(w.viewer->hud->blueprint_open);
         EXPECT_FALSE(w.window().model.present);
         EXPECT_EQ(w.window().actions, std::vector<std::uint8_t>{2}) << "the clicks stay";
         EXPECT_TRUE(w.sent.empty());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 
+#include "halvkit/core/files.h"
 #include "sim/world/extension.h"
 #include "sim/world/search_steps.h"
 #include "tests/sim/sample_world.h"
@@ -359,7 +362,9 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 5, 0}}));
+             // The eruption starts its crater and marks the island active.
+             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 5, 140}}));
+             EXPECT_EQ(w.islands[1].flag2, 1);
              ASSERT_EQ(w.volcanoes.eruptions.size(), 1u);
              EXPECT_EQ(w.volcanoes.eruptions[0].island, 1);
              World fresh(1, 1);
@@ -766,6 +771,57 @@ TEST(LoadWorld, WithoutAListNothingIsReportedAndTheWorldIsTheSame) {
     EXPECT_EQ(loud.warnings.size(), 1u);
     EXPECT_EQ(quiet.value().houses, loud.value().houses);
     EXPECT_TRUE(quiet.value().islands == loud.value().islands);
+}
+
+TEST(LoadWorld, AnIslandTakesItsGroundFromTheTemplateItNames) {
+    namespace fs = std::filesystem;
+    const auto plain = load(game());
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    const ta::ChunkFile file =
+        sample::file_of(halvwrite::game_bytes(halvwrite::sample_game_on_template(), true));
+    const std::vector<std::uint8_t> good = halvwrite::sample_island_template();
+    halvwrite::SampleGame other = game();
+    other.islands[1].header.height = 9;
+    other.islands[1].layers.resize(1);
+    halvwrite::ChunkFileWriter taller;
+    halvwrite::add_island(taller, other.islands[1]);
+
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::uint8_t>> bytes;  // the template file, if there is one
+        const char* warning;                             // the first, if any
+    };
+    const Case cases[] = {
+        {"found", good, nullptr},
+        {"missing", std::nullopt, "island template not found or invalid: Sued/lit00.scp"},
+        {"damaged", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
+         "island template not found or invalid: Sued/lit00.scp"},
+        {"another size", taller.bytes, "template size 8x9 does not match island size (template ignored)"},
+    };
+    const fs::path root = fs::temp_directory_path() / ("tavro_island_template_" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root / "SUED");
+        // The installation's case differs from the name the island gives.
+        if (c.bytes) {
+            ASSERT_TRUE(halvkit::core::write_file(root / "SUED" / "Lit00.SCP", *c.bytes).ok());
+        }
+        ta::GameDirectory directory;
+        directory.root = root;
+        Strings warnings;
+        const auto loaded = load_world(file, sample::Installation::get().buildings, directory, &warnings, {});
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        if (c.warning == nullptr) {
+            EXPECT_EQ(warnings, Strings{});
+            EXPECT_TRUE(loaded.value().islands[1].map == plain.value().islands[1].map);
+        } else {
+            ASSERT_FALSE(warnings.empty());
+            EXPECT_EQ(warnings.front(), c.warning);
+            EXPECT_FALSE(loaded.value().islands[1].map == plain.value().islands[1].map);
+        }
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// The combat index is rebuilt every tick and ranked by every soldier and
+// tower: once its working lists have grown, neither allocates.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "sim/forces/combat.h"
+#include "tests/alloc/allocation_counter.h"
+#include "tests/sim/military_fixture.h"
+
+namespace tavro::sim {
+namespace {
+
+using fixture::Battlefield;
+
+TEST(MilitaryAllocations, AWarmCombatUpdateAndRankAllocateNothing) {
+    Battlefield field({fixture::open_ground(40, 40)}, 64);
+    field.war(0, 1);
+    for (int k = 0; k < 200; ++k) {
+        // Two crowds facing each other, more than 32 around many of them.
+        field.soldier(static_cast<std::uint8_t>(k % 2), fixture::kSwordsman, 10 + (k % 20),
+                      10 + k / 20 + (k % 2) * 4);
+    }
+    field.ship(0, fixture::kWarship, 30, 45, 5, 0);
+    field.building(fixture::kFieldTower, 0, 20, 20, 1);
+    field.military.update_towers(0);
+    const Target first = Battlefield::soldier_target(field.world.soldiers.front().id);
+    field.combat.update();  // warm-up
+    const Fighter me = field.combat.fighter(first);
+    ASSERT_FALSE(field.combat.hostiles(first).empty());
+    (void)field.combat.rank(me, field.combat.hostiles(first), me.range + 64);
+    std::size_t ranked = 0;
+    const auto stats = tavro_test::count_allocations([&] {
+        for (int i = 0; i < 5; ++i) {
+            field.combat.update();
+            ranked += field.combat.rank(me, field.combat.hostiles(first), me.range + 64).size();
+        }
+    });
+    EXPECT_EQ(stats.count, 0u);
+    EXPECT_GT(ranked, 0u);
+}
+
+}  // namespace
+}  // namespace tavro::sim
