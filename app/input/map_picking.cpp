@@ -233,9 +233,15 @@ std::vector<ui::UnitCandidate> MapInput::units_in(double x0, double y0, double x
         static_cast<double>(256u >> render::zoom_shift(parts.camera.view.zoom)) * parts.camera.scale;
     // Positions map to the screen affinely: only units near the rectangle
     // have their boxes built.
-    const auto [ax, ay] = screen_of(0.0, 0.0);
-    const auto [bx, by] = screen_of(1.0, 0.0);
-    const auto [cx, cy] = screen_of(0.0, 1.0);
+    const auto a = screen_of(0.0, 0.0);
+    const auto b = screen_of(1.0, 0.0);
+    const auto c = screen_of(0.0, 1.0);
+    const double ax = a.first;
+    const double ay = a.second;
+    const double bx = b.first;
+    const double by = b.second;
+    const double cx = c.first;
+    const double cy = c.second;
     const auto consider = [&](const ui::UnitRef& unit, double wx, double wy) {
         const double sx = ax + (bx - ax) * wx + (cx - ax) * wy;
         const double sy = ay + (by - ay) * wx + (cy - ay) * wy;
