@@ -310,6 +310,8 @@ Result<Ok> Simulation::state_readable(World& world, const assets::BuildingTable&
     // What making the scratch Simulation writes into the World, put back after.
     const RuleCopy rule_copy = world.rule_copy;
     const std::int32_t max_cities = world.max_cities_per_island;
+    // The fleet fixes up the ships and the saved part marks the exploring ones.
+    std::vector<Ship> ships = world.ships;
     std::vector<std::vector<std::uint32_t>> goodwill;
     std::vector<std::uint32_t> capacities;
     goodwill.reserve(world.cities.size());
@@ -327,6 +329,7 @@ Result<Ok> Simulation::state_readable(World& world, const assets::BuildingTable&
 
     world.rule_copy = rule_copy;
     world.max_cities_per_island = max_cities;
+    world.ships = std::move(ships);
     for (std::size_t i = 0; i < world.cities.size(); ++i) {
         world.cities[i].goodwill = std::move(goodwill[i]);
         world.cities[i].capacity = capacities[i];

@@ -20,12 +20,17 @@ struct Random {
         state = state * kMultiplier + increment;
     }
 
-    std::uint32_t next() {
-        const std::uint64_t old = state;
-        state = old * kMultiplier + increment;
-        const auto x = static_cast<std::uint32_t>(((old >> 18) ^ old) >> 27);
-        const auto r = static_cast<std::uint32_t>(old >> 59);
+    // The value the next draw gives, without drawing it.
+    std::uint32_t peek() const {
+        const auto x = static_cast<std::uint32_t>(((state >> 18) ^ state) >> 27);
+        const auto r = static_cast<std::uint32_t>(state >> 59);
         return (x >> r) | (x << ((32 - r) & 31));
+    }
+
+    std::uint32_t next() {
+        const std::uint32_t value = peek();
+        state = state * kMultiplier + increment;
+        return value;
     }
 
     // 0 to n - 1 without bias (rejecting the lowest values); 0 for n = 0

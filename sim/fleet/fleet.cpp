@@ -2,26 +2,194 @@
 
 #include <algorithm>
 
+#include "assets/figure_table.h"
+#include "sim/fleet/cargo.h"
 #include "sim/fleet/trade_settings.h"
 #include "sim/orders/command.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
 
-using halvkit::core::Error;
-using halvkit::core::ErrorKind;
-using halvkit::core::Ok;
-using halvkit::core::Result;
-
 Fleet::Fleet(World& world_, const assets::BuildingTable& buildings_, const assets::FigureTable& figures_,
              const Rules& rules_)
     : world(world_), buildings(buildings_), figures(figures_), rules(&rules_) {
     sea_map.rebuild(world, buildings);
+    const bool new_game = world.simulation_state.empty();
+    for (Ship& ship : world.ships) {
+        fix_up_ship(ship, new_game);
+    }
+    // Stream 6's next output, read without drawing it.
+    name_cursor = world.random[6].peek();
 }
 
-// Ships lie still, shipyards ask for nothing and ship orders are refused
-// until the fleet is written.
-void Fleet::tick(std::uint32_t) {}
+// A saved ship may come with any strength, holds and steps; it leaves here
+// with values its figure allows.
+void Fleet::fix_up_ship(Ship& ship, bool new_game) {
+    if (const assets::FigureType* type = type_of(ship)) {
+        const std::uint32_t most = type->health;
+        if (ship.hit_points == 0 && !ship.sunk) {
+            if (most != 0) ship.hit_points = most;
+        } else if (most != 0 && most < ship.hit_points) {
+            ship.hit_points = most;
+        }
+        if (ship.cargo.empty()) {
+            ship.cargo.resize(std::max<std::size_t>(type->holds, 1));
+        } else if (type->holds != 0) {
+            fit_holds(ship, type->holds);
+        }
+    } else if (ship.cargo.empty()) {
+        ship.cargo.resize(1);
+    }
+    // The one-byte step index cannot reach beyond 255 bytes: such a way is
+    // planned anew.
+    if (ship.steps.size() > 255) {
+        ship.steps.clear();
+        ship.step_index = 0;
+    }
+    if (new_game) {
+        ship.near_island = kNoIsland;
+        update_island(ship);
+    }
+}
+
+std::uint32_t Fleet::fleet_size(std::uint8_t player) const {
+    std::uint32_t count = 0;
+    for (const Ship& ship : world.ships) {
+        if (ship.owner == player && ship.figure != Ship::kTradeCart) ++count;
+    }
+    for (const CostBuilding& yard : world.cost_buildings) {
+        if (yard.kind != CostBuilding::shipyard || yard.order == 255 || yard.island >= world.islands.size()) {
+            continue;
+        }
+        const IslandMap& map = world.islands[yard.island].map;
+        if (yard.x < map.width && yard.y < map.height && map.cell(yard.x, yard.y).owner == player) ++count;
+    }
+    return count;
+}
+
+std::int64_t Fleet::sale_price(const Ship& ship) const {
+    const assets::FigureType* type = type_of(ship);
+    if (type == nullptr) return 0;
+    return (std::int64_t{type->price} * ship.sale_factor) >> 7;
+}
+
+void Fleet::change_owner(Ship& ship, std::uint8_t player) {
+    ship.owner = player;
+    ship.white_flag = false;
+    ship.queue.clear();
+    ship.in_repair = 0;
+    ship.for_sale = false;
+    ship.sale_factor = 128;
+    ship.route = TradeRoute{};
+    ship.route_stop = 0;
+    ship.route_active = false;
+    ship.route_once = false;
+    ship.route_failed = false;
+    ship.route_fail_rounds = 0;
+    ship.engage = false;
+    ship.hold = false;
+    stop_exploring(ship);
+    ship.target = Target{};
+    ship.order_target = Target{};
+    ship.steps.clear();
+    ship.step_index = 0;
+}
+
+std::uint32_t Fleet::speed_milli(const Ship& ship) const {
+    const std::uint32_t tile = run_us(ship, 0, 1);
+    return tile == 0 ? 0 : 1'000'000'000u / tile;
+}
+
+std::optional<std::uint32_t> Fleet::add_ship(std::uint8_t player, std::uint32_t figure, std::int32_t x,
+                                             std::int32_t y) {
+    const assets::FigureType* type = defined_figure(figures, figure);
+    if (type == nullptr) return std::nullopt;
+    const bool built_in = std::find(assets::figure::kShips.begin(), assets::figure::kShips.end(), figure) !=
+                          assets::figure::kShips.end();
+    const bool packaged =
+        std::any_of(figures.ships.begin(), figures.ships.end(),
+                    [&](const assets::FigureTable::ShipRecord& r) { return r.number == figure; });
+    if (!built_in && !packaged) return std::nullopt;
+    if (x < 0 || y < 0 || player >= world.players.size()) return std::nullopt;
+    if (!sea_map.inside(x, y) || sea_map.sailable[sea_map.index(x, y)] == 0) return std::nullopt;
+
+    Ship ship;
+    ship.name = next_ship_name();
+    ship.x = static_cast<std::uint16_t>(x);
+    ship.y = static_cast<std::uint16_t>(y);
+    ship.fine_x = x * 4096 + 2048;
+    ship.fine_y = y * 4096 + 2048;
+    ship.figure = static_cast<std::uint16_t>(figure);
+    ship.owner = player;
+    ship.hit_points = type->health;
+    ship.cargo.resize(std::max<std::size_t>(type->holds, 1));
+    world.add_ship(std::move(ship));
+    Ship& added = world.ships.back();
+    update_island(added);
+    return added.id;
+}
+
+std::uint8_t Fleet::pirates() const {
+    const std::uint8_t player = world.first_of(FactionBehaviour::pirates);
+    if (player >= world.players.size()) return kNoPlayer;
+    std::uint64_t faction = world.players[player].faction;
+    if (faction >= world.factions.size()) faction = 0;  // as the behaviour reads it
+    if (faction < world.factions.size() && world.factions[faction].scripted) return kNoPlayer;
+    return player;
+}
+
+// --- what later parts of the fleet fill in ------------------------------------
+
+bool Fleet::naval_combat(Ship&) {
+    return false;
+}
+
+void Fleet::choose_next_target(Ship&) {}
+
+void Fleet::route_next_stop(Ship&) {}
+
+bool Fleet::route_city_stop(Ship&, std::uint8_t) {
+    return false;
+}
+
+bool Fleet::route_ship_stop(Ship&, std::uint8_t) {
+    return false;
+}
+
+void Fleet::decide_cart(Ship& cart) {
+    start_wait(cart, 1000);
+}
+
+std::uint32_t Fleet::cart_run_us(const Ship&, bool diagonal) const {
+    return diagonal ? 8'838'835u : 6'250'000u;
+}
+
+bool Fleet::cart_at(const Ship&, const Target&) const {
+    return false;
+}
+
+bool Fleet::trader_trade(Ship&, City&) {
+    return false;
+}
+
+void Fleet::trader_leave(Ship& ship) {
+    if (ship.free_trader == 0 || ship.target.kind != Target::kCity) return;
+    if (City* city = world.city(ship.target.island, ship.target.city)) city->trader_coming = 0;
+}
+
+void Fleet::trader_tick(std::uint32_t) {}
+
+void Fleet::yards_tick(std::uint32_t) {}
+
+void Fleet::pirates_tick(std::uint32_t) {}
+
+void Fleet::explore_tick() {}
+
+void Fleet::stop_exploring(Ship& ship) {
+    if (ship.exploring == 0) return;
+    ship.exploring = 0;
+    record(ShipEvent::Kind::exploring_ended, ship, kNoIsland);
+}
 
 bool Fleet::order(const ShipOrder&) {
     return false;
@@ -109,19 +277,6 @@ void Fleet::name_unnamed_ships() {
             world.ships[i].name = std::move(name);
         }
     }
-}
-
-std::uint16_t Fleet::state_version() const {
-    return 4;
-}
-
-void Fleet::save(halvkit::core::ByteWriter&) const {}
-
-Result<Ok> Fleet::load(halvkit::core::ByteReader&, std::uint16_t version) {
-    if (version < 1 || version > kMaxStateVersion) {
-        return Error{ErrorKind::unsupported, "FLET: version " + std::to_string(version)};
-    }
-    return Ok{};
 }
 
 void Fleet::hit(std::uint32_t, std::uint32_t, std::uint8_t, bool) {}

@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/result.h"
+#include "sim/fleet/harbour_reach.h"
 #include "sim/fleet/sea_map.h"
 #include "sim/fleet/sea_planner.h"
+#include "sim/world/tile_pos.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -31,6 +35,8 @@ struct ShipyardOrder;
 struct ExploreOrder;
 struct ShipCommand;
 struct CartRequest;
+struct Target;
+struct City;
 
 // One thing that happened to a ship; fields its kind does not name are 0.
 struct ShipEvent {
@@ -74,12 +80,54 @@ struct ShipEvent {
     friend bool operator==(const ShipEvent&, const ShipEvent&) = default;
 };
 
-// The ships of the running game. Until they are written no ship moves, trades
-// or fights; the Fleet keeps the sea map current, plans ways, fills and empties
-// holds, keeps and gives out ship names, sets the towns' trade lists, and its
-// saved part is empty.
+// The goal of a tile target: the tile itself when ships may be there, else
+// the nearest ring of sailable tiles within the radius-5 disc round it (the
+// whole disc when it holds none).
+struct PositionGoal {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool exact = false;
+    std::int32_t radius_sq = -1;  // -1: no limit
+
+    static PositionGoal of(const SeaMap& map, std::int32_t x, std::int32_t y);
+    bool operator()(std::int32_t px, std::int32_t py) const;
+};
+
+// Where a ship counts as arrived, made once per plan; a plain value, so that
+// handing it to the planner allocates nothing.
+struct ShipGoal {
+    enum class Test : std::uint8_t { never, position, near, reach };
+    Test test = Test::never;
+    PositionGoal position;
+    std::int32_t x = 0;  // the tile a ship must come near
+    std::int32_t y = 0;
+    BuildingReach reach;  // also the radius-5 disc round a tile
+
+    bool operator()(std::int32_t px, std::int32_t py) const;
+};
+
+// Whether two tiles lie near each other: max + min / 4 of their distances below 7.
+bool near_tiles(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by);
+
+ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, const SeaMap& map,
+                 const Target& target);
+
+// The ships of the running game: they sail to their targets, plan their ways,
+// yield to each other and discover islands; the Fleet keeps the sea map
+// current, fills and empties holds, keeps and gives out ship names and sets
+// the towns' trade lists. Fighting, yards, routes, exploring, free traders and
+// pirates still answer neutrally.
 class Fleet {
 public:
+    // The free traders' view of one ware's market, summed over the towns.
+    struct Market {
+        std::uint64_t demand = 0;
+        std::uint64_t demand_value = 0;
+        std::uint64_t supply = 0;
+        std::uint64_t supply_value = 0;
+        friend bool operator==(const Market&, const Market&) = default;
+    };
+
     // A shipyard's request for a material.
     struct FetchRequest {
         std::uint16_t island = 0;
@@ -90,28 +138,111 @@ public:
     };
 
     static constexpr std::uint16_t kMaxStateVersion = 5;
+    static constexpr std::int32_t kPlansPerTick = 8;
+    static constexpr std::uint32_t kSquare = 8;  // tiles per side of a grid square
+    static constexpr std::uint16_t kNoIsland = 0xFFFF;
 
     Fleet(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
           const Rules& rules);
 
     World& world;
     Combat* combat = nullptr;  // the per-tick fighter index; without it ships do not fight
-    // Whether a computer directs that player, whose pirate ships the Fleet
-    // then leaves alone.
-    std::function<bool(std::uint32_t player)> pirate_hook;
+    // Whether a computer directs that pirate ship, which the Fleet's own
+    // pirate steering then leaves alone.
+    std::function<bool(std::uint32_t ship)> pirate_hook;
     const assets::BuildingTable& buildings;
     const assets::FigureTable& figures;
     const Rules* rules;
     SeaMap sea_map;      // built with the fleet, kept current by island_changed
     SeaPlanner planner;  // its buffers stay between plans
 
+    // Squares of 8 x 8 tiles: the list indexes of the ships on each, filed
+    // once per tick; the lists are cleared and kept.
+    std::vector<std::vector<std::uint32_t>> grid;
+    std::uint32_t grid_width = 0;
+    std::uint32_t grid_height = 0;
+    std::uint64_t grid_ships = 0;  // ships in the list when the grid was filed
+    bool grid_valid = false;
+    std::vector<std::uint32_t> near_ships;  // scratch
+    std::int32_t plan_budget = 0;           // plans still allowed this tick
+    std::uint32_t tick_ms = 0;
+
     std::vector<ShipEvent> events;             // taken by the Simulation every tick
+    std::vector<std::uint32_t> tick_ids;       // scratch: the ids at the tick's start
     std::vector<FetchRequest> fetch_requests;  // taken by the Simulation every tick
     std::vector<std::string> ship_names;       // names for new ships
     std::uint32_t name_cursor = 0;             // where the next name search starts
+    std::uint32_t trader_clock = 0;
+    std::uint32_t yard_clock = 0;
+    std::uint32_t pirate_clock = 0;
+    std::uint32_t pirate_cooldown = 0;
+    std::uint8_t pirates_armed = 0;
+    std::uint32_t tools_boost = 0;
+    std::uint32_t tools_boost_limit = 12800;
+    std::vector<Market> markets;  // per ware number
+    std::uint32_t visit_count = 0;
+    std::map<std::uint32_t, std::uint32_t> visits;  // city key (island * 256 + number) -> visit number
 
+    // --- the fleet's queries ---
+    // Ships the player owns, sunk ones still in the list included, and the
+    // ships its yards build; never a trade cart.
+    std::uint32_t fleet_size(std::uint8_t player) const;
+    std::int64_t sale_price(const Ship& ship) const;
+    // Hands the ship over with its cargo, cannons and strength; everything
+    // it was told to do is forgotten.
+    void change_owner(Ship& ship, std::uint8_t player);
+    // Thousandths of a tile per second.
+    std::uint32_t speed_milli(const Ship& ship) const;
+    // A new ship on a sailable tile; none (and nothing changed) for a bad argument.
+    std::optional<std::uint32_t> add_ship(std::uint8_t player, std::uint32_t figure, std::int32_t x,
+                                          std::int32_t y);
+    // The pirates' player; 255 when there is none or its faction is scripted.
+    std::uint8_t pirates() const;
+
+    // --- targets and ways ---
+    bool target_valid(const Target& target) const;
+    std::optional<TilePos> target_point(const Target& target) const;
+    bool at_target(const Ship& ship, const Target& target) const;
+    // 0 a way (or already there), 1 no way, 2 blocked only by other ships.
+    std::uint8_t plan(Ship& ship, std::int32_t radius);
+    // Replaces the first part of the steps by a way round the ships near.
+    bool local_detour(Ship& ship);
+    bool ship_ahead(const Ship& ship) const;
+    // The request of the last plan or detour, for a look at what it was asked.
+    const SeaPlan& last_request() const { return request_; }
+
+    // --- movement ---
     // Advances every ship by `ms` of game time.
     void tick(std::uint32_t ms);
+    void advance(Ship& ship, std::uint32_t us);
+    void decide(Ship& ship);
+    bool start_next_run(Ship& ship);
+    void start_wait(Ship& ship, std::uint32_t ms);
+    std::uint32_t run_us(const Ship& ship, std::uint8_t direction, std::uint8_t cells) const;
+    void build_squares();
+    void update_island(Ship& ship);
+    // Low 32 bits a wait in milliseconds; bit 32 set when the ship is to wait.
+    std::uint64_t arrive_at_target(Ship& ship);
+    void finish_order(Ship& ship);
+    void gave_up_city(const Target& target);
+    void complain_of_ships(std::uint8_t player, std::int32_t x, std::int32_t y, std::int32_t radius);
+
+    // --- what other parts of the fleet answer; neutral until they are written ---
+    bool naval_combat(Ship& ship);
+    void choose_next_target(Ship& ship);
+    void route_next_stop(Ship& ship);
+    bool route_city_stop(Ship& ship, std::uint8_t stop);
+    bool route_ship_stop(Ship& ship, std::uint8_t stop);
+    void decide_cart(Ship& cart);
+    std::uint32_t cart_run_us(const Ship& cart, bool diagonal) const;
+    bool cart_at(const Ship& cart, const Target& target) const;
+    bool trader_trade(Ship& ship, City& city);
+    void trader_leave(Ship& ship);
+    void trader_tick(std::uint32_t ms);
+    void yards_tick(std::uint32_t ms);
+    void pirates_tick(std::uint32_t ms);
+    void explore_tick();
+    void stop_exploring(Ship& ship);
     // A shot hit the ship; the ships' combat fills it in.
     void hit(std::uint32_t ship_id, std::uint32_t damage, std::uint8_t shooter_player, bool from_pirate_ship);
 
@@ -168,8 +299,37 @@ public:
 
     std::uint16_t state_version() const;
     void save(halvkit::core::ByteWriter& out) const;
-    // Versions 1 to 5.
+    // Versions 1 to 5; a failure leaves the fleet as it was.
     halvkit::core::Result<halvkit::core::Ok> load(halvkit::core::ByteReader& in, std::uint16_t version);
+
+private:
+    // An inclusive span of grid squares.
+    struct SquareSpan {
+        std::uint32_t x0 = 0;
+        std::uint32_t x1 = 0;
+        std::uint32_t y0 = 0;
+        std::uint32_t y1 = 0;
+    };
+    SquareSpan squares_round(std::int32_t x, std::int32_t y, std::int32_t reach) const;
+    void fix_up_ship(Ship& ship, bool new_game);
+    void take_queue(Ship& ship);
+    void drop_target(Ship& ship);
+    // The ships near a tile: from the grid squares covering `reach` tiles
+    // round it while the grid is valid, else all, into `near_ships`.
+    void gather_near(std::int32_t x, std::int32_t y, std::int32_t reach);
+    void fill_obstacles(const Ship& ship, bool spare_followed);
+    void fill_dangers(const Ship& ship, std::int32_t radius);
+    void wait_or_run(Ship& ship, std::uint64_t arrival);
+    void plan_and_go(Ship& ship, std::int32_t radius);
+    void run_on(Ship& ship);
+    void record(ShipEvent::Kind kind, const Ship& ship, std::uint16_t island = 0, std::uint8_t other = 0);
+    std::uint64_t pirates_home(Ship& ship, City& city);
+
+    SeaPlan request_;  // kept between plans, so that planning allocates nothing once warm
+    SeaPath path_;
+    ShipGoal goal_;
+    std::vector<std::uint8_t> spliced_;
+    std::vector<std::uint8_t> marked_;  // players seen by a complaint
 };
 
 }  // namespace tavro::sim

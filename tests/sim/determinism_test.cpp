@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,73 @@ TEST(Determinism, TheSampleSavegameRunsAlikeInTwinsAndAfterReloading) {
     EXPECT_EQ(run.first().clock_ms, loaded.value().time_ms / 50 * 50 + (1300 - 12) * 50);
     EXPECT_EQ(run.first().speed, 8u);
     EXPECT_EQ(run.first().city_names, (std::vector<std::string>{"Nordhafen", "Südhafen"}));
+}
+
+// The sample's ships sail from the first tick: the rival's reaches the
+// player's town and discovers the islands on its way, alike in every twin.
+TEST(Determinism, TheSamplesShipsSailAlike) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
+    const World& start = loaded.value();
+    run.run(2000, 1000);
+    Simulation& game = run.first();
+    ASSERT_EQ(game.world.ships.size(), start.ships.size());
+    const Ship& player = game.world.ships[0];
+    const Ship& rival = game.world.ships[1];
+    EXPECT_NE(player.x, start.ships[0].x);
+    EXPECT_NE(rival.x, start.ships[1].x);
+    const std::vector<ShipEvent> events = game.take_ship_events();
+    const auto has = [&](ShipEvent::Kind kind, std::uint32_t ship) {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const ShipEvent& e) { return e.kind == kind && e.ship == ship; });
+    };
+    EXPECT_TRUE(has(ShipEvent::Kind::arrived, rival.id));
+    EXPECT_TRUE(has(ShipEvent::Kind::island_discovered, rival.id));
+    EXPECT_TRUE(has(ShipEvent::Kind::arrived, player.id));
+}
+
+// After 96 ticks the player's ship is where its planned steps, its turns and
+// its run times put it.
+TEST(Determinism, ThePlayersShipIsWhereItsRunTimesPutItAfter96Ticks) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    World world = loaded.value();
+    Simulation game(world, sample::Installation::get().buildings, figures, Rules{});
+    game.tick();
+    const Ship planned = world.ships[0];
+    ASSERT_FALSE(planned.steps.empty());
+    const assets::FigureType& type = figures.types[planned.figure];
+    for (int k = 1; k < 96; ++k) game.tick();
+
+    // The way walked for 96 ticks of 50 ms from the ship's first tile.
+    std::int64_t left = 96 * 50'000;
+    const Ship& first = loaded.value().ships[0];
+    std::int64_t fine_x = std::int64_t{first.x} * 4096 + 2048;
+    std::int64_t fine_y = std::int64_t{first.y} * 4096 + 2048;
+    std::uint8_t facing = 0;  // the sample's ships face north
+    ASSERT_EQ(first.direction, 0);
+    for (const std::uint8_t b : planned.steps) {
+        const auto d = static_cast<std::uint8_t>(b >> 4 & 7);
+        const std::int64_t clockwise = (d - facing) & 7;
+        const std::int64_t eighths = std::min<std::int64_t>(clockwise, 8 - clockwise);
+        if (eighths > 1) left -= (eighths - 1) * std::int64_t{type.turn_time} * 1000;
+        facing = d;
+        const std::int64_t run = game.fleet.run_us(world.ships[0], d, b & 15);
+        const std::int64_t spent = std::clamp<std::int64_t>(left, 0, run);
+        const DirectionStep& step = kByDirection[d];
+        const std::int64_t moved = spent * (b & 15) * 4096 / run;
+        fine_x += step.dx * moved;
+        fine_y += step.dy * moved;
+        left -= spent;
+        if (left <= 0) break;
+    }
+    ASSERT_LE(left, 0);
+    EXPECT_EQ(world.ships[0].x, fine_x / 4096);
+    EXPECT_EQ(world.ships[0].y, fine_y / 4096);
+    EXPECT_GT(world.ships[0].x, 32);  // east of the town island, under way
 }
 
 // Five game minutes of the sample savegame under a seeded stream of

@@ -22,6 +22,7 @@ struct Out {
     Out& u8(std::uint8_t v) { return w.u8(v), *this; }
     Out& u16(std::uint16_t v) { return w.u16(v), *this; }
     Out& u32(std::uint32_t v) { return w.u32(v), *this; }
+    Out& i64(std::int64_t v) { return w.i64(v), *this; }
     Out& bytes(const Bytes& b) {
         w.bytes.insert(w.bytes.end(), b.begin(), b.end());
         return *this;
@@ -71,6 +72,20 @@ Bytes logi(std::size_t extra = 0) {
     return Bytes(3 * 4 + 14 * 8 + extra, 0);
 }
 
+// The fleet's part of that version: its clocks at 0, the tools limit a new
+// fleet starts with, the name cursor, the ship exploring with that id (0
+// none), and no other list entries.
+Bytes flet(std::uint16_t version = 4, std::uint32_t cursor = 0, std::uint32_t exploring = 0) {
+    Out out;
+    out.u32(0).u32(0).u32(0).u32(12800).u32(cursor);
+    if (version >= 2) out.u32(0).u32(0).u8(0);
+    if (version >= 3 && exploring == 0) out.u32(0);
+    if (version >= 3 && exploring != 0) out.u32(1).u32(exploring).u8(4).i64(90000);
+    if (version >= 4) out.u32(0);
+    if (version >= 5) out.u32(0).u32(0);
+    return out;
+}
+
 // The military's part: its two clocks, the natives' counter and no soldier
 // to resume with.
 Bytes mili(std::uint32_t damage_clock = 0, std::uint32_t castle_clock = 0) {
@@ -79,13 +94,14 @@ Bytes mili(std::uint32_t damage_clock = 0, std::uint32_t castle_clock = 0) {
 
 // A state of the current version with the four required parts (and more
 // before them).
-Bytes state(const Bytes& before, const Bytes& simc_payload = simc(), const Bytes& logi_payload = logi()) {
+Bytes state(const Bytes& before, const Bytes& simc_payload = simc(), const Bytes& logi_payload = logi(),
+            const Bytes& flet_payload = flet()) {
     return Out{}
         .u16(7)
         .bytes(before)
         .part("SIMC", 1, 1, simc_payload)
         .part("LOGI", 2, 1, logi_payload)
-        .part("FLET", 4, 1, {})
+        .part("FLET", 4, 1, flet_payload)
         .part("MILI", 4, 1, mili());
 }
 
@@ -136,10 +152,10 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
         {"a tag with a zero byte", Out{}.u16(7).part("S\0MC", 1, 1, {}),
          ErrorKind::unsupported, "SIMU: S?MC (version 1) needs a newer Tavrolan"},
         {"a skipped newer part is not there", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 3, 0, {})
-                                                 .part("FLET", 4, 1, {}).part("MILI", 4, 1, mili()),
+                                                 .part("FLET", 4, 1, flet()).part("MILI", 4, 1, mili()),
          ErrorKind::damaged, "SIMU: a part is missing"},
         {"two SIMC", state(Out{}.part("SIMC", 1, 1, simc())), ErrorKind::damaged, "SIMU: SIMC twice"},
-        {"no MILI", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi()).part("FLET", 4, 1, {}),
+        {"no MILI", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi()).part("FLET", 4, 1, flet()),
          ErrorKind::damaged, "SIMU: a part is missing"},
         {"no parts", Out{}.u16(7), ErrorKind::damaged, "SIMU: a part is missing"},
         {"SIMC one byte too many", state({}, too_much), ErrorKind::damaged, "SIMU: SIMC cut off or out of range"},
@@ -151,12 +167,12 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
         {"production clock 1000", state({}, production_clock.bytes()), ErrorKind::damaged, "SIMU: SIMC: a clock past its period"},
         {"LOGI left 7 bytes", state({}, simc(), logi(7)), ErrorKind::damaged, "SIMU: LOGI: 7 bytes not read"},
         {"MILI left 4 bytes", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi())
-                                  .part("FLET", 4, 1, {}).part("MILI", 1, 1, mili()),
+                                  .part("FLET", 4, 1, flet()).part("MILI", 1, 1, mili()),
          ErrorKind::damaged, "SIMU: MILI: 12 bytes not read"},
         {"MILI cut off", Out{}.u16(7).part("SIMC", 1, 1, simc()).part("LOGI", 2, 1, logi())
-                             .part("FLET", 4, 1, {}).part("MILI", 4, 1, Bytes(12, 0)),
+                             .part("FLET", 4, 1, flet()).part("MILI", 4, 1, Bytes(12, 0)),
          ErrorKind::damaged, "SIMU: MILI: cut off"},
-        {"legacy 3, nothing left for the military", legacy(3).clocks().bytes(logi()).u16(5), ErrorKind::damaged,
+        {"legacy 3, nothing left for the military", legacy(3).clocks().bytes(logi()).u16(5).bytes(flet(5)), ErrorKind::damaged,
          "SIMU: MILI: cut off"},
         {"AIST left 3 bytes", state(Out{}.part("AIST", 1, 0, {1, 2, 3})), ErrorKind::damaged, "SIMU: AIST: 3 bytes not read"},
 
@@ -165,16 +181,16 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
         {"legacy 2 without fleet version", legacy(2).clocks().bytes(logi()).u8(4), ErrorKind::damaged, "SIMU: FLET cut off"},
         {"legacy 2 fleet version 6", legacy(2).clocks().bytes(logi()).u16(6), ErrorKind::unsupported, "SIMU: FLET: version 6"},
         {"legacy 3 fleet version 0", legacy(3).clocks().bytes(logi()).u16(0), ErrorKind::unsupported, "SIMU: FLET: version 0"},
-        {"legacy 4 without computers", legacy(4).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u16(0), ErrorKind::damaged, "SIMU: AIST cut off"},
-        {"legacy 4 computers 65536", legacy(4).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u32(65536), ErrorKind::damaged, "SIMU: AIST cut off"},
-        {"legacy 4 computers 2", legacy(4).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u32(2), ErrorKind::unsupported, "SIMU: AIST: version 2"},
-        {"legacy 5 names cut off", legacy(5).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u32(1).names({"A"}).u32(1).u32(5).u8('B'),
+        {"legacy 4 without computers", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u16(0), ErrorKind::damaged, "SIMU: AIST cut off"},
+        {"legacy 4 computers 65536", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(65536), ErrorKind::damaged, "SIMU: AIST cut off"},
+        {"legacy 4 computers 2", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(2), ErrorKind::unsupported, "SIMU: AIST: version 2"},
+        {"legacy 5 names cut off", legacy(5).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({"A"}).u32(1).u32(5).u8('B'),
          ErrorKind::damaged, "SIMU: names cut off"},
-        {"legacy 5 a name too long", legacy(5).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u32(1).names({std::string(256, 'n')}).names({}),
+        {"legacy 5 a name too long", legacy(5).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({std::string(256, 'n')}).names({}),
          ErrorKind::damaged, "SIMU: names cut off"},
-        {"legacy 6 speed cut off", legacy(6).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(1),
+        {"legacy 6 speed cut off", legacy(6).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(1),
          ErrorKind::damaged, "SIMU: speed cut off or out of range"},
-        {"legacy 6 paused 2", legacy(6).clocks().bytes(logi()).u16(4).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(1).u8(2),
+        {"legacy 6 paused 2", legacy(6).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(1).u8(2),
          ErrorKind::damaged, "SIMU: speed cut off or out of range"},
     };
     // clang-format on
@@ -221,18 +237,18 @@ TEST(SimulationState, RestoresEveryVersion) {
         {"unknown optional parts are skipped",
          state(Out{}.part("ABCD", 1, 0, {1, 2}).part("LOGI", 3, 0, {}).part("AIST", 2, 0, {9})), 8, 1, 0, {}, {}, 0},
         {"with computers", state(Out{}.part("AIST", 1, 0, {})), 8, 1, 0, {}, {}, 0},
-        {"FLET 5", Out{}.u16(7).part("MILI", 1, 1, Bytes(4, 0)).part("FLET", 5, 1, {}).part("LOGI", 1, 1, logi())
+        {"FLET 5", Out{}.u16(7).part("MILI", 1, 1, Bytes(4, 0)).part("FLET", 5, 1, flet(5)).part("LOGI", 1, 1, logi())
                        .part("SIMC", 1, 1, simc()), 8, 1, 0, {}, {}, 0},
         {"legacy 1", legacy(1), 8, 1, 0, {}, {}, 100},
-        {"legacy 2", legacy(2).u16(1), 8, 1, 0, {}, {}, 100},
-        {"legacy 3, 7 bytes left", legacy(3).u16(5).bytes(Bytes(7, 0)), 8, 1, 0, {}, {}, 100},
-        {"legacy 3, 12 bytes left", legacy(3).u16(5).bytes(Bytes(12, 0)), 8, 1, 0, {}, {}, 100},
-        {"legacy 4", legacy(4).u16(4).bytes(Bytes(12, 0)).u32(1), 8, 1, 0, {}, {}, 100},
-        {"legacy 5", legacy(5).u16(4).bytes(Bytes(12, 0)).u32(1).names({"A", "B"}).names({"S"}), 8, 1, 0, {"A", "B"}, {"S"}, 100},
-        {"legacy 5 without speed", legacy(5).u16(4).bytes(Bytes(12, 0)).u32(1).names({}).names({}), 0, 0, 0, {}, {}, 100},
-        {"legacy 6", legacy(6).u16(4).bytes(Bytes(12, 0)).u32(1).names({"A"}).names({}).u32(3).u8(1), 8, 3, 1, {"A"}, {}, 100},
-        {"legacy 6 stopped", legacy(6).u16(4).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(0).u8(0), 8, 0, 0, {}, {}, 100},
-        {"legacy 6 under a lower speed", legacy(6).u16(4).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(30).u8(0), 4, 4, 0, {}, {}, 100},
+        {"legacy 2", legacy(2).u16(1).bytes(flet(1)), 8, 1, 0, {}, {}, 100},
+        {"legacy 3, 7 bytes left", legacy(3).u16(5).bytes(flet(5)).bytes(Bytes(7, 0)), 8, 1, 0, {}, {}, 100},
+        {"legacy 3, 12 bytes left", legacy(3).u16(5).bytes(flet(5)).bytes(Bytes(12, 0)), 8, 1, 0, {}, {}, 100},
+        {"legacy 4", legacy(4).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1), 8, 1, 0, {}, {}, 100},
+        {"legacy 5", legacy(5).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({"A", "B"}).names({"S"}), 8, 1, 0, {"A", "B"}, {"S"}, 100},
+        {"legacy 5 without speed", legacy(5).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}), 0, 0, 0, {}, {}, 100},
+        {"legacy 6", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({"A"}).names({}).u32(3).u8(1), 8, 3, 1, {"A"}, {}, 100},
+        {"legacy 6 stopped", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(0).u8(0), 8, 0, 0, {}, {}, 100},
+        {"legacy 6 under a lower speed", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(30).u8(0), 4, 4, 0, {}, {}, 100},
     };
     // clang-format on
     for (const Accepted& c : cases) {
@@ -254,6 +270,7 @@ TEST(SimulationState, RestoresEveryVersion) {
 TEST(SimulationState, TheSavedLayout) {
     Game game;
     game.world.time_ms = 20000;
+    const std::uint32_t cursor = game.world.random[6].peek();
     Simulation sim(game.world, game.buildings, game.figures, Rules{});
     for (int k = 0; k < 30; ++k) sim.tick();
     sim.city_names = {"Nordhafen"};
@@ -279,7 +296,7 @@ TEST(SimulationState, TheSavedLayout) {
                             .u16(7)
                             .part("SIMC", 1, 1, expected.bytes())
                             .part("LOGI", 2, 1, logi())
-                            .part("FLET", 4, 1, {})
+                            .part("FLET", 4, 1, flet(4, cursor))
                             .part("MILI", 4, 1, mili(1500, 500))
                             .part("AIST", 1, 0, {});
     EXPECT_EQ(out.bytes, bytes);
@@ -394,7 +411,14 @@ TEST(SimulationState, CheckingAStateLeavesTheWorldAsItWas) {
         Rules scenario;
         scenario.cities_per_island = 3;
         game.world.scenario_rules = scenario;
-        game.world.simulation_state = readable ? state({}) : state({}, simc(), logi(3));
+        // A ship the fleet would fit out and the saved part would mark exploring.
+        Ship ship;
+        ship.owner = 0;
+        ship.steps.assign(300, 0x21);
+        game.world.add_ship(ship);
+        const std::uint32_t id = game.world.ships.back().id;
+        game.world.simulation_state =
+            readable ? state({}, simc(), logi(), flet(4, 0, id)) : state({}, simc(), logi(3), flet(4, 0, id));
         const World before = game.world;
 
         const auto result = Simulation::state_readable(game.world, game.buildings, game.figures);

@@ -84,6 +84,7 @@ public:
     }
 
     const Simulation& first() const { return *games_.front(); }
+    Simulation& first() { return *games_.front(); }
     std::size_t games() const { return games_.size(); }
     std::uint64_t orders_submitted() const { return submitted_; }
     std::uint64_t orders_accepted() const { return accepted_; }

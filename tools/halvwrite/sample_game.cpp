@@ -265,26 +265,36 @@ SampleGame sample_game() {
     g.missions = {mission};
 
     // The player's ship lies off the town's coast, where a new game looks first.
-    // Each player's ship of figure 1, numbered as its owner, with one load.
-    const auto ship_of = [](const char* name, std::uint16_t x, std::uint16_t y, std::uint8_t owner,
-                            ta::ShipCargo load) {
+    // Each player's ship, numbered as its owner, with one load: the player's
+    // a small trader, the rival's a larger one.
+    const auto ship_of = [](const char* name, std::uint16_t x, std::uint16_t y, std::uint16_t figure,
+                            std::uint8_t owner, ta::ShipCargo load) {
         ta::ShipRecord ship;
         ship.name = name;
         ship.x = x;
         ship.y = y;
-        ship.figure = 1;
+        ship.figure = figure;
         ship.owner = owner;
         ship.id = owner;
         ship.cargo[0] = load;
         return ship;
     };
-    const ta::ShipRecord ship = ship_of("Wellenreiter", 32, 26, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
-    const ta::ShipRecord rival_ship =
-        ship_of("Seeadler", 75, 50, 1, ta::ShipCargo{20000 + kSampleCloth, 8, 0});
+    ta::ShipRecord ship =
+        ship_of("Wellenreiter", 32, 26, kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
+    // Both sail from the first tick: the player's to the west shore of the
+    // second island, the rival's to the player's town.
+    ship.target_b =
+        kTileRef | std::uint32_t{kSampleVoyageEnd.first} << 16 | std::uint32_t{kSampleVoyageEnd.second} << 24;
+    ship.target_a = ship.target_b;
+    ta::ShipRecord rival_ship =
+        ship_of("Seeadler", 75, 50, kSampleLargeShip, 1, ta::ShipCargo{20000 + kSampleCloth, 8, 0});
+    rival_ship.target_b = kCityRef | 1u << 8;  // island 1, city 0
+    rival_ship.target_a = rival_ship.target_b;
     // Ilse's second ship lies 5 tiles north of the pirates' Kontor, close
     // enough to deal with them.
-    ta::ShipRecord envoy = ship_of("Taube", static_cast<std::uint16_t>(40 + kSampleHideoutKontor.first),
-                                   static_cast<std::uint16_t>(45 + kSampleHideoutKontor.second - 5), 0, {});
+    ta::ShipRecord envoy =
+        ship_of("Taube", static_cast<std::uint16_t>(40 + kSampleHideoutKontor.first),
+                static_cast<std::uint16_t>(45 + kSampleHideoutKontor.second - 5), kSampleSmallShip, 0, {});
     envoy.id = 2;
     g.ships = {ship, rival_ship, envoy};
 

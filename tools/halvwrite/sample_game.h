@@ -35,6 +35,14 @@ inline constexpr std::uint16_t kSampleCloth = 19;
 // The pirates' player and the island-local tile of their hideout's Kontor.
 inline constexpr std::uint8_t kSamplePirates = 2;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleHideoutKontor{2, 1};
+// The ships' figures: the small trader of the player, the larger one of the rival.
+inline constexpr std::uint16_t kSampleSmallShip = 21;
+inline constexpr std::uint16_t kSampleLargeShip = 23;
+// Where the player's ship sails: the sea tile west of the second island.
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleVoyageEnd{58, 33};
+// The kinds of a saved target reference: a world tile and a city.
+inline constexpr std::uint32_t kTileRef = 55;
+inline constexpr std::uint32_t kCityRef = 53;
 
 // A small game: three islands with a coast round them, each with a bay of
 // open sea that ships can enter, four

@@ -125,6 +125,43 @@ Picture handcart(unsigned zoom, int direction, int frame) {
     return picture;
 }
 
+// A ship seen heading in a direction (0 north, clockwise): a wooden hull
+// drawn along its heading on the map's diamond, a sail above its middle.
+// Larger kinds are longer and carry a darker sail.
+Picture ship_hull(unsigned zoom, int direction, int kind) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(8, static_cast<int>(64 * scale));
+    const int height = std::max(6, static_cast<int>(48 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const double angle = direction * 3.14159265 / 4;
+    // The heading on screen: east goes right and down, north right and up.
+    const double hx = std::sin(angle) + std::cos(angle);
+    const double hy = (std::sin(angle) - std::cos(angle)) / 2;
+    const double norm = std::max(0.01, std::sqrt(hx * hx + hy * hy));
+    const double ux = hx / norm;
+    const double uy = hy / norm;
+    const double length = (14 + 3 * kind) * scale;
+    const double beam = std::max(1.0, 4.5 * scale);
+    const double cx = width / 2.0;
+    const double cy = height * 0.7;
+    const auto at = [&](double along, double across) {
+        return Point{cx + ux * along - uy * across, cy + uy * along + ux * across * 0.5};
+    };
+    fill(picture,
+         {at(length, 0), at(length * 0.4, beam), at(-length, beam * 0.8), at(-length, -beam * 0.8),
+          at(length * 0.4, -beam)},
+         [&](int, int y) { return shade(kWood, y < cy ? 11 : 6); });
+    const double sail_w = std::max(1.0, (6 + kind) * scale);
+    const double sail_h = std::max(2.0, (16 + 2 * kind) * scale);
+    fill(picture,
+         {{cx - sail_w, cy - sail_h},
+          {cx + sail_w, cy - sail_h},
+          {cx + sail_w, cy - 2},
+          {cx - sail_w, cy - 2}},
+         [&](int x, int) { return shade(kind < 2 ? kPlaster : kClothRed, x < cx ? 12 : 9); });
+    return picture;
+}
+
 // The shadow under a walker's feet: an ellipse, drawn as black at half cover.
 Picture walker_shadow(unsigned zoom) {
     const double scale = 1.0 / (1 << zoom);
@@ -298,6 +335,16 @@ std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom) {
     return sprites;
 }
 
+std::vector<SpriteRecord> sample_ship_sheet(unsigned zoom) {
+    std::vector<SpriteRecord> sprites;
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int direction = 0; direction < 8; ++direction) {
+            sprites.push_back(encode_rle8(ship_hull(zoom, direction, kind)));
+        }
+    }
+    return sprites;
+}
+
 std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
     for (const bool working : {false, true}) {
@@ -422,6 +469,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesy
         if (!written.ok()) return written;
         for (const auto& [name, sheet] : {std::pair{"TRAEGER.BSH", sample_carrier_sheet(zoom)},
                                           std::pair{"MAEHER.BSH", sample_mower_sheet(zoom)},
+                                          std::pair{"SHIP.BSH", sample_ship_sheet(zoom)},
                                           std::pair{"SCHATTEN.BSH", sample_shadow_sheet(zoom)},
                                           std::pair{"EFFEKTE.BSH", sample_effects_sheet(zoom)}}) {
             written = write_tree_file(root, std::string(folders[zoom]) + name, sprite_sheet_file(sheet));

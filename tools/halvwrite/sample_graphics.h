@@ -81,6 +81,8 @@ inline constexpr SpriteRange kStatusSign{8, 3};  // stopped, idle, halted
 
 std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom);
+// The ships: four kinds of eight directions, one hull each.
+std::vector<SpriteRecord> sample_ship_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_shadow_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom);
 

@@ -292,11 +292,48 @@ void add_sample_walkers(CodBuilder& b) {
     b.end_object();
 }
 
+void add_sample_ships(CodBuilder& b) {
+    struct ShipValues {
+        const char* name;
+        const char* wreck;
+        std::int64_t speed;
+        std::int64_t strength;
+        std::int64_t holds;
+        std::int64_t cannons;
+        const char* turn;
+        std::int64_t price;
+        std::int64_t timber;
+    };
+    // Two traders and two warships; each wreck shows its ship's hull.
+    const ShipValues ships[] = {
+        {"HANDEL1", "HANDELD1", 500, 60, 2, 2, "0.1", 1000, 20},
+        {"HANDEL2", "HANDELD2", 400, 100, 4, 4, "0.2", 1800, 30},
+        {"KRIEG1", "KRIEGD1", 450, 150, 2, 10, "0.15", 2500, 35},
+        {"KRIEG2", "KRIEGD2", 350, 250, 3, 20, "0.25", 4000, 50},
+    };
+    constexpr std::int64_t kShipSheet = 2;  // "ship.bsh"
+    b.comment("the ships: one hull per direction");
+    std::int64_t gfx = 0;
+    for (const ShipValues& v : ships) {
+        for (const bool wreck : {false, true}) {
+            b.object("FIGUR", wreck ? v.wreck : v.name).set("Blocknr", kShipSheet).set("Gfx", gfx);
+            b.set("Rotate", 1).set("Speed", wreck ? 0 : v.speed).set("Maxenergy", v.strength);
+            b.set("Maxware", v.holds).set("Maxkanon", v.cannons).set("Drehtime", {v.turn});
+            b.set("Stirbtime", {"3.0"}).set("Worktime", {"0"}).set("Shottime", {"2.0"});
+            b.set("Preis", v.price).set("Rohmenge", v.timber);
+            b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
+            b.end_object();
+        }
+        gfx += 8;
+    }
+}
+
 std::string sample_figuren_text() {
     CodBuilder b;
     b.comment("figure table of the sample installation");
     add_figure_upkeep(b);
     add_sample_walkers(b);
+    add_sample_ships(b);
     add_swordsman_and_formation(b);
     return b.text;
 }

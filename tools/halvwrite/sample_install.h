@@ -33,6 +33,8 @@ std::string sample_figuren_text();
 // The sample's walkers, their shadow and the distillery's smoke, as figure
 // records of figuren.cod.
 void add_sample_walkers(CodBuilder& b);
+// The four ships and their wrecks, drawn from the ships' sheet.
+void add_sample_ships(CodBuilder& b);
 Bytes sample_figuren_cod();
 
 // "Text.cod": every section the interface reads, the goods and the sample's

@@ -1061,6 +1061,39 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
 
 }  // namespace
 
+// The sample scenario's ships under way for a game minute: every ship's tile
+// each 10 game seconds and every ship event as it comes.
+bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    Running game(*start, buildings, figures.value());
+    std::printf("The ships of %s under way:\n", name);
+    constexpr std::uint64_t kMinute = 1200;  // ticks
+    constexpr std::uint64_t kReport = 200;   // ticks: 10 game seconds
+    for (std::uint64_t tick = 0; tick <= kMinute; ++tick) {
+        if (tick % kReport == 0) {
+            std::printf("  %2llu s:", static_cast<unsigned long long>(tick / 20));
+            for (const ts::Ship& ship : game.world->ships) {
+                std::printf(" %s (%u, %u)", halvkit::core::cp1252_to_utf8(ship.name).c_str(), ship.x, ship.y);
+            }
+            std::printf("\n");
+        }
+        for (const ts::ShipEvent& e : game.simulation->take_ship_events()) {
+            std::printf("    tick %llu: ship %u of player %u, event %u, island %u, other %u\n",
+                        static_cast<unsigned long long>(tick), e.ship, e.player,
+                        static_cast<unsigned>(e.kind), e.island, e.other);
+        }
+        if (tick < kMinute) game.simulation->tick();
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
@@ -1083,7 +1116,8 @@ int main(int argc, char** argv) {
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
-    const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam") &&
+                        sail_ships(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =

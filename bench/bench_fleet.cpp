@@ -1,0 +1,138 @@
+// The fleet's tick on the scaled sample game with 1,000 ships of the
+// sample's four figures: 200 crowded into one 30 x 30 stretch of sea, the
+// rest crossing the map. 6,000 ticks, each timed on its own: the mean, the
+// slowest tick and the most plans any tick made are reported. The first
+// ticks spend the whole budget of 8 plans, each bounded by the planner, so
+// the slowest tick is far above the mean. Inputs are made before timing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "assets/cod.h"
+#include "assets/game_directory.h"
+#include "bench/scaled_game.h"
+#include "sim/fleet/fleet.h"
+#include "sim/world/load_world.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+
+constexpr int kTicks = 6000;
+constexpr int kShips = 1000;
+constexpr int kCrowd = 200;
+constexpr std::uint32_t kCrowdSide = 30;
+
+struct FleetGame {
+    ta::BuildingTable buildings;
+    ta::FigureTable figures;
+    ts::Rules rules;
+    std::optional<ts::World> world;
+
+    FleetGame() {
+        auto table = tavro_bench::sample_buildings();
+        auto figure_table = ta::FigureTable::from_cod(
+            ta::cod::parse(halvwrite::sample_figuren_text(), ta::cod_predefined_figuren()));
+        if (!table.ok() || !figure_table.ok()) return;
+        buildings = std::move(table).value();
+        figures = std::move(figure_table).value();
+        ta::GameDirectory directory;
+        directory.root = "/nonexistent/tavro-bench-installation";
+        auto loaded = ts::load_world(tavro_bench::scaled_savegame(), buildings, directory, nullptr, {});
+        if (!loaded.ok()) return;
+        world = std::move(loaded).value();
+        world->ships.clear();
+        world->simulation_state.clear();
+        populate();
+    }
+
+    // A 30 x 30 square of open water for the crowd, and sea tiles spread
+    // over the map for the others, each sent to the tile mirrored across it.
+    void populate() {
+        ts::SeaMap map;
+        map.rebuild(*world, buildings);
+        const auto sea = [&](std::uint32_t x, std::uint32_t y) {
+            return map.inside(x, y) && map.sailable[map.index(x, y)] != 0;
+        };
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> corner;
+        for (std::uint32_t y = 0; y + kCrowdSide < map.height && !corner; y += 10) {
+            for (std::uint32_t x = 0; x + kCrowdSide < map.width && !corner; x += 10) {
+                bool open = true;
+                for (std::uint32_t dy = 0; dy < kCrowdSide && open; ++dy) {
+                    for (std::uint32_t dx = 0; dx < kCrowdSide && open; ++dx) open = sea(x + dx, y + dy);
+                }
+                if (open) corner = std::pair{x, y};
+            }
+        }
+        if (!corner) return;
+        halvkit::core::Random random;
+        random.seed(45, 1);
+        const auto add = [&](std::uint32_t x, std::uint32_t y, std::uint32_t tx, std::uint32_t ty, int i) {
+            ts::Ship ship;
+            ship.owner = static_cast<std::uint8_t>(i % 2);
+            ship.figure = static_cast<std::uint16_t>(ta::figure::kShips[static_cast<std::size_t>(i % 4)]);
+            ship.x = static_cast<std::uint16_t>(x);
+            ship.y = static_cast<std::uint16_t>(y);
+            ship.fine_x = static_cast<std::int32_t>(x * 4096 + 2048);
+            ship.fine_y = static_cast<std::int32_t>(y * 4096 + 2048);
+            ship.target.kind = ts::Target::kPoint;
+            ship.target.x = tx;
+            ship.target.y = ty;
+            world->add_ship(ship);
+        };
+        for (int i = 0; i < kCrowd; ++i) {
+            const std::uint32_t x = corner->first + random.below(kCrowdSide);
+            const std::uint32_t y = corner->second + random.below(kCrowdSide);
+            add(x, y, corner->first + random.below(kCrowdSide), corner->second + random.below(kCrowdSide), i);
+        }
+        for (int i = kCrowd; i < kShips;) {
+            const std::uint32_t x = random.below(map.width);
+            const std::uint32_t y = random.below(map.height);
+            if (!sea(x, y) || !sea(map.width - 1 - x, map.height - 1 - y)) continue;
+            add(x, y, map.width - 1 - x, map.height - 1 - y, i);
+            ++i;
+        }
+    }
+};
+
+void BM_FleetTick(benchmark::State& state) {
+    static const FleetGame game;
+    if (!game.world || game.world->ships.size() != kShips) {
+        state.SkipWithError("the scaled game or its ships could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ts::World world = *game.world;
+        ts::Fleet fleet(world, game.buildings, game.figures, game.rules);
+        state.ResumeTiming();
+        double total = 0;
+        double slowest = 0;
+        std::int32_t most_plans = 0;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            const auto start = std::chrono::steady_clock::now();
+            fleet.tick(50);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            fleet.events.clear();
+            world.time_ms += 50;
+            total += ms;
+            slowest = std::max(slowest, ms);
+            most_plans = std::max(most_plans, ts::Fleet::kPlansPerTick - fleet.plan_budget);
+        }
+        state.counters["mean_tick_ms"] = total / kTicks;
+        state.counters["slowest_tick_ms"] = slowest;
+        state.counters["most_plans_per_tick"] = most_plans;
+    }
+}
+BENCHMARK(BM_FleetTick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
