@@ -1,20 +1,218 @@
 #include "app/hud/hud.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/hud/parchment.h"
+#include "halvkit/core/saturate.h"
 #include "render/sdl/sdl_ui_renderer.h"
+#include "ui/font.h"
 
 namespace tavro::app {
 
-Hud::Hud() = default;
-Hud::~Hud() = default;
+namespace {
 
-std::unique_ptr<Hud> Hud::create(SDL_Renderer*, const assets::GameDirectory&, const assets::Palette&,
-                                 const assets::TextTable*, bool) {
-    return nullptr;
+namespace hc = halvkit::core;
+
+constexpr std::int32_t kFirstMessageButton = 100011;
+constexpr std::int32_t kSecondMessageButton = 100012;
+constexpr std::int32_t kFirstOfferButton = 100101;
+constexpr std::int32_t kOfferButtons = 11;
+constexpr std::int32_t kHiddenBarGadget = 101001;
+constexpr std::int32_t kHiddenControlGadget = 30015;
+constexpr std::int32_t kFirstTab = 30011;
+constexpr std::int32_t kLastTab = 30014;
+constexpr std::int32_t kStripButton = 111001;
+constexpr std::int32_t kMissionText = 110002;
+constexpr std::int32_t kStripColumnStart = 384;
+constexpr std::int32_t kFirstBubbleText = 111002;
+constexpr std::int32_t kBubblePairs = 64;
+
+// The offer buttons: eleven copies of the first message button in a row
+// right of it, spaced like the message buttons.
+void add_offer_buttons(assets::GadgetLayout& bar) {
+    const assets::Gadget* first = bar.find(kFirstMessageButton);
+    if (first == nullptr) return;
+    const assets::Gadget model = *first;
+    const assets::Gadget* second = bar.find(kSecondMessageButton);
+    const std::int64_t step = second != nullptr ? std::int64_t{second->position[0]} - model.position[0]
+                                                : std::int64_t{model.size[0]} + 3;
+    const std::int64_t start = std::int64_t{model.position[0]} + 3 * step + 12;
+    for (std::int32_t k = 0; k < kOfferButtons; ++k) {
+        assets::Gadget button = model;
+        button.id = kFirstOfferButton + k;
+        button.position[0] = hc::clamp_i32(start + k * step);
+        bar.gadgets.push_back(button);
+    }
 }
 
-std::pair<std::int32_t, std::int32_t> Hud::layout(std::int32_t width, std::int32_t height, double) {
-    regions.map = ui::Rect{0, 0, width, height};
-    return {width, height};
+// The mission strip's right-hand column, left to right by pairs.
+constexpr std::array<std::int32_t, 12> kColumnGadgets{110021, 110031, 110022, 110032, 110023, 110033,
+                                                      110024, 110034, 110025, 110035, 110026, 110036};
+
+std::optional<assets::GadgetLayout> optional_layout(const assets::GameDirectory& directory,
+                                                    std::string_view name) {
+    auto loaded = assets::load_gad(directory, name);
+    if (!loaded.ok()) return std::nullopt;
+    return std::move(loaded.value());
+}
+
+}  // namespace
+
+std::unique_ptr<Hud> Hud::create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
+                                 const assets::Palette& palette, const assets::TextTable* texts,
+                                 bool data_fixes) {
+    auto control = assets::load_gad(installation, "CTRL.GAD");
+    auto bar = assets::load_gad(installation, "LEIST.GAD");
+    if (!control.ok() || !bar.ok()) return nullptr;
+    if (!installation.resolve("TOOLGFX/TOOLS.BSH")) return nullptr;
+    add_offer_buttons(bar.value());
+    return std::make_unique<Hud>(renderer, installation, palette, std::move(control.value()),
+                                 std::move(bar.value()), texts, data_fixes);
+}
+
+Hud::Hud() = default;
+
+Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const assets::Palette& colours,
+         assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* given_texts,
+         bool data_fixes)
+    : renderer(sdl), directory(installation), palette(colours) {
+    make_panels(std::move(control), std::move(bar), data_fixes);
+    take_texts(given_texts);
+    hide_bar_buttons();
+    make_menus();
+    make_strip();
+    make_bubbles();
+    prepare_control_panel();
+}
+
+Hud::~Hud() = default;
+
+void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes) {
+    ui = std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette, ui::ArtSize::art1024,
+                                                 data_fixes);
+    if (const auto ware = control.constant("GFXWARE")) gfx_ware = *ware;
+    ctrl_panel.emplace(std::move(control), 1.0);
+    bar_panel.emplace(std::move(bar), 1.0);
+}
+
+void Hud::take_texts(const assets::TextTable* given) {
+    if (given == nullptr) return;
+    own_texts = *given;
+    texts = &*own_texts;
+    bar_texts = own_texts->section("LEISTE");
+    message_texts = own_texts->section("MELDUNG");
+    tutor_texts = own_texts->section("TUTOR");
+}
+
+void Hud::hide_bar_buttons() {
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(kMessages); ++j)
+        bar_panel->set_hidden(kFirstMessageButton + j, true);
+    for (std::int32_t k = 0; k < kOfferButtons; ++k) bar_panel->set_visible(kFirstOfferButton + k, false);
+    bar_panel->set_hidden(kHiddenBarGadget, true);
+}
+
+void Hud::make_menus() {
+    // Without the main menu's two panels none of the windows are made.
+    if (!optional_layout(*directory, "BASE.GAD") || !optional_layout(*directory, "HOST.GAD")) return;
+    ui::FormStyle style;
+    style.frame = ui::nearest_colour(palette, 12, 8, 4);
+    style.face = ui::nearest_colour(palette, 72, 50, 24);
+    style.well = ui::nearest_colour(palette, 112, 80, 30);
+    display_menu = std::make_unique<DisplayMenu>(style);
+    shadow_colour = ui::nearest_colour(palette, 0, 0, 0);
+    parchment = parchment_pixels(744, 690, 3);
+}
+
+void Hud::make_strip() {
+    std::optional<assets::GadgetLayout> strip = optional_layout(*directory, "TUTOR.GAD");
+    if (!strip) return;
+    if (const auto tutor = strip->constant("GFXTUTOR")) gfx_tutor = *tutor;
+    for (const assets::Gadget& g : strip->gadgets) {
+        if (g.kind != 0 && g.id != kStripButton && g.position[0] >= kStripColumnStart)
+            tutor_gadgets.push_back(TutorGadget{g.id, g.position[0], g.position[1]});
+    }
+    if (const assets::Gadget* text = strip->find(kMissionText)) {
+        mission_text_size = text->size;
+        mission_text_x = text->position[0];
+    }
+    for (const std::int32_t id : kColumnGadgets) {
+        if (const assets::Gadget* g = strip->find(id))
+            mission_column_x = std::min(mission_column_x, g->position[0]);
+    }
+    tutor_panel.emplace(std::move(*strip), 1.0);
+    tutor_panel->set_visible(kStripButton, false);
+}
+
+void Hud::make_bubbles() {
+    std::optional<assets::GadgetLayout> layout = optional_layout(*directory, "BUBBLE.GAD");
+    if (!layout) return;
+    bubble_panel.emplace(std::move(*layout), 1.0);
+    for (const assets::Gadget& g : bubble_panel->layout().gadgets) {
+        if (g.kind != 0) bubble_panel->set_visible(g.id, false);
+    }
+    if (!own_texts) return;
+    const std::vector<std::string>& entries = own_texts->section("BUBBLES");
+    for (std::int32_t k = 0; k < kBubblePairs; ++k) {
+        for (std::int32_t part = 0; part < 2; ++part) {
+            const auto entry = static_cast<std::size_t>(2 * k + part);
+            if (entry < entries.size())
+                bubble_panel->set_text(kFirstBubbleText + 10 * k + part, entries[entry]);
+        }
+    }
+}
+
+void Hud::prepare_control_panel() {
+    ctrl_panel->set_visible(kHiddenControlGadget, false);
+    ctrl_panel->set_selected(static_cast<std::int32_t>(mode), true);
+    if (const auto baumat = ctrl_panel->layout().constant("GFXBAUMAT")) gfx_baumat = *baumat;
+}
+
+ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) {
+    menu_scale = std::min(height / 768.0, width / 1024.0);
+    const double s =
+        std::isfinite(requested) && requested > 0.0 && requested <= menu_scale ? requested : menu_scale;
+    screen_width = width;
+    screen_height = height;
+    requested_scale = requested;
+    regions = ui::screen_regions(width, height, s);
+    if (ctrl_panel) ctrl_panel->scale = s;
+    if (bar_panel) bar_panel->scale = s;
+    if (tutor_panel) tutor_panel->scale = s;
+    if (bubble_panel) bubble_panel->scale = s;
+    if (display_menu) display_menu->form.scale = s;
+    return regions.map_view;
+}
+
+namespace {
+
+bool inside(const ui::Rect& r, std::int32_t x, std::int32_t y) {
+    return x >= r.x && y >= r.y && std::int64_t{x} < std::int64_t{r.x} + r.w &&
+           std::int64_t{y} < std::int64_t{r.y} + r.h;
+}
+
+}  // namespace
+
+bool Hud::covers(std::int32_t x, std::int32_t y) const {
+    if (menu_open || question || display_open || goods_open) return true;
+    if (inside(regions.side_panel, x, y) || inside(regions.bottom_bar, x, y)) return true;
+    for (const ui::Rect& window : panels) {
+        if (inside(window, x, y)) return true;
+    }
+    return options_model.mission_window && tutor_panel && inside(regions.upper_bar, x, y);
+}
+
+bool Hud::covers(double x, double y) const {
+    return covers(hc::saturate_i32(std::floor(x)), hc::saturate_i32(std::floor(y)));
+}
+
+void Hud::set_editing(bool on) {
+    const bool changed = on != editing;
+    editing = on;
+    if (changed && screen_width > 0) layout(screen_width, screen_height, requested_scale);
+    if (!ctrl_panel) return;
+    for (std::int32_t tab = kFirstTab; tab <= kLastTab; ++tab) ctrl_panel->set_disabled(tab, on);
 }
 
 void Hud::set_available(std::function<bool(std::uint32_t)> predicate) {

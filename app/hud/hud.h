@@ -2,8 +2,11 @@
 
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,19 +14,22 @@
 #include <vector>
 
 #include "app/screen/selection.h"
+#include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
 #include "app/windows/template_window.h"
+#include "assets/gadget_layout.h"
+#include "assets/game_directory.h"
+#include "assets/text_table.h"
 #include "audio/audio_settings.h"
 #include "sim/construction/construction.h"
 #include "sim/orders/command.h"
 #include "sim/outcome/game_outcome.h"
 #include "sim/world/tile_pos.h"
 #include "ui/draw_item.h"
+#include "ui/panel.h"
 
 namespace tavro::assets {
-struct GameDirectory;
-struct Palette;
-struct TextTable;
+struct BuildingTable;
 }  // namespace tavro::assets
 
 namespace tavro::ui {
@@ -32,9 +38,16 @@ class UnitSelection;
 
 namespace tavro::render {
 class SdlUiRenderer;
+struct BannerTable;
+}  // namespace tavro::render
+
+namespace tavro::sim {
+struct World;
 }
 
 namespace tavro::app {
+
+class MessageTable;
 
 // What the blueprint window shows of one planned building.
 struct BlueprintModel {
@@ -73,18 +86,51 @@ struct BuildPanel {
     }
 };
 
-// The in-game interface. Its panels, menus and layouts do not exist yet:
-// `create` makes none and the game runs without one. What the game screen
-// reads and writes of it is here, so that a test may hand the screen one.
+// The in-game interface over the map: the control panel, the bottom bar,
+// the resource bar, the minimap and the message buttons, with the windows
+// drawn over the map. A Hud made with the plain constructor has no panels
+// and draws nothing but what a test hands it.
 class Hud {
 public:
-    // What a click or key in the interface asks the game screen to do.
+    // What a click or key in the interface asks the game screen to do; the
+    // kind says which fields mean something, the others stay 0.
     struct Action {
-        static constexpr std::uint8_t kAnswer = 16;  // the question box; value 1 yes, 0 no
-        std::uint8_t kind = 0;
-        std::uint32_t value = 0;
+        enum class Kind : std::uint8_t {
+            rotate_left = 0,
+            rotate_right = 1,
+            zoom_in = 2,
+            zoom_out = 3,
+            minimap_centre = 4,
+            centre_on = 5,
+            choose_building = 6,
+            demolish_tool = 7,
+            copy_tool = 8,
+            move_tool = 9,
+            blueprint_tool = 10,
+            templates = 11,
+            rotate_building = 12,
+            tool_off = 13,
+            set_plant_fields = 14,
+            found_kontor = 15,
+            answer = 16,  // value 1 yes, 0 no, or the chosen option
+            go_to_ship = 17,
+            end_screen = 18,
+            tutorial_chapter = 19,
+        };
+        Kind kind = Kind::rotate_left;
         double x = 0.0;
         double y = 0.0;
+        std::uint32_t building = 0;
+        std::int32_t value = 0;
+        std::uint32_t id = 0;
+        friend bool operator==(const Action&, const Action&) = default;
+    };
+
+    // One button of the question box: its text and a banner's swatch.
+    struct ChoiceOption {
+        std::string label;
+        std::optional<std::uint16_t> banner;
+        friend bool operator==(const ChoiceOption&, const ChoiceOption&) = default;
     };
 
     // What the main menu recorded; only quitting (kind 0) is carried out yet.
@@ -92,36 +138,93 @@ public:
         std::uint8_t kind = 0;
     };
 
-    // None: the interface cannot be made yet.
+    // The resource bar's values of one frame; absent values are flagged.
+    struct Resources {
+        std::int64_t money = 0;
+        bool has_money = false;
+        std::int64_t money_change = 0;
+        bool has_money_change = false;
+        std::array<std::uint64_t, 3> materials{};
+        bool has_materials = false;
+        std::array<std::uint64_t, 3> material_changes{};
+        bool has_material_changes = false;
+        std::uint64_t population = 0;
+        bool has_population = false;
+        std::int32_t owner_banner = -1;
+        bool owner_natives = false;
+        std::uint8_t shortage = 0;
+    };
+
+    // One arms flag over a unit, in screen pixels.
+    struct UnitArms {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t pole_x = 0;
+        std::int32_t pole_top = 0;
+        std::int32_t pole_bottom = 0;
+    };
+
+    // A gadget of the mission strip's right-hand column.
+    struct TutorGadget {
+        std::int32_t id = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        friend bool operator==(const TutorGadget&, const TutorGadget&) = default;
+    };
+
+    // None when CTRL.GAD, LEIST.GAD or the interface sheet is missing.
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
                                        bool data_fixes);
 
     Hud();
+    Hud(SDL_Renderer* renderer, const assets::GameDirectory& installation, const assets::Palette& palette,
+        assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* texts,
+        bool data_fixes);
     ~Hud();
     Hud(const Hud&) = delete;
     Hud& operator=(const Hud&) = delete;
 
+    // Borrowed; the minimap and its marks are drawn on it directly.
+    SDL_Renderer* renderer = nullptr;
+    std::optional<assets::GameDirectory> directory;
+    assets::Palette palette{};
     // Draws every item list of the interface; the game screen starts its
     // frames, drops its textures with the renderer's and makes it forget
-    // the package icons when they change. None until the interface draws.
+    // the package icons when they change. None on a Hud without panels.
     std::unique_ptr<render::SdlUiRenderer> ui;
 
-    // Lays the interface out; the map area in pixels, here all of it.
-    std::pair<std::int32_t, std::int32_t> layout(std::int32_t width, std::int32_t height, double ui_scale);
+    // Lays the interface out for a window and a UI scale; the map's rectangle.
+    ui::Rect layout(std::int32_t width, std::int32_t height, double requested);
+    // Whether a screen point belongs to the interface; a point between
+    // pixels belongs to the pixel it lies in.
+    bool covers(std::int32_t x, std::int32_t y) const;
+    bool covers(double x, double y) const;
+    // Windows over the map that take the mouse; none opens one yet, a test
+    // may give their rectangles.
+    std::vector<ui::Rect> panels;
+    // Switches between the game's and the editor's layout.
+    void set_editing(bool on);
+    std::int32_t screen_width = 0;
+    std::int32_t screen_height = 0;
+    double requested_scale = 0.0;
+    double menu_scale = 1.0;
 
     void set_available(std::function<bool(std::uint32_t)> available);
     // Keeps the serial number while the same thing stays selected, else
     // gives the selection the next one.
     void set_selection(const Selection& next);
 
-    bool has_main_menu = false;  // the interface holds the main menu
-    bool menu_open = false;      // and shows it
+    // The main menu is shown instead of the game; no main menu exists yet.
+    bool has_main_menu = false;
+    bool menu_open = false;
     std::optional<std::string> question;
-    std::vector<std::string> question_choices;
+    std::vector<ChoiceOption> choices;
     // The save slots' lists that the options panel and the main menu show.
     std::vector<std::string> slot_names;
-    std::vector<std::uint8_t> slot_humans;
+    std::vector<std::uint8_t> slot_players;
     std::vector<std::string> slot_details;
 
     std::vector<MenuEvent> menu_events;
@@ -129,7 +232,7 @@ public:
     // The end screen of a game and the player's answer to it: 0 and 1 leave
     // the game (1 to the mission's page of the main menu), 2 keeps playing.
     bool end_screen_open = false;
-    std::optional<std::uint8_t> end_screen_answer;
+    std::optional<std::uint8_t> end_choice;
     void close_end_screen(std::uint8_t) { end_screen_open = false; }
     // The outcome the end screen was opened with; a preview leaves the game's
     // own end screen to come.
@@ -138,9 +241,11 @@ public:
         end_screen_open = true;
         end_screen_outcome = outcome;
     }
-    // The main menu's mission page, opened with a game's name.
-    std::optional<std::string> mission_page;
-    void open_mission(std::string name) { mission_page = std::move(name); }
+    // The mission strip's page; the main menu's mission page, opened with a
+    // game's name.
+    std::int32_t mission_page = 0;
+    std::optional<std::string> mission_name;
+    void open_mission(std::string name) { mission_name = std::move(name); }
 
     // What the options panel recorded: 0 save, 1 load, 2 quit, 3 full
     // screen, 4 display menu, 5 sound, 6 play a track, 7 test the effects,
@@ -159,19 +264,22 @@ public:
         bool mission_window = false;
     };
     std::vector<OptionsEvent> options_events;
-    OptionsModel options;
+    OptionsModel options_model;
     // The display menu: what it shows, whether it is open, and whether the
-    // player changed a setting since the game screen last looked.
+    // player changed a setting since the game screen last looked. The window
+    // exists only where the menus' layouts do.
+    std::unique_ptr<DisplayMenu> display_menu;
     DisplayModel display_model;
     bool display_open = false;
     bool display_changed = false;
+    bool goods_open = false;
 
     // The side panel's page; a page that asks the game screen for something
     // answers with an action. No page asks anything yet; a test may give the
     // answer.
     static constexpr std::uint32_t kBuildPage = 30011;
     static constexpr std::uint32_t kInformationPage = 30013;
-    std::uint32_t mode = 0;
+    std::uint32_t mode = kInformationPage;
     std::optional<Action> page_answer;
     std::optional<Action> set_mode(std::uint32_t page) {
         mode = page;
@@ -194,8 +302,13 @@ public:
     TemplatesModel templates_model;
     std::vector<TemplateRequest> template_requests;
     BuildPanel build_panel;
-    // Halvoria's texts of the interface, when they could be read.
+    // Halvoria's texts of the interface, when they could be read: the
+    // Hud's own copy when it was made with them.
     const assets::TextTable* texts = nullptr;
+    std::optional<assets::TextTable> own_texts;
+    std::vector<std::string> bar_texts;      // LEISTE
+    std::vector<std::string> message_texts;  // MELDUNG
+    std::vector<std::string> tutor_texts;    // TUTOR
 
     // A click on the map is to pick a target.
     bool picks_target = false;
@@ -217,29 +330,9 @@ public:
         mouse_calls.push_back({x, y, down, left});
         return mouse_answer;
     }
-    // The panels' rectangles over the map.
-    std::vector<ui::Rect> panels;
-    bool covers(double x, double y) const {
-        for (const ui::Rect& r : panels) {
-            if (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h) return true;
-        }
-        return false;
-    }
     // A question, the help pages or a window that takes every click is open.
-    bool goods_open = false;
     bool help_pages = false;
     bool modal() const { return question.has_value() || help_pages || display_open || goods_open; }
-    // The minimap's world position in tiles under a window point.
-    std::optional<ui::Rect> minimap;
-    std::pair<double, double> minimap_origin;  // the tile at the minimap's top left
-    std::optional<std::pair<double, double>> minimap_tile(double x, double y) const {
-        if (!minimap || x < minimap->x || y < minimap->y || x >= minimap->x + minimap->w ||
-            y >= minimap->y + minimap->h) {
-            return std::nullopt;
-        }
-        return std::pair<double, double>{minimap_origin.first + (x - minimap->x),
-                                         minimap_origin.second + (y - minimap->y)};
-    }
     // Steps back out of an open window or panel; true when one closed.
     std::uint32_t step_backs = 0;
     bool step_back_closes = false;
@@ -283,11 +376,6 @@ public:
     Selection selection;
     std::int32_t selection_serial = 0;
 
-    // The part of the window the map shows through, in pixels.
-    struct Regions {
-        ui::Rect map;
-    };
-    Regions regions;
     // What the game screen tells the interface every frame: the status
     // line, the two rotations and, for the tutorial, whether buildings are
     // being placed and one of them lacks wood.
@@ -298,6 +386,136 @@ public:
     bool lacks_wood = false;
 
     std::unique_ptr<InfoPanel> info_panel;
+
+    // The control panel over CTRL.GAD (the minimap's place is its gadget
+    // 30005) and the bottom bar over LEIST.GAD; absent until they are given.
+    std::optional<ui::Panel> ctrl_panel;
+    std::optional<ui::Panel> bar_panel;
+    // The regions of the last layout.
+    ui::ScreenRegions regions;
+    // The mission strip and the tutorial's bubbles, where their layouts load.
+    std::optional<ui::Panel> tutor_panel;
+    std::vector<TutorGadget> tutor_gadgets;
+    std::array<std::int32_t, 2> mission_text_size{};
+    std::int32_t mission_text_x = 0;
+    std::int32_t mission_column_x = std::numeric_limits<std::int32_t>::max();
+    std::optional<ui::Panel> bubble_panel;
+    // First sprites of the resource bar's icons, the goods' icons and the
+    // mission strip's background.
+    std::int32_t gfx_baumat = 46;
+    std::int32_t gfx_ware = 192;
+    std::int32_t gfx_tutor = 645;
+    // The goods window's background and shadow, made with the menus.
+    std::vector<std::uint8_t> parchment;
+    std::uint8_t shadow_colour = 0;
+    // The running game's tables, borrowed from the game screen.
+    const render::BannerTable* banners = nullptr;
+    const assets::BuildingTable* buildings = nullptr;
+    const sim::World* world = nullptr;
+    Resources resources;
+
+    // Paints the interface over the map: `view` holds the map corners in
+    // tiles, `now` is the program clock in ms, `banner` the local player's
+    // banner index.
+    void draw(const sim::World& world, const assets::BuildingTable& buildings,
+              const render::BannerTable& banners, const std::array<std::pair<double, double>, 4>& view,
+              std::uint64_t now, std::uint8_t banner);
+    // The resource bar's items in UI units, and drawing them.
+    std::vector<ui::DrawItem> resource_items() const;
+    void draw_resources();
+    // The items of the unit arms flags, in pixels, and drawing them.
+    std::vector<ui::DrawItem> unit_arms_items(const std::vector<UnitArms>& arms, std::uint16_t banner) const;
+    void draw_unit_arms(const std::vector<UnitArms>& arms, std::uint16_t banner);
+    // The interface sprite that shows a good.
+    std::int32_t shortage_icon(std::uint8_t good) const;
+    // What the status line shows this frame: a hovered gadget's text, else
+    // the game screen's.
+    std::string frame_status() const;
+    // The status line's text and its place at the bar's right end.
+    void place_status_line(const std::string& status);
+    // Shows the newest messages on the bar's buttons.
+    void show_messages(const render::BannerTable* table);
+    // The view frame's black and white squares and the ships' blue ones, in
+    // screen pixels; empty without a minimap or a world size.
+    struct MinimapMarks {
+        std::vector<ui::Rect> black;
+        std::vector<ui::Rect> white;
+        std::vector<ui::Rect> blue;
+    };
+    MinimapMarks minimap_marks(const sim::World& world,
+                               const std::array<std::pair<double, double>, 4>& view) const;
+    // The map editor's layout is in force.
+    bool editing = false;
+    // The local player; 255 shows every island with its owners.
+    std::uint8_t player = 255;
+    // The game's messages; none until the game screen gives its table.
+    const MessageTable* messages = nullptr;
+    std::string language;
+
+    // One message of the game as the bottom bar's buttons show it.
+    struct Event {
+        std::uint32_t number = 0;
+        std::uint16_t banner = 0;
+        std::optional<std::pair<double, double>> place;  // world tiles
+        std::uint64_t time = 0;                          // platform clock, ms
+        std::string text;
+        friend bool operator==(const Event&, const Event&) = default;
+    };
+    static constexpr std::size_t kMessages = 3;
+    static constexpr std::uint64_t kMessageLife = 45000;
+    // The newest message first; at most three.
+    std::deque<Event> events;
+    // An announcement of the game; a repeat only refreshes its time.
+    void message(std::uint32_t number, std::uint16_t banner, std::optional<std::pair<double, double>> place,
+                 std::uint64_t time, std::string_view text);
+    // Drops the messages not announced within the last 45 seconds.
+    void expire_messages(std::uint64_t now);
+    // The place of the newest message that has one.
+    std::optional<std::pair<double, double>> last_message_tile() const;
+
+    // The minimap: the world at one pixel per cell (RGBA), and that picture
+    // shrunk to the minimap's rectangle.
+    std::vector<std::uint8_t> minimap_pixels;
+    std::vector<std::uint8_t> minimap_shrunk;
+    std::int32_t shrunk_width = 0;
+    std::int32_t shrunk_height = 0;
+    std::uint64_t upload_time = 0;
+    bool minimap_rebuild = true;
+    bool minimap_upload = false;
+    bool minimap_changed = false;
+    std::uint64_t minimap_islands = 0;
+    std::uint32_t minimap_width = 0;
+    std::uint32_t minimap_height = 0;
+    std::uint64_t next_island = 0;
+    static constexpr std::uint64_t kUploadInterval = 500;
+
+    void build_minimap(const sim::World& world, const assets::BuildingTable& buildings,
+                       const render::BannerTable& banners);
+    // Recomputes island i's cells; whether a pixel changed.
+    bool refresh_minimap_island(const sim::World& world, const assets::BuildingTable& buildings,
+                                const render::BannerTable& banners, std::uint64_t island);
+    // A whole build on a new world size or island count, else one island;
+    // the picture goes up at most every 500 ms.
+    void update_minimap(const sim::World& world, const assets::BuildingTable& buildings,
+                        const render::BannerTable& banners, std::uint64_t now);
+    void shrink_minimap(int width, int height);
+    // The world tile under a screen point of the minimap.
+    std::optional<std::pair<double, double>> minimap_tile(int x, int y) const;
+    // The minimap's place on the screen: gadget 30005 of the control panel.
+    ui::Rect minimap_rect() const;
+    ui::Rect minimap_image() const;
+
+private:
+    // The construction's steps, in order.
+    void make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes);
+    void take_texts(const assets::TextTable* given);
+    void hide_bar_buttons();
+    void make_menus();
+    void make_strip();
+    void make_bubbles();
+    void prepare_control_panel();
+    // The minimap's background, picture, view frame and ships.
+    void draw_minimap(const sim::World& game, const std::array<std::pair<double, double>, 4>& view);
 };
 
 }  // namespace tavro::app

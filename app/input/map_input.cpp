@@ -142,7 +142,7 @@ bool MapInput::hud_down(std::uint8_t button, double x, double y) {
     if (button == SDL_BUTTON_RIGHT) {
         if (hud->menu_open || editor_open) {
             (void)hud->mouse(ix, iy, true, false);
-        } else if (const auto tile = hud->minimap_tile(x, y)) {
+        } else if (const auto tile = hud->minimap_tile(ix, iy)) {
             order_to_tile(tile->first, tile->second, (SDL_GetModState() & SDL_KMOD_SHIFT) != 0);
         } else if (hud->deselect_build_category()) {
             parts.build_tool.mode = BuildTool::Mode::none;
@@ -323,7 +323,8 @@ void MapInput::map_left_up(double x, double y, std::uint16_t mods, int clicks) {
             selection.select(*w, *unit);
         }
     } else {
-        const ui::Rect region = parts.hud != nullptr ? parts.hud->regions.map : ui::Rect{0, 0, 32768, 32768};
+        const ui::Rect region =
+            parts.hud != nullptr ? parts.hud->regions.map_view : ui::Rect{0, 0, 32768, 32768};
         selection.select_alike(
             *w, without_carts(units_in(region.x, region.y, region.x + region.w, region.y + region.h)), *unit);
     }
@@ -445,7 +446,7 @@ bool MapInput::ask_first(std::vector<sim::Command>& orders, bool ask) {
         if (!text) continue;
         parked_orders = std::move(orders);
         parts.hud->question = std::move(*text);
-        parts.hud->question_choices.clear();
+        parts.hud->choices.clear();
         return true;
     }
     return false;

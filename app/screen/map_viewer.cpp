@@ -104,6 +104,12 @@ void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesys
     walker_figures.clear();
     cart_figures = render::CartFigures{};
     ship_trail.clear();
+    stock_notes.notes.clear();
+    // The interface reads the new game from now on and draws its minimap anew.
+    if (hud) {
+        hud->world = &world;
+        hud->minimap_rebuild = true;
+    }
     soldier_figures.reset(world, buildings, figures);
     effect_figures.clear();
     building_figures = render::collect_building_figures(world, buildings, figures);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/hud/hud.h"
+#include "app/hud/stock_notes.h"
 #include "app/input/build_tool.h"
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
@@ -37,6 +38,7 @@
 #include "assets/package_figures.h"
 #include "assets/package_images.h"
 #include "assets/sprite_sheet.h"
+#include "assets/text_table.h"
 #include "audio/game_sound.h"
 #include "audio/video_controller.h"
 #include "halvkit/core/result.h"
@@ -272,6 +274,9 @@ public:
 
     // The game's events handed on once per frame.
     void apply_production_events();
+    // The clock of the stock notes in ms: the world's clock at its last tick
+    // and the part of the next tick that has passed.
+    double stock_note_time() const;
     void apply_game_events();
     void update_ambient();
     void apply_construction();
@@ -312,6 +317,8 @@ public:
     const std::string& status_line(std::uint64_t now);
     // What the interface is told every frame before it is drawn.
     void update_hud();
+    // Paints the interface over the map with the view's corners in tiles.
+    void draw_hud(std::uint64_t now);
 
     // The editor's part of the map: the building the object tool would place
     // under the mouse, one brush dab into a stroke, its lighting and marks.
@@ -398,6 +405,10 @@ public:
     render::CartFigures cart_figures;
     render::ShipTrail ship_trail;
     std::pair<double, double> tick_fraction{1.0, 1.0};
+    // The notes rising over the local player's producing buildings, and the
+    // GAME texts they are made of.
+    StockNotes stock_notes;
+    assets::TextTable note_texts;
     std::uint64_t title_refreshed = 0;
     std::uint64_t title_clock = 0;
     double title_fps = 0.0;

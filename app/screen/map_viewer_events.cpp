@@ -32,6 +32,8 @@ void MapViewer::apply_production_events() {
     const sim::World& world = state->world;
     const std::vector<sim::ProductionEvent> events = simulation.production_events.take();
     if (seams.events_taken) seams.events_taken("production", events.size());
+    stock_notes.expire(stock_note_time());
+    stock_notes.add(world, buildings, note_texts, events, local_player, stock_note_time());
     for (const sim::ProductionEvent& event : events) {
         using Kind = sim::ProductionEvent::Kind;
         if (event.kind != Kind::cycle_started && event.kind != Kind::cycle_stopped) continue;
@@ -59,6 +61,10 @@ void MapViewer::apply_production_events() {
     if (seams.events_taken) seams.events_taken("island", islands);
     const std::size_t volcanoes = simulation.volcano_events.take().size();
     if (seams.events_taken) seams.events_taken("volcano", volcanoes);
+}
+
+double MapViewer::stock_note_time() const {
+    return static_cast<double>(state->world.time_ms) + 50.0 * tick_fraction.first;
 }
 
 void MapViewer::apply_game_events() {
@@ -97,6 +103,7 @@ void MapViewer::apply_construction() {
     const sim::World& world = state->world;
     if (!events.empty()) ++construction_counter;
     if (sound) sound->construction(world, events);
+    stock_notes.add_treasures(world, buildings, events, local_player, stock_note_time());
     if (events.empty()) return;
     std::vector<std::uint16_t> islands;
     for (const sim::ConstructionEvent& event : events) {

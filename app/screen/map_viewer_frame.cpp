@@ -203,8 +203,13 @@ void MapViewer::dispatch_event(const SDL_Event& event) {
         handle_event(event);
         return;
     }
-    // The interface has no minimap frame yet for a small video to sit in.
-    switch (video->route(event, std::nullopt)) {
+    // A small video sits in the interface's minimap.
+    std::optional<SDL_Rect> minimap;
+    if (hud) {
+        const ui::Rect m = hud->minimap_rect();
+        if (m.w > 0 && m.h > 0) minimap = SDL_Rect{m.x, m.y, m.w, m.h};
+    }
+    switch (video->route(event, minimap)) {
         case VideoRouting::pass_on:
             handle_event(event);
             break;
@@ -422,12 +427,12 @@ void MapViewer::update_title(double fps) {
 }
 
 void MapViewer::apply_hud(const Hud::Action& action) {
-    if (action.kind != Hud::Action::kAnswer) return;
+    if (action.kind != Hud::Action::Kind::answer) return;
     const bool asked = quit_asked;
     quit_asked = false;
     if (hud) {
         hud->question.reset();
-        hud->question_choices.clear();
+        hud->choices.clear();
     }
     if (!asked) {
         // Answers no other question takes belong to the orders parked
@@ -447,9 +452,9 @@ void MapViewer::apply_hud(const Hud::Action& action) {
 void MapViewer::apply_menu() {
     if (!hud) return;
     if (hud->end_screen_open) {
-        if (!hud->end_screen_answer) return;
-        const std::uint8_t choice = *hud->end_screen_answer;
-        hud->end_screen_answer.reset();
+        if (!hud->end_choice) return;
+        const std::uint8_t choice = *hud->end_choice;
+        hud->end_choice.reset();
         hud->close_end_screen(choice);
         if (choice != 1 || !hud->has_main_menu) return;
         const auto& players = state->world.players;
@@ -472,9 +477,9 @@ void MapViewer::apply_menu() {
                 quit_asked = true;
                 if (options.confirm) {
                     hud->question = ui::tr("dialog.quit_halv");
-                    hud->question_choices.clear();
+                    hud->choices.clear();
                 } else {
-                    apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+                    apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
                 }
                 if (!running) return;
                 break;

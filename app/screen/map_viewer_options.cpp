@@ -58,7 +58,7 @@ void MapViewer::load_options() {
     ++slot_generation;
     if (hud) {
         hud->slot_names = slots.names;
-        hud->slot_humans = slots.humans;
+        hud->slot_players = slots.humans;
         hud->slot_details = slot_details(slots);
     }
 }
@@ -104,8 +104,8 @@ void MapViewer::lay_out() {
     int height = 0;
     window->output_size(width, height);
     const double scale = ui_scale_for(settings.display.ui_scale, width, height, window->display_scale());
-    const auto [map_width, map_height] = hud->layout(width, height, scale);
-    camera.set_screen(map_width, map_height, camera.scale);
+    const ui::Rect map = hud->layout(width, height, scale);
+    camera.set_screen(map.w, map.h, camera.scale);
 }
 
 void MapViewer::give_mod_content(sim::World& world) const {
@@ -151,7 +151,7 @@ void MapViewer::apply_display(const DisplaySettings& display) {
 
 void MapViewer::apply_options() {
     if (!hud) return;
-    Hud::OptionsModel& model = hud->options;
+    Hud::OptionsModel& model = hud->options_model;
     if (sound) model.playing = sound->playing();
     model.fullscreen = settings.display.fullscreen;
     if (hud->display_changed) {
@@ -167,7 +167,7 @@ void MapViewer::apply_options() {
 }
 
 void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
-    Hud::OptionsModel& model = hud->options;
+    Hud::OptionsModel& model = hud->options_model;
     switch (event.kind) {
         case 0: {
             if (event.number == 0 || event.number >= kMostSlots) return;  // slot 0 is the autosave's
@@ -206,9 +206,9 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
             quit_asked = true;
             if (options.confirm) {
                 hud->question = ui::tr("dialog.quit_game");
-                hud->question_choices.clear();
+                hud->choices.clear();
             } else {
-                apply_hud(Hud::Action{Hud::Action::kAnswer, 1, 0.0, 0.0});
+                apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
             }
             return;
         case 3: {

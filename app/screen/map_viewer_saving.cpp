@@ -189,7 +189,7 @@ void MapViewer::remember_slot(std::size_t slot, std::string name, std::uint8_t h
     ++slot_generation;
     if (hud) {
         hud->slot_names = slots.names;
-        hud->slot_humans = slots.humans;
+        hud->slot_players = slots.humans;
         hud->slot_details = slot_details(slots);
     }
     const std::string text = write_slots(slots);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "app/screen/map_viewer.h"
@@ -116,7 +117,7 @@ std::string MapViewer::tile_status() const {
     if (!hud || hud->texts == nullptr || !input) return {};
     const double x = input->mouse_x;
     const double y = input->mouse_y;
-    const ui::Rect& view = hud->regions.map;
+    const ui::Rect& view = hud->regions.map_view;
     const double left = view.x;
     const double top = view.y;
     const bool on_map = x >= left && y >= top && x < left + view.w && y < top + view.h;
@@ -153,6 +154,13 @@ const std::string& MapViewer::status_line(std::uint64_t now) {
 
 void MapViewer::update_hud() {
     const std::uint64_t now = halvkit::platform::ticks_ms();
+    // Pointed anew every frame, so a replaced game is never read through
+    // the old one's pointers.
+    hud->world = &state->world;
+    hud->buildings = &buildings;
+    hud->banners = &banners;
+    hud->messages = &messages;
+    hud->player = local_player;
     hud->status_text = status_line(now);
     hud->view_rotation = static_cast<std::uint8_t>(camera.view.rotation & 3);
     hud->tool_rotation = build_tool.rotation;
@@ -175,6 +183,27 @@ void MapViewer::update_hud() {
             });
         hud->info_panel->set_points(cache.points, humans < 2 && world.tutorial == 0);
     }
+    draw_hud(now);
+}
+
+void MapViewer::draw_hud(std::uint64_t now) {
+    const sim::World& world = state->world;
+    const ui::Rect& map = hud->regions.map_view;
+    std::array<std::pair<double, double>, 4> view{};
+    const std::array<std::pair<double, double>, 4> corners{{{map.x, map.y},
+                                                            {double(map.x) + map.w, map.y},
+                                                            {double(map.x) + map.w, double(map.y) + map.h},
+                                                            {map.x, double(map.y) + map.h}}};
+    for (std::size_t k = 0; k < view.size(); ++k) {
+        const render::Point p = camera.point_at_screen(corners[k].first, corners[k].second);
+        view[k] = {p.x, p.y};
+    }
+    std::uint8_t banner = 0;
+    if (local_player < world.players.size()) {
+        const std::uint16_t colour = world.players[local_player].colour;
+        banner = static_cast<std::uint8_t>(std::min<std::uint16_t>(colour, 255));
+    }
+    hud->draw(world, buildings, banners, view, now, banner);
 }
 
 }  // namespace tavro::app

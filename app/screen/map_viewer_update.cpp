@@ -136,7 +136,8 @@ void MapViewer::update(unsigned dt_ms) {
     if (choosing_seat) {
         if (hud && !hud->question) {
             hud->question = ui::tr("dialog.choose_player");
-            hud->question_choices = seat_choices;
+            hud->choices.clear();
+            for (const std::string& seat : seat_choices) hud->choices.push_back(Hud::ChoiceOption{seat, {}});
         }
     } else {
         TickGate gate = tick_gate();

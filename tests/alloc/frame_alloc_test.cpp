@@ -1,5 +1,5 @@
-// A frame of the running sample game, drawn with no tool active, allocates
-// nothing once the frame's lists have grown.
+// A frame of the running sample game's map, drawn with no tool active and
+// without the interface, allocates nothing once the frame's lists have grown.
 #include <gtest/gtest.h>
 
 #include "app/screen/map_viewer.h"
@@ -17,6 +17,7 @@ TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
     tavro::app::ViewerOptions options = sample_options();
     options.window_width = 640;
     options.window_height = 480;
+    options.panel = false;
     testing::internal::CaptureStderr();
     auto made = tavro::app::MapViewer::create(Sample::get().directory, options);
     const std::string log = testing::internal::GetCapturedStderr();

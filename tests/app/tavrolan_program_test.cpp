@@ -36,10 +36,11 @@ struct Program {
         variables.push_back("HOME=" + temp.path.string());
         return variables;
     }
+    // With the interface unless `more` asks for the map alone.
     std::vector<std::string> play(std::vector<std::string> more) const {
         std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir",        Sample::get().root.string(),
-                                              "--scenario",  "Szenes/Sample.szs", "--no-panel",
-                                              "--no-sound",  "--no-videos"};
+                                              "--scenario",  "Szenes/Sample.szs", "--no-sound",
+                                              "--no-videos"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }

@@ -411,7 +411,7 @@ SampleLayout layout(std::string name, std::string path, std::string_view comment
     return out;
 }
 
-SampleLayout control_layout() {
+SampleLayout sample_layout() {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
     for (std::uint8_t kind = 0; kind < tavro::assets::kGadgetKindNames.size(); ++kind) {
         Gadget g = gadget(30001 + kind, kind, {10 + 20 * kind, 4}, {18, 18}, 192 + kind);
@@ -443,7 +443,78 @@ SampleLayout control_layout() {
     slider.slider_horizontal = true;
     slider.slider_offset = {2, -1};
     gadgets.emplace_back(12, slider);
-    return layout("CTRL.GAD", "GADDATA/Ctrl.GAD", "control panel of the sample", std::move(gadgets), {});
+    return layout("SAMPLE.GAD", "GADDATA/Sample.GAD", "a gadget of every kind", std::move(gadgets), {});
+}
+
+// A layout of the interface: its own constants and no include.
+SampleLayout own_layout(std::string name, std::string path, std::string_view comment,
+                        std::vector<std::pair<std::int64_t, Gadget>> gadgets,
+                        std::vector<std::pair<std::string, std::int32_t>> constants) {
+    CodBuilder b;
+    b.comment(comment);
+    for (const auto& [constant, value] : constants) gad_constant(b, constant, value);
+    for (const auto& [number, g] : gadgets) gad_gadget(b, number, g);
+    return SampleLayout{std::move(name), std::move(path), std::move(gadgets), std::move(constants), b.text};
+}
+
+// The control panel: its background, the turn and zoom buttons, the
+// minimap's place, the view's rotation, the four page tabs as a radio row
+// and a gadget the interface keeps invisible.
+SampleLayout control_layout() {
+    namespace si = sample_interface;
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    gadgets.emplace_back(0, gadget(30000, 2, {0, 0}, {256, 320}, si::kSideBackground));
+    for (std::int32_t k = 0; k < 4; ++k) {
+        Gadget button = gadget(30001 + k, 2, {8 + 32 * k, 8}, {18, 18},
+                               static_cast<std::int32_t>(si::kControlPictures.first) + 2 * k);
+        button.press_step = 1;
+        gadgets.emplace_back(1 + k, button);
+    }
+    gadgets.emplace_back(5, gadget(30005, 1, {40, 44}, {176, 176}, 0));
+    gadgets.emplace_back(
+        6, gadget(30006, 2, {200, 8}, {28, 28}, static_cast<std::int32_t>(si::kRotations.first)));
+    for (std::int32_t k = 0; k < 4; ++k) {
+        Gadget tab = gadget(30011 + k, 2, {8 + 60 * k, 232}, {18, 18},
+                            static_cast<std::int32_t>(si::kControlPictures.first) + 8 + (k % 4));
+        tab.row_flag = true;
+        tab.press_step = 0;
+        gadgets.emplace_back(7 + k, tab);
+    }
+    gadgets.emplace_back(
+        11, gadget(30015, 2, {8, 260}, {18, 18}, static_cast<std::int32_t>(si::kControlPictures.first)));
+    return own_layout(
+        "CTRL.GAD", "GADDATA/Ctrl.GAD", "the control panel", std::move(gadgets),
+        {{"GFXBAUMAT", si::kGfxBaumat}, {"GFXWARE", static_cast<std::int32_t>(si::kWareIcons.first)}});
+}
+
+// The bottom bar: the status line, three message buttons whose pressed
+// pictures lie six sprites on, and a gadget the interface keeps hidden.
+SampleLayout bottom_bar_layout() {
+    namespace si = sample_interface;
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    Gadget status = gadget(100001, 7, {0, 24}, {0, 0}, 0);
+    status.colour = {0, 0};
+    gadgets.emplace_back(0, status);
+    for (std::int32_t j = 0; j < 3; ++j) {
+        Gadget button = gadget(100011 + j, 2, {8 + 30 * j, 4}, {26, 26},
+                               static_cast<std::int32_t>(si::kMessageArts.first));
+        button.press_step = 6;
+        gadgets.emplace_back(1 + j, button);
+    }
+    gadgets.emplace_back(
+        4, gadget(101001, 2, {400, 4}, {26, 26}, static_cast<std::int32_t>(si::kMessageArts.first)));
+    return own_layout("LEIST.GAD", "GADDATA/LEIST.gad", "the bottom bar", std::move(gadgets), {});
+}
+
+// The main menu's two panels, one gadget each.
+SampleLayout menu_base_layout() {
+    return own_layout("BASE.GAD", "GADDATA/Base.gad", "the main menu's base",
+                      {{0, gadget(40001, 1, {0, 0}, {1024, 768}, 0)}}, {});
+}
+
+SampleLayout menu_host_layout() {
+    return own_layout("HOST.GAD", "GADDATA/Host.gad", "the main menu's host page",
+                      {{0, gadget(41001, 1, {0, 0}, {1024, 768}, 0)}}, {});
 }
 
 SampleLayout build_layout() {
@@ -473,13 +544,14 @@ SampleLayout bar_layout() {
     bar.slider_vertical = true;
     bar.slider_size = {6, 0};
     gadgets.emplace_back(3, bar);
-    return layout("LEIST.GAD", "GADDATA/LEIST.gad", "the status bar", std::move(gadgets), {{"BLK_BAR", 7}});
+    return layout("TEXTS.GAD", "GADDATA/Texts.gad", "texts and a bar", std::move(gadgets), {{"BLK_BAR", 7}});
 }
 
 }  // namespace
 
 std::vector<SampleLayout> sample_gadget_layouts() {
-    return {control_layout(), build_layout(), bar_layout()};
+    return {sample_layout(),     build_layout(),     bar_layout(),      control_layout(),
+            bottom_bar_layout(), menu_base_layout(), menu_host_layout()};
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_game_files(const std::filesystem::path& root,

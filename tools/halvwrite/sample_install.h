@@ -58,10 +58,12 @@ struct SampleLayout {
     std::string text;
 };
 
-// CTRL.GAD (a gadget of every kind and a slider), BAU.GAD (the build menu's
-// category buttons, drawn from BAUHAUS) and LEIST.GAD (texts in three colours
-// and a bar). All three include the shared constants, which include the
-// colours from a subfolder.
+// SAMPLE.GAD (a gadget of every kind and a slider), BAU.GAD (the build
+// menu's category buttons, drawn from BAUHAUS) and TEXTS.GAD (texts in three
+// colours and a bar), which include the shared constants, which include the
+// colours from a subfolder; then the interface's own CTRL.GAD (the control
+// panel), LEIST.GAD (the bottom bar), BASE.GAD and HOST.GAD (the main menu's
+// panels, one gadget each), with constants of their own.
 std::vector<SampleLayout> sample_gadget_layouts();
 // The included files: path in the installation, text.
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes();

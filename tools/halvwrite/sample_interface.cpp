@@ -273,6 +273,32 @@ struct Design {
         sheets[1] = {solid(120, 30, pool.next()), solid(80, 20, pool.next())};
         sheets[2] = {disc(20, 20, pool.next()), triangle(20, 20, pool.next()), solid(20, 20, pool.next())};
         sheets[4] = {ship(pool.next(), false), ship(pool.next(), true)};
+
+        // The interface's own pictures, each one flat colour: the side's
+        // background, the minimap's, the four rotations, the bar's
+        // background, the message icons, the resource bar's icons and the
+        // goods' icons where the sheet has no picture yet.
+        tools[kSideBackground] = solid(256, 320, pool.next());
+        tools[kMinimapBackground] = solid(176, 176, pool.next());
+        for (unsigned k = 0; k < kRotations.count; ++k)
+            tools[kRotations.first + k] = solid(28, 28, pool.next());
+        tools[kBarBackground] = solid(40, 34, pool.next());
+        for (unsigned k = 0; k < kBarIcons.count; ++k) {
+            if (kBarIcons.first + k != kUnusedBarIcon)
+                tools[kBarIcons.first + k] = solid(28, 28, pool.next());
+        }
+        // The message icons the interface shows: four variants of each of
+        // the four kinds (and the pirates' fifth) with their pressed
+        // pictures six on, and the kinds above 3 at 294 + 2 × kind.
+        for (unsigned kind = 0; kind < 4; ++kind) {
+            const unsigned variants = kind == 2 ? 5 : 4;
+            for (unsigned v = 0; v < variants; ++v) {
+                for (const unsigned pressed : {0u, 6u})
+                    tools[kMessageArts.first + 12 * kind + v + pressed] = solid(26, 26, pool.next());
+            }
+        }
+        for (unsigned k = 302; k < kMessageArts.first + kMessageArts.count; ++k)
+            tools[k] = solid(26, 26, pool.next());
     }
 
     static const Design& get() {

@@ -32,7 +32,23 @@ inline constexpr std::uint32_t kBar24 = 231;
 inline constexpr std::uint32_t kBar40 = 232;
 inline constexpr std::uint32_t kBar3Rows = 233;
 inline constexpr std::uint32_t kBar32Rows = 234;
-inline constexpr std::uint32_t kToolsCount = 235;
+// The in-game interface's pictures, each one flat colour of its own: the
+// side's background (256 × 320), the minimap's (176 × 176), the view's four
+// rotations, the bottom bar's background (40 × 34), the resource bar's icons
+// GFXBAUMAT 46 + 11 to + 28 (but + 16, which nothing shows), and of the
+// message icons (four kinds of twelve from 254, then 302 to 309) those the
+// interface shows. The palette has no colours left for more; the goods'
+// icons from GFXWARE 192 on are the pictures that lie there.
+inline constexpr std::uint32_t kSideBackground = 0;
+inline constexpr std::uint32_t kMinimapBackground = 17;
+inline constexpr SpriteRange kRotations{18, 4};
+inline constexpr std::uint32_t kBarBackground = 253;
+inline constexpr std::int32_t kGfxBaumat = 46;
+inline constexpr SpriteRange kBarIcons{57, 18};
+inline constexpr std::uint32_t kUnusedBarIcon = 62;
+inline constexpr SpriteRange kWareIcons{192, 25};
+inline constexpr SpriteRange kMessageArts{254, 56};
+inline constexpr std::uint32_t kToolsCount = 310;
 
 // BAUHAUS, from the sample BAU.GAD's GFXBAUHAUS on: the build popup's frame
 // top, row strip (its columns 180 to 199 the piece that closes short rows),

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "tests/app/hud/hud_fixture.h"
 #include "tests/app/input/map_input_fixture.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(Rig, CtrlWithALeftClickOnGroundOrdersAsARightClickWithCtrl) {
 // Ctrl or a double click on a ship selects the own ships on the screen, the
 // trade cart left out.
 TEST_F(Rig, CtrlOrADoubleClickSelectsAllAlikeButCarts) {
-    hud.regions.map = tavro::ui::Rect{-4000, -4000, 8000, 8000};
+    hud.regions.map_view = tavro::ui::Rect{-4000, -4000, 8000, 8000};
     for (const bool double_click : {false, true}) {
         SCOPED_TRACE(double_click);
         input->selection.clear();
@@ -136,12 +137,20 @@ TEST_F(Rig, APressOnThePanelClicksAndMakesNoMapClick) {
     EXPECT_EQ(input->selection.units, std::vector<UnitRef>{kOwn});
 }
 
+// The minimap in the side panel shows the 256 tiles of the world on 128
+// pixels: a pixel is two tiles, and a point inside a pixel is that pixel.
 TEST_F(Rig, AMinimapRightClickOrdersWhileTheHudCoversThePoint) {
-    hud.panels = {tavro::ui::Rect{0, 0, 200, 800}};
-    hud.minimap = tavro::ui::Rect{0, 600, 200, 200};
-    hud.minimap_origin = {kOwnX - 10.0, kOwnY - 10.0};
-    click(SDL_BUTTON_RIGHT, 12.5, 612.5);
-    EXPECT_EQ(sent, input->selection.move_orders(world(), 0, kOwnX + 2.5, kOwnY + 2.5, false, false));
+    hud.regions = tavro::ui::screen_regions(1024, 768, 1.0);
+    tavro::assets::GadgetLayout control;
+    control.gadgets.push_back(tavro_test::hud::gadget(30005, 1, 10, 20, 128, 128));
+    hud.ctrl_panel.emplace(std::move(control), 1.0);
+    hud.minimap_width = state.world.width;
+    hud.minimap_height = state.world.height;
+    const tavro::ui::Rect m = hud.minimap_rect();
+    ASSERT_EQ(m, (tavro::ui::Rect{hud.regions.side_panel.x + 10, 20, 128, 128}));
+    ASSERT_TRUE(hud.covers(m.x, m.y));
+    click(SDL_BUTTON_RIGHT, m.x + kOwnX / 2 + 1.5, m.y + kOwnY / 2 + 1.5);
+    EXPECT_EQ(sent, input->selection.move_orders(world(), 0, kOwnX + 2.0, kOwnY + 2.0, false, false));
 }
 
 // Without graphics the own unit beats a nearer one of another player, and a
@@ -314,7 +323,7 @@ TEST_F(Rig, ANewGameForgetsModesPressesAndSelections) {
 // Random mouse, wheel, key, text and focus events never crash, and every
 // order they give is the local player's.
 TEST_F(Rig, RandomEventsGiveOnlyTheLocalPlayersOrders) {
-    hud.regions.map = tavro::ui::Rect{0, 0, 1280, 800};
+    hud.regions.map_view = tavro::ui::Rect{0, 0, 1280, 800};
     std::mt19937 random(1719);
     const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     const auto [ux, uy] = centre_of(kOwn);

@@ -80,11 +80,11 @@ TEST_F(Modes, TextInputFollowsTheInterfaceOncePerFrame) {
 
 TEST_F(Modes, TheInterfacesAnswersToTheMouseGoToTheHost) {
     hud.panels = {{0, 0, 200, 200}};
-    hud.mouse_answer = tapp::Hud::Action{3, 7, 0.0, 0.0};
+    hud.mouse_answer = tapp::Hud::Action{.kind = tapp::Hud::Action::Kind::zoom_out, .value = 7};
     click(SDL_BUTTON_LEFT, 50.0, 50.0);
     // The two motions of the click, the press and the release each answered.
     ASSERT_EQ(host.actions.size(), 4u);
-    EXPECT_EQ(host.actions[1].kind, 3);
+    EXPECT_EQ(host.actions[1].kind, tapp::Hud::Action::Kind::zoom_out);
     EXPECT_EQ(sound.told().clicks, 1u);
 
     // A right click on the panel closes an open build category first.

@@ -54,7 +54,9 @@ TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
     EXPECT_TRUE(has("player 1 blue (computer), money " + std::to_string(viewer.state->world.players[1].gold)))
         << made.log;
     EXPECT_TRUE(has("3 islands, 3 ships")) << made.log;
-    EXPECT_TRUE(has("no panel: the interface's files are missing"));
+    EXPECT_FALSE(has("no panel: the interface's files are missing"))
+        << "the sample has the interface's files";
+    EXPECT_NE(viewer.hud, nullptr);
     EXPECT_TRUE(has("language: en"));
     EXPECT_TRUE(has_line_starting(made.log, "renderer: "));
     EXPECT_TRUE(has_line_starting(made.log, "GFX: ")) << made.log;

@@ -495,9 +495,16 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     EXPECT_TRUE(viewer->walker_figures.slots.empty());
     EXPECT_TRUE(viewer->cart_figures.instances.empty());
     EXPECT_EQ(viewer->tick_fraction, std::make_pair(1.0, 1.0));
+    EXPECT_TRUE(viewer->stock_notes.notes.empty());
+    // The interface reads the new game before its next draw; the old one is
+    // freed below and the draw after it must not touch it.
+    ASSERT_NE(viewer->hud, nullptr);
+    EXPECT_EQ(viewer->hud->world, &viewer->state->world);
+    EXPECT_TRUE(viewer->hud->minimap_rebuild);
     next.reset();
     for (int frame = 0; frame < 8; ++frame) viewer->update(16);
     viewer->render();
+    EXPECT_EQ(viewer->hud->minimap_width, viewer->state->world.width);
 }
 
 // With the build page open the player's territory is lit, and other
@@ -685,7 +692,7 @@ TEST(MainMenu, EventTable) {
         EXPECT_EQ(log.find("quit: \"Beenden\" in the main menu\n") != std::string::npos, !c.running);
         if (c.question) {
             // The answer comes back as an interface action: no keeps the game.
-            viewer->apply_hud(Hud::Action{Hud::Action::kAnswer, 0, 0.0, 0.0});
+            viewer->apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 0});
             EXPECT_TRUE(viewer->running);
             EXPECT_FALSE(viewer->quit_asked);
             EXPECT_FALSE(viewer->hud->question);
@@ -726,13 +733,13 @@ TEST(MainMenu, TheEndScreensAnswers) {
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->has_main_menu = true;
         viewer->hud->end_screen_open = true;
-        viewer->hud->end_screen_answer = c.answer;
+        viewer->hud->end_choice = c.answer;
         viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
         viewer->options.confirm = false;
         viewer->apply_menu();
         EXPECT_EQ(viewer->hud->end_screen_open, c.open);
-        EXPECT_FALSE(viewer->hud->end_screen_answer);
-        EXPECT_EQ(viewer->hud->mission_page, c.mission);
+        EXPECT_FALSE(viewer->hud->end_choice);
+        EXPECT_EQ(viewer->hud->mission_name, c.mission);
         EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "no menu event is read in that frame";
         EXPECT_TRUE(viewer->running);
     }
@@ -1061,7 +1068,7 @@ TEST(Options, EventTable) {
     EXPECT_NE(log.find("notice.save_failed"), std::string::npos) << log;
     EXPECT_EQ(viewer->presenter.notice().substr(0, 10),
               tavro::ui::tr("notice.save_failed", {""}).substr(0, 10));
-    EXPECT_EQ(viewer->hud->mode, 0u);
+    EXPECT_EQ(viewer->hud->mode, Hud::kInformationPage);
 
     fs::create_directories(viewer->save_folder());
     fs::copy_file(Sample::get().root / halvwrite::kSampleSavegamePath, slot_file(viewer->save_folder(), 3));
@@ -1081,7 +1088,7 @@ TEST(Options, EventTable) {
     EXPECT_EQ(viewer->options.game_file, slot_file(viewer->save_folder(), 3)) << "the game goes on";
 
     fs::remove(settings_file);
-    viewer->hud->options.audio.music_volume = -200;
+    viewer->hud->options_model.audio.music_volume = -200;
     apply({{5, 1, ""}});
     EXPECT_EQ(viewer->settings.audio.music_volume, -200);
     EXPECT_FALSE(fs::exists(settings_file)) << "a moving slider writes nothing";
@@ -1089,7 +1096,7 @@ TEST(Options, EventTable) {
     EXPECT_TRUE(fs::exists(settings_file));
     fs::remove(settings_file);
 
-    viewer->hud->options.mission_window = true;
+    viewer->hud->options_model.mission_window = true;
     apply({{8, 0, ""}, {42, 0, ""}});
     EXPECT_TRUE(viewer->settings.mission_window);
     EXPECT_TRUE(fs::exists(settings_file));
@@ -1100,7 +1107,7 @@ TEST(Options, EventTable) {
     ASSERT_TRUE(viewer->hud->question);
     EXPECT_EQ(*viewer->hud->question, tavro::ui::tr("dialog.quit_game"));
     EXPECT_TRUE(viewer->running);
-    viewer->apply_hud(Hud::Action{Hud::Action::kAnswer, 0, 0.0, 0.0});
+    viewer->apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 0});
     viewer->options.confirm = false;
     apply({{2, 0, ""}});
     EXPECT_FALSE(viewer->running);

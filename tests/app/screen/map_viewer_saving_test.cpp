@@ -286,7 +286,7 @@ TEST(SaveSlotsOfTheScreen, RememberingASlotWritesTheListAndTellsTheInterface) {
     EXPECT_EQ(viewer.slot_generation, 1u);
     EXPECT_EQ(viewer.slots.names[3], "Harbour");
     EXPECT_EQ(viewer.hud->slot_names, viewer.slots.names);
-    EXPECT_EQ(viewer.hud->slot_humans, viewer.slots.humans);
+    EXPECT_EQ(viewer.hud->slot_players, viewer.slots.humans);
     EXPECT_EQ(viewer.hud->slot_details.size(), viewer.slots.names.size());
     const SaveSlots written = parse_slots(s.data.read("saves/slots.cfg"));
     EXPECT_EQ(written.names, viewer.slots.names);

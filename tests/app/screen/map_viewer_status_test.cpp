@@ -297,9 +297,10 @@ TEST(StatusLine, TileStatusUnderTheMouse) {
     const Case cases[] = {
         {"a tile", at(100, 100, house, std::nullopt), "WOHNHAUS 0"},
         {"a unit before the tile", at(100, 100, house, unit), "LEISTE 224"},
-        {"the map's last pixel", at(799.5, 599.5, house, std::nullopt), "WOHNHAUS 0"},
-        {"right of the map", at(800, 100, house, unit), ""},
-        {"below the map", at(100, 600, house, unit), ""},
+        // 800 × 600 fits the interface at 0.78125: the map is 600 × 574.
+        {"the map's last pixel", at(599.5, 573.5, house, std::nullopt), "WOHNHAUS 0"},
+        {"right of the map", at(600, 100, house, unit), ""},
+        {"below the map", at(100, 574, house, unit), ""},
         {"left of the map", at(-0.5, 100, house, unit), ""},
         {"nothing under the mouse", at(100, 100, std::nullopt, std::nullopt), ""},
         {"no such island", at(100, 100, BuildSpot{3, 1, 1}, std::nullopt), ""},
@@ -434,6 +435,7 @@ TEST(StatusLine, FiguresOnceASecondOnTheSelectionPage) {
     Screen screen;
     const auto refreshed = [&screen] { return screen.viewer->figures_cache.refreshed; };
     const std::uint64_t start = hp::ticks_ms();
+    screen.hud().mode = Hud::kBuildPage;
     screen.viewer->update_hud();
     EXPECT_EQ(refreshed(), std::nullopt) << "not on the selection page";
     screen.hud().mode = Hud::kInformationPage;

@@ -168,19 +168,46 @@ TEST(Update, TheSeatChoiceHoldsTheGame) {
         viewer->seat_choices = seats;
         const std::uint64_t start = viewer->state->world.time_ms;
         viewer->update(500);
-        if (viewer->hud) viewer->hud->question_choices.push_back("picked");  // the player moves on
+        if (viewer->hud)
+            viewer->hud->choices.push_back(Hud::ChoiceOption{"picked", {}});  // the player moves on
         viewer->update(500);
         EXPECT_EQ(viewer->state->world.time_ms, start) << "the world does not run";
         if (c.hud) {
             EXPECT_EQ(viewer->hud->question, c.shown);
-            std::vector<std::string> choices = c.choices;
-            choices.push_back("picked");
-            EXPECT_EQ(viewer->hud->question_choices, choices) << "asked once";
+            std::vector<Hud::ChoiceOption> choices;
+            for (const std::string& label : c.choices) choices.push_back(Hud::ChoiceOption{label, {}});
+            choices.push_back(Hud::ChoiceOption{"picked", {}});
+            EXPECT_EQ(viewer->hud->choices, choices) << "asked once";
         }
         viewer->choosing_seat = false;
         viewer->update(500);
         EXPECT_GT(viewer->state->world.time_ms, start);
     }
+}
+
+// The running sample game: the local player's productions rise as notes of
+// GAME line 0 and the amount, each gone 1250 ms of game time later.
+TEST(Update, TheSamplesProductionsMakeStockNotes) {
+    const tavro_test::viewer::DataFolder data;
+    auto viewer = tavro_test::viewer::sample_viewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<std::string>& game = viewer->note_texts.section("GAME");
+    ASSERT_FALSE(game.empty());
+    std::optional<StockNote> seen;
+    const std::string grew = game[0] + " ";
+    for (int frame = 0; frame < 2000 && !seen; ++frame) {
+        viewer->update(16);
+        for (const StockNote& note : viewer->stock_notes.notes) {
+            if (note.text.rfind(grew, 0) == 0) seen = note;
+        }
+    }
+    ASSERT_TRUE(seen.has_value()) << "a production grew within 32 game seconds";
+    const std::string amount = seen->text.substr(grew.size());
+    ASSERT_FALSE(amount.empty());
+    EXPECT_EQ(amount.find_first_not_of("0123456789"), std::string::npos) << seen->text;
+    const double made = seen->time;
+    while (viewer->stock_note_time() <= made + StockNotes::kLifetime + 50.0) viewer->update(16);
+    for (const StockNote& note : viewer->stock_notes.notes) EXPECT_NE(note, *seen) << "gone after 1250 ms";
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ struct Templates {
         viewer->input->selection.units = {{tavro::ui::UnitRef::kShip, 1}};
         Hud& hud = *viewer->hud;
         hud.mode = page;
-        hud.page_answer = Hud::Action{Hud::Action::kAnswer, 0};
+        hud.page_answer = Hud::Action{.kind = Hud::Action::Kind::answer, .value = 0};
         hud.build_panel = {};
         hud.template_window.open_list();
         hud.templates_model = {{{"stale", 0, 0}}, {}};

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+#include <string>
+
+#include "app/hud/hud.h"
+#include "assets/building_table.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
+#include "render/banner.h"
+#include "sim/world/world.h"
+#include "tests/app/viewer_fixture.h"
+#include "tests/render/sdl/software_surface.h"
+#include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_interface.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace si = halvwrite::sample_interface;
+using tavro::app::Hud;
+using Rgba = std::array<std::uint8_t, 4>;
+
+ta::Palette sample_colours() {
+    ta::Palette palette;
+    palette.colours = halvwrite::sample_palette();
+    return palette;
+}
+
+// The one colour of a flat sample sprite of the full-size TOOLS sheet.
+Rgba sprite_colour(std::uint32_t index) {
+    const auto records = halvwrite::sample_interface_sheet(0, 2);
+    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
+    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
+    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
+    const ta::IndexedImage image = sheet.decode(0, 0).value();
+    const ta::Rgba c = sample_colours().colours[image.pixels.at(0)];
+    return {c.r, c.g, c.b, 255};
+}
+
+struct Canvas {
+    tavro_test::render::SoftwareSurface surface{1024, 768};
+    tavro::render::RgbaImage picture;
+
+    Rgba at(int x, int y) const {
+        const std::uint8_t* p = picture.pixels.data() + 4 * (static_cast<std::size_t>(y) * picture.width + x);
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+// The interface over the sample installation on a software renderer,
+// drawn once with the view's rotation, a frame and a ship of player 0.
+struct DrawnHud {
+    Canvas canvas;
+    std::unique_ptr<Hud> hud;
+    tavro::sim::World world{176, 176};
+    ta::BuildingTable buildings;
+    tavro::render::BannerTable banners;
+
+    DrawnHud(std::uint8_t rotation, const std::array<std::pair<double, double>, 4>& view) {
+        hud = Hud::create(canvas.surface.renderer, tavro_test::viewer::Sample::get().directory,
+                          sample_colours(), nullptr, false);
+        if (!hud) return;
+        hud->layout(1024, 768, 1.0);
+        hud->view_rotation = rotation;
+        hud->player = 0;
+        tavro::sim::Ship ship;
+        ship.id = 1;
+        ship.owner = 0;
+        ship.figure = 21;
+        ship.fine_x = 100 * 4096;
+        ship.fine_y = 100 * 4096;
+        world.ships.push_back(ship);
+        hud->draw(world, buildings, banners, view, 1000, 0);
+        canvas.picture = canvas.surface.picture();
+    }
+    void keep_on_failure(const std::string& name) const {
+        if (!testing::Test::HasFailure()) return;
+        const auto png = halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(canvas.picture.width),
+                                                        static_cast<std::uint32_t>(canvas.picture.height),
+                                                        canvas.picture.pixels);
+        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
+    }
+};
+
+TEST(HudPixels, SideRotationBarAndMinimap) {
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    for (std::uint8_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE(static_cast<int>(r));
+        DrawnHud drawn(r, frame);
+        ASSERT_NE(drawn.hud, nullptr);
+        const Canvas& c = drawn.canvas;
+        const ta::Gadget& place = *drawn.hud->ctrl_panel->layout().find(30005);
+        const int mx = 768 + place.position[0];
+        const int my = place.position[1];
+        EXPECT_EQ(drawn.hud->minimap_rect(), (tavro::ui::Rect{mx, my, place.size[0], place.size[1]}));
+        EXPECT_EQ(c.at(770, 300), sprite_colour(si::kSideBackground)) << "the panel's background";
+        EXPECT_EQ(c.at(770, 700), sprite_colour(si::kSideBackground)) << "lengthened down the side";
+        EXPECT_EQ(c.at(768 + 214, 22), sprite_colour(si::kRotations.first + r)) << "the view's rotation";
+        EXPECT_EQ(c.at(300, 750), sprite_colour(si::kBarBackground)) << "the bar's background widened";
+        EXPECT_EQ(c.at(mx + 170, my + 170), sprite_colour(si::kMinimapBackground))
+            << "the minimap's background";
+        EXPECT_EQ(c.at(mx + 8, my + 8), (Rgba{0, 0, 0, 255})) << "the frame's black";
+        EXPECT_EQ(c.at(mx + 9, my + 9), (Rgba{255, 255, 255, 255})) << "the frame's white";
+        EXPECT_EQ(c.at(mx + 13, my + 9), (Rgba{255, 255, 255, 255})) << "the next dash";
+        EXPECT_EQ(c.at(mx + 12, my + 9), (Rgba{0, 0, 0, 255})) << "the gap, inside the next black square";
+        EXPECT_EQ(c.at(mx + 100, my + 100), (Rgba{0, 0, 255, 255})) << "the player's ship";
+        EXPECT_EQ(c.at(100, 100), (Rgba{0, 0, 0, 255})) << "the map is left alone";
+        drawn.keep_on_failure("hud_pixels_" + std::to_string(r));
+    }
+}
+
+TEST(HudPixels, TheFrameIsCutAtTheMinimapsEdge) {
+    const std::array<std::pair<double, double>, 4> frame{{{0, 10}, {0, 40}, {20, 40}, {20, 10}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    const tavro::ui::Rect m = drawn.hud->minimap_rect();
+    EXPECT_EQ(drawn.canvas.at(m.x, m.y + 10), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(drawn.canvas.at(m.x - 1, m.y + 10), sprite_colour(si::kSideBackground)) << "cut";
+    drawn.keep_on_failure("hud_pixels_cut");
+}
+
+TEST(HudPixels, NoFrameForBrokenCorners) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {nan, 10}, {30, 30}, {10, 30}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    const tavro::ui::Rect m = drawn.hud->minimap_rect();
+    EXPECT_EQ(drawn.canvas.at(m.x + 9, m.y + 9), sprite_colour(si::kMinimapBackground));
+    drawn.keep_on_failure("hud_pixels_nan");
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/hud/hud.h"
+#include "render/sdl/sdl_ui_renderer.h"
+#include "tests/app/hud/hud_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/gad_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ta = tavro::assets;
+namespace tu = tavro::ui;
+using tavro::app::Hud;
+
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+using tavro_test::hud::state_of;
+
+ta::Gadget hud_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
+                      std::int32_t h) {
+    return tavro_test::hud::gadget(id, kind, x, y, w, h);
+}
+
+using GadgetList = std::vector<ta::Gadget>;
+
+std::string layout_text(const GadgetList& gadgets,
+                        const std::map<std::string, std::int32_t>& constants = {}) {
+    halvwrite::CodBuilder b;
+    for (const auto& [name, value] : constants) halvwrite::gad_constant(b, name, value);
+    for (std::size_t i = 0; i < gadgets.size(); ++i)
+        halvwrite::gad_gadget(b, static_cast<std::int64_t>(i), gadgets[i]);
+    return b.text;
+}
+
+GadgetList control_gadgets() {
+    GadgetList g;
+    for (std::int32_t id = 30001; id <= 30006; ++id)
+        g.push_back(hud_gadget(id, 2, 8 * (id - 30000), 8, 18, 18));
+    g[4] = hud_gadget(30005, 1, 40, 44, 176, 176);
+    for (std::int32_t id = 30011; id <= 30015; ++id) {
+        ta::Gadget tab = hud_gadget(id, 2, 60 * (id - 30011), 232, 18, 18);
+        tab.row_flag = id != 30015;
+        g.push_back(tab);
+    }
+    return g;
+}
+
+GadgetList bar_gadgets() {
+    return {hud_gadget(100001, 7, 0, 24, 0, 0), hud_gadget(100011, 2, 8, 4, 26, 26),
+            hud_gadget(100012, 2, 38, 4, 26, 26), hud_gadget(100013, 2, 68, 4, 26, 26),
+            hud_gadget(101001, 2, 400, 4, 26, 26)};
+}
+
+// A folder with the interface's layouts, each replaceable or removable.
+struct HudFiles {
+    tavro_test::TempFolder folder{"hud_files"};
+    std::map<std::string, std::string> files{
+        {"CTRL.GAD", layout_text(control_gadgets(), {{"GFXBAUMAT", 46}, {"GFXWARE", 192}})},
+        {"LEIST.GAD", layout_text(bar_gadgets())},
+        {"BASE.GAD", layout_text({hud_gadget(40001, 1, 0, 0, 1024, 768)})},
+        {"HOST.GAD", layout_text({hud_gadget(41001, 1, 0, 0, 1024, 768)})},
+    };
+    bool sheet = true;
+
+    std::unique_ptr<Hud> create(const ta::TextTable* texts = nullptr) {
+        fs::remove_all(folder.path / "GADDATA");
+        fs::remove_all(folder.path / "TOOLGFX");
+        fs::create_directories(folder.path / "GADDATA");
+        fs::create_directories(folder.path / "TOOLGFX");
+        for (const auto& [name, text] : files) std::ofstream(folder.path / "GADDATA" / name) << text;
+        if (sheet) std::ofstream(folder.path / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
+        ta::GameDirectory directory;
+        directory.root = folder.path;
+        return Hud::create(nullptr, directory, ta::Palette{}, texts, false);
+    }
+};
+
+std::string state_text(const tu::Panel& panel, std::int32_t id) {
+    const tu::Panel::State* state = state_of(panel, id);
+    return state != nullptr ? state->text : "(none)";
+}
+
+TEST(HudCreate, WithoutTheControlPanelTheBarOrTheSheetThereIsNoInterface) {
+    struct Case {
+        const char* what;
+        std::function<void(HudFiles&)> change;
+    };
+    const Case cases[] = {
+        {"no CTRL.GAD", [](HudFiles& f) { f.files.erase("CTRL.GAD"); }},
+        {"no LEIST.GAD", [](HudFiles& f) { f.files.erase("LEIST.GAD"); }},
+        {"no TOOLS.BSH", [](HudFiles& f) { f.sheet = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HudFiles files;
+        c.change(files);
+        EXPECT_EQ(files.create(), nullptr);
+    }
+    HudFiles complete;
+    EXPECT_NE(complete.create(), nullptr);
+}
+
+TEST(HudCreate, OfferButtonsFollowTheMessageButtons) {
+    struct Case {
+        const char* what;
+        GadgetList bar;
+        std::optional<std::int32_t> first_x;  // of 100101; none: no offer buttons
+        std::int32_t last_x = 0;              // of 100111
+    };
+    GadgetList without_second = bar_gadgets();
+    without_second.erase(without_second.begin() + 2);
+    GadgetList without_first = bar_gadgets();
+    without_first.erase(without_first.begin() + 1);
+    GadgetList far_right = bar_gadgets();
+    far_right[1].position[0] = kIntMax - 10;
+    far_right.erase(far_right.begin() + 2);
+    const Case cases[] = {
+        // Step 30 from the second button: 8 + 90 + 12, then 30 apart.
+        {"spaced like 100011 and 100012", bar_gadgets(), 110, 410},
+        // Step = width 26 + 3.
+        {"without 100012", without_second, 8 + 87 + 12, 107 + 290},
+        {"without 100011", without_first, std::nullopt},
+        {"near the largest number", far_right, kIntMax, kIntMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HudFiles files;
+        files.files["LEIST.GAD"] = layout_text(c.bar);
+        const auto hud = files.create();
+        ASSERT_NE(hud, nullptr);
+        const ta::GadgetLayout& bar = hud->bar_panel->layout();
+        const ta::Gadget* first = bar.find(100101);
+        ASSERT_EQ(first != nullptr, c.first_x.has_value());
+        if (!first) continue;
+        EXPECT_EQ(first->position[0], *c.first_x);
+        ASSERT_NE(bar.find(100111), nullptr);
+        EXPECT_EQ(bar.find(100111)->position[0], c.last_x);
+        EXPECT_EQ(bar.find(100112), nullptr);
+        EXPECT_TRUE(state_of(*hud->bar_panel, 100101)->hidden) << "invisible until an offer is open";
+        EXPECT_TRUE(state_of(*hud->bar_panel, 100011)->hidden);
+        EXPECT_TRUE(state_of(*hud->bar_panel, 101001)->hidden);
+    }
+}
+
+TEST(HudCreate, TheMissionStripsLayout) {
+    struct Case {
+        const char* what;
+        GadgetList strip;
+        std::int32_t column_x;
+        std::array<std::int32_t, 2> text_size;
+        std::vector<Hud::TutorGadget> right;
+    };
+    const Case cases[] = {
+        {"column and text",
+         {hud_gadget(111001, 2, 500, 0, 10, 10), hud_gadget(110002, 5, 20, 10, 300, 100),
+          hud_gadget(110032, 2, 420, 40, 10, 10), hud_gadget(110021, 2, 400, 20, 10, 10),
+          hud_gadget(110040, 2, 383, 20, 10, 10)},
+         400,
+         {300, 100},
+         {{110032, 420, 40}, {110021, 400, 20}}},
+        {"neither", {hud_gadget(110040, 2, 384, 20, 10, 10)}, kIntMax, {0, 0}, {{110040, 384, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HudFiles files;
+        files.files["TUTOR.GAD"] = layout_text(c.strip, {{"GFXTUTOR", 700}});
+        const auto hud = files.create();
+        ASSERT_NE(hud, nullptr);
+        ASSERT_TRUE(hud->tutor_panel.has_value());
+        EXPECT_EQ(hud->mission_column_x, c.column_x);
+        EXPECT_EQ(hud->mission_text_size, c.text_size);
+        EXPECT_EQ(hud->tutor_gadgets, c.right);
+        EXPECT_EQ(hud->gfx_tutor, 700);
+    }
+}
+
+TEST(HudCreate, BubbleTextsFromTheirSection) {
+    HudFiles files;
+    GadgetList bubbles;
+    for (const std::int32_t id : {111002, 111003, 111012, 111013, 111022, 111023})
+        bubbles.push_back(hud_gadget(id, 5, 0, 0, 100, 20));
+    files.files["BUBBLE.GAD"] = layout_text(bubbles);
+    ta::TextTable texts;
+    texts.sections["BUBBLES"] = {"a", "b", "c", "d", "e"};
+    texts.sections["LEISTE"] = {"l0"};
+    const auto hud = files.create(&texts);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->bubble_panel.has_value());
+    const std::map<std::int32_t, std::string> expected{{111002, "a"}, {111003, "b"}, {111012, "c"},
+                                                       {111013, "d"}, {111022, "e"}, {111023, ""}};
+    for (const auto& [id, text] : expected) {
+        EXPECT_EQ(state_text(*hud->bubble_panel, id), text) << id;
+        EXPECT_TRUE(state_of(*hud->bubble_panel, id)->hidden) << id;
+    }
+    EXPECT_EQ(hud->bar_texts, std::vector<std::string>{"l0"});
+    ASSERT_NE(hud->texts, nullptr);
+    EXPECT_NE(hud->texts, &texts) << "the interface keeps a copy";
+}
+
+TEST(HudCreate, OptionalPartsAndTheirAbsence) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> removed;
+        bool menus;
+    };
+    const Case cases[] = {
+        {"all there", {}, true},
+        {"no BASE.GAD", {"BASE.GAD"}, false},
+        {"no HOST.GAD", {"HOST.GAD"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HudFiles files;
+        for (const std::string& name : c.removed) files.files.erase(name);
+        testing::internal::CaptureStderr();
+        const auto hud = files.create();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a missing part is told nowhere";
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->display_menu != nullptr, c.menus);
+        EXPECT_EQ(hud->parchment.size(), c.menus ? 744u * 690u * 4u : 0u);
+        EXPECT_FALSE(hud->tutor_panel.has_value());
+        EXPECT_FALSE(hud->bubble_panel.has_value());
+        EXPECT_EQ(hud->texts, nullptr);
+        EXPECT_TRUE(hud->bar_texts.empty());
+        EXPECT_TRUE(hud->message_texts.empty());
+        EXPECT_TRUE(hud->tutor_texts.empty());
+        EXPECT_EQ(hud->gfx_baumat, 46);
+        EXPECT_EQ(hud->mode, Hud::kInformationPage);
+        EXPECT_TRUE(hud->ctrl_panel->selected(30013));
+        EXPECT_TRUE(state_of(*hud->ctrl_panel, 30015)->hidden);
+    }
+}
+
+TEST(HudCreate, TheLayoutsConstantsWin) {
+    HudFiles files;
+    files.files["CTRL.GAD"] = layout_text(control_gadgets(), {{"GFXBAUMAT", 500}, {"GFXWARE", 600}});
+    const auto hud = files.create();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->gfx_baumat, 500);
+    EXPECT_EQ(hud->gfx_ware, 600);
+    files.files["CTRL.GAD"] = layout_text(control_gadgets());
+    const auto plain = files.create();
+    EXPECT_EQ(plain->gfx_baumat, 46);
+    EXPECT_EQ(plain->gfx_ware, 192);
+}
+
+TEST(HudLayout, RegionsForEverySize) {
+    struct Case {
+        std::int32_t width, height;
+        double requested;
+        double scale;
+        tu::Rect side, bottom, strip, map;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1024, 768, 1.0, 1.0, {768, 0, 256, 768}, {0, 734, 768, 34}, {0, 594, 768, 140}, {0, 0, 768, 734}},
+        {1024, 768, 2.0, 1.0, {768, 0, 256, 768}, {0, 734, 768, 34}, {0, 594, 768, 140}, {0, 0, 768, 734}},
+        {1024, 768, 0.0, 1.0, {768, 0, 256, 768}, {0, 734, 768, 34}, {0, 594, 768, 140}, {0, 0, 768, 734}},
+        {1024, 768, nan, 1.0, {768, 0, 256, 768}, {0, 734, 768, 34}, {0, 594, 768, 140}, {0, 0, 768, 734}},
+        {1024, 768, inf, 1.0, {768, 0, 256, 768}, {0, 734, 768, 34}, {0, 594, 768, 140}, {0, 0, 768, 734}},
+        {1024, 768, -1.0, 1.0, {768, 0, 256, 768}, {0, 734, 768, 34}, {0, 594, 768, 140}, {0, 0, 768, 734}},
+        {1024, 768, 0.5, 0.5, {896, 0, 128, 768}, {0, 751, 896, 17}, {0, 681, 896, 70}, {0, 0, 896, 751}},
+        {2048,
+         1536,
+         0.0,
+         2.0,
+         {1535, 0, 513, 1536},
+         {0, 1467, 1535, 69},
+         {0, 1186, 1535, 281},
+         {0, 0, 1535, 1467}},
+        {1920,
+         1080,
+         0.0,
+         1080.0 / 768,
+         {1560, 0, 360, 1080},
+         {0, 1032, 1560, 48},
+         {0, 835, 1560, 197},
+         {0, 0, 1560, 1032}},
+        {0, 0, 1.0, 0.0, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " asking " << c.requested);
+        Hud hud;
+        const tu::Rect map = hud.layout(c.width, c.height, c.requested);
+        EXPECT_DOUBLE_EQ(hud.regions.scale, c.scale);
+        EXPECT_EQ(hud.regions.side_panel, c.side);
+        EXPECT_EQ(hud.regions.bottom_bar, c.bottom);
+        EXPECT_EQ(hud.regions.upper_bar, c.strip);
+        EXPECT_EQ(map, c.map);
+        EXPECT_EQ(hud.screen_width, c.width);
+        EXPECT_EQ(hud.screen_height, c.height);
+        if (std::isnan(c.requested)) {
+            EXPECT_TRUE(std::isnan(hud.requested_scale));
+        } else {
+            EXPECT_EQ(hud.requested_scale, c.requested) << "kept as asked";
+        }
+    }
+}
+
+TEST(HudLayout, WhatTheInterfaceCovers) {
+    struct Case {
+        const char* what;
+        std::function<void(Hud&)> set;
+        bool map_point;    // (100, 100)
+        bool strip_point;  // (100, 650)
+    };
+    const Case cases[] = {
+        {"nothing open", [](Hud&) {}, false, false},
+        {"a question", [](Hud& h) { h.question = "?"; }, true, true},
+        {"the display window", [](Hud& h) { h.display_open = true; }, true, true},
+        {"the goods window", [](Hud& h) { h.goods_open = true; }, true, true},
+        {"the main menu", [](Hud& h) { h.menu_open = true; }, true, true},
+        {"the mission window without a strip", [](Hud& h) { h.options_model.mission_window = true; }, false,
+         false},
+        {"the strip without the mission window",
+         [](Hud& h) { h.tutor_panel.emplace(ta::GadgetLayout{}, 1.0); }, false, false},
+        {"the mission window with a strip",
+         [](Hud& h) {
+             h.options_model.mission_window = true;
+             h.tutor_panel.emplace(ta::GadgetLayout{}, 1.0);
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hud hud;
+        hud.layout(1024, 768, 1.0);
+        c.set(hud);
+        EXPECT_EQ(hud.covers(100, 100), c.map_point);
+        EXPECT_EQ(hud.covers(100, 650), c.strip_point);
+        EXPECT_TRUE(hud.covers(768, 0)) << "the side";
+        EXPECT_TRUE(hud.covers(0, 767)) << "the bottom bar";
+        EXPECT_EQ(hud.covers(767, 733), c.strip_point) << "the map's last pixel, in the strip";
+    }
+}
+
+TEST(HudLayout, EditingLaysOutAgainOnlyAfterALayout) {
+    HudFiles files;
+    const auto hud = files.create();
+    ASSERT_NE(hud, nullptr);
+    hud->set_editing(true);
+    EXPECT_EQ(hud->screen_width, 0) << "nothing laid out before the first layout";
+    EXPECT_TRUE(state_of(*hud->ctrl_panel, 30011)->disabled);
+    hud->set_editing(false);
+    EXPECT_FALSE(state_of(*hud->ctrl_panel, 30014)->disabled);
+    hud->layout(1024, 768, 1.0);
+    EXPECT_EQ(hud->ctrl_panel->scale, 1.0);
+    hud->layout(2048, 1536, 0.0);
+    EXPECT_EQ(hud->ctrl_panel->scale, 2.0);
+    EXPECT_EQ(hud->bar_panel->scale, 2.0);
+    EXPECT_EQ(hud->minimap_rect(), (tu::Rect{1535 + 81, 89, 352, 352}));
+}
+
+}  // namespace
