@@ -48,6 +48,22 @@ struct TroubledTown : ChainWorld {
         world.add_house(h);
     }
 
+    // A cart on its way home along row 9 from x 20 to x 2 with `load` of
+    // leaves.
+    static Walker returning_cart(std::uint16_t load) {
+        Walker cart;
+        cart.kind = WalkerKind::cart;
+        cart.figure = kCart;
+        cart.city = 0;
+        cart.returning = true;
+        cart.load = load;
+        cart.ware = kLeafWare;
+        cart.pos = {20, 9};
+        cart.home = {2, 9};
+        for (std::int32_t x = 19; x >= 2; --x) cart.path.push_back({x, 9});
+        return cart;
+    }
+
     std::uint32_t fire_well = 0;
     std::uint32_t clinic = 0;
     std::uint32_t lodge = 0;

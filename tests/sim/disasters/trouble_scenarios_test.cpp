@@ -166,17 +166,8 @@ TEST(TroubleScenario, ARobberStealsAReturningCartsLoadAndItsReservationsComeBack
     g.begin();
     g.sim->world.city(0, 0)->incoming[kLeafWare] = 32;  // what the cart brings
     g.sim->logistics.spawn_robber({0, 8, 6, 0});
-    Walker cart;
-    cart.kind = WalkerKind::cart;
-    cart.figure = kCart;
-    cart.city = 0;
-    cart.returning = true;
-    cart.load = 32;
+    Walker cart = TroubledTown::returning_cart(32);
     cart.incoming = 32;
-    cart.ware = kLeafWare;
-    cart.pos = {20, 9};
-    cart.home = {2, 9};
-    for (std::int32_t x = 19; x >= 2; --x) cart.path.push_back({x, 9});
     const Handle victim = g.sim->logistics.launch(std::move(cart));
     ASSERT_TRUE(g.run_until(1200, [&] { return g.sim->logistics.thefts != 0; }));
     EXPECT_EQ(g.sim->logistics.thefts, 1u);

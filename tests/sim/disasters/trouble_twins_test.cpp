@@ -22,16 +22,7 @@ TEST(Determinism, FiresPlaguesDeerRobbersDroughtAndLavaRunAlikeInTwinsAndAfterRe
         s.world.islands[0].drought_start = 1;
         erupt(s.world, {0, 26, 16}, 1234, true, nullptr);
         s.logistics.spawn_robber({0, 8, 6, 0});
-        Walker cart;
-        cart.kind = WalkerKind::cart;
-        cart.figure = kCart;
-        cart.city = 0;
-        cart.returning = true;
-        cart.load = 32;
-        cart.ware = kLeafWare;
-        cart.pos = {20, 9};
-        for (std::int32_t x = 19; x >= 2; --x) cart.path.push_back({x, 9});
-        s.logistics.launch(std::move(cart));
+        s.logistics.launch(TroubledTown::returning_cart(32));
     });
     run.run(3000, 130);
     EXPECT_EQ(run.games(), 4u);
