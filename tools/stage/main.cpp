@@ -306,6 +306,35 @@ void show_relations(const ts::World& world) {
     }
 }
 
+// A game of the installation with the figure table to run it on twins.
+struct GameToRun {
+    ta::FigureTable figures;
+    ts::World start;
+};
+
+// None, with `missing` set and "No NAME to WHAT." printed, when the
+// installation lacks the game; none with the reason printed when the game or
+// the figure table cannot be read.
+std::optional<GameToRun> game_to_run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                                     const char* name, const char* what, bool& missing) {
+    missing = false;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
+        return std::nullopt;
+    }
+    if (!directory.resolve(name)) {
+        std::printf("No %s to %s.\n", name, what);
+        missing = true;
+        return std::nullopt;
+    }
+    std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return std::nullopt;
+    }
+    return GameToRun{std::move(figures).value(), std::move(*start)};
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
 // on beside them. True when all three agree at the end and carts brought
@@ -314,21 +343,14 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
     constexpr std::uint64_t kMinute = 60000;
     constexpr std::uint32_t kFrameMs = 100;
     constexpr std::uint32_t kSpeed = 8;
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
-        return false;
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "run", missing);
+    if (!game) {
+        return missing;
     }
-    if (!directory.resolve(name)) {
-        std::printf("No %s to run.\n", name);
-        return true;
-    }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    const ta::FigureTable& figures = game->figures;
+    Running first(game->start, buildings, figures);
+    Running second(game->start, buildings, figures);
     std::unique_ptr<Running> reloaded;
     std::uint64_t reloaded_at = 0;
     const std::uint64_t begin = first.simulation->clock_ms;
@@ -346,7 +368,7 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
             first.simulation->save_state(state);
             ts::World copy = *first.world;
             copy.simulation_state = std::move(state.bytes);
-            reloaded = std::make_unique<Running>(copy, buildings, figures.value());
+            reloaded = std::make_unique<Running>(copy, buildings, figures);
             reloaded_at = reloaded->simulation->clock_ms;
             if (reloaded->simulation->state_damaged != 0) {
                 std::fprintf(stderr, "tavrolan-stage: the saved running state could not be read again\n");
@@ -1099,22 +1121,19 @@ bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& bui
 // shots, hits, kills per player and buildings lost, the most ways planned in
 // one tick and whether the twins agree after every tick.
 bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        std::printf("No %s to fight.\n", name);
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "fight", missing);
+    if (!game) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    const ts::World& start = game->start;
+    Running first(start, buildings, game->figures);
+    Running second(start, buildings, game->figures);
     constexpr std::uint64_t kTicks = 600;
     std::uint64_t shots = 0;
     std::uint64_t hits = 0;
     std::uint64_t buildings_lost = 0;
-    std::vector<std::uint64_t> kills(start->players.size() + 1, 0);  // the last: of nobody
+    std::vector<std::uint64_t> kills(start.players.size(), 0);
     std::uint32_t most_plans = 0;
     bool agree = true;
     using Kind = ts::MilitaryEvent::Kind;
@@ -1130,8 +1149,8 @@ bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& 
             shots += e.kind == Kind::fired;
             hits += e.kind == Kind::shot_landed;
             buildings_lost += e.kind == Kind::building_destroyed || e.kind == Kind::building_taken;
-            if (e.kind == Kind::soldier_killed) {
-                ++kills[std::min<std::size_t>(e.actor_player, kills.size() - 1)];
+            if (e.kind == Kind::soldier_killed && e.actor_player < kills.size()) {
+                ++kills[e.actor_player];
             }
         }
     }
@@ -1139,7 +1158,7 @@ bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& 
     std::printf("  shots %" PRIu64 ", hits %" PRIu64 ", buildings lost %" PRIu64
                 ", most plans in a tick %u\n",
                 shots, hits, buildings_lost, most_plans);
-    for (std::size_t p = 0; p < start->players.size(); ++p) {
+    for (std::size_t p = 0; p < start.players.size(); ++p) {
         std::printf(
             "  %-10s killed %" PRIu64 ", soldiers left %zu\n",
             player_name(*first.world, static_cast<std::uint8_t>(p)).c_str(), kills[p],
