@@ -203,12 +203,17 @@ std::string sample_haeuser_text() {
     b.object("HAUS", 29).set("Id", 20621).set("Kind", {"TOR"}).set("Gfx", next(3)).set("Size", {3, 1});
     b.object("HAUS_BAUKOST", 0).set("Money", 40).set("Ziegel", 3).end_object();
     b.end_object();
+    // Both towers are manned by a marksman that shoots once a second.
     kind(b, 30, 20631, "TURM", next(1));
-    b.object("HAUS_PRODTYP", 0).set("Radius", 6).end_object();
+    b.set("Maxenergy", 20);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"WACHTURM"}).set("Radius", 6).set("Figurnr", {"MUSKETTURM"});
+    b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 80).set("Ziegel", 4).set("Kanon", 1).end_object();
     b.end_object();
     kind(b, 31, 20632, "TURMSTRAND", next(1));
-    b.object("HAUS_PRODTYP", 0).set("Radius", 6).end_object();
+    b.set("Maxenergy", 20);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"WACHTURM"}).set("Radius", 6).set("Figurnr", {"MUSKETTURM"});
+    b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 80).set("Ziegel", 4).set("Kanon", 1).end_object();
     b.end_object();
     kind(b, 32, 20701, "FELS", next(1));
@@ -352,7 +357,38 @@ void add_trouble_figures(CodBuilder& b) {
     b.end_object();
 }
 
+// A fighter that looks like a carrier: `health` and `hit` in points,
+// `range` in tiles.
+void fighter(CodBuilder& b, std::string_view name, std::string_view kind, std::int64_t health,
+             std::int64_t hit, std::int64_t range, std::int64_t speed, std::string_view work_time,
+             std::string_view hit_mark) {
+    namespace fs = sample_figure_sprites;
+    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
+    b.object("FIGUR", name);
+    if (!kind.empty()) b.set("Kind", {kind});
+    b.set("Blocknr", kCarriers).set("Gfx", fs::kCarrier.first).set("Rotate", 4);
+    b.set("Maxenergy", health).set("Hitpoint", hit).set("Shotradius", range).set("Speed", speed);
+    b.set("Maxstepcnt", 4).set("Worktime", {work_time}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
+    b.set("Hitfignr", {hit_mark}).set("Preis", 150);
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
+    b.end_object();
+}
+
 }  // namespace
+
+void add_sample_forces(CodBuilder& b) {
+    b.comment("a musketeer, a cannon and the watch tower's marksman");
+    fighter(b, "MUSKETIER1", "FIGTYP_MUSKETIER", 10, 3, 4, 200, "2.0", "TREFFMUS");
+    fighter(b, "KANONIER1", "FIGTYP_KANONIER", 20, 10, 6, 100, "4.0", "TREFFKAN1");
+    fighter(b, "MUSKETTURM", "", 30, 4, 5, 0, "1.0", "TREFFMUS");
+    b.comment("the marks where a shot lands: a puff of the effects' smoke");
+    constexpr std::int64_t kEffects = 6;  // "effekte.bsh"
+    for (const char* mark : {"TREFFMUS", "TREFFKAN1"}) {
+        b.object("FIGUR", mark).set("Blocknr", kEffects).set("Gfx", sample_figure_sprites::kSmoke.first);
+        b.object("ANIM", 0).set("Kind", {"TIMENEVER"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
+        b.end_object();
+    }
+}
 
 std::string sample_figuren_text() {
     CodBuilder b;
@@ -361,7 +397,8 @@ std::string sample_figuren_text() {
     add_sample_walkers(b);
     add_trouble_figures(b);
     add_sample_ships(b);
-    add_swordsman_and_formation(b);
+    add_swordsman_and_formation(b, true);
+    add_sample_forces(b);
     return b.text;
 }
 
@@ -607,6 +644,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore,
                 write_game_files(root, InstallationGame{sample_haeuser_cod(), sample_figuren_cod(),
                                                         sample_scenario(), sample_savegame()}));
+    const Bytes skirmish = skirmish_scenario();
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

@@ -9,7 +9,8 @@
 // minute and what the build check answers for a house and a road, builds a
 // road and a house by order and demolishes the house, tells how its town
 // lives for three game minutes, and shows its sea map with a way planned from
-// the player's ship to the second island; then it packs the large map sheets into an
+// the player's ship to the second island, and fights the skirmish scenario
+// on twins for 600 ticks; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
@@ -308,6 +309,35 @@ void show_relations(const ts::World& world) {
     }
 }
 
+// A game of the installation with the figure table to run it on twins.
+struct GameToRun {
+    ta::FigureTable figures;
+    ts::World start;
+};
+
+// None, with `missing` set and "No NAME to WHAT." printed, when the
+// installation lacks the game; none with the reason printed when the game or
+// the figure table cannot be read.
+std::optional<GameToRun> game_to_run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                                     const char* name, const char* what, bool& missing) {
+    missing = false;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
+        return std::nullopt;
+    }
+    if (!directory.resolve(name)) {
+        std::printf("No %s to %s.\n", name, what);
+        missing = true;
+        return std::nullopt;
+    }
+    std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return std::nullopt;
+    }
+    return GameToRun{std::move(figures).value(), std::move(*start)};
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
 // on beside them. True when all three agree at the end and carts brought
@@ -316,21 +346,14 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
     constexpr std::uint64_t kMinute = 60000;
     constexpr std::uint32_t kFrameMs = 100;
     constexpr std::uint32_t kSpeed = 8;
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
-        return false;
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "run", missing);
+    if (!game) {
+        return missing;
     }
-    if (!directory.resolve(name)) {
-        std::printf("No %s to run.\n", name);
-        return true;
-    }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    const ta::FigureTable& figures = game->figures;
+    Running first(game->start, buildings, figures);
+    Running second(game->start, buildings, figures);
     std::unique_ptr<Running> reloaded;
     std::uint64_t reloaded_at = 0;
     const std::uint64_t begin = first.simulation->clock_ms;
@@ -348,7 +371,7 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
             first.simulation->save_state(state);
             ts::World copy = *first.world;
             copy.simulation_state = std::move(state.bytes);
-            reloaded = std::make_unique<Running>(copy, buildings, figures.value());
+            reloaded = std::make_unique<Running>(copy, buildings, figures);
             reloaded_at = reloaded->simulation->clock_ms;
             if (reloaded->simulation->state_damaged != 0) {
                 std::fprintf(stderr, "tavrolan-stage: the saved running state could not be read again\n");
@@ -1192,6 +1215,58 @@ bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     return true;
 }
 
+// The skirmish scenario for 600 ticks (30 game seconds) on twins: the
+// shots, hits, kills per player and buildings lost, the most ways planned in
+// one tick and whether the twins agree after every tick.
+bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "fight", missing);
+    if (!game) {
+        return missing;
+    }
+    const ts::World& start = game->start;
+    Running first(start, buildings, game->figures);
+    Running second(start, buildings, game->figures);
+    constexpr std::uint64_t kTicks = 600;
+    std::uint64_t shots = 0;
+    std::uint64_t hits = 0;
+    std::uint64_t buildings_lost = 0;
+    std::vector<std::uint64_t> kills(start.players.size(), 0);
+    std::uint32_t most_plans = 0;
+    bool agree = true;
+    using Kind = ts::MilitaryEvent::Kind;
+    for (std::uint64_t tick = 0; tick < kTicks; ++tick) {
+        const std::uint64_t from = first.simulation->military_events.next_position();
+        first.simulation->tick();
+        second.simulation->tick();
+        agree = agree && first.simulation->state_hash() == second.simulation->state_hash();
+        most_plans = std::max(most_plans, first.simulation->military.plans_this_tick());
+        const auto& events = first.simulation->military_events;
+        for (std::uint64_t at = std::max(from, events.dropped); at < events.next_position(); ++at) {
+            const ts::MilitaryEvent& e = events.entries[at - events.dropped];
+            shots += e.kind == Kind::fired;
+            hits += e.kind == Kind::shot_landed;
+            buildings_lost += e.kind == Kind::building_destroyed || e.kind == Kind::building_taken;
+            if (e.kind == Kind::soldier_killed && e.actor_player < kills.size()) {
+                ++kills[e.actor_player];
+            }
+        }
+    }
+    std::printf("The skirmish of %s, %" PRIu64 " ticks on twins:\n", name, kTicks);
+    std::printf("  shots %" PRIu64 ", hits %" PRIu64 ", buildings lost %" PRIu64
+                ", most plans in a tick %u\n",
+                shots, hits, buildings_lost, most_plans);
+    for (std::size_t p = 0; p < start.players.size(); ++p) {
+        std::printf(
+            "  %-10s killed %" PRIu64 ", soldiers left %zu\n",
+            player_name(*first.world, static_cast<std::uint8_t>(p)).c_str(), kills[p],
+            static_cast<std::size_t>(std::count_if(first.world->soldiers.begin(), first.world->soldiers.end(),
+                                                   [p](const ts::Soldier& s) { return s.owner == p; })));
+    }
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
@@ -1217,6 +1292,7 @@ int main(int argc, char** argv) {
     const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam") &&
                         sail_ships(directory.value(), buildings.value(), "Szenes/Sample.szs");
+    const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -1239,7 +1315,7 @@ int main(int argc, char** argv) {
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && packed && drawn && text && setup_and_keys && edited
+                   sailed && fought && packed && drawn && text && setup_and_keys && edited
                ? 0
                : 1;
 }
