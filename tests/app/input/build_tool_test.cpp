@@ -39,11 +39,9 @@ TEST(BuildTool, HoldsATemplatesLayout) {
         BuildTool tool(builder.table);
         tool.mode = BuildTool::Mode::build;
         tool.held = Layout{{road}, 1, 1, 0, 0};
-        tool.layout_held = true;
         EXPECT_EQ(tool.hold_layout(c.given), c.held.has_value());
         EXPECT_EQ(tool.mode, BuildTool::Mode::copy);
         EXPECT_EQ(tool.held, c.held) << "what was held before is gone either way";
-        EXPECT_EQ(tool.layout_held, c.held.has_value());
     }
 }
 
