@@ -93,7 +93,7 @@ bool MapInput::open_blueprint_at_mouse() {
         sim::blueprint_at(*w, parts.buildings, player(), cell->island, sim::TilePos{cell->x, cell->y});
     if (!index) return false;
     const sim::Blueprint& blueprint = w->blueprints[*index];
-    Hud::BlueprintWindow& window = parts.hud->blueprint_window;
+    BlueprintWindow& window = parts.hud->blueprint_window;
     window.island = blueprint.island;
     window.tile = sim::TilePos{blueprint.x, blueprint.y};
     parts.hud->blueprint_open = true;
