@@ -1124,3 +1124,51 @@ TEST(RefusalText, BeyondTheLastValueIsUnknown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample game with a road dragged in hand: the frame hatches exactly the
+// dragged tiles, in the build preview's colour.
+TEST(BuildPreview, ARoadDragHatchesItsTiles) {
+    Preview p;
+    ASSERT_TRUE(p.viewer && p.road);
+    p.viewer->seams.plan_build = nullptr;
+    BuildTool& tool = p.viewer->build_tool;
+    const std::uint8_t me = p.viewer->local_player;
+    // A line of four tiles the simulation would build now.
+    std::optional<std::pair<BuildTool::Spot, BuildTool::Spot>> drag;
+    const ts::IslandMap& map = p.map();
+    tool.set_mode(BuildTool::Mode::build);
+    ASSERT_TRUE(tool.select(p.road->id));
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height) && !drag; ++y) {
+        for (std::int32_t x = 0; x + 3 < static_cast<std::int32_t>(map.width) && !drag; ++x) {
+            tool.press({0, x, y});
+            const auto order = tool.build_order(p.world(), me, {0, x + 3, y});
+            if (!order || order->items.size() != 4) continue;
+            const ts::BuildPlan plan = ts::plan_build(p.world(), p.viewer->buildings, *order);
+            if (std::all_of(plan.items.begin(), plan.items.end(),
+                            [](const ts::PlannedBuild& item) { return item.refusal == Refusal::ok; })) {
+                drag.emplace(BuildTool::Spot{0, x, y}, BuildTool::Spot{0, x + 3, y});
+            }
+        }
+    }
+    ASSERT_TRUE(drag) << "no free line for a road in the sample's town";
+    tool.press(drag->first);
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, drag->second));
+    p.render();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hatched;
+    for (const auto& tile : p.viewer->hatch_tiles.tiles) hatched.emplace_back(tile.x, tile.y);
+    std::sort(hatched.begin(), hatched.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> dragged;
+    const ts::WorldIsland& island = p.world().islands[0];
+    for (std::int32_t x = drag->first.x; x <= drag->second.x; ++x)
+        dragged.emplace_back(island.x + static_cast<std::uint32_t>(x),
+                             island.y + static_cast<std::uint32_t>(drag->first.y));
+    std::sort(dragged.begin(), dragged.end());
+    EXPECT_EQ(hatched, dragged);
+    EXPECT_EQ(p.viewer->hatch_tiles.colour, kRefused) << "the preview's mark colour";
+    EXPECT_EQ(p.viewer->preview_text,
+              text("build.cost", {std::to_string(p.viewer->preview_plan.bill.money)}));
+}
+
+}  // namespace
