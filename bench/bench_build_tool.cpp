@@ -55,19 +55,26 @@ bool ready(benchmark::State& state) {
     return false;
 }
 
-void BM_CopyPreviewOfAWholeIsland(benchmark::State& state) {
+// A preview of the tool in `mode` dragged over the whole island.
+template <std::vector<ts::TilePos> (BuildTool::*preview)(const ts::World&, std::uint8_t,
+                                                         const BuildTool::Spot&) const>
+void whole_island_preview(benchmark::State& state, BuildTool::Mode mode) {
     if (!ready(state)) return;
     Scaled& s = scaled();
     BuildTool tool(s.buildings);
-    tool.set_mode(BuildTool::Mode::copy);
+    tool.set_mode(mode);
     tool.press({s.city->island, 0, 0});
     std::size_t tiles = 0;
     for (auto _ : state) {
-        const auto found = tool.copy_preview(*s.world, s.city->owner, s.corner());
+        const auto found = (tool.*preview)(*s.world, s.city->owner, s.corner());
         tiles = found.size();
         benchmark::DoNotOptimize(found.data());
     }
     state.counters["tiles"] = static_cast<double>(tiles);
+}
+
+void BM_CopyPreviewOfAWholeIsland(benchmark::State& state) {
+    whole_island_preview<&BuildTool::copy_preview>(state, BuildTool::Mode::copy);
 }
 BENCHMARK(BM_CopyPreviewOfAWholeIsland)->Unit(benchmark::kMicrosecond);
 
@@ -94,18 +101,7 @@ void BM_FieldDragOrderAndCheck(benchmark::State& state) {
 BENCHMARK(BM_FieldDragOrderAndCheck)->Unit(benchmark::kMicrosecond);
 
 void BM_DemolishPreviewOfAWholeCity(benchmark::State& state) {
-    if (!ready(state)) return;
-    Scaled& s = scaled();
-    BuildTool tool(s.buildings);
-    tool.set_mode(BuildTool::Mode::demolish);
-    tool.press({s.city->island, 0, 0});
-    std::size_t tiles = 0;
-    for (auto _ : state) {
-        const auto found = tool.demolish_preview(*s.world, s.city->owner, s.corner());
-        tiles = found.size();
-        benchmark::DoNotOptimize(found.data());
-    }
-    state.counters["tiles"] = static_cast<double>(tiles);
+    whole_island_preview<&BuildTool::demolish_preview>(state, BuildTool::Mode::demolish);
 }
 BENCHMARK(BM_DemolishPreviewOfAWholeCity)->Unit(benchmark::kMicrosecond);
 

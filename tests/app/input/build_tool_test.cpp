@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/construction/moving.h"
 #include "tests/sim/world_fixture.h"
 #include "ui/build_menu.h"
@@ -51,43 +53,32 @@ struct ListTable {
     std::uint32_t hq_high = menuless_id(cannons + 1);
     std::uint32_t hq_low = menuless_id(hq_high + 1);
 
+    // A type with its picture and gold cost; `change` sets the rest.
     void add(std::uint32_t id, std::int32_t gfx, std::int32_t money, std::int32_t kind = fx::kKindBuilding,
-             std::int32_t production = 0, std::uint8_t resident_class = 0) {
+             std::int32_t production = 0, const std::function<void(ta::BuildingType&)>& change = {}) {
         ta::BuildingType type = fx::building_type(id, 1, 1, kind, production);
         type.build_gfx = static_cast<std::uint32_t>(gfx);
         type.cost_money = money;
-        type.resident_class = resident_class;
+        if (change) change(type);
         builder.add(type);
     }
 
     ListTable() {
         add(road, 30, 5, fx::kKindRoad);
-        add(house1, 10, 10, fx::kKindBuilding, fx::kProdHouse, 1);
-        add(house0, 20, 10, fx::kKindBuilding, fx::kProdHouse, 0);
+        add(house1, 10, 10, fx::kKindBuilding, fx::kProdHouse,
+            [](ta::BuildingType& t) { t.resident_class = 1; });
+        add(house0, 20, 10, fx::kKindBuilding, fx::kProdHouse);
         add(road, 5, 5, fx::kKindRoad);  // the same id again: the table finds the first
-        ta::BuildingType beach = fx::building_type(shore, 1, 1, fx::kKindRoad);
-        beach.build_gfx = 1;
-        beach.cost_money = 5;
-        beach.variant_base = static_cast<std::int32_t>(builder.type(road).record);
-        builder.add(beach);
+        const auto base = static_cast<std::int32_t>(builder.type(road).record);
+        add(shore, 1, 5, fx::kKindRoad, 0, [base](ta::BuildingType& t) { t.variant_base = base; });
         add(menu, 0, 0);
         add(no_picture, 0, 100);
-        ta::BuildingType gone = fx::building_type(destroyed, 1, 1, fx::kKindBuilding);
-        gone.build_gfx = 40;
-        gone.cost_money = 100;
-        gone.destroy_flag = true;
-        builder.add(gone);
-        ta::BuildingType hut = fx::building_type(native, 1, 1, fx::kKindBuilding, fx::kProdHouse);
-        hut.build_gfx = 15;
-        hut.cost_money = 10;
-        hut.native_flag = true;
-        builder.add(hut);
+        add(destroyed, 40, 100, fx::kKindBuilding, 0, [](ta::BuildingType& t) { t.destroy_flag = true; });
+        add(native, 15, 10, fx::kKindBuilding, fx::kProdHouse,
+            [](ta::BuildingType& t) { t.native_flag = true; });
         add(workshop, 10, 50);
         add(free, 50, 0);
-        ta::BuildingType armed = fx::building_type(cannons, 1, 1, fx::kKindBuilding);
-        armed.build_gfx = 60;
-        armed.cost_cannons = 32;
-        builder.add(armed);
+        add(cannons, 60, 0, fx::kKindBuilding, 0, [](ta::BuildingType& t) { t.cost_cannons = 32; });
         add(hq_high, 70, 500, fx::build_kind::kHq);
         add(hq_low, 71, 500, fx::build_kind::kHq);
     }
