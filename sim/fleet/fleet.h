@@ -104,6 +104,8 @@ struct ShipGoal {
     BuildingReach reach;  // also the radius-5 disc round a tile
 
     bool operator()(std::int32_t px, std::int32_t py) const;
+    // Hands the test to the planner, with the box outside which it never holds.
+    void ask(SeaPlan& request) const;
 };
 
 // Whether two tiles lie near each other: max + min / 4 of their distances below 7.

@@ -435,4 +435,49 @@ Bytes sample_savegame() {
     return game_bytes(sample_game(), true);
 }
 
+SampleGame skirmish_game() {
+    SampleGame game = sample_game();
+    constexpr std::uint16_t kTown = 0;  // the town's island among the game's islands
+    auto& buildings = game.islands[kTown].layers.back();
+    buildings.push_back(
+        ta::IslandTile{kSampleTower, kSkirmishTower.first, kSkirmishTower.second, tile_bits(0, 0)});
+    buildings.push_back(
+        ta::IslandTile{kSampleClinic, kSkirmishClinic.first, kSkirmishClinic.second, tile_bits(0, 0)});
+    ta::TowerRecord tower;
+    tower.ref = 50u | std::uint32_t{game.islands[kTown].header.number} << 8 |
+                std::uint32_t{kSkirmishTower.first} << 16 | std::uint32_t{kSkirmishTower.second} << 24;
+    tower.owner = 0;
+    tower.value_6 = kSampleTowerFigure;
+    game.state.towers = {tower};
+
+    // Soldiers stand on half tiles of the world map.
+    const ta::IslandHeader& town = game.islands[kTown].header;
+    std::uint16_t next_id = 0;
+    const auto soldier = [&](std::uint8_t owner, std::uint16_t figure, int tx, int ty, int half_x, int half_y,
+                             bool aggressive) {
+        ta::SoldierRecord r;
+        r.x = static_cast<std::uint16_t>(2 * (town.x + tx) + half_x);
+        r.y = static_cast<std::uint16_t>(2 * (town.y + ty) + half_y);
+        r.figure = figure;
+        r.id = next_id++;
+        r.owner = owner;
+        r.value_29 = aggressive ? 1 : 0;
+        game.state.soldiers.push_back(r);
+    };
+    // The person's: swordsmen east of the tower, musketeers north and south of it.
+    for (int k = 0; k < 3; ++k) soldier(0, kSampleSwordsman, 10, 4 + k, 0, 1, true);
+    soldier(0, kSampleMusketeer, 9, 4, 1, 0, true);
+    soldier(0, kSampleMusketeer, 9, 6, 1, 1, true);
+    // The pirates' on the ground north of the weaver, the cannon behind them.
+    const std::pair<int, int> pirates[4] = {{10, 1}, {10, 2}, {9, 1}, {8, 1}};
+    for (const auto& [tx, ty] : pirates) soldier(kSamplePirates, kSampleSwordsman, tx, ty, 0, 0, false);
+    soldier(kSamplePirates, kSampleCannon, 7, 1, 0, 0, false);
+    game.name = "Skirmish";
+    return game;
+}
+
+Bytes skirmish_scenario() {
+    return game_bytes(skirmish_game(), true);
+}
+
 }  // namespace halvwrite

@@ -87,4 +87,20 @@ Bytes sample_island_template();
 Bytes sample_scenario();
 Bytes sample_savegame();
 
+// The skirmish: the sample game with a watch tower east of the warehouse
+// and a clinic in the north-west corner of the town; three swordsmen and two
+// musketeers of the person round the tower, and the pirates' four swordsmen
+// and cannon on the island's north-east ground, within reach of the
+// musketeers. Tiles are the town island's own.
+inline constexpr std::uint16_t kSampleTower = 631;    // a 1 x 1 watch tower
+inline constexpr std::uint16_t kSampleClinic = 2303;  // 2 x 2
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishTower{9, 5};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishClinic{1, 1};
+inline constexpr std::uint16_t kSampleSwordsman = 1;
+inline constexpr std::uint16_t kSampleMusketeer = 9;
+inline constexpr std::uint16_t kSampleCannon = 13;
+inline constexpr std::uint16_t kSampleTowerFigure = 39;
+SampleGame skirmish_game();
+Bytes skirmish_scenario();
+
 }  // namespace halvwrite

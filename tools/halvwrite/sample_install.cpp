@@ -208,12 +208,17 @@ std::string sample_haeuser_text() {
     b.object("HAUS", 29).set("Id", 20621).set("Kind", {"TOR"}).set("Gfx", next(3)).set("Size", {3, 1});
     b.object("HAUS_BAUKOST", 0).set("Money", 40).set("Ziegel", 3).end_object();
     b.end_object();
+    // Both towers are manned by a marksman that shoots once a second.
     kind(b, 30, 20631, "TURM", next(1));
-    b.object("HAUS_PRODTYP", 0).set("Radius", 6).end_object();
+    b.set("Maxenergy", 20);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"WACHTURM"}).set("Radius", 6).set("Figurnr", {"MUSKETTURM"});
+    b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 80).set("Ziegel", 4).set("Kanon", 1).end_object();
     b.end_object();
     kind(b, 31, 20632, "TURMSTRAND", next(1));
-    b.object("HAUS_PRODTYP", 0).set("Radius", 6).end_object();
+    b.set("Maxenergy", 20);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"WACHTURM"}).set("Radius", 6).set("Figurnr", {"MUSKETTURM"});
+    b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 80).set("Ziegel", 4).set("Kanon", 1).end_object();
     b.end_object();
     kind(b, 32, 20701, "FELS", next(1));
@@ -333,13 +338,72 @@ void add_sample_ships(CodBuilder& b) {
     }
 }
 
+namespace {
+
+// The figures of a town in trouble, which the full-size installation draws
+// on sheets of its own: the lodge's hunter, the clinic's doctor, the fire
+// well's fire fighter, the deer, the antelope and the robber look like
+// carriers, and the crater's lava like the distillery's smoke.
+void add_trouble_figures(CodBuilder& b) {
+    namespace fs = sample_figure_sprites;
+    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
+    constexpr std::int64_t kEffects = 6;   // "effekte.bsh"
+    b.comment("the hunter, the doctor, the fire fighter, the deer, the antelope and the robber");
+    walker(b, "JAEGER", kCarriers, fs::kCarrier.first, 160, 2, "1.0");
+    walker(b, "ARZT", kCarriers, fs::kCarrier.first, 200, 2, "1.5");
+    walker(b, "LOESCH", kCarriers, fs::kCarrier.first, 200, 2, "1.5");
+    walker(b, "HIRSCH", kCarriers, fs::kCarrier.first, 100, 2, "2.0");
+    walker(b, "ANTILOPE", kCarriers, fs::kCarrier.first, 100, 2, "2.0");
+    walker(b, "RAEUBER", kCarriers, fs::kCarrier.first, 250, 2, "1.0");
+    b.comment("the lava a crater throws");
+    b.object("FIGUR", "VULKANFIRE1").set("Blocknr", kEffects).set("Gfx", fs::kSmoke.first).set("Speed", 600);
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", fs::kSmoke.count);
+    b.set("AnimSpeed", 120).end_object();
+    b.end_object();
+}
+
+// A fighter that looks like a carrier: `health` and `hit` in points,
+// `range` in tiles.
+void fighter(CodBuilder& b, std::string_view name, std::string_view kind, std::int64_t health,
+             std::int64_t hit, std::int64_t range, std::int64_t speed, std::string_view work_time,
+             std::string_view hit_mark) {
+    namespace fs = sample_figure_sprites;
+    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
+    b.object("FIGUR", name);
+    if (!kind.empty()) b.set("Kind", {kind});
+    b.set("Blocknr", kCarriers).set("Gfx", fs::kCarrier.first).set("Rotate", 4);
+    b.set("Maxenergy", health).set("Hitpoint", hit).set("Shotradius", range).set("Speed", speed);
+    b.set("Maxstepcnt", 4).set("Worktime", {work_time}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
+    b.set("Hitfignr", {hit_mark}).set("Preis", 150);
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
+    b.end_object();
+}
+
+}  // namespace
+
+void add_sample_forces(CodBuilder& b) {
+    b.comment("a musketeer, a cannon and the watch tower's marksman");
+    fighter(b, "MUSKETIER1", "FIGTYP_MUSKETIER", 10, 3, 4, 200, "2.0", "TREFFMUS");
+    fighter(b, "KANONIER1", "FIGTYP_KANONIER", 20, 10, 6, 100, "4.0", "TREFFKAN1");
+    fighter(b, "MUSKETTURM", "", 30, 4, 5, 0, "1.0", "TREFFMUS");
+    b.comment("the marks where a shot lands: a puff of the effects' smoke");
+    constexpr std::int64_t kEffects = 6;  // "effekte.bsh"
+    for (const char* mark : {"TREFFMUS", "TREFFKAN1"}) {
+        b.object("FIGUR", mark).set("Blocknr", kEffects).set("Gfx", sample_figure_sprites::kSmoke.first);
+        b.object("ANIM", 0).set("Kind", {"TIMENEVER"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
+        b.end_object();
+    }
+}
+
 std::string sample_figuren_text() {
     CodBuilder b;
     b.comment("figure table of the sample installation");
     add_figure_upkeep(b);
     add_sample_walkers(b);
+    add_trouble_figures(b);
     add_sample_ships(b);
-    add_swordsman_and_formation(b);
+    add_swordsman_and_formation(b, true);
+    add_sample_forces(b);
     return b.text;
 }
 
@@ -585,6 +649,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore,
                 write_game_files(root, InstallationGame{sample_haeuser_cod(), sample_figuren_cod(),
                                                         sample_scenario(), sample_savegame()}));
+    const Bytes skirmish = skirmish_scenario();
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

@@ -19,6 +19,7 @@ namespace halvwrite {
 // Where the sample installation keeps its games, relative to its root.
 inline constexpr const char* kSampleScenarioPath = "Szenes/Sample.szs";
 inline constexpr const char* kSampleSavegamePath = "Savegame/game00.gam";
+inline constexpr const char* kSkirmishScenarioPath = "Szenes/Skirmish.szs";
 
 // The object table of the sample game: every kind its islands and records
 // name, drawn with the sample sprites.
@@ -27,14 +28,18 @@ Bytes sample_haeuser_cod();
 
 // The sample installation's figure table: the carriers, the cart, the farm
 // worker, the grazing sheep and the fisher with their speeds, loads and work
-// times, all drawn with the carrier's sprites; a swordsman with soldier and
-// tower upkeep and one formation.
+// times, all drawn with the carrier's sprites; a swordsman, a musketeer, a
+// cannon and a tower's marksman ready to fight, with soldier and tower upkeep
+// and one formation.
 std::string sample_figuren_text();
 // The sample's walkers, their shadow and the distillery's smoke, as figure
 // records of figuren.cod.
 void add_sample_walkers(CodBuilder& b);
 // The four ships and their wrecks, drawn from the ships' sheet.
 void add_sample_ships(CodBuilder& b);
+// A musketeer (figure 9), a cannon (13), the watch towers' marksman
+// (MUSKETTURM) and the marks their hits leave, drawn like the walkers.
+void add_sample_forces(CodBuilder& b);
 Bytes sample_figuren_cod();
 
 // "Text.cod": every section the interface reads, the goods and the sample's
@@ -81,7 +86,7 @@ halvkit::core::Result<halvkit::core::Ok> write_game_files(const std::filesystem:
 
 // The complete sample installation below `root`: key files, Text.cod,
 // Game.dat, the gadget layouts, the fonts, the map and interface sprites, the
-// scenario and the savegames of the sample game.
+// scenario and the savegames of the sample game, and the skirmish scenario.
 halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::filesystem::path& root);
 
 }  // namespace halvwrite

@@ -9,7 +9,8 @@
 // minute and what the build check answers for a house and a road, builds a
 // road and a house by order and demolishes the house, tells how its town
 // lives for three game minutes, and shows its sea map with a way planned from
-// the player's ship to the second island; then it packs the large map sheets into an
+// the player's ship to the second island, and fights the skirmish scenario
+// on twins for 600 ticks; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
@@ -52,6 +53,9 @@
 #include "render/world_graphics.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/drag_path.h"
+#include "sim/disasters/disasters.h"
+#include "sim/disasters/drought.h"
+#include "sim/disasters/eruption.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
@@ -305,6 +309,35 @@ void show_relations(const ts::World& world) {
     }
 }
 
+// A game of the installation with the figure table to run it on twins.
+struct GameToRun {
+    ta::FigureTable figures;
+    ts::World start;
+};
+
+// None, with `missing` set and "No NAME to WHAT." printed, when the
+// installation lacks the game; none with the reason printed when the game or
+// the figure table cannot be read.
+std::optional<GameToRun> game_to_run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                                     const char* name, const char* what, bool& missing) {
+    missing = false;
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
+        return std::nullopt;
+    }
+    if (!directory.resolve(name)) {
+        std::printf("No %s to %s.\n", name, what);
+        missing = true;
+        return std::nullopt;
+    }
+    std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return std::nullopt;
+    }
+    return GameToRun{std::move(figures).value(), std::move(*start)};
+}
+
 // Runs the savegame for one game minute at speed 8 in frames of 100 ms on two
 // twins; halfway through, a copy of the first is saved and reloaded and runs
 // on beside them. True when all three agree at the end and carts brought
@@ -313,21 +346,14 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
     constexpr std::uint64_t kMinute = 60000;
     constexpr std::uint32_t kFrameMs = 100;
     constexpr std::uint32_t kSpeed = 8;
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", figures.error().message.c_str());
-        return false;
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "run", missing);
+    if (!game) {
+        return missing;
     }
-    if (!directory.resolve(name)) {
-        std::printf("No %s to run.\n", name);
-        return true;
-    }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    const ta::FigureTable& figures = game->figures;
+    Running first(game->start, buildings, figures);
+    Running second(game->start, buildings, figures);
     std::unique_ptr<Running> reloaded;
     std::uint64_t reloaded_at = 0;
     const std::uint64_t begin = first.simulation->clock_ms;
@@ -345,7 +371,7 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
             first.simulation->save_state(state);
             ts::World copy = *first.world;
             copy.simulation_state = std::move(state.bytes);
-            reloaded = std::make_unique<Running>(copy, buildings, figures.value());
+            reloaded = std::make_unique<Running>(copy, buildings, figures);
             reloaded_at = reloaded->simulation->clock_ms;
             if (reloaded->simulation->state_damaged != 0) {
                 std::fprintf(stderr, "tavrolan-stage: the saved running state could not be read again\n");
@@ -489,6 +515,101 @@ bool trade_and_deal(const ta::GameDirectory& directory, const ta::BuildingTable&
     const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
                        world.diplomacy == second.world->diplomacy && world.players == second.world->players &&
                        world.cities == second.world->cities;
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree;
+}
+
+const char* disaster_name(std::uint8_t kind) {
+    return kind == ts::Disaster::fire ? "fire" : "plague";
+}
+
+// Prints the disaster, island and volcano events of `game` from the absolute
+// positions `seen` on, each with the game time, and moves `seen` past them.
+template <typename Event, typename Print>
+void print_new(const ts::EventBuffer<Event>& buffer, std::uint64_t& seen, std::uint64_t ms, Print print) {
+    for (; seen < buffer.next_position(); ++seen) {
+        if (seen < buffer.dropped) continue;
+        std::printf("    %s ", clock_text(ms).c_str());
+        print(buffer.entries[seen - buffer.dropped]);
+        std::printf("\n");
+    }
+}
+
+// Sets a fire and a plague in the first city's houses, asks for a drought
+// on its island and makes the island's crater erupt, on twins; for a game
+// minute prints every disaster, island and volcano event, then the
+// responders' counters, the thefts and the deer, and whether the twins agree.
+bool show_trouble(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    std::vector<ts::House> homes;
+    if (!start->cities.empty()) {
+        const ts::City& city = start->cities.front();
+        for (const ts::House& h : start->houses) {
+            if (h.island == city.island && h.city == city.number) homes.push_back(h);
+        }
+    }
+    if (homes.size() < 2) {
+        std::printf("No town of two houses in %s for trouble.\n", name);
+        return true;
+    }
+    const std::uint16_t home = start->cities.front().island;
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    std::printf("Trouble in the sample town:\n");
+    bool erupted = false;
+    for (Running* game : {&first, &second}) {
+        ts::Simulation& sim = *game->simulation;
+        (void)ts::start_disaster(sim.world, buildings, home, {homes[0].x, homes[0].y}, ts::Disaster::fire, 25,
+                                 &sim.disaster_events.entries, 0);
+        (void)ts::start_disaster(sim.world, buildings, home, {homes[1].x, homes[1].y}, ts::Disaster::plague,
+                                 20, &sim.disaster_events.entries, 0);
+        sim.world.islands[home].drought_start = 1;
+        const std::vector<ts::Crater>& craters = sim.world.islands[home].craters;
+        erupted = !craters.empty() && ts::erupt(sim.world, {home, craters.front().x, craters.front().y}, 1000,
+                                                true, &sim.volcano_events.entries);
+    }
+    if (!erupted) {
+        std::printf("  no crater on the home island to erupt\n");
+    }
+    ts::Simulation& sim = *first.simulation;
+    std::uint64_t disasters = 0, islands = 0, volcanoes = 0;
+    for (std::uint64_t tick = 0; tick < 60'000 / ts::Simulation::kTickMs; ++tick) {
+        const std::uint64_t ms = sim.world.time_ms;
+        print_new(sim.disaster_events, disasters, ms, [](const ts::DisasterEvent& e) {
+            const char* what[] = {"breaks out", "ends", "burns the building down"};
+            std::printf("%s %s at (%u, %u)", disaster_name(e.disaster), what[static_cast<int>(e.kind) % 3],
+                        e.x, e.y);
+        });
+        print_new(sim.island_events, islands, ms, [](const ts::IslandEvent& e) {
+            const char* what[] = {"a drought starts", "the drought is over", "fields wither",
+                                  "fields recover"};
+            std::printf("island %u: %s", e.island, what[static_cast<int>(e.kind) % 4]);
+            if (e.count != 0) std::printf(" (%u)", e.count);
+        });
+        print_new(sim.volcano_events, volcanoes, ms, [](const ts::VolcanoEvent& e) {
+            const char* what[] = {"a crater erupts", "the eruption ends", "lava sets a fire",
+                                  "lava destroys a building"};
+            std::printf("island %u: %s at (%u, %u)", e.island, what[e.kind % 4], e.x, e.y);
+        });
+        first.simulation->tick();
+        second.simulation->tick();
+    }
+    const ts::Logistics& l = sim.logistics;
+    std::printf("  fires put out %" PRIu64 ", plagues cured %" PRIu64 ", thefts %" PRIu64 " (%s stolen)\n",
+                std::uint64_t{l.fires_put_out}, std::uint64_t{l.plagues_cured}, std::uint64_t{l.thefts},
+                tons(l.goods_stolen).c_str());
+    std::printf("  deer spawned %" PRIu64 ", shot %" PRIu64 "; %zu disasters running\n",
+                std::uint64_t{l.deer_spawned}, std::uint64_t{l.deer_shot}, sim.world.disasters.size());
+    const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
+                       first.world->disasters == second.world->disasters &&
+                       first.world->islands == second.world->islands;
     std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
     return agree;
 }
@@ -1094,6 +1215,58 @@ bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     return true;
 }
 
+// The skirmish scenario for 600 ticks (30 game seconds) on twins: the
+// shots, hits, kills per player and buildings lost, the most ways planned in
+// one tick and whether the twins agree after every tick.
+bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "fight", missing);
+    if (!game) {
+        return missing;
+    }
+    const ts::World& start = game->start;
+    Running first(start, buildings, game->figures);
+    Running second(start, buildings, game->figures);
+    constexpr std::uint64_t kTicks = 600;
+    std::uint64_t shots = 0;
+    std::uint64_t hits = 0;
+    std::uint64_t buildings_lost = 0;
+    std::vector<std::uint64_t> kills(start.players.size(), 0);
+    std::uint32_t most_plans = 0;
+    bool agree = true;
+    using Kind = ts::MilitaryEvent::Kind;
+    for (std::uint64_t tick = 0; tick < kTicks; ++tick) {
+        const std::uint64_t from = first.simulation->military_events.next_position();
+        first.simulation->tick();
+        second.simulation->tick();
+        agree = agree && first.simulation->state_hash() == second.simulation->state_hash();
+        most_plans = std::max(most_plans, first.simulation->military.plans_this_tick());
+        const auto& events = first.simulation->military_events;
+        for (std::uint64_t at = std::max(from, events.dropped); at < events.next_position(); ++at) {
+            const ts::MilitaryEvent& e = events.entries[at - events.dropped];
+            shots += e.kind == Kind::fired;
+            hits += e.kind == Kind::shot_landed;
+            buildings_lost += e.kind == Kind::building_destroyed || e.kind == Kind::building_taken;
+            if (e.kind == Kind::soldier_killed && e.actor_player < kills.size()) {
+                ++kills[e.actor_player];
+            }
+        }
+    }
+    std::printf("The skirmish of %s, %" PRIu64 " ticks on twins:\n", name, kTicks);
+    std::printf("  shots %" PRIu64 ", hits %" PRIu64 ", buildings lost %" PRIu64
+                ", most plans in a tick %u\n",
+                shots, hits, buildings_lost, most_plans);
+    for (std::size_t p = 0; p < start.players.size(); ++p) {
+        std::printf(
+            "  %-10s killed %" PRIu64 ", soldiers left %zu\n",
+            player_name(*first.world, static_cast<std::uint8_t>(p)).c_str(), kills[p],
+            static_cast<std::size_t>(std::count_if(first.world->soldiers.begin(), first.world->soldiers.end(),
+                                                   [p](const ts::Soldier& s) { return s.owner == p; })));
+    }
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
@@ -1112,12 +1285,14 @@ int main(int argc, char** argv) {
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool dealt = trade_and_deal(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool troubled = show_trouble(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam") &&
                         sail_ships(directory.value(), buildings.value(), "Szenes/Sample.szs");
+    const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -1139,8 +1314,8 @@ int main(int argc, char** argv) {
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
-    return scenario && savegames && ran && ordered && dealt && planned && built && lived && sailed &&
-                   packed && drawn && text && setup_and_keys && edited
+    return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
+                   sailed && fought && packed && drawn && text && setup_and_keys && edited
                ? 0
                : 1;
 }

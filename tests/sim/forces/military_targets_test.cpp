@@ -6,6 +6,7 @@
 
 #include "sim/construction/construction.h"
 #include "sim/forces/military.h"
+#include "tests/sim/build_site.h"
 #include "tests/sim/military_fixture.h"
 
 namespace tavro::sim {
@@ -255,6 +256,31 @@ TEST(MilitaryHits, ANeutralBuildingThatCannotBeTakenIsDestroyed) {
     EXPECT_FALSE(field.combat.fighter(Battlefield::building_target(0, 4, 4)).valid);
     ASSERT_FALSE(field.military.events.empty());
     EXPECT_EQ(field.military.events.back().kind, MilitaryEvent::Kind::building_destroyed);
+}
+
+// A neutral house wholly inside the shooter's territory is taken, not
+// destroyed: event 14, and the house stands as the shooter's.
+TEST(MilitaryHits, ANeutralBuildingInsideTheShootersTerritoryIsTaken) {
+    using S = fixture::Settlements;
+    S site;
+    const assets::FigureTable figures = fixture::battle_figures();
+    const Rules rules;
+    Combat combat{site.world, site.table, figures};
+    Military military{site.world, site.table, figures, rules, combat};
+    const std::uint32_t house = site.type_at(S::kCoveredHouse.x, S::kCoveredHouse.y)->id;
+    std::vector<ConstructionEvent> out;
+    military.damage_building(0, static_cast<std::uint16_t>(S::kCoveredHouse.x),
+                             static_cast<std::uint16_t>(S::kCoveredHouse.y), 0xFFFFFF, true, S::kPerson,
+                             &out);
+    ASSERT_FALSE(military.events.empty());
+    EXPECT_EQ(military.events.back().kind, MilitaryEvent::Kind::building_taken);
+    EXPECT_EQ(military.events.back().actor_player, S::kPerson);
+    EXPECT_EQ(military.events.back().subject_player, S::kNeutral);
+    EXPECT_EQ(site.type_at(S::kCoveredHouse.x, S::kCoveredHouse.y)->id, house);
+    EXPECT_EQ(site.cell(S::kCoveredHouse.x, S::kCoveredHouse.y).owner, S::kPerson);
+    EXPECT_EQ(site.cell(S::kCoveredHouse.x, S::kCoveredHouse.y).city, S::kHome);
+    EXPECT_TRUE(site.world.building_damage.empty());
+    EXPECT_FALSE(out.empty());
 }
 
 TEST(MilitaryCurse, ThreeVillageHutsPreventItAndTheDrawDecidesTheIsland) {

@@ -171,6 +171,47 @@ TEST(MilitaryTick, AWorldWithoutSoldiersStillDecaysDamageAndRunsTheClocks) {
     EXPECT_EQ(field.world.building_damage, (std::vector<BuildingDamage>{BuildingDamage{0, 4, 4, 8}}));
 }
 
+// One tick's steps in their order, each seen in what the next finds: the
+// soldiers move and those marked are gone before the castles' clock and the
+// towers run, a tower's shot that flies no time lands in the same tick, and
+// hits land before the damage decays.
+TEST(MilitaryTick, StepsRunInOrder) {
+    Battlefield field;
+    field.war(0, 1);
+    field.building(fixture::kFieldTower, 0, 5, 5, 0);
+    field.military.update_towers(0);
+    field.figures.types[fixture::kTowerFigure].combat_shot_time = 0;
+    const std::int32_t tx = 2 * (2 + 5);
+    const std::uint32_t enemy = field.soldier(1, fixture::kSwordsman, tx + 5, tx);
+    field.get(enemy).hold = 1;
+    const std::uint32_t leaving = field.soldier(1, fixture::kSwordsman, tx - 5, tx);
+    field.get(leaving).owner = kNoPlayer;
+    // A hall with 20 points of damage and a hit of 10 due: landed first, the
+    // 30 decay to nothing; decayed first, 10 would stay.
+    field.building(fixture::kFieldHall, 0, 12, 12, 1);
+    field.world.building_damage = {BuildingDamage{0, 12, 12, 20}};
+    PendingHit h;
+    h.due_ms = 50;
+    h.shooter_player = 0;
+    h.full_damage = 1;
+    h.damage = 10;
+    h.victim = Battlefield::building_target(0, 12, 12);
+    field.world.hits = {h};
+    field.military.damage_clock_ms = 9950;
+    field.military.castle_clock_ms = 990;
+    field.run(1);
+    EXPECT_EQ(field.world.soldier(leaving), nullptr);
+    EXPECT_EQ(field.military.castle_clock_ms, 40u);
+    EXPECT_TRUE(field.world.hits.empty());
+    EXPECT_NE(field.get(enemy).health, 0u);
+    std::vector<MilitaryEvent::Kind> kinds;
+    for (const MilitaryEvent& e : field.military.events) kinds.push_back(e.kind);
+    const std::vector<MilitaryEvent::Kind> expected = {
+        MilitaryEvent::Kind::fired, MilitaryEvent::Kind::shot_landed, MilitaryEvent::Kind::shot_landed};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(field.world.building_damage.empty());
+}
+
 TEST(MilitaryGrid, BucketsClampNegativeAndFarPositions) {
     Battlefield field;
     Soldier s;

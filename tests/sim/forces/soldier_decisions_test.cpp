@@ -116,6 +116,31 @@ TEST(SoldierPlan, EngagingNeedsFivePlansLeft) {
     }
 }
 
+// An enemy close by but on the next island is passed over: no plan is spent,
+// and one value of the military stream is drawn only after failures.
+TEST(SoldierPlan, AnEnemyOnAnotherIslandDrawsOnlyAfterFailures) {
+    for (const std::uint8_t failures : {0, 2}) {
+        SCOPED_TRACE(static_cast<int>(failures));
+        Battlefield field({fixture::open_ground(20, 20), fixture::open_ground(20, 20)});
+        field.war(0, 1);
+        // The east edge of the first island and the west edge of the second: six cells apart.
+        const std::uint32_t id = field.soldier(0, fixture::kSwordsman, 42, 20);
+        field.soldier(1, fixture::kSwordsman, 48, 20);
+        Soldier& s = field.get(id);
+        s.aggressive = 1;
+        s.failures = failures;
+        field.combat.update();
+        field.military.plan_budget = 8;
+        const halvkit::core::Random before = field.world.random[7];
+        field.military.decide(s);
+        halvkit::core::Random expected = before;
+        if (failures > 0) (void)expected.next();
+        EXPECT_EQ(field.world.random[7], expected);
+        EXPECT_EQ(field.military.plan_budget, 8u);
+        EXPECT_TRUE(field.world.hits.empty());
+    }
+}
+
 TEST(SoldierHunt, FreeToHuntByPlayerKindRuleBehaviourAndStance) {
     for (const bool classic : {false, true}) {
         for (std::uint8_t behaviour = 0; behaviour <= 4; ++behaviour) {
