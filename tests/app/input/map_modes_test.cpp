@@ -288,10 +288,9 @@ TEST_F(Modes, ABuildStepDropsWhatIsHeldBeforeTheToolGoes) {
     EXPECT_FALSE(tool.moving);
     EXPECT_EQ(tool.mode, Mode::move);
     tool.mode = Mode::copy;
-    tool.layout_held = true;
     tool.held = tapp::BuildTool::Layout{};
     EXPECT_TRUE(input->cancel_build_step());
-    EXPECT_FALSE(tool.layout_held);
+    EXPECT_FALSE(tool.held);
     EXPECT_EQ(tool.mode, Mode::copy);
     hud.founding_kontor = true;
     hud.mode = tapp::Hud::kBuildPage;
@@ -313,18 +312,18 @@ TEST_F(Modes, ABuildStepDropsWhatIsHeldBeforeTheToolGoes) {
 TEST_F(Modes, TheBlueprintSwitchOpensTheBuildPageAndFallsBackOutsideIt) {
     hud.mode = tapp::Hud::kInformationPage;
     input->toggle_blueprint();
-    EXPECT_TRUE(tool.blueprint_placement);
+    EXPECT_TRUE(tool.blueprints);
     EXPECT_TRUE(hud.build_panel.blueprint_mode);
     EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
     input->end_blueprint_outside_build();
-    EXPECT_TRUE(tool.blueprint_placement);
+    EXPECT_TRUE(tool.blueprints);
     hud.mode = tapp::Hud::kInformationPage;
     input->end_blueprint_outside_build();
-    EXPECT_FALSE(tool.blueprint_placement);
+    EXPECT_FALSE(tool.blueprints);
     EXPECT_FALSE(hud.build_panel.blueprint_mode);
     input->toggle_blueprint();
     input->toggle_blueprint();
-    EXPECT_FALSE(tool.blueprint_placement);
+    EXPECT_FALSE(tool.blueprints);
 }
 
 TEST_F(Modes, BuildingBlueprintsNamesTheCityUnderTheMouseOrOfTheNearestOwnBlueprint) {
