@@ -129,9 +129,6 @@ void Military::tick(std::uint32_t ms, std::vector<ConstructionEvent>* out) {
     }
 }
 
-// Castles train and supply soldiers once they are written.
-void Military::castles_tick() {}
-
 void Military::towers_tick(std::uint32_t ms) {
     const std::uint64_t us = std::uint64_t{ms} * 1000;
     for (std::size_t i = 0; i < world.towers.size(); ++i) {
@@ -357,29 +354,5 @@ Result<Ok> Military::load(halvkit::core::ByteReader& in, std::uint16_t version) 
 }
 
 void Military::natives_tick() {}
-
-// Orders, castles, landing and boarding come with the commands of the land
-// forces; until then they are refused.
-bool Military::order(const SoldierOrder&) {
-    return false;
-}
-
-bool Military::command(const SoldierCommand&) {
-    return false;
-}
-
-bool Military::castle(const CastleOrder&) {
-    return false;
-}
-
-bool Military::unload(const UnloadOrder&) {
-    return false;
-}
-
-bool Military::declare_war_by_attack(std::uint8_t, const Target&) {
-    return false;
-}
-
-void Military::castle_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}
 
 }  // namespace tavro::sim
