@@ -32,6 +32,10 @@ struct LandCampaign {
     std::unique_ptr<Simulation> sim;
     std::array<std::vector<std::uint64_t>, 16> event_ticks;
     std::uint64_t ticks = 0;
+    // When the castle's request for weapons opened and when it was answered.
+    std::vector<std::uint64_t> request_ticks;
+    std::vector<std::uint64_t> delivery_ticks;
+    bool requesting = false;
     std::function<bool()> after_tick;  // false stops the run
 
     LandCampaign() {
@@ -94,6 +98,9 @@ struct LandCampaign {
                 event_ticks[static_cast<std::size_t>(buffer.entries[at - buffer.dropped].kind)].push_back(
                     ticks);
             }
+            const bool pending = castle().fetch_pending != 0;
+            if (pending != requesting) (pending ? request_ticks : delivery_ticks).push_back(ticks);
+            requesting = pending;
             if (after_tick && !after_tick()) return false;
             if (done()) return true;
         }

@@ -64,11 +64,13 @@ bool show_land_forces() {
     const auto& e = a.event_ticks;
     std::vector<std::uint64_t> fallen = e[3];  // destroyed, or taken
     fallen.insert(fallen.end(), e[14].begin(), e[14].end());
+    const std::uint32_t kept =
+        a.world().cities[0].stock.size() > fx::kSwords ? a.world().cities[0].stock[fx::kSwords] : 0;
     std::printf(
-        "  castle: units trained at ticks %s; carrier asked for swords and delivered them (stock %u of 128 "
-        "left in the town)\n",
-        ticks_text(e[9]).c_str(),
-        a.world().cities[0].stock.size() > fx::kSwords ? a.world().cities[0].stock[fx::kSwords] : 0);
+        "  castle: swords asked for at tick %s, delivered at tick %s (the town keeps %u of 128); units "
+        "trained at ticks %s\n",
+        ticks_text(a.request_ticks).c_str(), ticks_text(a.delivery_ticks).c_str(), kept,
+        ticks_text(e[9]).c_str());
     std::printf("  boarded at ticks %s; landed at tick %s; peace ended at tick %s; tower down at tick %s\n",
                 ticks_text(e[12]).c_str(), ticks_text(e[11]).c_str(), ticks_text(e[8]).c_str(),
                 ticks_text(fallen).c_str());

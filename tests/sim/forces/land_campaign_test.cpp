@@ -34,6 +34,10 @@ TEST(LandCampaign, TrainBoardLandAndTakeTheRivalsTower) {
     // the second in the fourth, once its swords have come.
     ASSERT_TRUE(c.train());
     EXPECT_EQ(c.event_ticks[9], (std::vector<std::uint64_t>{220, 620}));
+    // One request, at the first castle second, answered by the carrier.
+    EXPECT_EQ(c.request_ticks, std::vector<std::uint64_t>{20});
+    ASSERT_EQ(c.delivery_ticks.size(), 1u);
+    EXPECT_LT(c.delivery_ticks[0], 620u);
     EXPECT_EQ(c.castle().fetch_pending, 0);
     EXPECT_EQ(c.castle().queue[1].paid, 1);
     EXPECT_EQ(sword_flow(GoodsFlow::military), 32u);  // paid from the castle's stock: booked once
