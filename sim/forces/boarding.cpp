@@ -63,14 +63,8 @@ bool Military::board(Soldier& soldier, Ship& ship) {
         health * kFullStrength / most, 1, std::numeric_limits<std::uint32_t>::max()));
     slot->price = 0;
 
-    MilitaryEvent event;
-    event.kind = MilitaryEvent::Kind::boarded;
-    event.actor = Target{Target::kSoldier, 0, 0, 0, 0, soldier.id, 0};
+    MilitaryEvent event = own_event(MilitaryEvent::Kind::boarded, soldier);
     event.subject = ship_target(ship);
-    event.actor_player = soldier.owner;
-    event.subject_player = soldier.owner;
-    event.x = soldier.x;
-    event.y = soldier.y;
     record(event);
 
     soldier.owner = kNoPlayer;

@@ -45,6 +45,17 @@ void Military::record(const MilitaryEvent& event) {
     events.push_back(event);
 }
 
+MilitaryEvent Military::own_event(MilitaryEvent::Kind kind, const Soldier& soldier) {
+    MilitaryEvent event;
+    event.kind = kind;
+    event.actor = Target{Target::kSoldier, 0, 0, 0, 0, soldier.id, 0};
+    event.actor_player = soldier.owner;
+    event.subject_player = soldier.owner;
+    event.x = soldier.x;
+    event.y = soldier.y;
+    return event;
+}
+
 const assets::FigureType* Military::type_of(const Soldier& soldier) const {
     if (soldier.figure >= figures.types.size() || !figures.types[soldier.figure].present) {
         return nullptr;
@@ -172,14 +183,7 @@ bool Military::end_activity(Soldier& soldier) {
         const assets::FigureType* figure = type_of(soldier);
         soldier.health = figure != nullptr ? figure->combat_health : 0;
         soldier.pose = 1;
-        MilitaryEvent event;
-        event.kind = MilitaryEvent::Kind::soldier_healed;
-        event.actor = Target{Target::kSoldier, 0, 0, 0, 0, soldier.id, 0};
-        event.actor_player = soldier.owner;
-        event.subject_player = soldier.owner;
-        event.x = soldier.x;
-        event.y = soldier.y;
-        record(event);
+        record(own_event(MilitaryEvent::Kind::soldier_healed, soldier));
     }
     soldier.activity = kIdle;
     return true;

@@ -242,6 +242,8 @@ private:
     bool land_units(Ship& ship, std::uint8_t slot, TilePos cell);
     void landed_among_others(const Ship& ship, TilePos cell);
     void record(const MilitaryEvent& event);
+    // An event a soldier brings about for itself, at its place.
+    static MilitaryEvent own_event(MilitaryEvent::Kind kind, const Soldier& soldier);
     bool valid_fighter_player(std::uint8_t player) const;
     std::size_t bucket_of(std::int32_t x, std::int32_t y) const;
     bool soldier_blocks(const Soldier& soldier) const;
