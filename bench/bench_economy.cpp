@@ -5,18 +5,32 @@
 // where the cities, the upkeep and the statistics meet may take 20 ms. The
 // services of 2,000 houses and 150 service buildings may take 2 ms, and
 // closing the goods minute of 120 cities of 60 wares 2 ms.
+//
+// The same game in trouble: 400 running fires and plagues, 200 deer at the
+// hunters' lodges and one eruption, a game minute long, keeps a tick mean of
+// 1 ms and a 99th percentile of 5 ms; its disasters step with 400 disasters
+// may take 5 ms. A deer's choice of its next target may take 20 µs, and one
+// islands turn with a waning drought on the largest island 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/game_directory.h"
 #include "bench/compare.h"
 #include "bench/scaled_game.h"
+#include "sim/disasters/disasters.h"
+#include "sim/disasters/drought.h"
+#include "sim/disasters/eruption.h"
+#include "sim/disasters/volcano.h"
 #include "sim/paths/catchment.h"
 #include "sim/simulation.h"
 #include "sim/towns/city_economy.h"
@@ -25,6 +39,7 @@
 #include "sim/towns/house_services.h"
 #include "sim/world/load_world.h"
 #include "sim/world/world.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 
@@ -346,11 +361,242 @@ void BM_CloseGoodsMinute120Cities(benchmark::State& state) {
     state.counters["cities"] = static_cast<double>(world.cities.size());
 }
 
+// The grown game in trouble. The sample tables lack ripe grass, the deer
+// and the hunter, which are added; each island gets four deer spots on
+// meadows and the first island a crater.
+constexpr std::uint32_t kMeadow = 21403;  // ripe grass, a free id
+constexpr std::uint32_t kCrater = 21108;
+constexpr std::uint16_t kDeerFigure = 89;
+constexpr std::uint16_t kHunterFigure = 79;
+constexpr std::size_t kDisasters = 400;
+constexpr std::size_t kDeer = 200;
+constexpr std::uint64_t kTroubleTicks = 1200;
+
+struct Troubled : Grown {
+    std::size_t spots = 0;
+    std::size_t meadows = 0;
+    std::size_t lodges = 0;
+
+    Troubled() {
+        if (!error.empty()) return;
+        tavro::sim::fixture::TableBuilder builder(std::move(buildings));
+        const ta::BuildingType* ground = builder.table.by_id(21201);
+        if (ground == nullptr) {
+            error = "no ground type";
+            return;
+        }
+        ta::BuildingType meadow = *ground;
+        meadow.id = kMeadow;
+        meadow.record = 0;
+        meadow.production_kind = 9;
+        meadow.ware = 52;
+        builder.add(meadow);
+        buildings = std::move(builder.table);
+        if (figures.types.size() <= kDeerFigure) figures.types.resize(kDeerFigure + 1);
+        const auto walker = [this](std::uint16_t number, std::uint32_t speed, std::uint32_t work) {
+            ta::FigureType& f = figures.types[number];
+            f.present = true;
+            f.number = number;
+            f.speed = speed;
+            f.max_carry = 64;
+            f.work_time = work;
+        };
+        walker(kDeerFigure, 200, 2000);
+        walker(kHunterFigure, 400, 500);
+        for (ta::BuildingType& type : buildings.types) {
+            if (type.id == kHunter) type.figure = kHunterFigure;
+        }
+        // Up to eight spots to an island, each in a square of meadow cut into
+        // its trees and given to a city of the island, with a hunters' lodge
+        // at the square's corner.
+        const ta::BuildingType& meadow_type = *buildings.by_id(kMeadow);
+        const ta::BuildingType& bare = *buildings.by_id(21201);
+        for (std::uint16_t i = 0; i < world->islands.size() && spots < kDeer; ++i) {
+            std::uint8_t number = 0;
+            while (number < 8 && world->city(i, number) == nullptr) ++number;
+            if (number == 8) continue;
+            const std::uint8_t owner = world->city(i, number)->owner;
+            ts::IslandMap& map = world->islands[i].map;
+            std::uint32_t k = 0;
+            for (std::uint32_t cy = 3; cy + 3 < map.height && k < 8 && spots < kDeer; cy += 6) {
+                for (std::uint32_t cx = 3; cx + 3 < map.width && k < 8 && spots < kDeer; cx += 6) {
+                    if (!wooded(map, cx, cy)) continue;
+                    for (std::uint32_t y = cy - 2; y <= cy + 2; ++y) {
+                        for (std::uint32_t x = cx - 2; x <= cx + 2; ++x) {
+                            const bool corner = x == cx + 2 && y == cy + 2;
+                            if (map.replace(corner ? bare : meadow_type, static_cast<std::int32_t>(x),
+                                            static_cast<std::int32_t>(y), 0, 0)
+                                    .ok()) {
+                                meadows += corner ? 0 : 1;
+                            }
+                            map.set_owner(x, y, owner, number);
+                        }
+                    }
+                    lodges += stand(i, kHunter, cx + 2, cy + 2, number) ? 1 : 0;
+                    world->islands[i].slots[k++] = {1, static_cast<std::uint16_t>(cx),
+                                                    static_cast<std::uint16_t>(cy), 0};
+                    ++spots;
+                }
+            }
+        }
+        ts::IslandMap& first = world->islands.front().map;
+        for (std::uint32_t y = 0; y + 2 < first.height && world->islands.front().craters.empty(); ++y) {
+            for (std::uint32_t x = 0; x + 2 < first.width; ++x) {
+                if (first
+                        .build(*buildings.by_id(kCrater), static_cast<std::int32_t>(x),
+                               static_cast<std::int32_t>(y), 0, 0, 7, 7)
+                        .ok()) {
+                    world->islands.front().craters = ts::find_craters(first, buildings);
+                    break;
+                }
+            }
+        }
+        ts::add_missing_growth(*world, buildings);
+    }
+
+    // Whether the square of side 5 round (cx, cy) is all trees.
+    bool wooded(const ts::IslandMap& map, std::uint32_t cx, std::uint32_t cy) const {
+        for (std::uint32_t y = cy - 2; y <= cy + 2; ++y) {
+            for (std::uint32_t x = cx - 2; x <= cx + 2; ++x) {
+                const ta::BuildingType* type = ts::type_of_cell(buildings, map.cell(x, y));
+                if (type == nullptr || type->id != kTree) return false;
+            }
+        }
+        return true;
+    }
+    // Sets fires and plagues in every other house, alternately, until 400 run.
+    static void start_disasters(ts::World& world, const ta::BuildingTable& table) {
+        std::size_t started = 0;
+        for (std::size_t h = 0; h < world.houses.size() && started < kDisasters; h += 2) {
+            const ts::House& house = world.houses[h];
+            const auto kind = started % 2 == 0 ? ts::Disaster::fire : ts::Disaster::plague;
+            if (ts::start_disaster(world, table, house.island, {house.x, house.y}, kind, 250, nullptr, 0)) {
+                ++started;
+            }
+        }
+    }
+};
+
+void BM_TroubleMinute(benchmark::State& state) {
+    Troubled grown;
+    if (!grown.error.empty() || grown.world->islands.front().craters.empty()) {
+        state.SkipWithError(grown.error.empty() ? "no crater" : grown.error.c_str());
+        return;
+    }
+    const auto names = ts::Simulation::tick_step_names();
+    const auto disasters_step = static_cast<std::size_t>(
+        std::find(names.begin(), names.end(), std::string_view("disasters")) - names.begin());
+    for (auto _ : state) {
+        state.PauseTiming();
+        ts::World world = *grown.world;
+        ts::Simulation game(world, grown.buildings, grown.figures, ts::Rules{});
+        Troubled::start_disasters(world, grown.buildings);
+        const std::size_t running = world.disasters.size();
+        game.logistics.spawn_deer_at_spots();
+        const ts::Crater crater = world.islands.front().craters.front();
+        (void)ts::erupt(world, {0, crater.x, crater.y}, 1234, false, nullptr);
+        std::vector<std::uint64_t> steps(ts::Simulation::kStepCount, 0);
+        std::vector<double> ticks;
+        ticks.reserve(kTroubleTicks);
+        double disasters_ms = 0;
+        std::size_t most_lumps = 0;
+        state.ResumeTiming();
+        for (std::uint64_t t = 0; t < kTroubleTicks; ++t) {
+            std::fill(steps.begin(), steps.end(), 0);
+            const auto before = std::chrono::steady_clock::now();
+            game.tick_timed(steps);
+            ticks.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            if (disasters_step < steps.size()) {
+                disasters_ms = std::max(disasters_ms, static_cast<double>(steps[disasters_step]) / 1e6);
+            }
+            most_lumps = std::max(most_lumps, world.volcanoes.lumps.size());
+        }
+        state.PauseTiming();
+        double sum = 0;
+        for (const double ms : ticks) sum += ms;
+        state.counters["mean_ms"] = sum / static_cast<double>(ticks.size());
+        state.counters["p99_ms"] = percentile(ticks, 0.99);
+        state.counters["disasters_step_ms"] = disasters_ms;
+        state.counters["disasters"] = static_cast<double>(running);
+        state.counters["deer"] = static_cast<double>(game.logistics.deer_spawned);
+        state.counters["spots"] = static_cast<double>(grown.spots);
+        state.counters["new_lodges"] = static_cast<double>(grown.lodges);
+        state.counters["deer_shot"] = static_cast<double>(game.logistics.deer_shot);
+        state.counters["most_lumps"] = static_cast<double>(most_lumps);
+        state.ResumeTiming();
+    }
+}
+
+void BM_PlanDeer(benchmark::State& state) {
+    Troubled grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    ts::World world = *grown.world;
+    std::uint16_t island = 0;
+    while (island + 1u < world.islands.size() && world.islands[island].slots.front().present == 0) ++island;
+    const ts::WorldIsland::DeerSpot spot = world.islands[island].slots.front();
+    ts::Simulation game(world, grown.buildings, grown.figures, ts::Rules{});
+    ts::Walker deer;
+    deer.kind = ts::WalkerKind::deer;
+    deer.figure = kDeerFigure;
+    deer.island = island;
+    deer.home = {spot.x, spot.y};
+    deer.pos = deer.home;
+    deer.ware = 52;
+    std::size_t planned = 0;
+    for (auto _ : state) {
+        deer.grazings = 0;
+        planned += game.logistics.plan_deer(deer) ? 1 : 0;
+    }
+    state.counters["meadows"] = static_cast<double>(grown.meadows);
+    state.counters["planned"] =
+        benchmark::Counter(static_cast<double>(planned), benchmark::Counter::kAvgIterations);
+}
+
+void BM_WaningDroughtIslandsTurn(benchmark::State& state) {
+    Troubled grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    ts::World world = *grown.world;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < world.islands.size(); ++i) {
+        const auto area = [&](std::size_t k) {
+            return std::uint64_t{world.islands[k].map.width} * world.islands[k].map.height;
+        };
+        if (area(i) > area(largest)) largest = i;
+    }
+    std::vector<bool> due(world.islands.size(), false);
+    due[largest] = true;
+    const ts::Rules rules;
+    const std::function<bool(std::uint16_t, ts::TilePos)> reserved = [](std::uint16_t, ts::TilePos) {
+        return false;
+    };
+    std::vector<ts::IslandEvent> events;
+    world.time_ms = 600'000;
+    for (auto _ : state) {
+        // A drought past its end: each turn halves it, 64 to 32.
+        world.islands[largest].drought = 64;
+        world.islands[largest].drought_end_ms = 1;
+        events.clear();
+        ts::advance_island_events(world, grown.buildings, rules, reserved, &events, &due);
+    }
+    state.counters["tiles"] = static_cast<double>(world.islands[largest].map.width) *
+                              static_cast<double>(world.islands[largest].map.height);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EconomyTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UpdateServices2000Houses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CloseGoodsMinute120Cities)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TroubleMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlanDeer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaningDroughtIslandsTurn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return tavro_bench::run_and_compare(argc, argv);

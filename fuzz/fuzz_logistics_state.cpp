@@ -1,9 +1,10 @@
-// Any bytes as the walkers' saved state, loaded into the goods chain's game:
-// a clean refusal, or a state that saves to bytes that load again to the
-// same bytes, whose walkers may then walk a few ticks without harm.
+// Any bytes as the walkers' saved state, loaded into a game: a clean
+// refusal, or a state that saves to bytes that load again to the same bytes,
+// whose walkers may then walk a few ticks without harm.
 //
-// The first byte picks the part version (odd: 1, even: 2); the rest is the
-// payload.
+// The first byte picks the part version (bit 0 set: 1, clear: 2) and the
+// game (bit 1 clear: the goods chain; set: the troubled town, with deer, a
+// lodge, a fire well, a clinic and a crater); the rest is the payload.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,11 @@
 #include "halvkit/core/byte_io.h"
 #include "sim/simulation.h"
 #include "tests/sim/logistics_fixture.h"
+#include "tests/sim/trouble_town.h"
 
 namespace {
+
+namespace f = tavro::sim::fixture;
 
 std::vector<std::uint8_t> saved(const tavro::sim::Logistics& logistics) {
     halvkit::core::ByteWriter out;
@@ -23,22 +27,21 @@ std::vector<std::uint8_t> saved(const tavro::sim::Logistics& logistics) {
     return out.bytes;
 }
 
-struct Game : tavro::sim::fixture::ChainWorld {
-    tavro::sim::fixture::ChainSites sites = tavro::sim::fixture::build_chain(*this);
+struct ChainGame : f::ChainWorld {
+    f::ChainSites sites = f::build_chain(*this);
     tavro::sim::Simulation simulation{world, table, figures, rules, tavro::sim::Simulation::Parts{}};
 };
 
-}  // namespace
+struct TroubleGame : f::TroubledTown {
+    tavro::sim::Simulation simulation{world, table, figures, rules, tavro::sim::Simulation::Parts{}};
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) {
-        return 0;
-    }
-    const std::uint16_t version = (data[0] & 1) != 0 ? 1 : 2;
+template <typename Game>
+void walk(std::span<const std::uint8_t> payload, std::uint16_t version) {
     Game game;
-    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data + 1, size - 1));
+    halvkit::core::ByteReader in(payload);
     if (!game.simulation.logistics.load(in, version).ok()) {
-        return 0;
+        return;
     }
     const std::vector<std::uint8_t> first = saved(game.simulation.logistics);
     Game again;
@@ -49,6 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game.simulation.logistics.recount_reservations();
     for (int tick = 0; tick < 8; ++tick) {
         game.simulation.logistics.tick();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint16_t version = (data[0] & 1) != 0 ? 1 : 2;
+    const std::span<const std::uint8_t> payload(data + 1, size - 1);
+    if ((data[0] & 2) != 0) {
+        walk<TroubleGame>(payload, version);
+    } else {
+        walk<ChainGame>(payload, version);
     }
     return 0;
 }

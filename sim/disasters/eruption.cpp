@@ -305,6 +305,8 @@ bool erupt(World& world, CraterRef crater, std::uint16_t strength, bool announce
                            ? std::numeric_limits<std::uint64_t>::max()
                            : world.time_ms * 1000;
     world.volcanoes.eruptions.push_back(eruption);
+    // Room for every lump it throws, so the flying lava never grows the list.
+    world.volcanoes.lumps.reserve(world.volcanoes.lumps.size() + kEruptionSteps + 1);
     if (events != nullptr) {
         events->push_back({VolcanoEvent::started, crater.island, crater.x, crater.y, announce && first});
     }

@@ -309,8 +309,10 @@ void Logistics::call_hunter(Handle deer_handle) {
             lodges_.push_back({i, static_cast<std::int32_t>(dx * dx + dy * dy)});
         }
     }
-    std::stable_sort(lodges_.begin(), lodges_.end(), [](const LodgeCandidate& a, const LodgeCandidate& b) {
-        return a.distance < b.distance;
+    // Nearest first, and of equal distances the lower production index; a
+    // plain sort on both keys needs no buffer, as a stable one would.
+    std::sort(lodges_.begin(), lodges_.end(), [](const LodgeCandidate& a, const LodgeCandidate& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.production < b.production;
     });
     for (const LodgeCandidate& c : lodges_) {
         const std::optional<BuildingAt> lodge = building_of(c.production);

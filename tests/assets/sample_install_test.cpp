@@ -122,7 +122,8 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     EXPECT_NE(slots_text.find("Name: 0, \"Sample game\""), std::string::npos);
 }
 
-// The walkers of the sample game: each figure walks, carries and works, is
+// The walkers of the sample game and of its trouble (hunter, doctor, fire
+// fighter, deer, antelope, robber): each figure walks, carries and works, is
 // drawn with the carrier's sprites that "traeger.bsh" holds, and a cart
 // crosses a piece of the sample's road in under a game second.
 TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
@@ -154,7 +155,13 @@ TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
           Walker{"workshop carrier", 81, false, kCarriersSheet, fs::kCarrier},
           Walker{"cart", 82, false, kCarriersSheet, fs::kCart},
           Walker{"sheep", 88, true, kCarriersSheet, fs::kCarrier},
-          Walker{"fisher", 90, true, kCarriersSheet, fs::kCarrier}}) {
+          Walker{"fisher", 90, true, kCarriersSheet, fs::kCarrier},
+          Walker{"hunter", 79, true, kCarriersSheet, fs::kCarrier},
+          Walker{"doctor", 84, true, kCarriersSheet, fs::kCarrier},
+          Walker{"fire fighter", 85, true, kCarriersSheet, fs::kCarrier},
+          Walker{"deer", 89, true, kCarriersSheet, fs::kCarrier},
+          Walker{"antelope", 91, true, kCarriersSheet, fs::kCarrier},
+          Walker{"robber", 92, true, kCarriersSheet, fs::kCarrier}}) {
         SCOPED_TRACE(w.name);
         ASSERT_LT(w.number, figures.types.size());
         const ta::FigureType& f = figures.types[w.number];
@@ -174,6 +181,11 @@ TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
         }
         EXPECT_NE(f.shadow, 0u);
     }
+
+    // The lava a crater throws flies at its own speed.
+    ASSERT_LT(69u, figures.types.size());
+    EXPECT_TRUE(figures.types[69].present);
+    EXPECT_GT(figures.types[69].speed, 0u);
 
     // Ticks of 50 ms per straight tile: 125 × ground byte / speed.
     const ta::FigureType& cart = figures.types[82];

@@ -328,11 +328,38 @@ void add_sample_ships(CodBuilder& b) {
     }
 }
 
+namespace {
+
+// The figures of a town in trouble, which the full-size installation draws
+// on sheets of its own: the lodge's hunter, the clinic's doctor, the fire
+// well's fire fighter, the deer, the antelope and the robber look like
+// carriers, and the crater's lava like the distillery's smoke.
+void add_trouble_figures(CodBuilder& b) {
+    namespace fs = sample_figure_sprites;
+    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
+    constexpr std::int64_t kEffects = 6;   // "effekte.bsh"
+    b.comment("the hunter, the doctor, the fire fighter, the deer, the antelope and the robber");
+    walker(b, "JAEGER", kCarriers, fs::kCarrier.first, 160, 2, "1.0");
+    walker(b, "ARZT", kCarriers, fs::kCarrier.first, 200, 2, "1.5");
+    walker(b, "LOESCH", kCarriers, fs::kCarrier.first, 200, 2, "1.5");
+    walker(b, "HIRSCH", kCarriers, fs::kCarrier.first, 100, 2, "2.0");
+    walker(b, "ANTILOPE", kCarriers, fs::kCarrier.first, 100, 2, "2.0");
+    walker(b, "RAEUBER", kCarriers, fs::kCarrier.first, 250, 2, "1.0");
+    b.comment("the lava a crater throws");
+    b.object("FIGUR", "VULKANFIRE1").set("Blocknr", kEffects).set("Gfx", fs::kSmoke.first).set("Speed", 600);
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", fs::kSmoke.count);
+    b.set("AnimSpeed", 120).end_object();
+    b.end_object();
+}
+
+}  // namespace
+
 std::string sample_figuren_text() {
     CodBuilder b;
     b.comment("figure table of the sample installation");
     add_figure_upkeep(b);
     add_sample_walkers(b);
+    add_trouble_figures(b);
     add_sample_ships(b);
     add_swordsman_and_formation(b);
     return b.text;

@@ -52,6 +52,9 @@
 #include "render/world_graphics.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/drag_path.h"
+#include "sim/disasters/disasters.h"
+#include "sim/disasters/drought.h"
+#include "sim/disasters/eruption.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
@@ -490,6 +493,101 @@ bool trade_and_deal(const ta::GameDirectory& directory, const ta::BuildingTable&
     const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
                        world.diplomacy == second.world->diplomacy && world.players == second.world->players &&
                        world.cities == second.world->cities;
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree;
+}
+
+const char* disaster_name(std::uint8_t kind) {
+    return kind == ts::Disaster::fire ? "fire" : "plague";
+}
+
+// Prints the disaster, island and volcano events of `game` from the absolute
+// positions `seen` on, each with the game time, and moves `seen` past them.
+template <typename Event, typename Print>
+void print_new(const ts::EventBuffer<Event>& buffer, std::uint64_t& seen, std::uint64_t ms, Print print) {
+    for (; seen < buffer.next_position(); ++seen) {
+        if (seen < buffer.dropped) continue;
+        std::printf("    %s ", clock_text(ms).c_str());
+        print(buffer.entries[seen - buffer.dropped]);
+        std::printf("\n");
+    }
+}
+
+// Sets a fire and a plague in the first city's houses, asks for a drought
+// on its island and makes the island's crater erupt, on twins; for a game
+// minute prints every disaster, island and volcano event, then the
+// responders' counters, the thefts and the deer, and whether the twins agree.
+bool show_trouble(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    std::vector<ts::House> homes;
+    if (!start->cities.empty()) {
+        const ts::City& city = start->cities.front();
+        for (const ts::House& h : start->houses) {
+            if (h.island == city.island && h.city == city.number) homes.push_back(h);
+        }
+    }
+    if (homes.size() < 2) {
+        std::printf("No town of two houses in %s for trouble.\n", name);
+        return true;
+    }
+    const std::uint16_t home = start->cities.front().island;
+    Running first(*start, buildings, figures.value());
+    Running second(*start, buildings, figures.value());
+    std::printf("Trouble in the sample town:\n");
+    bool erupted = false;
+    for (Running* game : {&first, &second}) {
+        ts::Simulation& sim = *game->simulation;
+        (void)ts::start_disaster(sim.world, buildings, home, {homes[0].x, homes[0].y}, ts::Disaster::fire, 25,
+                                 &sim.disaster_events.entries, 0);
+        (void)ts::start_disaster(sim.world, buildings, home, {homes[1].x, homes[1].y}, ts::Disaster::plague,
+                                 20, &sim.disaster_events.entries, 0);
+        sim.world.islands[home].drought_start = 1;
+        const std::vector<ts::Crater>& craters = sim.world.islands[home].craters;
+        erupted = !craters.empty() && ts::erupt(sim.world, {home, craters.front().x, craters.front().y}, 1000,
+                                                true, &sim.volcano_events.entries);
+    }
+    if (!erupted) {
+        std::printf("  no crater on the home island to erupt\n");
+    }
+    ts::Simulation& sim = *first.simulation;
+    std::uint64_t disasters = 0, islands = 0, volcanoes = 0;
+    for (std::uint64_t tick = 0; tick < 60'000 / ts::Simulation::kTickMs; ++tick) {
+        const std::uint64_t ms = sim.world.time_ms;
+        print_new(sim.disaster_events, disasters, ms, [](const ts::DisasterEvent& e) {
+            const char* what[] = {"breaks out", "ends", "burns the building down"};
+            std::printf("%s %s at (%u, %u)", disaster_name(e.disaster), what[static_cast<int>(e.kind) % 3],
+                        e.x, e.y);
+        });
+        print_new(sim.island_events, islands, ms, [](const ts::IslandEvent& e) {
+            const char* what[] = {"a drought starts", "the drought is over", "fields wither",
+                                  "fields recover"};
+            std::printf("island %u: %s", e.island, what[static_cast<int>(e.kind) % 4]);
+            if (e.count != 0) std::printf(" (%u)", e.count);
+        });
+        print_new(sim.volcano_events, volcanoes, ms, [](const ts::VolcanoEvent& e) {
+            const char* what[] = {"a crater erupts", "the eruption ends", "lava sets a fire",
+                                  "lava destroys a building"};
+            std::printf("island %u: %s at (%u, %u)", e.island, what[e.kind % 4], e.x, e.y);
+        });
+        first.simulation->tick();
+        second.simulation->tick();
+    }
+    const ts::Logistics& l = sim.logistics;
+    std::printf("  fires put out %" PRIu64 ", plagues cured %" PRIu64 ", thefts %" PRIu64 " (%s stolen)\n",
+                std::uint64_t{l.fires_put_out}, std::uint64_t{l.plagues_cured}, std::uint64_t{l.thefts},
+                tons(l.goods_stolen).c_str());
+    std::printf("  deer spawned %" PRIu64 ", shot %" PRIu64 "; %zu disasters running\n",
+                std::uint64_t{l.deer_spawned}, std::uint64_t{l.deer_shot}, sim.world.disasters.size());
+    const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
+                       first.world->disasters == second.world->disasters &&
+                       first.world->islands == second.world->islands;
     std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
     return agree;
 }
@@ -1113,6 +1211,7 @@ int main(int argc, char** argv) {
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool dealt = trade_and_deal(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool troubled = show_trouble(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
@@ -1141,8 +1240,8 @@ int main(int argc, char** argv) {
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
-    return scenario && savegames && ran && ordered && dealt && planned && built && lived && sailed &&
-                   packed && drawn && text && setup_and_keys && edited && commanded
+    return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
+                   sailed && packed && drawn && text && setup_and_keys && edited && commanded
                ? 0
                : 1;
 }
