@@ -65,6 +65,7 @@
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tools/stage/island_edit_sample.h"
+#include "tools/stage/land_forces_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
@@ -1310,12 +1311,13 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
+    const bool commanded = show_land_forces();
     std::vector<std::string> warnings;
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && fought && packed && drawn && text && setup_and_keys && edited
+                   sailed && fought && packed && drawn && text && setup_and_keys && edited && commanded
                ? 0
                : 1;
 }
