@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sim/construction/ownership.h"
 #include "sim/outcome/mission.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
@@ -12,7 +13,6 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint16_t kTradeCart = 37;
 constexpr std::uint8_t kEveryOtherPlayer = 255;
 constexpr std::int64_t kTradeSumPerMinute = 480;
 constexpr std::size_t kEveryCityGoal = 3;
@@ -224,16 +224,6 @@ std::uint64_t check_mission(const World& world, const assets::BuildingTable& bui
     if (((m.goals & ~kGoalComputers) & ~met) == 0) result |= kMissionAccomplished;
     if (mission_lost(v)) result |= kMissionLost;
     return result;
-}
-
-bool owns_city(const World& world, std::uint8_t player) {
-    return std::any_of(world.cities.begin(), world.cities.end(),
-                       [&](const City& c) { return c.owner == player; });
-}
-
-bool owns_ship(const World& world, std::uint8_t player) {
-    return std::any_of(world.ships.begin(), world.ships.end(),
-                       [&](const Ship& s) { return s.owner == player && !s.sunk && s.figure != kTradeCart; });
 }
 
 }  // namespace tavro::sim

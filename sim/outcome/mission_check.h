@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "sim/construction/ownership.h"
+
 namespace tavro::assets {
 struct BuildingTable;
 struct FigureTable;
@@ -22,11 +24,6 @@ inline constexpr std::uint64_t kMissionLost = std::uint64_t{1} << 40;
 // check.
 std::uint64_t check_mission(const World& world, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, std::uint8_t player);
-
-// Whether any city has this owner.
-bool owns_city(const World& world, std::uint8_t player);
-// Whether the player has a ship afloat that is not a trade cart.
-bool owns_ship(const World& world, std::uint8_t player);
 
 // The residents of `resident_class` and every higher class.
 std::uint64_t residents_from(const City& city, std::uint64_t resident_class);

@@ -46,7 +46,6 @@ constexpr std::uint8_t kCheatCannon = 3;
 constexpr std::uint8_t kCheatEruption = 4;
 constexpr std::int64_t kCheatGold = 500;
 constexpr std::uint32_t kCheatAmount = 160;
-constexpr std::uint16_t kTradeCartFigure = 37;
 
 constexpr std::int32_t kKindForest = 10;
 constexpr std::int32_t kKindGround = 11;
@@ -264,7 +263,7 @@ bool Simulation::cheat(const CheatOrder& order) {
     City* city = nullptr;
     if (order.ship) {
         ship = world.ship(*order.ship);
-        if (ship == nullptr || ship->sunk || ship->figure == kTradeCartFigure) return false;
+        if (ship == nullptr || ship->sunk || ship->figure == Ship::kTradeCart) return false;
     } else {
         if (order.cell_x >= world.width || order.cell_y >= world.height) return false;
         const World::Cell& cell = world.cell(order.cell_x, order.cell_y);
