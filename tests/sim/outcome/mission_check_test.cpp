@@ -11,14 +11,7 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::make_city;
-using fixture::make_island;
-using fixture::make_player;
-
-using fixture::kComputer;
-using fixture::kFirstHuman;
-using fixture::kNatives;
-using fixture::kSecondHuman;
+using namespace outcome_names;
 
 std::uint32_t met_bits(const fixture::OutcomeGame& g, std::uint8_t player) {
     return static_cast<std::uint32_t>(check_mission(g.world, g.buildings, g.figures, player));

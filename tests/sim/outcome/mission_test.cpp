@@ -11,9 +11,7 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::make_city;
-using fixture::make_island;
-using fixture::make_player;
+using namespace outcome_names;
 
 using Warnings = std::vector<std::string>;
 

@@ -81,3 +81,17 @@ struct OutcomeGame : Game {
 };
 
 }  // namespace tavro::sim::fixture
+
+namespace tavro::sim::outcome_names {
+
+// The fixture's names as the outcome's tests use them.
+using fixture::kComputer;
+using fixture::kFirstHuman;
+using fixture::kNatives;
+using fixture::kPirates;
+using fixture::kSecondHuman;
+using fixture::make_city;
+using fixture::make_island;
+using fixture::make_player;
+
+}  // namespace tavro::sim::outcome_names

@@ -9,15 +9,8 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::make_city;
-using fixture::make_island;
-using fixture::make_player;
+using namespace outcome_names;
 
-using fixture::kComputer;
-using fixture::kFirstHuman;
-using fixture::kNatives;
-using fixture::kPirates;
-using fixture::kSecondHuman;
 using Kind = GameEvent::Kind;
 using Reason = GameEvent::Reason;
 

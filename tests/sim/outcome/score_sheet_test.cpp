@@ -10,11 +10,7 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::make_city;
-using fixture::make_island;
-using fixture::make_player;
-
-using fixture::kFirstHuman;
+using namespace outcome_names;
 
 // The city curve by its knots, entry by entry.
 std::uint32_t city_curve_by_knots(std::int64_t i) {

@@ -10,14 +10,7 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::make_city;
-using fixture::make_island;
-using fixture::make_player;
-
-using fixture::kComputer;
-using fixture::kFirstHuman;
-using fixture::kNatives;
-using fixture::kSecondHuman;
+using namespace outcome_names;
 
 struct Hooked : fixture::OutcomeGame {
     Rules rules;

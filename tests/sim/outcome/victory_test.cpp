@@ -8,9 +8,7 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::make_city;
-using fixture::make_island;
-using fixture::make_player;
+using namespace outcome_names;
 
 TEST(VictoryRequired, OneBitPerConditionAndNoneForTheTimeLimit) {
     EXPECT_EQ(victory_required(VictoryConditions{}), 0u);
@@ -43,10 +41,6 @@ TEST(VictoryRequired, OneBitPerConditionAndNoneForTheTimeLimit) {
     }
     EXPECT_EQ(victory_required(all), 0xFFu);
 }
-
-using fixture::kComputer;
-using fixture::kFirstHuman;
-using fixture::kSecondHuman;
 
 std::pair<std::uint64_t, bool> victory_of(const fixture::OutcomeGame& g, const VictoryConditions& v,
                                           std::uint8_t player) {
