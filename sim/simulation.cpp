@@ -317,11 +317,6 @@ std::vector<ShipEvent> Simulation::take_ship_events() {
     return ship_events.take();
 }
 
-// --- players --------------------------------------------------------------------
-
-// Nobody wins or loses until missions and victory are checked.
-void Simulation::players_tick() {}
-
 // --- the steps ------------------------------------------------------------------
 
 void Simulation::diplomacy_step() {

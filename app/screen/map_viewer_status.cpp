@@ -5,6 +5,7 @@
 #include "app/screen/map_viewer.h"
 #include "app/screen/status_texts.h"
 #include "halvkit/platform/clock.h"
+#include "sim/outcome/score_sheet.h"
 #include "sim/paths/catchment.h"
 
 namespace tavro::app {
@@ -174,6 +175,7 @@ void MapViewer::update_hud() {
     if (hud->mode == Hud::kInformationPage &&
         (!cache.refreshed || now < *cache.refreshed || now - *cache.refreshed >= kFiguresMs)) {
         cache.figures = sim::player_figures(world, buildings, figures, local_player);
+        cache.points = sim::score_sheet(world, buildings, local_player).total;
         cache.refreshed = now;
     }
     if (hud->info_panel) {

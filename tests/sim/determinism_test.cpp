@@ -300,6 +300,41 @@ TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReload
     EXPECT_GT(run.accepted_of(22), 0u) << "moves";
 }
 
+TEST(Determinism, CheatsMissionsAndVictoryActAlikeUntilTheTimeLimitEndsTheGame) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    World world = loaded.value();
+    Mission grow;
+    grow.goals = (1u << 7) | (1u << 8) | (1u << 11);
+    grow.inhabitants = 100000;
+    grow.losses = 2;
+    grow.protected_cities = 0;
+    world.missions.push_back(grow);
+    for (Player& p : world.players) p.mission = 0;
+    const assets::FigureTable figures = sample_figures();
+    Rules rules;
+    rules.cheats = 0;
+    rules.victory.minutes = 1;
+    rules.victory.score = 100000000;
+    rules.victory.balance = 1000000;
+    rules.victory.eliminate = true;
+    fixture::TwinRun run(world, sample::Installation::get().buildings, figures, rules);
+    add_actions(run);
+    auto stream = std::make_shared<fixture::OrderStream>(53, std::vector<std::uint32_t>{});
+    for (std::uint64_t tick = 1; tick < 1500; tick += 2) {
+        run.orders(tick, [stream](const World& w) {
+            std::vector<Command> orders;
+            for (int i = 0; i < 4; ++i) orders.push_back(stream->of_kind(23, w));
+            return orders;
+        });
+    }
+    run.run(1500, 555);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_GT(run.accepted_of(23), 0u) << "cheats";
+    EXPECT_LT(run.accepted_of(23), run.orders_submitted());
+    EXPECT_TRUE(run.world().outcome.has_value());
+}
+
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);

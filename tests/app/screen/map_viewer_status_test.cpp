@@ -10,6 +10,7 @@
 #include "assets/text_table.h"
 #include "halvkit/platform/clock.h"
 #include "render/tile_lighting.h"
+#include "sim/outcome/score_sheet.h"
 #include "sim/paths/catchment.h"
 #include "tests/app/town_fixture.h"
 #include "tests/app/viewer_fixture.h"
@@ -457,6 +458,16 @@ TEST(StatusLine, FiguresOnceASecondOnTheSelectionPage) {
         EXPECT_EQ(refreshed(), when);
         hp::advance_fixed_clock();
     }
+    // The points are the player's score, taken with the figures.
+    screen.world().players[0].gold = 50000;
+    const std::int64_t before = screen.viewer->figures_cache.points;
+    for (int i = 0; i < 1000 && refreshed() == start + 1000; ++i) {
+        screen.viewer->update_hud();
+        hp::advance_fixed_clock();
+    }
+    EXPECT_EQ(screen.viewer->figures_cache.points,
+              ts::score_sheet(screen.world(), screen.viewer->buildings, 0).total);
+    EXPECT_EQ(screen.viewer->figures_cache.points, before + 1000);
 }
 
 TEST(StatusLine, ThePointsButtonWithAtMostOneHumanOutsideTutorials) {
