@@ -183,8 +183,12 @@ std::uint32_t Fleet::request_cart(const CartRequest& order) {
             start_building = market->origin;
         }
     }
+    // The middle of the building by halves rounded down, which for an even
+    // side lies one cell further than the walkers' centre.
     const std::optional<BuildingAt> start = building_at(world, buildings, order.island, start_building);
-    const TilePos cell = start ? centre_tile(*start) : kontor;
+    const TilePos cell = start ? tile_at(std::int64_t{start->origin.x} + start->width / 2,
+                                         std::int64_t{start->origin.y} + start->height / 2)
+                               : kontor;
 
     Ship cart;
     cart.figure = Ship::kTradeCart;

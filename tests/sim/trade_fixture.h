@@ -18,6 +18,7 @@
 
 #include "sim/fleet/fleet.h"
 #include "sim/world/world.h"
+#include "tests/sim/fleet_fixture.h"
 #include "tests/sim/ship_figures.h"
 #include "tests/sim/world_fixture.h"
 
