@@ -37,6 +37,22 @@ std::int64_t add_sum(std::int64_t sum, std::int64_t value) {
     return sum + value;
 }
 
+// As much of `a` as the buyer's money pays at that price, in whole tons.
+std::int64_t affordable(const Player& buyer, std::int64_t a, std::uint16_t price) {
+    const std::int64_t gold = std::max<std::int32_t>(0, buyer.gold);
+    return std::min<std::int64_t>(a, gold * kTon / price / kTon * kTon);
+}
+
+void pay(Player& buyer, std::int64_t value) {
+    buyer.gold = add_gold(buyer.gold, -(value / kTon));
+    buyer.purchases = add_sum(buyer.purchases, value);
+}
+
+void earn(Player& seller, std::int64_t value) {
+    seller.gold = add_gold(seller.gold, value / kTon);
+    seller.sales = add_sum(seller.sales, value);
+}
+
 // Goods a player may still take from a village, by its credit: the price of
 // a ton is a third of its base value, at least 1.
 std::int64_t barter_unit(const World& world, std::uint8_t ware) {
@@ -113,20 +129,15 @@ std::uint32_t Fleet::load_goods(Ship& ship, City& city, std::uint8_t ware, std::
     const bool buyer_pays =
         price != 0 && !world.players.empty() && ship.owner < world.players.size() && ship.owner != city.owner;
     if (buyer_pays) {
-        const std::int64_t gold = std::max<std::int32_t>(0, world.players[ship.owner].gold);
-        a = std::min<std::int64_t>(a, gold * kTon / price / kTon * kTon);
+        a = affordable(world.players[ship.owner], a, price);
         if (a == 0) return 0;
     }
     const std::int64_t value = a * price;
     const std::int64_t coins = value / kTon;
     if (buyer_pays) {
-        Player& buyer = world.players[ship.owner];
-        buyer.gold = add_gold(buyer.gold, -coins);
-        buyer.purchases = add_sum(buyer.purchases, value);
+        pay(world.players[ship.owner], value);
         if (city.owner < world.players.size() && !native) {
-            Player& seller = world.players[city.owner];
-            seller.gold = add_gold(seller.gold, coins);
-            seller.sales = add_sum(seller.sales, value);
+            earn(world.players[city.owner], value);
             city.sales = add_sum(city.sales, value);
             city.ledger.add(ware, GoodsFlow::earned, u32_held(coins));
         }
@@ -171,24 +182,19 @@ std::uint32_t Fleet::unload_goods(Ship& ship, City& city, std::uint8_t ware, std
     const bool city_pays =
         price != 0 && ship.owner != city.owner && city.owner < world.players.size() && !native;
     if (city_pays) {
-        const std::int64_t gold = std::max<std::int32_t>(0, world.players[city.owner].gold);
-        a = std::min<std::int64_t>(a, gold * kTon / price / kTon * kTon);
+        a = affordable(world.players[city.owner], a, price);
         if (a == 0) return 0;
     }
     const std::int64_t value = a * price;
     const std::int64_t coins = value / kTon;
     if (city_pays) {
-        Player& buyer = world.players[city.owner];
-        buyer.gold = add_gold(buyer.gold, -coins);
-        buyer.purchases = add_sum(buyer.purchases, value);
+        pay(world.players[city.owner], value);
         city.purchases = add_sum(city.purchases, value);
         city.ledger.add(ware, GoodsFlow::paid, u32_held(coins));
     }
     if (price != 0 && ship.owner != city.owner && !world.players.empty() &&
         ship.owner < world.players.size() && !world.acts_as(ship.owner, FactionBehaviour::free_trader)) {
-        Player& seller = world.players[ship.owner];
-        seller.gold = add_gold(seller.gold, coins);
-        seller.sales = add_sum(seller.sales, value);
+        earn(world.players[ship.owner], value);
     }
     if (barter && ship.owner != kNoPlayer) {
         if (city.goodwill.size() <= ship.owner) city.goodwill.resize(std::size_t{ship.owner} + 1);

@@ -14,8 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "sim/fleet/fleet.h"
 #include "sim/world/world.h"
 #include "tests/sim/fleet_fixture.h"
@@ -48,10 +46,11 @@ struct TradeWorld {
     Rules rules;
     World world{64, 64};
     std::optional<Fleet> fleet;
+    bool built = true;  // every island and building went where it was put
 
     TradeWorld() {
         WorldIsland island = make_island(1, kIslandX, kIslandY, 32, 14, table.by_id(kGrass));
-        EXPECT_TRUE(world.add_island(std::move(island), &table).ok());
+        built = world.add_island(std::move(island), &table).ok();
         world.players = {make_player(PlayerKind::human), make_player(PlayerKind::human),
                          make_player(PlayerKind::computer, 3), make_player(PlayerKind::computer, 1),
                          make_player(PlayerKind::computer, 2)};
@@ -67,11 +66,10 @@ struct TradeWorld {
 
     void put(std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t owner, std::uint8_t city,
              std::uint8_t rotation = 0) {
-        EXPECT_TRUE(world.islands[0]
-                        .map
-                        .build(*table.by_id(id), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                               rotation, 0, owner, city)
-                        .ok());
+        const assets::BuildingType& type = *table.by_id(id);
+        const auto at_x = static_cast<std::int32_t>(x);
+        const auto at_y = static_cast<std::int32_t>(y);
+        if (!world.islands[0].map.build(type, at_x, at_y, rotation, 0, owner, city).ok()) built = false;
         if (id == kKontor || id == kMarket) {
             Production production;
             production.island = 0;

@@ -87,6 +87,8 @@ TEST(TradeCarts, ArrivalAtTownsAndPoints) {
 
 TEST(TradeCarts, PlacesAndDrivableCells) {
     Carts w;
+    w.gate(1, 1);
+    ASSERT_TRUE(w.built);
     EXPECT_EQ(cart_places(w.world, w.table, 0, 0), 3u);
     EXPECT_EQ(cart_places(w.world, w.table, 1, 0), 1u);
     EXPECT_EQ(cart_places(w.world, w.table, 0, 5), 0u);
