@@ -442,6 +442,8 @@ void use_graphics(WorldLayers& layers, const WorldGraphics& graphics, const asse
     layers.figures = figures;
     layers.banners = banners;
     layers.sheet_base = graphics.sheet_base;
+    // Ship hulls, waves and flags are numbered from the ship sheet's first sprite.
+    layers.ship_base = graphics.sheet_base[static_cast<std::size_t>(FigureSheet::ships)].value_or(0);
     layers.banner_flags = &graphics.banner_flags;
     layers.package_flags = &graphics.package_flags;
     layers.units = &graphics.units;

@@ -228,3 +228,15 @@ TEST(WorldGraphics, SheetPathsAndPageSizes) {
 }
 
 }  // namespace
+
+TEST(WorldGraphics, LayersNumberShipSpritesFromTheShipSheet) {
+    tr::WorldGraphics graphics;
+    tr::WorldLayers layers;
+    graphics.sheet_base[static_cast<std::size_t>(tr::FigureSheet::ships)] = 517;
+    tr::use_graphics(layers, graphics, nullptr, nullptr);
+    EXPECT_EQ(layers.ship_base, 517u);
+
+    graphics.sheet_base[static_cast<std::size_t>(tr::FigureSheet::ships)].reset();
+    tr::use_graphics(layers, graphics, nullptr, nullptr);
+    EXPECT_EQ(layers.ship_base, 0u);
+}
