@@ -99,7 +99,7 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
 
     military.fleet = &fleet;
     fleet.combat = &combat;
-    fleet.pirate_hook = [this](std::uint32_t player) { return computers.directs(player); };
+    fleet.pirate_hook = [this](std::uint32_t ship) { return computers.directs(ship); };
     field_reserved_ = [this](std::uint16_t island, TilePos tile) {
         return logistics.field_reserved(island, tile);
     };

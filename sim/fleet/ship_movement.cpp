@@ -391,8 +391,10 @@ std::uint64_t Fleet::arrive_at_target(Ship& ship) {
     } else if (ship.route_active) {
         const std::uint8_t at = ship.route_stop % 8;
         if (ship.route.stops[at].target == t) {
-            if (t.kind == Target::kCity && route_city_stop(ship, at)) wait = kWaitFlag | kCityStopMs;
-            if (t.kind == Target::kShip && route_ship_stop(ship, at)) wait = kWaitFlag | kShipStopMs;
+            if (t.kind == Target::kCity && route_city_stop(ship, ship.route.stops[at]))
+                wait = kWaitFlag | kCityStopMs;
+            if (t.kind == Target::kShip && route_ship_stop(ship, ship.route.stops[at]))
+                wait = kWaitFlag | kShipStopMs;
         }
         const bool later =
             ship.route_stop < 7 &&

@@ -268,6 +268,58 @@ TEST(Determinism, DiplomacyAndTradeSettingsActAlikeOverFiveGameMinutes) {
     EXPECT_NE(end.players[0].gold, start.players[0].gold);
 }
 
+// Trade: the player's ship runs a route from its town, a cart is asked for
+// there, and seeded trade-window, route, trade-list and cart orders (most of
+// them refused or hostile) come every few seconds for ten game minutes.
+TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
+    constexpr std::uint64_t kTicks = 12000;
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
+    const World& start = loaded.value();
+    const auto own = std::find_if(start.ships.begin(), start.ships.end(),
+                                  [](const Ship& s) { return s.name == "Wellenreiter"; });
+    ASSERT_NE(own, start.ships.end());
+    const std::uint32_t ship = own->id;
+    const WorldIsland& island = start.islands[0];
+    run.orders(1, [ship, &island](const World&) {
+        Target town;
+        town.kind = Target::kCity;
+        RouteEdit stop{0, ship, 0, 0, 0, town, 0, false, 0, false};
+        RouteEdit load{0, ship, 2, 0, 0, Target{}, halvwrite::kSampleCloth, false, 320, false};
+        Target away;
+        away.kind = Target::kCity;
+        away.island = 2;
+        RouteEdit second{0, ship, 0, 1, 0, away, 0, false, 0, false};
+        RouteEdit begin{0, ship, 3, 0, 0, Target{}, 0, false, 0, false};
+        const auto x = static_cast<std::uint16_t>(island.x);
+        const auto y = static_cast<std::uint16_t>(island.y);
+        CartRequest cart{0,
+                         0,
+                         0,
+                         static_cast<std::uint16_t>(x + 9),
+                         static_cast<std::uint16_t>(y + 7),
+                         static_cast<std::uint16_t>(x + 1),
+                         static_cast<std::uint16_t>(y + 4),
+                         false};
+        return std::vector<Command>{stop, load, second, begin, cart};
+    });
+    auto stream = std::make_shared<fixture::OrderStream>(48);
+    for (std::uint64_t tick = 40; tick < kTicks; tick += 40) {
+        run.orders(tick, [stream](const World& world) {
+            return std::vector<Command>{stream->of_kind(3, world), stream->of_kind(4, world),
+                                        stream->of_kind(5, world), stream->of_kind(20, world)};
+        });
+    }
+    run.compare_every(20);
+    run.run(kTicks, kTicks / 2);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_GE(run.accepted_of(4), 4u);
+    EXPECT_GE(run.accepted_of(20), 1u);
+    EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+}
+
 TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {
     fixture::Game game(7, 3);
     game.world.time_ms = 12345;

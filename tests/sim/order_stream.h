@@ -94,9 +94,9 @@ public:
                 o.slot = static_cast<std::uint8_t>(random_.below(9));
                 o.target = target(world);
                 o.ware = byte();
-                o.load = chance(2);
+                o.unload = chance(2);
                 o.amount = random_.next();
-                o.repeat = chance(2);
+                o.once = chance(2);
                 return o;
             }
             case 5: {

@@ -280,6 +280,13 @@ void add_sample_walkers(CodBuilder& b) {
     walker(b, "TRAEGER2", kCarriers, fs::kCarrier.first, 200, 2, "0");
     b.comment("the handcart after the carrier: four tons, a road tile in a third of a second");
     walker(b, "KARREN", kCarriers, fs::kCart.first, 175, 4, "0");
+    b.comment("the trade cart looks like the handcart: three holds, a road tile in two thirds of a second");
+    b.object("FIGUR", "TRADER1").set("Blocknr", kCarriers).set("Gfx", fs::kCart.first).set("Rotate", 4);
+    b.set("Speed", 300).set("Speedtyp", 0).set("Maxenergy", 10).set("Maxware", 3);
+    b.set("Schatten", {"SCHATTEN"});
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimOffs", 0).set("AnimAdd", 1).set("AnimAnz", 4);
+    b.set("AnimSpeed", 100).end_object();
+    b.end_object();
     b.comment("the farm worker walks and mows; the grazing sheep and the fisher look like carriers");
     walker(b, "MAEHER", kMowers, fs::kFarmWorkerWalking.first, 160, 1, "2.0",
            fs::kFarmWorkerWorking.first - fs::kFarmWorkerWalking.first);
