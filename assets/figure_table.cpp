@@ -204,6 +204,15 @@ hc::Result<std::uint32_t> FigureTable::add_unit_family(std::span<const FigureTyp
     return *first;
 }
 
+std::optional<FigureTable::UnitFamily> FigureTable::unit_of(std::uint32_t figure) const {
+    for (const std::uint32_t first : unit_families) {
+        if (figure >= first && std::uint64_t{figure} < std::uint64_t{first} + 4) {
+            return UnitFamily{first, static_cast<std::uint8_t>(figure - first), 4};
+        }
+    }
+    return std::nullopt;
+}
+
 hc::Result<std::uint32_t> FigureTable::add_ship(std::span<const FigureType> figures, std::uint8_t ship_type) {
     if (figures.size() != 2 || ship_type >= 4) {
         return hc::Error{hc::ErrorKind::invalid,

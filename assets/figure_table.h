@@ -19,6 +19,8 @@ namespace figure {
 inline constexpr std::array<std::uint32_t, 4> kShips = {21, 23, 25, 27};
 inline constexpr std::uint32_t kMaxFigures = 1024;
 inline constexpr std::uint32_t kMaxAnims = 64;
+// The first figures of the built-in land unit families, one figure per player colour.
+inline constexpr std::array<std::uint32_t, 4> kUnitFamilies = {1, 5, 9, 13};
 }  // namespace figure
 
 // The sprite sheets a figure's `block` chooses.
@@ -109,7 +111,15 @@ struct FigureTable {
         std::int32_t x = 0;
         std::int32_t y = 0;
     };
-    static constexpr std::array<std::uint32_t, 4> kUnitFamilies = {1, 5, 9, 13};
+    // The land unit a figure belongs to: its family's first figure and the
+    // figure's colour within the family.
+    struct UnitFamily {
+        std::uint32_t first = 0;
+        std::uint8_t colour = 0;
+        std::uint8_t size = 4;
+        friend bool operator==(const UnitFamily&, const UnitFamily&) = default;
+    };
+    static constexpr std::array<std::uint32_t, 4> kUnitFamilies = figure::kUnitFamilies;
     // The flags of the four players, then the pirates' flag.
     static constexpr std::array<std::uint32_t, 5> kFlagFigures = {106, 107, 108, 109, 110};
 
@@ -128,6 +138,8 @@ struct FigureTable {
     halvkit::core::Result<std::uint32_t> add(const FigureType& type);
     std::optional<std::uint32_t> add_block(std::span<const FigureType> figures);
     halvkit::core::Result<std::uint32_t> add_unit_family(std::span<const FigureType> figures);
+    // The first family, in registration order, that holds the figure.
+    std::optional<UnitFamily> unit_of(std::uint32_t figure) const;
     halvkit::core::Result<std::uint32_t> add_ship(std::span<const FigureType> figures,
                                                   std::uint8_t ship_type);
 };

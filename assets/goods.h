@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,5 +91,9 @@ private:
         return nullptr;
     }
 };
+
+// The ware a written good names: "halvoria:" and a ware name or the decimal
+// number of one of the game's trade wares, or the full id of a package good.
+std::optional<std::uint8_t> ware_of(const Goods& goods, std::string_view text);
 
 }  // namespace tavro::assets

@@ -96,3 +96,16 @@ std::optional<PackageScenario> find_scenario(std::span<const PackageScenario> sc
 }
 
 }  // namespace tavro::assets
+
+namespace tavro::assets {
+
+std::string PackageScenario::briefing(std::string_view language) const {
+    for (const std::string_view wanted : {language, std::string_view("en")}) {
+        for (const auto& [lang, text] : briefings) {
+            if (lang == wanted) return text;
+        }
+    }
+    return briefings.empty() ? std::string() : briefings.front().second;
+}
+
+}  // namespace tavro::assets

@@ -62,12 +62,60 @@ std::vector<ModPackage> load_mod_packages(const std::filesystem::path& mods_fold
 std::vector<ModPackage> cached_packages(const std::filesystem::path& cache,
                                         std::vector<std::string>& warnings);
 
+// A value a package may set, with whether it set it.
+template <typename T>
+struct SetValue {
+    T value{};
+    bool set = false;
+    friend bool operator==(const SetValue&, const SetValue&) = default;
+};
+
+// The goals a package scenario sets for its players.
+struct ScenarioGoals {
+    struct GoodsGoal {
+        std::string name;  // the good as written
+        std::uint32_t tons = 0;
+        friend bool operator==(const GoodsGoal&, const GoodsGoal&) = default;
+    };
+    struct CityGoal {
+        std::int32_t inhabitants = 0;
+        std::uint8_t class_ = 0;
+        std::uint32_t count = 0;
+        friend bool operator==(const CityGoal&, const CityGoal&) = default;
+    };
+
+    SetValue<std::uint32_t> inhabitants;
+    SetValue<std::uint32_t> cities;
+    SetValue<std::int32_t> balance;
+    SetValue<std::int32_t> trade_balance;
+    SetValue<std::uint16_t> defeated;
+    SetValue<bool> palace;
+    SetValue<bool> cathedral;
+    std::vector<GoodsGoal> goods;  // in the package's order
+    SetValue<CityGoal> city;
+    friend bool operator==(const ScenarioGoals&, const ScenarioGoals&) = default;
+};
+
 // A scenario that a package brings.
 struct PackageScenario {
+    struct Slot {
+        std::uint8_t slot = 0;
+        std::string faction;  // the faction's id as written
+        friend bool operator==(const Slot&, const Slot&) = default;
+    };
+
     std::string id;       // "<package>:<name>"
     std::string package;  // the package that declares it
     std::filesystem::path map;
     std::filesystem::path script;  // empty without a script
+    SetValue<std::int32_t> gold;   // the humans' starting gold
+    std::vector<Slot> slots;
+    ScenarioGoals goals;
+    std::vector<std::pair<std::string, std::string>> briefings;  // (language, text)
+
+    // The briefing in that language, else in English, else the first given,
+    // else empty.
+    std::string briefing(std::string_view language) const;
 };
 
 // A campaign of a package: its scenarios in playing order.

@@ -39,6 +39,13 @@ constexpr std::array<OriginalName, 89> kBuildings = {{
     {"pirate_house_1", 22222}, {"pirate_house_2", 22223}, {"pirate_tower", 22241},
     {"mixed_forest", 21304}, {"palm_forest", 22802},
 }};
+
+constexpr std::array<OriginalName, 23> kWares = {{
+    {"ore", 2}, {"gold", 3}, {"wool", 4}, {"sugar", 5}, {"tobacco", 6}, {"cattle", 7},
+    {"grain", 8}, {"flour", 9}, {"iron", 10}, {"swords", 11}, {"muskets", 12}, {"cannons", 13},
+    {"food", 14}, {"tobacco_goods", 15}, {"spices", 16}, {"cocoa", 17}, {"alcohol", 18}, {"cloth", 19},
+    {"clothes", 20}, {"jewellery", 21}, {"tools", 22}, {"wood", 23}, {"bricks", 24},
+}};
 // clang-format on
 
 constexpr std::string_view kPrefix = "halvoria";
@@ -70,6 +77,14 @@ std::optional<std::uint32_t> whole_number(std::string_view digits, unsigned base
 
 std::span<const OriginalName> original_building_names() {
     return kBuildings;
+}
+
+std::span<const OriginalName> original_ware_names() {
+    return kWares;
+}
+
+std::optional<std::uint32_t> decimal_number(std::string_view digits) {
+    return whole_number(digits, 10);
 }
 
 const OriginalName* find_original_name(std::span<const OriginalName> table, std::string_view name) {

@@ -19,6 +19,9 @@ struct OriginalName {
 // Halvoria's buildings by name, 89 rows, each naming one building id.
 std::span<const OriginalName> original_building_names();
 
+// Halvoria's trade wares by name, 23 rows, each naming one ware number.
+std::span<const OriginalName> original_ware_names();
+
 // The first row whose name is exactly `name`, or null.
 const OriginalName* find_original_name(std::span<const OriginalName> table, std::string_view name);
 
@@ -26,5 +29,8 @@ const OriginalName* find_original_name(std::span<const OriginalName> table, std:
 // table, else a decimal number or one in hexadecimal after "0x"; the number
 // is not checked against the building table.
 std::optional<std::uint32_t> original_building_id(std::string_view text);
+
+// A whole decimal number: digits only, at least one, no sign, within 32 bits.
+std::optional<std::uint32_t> decimal_number(std::string_view digits);
 
 }  // namespace tavro::assets

@@ -31,6 +31,8 @@
 #include "sim/disasters/drought.h"
 #include "sim/disasters/eruption.h"
 #include "sim/disasters/volcano.h"
+#include "sim/outcome/score_sheet.h"
+#include "sim/outcome/victory.h"
 #include "sim/paths/catchment.h"
 #include "sim/simulation.h"
 #include "sim/towns/city_economy.h"
@@ -589,6 +591,89 @@ void BM_WaningDroughtIslandsTurn(benchmark::State& state) {
                               static_cast<double>(world.islands[largest].map.height);
 }
 
+// Every player of the grown game plays a mission of every goal that no one
+// meets yet, and every victory condition is set: the players' check asks all
+// of them, the balance and the score included.
+ts::Rules outcome_rules(ts::World& world) {
+    ts::Mission m;
+    m.goals = 0x7FFBF | (1u << 11);
+    m.losses = 3;
+    m.target = 255;
+    m.cities = 1;
+    m.inhabitants = 1;
+    m.balance = -2000000000;
+    m.trade_balance = -2000000000;
+    m.defeat = {0, 1, 2};
+    m.goods = {{{10, 1}, {19, 1}}};
+    m.islands[0].islands = {0, 1, 2, 3};
+    m.islands[1].islands = {4, 5};
+    m.city_goals = {{{10, 0, 0}, {20, 1, 0}, {30, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}}};
+    m.defeated = 60000;  // never met, so the check goes on to the balance of every player
+    world.missions.assign(1, m);
+    // People where a city stands, so that no one is defeated while it runs.
+    for (ts::Player& p : world.players) {
+        p.mission = 0;
+        p.kind = ts::PlayerKind::nobody;
+        p.gold = 1000;
+    }
+    for (const ts::City& city : world.cities) {
+        if (city.owner < world.players.size()) world.players[city.owner].kind = ts::PlayerKind::human;
+    }
+    ts::Rules rules;
+    ts::VictoryConditions& v = rules.victory;
+    v.inhabitants = 2000000000;
+    v.class_ = 1;
+    v.class_inhabitants = 1;
+    v.money = 1;
+    v.balance = 1;
+    v.eliminate = true;
+    v.islands = 10;
+    v.score = 1;
+    v.monument = 3;
+    v.minutes = 100000;
+    return rules;
+}
+
+void BM_PlayersTick(benchmark::State& state) {
+    Grown grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    ts::Simulation game(*grown.world, grown.buildings, grown.figures, outcome_rules(*grown.world));
+    for (auto _ : state) {
+        game.players_tick();
+    }
+    state.counters["players"] = static_cast<double>(grown.world->players.size());
+    state.counters["cities"] = static_cast<double>(grown.world->cities.size());
+    state.counters["ended"] = grown.world->outcome ? 1 : 0;
+}
+
+void BM_ScoreSheet(benchmark::State& state) {
+    Grown grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    grown.world->time_ms = 3'600'000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ts::score_sheet(*grown.world, grown.buildings, 0));
+    }
+}
+
+void BM_TimeLimitWinner(benchmark::State& state) {
+    Grown grown;
+    if (!grown.error.empty()) {
+        state.SkipWithError(grown.error.c_str());
+        return;
+    }
+    const ts::Rules rules = outcome_rules(*grown.world);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ts::time_limit_winner(*grown.world, grown.buildings, rules.victory));
+    }
+    state.counters["players"] = static_cast<double>(grown.world->players.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_EconomyTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -597,6 +682,9 @@ BENCHMARK(BM_CloseGoodsMinute120Cities)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TroubleMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlanDeer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaningDroughtIslandsTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayersTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScoreSheet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimeLimitWinner)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return tavro_bench::run_and_compare(argc, argv);

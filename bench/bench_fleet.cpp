@@ -113,6 +113,7 @@ void BM_FleetTick(benchmark::State& state) {
         double total = 0;
         double slowest = 0;
         std::int32_t most_plans = 0;
+        std::int64_t plans_made = 0;
         for (int tick = 0; tick < kTicks; ++tick) {
             const auto start = std::chrono::steady_clock::now();
             fleet.tick(50);
@@ -123,10 +124,12 @@ void BM_FleetTick(benchmark::State& state) {
             total += ms;
             slowest = std::max(slowest, ms);
             most_plans = std::max(most_plans, ts::Fleet::kPlansPerTick - fleet.plan_budget);
+            plans_made += ts::Fleet::kPlansPerTick - fleet.plan_budget;
         }
         state.counters["mean_tick_ms"] = total / kTicks;
         state.counters["slowest_tick_ms"] = slowest;
         state.counters["most_plans_per_tick"] = most_plans;
+        state.counters["plans"] = static_cast<double>(plans_made);
     }
 }
 BENCHMARK(BM_FleetTick)->Iterations(1)->Unit(benchmark::kMillisecond);

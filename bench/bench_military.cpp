@@ -4,8 +4,10 @@
 // and for a world at peace; the military tick with 2,000 idle soldiers and
 // with 500 marching to one point and spreading out (mean and 99th percentile
 // tick); and the search for soldiers near a cell through the movement grid
-// beside a scan of the list.
-// Worlds are made before timing.
+// beside a scan of the list; the land orders: 4,096 units ordered in
+// formation and with free offsets, unloading at the farthest range over open
+// land and releasing 255 trained units from a castle. Worlds are made before
+// timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "halvkit/core/random.h"
 #include "sim/forces/combat.h"
 #include "sim/forces/military.h"
+#include "sim/orders/command.h"
 #include "sim/rules.h"
 #include "sim/world/world.h"
 #include "tests/sim/battle_tables.h"
@@ -260,6 +263,87 @@ void near_cells(benchmark::State& state, bool grid) {
 }
 BENCHMARK_CAPTURE(near_cells, grid, true)->Name("BM_NearCells/grid")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(near_cells, linear, false)->Name("BM_NearCells/linear")->Unit(benchmark::kMicrosecond);
+
+// 4,096 soldiers on a 200-tile island, ordered as one group to a point.
+struct Army {
+    Field f{256, 200, false};
+    ts::SoldierOrder order;
+    Army() {
+        for (int k = 0; k < 4096; ++k) f.soldier(0, 10 + 5 * (k % 64), 10 + 5 * (k / 64));
+        order.player = 0;
+        order.target = ts::Target{ts::Target::kHalfPoint, 0, 0, 200, 200, 0, 0};
+        for (const ts::Soldier& s : f.world.soldiers) order.units.push_back(s.id);
+        // A square of nine slots: the others go to the point itself.
+        f.figures.formations = {
+            {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+    }
+};
+
+void group_order(benchmark::State& state, bool offsets) {
+    static Army army;
+    ts::SoldierOrder order = army.order;
+    if (offsets) {
+        for (std::size_t k = 0; k < order.units.size(); ++k) {
+            order.offsets.push_back(
+                ts::UnitOffset{static_cast<std::int16_t>(static_cast<int>(k % 64) * 8 - 256),
+                               static_cast<std::int16_t>(static_cast<int>(k / 64) * 8 - 256)});
+        }
+    } else {
+        order.formation = 0;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(army.f.military.order(order));
+    }
+}
+BENCHMARK_CAPTURE(group_order, formation, false)
+    ->Name("BM_Order4096/formation")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(group_order, offsets, true)->Name("BM_Order4096/offsets")->Unit(benchmark::kMicrosecond);
+
+// A ship at the coast of a large island with the widest range: half the
+// square it examines is open land.
+void BM_UnloadRange16(benchmark::State& state) {
+    Field f(128, 60, false);
+    f.world.balance.general[4] = 16;
+    f.ship(0, 62, 30);
+    ts::Ship& ship = f.world.ships.back();
+    ship.cargo.assign(1, ts::CargoSlot{});
+    const ts::UnloadOrder order{0, ship.id, 255};
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.world.ships.back().cargo[0] = ts::CargoSlot{25, 1600, 0, 0};
+        f.world.erase_soldiers([](const ts::Soldier&) { return true; });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(f.military.unload(order));
+    }
+}
+BENCHMARK(BM_UnloadRange16)->Unit(benchmark::kMicrosecond);
+
+// 255 trained units leave a castle toward a point in square formation.
+void BM_ReleaseAll255(benchmark::State& state) {
+    Field f(128, 60, false);
+    (void)f.world.islands[0].map.load(*f.table.by_id(fx::kFieldCastle), 20, 20, 0, 0, 0, 0, false, 0);
+    ts::CostBuilding castle;
+    castle.kind = ts::CostBuilding::military;
+    castle.island = 0;
+    castle.x = 20;
+    castle.y = 20;
+    f.world.add_cost_building(castle);
+    ts::CastleOrder order;
+    order.player = 0;
+    order.x = 20;
+    order.y = 20;
+    order.action = 3;
+    order.target = ts::Target{ts::Target::kHalfPoint, 0, 0, 80, 80, 0, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.world.erase_soldiers([](const ts::Soldier&) { return true; });
+        f.world.cost_buildings.back().queue.assign(255, ts::CastleSlot{fx::kSwordsman, 0, 1, 320, 320});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(f.military.castle(order));
+    }
+}
+BENCHMARK(BM_ReleaseAll255)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,18 +12,11 @@
 #include <span>
 #include <string>
 
-#include "assets/building_table.h"
-#include "assets/chunk_file.h"
-#include "assets/cod.h"
-#include "assets/figure_table.h"
-#include "assets/game_directory.h"
+#include "fuzz/sample_game_world.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
-#include "sim/world/load_world.h"
 #include "sim/world/validate.h"
-#include "tools/halvwrite/cod_writer.h"
-#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
 
 namespace {
@@ -31,25 +24,8 @@ namespace {
 namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 
-struct Sample {
-    ta::BuildingTable buildings;
-    ta::FigureTable figures;
-    std::optional<ts::World> world;
-
-    Sample() {
-        auto table = ta::BuildingTable::from_cod(
-            ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
-        auto figure_table = ta::FigureTable::from_cod(
-            ta::cod::parse(halvwrite::minimal_figuren_text(), ta::cod_predefined_figuren()));
-        auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(halvwrite::sample_game(), true));
-        if (!table.ok() || !figure_table.ok() || !file.ok()) std::abort();
-        buildings = std::move(table).value();
-        figures = std::move(figure_table).value();
-        ta::GameDirectory directory;
-        directory.root = "/nonexistent/tavro-fuzz-installation";
-        auto loaded = ts::load_world(file.value(), buildings, directory, nullptr, {});
-        if (!loaded.ok()) std::abort();
-        world = std::move(loaded).value();
+struct Sample : tavro_fuzz::SampleGameWorld {
+    Sample() : SampleGameWorld(halvwrite::minimal_figuren_text()) {
         // The next tick's clock is a multiple of 5000: the relations' step is due.
         world->time_ms = (world->time_ms / 5000 + 1) * 5000 - ts::Simulation::kTickMs;
     }

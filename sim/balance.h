@@ -44,6 +44,10 @@ struct Balance {
     std::vector<ComputerOrder> computer_orders;
     std::vector<Climate> climates;  // the packages' climates; an island's climate number is 1-based
 
+    // Seconds between two training cycles of a castle.
+    std::uint32_t interval_seconds() const { return general[3]; }
+    // How far from a ship its land units may come ashore, in tiles.
+    std::uint32_t unload_range() const { return general[4]; }
     // The chance out of 128 that a fire tries to spread in a disasters step.
     std::uint32_t fire_spread() const { return general[5]; }
     // How far a plague reaches, in tiles.

@@ -99,7 +99,7 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
 
     military.fleet = &fleet;
     fleet.combat = &combat;
-    fleet.pirate_hook = [this](std::uint32_t player) { return computers.directs(player); };
+    fleet.pirate_hook = [this](std::uint32_t ship) { return computers.directs(ship); };
     field_reserved_ = [this](std::uint16_t island, TilePos tile) {
         return logistics.field_reserved(island, tile);
     };
@@ -316,11 +316,6 @@ std::vector<ShipEvent> Simulation::take_ship_events() {
     ship_events.append(fleet.events);
     return ship_events.take();
 }
-
-// --- players --------------------------------------------------------------------
-
-// Nobody wins or loses until missions and victory are checked.
-void Simulation::players_tick() {}
 
 // --- the steps ------------------------------------------------------------------
 

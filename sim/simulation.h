@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 #include "sim/towns/city_economy.h"
 #include "sim/towns/house_services.h"
 #include "sim/towns/production_cycle.h"
+#include "sim/world/town_records.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -149,6 +151,33 @@ public:
 
     // The players' check: missions, victory and defeat (every 5000 ms).
     void players_tick();
+    // The player wins and the game ends with `message`; with `check_others`
+    // every other active player who has also won is declared so first.
+    void accomplish(std::uint8_t player, std::uint16_t message, bool check_others);
+    // The same with the success message of the player's mission.
+    void accomplish(std::uint8_t player);
+    // The player is out of the game; with `credit_attacker` its last
+    // attacker counts a victory and may earn a triumphal arch.
+    void defeat(std::uint8_t player, GameEvent::Reason reason, bool credit_attacker);
+    // The residents above the two lowest classes in the player's largest city.
+    std::uint64_t upper_inhabitants_of_largest_city(std::uint8_t player) const;
+
+    // --- cheats and the scripts' hooks ---------------------------------------
+
+    bool cheats_allowed(std::uint8_t player) const;
+    bool cheat(const CheatOrder& order);
+    bool script_money(std::uint8_t player, std::int64_t amount);
+    bool script_treaty(std::uint8_t a, std::uint8_t b, bool peace, bool in_force);
+    bool script_destroy(std::uint16_t island, std::int32_t x, std::int32_t y);
+    // The new unit's id.
+    std::optional<std::uint32_t> script_unit(std::uint8_t player, std::uint32_t figure, std::int32_t x,
+                                             std::int32_t y);
+    // The change made to the stock.
+    std::optional<std::int64_t> script_goods(std::uint16_t island, std::uint8_t city, std::uint8_t ware,
+                                             std::int64_t amount);
+    bool script_mission(std::uint8_t player, std::optional<Mission> mission);
+    bool script_win(std::uint8_t player);
+    bool script_defeat(std::uint8_t player);
 
     // --- the saved running state ---------------------------------------------
 
@@ -296,6 +325,20 @@ private:
     bool acts_for(std::uint8_t sender, std::uint8_t owner) const;
     // Active and either a person or a computer.
     bool seated(std::uint8_t player) const;
+    // The message announcing a win: 107 when several people play, else 84.
+    std::uint16_t victory_message() const;
+    // The success message of the player's mission, 0 without one.
+    std::uint16_t mission_message(std::uint8_t player) const;
+    // One active player's turn in the players' check; false once the game
+    // has ended in it.
+    bool check_player(std::uint8_t player, std::uint16_t message);
+    // The arch a conqueror earns, or the permission used up at once.
+    void credit_conqueror(std::uint8_t by, std::uint8_t defeated);
+    // The index of the player's city with the most inhabitants, the first of
+    // equal ones.
+    std::optional<std::size_t> largest_city(std::uint8_t player) const;
+    bool cheat_goods(const CheatOrder& order, Ship* ship, City* city);
+    bool cheat_eruption(const CheatOrder& order);
     // What a build order with `blueprint_missing` could not pay stays as
     // blueprints.
     void keep_as_blueprints(const BuildOrder& order, const BuildPlan& plan);

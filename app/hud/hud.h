@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/hud/blueprint_window.h"
 #include "app/screen/selection.h"
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
@@ -48,17 +49,6 @@ struct World;
 namespace tavro::app {
 
 class MessageTable;
-
-// What the blueprint window shows of one planned building.
-struct BlueprintModel {
-    bool present = false;
-    std::string building;  // Windows-1252, as the text table holds it
-    std::string city;
-    sim::BuildBill bill;
-    std::uint64_t count = 0;  // the player's blueprints in the city
-    sim::BuildBill city_bill;
-    bool automatic = false;
-};
 
 // The information page: the player's points and whether its rating sheet
 // may open.
@@ -286,17 +276,12 @@ public:
         return page_answer;
     }
 
-    // The blueprint window: the tile of the blueprint it shows and the
-    // buttons clicked since the last frame (1 close, 2 build, 3 build all of
-    // the city, 4 automatic building, 5 remove).
-    struct BlueprintWindow {
-        std::uint16_t island = 0;
-        sim::TilePos tile;
-        std::vector<std::uint8_t> actions;
-        BlueprintModel model;
-    };
+    // The blueprint window, aimed at the blueprint it shows, its model of
+    // every frame and what it answered since, other than closing.
     BlueprintWindow blueprint_window;
     bool blueprint_open = false;
+    BlueprintModel blueprint_model;
+    std::vector<BlueprintWindow::Result> blueprint_requests;
     // The template window, its list, and its requests since the last frame.
     TemplateWindow template_window;
     TemplatesModel templates_model;

@@ -145,7 +145,7 @@ bool MapInput::hud_down(std::uint8_t button, double x, double y) {
         } else if (const auto tile = hud->minimap_tile(ix, iy)) {
             order_to_tile(tile->first, tile->second, (SDL_GetModState() & SDL_KMOD_SHIFT) != 0);
         } else if (hud->deselect_build_category()) {
-            parts.build_tool.mode = BuildTool::Mode::none;
+            parts.build_tool.set_mode(BuildTool::Mode::none);
         } else if (!hud->step_back()) {
             (void)back_to_status();
         }
@@ -184,10 +184,12 @@ void MapInput::button_down(const SDL_MouseButtonEvent& button) {
         drag = MapDrag{true, 0.0};
         return;
     }
-    // The build tool's presses come with its placing.
-    if (which == SDL_BUTTON_LEFT && !editor_open && parts.build_tool.mode == BuildTool::Mode::none) {
-        press = LeftPress{button.x, button.y, true, false};
+    if (which != SDL_BUTTON_LEFT || editor_open) return;
+    if (parts.build_tool.mode != BuildTool::Mode::none) {
+        if (const std::optional<BuildTool::Spot> spot = spot_at_mouse()) parts.build_tool.press(*spot);
+        return;
     }
+    press = LeftPress{button.x, button.y, true, false};
 }
 
 bool MapInput::right_click_steps_back() {
@@ -216,6 +218,7 @@ void MapInput::button_up(const SDL_MouseButtonEvent& button) {
             map_left_up(x, y, static_cast<std::uint16_t>(SDL_GetModState()), button.clicks);
             press = LeftPress{};
         }
+        if (parts.build_tool.pressed) place_with_tool();
         return;
     }
     if (which == SDL_BUTTON_RIGHT && hud != nullptr) {
@@ -390,7 +393,7 @@ void MapInput::cancel_action() {
         return;
     }
     if (parts.build_tool.mode != BuildTool::Mode::none) {
-        parts.build_tool.mode = BuildTool::Mode::none;
+        parts.build_tool.set_mode(BuildTool::Mode::none);
         return;
     }
     if (selection.units.empty()) {

@@ -187,7 +187,7 @@ public:
     std::uint8_t player() const { return parts.player != nullptr ? *parts.player : 255; }
     // The island spot, the map tile (on an island or not) and the unit under
     // the mouse; none while the interface takes every click.
-    std::optional<BuildSpot> spot_at_mouse() const;
+    std::optional<BuildTool::Spot> spot_at_mouse() const;
     std::optional<render::TilePos> tile_at_mouse() const;
     std::optional<ui::UnitRef> unit_at_mouse() const;
     // Selects the building under the mouse in the interface; a second click
@@ -248,6 +248,9 @@ public:
     void draw_overlay();
     void draw_overlay(SDL_Renderer* renderer);
 
+    // A left release while the build tool was pressed: the placement, copy,
+    // pick-up or demolition at the spot under the mouse, counted.
+    void place_with_tool();
     // A left click or rectangle on the map.
     void map_left_up(double x, double y, std::uint16_t mods, int clicks);
     // The order of a right click at a screen point.
@@ -299,6 +302,7 @@ private:
     std::pair<std::int64_t, std::int64_t> world_pixel(double x, double y) const;
     std::optional<ui::UnitRef> unit_at_drawn(double x, double y) const;
     std::optional<ui::UnitRef> unit_at_nearest(double x, double y) const;
+    void place_at(const sim::World& w, const BuildTool::Spot& spot);
     // The parts of a map order: a patrol, ships or land units sent at the
     // building under the point (true when one took the order).
     void patrol_to(const render::TilePos& tile);

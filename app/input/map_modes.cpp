@@ -49,7 +49,7 @@ bool MapInput::cancel_build_step() {
     BuildTool& tool = parts.build_tool;
     if (tool.mode == BuildTool::Mode::none) return false;
     if (tool.drop_held()) return true;
-    tool.mode = BuildTool::Mode::none;
+    tool.set_mode(BuildTool::Mode::none);
     if (hud != nullptr && hud->founding_kontor) set_mode(kInformationPage);
     return true;
 }
@@ -69,17 +69,17 @@ void MapInput::sync_text_input() {
 
 void MapInput::toggle_blueprint() {
     BuildTool& tool = parts.build_tool;
-    tool.blueprint_placement = !tool.blueprint_placement;
+    tool.blueprints = !tool.blueprints;
     Hud* hud = parts.hud;
     if (hud == nullptr) return;
-    hud->build_panel.blueprint_mode = tool.blueprint_placement;
-    if (tool.blueprint_placement && hud->mode != Hud::kBuildPage) set_mode(Hud::kBuildPage);
+    hud->build_panel.blueprint_mode = tool.blueprints;
+    if (tool.blueprints && hud->mode != Hud::kBuildPage) set_mode(Hud::kBuildPage);
 }
 
 void MapInput::end_blueprint_outside_build() {
     BuildTool& tool = parts.build_tool;
-    if (!tool.blueprint_placement || parts.hud == nullptr || parts.hud->mode == Hud::kBuildPage) return;
-    tool.blueprint_placement = false;
+    if (!tool.blueprints || parts.hud == nullptr || parts.hud->mode == Hud::kBuildPage) return;
+    tool.blueprints = false;
     parts.hud->build_panel.blueprint_mode = false;
 }
 
@@ -93,7 +93,7 @@ bool MapInput::open_blueprint_at_mouse() {
         sim::blueprint_at(*w, parts.buildings, player(), cell->island, sim::TilePos{cell->x, cell->y});
     if (!index) return false;
     const sim::Blueprint& blueprint = w->blueprints[*index];
-    Hud::BlueprintWindow& window = parts.hud->blueprint_window;
+    BlueprintWindow& window = parts.hud->blueprint_window;
     window.island = blueprint.island;
     window.tile = sim::TilePos{blueprint.x, blueprint.y};
     parts.hud->blueprint_open = true;

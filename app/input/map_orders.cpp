@@ -1,7 +1,9 @@
+#include "app/input/command_sink.h"
 #include "app/input/map_input.h"
 #include "app/input/order_question.h"
 #include "app/screen/game_state.h"
 #include "assets/building_table.h"
+#include "sim/construction/build_check.h"
 #include "sim/forces/destroyable.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/building_at.h"
@@ -28,6 +30,57 @@ sim::Target building_target(std::uint16_t island, const sim::SubTile& sub) {
 }
 
 }  // namespace
+
+void MapInput::place_with_tool() {
+    BuildTool& tool = parts.build_tool;
+    const sim::World* w = world();
+    const std::optional<BuildTool::Spot> spot = spot_at_mouse();
+    if (w != nullptr && spot) place_at(*w, *spot);
+    tool.pressed.reset();
+    ++tool.placements;
+}
+
+void MapInput::place_at(const sim::World& w, const BuildTool::Spot& spot) {
+    BuildTool& tool = parts.build_tool;
+    const std::uint8_t me = player();
+    if (tool.mode == BuildTool::Mode::move) {
+        if (!tool.moving) {
+            (void)tool.take_move(w, parts.buildings, me, spot);
+        } else if (std::optional<sim::MoveOrder> move = tool.move_order(me, spot)) {
+            parts.commands.submit(std::move(*move));
+            tool.moving.reset();
+        }
+        return;
+    }
+    if (tool.mode == BuildTool::Mode::copy && !tool.held) {
+        (void)tool.take_layout(w, me, spot);
+        return;
+    }
+    if (tool.blueprints && tool.places()) {
+        if (std::optional<sim::BlueprintOrder> plan = tool.blueprint_order(w, me, spot))
+            parts.commands.submit(std::move(*plan));
+        return;
+    }
+    if (std::optional<sim::BuildOrder> order = tool.build_order(w, me, spot)) {
+        // A Kontor paid from a ship founds a city: once it goes through the
+        // tool has done its work.
+        bool founded = false;
+        if (order->ship) {
+            const sim::BuildPlan plan = sim::plan_build(w, parts.buildings, *order);
+            founded = std::all_of(plan.items.begin(), plan.items.end(), [](const sim::PlannedBuild& item) {
+                return item.refusal == sim::BuildRefusal::ok;
+            });
+        }
+        parts.commands.submit(std::move(*order));
+        if (founded) {
+            tool.set_mode(BuildTool::Mode::none);
+            if (parts.hud != nullptr && parts.hud->founding_kontor) set_mode(kInformationPage);
+        }
+        return;
+    }
+    if (std::optional<sim::DemolishOrder> demolish = tool.demolish_order(me, spot))
+        submit({std::move(*demolish)}, false, parts.confirm);
+}
 
 void MapInput::map_order(double x, double y, bool queued, bool ctrl) {
     const std::uint8_t mode = std::exchange(order_mode, kNormalOrder);

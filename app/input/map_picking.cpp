@@ -52,13 +52,13 @@ std::optional<render::TilePos> MapInput::tile_at_mouse() const {
     return tile_at(mouse_x, mouse_y);
 }
 
-std::optional<BuildSpot> MapInput::spot_at_mouse() const {
+std::optional<BuildTool::Spot> MapInput::spot_at_mouse() const {
     const sim::World* w = world();
     const std::optional<render::TilePos> tile = tile_at_mouse();
     if (w == nullptr || !tile || tile->x >= w->width || tile->y >= w->height) return std::nullopt;
     const sim::World::Cell& cell = w->cell(tile->x, tile->y);
     if (cell.island >= w->islands.size()) return std::nullopt;
-    return BuildSpot{cell.island, cell.x, cell.y};
+    return BuildTool::Spot{cell.island, cell.x, cell.y};
 }
 
 std::optional<ui::UnitRef> MapInput::unit_at_mouse() const {

@@ -77,6 +77,8 @@ std::unique_ptr<GameState> MapViewer::make_state(sim::World world, const sim::Ru
     sim::apply_building_values(buildings, base_buildings, world.balance);
     sim::apply_resident_classes(buildings, base_buildings, world.resident_classes);
     sim::apply_infra_levels(buildings, base_buildings, world.levels);
+    // The tool's list points into the table just replaced.
+    build_tool.table_replaced();
     sim::apply_figure_values(figures, base_figures, world.balance);
     if (restoring) {
         return std::make_unique<GameState>(std::move(world), buildings, figures, rules,

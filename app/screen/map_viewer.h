@@ -293,7 +293,7 @@ public:
     // tinted tiles, the preview text and cost.
     void preview_build(std::vector<SavedCell>& saved);
     void preview_copy_selection();
-    void preview_move(const BuildSpot& spot, const SaveTile& save_tile);
+    void preview_move(const BuildTool::Spot& spot, const SaveTile& save_tile);
     void preview_demolish();
     void preview_blueprints(std::vector<SavedCell>& saved);
     // The editor's terrain tool under the mouse, as a stroke that render

@@ -56,6 +56,8 @@ void MapViewer::use_game_packages(bool force) {
 
     ui::set_build_menu(
         ui::load_build_menu_mods(ui::original_build_menu(), in_use, buildings, warnings, own_buildings));
+    // Another build menu may list other types.
+    build_tool.table_replaced();
 
     try {
         std::vector<script::PackageScript> scripts = script::read_package_scripts(in_use, warnings);

@@ -143,12 +143,14 @@ std::string refusal_text(sim::BuildRefusal code) {
 }
 
 void MapViewer::preview_build(std::vector<SavedCell>& saved) {
-    const std::optional<BuildSpot> spot = input ? input->spot_at_mouse() : std::nullopt;
-    if (!spot || !build_tool.order) return;
+    const std::optional<BuildTool::Spot> spot = input ? input->spot_at_mouse() : std::nullopt;
+    if (!spot) return;
     sim::World& world = state->world;
-    const sim::BuildOrder& order = *build_tool.order;
+    const std::optional<sim::BuildOrder> ordered = build_tool.build_order(world, local_player, *spot);
+    if (!ordered) return;
+    const sim::BuildOrder& order = *ordered;
     if (order.island >= world.islands.size()) return;
-    const bool blueprint = build_tool.blueprint_placement && !order.ship;
+    const bool blueprint = build_tool.blueprints && !order.ship;
     if (seams.plan_build) {
         seams.plan_build(order, blueprint, preview_plan);
     } else if (blueprint) {
@@ -293,21 +295,25 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
 }
 
 void MapViewer::preview_copy_selection() {
-    if (!input || !input->spot_at_mouse()) return;
-    for (const IslandTile& tile : build_tool.copy_tiles) {
-        tile_marks.push_back(mark(tile.island, tile.x, tile.y, kCopyMark, 0, 1));
+    const std::optional<BuildTool::Spot> spot = input ? input->spot_at_mouse() : std::nullopt;
+    if (!spot) return;
+    for (const sim::TilePos& tile : build_tool.copy_preview(state->world, local_player, *spot)) {
+        tile_marks.push_back(mark(spot->island, static_cast<std::uint32_t>(tile.x),
+                                  static_cast<std::uint32_t>(tile.y), kCopyMark, 0, 1));
     }
     preview_text = ui::tr("build.copy.select");
 }
 
 void MapViewer::preview_demolish() {
-    if (!input || !input->spot_at_mouse()) return;
-    for (const IslandTile& tile : build_tool.demolish_tiles) {
-        tile_marks.push_back(mark(tile.island, tile.x, tile.y, kRefusedMark, 1, 1));
+    const std::optional<BuildTool::Spot> spot = input ? input->spot_at_mouse() : std::nullopt;
+    if (!spot) return;
+    for (const sim::TilePos& tile : build_tool.demolish_preview(state->world, local_player, *spot)) {
+        tile_marks.push_back(mark(spot->island, static_cast<std::uint32_t>(tile.x),
+                                  static_cast<std::uint32_t>(tile.y), kRefusedMark, 1, 1));
     }
 }
 
-void MapViewer::preview_move(const BuildSpot& spot, const SaveTile& save_tile) {
+void MapViewer::preview_move(const BuildTool::Spot& spot, const SaveTile& save_tile) {
     sim::World& world = state->world;
     if (!build_tool.moving) {
         const sim::MovablePiece piece =
@@ -335,12 +341,13 @@ void MapViewer::preview_move(const BuildSpot& spot, const SaveTile& save_tile) {
         return;
     }
 
-    if (!build_tool.move) return;
+    const std::optional<sim::MoveOrder> move = build_tool.move_order(local_player, spot);
+    if (!move) return;
     // The building in hand may have burnt or been taken since it was picked up.
     const BuildTool::Moving& held = *build_tool.moving;
     const sim::MovablePiece piece = sim::movable_at(world, buildings, local_player, held.island, held.origin);
     if (piece.status != sim::MovablePiece::movable) return;
-    const sim::MoveOrder& order = *build_tool.move;
+    const sim::MoveOrder& order = *move;
     const sim::Rules& rules = state->simulation.rules;
     const bool charge = rules.moving == 1;
     preview_plan = sim::plan_move(world, buildings, order, charge);
@@ -422,9 +429,9 @@ void MapViewer::preview_blueprints(std::vector<SavedCell>& saved) {
     for (const SavedCell& cell : saved) preview_places.emplace_back(cell.island, cell.x, cell.y);
     std::sort(preview_places.begin(), preview_places.end());
     std::optional<sim::DemolishOrder> clearing;
-    if (build_tool.mode == BuildTool::Mode::demolish && input && input->spot_at_mouse() &&
-        build_tool.demolish) {
-        clearing = build_tool.demolish;
+    const std::optional<BuildTool::Spot> spot = input ? input->spot_at_mouse() : std::nullopt;
+    if (spot) clearing = build_tool.demolish_order(local_player, *spot);
+    if (clearing) {
         sim::TilePos& from = clearing->from;
         sim::TilePos& to = clearing->to;
         if (from.x > to.x) std::swap(from.x, to.x);
@@ -527,7 +534,7 @@ void MapViewer::render() {
                 saved.push_back(SavedCell{island, x, y, state->world.islands[island].map.cell(x, y)});
             };
             if ((mode == BuildTool::Mode::build && build_tool.selected()) ||
-                (mode == BuildTool::Mode::copy && build_tool.layout_held)) {
+                (mode == BuildTool::Mode::copy && build_tool.held.has_value())) {
                 preview_build(saved);
             } else if (mode == BuildTool::Mode::copy) {
                 preview_copy_selection();

@@ -5,6 +5,7 @@
 #include "app/screen/map_viewer.h"
 #include "app/screen/status_texts.h"
 #include "halvkit/platform/clock.h"
+#include "sim/outcome/score_sheet.h"
 #include "sim/paths/catchment.h"
 
 namespace tavro::app {
@@ -79,7 +80,7 @@ render::TileLighting MapViewer::tile_lighting() const {
     if (hud && hud->selection.kind == Selection::Kind::building) selected = hud->selection;
     const BuildTool::Mode mode = build_tool.mode;
     const bool building = mode == BuildTool::Mode::build && build_tool.selected();
-    const bool copying = mode == BuildTool::Mode::copy && build_tool.layout_held;
+    const bool copying = mode == BuildTool::Mode::copy && build_tool.held.has_value();
     if (building || copying || (hud && hud->mode == Hud::kBuildPage)) {
         std::optional<render::TileLighting> circles;
         if (selected) circles = building_lighting(*selected);
@@ -90,8 +91,8 @@ render::TileLighting MapViewer::tile_lighting() const {
         }
         result.foreign_borders = modern;
         if (building && input) {
-            const assets::BuildingType* type = buildings.by_id(*build_tool.selected());
-            const std::optional<BuildSpot> spot = input->spot_at_mouse();
+            const assets::BuildingType* type = build_tool.selected();
+            const std::optional<BuildTool::Spot> spot = input->spot_at_mouse();
             if (type != nullptr && spot && shows_catchment(*type)) {
                 const sim::Catchment local =
                     sim::catchment_of(*type, build_tool.rotation, sim::TilePos{spot->x, spot->y});
@@ -125,7 +126,7 @@ std::string MapViewer::tile_status() const {
     const sim::World& world = state->world;
     if (const std::optional<ui::UnitRef> unit = input->unit_at_mouse())
         return unit_status(world, *unit, figures, *hud->texts);
-    const std::optional<BuildSpot> spot = input->spot_at_mouse();
+    const std::optional<BuildTool::Spot> spot = input->spot_at_mouse();
     if (!spot || spot->island >= world.islands.size()) return {};
     return app::tile_status(world.islands[spot->island], spot->x, spot->y, local_player, buildings,
                             *hud->texts, world.balance.climates);
@@ -166,7 +167,7 @@ void MapViewer::update_hud() {
     hud->tool_rotation = build_tool.rotation;
     const BuildTool::Mode mode = build_tool.mode;
     hud->placing = (mode == BuildTool::Mode::build && build_tool.selected()) ||
-                   (mode == BuildTool::Mode::copy && build_tool.layout_held);
+                   (mode == BuildTool::Mode::copy && build_tool.held.has_value());
     hud->lacks_wood = hud->placing && wood_shortage;
 
     const sim::World& world = state->world;
@@ -174,6 +175,7 @@ void MapViewer::update_hud() {
     if (hud->mode == Hud::kInformationPage &&
         (!cache.refreshed || now < *cache.refreshed || now - *cache.refreshed >= kFiguresMs)) {
         cache.figures = sim::player_figures(world, buildings, figures, local_player);
+        cache.points = sim::score_sheet(world, buildings, local_player).total;
         cache.refreshed = now;
     }
     if (hud->info_panel) {

@@ -10,9 +10,9 @@ namespace tavro::app {
 
 void MapViewer::update_blueprint_window() {
     if (!hud || !state) return;
-    Hud::BlueprintWindow& window = hud->blueprint_window;
+    const BlueprintWindow& window = hud->blueprint_window;
     if (!hud->blueprint_open) {
-        window.actions.clear();
+        hud->blueprint_requests.clear();
         return;
     }
     const sim::World& world = state->world;
@@ -24,19 +24,19 @@ void MapViewer::update_blueprint_window() {
         blueprint = nullptr;
     }
     if (blueprint == nullptr) {
-        window.model = {};
+        hud->blueprint_model = {};
         hud->blueprint_open = false;
         return;
     }
     BlueprintModel model;
-    model.present = true;
+    model.shown = true;
     if (const assets::BuildingType* type = buildings.by_id(blueprint->building)) {
         model.bill = {type->cost_tools, type->cost_wood, type->cost_bricks, type->cost_cannons,
                       type->cost_money};
         if (const ui::BuildCategory* category = ui::build_menu().category_of(type->id);
             category != nullptr && hud->texts != nullptr) {
-            model.building = category->name(category->index_of(type->id).value_or(0),
-                                            hud->texts->section(category->section));
+            model.name = category->name(category->index_of(type->id).value_or(0),
+                                        hud->texts->section(category->section));
         }
     }
     const std::uint8_t city = sim::blueprint_city(world, *blueprint);
@@ -50,29 +50,29 @@ void MapViewer::update_blueprint_window() {
     model.city_bill = sim::blueprint_costs(world, buildings, local_player, blueprint->island, city);
     model.automatic = sim::blueprint_auto(world, local_player, blueprint->island, city);
 
-    std::vector<std::uint8_t> actions = std::move(window.actions);
-    window.actions.clear();
+    std::vector<BlueprintWindow::Result> requests = std::move(hud->blueprint_requests);
+    hud->blueprint_requests.clear();
     std::vector<sim::Command> orders;
     const sim::TilePos tile{blueprint->x, blueprint->y};
-    for (const std::uint8_t action : actions) {
+    for (const BlueprintWindow::Result request : requests) {
         sim::BlueprintOrder order;
         order.player = local_player;
         order.island = blueprint->island;
-        switch (action) {
-            case 2:
+        switch (request) {
+            case BlueprintWindow::Result::build:
                 order.kind = 2;
                 order.from = order.to = tile;
                 break;
-            case 3:
+            case BlueprintWindow::Result::build_city:
                 order.kind = 2;
                 order.city = city;
                 break;
-            case 4:
+            case BlueprintWindow::Result::automatic:
                 order.kind = 3;
                 order.city = city;
                 order.on = !model.automatic;
                 break;
-            case 5:
+            case BlueprintWindow::Result::remove:
                 order.kind = 1;
                 order.from = order.to = tile;
                 break;
@@ -82,7 +82,7 @@ void MapViewer::update_blueprint_window() {
         orders.emplace_back(std::move(order));
     }
     if (!orders.empty() && input) input->submit_orders(std::move(orders), true);
-    window.model = std::move(model);
+    hud->blueprint_model = std::move(model);
 }
 
 void MapViewer::update_template_window() {

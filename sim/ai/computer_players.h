@@ -21,8 +21,8 @@ public:
     void tick(std::uint32_t ms);
     // Starts them afresh from the world.
     void reset();
-    // Whether a computer directs that player.
-    bool directs(std::uint32_t player) const;
+    // Whether a computer directs that pirate ship.
+    bool directs(std::uint32_t ship) const;
     void city_founded(std::uint16_t island, std::uint8_t city);
     void land_freed(std::uint16_t island);
     // A person asks whether that player may found a city on the island.

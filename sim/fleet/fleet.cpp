@@ -144,30 +144,6 @@ bool Fleet::naval_combat(Ship&) {
     return false;
 }
 
-void Fleet::choose_next_target(Ship&) {}
-
-void Fleet::route_next_stop(Ship&) {}
-
-bool Fleet::route_city_stop(Ship&, std::uint8_t) {
-    return false;
-}
-
-bool Fleet::route_ship_stop(Ship&, std::uint8_t) {
-    return false;
-}
-
-void Fleet::decide_cart(Ship& cart) {
-    start_wait(cart, 1000);
-}
-
-std::uint32_t Fleet::cart_run_us(const Ship&, bool diagonal) const {
-    return diagonal ? 8'838'835u : 6'250'000u;
-}
-
-bool Fleet::cart_at(const Ship&, const Target&) const {
-    return false;
-}
-
 bool Fleet::trader_trade(Ship&, City&) {
     return false;
 }
@@ -195,14 +171,6 @@ bool Fleet::order(const ShipOrder&) {
     return false;
 }
 
-std::uint32_t Fleet::transfer(const CargoTransfer&) {
-    return 0;
-}
-
-bool Fleet::edit_route(const RouteEdit&) {
-    return false;
-}
-
 bool Fleet::set_trade(const TradeSetting& order) {
     City* city = world.city(order.island, order.city);
     if (city == nullptr || (order.player != kNoPlayer && order.player != city->owner)) {
@@ -221,10 +189,6 @@ bool Fleet::explore(const ExploreOrder&) {
 
 bool Fleet::command(const ShipCommand&) {
     return false;
-}
-
-std::uint32_t Fleet::request_cart(const CartRequest&) {
-    return 0;
 }
 
 void Fleet::yard_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}

@@ -13,6 +13,7 @@
 #include "sim/fleet/harbour_reach.h"
 #include "sim/fleet/sea_map.h"
 #include "sim/fleet/sea_planner.h"
+#include "sim/paths/path_finder.h"
 #include "sim/world/tile_pos.h"
 
 namespace tavro::assets {
@@ -37,6 +38,8 @@ struct ShipCommand;
 struct CartRequest;
 struct Target;
 struct City;
+struct RouteStop;
+struct TradeRoute;
 
 // One thing that happened to a ship; fields its kind does not name are 0.
 struct ShipEvent {
@@ -104,19 +107,27 @@ struct ShipGoal {
     BuildingReach reach;  // also the radius-5 disc round a tile
 
     bool operator()(std::int32_t px, std::int32_t py) const;
+    // Hands the test to the planner, with the box outside which it never holds.
+    void ask(SeaPlan& request) const;
 };
 
 // Whether two tiles lie near each other: max + min / 4 of their distances below 7.
 bool near_tiles(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by);
+
+// Whether a non-empty stop of the route loads a ware into that hold: that
+// ware (`same`) or another one. A hold at or beyond `width` never matches.
+bool route_loads_into(const TradeRoute& route, std::size_t slot, std::size_t width, std::uint8_t ware,
+                      bool same);
 
 ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, const SeaMap& map,
                  const Target& target);
 
 // The ships of the running game: they sail to their targets, plan their ways,
 // yield to each other and discover islands; the Fleet keeps the sea map
-// current, fills and empties holds, keeps and gives out ship names and sets
-// the towns' trade lists. Fighting, yards, routes, exploring, free traders and
-// pirates still answer neutrally.
+// current, fills and empties holds, trades with the towns, runs trade routes
+// and trade carts, keeps and gives out ship names and sets the towns' trade
+// lists. Fighting, yards, exploring, free traders and pirates still answer
+// neutrally.
 class Fleet {
 public:
     // The free traders' view of one ware's market, summed over the towns.
@@ -227,15 +238,43 @@ public:
     void gave_up_city(const Target& target);
     void complain_of_ships(std::uint8_t player, std::int32_t x, std::int32_t y, std::int32_t radius);
 
-    // --- what other parts of the fleet answer; neutral until they are written ---
-    bool naval_combat(Ship& ship);
+    // --- trading ---
+    // Whether player a may trade with player b.
+    bool may_trade(std::uint8_t a, std::uint8_t b) const;
+    // One load (`load`) or unload between the ship and the city at that
+    // price per ton; the amount moved, 0 when refused (nothing changes then).
+    // With `slots` the goods go into or come from those holds in that order.
+    std::uint32_t move_goods(Ship& ship, City& city, std::uint8_t ware, bool load, std::uint32_t amount,
+                             std::uint8_t slot, bool foreign, std::uint16_t price,
+                             std::span<const std::uint8_t> slots = {});
+
+    // --- trade routes ---
     void choose_next_target(Ship& ship);
     void route_next_stop(Ship& ship);
-    bool route_city_stop(Ship& ship, std::uint8_t stop);
-    bool route_ship_stop(Ship& ship, std::uint8_t stop);
-    void decide_cart(Ship& cart);
-    std::uint32_t cart_run_us(const Ship& cart, bool diagonal) const;
+    // Whether a transfer with the stop's city was attempted.
+    bool route_city_stop(Ship& ship, const RouteStop& stop);
+    // Whether goods moved between the two ships.
+    bool route_ship_stop(Ship& ship, const RouteStop& stop);
+    // The holds, in order of preference, that take the ware at that stop.
+    void route_load_order(const Ship& ship, const RouteStop& stop, std::uint8_t ware,
+                          std::vector<std::uint8_t>& out) const;
+    // The holds, in order, that give the ware up.
+    void route_unload_order(const Ship& ship, std::uint8_t ware, std::vector<std::uint8_t>& out) const;
+    // The neutral parties' steering of their ships.
+    void trader_choose(Ship& ship);
+    void pirate_choose(Ship& ship);
+
+    // --- trade carts ---
+    Ship* cart_of(std::uint8_t player, std::uint16_t island);
+    bool cart_target_allowed(const Ship& cart, const Target& target) const;
     bool cart_at(const Ship& cart, const Target& target) const;
+    std::uint32_t cart_run_us(const Ship& cart, bool diagonal) const;
+    bool plan_cart(Ship& cart);
+    bool cart_way(std::uint8_t player, std::uint32_t x, std::uint32_t y, const Target& target);
+    void decide_cart(Ship& cart);
+
+    // --- what other parts of the fleet answer; neutral until they are written ---
+    bool naval_combat(Ship& ship);
     bool trader_trade(Ship& ship, City& city);
     void trader_leave(Ship& ship);
     void trader_tick(std::uint32_t ms);
@@ -324,6 +363,28 @@ private:
     void run_on(Ship& ship);
     void record(ShipEvent::Kind kind, const Ship& ship, std::uint16_t island = 0, std::uint8_t other = 0);
     std::uint64_t pirates_home(Ship& ship, City& city);
+
+    // Whether the player's faction trades freely or the treaties allow it.
+    bool trades_with(std::uint8_t player, std::uint8_t other) const;
+    City* transfer_city(const Ship& ship, const CargoTransfer& order);
+    std::uint32_t load_goods(Ship& ship, City& city, std::uint8_t ware, std::uint32_t amount, bool foreign,
+                             std::uint16_t price, std::span<const std::uint8_t> slots);
+    std::uint32_t unload_goods(Ship& ship, City& city, std::uint8_t ware, std::uint32_t amount,
+                               std::uint8_t slot, bool foreign, std::uint16_t price,
+                               std::span<const std::uint8_t> slots);
+    void record_refusal(const Ship& ship, const City& city, std::uint8_t ware);
+    void end_trade(const Ship& ship, const City& city, std::uint8_t ware, std::int64_t amount,
+                   std::uint16_t price);
+    void start_route(Ship& ship);
+    bool copy_route(Ship& ship, const Target& source);
+    void end_round(Ship& ship);
+    void plan_cart_goals(const Ship& cart, std::uint16_t island);
+
+    std::vector<std::uint8_t> route_slots_;         // a stop's holds, kept between stops
+    mutable std::vector<std::size_t> near_cities_;  // kept between a cart's looks
+    std::vector<TilePos> cart_marks_;               // market and trading-post cells of a cart's goal
+    std::vector<TilePos> cart_way_;
+    PathFinder cart_finder_;
 
     SeaPlan request_;  // kept between plans, so that planning allocates nothing once warm
     SeaPath path_;

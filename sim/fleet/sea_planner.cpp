@@ -56,24 +56,28 @@ void relax_edge(std::int64_t cell, std::int64_t side, const std::uint8_t* states
 }
 
 // The same for a cell off the edge, whose neighbours all lie inside the
-// window: no bounds to check, each direction's offsets fixed.
+// window: no bounds to check, each direction's offsets fixed. The closed and
+// done bits round the cell are read once, as offering changes neither.
 template <std::uint8_t D, typename Offer>
-void relax_inner_one(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer& offer) {
+void relax_inner_one(std::int64_t cell, std::int64_t side, const std::uint8_t (&around)[3][3], Offer& offer) {
     constexpr DirectionStep step = kByDirection[D];
-    const std::int64_t beside_x = cell + step.dx;
-    const std::int64_t beside_y = cell + step.dy * side;
-    const std::int64_t next = beside_y + step.dx;
-    if ((states[next] & (SeaPlanner::kClosed | SeaPlanner::kDone)) != 0) return;
+    if (around[step.dy + 1][step.dx + 1] != 0) return;
     if constexpr (is_diagonal(D)) {
-        if (((states[beside_x] | states[beside_y]) & SeaPlanner::kClosed) != 0) return;
+        if (((around[1][step.dx + 1] | around[step.dy + 1][1]) & SeaPlanner::kClosed) != 0) return;
     }
-    offer(next, D);
+    offer(cell + step.dy * side + step.dx, D);
 }
 
 template <typename Offer>
 void relax_inner(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer&& offer) {
+    constexpr std::uint8_t kBlocked = SeaPlanner::kClosed | SeaPlanner::kDone;
+    std::uint8_t around[3][3];
+    for (int dy = 0; dy < 3; ++dy) {
+        const std::uint8_t* row = states + cell + (dy - 1) * side - 1;
+        for (int dx = 0; dx < 3; ++dx) around[dy][dx] = row[dx] & kBlocked;
+    }
     [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (relax_inner_one<SeaPlanner::kOrder[K]>(cell, side, states, offer), ...);
+        (relax_inner_one<SeaPlanner::kOrder[K]>(cell, side, around, offer), ...);
     }
     (std::make_index_sequence<SeaPlanner::kOrder.size()>{});
 }
@@ -201,6 +205,14 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
     buckets[0].push_back(ship);
     const bool goal_inside = window.contains(request.goal_x, request.goal_y);
     std::int64_t best = distance(request.x, request.y, request.goal_x, request.goal_y);
+    // The window's columns and rows where the goal test is asked.
+    const std::int64_t goal_col0 = std::max<std::int64_t>(request.goal_x0, window.left) - window.left;
+    const std::int64_t goal_row0 = std::max<std::int64_t>(request.goal_y0, window.top) - window.top;
+    const std::int64_t goal_col1 =
+        std::min<std::int64_t>(request.goal_x1, window.left + window.side - 1) - window.left;
+    const std::int64_t goal_row1 =
+        std::min<std::int64_t>(request.goal_y1, window.top + window.side - 1) - window.top;
+    const bool ask_goal = request.goal && goal_col0 <= goal_col1 && goal_row0 <= goal_row1;
 
     Found found;
     const std::int64_t side = window.side;
@@ -234,11 +246,13 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
         if ((state & kDone) != 0) continue;
         states[cell] = state | kDone;
         const bool edge = (state & kEdge) != 0;
-        if (request.goal || (edge && !goal_inside)) {
+        if (ask_goal || (edge && !goal_inside)) {
             const auto row = static_cast<std::uint32_t>(cell / static_cast<std::uint32_t>(side));
-            const std::int64_t x = window.left + (cell - row * side);
+            const std::int64_t col = cell - row * side;
+            const std::int64_t x = window.left + col;
             const std::int64_t y = window.top + row;
-            if (cell != ship && request.goal &&
+            if (cell != ship && ask_goal && col >= goal_col0 && col <= goal_col1 && row >= goal_row0 &&
+                row <= goal_row1 &&
                 request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
                 found.goal = cell;
                 break;
@@ -275,14 +289,20 @@ std::int64_t SeaPlanner::route_cell(const SeaMap& map, const Window& window) {
     std::int64_t picked = -1;
     std::uint32_t best_index = 1;
     std::uint32_t best_cost = kInfinite;
+    // Only the window's part on the map holds regions.
+    const std::int64_t first = std::clamp<std::int64_t>(-window.left, 0, window.side);
+    const std::int64_t end =
+        std::clamp<std::int64_t>(std::int64_t{map.width} - window.left, first, window.side);
     for (std::int64_t row = 0; row < window.side; ++row) {
         const std::int64_t y = window.top + row;
-        for (std::int64_t col = 0; col < window.side; ++col) {
+        if (y < 0 || y >= map.height) continue;
+        const std::uint8_t* states = &cell_state[static_cast<std::size_t>(row * window.side)];
+        for (std::int64_t col = first; col < end; ++col) {
+            if ((states[col] & kDone) == 0) continue;
             const std::int64_t x = window.left + col;
-            const std::int64_t cell = row * window.side + col;
-            if ((cell_state[static_cast<std::size_t>(cell)] & kDone) == 0 || !map.inside(x, y)) continue;
             const std::optional<std::uint32_t> region = map.region_at(x, y);
             if (!region) continue;
+            const std::int64_t cell = row * window.side + col;
             const std::uint32_t index = route_index[*region];
             const std::uint32_t c = cost[static_cast<std::size_t>(cell)];
             if (index > best_index || (index == best_index && index > 1 && c < best_cost)) {
@@ -407,7 +427,9 @@ bool SeaPlanner::mark_goals(const SeaMap& map, const SeaPlan& request) {
                         const std::optional<std::uint32_t> region = map.region_at(x, y);
                         if (!region || region_goal[*region] == search_stamp) continue;
                         if (pass == 2 ||
-                            request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+                            (x >= request.goal_x0 && x <= request.goal_x1 && y >= request.goal_y0 &&
+                             y <= request.goal_y1 &&
+                             request.goal(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))) {
                             region_goal[*region] = search_stamp;
                             any = true;
                         }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "sim/paths/search_heap.h"
@@ -39,8 +40,14 @@ struct SeaPlan {
     std::int32_t goal_x = 0;  // the point to head for
     std::int32_t goal_y = 0;
     std::function<bool(std::int32_t x, std::int32_t y)> goal;  // may be empty
-    std::vector<Obstacle> obstacles;                           // other ships
-    bool soft_obstacles = false;  // obstacles that are not hard only make their cells dear
+    // The cells the goal test may answer true for, an inclusive box; the
+    // search asks it nowhere else, so a goal beyond the window costs no calls.
+    std::int64_t goal_x0 = std::numeric_limits<std::int64_t>::min();
+    std::int64_t goal_y0 = std::numeric_limits<std::int64_t>::min();
+    std::int64_t goal_x1 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t goal_y1 = std::numeric_limits<std::int64_t>::max();
+    std::vector<Obstacle> obstacles;  // other ships
+    bool soft_obstacles = false;      // obstacles that are not hard only make their cells dear
     std::vector<Danger> dangers;
     bool long_range = false;  // may head along a coarse route over the regions
 };

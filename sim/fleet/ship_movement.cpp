@@ -102,8 +102,12 @@ void Fleet::tick(std::uint32_t ms) {
     tick_ids.clear();
     for (const Ship& ship : world.ships) tick_ids.push_back(ship.id);
     const std::uint32_t us = held_us(std::uint64_t{ms} * 1000);
-    for (const std::uint32_t id : tick_ids) {
-        if (Ship* ship = world.ship(id)) advance(*ship, us);
+    // Ships are only appended during the tick, so each keeps its place in
+    // the list; the id is looked up only when that place holds another ship.
+    for (std::size_t i = 0; i < tick_ids.size(); ++i) {
+        const std::uint32_t id = tick_ids[i];
+        Ship* ship = i < world.ships.size() && world.ships[i].id == id ? &world.ships[i] : world.ship(id);
+        if (ship != nullptr) advance(*ship, us);
     }
     grid_valid = false;
     const auto gone = [](const Ship& ship) { return ship.owner == kNoPlayer && ship.sunk; };
@@ -387,8 +391,10 @@ std::uint64_t Fleet::arrive_at_target(Ship& ship) {
     } else if (ship.route_active) {
         const std::uint8_t at = ship.route_stop % 8;
         if (ship.route.stops[at].target == t) {
-            if (t.kind == Target::kCity && route_city_stop(ship, at)) wait = kWaitFlag | kCityStopMs;
-            if (t.kind == Target::kShip && route_ship_stop(ship, at)) wait = kWaitFlag | kShipStopMs;
+            if (t.kind == Target::kCity && route_city_stop(ship, ship.route.stops[at]))
+                wait = kWaitFlag | kCityStopMs;
+            if (t.kind == Target::kShip && route_ship_stop(ship, ship.route.stops[at]))
+                wait = kWaitFlag | kShipStopMs;
         }
         const bool later =
             ship.route_stop < 7 &&

@@ -103,6 +103,46 @@ bool ShipGoal::operator()(std::int32_t px, std::int32_t py) const {
     return false;
 }
 
+void ShipGoal::ask(SeaPlan& request) const {
+    // Every test holds only within 6 tiles of its centre: the radius-5 disc
+    // (one more to the right and the bottom for an even building) or the
+    // near distance below 7.
+    constexpr std::int64_t kBoxReach = 6;
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+    switch (test) {
+        case Test::never:
+            request.goal_x0 = 0;
+            request.goal_y0 = 0;
+            request.goal_x1 = -1;
+            request.goal_y1 = -1;
+            break;
+        case Test::position:
+            cx = position.x;
+            cy = position.y;
+            break;
+        case Test::near:
+            cx = x;
+            cy = y;
+            break;
+        case Test::reach:
+            cx = reach.x;
+            cy = reach.y;
+            break;
+    }
+    if (test == Test::position && position.exact) {
+        request.goal_x0 = request.goal_x1 = cx;
+        request.goal_y0 = request.goal_y1 = cy;
+    } else if (test != Test::never) {
+        request.goal_x0 = cx - kBoxReach;
+        request.goal_y0 = cy - kBoxReach;
+        request.goal_x1 = cx + kBoxReach;
+        request.goal_y1 = cy + kBoxReach;
+    }
+    const ShipGoal* goal = this;
+    request.goal = [goal](std::int32_t px, std::int32_t py) { return (*goal)(px, py); };
+}
+
 ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, const SeaMap& map,
                  const Target& target) {
     ShipGoal goal;
@@ -322,8 +362,7 @@ std::uint8_t Fleet::plan(Ship& ship, std::int32_t radius) {
     fill_obstacles(ship, true);
     fill_dangers(ship, radius);
     goal_ = goal_of(world, buildings, sea_map, ship.target);
-    const ShipGoal* goal = &goal_;
-    request_.goal = [goal](std::int32_t x, std::int32_t y) { return (*goal)(x, y); };
+    goal_.ask(request_);
 
     planner.plan(sea_map, request_, path_);
     if (!path_.steps.empty()) {
@@ -372,8 +411,7 @@ bool Fleet::local_detour(Ship& ship) {
     goal_ = ShipGoal{};
     goal_.test = ShipGoal::Test::position;
     goal_.position = PositionGoal{gx, gy, true, -1};
-    const ShipGoal* goal = &goal_;
-    request_.goal = [goal](std::int32_t px, std::int32_t py) { return (*goal)(px, py); };
+    goal_.ask(request_);
 
     planner.plan(sea_map, request_, path_);
     if (path_.steps.empty() || !path_.reached) return false;

@@ -8,6 +8,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "sim/fleet/cargo.h"
 #include "sim/world/building_at.h"
 #include "sim/world/world.h"
 
@@ -49,13 +50,6 @@ std::int32_t along(const std::array<ScoreKnot, N>& knots, std::int64_t v) {
 
 std::uint32_t saturated(std::uint64_t v) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
-}
-
-const assets::FigureType* defined_figure(const assets::FigureTable& figures, std::uint32_t number) {
-    if (number >= figures.types.size() || !figures.types[number].present) {
-        return nullptr;
-    }
-    return &figures.types[number];
 }
 
 std::int32_t floor_div(std::int32_t v, std::int32_t d) {

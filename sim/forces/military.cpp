@@ -45,6 +45,17 @@ void Military::record(const MilitaryEvent& event) {
     events.push_back(event);
 }
 
+MilitaryEvent Military::own_event(MilitaryEvent::Kind kind, const Soldier& soldier) {
+    MilitaryEvent event;
+    event.kind = kind;
+    event.actor = Target{Target::kSoldier, 0, 0, 0, 0, soldier.id, 0};
+    event.actor_player = soldier.owner;
+    event.subject_player = soldier.owner;
+    event.x = soldier.x;
+    event.y = soldier.y;
+    return event;
+}
+
 const assets::FigureType* Military::type_of(const Soldier& soldier) const {
     if (soldier.figure >= figures.types.size() || !figures.types[soldier.figure].present) {
         return nullptr;
@@ -129,9 +140,6 @@ void Military::tick(std::uint32_t ms, std::vector<ConstructionEvent>* out) {
     }
 }
 
-// Castles train and supply soldiers once they are written.
-void Military::castles_tick() {}
-
 void Military::towers_tick(std::uint32_t ms) {
     const std::uint64_t us = std::uint64_t{ms} * 1000;
     for (std::size_t i = 0; i < world.towers.size(); ++i) {
@@ -175,14 +183,7 @@ bool Military::end_activity(Soldier& soldier) {
         const assets::FigureType* figure = type_of(soldier);
         soldier.health = figure != nullptr ? figure->combat_health : 0;
         soldier.pose = 1;
-        MilitaryEvent event;
-        event.kind = MilitaryEvent::Kind::soldier_healed;
-        event.actor = Target{Target::kSoldier, 0, 0, 0, 0, soldier.id, 0};
-        event.actor_player = soldier.owner;
-        event.subject_player = soldier.owner;
-        event.x = soldier.x;
-        event.y = soldier.y;
-        record(event);
+        record(own_event(MilitaryEvent::Kind::soldier_healed, soldier));
     }
     soldier.activity = kIdle;
     return true;
@@ -357,29 +358,5 @@ Result<Ok> Military::load(halvkit::core::ByteReader& in, std::uint16_t version) 
 }
 
 void Military::natives_tick() {}
-
-// Orders, castles, landing and boarding come with the commands of the land
-// forces; until then they are refused.
-bool Military::order(const SoldierOrder&) {
-    return false;
-}
-
-bool Military::command(const SoldierCommand&) {
-    return false;
-}
-
-bool Military::castle(const CastleOrder&) {
-    return false;
-}
-
-bool Military::unload(const UnloadOrder&) {
-    return false;
-}
-
-bool Military::declare_war_by_attack(std::uint8_t, const Target&) {
-    return false;
-}
-
-void Military::castle_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}
 
 }  // namespace tavro::sim

@@ -23,6 +23,8 @@ namespace tavro::sim {
 
 struct World;
 struct Rules;
+struct CostBuilding;
+struct Ship;
 class Combat;
 class Fleet;
 struct SoldierOrder;
@@ -128,6 +130,21 @@ public:
     // An attack on another player's ship, unit or building ends the peace
     // with its owner; true when it did.
     bool declare_war_by_attack(std::uint8_t attacker, const Target& target);
+    // A soldier that reached one of its owner's ships goes aboard as cargo;
+    // false when it stays ashore.
+    bool board(Soldier& soldier, Ship& ship);
+
+    // Castles.
+    CostBuilding* castle_at(std::uint16_t island, std::uint16_t x, std::uint16_t y);
+    // The player's land units: soldiers, castle queues on the player's ground
+    // and units aboard the player's ships.
+    std::uint32_t army_size(std::uint8_t player) const;
+    // The land cell where a unit leaves the building on that tile.
+    std::optional<TilePos> exit_cell(std::uint16_t island, std::uint16_t x, std::uint16_t y) const;
+    // Puts the unit of a queue slot on the land; answers the new soldier's id.
+    std::uint32_t release(CostBuilding& castle, std::uint64_t slot, TilePos cell, std::uint8_t owner,
+                          const Target& target);
+    void castle_second(CostBuilding& castle);
     // A supply carrier arrived at the castle on that tile; amount 0 gives the
     // request up.
     void castle_delivery(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint8_t ware,
@@ -206,7 +223,27 @@ private:
     bool end_activity(Soldier& soldier);
     void castles_tick();
     std::int64_t now() const;
+    // Group order steps.
+    void select_units(const SoldierOrder& order);
+    void formation_goals(const SoldierOrder& order);
+    void offset_goals(const SoldierOrder& order);
+    void give_goal(Soldier& soldier, const SoldierOrder& order, const Target& goal);
+    // Castle steps.
+    std::uint8_t castle_owner(const CostBuilding& castle) const;
+    bool queue_unit(CostBuilding& castle, std::uint8_t owner, std::uint16_t figure);
+    bool cancel_slot(CostBuilding& castle, std::uint8_t slot);
+    bool release_all(CostBuilding& castle, std::uint8_t owner, const Target& target);
+    bool training_cycle(CostBuilding& castle, std::uint8_t owner);
+    void pay_slots(CostBuilding& castle);
+    void finish_slots(CostBuilding& castle, std::uint8_t owner);
+    void unit_trained(const CostBuilding& castle, std::uint8_t owner);
+    // Unloading steps.
+    std::optional<TilePos> landing_cell(const Ship& ship) const;
+    bool land_units(Ship& ship, std::uint8_t slot, TilePos cell);
+    void landed_among_others(const Ship& ship, TilePos cell);
     void record(const MilitaryEvent& event);
+    // An event a soldier brings about for itself, at its place.
+    static MilitaryEvent own_event(MilitaryEvent::Kind kind, const Soldier& soldier);
     bool valid_fighter_player(std::uint8_t player) const;
     std::size_t bucket_of(std::int32_t x, std::int32_t y) const;
     bool soldier_blocks(const Soldier& soldier) const;
@@ -219,6 +256,17 @@ private:
     void fire_or_approach(Soldier& soldier, const assets::FigureType& figure, const Target& chosen);
 
     mutable std::vector<std::uint32_t> near_scratch_;
+    // A group order's chosen soldiers (indexes into the World's list) with
+    // their goals and places in the order; kept between orders.
+    struct Chosen {
+        std::uint32_t index = 0;
+        std::uint32_t position = 0;
+        Target goal;
+    };
+    std::vector<Chosen> chosen_;
+    std::vector<std::uint32_t> taken_ids_;
+    std::vector<std::uint8_t> slot_taken_;
+    std::vector<std::uint32_t> released_;
 };
 
 }  // namespace tavro::sim

@@ -292,12 +292,14 @@ bool Military::arrived(Soldier& soldier) {
         return true;
     }
     if (target.kind == Target::kShip) {
-        const Ship* ship = world.ship(target.id);
+        Ship* ship = world.ship(target.id);
         if (ship != nullptr && ship->owner == soldier.owner && ship->figure != Ship::kTradeCart) {
             if (d > 9) {
                 return false;
             }
-            // Boarding comes with the commands of the land forces; a refusal goes on below.
+            if (board(soldier, *ship)) {
+                return true;
+            }
         }
     }
     if (d > static_cast<std::uint32_t>(friendly_goal(soldier, target))) {

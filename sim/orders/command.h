@@ -84,9 +84,9 @@ struct RouteEdit {
     std::uint8_t slot = 0;
     Target target;
     std::uint8_t ware = 0;
-    bool load = false;
+    bool unload = false;  // the entry's direction: true unloads at the stop
     std::uint32_t amount = 0;
-    bool repeat = false;
+    bool once = false;  // the route ends after its last stop
     friend bool operator==(const RouteEdit&, const RouteEdit&) = default;
 };
 

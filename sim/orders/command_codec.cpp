@@ -194,9 +194,9 @@ void fields(Io& io, O& o) {
         io.u8(o.slot);
         io.target(o.target);
         io.u8(o.ware);
-        io.flag(o.load);
+        io.flag(o.unload);
         io.u32(o.amount);
-        io.flag(o.repeat);
+        io.flag(o.once);
     } else if constexpr (std::is_same_v<T, TradeSetting>) {
         io.u16(o.island);
         io.u8(o.city);

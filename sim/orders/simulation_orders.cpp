@@ -257,8 +257,8 @@ CommandResult Simulation::execute(const Command& order) {
                     result.move_cost = moved.cost;
                 }
             } else {
-                // Cheats are not accepted until they are written.
                 static_assert(std::is_same_v<T, CheatOrder>);
+                result.accepted = cheat(o);
             }
         },
         order);

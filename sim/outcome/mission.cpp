@@ -1,15 +1,38 @@
 #include "sim/outcome/mission.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "assets/goods.h"
+#include "assets/mod_package.h"
+#include "sim/world/faction.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
 
 namespace {
-constexpr std::uint32_t kReachableGoals = 0x7FFBF;
-constexpr std::uint32_t kKnownLosses = 3;
 constexpr std::uint32_t kTopClass = 4;
+constexpr std::uint8_t kEveryOther = 255;
+constexpr std::uint8_t kRecordEveryOther = 7;
+constexpr std::uint8_t kRecordPlayers = 7;
+constexpr std::uint32_t kStoreUnitsPerTon = 32;
+constexpr std::size_t kMostMissions = 255;
+constexpr std::uint8_t kFirstCrop = 45;
+constexpr std::uint8_t kLastCrop = 58;
+constexpr std::uint16_t kDepositHolds = 31;  // a deposit counts when it holds more
+constexpr std::uint32_t kPiratesDefeatable = 0x20;
+
+constexpr std::uint32_t kGoalCity1 = 1u << 0;
+constexpr std::uint32_t kGoalCities = 1u << 5;
+constexpr std::uint32_t kGoalInhabitants = 1u << 7;
+constexpr std::uint32_t kGoalBalance = 1u << 8;
+constexpr std::uint32_t kGoalDefeated = 1u << 9;
+constexpr std::uint32_t kGoalDefeat = 1u << 10;
+constexpr std::uint32_t kGoalGoods1 = 1u << 12;
+constexpr std::uint32_t kGoalIslands1 = 1u << 14;
+constexpr std::uint32_t kGoalTradeBalance = 1u << 16;
+constexpr std::uint32_t kGoalPalace = 1u << 17;
+constexpr std::uint32_t kGoalCathedral = 1u << 18;
 
 Mission::CityGoal city_goal(const assets::MissionRecord::CityGoal& goal, std::vector<std::string>* warnings) {
     Mission::CityGoal out;
@@ -31,7 +54,7 @@ Mission mission_from_record(const assets::MissionRecord& record, std::vector<std
     Mission m;
     m.goals = record.goal_bits;
     m.losses = record.loss_bits;
-    m.target = record.player < 7 ? record.player : 255;
+    m.target = record.player < kRecordPlayers ? record.player : kEveryOther;
     m.defeated = record.byte_43;
     for (std::uint8_t p = 0; p < 7; ++p) {
         if (record.player_flags[p] != 0) {
@@ -70,21 +93,220 @@ Mission mission_from_record(const assets::MissionRecord& record, std::vector<std
             m.goals |= 1u << i;
         }
     }
-    if ((m.goals & ~kReachableGoals) != 0) {
+    if ((m.goals & ~kMissionGoals) != 0) {
         if (warnings != nullptr) {
             warnings->push_back("mission: goal bits that can never be met dropped");
         }
-        m.goals &= kReachableGoals;
+        m.goals &= kMissionGoals;
     }
-    if (m.losses > kKnownLosses) {
+    if (m.losses > kMissionLosses) {
         if (warnings != nullptr) {
             warnings->push_back("mission: unknown loss conditions dropped");
         }
-        m.losses &= kKnownLosses;
+        m.losses &= kMissionLosses;
     }
     return m;
 }
 
-void prepare_missions(World& /*world*/) {}
+assets::MissionRecord mission_to_record(const Mission& mission, std::uint32_t number) {
+    assets::MissionRecord r;
+    r.slot = number;
+    r.goal_bits = mission.goals;
+    r.loss_bits = mission.losses;
+    r.player = mission.target < kRecordPlayers ? mission.target : kRecordEveryOther;
+    r.byte_43 = static_cast<std::uint8_t>(std::min<std::uint16_t>(mission.defeated, 255));
+    for (const std::uint8_t p : mission.defeat) {
+        if (p < kRecordPlayers) r.player_flags[p] = 1;
+    }
+    const auto value = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+    r.values_64[0] = value(mission.cities);
+    r.values_64[1] = value(mission.inhabitants);
+    r.values_64[2] = value(mission.kept[0]);
+    r.values_64[3] = value(mission.balance);
+    r.values_64[4] = mission.message;
+    r.values_64[5] = value(mission.trade_balance);
+    r.values_64[6] = value(mission.kept[1]);
+    r.value_92 = static_cast<std::uint16_t>(static_cast<std::int16_t>(
+        std::clamp<std::int32_t>(mission.protected_cities, std::numeric_limits<std::int16_t>::min(),
+                                 std::numeric_limits<std::int16_t>::max())));
+    r.text = mission.text;
+    const auto tons = [](std::uint32_t amount) {
+        return static_cast<std::uint16_t>(std::min<std::uint32_t>(amount, 65535));
+    };
+    r.byte_2152 = mission.goods[0].ware;
+    r.value_2154 = tons(mission.goods[0].amount);
+    r.byte_2156 = mission.goods[1].ware;
+    r.value_2158 = tons(mission.goods[1].amount);
+    const auto count = [](const Mission::IslandGoal& goal) {
+        return static_cast<std::uint8_t>(std::min<std::size_t>(goal.islands.size(), 255));
+    };
+    r.byte_32 = mission.islands[0].resource;
+    r.byte_34 = count(mission.islands[0]);
+    r.byte_33 = mission.islands[1].resource;
+    r.byte_35 = count(mission.islands[1]);
+    const auto goal = [](const Mission::CityGoal& g) {
+        return assets::MissionRecord::CityGoal{static_cast<std::uint32_t>(g.inhabitants), g.class_, g.count};
+    };
+    for (std::size_t i = 0; i < 3; ++i) r.city_goals[i] = goal(mission.city_goals[i]);
+    r.more_city_goals[0] = goal(mission.city_goals[5]);
+    r.more_city_goals[1] = goal(mission.city_goals[3]);
+    r.more_city_goals[2] = goal(mission.city_goals[4]);
+    return r;
+}
+
+namespace {
+
+void take_goods_goals(const World& world, const assets::ScenarioGoals& goals, std::string_view name,
+                      std::vector<std::string>* warnings, Mission& m) {
+    std::size_t filled = 0;
+    for (const auto& entry : goals.goods) {
+        const std::optional<std::uint8_t> ware = assets::ware_of(world.goods, entry.name);
+        if (filled < m.goods.size() && ware && world.goods.is_trade(*ware)) {
+            const std::uint64_t amount = std::uint64_t{entry.tons} * kStoreUnitsPerTon;
+            m.goods[filled] = {*ware, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                          amount, std::numeric_limits<std::uint32_t>::max()))};
+            m.goals |= kGoalGoods1 << filled;
+            ++filled;
+            continue;
+        }
+        if (warnings != nullptr) {
+            warnings->push_back(
+                std::string(name) + ": the goal names " + entry.name +
+                (filled < m.goods.size() ? ", a good this game does not know" : ", a third good"));
+        }
+    }
+}
+
+bool sets_any_goal(const assets::ScenarioGoals& g) {
+    return g.inhabitants.set || g.cities.set || g.balance.set || g.trade_balance.set || g.defeated.set ||
+           g.palace.set || g.cathedral.set || !g.goods.empty() || g.city.set;
+}
+
+void seat_factions(const World& world, const assets::PackageScenario& scenario, std::vector<Player>& players,
+                   std::vector<std::string>* warnings) {
+    for (const auto& entry : scenario.slots) {
+        const std::string prefix = scenario.id + ": slot " + std::to_string(unsigned{entry.slot} + 1);
+        const std::optional<std::uint8_t> faction = find_faction(world.factions, entry.faction);
+        if (entry.slot < players.size() && faction) {
+            Player& p = players[entry.slot];
+            if (behaviour_of(world.factions, *faction) == FactionBehaviour::settlers) {
+                p.faction = *faction;
+                if (p.kind == PlayerKind::nobody) p.kind = PlayerKind::computer;
+            } else if (p.kind != PlayerKind::human) {
+                p.kind = PlayerKind::nobody;
+                p.faction = *faction;
+            } else if (warnings != nullptr) {
+                warnings->push_back(prefix +
+                                    " is a person's; only a faction of the settlers' behaviour takes it");
+            }
+        } else if (warnings != nullptr) {
+            warnings->push_back(entry.slot < players.size() ? prefix + " names no faction " + entry.faction
+                                                            : prefix + " is not a slot of the map");
+        }
+    }
+}
+
+bool offers(const WorldIsland& island, std::uint8_t resource) {
+    if (resource >= kFirstCrop && resource <= kLastCrop) {
+        return (island.fertility >> (resource - kFirstCrop) & 1u) != 0;
+    }
+    return std::any_of(island.deposits.begin(), island.deposits.end(),
+                       [&](const auto& d) { return d.kind == resource && d.value > kDepositHolds; });
+}
+
+}  // namespace
+
+Mission mission_from_goals(const World& world, const assets::ScenarioGoals& goals, std::string text,
+                           std::string_view name, std::vector<std::string>* warnings) {
+    Mission m;
+    m.text = std::move(text);
+    const auto as_i32 = [](std::uint32_t v) {
+        return static_cast<std::int32_t>(
+            std::min<std::uint32_t>(v, std::numeric_limits<std::int32_t>::max()));
+    };
+    if (goals.inhabitants.set) {
+        m.inhabitants = as_i32(goals.inhabitants.value);
+        m.goals |= kGoalInhabitants;
+    }
+    if (goals.cities.set) {
+        m.cities = as_i32(goals.cities.value);
+        m.goals |= kGoalCities;
+    }
+    if (goals.balance.set) {
+        m.balance = goals.balance.value;
+        m.goals |= kGoalBalance;
+    }
+    if (goals.trade_balance.set) {
+        m.trade_balance = goals.trade_balance.value;
+        m.goals |= kGoalTradeBalance;
+    }
+    if (goals.defeated.set) {
+        m.defeated = goals.defeated.value;
+        m.goals |= kGoalDefeated;
+    }
+    if (goals.palace.set && goals.palace.value) m.goals |= kGoalPalace;
+    if (goals.cathedral.set && goals.cathedral.value) m.goals |= kGoalCathedral;
+    take_goods_goals(world, goals, name, warnings, m);
+    if (goals.city.set) {
+        m.city_goals[0] = {goals.city.value.inhabitants, goals.city.value.class_, goals.city.value.count};
+        m.goals |= kGoalCity1;
+    }
+    return m;
+}
+
+void apply_package_scenario(World& world, const assets::PackageScenario& scenario, std::string_view language,
+                            std::vector<std::string>* warnings) {
+    std::vector<Player> players = world.players;
+    if (scenario.gold.set) {
+        for (Player& p : players) {
+            if (p.kind == PlayerKind::human) p.gold = scenario.gold.value;
+        }
+    }
+    seat_factions(world, scenario, players, warnings);
+    if (sets_any_goal(scenario.goals)) {
+        Mission m =
+            mission_from_goals(world, scenario.goals, scenario.briefing(language), scenario.id, warnings);
+        const std::size_t count = world.missions.size();
+        if (count < kMostMissions) {
+            world.missions.push_back(std::move(m));
+        } else {
+            world.missions[kMostMissions - 1] = std::move(m);
+        }
+        const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(count, kMostMissions - 1));
+        for (Player& p : players) {
+            if (p.kind == PlayerKind::human) p.mission = index;
+        }
+    }
+    world.players = std::move(players);
+    const std::size_t n = world.players.size();
+    if (world.diplomacy.relations.size() != n * n || world.diplomacy.last_attacker.size() != n) {
+        world.diplomacy.reset(world.players, world.factions);
+    }
+    prepare_missions(world);
+}
+
+void prepare_missions(World& world) {
+    for (Mission& m : world.missions) {
+        for (std::size_t g = 0; g < m.islands.size(); ++g) {
+            Mission::IslandGoal& goal = m.islands[g];
+            if ((m.goals & (kGoalIslands1 << g)) == 0 || !goal.islands.empty()) continue;
+            for (std::size_t i = 0; i < world.islands.size(); ++i) {
+                if (offers(world.islands[i], goal.resource))
+                    goal.islands.push_back(static_cast<std::uint16_t>(i));
+            }
+        }
+    }
+    for (const Player& p : world.players) {
+        if (p.mission >= world.missions.size()) continue;
+        const Mission& m = world.missions[p.mission];
+        if ((m.goals & kGoalDefeat) == 0) continue;
+        for (const std::uint8_t d : m.defeat) {
+            if (d < world.players.size() &&
+                behaviour_of(world.factions, world.players[d].faction) == FactionBehaviour::pirates) {
+                world.flags |= kPiratesDefeatable;
+            }
+        }
+    }
+}
 
 }  // namespace tavro::sim

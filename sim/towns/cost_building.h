@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,10 +30,11 @@ struct CostBuilding {
     std::uint32_t value_a = 0;
     std::uint32_t value_b = 0;
     std::uint16_t value_c = 0;
-    std::uint32_t ship = 0;  // ship id, 0 none
-    std::uint32_t value_d = 0;
-    std::uint32_t value_e = 0;
-    std::uint32_t value_f = 0;
+    std::uint32_t ship = 0;          // ship id, 0 none
+    std::uint16_t wait_s = 0;        // seconds until the next work cycle
+    std::uint8_t fetch_pending = 0;  // a request for goods is open
+    // A castle's stock of swords, muskets and cannons (wares 11 to 13), in 32nds of a ton.
+    std::array<std::uint32_t, 3> weapons{};
     std::vector<CastleSlot> queue;
 
     friend bool operator==(const CostBuilding&, const CostBuilding&) = default;

@@ -135,6 +135,10 @@ struct Player {
     // it: nonzero keeps foreign land units from passing the player's gates.
     std::uint8_t& gates_closed() { return state_bytes[2]; }
     std::uint8_t gates_closed() const { return state_bytes[2]; }
+    // The cheat switch, kept in the fourth state byte and saved with it:
+    // 0 off, 1 on, 2 lasting.
+    std::uint8_t& cheat_switch() { return state_bytes[3]; }
+    std::uint8_t cheat_switch() const { return state_bytes[3]; }
 
     // The diplomatic character, kept in the state values and saved with
     // them: its bits, the partner's residents above which the partner-size

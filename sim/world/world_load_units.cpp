@@ -274,9 +274,7 @@ void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& rec
             b.ship = r.ref == 0xFFFF ? 0 : r.ref + 1u;
         } else {
             b.order = 255;
-            b.value_d = r.value_d;
-            b.value_e = r.value_e;
-            b.value_f = r.value_f;
+            b.weapons = {r.value_d, r.value_e, r.value_f};
             for (const assets::CostSlot& slot : r.slots) {
                 if (slot.figure != 0) {
                     b.queue.push_back(

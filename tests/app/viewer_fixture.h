@@ -217,14 +217,14 @@ inline std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tap
 }
 
 // The world tile of an island spot.
-inline tavro::render::TilePos spot_tile(const tapp::MapInput& input, const tapp::BuildSpot& spot) {
+inline tavro::render::TilePos spot_tile(const tapp::MapInput& input, const tapp::BuildTool::Spot& spot) {
     const auto& island = input.parts.state->world.islands.at(spot.island);
     return {island.x + static_cast<std::uint32_t>(spot.x), island.y + static_cast<std::uint32_t>(spot.y)};
 }
 
 // Puts the mouse over an island spot; off the map when the spot's island
 // does not exist.
-inline bool aim_at_spot(tapp::MapInput& input, const tapp::BuildSpot& spot) {
+inline bool aim_at_spot(tapp::MapInput& input, const tapp::BuildTool::Spot& spot) {
     if (spot.island >= input.parts.state->world.islands.size()) {
         aim_off_map(input);
         return true;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "assets/game_directory.h"
 #include "tests/assets/object_table_loading.h"
@@ -285,6 +286,21 @@ TEST(FigureTable, AddedFiguresAreNumberedFromTheTop) {
     ASSERT_TRUE(family.ok());
     EXPECT_EQ(family.value(), 1013u);
     EXPECT_EQ(table.unit_families, (std::vector<std::uint32_t>{1, 5, 9, 13, 1013}));
+    // A figure's unit: the first family that holds it, and its colour there.
+    using Unit = ta::FigureTable::UnitFamily;
+    const std::pair<std::uint32_t, std::optional<Unit>> units[] = {
+        {0, std::nullopt},     {1, Unit{1, 0}},
+        {4, Unit{1, 3}},       {8, Unit{5, 3}},
+        {16, Unit{13, 3}},     {17, std::nullopt},
+        {1013, Unit{1013, 0}}, {1016, Unit{1013, 3}},
+        {1017, std::nullopt},  {0xFFFFFFFF, std::nullopt},
+    };
+    for (const auto& [figure, unit] : units) {
+        EXPECT_EQ(table.unit_of(figure), unit) << figure;
+    }
+    table.unit_families.push_back(1014);  // overlapping: the first registered answers
+    EXPECT_EQ(table.unit_of(1016), (Unit{1013, 3}));
+    EXPECT_EQ(table.unit_of(1017), (Unit{1014, 3}));
 
     // A gap below the top is found again.
     ta::FigureTable gappy = figure_table_of(figure(1023) + figure(1021));

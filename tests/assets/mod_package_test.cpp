@@ -45,11 +45,24 @@ TEST(ModPackages, MissingPackagesKeepTheOrderOfTheFirstList) {
 }
 
 TEST(ModPackages, ScenariosAreFoundByTheirWholeId) {
-    const std::vector<PackageScenario> scenarios = {{"pk:one", "pk", {}, {}}, {"pk:two", "pk", {}, {}}};
+    std::vector<PackageScenario> scenarios(2);
+    scenarios[0].id = "pk:one";
+    scenarios[1].id = "pk:two";
+    for (PackageScenario& s : scenarios) s.package = "pk";
     ASSERT_TRUE(find_scenario(scenarios, "pk:two").has_value());
     EXPECT_EQ(find_scenario(scenarios, "pk:two")->id, "pk:two");
     EXPECT_FALSE(find_scenario(scenarios, "PK:two").has_value());
     EXPECT_FALSE(find_scenario(scenarios, "two").has_value());
+}
+
+TEST(ModPackages, TheBriefingInTheLanguageElseEnglishElseTheFirst) {
+    PackageScenario s;
+    EXPECT_EQ(s.briefing("de"), "");
+    s.briefings = {{"fr", "Bâtissez."}, {"en", "Build."}, {"de", "Baut."}};
+    EXPECT_EQ(s.briefing("de"), "Baut.");
+    EXPECT_EQ(s.briefing("it"), "Build.");
+    s.briefings.erase(s.briefings.begin() + 1);
+    EXPECT_EQ(s.briefing("it"), "Bâtissez.");
 }
 
 }  // namespace

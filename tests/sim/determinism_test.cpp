@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "assets/figure_table.h"
@@ -69,29 +71,132 @@ TEST(Determinism, TheSampleSavegameRunsAlikeInTwinsAndAfterReloading) {
     EXPECT_EQ(run.first().city_names, (std::vector<std::string>{"Nordhafen", "Südhafen"}));
 }
 
+// One run of a planned way: when it starts (microseconds from the first
+// tick's start, after the turn before it), its direction, cells and time.
+struct PlannedRun {
+    std::int64_t start_us = 0;
+    std::uint8_t direction = 0;
+    std::uint8_t cells = 0;
+    std::int64_t run_us = 0;
+    std::int64_t end_x = 0;  // the tile the run ends on
+    std::int64_t end_y = 0;
+};
+
+// The runs of a ship's planned steps from its first tile, facing as it
+// started: a turn of k eighths costs k - 1 turn times, the first is free.
+std::vector<PlannedRun> planned_runs(const Fleet& fleet, const Ship& start, const Ship& planned,
+                                     const assets::FigureType& type) {
+    std::vector<PlannedRun> runs;
+    std::int64_t now = 0;
+    std::int64_t x = start.x;
+    std::int64_t y = start.y;
+    std::uint8_t facing = start.direction;
+    for (const std::uint8_t b : planned.steps) {
+        PlannedRun run;
+        run.direction = static_cast<std::uint8_t>(b >> 4 & 7);
+        run.cells = static_cast<std::uint8_t>(b & 15);
+        const std::int64_t clockwise = (run.direction - facing) & 7;
+        const std::int64_t eighths = std::min<std::int64_t>(clockwise, 8 - clockwise);
+        if (eighths > 1) now += (eighths - 1) * std::int64_t{type.turn_time} * 1000;
+        facing = run.direction;
+        run.start_us = now;
+        run.run_us = fleet.run_us(planned, run.direction, run.cells);
+        now += run.run_us;
+        x += kByDirection[run.direction].dx * run.cells;
+        y += kByDirection[run.direction].dy * run.cells;
+        run.end_x = x;
+        run.end_y = y;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// The tick (from 1) of 50 ms game time in which a moment ends; the start belongs to the first.
+std::uint64_t tick_of(std::int64_t us) {
+    return us <= 0 ? 1 : static_cast<std::uint64_t>((us + 49'999) / 50'000);
+}
+
+// The first island whose map, widened by 5 tiles on every side, holds the tile.
+std::optional<std::uint16_t> island_near(const World& world, std::int64_t x, std::int64_t y) {
+    for (std::size_t i = 0; i < world.islands.size(); ++i) {
+        const WorldIsland& island = world.islands[i];
+        if (island.x <= x + 5 && x < std::int64_t{island.x} + island.map.width + 5 && island.y <= y + 5 &&
+            y < std::int64_t{island.y} + island.map.height + 5) {
+            return static_cast<std::uint16_t>(i);
+        }
+    }
+    return std::nullopt;
+}
+
 // The sample's ships sail from the first tick: the rival's reaches the
-// player's town and discovers the islands on its way, alike in every twin.
+// player's town and discovers the islands on its way, alike in every twin,
+// at the ticks its planned runs put its decisions.
 TEST(Determinism, TheSamplesShipsSailAlike) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample_figures();
-    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
     const World& start = loaded.value();
-    run.run(2000, 1000);
+
+    // The rival's way as its first tick plans it.
+    World first_tick = start;
+    Simulation planner(first_tick, sample::Installation::get().buildings, figures, Rules{});
+    planner.tick();
+    const Ship& rival_start = start.ships[1];
+    const Ship planned = first_tick.ships[1];
+    ASSERT_FALSE(planned.steps.empty());
+    const std::vector<PlannedRun> runs =
+        planned_runs(planner.fleet, rival_start, planned, figures.types[planned.figure]);
+
+    // It decides on its first tile and at the end of every run: each island
+    // it comes near unexplored is discovered then, and it arrives after the last run.
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> expected_discoveries;
+    std::vector<bool> explored(start.islands.size());
+    for (std::size_t i = 0; i < start.islands.size(); ++i) {
+        explored[i] = start.islands[i].explored.size() > 1 && start.islands[i].explored[1];
+    }
+    const auto decide_at = [&](std::int64_t us, std::int64_t x, std::int64_t y) {
+        const std::optional<std::uint16_t> near = island_near(start, x, y);
+        if (!near || explored[*near]) return;
+        explored[*near] = true;
+        expected_discoveries.emplace_back(tick_of(us), *near);
+    };
+    decide_at(0, rival_start.x, rival_start.y);
+    for (const PlannedRun& run : runs) decide_at(run.start_us + run.run_us, run.end_x, run.end_y);
+    const std::uint64_t expected_arrival = tick_of(runs.back().start_us + runs.back().run_us);
+    ASSERT_FALSE(expected_discoveries.empty());
+    ASSERT_LT(expected_arrival, 2000u);
+
+    // Every twin hands its ship events out after each tick; the first's are kept with their tick.
+    fixture::TwinRun run(start, sample::Installation::get().buildings, figures, Rules{});
+    std::vector<std::pair<std::uint64_t, ShipEvent>> events;
+    constexpr std::uint64_t kTicks = 2000;
+    for (std::uint64_t tick = 1; tick <= kTicks; ++tick) {
+        run.at(tick, [&events, &run, tick](Simulation& s) {
+            std::vector<ShipEvent> taken = s.take_ship_events();
+            if (&s != &run.first()) return;
+            for (const ShipEvent& e : taken) events.emplace_back(tick, e);
+        });
+    }
+    run.run(kTicks + 1, 1000);
     Simulation& game = run.first();
     ASSERT_EQ(game.world.ships.size(), start.ships.size());
     const Ship& player = game.world.ships[0];
     const Ship& rival = game.world.ships[1];
     EXPECT_NE(player.x, start.ships[0].x);
     EXPECT_NE(rival.x, start.ships[1].x);
-    const std::vector<ShipEvent> events = game.take_ship_events();
-    const auto has = [&](ShipEvent::Kind kind, std::uint32_t ship) {
-        return std::any_of(events.begin(), events.end(),
-                           [&](const ShipEvent& e) { return e.kind == kind && e.ship == ship; });
-    };
-    EXPECT_TRUE(has(ShipEvent::Kind::arrived, rival.id));
-    EXPECT_TRUE(has(ShipEvent::Kind::island_discovered, rival.id));
-    EXPECT_TRUE(has(ShipEvent::Kind::arrived, player.id));
+
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> discoveries;
+    std::vector<std::uint64_t> arrivals;
+    bool player_arrived = false;
+    for (const auto& [tick, e] : events) {
+        if (e.ship == player.id && e.kind == ShipEvent::Kind::arrived) player_arrived = true;
+        if (e.ship != rival.id) continue;
+        if (e.kind == ShipEvent::Kind::island_discovered) discoveries.emplace_back(tick, e.island);
+        if (e.kind == ShipEvent::Kind::arrived) arrivals.push_back(tick);
+    }
+    EXPECT_EQ(discoveries, expected_discoveries);
+    EXPECT_EQ(arrivals, std::vector<std::uint64_t>{expected_arrival});
+    EXPECT_TRUE(player_arrived);
 }
 
 // After 96 ticks the player's ship is where its planned steps, its turns and
@@ -109,28 +214,24 @@ TEST(Determinism, ThePlayersShipIsWhereItsRunTimesPutItAfter96Ticks) {
     for (int k = 1; k < 96; ++k) game.tick();
 
     // The way walked for 96 ticks of 50 ms from the ship's first tile.
-    std::int64_t left = 96 * 50'000;
+    constexpr std::int64_t kWalked = 96 * 50'000;
     const Ship& first = loaded.value().ships[0];
+    ASSERT_EQ(first.direction, 0);  // the sample's ships face north
     std::int64_t fine_x = std::int64_t{first.x} * 4096 + 2048;
     std::int64_t fine_y = std::int64_t{first.y} * 4096 + 2048;
-    std::uint8_t facing = 0;  // the sample's ships face north
-    ASSERT_EQ(first.direction, 0);
-    for (const std::uint8_t b : planned.steps) {
-        const auto d = static_cast<std::uint8_t>(b >> 4 & 7);
-        const std::int64_t clockwise = (d - facing) & 7;
-        const std::int64_t eighths = std::min<std::int64_t>(clockwise, 8 - clockwise);
-        if (eighths > 1) left -= (eighths - 1) * std::int64_t{type.turn_time} * 1000;
-        facing = d;
-        const std::int64_t run = game.fleet.run_us(world.ships[0], d, b & 15);
-        const std::int64_t spent = std::clamp<std::int64_t>(left, 0, run);
-        const DirectionStep& step = kByDirection[d];
-        const std::int64_t moved = spent * (b & 15) * 4096 / run;
+    bool beyond = false;
+    for (const PlannedRun& run : planned_runs(game.fleet, first, planned, type)) {
+        const std::int64_t spent = std::clamp<std::int64_t>(kWalked - run.start_us, 0, run.run_us);
+        const DirectionStep& step = kByDirection[run.direction];
+        const std::int64_t moved = spent * run.cells * 4096 / run.run_us;
         fine_x += step.dx * moved;
         fine_y += step.dy * moved;
-        left -= spent;
-        if (left <= 0) break;
+        if (run.start_us + run.run_us >= kWalked) {
+            beyond = true;
+            break;
+        }
     }
-    ASSERT_LE(left, 0);
+    ASSERT_TRUE(beyond);
     EXPECT_EQ(world.ships[0].x, fine_x / 4096);
     EXPECT_EQ(world.ships[0].y, fine_y / 4096);
     EXPECT_GT(world.ships[0].x, 32);  // east of the town island, under way
@@ -167,6 +268,58 @@ TEST(Determinism, DiplomacyAndTradeSettingsActAlikeOverFiveGameMinutes) {
     EXPECT_NE(end.players[0].gold, start.players[0].gold);
 }
 
+// Trade: the player's ship runs a route from its town, a cart is asked for
+// there, and seeded trade-window, route, trade-list and cart orders (most of
+// them refused or hostile) come every few seconds for ten game minutes.
+TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
+    constexpr std::uint64_t kTicks = 12000;
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
+    const World& start = loaded.value();
+    const auto own = std::find_if(start.ships.begin(), start.ships.end(),
+                                  [](const Ship& s) { return s.name == "Wellenreiter"; });
+    ASSERT_NE(own, start.ships.end());
+    const std::uint32_t ship = own->id;
+    const WorldIsland& island = start.islands[0];
+    run.orders(1, [ship, &island](const World&) {
+        Target town;
+        town.kind = Target::kCity;
+        RouteEdit stop{0, ship, 0, 0, 0, town, 0, false, 0, false};
+        RouteEdit load{0, ship, 2, 0, 0, Target{}, halvwrite::kSampleCloth, false, 320, false};
+        Target away;
+        away.kind = Target::kCity;
+        away.island = 2;
+        RouteEdit second{0, ship, 0, 1, 0, away, 0, false, 0, false};
+        RouteEdit begin{0, ship, 3, 0, 0, Target{}, 0, false, 0, false};
+        const auto x = static_cast<std::uint16_t>(island.x);
+        const auto y = static_cast<std::uint16_t>(island.y);
+        CartRequest cart{0,
+                         0,
+                         0,
+                         static_cast<std::uint16_t>(x + 9),
+                         static_cast<std::uint16_t>(y + 7),
+                         static_cast<std::uint16_t>(x + 1),
+                         static_cast<std::uint16_t>(y + 4),
+                         false};
+        return std::vector<Command>{stop, load, second, begin, cart};
+    });
+    auto stream = std::make_shared<fixture::OrderStream>(48);
+    for (std::uint64_t tick = 40; tick < kTicks; tick += 40) {
+        run.orders(tick, [stream](const World& world) {
+            return std::vector<Command>{stream->of_kind(3, world), stream->of_kind(4, world),
+                                        stream->of_kind(5, world), stream->of_kind(20, world)};
+        });
+    }
+    run.compare_every(20);
+    run.run(kTicks, kTicks / 2);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_GE(run.accepted_of(4), 4u);
+    EXPECT_GE(run.accepted_of(20), 1u);
+    EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+}
+
 TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {
     fixture::Game game(7, 3);
     game.world.time_ms = 12345;
@@ -197,6 +350,41 @@ TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReload
     EXPECT_GT(run.demolitions_accepted(), 0u);
     EXPECT_GT(run.accepted_of(21), 0u) << "blueprint orders";
     EXPECT_GT(run.accepted_of(22), 0u) << "moves";
+}
+
+TEST(Determinism, CheatsMissionsAndVictoryActAlikeUntilTheTimeLimitEndsTheGame) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    World world = loaded.value();
+    Mission grow;
+    grow.goals = (1u << 7) | (1u << 8) | (1u << 11);
+    grow.inhabitants = 100000;
+    grow.losses = 2;
+    grow.protected_cities = 0;
+    world.missions.push_back(grow);
+    for (Player& p : world.players) p.mission = 0;
+    const assets::FigureTable figures = sample_figures();
+    Rules rules;
+    rules.cheats = 0;
+    rules.victory.minutes = 1;
+    rules.victory.score = 100000000;
+    rules.victory.balance = 1000000;
+    rules.victory.eliminate = true;
+    fixture::TwinRun run(world, sample::Installation::get().buildings, figures, rules);
+    add_actions(run);
+    auto stream = std::make_shared<fixture::OrderStream>(53, std::vector<std::uint32_t>{});
+    for (std::uint64_t tick = 1; tick < 1500; tick += 2) {
+        run.orders(tick, [stream](const World& w) {
+            std::vector<Command> orders;
+            for (int i = 0; i < 4; ++i) orders.push_back(stream->of_kind(23, w));
+            return orders;
+        });
+    }
+    run.run(1500, 555);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_GT(run.accepted_of(23), 0u) << "cheats";
+    EXPECT_LT(run.accepted_of(23), run.orders_submitted());
+    EXPECT_TRUE(run.world().outcome.has_value());
 }
 
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {

@@ -108,6 +108,19 @@ struct Battlefield {
         EXPECT_TRUE(world.islands[island].map.load(type, x, y, 0, 0, owner, city, false, 0).ok());
     }
 
+    // A castle on island `island` at its tile (x, y) for a city of `owner`.
+    CostBuilding& castle(std::uint16_t island, std::uint16_t x, std::uint16_t y, std::uint8_t owner,
+                         std::uint8_t city = 0) {
+        building(kFieldCastle, island, x, y, owner, city);
+        CostBuilding c;
+        c.kind = CostBuilding::military;
+        c.island = island;
+        c.x = x;
+        c.y = y;
+        world.add_cost_building(c);
+        return world.cost_buildings.back();
+    }
+
     static Target soldier_target(std::uint32_t id) { return Target{Target::kSoldier, 0, 0, 0, 0, id, 0}; }
     static Target building_target(std::uint16_t island, std::uint32_t x, std::uint32_t y) {
         return Target{Target::kBuilding, island, 0, x, y, 0, 0};

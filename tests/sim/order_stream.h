@@ -94,9 +94,9 @@ public:
                 o.slot = static_cast<std::uint8_t>(random_.below(9));
                 o.target = target(world);
                 o.ware = byte();
-                o.load = chance(2);
+                o.unload = chance(2);
                 o.amount = random_.next();
-                o.repeat = chance(2);
+                o.once = chance(2);
                 return o;
             }
             case 5: {
@@ -276,17 +276,8 @@ public:
                 o.face_road = chance(2);
                 return o;
             }
-            default: {
-                CheatOrder o;
-                o.player = player(world);
-                o.kind = static_cast<std::uint8_t>(random_.below(5));
-                o.code = chance(2) ? 947 : chance(2) ? 9573 : random_.next();
-                o.ware = byte();
-                if (chance(2)) o.ship = ship(world);
-                o.cell_x = small();
-                o.cell_y = small();
-                return o;
-            }
+            default:
+                return cheat(world);
         }
     }
 
@@ -412,6 +403,33 @@ private:
         }
         return list;
     }
+    // A cheat: access codes, and money, goods, cannons and eruptions on a
+    // city's cell, a crater's island, a ship or the open sea, sent by a person
+    // for itself or for another, or refused for a bad code, cell or ware.
+    CheatOrder cheat(const World& world) {
+        CheatOrder o;
+        o.player = player(world);
+        o.kind = static_cast<std::uint8_t>(random_.below(5));
+        o.code = chance(3) ? 947 : chance(2) ? 9573 : random_.next();
+        o.ware = chance(2) ? static_cast<std::uint8_t>(2 + random_.below(23)) : byte();
+        if (chance(3)) o.ship = ship(world);
+        o.cell_x = small();
+        o.cell_y = small();
+        const auto at = city_tile(world);
+        if (at && chance(2)) {
+            const WorldIsland& island = world.islands[at->first->island];
+            o.cell_x = island.x + static_cast<std::uint32_t>(at->second.x);
+            o.cell_y = island.y + static_cast<std::uint32_t>(at->second.y);
+        }
+        for (const WorldIsland& island : world.islands) {
+            if (!island.craters.empty() && o.kind == 4 && chance(2)) {
+                o.cell_x = island.x + random_.below(std::max<std::uint32_t>(island.width, 1));
+                o.cell_y = island.y + random_.below(std::max<std::uint32_t>(island.height, 1));
+            }
+        }
+        return o;
+    }
+
     // A tile of a city and the city's owner, mostly; none when no city holds land.
     std::optional<std::pair<const City*, TilePos>> city_tile(const World& world) {
         if (world.cities.empty()) return std::nullopt;

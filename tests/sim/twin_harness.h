@@ -86,6 +86,8 @@ public:
     const Simulation& first() const { return *games_.front(); }
     Simulation& first() { return *games_.front(); }
     std::size_t games() const { return games_.size(); }
+    // The first game's World.
+    const World& world() const { return *worlds_.front(); }
     std::uint64_t orders_submitted() const { return submitted_; }
     std::uint64_t orders_accepted() const { return accepted_; }
     std::uint64_t builds_accepted() const { return builds_; }

@@ -45,6 +45,9 @@ std::string sample_haeuser_text() {
     b.set("Rotate", 1);
     b.end_object();
     kind(b, 3, 20301, "STRASSE", s::kEarth.first);
+    // The build menu pictures of the road, the house, the field and the farm
+    // let the build tool list them.
+    b.set("Baugfx", 1);
     // Twice as fast as grass: a cart crosses a piece of road in a third of a second.
     b.set("Wegspeed", {50, 50, 50, 50}).set("Ruinenr", {"RUINE_ROAD_STEIN"});
     b.object("HAUS_BAUKOST", 0).set("Money", 5).end_object();
@@ -64,6 +67,7 @@ std::string sample_haeuser_text() {
 
     b.comment("house of the first class");
     kind(b, 5, kIdBase + kSampleHouse, "GEBAEUDE", s::kHouse.first);
+    b.set("Baugfx", 2);
     b.set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"WOHNUNG"}).set("BGruppe", 0).set("Bauinfra", {"INFRA_NIX"});
     b.end_object();
@@ -72,9 +76,10 @@ std::string sample_haeuser_text() {
 
     b.comment("a grain crop in three records: growing on ploughed earth, ripe, withered");
     kind(b, 6, kIdBase + kSampleField, "GEBAEUDE", s::kEarth.first + 1);
-    b.set("AnimAnz", 4).set("Ruinenr", {"RUINE_FELD"});
+    b.set("AnimAnz", 4).set("Ruinenr", {"RUINE_FELD"}).set("Baugfx", 3);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTWACHS"}).set("Ware", {"GETREIDE"}).set("Interval", 200);
     b.end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 2).end_object();
     b.end_object();
     kind(b, 7, kIdBase + kSampleFieldRipe, "GEBAEUDE", s::kCrops.first);
     b.set("AnimAnz", 1).set("Ruinenr", {"RUINE_FELD"});
@@ -112,7 +117,7 @@ std::string sample_haeuser_text() {
     b.comment(
         "the grain farm, a market and a workshop with a door; the farm and the workshop stand in the town");
     kind(b, 14, kIdBase + kSampleFarm, "GEBAEUDE", s::kFarm.first, 2);
-    b.set("Rotate", 4).set("Grundflg", 1);
+    b.set("Rotate", 4).set("Grundflg", 1).set("Baugfx", 4);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"PLANTAGE"}).set("Ware", {"KORN"}).set("Rohstoff", {"GETREIDE"});
     b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Radius", 3);
     b.set("Arbeiter", 2).set("Figurnr", {"MAEHER"}).set("Figuranz", 1).set("Kosten", {5, 2}).end_object();
@@ -275,6 +280,13 @@ void add_sample_walkers(CodBuilder& b) {
     walker(b, "TRAEGER2", kCarriers, fs::kCarrier.first, 200, 2, "0");
     b.comment("the handcart after the carrier: four tons, a road tile in a third of a second");
     walker(b, "KARREN", kCarriers, fs::kCart.first, 175, 4, "0");
+    b.comment("the trade cart looks like the handcart: three holds, a road tile in two thirds of a second");
+    b.object("FIGUR", "TRADER1").set("Blocknr", kCarriers).set("Gfx", fs::kCart.first).set("Rotate", 4);
+    b.set("Speed", 300).set("Speedtyp", 0).set("Maxenergy", 10).set("Maxware", 3);
+    b.set("Schatten", {"SCHATTEN"});
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimOffs", 0).set("AnimAdd", 1).set("AnimAnz", 4);
+    b.set("AnimSpeed", 100).end_object();
+    b.end_object();
     b.comment("the farm worker walks and mows; the grazing sheep and the fisher look like carriers");
     walker(b, "MAEHER", kMowers, fs::kFarmWorkerWalking.first, 160, 1, "2.0",
            fs::kFarmWorkerWorking.first - fs::kFarmWorkerWalking.first);

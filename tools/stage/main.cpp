@@ -60,11 +60,14 @@
 #include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
 #include "sim/orders/command_codec.h"
+#include "sim/outcome/mission_check.h"
+#include "sim/outcome/score_sheet.h"
 #include "sim/simulation.h"
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tools/stage/island_edit_sample.h"
+#include "tools/stage/land_forces_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
@@ -1267,6 +1270,68 @@ bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& 
     return agree;
 }
 
+// Every player's score sheet with its mission's goals met, then twins of a
+// copy of the sample scenario whose Halvstad has grown to 200 settlers: the
+// mission is accomplished at the first players' check.
+bool check_players(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    std::printf("Players' check:\n");
+    for (std::size_t p = 0; p < start->players.size(); ++p) {
+        const auto player = static_cast<std::uint8_t>(p);
+        const ts::ScoreSheet s = ts::score_sheet(*start, buildings, player);
+        const std::uint64_t mission = ts::check_mission(*start, buildings, figures.value(), player);
+        std::printf("  %s: gold %" PRId64 ", cities %" PRIu64 ", classes %" PRId64 ", land %" PRId64
+                    ", monuments %" PRIu64 ", victories %" PRIu64 ", battles %" PRId64 ", at sea %" PRId64
+                    ", bonus %" PRId64 "; total %" PRId64 "; mission bits %08" PRIx64 "\n",
+                    player_name(*start, player).c_str(), s.gold_points, s.city_points, s.class_points,
+                    s.land_points, s.monument_points, s.victory_points, s.battle_points, s.naval_points,
+                    s.bonus_points, s.total, mission);
+    }
+    ts::World grown = *start;
+    ts::City* halvstad = nullptr;
+    for (ts::City& city : grown.cities) {
+        if (city.name == "Halvstad") halvstad = &city;
+    }
+    if (halvstad == nullptr) {
+        std::printf("  no Halvstad in %s\n", name);
+        return false;
+    }
+    if (halvstad->residents.empty()) halvstad->residents.resize(1);
+    halvstad->residents[0] = 200;
+    Running first(grown, buildings, figures.value());
+    Running second(grown, buildings, figures.value());
+    std::printf("  Halvstad with 200 settlers (game time from the start):\n");
+    const std::uint64_t begun = first.simulation->clock_ms;
+    for (std::uint64_t tick = 0; tick < 200; ++tick) {
+        const std::size_t seen = first.simulation->game_events.entries.size();
+        first.simulation->tick();
+        second.simulation->tick();
+        const auto& events = first.simulation->game_events.entries;
+        for (std::size_t i = seen; i < events.size(); ++i) {
+            const ts::GameEvent& e = events[i];
+            const char* kind = e.kind == ts::GameEvent::Kind::won         ? "won"
+                               : e.kind == ts::GameEvent::Kind::game_over ? "game_over"
+                               : e.kind == ts::GameEvent::Kind::defeated  ? "defeated"
+                                                                          : "arch";
+            std::printf("    %s: %s, %s, message %u\n",
+                        clock_text(first.simulation->clock_ms - begun).c_str(), kind,
+                        player_name(*first.world, e.player).c_str(), e.message);
+        }
+    }
+    const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
+                       first.world->players == second.world->players &&
+                       first.world->outcome == second.world->outcome;
+    std::printf("  twins agree: %s\n", agree ? "yes" : "NO");
+    return agree && first.world->outcome.has_value();
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
@@ -1293,6 +1358,7 @@ int main(int argc, char** argv) {
     const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam") &&
                         sail_ships(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
+    const bool checked = check_players(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -1310,12 +1376,14 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
+    const bool commanded = show_land_forces();
     std::vector<std::string> warnings;
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && fought && packed && drawn && text && setup_and_keys && edited
+                   sailed && fought && checked && packed && drawn && text && setup_and_keys && edited &&
+                   commanded
                ? 0
                : 1;
 }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/hud/hud.h"
 #include "assets/building_table.h"
@@ -12,12 +14,14 @@
 #include "sim/world/world.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
+#include "tests/sim/world_fixture.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
 
 namespace {
 
 namespace ta = tavro::assets;
+namespace fx = tavro::sim::fixture;
 namespace si = halvwrite::sample_interface;
 using tavro::app::Hud;
 using Rgba = std::array<std::uint8_t, 4>;
@@ -129,6 +133,97 @@ TEST(HudPixels, NoFrameForBrokenCorners) {
     const tavro::ui::Rect m = drawn.hud->minimap_rect();
     EXPECT_EQ(drawn.canvas.at(m.x + 9, m.y + 9), sprite_colour(si::kMinimapBackground));
     drawn.keep_on_failure("hud_pixels_nan");
+}
+
+// A world exactly the minimap's size: islands of four owners and of none,
+// a coast of island water, and the open sea round them. Without a frame or
+// ships every pixel of the minimap shows its cell's colour, the background
+// where the cell has none.
+TEST(HudPixels, AWorldTheMinimapsSizeShowsEachCellAtItsPixel) {
+    Canvas canvas;
+    std::unique_ptr<Hud> hud =
+        Hud::create(canvas.surface.renderer, tavro_test::viewer::Sample::get().directory, sample_colours(),
+                    nullptr, false);
+    ASSERT_NE(hud, nullptr);
+    hud->layout(1024, 768, 1.0);
+    hud->player = 0;
+    const tavro::ui::Rect m = hud->minimap_rect();
+    ASSERT_GT(m.w, 40);
+    ASSERT_GT(m.h, 40);
+
+    fx::TableBuilder builder;
+    builder.add(fx::kGrass, 1, 1, fx::kKindGround);
+    builder.add(fx::kSea, 1, 1, fx::kKindSea);
+    const ta::BuildingType* grass = builder.table.by_id(fx::kGrass);
+    const auto sea = static_cast<std::uint16_t>(builder.table.by_id(fx::kSea)->gfx);
+    tavro::sim::World world{static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h)};
+    tavro::render::BannerTable banners;
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        tavro::sim::Player player = fx::make_player(tavro::sim::PlayerKind::human);
+        player.colour = i;
+        world.players.push_back(player);
+        tavro::render::Banner banner;
+        banner.has_colour_index = true;
+        banner.colour_index = i;
+        banners.banners.push_back(banner);
+    }
+    // Island i at (5 + 9 i, 3 + 7 i), 8 x 6 cells: column c belongs to player
+    // (c + i) % 5 (4: nobody), its first row is island water.
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(
+            world.add_island(fx::make_island(i, 5 + 9u * i, 3 + 7u * i, 8, 6, grass), &builder.table).ok());
+        tavro::sim::WorldIsland& island = world.islands[i];
+        island.explored = {true};
+        for (std::uint32_t y = 0; y < 6; ++y) {
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const std::size_t at = std::size_t{y} * 8 + x;
+                if (y == 0) {
+                    island.map.cells[at].graphic = sea;
+                    island.map.ground[at].graphic = sea;
+                }
+                const std::uint32_t owner = (x + i) % 5;
+                if (owner < 4) island.map.ground[at].owner = static_cast<std::uint8_t>(owner);
+            }
+        }
+    }
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::array<std::pair<double, double>, 4> no_frame{{{nan, 0}, {0, 0}, {0, 0}, {0, 0}}};
+    hud->draw(world, builder.table, banners, no_frame, 1000, 0);
+    canvas.picture = canvas.surface.picture();
+    ASSERT_EQ(hud->minimap_width, world.width);
+    ASSERT_EQ(hud->minimap_height, world.height);
+
+    const Rgba background = sprite_colour(si::kMinimapBackground);
+    const std::vector<std::uint8_t>& cells = hud->minimap_pixels;
+    int coloured = 0;
+    int wrong = 0;
+    for (int y = 0; y < m.h; ++y) {
+        for (int x = 0; x < m.w; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * m.w + x) * 4;
+            const bool shown = cells[at + 3] == 255;
+            coloured += shown ? 1 : 0;
+            const Rgba expected = shown ? Rgba{cells[at], cells[at + 1], cells[at + 2], 255} : background;
+            if (canvas.at(m.x + x, m.y + y) != expected && ++wrong <= 5) {
+                ADD_FAILURE() << "cell (" << x << ", " << y << ")";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(coloured, 4 * 8 * 5) << "every land cell, no water";
+    // Spot checks against the owners' colours: player 0's first column of
+    // island 0, player 3's of island 3, and the unowned land beside it.
+    EXPECT_EQ(canvas.at(m.x + 5, m.y + 4), (Rgba{172, 39, 5, 255}));
+    EXPECT_EQ(canvas.at(m.x + 32, m.y + 25), (Rgba{192, 192, 192, 255}));
+    EXPECT_EQ(canvas.at(m.x + 33, m.y + 25), (Rgba{137, 99, 64, 255}));
+    EXPECT_EQ(canvas.at(m.x + 5, m.y + 3), background) << "island water";
+    if (testing::Test::HasFailure()) {
+        const auto png = halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(canvas.picture.width),
+                                                        static_cast<std::uint32_t>(canvas.picture.height),
+                                                        canvas.picture.pixels);
+        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / "hud_pixels_cells.png",
+                                        png);
+    }
 }
 
 }  // namespace

@@ -37,6 +37,18 @@ constexpr std::uint32_t kNeutralUnit = 3;  // player 2's, at peace with player 0
 constexpr std::uint32_t kOtherShip = 11;   // player 2's
 constexpr std::uint32_t kCart = 12;        // player 0's trade cart
 
+// What `OrderWorld::furnish` adds.
+constexpr std::uint32_t kSecondOwnUnit = 4;
+constexpr std::uint32_t kTraderShip = 13;  // the free traders' (player 3)
+constexpr std::uint8_t kTraders = 3;
+// Island tiles of the furnished buildings' origins.
+constexpr ts::TilePos kRivalTower{56, 8};
+constexpr ts::TilePos kRivalRoad{57, 8};
+constexpr ts::TilePos kOwnHouse{24, 24};
+constexpr ts::TilePos kForest{26, 28};
+constexpr ts::TilePos kOwnCastle{30, 24};
+constexpr ts::TilePos kOwnBlueprint{20, 37};  // on no city's ground
+
 // The test world with names, a unit and a ship of the peaceful third player
 // and a trade cart of the local player.
 struct OrderWorld : fx::BuildWorld {
@@ -72,6 +84,42 @@ struct OrderWorld : fx::BuildWorld {
         place_ship(kCart, kOriginX + 10, kOriginY + 30);
         figures.soldier_disband_cost = {40, 70, 110, 250, 0, 0, 0, 0};
         world.soldier(kOwnUnit)->figure = 6;  // the second family: class 1
+    }
+
+    // More of a world for the tests that order at things: a second own
+    // unit, the free traders with a ship, the rival's tower and road, an own
+    // house and castle, a forest, and an own blueprint on no city's ground.
+    // Kept apart so that the tests counting units and ships see the plain
+    // world; `into` is this world or a game's copy of it.
+    void furnish(ts::World& into) const {
+        ts::Soldier unit;
+        unit.owner = 0;
+        unit.island = 0;
+        unit.x = static_cast<std::int32_t>((kOriginX + 22) * 4096 + 2048);
+        unit.y = static_cast<std::int32_t>((kOriginY + 22) * 4096 + 2048);
+        into.add_soldier(unit);
+        into.players.push_back(fx::make_player(ts::PlayerKind::computer, 1));
+        into.players.back().name = "Traders";
+        into.diplomacy.resize(into.players.size());
+        ts::Ship trader;
+        trader.id = kTraderShip;
+        trader.owner = kTraders;
+        trader.free_trader = 1;
+        trader.name = "Bounty";
+        trader.x = static_cast<std::uint16_t>(kOriginX + 2);
+        trader.y = static_cast<std::uint16_t>(kOriginY + 18);
+        trader.fine_x = static_cast<std::int32_t>(trader.x * 4096 + 2048);
+        trader.fine_y = static_cast<std::int32_t>(trader.y * 4096 + 2048);
+        into.add_ship(trader);
+
+        ts::IslandMap& island = into.islands[0].map;
+        into.islands[0].set_explored(0);
+        (void)island.build(*table.by_id(fx::kTower), kRivalTower.x, kRivalTower.y, 0, 0, 1, 1);
+        (void)island.build(*table.by_id(fx::kRoad), kRivalRoad.x, kRivalRoad.y, 0, 0, 1, 1);
+        (void)island.build(*table.by_id(fx::kHouseB), kOwnHouse.x, kOwnHouse.y, 0, 0, 0, 0);
+        (void)island.build(*table.by_id(fx::kPine), kForest.x, kForest.y, 0, 0, 255, 255);
+        (void)island.build(*table.by_id(fx::kCastle), kOwnCastle.x, kOwnCastle.y, 0, 0, 0, 0);
+        into.blueprints.push_back(ts::Blueprint{0, 0, fx::kHouseB, kOwnBlueprint.x, kOwnBlueprint.y, 0, 0});
     }
 };
 

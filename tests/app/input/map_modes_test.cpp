@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/input/map_input.h"
 #include "sim/construction/blueprint.h"
+#include "sim/towns/field_planting.h"
+#include "tests/app/forester_farm.h"
 #include "tests/app/input/map_input_fixture.h"
 #include "tests/app/input/mouse_aim.h"
 #include "ui/catalogue.h"
@@ -285,10 +288,9 @@ TEST_F(Modes, ABuildStepDropsWhatIsHeldBeforeTheToolGoes) {
     EXPECT_FALSE(tool.moving);
     EXPECT_EQ(tool.mode, Mode::move);
     tool.mode = Mode::copy;
-    tool.layout_held = true;
     tool.held = tapp::BuildTool::Layout{};
     EXPECT_TRUE(input->cancel_build_step());
-    EXPECT_FALSE(tool.layout_held);
+    EXPECT_FALSE(tool.held);
     EXPECT_EQ(tool.mode, Mode::copy);
     hud.founding_kontor = true;
     hud.mode = tapp::Hud::kBuildPage;
@@ -310,18 +312,18 @@ TEST_F(Modes, ABuildStepDropsWhatIsHeldBeforeTheToolGoes) {
 TEST_F(Modes, TheBlueprintSwitchOpensTheBuildPageAndFallsBackOutsideIt) {
     hud.mode = tapp::Hud::kInformationPage;
     input->toggle_blueprint();
-    EXPECT_TRUE(tool.blueprint_placement);
+    EXPECT_TRUE(tool.blueprints);
     EXPECT_TRUE(hud.build_panel.blueprint_mode);
     EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
     input->end_blueprint_outside_build();
-    EXPECT_TRUE(tool.blueprint_placement);
+    EXPECT_TRUE(tool.blueprints);
     hud.mode = tapp::Hud::kInformationPage;
     input->end_blueprint_outside_build();
-    EXPECT_FALSE(tool.blueprint_placement);
+    EXPECT_FALSE(tool.blueprints);
     EXPECT_FALSE(hud.build_panel.blueprint_mode);
     input->toggle_blueprint();
     input->toggle_blueprint();
-    EXPECT_FALSE(tool.blueprint_placement);
+    EXPECT_FALSE(tool.blueprints);
 }
 
 TEST_F(Modes, BuildingBlueprintsNamesTheCityUnderTheMouseOrOfTheNearestOwnBlueprint) {
@@ -348,11 +350,8 @@ TEST_F(Modes, BuildingBlueprintsNamesTheCityUnderTheMouseOrOfTheNearestOwnBluepr
 }
 
 TEST_F(Modes, AFarmWhoseFieldIsInNoBuildMenuPlantsNothing) {
-    tavro::assets::BuildingType& pine_ripe = w.type(fx::kPineRipe);
-    pine_ripe.ware = 23;
-    tavro::assets::BuildingType& forester = w.type(fx::kForester);
-    forester.raw = 23;
-    (void)game_map().build(forester, 20, 26, 0, 0, 0, 0);
+    tavro_test::make_forester_a_farm(w, 23);
+    (void)game_map().build(w.type(fx::kForester), 20, 26, 0, 0, 0, 0);
     input->plant_fields_at(0, 20, 26);
     for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {64, 0}, {0, 40}}) input->plant_fields_at(0, x, y);
     input->plant_fields_at(7, 1, 1);
@@ -360,6 +359,23 @@ TEST_F(Modes, AFarmWhoseFieldIsInNoBuildMenuPlantsNothing) {
     EXPECT_FALSE(tapp::field_for_raw(w.table, 23, [](std::uint32_t) { return false; }));
     EXPECT_EQ(tapp::field_for_raw(w.table, 23, [](std::uint32_t) { return true; }), fx::kPine)
         << "the growing tree whose ripe stage yields the wood";
+}
+
+// With the growing tree in a category of the menu, the forester gets its
+// trees planted round it: one build order of the plan the simulation makes.
+TEST_F(Modes, AFarmWhoseFieldIsInTheBuildMenuPlantsItsFields) {
+    tavro_test::make_forester_a_farm(w);
+    (void)game_map().build(w.type(fx::kForester), 20, 26, 0, 0, 0, 0);
+    {
+        const tavro_test::PineMenu menu;
+        input->plant_fields_at(0, 20, 26);
+    }
+    const std::optional<ts::BuildOrder> expected = ts::plant_fields_order(
+        world(), w.table, 0, 0, ts::TilePos{20, 26}, fx::kPine, static_cast<std::uint32_t>(world().time_ms));
+    ASSERT_TRUE(expected);
+    ASSERT_FALSE(expected->items.empty());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<ts::BuildOrder>(sent[0]), *expected);
 }
 
 TEST_F(Modes, TheGatesCloseAndOpenWithANoticeEach) {

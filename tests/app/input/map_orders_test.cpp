@@ -2,6 +2,8 @@
 // lies under the point, with Ctrl and in attack mode.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,7 @@ namespace {
 
 using namespace tavro_test::input;
 
-// Island tiles of what the table clicks at.
-constexpr ts::TilePos kRivalTower{56, 8};
-constexpr ts::TilePos kRivalRoad{57, 8};
-constexpr ts::TilePos kOwnHouse{24, 24};
-constexpr ts::TilePos kForest{26, 28};
+// Island tiles of the Kontors the table clicks at.
 constexpr ts::TilePos kOwnKontor{3, 2};
 constexpr ts::TilePos kRivalKontor{55, 2};
 
@@ -36,20 +34,11 @@ void PrintTo(const RightClickCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-struct RightClicks : InputRig, ::testing::WithParamInterface<RightClickCase> {
-    void place_buildings() {
-        ts::IslandMap& map = state.world.islands[0].map;
-        state.world.islands[0].set_explored(0);
-        (void)map.build(*w.table.by_id(fx::kTower), kRivalTower.x, kRivalTower.y, 0, 0, 1, 1);
-        (void)map.build(*w.table.by_id(fx::kRoad), kRivalRoad.x, kRivalRoad.y, 0, 0, 1, 1);
-        (void)map.build(*w.table.by_id(fx::kHouseB), kOwnHouse.x, kOwnHouse.y, 0, 0, 0, 0);
-        (void)map.build(*w.table.by_id(fx::kPine), kForest.x, kForest.y, 0, 0, 255, 255);
-    }
-};
+struct RightClicks : InputRig, ::testing::WithParamInterface<RightClickCase> {};
 
 TEST_P(RightClicks, SendTheSelectionAtWhatLiesUnderThePoint) {
     const RightClickCase& c = GetParam();
-    place_buildings();
+    w.furnish(state.world);
     const UnitRef selected =
         c.ships ? UnitRef{UnitRef::kShip, fx::BuildWorld::kShip} : UnitRef{UnitRef::kSoldier, kOwnUnit};
     input->selection.select(world(), selected);
@@ -109,11 +98,71 @@ INSTANTIATE_TEST_SUITE_P(
         RightClickCase{"units at a rival road with Ctrl", false, kRivalRoad, kNormal, true, Then::attack},
         RightClickCase{"units at a rival road in attack mode", false, kRivalRoad, kAttack, false,
                        Then::attack},
+        RightClickCase{"units at the own castle", false, kOwnCastle, kNormal, false, Then::go_at},
+        RightClickCase{"units at the own castle with Ctrl", false, kOwnCastle, kNormal, true, Then::attack},
+        RightClickCase{"units at the own Kontor", false, kOwnKontor, kNormal, false, Then::move},
+        RightClickCase{"units at the own blueprint", false, kOwnBlueprint, kNormal, false, Then::move},
         RightClickCase{"a ship at the own Kontor", true, kOwnKontor, kNormal, false, Then::trade},
         RightClickCase{"a ship at a Kontor without trade", true, kRivalKontor, kNormal, false, Then::attack},
         RightClickCase{"a ship at a rival tower", true, kRivalTower, kNormal, false, Then::attack},
         RightClickCase{"a ship at an own house", true, kOwnHouse, kNormal, false, Then::move},
         RightClickCase{"a ship at a forest", true, kForest, kNormal, false, Then::move},
-        RightClickCase{"a ship at a forest with Ctrl", true, kForest, kNormal, true, Then::attack}));
+        RightClickCase{"a ship at a forest with Ctrl", true, kForest, kNormal, true, Then::attack},
+        RightClickCase{"a ship at the own castle", true, kOwnCastle, kNormal, false, Then::move},
+        RightClickCase{"a ship at the own castle with Ctrl", true, kOwnCastle, kNormal, true, Then::move},
+        RightClickCase{"a ship at the own blueprint", true, kOwnBlueprint, kNormal, false, Then::move}));
+
+struct UnitClickCase {
+    const char* what;
+    UnitRef selected;
+    UnitRef under;
+    std::uint8_t mode;
+    bool ctrl;
+    bool attack;  // the target order's attack flag
+};
+
+void PrintTo(const UnitClickCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+struct RightClicksAtUnits : InputRig, ::testing::WithParamInterface<UnitClickCase> {};
+
+// A unit under the point that is not selected is the target: attacked when
+// it is not the player's or in attack mode; Ctrl does not matter.
+TEST_P(RightClicksAtUnits, TargetTheUnitUnderThePoint) {
+    const UnitClickCase& c = GetParam();
+    w.furnish(state.world);
+    input->selection.select(world(), c.selected);
+    const auto [x, y] = centre_of(c.under);
+    motion(x, y);
+    ASSERT_EQ(input->unit_at_mouse(), std::optional<UnitRef>(c.under));
+
+    ts::Target target;
+    target.kind = c.under.kind == UnitRef::kShip ? ts::Target::kShip : ts::Target::kSoldier;
+    target.id = c.under.id;
+    const std::vector<ts::Command> expected =
+        input->selection.target_orders(world(), 0, target, false, c.attack);
+    ASSERT_FALSE(expected.empty());
+    input->order_mode = c.mode;
+    SDL_SetModState(c.ctrl ? SDL_KMOD_LCTRL : SDL_KMOD_NONE);
+    click(SDL_BUTTON_RIGHT, x, y);
+    EXPECT_EQ(sent, expected);
+}
+
+constexpr UnitRef kOwnLand{UnitRef::kSoldier, kOwnUnit};
+constexpr UnitRef kOwnShip{UnitRef::kShip, fx::BuildWorld::kShip};
+constexpr UnitRef kSecondLand{UnitRef::kSoldier, kSecondOwnUnit};
+constexpr UnitRef kTraderBoat{UnitRef::kShip, kTraderShip};
+
+INSTANTIATE_TEST_SUITE_P(
+    ByUnit, RightClicksAtUnits,
+    ::testing::Values(
+        UnitClickCase{"units at the second own unit", kOwnLand, kSecondLand, kNormal, false, false},
+        UnitClickCase{"units at the second own unit with Ctrl", kOwnLand, kSecondLand, kNormal, true, false},
+        UnitClickCase{"units at the second own unit in attack mode", kOwnLand, kSecondLand, kAttack, false,
+                      true},
+        UnitClickCase{"units at the free traders' ship", kOwnLand, kTraderBoat, kNormal, false, true},
+        UnitClickCase{"a ship at the free traders' ship", kOwnShip, kTraderBoat, kNormal, false, true},
+        UnitClickCase{"a ship at the second own unit", kOwnShip, kSecondLand, kNormal, false, false}));
 
 }  // namespace

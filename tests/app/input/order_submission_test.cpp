@@ -29,6 +29,13 @@ namespace ts = tavro::sim;
 namespace tapp = tavro::app;
 using tavro::ui::UnitRef;
 
+// The furnished world, its free traders at peace with the player.
+void furnish_at_peace_with_traders(OrderWorld& w) {
+    w.furnish(w.world);
+    w.world.diplomacy.relation(0, kTraders).peace = ts::treaty_in_force;
+    w.world.diplomacy.relation(kTraders, 0).peace = ts::treaty_in_force;
+}
+
 // Each kind of order asks its question only in the world states that call
 // for it, filled with the names and numbers of the world.
 TEST(OrderQuestion, AsksByOrderKindAndWorldState) {
@@ -48,6 +55,9 @@ TEST(OrderQuestion, AsksByOrderKindAndWorldState) {
     ship_attack.target.kind = ts::Target::kShip;
     ship_attack.target.id = kOtherShip;
     ship_attack.attack = true;
+    ts::ShipOrder trader_attack = ship_attack;
+    trader_attack.target.id = kTraderShip;
+    const auto furnished_at_peace = furnish_at_peace_with_traders;
     const ts::ShipCommand scuttle = ship_command(fx::BuildWorld::kShip, 8);
     const ts::ShipCommand scuttle_gone = ship_command(999, 8);
     const ts::ShipCommand patrol = ship_command(fx::BuildWorld::kShip, 9);
@@ -73,6 +83,14 @@ TEST(OrderQuestion, AsksByOrderKindAndWorldState) {
         {"unit gone", attack_unit(999), none, std::nullopt},
         {"free traders", attack_unit(kNeutralUnit), [](OrderWorld& w) { w.world.players[2].faction = 1; },
          std::nullopt},
+        {"ship attack on the free traders at peace", trader_attack, furnished_at_peace, std::nullopt},
+        {"ship attack on a settler at peace", trader_attack,
+         [](OrderWorld& w) {
+             furnish_at_peace_with_traders(w);
+             w.world.players[kTraders].faction = 0;
+         },
+         tr("dialog.declare_war", {"Traders"})},
+        {"attack a second own unit", attack_unit(kSecondOwnUnit), furnished_at_peace, std::nullopt},
         {"peace offered, not in force", attack_unit(kNeutralUnit),
          [](OrderWorld& w) { w.world.diplomacy.relation(0, 2).peace = ts::treaty_offered; }, std::nullopt},
         {"disband class 1", disband, none, tr("dialog.disband_unit", {"70"})},

@@ -13,7 +13,9 @@
 #include "halvkit/core/png.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
+#include "sim/towns/field_planting.h"
 #include "sim/world/game_identity.h"
+#include "tests/app/forester_farm.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "ui/catalogue.h"
@@ -432,6 +434,60 @@ TEST(Events, TenBuildingsOnOneIslandRebuildItsFiguresOnce) {
     EXPECT_EQ(viewer->construction_counter, before + 1);
     viewer->apply_construction();
     EXPECT_EQ(viewer->construction_counter, before + 1) << "no events, no count";
+}
+
+// A farm the local player places gets its fields planted when the display
+// setting asks for it; with the setting off, or another player's farm, none.
+TEST(Events, ANewFarmOfThePlayerPlantsItsFieldsWhenTheSettingIsOn) {
+    namespace fx = tavro::sim::fixture;
+    struct Case {
+        bool setting;
+        std::uint8_t owner;
+        std::int32_t x;  // the farm's origin: player 0's land, or player 1's
+        std::size_t orders;
+    };
+    const tavro_test::PineMenu menu;
+    for (const Case& c : {Case{true, 0, 20, 1}, Case{false, 0, 20, 0}, Case{true, 1, 56, 0}}) {
+        SCOPED_TRACE(std::to_string(c.setting) + " " + std::to_string(c.owner));
+        fx::BuildWorld w;
+        tavro_test::make_forester_a_farm(w);
+        (void)w.map().build(*w.table.by_id(fx::kForester), c.x, 26, 0, 0, c.owner, c.owner);
+        MapViewer viewer(tavro::assets::GameDirectory{}, w.table, w.world, tavro::assets::Palette{},
+                         tavro_test::viewer::small_figures(), ViewerOptions{});
+        viewer.local_player = 0;
+        viewer.settings.display.plant_fields = c.setting;
+        viewer.input = std::make_unique<MapInput>(MapInput::Parts{viewer,
+                                                                  viewer.buildings,
+                                                                  viewer.figures,
+                                                                  viewer.state.get(),
+                                                                  &viewer.local_player,
+                                                                  viewer.camera,
+                                                                  viewer.build_tool,
+                                                                  viewer.commands,
+                                                                  nullptr,
+                                                                  nullptr,
+                                                                  nullptr,
+                                                                  false,
+                                                                  false,
+                                                                  {}});
+        std::vector<tavro::sim::Command> sent;
+        viewer.commands.watch = [&sent](const tavro::sim::Command& order) { sent.push_back(order); };
+        tavro::sim::ConstructionEvent placed;
+        placed.island = 0;
+        placed.x = c.x;
+        placed.y = 26;
+        placed.type = viewer.buildings.by_id(fx::kForester);
+        viewer.state->simulation.construction_events.push(placed);
+        viewer.apply_construction();
+        ASSERT_EQ(sent.size(), c.orders);
+        if (c.orders != 0) {
+            const tavro::sim::World& world = viewer.state->world;
+            EXPECT_EQ(
+                std::get<tavro::sim::BuildOrder>(sent[0]),
+                tavro::sim::plant_fields_order(world, viewer.buildings, 0, 0, tavro::sim::TilePos{c.x, 26},
+                                               fx::kPine, static_cast<std::uint32_t>(world.time_ms)));
+        }
+    }
 }
 
 TEST(Render, TheWorldHoldsNoPreviewAfterTheFrame) {

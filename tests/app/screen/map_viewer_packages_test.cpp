@@ -112,7 +112,10 @@ TEST(GamePackages, ScriptsOfAMissingScenarioAndOfTheWorldItself) {
 TEST(GamePackages, ScenariosAndCampaignsOfTheEnabledPackages) {
     Packages p;
     p.viewer->active_packages = {package("roads", "1.0", 1, p.temp.path / "roads")};
-    p.viewer->package_scenarios = {{"x:y", "x", {}, {}}};
+    assets::PackageScenario declared;
+    declared.id = "x:y";
+    declared.package = "x";
+    p.viewer->package_scenarios = {declared};
     testing::internal::CaptureStderr();
     p.viewer->load_package_scenarios();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

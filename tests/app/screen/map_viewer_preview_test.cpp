@@ -88,8 +88,9 @@ struct Preview {
         EXPECT_TRUE(made.ok()) << log;
         if (!made.ok()) return;
         viewer = std::move(made).value();
-        for (const ta::BuildingType& type : viewer->buildings.types) {
-            if (type.id == 0) continue;
+        // Types the build tool lists, so that it can choose them.
+        for (const ta::BuildingType* listed : viewer->build_tool.buildings) {
+            const ta::BuildingType& type = *listed;
             if (house == nullptr && type.size_x == 2 && type.size_y == 2 && type.cross_base <= 0 &&
                 ts::ripe_record(viewer->buildings, type) == nullptr) {
                 house = &type;
@@ -110,23 +111,45 @@ struct Preview {
             }
             plan.bill.money = 1234;
         };
-        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*viewer->input, BuildSpot{0, 4, 4}));
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*viewer->input, BuildTool::Spot{0, 4, 4}));
     }
     ts::World& world() { return viewer->state->world; }
     ts::IslandMap& map() { return world().islands[0].map; }
 
-    // The tool places `type` at each position.
-    void place(BuildTool::Mode mode, const ta::BuildingType& type,
-               std::vector<std::pair<std::int32_t, std::int32_t>> at) {
+    // The tool builds `type`: dragged from `from` to `to`, or a click at `to`.
+    void build(const ta::BuildingType& type, std::optional<ts::TilePos> from, ts::TilePos to,
+               std::uint16_t island = 0) {
         BuildTool& tool = viewer->build_tool;
-        tool.mode = mode;
-        tool.chosen = type.id;
-        tool.layout_held = mode == BuildTool::Mode::copy;
-        ts::BuildOrder order;
-        order.player = viewer->local_player;
-        order.island = 0;
-        for (const auto& [x, y] : at) order.items.push_back(ts::BuildItem{type.id, x, y, 0, 0});
-        tool.order = order;
+        tool.set_mode(BuildTool::Mode::build);
+        EXPECT_TRUE(tool.select(type.id));
+        if (from) tool.press({island, from->x, from->y});
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*viewer->input, BuildTool::Spot{island, to.x, to.y}));
+    }
+
+    // The tool holds a layout of `type` at the positions, aimed so that it
+    // lands on them.
+    void copy(const ta::BuildingType& type, const std::vector<ts::TilePos>& at) {
+        BuildTool::Layout layout;
+        std::int32_t left = at.front().x;
+        std::int32_t top = at.front().y;
+        std::int32_t right = left;
+        std::int32_t bottom = top;
+        const auto w = static_cast<std::int32_t>(type.size_x);
+        const auto h = static_cast<std::int32_t>(type.size_y);
+        for (const ts::TilePos& tile : at) {
+            left = std::min(left, tile.x);
+            top = std::min(top, tile.y);
+            right = std::max(right, tile.x + w - 1);
+            bottom = std::max(bottom, tile.y + h - 1);
+        }
+        for (const ts::TilePos& tile : at)
+            layout.items.push_back({type.id, tile.x - left, tile.y - top, 0, w, h});
+        layout.width = right - left + 1;
+        layout.height = bottom - top + 1;
+        EXPECT_TRUE(viewer->build_tool.hold_layout(layout));
+        EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
+            *viewer->input,
+            BuildTool::Spot{0, left + (layout.width - 1) / 2, top + (layout.height - 1) / 2}));
     }
 
     // Renders a frame and checks that the world holds no trace of it.
@@ -157,22 +180,23 @@ struct Preview {
     std::uint16_t piece_island = 0;
     ts::TilePos piece_tile;
 
-    // The tool holds the piece and would set it down at (x, y).
+    // The tool holds the piece and would set it down at (x, y): the mouse is
+    // over the tile where a building of up to 2 x 2 is centred.
     void hold(const ts::MovablePiece& piece, std::int64_t x, std::int64_t y, std::uint8_t rotation = 0) {
         BuildTool& tool = viewer->build_tool;
-        tool.mode = BuildTool::Mode::move;
+        tool.set_mode(BuildTool::Mode::move);
         tool.moving = BuildTool::Moving{piece_island, piece.origin, piece.type};
-        ts::MoveOrder order;
-        order.player = viewer->local_player;
-        order.island = piece_island;
-        order.from = piece.origin;
-        order.to_x = static_cast<std::uint32_t>(x);
-        order.to_y = static_cast<std::uint32_t>(y);
-        order.rotation = rotation;
-        tool.move = order;
+        tool.rotation = rotation;
         EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
             *viewer->input,
-            BuildSpot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}));
+            BuildTool::Spot{piece_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}));
+        const std::optional<ts::MoveOrder> order = move();
+        EXPECT_TRUE(order && order->to_x == x && order->to_y == y);
+    }
+    // The move the tool orders at the spot under the mouse.
+    std::optional<ts::MoveOrder> move() const {
+        const std::optional<BuildTool::Spot> spot = viewer->input->spot_at_mouse();
+        return spot ? viewer->build_tool.move_order(viewer->local_player, *spot) : std::nullopt;
     }
 
     bool marked(std::uint32_t x, std::uint32_t y, ta::Rgba colour, std::uint8_t patterned,
@@ -200,9 +224,11 @@ std::string text(std::string_view key, std::initializer_list<std::string_view> a
 TEST(BuildPreview, AMultiDragNamesTheFirstShortageOnly) {
     Preview p;
     ASSERT_TRUE(p.viewer && p.house);
-    p.viewer->build_tool.multi = true;
+    // A row of houses: (2, 2), (4, 2) and (6, 2).
+    const_cast<ta::BuildingType&>(*p.house).production_kind = ts::production_kind::kHouse;
     p.refusals = {Refusal::terrain, Refusal::no_bricks, Refusal::no_wood};
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}, {6, 2}, {10, 2}});
+    p.build(*p.house, ts::TilePos{2, 2}, {6, 2});
+    ASSERT_TRUE(p.viewer->build_tool.multi_drag());
     p.render();
     EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::no_bricks));
     EXPECT_TRUE(p.viewer->wood_shortage);
@@ -210,14 +236,14 @@ TEST(BuildPreview, AMultiDragNamesTheFirstShortageOnly) {
         for (std::uint32_t x = 2; x < 4; ++x) {
             EXPECT_FALSE(p.marked(x, y, kRefused, 1, 0)) << x << "," << y;
             EXPECT_FALSE(p.in(p.viewer->hatch_tiles, x, y));
-            EXPECT_TRUE(p.in(p.viewer->hatch_tiles, x + 4, y)) << "short of goods, even period";
-            EXPECT_TRUE(p.in(p.viewer->hatch_tiles, x + 8, y));
+            EXPECT_TRUE(p.in(p.viewer->hatch_tiles, x + 2, y)) << "short of goods, even period";
+            EXPECT_TRUE(p.in(p.viewer->hatch_tiles, x + 4, y));
         }
     }
     EXPECT_EQ(p.viewer->preview_cost.money, 1234);
 
     // Without a multi-drag the ground's refusal is named and marked.
-    p.viewer->build_tool.multi = false;
+    p.build(*p.house, std::nullopt, {2, 2});
     p.render();
     EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::terrain));
     EXPECT_TRUE(p.marked(2, 2, kRefused, 1, 0));
@@ -229,7 +255,7 @@ TEST(BuildPreview, AShortagePlacementBlinks) {
     Preview p;
     ASSERT_TRUE(p.viewer && p.house);
     p.refusals = {Refusal::no_gold};
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}});
+    p.build(*p.house, std::nullopt, {2, 2});
     const struct {
         std::uint64_t ms;
         bool shown;
@@ -266,7 +292,7 @@ TEST(BuildPreview, TerritoryAndFertilityTexts) {
         {Refusal::does_not_grow, false, false, "build.refusal.infertile.original"},
         {Refusal::does_not_grow, true, false, "build.refusal.infertile"},
     };
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}});
+    p.build(*p.house, std::nullopt, {2, 2});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         p.refusals = {c.refusal};
@@ -290,22 +316,24 @@ TEST(BuildPreview, CostTexts) {
     const std::int64_t gold = ts::build_costs(p.viewer->buildings, *p.house).money;
 
     p.refusals = {};
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}});
+    p.build(*p.house, std::nullopt, {2, 2});
     p.render();
     EXPECT_EQ(p.viewer->preview_text, text("build.cost", {"1234"}));
     EXPECT_EQ(p.planned_as_blueprint, false);
 
     p.refusals = {Refusal::ok, Refusal::no_wood, Refusal::ok, Refusal::no_tools};
-    p.place(BuildTool::Mode::copy, *p.house, {{0, 6}, {2, 6}, {4, 6}, {6, 6}});
+    p.copy(*p.house, {{0, 6}, {2, 6}, {4, 6}, {6, 6}});
     p.render();
     EXPECT_EQ(p.viewer->preview_text, text("build.copy.cost", {"2", "4", "1234"}) + ", " +
                                           text("build.copy.planned", {"2"}) + " - " +
                                           refusal_text(Refusal::no_wood));
 
     // A blueprint preview counts the free placements and their own gold.
-    p.viewer->build_tool.blueprint_placement = true;
+    ta::BuildingType& house = const_cast<ta::BuildingType&>(*p.house);
+    house.production_kind = ts::production_kind::kHouse;
+    p.viewer->build_tool.blueprints = true;
     p.refusals = {Refusal::ok, Refusal::terrain};
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}, {6, 2}});
+    p.build(*p.house, ts::TilePos{2, 2}, {4, 2});
     p.render();
     EXPECT_EQ(p.planned_as_blueprint, true);
     EXPECT_EQ(p.viewer->preview_text, text("build.blueprint.cost", {"1", "2", std::to_string(gold)}));
@@ -315,12 +343,18 @@ TEST(BuildPreview, CostTexts) {
 
     // A single refused blueprint placement names its refusal and no cost.
     p.refusals = {Refusal::terrain};
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}});
+    p.build(*p.house, std::nullopt, {2, 2});
     p.render();
     EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::terrain));
 
     // A ship paying for the order makes it a plain build preview.
-    p.viewer->build_tool.order->ship = 7;
+    house.kind = ts::building_kind::kHq;
+    p.map().set_owner(2, 2, 255, 255);
+    ts::Ship ship;
+    ship.id = 4000;
+    ship.owner = p.viewer->local_player;
+    p.world().add_ship(ship);
+    p.viewer->build_tool.kontor_ship = ship.id;
     p.render();
     EXPECT_EQ(p.planned_as_blueprint, false);
 }
@@ -331,7 +365,10 @@ TEST(BuildPreview, ABlueprintOfAKontorIsOutsideTheCity) {
     Preview p;
     ASSERT_TRUE(p.viewer);
     p.viewer->seams.plan_build = nullptr;
-    p.viewer->build_tool.blueprint_placement = true;
+    p.viewer->build_tool.blueprints = true;
+    // No ship of the player's would pay for it.
+    const std::uint8_t me = p.viewer->local_player;
+    p.world().erase_ships([me](const ts::Ship& ship) { return ship.owner == me; });
     // The sample's warehouse keeps the goods of a town but is no Kontor of
     // the kind that founds one: made one here, it may found a city anywhere.
     ta::BuildingType* kontor = nullptr;
@@ -359,9 +396,7 @@ TEST(BuildPreview, ABlueprintOfAKontorIsOutsideTheCity) {
         }
     }
     ASSERT_TRUE(site.has_value());
-    p.place(BuildTool::Mode::build, *kontor, {{site->x, site->y}});
-    p.viewer->build_tool.order->island = 1;
-    EXPECT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildSpot{1, site->x, site->y}));
+    p.build(*kontor, std::nullopt, *site, 1);
     p.render();
     EXPECT_EQ(p.viewer->preview_plan.items.front().refusal, Refusal::outside_city);
     EXPECT_EQ(p.viewer->preview_text, refusal_text(Refusal::outside_city));
@@ -373,7 +408,7 @@ TEST(BuildPreview, ABlueprintUnderThePreviewIsMarked) {
     ASSERT_TRUE(p.viewer && p.house);
     const std::uint8_t player = p.viewer->local_player;
     p.world().blueprints = {{player, 0, p.house->id, 2, 2, 0, 0}, {player, 0, p.house->id, 8, 2, 0, 0}};
-    p.place(BuildTool::Mode::build, *p.house, {{3, 3}});
+    p.build(*p.house, std::nullopt, {3, 3});
     p.render();
     for (std::uint32_t y = 2; y < 4; ++y) {
         for (std::uint32_t x = 2; x < 4; ++x) {
@@ -406,7 +441,7 @@ TEST(BuildPreview, ARoadJoinsItsNeighbourForTheFrameOnly) {
     const ts::MapCell old = p.map().cell(5, 5);
     ts::MapCell during = old;
     p.viewer->seams.during_preview = [&] { during = p.map().cell(5, 5); };
-    p.place(BuildTool::Mode::build, *p.road, {{5, 6}});
+    p.build(*p.road, std::nullopt, {5, 6});
     p.render();
     EXPECT_NE(std::make_pair(during.graphic, during.rotation), std::make_pair(old.graphic, old.rotation));
     EXPECT_EQ(p.map().cell(5, 5).graphic, old.graphic);
@@ -422,8 +457,10 @@ TEST(BuildPreview, ARoadJoinsItsNeighbourForTheFrameOnly) {
 TEST(BuildPreview, AHatchedDragMarksItsSpots) {
     Preview p;
     ASSERT_TRUE(p.viewer && p.house);
-    p.viewer->build_tool.hatched = true;
-    p.place(BuildTool::Mode::build, *p.house, {{2, 2}, {4, 2}, {-1, 2}});
+    // An area of fields from (-1, 2) to (4, 2).
+    const_cast<ta::BuildingType&>(*p.house).production_kind = ts::production_kind::kGrowing;
+    p.build(*p.house, ts::TilePos{-1, 2}, {4, 2});
+    ASSERT_TRUE(p.viewer->build_tool.hatched_drag());
     p.render();
     EXPECT_TRUE(p.marked(2, 2, kRefused, 1, 0));
     EXPECT_TRUE(p.marked(4, 2, kRefused, 1, 0));
@@ -437,21 +474,27 @@ TEST(ToolPreview, CopyAndDemolishMarks) {
     Preview p;
     ASSERT_TRUE(p.viewer && p.house);
     BuildTool& tool = p.viewer->build_tool;
-    tool.mode = BuildTool::Mode::copy;
-    tool.copy_tiles = {{0, 1, 1}, {0, 2, 1}};
+    const std::uint8_t player = p.viewer->local_player;
+    // A copy dragged over the whole first island marks what it would take.
+    tool.set_mode(BuildTool::Mode::copy);
+    tool.press({0, 0, 0});
+    const BuildTool::Spot corner{0, static_cast<std::int32_t>(p.map().width) - 1,
+                                 static_cast<std::int32_t>(p.map().height) - 1};
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, corner));
+    const std::vector<ts::TilePos> copied = tool.copy_preview(p.world(), player, corner);
+    ASSERT_FALSE(copied.empty()) << "the sample's town has buildings to copy";
     p.render();
-    EXPECT_TRUE(p.marked(1, 1, kCopy, 0, 1));
-    EXPECT_TRUE(p.marked(2, 1, kCopy, 0, 1));
+    for (const ts::TilePos& tile : copied) EXPECT_TRUE(p.marked(tile.x, tile.y, kCopy, 0, 1));
     EXPECT_EQ(p.viewer->preview_text, text("build.copy.select"));
 
-    const std::uint8_t player = p.viewer->local_player;
     p.world().blueprints = {{player, 0, p.house->id, 6, 6, 0, 0}, {player, 0, p.house->id, 9, 6, 0, 0}};
-    tool.mode = BuildTool::Mode::demolish;
-    tool.demolish_tiles = {{0, 3, 3}};
+    tool.set_mode(BuildTool::Mode::demolish);
     // Corners in either order: the rectangle touches the first blueprint only.
-    tool.demolish = ts::DemolishOrder{player, 0, {8, 9}, {7, 5}};
+    tool.press({0, 8, 9});
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildTool::Spot{0, 7, 5}));
+    const std::vector<ts::TilePos> cleared = tool.demolish_preview(p.world(), player, {0, 7, 5});
     p.render();
-    EXPECT_TRUE(p.marked(3, 3, kRefused, 1, 1));
+    for (const ts::TilePos& tile : cleared) EXPECT_TRUE(p.marked(tile.x, tile.y, kRefused, 1, 1));
     EXPECT_TRUE(p.viewer->preview_text.empty());
     EXPECT_TRUE(p.marked(6, 6, kGhost, 0, 1));
     EXPECT_TRUE(p.marked(6, 6, kRefused, 1, 1));
@@ -460,7 +503,7 @@ TEST(ToolPreview, CopyAndDemolishMarks) {
 
     tavro_test::viewer::aim_off_map(*p.viewer->input);
     p.render();
-    EXPECT_FALSE(p.marked(3, 3, kRefused, 1, 1));
+    for (const ts::TilePos& tile : cleared) EXPECT_FALSE(p.marked(tile.x, tile.y, kRefused, 1, 1));
     EXPECT_FALSE(p.marked(6, 6, kRefused, 1, 1)) << "no spot, no demolish rectangle";
     EXPECT_TRUE(p.marked(6, 6, kGhost, 0, 1));
 }
@@ -518,7 +561,7 @@ TEST(MovePreview, TheBuildingUnderTheMouse) {
         c.setup(q, *piece);
         q.viewer->build_tool.mode = BuildTool::Mode::move;
         EXPECT_TRUE(tavro_test::viewer::aim_at_spot(
-            *q.viewer->input, BuildSpot{q.piece_island, q.piece_tile.x, q.piece_tile.y}));
+            *q.viewer->input, BuildTool::Spot{q.piece_island, q.piece_tile.x, q.piece_tile.y}));
         q.render();
         EXPECT_EQ(q.viewer->preview_text, text(c.key));
         const bool marks = c.status != MP::none && c.status != MP::fixed;
@@ -575,8 +618,7 @@ TEST(MovePreview, ABuildingInHand) {
         rules.refund_percent = c.percent;
         // One tile to the right: the old and the new place share tiles.
         p.hold(piece, piece.origin.x + 1, piece.origin.y);
-        const ts::BuildPlan plan =
-            ts::plan_move(p.world(), p.viewer->buildings, *p.viewer->build_tool.move, c.moving == 1);
+        const ts::BuildPlan plan = ts::plan_move(p.world(), p.viewer->buildings, *p.move(), c.moving == 1);
         ASSERT_EQ(plan.items.size(), 1u);
         ASSERT_EQ(plan.items[0].refusal, Refusal::ok);
         p.render();
@@ -614,8 +656,7 @@ TEST(MovePreview, ABuildingInHand) {
     rules.moving = 0;
     const std::int64_t edge = static_cast<std::int64_t>(map.width) - 1;
     p.hold(piece, edge, piece.origin.y);
-    const ts::BuildPlan off =
-        ts::plan_move(p.world(), p.viewer->buildings, *p.viewer->build_tool.move, false);
+    const ts::BuildPlan off = ts::plan_move(p.world(), p.viewer->buildings, *p.move(), false);
     ASSERT_NE(off.items[0].refusal, Refusal::ok);
     p.render();
     EXPECT_EQ(p.viewer->preview_text, refusal_text(off.items[0].refusal));
@@ -627,7 +668,7 @@ TEST(MovePreview, ABuildingInHand) {
 
     // A building that may no longer move, or no order at the spot: nothing.
     p.hold(piece, piece.origin.x + 1, piece.origin.y);
-    p.viewer->build_tool.move.reset();
+    p.viewer->build_tool.moving->type = nullptr;
     p.render();
     EXPECT_TRUE(p.viewer->preview_text.empty());
     EXPECT_TRUE(p.viewer->hatch_tiles.tiles.empty());
@@ -665,9 +706,9 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     ghost.player = p.viewer->local_player;
     ghost.island = 0;
     ghost.items = {ts::BuildItem{p.house->id, 2, 6, 0, 0}};
+    // The mouse stays where the building in hand goes; the ghost shows its
+    // order's places wherever the mouse is on the map.
     p.viewer->editor_session->object_order = ghost;
-    EXPECT_TRUE(tavro_test::viewer::aim_at_tile(
-        *p.viewer->input, tavro::render::TilePos{p.world().islands[0].x + 2, p.world().islands[0].y + 6}));
     const std::uint8_t player = p.viewer->local_player;
     p.world().blueprints = {{player, 0, p.house->id, 3, 7, 0, 0}, {player, 0, p.house->id, 6, 6, 0, 0}};
 
@@ -917,14 +958,6 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
         x = static_cast<std::int32_t>(below(w + 4)) - 2;
         y = static_cast<std::int32_t>(below(h + 4)) - 2;
     };
-    const auto tiles = [&](std::vector<IslandTile>& list) {
-        list.clear();
-        for (std::uint32_t n = below(6); n > 0; --n) {
-            const auto island = static_cast<std::uint16_t>(below(world.islands.size()));
-            list.push_back(IslandTile{island, below(world.islands[island].map.width),
-                                      below(world.islands[island].map.height)});
-        }
-    };
     for (int frame = 0; frame < 120; ++frame) {
         SCOPED_TRACE(frame);
         world.blueprints.clear();
@@ -942,12 +975,6 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
 
         BuildTool& tool = p.viewer->build_tool;
         tool = BuildTool(p.viewer->buildings);
-        tool.mode = static_cast<BuildTool::Mode>(below(5));
-        tool.chosen = any_of(types);
-        tool.layout_held = below(2) == 0;
-        tool.blueprint_placement = below(3) == 0;
-        tool.multi = below(2) == 0;
-        tool.hatched = below(5) == 0;
         ts::BuildOrder order;
         order.player = p.viewer->local_player;
         std::int32_t x = 0;
@@ -958,24 +985,32 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
                                                 y + static_cast<std::int32_t>(below(6)),
                                                 static_cast<std::uint8_t>(below(4)), 0});
         }
-        tool.order = order;
-        tiles(tool.copy_tiles);
-        tiles(tool.demolish_tiles);
-        tool.demolish = ts::DemolishOrder{p.viewer->local_player, order.island, {x, y}, {x - 3, y + 2}};
-        if (below(4) != 0) {
+        const auto mode = static_cast<BuildTool::Mode>(below(5));
+        if (mode == BuildTool::Mode::copy && below(2) == 0) {
+            BuildTool::Layout layout;
+            for (const ts::BuildItem& item : order.items) {
+                const ta::BuildingType& type = *table.by_id(item.building);
+                layout.items.push_back({item.building, item.x - x, item.y - y, item.rotation,
+                                        static_cast<std::int32_t>(type.size_x),
+                                        static_cast<std::int32_t>(type.size_y)});
+            }
+            layout.width = 8;
+            layout.height = 8;
+            (void)tool.hold_layout(layout);
+        } else {
+            tool.set_mode(mode);
+        }
+        tool.index = below(tool.buildings.size());
+        tool.rotation = static_cast<std::uint8_t>(below(4));
+        tool.blueprints = below(3) == 0;
+        if (below(2) == 0) {
+            BuildTool::Spot start;
+            somewhere(start.island, start.x, start.y);
+            tool.press(start);
+        }
+        if (mode == BuildTool::Mode::move && below(4) != 0) {
             const auto& [island, piece] = movable[below(movable.size())];
-            tool.moving = BuildTool::Moving{island, piece.origin, piece.type};
-            ts::MoveOrder move;
-            move.player = p.viewer->local_player;
-            move.island = island;
-            move.from = piece.origin;
-            const ts::IslandMap& map = world.islands[island].map;
-            move.to_x = static_cast<std::uint32_t>(std::max<std::int64_t>(
-                0, std::int64_t{piece.origin.x} + below(7) - 3 + (below(6) == 0 ? map.width : 0)));
-            move.to_y = static_cast<std::uint32_t>(
-                std::max<std::int64_t>(0, std::int64_t{piece.origin.y} + below(7) - 3));
-            move.rotation = static_cast<std::uint8_t>(below(4));
-            if (below(5) != 0) tool.move = move;
+            tool.moving = BuildTool::Moving{island, piece.origin, below(5) != 0 ? piece.type : nullptr};
         }
         p.viewer->state->simulation.rules.moving = static_cast<std::uint8_t>(below(3));
         std::uint16_t spot_island = 0;
@@ -992,7 +1027,7 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
         if (at_tile) {
             (void)tavro_test::viewer::aim_at_tile(*p.viewer->input, *at_tile);
         } else if (at_spot) {
-            (void)tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildSpot{spot_island, x, y});
+            (void)tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildTool::Spot{spot_island, x, y});
         }
 
         p.viewer->editor_session.reset();
@@ -1086,6 +1121,54 @@ TEST(TerrainPreview, TheEditorLightsNothingOfTheGame) {
 TEST(RefusalText, BeyondTheLastValueIsUnknown) {
     EXPECT_EQ(refusal_text(static_cast<Refusal>(26)), text("build.refusal.unknown"));
     EXPECT_EQ(refusal_text(Refusal::no_gold), text("build.refusal.money"));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample game with a road dragged in hand: the frame hatches exactly the
+// dragged tiles, in the build preview's colour.
+TEST(BuildPreview, ARoadDragHatchesItsTiles) {
+    Preview p;
+    ASSERT_TRUE(p.viewer && p.road);
+    p.viewer->seams.plan_build = nullptr;
+    BuildTool& tool = p.viewer->build_tool;
+    const std::uint8_t me = p.viewer->local_player;
+    // A line of four tiles the simulation would build now.
+    std::optional<std::pair<BuildTool::Spot, BuildTool::Spot>> drag;
+    const ts::IslandMap& map = p.map();
+    tool.set_mode(BuildTool::Mode::build);
+    ASSERT_TRUE(tool.select(p.road->id));
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(map.height) && !drag; ++y) {
+        for (std::int32_t x = 0; x + 3 < static_cast<std::int32_t>(map.width) && !drag; ++x) {
+            tool.press({0, x, y});
+            const auto order = tool.build_order(p.world(), me, {0, x + 3, y});
+            if (!order || order->items.size() != 4) continue;
+            const ts::BuildPlan plan = ts::plan_build(p.world(), p.viewer->buildings, *order);
+            if (std::all_of(plan.items.begin(), plan.items.end(),
+                            [](const ts::PlannedBuild& item) { return item.refusal == Refusal::ok; })) {
+                drag.emplace(BuildTool::Spot{0, x, y}, BuildTool::Spot{0, x + 3, y});
+            }
+        }
+    }
+    ASSERT_TRUE(drag) << "no free line for a road in the sample's town";
+    tool.press(drag->first);
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, drag->second));
+    p.render();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hatched;
+    for (const auto& tile : p.viewer->hatch_tiles.tiles) hatched.emplace_back(tile.x, tile.y);
+    std::sort(hatched.begin(), hatched.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> dragged;
+    const ts::WorldIsland& island = p.world().islands[0];
+    for (std::int32_t x = drag->first.x; x <= drag->second.x; ++x)
+        dragged.emplace_back(island.x + static_cast<std::uint32_t>(x),
+                             island.y + static_cast<std::uint32_t>(drag->first.y));
+    std::sort(dragged.begin(), dragged.end());
+    EXPECT_EQ(hatched, dragged);
+    EXPECT_EQ(p.viewer->hatch_tiles.colour, kRefused) << "the preview's mark colour";
+    EXPECT_EQ(p.viewer->preview_text,
+              text("build.cost", {std::to_string(p.viewer->preview_plan.bill.money)}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "assets/text_table.h"
 #include "halvkit/platform/clock.h"
 #include "render/tile_lighting.h"
+#include "sim/outcome/score_sheet.h"
 #include "sim/paths/catchment.h"
 #include "tests/app/town_fixture.h"
 #include "tests/app/viewer_fixture.h"
@@ -19,7 +20,6 @@ namespace {
 namespace hp = halvkit::platform;
 namespace tr = tavro::render;
 using namespace tavro_test::town;
-using tavro::app::BuildSpot;
 using tavro::app::BuildTool;
 using tavro::app::Hud;
 using tavro::app::MapInput;
@@ -141,10 +141,18 @@ TEST(MapLighting, WhatIsLitByToolPageAndSelection) {
     };
     const auto placing = [](std::uint32_t id) {
         return [id](Screen& s) {
+            // The town's house is in no build menu: with a cost and a build
+            // menu picture it is listed.
+            for (ta::BuildingType& type : s.viewer->buildings.types) {
+                if (type.id != id || type.cost_money != 0) continue;
+                type.cost_money = 1;
+                type.build_gfx = 1;
+            }
+            s.viewer->build_tool.table_replaced();
             s.viewer->build_tool.mode = Mode::build;
-            s.viewer->build_tool.chosen = id;
+            EXPECT_TRUE(s.viewer->build_tool.select(id));
             s.viewer->build_tool.rotation = 1;
-            EXPECT_TRUE(tavro_test::viewer::aim_at_spot(s.input(), BuildSpot{0, 5, 6}));
+            EXPECT_TRUE(tavro_test::viewer::aim_at_spot(s.input(), BuildTool::Spot{0, 5, 6}));
         };
     };
     const Case cases[] = {
@@ -157,11 +165,16 @@ TEST(MapLighting, WhatIsLitByToolPageAndSelection) {
          then(page(Hud::kInformationPage), placing(kFarm)),
          {tr::TileLighting::territory_mode, 0, {}, world_circle(farm, 1, {5, 6}), true, false, {}}},
         {"placing a house: no outline", placing(kHouse), territory},
-        {"placing with nothing chosen", [](Screen& s) { s.viewer->build_tool.mode = Mode::build; }, none},
+        {"placing with nothing to choose",
+         [](Screen& s) {
+             s.viewer->build_tool.buildings.clear();
+             s.viewer->build_tool.mode = Mode::build;
+         },
+         none},
         {"holding a layout to copy",
          [](Screen& s) {
              s.viewer->build_tool.mode = Mode::copy;
-             s.viewer->build_tool.layout_held = true;
+             s.viewer->build_tool.held = BuildTool::Layout{};
          },
          territory},
         {"choosing what to copy", [](Screen& s) { s.viewer->build_tool.mode = Mode::copy; }, none},
@@ -258,7 +271,7 @@ TEST(StatusLine, TileStatusUnderTheMouse) {
         std::function<void(Screen&)> set;
         std::string expected;
     };
-    const auto at = [](double x, double y, std::optional<BuildSpot> spot,
+    const auto at = [](double x, double y, std::optional<BuildTool::Spot> spot,
                        std::optional<tavro::ui::UnitRef> unit) {
         return [=](Screen& s) {
             namespace tv = tavro_test::viewer;
@@ -292,7 +305,7 @@ TEST(StatusLine, TileStatusUnderTheMouse) {
             }
         };
     };
-    const BuildSpot house{0, 11, 10};
+    const BuildTool::Spot house{0, 11, 10};
     const tavro::ui::UnitRef unit{tavro::ui::UnitRef::kShip, 1};
     const Case cases[] = {
         {"a tile", at(100, 100, house, std::nullopt), "WOHNHAUS 0"},
@@ -303,7 +316,7 @@ TEST(StatusLine, TileStatusUnderTheMouse) {
         {"below the map", at(100, 574, house, unit), ""},
         {"left of the map", at(-0.5, 100, house, unit), ""},
         {"nothing under the mouse", at(100, 100, std::nullopt, std::nullopt), ""},
-        {"no such island", at(100, 100, BuildSpot{3, 1, 1}, std::nullopt), ""},
+        {"no such island", at(100, 100, BuildTool::Spot{3, 1, 1}, std::nullopt), ""},
         {"no text table",
          [&](Screen& s) {
              at(100, 100, house, unit)(s);
@@ -351,7 +364,7 @@ TEST(StatusLine, NoticeThenPreviewThenTileStatus) {
         SCOPED_TRACE(c.what);
         Screen screen;
         screen.hud().texts = &screen.texts;
-        ASSERT_TRUE(tavro_test::viewer::aim_at_spot(screen.input(), BuildSpot{0, 10, 10}));
+        ASSERT_TRUE(tavro_test::viewer::aim_at_spot(screen.input(), BuildTool::Spot{0, 10, 10}));
         tavro_test::viewer::bring_mouse_to(screen.input(), 100, 100);
         screen.viewer->presenter.notify("Saved", "", 1000);
         screen.viewer->template_notice_until = c.template_until;
@@ -369,11 +382,11 @@ TEST(StatusLine, TileStatusAtMostEveryHundredMillisecondsUnlessTheMouseMoves) {
     screen.hud().texts = &screen.texts;
     screen.input().mouse_x = 50;
     screen.input().mouse_y = 50;
-    const BuildSpot house{0, 10, 10};
-    const BuildSpot kontor{0, 18, 10};  // the status text of a Kontor is empty
+    const BuildTool::Spot house{0, 10, 10};
+    const BuildTool::Spot kontor{0, 18, 10};  // the status text of a Kontor is empty
     struct Step {
         std::uint64_t now;
-        BuildSpot spot;
+        BuildTool::Spot spot;
         double mouse_x;
         Mode mode;
         std::string expected;
@@ -413,7 +426,7 @@ TEST(StatusLine, TheInterfaceIsToldTextRotationsAndPlacing) {
     screen.viewer->camera.view.rotation = 2;
     screen.viewer->build_tool.rotation = 3;
     screen.viewer->build_tool.mode = Mode::build;
-    screen.viewer->build_tool.chosen = kFarm;
+    EXPECT_TRUE(screen.viewer->build_tool.select(kFarm));
     screen.viewer->preview_text = "Costs";
     screen.viewer->wood_shortage = true;
     screen.viewer->update_hud();
@@ -445,6 +458,16 @@ TEST(StatusLine, FiguresOnceASecondOnTheSelectionPage) {
         EXPECT_EQ(refreshed(), when);
         hp::advance_fixed_clock();
     }
+    // The points are the player's score, taken with the figures.
+    screen.world().players[0].gold = 50000;
+    const std::int64_t before = screen.viewer->figures_cache.points;
+    for (int i = 0; i < 1000 && refreshed() == start + 1000; ++i) {
+        screen.viewer->update_hud();
+        hp::advance_fixed_clock();
+    }
+    EXPECT_EQ(screen.viewer->figures_cache.points,
+              ts::score_sheet(screen.world(), screen.viewer->buildings, 0).total);
+    EXPECT_EQ(screen.viewer->figures_cache.points, before + 1000);
 }
 
 TEST(StatusLine, ThePointsButtonWithAtMostOneHumanOutsideTutorials) {

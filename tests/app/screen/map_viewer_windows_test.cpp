@@ -56,21 +56,35 @@ struct Window {
                               {player, 0, house->id, 6, 2, 0, 0},
                               {player, 0, house->id, 2, 8, 0, 0},
                               {static_cast<std::uint8_t>(player + 1), 0, house->id, 8, 8, 0, 0}};
-        Hud::BlueprintWindow& window = viewer->hud->blueprint_window;
+        tavro::app::BlueprintWindow& window = viewer->hud->blueprint_window;
         viewer->hud->blueprint_open = true;
         window.island = 0;
         window.tile = {2, 2};
     }
     ts::World& world() { return viewer->state->world; }
-    Hud::BlueprintWindow& window() { return viewer->hud->blueprint_window; }
+    tavro::app::BlueprintWindow& window() { return viewer->hud->blueprint_window; }
+    BlueprintModel& model() { return viewer->hud->blueprint_model; }
+    // The window's answers since the last frame, by their numbers.
+    void answered(const std::vector<std::uint8_t>& clicks) {
+        viewer->hud->blueprint_requests.clear();
+        for (const std::uint8_t click : clicks)
+            viewer->hud->blueprint_requests.push_back(
+                static_cast<tavro::app::BlueprintWindow::Result>(click));
+    }
+    std::vector<std::uint8_t> unanswered() const {
+        std::vector<std::uint8_t> clicks;
+        for (const auto request : viewer->hud->blueprint_requests)
+            clicks.push_back(static_cast<std::uint8_t>(request));
+        return clicks;
+    }
 };
 
 TEST(BlueprintWindow, TheModelComesFromTheWorld) {
     Window w;
     ASSERT_TRUE(w.viewer && w.house);
     w.viewer->update_blueprint_window();
-    const BlueprintModel& model = w.window().model;
-    ASSERT_TRUE(model.present);
+    const BlueprintModel& model = w.model();
+    ASSERT_TRUE(model.shown);
     EXPECT_TRUE(w.viewer->hud->blueprint_open);
     EXPECT_EQ(model.count, 2u) << "the city's own blueprints";
     EXPECT_EQ(model.bill.money, w.house->cost_money);
@@ -102,18 +116,18 @@ TEST(BlueprintWindow, ClicksBecomeOrders) {
         {{3}, false, {{player, 2, 0, {}, {}, {}, 0, false}}},
         {{4}, false, {{player, 3, 0, {}, {}, {}, 0, true}}},
         {{4}, true, {{player, 3, 0, {}, {}, {}, 0, false}}},
-        {{1, 9}, false, {}},
+        {{1, 0}, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.clicks));
         w.sent.clear();
         w.world().blueprint_auto.clear();
         if (c.automatic) w.world().blueprint_auto.push_back({player, 0, 0});
-        w.window().actions = c.clicks;
+        w.answered(c.clicks);
         w.viewer->update_blueprint_window();
         EXPECT_EQ(w.sent, c.orders);
-        EXPECT_TRUE(w.window().actions.empty());
-        EXPECT_EQ(w.window().model.automatic, c.automatic);
+        EXPECT_TRUE(w.unanswered().empty());
+        EXPECT_EQ(w.model().automatic, c.automatic);
     }
 }
 
@@ -131,9 +145,9 @@ TEST(BlueprintWindow, TheLaterOfTwoBlueprintsAtItsTile) {
     ASSERT_NE(other, nullptr);
     w.world().blueprints.push_back({w.viewer->local_player, 0, other->id, 2, 2, 0, 0});
     w.viewer->update_blueprint_window();
-    ASSERT_TRUE(w.window().model.present);
-    EXPECT_EQ(w.window().model.bill.money, other->cost_money);
-    EXPECT_EQ(w.window().model.count, 3u);
+    ASSERT_TRUE(w.model().shown);
+    EXPECT_EQ(w.model().bill.money, other->cost_money);
+    EXPECT_EQ(w.model().count, 3u);
 }
 
 // A window closed, or whose blueprint is gone or only covers its tile, sends
@@ -142,9 +156,9 @@ TEST(BlueprintWindow, AVanishedBlueprintClosesTheWindow) {
     Window w;
     ASSERT_TRUE(w.viewer && w.house);
     w.viewer->hud->blueprint_open = false;
-    w.window().actions = {2};
+    w.answered({2});
     w.viewer->update_blueprint_window();
-    EXPECT_TRUE(w.window().actions.empty()) << "a closed window drops its clicks";
+    EXPECT_TRUE(w.unanswered().empty()) << "a closed window drops its clicks";
     EXPECT_TRUE(w.sent.empty());
 
     const struct {
@@ -157,12 +171,12 @@ TEST(BlueprintWindow, AVanishedBlueprintClosesTheWindow) {
         SCOPED_TRACE(c.why);
         w.viewer->hud->blueprint_open = true;
         w.window().tile = c.tile;
-        w.window().model.present = true;
-        w.window().actions = {2};
+        w.model().shown = true;
+        w.answered({2});
         w.viewer->update_blueprint_window();
         EXPECT_FALSE(w.viewer->hud->blueprint_open);
-        EXPECT_FALSE(w.window().model.present);
-        EXPECT_EQ(w.window().actions, std::vector<std::uint8_t>{2}) << "the clicks stay";
+        EXPECT_FALSE(w.model().shown);
+        EXPECT_EQ(w.unanswered(), std::vector<std::uint8_t>{2}) << "the clicks stay";
         EXPECT_TRUE(w.sent.empty());
     }
 }

@@ -200,6 +200,8 @@ struct Unreachable {
         ship.target = ship.order_target = city_target(0, 1);
         ship.queue = {point_target(5, 5)};
         ship.route_active = route;
+        // A route of this one stop: its next stop is the same town again.
+        if (route) ship.route.stops[0].target = city_target(0, 1);
         sea.start();
     }
 };

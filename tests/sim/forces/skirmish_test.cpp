@@ -8,59 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "halvkit/core/random.h"
 #include "sim/simulation.h"
-#include "tests/sim/battle_tables.h"
+#include "tests/sim/order_stream.h"
+#include "tests/sim/skirmish_fixture.h"
 #include "tests/sim/twin_harness.h"
-#include "tests/sim/world_fixture.h"
 
 namespace tavro::sim {
 namespace {
 
 namespace fx = tavro::sim::fixture;
 
-constexpr std::uint8_t kPirateSeat = 2;
-
-struct Skirmish {
-    assets::BuildingTable table = fx::battle_table();
-    assets::FigureTable figures = fx::battle_figures();
-    World world{64, 48};
-
-    Skirmish() {
-        world.players = {fx::make_player(PlayerKind::human), fx::make_player(PlayerKind::computer),
-                         fx::make_player(PlayerKind::nobody, 2)};
-        const std::vector<std::string> rows(20, std::string(36, 'g'));
-        EXPECT_TRUE(world.add_island(fx::painted_island(1, 2, 2, table, rows), &table).ok());
-        EXPECT_TRUE(
-            world.islands[0].map.load(*table.by_id(fx::kFieldTower), 8, 8, 0, 0, 0, 0, false, 0).ok());
-        EXPECT_TRUE(
-            world.islands[0].map.load(*table.by_id(fx::kFieldClinic), 4, 12, 0, 0, 0, 0, false, 0).ok());
-        world.diplomacy.reset(world.players, world.factions);
-        world.towers.push_back(Tower{0, 8, 8, 0, fx::kTowerFigure, 0, 0, 0, 0xFFFF});
-        const std::uint16_t people[5] = {fx::kSwordsman, fx::kSwordsman, fx::kSwordsman, fx::kMusketeer,
-                                         fx::kMusketeer};
-        for (int k = 0; k < 5; ++k) soldier(0, people[k], 24 + 2 * k, 22, 1);
-        // A second line of musketeers behind them.
-        for (int k = 0; k < 4; ++k) soldier(0, fx::kMusketeer, 24 + 2 * k, 18, 1);
-        const std::uint16_t pirates[5] = {fx::kSwordsman, fx::kSwordsman, fx::kSwordsman, fx::kSwordsman,
-                                          fx::kCannon};
-        for (int k = 0; k < 5; ++k) soldier(kPirateSeat, pirates[k], 50 + 2 * (k % 3), 20 + 2 * (k / 3), 0);
-    }
-
-    void soldier(std::uint8_t owner, std::uint16_t figure, std::int32_t cx, std::int32_t cy,
-                 std::uint8_t aggressive) {
-        Soldier s;
-        s.owner = owner;
-        s.figure = figure;
-        s.x = cx * 2048 + 1024;
-        s.y = cy * 2048 + 1024;
-        s.island = 0;
-        s.aggressive = aggressive;
-        world.add_soldier(s);
-    }
-};
+using fx::kPirateSeat;
+using fx::Skirmish;
 
 TEST(Skirmish, ThePiratesFallWithShotsHitsAndCounts) {
     Skirmish skirmish;
+    ASSERT_TRUE(skirmish.built);
     Simulation sim(skirmish.world, skirmish.table, skirmish.figures, Rules{});
     std::vector<std::uint32_t> kinds(16, 0);
     std::uint32_t most_plans = 0;
@@ -87,6 +51,7 @@ TEST(Skirmish, ThePiratesFallWithShotsHitsAndCounts) {
 
 TEST(Skirmish, TwinsFightAlikeAndAReloadedGameJoinsWhileSoldiersAreTurnedAway) {
     Skirmish skirmish;
+    ASSERT_TRUE(skirmish.built);
     // Far from the fight, in the island's south-west.
     for (int k = 0; k < 12; ++k) skirmish.soldier(0, fx::kSwordsman, 5 + 2 * (k % 6), 38 - 2 * (k / 6), 0);
     fx::TwinRun twins(skirmish.world, skirmish.table, skirmish.figures, Rules{});
@@ -102,6 +67,105 @@ TEST(Skirmish, TwinsFightAlikeAndAReloadedGameJoinsWhileSoldiersAreTurnedAway) {
     twins.at(600, [](Simulation& sim) { EXPECT_NE(sim.military.resume_id, Military::kNobody); });
     twins.compare_every(50);
     twins.run(1200, 600);
+}
+
+// Land orders of every kind, a few each tick: orders for the person's own
+// units, castle and ship that may be carried out, and the order stream's
+// refused and hostile ones.
+class LandOrders {
+public:
+    explicit LandOrders(std::uint32_t ship) : ship_(ship), stream_(49) { pick_.seed(4949, 1); }
+
+    std::vector<Command> operator()(const World& world) {
+        std::vector<Command> out;
+        out.push_back(stream_.of_kind(9 + pick_.below(4), world));
+        switch (pick_.below(5)) {
+            case 0: {
+                CastleOrder o;
+                o.player = 0;
+                o.x = Skirmish::kCastleX;
+                o.y = Skirmish::kCastleY;
+                o.action = static_cast<std::uint8_t>(pick_.below(4));
+                const std::uint16_t figures[] = {fx::kSwordsman, fx::kMusketeer, fx::kCannon, 5};
+                o.figure = figures[pick_.below(4)];
+                o.slot = static_cast<std::uint8_t>(pick_.below(4));
+                o.target = point();
+                out.push_back(o);
+                break;
+            }
+            case 1:
+            case 2: {
+                SoldierOrder o;
+                o.player = 0;
+                o.units = own_units(world);
+                o.target = pick_.below(6) == 0 ? Target{Target::kShip, 0, 0, 0, 0, ship_, 0} : point();
+                const std::uint8_t formations[] = {255, 0, 1, 7};
+                o.formation = formations[pick_.below(4)];
+                if (pick_.below(2) == 0) {
+                    for (std::size_t k = 0; k < o.units.size(); ++k) {
+                        o.offsets.push_back(UnitOffset{offset(), offset()});
+                    }
+                }
+                o.queued = pick_.below(3) == 0;
+                o.attack_move = pick_.below(2) == 0;
+                out.push_back(o);
+                break;
+            }
+            case 3: {
+                SoldierCommand o;
+                o.player = 0;
+                const std::vector<std::uint32_t> units = own_units(world);
+                o.unit = units.empty() ? 0 : units.front();
+                o.kind = static_cast<std::uint8_t>(pick_.below(12) == 0 ? 1 : pick_.below(5));
+                o.slot = static_cast<std::uint8_t>(pick_.below(2));
+                o.target = point();
+                o.on = pick_.below(2) == 0;
+                o.one_way = pick_.below(2) == 0;
+                out.push_back(o);
+                break;
+            }
+            default:
+                out.push_back(
+                    UnloadOrder{0, ship_, static_cast<std::uint8_t>(pick_.below(2) == 0 ? 255 : 0)});
+                break;
+        }
+        return out;
+    }
+
+private:
+    std::int16_t offset() { return static_cast<std::int16_t>(static_cast<int>(pick_.below(33)) - 16); }
+    Target point() {
+        return Target{Target::kHalfPoint, 0, 0, 4 + pick_.below(72), 4 + pick_.below(40), 0, 0};
+    }
+    std::vector<std::uint32_t> own_units(const World& world) {
+        std::vector<std::uint32_t> ids;
+        for (const Soldier& s : world.soldiers) {
+            if (s.owner == 0 && pick_.below(3) == 0) ids.push_back(s.id);
+        }
+        return ids;
+    }
+
+    std::uint32_t ship_;
+    fx::OrderStream stream_;
+    halvkit::core::Random pick_;
+};
+
+TEST(Skirmish, TwinsCommandTheLandForcesAlike) {
+    Skirmish skirmish;
+    ASSERT_TRUE(skirmish.built);
+    skirmish.arm();
+    ASSERT_TRUE(skirmish.built);
+    fx::TwinRun twins(skirmish.world, skirmish.table, skirmish.figures, Rules{});
+    LandOrders orders(skirmish.ship_id);
+    for (std::uint64_t tick = 0; tick < 900; tick += 6) {
+        twins.orders(tick, [&orders](const World& world) { return orders(world); });
+    }
+    twins.compare_every(30);
+    twins.run(900, 450);
+    for (const std::size_t kind : {9u, 10u, 11u}) {
+        EXPECT_GT(twins.accepted_of(kind), 0u) << kind;
+    }
+    EXPECT_LT(twins.orders_accepted(), twins.orders_submitted());
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// Any bytes as orders carried out on the sample game, whose ship Wellenreiter
+// runs a route between its town and the pirates' hideout and whose town has
+// asked for a trade cart, then 20 ticks: after every order and every tick no
+// hold carries more than its size or a ware 0 with goods, no store went
+// beyond the wares there are, and after the ticks the World is consistent and
+// the state hash the Simulation keeps equals one made afresh.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fuzz/sample_game_world.h"
+#include "halvkit/core/byte_io.h"
+#include "sim/orders/command_codec.h"
+#include "sim/simulation.h"
+#include "sim/world/validate.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+
+constexpr std::uint32_t kWellenreiter = 1;  // its record's id + 1
+
+struct Sample : tavro_fuzz::SampleGameWorld {
+    Sample() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+        ts::Simulation game(*world, buildings, figures, ts::Rules{});
+        ts::Target town;
+        town.kind = ts::Target::kCity;
+        ts::Target hideout = town;
+        hideout.island = 2;
+        const ts::WorldIsland& island = world->islands[0];
+        const auto x = static_cast<std::uint16_t>(island.x);
+        const auto y = static_cast<std::uint16_t>(island.y);
+        const std::vector<ts::Command> set_up = {
+            ts::RouteEdit{0, kWellenreiter, 0, 0, 0, town, 0, false, 0, false},
+            ts::RouteEdit{0, kWellenreiter, 2, 0, 0, ts::Target{}, 19, false, 320, false},
+            ts::RouteEdit{0, kWellenreiter, 0, 1, 0, hideout, 0, false, 0, false},
+            ts::RouteEdit{0, kWellenreiter, 2, 1, 0, ts::Target{}, 19, true, 320, false},
+            ts::RouteEdit{0, kWellenreiter, 3, 0, 0, ts::Target{}, 0, false, 0, false},
+            ts::CartRequest{0, 0, 0, static_cast<std::uint16_t>(x + 9), static_cast<std::uint16_t>(y + 7),
+                            static_cast<std::uint16_t>(x + 1), static_cast<std::uint16_t>(y + 4), false},
+        };
+        for (const ts::Command& order : set_up) {
+            if (!game.execute(order).accepted) std::abort();
+        }
+    }
+};
+
+bool sound(const ts::World& world) {
+    for (const ts::Ship& ship : world.ships) {
+        const std::uint32_t size = ship.figure == ts::Ship::kTradeCart ? 320 : 1600;
+        for (const ts::CargoSlot& slot : ship.cargo) {
+            if (slot.amount > size || (slot.ware == 0 && slot.amount != 0)) return false;
+        }
+    }
+    for (const ts::City& city : world.cities) {
+        if (city.stock.size() > 256) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Sample sample;
+    ts::World world = *sample.world;
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
+    while (in.remaining() > 0) {
+        const std::optional<ts::Command> order = ts::read_command(in);
+        if (!order) {
+            break;
+        }
+        (void)game.execute(*order);
+        if (!sound(world)) {
+            std::abort();
+        }
+    }
+    for (int tick = 0; tick < 20; ++tick) {
+        game.tick();
+        if (!sound(world)) std::abort();
+    }
+    if (!ts::validate(world).ok() || game.state_hash() != game.state_hash_anew()) {
+        std::abort();
+    }
+    return 0;
+}

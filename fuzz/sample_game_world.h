@@ -1,0 +1,46 @@
+#pragma once
+
+// The sample game as the fuzz targets of orders start from: its buildings,
+// the figures of a figure table's text, and its World loaded without an
+// installation. Aborts when the sample does not load.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/cod.h"
+#include "assets/figure_table.h"
+#include "assets/game_directory.h"
+#include "sim/world/load_world.h"
+#include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace tavro_fuzz {
+
+struct SampleGameWorld {
+    tavro::assets::BuildingTable buildings;
+    tavro::assets::FigureTable figures;
+    std::optional<tavro::sim::World> world;
+
+    explicit SampleGameWorld(const std::string& figuren_text) {
+        namespace ta = tavro::assets;
+        auto table = ta::BuildingTable::from_cod(
+            ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
+        auto figure_table =
+            ta::FigureTable::from_cod(ta::cod::parse(figuren_text, ta::cod_predefined_figuren()));
+        auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(halvwrite::sample_game(), true));
+        if (!table.ok() || !figure_table.ok() || !file.ok()) std::abort();
+        buildings = std::move(table).value();
+        figures = std::move(figure_table).value();
+        ta::GameDirectory directory;
+        directory.root = "/nonexistent/tavro-fuzz-installation";
+        auto loaded = tavro::sim::load_world(file.value(), buildings, directory, nullptr, {});
+        if (!loaded.ok()) std::abort();
+        world = std::move(loaded).value();
+    }
+};
+
+}  // namespace tavro_fuzz
