@@ -2,14 +2,16 @@
 // armies of 500, 50 towers and 100 ships within one 24-cell area), for 10,000
 // fighters spread over a large map (beside a brute-force nearest-32 search)
 // and for a world at peace; the military tick with 2,000 idle soldiers and
-// with 500 marching to one point and spreading out; and the search for
-// soldiers near a cell through the movement grid beside a scan of the list;
-// the land orders: 4,096 units ordered in formation and with free offsets,
-// unloading at the farthest range over open land and releasing 255 trained
-// units from a castle. Worlds are made before timing.
+// with 500 marching to one point and spreading out (mean and 99th percentile
+// tick); and the search for soldiers near a cell through the movement grid
+// beside a scan of the list; the land orders: 4,096 units ordered in
+// formation and with free offsets, unloading at the farthest range over open
+// land and releasing 255 trained units from a castle. Worlds are made before
+// timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -209,15 +211,25 @@ void BM_MilitaryTickMarch(benchmark::State& state) {
     };
     auto f = fresh();
     int ticks = 0;
+    std::vector<double> tick_us;
+    tick_us.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         if (++ticks % 2000 == 0) {
             state.PauseTiming();
             f = fresh();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         f->world.time_ms += 50;
         f->combat.update();
         f->military.tick(50, nullptr);
+        tick_us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    // The slowest ticks (the planning ones) matter next to the mean.
+    if (!tick_us.empty()) {
+        std::sort(tick_us.begin(), tick_us.end());
+        state.counters["p99_us"] = tick_us[std::min(tick_us.size() - 1, tick_us.size() * 99 / 100)];
     }
 }
 BENCHMARK(BM_MilitaryTickMarch)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(1);

@@ -344,7 +344,15 @@ void Combat::bucket_entries() {
     }
     const auto make = [this](std::uint32_t i) {
         const Entry& e = entries[i];
-        return Bucketed{floor_div(e.x, kReach), floor_div(e.y, kReach), e.x, e.y, i, e.owner};
+        return Bucketed{floor_div(e.x, kReach),
+                        floor_div(e.y, kReach),
+                        e.x,
+                        e.y,
+                        i,
+                        e.owner,
+                        e.island,
+                        e.is_ship,
+                        e.is_cart};
     };
     if (fits) {
         keys.clear();
@@ -396,16 +404,72 @@ void Combat::group_buckets() {
     }
 }
 
-const Combat::Cell* Combat::find_cell(std::int32_t cell_x, std::int32_t cell_y) const {
-    const auto at =
-        std::lower_bound(cells.begin(), cells.end(), std::pair{cell_y, cell_x},
-                         [](const Cell& c, const std::pair<std::int32_t, std::int32_t>& key) {
-                             return c.cell_y != key.first ? c.cell_y < key.first : c.cell_x < key.second;
-                         });
-    if (at == cells.end() || at->cell_x != cell_x || at->cell_y != cell_y) {
-        return nullptr;
+void Combat::map_cells() {
+    grid_width = 0;
+    grid_height = 0;
+    if (cells.empty()) {
+        return;
     }
-    return &*at;
+    std::int32_t min_x = cells.front().cell_x;
+    std::int32_t max_x = min_x;
+    for (const Cell& c : cells) {
+        min_x = std::min(min_x, c.cell_x);
+        max_x = std::max(max_x, c.cell_x);
+    }
+    const std::int64_t width = std::int64_t{max_x} - min_x + 1;
+    const std::int64_t height = std::int64_t{cells.back().cell_y} - cells.front().cell_y + 1;
+    // A table of the whole box only while it stays near the number of
+    // cells; sparse boxes search the sorted list row by row instead.
+    const std::int64_t limit = std::max<std::int64_t>(4096, 4 * static_cast<std::int64_t>(cells.size()));
+    if (width > limit || height > limit || width * height > limit) {
+        return;
+    }
+    grid_x = min_x;
+    grid_y = cells.front().cell_y;
+    grid_width = static_cast<std::uint32_t>(width);
+    grid_height = static_cast<std::uint32_t>(height);
+    cell_grid.assign(static_cast<std::size_t>(width * height), kNoCell);
+    for (std::uint32_t c = 0; c < cells.size(); ++c) {
+        cell_grid[static_cast<std::size_t>(cells[c].cell_y - grid_y) * grid_width +
+                  static_cast<std::uint32_t>(cells[c].cell_x - grid_x)] = c;
+    }
+}
+
+std::pair<std::uint32_t, std::uint32_t> Combat::row_cells(std::int32_t cell_y, std::int32_t first_x,
+                                                          std::int32_t last_x) const {
+    if (grid_width == 0) {
+        const auto at =
+            std::lower_bound(cells.begin(), cells.end(), std::pair{cell_y, first_x},
+                             [](const Cell& c, const std::pair<std::int32_t, std::int32_t>& key) {
+                                 return c.cell_y != key.first ? c.cell_y < key.first : c.cell_x < key.second;
+                             });
+        auto end = at;
+        while (end != cells.end() && end->cell_y == cell_y && end->cell_x <= last_x) {
+            ++end;
+        }
+        return {static_cast<std::uint32_t>(at - cells.begin()),
+                static_cast<std::uint32_t>(end - cells.begin())};
+    }
+    const std::int64_t row = std::int64_t{cell_y} - grid_y;
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{first_x} - grid_x, 0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{last_x} - grid_x, grid_width - 1);
+    if (row < 0 || row >= grid_height || from > to) {
+        return {0, 0};
+    }
+    // The cells of a row lie side by side in the sorted list, so the first
+    // and last present cell bound all of them.
+    const std::uint32_t* line = cell_grid.data() + static_cast<std::size_t>(row) * grid_width;
+    std::uint32_t first = kNoCell;
+    std::uint32_t last = kNoCell;
+    for (std::int64_t x = from; x <= to; ++x) {
+        const std::uint32_t c = line[x];
+        if (c != kNoCell) {
+            first = std::min(first, c);
+            last = c;
+        }
+    }
+    return first == kNoCell ? std::pair<std::uint32_t, std::uint32_t>{0, 0}
+                            : std::pair<std::uint32_t, std::uint32_t>{first, last + 1};
 }
 
 void Combat::find_neighbours(std::uint32_t i) {
@@ -418,30 +482,28 @@ void Combat::find_neighbours(std::uint32_t i) {
     const std::int32_t home_x = floor_div(me.x, kReach);
     const std::int32_t home_y = floor_div(me.y, kReach);
     for (std::int32_t dy = -1; dy <= 1; ++dy) {
-        for (std::int32_t dx = -1; dx <= 1; ++dx) {
-            const Cell* cell = find_cell(home_x + dx, home_y + dy);
-            if (cell == nullptr) {
+        const auto [first_cell, end_cell] = row_cells(home_y + dy, home_x - 1, home_x + 1);
+        if (first_cell == end_cell) {
+            continue;
+        }
+        // The groups of adjacent cells follow each other too.
+        for (std::uint32_t g = cells[first_cell].first_group; g < cells[end_cell - 1].end_group; ++g) {
+            const Group& group = groups[g];
+            if (group.owner >= n || !hostility[me.owner * n + group.owner]) {
                 continue;
             }
-            for (std::uint32_t g = cell->first_group; g < cell->end_group; ++g) {
-                const Group& group = groups[g];
-                if (group.owner >= n || !hostility[me.owner * n + group.owner]) {
+            for (std::uint32_t k = group.first; k < group.end; ++k) {
+                const Bucketed& b = bucketed[k];
+                const std::int64_t ax = std::abs(std::int64_t{b.x} - me.x);
+                const std::int64_t ay = std::abs(std::int64_t{b.y} - me.y);
+                if (ax > kReach || ay > kReach) {
                     continue;
                 }
-                for (std::uint32_t k = group.first; k < group.end; ++k) {
-                    const Bucketed& b = bucketed[k];
-                    const std::int64_t ax = std::abs(std::int64_t{b.x} - me.x);
-                    const std::int64_t ay = std::abs(std::int64_t{b.y} - me.y);
-                    if (ax > kReach || ay > kReach) {
-                        continue;
-                    }
-                    const Entry& them = entries[b.entry];
-                    const bool sees = (them.is_ship == me.is_ship || them.island == me.island) &&
-                                      (!me.is_ship || !them.is_cart);
-                    if (sees) {
-                        seen.push_back(std::uint64_t{b.entry} << 32 |
-                                       static_cast<std::uint32_t>(land_distance(ax, ay)));
-                    }
+                const bool sees =
+                    (b.is_ship == me.is_ship || b.island == me.island) && (!me.is_ship || !b.is_cart);
+                if (sees) {
+                    seen.push_back(std::uint64_t{b.entry} << 32 |
+                                   static_cast<std::uint32_t>(land_distance(ax, ay)));
                 }
             }
         }
@@ -468,8 +530,9 @@ void Combat::find_neighbours(std::uint32_t i) {
         return da != db ? da < db : (a >> 32) < (b >> 32);
     });
     const std::size_t take = std::min(seen.size(), kMaxNeighbours);
+    found_spans[i] = {static_cast<std::uint32_t>(found.size()), static_cast<std::uint32_t>(take)};
     for (std::size_t k = 0; k < take; ++k) {
-        neighbours.push_back(Neighbour{entries[seen[k] >> 32].target, static_cast<std::int32_t>(seen[k])});
+        found.push_back(Neighbour{entries[seen[k] >> 32].target, static_cast<std::int32_t>(seen[k])});
     }
 }
 
@@ -489,10 +552,19 @@ void Combat::update() {
     std::sort(index.begin(), index.end());
     bucket_entries();
     group_buckets();
+    map_cells();
+    // Fighters are searched in bucket order, where one's neighbours are
+    // mostly the last one's, and their lists then laid out in entry order.
+    found.clear();
+    found_spans.assign(entries.size(), {0, 0});
+    for (const Bucketed& b : bucketed) {
+        find_neighbours(b.entry);
+    }
     offsets.resize(entries.size() + 1);
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         offsets[i] = static_cast<std::uint32_t>(neighbours.size());
-        find_neighbours(i);
+        const auto [first, count] = found_spans[i];
+        neighbours.insert(neighbours.end(), found.begin() + first, found.begin() + first + count);
     }
     offsets[entries.size()] = static_cast<std::uint32_t>(neighbours.size());
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "sim/forces/destroyable.h"
@@ -78,6 +79,10 @@ public:
         std::int32_t y = 0;
         std::uint32_t entry = 0;
         std::uint8_t owner = 255;
+        // The entry's, kept here so the search reads one list only.
+        std::uint16_t island = 0xFFFF;
+        std::uint8_t is_ship = 0;
+        std::uint8_t is_cart = 0;
     };
     struct Cell {
         std::int32_t cell_x = 0;
@@ -97,6 +102,7 @@ public:
     // which is also the side of a bucket.
     static constexpr std::int32_t kReach = 96;
     static constexpr std::size_t kMaxNeighbours = 32;
+    static constexpr std::uint32_t kNoCell = 0xFFFFFFFF;
 
     Combat(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures);
 
@@ -116,7 +122,18 @@ public:
     std::vector<Bucketed> bucketed;
     std::vector<Cell> cells;
     std::vector<Group> groups;
+    // Cell indices by position over the box of all cells, when it is small
+    // enough (`grid_width` 0 otherwise).
+    std::vector<std::uint32_t> cell_grid;
+    std::int32_t grid_x = 0;
+    std::int32_t grid_y = 0;
+    std::uint32_t grid_width = 0;
+    std::uint32_t grid_height = 0;
     std::vector<Seen> seen;
+    // Each entry's neighbours as they are found, with where they start and
+    // how many there are by entry.
+    std::vector<Neighbour> found;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found_spans;
     std::vector<std::uint32_t> histogram;
     mutable std::vector<Candidate> candidates;
 
@@ -155,7 +172,11 @@ private:
     void bucket_entries();
     void group_buckets();
     void find_neighbours(std::uint32_t i);
-    const Cell* find_cell(std::int32_t cell_x, std::int32_t cell_y) const;
+    void map_cells();
+    // The cells of row `cell_y` from `first_x` to `last_x` as a range of
+    // `cells`.
+    std::pair<std::uint32_t, std::uint32_t> row_cells(std::int32_t cell_y, std::int32_t first_x,
+                                                      std::int32_t last_x) const;
 };
 
 }  // namespace tavro::sim

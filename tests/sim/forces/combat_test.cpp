@@ -289,6 +289,45 @@ TEST(CombatIndex, FarCoordinatesTakeTheFallbackSortInTheSameOrder) {
     EXPECT_EQ(field.combat.hostiles(Battlefield::soldier_target(ids[0])).size(), 3u);
 }
 
+// Clusters of fighters placed by raw position; each layout stresses one edge
+// of the cell lookup: negative cells, the ends of the 16-bit bucket range,
+// a sparse box searched row by row, and positions on bucket borders.
+TEST(CombatIndex, CellLookupEdgesMatchTheReference) {
+    struct Layout {
+        const char* name;
+        std::vector<std::pair<std::int32_t, std::int32_t>> centres;  // in quarter cells
+    };
+    const std::int32_t low = -0x8000 * Combat::kReach;
+    const std::int32_t high = 0x7FFF * Combat::kReach + Combat::kReach - 1;
+    const Layout layouts[] = {
+        {"negative cells", {{-5, -5}, {-200, -150}}},
+        {"bucket range ends", {{low + 20, low + 20}, {high - 20, high - 20}, {low + 20, high - 20}}},
+        {"sparse box", {{100, 100}, {100 + 3000 * Combat::kReach, 100}}},
+        {"bucket borders", {{Combat::kReach, Combat::kReach}, {2 * Combat::kReach - 1, 0}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        Battlefield field;
+        field.war(0, 1);
+        halvkit::core::Random random;
+        random.seed(46, 2);
+        for (const auto& [cx, cy] : layout.centres) {
+            for (int k = 0; k < 30; ++k) {
+                Soldier s;
+                s.owner = static_cast<std::uint8_t>(random.below(2));
+                s.figure = fixture::kSwordsman;
+                const std::int64_t qx = std::int64_t{cx} + static_cast<std::int32_t>(random.below(241)) - 120;
+                const std::int64_t qy = std::int64_t{cy} + static_cast<std::int32_t>(random.below(241)) - 120;
+                s.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(qx, low, high) * 512);
+                s.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(qy, low, high) * 512);
+                field.world.add_soldier(s);
+            }
+        }
+        field.combat.update();
+        expect_index_matches_reference(field.combat);
+    }
+}
+
 TEST(CombatIndex, ShipsCartsAndIslands) {
     Battlefield field({fixture::open_ground(10, 10), fixture::open_ground(10, 10)});
     field.war(0, 1);
