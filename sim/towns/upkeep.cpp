@@ -207,18 +207,32 @@ std::int32_t trade_balance(const Player& player) {
 
 std::int32_t player_balance(const World& world, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, std::uint8_t player) {
-    const std::vector<std::int32_t> costs = running_costs(world, buildings);
+    TownScratch scratch;
+    running_costs(world, buildings, scratch);
+    military_upkeep(world, figures, scratch.upkeep);
+    return player_balance(world, buildings, scratch, player);
+}
+
+std::int32_t player_balance(const World& world, const assets::BuildingTable& buildings,
+                            const TownScratch& figures, std::uint8_t player) {
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < world.cities.size(); ++i) {
         if (world.cities[i].owner == player) {
-            sum += std::int64_t{tax_income(world.cities[i], buildings)} - costs[i];
+            sum += std::int64_t{tax_income(world.cities[i], buildings)} - figures.costs[i];
         }
     }
     if (player < world.players.size()) {
-        sum -= military_upkeep(world, figures)[player];
+        sum -= figures.upkeep[player];
         sum += trade_balance(world.players[player]);
     }
     return clamp_i32(sum);
+}
+
+void town_figures(const World& world, const assets::BuildingTable& buildings,
+                  const assets::FigureTable& figures, TownScratch& scratch) {
+    city_workers(world, buildings, scratch);
+    running_costs(world, buildings, scratch);
+    military_upkeep(world, figures, scratch.upkeep);
 }
 
 PlayerFigures player_figures(const World& world, const assets::BuildingTable& buildings,
