@@ -174,7 +174,9 @@ TEST(PlayersCheck, WorkplacesCountTowardsInhabitants) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.mission ? "mission " : "rules ") << c.asked);
         Running g;
-        g.world.players[kSecondHuman].state = PlayerState::gone;  // whose 285 residents would win too
+        // The other cities hold more residents and would win too.
+        g.world.players[kSecondHuman].state = PlayerState::gone;
+        g.world.players[kComputer].state = PlayerState::gone;
         assets::BuildingType& market =
             g.buildings
                 .types[static_cast<std::size_t>(g.buildings.id_index[fixture::kMarket - assets::id::kFirst])];
@@ -190,7 +192,9 @@ TEST(PlayersCheck, WorkplacesCountTowardsInhabitants) {
         }
         g.start().players_tick();
         EXPECT_EQ(g.world.outcome.has_value(), c.won);
-        if (c.won) EXPECT_EQ(g.world.outcome->winner, kFirstHuman);
+        if (c.won) {
+            EXPECT_EQ(g.world.outcome->winner, kFirstHuman);
+        }
     }
 }
 
