@@ -1,10 +1,12 @@
 #include "sim/outcome/mission_check.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "sim/construction/ownership.h"
 #include "sim/outcome/mission.h"
+#include "sim/towns/city_economy.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
 #include "sim/world/world.h"
@@ -24,8 +26,8 @@ struct MissionView {
     const World& world;
     std::uint8_t player;
     const Mission& mission;
-    std::vector<std::uint32_t> workers;  // per city of the World
-    std::vector<std::size_t> own;        // the player's cities, in the World's order
+    std::span<const std::uint32_t> workers;  // per city of the World
+    std::vector<std::size_t> own;            // the player's cities, in the World's order
 
     std::uint32_t inhabitants(std::size_t city) const {
         return city_einwohner(world.cities[city], city < workers.size() ? workers[city] : 0);
@@ -154,7 +156,7 @@ bool trade_balance_met(const MissionView& v) {
 }
 
 std::uint32_t goals_met(const MissionView& v, const assets::BuildingTable& buildings,
-                        const assets::FigureTable& figures) {
+                        const TownScratch& figures) {
     const Mission& m = v.mission;
     const Player& p = v.world.players[v.player];
     const auto asked = [&](unsigned bit) { return (m.goals >> bit & 1u) != 0; };
@@ -214,8 +216,16 @@ std::uint64_t residents_from(const City& city, std::uint64_t resident_class) {
 std::uint64_t check_mission(const World& world, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, std::uint8_t player) {
     if (!mission_to_check(world, player)) return 0;
+    TownScratch scratch;
+    town_figures(world, buildings, figures, scratch);
+    return check_mission(world, buildings, scratch, player);
+}
+
+std::uint64_t check_mission(const World& world, const assets::BuildingTable& buildings,
+                            const TownScratch& figures, std::uint8_t player) {
+    if (!mission_to_check(world, player)) return 0;
     const Mission& m = world.missions[world.players[player].mission];
-    MissionView v{world, player, m, city_workers(world, buildings), {}};
+    MissionView v{world, player, m, figures.workers, {}};
     for (std::size_t c = 0; c < world.cities.size(); ++c) {
         if (world.cities[c].owner == player) v.own.push_back(c);
     }

@@ -14,6 +14,7 @@ namespace tavro::sim {
 struct World;
 struct City;
 struct Mission;
+struct TownScratch;
 
 // What `check_mission` answers beside the goal bits met (bits 0 to 31).
 inline constexpr std::uint64_t kMissionAccomplished = std::uint64_t{1} << 32;
@@ -24,6 +25,9 @@ inline constexpr std::uint64_t kMissionLost = std::uint64_t{1} << 40;
 // check.
 std::uint64_t check_mission(const World& world, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, std::uint8_t player);
+// The same with the World's figures of `town_figures` at hand.
+std::uint64_t check_mission(const World& world, const assets::BuildingTable& buildings,
+                            const TownScratch& figures, std::uint8_t player);
 
 // The residents of `resident_class` and every higher class.
 std::uint64_t residents_from(const City& city, std::uint64_t resident_class);

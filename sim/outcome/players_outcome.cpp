@@ -91,6 +91,9 @@ void Simulation::players_tick() {
             return;
         }
     }
+    // No check of the round changes workers, running costs or upkeep, so
+    // every player's check reads them from one pass over the World.
+    town_figures(world, buildings, *figures, town_scratch_);
     for (std::size_t i = 0; i < world.players.size() && i < World::kMaxSeats; ++i) {
         if (world.players[i].state != PlayerState::active) continue;
         if (!check_player(static_cast<std::uint8_t>(i), message)) return;
@@ -105,13 +108,13 @@ bool Simulation::check_player(std::uint8_t i, std::uint16_t message) {
     };
     p.sales = decay(p.sales);
     p.purchases = decay(p.purchases);
-    const std::uint64_t mission = check_mission(world, buildings, *figures, i);
+    const std::uint64_t mission = check_mission(world, buildings, town_scratch_, i);
     if ((mission & kMissionAccomplished) != 0) {
         accomplish(i, mission_message(i), true);
         return false;
     }
     if (victory_required(rules.victory) != 0 &&
-        check_victory(world, buildings, *figures, rules.victory, i).second) {
+        check_victory(world, buildings, town_scratch_, rules.victory, i).second) {
         accomplish(i, message, true);
         return false;
     }
@@ -126,7 +129,7 @@ bool Simulation::check_player(std::uint8_t i, std::uint16_t message) {
                 }
             } else {
                 p.empty_rounds = 0;
-                if (p.gold >= kBankruptBelow || player_balance(world, buildings, *figures, i) > 0) {
+                if (p.gold >= kBankruptBelow || player_balance(world, buildings, town_scratch_, i) > 0) {
                     p.bankrupt_rounds = 0;
                 } else if (++p.bankrupt_rounds >= kRoundsToDefeat) {
                     defeat(i, GameEvent::Reason::bankrupt, false);
@@ -153,13 +156,15 @@ void Simulation::accomplish(std::uint8_t player, std::uint16_t message, bool che
     }
     if (check_others) {
         const bool conditions = victory_required(rules.victory) != 0;
+        town_figures(world, buildings, *figures, town_scratch_);
         for (std::size_t j = 0; j < world.players.size() && j < World::kMaxSeats; ++j) {
             const auto other = static_cast<std::uint8_t>(j);
             if (other == player || world.players[j].state != PlayerState::active) continue;
             std::optional<std::uint16_t> won;
-            if ((check_mission(world, buildings, *figures, other) & kMissionAccomplished) != 0) {
+            if ((check_mission(world, buildings, town_scratch_, other) & kMissionAccomplished) != 0) {
                 won = mission_message(other);
-            } else if (conditions && check_victory(world, buildings, *figures, rules.victory, other).second) {
+            } else if (conditions &&
+                       check_victory(world, buildings, town_scratch_, rules.victory, other).second) {
                 won = message;
             }
             if (won) {

@@ -94,8 +94,8 @@ std::int64_t fight_points(std::uint64_t won, std::uint64_t lost, std::uint64_t p
     return static_cast<std::int64_t>(share * fight_curve((won + per_step - 1) / per_step) / 128);
 }
 
-void rate_cities(const World& world, const assets::BuildingTable& buildings, ScoreSheet& s) {
-    const std::vector<std::uint32_t> workers = city_workers(world, buildings);
+void rate_cities(const World& world, const assets::BuildingTable& buildings,
+                 std::span<const std::uint32_t> workers, ScoreSheet& s) {
     std::vector<std::uint64_t> per_class(buildings.classes.size());
     std::vector<bool> counted(world.islands.size());
     std::uint64_t land = 0;
@@ -136,13 +136,19 @@ std::uint32_t fight_curve(std::uint64_t index) {
 }
 
 ScoreSheet score_sheet(const World& world, const assets::BuildingTable& buildings, std::uint8_t player) {
+    if (player >= world.players.size()) return score_sheet(world, buildings, {}, player);
+    return score_sheet(world, buildings, city_workers(world, buildings), player);
+}
+
+ScoreSheet score_sheet(const World& world, const assets::BuildingTable& buildings,
+                       std::span<const std::uint32_t> workers, std::uint8_t player) {
     ScoreSheet s;
     s.player = player;
     if (player >= world.players.size()) return s;
     const Player& p = world.players[player];
     s.gold = p.gold;
     s.gold_points = gold_points(s.gold);
-    rate_cities(world, buildings, s);
+    rate_cities(world, buildings, workers, s);
     s.monuments = p.group14_limit;
     s.monument_points = world.time_ms < kMonumentsFrom ? 0 : s.monuments * 90000000 / (world.time_ms / 100);
     s.victories = p.victories;
@@ -173,12 +179,14 @@ EndScreenSummary end_screen_summary(const World& world, const assets::BuildingTa
     summary.player = player;
     summary.time = world.outcome ? world.outcome->time_ms : world.time_ms;
     summary.identity = game_identity(world);
+    const std::vector<std::uint32_t> workers = city_workers(world, buildings);
     for (std::size_t i = 0; i < world.players.size() && i < World::kMaxSeats; ++i) {
         const Player& p = world.players[i];
         if (p.kind == PlayerKind::nobody || p.state == PlayerState::gone) continue;
         const auto index = static_cast<std::uint8_t>(i);
         summary.rows.push_back({index, p.name, p.colour, static_cast<std::uint8_t>(p.kind),
-                                static_cast<std::uint8_t>(p.state), score_sheet(world, buildings, index)});
+                                static_cast<std::uint8_t>(p.state),
+                                score_sheet(world, buildings, workers, index)});
     }
     std::stable_partition(summary.rows.begin(), summary.rows.end(),
                           [&](const EndScreenRow& row) { return row.player == player; });

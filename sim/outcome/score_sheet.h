@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ std::uint32_t city_curve(std::uint64_t index);
 std::uint32_t fight_curve(std::uint64_t index);
 
 ScoreSheet score_sheet(const World& world, const assets::BuildingTable& buildings, std::uint8_t player);
+// The same with the workers of every city (`city_workers`) at hand.
+ScoreSheet score_sheet(const World& world, const assets::BuildingTable& buildings,
+                       std::span<const std::uint32_t> workers, std::uint8_t player);
 
 // Every human's and computer's sheet, the looking player's first.
 EndScreenSummary end_screen_summary(const World& world, const assets::BuildingTable& buildings,

@@ -1,9 +1,11 @@
 #include "sim/outcome/victory.h"
 
+#include <span>
 #include <vector>
 
 #include "sim/outcome/mission_check.h"
 #include "sim/outcome/score_sheet.h"
+#include "sim/towns/city_economy.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 
@@ -20,9 +22,8 @@ constexpr std::uint32_t kBitIslands = 1u << 5;
 constexpr std::uint32_t kBitScore = 1u << 6;
 constexpr std::uint32_t kBitMonument = 1u << 7;
 
-std::uint32_t cities_met(const World& world, const assets::BuildingTable& buildings,
+std::uint32_t cities_met(const World& world, std::span<const std::uint32_t> workers,
                          const VictoryConditions& conditions, std::uint8_t player) {
-    const std::vector<std::uint32_t> workers = city_workers(world, buildings);
     std::uint64_t inhabitants = 0;
     std::uint64_t upper = 0;
     std::uint64_t islands = 0;
@@ -108,10 +109,20 @@ std::pair<std::uint64_t, bool> check_victory(const World& world, const assets::B
                                              const VictoryConditions& conditions, std::uint8_t player) {
     const std::uint32_t required = victory_required(conditions);
     if (required == 0 || !can_win(world, conditions, player)) return {required, false};
+    TownScratch scratch;
+    town_figures(world, buildings, figures, scratch);
+    return check_victory(world, buildings, scratch, conditions, player);
+}
+
+std::pair<std::uint64_t, bool> check_victory(const World& world, const assets::BuildingTable& buildings,
+                                             const TownScratch& figures, const VictoryConditions& conditions,
+                                             std::uint8_t player) {
+    const std::uint32_t required = victory_required(conditions);
+    if (required == 0 || !can_win(world, conditions, player)) return {required, false};
     const Player& p = world.players[player];
     std::uint32_t met = 0;
     if ((required & (kBitInhabitants | kBitClass | kBitIslands)) != 0) {
-        met |= cities_met(world, buildings, conditions, player);
+        met |= cities_met(world, figures.workers, conditions, player);
     }
     if (p.gold >= 0 && static_cast<std::uint32_t>(p.gold) >= static_cast<std::uint32_t>(conditions.money)) {
         met |= kBitMoney;
@@ -124,7 +135,7 @@ std::pair<std::uint64_t, bool> check_victory(const World& world, const assets::B
         met |= kBitBalance;
     }
     if ((required & kBitScore) != 0 && decides(conditions, required, met, ~kBitScore) &&
-        score_sheet(world, buildings, player).total >=
+        score_sheet(world, buildings, figures.workers, player).total >=
             std::int64_t{static_cast<std::uint32_t>(conditions.score)}) {
         met |= kBitScore;
     }
@@ -137,10 +148,11 @@ std::uint8_t time_limit_winner(const World& world, const assets::BuildingTable& 
                                const VictoryConditions& conditions) {
     std::uint8_t leader = kNoPlayer;
     std::int64_t best = 0;
+    const std::vector<std::uint32_t> workers = city_workers(world, buildings);
     for (std::size_t i = 0; i < world.players.size() && i < World::kMaxSeats; ++i) {
         const auto index = static_cast<std::uint8_t>(i);
         if (!can_win(world, conditions, index)) continue;
-        const std::int64_t total = score_sheet(world, buildings, index).total;
+        const std::int64_t total = score_sheet(world, buildings, workers, index).total;
         if (leader == kNoPlayer || total > best) {
             leader = index;
             best = total;

@@ -13,6 +13,7 @@ struct FigureTable;
 namespace tavro::sim {
 
 struct World;
+struct TownScratch;
 
 // The bits of the conditions in force: 0 inhabitants, 1 class inhabitants,
 // 2 money, 3 balance, 4 eliminate, 5 islands, 6 score, 7 monument. The time
@@ -28,6 +29,10 @@ bool can_win(const World& world, const VictoryConditions& conditions, std::uint8
 std::pair<std::uint64_t, bool> check_victory(const World& world, const assets::BuildingTable& buildings,
                                              const assets::FigureTable& figures,
                                              const VictoryConditions& conditions, std::uint8_t player);
+// The same with the World's figures of `town_figures` at hand.
+std::pair<std::uint64_t, bool> check_victory(const World& world, const assets::BuildingTable& buildings,
+                                             const TownScratch& figures, const VictoryConditions& conditions,
+                                             std::uint8_t player);
 
 // Who wins when the time runs out: the highest score of the players who may
 // win, the lower index on equal scores; 255 for nobody.

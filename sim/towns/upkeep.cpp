@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
@@ -44,28 +45,48 @@ void add_to(std::vector<std::uint32_t>& sums, std::uint8_t player, std::uint32_t
     }
 }
 
-// The city of the cell a building record stands on, as an index of the World's list.
-std::optional<std::size_t> city_at(const World& world, std::uint16_t island, std::uint16_t x,
-                                   std::uint16_t y) {
-    if (island >= world.islands.size()) {
-        return std::nullopt;
+// The cities of the cells building records stand on, as indexes of the
+// World's list. Records in a row mostly stand in one city, so the last city
+// found is asked first.
+class WorkplaceCities {
+public:
+    explicit WorkplaceCities(const World& world) : world_(world) {}
+
+    std::optional<std::size_t> at(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+        if (island >= world_.islands.size()) {
+            return std::nullopt;
+        }
+        const IslandMap& map = world_.islands[island].map;
+        if (x >= map.width || y >= map.height) {
+            return std::nullopt;
+        }
+        const std::uint8_t number = map.cell(x, y).city;
+        if (!asked_ || island != island_ || number != number_) {
+            const City* city = world_.city(island, number);
+            asked_ = true;
+            island_ = island;
+            number_ = number;
+            found_ = city == nullptr
+                         ? std::nullopt
+                         : std::optional<std::size_t>(static_cast<std::size_t>(city - world_.cities.data()));
+        }
+        return found_;
     }
-    const IslandMap& map = world.islands[island].map;
-    if (x >= map.width || y >= map.height) {
-        return std::nullopt;
-    }
-    const City* city = world.city(island, map.cell(x, y).city);
-    if (city == nullptr) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(city - world.cities.data());
-}
+
+private:
+    const World& world_;
+    bool asked_ = false;
+    std::uint16_t island_ = 0;
+    std::uint8_t number_ = 0;
+    std::optional<std::size_t> found_;
+};
 
 // Calls `add(city index, workers)` for every building that employs people.
 template <typename Add>
 void for_each_workplace(const World& world, const assets::BuildingTable& buildings, Add&& add) {
+    WorkplaceCities cities(world);
     const auto visit = [&](std::uint16_t island, std::uint16_t x, std::uint16_t y) {
-        const auto city = city_at(world, island, x, y);
+        const auto city = cities.at(island, x, y);
         if (!city) {
             return;
         }
@@ -207,18 +228,32 @@ std::int32_t trade_balance(const Player& player) {
 
 std::int32_t player_balance(const World& world, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, std::uint8_t player) {
-    const std::vector<std::int32_t> costs = running_costs(world, buildings);
+    TownScratch scratch;
+    running_costs(world, buildings, scratch);
+    military_upkeep(world, figures, scratch.upkeep);
+    return player_balance(world, buildings, scratch, player);
+}
+
+std::int32_t player_balance(const World& world, const assets::BuildingTable& buildings,
+                            const TownScratch& figures, std::uint8_t player) {
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < world.cities.size(); ++i) {
         if (world.cities[i].owner == player) {
-            sum += std::int64_t{tax_income(world.cities[i], buildings)} - costs[i];
+            sum += std::int64_t{tax_income(world.cities[i], buildings)} - figures.costs[i];
         }
     }
     if (player < world.players.size()) {
-        sum -= military_upkeep(world, figures)[player];
+        sum -= figures.upkeep[player];
         sum += trade_balance(world.players[player]);
     }
     return clamp_i32(sum);
+}
+
+void town_figures(const World& world, const assets::BuildingTable& buildings,
+                  const assets::FigureTable& figures, TownScratch& scratch) {
+    city_workers(world, buildings, scratch);
+    running_costs(world, buildings, scratch);
+    military_upkeep(world, figures, scratch.upkeep);
 }
 
 PlayerFigures player_figures(const World& world, const assets::BuildingTable& buildings,

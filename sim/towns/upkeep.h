@@ -58,6 +58,15 @@ std::int32_t trade_balance(const Player& player);
 // per game minute, held in the i32 range.
 std::int32_t player_balance(const World& world, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, std::uint8_t player);
+// The same from the running costs and upkeep of `town_figures`.
+std::int32_t player_balance(const World& world, const assets::BuildingTable& buildings,
+                            const TownScratch& figures, std::uint8_t player);
+
+// The workers and running costs of every city and the upkeep of every player
+// into `scratch`, for checks that read them many times while the World stands
+// still.
+void town_figures(const World& world, const assets::BuildingTable& buildings,
+                  const assets::FigureTable& figures, TownScratch& scratch);
 
 PlayerFigures player_figures(const World& world, const assets::BuildingTable& buildings,
                              const assets::FigureTable& figures, std::uint8_t player);

@@ -162,6 +162,42 @@ TEST(PlayersCheck, VictoryConditionsWinWithTheirMessage) {
                                                   {Kind::game_over, kSecondHuman, 255, Reason::none, 107}}));
 }
 
+// The first human's city has 185 residents and a workplace of 15 workers:
+// a mission's and the rules' inhabitants count both.
+TEST(PlayersCheck, WorkplacesCountTowardsInhabitants) {
+    struct Case {
+        bool mission;
+        std::int32_t asked;
+        bool won;
+    };
+    const Case cases[] = {{true, 200, true}, {true, 201, false}, {false, 200, true}, {false, 201, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mission ? "mission " : "rules ") << c.asked);
+        Running g;
+        // The other cities hold more residents and would win too.
+        g.world.players[kSecondHuman].state = PlayerState::gone;
+        g.world.players[kComputer].state = PlayerState::gone;
+        assets::BuildingType& market =
+            g.buildings
+                .types[static_cast<std::size_t>(g.buildings.id_index[fixture::kMarket - assets::id::kFirst])];
+        market.workers = 15;
+        ASSERT_TRUE(g.world.islands[0].map.build(market, 0, 0, 0, 0, kFirstHuman, 0).ok());
+        Production workplace;
+        workplace.in_use = 1;
+        g.world.set_production(workplace);
+        if (c.mission) {
+            g.give_mission(kFirstHuman, 1u << 7).inhabitants = c.asked;
+        } else {
+            g.rules.victory.inhabitants = c.asked;
+        }
+        g.start().players_tick();
+        EXPECT_EQ(g.world.outcome.has_value(), c.won);
+        if (c.won) {
+            EXPECT_EQ(g.world.outcome->winner, kFirstHuman);
+        }
+    }
+}
+
 TEST(PlayersCheck, AFailedMissionDefeatsAPerson) {
     Running g;
     Mission& m = g.give_mission(kFirstHuman, 1u << 5);
