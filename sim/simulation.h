@@ -24,6 +24,7 @@
 #include "sim/logistics/logistics.h"
 #include "sim/orders/command.h"
 #include "sim/outcome/game_event.h"
+#include "sim/outcome/mission_check.h"
 #include "sim/rules.h"
 #include "sim/save/section_stream.h"
 #include "sim/script_host.h"
@@ -371,6 +372,7 @@ private:
     std::vector<CoastChange> coast_changes_;
     std::vector<std::uint16_t> tower_islands_;
     TownScratch town_scratch_;
+    MissionScratch mission_scratch_;
     HouseScratch house_scratch_;
     std::function<bool(std::uint16_t, TilePos)> field_reserved_;
     mutable std::vector<std::uint8_t> hash_buffer_;

@@ -27,7 +27,8 @@ struct MissionView {
     std::uint8_t player;
     const Mission& mission;
     std::span<const std::uint32_t> workers;  // per city of the World
-    std::vector<std::size_t> own;            // the player's cities, in the World's order
+    MissionScratch& scratch;
+    const std::vector<std::size_t>& own;  // the player's cities, in the World's order
 
     std::uint32_t inhabitants(std::size_t city) const {
         return city_einwohner(world.cities[city], city < workers.size() ? workers[city] : 0);
@@ -71,8 +72,10 @@ bool augment(const MissionView& v, std::size_t row, std::vector<int>& held_by, s
 }
 
 std::uint32_t city_goals_met(const MissionView& v) {
-    std::vector<int> held_by(v.own.size(), -1);
-    std::vector<bool> visited(v.own.size());
+    std::vector<int>& held_by = v.scratch.held_by;
+    std::vector<bool>& visited = v.scratch.visited;
+    held_by.assign(v.own.size(), -1);
+    visited.assign(v.own.size(), false);
     for (std::size_t row = 0; row < 3; ++row) {
         if ((v.mission.goals >> row & 1u) == 0) continue;
         std::fill(visited.begin(), visited.end(), false);
@@ -218,17 +221,19 @@ std::uint64_t check_mission(const World& world, const assets::BuildingTable& bui
     if (!mission_to_check(world, player)) return 0;
     TownScratch scratch;
     town_figures(world, buildings, figures, scratch);
-    return check_mission(world, buildings, scratch, player);
+    MissionScratch room;
+    return check_mission(world, buildings, scratch, player, room);
 }
 
 std::uint64_t check_mission(const World& world, const assets::BuildingTable& buildings,
-                            const TownScratch& figures, std::uint8_t player) {
+                            const TownScratch& figures, std::uint8_t player, MissionScratch& scratch) {
     if (!mission_to_check(world, player)) return 0;
     const Mission& m = world.missions[world.players[player].mission];
-    MissionView v{world, player, m, figures.workers, {}};
+    scratch.own.clear();
     for (std::size_t c = 0; c < world.cities.size(); ++c) {
-        if (world.cities[c].owner == player) v.own.push_back(c);
+        if (world.cities[c].owner == player) scratch.own.push_back(c);
     }
+    MissionView v{world, player, m, figures.workers, scratch, scratch.own};
     const std::uint32_t met = goals_met(v, buildings, figures);
     std::uint64_t result = met;
     if (((m.goals & ~kGoalComputers) & ~met) == 0) result |= kMissionAccomplished;

@@ -108,7 +108,7 @@ bool Simulation::check_player(std::uint8_t i, std::uint16_t message) {
     };
     p.sales = decay(p.sales);
     p.purchases = decay(p.purchases);
-    const std::uint64_t mission = check_mission(world, buildings, town_scratch_, i);
+    const std::uint64_t mission = check_mission(world, buildings, town_scratch_, i, mission_scratch_);
     if ((mission & kMissionAccomplished) != 0) {
         accomplish(i, mission_message(i), true);
         return false;
@@ -161,7 +161,8 @@ void Simulation::accomplish(std::uint8_t player, std::uint16_t message, bool che
             const auto other = static_cast<std::uint8_t>(j);
             if (other == player || world.players[j].state != PlayerState::active) continue;
             std::optional<std::uint16_t> won;
-            if ((check_mission(world, buildings, town_scratch_, other) & kMissionAccomplished) != 0) {
+            if ((check_mission(world, buildings, town_scratch_, other, mission_scratch_) &
+                 kMissionAccomplished) != 0) {
                 won = mission_message(other);
             } else if (conditions &&
                        check_victory(world, buildings, town_scratch_, rules.victory, other).second) {
