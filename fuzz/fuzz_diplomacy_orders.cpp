@@ -67,17 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Sample sample;
     ts::World world = *sample.world;
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
-    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
-    while (in.remaining() > 0) {
-        const std::optional<ts::Command> order = ts::read_command(in);
-        if (!order) {
-            break;
-        }
-        (void)game.execute(*order);
-        if (!sound(world)) {
-            std::abort();
-        }
-    }
+    tavro_fuzz::execute_orders(game, world, data, size, sound);
     game.tick();
     if ((game.worked_steps & 1u) == 0 || !sound(world) || !ts::validate(world).ok() ||
         game.state_hash() != game.state_hash_anew()) {

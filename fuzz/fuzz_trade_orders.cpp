@@ -70,17 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Sample sample;
     ts::World world = *sample.world;
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
-    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
-    while (in.remaining() > 0) {
-        const std::optional<ts::Command> order = ts::read_command(in);
-        if (!order) {
-            break;
-        }
-        (void)game.execute(*order);
-        if (!sound(world)) {
-            std::abort();
-        }
-    }
+    tavro_fuzz::execute_orders(game, world, data, size, sound);
     for (int tick = 0; tick < 20; ++tick) {
         game.tick();
         if (!sound(world)) std::abort();

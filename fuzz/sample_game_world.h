@@ -4,8 +4,11 @@
 // the figures of a figure table's text, and its World loaded without an
 // installation. Aborts when the sample does not load.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "assets/building_table.h"
@@ -13,6 +16,9 @@
 #include "assets/cod.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "halvkit/core/byte_io.h"
+#include "sim/orders/command_codec.h"
+#include "sim/simulation.h"
 #include "sim/world/load_world.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/sample_game.h"
@@ -42,5 +48,19 @@ struct SampleGameWorld {
         world = std::move(loaded).value();
     }
 };
+
+// Executes the orders the bytes encode, one after another, up to the first
+// that does not decode; aborts as soon as one leaves the World not `sound`.
+template <typename Sound>
+void execute_orders(tavro::sim::Simulation& game, const tavro::sim::World& world, const std::uint8_t* data,
+                    std::size_t size, const Sound& sound) {
+    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
+    while (in.remaining() > 0) {
+        const std::optional<tavro::sim::Command> order = tavro::sim::read_command(in);
+        if (!order) return;
+        (void)game.execute(*order);
+        if (!sound(world)) std::abort();
+    }
+}
 
 }  // namespace tavro_fuzz
