@@ -10,6 +10,7 @@
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
+#include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
 
@@ -239,6 +240,11 @@ std::string sample_haeuser_text() {
     b.set("Arbeiter", 2).set("Figurnr", {"TRAEGER2"}).set("Figuranz", 1).set("Kosten", {12, 4});
     b.set("Rauchfignr", {"RAUCHBRENNER"}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Werkzeug", 2).set("Holz", 4).end_object();
+    b.end_object();
+
+    b.comment("ripe grass, where deer graze between the trees");
+    kind(b, 36, kIdBase + kSampleMeadow, "BODEN", s::kGrass.first + 3);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"GRAS"}).end_object();
     b.end_object();
 
     add_residents_and_levels(b);
@@ -658,6 +664,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
                                                         sample_scenario(), sample_savegame()}));
     const Bytes skirmish = skirmish_scenario();
     HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kTroubleScenarioPath, trouble_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);
