@@ -13,6 +13,9 @@ void City::ensure_ware(std::uint8_t ware) {
     }
     reserved.resize(stock.size(), 0);
     incoming.resize(stock.size(), 0);
+    // A reloaded game makes the records of every stocked ware at its start;
+    // a running one makes them as its list grows, so both hold the same.
+    ledger.make_records(stock.size());
 }
 
 void add_gold(Player& player, std::int64_t amount) {

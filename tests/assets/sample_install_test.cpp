@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "assets/game_directory.h"
 #include "assets/island_file.h"
 #include "halvkit/core/files.h"
+#include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 
@@ -211,6 +213,61 @@ TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
     EXPECT_EQ(distillery.raw, farm.ware);
     EXPECT_GE(distillery.ware, 11);
     EXPECT_LE(distillery.ware, 24);
+}
+
+// The castle trains a unit in two cycles with four places in its queue, its
+// carrier fetching weapons; each soldier family costs a ton of its weapon;
+// units leave in a square of nine places.
+TEST(SampleInstallation, TheCastleTrainsUnitsPaidWithWeapons) {
+    Folder folder;
+    ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());
+    auto directory = ta::GameDirectory::open(folder.path);
+    ASSERT_TRUE(directory.ok());
+    auto loaded_buildings = ta::BuildingTable::load(directory.value());
+    auto loaded_figures = ta::FigureTable::load(directory.value());
+    ASSERT_TRUE(loaded_buildings.ok() && loaded_figures.ok());
+    const ta::BuildingTable& buildings = loaded_buildings.value();
+    const ta::FigureTable& figures = loaded_figures.value();
+
+    const ta::BuildingType* castle = buildings.by_id(20000u + halvwrite::kSampleCastle);
+    ASSERT_NE(castle, nullptr);
+    EXPECT_EQ(castle->production_kind, 15);  // MILITAR
+    EXPECT_EQ(castle->size_x, 3u);
+    EXPECT_EQ(castle->max_ware[0], halvwrite::kSampleCastleQueue);
+    EXPECT_EQ(castle->figure, 80);  // the carrier
+    // A unit needs 320 training points.
+    EXPECT_LT(castle->produce_amount, 320u);
+    EXPECT_GE(castle->produce_amount * 2, 320u);
+    for (std::uint8_t ware = halvwrite::kSampleSwords; ware <= halvwrite::kSampleCannons; ++ware) {
+        const ta::BuildingType* good = buildings.by_id(20000u + ware);
+        ASSERT_NE(good, nullptr) << int{ware};
+        EXPECT_EQ(good->ware, ware);
+    }
+
+    const struct {
+        std::size_t figure;
+        std::uint8_t weapon;
+    } units[] = {{halvwrite::kSampleSwordsman, halvwrite::kSampleSwords},
+                 {halvwrite::kSampleMusketeer, halvwrite::kSampleMuskets},
+                 {halvwrite::kSampleCannon, halvwrite::kSampleCannons}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.figure);
+        ASSERT_LT(u.figure, figures.types.size());
+        EXPECT_EQ(figures.types[u.figure].combat_material, u.weapon);
+        EXPECT_EQ(figures.types[u.figure].combat_material_amount, 32u);
+    }
+
+    constexpr std::size_t kSquare = 2;  // FORM_QUAD
+    ASSERT_GT(figures.formations.size(), kSquare);
+    const auto& square = figures.formations[kSquare];
+    ASSERT_EQ(square.size(), 9u);
+    for (std::size_t i = 0; i < square.size(); ++i) {
+        for (std::size_t j = i + 1; j < square.size(); ++j) {
+            EXPECT_FALSE(square[i].x == square[j].x && square[i].y == square[j].y) << i << ", " << j;
+        }
+        EXPECT_LE(std::abs(square[i].x), 1);
+        EXPECT_LE(std::abs(square[i].y), 1);
+    }
 }
 
 }  // namespace

@@ -469,5 +469,27 @@ TEST(Determinism, ATownLivesAlikeForTenMinutesWithTaxesAndMaterialLocks) {
     EXPECT_GT(run.orders_accepted(), 0u);
 }
 
+// The rival's city starts with no stock list at all; a script gives it goods
+// before its first minute closes, and the copy reloaded then must keep the
+// same goods records as the game that ran on.
+TEST(Determinism, ACityWhoseStockListGrowsLaterKeepsItsLedgerAlikeAfterReloading) {
+    fixture::LivingTown town;
+    town.service(fixture::kMarket, 6, 6);
+    town.home(2, 2, 0, 64, 3);
+    City rival = fixture::make_city(0, 1, 1);
+    ASSERT_TRUE(rival.stock.empty());
+    town.world.add_city(rival);
+    update_services(town.world, town.table);
+    fixture::TwinRun run(town.world, town.table, town.figures, Rules{});
+    run.at(40, [](Simulation& s) { ASSERT_TRUE(s.script_goods(0, 1, fixture::kFoodWare, 96).has_value()); });
+    run.at(80, [](Simulation& s) { ASSERT_TRUE(s.script_goods(0, 1, 24, 32).has_value()); });
+    // Reloaded between the two, long before the first minute closes at tick 1200.
+    run.run(1300, 60);
+    EXPECT_EQ(run.games(), 4u);
+    const City& end = *run.first().world.city(0, 1);
+    EXPECT_EQ(end.stock.size(), 25u);
+    EXPECT_EQ(end.ledger.wares.size(), 25u);
+}
+
 }  // namespace
 }  // namespace tavro::sim

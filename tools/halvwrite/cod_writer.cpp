@@ -198,6 +198,8 @@ void add_swordsman_and_formation(CodBuilder& b, bool marching) {
         // A cell of grass in about a second, a blow every second.
         b.set("Speed", 200).set("Maxstepcnt", 4).set("Worktime", {"1.0"}).set("Shottime", {"0.2"});
         b.set("Hitfignr", {"TREFFMUS"});
+        // A castle trains one for a ton of swords.
+        b.set("Rohstoff", {"SCHWERTER"}).set("Rohmenge", 1);
     }
     b.object("ANIM", 0).set("AnimAnz", 8).set("AnimAdd", 1).end_object();
     b.end_object();

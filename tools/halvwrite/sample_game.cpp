@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/halvwrite/scenario_records.h"
+#include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
 
@@ -25,22 +26,24 @@ ta::ProductionRecord as_read(ta::ProductionRecord r) {
     return r;
 }
 
-// A square island with a bay cut out of one side (x from bay_x0 to
-// bay_x1, y from bay_y0 to bay_y1, inclusive), its cells there open sea. The
-// land along the water is coast facing it: sides, outer corners and, round
-// the bay, inner corners. `town_owner` below 7: the land is the territory of city 0
-// of that player, as a layer of the same pieces owned by it over the natural ground,
-// which stays under the buildings; the buildings come in the last layer. The
-// bay's sea belongs to nobody.
+// A square island (or one `height` tiles high) with a bay cut out of one
+// side (x from bay_x0 to bay_x1, y from bay_y0 to bay_y1, inclusive), its
+// cells there open sea. The land along the water is coast facing it: sides,
+// outer corners and, round the bay, inner corners. `town_owner` below 7: the
+// land is the territory of city 0 of that player, as a layer of the same
+// pieces owned by it over the natural ground, which stays under the
+// buildings; the buildings come in the last layer. The bay's sea belongs to
+// nobody.
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
                        std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
-                       unsigned town_owner = 7) {
+                       unsigned town_owner = 7, std::uint16_t height = 0) {
+    if (height == 0) height = side;
     ta::Island island;
     ta::IslandHeader& h = island.header;
     h.chunk = "INSEL5";
     h.number = number;
     h.width = side;
-    h.height = side;
+    h.height = height;
     h.x = x;
     h.y = y;
     h.climate = climate;
@@ -49,12 +52,12 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
     h.template_number = 0xFFFF;
     h.no_template = true;
     const auto water = [&](int cx, int cy) {
-        if (cx < 0 || cy < 0 || cx >= side || cy >= side) return true;
+        if (cx < 0 || cy < 0 || cx >= side || cy >= height) return true;
         return cx >= bay_x0 && cx <= bay_x1 && cy >= bay_y0 && cy <= bay_y1;
     };
     std::vector<ta::IslandTile> ground;
     std::vector<ta::IslandTile> bay;
-    for (int ty = 0; ty < side; ++ty) {
+    for (int ty = 0; ty < height; ++ty) {
         for (int tx = 0; tx < side; ++tx) {
             if (water(tx, ty)) {
                 bay.push_back(ta::IslandTile{kSampleSea, static_cast<std::uint16_t>(tx),
@@ -478,6 +481,53 @@ SampleGame skirmish_game() {
 
 Bytes skirmish_scenario() {
     return game_bytes(skirmish_game(), true);
+}
+
+SampleGame trouble_game() {
+    SampleGame game = sample_game();
+    constexpr std::uint16_t kTown = 0;
+    // The home island grows south by eight rows, its bay and buildings kept.
+    ta::Island& old = game.islands[kTown];
+    ta::Island island = make_island(old.header.number, old.header.width, old.header.x, old.header.y,
+                                    old.header.climate, 9, 11, 9, 11, 0, kTroubleHeight);
+    island.header.deposits = old.header.deposits;
+    island.header.explored = old.header.explored;
+    island.layers.back() = old.layers.back();
+    auto& buildings = island.layers.back();
+    const auto put = [&buildings](std::uint16_t id, std::uint16_t x, std::uint16_t y) {
+        buildings.push_back(ta::IslandTile{id, x, y, tile_bits(0, 0)});
+    };
+    put(kSampleFireWell, kTroubleFireWell.first, kTroubleFireWell.second);
+    put(kSampleClinic, kTroubleClinic.first, kTroubleClinic.second);
+    put(kSampleLodge, kTroubleLodge.first, kTroubleLodge.second);
+    put(kSampleCrater, kTroubleCrater.first, kTroubleCrater.second);
+    // The forest: ripe trees with ripe grass between them, where the deer graze.
+    for (std::uint16_t y = 14; y <= 18; ++y) {
+        for (std::uint16_t x = 5; x <= 10; ++x) put((x + y) % 3 == 0 ? kSampleMeadow : kSampleTreeRipe, x, y);
+    }
+    game.islands[kTown] = std::move(island);
+    for (const auto& [x, y] : kTroubleDeerSpots) {
+        ta::AnimalRecord deer;
+        deer.island = 1;
+        deer.x = x;
+        deer.y = y;
+        game.state.animals.push_back(deer);
+    }
+    // The town's services and the lodge work from the start.
+    for (const auto& [x, y] : {kTroubleFireWell, kTroubleClinic, kTroubleLodge}) {
+        ta::ProductionRecord record = game.state.productions.front();
+        record.x = x;
+        record.y = y;
+        record.output_stock = 0;
+        record.input_a = 0;
+        game.state.productions.push_back(as_read(record));
+    }
+    game.name = "Trouble";
+    return game;
+}
+
+Bytes trouble_scenario() {
+    return game_bytes(trouble_game(), true);
 }
 
 }  // namespace halvwrite

@@ -7,9 +7,11 @@
 #include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
+#include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
+#include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
 
@@ -241,6 +243,31 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Werkzeug", 2).set("Holz", 4).end_object();
     b.end_object();
 
+    b.comment("ripe grass, where deer graze between the trees");
+    kind(b, 36, kIdBase + kSampleMeadow, "BODEN", s::kGrass.first + 3);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"GRAS"}).end_object();
+    b.end_object();
+
+    b.comment("a castle that trains a unit in two cycles, four in its queue, its carrier bringing weapons");
+    kind(b, 37, kIdBase + kSampleCastle, "GEBAEUDE", next(3), 3);
+    b.set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"MILITAR"}).set("Prodmenge", 5).set("Interval", 10);
+    b.set("Maxware", {4, 0})
+        .set("Radius", 12)
+        .set("Figurnr", {"TRAEGER"})
+        .set("Kosten", {20, 10})
+        .end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 400).set("Werkzeug", 4).set("Ziegel", 8).end_object();
+    b.end_object();
+    b.comment("the weapons the castle pays its units with");
+    std::int64_t record = 38;
+    for (const char* weapon : {"SCHWERTER", "MUSKETEN", "KANONEN"}) {
+        kind(b, record, kIdBase + kSampleSwords + (record - 38), "GEBAEUDE", next(1));
+        b.object("HAUS_PRODTYP", 0).set("Ware", {weapon}).end_object();
+        b.end_object();
+        ++record;
+    }
+
     add_residents_and_levels(b);
     return b.text;
 }
@@ -370,10 +397,10 @@ void add_trouble_figures(CodBuilder& b) {
 }
 
 // A fighter that looks like a carrier: `health` and `hit` in points,
-// `range` in tiles.
+// `range` in tiles; `weapon`, when given, is what a castle trains it for.
 void fighter(CodBuilder& b, std::string_view name, std::string_view kind, std::int64_t health,
              std::int64_t hit, std::int64_t range, std::int64_t speed, std::string_view work_time,
-             std::string_view hit_mark) {
+             std::string_view hit_mark, std::string_view weapon = {}) {
     namespace fs = sample_figure_sprites;
     constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
     b.object("FIGUR", name);
@@ -382,6 +409,8 @@ void fighter(CodBuilder& b, std::string_view name, std::string_view kind, std::i
     b.set("Maxenergy", health).set("Hitpoint", hit).set("Shotradius", range).set("Speed", speed);
     b.set("Maxstepcnt", 4).set("Worktime", {work_time}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
     b.set("Hitfignr", {hit_mark}).set("Preis", 150);
+    // A castle trains the unit for a ton of its weapon.
+    if (!weapon.empty()) b.set("Rohstoff", {weapon}).set("Rohmenge", 1);
     b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
     b.end_object();
 }
@@ -390,8 +419,8 @@ void fighter(CodBuilder& b, std::string_view name, std::string_view kind, std::i
 
 void add_sample_forces(CodBuilder& b) {
     b.comment("a musketeer, a cannon and the watch tower's marksman");
-    fighter(b, "MUSKETIER1", "FIGTYP_MUSKETIER", 10, 3, 4, 200, "2.0", "TREFFMUS");
-    fighter(b, "KANONIER1", "FIGTYP_KANONIER", 20, 10, 6, 100, "4.0", "TREFFKAN1");
+    fighter(b, "MUSKETIER1", "FIGTYP_MUSKETIER", 10, 3, 4, 200, "2.0", "TREFFMUS", "MUSKETEN");
+    fighter(b, "KANONIER1", "FIGTYP_KANONIER", 20, 10, 6, 100, "4.0", "TREFFKAN1", "KANONEN");
     fighter(b, "MUSKETTURM", "", 30, 4, 5, 0, "1.0", "TREFFMUS");
     b.comment("the marks where a shot lands: a puff of the effects' smoke");
     constexpr std::int64_t kEffects = 6;  // "effekte.bsh"
@@ -411,6 +440,13 @@ std::string sample_figuren_text() {
     add_sample_ships(b);
     add_swordsman_and_formation(b, true);
     add_sample_forces(b);
+    b.comment("the castle's units leave it in a square of three rows of three");
+    b.object("FORMATION", "FORM_QUAD");
+    std::int64_t place = 0;
+    for (const std::int64_t dy : {0, 1, -1}) {
+        for (const std::int64_t dx : {0, 1, -1}) b.set("Offs", {place++, dx, dy});
+    }
+    b.end_object();
     return b.text;
 }
 
@@ -658,6 +694,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
                                                         sample_scenario(), sample_savegame()}));
     const Bytes skirmish = skirmish_scenario();
     HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kTroubleScenarioPath, trouble_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

@@ -66,6 +66,7 @@
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
 #include "tools/stage/setup_sample.h"
@@ -1350,7 +1351,7 @@ int main(int argc, char** argv) {
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool dealt = trade_and_deal(directory.value(), buildings.value(), "Savegame/game00.gam");
-    const bool troubled = show_trouble(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool troubled = show_trouble(directory.value(), buildings.value(), halvwrite::kTroubleScenarioPath);
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool built = build_and_demolish(directory.value(), buildings.value(), "Savegame/game00.gam");
