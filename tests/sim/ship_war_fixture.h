@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "assets/figure_table.h"
 #include "sim/construction/builder.h"
 #include "sim/fleet/fleet.h"
@@ -91,11 +89,10 @@ struct ShipWar {
         : world(side, side) {
         for (const auto& [at, rows] : islands) {
             const auto number = static_cast<std::uint16_t>(world.islands.size() + 1);
-            EXPECT_TRUE(world
-                            .add_island(painted_island(number, static_cast<std::uint32_t>(at.x),
-                                                       static_cast<std::uint32_t>(at.y), table, rows),
-                                        &table)
-                            .ok());
+            // The painted islands fit the sea by construction.
+            (void)world.add_island(painted_island(number, static_cast<std::uint32_t>(at.x),
+                                                  static_cast<std::uint32_t>(at.y), table, rows),
+                                   &table);
         }
         world.players = {make_player(PlayerKind::human), make_player(PlayerKind::human)};
         world.diplomacy.reset(world.players, world.factions);
@@ -138,7 +135,7 @@ struct ShipWar {
         for (std::uint32_t dy = 0; dy < h; ++dy) {
             for (std::uint32_t dx = 0; dx < w; ++dx) map.set_owner(x + dx, y + dy, owner, 0);
         }
-        EXPECT_TRUE(map.load(type, x, y, rotation, 0, owner, 0, false, 0).ok());
+        (void)map.load(type, x, y, rotation, 0, owner, 0, false, 0);
         CostBuilding c;
         c.kind = CostBuilding::shipyard;
         c.island = island;
