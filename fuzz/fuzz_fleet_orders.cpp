@@ -8,13 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
-#include <span>
 #include <variant>
 #include <vector>
 
 #include "fuzz/sample_game_world.h"
-#include "halvkit/core/byte_io.h"
 #include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
 #include "sim/world/validate.h"
@@ -80,17 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Sample sample;
     ts::World world = *sample.world;
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
-    halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
-    while (in.remaining() > 0) {
-        const std::optional<ts::Command> order = ts::read_command(in);
-        if (!order) break;
-        if (!fleet_order(*order)) continue;
+    tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
+        if (!fleet_order(order)) return;
         const std::uint64_t hash = game.state_hash();
         const Fleetwide before(world);
-        const ts::CommandResult result = game.execute(*order);
+        const ts::CommandResult result = game.execute(order);
         if (!result.accepted && (game.state_hash() != hash || !(Fleetwide(world) == before))) std::abort();
         if (!sound(world)) std::abort();
-    }
+    });
     for (int tick = 0; tick < 20; ++tick) {
         game.tick();
         if (!sound(world)) std::abort();
