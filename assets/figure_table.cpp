@@ -227,6 +227,16 @@ hc::Result<std::uint32_t> FigureTable::add_ship(std::span<const FigureType> figu
     return *first;
 }
 
+std::optional<std::uint8_t> FigureTable::ship_type_of(std::uint32_t figure) const {
+    for (std::size_t type = 0; type < figure::kShips.size(); ++type) {
+        if (figure::kShips[type] == figure) return static_cast<std::uint8_t>(type);
+    }
+    for (const ShipRecord& ship : ships) {
+        if (ship.number == figure && ship.type < 4) return static_cast<std::uint8_t>(ship.type);
+    }
+    return std::nullopt;
+}
+
 namespace fixes {
 
 std::vector<std::string_view> fix_figures(FigureTable& table) {

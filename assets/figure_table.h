@@ -142,6 +142,9 @@ struct FigureTable {
     std::optional<UnitFamily> unit_of(std::uint32_t figure) const;
     halvkit::core::Result<std::uint32_t> add_ship(std::span<const FigureType> figures,
                                                   std::uint8_t ship_type);
+    // The ship type 0 to 3 a figure is built as: the four built-in ships,
+    // then the packages' ships; none for a wreck or any other figure.
+    std::optional<std::uint8_t> ship_type_of(std::uint32_t figure) const;
 };
 
 // The sprite of a figure's animation frame seen in a direction (0 to 7) on a map

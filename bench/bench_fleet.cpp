@@ -4,6 +4,11 @@
 // slowest tick and the most plans any tick made are reported. The first
 // ticks spend the whole budget of 8 plans, each bounded by the planner, so
 // the slowest tick is far above the mean. Inputs are made before timing.
+//
+// A sea battle: 2 x 100 warships of two players at war in one 60 x 60
+// stretch of open sea, engaging each other; each tick's combat index and
+// fleet tick are timed together (the landing of shots is not), and the mean
+// over 1,200 ticks and the ships still afloat are reported.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include "bench/scaled_game.h"
 #include "sim/fleet/fleet.h"
 #include "sim/world/load_world.h"
+#include "tests/sim/ship_war_fixture.h"
 #include "tools/halvwrite/sample_install.h"
 
 namespace {
@@ -133,6 +139,57 @@ void BM_FleetTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FleetTick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kBattleTicks = 1200;
+constexpr int kPerSide = 100;
+constexpr std::uint32_t kBattleSide = 60;
+
+// Both fleets on distinct tiles, every ship engaging what it meets.
+tavro::sim::fixture::ShipWar sea_battle() {
+    tavro::sim::fixture::ShipWar sea(kBattleSide);
+    sea.war(0, 1);
+    halvkit::core::Random random;
+    random.seed(50, 1);
+    std::vector<std::uint8_t> taken(std::size_t{kBattleSide} * kBattleSide, 0);
+    for (int i = 0; i < 2 * kPerSide;) {
+        const std::uint32_t x = random.below(kBattleSide);
+        const std::uint32_t y = random.below(kBattleSide);
+        if (taken[std::size_t{y} * kBattleSide + x] != 0) continue;
+        taken[std::size_t{y} * kBattleSide + x] = 1;
+        const std::uint32_t id = sea.ship(static_cast<std::uint8_t>(i % 2), static_cast<std::int32_t>(x),
+                                          static_cast<std::int32_t>(y), tavro::sim::fixture::kFrigate, 12);
+        sea.get(id).engage = true;
+        sea.get(id).direction = static_cast<std::uint8_t>(random.below(8));
+        ++i;
+    }
+    return sea;
+}
+
+void BM_SeaBattle(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        tavro::sim::fixture::ShipWar sea = sea_battle();
+        sea.start();
+        std::vector<ts::ConstructionEvent> out;
+        state.ResumeTiming();
+        double total = 0;
+        for (int tick = 0; tick < kBattleTicks; ++tick) {
+            sea.world.time_ms += 50;
+            const auto start = std::chrono::steady_clock::now();
+            sea.combat->update();
+            sea.fleet->tick(50);
+            total +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            sea.military->tick(50, &out);
+            sea.fleet->events.clear();
+            out.clear();
+        }
+        state.counters["mean_tick_ms"] = total / kBattleTicks;
+        state.counters["afloat"] = static_cast<double>(std::count_if(
+            sea.world.ships.begin(), sea.world.ships.end(), [](const ts::Ship& ship) { return !ship.sunk; }));
+    }
+}
+BENCHMARK(BM_SeaBattle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

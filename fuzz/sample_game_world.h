@@ -49,18 +49,27 @@ struct SampleGameWorld {
     }
 };
 
-// Executes the orders the bytes encode, one after another, up to the first
-// that does not decode; aborts as soon as one leaves the World not `sound`.
-template <typename Sound>
-void execute_orders(tavro::sim::Simulation& game, const tavro::sim::World& world, const std::uint8_t* data,
-                    std::size_t size, const Sound& sound) {
+// Hands the orders the bytes encode to `each`, one after another, up to the
+// first that does not decode.
+template <typename Each>
+void decode_orders(const std::uint8_t* data, std::size_t size, const Each& each) {
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     while (in.remaining() > 0) {
         const std::optional<tavro::sim::Command> order = tavro::sim::read_command(in);
         if (!order) return;
-        (void)game.execute(*order);
-        if (!sound(world)) std::abort();
+        each(*order);
     }
+}
+
+// Executes the orders the bytes encode; aborts as soon as one leaves the
+// World not `sound`.
+template <typename Sound>
+void execute_orders(tavro::sim::Simulation& game, const tavro::sim::World& world, const std::uint8_t* data,
+                    std::size_t size, const Sound& sound) {
+    decode_orders(data, size, [&](const tavro::sim::Command& order) {
+        (void)game.execute(order);
+        if (!sound(world)) std::abort();
+    });
 }
 
 }  // namespace tavro_fuzz

@@ -519,9 +519,9 @@ bool building_figure_sprites(const BuildingFigure& figure, const sim::World& wor
             } else if (yard->flag != 1) {
                 anim = 0;
             } else {
-                // The yard's count of idle cycles is not kept in its record,
-                // so a working yard shows no idle sign.
-                return false;
+                // A working yard short of material for long shows the idle sign.
+                if (limit == 0 || yard->short_cycles < limit) return false;
+                anim = 1;
             }
             break;
         }

@@ -102,8 +102,7 @@ std::uint32_t Fleet::speed_milli(const Ship& ship) const {
 
 std::optional<std::uint32_t> Fleet::add_ship(std::uint8_t player, std::uint32_t figure, std::int32_t x,
                                              std::int32_t y) {
-    const assets::FigureType* type = defined_figure(figures, figure);
-    if (type == nullptr) return std::nullopt;
+    if (defined_figure(figures, figure) == nullptr) return std::nullopt;
     const bool built_in = std::find(assets::figure::kShips.begin(), assets::figure::kShips.end(), figure) !=
                           assets::figure::kShips.end();
     const bool packaged =
@@ -112,7 +111,13 @@ std::optional<std::uint32_t> Fleet::add_ship(std::uint8_t player, std::uint32_t 
     if (!built_in && !packaged) return std::nullopt;
     if (x < 0 || y < 0 || player >= world.players.size()) return std::nullopt;
     if (!sea_map.inside(x, y) || sea_map.sailable[sea_map.index(x, y)] == 0) return std::nullopt;
+    const std::uint32_t id = place_ship(player, figure, x, y);
+    update_island(world.ships.back());
+    return id;
+}
 
+std::uint32_t Fleet::place_ship(std::uint8_t player, std::uint32_t figure, std::int32_t x, std::int32_t y) {
+    const assets::FigureType* type = defined_figure(figures, figure);
     Ship ship;
     ship.name = next_ship_name();
     ship.x = static_cast<std::uint16_t>(x);
@@ -121,12 +126,10 @@ std::optional<std::uint32_t> Fleet::add_ship(std::uint8_t player, std::uint32_t 
     ship.fine_y = y * 4096 + 2048;
     ship.figure = static_cast<std::uint16_t>(figure);
     ship.owner = player;
-    ship.hit_points = type->health;
-    ship.cargo.resize(std::max<std::size_t>(type->holds, 1));
+    ship.hit_points = type != nullptr ? type->health : 0;
+    ship.cargo.resize(std::max<std::size_t>(type != nullptr ? type->holds : 0, 1));
     world.add_ship(std::move(ship));
-    Ship& added = world.ships.back();
-    update_island(added);
-    return added.id;
+    return world.ships.back().id;
 }
 
 std::uint8_t Fleet::pirates() const {
@@ -140,10 +143,6 @@ std::uint8_t Fleet::pirates() const {
 
 // --- what later parts of the fleet fill in ------------------------------------
 
-bool Fleet::naval_combat(Ship&) {
-    return false;
-}
-
 bool Fleet::trader_trade(Ship&, City&) {
     return false;
 }
@@ -155,19 +154,9 @@ void Fleet::trader_leave(Ship& ship) {
 
 void Fleet::trader_tick(std::uint32_t) {}
 
-void Fleet::yards_tick(std::uint32_t) {}
-
 void Fleet::pirates_tick(std::uint32_t) {}
 
-void Fleet::explore_tick() {}
-
-void Fleet::stop_exploring(Ship& ship) {
-    if (ship.exploring == 0) return;
-    ship.exploring = 0;
-    record(ShipEvent::Kind::exploring_ended, ship, kNoIsland);
-}
-
-bool Fleet::order(const ShipOrder&) {
+bool Fleet::plunder(Ship&, Ship&) {
     return false;
 }
 
@@ -178,20 +167,6 @@ bool Fleet::set_trade(const TradeSetting& order) {
     }
     return apply_trade_setting(world, buildings, *city, order, city->capacity);
 }
-
-bool Fleet::shipyard(const ShipyardOrder&) {
-    return false;
-}
-
-bool Fleet::explore(const ExploreOrder&) {
-    return false;
-}
-
-bool Fleet::command(const ShipCommand&) {
-    return false;
-}
-
-void Fleet::yard_delivery(std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t) {}
 
 void Fleet::island_changed(std::uint16_t island) {
     sea_map.update_island(world, buildings, island);
@@ -242,7 +217,5 @@ void Fleet::name_unnamed_ships() {
         }
     }
 }
-
-void Fleet::hit(std::uint32_t, std::uint32_t, std::uint8_t, bool) {}
 
 }  // namespace tavro::sim

@@ -18,6 +18,7 @@
 
 namespace tavro::assets {
 struct BuildingTable;
+struct BuildingType;
 struct FigureTable;
 struct FigureType;
 }  // namespace tavro::assets
@@ -38,6 +39,7 @@ struct ShipCommand;
 struct CartRequest;
 struct Target;
 struct City;
+struct CostBuilding;
 struct RouteStop;
 struct TradeRoute;
 
@@ -126,8 +128,9 @@ ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, con
 // yield to each other and discover islands; the Fleet keeps the sea map
 // current, fills and empties holds, trades with the towns, runs trade routes
 // and trade carts, keeps and gives out ship names and sets the towns' trade
-// lists. Fighting, yards, exploring, free traders and pirates still answer
-// neutrally.
+// lists; ships take orders and commands, fight and sink, yards build and
+// repair ships, and ships explore islands. Free traders and pirates still
+// answer neutrally.
 class Fleet {
 public:
     // The free traders' view of one ware's market, summed over the towns.
@@ -273,17 +276,40 @@ public:
     bool cart_way(std::uint8_t player, std::uint32_t x, std::uint32_t y, const Target& target);
     void decide_cart(Ship& cart);
 
-    // --- what other parts of the fleet answer; neutral until they are written ---
+    // --- fighting ---
+    // Whether the ship is busy fighting (turning to fire or waiting), so
+    // that it decides nothing else.
     bool naval_combat(Ship& ship);
+    // The direction in which the ship can fire at the target; none out of
+    // reach, behind a wall or when either is no fighter.
+    std::optional<std::uint8_t> bearing_to(const Ship& ship, const Target& target) const;
+    // A shot landed on the ship.
+    void hit(std::uint32_t ship_id, std::uint32_t damage, std::uint8_t shooter_player, bool from_pirate_ship);
+    // Attacker 255: scuttled.
+    void sink(Ship& ship, std::uint8_t attacker);
+
+    // --- shipyards ---
+    CostBuilding* yard_at(std::uint16_t island, std::uint16_t x, std::uint16_t y);
+    void yards_tick(std::uint32_t ms);
+    void yard_cycle(CostBuilding& yard);
+    bool launch(CostBuilding& yard);
+
+    // --- exploring ---
+    std::optional<std::uint16_t> island_at_ship(const Ship& ship) const;
+    // 0 may explore, 1 exploring, 2 nothing left to find, 3 moving or
+    // turning, 4 at no island, 5 not possible (sunk, a cart, not the player's).
+    std::uint8_t explore_state(const Ship& ship, std::uint8_t player) const;
+    void stop_exploring(Ship& ship);
+    void explore_tick();
+    void explore_step(Ship& ship);
+
+    // --- what other parts of the fleet answer; neutral until they are written ---
     bool trader_trade(Ship& ship, City& city);
     void trader_leave(Ship& ship);
     void trader_tick(std::uint32_t ms);
-    void yards_tick(std::uint32_t ms);
     void pirates_tick(std::uint32_t ms);
-    void explore_tick();
-    void stop_exploring(Ship& ship);
-    // A shot hit the ship; the ships' combat fills it in.
-    void hit(std::uint32_t ship_id, std::uint32_t damage, std::uint8_t shooter_player, bool from_pirate_ship);
+    // A pirate ship takes the goods of a ship showing the white flag.
+    bool plunder(Ship& pirate, Ship& ship);
 
     // The ship orders; each answers whether it was carried out (the amount
     // moved, the carts sent) and changes nothing when refused.
@@ -376,6 +402,36 @@ private:
     void end_trade(const Ship& ship, const City& city, std::uint8_t ware, std::int64_t amount,
                    std::uint16_t price);
     void start_route(Ship& ship);
+    // The ship order's and command's steps.
+    void stop_ship(Ship& ship, std::uint8_t player);
+    bool mount_cannons(Ship& ship, const ShipCommand& command);
+    bool unmount_cannons(Ship& ship, const ShipCommand& command);
+    bool throw_overboard(Ship& ship, const ShipCommand& command);
+    bool offer_ship(Ship& ship, const ShipCommand& command);
+    bool buy_ship(Ship& ship, const ShipCommand& command);
+    bool show_white_flag(Ship& ship, const ShipCommand& command);
+    bool patrol(Ship& ship, const ShipCommand& command);
+    bool hand_to_pirates(Ship& ship);
+    // The fight's steps.
+    bool free_engagement(const Ship& ship, bool pirate) const;
+    std::optional<Target> counted_focus(const Ship& ship, bool pirate) const;
+    bool turn_broadside(Ship& ship, std::uint8_t to);
+    void fire(Ship& ship, const Target& enemy, std::uint8_t bearing);
+    bool surrenders(const Ship& ship, std::uint8_t attacker) const;
+    void count_losses(const Ship& ship, std::uint8_t attacker);
+    // The yards' steps.
+    std::uint8_t yard_owner(const CostBuilding& yard) const;
+    bool repair_order(const ShipyardOrder& order);
+    bool order_ship(CostBuilding& yard, const ShipyardOrder& order);
+    void yard_work(CostBuilding& yard, const assets::BuildingType& type, std::uint8_t rate);
+    bool yard_launch_due(CostBuilding& yard);
+    std::uint16_t yard_next_rate(CostBuilding& yard, const assets::BuildingType& type, bool burning);
+    void yard_ask_material(CostBuilding& yard, const assets::BuildingType& type);
+    std::optional<TilePos> launch_tile(std::int32_t cx, std::int32_t cy, std::int32_t radius) const;
+    // A new ship with its figure's strength and holds; its id.
+    std::uint32_t place_ship(std::uint8_t player, std::uint32_t figure, std::int32_t x, std::int32_t y);
+    void record_finding(ShipEvent::Kind kind, const Ship& ship, std::uint16_t island, std::uint8_t detail,
+                        std::uint32_t x, std::uint32_t y);
     bool copy_route(Ship& ship, const Target& source);
     void end_round(Ship& ship);
     void plan_cart_goals(const Ship& cart, std::uint16_t island);

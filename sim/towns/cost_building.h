@@ -25,14 +25,23 @@ struct CostBuilding {
     std::uint16_t island = 0;
     std::uint16_t x = 0;
     std::uint16_t y = 0;
-    std::uint8_t flag = 0;
-    std::uint8_t order = 255;  // work state; 255 = nothing being built or trained
+    std::uint8_t flag = 0;     // a shipyard: 1 while it works
+    std::uint8_t order = 255;  // a shipyard's ordered ship type; 255 = nothing being built or trained
     std::uint32_t value_a = 0;
     std::uint32_t value_b = 0;
-    std::uint16_t value_c = 0;
-    std::uint32_t ship = 0;          // ship id, 0 none
+    std::uint32_t ship = 0;          // the ship a yard repairs, 0 none
     std::uint16_t wait_s = 0;        // seconds until the next work cycle
     std::uint8_t fetch_pending = 0;  // a request for goods is open
+    // A shipyard's work: the ordered figure (0: the type's own), the work
+    // done on it, the two delivered materials, the running cycle's rate in
+    // 128ths, the cycles in a row short of material and the failed launches.
+    std::uint32_t ship_figure = 0;
+    std::uint32_t progress = 0;
+    std::uint32_t material_a = 0;
+    std::uint32_t material_b = 0;
+    std::uint8_t rate = 0;
+    std::uint8_t short_cycles = 0;
+    std::uint8_t launch_failures = 0;
     // A castle's stock of swords, muskets and cannons (wares 11 to 13), in 32nds of a ton.
     std::array<std::uint32_t, 3> weapons{};
     std::vector<CastleSlot> queue;

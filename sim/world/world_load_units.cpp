@@ -266,7 +266,7 @@ void add_cost_buildings(World& world, const std::vector<assets::CostRecord>& rec
         b.x = r.x;
         b.y = r.y;
         b.flag = r.flag;
-        b.value_c = r.value_c;
+        b.wait_s = r.value_c;
         if (kind == CostBuilding::shipyard) {
             b.order = r.kind < 4 ? r.kind : 255;
             b.value_a = r.value_a;

@@ -487,6 +487,45 @@ TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
     EXPECT_FALSE(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out));
 }
 
+TEST(BuildingFigures, AYardShortOfMaterialForLongShowsTheIdleSign) {
+    Layers l;
+    fx::TableBuilder builder;
+    ta::BuildingType yard;
+    yard.id = 20322;
+    yard.size_x = 3;
+    yard.size_y = 2;
+    yard.kind = fx::kKindBuilding;
+    yard.production_kind = 14;
+    yard.max_no_raw = 3;
+    builder.add(yard);
+    builder.add(fx::kGrass, 1, 1, fx::kKindGround);
+    const ta::BuildingTable& table = builder.table;
+    ts::World world(20, 16);
+    ts::WorldIsland island = fx::make_island(1, 2, 2, 8, 8, table.by_id(fx::kGrass));
+    ASSERT_TRUE(island.map.load(*table.by_id(20322), 3, 3, 0, 0, 1, 0, false, 0).ok());
+    island.explored = {true, true};
+    ASSERT_TRUE(world.add_island(std::move(island), &table).ok());
+    ts::CostBuilding record;
+    record.x = 3;
+    record.y = 3;
+    record.flag = 1;
+    record.short_cycles = 2;
+    world.add_cost_building(record);
+    const std::vector<tr::BuildingFigure> found = tr::collect_building_figures(world, table, l.table);
+    ASSERT_EQ(found.size(), 1u);
+    const tr::BuildingFigure& sign = found[0];
+    ASSERT_EQ(sign.role, tr::BuildingFigureRole::status_sign);
+    l.layers.player = 1;
+    tr::FigureSprites out;
+    EXPECT_FALSE(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out)) << "working";
+    world.cost_buildings[0].short_cycles = 3;
+    ASSERT_TRUE(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out));
+    EXPECT_EQ(out.commands[0].sprite, kEffects + 120 + 2 + (sign.phase % 2));
+    world.cost_buildings[0].flag = 0;
+    ASSERT_TRUE(tr::building_figure_sprites(sign, world, table, {}, l.layers, 0, out));
+    EXPECT_EQ(out.commands[0].sprite, kEffects + 120 + 0 + (sign.phase % 2));
+}
+
 TEST(BuildingFigures, OreMountainsHouseAndMarketSigns) {
     Layers l;
     for (const std::uint16_t n : {std::uint16_t{47}, std::uint16_t{56}, std::uint16_t{57}}) {

@@ -13,6 +13,7 @@
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
+#include "tests/sim/ship_war_fixture.h"
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/town_fixture.h"
 #include "tests/sim/twin_harness.h"
@@ -385,6 +386,49 @@ TEST(Determinism, CheatsMissionsAndVictoryActAlikeUntilTheTimeLimitEndsTheGame) 
     EXPECT_GT(run.accepted_of(23), 0u) << "cheats";
     EXPECT_LT(run.accepted_of(23), run.orders_submitted());
     EXPECT_TRUE(run.world().outcome.has_value());
+}
+
+// Two warships of players at war in open water: the first is sent to attack
+// the second and sinks it, while a seeded stream of ship orders, commands,
+// yard and explore orders (valid, refused and hostile) goes to both.
+TEST(Determinism, TwoWarshipsAtWarFightAlikeUntilOneSinks) {
+    fixture::ShipWar sea;
+    const std::uint32_t a = sea.ship(0, 10, 30, fixture::kFrigate, 12);
+    const std::uint32_t b = sea.ship(1, 30, 30, fixture::kFrigate, 2);
+    sea.ship(1, 40, 10, fixture::kSloop);
+    sea.war(0, 1);
+    fixture::TwinRun run(sea.world, sea.table, sea.figures, Rules{});
+    run.orders(1, [a, b](const World&) {
+        ShipOrder attack;
+        attack.player = 0;
+        attack.ship = a;
+        attack.target = Target{Target::kShip, 0, 0, 0, 0, b, 0};
+        attack.attack = true;
+        attack.attack_move = true;
+        return std::vector<Command>{attack};
+    });
+    auto stream = std::make_shared<fixture::OrderStream>(50);
+    const std::size_t fleet_kinds[] = {2, 6, 7, 15};
+    for (std::uint64_t tick = 3; tick < 1200; tick += 7) {
+        run.orders(tick, [stream, &fleet_kinds](const World& world) {
+            std::vector<Command> orders;
+            for (const std::size_t kind : fleet_kinds) {
+                Command c = stream->of_kind(kind, world);
+                // The duel's two ships are left to fight.
+                if (const auto* o = std::get_if<ShipOrder>(&c); o != nullptr && o->ship <= 2) continue;
+                if (const auto* o = std::get_if<ShipCommand>(&c); o != nullptr && o->ship <= 2) continue;
+                orders.push_back(std::move(c));
+            }
+            return orders;
+        });
+    }
+    run.run(1200, 600);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_EQ(run.world().ship(b), nullptr) << "sunk and gone";
+    ASSERT_NE(run.world().ship(a), nullptr);
+    EXPECT_GE(run.world().players[0].scores[2], 1u);
+    EXPECT_GE(run.world().players[1].scores[3], 1u);
+    EXPECT_GT(run.accepted_of(15), 0u) << "ship commands";
 }
 
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {

@@ -117,6 +117,20 @@ public:
                 o.island = island(world);
                 o.x = small();
                 o.y = small();
+                // Half of them name a yard that stands.
+                const auto yards = static_cast<std::uint32_t>(
+                    std::count_if(world.cost_buildings.begin(), world.cost_buildings.end(),
+                                  [](const CostBuilding& c) { return c.kind == CostBuilding::shipyard; }));
+                if (yards != 0 && chance(2)) {
+                    std::uint32_t pick = random_.below(yards);
+                    for (const CostBuilding& c : world.cost_buildings) {
+                        if (c.kind != CostBuilding::shipyard || pick-- != 0) continue;
+                        o.island = c.island;
+                        o.x = c.x;
+                        o.y = c.y;
+                        break;
+                    }
+                }
                 o.action = static_cast<std::uint8_t>(random_.below(4));
                 o.size = static_cast<std::uint8_t>(random_.below(5));
                 o.active = chance(2);

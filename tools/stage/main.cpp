@@ -9,7 +9,8 @@
 // minute and what the build check answers for a house and a road, builds a
 // road and a house by order and demolishes the house, tells how its town
 // lives for three game minutes, and shows its sea map with a way planned from
-// the player's ship to the second island, and fights the skirmish scenario
+// the player's ship to the second island, sends that ship into the second
+// island's water to explore it, and fights the skirmish scenario
 // on twins for 600 ticks; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
@@ -26,7 +27,9 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1219,6 +1222,78 @@ bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     return true;
 }
 
+// The player's ship of the sample savegame sails into the water inside the
+// second island's rectangle nearest its middle, explores the island and
+// reports what it found; every shipyard of the game works meanwhile. The
+// arrivals, launches and findings (ship events 0, 9, 18, 19, 20) are printed.
+bool explore_island(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                    const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start || start->ships.empty() || start->islands.size() < 2) {
+        return false;
+    }
+    Running game(*start, buildings, figures.value());
+    ts::Simulation& simulation = *game.simulation;
+    const ts::WorldIsland& island = game.world->islands[1];
+    const ts::SeaMap& sea = simulation.fleet.sea_map;
+    const std::int64_t mid_x = island.x + island.map.width / 2;
+    const std::int64_t mid_y = island.y + island.map.height / 2;
+    std::optional<ts::TilePos> bay;
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (std::uint32_t y = island.y; y < island.y + island.map.height; ++y) {
+        for (std::uint32_t x = island.x; x < island.x + island.map.width; ++x) {
+            if (!sea.inside(x, y) || sea.sailable[sea.index(x, y)] == 0) continue;
+            const std::int64_t d = std::llabs(x - mid_x) + std::llabs(y - mid_y);
+            if (d < best) {
+                best = d;
+                bay = ts::TilePos{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+            }
+        }
+    }
+    if (!bay) {
+        std::printf("No water inside the second island of %s to explore from.\n", name);
+        return false;
+    }
+    const ts::Ship& ship = game.world->ships.front();
+    const std::uint32_t id = ship.id;
+    std::printf("Exploring in %s: ship %u sails into the bay at (%d, %d) of island %u, %zu shipyard(s):\n",
+                name, id, bay->x, bay->y, static_cast<unsigned>(island.number),
+                game.world->cost_buildings.size());
+    ts::ShipOrder go;
+    go.player = ship.owner;
+    go.ship = id;
+    go.target.kind = ts::Target::kPoint;
+    go.target.x = static_cast<std::uint32_t>(bay->x);
+    go.target.y = static_cast<std::uint32_t>(bay->y);
+    give(simulation, "ship order into the bay", go);
+    constexpr std::uint64_t kTicks = 20 * 60 * 4;  // four game minutes
+    bool ordered = false;
+    bool ended = false;
+    for (std::uint64_t tick = 0; tick < kTicks && !ended; ++tick) {
+        const ts::Ship* now = simulation.world.ship(id);
+        if (!ordered && now != nullptr && simulation.fleet.explore_state(*now, now->owner) == 0 &&
+            now->target.kind == ts::Target::kNothing) {
+            give(simulation, "explore order", ts::ExploreOrder{now->owner, id});
+            ordered = true;
+        }
+        for (const ts::ShipEvent& e : simulation.take_ship_events()) {
+            const auto kind = static_cast<unsigned>(e.kind);
+            if (kind != 0 && kind != 9 && (kind < 18 || kind > 20)) continue;
+            std::printf("  %s: ship %u of player %u, event %u, island %u, detail %u at (%u, %u)\n",
+                        clock_text(simulation.clock_ms).c_str(), e.ship, e.player, kind, e.island, e.detail,
+                        e.x, e.y);
+            ended = ended || (e.ship == id && e.kind == ts::ShipEvent::Kind::exploring_ended);
+        }
+        simulation.tick();
+    }
+    if (!ended) std::printf("  the exploring did not end within four game minutes\n");
+    return ended;
+}
+
 // The skirmish scenario for 600 ticks (30 game seconds) on twins: the
 // shots, hits, kills per player and buildings lost, the most ways planned in
 // one tick and whether the twins agree after every tick.
@@ -1358,6 +1433,7 @@ int main(int argc, char** argv) {
     const bool lived = show_town_life(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam") &&
                         sail_ships(directory.value(), buildings.value(), "Szenes/Sample.szs");
+    const bool explored = explore_island(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
     const bool checked = check_players(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
@@ -1383,8 +1459,8 @@ int main(int argc, char** argv) {
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && fought && checked && packed && drawn && text && setup_and_keys && edited &&
-                   commanded
+                   sailed && explored && fought && checked && packed && drawn && text && setup_and_keys &&
+                   edited && commanded
                ? 0
                : 1;
 }

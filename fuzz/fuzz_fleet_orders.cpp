@@ -1,0 +1,94 @@
+// Any bytes as ship orders, ship commands, yard and explore orders carried
+// out on the sample game, whose player's ship carries cannons and whose
+// town has a shipyard record on its coast, then 20 ticks: an order that is
+// refused changes neither the state hash nor the ships, yards, players and
+// islands; holds and yards stay in their bounds; and after the ticks the
+// World is consistent and the state hash equals one made afresh.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <variant>
+#include <vector>
+
+#include "fuzz/sample_game_world.h"
+#include "sim/orders/command_codec.h"
+#include "sim/simulation.h"
+#include "sim/world/validate.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace {
+
+namespace ts = tavro::sim;
+
+constexpr std::uint8_t kCannonWare = 13;
+
+struct Sample : tavro_fuzz::SampleGameWorld {
+    Sample() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+        if (world->ships.empty() || world->islands.empty()) std::abort();
+        world->ships.front().cargo.front() = ts::CargoSlot{kCannonWare, 96, 0, 0};
+        // A yard record on the town's warehouse: its type has no yard's
+        // amounts, which the yard has to bear too.
+        const ts::City* town = world->city(0, 0);
+        if (town == nullptr || !town->kontor_x || !town->kontor_y) std::abort();
+        ts::CostBuilding yard;
+        yard.kind = ts::CostBuilding::shipyard;
+        yard.island = 0;
+        yard.x = static_cast<std::uint16_t>(*town->kontor_x);
+        yard.y = static_cast<std::uint16_t>(*town->kontor_y);
+        world->add_cost_building(yard);
+    }
+};
+
+// What the fleet's orders may change.
+struct Fleetwide {
+    std::vector<ts::Ship> ships;
+    std::vector<ts::CostBuilding> yards;
+    std::vector<ts::Player> players;
+    std::vector<ts::WorldIsland> islands;
+
+    explicit Fleetwide(const ts::World& w)
+        : ships(w.ships), yards(w.cost_buildings), players(w.players), islands(w.islands) {}
+    bool operator==(const Fleetwide&) const = default;
+};
+
+bool fleet_order(const ts::Command& order) {
+    return std::holds_alternative<ts::ShipOrder>(order) || std::holds_alternative<ts::ShipCommand>(order) ||
+           std::holds_alternative<ts::ShipyardOrder>(order) ||
+           std::holds_alternative<ts::ExploreOrder>(order);
+}
+
+bool sound(const ts::World& world) {
+    for (const ts::Ship& ship : world.ships) {
+        if (ship.queue.size() > 16 || ship.exploring > 11) return false;
+        for (const ts::CargoSlot& slot : ship.cargo) {
+            if (slot.amount > 1600 || (slot.ware == 0 && slot.amount != 0)) return false;
+        }
+    }
+    for (const ts::CostBuilding& yard : world.cost_buildings) {
+        if (yard.rate > 128 || yard.short_cycles > 15 || (yard.order != 255 && yard.order > 3)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Sample sample;
+    ts::World world = *sample.world;
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
+        if (!fleet_order(order)) return;
+        const std::uint64_t hash = game.state_hash();
+        const Fleetwide before(world);
+        const ts::CommandResult result = game.execute(order);
+        if (!result.accepted && (game.state_hash() != hash || !(Fleetwide(world) == before))) std::abort();
+        if (!sound(world)) std::abort();
+    });
+    for (int tick = 0; tick < 20; ++tick) {
+        game.tick();
+        if (!sound(world)) std::abort();
+    }
+    if (!ts::validate(world).ok() || game.state_hash() != game.state_hash_anew()) std::abort();
+    return 0;
+}
