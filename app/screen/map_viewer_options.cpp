@@ -158,6 +158,7 @@ void MapViewer::apply_options() {
         hud->display_changed = false;
         apply_display(hud->display_model.settings);
     }
+    if (input) input->update_key_settings();
     std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
     hud->options_events.clear();
     for (const Hud::OptionsEvent& event : events) {
