@@ -158,7 +158,12 @@ void MapViewer::apply_options() {
         hud->display_changed = false;
         apply_display(hud->display_model.settings);
     }
-    if (input) input->update_key_settings();
+    if (input) {
+        // The keys window's exchange goes through the interface the screen
+        // holds now.
+        input->parts.hud = hud.get();
+        input->update_key_settings();
+    }
     std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
     hud->options_events.clear();
     for (const Hud::OptionsEvent& event : events) {
