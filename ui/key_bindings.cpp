@@ -491,9 +491,7 @@ std::string KeyBindings::write_text(const KeyName& key_name, bool as_comments) c
     for (const std::string_view line : kHeader) text += line;
     for (const KeyBinding& b : list_) {
         if (as_comments) text += "# ";
-        // Every slot but 0 is written with its number, else the line would
-        // read back as slot 0.
-        text += slot_prefix(b.context, b.action, b.number, b.number != 0 || group_action(b.action));
+        text += slot_prefix(b.context, b.action, b.number, group_action(b.action));
         text += " = ";
         text += chord_text(b.chord, key_name);
         text += '\n';
