@@ -473,6 +473,7 @@ void MapViewer::apply_menu() {
         hud->display_changed = false;
         apply_display(hud->display_model.settings);
     }
+    exchange_keys();
     std::vector<Hud::MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const Hud::MenuEvent& event : events) {
