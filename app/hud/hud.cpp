@@ -89,6 +89,19 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
 
 Hud::~Hud() = default;
 
+void Hud::open_keys(KeysModel model) {
+    keys_model = std::move(model);
+    if (!keys_menu) {
+        keys_open = false;
+        keys_changed = false;
+        return;
+    }
+    // The keys menu is shown inside the display window.
+    keys_open = display_open;
+    keys_changed = false;
+    if (keys_open) keys_menu->reset();
+}
+
 void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes) {
     ui = std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette, ui::ArtSize::art1024,
                                                  data_fixes);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/hud/blueprint_window.h"
+#include "app/hud/key_help.h"
 #include "app/screen/selection.h"
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
@@ -27,6 +28,7 @@
 #include "sim/outcome/game_outcome.h"
 #include "sim/world/tile_pos.h"
 #include "ui/draw_item.h"
+#include "ui/key_bindings.h"
 #include "ui/panel.h"
 
 namespace tavro::assets {
@@ -74,6 +76,39 @@ struct BuildPanel {
         shown.push_back(id);
         return true;
     }
+};
+
+// The keys window's data: the bindings it edits, the defaults it restores
+// and tells changes by, and how a chord is shown.
+struct KeysModel {
+    ui::KeyBindings bindings;
+    ui::KeyBindings defaults;
+    std::function<std::string(const ui::KeyChord&)> label;
+};
+
+// The keys menu inside the display window. It draws nothing yet: it records
+// the keys it is given and answers what a test sets (0 nothing, 1 a binding
+// changed, 2 it stops waiting for keys).
+struct KeysMenu {
+    struct Call {
+        ui::KeyPress press;
+        int kind = 0;  // 0 a key, 1 a modifier alone, 2 Escape, 3 Backspace
+    };
+    std::vector<Call> calls;
+    int answer = 0;
+    std::uint32_t resets = 0;
+    int key(const ui::KeyPress& press, int kind, KeysModel&) {
+        calls.push_back({press, kind});
+        return answer;
+    }
+    // Back to the first page, no row waiting, no status.
+    void reset() { ++resets; }
+};
+
+// The end screen's pages of the players; it records the steps it was asked.
+struct EndScreen {
+    std::vector<int> steps;
+    void step(int by) { steps.push_back(by); }
 };
 
 // The in-game interface over the map: the control panel, the bottom bar,
@@ -263,6 +298,9 @@ public:
     bool display_open = false;
     bool display_changed = false;
     bool goods_open = false;
+    // The goods window: the good selected in it and its scroll.
+    std::optional<std::uint8_t> goods_selected;
+    std::int32_t goods_scroll = 0;
 
     // The side panel's page; a page that asks the game screen for something
     // answers with an action. No page asks anything yet; a test may give the
@@ -315,9 +353,15 @@ public:
         mouse_calls.push_back({x, y, down, left});
         return mouse_answer;
     }
+    // The key help's pages while the overlay is open, and the page shown.
+    std::optional<KeyHelpPages> help_pages;
+    std::uint8_t help_page = 0;
+    // A press on the question box or the help overlay waits for its release.
+    bool overlay_pressed = false;
     // A question, the help pages or a window that takes every click is open.
-    bool help_pages = false;
-    bool modal() const { return question.has_value() || help_pages || display_open || goods_open; }
+    bool modal() const {
+        return question.has_value() || help_pages.has_value() || display_open || goods_open;
+    }
     // Steps back out of an open window or panel; true when one closed.
     std::uint32_t step_backs = 0;
     bool step_back_closes = false;
@@ -325,6 +369,30 @@ public:
         ++step_backs;
         return step_back_closes;
     }
+    // Escape in the main menu: one page back; counted.
+    std::uint32_t backs = 0;
+    void back() { ++backs; }
+    // The keys window: asked for by the display window, handed its model by
+    // the game screen, and changed by the player; its menu takes the keys
+    // while it is shown.
+    std::unique_ptr<KeysMenu> keys_menu;
+    bool keys_open = false;
+    bool keys_requested = false;
+    bool keys_changed = false;
+    KeysModel keys_model;
+    void open_keys(KeysModel model);
+    EndScreen end_screen;
+    // The windows a key opens or closes (3 the ship list, 4 the city list, 5
+    // diplomacy), recorded, and what they answer.
+    std::vector<std::uint8_t> toggled_windows;
+    std::optional<Action> window_answer;
+    std::optional<Action> toggle_window(std::uint8_t kind) {
+        toggled_windows.push_back(kind);
+        return window_answer;
+    }
+    // The chat line takes the keyboard.
+    bool chat_open = false;
+    void open_chat() { chat_open = true; }
     // A text field has the keyboard; the keys and text it was given.
     bool text_entry = false;
     bool takes_text() const { return text_entry; }

@@ -100,8 +100,11 @@ void MapInput::handle_event(const SDL_Event& event) {
 
 void MapInput::key_down(const SDL_KeyboardEvent& key) {
     Hud* hud = parts.hud;
+    if (hud == nullptr || !hud->takes_text()) {
+        handle_key(static_cast<std::int32_t>(key.key), static_cast<std::int32_t>(key.scancode), key.mod);
+        return;
+    }
     // Keys the key actions would run are not run while a text field types.
-    if (hud == nullptr || !hud->takes_text()) return;
     const bool shift = (key.mod & SDL_KMOD_SHIFT) != 0;
     const bool ctrl = (key.mod & SDL_KMOD_CTRL) != 0;
     switch (key.key) {
@@ -479,6 +482,8 @@ void MapInput::reset_game() {
     order_mode = kNormalOrder;
     press = LeftPress{};
     drag = MapDrag{};
+    group_key = GroupKey{};
+    last_city.reset();
 }
 
 void MapInput::answer(bool yes) {

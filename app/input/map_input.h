@@ -14,6 +14,7 @@
 
 #include "app/hud/hud.h"
 #include "app/input/build_tool.h"
+#include "app/input/cheat_console.h"
 #include "app/screen/zoom_graphics.h"
 #include "render/camera.h"
 #include "render/draw_command.h"
@@ -50,8 +51,38 @@ std::optional<std::uint32_t> field_for_raw(const assets::BuildingTable& building
 // The game screen's handler of mouse and keyboard input on the map. It keeps
 // the player's unit selection, turns the mouse wheel into zooming and sends
 // the player's orders; clicks and keys come later.
+// The direction the mouse at x, y scrolls a window of that size: -1, 0 or
+// 1 each way, the low edge winning where both edges are within the margin.
+std::pair<int, int> edge_scroll_at(double x, double y, int width, int height, double margin);
+// The index of the entry after `current` in a cycle (the first when
+// `current` is not listed); none for an empty list.
+std::optional<std::size_t> next_idle(const std::vector<ui::UnitRef>& idle,
+                                     std::optional<ui::UnitRef> current);
+std::optional<std::size_t> next_in_cycle(const std::vector<std::uint64_t>& entries,
+                                         std::optional<std::uint64_t> current);
+// Names of keys in keys.cfg: SDL's scancode names for keys by place, else
+// its key names; empty or none where SDL knows no name.
+std::string key_name(std::int32_t code, bool place);
+std::optional<std::int32_t> key_from_name(std::string_view name, bool place);
+// A chord as the player sees it, in Windows-1252: the modifiers, then the
+// key that the layout prints at the place.
+std::string key_label(const ui::KeyChord& chord);
+
 class MapInput {
 public:
+    // The last unit group key pressed and when, for double presses.
+    struct GroupKey {
+        static constexpr std::uint64_t kNone = 255;
+        static constexpr std::uint64_t kDoublePressMs = 500;
+        std::uint64_t key = kNone;
+        std::uint64_t time = 0;
+        // True for the second press of the same key within 500 ms.
+        bool press(std::uint64_t pressed, std::uint64_t now_ms);
+    };
+    // What scrolling reads of the keyboard; SDL's state by default, which
+    // tests replace since SDL's dummy driver holds no key.
+    using KeyboardState = std::function<const bool*(int* count)>;
+
     // A unit as drawn: draw-order keys (a greater pair is in front) and up
     // to five draw commands.
     struct UnitSprites {
@@ -172,6 +203,36 @@ public:
 
     explicit MapInput(Parts parts) : parts(std::move(parts)) {}
 
+    // Keys: the default bindings, the keys file read over them at the
+    // game screen's start and written after each change in the keys
+    // window, and the labels shown beside buttons.
+    static ui::KeyBindings default_keys();
+    void setup_keys();
+    void load_key_settings(const std::filesystem::path& path);
+    void save_key_settings() const;
+    void update_key_settings();
+    std::string key_of(ui::KeyAction action) const;
+    std::string editor_keys(ui::KeyAction action) const;
+    ui::KeyContext key_context() const;
+    // Whether an action works in the map editor.
+    static bool editor_key(ui::KeyAction action);
+
+    // A key press that no text field took: offered to the open parts of the
+    // interface, the cheat entry, then the bindings.
+    void handle_key(std::int32_t key, std::int32_t scancode, std::uint16_t modifiers);
+    void run_action(const ui::KeyBinding& binding);
+    bool cheat_key(std::int32_t key, std::int32_t scancode, std::uint16_t modifiers);
+    // Builds the key help from the current bindings and opens it.
+    void show_key_help();
+
+    // Every frame: the map scrolls while scroll keys are held, and at the
+    // window's edges while that setting is on.
+    void scroll_with_keys(std::uint32_t dt_ms);
+    void scroll_at_edges(std::uint32_t dt_ms, int speed_percent);
+    bool edge_scroll_paused() const;
+    // The speed the next speed key changes.
+    std::int32_t speed_base();
+
     void handle_event(const SDL_Event& event);
     // Every order of the local player goes out here. With `ask`, the first
     // order that wants a question parks the whole batch until `answer`;
@@ -285,12 +346,50 @@ public:
     // SDL's text input is on.
     bool text_input = false;
 
+    ui::KeyBindings bindings = default_keys();
+    // Where keys.cfg is written after a change; empty until it was read.
+    std::filesystem::path keys_path;
+    GroupKey group_key;
+    // The speed last ordered with the speed keys (0 none) and when, on the
+    // platform clock.
+    std::int32_t pending_speed = 0;
+    std::uint64_t pending_speed_time = 0;
+    std::uint8_t formation_style = 0;
+    // The index of the city that `next_city` showed last.
+    std::optional<std::size_t> last_city;
+    CheatConsole cheats;
+    KeyboardState keyboard = SDL_GetKeyboardState;
+
 private:
     const sim::World* world() const;
     void button_down(const SDL_MouseButtonEvent& button);
     void button_up(const SDL_MouseButtonEvent& button);
     void wheel(const SDL_MouseWheelEvent& wheel);
     void key_down(const SDL_KeyboardEvent& key);
+    // The parts of `handle_key` before the bindings; true when one took the
+    // key.
+    bool keys_menu_key(const ui::KeyPress& press);
+    bool main_menu_key(const ui::KeyPress& press);
+    bool help_overlay_key(const ui::KeyPress& press);
+    bool question_key(const ui::KeyPress& press);
+    bool escape_closes_window(const ui::KeyPress& press);
+    // The parts of `run_action`.
+    bool run_view_action(const ui::KeyBinding& binding);
+    bool run_window_action(ui::KeyAction action);
+    bool run_build_action(ui::KeyAction action);
+    bool run_unit_action(const ui::KeyBinding& binding);
+    bool run_host_action(ui::KeyAction action);
+    void change_speed(bool up);
+    void toggle_pause();
+    void pick_building();
+    void next_city();
+    void next_idle_unit(bool ships);
+    void centre_on_selection();
+    void white_flag();
+    void delete_units();
+    void arrange_units(bool scatter);
+    // The middle of the window, about which the view keys zoom and turn.
+    std::pair<double, double> window_centre() const;
     // The parts of a press and release: the map editor's and the
     // interface's.
     bool editor_down(std::uint8_t button);

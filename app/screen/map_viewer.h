@@ -339,6 +339,8 @@ public:
     // The main menu's wishes, and the interface's answers.
     void apply_menu();
     void apply_options();
+    // Hands the keys window its model and takes the changed keys back.
+    void exchange_keys();
     void apply_options_event(const Hud::OptionsEvent& event);
     void apply_hud(const Hud::Action& action) override;
 

@@ -299,6 +299,7 @@ void make_interface_and_input(MapViewer& v, const assets::GameDirectory& install
         MapInput::Parts{v, v.buildings, v.figures, v.state.get(), &v.local_player, v.camera, v.build_tool,
                         v.commands, v.sound.get(), v.window.get(), v.hud.get(), options.original_mouse,
                         options.confirm, options.keys_file});
+    v.input->load_key_settings(data_folder() / "keys.cfg");
     const sim::World& game = v.state->world;
     if (v.local_player < game.unit_groups.size()) {
         v.input->selection.restore_groups(game.unit_groups[v.local_player]);

@@ -138,6 +138,8 @@ int MapViewer::run() {
                 input->follow_selection();
                 input->end_blueprint_outside_build();
                 input->sync_text_input();
+                input->scroll_with_keys(dt);
+                if (settings.display.edge_scroll) input->scroll_at_edges(dt, settings.display.edge_speed);
             }
             if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
@@ -376,8 +378,10 @@ void MapViewer::update_cursor(bool video_covers) {
 void MapViewer::follow_mouse_grab(bool video_covers) {
     if (!window) return;
     const DisplaySettings& display = settings.display;
+    // Edge scrolling confines the mouse only while it may scroll.
+    const bool edge_paused = input && input->edge_scroll_paused();
     window->set_mouse_grab(display.grab_mouse ||
-                           (display.edge_scroll && !video_covers && window->fullscreen()));
+                           (display.edge_scroll && !edge_paused && !video_covers && window->fullscreen()));
 }
 
 std::string MapViewer::game_title() const {
@@ -469,6 +473,7 @@ void MapViewer::apply_menu() {
         hud->display_changed = false;
         apply_display(hud->display_model.settings);
     }
+    exchange_keys();
     std::vector<Hud::MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const Hud::MenuEvent& event : events) {

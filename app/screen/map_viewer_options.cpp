@@ -149,6 +149,14 @@ void MapViewer::apply_display(const DisplaySettings& display) {
     if (window && window->fullscreen() != fullscreen) window->set_fullscreen(fullscreen);
 }
 
+void MapViewer::exchange_keys() {
+    if (!input) return;
+    // The keys window's exchange goes through the interface the screen holds
+    // now.
+    input->parts.hud = hud.get();
+    input->update_key_settings();
+}
+
 void MapViewer::apply_options() {
     if (!hud) return;
     Hud::OptionsModel& model = hud->options_model;
@@ -158,6 +166,7 @@ void MapViewer::apply_options() {
         hud->display_changed = false;
         apply_display(hud->display_model.settings);
     }
+    exchange_keys();
     std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
     hud->options_events.clear();
     for (const Hud::OptionsEvent& event : events) {
