@@ -491,7 +491,9 @@ std::string KeyBindings::write_text(const KeyName& key_name, bool as_comments) c
     for (const std::string_view line : kHeader) text += line;
     for (const KeyBinding& b : list_) {
         if (as_comments) text += "# ";
-        text += slot_prefix(b.context, b.action, b.number, group_action(b.action));
+        // A numbered slot keeps its number, so an uncommented default line
+        // binds the slot it came from (an editor bookmark, not slot 0).
+        text += slot_prefix(b.context, b.action, b.number, b.number != 0 || group_action(b.action));
         text += " = ";
         text += chord_text(b.chord, key_name);
         text += '\n';

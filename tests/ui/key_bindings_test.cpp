@@ -296,12 +296,19 @@ TEST(KeyBindingsFile, WriteTextGivesTheHeaderAndOneLinePerBinding) {
     EXPECT_EQ(b.write_text(test_key_name, false), header +
                                                       "general group_recall 3 = [4]\n"
                                                       "units stop = Shift+H\n"
-                                                      "editor editor_bookmark_set = Ctrl+[2]\n");
+                                                      "editor editor_bookmark_set 1 = Ctrl+[2]\n");
     EXPECT_EQ(b.write_text(test_key_name, true), header +
                                                      "# general group_recall 3 = [4]\n"
                                                      "# units stop = Shift+H\n"
-                                                     "# editor editor_bookmark_set = Ctrl+[2]\n");
+                                                     "# editor editor_bookmark_set 1 = Ctrl+[2]\n");
     EXPECT_EQ(KeyBindings().write_text(test_key_name, false), header);
+    // Read back, the text binds every slot it was written from.
+    KeyBindings reread;
+    EXPECT_TRUE(reread.read_text(b.write_text(test_key_name, false), test_key_from_name).empty());
+    EXPECT_EQ(reread.keys(kEditor, KeyAction::editor_bookmark_set, 1),
+              (std::vector<KeyChord>{place_chord("2", true)}));
+    EXPECT_TRUE(reread.keys(kEditor, KeyAction::editor_bookmark_set, 0).empty());
+    EXPECT_EQ(reread.keys(kGeneral, KeyAction::group_recall, 3), (std::vector<KeyChord>{place_chord("4")}));
 }
 
 TEST(KeyBindingsFile, WriteChangesWritesTheSlotsThatDiffer) {
