@@ -191,7 +191,7 @@ Picture smoke(unsigned zoom, int frame) {
     return picture;
 }
 
-// A musket ball's hit: a yellow flash with a red heart that grows over five
+// A musket ball's hit: a yellow flash with an orange heart that grows over five
 // frames, throwing sparks, and turns to a puff of smoke.
 Picture hit_burst(unsigned zoom, int frame) {
     const double scale = 1.0 / (1 << zoom);
@@ -205,7 +205,8 @@ Picture hit_burst(unsigned zoom, int frame) {
         return smoke ? shade(kGrey, 11 - 3 * edge) : shade(kClothYellow, 15 - frame - 3 * edge);
     });
     if (!smoke) {
-        fill_ellipse(picture, c, c, r * 0.45, r * 0.45, [](double, double) { return shade(kClothRed, 12); });
+        fill_ellipse(picture, c, c, r * 0.45, r * 0.45,
+                     [](double, double) { return shade(kClothYellow, 9); });
     }
     for (int spark = 0; spark < 6; ++spark) {
         const double a = spark * 3.14159265 / 3 + frame * 0.3;
@@ -247,7 +248,7 @@ Picture wreck(unsigned zoom, int phase, int frame) {
     }
     if (phase == 0) {
         fill_ellipse(picture, cx + width * 0.1, water - height * 0.35, width * 0.1, height * 0.12 + frame % 2,
-                     [&](double, double dy) { return shade(kClothRed, 13 - 3 * dy + frame % 2); });
+                     [&](double, double dy) { return shade(kClothYellow, 13 - 3 * dy + frame % 2); });
     }
     return picture;
 }
@@ -357,7 +358,18 @@ Picture soldier(unsigned zoom, int family, int colour, int direction, int anim, 
     fill_ellipse(picture, cx, (top + leg_top) / 2 + height * 0.05, width * 0.3, (leg_top - top) * 0.45,
                  [&](double dx, double dy) { return shade(kDeep, 9 - 3 * dx - 2 * dy); });
     fill_ellipse(picture, cx, (top + leg_top) / 2 + height * 0.08, width * 0.2, (leg_top - top) * 0.3,
-                 [&](double dx, double) { return shade(kBlockRamps[colour], 12 - 3 * dx); });
+                 [&](double dx, double) {
+                     return shade(kBlockRamps[colour], dx < -0.3 ? 10 : dx < 0.3 ? 11 : 13);
+                 });
+    // A dark belt in the block's colour, a shade no other sprite of the
+    // sample paints, so that a soldier's pixels can be told by colour.
+    const double belt = leg_top - std::max(1.0, 2 * scale);
+    fill(picture,
+         {{cx - width * 0.22, belt},
+          {cx + width * 0.22, belt},
+          {cx + width * 0.22, leg_top},
+          {cx - width * 0.22, leg_top}},
+         [&](int, int) { return shade(kBlockRamps[colour], 1); });
     // The weapon: a blade, a lance, a musket or a barrel, raised and flashing
     // while shooting.
     const double length = (family == 3 ? 0.45 : family == 1 ? 0.5 : 0.35) * width;
