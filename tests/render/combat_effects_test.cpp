@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "assets/figure_table.h"
+#include "render/soldier_figures.h"
 #include "sim/fleet/fleet.h"
 #include "sim/forces/military.h"
+#include "sim/rules.h"
+#include "sim/simulation.h"
 #include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
 
@@ -74,13 +77,13 @@ ta::BuildingTable ruin_ground() {
 }
 
 // An island of grass at (10, 10) whose cell (2, 2) is a shore ruin.
-struct Battle : testing::Test {
+struct BattleGround {
     ta::BuildingTable buildings = ruin_ground();
     ta::FigureTable figures = effect_table();
     ts::World world{60, 60};
     tr::CombatEffects effects;
 
-    Battle() {
+    BattleGround() {
         ts::WorldIsland island = fx::make_island(1, 10, 10, 8, 8, buildings.by_id(kGrass));
         EXPECT_TRUE(island.map.load(*buildings.by_id(kRuin), 2, 2, 0, 0, 255, 255, true, 0).ok());
         EXPECT_TRUE(world.add_island(std::move(island), &buildings).ok());
@@ -141,6 +144,8 @@ struct Battle : testing::Test {
         effects.frame(world, figures, fraction);
     }
 };
+
+struct Battle : testing::Test, BattleGround {};
 
 TEST_F(Battle, HitsBurstAboveWhatTheyHit) {
     struct Case {
@@ -387,6 +392,61 @@ TEST_F(Battle, ResetDropsEverything) {
     EXPECT_TRUE(effects.sinking.empty());
     EXPECT_TRUE(effects.figures().empty());
     EXPECT_TRUE(effects.ship_smoke.empty());
+}
+
+// Two equal games, one drawn and one not: equal inputs give equal soldier
+// lists and effect lists, and drawing leaves the game's state hash alone.
+TEST(EffectDeterminism, EqualInputsDrawAlikeAndLeaveTheGameAlone) {
+    BattleGround a, b;
+    for (BattleGround* battle : {&a, &b}) {
+        battle->tower(1, 1, 2);
+        battle->ship(1, 3);
+        battle->ship(2, 0).sunk = true;
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            ts::Soldier s;
+            s.id = 10 + i;
+            s.x = static_cast<std::int32_t>(4096 * (11 + i));
+            s.y = 4096 * 12;
+            s.figure = kHit;
+            s.pose = static_cast<std::uint8_t>(i % 4);
+            s.owner = static_cast<std::uint8_t>(i % 2);
+            battle->world.add_soldier(s);
+        }
+    }
+    ts::Simulation drawn(a.world, a.buildings, a.figures, ts::Rules{});
+    ts::Simulation plain(b.world, b.buildings, b.figures, ts::Rules{});
+    ASSERT_EQ(drawn.state_hash(), plain.state_hash());
+    struct Lists {
+        tr::SoldierFigures soldiers;
+        tr::CombatEffects effects;
+    } first, second;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<ts::MilitaryEvent> events = {
+            BattleGround::hit(11.0 + round, 12.0, ts::Target::kSoldier),
+            BattleGround::fired(1, 1, 11.5, 11.5)};
+        ts::ShipEvent shot;
+        shot.kind = ts::ShipEvent::Kind::cannons_fired;
+        shot.ship = 1;
+        shot.detail = static_cast<std::uint8_t>(round);
+        const std::vector<ts::ShipEvent> shots = {shot};
+        for (Lists* l : {&first, &second}) l->soldiers.capture(a.world);
+        drawn.tick();
+        plain.tick();
+        for (Lists* l : {&first, &second}) {
+            l->soldiers.sync(a.world, a.buildings, a.figures, 0.4, tr::TileBox{0, 0, 14, 14});
+            l->soldiers.advance(40, a.figures);
+            l->effects.military(a.world, a.buildings, a.figures, events);
+            l->effects.ships(a.world, a.figures, shots);
+            l->effects.frame(a.world, a.figures, 0.4);
+        }
+        EXPECT_EQ(first.soldiers.instances, second.soldiers.instances);
+        EXPECT_EQ(first.soldiers.states, second.soldiers.states);
+        EXPECT_EQ(first.effects.figures(), second.effects.figures());
+        EXPECT_EQ(first.effects.ship_smoke, second.effects.ship_smoke);
+        EXPECT_FALSE(first.effects.figures().empty());
+        EXPECT_EQ(drawn.state_hash(), plain.state_hash());
+    }
 }
 
 }  // namespace combat_effects_test
