@@ -11,6 +11,7 @@
 #include "sim/rules.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/render/figure_anim.h"
 #include "tests/sim/world_fixture.h"
 
 namespace combat_effects_test {
@@ -32,16 +33,6 @@ constexpr std::uint16_t kSmoke = 10;     // 500 ms, four frames of 100 ms
 constexpr std::uint16_t kDudTower = 11;  // fires nothing
 constexpr std::uint16_t kWreck = 67;
 
-ta::FigureAnim effect_anim(std::uint32_t count, std::uint32_t speed, std::uint32_t repeat = 1) {
-    ta::FigureAnim a;
-    a.count = count;
-    a.speed = speed;
-    a.repeat = repeat;
-    a.add = 1;
-    a.present = true;
-    return a;
-}
-
 ta::FigureTable effect_table(bool with_wreck = true) {
     ta::FigureTable t;
     t.types.resize(70);
@@ -52,14 +43,16 @@ ta::FigureTable effect_table(bool with_wreck = true) {
         f.anims = std::move(anims);
         return &f;
     };
-    type(kHit, 1000, {effect_anim(5, 100)})->flag_offset = {0.0, 0.0, 0.3};
-    type(kInstant, 0, {effect_anim(5, 100)});
-    type(kTower, 0, {effect_anim(1, 100)})->shot_figure = kFlash;
-    type(kFlash, 300, {effect_anim(3, 100)})->flag_offset = {0.75, 0.0, 1.5};
-    type(kWarship, 0, {effect_anim(1, 100)})->shot_figure = kSmoke;
-    type(kSmoke, 500, {effect_anim(4, 100)});
-    type(kDudTower, 0, {effect_anim(1, 100)});
-    if (with_wreck) type(kWreck, 1000, {effect_anim(3, 100), effect_anim(4, 100, 2)});
+    type(kHit, 1000, {tavro_test::render::figure_anim(5, 100)})->flag_offset = {0.0, 0.0, 0.3};
+    type(kInstant, 0, {tavro_test::render::figure_anim(5, 100)});
+    type(kTower, 0, {tavro_test::render::figure_anim(1, 100)})->shot_figure = kFlash;
+    type(kFlash, 300, {tavro_test::render::figure_anim(3, 100)})->flag_offset = {0.75, 0.0, 1.5};
+    type(kWarship, 0, {tavro_test::render::figure_anim(1, 100)})->shot_figure = kSmoke;
+    type(kSmoke, 500, {tavro_test::render::figure_anim(4, 100)});
+    type(kDudTower, 0, {tavro_test::render::figure_anim(1, 100)});
+    if (with_wreck)
+        type(kWreck, 1000,
+             {tavro_test::render::figure_anim(3, 100), tavro_test::render::figure_anim(4, 100, 2)});
     return t;
 }
 

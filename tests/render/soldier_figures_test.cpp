@@ -7,6 +7,7 @@
 #include "assets/figure_table.h"
 #include "render/figure_placement.h"
 #include "sim/world/world.h"
+#include "tests/render/figure_anim.h"
 #include "tests/sim/world_fixture.h"
 
 namespace soldier_figures_test {
@@ -26,26 +27,19 @@ constexpr std::uint16_t kUndefined = 22;
 constexpr std::uint16_t kDeer = 23;  // grazing 0, walking 1
 constexpr std::uint16_t kBird = 24;  // no animation 1
 
-ta::FigureAnim frames(std::uint32_t count, std::uint32_t speed) {
-    ta::FigureAnim a;
-    a.count = count;
-    a.speed = speed;
-    a.add = 1;
-    a.present = true;
-    return a;
-}
-
 ta::FigureTable soldier_table() {
     ta::FigureTable t;
     t.types.resize(30);
     t.types[kMusket].present = true;
-    t.types[kMusket].anims = {frames(8, 100), frames(6, 150), frames(5, 80), frames(4, 120)};
+    t.types[kMusket].anims = {tavro_test::render::figure_anim(8, 100),
+                              tavro_test::render::figure_anim(6, 150), tavro_test::render::figure_anim(5, 80),
+                              tavro_test::render::figure_anim(4, 120)};
     t.types[kRider].present = true;
-    t.types[kRider].anims = {frames(8, 100)};
+    t.types[kRider].anims = {tavro_test::render::figure_anim(8, 100)};
     t.types[kDeer].present = true;
-    t.types[kDeer].anims = {frames(6, 90), frames(8, 110)};
+    t.types[kDeer].anims = {tavro_test::render::figure_anim(6, 90), tavro_test::render::figure_anim(8, 110)};
     t.types[kBird].present = true;
-    t.types[kBird].anims = {frames(3, 200)};
+    t.types[kBird].anims = {tavro_test::render::figure_anim(3, 200)};
     return t;
 }
 
