@@ -233,9 +233,8 @@ TEST(CombatPicture, BurstAtItsThirdFrameOverASoldierOnARuin) {
     }
 }
 
-// A tower firing: its flash 0.75
-// tiles towards smaller y for facing 0, towards larger x for facing 2, each
-// with the sprite of its facing.
+// A tower firing: its flash 0.75 tiles towards smaller y for facing 0,
+// towards larger x for facing 2, each with the sprite of its facing.
 TEST(CombatPicture, TowerFlashesTowardsItsFacing) {
     Square sq;
     for (const std::uint8_t facing : {std::uint8_t{0}, std::uint8_t{2}}) {
