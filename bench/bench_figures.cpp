@@ -2,6 +2,7 @@
 // over a road-covered island of 200 × 200 cells — the walker list's capture
 // and update, the draw list with them (the figure passes and their sort), and
 // the trail's lookups with one shared hint against a fresh one per walker;
+// 2,000 soldiers in the same view, synchronised, animated and drawn;
 // and the dimming of a zoom-2 view (about 52,000 tiles) under 8 catchment
 // circles and 4 harbours against the same view unlit.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "bench/sample_island.h"
 #include "render/animation.h"
 #include "render/camera.h"
+#include "render/soldier_figures.h"
 #include "render/tile_lighting.h"
 #include "render/walker_figures.h"
 #include "render/world_draw_list.h"
@@ -200,6 +202,62 @@ void walker_frame(benchmark::State& state) {
     state.counters["commands"] = static_cast<double>(list.size());
 }
 BENCHMARK(walker_frame)->ArgName("walkers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t kSoldiers = 2000;
+
+// The crowd's world with 2,000 soldiers of two owners on the walkers' tiles
+// instead, in all four poses.
+ts::World soldier_world(const Crowd& crowd) {
+    ts::World world = *crowd.world;
+    for (std::size_t placed = 0; placed < kSoldiers; ++placed) {
+        ts::Soldier s;
+        s.id = static_cast<std::uint32_t>(placed + 1);
+        s.x = static_cast<std::int32_t>(4096 * (kOrigin + kIsland / 2 - 6 + (placed * 7) % 12) + 1000);
+        s.y = static_cast<std::int32_t>(4096 * (kOrigin + kIsland / 2 - 20 + (placed * 13) % 40) + 2000);
+        s.figure = kWalkerFigure;
+        s.owner = static_cast<std::uint8_t>(placed % 2);
+        s.facing = static_cast<std::uint8_t>(placed % 8);
+        s.pose = static_cast<std::uint8_t>(placed % 4);
+        s.island = 0;
+        world.add_soldier(s);
+    }
+    return world;
+}
+
+// A frame of soldiers: the capture before a tick, the sync and animation,
+// and the draw list with them; the same draw list without soldiers sets
+// their share apart.
+void soldier_frame(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    const bool with_soldiers = state.range(0) != 0;
+    ts::World world = soldier_world(crowd);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, 0, 1.0);
+    const tr::AnimationClock clock(crowd.table);
+    tr::WorldLayers layers = layers_for(crowd, 0);
+    tr::SoldierFigures soldiers;
+    soldiers.reset(world, crowd.table, crowd.figures);
+    if (with_soldiers) layers.land_figures = {&soldiers.instances};
+    layers.sheet_base[1] = 0;
+    std::vector<tr::DrawCommand> list;
+    tr::DrawListScratch scratch;
+    const tr::TileBox box{0, 0, kWorld, kWorld};
+    const auto frame = [&] {
+        if (with_soldiers) {
+            soldiers.capture(world);
+            soldiers.sync(world, crowd.table, crowd.figures, 0.5, box);
+            soldiers.advance(16, crowd.figures);
+        }
+        tr::build_world_draw_list(world, crowd.table, clock, camera.view, camera.viewport(), layers, list,
+                                  scratch);
+    };
+    frame();
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["figures"] = static_cast<double>(scratch.figures.size());
+}
+BENCHMARK(soldier_frame)->ArgName("soldiers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The zoom-2 view at scale 0.8 dimmed under 8 circles and 4 harbours, and unlit.
 void dimmed_view(benchmark::State& state) {

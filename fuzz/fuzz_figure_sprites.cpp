@@ -1,6 +1,8 @@
 // figuren.cod text through the figure table, then every figure of it drawn
 // as a land figure, an effect, a building figure and a ship, at every zoom
-// and rotation, over an atlas whose sprites all have a size.
+// and rotation, over an atlas whose sprites all have a size; and run as a
+// soldier, a hit, a tower's flash, a ship's smoke and a wreck through the
+// soldier figures and the combat effects.
 
 #include <cmath>
 #include <cstddef>
@@ -9,8 +11,12 @@
 
 #include "assets/cod.h"
 #include "assets/figure_table.h"
+#include "render/combat_effects.h"
 #include "render/figure_sprites.h"
+#include "render/soldier_figures.h"
 #include "render/sprite_atlas.h"
+#include "sim/fleet/fleet.h"
+#include "sim/forces/military.h"
 #include "sim/world/world.h"
 
 namespace {
@@ -35,6 +41,75 @@ ts::World small_world() {
     player.colour = 1;
     world.players.push_back(player);
     return world;
+}
+
+// Every figure as a soldier, a hit, a tower's flash, a ship's smoke and a
+// sunk ship's wreck, the effects aged over a few seconds and drawn.
+void fight(const ts::World& world, const ta::FigureTable& figures, const tr::WorldLayers& layers,
+           std::size_t count) {
+    ts::World battle = world;
+    battle.time_ms = 1000;
+    std::vector<ts::MilitaryEvent> events;
+    std::vector<ts::ShipEvent> shots;
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto number = static_cast<std::uint16_t>(n);
+        ts::Soldier s;
+        s.id = static_cast<std::uint32_t>(n + 1);
+        s.x = static_cast<std::int32_t>(4096 * (n % 20) + 77);
+        s.y = static_cast<std::int32_t>(4096 * (n / 20 % 20));
+        s.figure = number;
+        s.pose = static_cast<std::uint8_t>(n % 5);
+        s.activity = static_cast<std::uint8_t>(n % 7);
+        battle.add_soldier(s);
+        ts::Tower t;
+        t.x = static_cast<std::uint16_t>(n);
+        t.figure = number;
+        t.facing = static_cast<std::uint8_t>(n);
+        battle.towers.push_back(t);
+        ts::Ship ship;
+        ship.id = static_cast<std::uint32_t>(n + 1);
+        ship.figure = number;
+        ship.direction = static_cast<std::uint8_t>(n % 8);
+        ship.sunk = n % 2 == 0;
+        battle.add_ship(ship);
+        ts::MilitaryEvent hit;
+        hit.kind = ts::MilitaryEvent::Kind::shot_landed;
+        hit.subject.kind = static_cast<std::uint8_t>(n % 7);
+        hit.figure = number;
+        hit.x = s.x;
+        hit.y = s.y;
+        events.push_back(hit);
+        ts::MilitaryEvent fired;
+        fired.actor.kind = ts::Target::kBuilding;
+        fired.actor.x = static_cast<std::uint32_t>(n);
+        events.push_back(fired);
+        ts::ShipEvent shot;
+        shot.kind = ts::ShipEvent::Kind::cannons_fired;
+        shot.ship = ship.id;
+        shot.detail = static_cast<std::uint8_t>(n);
+        shots.push_back(shot);
+        (void)tr::wreck_frame(figures.types[n], n * 977);
+    }
+    const ta::BuildingTable buildings;
+    tr::SoldierFigures soldiers;
+    soldiers.reset(battle, buildings, figures);
+    tr::CombatEffects effects;
+    effects.military(battle, buildings, figures, events);
+    effects.ships(battle, figures, shots);
+    tr::FigureSprites out;
+    const tr::WorldView view;
+    for (int step = 0; step < 4; ++step) {
+        soldiers.capture(battle);
+        battle.time_ms += 700;
+        if (step == 1) battle.erase_ships([](const ts::Ship& ship) { return ship.sunk; });
+        soldiers.sync(battle, buildings, figures, 0.5, tr::TileBox{0, 0, 10, 10});
+        soldiers.advance(700, figures);
+        effects.frame(battle, figures, 0.5);
+        for (const tr::EffectFigure& e : effects.figures())
+            (void)tr::effect_figure_sprites(e, battle, view, layers, battle.time_ms, out);
+        for (const tr::FigureInstance& f : soldiers.instances)
+            (void)tr::land_figure_sprites(f, battle, view, layers, out);
+    }
 }
 
 }  // namespace
@@ -110,5 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    fight(world, figures, layers, std::min<std::size_t>(count, 1024));
     return 0;
 }

@@ -17,10 +17,13 @@
 #include "assets/game_directory.h"
 #include "render/animation.h"
 #include "render/camera.h"
+#include "render/combat_effects.h"
 #include "render/figure_sprites.h"
 #include "render/picking.h"
+#include "render/soldier_figures.h"
 #include "render/sprite_atlas.h"
 #include "render/world_draw_list.h"
+#include "sim/forces/military.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/load_world.h"
 #include "tools/halvwrite/cod_writer.h"
@@ -114,6 +117,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.height = 1.0;
         effects.push_back(e);
     }
+    // The world's soldiers as the game screen draws them, and the combat
+    // effects of a hit on each.
+    tr::SoldierFigures soldiers;
+    soldiers.reset(world, table, figures);
+    soldiers.capture(world);
+    soldiers.sync(world, table, figures, 0.5, tr::TileBox{0, 0, 80, 80});
+    std::vector<tavro::sim::MilitaryEvent> shots;
+    for (const tavro::sim::Soldier& soldier : world.soldiers) {
+        tavro::sim::MilitaryEvent hit;
+        hit.kind = tavro::sim::MilitaryEvent::Kind::shot_landed;
+        hit.subject.kind = tavro::sim::Target::kSoldier;
+        hit.x = soldier.x;
+        hit.y = soldier.y;
+        hit.figure = soldier.figure;
+        shots.push_back(hit);
+    }
+    tr::CombatEffects combat;
+    combat.military(world, table, figures, shots);
+    combat.frame(world, figures, 0.5);
+    effects.insert(effects.end(), combat.figures().begin(), combat.figures().end());
     tr::TileLighting lighting;
     lighting.territory(0);
     lighting.foreign_borders = true;
@@ -134,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         layers.figures = &figures;
         layers.ship_trail = &trail;
         layers.building_figures = &building_figures;
-        layers.land_figures = {&walkers};
+        layers.land_figures = {&soldiers.instances, &walkers};
+        layers.ship_smoke = &combat.ship_smoke;
         layers.effects = &effects;
         layers.lighting = size % 3 == 0 ? nullptr : &lighting;
         for (std::size_t sheet = 0; sheet < layers.sheet_base.size(); ++sheet) {

@@ -11,6 +11,10 @@ struct World;
 
 namespace tavro::render {
 
+// Where a ship is drawn without blending: its fine position, or its tile's
+// centre when it has none.
+void ship_place(const sim::Ship& ship, double& x, double& y);
+
 // Where the ships stood before the latest tick, keyed by ship id, so that
 // they glide between ticks.
 struct ShipTrail {

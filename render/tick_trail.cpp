@@ -28,20 +28,9 @@ void TickTrail::clear() {
 }
 
 void TickTrail::position(std::uint64_t key, double& x, double& y, std::uint64_t& hint) const {
+    const std::uint64_t i =
+        hinted_search(points, key, hint, kLinearSteps, [](const Point& p) { return p.key; });
     const std::uint64_t size = points.size();
-    std::uint64_t i = hint;
-    if (i > size || (i > 0 && points[i - 1].key >= key)) i = 0;
-    for (std::uint64_t steps = 0; i < size && points[i].key < key; ++i, ++steps) {
-        if (steps == kLinearSteps) {
-            const auto from = points.begin() + static_cast<std::ptrdiff_t>(i);
-            i = static_cast<std::uint64_t>(
-                std::lower_bound(from, points.end(), key,
-                                 [](const Point& p, std::uint64_t k) { return p.key < k; }) -
-                points.begin());
-            break;
-        }
-    }
-    hint = i;
     if (i == size || points[i].key != key) return;
     tick_lerp(points[i].x, points[i].y, x, y, fraction, kJump, x, y);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,30 @@ namespace tavro::render {
 // A longer jump leaves the present position.
 void tick_lerp(double captured_x, double captured_y, double present_x, double present_y, double fraction,
                double limit, double& x, double& y);
+
+// The index of the first item whose key is not below `key` in a list
+// ascending by key, or the list's length. The search starts at the hint when
+// the item before it lies below the key (else at 0), takes up to `linear`
+// single steps, then halves the rest; the hint becomes the index found.
+template <class Item, class KeyOf>
+std::uint64_t hinted_search(const std::vector<Item>& items, std::uint64_t key, std::uint64_t& hint,
+                            std::uint64_t linear, KeyOf key_of) {
+    const std::uint64_t size = items.size();
+    std::uint64_t i = hint;
+    if (i > size || (i > 0 && key_of(items[i - 1]) >= key)) i = 0;
+    for (std::uint64_t steps = 0; i < size && key_of(items[i]) < key; ++i, ++steps) {
+        if (steps == linear) {
+            const auto from = items.begin() + static_cast<std::ptrdiff_t>(i);
+            i = static_cast<std::uint64_t>(
+                std::lower_bound(from, items.end(), key,
+                                 [&key_of](const Item& item, std::uint64_t k) { return key_of(item) < k; }) -
+                items.begin());
+            break;
+        }
+    }
+    hint = i;
+    return i;
+}
 
 // Where moving figures stood just before the latest tick, so that they are
 // drawn part of the way from there to where they stand now: one tick behind

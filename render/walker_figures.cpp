@@ -5,6 +5,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "render/figure_placement.h"
+#include "render/land_figures.h"
 #include "sim/logistics/logistics.h"
 #include "sim/world/world.h"
 
@@ -24,10 +25,6 @@ constexpr std::uint8_t kFisher = 4;
 constexpr std::uint8_t kDeer = 5;
 constexpr std::uint8_t kHunter = 6;
 constexpr std::uint8_t kRobber = 9;
-
-bool defines_animation(const assets::FigureType& type, std::uint64_t anim) {
-    return anim < type.anims.size() && type.anims[anim].present;
-}
 
 // A walker asks for its working animation while it works in place.
 std::uint8_t requested_anim(const sim::Walker& walker) {

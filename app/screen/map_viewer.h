@@ -269,7 +269,8 @@ public:
     void place_listener();
     TickGate tick_gate();
     void capture_figures();
-    void advance_figures(unsigned dt_ms);
+    // `dt_ms` of real time, `game_ms` of game time.
+    void advance_figures(unsigned dt_ms, unsigned game_ms);
     void present();
 
     // The game's events handed on once per frame.

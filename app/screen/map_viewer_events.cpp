@@ -55,6 +55,7 @@ void MapViewer::apply_production_events() {
     const std::vector<sim::ShipEvent> ships = simulation.take_ship_events();
     if (seams.events_taken) seams.events_taken("ship", ships.size());
     if (sound) sound->ships(world, figures, ships, local_player, world.time_ms);
+    combat_effects.ships(world, figures, ships);
     const std::size_t disasters = simulation.disaster_events.take().size();
     if (seams.events_taken) seams.events_taken("disaster", disasters);
     const std::size_t islands = simulation.island_events.take().size();
@@ -72,6 +73,7 @@ void MapViewer::apply_game_events() {
     const std::vector<sim::MilitaryEvent> military = simulation.military_events.take();
     if (seams.events_taken) seams.events_taken("military", military.size());
     if (sound) sound->combat(state->world, figures, military, local_player, state->world.time_ms);
+    combat_effects.military(state->world, buildings, figures, military);
     const std::size_t diplomacy = state->world.diplomacy.notices.take().size();
     if (seams.events_taken) seams.events_taken("diplomacy", diplomacy);
     const std::size_t game = simulation.game_events.take().size();

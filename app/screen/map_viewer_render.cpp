@@ -92,6 +92,7 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
     layers.player = local_player;
     layers.phases = &production_phases;
     layers.land_figures.clear();
+    layers.land_figures.push_back(&soldier_figures.instances);
     layers.land_figures.push_back(&walker_figures.instances);
     layers.land_figures.push_back(&cart_figures.instances);
     layers.marks = nullptr;
@@ -99,10 +100,13 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
     layers.tint = nullptr;
     layers.checker = nullptr;
     layers.effects = nullptr;
+    layers.ship_smoke = &combat_effects.ship_smoke;
 }
 
 void MapViewer::collect_effects() {
     effect_figures.clear();
+    const std::vector<render::EffectFigure>& combat = combat_effects.figures();
+    effect_figures.insert(effect_figures.end(), combat.begin(), combat.end());
 }
 
 namespace {

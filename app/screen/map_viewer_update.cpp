@@ -115,12 +115,17 @@ void MapViewer::capture_figures() {
     ship_trail.capture(state->world);
 }
 
-void MapViewer::advance_figures(unsigned game_ms) {
+void MapViewer::advance_figures(unsigned dt_ms, unsigned game_ms) {
     const sim::World& world = state->world;
     ship_trail.trail.fraction = tick_fraction.first;
+    const auto& [low, high] = visible_box;
+    soldier_figures.sync(world, buildings, figures, tick_fraction.first,
+                         render::TileBox{low.x, low.y, high.x, high.y});
+    soldier_figures.advance(dt_ms, figures);
     walker_figures.update(state->simulation.logistics, world, buildings, figures, game_ms,
                           tick_fraction.first);
     cart_figures.update(world, buildings, figures, ship_trail, game_ms);
+    combat_effects.frame(world, figures, tick_fraction.first);
 }
 
 void MapViewer::update(unsigned dt_ms) {
@@ -151,10 +156,10 @@ void MapViewer::update(unsigned dt_ms) {
         apply_game_events();
         animation_clock.advance(dt_ms, simulation.speed);
         update_ambient();
-        advance_figures(dt_ms * simulation.speed);
+        advance_figures(dt_ms, dt_ms * simulation.speed);
         if (sound) {
-            const std::array<const std::vector<render::FigureInstance>*, 2> lists = {
-                &walker_figures.instances, &cart_figures.instances};
+            const std::array<const std::vector<render::FigureInstance>*, 3> lists = {
+                &soldier_figures.instances, &walker_figures.instances, &cart_figures.instances};
             sound->figures(lists, combat_effects.figures(), figures, state->world.time_ms, simulation.speed,
                            visible_box);
         }

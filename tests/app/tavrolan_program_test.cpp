@@ -37,15 +37,17 @@ struct Program {
         return variables;
     }
     // With the interface unless `more` asks for the map alone.
-    std::vector<std::string> play(std::vector<std::string> more) const {
-        std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir",        Sample::get().root.string(),
-                                              "--scenario",  "Szenes/Sample.szs", "--no-sound",
+    std::vector<std::string> play(std::vector<std::string> more,
+                                  const std::string& scenario = "Szenes/Sample.szs") const {
+        std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(),
+                                              "--scenario",  scenario,     "--no-sound",
                                               "--no-videos"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
-    tavro_test::ChildResult run(std::vector<std::string> more) const {
-        return tavro_test::run_child(play(std::move(more)), environment());
+    tavro_test::ChildResult run(std::vector<std::string> more,
+                                const std::string& scenario = "Szenes/Sample.szs") const {
+        return tavro_test::run_child(play(std::move(more), scenario), environment());
     }
 };
 
@@ -148,6 +150,58 @@ TEST(TavrolanProgram, PlaysTheSampleHeadlessAndKeepsTheLastFrame) {
         pictures.push_back(std::move(bytes).value());
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// The tabard colours of the sample's soldiers in one colour block that no
+// other block, walker, effect or map sprite draws with.
+std::set<Colour> tabard_colours(std::uint32_t block) {
+    namespace ss = halvwrite::sample_soldier_sprites;
+    using tavro_test::colours_of;
+    using tavro_test::without;
+    const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
+    EXPECT_TRUE(palette_path.has_value());
+    if (!palette_path) return {};
+    auto loaded = tavro::assets::Palette::load(*palette_path);
+    if (!loaded.ok()) return {};
+    const tavro::assets::Palette& palette = loaded.value();
+    const tavro::assets::SpriteSheet soldiers = sample_sheet("SOLDAT.BSH");
+    std::set<Colour> own;
+    std::set<Colour> others;
+    for (std::uint32_t family = 0; family < 4; ++family) {
+        for (std::uint32_t colour = 0; colour < 4; ++colour) {
+            std::set<Colour> drawn = colours_of(soldiers, palette, ss::first(family, colour), ss::kBlock);
+            (colour == block ? own : others).merge(drawn);
+        }
+    }
+    for (const char* name : {"STADTFLD.BSH", "TRAEGER.BSH", "MAEHER.BSH", "EFFEKTE.BSH", "SHIP.BSH"}) {
+        const tavro::assets::SpriteSheet sheet = sample_sheet(name);
+        others.merge(colours_of(sheet, palette, 0, sheet.sprites.size()));
+    }
+    return without(own, others);
+}
+
+// The skirmish after 300 frames: the person's soldiers in red and the
+// pirates' in yellow stand in the picture.
+TEST(TavrolanProgram, PlaysTheSkirmishWithSoldiersInTheirBanners) {
+    const Program program;
+    const std::set<Colour> red = tabard_colours(0);
+    const std::set<Colour> yellow = tabard_colours(2);
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(yellow.empty());
+    const fs::path shot = program.temp.path / "skirmish.png";
+    const auto result =
+        program.run({"--seed", "1", "--frames", "300", "--screenshot", shot.string()}, "Szenes/Skirmish.szs");
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    const hc::PngImage image = read_png(shot);
+    std::size_t red_pixels = 0;
+    std::size_t yellow_pixels = 0;
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+        red_pixels += red.count(colour);
+        yellow_pixels += yellow.count(colour);
+    }
+    EXPECT_GT(red_pixels, 0u);
+    EXPECT_GT(yellow_pixels, 0u);
 }
 
 TEST(TavrolanProgram, ExitCodes) {

@@ -58,7 +58,7 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
             // A building's piece whose columns later pieces cover is left empty.
             bool piece = false;
             for (const hw::SpriteRange kind :
-                 {ss::kWarehouse, ss::kFarm, ss::kWeaver, ss::kDistillery, ss::kMarket})
+                 {ss::kWarehouse, ss::kFarm, ss::kWeaver, ss::kDistillery, ss::kMarket, ss::kClinic})
                 piece = piece || (i >= kind.first && i < kind.first + kind.count);
             if (!piece) {
                 EXPECT_GT(drawn(image.value()), 0u) << i;
@@ -78,10 +78,12 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
         // The figures' own sheets, every sprite in them drawn.
         namespace fs = hw::sample_figure_sprites;
         const std::pair<const char*, std::uint32_t> figure_sheets[] = {
+            {"soldat.bsh", 4 * hw::sample_soldier_sprites::kFamily},
+            {"ship.bsh", fs::kTowerFlash.first + fs::kTowerFlash.count},
             {"traeger.bsh", fs::kCart.first + fs::kCart.count},
             {"maeher.bsh", fs::kFarmWorkerWorking.first + fs::kFarmWorkerWorking.count},
             {"schatten.bsh", fs::kShadow.count},
-            {"effekte.bsh", fs::kStatusSign.first + fs::kStatusSign.count}};
+            {"effekte.bsh", fs::kWreck.first + fs::kWreck.count}};
         for (const auto& [name, count] : figure_sheets) {
             SCOPED_TRACE(name);
             const auto path = hc::find_case_insensitive(root, std::string(folders[zoom]) + name);

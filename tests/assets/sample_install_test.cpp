@@ -39,7 +39,8 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     const ta::BuildingTable& buildings = table.value();
 
     // Every tile of the sample islands names a kind drawn with a sample sprite.
-    for (const char* name : {halvwrite::kSampleScenarioPath, halvwrite::kSampleSavegamePath}) {
+    for (const char* name :
+         {halvwrite::kSampleScenarioPath, halvwrite::kSampleSavegamePath, halvwrite::kSkirmishScenarioPath}) {
         SCOPED_TRACE(name);
         const auto path = directory.value().resolve(name);
         ASSERT_TRUE(path.has_value());

@@ -15,6 +15,7 @@
 #include "sim/rules.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/render/figure_anim.h"
 #include "tests/sim/world_fixture.h"
 
 namespace {
@@ -69,24 +70,19 @@ constexpr std::uint16_t kCarrier = 10;  // walking 0, working 1
 constexpr std::uint16_t kPlain = 12;    // walking only
 constexpr std::uint16_t kCart = 37;     // driving 0, standing 1, sinking 3
 
-ta::FigureAnim anim(std::uint32_t count, std::uint32_t speed) {
-    ta::FigureAnim a;
-    a.count = count;
-    a.speed = speed;
-    a.add = 1;
-    a.present = true;
-    return a;
-}
-
 ta::FigureTable walker_figures() {
     ta::FigureTable t;
     t.types.resize(40);
     t.types[kCarrier].present = true;
-    t.types[kCarrier].anims = {anim(8, 100), anim(6, 70)};
+    t.types[kCarrier].anims = {tavro_test::render::figure_anim(8, 100),
+                               tavro_test::render::figure_anim(6, 70)};
     t.types[kPlain].present = true;
-    t.types[kPlain].anims = {anim(8, 100)};
+    t.types[kPlain].anims = {tavro_test::render::figure_anim(8, 100)};
     t.types[kCart].present = true;
-    t.types[kCart].anims = {anim(8, 100), anim(4, 100), {}, anim(6, 50)};
+    t.types[kCart].anims = {tavro_test::render::figure_anim(8, 100),
+                            tavro_test::render::figure_anim(4, 100),
+                            {},
+                            tavro_test::render::figure_anim(6, 50)};
     return t;
 }
 

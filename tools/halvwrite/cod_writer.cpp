@@ -186,7 +186,7 @@ std::string minimal_figuren_text() {
     return b.text;
 }
 
-void add_swordsman_and_formation(CodBuilder& b, bool marching) {
+void add_swordsman_and_formation(CodBuilder& b) {
     b.comment("swordsman");
     b.object("FIGUR", "SOLDAT1").set("Kind", {"FIGTYP_SCHWERT"}).set("Gfx", 2000).set("Rotate", 8);
     b.set("Maxenergy", 10)
@@ -194,16 +194,12 @@ void add_swordsman_and_formation(CodBuilder& b, bool marching) {
         .set("Shotradius", 1)
         .set("Stirbtime", 2)
         .set("Preis", 100);
-    if (marching) {
-        // A cell of grass in about a second, a blow every second.
-        b.set("Speed", 200).set("Maxstepcnt", 4).set("Worktime", {"1.0"}).set("Shottime", {"0.2"});
-        b.set("Hitfignr", {"TREFFMUS"});
-        // A castle trains one for a ton of swords.
-        b.set("Rohstoff", {"SCHWERTER"}).set("Rohmenge", 1);
-    }
     b.object("ANIM", 0).set("AnimAnz", 8).set("AnimAdd", 1).end_object();
     b.end_object();
+    add_line_formation(b);
+}
 
+void add_line_formation(CodBuilder& b) {
     b.comment("formation in a line");
     b.object("FORMATION", "FORM_HORI");
     b.set("Offs", {0, 0, 0}).set("Offs", {1, 1, 0}).set("Offs", {2, -1, 0});

@@ -44,10 +44,10 @@ Bytes minimal_haeuser_cod();
 
 // Soldier and tower upkeep, as every sample figure table has them.
 void add_figure_upkeep(CodBuilder& b);
-// A swordsman and one formation, as every sample figure table has them;
-// `marching`: with the speed, steps, work and shot times and hit mark that
-// moving and fighting need.
-void add_swordsman_and_formation(CodBuilder& b, bool marching = false);
+// A swordsman and one formation, as the minimal figure table has them.
+void add_swordsman_and_formation(CodBuilder& b);
+// The line formation of three places.
+void add_line_formation(CodBuilder& b);
 
 // The smallest figuren.cod: a carrier with its animations, a soldier, soldier
 // and tower upkeep, and one formation.

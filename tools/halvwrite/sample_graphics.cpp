@@ -191,6 +191,88 @@ Picture smoke(unsigned zoom, int frame) {
     return picture;
 }
 
+// A musket ball's hit: a yellow flash with an orange heart that grows over five
+// frames, throwing sparks, and turns to a puff of smoke.
+Picture hit_burst(unsigned zoom, int frame) {
+    const double scale = 1.0 / (1 << zoom);
+    const int size = std::max(6, static_cast<int>(24 * scale));
+    Picture picture(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
+    const double c = size / 2.0;
+    const double r = std::max(1.5, (4 + 1.5 * frame) * scale);
+    const bool smoke = frame == 4;
+    fill_ellipse(picture, c, c, r, r, [&](double dx, double dy) {
+        const double edge = dx * dx + dy * dy;
+        return smoke ? shade(kGrey, 11 - 3 * edge) : shade(kClothYellow, 15 - frame - 3 * edge);
+    });
+    if (!smoke) {
+        fill_ellipse(picture, c, c, r * 0.45, r * 0.45,
+                     [](double, double) { return shade(kClothYellow, 9); });
+    }
+    for (int spark = 0; spark < 6; ++spark) {
+        const double a = spark * 3.14159265 / 3 + frame * 0.3;
+        const double reach = std::min(c - 1.0, r + 1.5 * scale + 1);
+        fill_ellipse(picture, c + std::cos(a) * reach, c + std::sin(a) * reach, 0.9, 0.9,
+                     [](double, double) { return shade(kClothYellow, 14); });
+    }
+    return picture;
+}
+
+// A sunk ship's wreck in four phases of four frames: the hull burning
+// afloat, sinking by the stern, the masts alone above the water, and the
+// last rings on the water.
+Picture wreck(unsigned zoom, int phase, int frame) {
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(6, static_cast<int>(48 * scale));
+    const int height = std::max(5, static_cast<int>(32 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const double cx = width / 2.0;
+    const double water = height * 0.75;
+    const double sunk = phase == 0 ? 0.0 : phase == 1 ? (frame + 1) * height * 0.08 : height * 0.5;
+    // The rings on the water first, so that the hull stands in them.
+    const double ring = width * (0.2 + 0.05 * frame + (phase == 3 ? 0.1 : 0.0));
+    fill_ellipse(picture, cx, water, ring, std::max(1.0, ring * 0.25), [](double dx, double dy) {
+        return dx * dx + dy * dy > 0.6 ? shade(kFoam, 13) : std::uint8_t{0};
+    });
+    if (phase < 2) {
+        fill(picture,
+             {{cx - width * 0.4, water - height * 0.2 + sunk},
+              {cx + width * 0.35, water - height * 0.3 + sunk * 1.4},
+              {cx + width * 0.3, water + 0.5},
+              {cx - width * 0.3, water + 0.5}},
+             [](int, int) { return shade(kWood, 5); });
+    }
+    if (phase < 3) {
+        const double mast_top = height * 0.05 + sunk;
+        fill(picture, {{cx - 1, mast_top}, {cx + 1, mast_top}, {cx + 1, water}, {cx - 1, water}},
+             [](int, int) { return shade(kWood, 3); });
+    }
+    if (phase == 0) {
+        fill_ellipse(picture, cx + width * 0.1, water - height * 0.35, width * 0.1, height * 0.12 + frame % 2,
+                     [&](double, double dy) { return shade(kClothYellow, 13 - 3 * dy + frame % 2); });
+    }
+    return picture;
+}
+
+// A tower's muzzle flash pointing in `direction`, three frames of fading
+// fire and smoke.
+Picture tower_flash(unsigned zoom, int direction, int frame) {
+    const double scale = 1.0 / (1 << zoom);
+    const int size = std::max(5, static_cast<int>(24 * scale));
+    Picture picture(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
+    const double c = size / 2.0;
+    const double dx = std::sin(direction * 3.14159265 / 4);
+    const double dy = -std::cos(direction * 3.14159265 / 4) * 0.5;
+    for (int puff = 0; puff < 3; ++puff) {
+        const double along = (puff + 1) * size * 0.12;
+        const double r = std::max(1.0, (3.5 - puff * 0.8 + frame) * scale * 1.5);
+        fill_ellipse(picture, c + dx * along, c + dy * along, r, r, [&](double ex, double ey) {
+            return frame == 0 ? shade(kClothYellow, 15 - 3 * (ex * ex + ey * ey))
+                              : shade(kGrey, 13 - 2 * frame - 2 * (ex * ex + ey * ey));
+        });
+    }
+    return picture;
+}
+
 // The sign over a building that does not work: a red disc on a dark post;
 // `kind` 0 plain, 1 a ring, 2 crossed.
 Picture status_sign(unsigned zoom, int kind) {
@@ -257,6 +339,53 @@ Picture large_piece(unsigned zoom, unsigned side, unsigned piece, const Picture&
 }
 
 // A figure's eight directions (0 north, clockwise) of four frames each.
+// A land unit of family `family` (0 swordsman, 1 rider, 2 musketeer, 3
+// cannon) in a dark stone coat over a tabard of `colour`'s ramp, in pose
+// `anim` (0 walking, 1 standing, 2 shooting, 3 falling) at a frame.
+Picture soldier(unsigned zoom, int family, int colour, int direction, int anim, int frame) {
+    static constexpr int kBlockRamps[4] = {kClothRed, kClothBlue, kClothYellow, kGrey};
+    const double scale = 1.0 / (1 << zoom);
+    const int width = std::max(5, static_cast<int>((family == 1 || family == 3 ? 24 : 16) * scale));
+    const int height = std::max(6, static_cast<int>(28 * scale));
+    Picture picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    const double cx = width / 2.0;
+    const double side = std::sin(direction * 3.14159265 / 4);
+    const double stride = anim == 0 ? std::sin(frame * 3.14159265 / 2) * 2.5 * scale : 0.0;
+    // A falling soldier sinks lower with every frame.
+    const double top = height * (0.1 + (anim == 3 ? 0.15 * frame : 0.0));
+    const double leg_top = height * 0.62;
+    legs(picture, cx, scale, side, stride, leg_top, std::max(1.0, 2 * scale), height, 5, 3);
+    fill_ellipse(picture, cx, (top + leg_top) / 2 + height * 0.05, width * 0.3, (leg_top - top) * 0.45,
+                 [&](double dx, double dy) { return shade(kDeep, 9 - 3 * dx - 2 * dy); });
+    fill_ellipse(picture, cx, (top + leg_top) / 2 + height * 0.08, width * 0.2, (leg_top - top) * 0.3,
+                 [&](double dx, double) {
+                     return shade(kBlockRamps[colour], dx < -0.3 ? 10 : dx < 0.3 ? 11 : 13);
+                 });
+    // A dark belt in the block's colour, a shade no other sprite of the
+    // sample paints, so that a soldier's pixels can be told by colour.
+    const double belt = leg_top - std::max(1.0, 2 * scale);
+    fill(picture,
+         {{cx - width * 0.22, belt},
+          {cx + width * 0.22, belt},
+          {cx + width * 0.22, leg_top},
+          {cx - width * 0.22, leg_top}},
+         [&](int, int) { return shade(kBlockRamps[colour], 1); });
+    // The weapon: a blade, a lance, a musket or a barrel, raised and flashing
+    // while shooting.
+    const double length = (family == 3 ? 0.45 : family == 1 ? 0.5 : 0.35) * width;
+    const double hand_y = top + height * 0.25;
+    const double lift = anim == 2 ? -height * 0.05 * (1 + frame % 2) : 0.0;
+    const double reach = side >= 0 ? length : -length;
+    fill(picture,
+         {{cx, hand_y},
+          {cx + 1, hand_y},
+          {cx + reach + 1, hand_y + lift - 1},
+          {cx + reach, hand_y + lift - 1}},
+         [&](int, int) { return shade(kStone, anim == 2 && frame % 2 == 0 ? 15 : 4); });
+    head(picture, direction, cx + side * scale, top + height * 0.08, width * 0.2, height * 0.09);
+    return picture;
+}
+
 void add_walk_cycle(std::vector<SpriteRecord>& sprites, const std::function<Picture(int, int)>& paint) {
     for (int direction = 0; direction < 8; ++direction) {
         for (int frame = 0; frame < 4; ++frame) sprites.push_back(encode_rle8(paint(direction, frame)));
@@ -325,6 +454,8 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     add_large(sample_sprites::kWeaver);
     add_large(sample_sprites::kDistillery);
     add_large(sample_sprites::kMarket);
+    add(building(zoom, Building{1, 56, 14, RoofShape::pyramid, kStone, kStone, 2}));
+    add_large(sample_sprites::kClinic);
     return sprites;
 }
 
@@ -335,12 +466,34 @@ std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom) {
     return sprites;
 }
 
+std::vector<SpriteRecord> sample_soldier_sheet(unsigned zoom) {
+    namespace ss = sample_soldier_sprites;
+    std::vector<SpriteRecord> sprites;
+    for (int family = 0; family < 4; ++family) {
+        for (int colour = 0; colour < 4; ++colour) {
+            for (int direction = 0; direction < 8; ++direction) {
+                for (int anim = 0; anim < 4; ++anim) {
+                    for (std::uint32_t frame = 0; frame < ss::kFrames[anim]; ++frame) {
+                        sprites.push_back(encode_rle8(
+                            soldier(zoom, family, colour, direction, anim, static_cast<int>(frame))));
+                    }
+                }
+            }
+        }
+    }
+    return sprites;
+}
+
 std::vector<SpriteRecord> sample_ship_sheet(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
     for (int kind = 0; kind < 4; ++kind) {
         for (int direction = 0; direction < 8; ++direction) {
             sprites.push_back(encode_rle8(ship_hull(zoom, direction, kind)));
         }
+    }
+    for (int direction = 0; direction < 8; ++direction) {
+        for (int frame = 0; frame < 3; ++frame)
+            sprites.push_back(encode_rle8(tower_flash(zoom, direction, frame)));
     }
     return sprites;
 }
@@ -358,6 +511,10 @@ std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
     for (int frame = 0; frame < 8; ++frame) sprites.push_back(encode_rle8(smoke(zoom, frame)));
     for (int kind = 0; kind < 3; ++kind) sprites.push_back(encode_rle8(status_sign(zoom, kind)));
+    for (int frame = 0; frame < 5; ++frame) sprites.push_back(encode_rle8(hit_burst(zoom, frame)));
+    for (int phase = 0; phase < 4; ++phase) {
+        for (int frame = 0; frame < 4; ++frame) sprites.push_back(encode_rle8(wreck(zoom, phase, frame)));
+    }
     return sprites;
 }
 
@@ -377,6 +534,8 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
         spec = Building{2, 34, 38, RoofShape::gable, kStone, kWood, 2};
     } else if (kind.first == sample_sprites::kMarket.first) {
         spec = Building{2, 18, 24, RoofShape::gable, kWood, kClothYellow, 5};
+    } else if (kind.first == sample_sprites::kClinic.first) {
+        spec = Building{2, 30, 28, RoofShape::gable, kPlaster, kRoof, 3};
     }
     spec.gable_on_left = side % 2 == 0;
     // The door faces the world's south: on the left face from side 0, on the right one from side 3.
@@ -467,7 +626,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesy
         written =
             write_tree_file(root, std::string(folders[zoom]) + "STADTFLD.BSH", sprite_sheet_file(sprites));
         if (!written.ok()) return written;
-        for (const auto& [name, sheet] : {std::pair{"TRAEGER.BSH", sample_carrier_sheet(zoom)},
+        for (const auto& [name, sheet] : {std::pair{"SOLDAT.BSH", sample_soldier_sheet(zoom)},
+                                          std::pair{"TRAEGER.BSH", sample_carrier_sheet(zoom)},
                                           std::pair{"MAEHER.BSH", sample_mower_sheet(zoom)},
                                           std::pair{"SHIP.BSH", sample_ship_sheet(zoom)},
                                           std::pair{"SCHATTEN.BSH", sample_shadow_sheet(zoom)},

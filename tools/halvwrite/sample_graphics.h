@@ -50,7 +50,11 @@ inline constexpr SpriteRange kWeaver{102, 16};
 inline constexpr SpriteRange kDistillery{118, 16};
 // And a market hall, low, of timber under a cloth awning.
 inline constexpr SpriteRange kMarket{134, 16};
-inline constexpr std::uint32_t kCount = 150;
+// A stone watch tower on one tile, and a clinic of plaster under tiles
+// on 2 × 2 tiles in pieces from four sides.
+inline constexpr SpriteRange kTower{150, 1};
+inline constexpr SpriteRange kClinic{151, 16};
+inline constexpr std::uint32_t kCount = 167;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
@@ -75,18 +79,39 @@ inline constexpr SpriteRange kCart{32, 32};
 inline constexpr SpriteRange kFarmWorkerWalking{0, 32};
 inline constexpr SpriteRange kFarmWorkerWorking{32, 32};
 inline constexpr SpriteRange kShadow{0, 1};
-inline constexpr SpriteRange kSmoke{0, 8};       // "EFFEKTE.BSH": frames of a chimney's smoke
-inline constexpr SpriteRange kStatusSign{8, 3};  // stopped, idle, halted
+inline constexpr SpriteRange kSmoke{0, 8};         // "EFFEKTE.BSH": frames of a chimney's smoke
+inline constexpr SpriteRange kStatusSign{8, 3};    // stopped, idle, halted
+inline constexpr SpriteRange kHitBurst{11, 5};     // a musket ball's hit
+inline constexpr SpriteRange kWreck{16, 16};       // a wreck's four phases of four frames
+inline constexpr SpriteRange kTowerFlash{32, 24};  // "SHIP.BSH", after the hulls: 8 directions of 3 frames
 }  // namespace sample_figure_sprites
 
+// "SOLDAT.BSH": the four built-in unit families (swordsman, rider,
+// musketeer, cannon), each in the four colour blocks that a banner's tint
+// reads (red, blue, yellow, grey), one block after the other. A block holds
+// 8 directions of walking, standing, shooting and falling.
+namespace sample_soldier_sprites {
+inline constexpr std::uint32_t kFrames[4] = {4, 1, 4, 4};
+inline constexpr std::uint32_t kOffsets[4] = {0, 4, 5, 9};
+inline constexpr std::uint32_t kPerDirection = 13;
+inline constexpr std::uint32_t kBlock = 8 * kPerDirection;
+inline constexpr std::uint32_t kFamily = 4 * kBlock;
+// The first sprite of a family's colour block.
+inline constexpr std::uint32_t first(std::uint32_t family, std::uint32_t colour) {
+    return family * kFamily + colour * kBlock;
+}
+}  // namespace sample_soldier_sprites
+
+std::vector<SpriteRecord> sample_soldier_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom);
-// The ships: four kinds of eight directions, one hull each.
+// The ships: four kinds of eight directions, one hull each; then a tower's
+// muzzle flash.
 std::vector<SpriteRecord> sample_ship_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_shadow_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom);
 
-// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery or kMarket) seen from
+// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery, kMarket or kClinic) seen from
 // side r (0 to 3), which its four pieces make.
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // Where piece (a, b) of a 2 × 2 building seen from side r lies among its
@@ -101,7 +126,7 @@ void building_piece_tile(unsigned tiles, unsigned side, unsigned a, unsigned b, 
 Bytes sample_cursor_dll();
 
 // Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map
-// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH", "TRAEGER.BSH",
+// sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH", "SOLDAT.BSH", "TRAEGER.BSH",
 // "MAEHER.BSH", "SCHATTEN.BSH" and "EFFEKTE.BSH") and
 // cursor library ("LANGUAGE.DLL") into the installation folder `root`.
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root);

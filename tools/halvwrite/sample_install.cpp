@@ -176,8 +176,9 @@ std::string sample_haeuser_text() {
     b.set("Figuranz", 1).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 60).set("Werkzeug", 1).end_object();
     b.end_object();
-    kind(b, 22, 22303, "GEBAEUDE", next(2), 2);
-    b.set("Ruinenr", {"RUINE_STEIN"});
+    // The clinic and the watch tower stand in the skirmish.
+    kind(b, 22, 22303, "GEBAEUDE", s::kClinic.first, 2);
+    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KLINIK"}).set("Radius", 10).set("Figurnr", {"ARZT"});
     b.set("Figuranz", 1).set("Kosten", {12, 6}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Ziegel", 4).end_object();
@@ -211,7 +212,8 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 40).set("Ziegel", 3).end_object();
     b.end_object();
     // Both towers are manned by a marksman that shoots once a second.
-    kind(b, 30, 20631, "TURM", next(1));
+    kind(b, 30, 20631, "TURM", s::kTower.first);
+    b.set("Highflg", 1);
     b.set("Maxenergy", 20);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"WACHTURM"}).set("Radius", 6).set("Figurnr", {"MUSKETTURM"});
     b.end_object();
@@ -396,39 +398,100 @@ void add_trouble_figures(CodBuilder& b) {
     b.end_object();
 }
 
-// A fighter that looks like a carrier: `health` and `hit` in points,
-// `range` in tiles; `weapon`, when given, is what a castle trains it for.
-void fighter(CodBuilder& b, std::string_view name, std::string_view kind, std::int64_t health,
-             std::int64_t hit, std::int64_t range, std::int64_t speed, std::string_view work_time,
-             std::string_view hit_mark, std::string_view weapon = {}) {
-    namespace fs = sample_figure_sprites;
-    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
-    b.object("FIGUR", name);
-    if (!kind.empty()) b.set("Kind", {kind});
-    b.set("Blocknr", kCarriers).set("Gfx", fs::kCarrier.first).set("Rotate", 4);
-    b.set("Maxenergy", health).set("Hitpoint", hit).set("Shotradius", range).set("Speed", speed);
-    b.set("Maxstepcnt", 4).set("Worktime", {work_time}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
-    b.set("Hitfignr", {hit_mark}).set("Preis", 150);
-    // A castle trains the unit for a ton of its weapon.
-    if (!weapon.empty()) b.set("Rohstoff", {weapon}).set("Rohmenge", 1);
-    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
-    b.end_object();
+// A land unit in its four colours, drawn from "soldat.bsh": `health` and
+// `hit` in points, `range` in tiles.
+struct UnitValues {
+    const char* name;
+    std::uint32_t family;
+    const char* kind;
+    std::int64_t health;
+    const char* hit;
+    std::int64_t range;
+    std::int64_t speed;
+    const char* work_time;
+    const char* hit_mark;
+    std::int64_t price;
+    const char* weapon;  // what a castle trains the unit for, a ton of it; none when null
+};
+
+void unit_family(CodBuilder& b, const UnitValues& v) {
+    namespace ss = sample_soldier_sprites;
+    constexpr std::int64_t kSoldiers = 1;  // "soldat.bsh"
+    // Walking, standing, shooting, falling.
+    static constexpr std::int64_t kSpeeds[4] = {120, 200, 100, 150};
+    for (std::uint32_t colour = 0; colour < 4; ++colour) {
+        b.object("FIGUR", std::string(v.name) + std::to_string(colour + 1)).set("Kind", {v.kind});
+        b.set("Blocknr", kSoldiers).set("Gfx", ss::first(v.family, colour)).set("Rotate", ss::kPerDirection);
+        b.set("Maxenergy", v.health)
+            .set("Hitpoint", {v.hit})
+            .set("Shotradius", v.range)
+            .set("Speed", v.speed);
+        b.set("Maxstepcnt", 4).set("Worktime", {v.work_time}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
+        b.set("Hitfignr", {v.hit_mark}).set("Preis", v.price);
+        if (v.weapon != nullptr) b.set("Rohstoff", {v.weapon}).set("Rohmenge", 1);
+        for (std::uint32_t a = 0; a < 4; ++a) {
+            b.object("ANIM", a).set("Kind", {"ENDLESS"}).set("AnimOffs", ss::kOffsets[a]).set("AnimAdd", 1);
+            b.set("AnimAnz", ss::kFrames[a]).set("AnimSpeed", kSpeeds[a]).end_object();
+        }
+        b.end_object();
+    }
 }
 
 }  // namespace
 
 void add_sample_forces(CodBuilder& b) {
-    b.comment("a musketeer, a cannon and the watch tower's marksman");
-    fighter(b, "MUSKETIER1", "FIGTYP_MUSKETIER", 10, 3, 4, 200, "2.0", "TREFFMUS", "MUSKETEN");
-    fighter(b, "KANONIER1", "FIGTYP_KANONIER", 20, 10, 6, 100, "4.0", "TREFFKAN1", "KANONEN");
-    fighter(b, "MUSKETTURM", "", 30, 4, 5, 0, "1.0", "TREFFMUS");
-    b.comment("the marks where a shot lands: a puff of the effects' smoke");
+    namespace fs = sample_figure_sprites;
+    b.comment("the four land units in the four colours: swordsman, rider, musketeer, cannon");
+    static constexpr UnitValues kUnits[4] = {
+        {"SOLDAT", 0, "FIGTYP_SCHWERT", 10, "1.5", 1, 200, "1.0", "TREFFMUS", 100, "SCHWERTER"},
+        {"KAVALERIE", 1, "FIGTYP_KAVALERIE", 15, "2", 1, 300, "1.0", "TREFFMUS", 200, nullptr},
+        {"MUSKETIER", 2, "FIGTYP_MUSKETIER", 10, "3", 4, 200, "2.0", "TREFFMUS", 150, "MUSKETEN"},
+        {"KANONIER", 3, "FIGTYP_KANONIER", 20, "10", 6, 100, "4.0", "TREFFKAN1", 150, "KANONEN"},
+    };
+    for (const UnitValues& unit : kUnits) unit_family(b, unit);
+    add_line_formation(b);
+
+    b.comment("the watch tower's marksman, whose shots flash at the tower's side");
+    constexpr std::int64_t kCarriers = 3;  // "traeger.bsh"
+    b.object("FIGUR", "MUSKETTURM").set("Blocknr", kCarriers).set("Gfx", fs::kCarrier.first).set("Rotate", 4);
+    b.set("Maxenergy", 30).set("Hitpoint", 4).set("Shotradius", 5).set("Speed", 0);
+    b.set("Maxstepcnt", 4).set("Worktime", {"1.0"}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
+    b.set("Hitfignr", {"TREFFMUS"}).set("Shotfignr", {"KANONSHOTTURM"}).set("Preis", 150);
+    b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
+    b.end_object();
+    constexpr std::int64_t kShips = 2;  // "ship.bsh"
+    b.object("FIGUR", "KANONSHOTTURM")
+        .set("Blocknr", kShips)
+        .set("Gfx", fs::kTowerFlash.first)
+        .set("Rotate", 3);
+    b.set("Fahnoffs", {"0.6", "0", "2.2"}).set("Worktime", {"0.3"});
+    b.object("ANIM", 0).set("Kind", {"TIMENEVER"}).set("AnimAdd", 1).set("AnimAnz", 3).set("AnimSpeed", 100);
+    b.end_object();
+    b.end_object();
+
+    b.comment("where a shot lands: a musket ball's burst, a cannon ball's puff of smoke");
     constexpr std::int64_t kEffects = 6;  // "effekte.bsh"
-    for (const char* mark : {"TREFFMUS", "TREFFKAN1"}) {
-        b.object("FIGUR", mark).set("Blocknr", kEffects).set("Gfx", sample_figure_sprites::kSmoke.first);
-        b.object("ANIM", 0).set("Kind", {"TIMENEVER"}).set("AnimAdd", 1).set("AnimAnz", 4).end_object();
-        b.end_object();
+    b.object("FIGUR", "TREFFMUS").set("Blocknr", kEffects).set("Gfx", fs::kHitBurst.first);
+    b.set("Fahnoffs", {"0", "0", "0.9"}).set("Worktime", {"1.0"});
+    b.object("ANIM", 0).set("Kind", {"TIMENEVER"}).set("AnimAdd", 1).set("AnimAnz", fs::kHitBurst.count);
+    b.set("AnimSpeed", 200).end_object();
+    b.end_object();
+    b.object("FIGUR", "TREFFKAN1").set("Blocknr", kEffects).set("Gfx", fs::kSmoke.first);
+    b.set("Fahnoffs", {"0", "0", "0.6"}).set("Worktime", {"1.0"});
+    b.object("ANIM", 0).set("Kind", {"TIMENEVER"}).set("AnimAdd", 1).set("AnimAnz", 4).set("AnimSpeed", 200);
+    b.end_object();
+    b.end_object();
+
+    b.comment("a sunk ship's wreck: burning, sinking, masts, rings");
+    b.object("FIGUR", "SHIPSUNK")
+        .set("Blocknr", kEffects)
+        .set("Gfx", fs::kWreck.first)
+        .set("Worktime", {"3.0"});
+    for (std::uint32_t phase = 0; phase < 4; ++phase) {
+        b.object("ANIM", phase).set("Kind", {"ENDLESS"}).set("AnimOffs", phase * 4).set("AnimAdd", 1);
+        b.set("AnimAnz", 4).set("AnimSpeed", 150).set("AnimRept", phase == 0 ? 1 : 2).end_object();
     }
+    b.end_object();
 }
 
 std::string sample_figuren_text() {
@@ -438,7 +501,6 @@ std::string sample_figuren_text() {
     add_sample_walkers(b);
     add_trouble_figures(b);
     add_sample_ships(b);
-    add_swordsman_and_formation(b, true);
     add_sample_forces(b);
     b.comment("the castle's units leave it in a square of three rows of three");
     b.object("FORMATION", "FORM_QUAD");

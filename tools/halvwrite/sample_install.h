@@ -37,8 +37,10 @@ std::string sample_figuren_text();
 void add_sample_walkers(CodBuilder& b);
 // The four ships and their wrecks, drawn from the ships' sheet.
 void add_sample_ships(CodBuilder& b);
-// A musketeer (figure 9), a cannon (13), the watch towers' marksman
-// (MUSKETTURM) and the marks their hits leave, drawn like the walkers.
+// The four land units in their four colours (figures 1 to 16, drawn from
+// "soldat.bsh") with the line formation, the watch towers' marksman
+// (MUSKETTURM) and its muzzle flash, the marks hits leave and the wreck of a
+// sunk ship.
 void add_sample_forces(CodBuilder& b);
 Bytes sample_figuren_cod();
 
