@@ -81,13 +81,13 @@ SampleLayout production_layout(std::string name, std::string path, const std::ar
     PanelBuilder p;
     const auto some = [&](std::size_t role) { return ids[role]; };
     p.text(some(0), 8, 0, 240);
-    p.text(some(1), 8, 14, 240);
-    if (some(2) != 0) p.text(some(2), 8, 30);
-    if (some(3) != 0) p.text(some(3), 130, 30);
-    p.text(some(4), 8, 44);
-    p.text(some(5), 130, 44);
-    p.toggle(some(6), 8, 60);
-    p.toggle(some(7), 40, 60);
+    p.text(some(1), 8, 18, 240);
+    if (some(2) != 0) p.text(some(2), 8, 40);
+    if (some(3) != 0) p.text(some(3), 130, 40);
+    p.text(some(4), 8, 58);
+    p.text(some(5), 130, 58);
+    p.toggle(some(6), 8, 80);
+    p.toggle(some(7), 40, 80);
     // One input: icon, amount, help area, and a frame.
     if (some(8) != 0) {
         p.ware_icon(some(8), 8, 100);
@@ -126,11 +126,11 @@ SampleLayout city_layout() {
     for (const std::int32_t label : {43007, 43010, 43013, 43016, 43019, 43022}) {
         p.text(label, 8, y);
         p.text(label + 1, 140, y, 80);
-        y += 14;
+        y += 20;
     }
-    p.add(43024, 2, 220, 118, 24, 24, static_cast<std::int32_t>(si::kBarIcons.first) + 10);
-    p.toggle(43025, 8, 140);
-    p.button(43026, 40, 140, static_cast<std::int32_t>(si::kBarIcons.first) + 12);
+    p.add(43024, 2, 220, 148, 24, 24, static_cast<std::int32_t>(si::kBarIcons.first) + 10);
+    p.toggle(43025, 8, 176);
+    p.button(43026, 40, 176, static_cast<std::int32_t>(si::kBarIcons.first) + 12);
     return finish("STADT.GAD", "GADDATA/Stadt.gad", "a city's page", std::move(p), {});
 }
 
