@@ -191,20 +191,19 @@ SampleLayout foreign_trade_layout() {
     p.text(53002, 44, 0, 200);
     p.text(53003, 44, 14);
     p.text(53004, 44, 120);
-    for (std::int32_t i = 0; i < 11; ++i) {
-        const std::int32_t x = 8 + 44 * (i % 5);
-        const std::int32_t y = 30 + 30 * (i / 5);
-        p.ware_icon(53011 + i, x, y);
-        p.bar(53031 + i, x + 34, y, 28);
-        p.add(53051 + i, 1, x, y, 40, 28);
-    }
-    for (std::int32_t i = 0; i < 8; ++i) {
-        const std::int32_t x = 8 + 44 * (i % 5);
-        const std::int32_t y = 136 + 30 * (i / 5);
-        p.ware_icon(53071 + i, x, y);
-        p.bar(53081 + i, x + 34, y, 28);
-        p.add(53091 + i, 1, x, y, 40, 28);
-    }
+    // The buy list's 11 slots, then the sell list's 8: icon, bar and button.
+    const auto list = [&p](std::int32_t icons, std::int32_t bars, std::int32_t buttons, std::int32_t count,
+                           std::int32_t top) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t x = 8 + 44 * (i % 5);
+            const std::int32_t y = top + 30 * (i / 5);
+            p.ware_icon(icons + i, x, y);
+            p.bar(bars + i, x + 34, y, 28);
+            p.add(buttons + i, 1, x, y, 40, 28);
+        }
+    };
+    list(53011, 53031, 53051, 11, 30);
+    list(53071, 53081, 53091, 8, 136);
     auto constants = kWareConstants;
     constants.emplace_back("GFXOVERHEAD", plate);
     return finish("HANDEL.GAD", "GADDATA/Handel.gad", "a foreign city's trade lists", std::move(p),
