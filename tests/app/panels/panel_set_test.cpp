@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "app/hud/hud.h"
 #include "sim/towns/cost_building.h"
 #include "sim/world/house.h"
 #include "tests/app/panels/panel_fixture.h"
@@ -163,6 +164,39 @@ TEST(PanelSet, LendsThePanelOfASelectionAndNoneForAMissingOne) {
     EXPECT_EQ(set.panel_for(PanelTown::at(12, 8), t.context()), nullptr);
     set.set_scale(2.0);
     EXPECT_EQ(set.find("STADT")->panel().scale, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelSet, TheInterfaceAsksForThePanelOfItsPage) {
+    PanelTown t;
+    tavro::app::Hud hud;
+    hud.selection_panels =
+        std::make_unique<tp::SelectionPanels>([](std::string_view file) { return sample_layout(file); });
+    std::optional<tp::PanelContext> context;
+    hud.set_selection(PanelTown::at(6, 2));
+    EXPECT_EQ(hud.selection_panel(context), nullptr);  // the game's tables are not given yet
+    EXPECT_FALSE(context.has_value());
+    hud.simulation = t.simulation.get();
+    hud.buildings = &t.table;
+    hud.figures = &t.figures;
+    hud.player = 0;
+    hud.goods_trend = true;
+    EXPECT_EQ(hud.selection_panel(context), hud.selection_panels->find("PROD"));
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(context->name_edit, &hud.name_edit);
+    EXPECT_TRUE(context->goods_trend);
+    hud.mode = tavro::app::Hud::kBuildPage;
+    EXPECT_EQ(hud.selection_panel(context), nullptr);
+    hud.mode = tavro::app::Hud::kUnitsPage;
+    EXPECT_EQ(hud.selection_panel(context), nullptr);  // no units selected
+    ASSERT_TRUE(context.has_value());
+    EXPECT_FALSE(context->goods_trend);
+    hud.mode = tavro::app::Hud::kInformationPage;
+    hud.set_selection(tp::Selection{});
+    EXPECT_EQ(hud.selection_panel(context), nullptr);
 }
 
 }  // namespace
