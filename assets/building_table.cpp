@@ -5,6 +5,7 @@
 
 #include "assets/cod_fields.h"
 #include "assets/game_directory.h"
+#include "assets/goods.h"
 #include "assets/read_error.h"
 #include "halvkit/core/files.h"
 
@@ -454,5 +455,9 @@ std::vector<std::string_view> fix_buildings(BuildingTable& table) {
 }
 
 }  // namespace fixes
+
+std::string class_name(const ResidentClass& resident_class, std::string_view language) {
+    return name_in(resident_class.names, language, resident_class.name);
+}
 
 }  // namespace tavro::assets

@@ -120,6 +120,10 @@ struct ResidentClass {
     friend bool operator==(const ResidentClass&, const ResidentClass&) = default;
 };
 
+// The class's name in the language (else English, else the first, else its
+// own name); empty when it has none.
+std::string class_name(const ResidentClass& resident_class, std::string_view language);
+
 // An unlock level: the class and the residents it needs.
 struct InfraLevel {
     std::uint8_t resident_class = 0;

@@ -25,3 +25,19 @@ std::optional<std::uint8_t> ware_of(const Goods& goods, std::string_view text) {
 }
 
 }  // namespace tavro::assets
+
+namespace tavro::assets {
+
+std::string name_in(const std::vector<std::pair<std::string, std::string>>& names, std::string_view language,
+                    std::string_view fallback) {
+    for (const auto& [code, text] : names) {
+        if (code == language) return text;
+    }
+    for (const auto& [code, text] : names) {
+        if (code == "en") return text;
+    }
+    if (!names.empty()) return names.front().second;
+    return std::string(fallback);
+}
+
+}  // namespace tavro::assets

@@ -33,6 +33,11 @@ inline constexpr std::array<std::uint8_t, 256> kWareGroups = [] {
     return groups;
 }();
 
+// The text of the names for the language, else the English one, else the
+// first, else the fallback.
+std::string name_in(const std::vector<std::pair<std::string, std::string>>& names, std::string_view language,
+                    std::string_view fallback);
+
 // One good that a content package adds.
 struct OwnGood {
     std::uint8_t ware = 0;  // 59 to 255 once added; 0 before
@@ -41,6 +46,8 @@ struct OwnGood {
     std::uint8_t icon = 0;  // the trade ware (2 to 24) whose icon it shows; 0 while unset
     std::string picture;
     std::vector<std::pair<std::string, std::string>> names;  // (language, text), Windows-1252
+    // Its name in the language, else English, else the first; else its id.
+    std::string name(std::string_view language) const { return name_in(names, language, id); }
     friend bool operator==(const OwnGood&, const OwnGood&) = default;
 };
 
@@ -80,6 +87,9 @@ struct Goods {
         const OwnGood* own = find_own(ware);
         return own != nullptr ? std::string_view(own->picture) : std::string_view();
     }
+
+    // The package good with that ware number, or null.
+    const OwnGood* own(std::uint32_t ware) const { return find_own(ware); }
 
     friend bool operator==(const Goods&, const Goods&) = default;
 

@@ -80,6 +80,7 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     : renderer(sdl), directory(installation), palette(colours) {
     make_panels(std::move(control), std::move(bar), data_fixes);
     take_texts(given_texts);
+    selection_panels = std::make_unique<SelectionPanels>(installation);
     hide_bar_buttons();
     make_menus();
     make_strip();
@@ -195,7 +196,35 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (tutor_panel) tutor_panel->scale = s;
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
+    if (selection_panels) selection_panels->set_scale(s);
     return regions.map_view;
+}
+
+SelectionPanel* Hud::selection_panel(std::optional<PanelContext>& context) {
+    context.reset();
+    if (simulation == nullptr || buildings == nullptr || figures == nullptr || !selection_panels)
+        return nullptr;
+    const bool units_page = mode == kUnitsPage;
+    if (!units_page && (mode != kInformationPage || selection.kind == Selection::Kind::none)) return nullptr;
+    const SDL_Keymod keys = SDL_GetModState();
+    PanelContext c;
+    c.simulation = simulation;
+    c.buildings = buildings;
+    c.figures = figures;
+    c.texts = texts;
+    c.player = player;
+    c.units = units;
+    c.banners = banners;
+    c.name_edit = &name_edit;
+    c.goods_trend = goods_trend && !units_page;
+    c.ctrl = (keys & SDL_KMOD_CTRL) != 0;
+    c.shift = (keys & SDL_KMOD_SHIFT) != 0;
+    c.own_units = package_units;
+    c.own_ships = package_ships;
+    c.now_ms = SDL_GetTicks();
+    context = c;
+    return units_page ? selection_panels->military_panel_for(*context)
+                      : selection_panels->panel_for(selection, *context);
 }
 
 namespace {

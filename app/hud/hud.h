@@ -9,15 +9,18 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/hud/blueprint_window.h"
 #include "app/hud/key_help.h"
+#include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
+#include "app/windows/display_names.h"
 #include "app/windows/template_window.h"
 #include "assets/gadget_layout.h"
 #include "assets/game_directory.h"
@@ -33,6 +36,9 @@
 
 namespace tavro::assets {
 struct BuildingTable;
+struct FigureTable;
+struct OwnShip;
+struct OwnUnit;
 }  // namespace tavro::assets
 
 namespace tavro::ui {
@@ -46,7 +52,8 @@ struct BannerTable;
 
 namespace tavro::sim {
 struct World;
-}
+class Simulation;
+}  // namespace tavro::sim
 
 namespace tavro::app {
 
@@ -306,6 +313,7 @@ public:
     // answers with an action. No page asks anything yet; a test may give the
     // answer.
     static constexpr std::uint32_t kBuildPage = 30011;
+    static constexpr std::uint32_t kUnitsPage = 30012;
     static constexpr std::uint32_t kInformationPage = 30013;
     std::uint32_t mode = kInformationPage;
     std::optional<Action> page_answer;
@@ -465,7 +473,23 @@ public:
     const render::BannerTable* banners = nullptr;
     const assets::BuildingTable* buildings = nullptr;
     const sim::World* world = nullptr;
+    // The running game whose world the panels read, and the package ships
+    // and units; borrowed like the tables.
+    const sim::Simulation* simulation = nullptr;
+    const assets::FigureTable* figures = nullptr;
+    std::span<const assets::OwnShip> package_ships;
+    std::span<const assets::OwnUnit> package_units;
+    // The display setting that shows the stock's trends a minute.
+    bool goods_trend = false;
     Resources resources;
+
+    // The selection's side panels, where their layouts load, and the one
+    // renaming of a ship or city.
+    std::unique_ptr<SelectionPanels> selection_panels;
+    NameEdit name_edit;
+    // The panel of the side page shown, with the context to call it with;
+    // null on other pages, without a selection or without the game's tables.
+    SelectionPanel* selection_panel(std::optional<PanelContext>& context);
 
     // Paints the interface over the map: `view` holds the map corners in
     // tiles, `now` is the program clock in ms, `banner` the local player's
@@ -567,6 +591,8 @@ private:
     void make_strip();
     void make_bubbles();
     void prepare_control_panel();
+    // The selection's panel over the side region; its help becomes the status.
+    void draw_selection_panel(const ui::Fonts& fonts, std::string& status);
     // The minimap's background, picture, view frame and ships.
     void draw_minimap(const sim::World& game, const std::array<std::pair<double, double>, 4>& view);
 };

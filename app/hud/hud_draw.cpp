@@ -22,7 +22,6 @@ constexpr std::int32_t kFirstControlButton = 30001;
 constexpr std::int32_t kLastControlButton = 30004;
 constexpr std::int32_t kFirstPageTab = 30011;
 constexpr std::int32_t kLastPageTab = 30014;
-constexpr std::int32_t kUnitsPage = 30012;
 constexpr std::int32_t kSideBackground = 0;
 constexpr std::int32_t kMinimapBackground = 17;
 constexpr std::int32_t kFirstRotationSprite = 18;
@@ -358,12 +357,13 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     ui->fill(regions.bottom_bar, 0);
     expire_messages(now);
     show_messages(&banner_table);
-    const std::string status = frame_status();
+    std::string status = frame_status();
 
     const ui::Rect& side = regions.side_panel;
     ctrl_panel->set_graphic(kRotationGadget, kFirstRotationSprite + (view_rotation & 3), 0, std::nullopt);
     ui->draw(ctrl_panel->draw(fonts), side.x, side.y, s);
     ui->draw_lengthened(0, kSideBackground, side, s, 5);
+    draw_selection_panel(fonts, status);
 
     update_minimap(game, table, banner_table, now);
     draw_minimap(game, view);
@@ -373,6 +373,19 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     ui->draw_widened(0, kBarBackground, bottom, s);
     place_status_line(status);
     ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
+}
+
+void Hud::draw_selection_panel(const ui::Fonts& fonts, std::string& status) {
+    std::optional<PanelContext> context;
+    SelectionPanel* shown = selection_panel(context);
+    if (shown == nullptr) return;
+    shown->refresh(selection, *context);
+    const ui::Rect& side = regions.side_panel;
+    ui->draw(shown->panel().draw(fonts), side.x, side.y, regions.scale);
+    if (const std::optional<std::int32_t> hovered = shown->panel().hovered()) {
+        if (std::optional<std::string> help = shown->help(*hovered, selection, *context))
+            status = std::move(*help);
+    }
 }
 
 void Hud::place_status_line(const std::string& status) {

@@ -361,6 +361,12 @@ void set_up_view(MapViewer& v, const ViewerOptions& options) {
             at.y < game.islands[at.island].map.height) {
             const sim::WorldIsland& island = game.islands[at.island];
             v.camera.center_on({island.x + at.x, island.y + at.y});
+            Selection chosen;
+            chosen.kind = Selection::Kind::building;
+            chosen.island = at.island;
+            chosen.x = at.x;
+            chosen.y = at.y;
+            v.hud->set_selection(chosen);
         }
     }
     // --select names ships and land units by their place in the game's lists.

@@ -158,6 +158,11 @@ void MapViewer::update_hud() {
     // Pointed anew every frame, so a replaced game is never read through
     // the old one's pointers.
     hud->world = &state->world;
+    hud->simulation = &state->simulation;
+    hud->figures = &figures;
+    hud->package_ships = own_ships;
+    hud->package_units = own_units;
+    hud->goods_trend = settings.display.goods_trend;
     hud->buildings = &buildings;
     hud->banners = &banners;
     hud->messages = &messages;

@@ -522,6 +522,19 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "HAFEN")->lines[0] = "Warehouse";
     find_section(sections, "FARM")->lines[4] = "Grain field";
     find_section(sections, "WOHNHAUS")->lines[0] = "House";
+    // The selection panels read GAME to line 80 and LEISTE to line 239, and
+    // fill these lines' numbers and names.
+    TextSection& game = *find_section(sections, "GAME");
+    TextSection& bar = *find_section(sections, "LEISTE");
+    for (std::size_t i = game.lines.size(); i <= 80; ++i) game.lines.push_back("GAME " + std::to_string(i));
+    for (std::size_t i = bar.lines.size(); i <= 239; ++i) bar.lines.push_back("LEISTE " + std::to_string(i));
+    game.lines[21] = "%s for %.1f cycles of %s";
+    game.lines[48] = "Utilisation %d%%";
+    game.lines[49] = "%d t";
+    game.lines[50] = "%d t of %s";
+    game.lines[58] = "%d t of %s at %d";
+    game.lines[59] = "%s: keeps %d t";
+    game.lines[60] = "%s: buys up to %d t";
     return sections;
 }
 
@@ -724,8 +737,11 @@ SampleLayout bar_layout() {
 }  // namespace
 
 std::vector<SampleLayout> sample_gadget_layouts() {
-    return {sample_layout(),     build_layout(),     bar_layout(),      control_layout(),
-            bottom_bar_layout(), menu_base_layout(), menu_host_layout()};
+    std::vector<SampleLayout> layouts = {sample_layout(),   build_layout(),      bar_layout(),
+                                         control_layout(),  bottom_bar_layout(), menu_base_layout(),
+                                         menu_host_layout()};
+    for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
+    return layouts;
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_game_files(const std::filesystem::path& root,

@@ -65,6 +65,10 @@ struct SampleLayout {
     std::string text;
 };
 
+// The side panels of a selected building: PROD, PLANTAGE, BERGWERK, STADT,
+// KONTOR, LAGER and HANDEL; also part of sample_gadget_layouts.
+std::vector<SampleLayout> sample_panel_layouts();
+
 // SAMPLE.GAD (a gadget of every kind and a slider), BAU.GAD (the build
 // menu's category buttons, drawn from BAUHAUS) and TEXTS.GAD (texts in three
 // colours and a bar), which include the shared constants, which include the

@@ -1,0 +1,133 @@
+// The first byte picks a selection panel, the rest is its layout (for the
+// city panel: its city page, with the sample's trade and stock pages). The
+// panel is refreshed, asked for the help of every gadget and clicked and
+// slid at every gadget, for every production and every town store of the
+// sample game, as the local player and as a spectator, and picks a map
+// point.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/panels/city_panel.h"
+#include "app/panels/production_panel.h"
+#include "app/panels/stock_list.h"
+#include "app/windows/display_names.h"
+#include "assets/gadget_layout.h"
+#include "assets/text_table.h"
+#include "fuzz/sample_game_world.h"
+#include "tools/halvwrite/text_cod_writer.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace tp = tavro::app;
+namespace ts = tavro::sim;
+
+ta::GadgetLayout parsed(std::string_view text) {
+    return ta::parse_gad(text, [](std::string_view) { return std::nullopt; });
+}
+
+ta::GadgetLayout sample_layout(std::string_view name) {
+    for (const halvwrite::SampleLayout& l : halvwrite::sample_panel_layouts()) {
+        if (l.name == name) return parsed(l.text);
+    }
+    std::abort();
+}
+
+struct Stage : tavro_fuzz::SampleGameWorld {
+    std::unique_ptr<ts::Simulation> game;
+    ta::TextTable texts;
+    tp::NameEdit names;
+    std::vector<tp::Selection> selections;
+
+    Stage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+        game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
+                                                ts::Simulation::Parts{});
+        for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
+            texts.sections[s.name] = s.lines;
+        for (const ts::Production& p : world->productions) selections.push_back(at(p.island, p.x, p.y));
+        for (const ts::City& city : world->cities) {
+            if (city.kontor_x && city.kontor_y)
+                selections.push_back(at(city.island, *city.kontor_x, *city.kontor_y));
+        }
+        selections.push_back(at(60000, 0, 0));
+        selections.push_back(at(0, 60000, 60000));
+    }
+
+    static tp::Selection at(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+        tp::Selection s;
+        s.kind = tp::Selection::Kind::building;
+        s.island = island;
+        s.x = x;
+        s.y = y;
+        return s;
+    }
+
+    tp::PanelContext context(std::uint8_t player) {
+        tp::PanelContext c;
+        c.simulation = game.get();
+        c.buildings = &buildings;
+        c.figures = &figures;
+        c.texts = &texts;
+        c.player = player;
+        c.name_edit = &names;
+        c.goods_trend = true;
+        c.now_ms = 5000;
+        return c;
+    }
+};
+
+std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_view text) {
+    switch (maker % 5) {
+        case 0:
+            return std::make_unique<tp::ProductionPanel>(parsed(text), tp::kProd);
+        case 1:
+            return std::make_unique<tp::ProductionPanel>(parsed(text), tp::kPlantage);
+        case 2:
+            return std::make_unique<tp::ProductionPanel>(parsed(text), tp::kMine);
+        case 3:
+            return std::make_unique<tp::CityPanel>(parsed(text), sample_layout("KONTOR.GAD"),
+                                                   sample_layout("LAGER.GAD"));
+        default:
+            return std::make_unique<tp::ForeignKontorPanel>(parsed(text));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Stage stage;
+    if (size == 0) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::unique_ptr<tp::SelectionPanel> panel = make_panel(data[0], text);
+    std::vector<ts::Command> orders;
+    std::int32_t serial = 0;
+    for (const tp::Selection& chosen : stage.selections) {
+        for (const std::uint8_t player : {std::uint8_t{0}, std::uint8_t{255}}) {
+            tp::Selection s = chosen;
+            s.serial = ++serial;
+            const tp::PanelContext c = stage.context(player);
+            for (int round = 0; round < 2; ++round) {
+                panel->refresh(s, c);
+                // The page may change with every click: ask the panel shown each time.
+                const std::size_t count = panel->panel().layout().gadgets.size();
+                for (std::size_t k = 0; k < count && k < panel->panel().layout().gadgets.size(); ++k) {
+                    const std::int32_t id = panel->panel().layout().gadgets[k].id;
+                    (void)panel->help(id, s, c);
+                    panel->clicked({tavro::ui::PanelEvent::Kind::click, id}, s, c, orders);
+                    panel->clicked({tavro::ui::PanelEvent::Kind::slide, id}, s, c, orders);
+                    panel->refresh(s, c);
+                }
+                if (panel->picking()) panel->picked(70000, 3, s, c, orders);
+                (void)panel->take_request();
+                s.repeat = 1;
+            }
+            stage.names.cancel();
+        }
+    }
+    return 0;
+}

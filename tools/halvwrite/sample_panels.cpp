@@ -1,0 +1,232 @@
+// The side panels of a selected building: our own positions and pictures,
+// with every gadget id the program asks for.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/halvwrite/gad_writer.h"
+#include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/sample_interface.h"
+
+namespace halvwrite {
+namespace {
+
+using tavro::assets::Gadget;
+
+// The panels sit below the control panel's tabs.
+constexpr std::int32_t kTop = 300;
+constexpr std::int32_t kTextKind = 5;  // GAD_TEXTL
+constexpr std::int32_t kBarKind = 9;   // GAD_BALKEN
+
+struct PanelBuilder {
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+
+    Gadget& add(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
+                std::int32_t h, std::int32_t graphic = 0) {
+        Gadget g;
+        g.id = id;
+        g.kind = kind;
+        g.position = {x, kTop + y};
+        g.size = {w, h};
+        g.graphic = graphic;
+        if (kind == kTextKind) g.colour = {255, 255};
+        gadgets.emplace_back(static_cast<std::int64_t>(gadgets.size()), g);
+        return gadgets.back().second;
+    }
+    void text(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w = 120) {
+        add(id, kTextKind, x, y, w, 12);
+    }
+    // A switch that stays down while on; its pressed picture lies one on.
+    void toggle(std::int32_t id, std::int32_t x, std::int32_t y) {
+        Gadget& g = add(id, 2, x, y, 24, 24, static_cast<std::int32_t>(sample_interface::kBarIcons.first));
+        g.flip_flag = true;
+        g.press_step = 1;
+    }
+    void button(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t graphic) {
+        Gadget& g = add(id, 2, x, y, 24, 24, graphic);
+        g.press_step = 1;
+    }
+    // A vertical bar that a value fills from the bottom.
+    void bar(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t h = 32) {
+        Gadget& g = add(id, kBarKind, x, y, 6, h);
+        g.colour = {128, 255};
+        g.slider = true;
+        g.slider_vertical = true;
+        g.slider_size = {6, 0};
+    }
+    void ware_icon(std::int32_t id, std::int32_t x, std::int32_t y) {
+        add(id, 2, x, y, 32, 32, static_cast<std::int32_t>(sample_interface::kWareIcons.first));
+    }
+};
+
+SampleLayout finish(std::string name, std::string path, std::string_view comment, PanelBuilder built,
+                    std::vector<std::pair<std::string, std::int32_t>> constants) {
+    CodBuilder b;
+    b.comment(comment);
+    for (const auto& [constant, value] : constants) gad_constant(b, constant, value);
+    for (const auto& [number, g] : built.gadgets) gad_gadget(b, number, g);
+    return SampleLayout{std::move(name), std::move(path), std::move(built.gadgets), std::move(constants),
+                        b.text};
+}
+
+const std::vector<std::pair<std::string, std::int32_t>> kWareConstants = {
+    {"GFXWARE", static_cast<std::int32_t>(sample_interface::kWareIcons.first)},
+    {"GFXWARELEER", static_cast<std::int32_t>(sample_interface::kWareIcons.first) + 19}};
+
+// A producer's panel from its 26 ids (0: none) in the program's order.
+SampleLayout production_layout(std::string name, std::string path, const std::array<std::int32_t, 26>& ids) {
+    PanelBuilder p;
+    const auto some = [&](std::size_t role) { return ids[role]; };
+    p.text(some(0), 8, 0, 240);
+    p.text(some(1), 8, 18, 240);
+    if (some(2) != 0) p.text(some(2), 8, 40);
+    if (some(3) != 0) p.text(some(3), 130, 40);
+    p.text(some(4), 8, 58);
+    p.text(some(5), 130, 58);
+    p.toggle(some(6), 8, 80);
+    p.toggle(some(7), 40, 80);
+    // One input: icon, amount, help area, and a frame.
+    if (some(8) != 0) {
+        p.ware_icon(some(8), 8, 100);
+        p.text(some(9), 8, 134, 40);
+        p.add(some(10), 1, 8, 100, 40, 46);
+        p.add(some(11), 1, 50, 110, 20, 20);
+    }
+    p.ware_icon(some(12), 80, 100);
+    p.text(some(13), 80, 134, 40);
+    p.add(some(14), 1, 80, 100, 40, 46);
+    if (some(15) != 0) {
+        for (std::size_t group = 0; group < 2; ++group) {
+            const std::size_t first = 15 + 4 * group;
+            const std::int32_t x = 8 + 60 * static_cast<std::int32_t>(group);
+            p.ware_icon(some(first), x, 160);
+            p.text(some(first + 1), x, 194, 40);
+            p.add(some(first + 2), 1, x, 160, 40, 46);
+            p.add(some(first + 3), 1, x + 42, 170, 14, 20);
+        }
+        p.ware_icon(some(23), 130, 160);
+        p.text(some(24), 130, 194, 40);
+        p.add(some(25), 1, 130, 160, 40, 46);
+    }
+    return finish(std::move(name), std::move(path), "a producer's panel", std::move(p), kWareConstants);
+}
+
+SampleLayout city_layout() {
+    namespace si = sample_interface;
+    PanelBuilder p;
+    p.text(43002, 8, 0, 240);
+    p.button(43003, 8, 16, static_cast<std::int32_t>(si::kBarIcons.first) + 2);
+    p.button(43004, 40, 16, static_cast<std::int32_t>(si::kBarIcons.first) + 4);
+    p.button(43005, 72, 16, static_cast<std::int32_t>(si::kBarIcons.first) + 6);
+    p.button(43006, 104, 16, static_cast<std::int32_t>(si::kBarIcons.first) + 8);
+    std::int32_t y = 48;
+    for (const std::int32_t label : {43007, 43010, 43013, 43016, 43019, 43022}) {
+        p.text(label, 8, y);
+        p.text(label + 1, 140, y, 80);
+        y += 20;
+    }
+    p.add(43024, 2, 220, 148, 24, 24, static_cast<std::int32_t>(si::kBarIcons.first) + 10);
+    p.toggle(43025, 8, 176);
+    p.button(43026, 40, 176, static_cast<std::int32_t>(si::kBarIcons.first) + 12);
+    return finish("STADT.GAD", "GADDATA/Stadt.gad", "a city's page", std::move(p), {});
+}
+
+SampleLayout trade_layout() {
+    namespace si = sample_interface;
+    PanelBuilder p;
+    p.text(34002, 8, 0, 240);
+    p.toggle(34003, 8, 14);
+    for (std::int32_t i = 0; i < 11; ++i) {
+        const std::int32_t x = 8 + 44 * (i % 5);
+        const std::int32_t y = 44 + 44 * (i / 5);
+        p.ware_icon(34031 + i, x, y);
+        p.bar(34051 + i, x + 34, y);
+        Gadget& button = p.add(34071 + i, 1, x, y, 40, 40);
+        button.row_flag = true;
+    }
+    p.text(34012, 8, 180);
+    p.text(34013, 140, 180, 60);
+    p.text(34014, 8, 194);
+    p.text(34015, 140, 194, 60);
+    p.bar(34005, 8, 210, 40);
+    p.bar(34007, 20, 210, 40);
+    p.bar(34008, 32, 210, 40);
+    p.button(34016, 50, 210, static_cast<std::int32_t>(si::kBarIcons.first) + 2);
+    p.button(34022, 80, 210, static_cast<std::int32_t>(si::kBarIcons.first) + 4);
+    p.button(34023, 110, 210, static_cast<std::int32_t>(si::kBarIcons.first) + 6);
+    Gadget& price = p.add(34024, 8, 50, 240, 160, 12);
+    price.colour = {128, 255};
+    price.slider = true;
+    price.slider_horizontal = true;
+    price.slider_size = {0, 12};
+    return finish("KONTOR.GAD", "GADDATA/Kontor.gad", "a city's trade page", std::move(p), kWareConstants);
+}
+
+SampleLayout stock_layout() {
+    namespace si = sample_interface;
+    PanelBuilder p;
+    p.text(44002, 8, 0, 200);
+    for (std::int32_t i = 0; i < 24; ++i) {
+        const std::int32_t x = 4 + 42 * (i % 6);
+        const std::int32_t y = 16 + 50 * (i / 6);
+        p.ware_icon(44021 + i, x, y);
+        p.bar(44051 + i, x + 34, y);
+        p.add(44081 + i, 1, x, y, 40, 48);
+        p.bar(44111 + i, x + 34, y + 34, 12);
+        p.add(44141 + i, 2, x, y + 34, 12, 12,
+              i == 0 ? static_cast<std::int32_t>(si::kMessageArts.first) + 10 : 0);
+    }
+    p.add(44171, 2, 0, 220, 12, 12);
+    return finish("LAGER.GAD", "GADDATA/Lager.gad", "a city's stock", std::move(p), kWareConstants);
+}
+
+SampleLayout foreign_trade_layout() {
+    namespace si = sample_interface;
+    PanelBuilder p;
+    const auto plate = static_cast<std::int32_t>(si::kMessageArts.first);
+    p.add(53001, 2, 8, 0, 32, 32, plate);
+    p.text(53002, 44, 0, 200);
+    p.text(53003, 44, 14);
+    p.text(53004, 44, 120);
+    // The buy list's 11 slots, then the sell list's 8: icon, bar and button.
+    const auto list = [&p](std::int32_t icons, std::int32_t bars, std::int32_t buttons, std::int32_t count,
+                           std::int32_t top) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t x = 8 + 44 * (i % 5);
+            const std::int32_t y = top + 30 * (i / 5);
+            p.ware_icon(icons + i, x, y);
+            p.bar(bars + i, x + 34, y, 28);
+            p.add(buttons + i, 1, x, y, 40, 28);
+        }
+    };
+    list(53011, 53031, 53051, 11, 30);
+    list(53071, 53081, 53091, 8, 136);
+    auto constants = kWareConstants;
+    constants.emplace_back("GFXOVERHEAD", plate);
+    return finish("HANDEL.GAD", "GADDATA/Handel.gad", "a foreign city's trade lists", std::move(p),
+                  std::move(constants));
+}
+
+}  // namespace
+
+std::vector<SampleLayout> sample_panel_layouts() {
+    return {production_layout(
+                "PROD.GAD", "GADDATA/Prod.gad",
+                {37002, 37008, 37003, 37004, 37005, 37006, 37009, 37010, 37021, 37022, 37023, 37024, 37025,
+                 37026, 37027, 37031, 37032, 37033, 37034, 37035, 37036, 37037, 37038, 37039, 37040, 37041}),
+            production_layout("PLANTAGE.GAD", "GADDATA/Plantage.gad",
+                              {41002, 41008, 41003, 41004, 41005, 41006, 41009, 41010, 0, 0, 0, 0, 41021,
+                               41022, 41023, 0,     0,     0,     0,     0,     0,     0, 0, 0, 0, 0}),
+            production_layout("BERGWERK.GAD", "GADDATA/Bergwerk.gad",
+                              {46002, 46006, 0, 0, 46003, 46004, 46007, 46008, 0, 0, 0, 0, 46021,
+                               46022, 46023, 0, 0, 0,     0,     0,     0,     0, 0, 0, 0, 0}),
+            city_layout(),
+            trade_layout(),
+            stock_layout(),
+            foreign_trade_layout()};
+}
+
+}  // namespace halvwrite
