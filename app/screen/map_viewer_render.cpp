@@ -94,6 +94,7 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
     layers.land_figures.clear();
     layers.land_figures.push_back(&walker_figures.instances);
     layers.land_figures.push_back(&cart_figures.instances);
+    layers.land_figures.push_back(&ambient.walker_figures);
     layers.marks = nullptr;
     layers.lighting = nullptr;
     layers.tint = nullptr;
@@ -103,6 +104,7 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
 
 void MapViewer::collect_effects() {
     effect_figures.clear();
+    effect_figures.insert(effect_figures.end(), ambient.effects.begin(), ambient.effects.end());
 }
 
 namespace {
