@@ -18,37 +18,37 @@ namespace ts = tavro::sim;
 namespace fx = tavro::sim::fixture;
 using halvkit::core::Random;
 
-constexpr std::uint32_t kLawn = 20401;    // woods: not walked, walkers hide on it
-constexpr std::uint32_t kLane = 20402;    // road
-constexpr std::uint32_t kHome = 20403;    // 1 x 1 house
-constexpr std::uint32_t kWood = 20404;    // a tree
-constexpr std::uint32_t kCorner = 20405;  // a beach corner
-constexpr std::uint32_t kPublic = 20410;  // + i: 1 x 1 building of production kind kPublicKinds[i]
+constexpr std::uint32_t kAmbientLawn = 20401;    // woods: not walked, walkers hide on it
+constexpr std::uint32_t kAmbientLane = 20402;    // road
+constexpr std::uint32_t kAmbientHome = 20403;    // 1 x 1 house
+constexpr std::uint32_t kAmbientWood = 20404;    // a tree
+constexpr std::uint32_t kAmbientCorner = 20405;  // a beach corner
+constexpr std::uint32_t kAmbientPublic = 20410;  // + i: 1 x 1 building of production kind kPublicKinds[i]
 constexpr std::array<std::int32_t, 9> kPublicKinds = {7, 17, 18, 19, 20, 21, 22, 23, 24};
-constexpr std::uint32_t kFair = 20420;  // 2 x 1 market with a juggler
+constexpr std::uint32_t kAmbientFair = 20420;  // 2 x 1 market with a juggler
 
 std::uint32_t public_of(std::int32_t kind) {
     for (std::size_t i = 0; i < kPublicKinds.size(); ++i)
-        if (kPublicKinds[i] == kind) return kPublic + static_cast<std::uint32_t>(i);
+        if (kPublicKinds[i] == kind) return kAmbientPublic + static_cast<std::uint32_t>(i);
     return 0;
 }
 
 ta::BuildingTable ambient_table() {
     fx::TableBuilder b;
-    b.add(kLawn, 1, 1, fx::kKindForest);
-    b.add(kLane, 1, 1, fx::kKindRoad);
-    b.add(kHome, 1, 1, fx::kKindBuilding, fx::kProdHouse);
-    b.add(kWood, 1, 1, fx::kKindForest, fx::kProdRaw, 53);
-    b.add(kCorner, 1, 1, 26);
+    b.add(kAmbientLawn, 1, 1, fx::kKindForest);
+    b.add(kAmbientLane, 1, 1, fx::kKindRoad);
+    b.add(kAmbientHome, 1, 1, fx::kKindBuilding, fx::kProdHouse);
+    b.add(kAmbientWood, 1, 1, fx::kKindForest, fx::kProdRaw, 53);
+    b.add(kAmbientCorner, 1, 1, 26);
     for (std::size_t i = 0; i < kPublicKinds.size(); ++i)
-        b.add(kPublic + static_cast<std::uint32_t>(i), 1, 1, fx::kKindBuilding, kPublicKinds[i]);
-    ta::BuildingType fair = fx::building_type(kFair, 2, 1, fx::kKindBuilding, 7);
+        b.add(kAmbientPublic + static_cast<std::uint32_t>(i), 1, 1, fx::kKindBuilding, kPublicKinds[i]);
+    ta::BuildingType fair = fx::building_type(kAmbientFair, 2, 1, fx::kKindBuilding, 7);
     fair.smoke_figures = {0, 70};
     b.add(fair);
     return b.table;
 }
 
-ta::FigureAnim looped(std::uint32_t count) {
+ta::FigureAnim ambient_anim(std::uint32_t count) {
     ta::FigureAnim a;
     a.count = count;
     a.speed = 100;
@@ -66,7 +66,7 @@ ta::FigureTable ambient_figures() {
         f.present = true;
         f.speed = speed;
         f.work_time = work;
-        f.anims = {looped(8), looped(6), looped(5), looped(4), looped(7)};
+        f.anims = {ambient_anim(8), ambient_anim(6), ambient_anim(5), ambient_anim(4), ambient_anim(7)};
     };
     for (std::uint32_t n = 93; n <= 100; ++n) define(n, 1000, 0);
     define(70, 0, 0);
@@ -80,12 +80,12 @@ ta::FigureTable ambient_figures() {
 // A 120 × 120 world, its one island of 30 × 30 at (10, 10): a row of houses
 // (y 9), a road below it (y 10) and public buildings of every kind below that
 // (y 11), all of city 0 of player 0. Player 1 is a computer, player 2 the pirates.
-struct Town {
+struct AmbientTown {
     ta::BuildingTable table = ambient_table();
     ta::FigureTable figures = ambient_figures();
     ts::World world{120, 120};
 
-    explicit Town(std::vector<std::uint32_t> residents = {0, 40, 70}, bool street = true) {
+    explicit AmbientTown(std::vector<std::uint32_t> residents = {0, 40, 70}, bool street = true) {
         world.players = {fx::make_player(ts::PlayerKind::human), fx::make_player(ts::PlayerKind::computer),
                          fx::make_player(ts::PlayerKind::nobody)};
         ts::WorldIsland island = fx::make_island(1, 10, 10, 30, 30, &table.types[0]);
@@ -95,9 +95,9 @@ struct Town {
         world.add_city(city);
         if (!street) return;
         for (std::uint16_t x = 0; x < 30; ++x) {
-            put(kHome, x, 9);
-            put(kLane, x, 10);
-            put(kPublic + x % 9, x, 11);
+            put(kAmbientHome, x, 9);
+            put(kAmbientLane, x, 10);
+            put(kAmbientPublic + x % 9, x, 11);
             world.add_house(ts::House{0, x, 9, 0});
         }
     }
@@ -115,12 +115,13 @@ struct Town {
     }
 };
 
-using WalkerLog =
+using AmbientWalkerLog =
     std::set<std::tuple<std::uint64_t, std::uint64_t, std::uint16_t, std::uint64_t, std::uint64_t>>;
 
 // Ticks the life from 0 to `until` in steps, logging every walker sent.
-WalkerLog run(Town& town, tr::Ambient& ambient, std::uint64_t until, std::uint64_t step) {
-    WalkerLog log;
+AmbientWalkerLog ambient_run(AmbientTown& town, tr::Ambient& ambient, std::uint64_t until,
+                             std::uint64_t step) {
+    AmbientWalkerLog log;
     town.world.time_ms = 0;
     ambient.tick(town.world, town.table, town.figures);
     for (std::uint64_t t = step; t <= until; t += step) {
@@ -134,11 +135,11 @@ WalkerLog run(Town& town, tr::Ambient& ambient, std::uint64_t until, std::uint64
     return log;
 }
 
-std::uint64_t combine(std::uint64_t h, std::uint64_t v) {
+std::uint64_t ambient_combine(std::uint64_t h, std::uint64_t v) {
     return h ^ ((h >> 2) + v + (h << 6) + 0x9E3779B97F4A7C15ull);
 }
 
-std::uint64_t mix(std::uint64_t h) {
+std::uint64_t ambient_fin(std::uint64_t h) {
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
@@ -156,7 +157,11 @@ std::uint32_t spot_hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 TEST(AmbientStream, IsPcgSeededWithTheMixedKeys) {
     const tr::Ambient ambient;
     Random expected;
-    expected.seed(mix(combine(mix(combine(mix(combine(mix(combine(1719, 2)), 7)), 3)), 4)), 2);
+    expected.seed(ambient_fin(ambient_combine(
+                      ambient_fin(ambient_combine(
+                          ambient_fin(ambient_combine(ambient_fin(ambient_combine(1719, 2)), 7)), 3)),
+                      4)),
+                  2);
     Random got = ambient.stream(2, 7, 3, 4);
     EXPECT_EQ(got, expected);
 }
@@ -178,21 +183,22 @@ TEST(AmbientTownsfolk, WhoGoesOutAndWhen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Town town(c.residents);
+        AmbientTown town(c.residents);
         for (std::size_t i = 0; i < c.soldiers.size(); ++i)
             town.soldier(c.soldiers[i], 12 + static_cast<std::uint32_t>(i), 25);
         tr::Ambient ambient;
-        const WalkerLog log = run(town, ambient, 600000, 1000);
+        const AmbientWalkerLog log = ambient_run(town, ambient, 600000, 1000);
         EXPECT_EQ(!log.empty(), c.walkers) << log.size();
     }
 }
 
 TEST(AmbientTownsfolk, RoundsFallAtTheCityOffsetAndRepeatExactly) {
-    Town town;
+    AmbientTown town;
     tr::Ambient coarse;
-    const WalkerLog log = run(town, coarse, 400000, 1000);
+    const AmbientWalkerLog log = ambient_run(town, coarse, 400000, 1000);
     ASSERT_GE(log.size(), 3u);
-    const std::uint64_t offset = mix(combine(mix(combine(1719, 1)), 0)) % 10000;
+    const std::uint64_t offset =
+        ambient_fin(ambient_combine(ambient_fin(ambient_combine(1719, 1)), 0)) % 10000;
     for (const auto& [house, target, figure, start, end] : log) {
         EXPECT_EQ(start % 10000, offset);
         EXPECT_GE(figure, 93);
@@ -200,18 +206,18 @@ TEST(AmbientTownsfolk, RoundsFallAtTheCityOffsetAndRepeatExactly) {
         EXPECT_GT(end, start);
     }
     // Ticks of 50 ms send the same walkers as ticks of a second.
-    Town again;
+    AmbientTown again;
     tr::Ambient fine;
-    EXPECT_EQ(run(again, fine, 400000, 50), log);
+    EXPECT_EQ(ambient_run(again, fine, 400000, 50), log);
 }
 
 TEST(AmbientTownsfolk, AnEarlierTimeClearsEverythingAndRestartsFromIt) {
-    Town town;
+    AmbientTown town;
     tr::Ambient ambient;
     ambient.set_sea_creatures_every(5000);
-    town.put(kFair, 27, 13);
+    town.put(kAmbientFair, 27, 13);
     town.world.productions.push_back(ts::Production{0, 27, 13, 1, 1});
-    run(town, ambient, 300000, 1000);
+    ambient_run(town, ambient, 300000, 1000);
     ASSERT_FALSE(ambient.walkers.empty() && ambient.creatures.empty());
     ASSERT_FALSE(ambient.jugglers.empty());
     town.world.time_ms = 100000;
@@ -227,9 +233,9 @@ TEST(AmbientTownsfolk, AnEarlierTimeClearsEverythingAndRestartsFromIt) {
 }
 
 // A bare island with a house at (2, 2).
-struct Yard : Town {
-    Yard() : Town({0, 40, 70}, false) {
-        put(kHome, 2, 2);
+struct AmbientYard : AmbientTown {
+    AmbientYard() : AmbientTown({0, 40, 70}, false) {
+        put(kAmbientHome, 2, 2);
         world.add_house(ts::House{0, 2, 2, 0});
     }
     const ts::House& house() const { return world.houses[0]; }
@@ -238,8 +244,8 @@ struct Yard : Town {
 TEST(AmbientTownsfolk, PathsLeadToTheNearestTargetAtTheMinimumCost) {
     const std::uint32_t chapel = public_of(18);
     // A road east of the house, chapels south of it at cost 192, 320 and 512.
-    Yard yard;
-    for (std::int32_t x = 3; x <= 12; ++x) yard.put(kLane, x, 2);
+    AmbientYard yard;
+    for (std::int32_t x = 3; x <= 12; ++x) yard.put(kAmbientLane, x, 2);
     for (const std::int32_t x : {4, 6, 9}) yard.put(chapel, x, 3);
     yard.put(chapel, 11, 3, 1);  // another city's
     struct Case {
@@ -269,14 +275,14 @@ TEST(AmbientTownsfolk, PathsLeadToTheNearestTargetAtTheMinimumCost) {
 
 TEST(AmbientTownsfolk, NoDiagonalStepBetweenBlockedTiles) {
     const std::uint32_t chapel = public_of(18);
-    Yard yard;
-    for (std::int32_t k = 1; k <= 5; ++k) yard.put(kLane, 2 + k, 2 + k);
+    AmbientYard yard;
+    for (std::int32_t k = 1; k <= 5; ++k) yard.put(kAmbientLane, 2 + k, 2 + k);
     yard.put(chapel, 8, 8);
     tr::Ambient ambient;
     EXPECT_EQ(ambient.walker_path(yard.world, yard.table, yard.house(), {18}, 320), nullptr);
     for (std::int32_t k = 0; k <= 5; ++k) {
-        yard.put(kLane, 3 + k, 2 + k);
-        yard.put(kLane, 2 + k, 3 + k);
+        yard.put(kAmbientLane, 3 + k, 2 + k);
+        yard.put(kAmbientLane, 2 + k, 3 + k);
     }
     const auto* path = ambient.walker_path(yard.world, yard.table, yard.house(), {18}, 320);
     ASSERT_NE(path, nullptr);
@@ -307,16 +313,16 @@ TEST(AmbientTownsfolk, StepTimesFollowTheSpeedAndABusyHouseStillDraws) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Yard yard;
+        AmbientYard yard;
         if (c.diagonal) {
             for (std::int32_t k = 0; k <= 5; ++k) {
-                yard.put(kLane, 3 + k, 2 + k);
-                yard.put(kLane, 2 + k, 3 + k);
-                if (k > 0) yard.put(kLane, 2 + k, 2 + k);
+                yard.put(kAmbientLane, 3 + k, 2 + k);
+                yard.put(kAmbientLane, 2 + k, 3 + k);
+                if (k > 0) yard.put(kAmbientLane, 2 + k, 2 + k);
             }
             yard.put(chapel, 8, 8);
         } else {
-            for (std::int32_t x = 3; x <= 6; ++x) yard.put(kLane, x, 2);
+            for (std::int32_t x = 3; x <= 6; ++x) yard.put(kAmbientLane, x, 2);
             yard.put(chapel, 6, 3);
         }
         tr::Ambient ambient;
@@ -356,8 +362,8 @@ tr::AmbientView whole_view(std::uint8_t player = 255) {
 }
 
 TEST(AmbientTownsfolk, DrawnBetweenPathTilesWhereTheyAreSeen) {
-    Yard yard;
-    for (std::int32_t x = 3; x <= 6; ++x) yard.put(kLane, x, 2);
+    AmbientYard yard;
+    for (std::int32_t x = 3; x <= 6; ++x) yard.put(kAmbientLane, x, 2);
     yard.put(public_of(18), 6, 3);
     tr::Ambient ambient;
     Random r = chapel_draws();
@@ -407,12 +413,12 @@ TEST(AmbientTownsfolk, DrawnBetweenPathTilesWhereTheyAreSeen) {
 }
 
 // The first spot and species a generator gives a sea block at (x0, y0).
-struct Probe {
+struct SeaProbe {
     std::uint32_t x, y;
     std::uint16_t figure;
 };
-Probe probe_of(Random g, std::uint32_t x0, std::uint32_t y0) {
-    Probe p{};
+SeaProbe probe_of(Random g, std::uint32_t x0, std::uint32_t y0) {
+    SeaProbe p{};
     p.x = x0 + g.below(28);
     p.y = y0 + g.below(28);
     constexpr std::array<std::uint16_t, 8> species = {102, 103, 102, 102, 101, 102, 101, 102};
@@ -428,10 +434,10 @@ Random sea_draws(std::uint16_t figure, std::uint64_t from = 1) {
 }
 
 TEST(AmbientSea, AWhaleSwimsAwayFromAShipAlongAMainDirection) {
-    Town town({0, 40, 70}, false);
+    AmbientTown town({0, 40, 70}, false);
     tr::Ambient ambient;
     Random g = sea_draws(101);
-    const Probe p = probe_of(g, 56, 56);
+    const SeaProbe p = probe_of(g, 56, 56);
     ts::Ship ship;
     ship.x = static_cast<std::uint16_t>(p.x + 6);
     ship.y = static_cast<std::uint16_t>(p.y - 2);
@@ -455,10 +461,10 @@ TEST(AmbientSea, SpotsNearShipsOrHemmedInAreGivenUp) {
     for (const std::uint16_t figure : {101, 102, 103}) {
         SCOPED_TRACE(figure);
         for (const bool hemmed : {false, true}) {
-            Town town({0, 40, 70}, false);
+            AmbientTown town({0, 40, 70}, false);
             tr::Ambient ambient;
             Random g = sea_draws(figure);
-            const Probe p = probe_of(g, 56, 56);
+            const SeaProbe p = probe_of(g, 56, 56);
             const auto ship_at = [&](std::int32_t dx, std::int32_t dy) {
                 ts::Ship ship;
                 ship.x = static_cast<std::uint16_t>(static_cast<std::int32_t>(p.x) + dx);
@@ -487,7 +493,7 @@ TEST(AmbientSea, DolphinsComeInTwosOrThreesAndNothingOnLand) {
             Random probe = g;
             probe.below(28), probe.below(28), probe.next(), probe.next(), probe.next();
             if (((probe.next() & 1) != 0) != odd) continue;
-            Town town({0, 40, 70}, false);
+            AmbientTown town({0, 40, 70}, false);
             tr::Ambient ambient;
             ambient.make_ship_blocks(town.world);
             ambient.sea_block(town.world, town.figures, g, 56, 56, 0);
@@ -503,7 +509,7 @@ TEST(AmbientSea, DolphinsComeInTwosOrThreesAndNothingOnLand) {
         }
     }
     // A block all island places nothing.
-    Town town({0, 40, 70}, false);
+    AmbientTown town({0, 40, 70}, false);
     tr::Ambient ambient;
     Random g = sea_draws(102);
     ambient.make_ship_blocks(town.world);
@@ -514,7 +520,7 @@ TEST(AmbientSea, DolphinsComeInTwosOrThreesAndNothingOnLand) {
 TEST(AmbientSea, RoundsFollowThePeriod) {
     for (const std::uint32_t period : {0u, 5000u, 60000u}) {
         SCOPED_TRACE(period);
-        Town town({0, 0, 0}, false);
+        AmbientTown town({0, 0, 0}, false);
         tr::Ambient ambient(period);
         std::size_t seen = 0;
         town.world.time_ms = 0;
@@ -549,8 +555,8 @@ TEST(AmbientJugglers, WorkAtBusyMarketsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Town town(c.residents, false);
-        town.put(kFair, 5, 7, 0, c.rotation);
+        AmbientTown town(c.residents, false);
+        town.put(kAmbientFair, 5, 7, 0, c.rotation);
         town.world.productions.push_back(ts::Production{0, 5, 7, 1, c.on});
         tr::Ambient ambient;
         ambient.juggler_round(town.world, town.table, town.figures, 3000);
@@ -565,7 +571,7 @@ TEST(AmbientJugglers, WorkAtBusyMarketsOnly) {
         const tr::EffectFigure& e = ambient.effects[0];
         double x = 0;
         double y = 0;
-        tr::building_attach_point(town.world.islands[0], *town.table.by_id(kFair), 5, 7, c.rotation,
+        tr::building_attach_point(town.world.islands[0], *town.table.by_id(kAmbientFair), 5, 7, c.rotation,
                                   town.figures.types[70], x, y);
         EXPECT_DOUBLE_EQ(e.x, x);
         EXPECT_DOUBLE_EQ(e.y, y);
@@ -581,9 +587,9 @@ TEST(AmbientJugglers, WorkAtBusyMarketsOnly) {
 }
 
 TEST(AmbientScenery, EmittersAndTheirSoundsFollowTheCellHashes) {
-    Town town({0, 0, 0}, false);
+    AmbientTown town({0, 0, 0}, false);
     for (std::int32_t y = 0; y < 10; ++y)
-        for (std::int32_t x = 0; x < 30; ++x) town.put(y < 5 ? kWood : kCorner, x, y);
+        for (std::int32_t x = 0; x < 30; ++x) town.put(y < 5 ? kAmbientWood : kAmbientCorner, x, y);
     std::vector<tr::Ambient::Emitter> expected;
     for (std::uint32_t y = 0; y < 30; ++y) {
         for (std::uint32_t x = 0; x < 30; ++x) {
@@ -638,11 +644,11 @@ TEST(AmbientScenery, EmittersAndTheirSoundsFollowTheCellHashes) {
 
 TEST(AmbientDeterminism, EqualWorldsGiveEqualLife) {
     const auto life = [] {
-        Town town;
-        town.put(kFair, 27, 13);
+        AmbientTown town;
+        town.put(kAmbientFair, 27, 13);
         town.world.productions.push_back(ts::Production{0, 27, 13, 1, 1});
         tr::Ambient ambient(5000);
-        run(town, ambient, 120000, 50);
+        ambient_run(town, ambient, 120000, 50);
         ambient.frame(town.world, town.table, town.figures, whole_view());
         return std::make_tuple(ambient.walkers, ambient.creatures, ambient.walker_figures, ambient.effects);
     };
