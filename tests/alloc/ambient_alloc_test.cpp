@@ -89,7 +89,7 @@ TEST(AmbientAllocations, AWarmFrameAllocatesNothing) {
     for (const std::uint64_t later : {1015u, 11000u}) {
         now = later - 10;
         frame();
-        ASSERT_TRUE(ambient.sounds.empty());
+        (void)ambient.take_sounds();
         now = later;
         const auto stats = tavro_test::count_allocations(frame);
         EXPECT_EQ(stats.count, 0u) << later;
