@@ -253,10 +253,27 @@ void ambient_tick(benchmark::State& state) {
         return;
     }
     for (ts::City& city : game.world->cities) city.residents = {0, 100, 100};
+    // The sample's table lacks the townsfolk and the sea creatures: a defined
+    // walker stands in for each.
+    const auto walker = std::find_if(game.figures.types.begin(), game.figures.types.end(),
+                                     [](const ta::FigureType& t) { return t.present && !t.anims.empty(); });
+    if (walker == game.figures.types.end()) {
+        state.SkipWithError("no walker figure");
+        return;
+    }
+    const ta::FigureType stand_in = *walker;
+    if (game.figures.types.size() < 104) game.figures.types.resize(104);
+    for (std::uint32_t n = 93; n <= 103; ++n) {
+        game.figures.types[n] = stand_in;
+        game.figures.types[n].speed = n <= 100 ? 1000 : 250;
+        game.figures.types[n].work_time = 20000;
+    }
     tr::Ambient ambient;
     ambient.tick(*game.world, game.buildings, game.figures);
     std::vector<double> times;
+    std::size_t most = 0;
     for (auto _ : state) {
+        most = std::max(most, ambient.walkers.size());
         game.world->time_ms += 50;
         const auto start = std::chrono::steady_clock::now();
         ambient.tick(*game.world, game.buildings, game.figures);
@@ -265,7 +282,7 @@ void ambient_tick(benchmark::State& state) {
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) state.counters["p99_us"] = times[times.size() * 99 / 100];
-    state.counters["walkers"] = static_cast<double>(ambient.walkers.size());
+    state.counters["most_walkers"] = static_cast<double>(most);
     state.counters["creatures"] = static_cast<double>(ambient.creatures.size());
 }
 BENCHMARK(ambient_tick)->Unit(benchmark::kMicrosecond)->Iterations(20000);
