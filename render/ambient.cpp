@@ -95,9 +95,14 @@ std::uint32_t held_sum(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(a + b, UINT32_MAX));
 }
 
-// The first round of a schedule (offset + k × period) that falls after `previous`.
-std::uint64_t first_round_after(std::uint64_t offset, std::uint64_t period, std::uint64_t previous) {
-    return previous < offset ? 0 : (previous - offset) / period + 1;
+// The rounds k of a schedule (offset + k × period) that fall in (previous,
+// now], as [first, end); counted without forming a time past `now`, which may
+// lie near the top of the range.
+std::pair<std::uint64_t, std::uint64_t> rounds_between(std::uint64_t offset, std::uint64_t period,
+                                                       std::uint64_t previous, std::uint64_t now) {
+    if (now < offset) return {0, 0};
+    const std::uint64_t first = previous < offset ? 0 : (previous - offset) / period + 1;
+    return {first, (now - offset) / period + 1};
 }
 
 }  // namespace
@@ -188,8 +193,8 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
         const sim::City& city = world.cities[i];
         const std::uint64_t key = std::uint64_t{city.island} * 256 + city.number;
         const std::uint64_t offset = fin(combine(city_base, key)) % kCityRoundPeriod;
-        for (std::uint64_t k = first_round_after(offset, kCityRoundPeriod, previous);
-             offset + k * kCityRoundPeriod <= now; ++k) {
+        const auto [first, end] = rounds_between(offset, kCityRoundPeriod, previous, now);
+        for (std::uint64_t k = first; k < end; ++k) {
             rounds_.push_back(
                 {offset + k * kCityRoundPeriod, order++, 0, k, static_cast<std::uint32_t>(i), 0});
         }
@@ -213,14 +218,15 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
         for (std::uint32_t row = 0; row < rows; ++row) {
             for (std::uint32_t column = 0; column < columns; ++column) {
                 const std::uint64_t offset = sea_offsets_[std::size_t{row} * columns + column];
-                for (std::uint64_t k = first_round_after(offset, kSeaRoundPeriod, previous);
-                     offset + k * kSeaRoundPeriod <= now; ++k) {
+                const auto [first, end] = rounds_between(offset, kSeaRoundPeriod, previous, now);
+                for (std::uint64_t k = first; k < end; ++k) {
                     rounds_.push_back({offset + k * kSeaRoundPeriod, order++, 1, k, column, row});
                 }
             }
         }
     }
-    for (std::uint64_t k = previous / kJugglerRoundPeriod + 1; k * kJugglerRoundPeriod <= now; ++k) {
+    const auto [first, end] = rounds_between(0, kJugglerRoundPeriod, previous, now);
+    for (std::uint64_t k = first; k < end; ++k) {
         rounds_.push_back({k * kJugglerRoundPeriod, order++, 2, k, 0, 0});
     }
     std::sort(rounds_.begin(), rounds_.end(), [](const Round& a, const Round& b) {

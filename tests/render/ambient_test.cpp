@@ -232,6 +232,17 @@ TEST(AmbientTownsfolk, AnEarlierTimeClearsEverythingAndRestartsFromIt) {
     EXPECT_EQ(ambient.jugglers.size(), 1u) << "the juggler round of 101 s ran";
 }
 
+// Rounds near the top of the time range are counted without wrapping round.
+TEST(AmbientTownsfolk, TimesNearTheTopOfTheRangeEnd) {
+    AmbientTown town;
+    tr::Ambient ambient(5000);
+    town.world.time_ms = UINT64_MAX - 20000;
+    ambient.tick(town.world, town.table, town.figures);
+    town.world.time_ms = UINT64_MAX;
+    ambient.tick(town.world, town.table, town.figures);
+    EXPECT_EQ(ambient.last_time, UINT64_MAX);
+}
+
 // A bare island with a house at (2, 2).
 struct AmbientYard : AmbientTown {
     AmbientYard() : AmbientTown({0, 40, 70}, false) {
