@@ -24,7 +24,6 @@ constexpr std::uint32_t kUnreached = UINT32_MAX;
 constexpr std::uint16_t kJugglerFigure = 70;
 constexpr std::uint16_t kWhale = 101;
 constexpr std::uint16_t kDolphin = 102;
-constexpr std::uint16_t kKraken = 103;
 constexpr std::uint64_t kEmitterLife = 10000;
 constexpr std::uint32_t kBirdPeriod = 32000;
 constexpr std::uint32_t kSurfPeriod = 9000;
