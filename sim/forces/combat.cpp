@@ -334,6 +334,42 @@ bool Combat::add_entries() {
     return any;
 }
 
+// Keys are made in entry order and the entry fills their low 24 bits, so a
+// stable sort of the upper 40 bits alone puts them in full key order. Eight
+// bits a pass; a pass whose byte is the same in every key is skipped, as the
+// high bytes of cells near each other and of owners mostly are.
+void Combat::sort_keys() {
+    if (keys.empty()) {
+        return;
+    }
+    constexpr int kPasses = 5;
+    constexpr int kFirstBit = 24;
+    std::array<std::array<std::uint32_t, 256>, kPasses> counts{};
+    for (const std::uint64_t key : keys) {
+        for (int p = 0; p < kPasses; ++p) {
+            ++counts[static_cast<std::size_t>(p)][(key >> (kFirstBit + 8 * p)) & 0xFF];
+        }
+    }
+    key_scratch.resize(keys.size());
+    for (int p = 0; p < kPasses; ++p) {
+        auto& count = counts[static_cast<std::size_t>(p)];
+        const int shift = kFirstBit + 8 * p;
+        if (count[(keys.front() >> shift) & 0xFF] == keys.size()) {
+            continue;
+        }
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (const std::uint64_t key : keys) {
+            key_scratch[count[(key >> shift) & 0xFF]++] = key;
+        }
+        keys.swap(key_scratch);
+    }
+}
+
 void Combat::bucket_entries() {
     bucketed.clear();
     bool fits = entries.size() < 0x1000000;
@@ -362,7 +398,7 @@ void Combat::bucket_entries() {
                            static_cast<std::uint64_t>(b.cell_x + 0x8000) << 32 |
                            static_cast<std::uint64_t>(b.owner) << 24 | i);
         }
-        std::sort(keys.begin(), keys.end());
+        sort_keys();
         for (const std::uint64_t key : keys) {
             bucketed.push_back(make(static_cast<std::uint32_t>(key & 0xFFFFFF)));
         }
@@ -435,20 +471,24 @@ void Combat::map_cells() {
     }
 }
 
-std::pair<std::uint32_t, std::uint32_t> Combat::row_cells(std::int32_t cell_y, std::int32_t first_x,
-                                                          std::int32_t last_x) const {
+std::pair<std::uint32_t, std::uint32_t> Combat::searched_row_cells(std::int32_t cell_y, std::int32_t first_x,
+                                                                   std::int32_t last_x) const {
+    const auto at =
+        std::lower_bound(cells.begin(), cells.end(), std::pair{cell_y, first_x},
+                         [](const Cell& c, const std::pair<std::int32_t, std::int32_t>& key) {
+                             return c.cell_y != key.first ? c.cell_y < key.first : c.cell_x < key.second;
+                         });
+    auto end = at;
+    while (end != cells.end() && end->cell_y == cell_y && end->cell_x <= last_x) {
+        ++end;
+    }
+    return {static_cast<std::uint32_t>(at - cells.begin()), static_cast<std::uint32_t>(end - cells.begin())};
+}
+
+inline std::pair<std::uint32_t, std::uint32_t> Combat::row_cells(std::int32_t cell_y, std::int32_t first_x,
+                                                                 std::int32_t last_x) const {
     if (grid_width == 0) {
-        const auto at =
-            std::lower_bound(cells.begin(), cells.end(), std::pair{cell_y, first_x},
-                             [](const Cell& c, const std::pair<std::int32_t, std::int32_t>& key) {
-                                 return c.cell_y != key.first ? c.cell_y < key.first : c.cell_x < key.second;
-                             });
-        auto end = at;
-        while (end != cells.end() && end->cell_y == cell_y && end->cell_x <= last_x) {
-            ++end;
-        }
-        return {static_cast<std::uint32_t>(at - cells.begin()),
-                static_cast<std::uint32_t>(end - cells.begin())};
+        return searched_row_cells(cell_y, first_x, last_x);
     }
     const std::int64_t row = std::int64_t{cell_y} - grid_y;
     const std::int64_t from = std::max<std::int64_t>(std::int64_t{first_x} - grid_x, 0);

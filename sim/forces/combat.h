@@ -119,6 +119,7 @@ public:
     std::vector<std::uint8_t> present;
     std::vector<std::uint8_t> threatened;
     std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> key_scratch;
     std::vector<Bucketed> bucketed;
     std::vector<Cell> cells;
     std::vector<Group> groups;
@@ -169,14 +170,18 @@ public:
 
 private:
     bool add_entries();
+    void sort_keys();
     void bucket_entries();
     void group_buckets();
     void find_neighbours(std::uint32_t i);
     void map_cells();
     // The cells of row `cell_y` from `first_x` to `last_x` as a range of
-    // `cells`.
-    std::pair<std::uint32_t, std::uint32_t> row_cells(std::int32_t cell_y, std::int32_t first_x,
-                                                      std::int32_t last_x) const;
+    // `cells`: from the table when there is one (inline, as the search asks
+    // three times a fighter), else by searching the list.
+    inline std::pair<std::uint32_t, std::uint32_t> row_cells(std::int32_t cell_y, std::int32_t first_x,
+                                                             std::int32_t last_x) const;
+    std::pair<std::uint32_t, std::uint32_t> searched_row_cells(std::int32_t cell_y, std::int32_t first_x,
+                                                               std::int32_t last_x) const;
 };
 
 }  // namespace tavro::sim

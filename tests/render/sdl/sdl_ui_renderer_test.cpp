@@ -463,8 +463,13 @@ TEST(SdlUiPicture, DitheredModesAreComplementary) {
 
 TEST(SdlUiPicture, CallerImages) {
     const auto solid_rgba = [](int w, int h, std::uint8_t r) {
-        Bytes b;
-        for (int i = 0; i < w * h; ++i) b.insert(b.end(), {r, 10, 20, 255});
+        Bytes b(static_cast<std::size_t>(4 * w * h));
+        for (std::size_t i = 0; i < b.size(); i += 4) {
+            b[i] = r;
+            b[i + 1] = 10;
+            b[i + 2] = 20;
+            b[i + 3] = 255;
+        }
         return b;
     };
     const auto shows = [](Drawing& d, std::uint8_t r) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/fleet/cargo.h"
 #include "sim/fleet/fleet.h"
 #include "sim/orders/command.h"
 #include "sim/world/world.h"
