@@ -4,16 +4,23 @@
 // the trail's lookups with one shared hint against a fresh one per walker;
 // 2,000 soldiers in the same view, synchronised, animated and drawn;
 // and the dimming of a zoom-2 view (about 52,000 tiles) under 8 catchment
-// circles and 4 harbours against the same view unlit.
+// circles and 4 harbours against the same view unlit. The ambient life: its
+// tick on the scaled game (50 islands, its cities with 200 residents of
+// classes 1 and 2), mean and 99th percentile, and a frame with 500 townsfolk
+// and 100 sea creatures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "assets/cod.h"
 #include "assets/figure_table.h"
+#include "bench/running_sample.h"
 #include "bench/sample_island.h"
+#include "render/ambient.h"
 #include "render/animation.h"
 #include "render/camera.h"
 #include "render/soldier_figures.h"
@@ -295,6 +302,95 @@ void dimmed_view(benchmark::State& state) {
     state.counters["dimmed"] = static_cast<double>(dimmed);
 }
 BENCHMARK(dimmed_view)->ArgName("lit")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One tick of the ambient life after each 50 ms game tick of the scaled game.
+void ambient_tick(benchmark::State& state) {
+    tavro_bench::RunningSample game(true);
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    for (ts::City& city : game.world->cities) city.residents = {0, 100, 100};
+    // The sample's table lacks the townsfolk and the sea creatures: a defined
+    // walker stands in for each.
+    const auto walker = std::find_if(game.figures.types.begin(), game.figures.types.end(),
+                                     [](const ta::FigureType& t) { return t.present && !t.anims.empty(); });
+    if (walker == game.figures.types.end()) {
+        state.SkipWithError("no walker figure");
+        return;
+    }
+    const ta::FigureType stand_in = *walker;
+    if (game.figures.types.size() < 104) game.figures.types.resize(104);
+    for (std::uint32_t n = 93; n <= 103; ++n) {
+        game.figures.types[n] = stand_in;
+        game.figures.types[n].speed = n <= 100 ? 1000 : 250;
+        game.figures.types[n].work_time = 20000;
+    }
+    tr::Ambient ambient;
+    ambient.tick(*game.world, game.buildings, game.figures);
+    std::vector<double> times;
+    std::size_t most = 0;
+    for (auto _ : state) {
+        most = std::max(most, ambient.walkers.size());
+        game.world->time_ms += 50;
+        const auto start = std::chrono::steady_clock::now();
+        ambient.tick(*game.world, game.buildings, game.figures);
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) state.counters["p99_us"] = times[times.size() * 99 / 100];
+    state.counters["most_walkers"] = static_cast<double>(most);
+    state.counters["creatures"] = static_cast<double>(ambient.creatures.size());
+}
+BENCHMARK(ambient_tick)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+// A frame of the ambient life with 500 townsfolk and 100 sea creatures in view.
+void ambient_frame(benchmark::State& state) {
+    Crowd& crowd = Crowd::get();
+    ta::FigureTable figures = crowd.figures;
+    figures.types.resize(104);
+    for (const std::uint32_t n : {96u, 101u, 102u}) figures.types[n] = crowd.figures.types[kWalkerFigure];
+    ts::World& world = *crowd.world;
+    tr::Ambient ambient;
+    world.time_ms = 0;
+    ambient.tick(world, crowd.table, figures);
+    for (std::uint32_t i = 0; i < 500; ++i) {
+        tr::Ambient::Walker w;
+        w.figure = 96;
+        w.house = i;
+        for (std::uint32_t x = 0; x < 12; ++x) {
+            w.path.push_back({(i + x) % 100 + 50, 50 + i / 10});
+            w.times.push_back(500 * x);
+        }
+        w.end = UINT64_MAX;
+        ambient.walkers.push_back(w);
+    }
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        tr::Ambient::Creature c;
+        c.figure = i % 2 == 0 ? 101 : 102;
+        c.x = 20 + i % 10;
+        c.y = 20 + i / 10;
+        c.vx = i % 2 == 0 ? 0.0005 : 0.0;
+        c.end = UINT64_MAX;
+        ambient.creatures.push_back(c);
+    }
+    tr::AmbientView view;
+    view.islands.assign(world.islands.size(), false);
+    view.player = 255;
+    view.speed = 2;  // no scenery sounds: the figures alone
+    view.max_x = kWorld;
+    view.max_y = kWorld;
+    for (auto _ : state) {
+        world.time_ms += 16;
+        ambient.frame(world, crowd.table, figures, view);
+        benchmark::DoNotOptimize(ambient.effects.data());
+    }
+    world.time_ms = 0;
+    state.counters["townsfolk"] = static_cast<double>(ambient.walker_figures.size());
+    state.counters["effects"] = static_cast<double>(ambient.effects.size());
+}
+BENCHMARK(ambient_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,16 +1,20 @@
 // figuren.cod text through the figure table, then every figure of it drawn
 // as a land figure, an effect, a building figure and a ship, at every zoom
-// and rotation, over an atlas whose sprites all have a size; and run as a
+// and rotation, over an atlas whose sprites all have a size; run as a
 // soldier, a hit, a tower's flash, a ship's smoke and a wreck through the
-// soldier figures and the combat effects.
+// soldier figures and the combat effects; and every figure as a sea creature
+// and a townsman, with figure 70 as a market's juggler, through the ambient
+// life's frames and drawn from them.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "assets/building_table.h"
 #include "assets/cod.h"
 #include "assets/figure_table.h"
+#include "render/ambient.h"
 #include "render/combat_effects.h"
 #include "render/figure_sprites.h"
 #include "render/soldier_figures.h"
@@ -112,6 +116,95 @@ void fight(const ts::World& world, const ta::FigureTable& figures, const tr::Wor
     }
 }
 
+// A road island at (2, 2) with a market at (4, 4) whose juggler is figure 70.
+struct Fair {
+    ta::BuildingTable table;
+    ts::World world{24, 24};
+    Fair() {
+        ta::BuildingType road;
+        road.id = 20001;
+        road.kind = 1;
+        ta::BuildingType market;
+        market.id = 20002;
+        market.gfx = 1;
+        market.size_x = 2;
+        market.kind = 14;
+        market.production_kind = 7;
+        market.smoke_figures = {0, 70};
+        table.types = {road, market};
+        table.sprite_owner = {0, 1, 1};
+        table.id_index.assign(3501, -1);
+        table.id_index[1] = 0;
+        table.id_index[2] = 1;
+        ts::WorldIsland island;
+        island.number = 1;
+        island.width = 10;
+        island.height = 10;
+        island.header().x = 2;
+        island.header().y = 2;
+        island.x = 2;
+        island.y = 2;
+        island.map = ts::IslandMap(10, 10);
+        for (std::int32_t y = 0; y < 10; ++y) {
+            for (std::int32_t x = 0; x < 10; ++x) (void)island.map.place(road, x, y, 0, 0, 0, 0);
+        }
+        (void)island.map.place(market, 4, 4, 1, 0, 0, 0);
+        (void)world.add_island(std::move(island), &table);
+        ts::City city;
+        city.residents = {0, 50, 80};
+        world.add_city(city);
+        ts::Production production;
+        production.x = 4;
+        production.y = 4;
+        production.in_use = 1;
+        production.on = 1;
+        world.productions.push_back(production);
+    }
+};
+
+void ambient_frames(const ta::FigureTable& figures, std::size_t count, const tr::WorldLayers& layers) {
+    static Fair fair;
+    tr::Ambient ambient(5000);
+    fair.world.time_ms = 0;
+    ambient.tick(fair.world, fair.table, figures);
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto number = static_cast<std::uint16_t>(n);
+        tr::Ambient::Walker w;
+        w.figure = number;
+        w.house = n;
+        w.path = {{1, 1}, {2, 1}, {3, 2}};
+        w.times = {0, 300, 600};
+        w.end = 200000;
+        w.state.anim = static_cast<std::uint8_t>(n % 3);
+        ambient.walkers.push_back(w);
+        tr::Ambient::Creature c;
+        c.figure = number;
+        c.x = 15.5;
+        c.y = 18.5;
+        c.vx = -0.0001;
+        c.direction = static_cast<std::uint8_t>(n % 8);
+        c.end = 200000;
+        c.state.anim = static_cast<std::uint8_t>(n % 4);
+        ambient.creatures.push_back(c);
+    }
+    tr::AmbientView view;
+    view.islands = {true};
+    view.player = 255;
+    view.max_x = 24;
+    view.max_y = 24;
+    tr::WorldView world_view;
+    tr::FigureSprites out;
+    for (const std::uint64_t time : {1000u, 1450u, 150000u}) {
+        fair.world.time_ms = time;
+        ambient.tick(fair.world, fair.table, figures);
+        ambient.frame(fair.world, fair.table, figures, view);
+        for (const tr::FigureInstance& f : ambient.walker_figures)
+            (void)tr::land_figure_sprites(f, fair.world, world_view, layers, out);
+        for (const tr::EffectFigure& e : ambient.effects)
+            (void)tr::effect_figure_sprites(e, fair.world, world_view, layers, time, out);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -186,5 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     fight(world, figures, layers, std::min<std::size_t>(count, 1024));
+    ambient_frames(figures, count, layers);
     return 0;
 }

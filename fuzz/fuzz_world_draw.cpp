@@ -1,7 +1,8 @@
 // Savegame bytes through the world loader with the sample installation's
 // building table, then the world drawn: the draw list of a screen's view at
-// every zoom and rotation with its ships, building figures, land figures,
-// effects and lighting, and the tiles under a few of its pixels.
+// every zoom and rotation with its ships, building figures, land figures and
+// the ambient life's townsfolk, effects and lighting, and the tiles under a
+// few of its pixels.
 
 #include <array>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "assets/cod.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "render/ambient.h"
 #include "render/animation.h"
 #include "render/camera.h"
 #include "render/combat_effects.h"
@@ -137,6 +139,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     combat.military(world, table, figures, shots);
     combat.frame(world, figures, 0.5);
     effects.insert(effects.end(), combat.figures().begin(), combat.figures().end());
+    // The ambient life of the loaded world over a minute, its townsfolk and
+    // creatures drawn with the rest.
+    tavro::sim::World running = world;
+    tr::Ambient ambient(5000);
+    tr::AmbientView view;
+    view.islands.assign(running.islands.size(), true);
+    view.player = size % 2 == 0 ? std::uint8_t{0} : std::uint8_t{255};
+    view.min_x = -6;
+    view.min_y = -6;
+    view.max_x = running.width + 6.0;
+    view.max_y = running.height + 6.0;
+    for (std::uint64_t step = 0; step <= 60; ++step) {
+        running.time_ms = world.time_ms + step * 1000;
+        ambient.tick(running, table, figures);
+        ambient.frame(running, table, figures, view);
+    }
+    effects.insert(effects.end(), ambient.effects.begin(), ambient.effects.end());
     tr::TileLighting lighting;
     lighting.territory(0);
     lighting.foreign_borders = true;
@@ -157,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         layers.figures = &figures;
         layers.ship_trail = &trail;
         layers.building_figures = &building_figures;
-        layers.land_figures = {&soldiers.instances, &walkers};
+        layers.land_figures = {&soldiers.instances, &walkers, &ambient.walker_figures};
         layers.ship_smoke = &combat.ship_smoke;
         layers.effects = &effects;
         layers.lighting = size % 3 == 0 ? nullptr : &lighting;

@@ -114,6 +114,9 @@ void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesys
     }
     soldier_figures.reset(world, buildings, figures);
     combat_effects.reset();
+    // The new game's life starts afresh from its own time.
+    ambient = render::Ambient(sea_period_ms());
+    ambient.tick(world, buildings, figures);
     effect_figures.clear();
     building_figures = render::collect_building_figures(world, buildings, figures);
     tick_fraction = {1.0, 1.0};

@@ -278,6 +278,8 @@ public:
     // The clock of the stock notes in ms: the world's clock at its last tick
     // and the part of the next tick that has passed.
     double stock_note_time() const;
+    // The settings' time between sea creatures, in milliseconds.
+    std::uint64_t sea_period_ms() const;
     void apply_game_events();
     void update_ambient();
     void apply_construction();
@@ -513,6 +515,7 @@ public:
     std::uint64_t slot_generation = 0;
     std::uint64_t load_problems = 0;
     render::Ambient ambient;
+    render::AmbientView ambient_view;  // kept so that its island list is reused
     render::CombatEffects combat_effects;
     std::unique_ptr<GameSound> sound;
     std::unique_ptr<Hud> hud;

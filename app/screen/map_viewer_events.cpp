@@ -64,6 +64,10 @@ void MapViewer::apply_production_events() {
     if (seams.events_taken) seams.events_taken("volcano", volcanoes);
 }
 
+std::uint64_t MapViewer::sea_period_ms() const {
+    return static_cast<std::uint64_t>(std::max(settings.sea_creatures_every, 0)) * 1000u;
+}
+
 double MapViewer::stock_note_time() const {
     return static_cast<double>(state->world.time_ms) + 50.0 * tick_fraction.first;
 }
@@ -92,6 +96,39 @@ void MapViewer::update_ambient() {
         high = {std::max(high.x, at.x), std::max(high.y, at.y)};
     }
     visible_box = {{low.x - 6.0, low.y - 6.0}, {high.x + 6.0, high.y + 6.0}};
+    const sim::World& world = state->world;
+    render::AmbientView& view = ambient_view;
+    view.speed = state->simulation.speed;
+    view.fraction = tick_fraction.first;
+    view.player = local_player;
+    view.min_x = visible_box.first.x;
+    view.min_y = visible_box.first.y;
+    view.max_x = visible_box.second.x;
+    view.max_y = visible_box.second.y;
+    // The tiles under nine points of the window; none hit leaves the rectangle empty.
+    std::int64_t min_x = world.width;
+    std::int64_t min_y = world.height;
+    std::int64_t max_x = 0;
+    std::int64_t max_y = 0;
+    for (const int sx : {0, width / 2, width}) {
+        for (const int sy : {0, height / 2, height}) {
+            const std::optional<render::TilePos> tile = camera.tile_at_screen(sx, sy);
+            if (!tile) continue;
+            min_x = std::min<std::int64_t>(min_x, tile->x);
+            min_y = std::min<std::int64_t>(min_y, tile->y);
+            max_x = std::max<std::int64_t>(max_x, tile->x);
+            max_y = std::max<std::int64_t>(max_y, tile->y);
+        }
+    }
+    view.islands.assign(world.islands.size(), false);
+    for (std::size_t i = 0; i < world.islands.size(); ++i) {
+        const sim::WorldIsland& island = world.islands[i];
+        const std::int64_t ix = island.x;
+        const std::int64_t iy = island.y;
+        view.islands[i] =
+            max_x >= ix && min_x < ix + island.map.width && max_y >= iy && min_y < iy + island.map.height;
+    }
+    ambient.frame(world, buildings, figures, view);
     const std::vector<render::AmbientSound> sounds = ambient.take_sounds();
     if (sound) sound->scenery(sounds);
 }

@@ -48,8 +48,7 @@ void MapViewer::load_options() {
         if (sound) sound->set_settings(settings.audio);
     }
     apply_language();
-    ambient.set_sea_creatures_every(static_cast<std::uint64_t>(std::max(settings.sea_creatures_every, 0)) *
-                                    1000u);
+    ambient.set_sea_creatures_every(sea_period_ms());
 
     const fs::path folder = save_folder();
     if (const auto text = read_options_text(folder / "slots.cfg")) slots = parse_slots(*text);

@@ -95,6 +95,7 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
     layers.land_figures.push_back(&soldier_figures.instances);
     layers.land_figures.push_back(&walker_figures.instances);
     layers.land_figures.push_back(&cart_figures.instances);
+    layers.land_figures.push_back(&ambient.walker_figures);
     layers.marks = nullptr;
     layers.lighting = nullptr;
     layers.tint = nullptr;
@@ -107,6 +108,7 @@ void MapViewer::collect_effects() {
     effect_figures.clear();
     const std::vector<render::EffectFigure>& combat = combat_effects.figures();
     effect_figures.insert(effect_figures.end(), combat.begin(), combat.end());
+    effect_figures.insert(effect_figures.end(), ambient.effects.begin(), ambient.effects.end());
 }
 
 namespace {

@@ -158,8 +158,9 @@ void MapViewer::update(unsigned dt_ms) {
         update_ambient();
         advance_figures(dt_ms, dt_ms * simulation.speed);
         if (sound) {
-            const std::array<const std::vector<render::FigureInstance>*, 3> lists = {
-                &soldier_figures.instances, &walker_figures.instances, &cart_figures.instances};
+            const std::array<const std::vector<render::FigureInstance>*, 4> lists = {
+                &soldier_figures.instances, &walker_figures.instances, &cart_figures.instances,
+                &ambient.walker_figures};
             sound->figures(lists, combat_effects.figures(), figures, state->world.time_ms, simulation.speed,
                            visible_box);
         }

@@ -66,7 +66,8 @@ TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
     ASSERT_NE(viewer.graphics(), nullptr) << "the current level was waited for";
     EXPECT_EQ(viewer.local_player, 0);
     EXPECT_EQ(viewer.state->world.players[0].player_id, net::player_verifier(viewer.settings.player_id));
-    EXPECT_EQ(viewer.ambient.ticks(), 1u) << "the ambient life is told of the start once";
+    EXPECT_TRUE(viewer.ambient.started) << "the ambient life is told of the start";
+    EXPECT_EQ(viewer.ambient.last_time, viewer.state->world.time_ms);
     EXPECT_EQ(viewer.commands.simulation, &viewer.state->simulation);
     EXPECT_FALSE(viewer.city_names.empty());
     render::Camera home = viewer.camera;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <future>
@@ -535,6 +536,9 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     // The sample's town sends no walker this early; drawn ones stand in.
     viewer->walker_figures.slots.resize(3);
     viewer->walker_figures.instances.resize(2);
+    viewer->ambient.walkers.resize(2);
+    viewer->ambient.jugglers[7] = {};
+    viewer->settings.sea_creatures_every = 9;
     const tavro::sim::World* old_world = &viewer->state->world;
 
     std::unique_ptr<GameState> next =
@@ -552,6 +556,13 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     EXPECT_TRUE(viewer->cart_figures.instances.empty());
     EXPECT_EQ(viewer->tick_fraction, std::make_pair(1.0, 1.0));
     EXPECT_TRUE(viewer->stock_notes.notes.empty());
+    // The ambient life starts afresh, told of the new game once.
+    EXPECT_TRUE(viewer->ambient.walkers.empty());
+    EXPECT_TRUE(viewer->ambient.jugglers.empty());
+    EXPECT_TRUE(viewer->ambient.started);
+    EXPECT_EQ(viewer->ambient.last_time, viewer->state->world.time_ms);
+    EXPECT_EQ(viewer->ambient.seed, 1719u);
+    EXPECT_EQ(viewer->ambient.sea_period, 9000u);
     // The interface reads the new game before its next draw; the old one is
     // freed below and the draw after it must not touch it.
     ASSERT_NE(viewer->hud, nullptr);
@@ -561,6 +572,27 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     for (int frame = 0; frame < 8; ++frame) viewer->update(16);
     viewer->render();
     EXPECT_EQ(viewer->hud->minimap_width, viewer->state->world.width);
+}
+
+// The townsfolk are drawn with the other land figures, and the sea creatures
+// and jugglers after the other effects.
+TEST(Render, TheAmbientLifeIsDrawn) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    ASSERT_NE(viewer->graphics(), nullptr);
+    tavro::render::WorldLayers layers;
+    viewer->world_layers(*viewer->graphics(), layers);
+    EXPECT_NE(
+        std::find(layers.land_figures.begin(), layers.land_figures.end(), &viewer->ambient.walker_figures),
+        layers.land_figures.end());
+    tavro::render::EffectFigure whale;
+    whale.figure = 101;
+    whale.x = 3.5;
+    viewer->ambient.effects = {whale};
+    viewer->collect_effects();
+    ASSERT_FALSE(viewer->effect_figures.empty());
+    EXPECT_EQ(viewer->effect_figures.back(), whale);
 }
 
 // With the build page open the player's territory is lit, and other

@@ -112,7 +112,7 @@ TEST(Update, PausedStopsTheSounds) {
         EXPECT_EQ(told.figures.has_value(), !paused);
         EXPECT_EQ(told.constructions, 1u);
         if (told.figures) {
-            EXPECT_EQ(told.figures->lists, 2u);
+            EXPECT_EQ(told.figures->lists, 4u) << "soldiers, walkers, carts and townsfolk";
             EXPECT_EQ(told.figures->clock, viewer->state->world.time_ms);
             EXPECT_EQ(told.figures->speed, sim.speed);
             EXPECT_EQ(told.figures->box, viewer->visible_box);
