@@ -6,6 +6,7 @@
 #include "sim/construction/construction.h"
 #include "sim/disasters/disasters.h"
 #include "sim/rules.h"
+#include "sim/towns/house_services.h"
 #include "tests/sim/construction_fixture.h"
 
 namespace tavro::sim {
@@ -13,8 +14,15 @@ namespace {
 
 using namespace fixture;
 
-// kFireTakes' row for the fixture's houses, which cost no wood and no bricks.
-constexpr std::uint8_t kFireRowZero[8] = {1, 1, 1, 1, 0, 1, 1, 1};
+// Whether a fire takes hold, by the row of its building and a draw & 7: row 1
+// for wooden buildings (wood >= bricks, so kHouse, which costs neither) and
+// row 0 for brick ones; the fire-risk rule swaps the two.
+constexpr std::uint8_t kFireRows[2][8] = {{0, 0, 1, 0, 1, 0, 0, 1}, {1, 1, 1, 1, 0, 1, 1, 1}};
+// Whether a plague takes hold, by the number of bath house and clinic
+// reaching the house, and a draw & 15.
+constexpr std::uint8_t kPlagueRows[3][16] = {{0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1},
+                                             {0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1},
+                                             {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}};
 
 // A town of city 0 (a person's) over the whole site, three resident classes
 // of at most 2, 4 and 8 per house, and kHouse2 made a house of class 2.
@@ -174,9 +182,11 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             t.rules.bugs.gallows = c.gallows_bug;
             t.site.stand(kHouse2, 2, 2, 0);
             t.site.stand(kHouse, 6, 2, 0);
-            t.world().house(0, 2, 2)->services = std::uint64_t{1} << 11;  // the gallows reach it
-            t.world().house(0, 2, 2)->residents = 0;                      // never sick
+            t.site.stand(kGallows, 2, 6, 0);
             t.site.stand(kWorkshop, 10, 2, 0);
+            update_services(t.world(), t.site.table);
+            ASSERT_NE(t.world().house(0, 2, 2)->services & service::kGallows, 0u);
+            t.world().house(0, 2, 2)->residents = 0;  // never sick
             if (c.c2 >= 300) {
                 ASSERT_TRUE(t.start(10, 2, Disaster::fire));  // a running disaster: no outbreak roll
             }
@@ -222,7 +232,7 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             if (fire && c.plagues != 2) {
                 for (int pick = 0; pick < 3 && !burning; ++pick) {
                     ref.below(1);
-                    burning = kFireRowZero[ref.next() & 7] != 0;
+                    burning = kFireRows[1][ref.next() & 7] != 0;
                 }
             }
             const std::uint32_t last = ref.next();
@@ -232,6 +242,104 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             EXPECT_EQ(disaster_at(t.world(), 0, 6, 2) != nullptr, burning) << "seed " << seed;
             EXPECT_EQ(t.world().city(0, 0)->event_time, 5000 + 60000 + (last & 7) * 1000);
         }
+    }
+}
+
+TEST(AdvanceCityEvents, AnOutbreakFireTakesByTheRowOfItsHousesBuildingCosts) {
+    struct Case {
+        const char* name;
+        std::uint32_t house;
+        bool fire_risk;
+        std::uint8_t row;
+    };
+    const Case cases[] = {
+        {"more wood than bricks", kTimberHouse, false, 1},
+        {"more bricks than wood", kStoneHouse, false, 0},
+        {"more wood than bricks, fire-risk rule", kTimberHouse, true, 0},
+        {"more bricks than wood, fire-risk rule", kStoneHouse, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fires = 0;
+        for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+            Town t;
+            t.rules.bugs.fire_risk = c.fire_risk;
+            t.site.stand(c.house, 6, 2, 0);
+            City& city = *t.world().city(0, 0);
+            city.residents = {100, 0, 0};  // fire band 1 alone
+            city.event_time = 1;
+            t.world().time_ms = 5000;
+            t.world().random[1].seed(seed, 7);
+            halvkit::core::Random ref = t.world().random[1];
+            bool burning = false;
+            if (ref.below(200) <= 30) {
+                for (int pick = 0; pick < 3 && !burning; ++pick) {
+                    ref.below(1);
+                    burning = kFireRows[c.row][ref.next() & 7] != 0;
+                }
+            }
+            ref.next();
+            advance_city_events(t.world(), t.site.table, t.rules, &t.events, nullptr);
+            EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
+            EXPECT_EQ(disaster_at(t.world(), 0, 6, 2) != nullptr, burning) << "seed " << seed;
+            fires += burning ? 1 : 0;
+        }
+        EXPECT_GT(fires, 0);
+    }
+}
+
+TEST(AdvanceCityEvents, AnOutbreakPlagueTakesByTheBathHouseAndClinicReachingTheHouse) {
+    struct Case {
+        const char* name;
+        bool bath_house;
+        bool clinic;
+        std::uint8_t row;
+    };
+    const Case cases[] = {
+        {"neither", false, false, 0},
+        {"a bath house", true, false, 1},
+        {"a bath house and a clinic", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int outbreaks = 0, plagues = 0;
+        for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+            halvkit::core::Random ref;
+            ref.seed(seed, 7);
+            if (ref.below(400) > 12) continue;  // no outbreak: nothing to tell the rows apart
+            ++outbreaks;
+            Town t;
+            t.site.stand(kHouse2, 2, 2, 0);
+            t.world().house(0, 2, 2)->residents = 8 * 64;  // full
+            if (c.bath_house) t.site.stand(kBathHouse, 6, 2, 0);
+            if (c.clinic) {
+                t.site.edit(kClinic).radius = 6;  // the table's reaches no house
+                t.site.stand(kClinic, 2, 6, 0);
+            }
+            update_services(t.world(), t.site.table);
+            const std::uint64_t services = t.world().house(0, 2, 2)->services;
+            ASSERT_EQ((services & service::kBathHouse) != 0, c.bath_house);
+            ASSERT_EQ((services & service::kClinic) != 0, c.clinic);
+            City& city = *t.world().city(0, 0);
+            city.residents = {0, 200, 0};  // an outbreak roll of 400, no robber, no fire
+            city.event_time = 1;
+            t.world().time_ms = 5000;
+            t.world().random[1].seed(seed, 7);
+            bool sick = false;
+            for (int pick = 0; pick < 4 && !sick; ++pick) {
+                ref.below(1);
+                sick = kPlagueRows[c.row][ref.next() & 15] != 0;
+            }
+            ref.next();
+            advance_city_events(t.world(), t.site.table, t.rules, &t.events, nullptr);
+            EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
+            const Disaster* d = disaster_at(t.world(), 0, 2, 2);
+            EXPECT_EQ(d != nullptr && d->kind == Disaster::plague, sick) << "seed " << seed;
+            plagues += sick ? 1 : 0;
+        }
+        EXPECT_GE(outbreaks, 20);
+        EXPECT_GT(plagues, 0);
+        EXPECT_LT(plagues, outbreaks);
     }
 }
 
