@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/random.h"
@@ -46,6 +47,16 @@ struct Town {
         return start_disaster(site.world, site.table, 0, {x, y}, kind, duration, &events, 0);
     }
     void step() { advance_disasters(site.world, site.table, rules, &events, &constructions); }
+    // City 0 with those residents per class and its check due, stream 1
+    // seeded; answers the stream as it stands, for a reference to draw from.
+    halvkit::core::Random due(std::vector<std::uint32_t> residents, std::uint64_t seed) {
+        City& city = *site.world.city(0, 0);
+        city.residents = std::move(residents);
+        city.event_time = 1;
+        site.world.time_ms = 5000;
+        site.world.random[1].seed(seed, 7);
+        return site.world.random[1];
+    }
     std::uint64_t house_bits(std::uint16_t x, std::uint16_t y) {
         return site.world.house(0, x, y)->services & 3;
     }
@@ -190,12 +201,7 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             if (c.c2 >= 300) {
                 ASSERT_TRUE(t.start(10, 2, Disaster::fire));  // a running disaster: no outbreak roll
             }
-            City& city = *t.world().city(0, 0);
-            city.residents = {c.c0, c.c1, c.c2};
-            city.event_time = 1;
-            t.world().time_ms = 5000;
-            t.world().random[1].seed(seed, 7);
-            halvkit::core::Random ref = t.world().random[1];
+            halvkit::core::Random ref = t.due({c.c0, c.c1, c.c2}, seed);
             const bool busy = c.c2 >= 300;
             const std::uint32_t u1 = c.c1 + c.c2, u2 = c.c2;
             // The plague: the only upper house has no residents, so no pick draws.
@@ -265,12 +271,7 @@ TEST(AdvanceCityEvents, AnOutbreakFireTakesByTheRowOfItsHousesBuildingCosts) {
             Town t;
             t.rules.bugs.fire_risk = c.fire_risk;
             t.site.stand(c.house, 6, 2, 0);
-            City& city = *t.world().city(0, 0);
-            city.residents = {100, 0, 0};  // fire band 1 alone
-            city.event_time = 1;
-            t.world().time_ms = 5000;
-            t.world().random[1].seed(seed, 7);
-            halvkit::core::Random ref = t.world().random[1];
+            halvkit::core::Random ref = t.due({100, 0, 0}, seed);  // fire band 1 alone
             bool burning = false;
             if (ref.below(200) <= 30) {
                 for (int pick = 0; pick < 3 && !burning; ++pick) {
@@ -304,9 +305,9 @@ TEST(AdvanceCityEvents, AnOutbreakPlagueTakesByTheBathHouseAndClinicReachingTheH
         SCOPED_TRACE(c.name);
         int outbreaks = 0, plagues = 0;
         for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
-            halvkit::core::Random ref;
-            ref.seed(seed, 7);
-            if (ref.below(400) > 12) continue;  // no outbreak: nothing to tell the rows apart
+            halvkit::core::Random probe;
+            probe.seed(seed, 7);
+            if (probe.below(400) > 12) continue;  // no outbreak: nothing to tell the rows apart
             ++outbreaks;
             Town t;
             t.site.stand(kHouse2, 2, 2, 0);
@@ -320,11 +321,9 @@ TEST(AdvanceCityEvents, AnOutbreakPlagueTakesByTheBathHouseAndClinicReachingTheH
             const std::uint64_t services = t.world().house(0, 2, 2)->services;
             ASSERT_EQ((services & service::kBathHouse) != 0, c.bath_house);
             ASSERT_EQ((services & service::kClinic) != 0, c.clinic);
-            City& city = *t.world().city(0, 0);
-            city.residents = {0, 200, 0};  // an outbreak roll of 400, no robber, no fire
-            city.event_time = 1;
-            t.world().time_ms = 5000;
-            t.world().random[1].seed(seed, 7);
+            // An outbreak roll of 400, no robber, no fire.
+            halvkit::core::Random ref = t.due({0, 200, 0}, seed);
+            ref.below(400);
             bool sick = false;
             for (int pick = 0; pick < 4 && !sick; ++pick) {
                 ref.below(1);
