@@ -25,6 +25,17 @@ constexpr std::uint8_t kPlagueRows[3][16] = {{0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 0
                                              {0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1},
                                              {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}};
 
+// The reference of up to `picks` picks among one candidate house, each
+// drawing whether the disaster takes by row[draw & mask]; answers whether one
+// took.
+bool picks_take(halvkit::core::Random& ref, int picks, const std::uint8_t* row, std::uint32_t mask) {
+    for (int pick = 0; pick < picks; ++pick) {
+        ref.below(1);
+        if (row[ref.next() & mask] != 0) return true;
+    }
+    return false;
+}
+
 // A town of city 0 (a person's) over the whole site, three resident classes
 // of at most 2, 4 and 8 per house, and kHouse2 made a house of class 2.
 struct Town {
@@ -234,13 +245,7 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             } else if (u1 >= 250) {
                 fire = (ref.next() & (c.plagues == 1 ? 504u : 248u)) == 0;
             }
-            bool burning = false;
-            if (fire && c.plagues != 2) {
-                for (int pick = 0; pick < 3 && !burning; ++pick) {
-                    ref.below(1);
-                    burning = kFireRows[1][ref.next() & 7] != 0;
-                }
-            }
+            const bool burning = fire && c.plagues != 2 && picks_take(ref, 3, kFireRows[1], 7);
             const std::uint32_t last = ref.next();
             advance_city_events(t.world(), t.site.table, t.rules, &t.events, &robbers);
             EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
@@ -272,13 +277,7 @@ TEST(AdvanceCityEvents, AnOutbreakFireTakesByTheRowOfItsHousesBuildingCosts) {
             t.rules.bugs.fire_risk = c.fire_risk;
             t.site.stand(c.house, 6, 2, 0);
             halvkit::core::Random ref = t.due({100, 0, 0}, seed);  // fire band 1 alone
-            bool burning = false;
-            if (ref.below(200) <= 30) {
-                for (int pick = 0; pick < 3 && !burning; ++pick) {
-                    ref.below(1);
-                    burning = kFireRows[c.row][ref.next() & 7] != 0;
-                }
-            }
+            const bool burning = ref.below(200) <= 30 && picks_take(ref, 3, kFireRows[c.row], 7);
             ref.next();
             advance_city_events(t.world(), t.site.table, t.rules, &t.events, nullptr);
             EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
@@ -324,11 +323,7 @@ TEST(AdvanceCityEvents, AnOutbreakPlagueTakesByTheBathHouseAndClinicReachingTheH
             // An outbreak roll of 400, no robber, no fire.
             halvkit::core::Random ref = t.due({0, 200, 0}, seed);
             ref.below(400);
-            bool sick = false;
-            for (int pick = 0; pick < 4 && !sick; ++pick) {
-                ref.below(1);
-                sick = kPlagueRows[c.row][ref.next() & 15] != 0;
-            }
+            const bool sick = picks_take(ref, 4, kPlagueRows[c.row], 15);
             ref.next();
             advance_city_events(t.world(), t.site.table, t.rules, &t.events, nullptr);
             EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
