@@ -391,7 +391,7 @@ struct Troubled : Grown {
         meadow.id = kMeadow;
         meadow.record = 0;
         meadow.production_kind = 9;
-        meadow.ware = 52;
+        meadow.ware = tavro::sim::fixture::kGrassWare;
         builder.add(meadow);
         buildings = std::move(builder.table);
         if (figures.types.size() <= kDeerFigure) figures.types.resize(kDeerFigure + 1);

@@ -54,7 +54,6 @@ inline constexpr std::uint8_t kClothWare = 20;  // made of kLeafWare and kGoodsW
 inline constexpr std::uint8_t kFishWare = 57;
 inline constexpr std::uint8_t kFoodWare = 14;
 inline constexpr std::uint8_t kStoneWare = 54;
-inline constexpr std::uint8_t kGrassWare = 52;
 
 // Ids of the chain's table: the standard table and these.
 inline constexpr std::uint32_t kChainKontor = 20501;        // 3 x 3, 2 carts, store of 960, radius 24
@@ -64,7 +63,6 @@ inline constexpr std::uint32_t kChainPlantation = 20504;    // 2 x 2, farms kCro
 inline constexpr std::uint32_t kChainWorkshop = 20505;      // 2 x 2 with a door, kLeafWare into kGoodsWare
 inline constexpr std::uint32_t kChainTailor = 20506;        // 2 x 2, kLeafWare and kGoodsWare into kClothWare
 inline constexpr std::uint32_t kChainPasture = 20507;       // 2 x 2, 2 grazers on kGrassWare
-inline constexpr std::uint32_t kChainMeadow = 20508;        // 1 x 1 ripe grass
 inline constexpr std::uint32_t kChainFishery = 20509;       // 1 x 1, radius 4
 inline constexpr std::uint32_t kChainFishSea = 20510;       // sea with fish
 inline constexpr std::uint32_t kChainSurf = 20511;          // surf
@@ -74,7 +72,6 @@ inline constexpr std::uint32_t kChainRoad = 20514;          // road of ground by
 inline constexpr std::uint32_t kChainQuarry = 20515;        // 1 x 1 quarry tile of kStoneWare
 inline constexpr std::uint32_t kChainYard = 20516;          // 3 x 3 shipyard with a door
 inline constexpr std::uint32_t kChainHeadquarters = 20517;  // 2 x 2 headquarters, a store
-inline constexpr std::uint32_t kChainYoungGrass = 20519;    // grass growing again
 inline constexpr std::uint32_t kChainYoungFish = 20520;     // fish growing again
 
 inline assets::BuildingTable chain_table() {
@@ -136,14 +133,6 @@ inline assets::BuildingTable chain_table() {
     pasture.figure_count = 2;
     pasture.radius = 3;
     builder.add(pasture);
-    // Each ripe ground follows its growing form, which a harvest leaves.
-    assets::BuildingType young_grass = make(kChainYoungGrass, 1, kProdGrowing);
-    young_grass.kind = kKindGround;
-    builder.add(young_grass);
-    assets::BuildingType meadow = make(kChainMeadow, 1, kProdRaw);
-    meadow.kind = kKindGround;
-    meadow.ware = kGrassWare;
-    builder.add(meadow);
     assets::BuildingType fishery = make(kChainFishery, 1, kProdFishery);
     fishery.ware = kFoodWare;
     fishery.raw = kFishWare;
@@ -151,6 +140,7 @@ inline assets::BuildingTable chain_table() {
     fishery.figure = kFisher;
     fishery.radius = 4;
     builder.add(fishery);
+    // Fish follow their growing form, which a catch leaves, as grass does.
     assets::BuildingType young_fish = make(kChainYoungFish, 1, kProdGrowing);
     young_fish.kind = kKindSea;
     builder.add(young_fish);
@@ -322,8 +312,8 @@ inline ChainSites build_chain(ChainWorld& chain) {
     sites.workshop = *chain.place(kChainWorkshop, S::kWorkshop.x, S::kWorkshop.y);
     sites.tailor = *chain.place(kChainTailor, S::kTailor.x, S::kTailor.y);
     sites.pasture = *chain.place(kChainPasture, S::kPasture.x, S::kPasture.y);
-    (void)chain.place(kChainMeadow, 8, 15);
-    (void)chain.place(kChainMeadow, 9, 15);
+    (void)chain.place(kMeadow, 8, 15);
+    (void)chain.place(kMeadow, 9, 15);
     sites.fishery = *chain.place(kChainFishery, S::kFishery.x, S::kFishery.y);
     // The water in front of a fishery is its way out, never its fishing ground.
     (void)chain.place(kSea, 20, 13);

@@ -22,7 +22,7 @@ struct TroubledTown : ChainWorld {
         clinic = *place(kClinic, 12, 3);
         for (std::int32_t i = 0; i < 6; ++i) home(2 + 3 * i, kHomesY, i % 2 == 0 ? kHouse : kHouse2);
         for (std::int32_t y = 14; y <= 20; ++y) {
-            for (std::int32_t x = 14; x <= 22; ++x) place((x + y) % 3 == 0 ? kChainMeadow : kTreeRipe, x, y);
+            for (std::int32_t x = 14; x <= 22; ++x) place((x + y) % 3 == 0 ? kMeadow : kTreeRipe, x, y);
         }
         for (std::int32_t y = 10; y <= 11; ++y) {
             for (std::int32_t x = 2; x <= 9; ++x) place(kFieldRipe, x, y);

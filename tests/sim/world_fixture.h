@@ -44,7 +44,9 @@ inline constexpr std::int32_t kProdRaw = 9;         // ROHSTOFF: ripe
 inline constexpr std::int32_t kProdGrowing = 10;    // ROHSTWACHS: growing or withered
 inline constexpr std::int32_t kProdHouse = 13;      // WOHNUNG
 inline constexpr std::int32_t kProdChapel = 18;     // KAPELLE
+inline constexpr std::int32_t kProdBathHouse = 20;  // BADEHAUS
 inline constexpr std::int32_t kProdClinic = 22;     // KLINIK
+inline constexpr std::int32_t kProdGallows = 25;    // GALGEN
 inline constexpr std::int32_t kProdFireWell = 26;   // BRUNNEN
 
 // A type of the given id, size, building kind and production kind.
@@ -133,6 +135,15 @@ inline constexpr std::uint32_t kChapel = 20323;       // 1 x 1
 inline constexpr std::uint32_t kFireWell = 20324;     // 1 x 1
 inline constexpr std::uint32_t kClinic = 20325;       // 2 x 2
 inline constexpr std::uint32_t kLodge = 20326;        // 2 x 2 hunting lodge
+// Ripe grass, which deer and grazers eat, follows its growing form.
+inline constexpr std::uint32_t kYoungGrass = 20327;  // grass growing again
+inline constexpr std::uint32_t kMeadow = 20328;      // 1 x 1 ripe grass, bears kGrassWare
+inline constexpr std::uint8_t kGrassWare = 52;       // GRAS
+inline constexpr std::uint32_t kBathHouse = 20329;   // 2 x 2, radius 6: keeps plagues off
+inline constexpr std::uint32_t kGallows = 20330;     // 1 x 1, radius 6: keeps robbers off
+// Houses of class 0 whose building costs pick the two rows of the fire table.
+inline constexpr std::uint32_t kTimberHouse = 20332;  // 2 x 2, more wood than bricks
+inline constexpr std::uint32_t kStoneHouse = 20333;   // 2 x 2, more bricks than wood
 inline constexpr std::uint32_t kShoreWall = 20331;    // 1 x 1 wall on the beach
 inline constexpr std::uint32_t kRuin = 22601;         // ruin kind 0, left by houses
 inline constexpr std::uint32_t kFieldRuin = 22621;    // ruin kind 4, left by fields
@@ -247,6 +258,28 @@ inline assets::BuildingTable standard_table() {
     building(kHall, 3, kProdWorkshop, 6);
     builder.add(kRuinHall, 3, 3, kKindRuin);
     builder.add(kArchGate, 3, 1, kKindGateOfArch, kProdArch);
+
+    assets::BuildingType young_grass = building_type(kYoungGrass, 1, 1, kKindGround, kProdGrowing);
+    builder.add(young_grass);
+    assets::BuildingType meadow = building_type(kMeadow, 1, 1, kKindGround, kProdRaw);
+    meadow.ware = kGrassWare;
+    builder.add(meadow);
+    const auto service = [&builder](std::uint32_t id, std::uint32_t side, std::int32_t production_kind) {
+        assets::BuildingType type = building_type(id, side, side, kKindBuilding, production_kind);
+        type.radius = 6;
+        builder.add(type);
+    };
+    service(kBathHouse, 2, kProdBathHouse);
+    service(kGallows, 1, kProdGallows);
+    const auto house = [&builder](std::uint32_t id, std::uint32_t wood, std::uint32_t bricks) {
+        assets::BuildingType type = building_type(id, 2, 2, kKindBuilding, kProdHouse);
+        type.ruin = 0;
+        type.cost_wood = wood;
+        type.cost_bricks = bricks;
+        builder.add(type);
+    };
+    house(kTimberHouse, 2 * 32, 32);
+    house(kStoneHouse, 32, 2 * 32);
     return builder.table;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/random.h"
 #include "sim/construction/construction.h"
 #include "sim/disasters/disasters.h"
 #include "sim/rules.h"
+#include "sim/towns/house_services.h"
 #include "tests/sim/construction_fixture.h"
 
 namespace tavro::sim {
@@ -13,8 +15,26 @@ namespace {
 
 using namespace fixture;
 
-// kFireTakes' row for the fixture's houses, which cost no wood and no bricks.
-constexpr std::uint8_t kFireRowZero[8] = {1, 1, 1, 1, 0, 1, 1, 1};
+// Whether a fire takes hold, by the row of its building and a draw & 7: row 1
+// for wooden buildings (wood >= bricks, so kHouse, which costs neither) and
+// row 0 for brick ones; the fire-risk rule swaps the two.
+constexpr std::uint8_t kFireRows[2][8] = {{0, 0, 1, 0, 1, 0, 0, 1}, {1, 1, 1, 1, 0, 1, 1, 1}};
+// Whether a plague takes hold, by the number of bath house and clinic
+// reaching the house, and a draw & 15.
+constexpr std::uint8_t kPlagueRows[3][16] = {{0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1},
+                                             {0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1},
+                                             {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}};
+
+// The reference of up to `picks` picks among one candidate house, each
+// drawing whether the disaster takes by row[draw & mask]; answers whether one
+// took.
+bool picks_take(halvkit::core::Random& ref, int picks, const std::uint8_t* row, std::uint32_t mask) {
+    for (int pick = 0; pick < picks; ++pick) {
+        ref.below(1);
+        if (row[ref.next() & mask] != 0) return true;
+    }
+    return false;
+}
 
 // A town of city 0 (a person's) over the whole site, three resident classes
 // of at most 2, 4 and 8 per house, and kHouse2 made a house of class 2.
@@ -38,6 +58,16 @@ struct Town {
         return start_disaster(site.world, site.table, 0, {x, y}, kind, duration, &events, 0);
     }
     void step() { advance_disasters(site.world, site.table, rules, &events, &constructions); }
+    // City 0 with those residents per class and its check due, stream 1
+    // seeded; answers the stream as it stands, for a reference to draw from.
+    halvkit::core::Random due(std::vector<std::uint32_t> residents, std::uint64_t seed) {
+        City& city = *site.world.city(0, 0);
+        city.residents = std::move(residents);
+        city.event_time = 1;
+        site.world.time_ms = 5000;
+        site.world.random[1].seed(seed, 7);
+        return site.world.random[1];
+    }
     std::uint64_t house_bits(std::uint16_t x, std::uint16_t y) {
         return site.world.house(0, x, y)->services & 3;
     }
@@ -174,18 +204,15 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             t.rules.bugs.gallows = c.gallows_bug;
             t.site.stand(kHouse2, 2, 2, 0);
             t.site.stand(kHouse, 6, 2, 0);
-            t.world().house(0, 2, 2)->services = std::uint64_t{1} << 11;  // the gallows reach it
-            t.world().house(0, 2, 2)->residents = 0;                      // never sick
+            t.site.stand(kGallows, 2, 6, 0);
             t.site.stand(kWorkshop, 10, 2, 0);
+            update_services(t.world(), t.site.table);
+            ASSERT_NE(t.world().house(0, 2, 2)->services & service::kGallows, 0u);
+            t.world().house(0, 2, 2)->residents = 0;  // never sick
             if (c.c2 >= 300) {
                 ASSERT_TRUE(t.start(10, 2, Disaster::fire));  // a running disaster: no outbreak roll
             }
-            City& city = *t.world().city(0, 0);
-            city.residents = {c.c0, c.c1, c.c2};
-            city.event_time = 1;
-            t.world().time_ms = 5000;
-            t.world().random[1].seed(seed, 7);
-            halvkit::core::Random ref = t.world().random[1];
+            halvkit::core::Random ref = t.due({c.c0, c.c1, c.c2}, seed);
             const bool busy = c.c2 >= 300;
             const std::uint32_t u1 = c.c1 + c.c2, u2 = c.c2;
             // The plague: the only upper house has no residents, so no pick draws.
@@ -218,13 +245,7 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             } else if (u1 >= 250) {
                 fire = (ref.next() & (c.plagues == 1 ? 504u : 248u)) == 0;
             }
-            bool burning = false;
-            if (fire && c.plagues != 2) {
-                for (int pick = 0; pick < 3 && !burning; ++pick) {
-                    ref.below(1);
-                    burning = kFireRowZero[ref.next() & 7] != 0;
-                }
-            }
+            const bool burning = fire && c.plagues != 2 && picks_take(ref, 3, kFireRows[1], 7);
             const std::uint32_t last = ref.next();
             advance_city_events(t.world(), t.site.table, t.rules, &t.events, &robbers);
             EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
@@ -232,6 +253,87 @@ TEST(AdvanceCityEvents, DrawsFromStreamOneInTheGivenOrder) {
             EXPECT_EQ(disaster_at(t.world(), 0, 6, 2) != nullptr, burning) << "seed " << seed;
             EXPECT_EQ(t.world().city(0, 0)->event_time, 5000 + 60000 + (last & 7) * 1000);
         }
+    }
+}
+
+TEST(AdvanceCityEvents, AnOutbreakFireTakesByTheRowOfItsHousesBuildingCosts) {
+    struct Case {
+        const char* name;
+        std::uint32_t house;
+        bool fire_risk;
+        std::uint8_t row;
+    };
+    const Case cases[] = {
+        {"more wood than bricks", kTimberHouse, false, 1},
+        {"more bricks than wood", kStoneHouse, false, 0},
+        {"more wood than bricks, fire-risk rule", kTimberHouse, true, 0},
+        {"more bricks than wood, fire-risk rule", kStoneHouse, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fires = 0;
+        for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+            Town t;
+            t.rules.bugs.fire_risk = c.fire_risk;
+            t.site.stand(c.house, 6, 2, 0);
+            halvkit::core::Random ref = t.due({100, 0, 0}, seed);  // fire band 1 alone
+            const bool burning = ref.below(200) <= 30 && picks_take(ref, 3, kFireRows[c.row], 7);
+            ref.next();
+            advance_city_events(t.world(), t.site.table, t.rules, &t.events, nullptr);
+            EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
+            EXPECT_EQ(disaster_at(t.world(), 0, 6, 2) != nullptr, burning) << "seed " << seed;
+            fires += burning ? 1 : 0;
+        }
+        EXPECT_GT(fires, 0);
+    }
+}
+
+TEST(AdvanceCityEvents, AnOutbreakPlagueTakesByTheBathHouseAndClinicReachingTheHouse) {
+    struct Case {
+        const char* name;
+        bool bath_house;
+        bool clinic;
+        std::uint8_t row;
+    };
+    const Case cases[] = {
+        {"neither", false, false, 0},
+        {"a bath house", true, false, 1},
+        {"a bath house and a clinic", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int outbreaks = 0, plagues = 0;
+        for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+            halvkit::core::Random probe;
+            probe.seed(seed, 7);
+            if (probe.below(400) > 12) continue;  // no outbreak: nothing to tell the rows apart
+            ++outbreaks;
+            Town t;
+            t.site.stand(kHouse2, 2, 2, 0);
+            t.world().house(0, 2, 2)->residents = 8 * 64;  // full
+            if (c.bath_house) t.site.stand(kBathHouse, 6, 2, 0);
+            if (c.clinic) {
+                t.site.edit(kClinic).radius = 6;  // the table's reaches no house
+                t.site.stand(kClinic, 2, 6, 0);
+            }
+            update_services(t.world(), t.site.table);
+            const std::uint64_t services = t.world().house(0, 2, 2)->services;
+            ASSERT_EQ((services & service::kBathHouse) != 0, c.bath_house);
+            ASSERT_EQ((services & service::kClinic) != 0, c.clinic);
+            // An outbreak roll of 400, no robber, no fire.
+            halvkit::core::Random ref = t.due({0, 200, 0}, seed);
+            ref.below(400);
+            const bool sick = picks_take(ref, 4, kPlagueRows[c.row], 15);
+            ref.next();
+            advance_city_events(t.world(), t.site.table, t.rules, &t.events, nullptr);
+            EXPECT_EQ(t.world().random[1], ref) << "seed " << seed;
+            const Disaster* d = disaster_at(t.world(), 0, 2, 2);
+            EXPECT_EQ(d != nullptr && d->kind == Disaster::plague, sick) << "seed " << seed;
+            plagues += sick ? 1 : 0;
+        }
+        EXPECT_GE(outbreaks, 20);
+        EXPECT_GT(plagues, 0);
+        EXPECT_LT(plagues, outbreaks);
     }
 }
 

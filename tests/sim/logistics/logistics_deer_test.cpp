@@ -13,7 +13,7 @@ using namespace fixture;
 struct Forest : ChainWorld {
     Logistics logistics{world, table, figures, &rules};
 
-    void meadow(std::int32_t x, std::int32_t y) { place(kChainMeadow, x, y); }
+    void meadow(std::int32_t x, std::int32_t y) { place(kMeadow, x, y); }
     void tree(std::int32_t x, std::int32_t y) { place(kTreeRipe, x, y); }
     Walker* deer() {
         for (Pool::Slot& slot : logistics.walkers.slots) {
