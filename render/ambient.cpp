@@ -6,6 +6,7 @@
 #include "assets/figure_table.h"
 #include "render/figure_placement.h"
 #include "render/figure_sprites.h"
+#include "render/land_figures.h"
 #include "sim/world/tile_pos.h"
 #include "sim/world/world.h"
 
@@ -61,11 +62,6 @@ std::uint32_t cell_hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 
 std::uint64_t cell_key(std::uint64_t island, std::uint64_t x, std::uint64_t y) {
     return island << 32 | y << 16 | x;
-}
-
-const assets::FigureType* defined_figure(const assets::FigureTable& figures, std::uint32_t number) {
-    if (number >= figures.types.size() || !figures.types[number].present) return nullptr;
-    return &figures.types[number];
 }
 
 const assets::BuildingType* cell_type(const assets::BuildingTable& buildings, const sim::MapCell& cell) {
