@@ -1,6 +1,7 @@
 #include "sim/fleet/sea_planner.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -37,7 +38,7 @@ std::uint32_t saturating_add(std::uint64_t a, std::uint64_t b) {
 // window, is open and not done, and for a diagonal has both cells beside the
 // step open, to `offer(next, direction)` in the order of `kOrder`.
 template <typename Offer>
-void relax_edge(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer&& offer) {
+void relax_edge(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* cells, Offer&& offer) {
     const std::int64_t col = cell % side;
     const std::int64_t row = cell / side;
     for (const std::uint8_t d : SeaPlanner::kOrder) {
@@ -46,9 +47,9 @@ void relax_edge(std::int64_t cell, std::int64_t side, const std::uint8_t* states
         const std::int64_t nrow = row + step.dy;
         if (ncol < 0 || nrow < 0 || ncol >= side || nrow >= side) continue;
         const std::int64_t next = nrow * side + ncol;
-        if ((states[next] & (SeaPlanner::kClosed | SeaPlanner::kDone)) != 0) continue;
+        if ((cells[next].state & (SeaPlanner::kClosed | SeaPlanner::kDone)) != 0) continue;
         if (is_diagonal(d) &&
-            ((states[row * side + ncol] | states[nrow * side + col]) & SeaPlanner::kClosed) != 0) {
+            ((cells[row * side + ncol].state | cells[nrow * side + col].state) & SeaPlanner::kClosed) != 0) {
             continue;
         }
         offer(next, d);
@@ -69,12 +70,12 @@ void relax_inner_one(std::int64_t cell, std::int64_t side, const std::uint8_t (&
 }
 
 template <typename Offer>
-void relax_inner(std::int64_t cell, std::int64_t side, const std::uint8_t* states, Offer&& offer) {
+void relax_inner(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* cells, Offer&& offer) {
     constexpr std::uint8_t kBlocked = SeaPlanner::kClosed | SeaPlanner::kDone;
     std::uint8_t around[3][3];
     for (int dy = 0; dy < 3; ++dy) {
-        const std::uint8_t* row = states + cell + (dy - 1) * side - 1;
-        for (int dx = 0; dx < 3; ++dx) around[dy][dx] = row[dx] & kBlocked;
+        const SeaPlanner::Cell* row = cells + cell + (dy - 1) * side - 1;
+        for (int dx = 0; dx < 3; ++dx) around[dy][dx] = row[dx].state & kBlocked;
     }
     [&]<std::size_t... K>(std::index_sequence<K...>) {
         (relax_inner_one<SeaPlanner::kOrder[K]>(cell, side, around, offer), ...);
@@ -106,7 +107,7 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
     close_cells(map, window);
     mark_dangers(request, window);
     mark_obstacles(request, window);
-    cell_state[static_cast<std::size_t>(window.ship)] &= kEdge;  // the ship's own cell is always open
+    cells[static_cast<std::size_t>(window.ship)].state &= kEdge;  // the ship's own cell is always open
     if (request.goal && request.goal(request.x, request.y)) {
         path.reached = true;
         path.end_x = request.x;
@@ -127,10 +128,7 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
 }
 
 void SeaPlanner::reset_window(const Window& window) {
-    const auto cells = static_cast<std::size_t>(window.side * window.side);
-    cost.assign(cells, kInfinite);
-    cell_state.resize(cells);  // `close_cells` writes every cell
-    penalty.assign(cells, 0);
+    cells.assign(static_cast<std::size_t>(window.side * window.side), Cell{});
 }
 
 void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
@@ -140,29 +138,27 @@ void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
     const std::int64_t end = std::clamp<std::int64_t>(std::int64_t{map.width} - window.left, first, side);
     for (std::int64_t row = 0; row < side; ++row) {
         const std::int64_t y = window.top + row;
-        std::uint8_t* states = &cell_state[static_cast<std::size_t>(row * side)];
-        if (y < 0 || y >= map.height) {
-            std::fill(states, states + side, kClosed);
-            continue;
-        }
-        std::fill(states, states + first, kClosed);
-        if (first < end) {
+        Cell* row_cells = &cells[static_cast<std::size_t>(row * side)];
+        const bool on_map = y >= 0 && y < map.height;
+        const std::int64_t water_end = on_map ? end : first;
+        for (std::int64_t col = 0; col < first; ++col) row_cells[col].state = kClosed;
+        if (first < water_end) {
             const std::uint8_t* water = &map.sailable[map.index(window.left + first, y)];
-            for (std::int64_t col = first; col < end; ++col)
-                states[col] = water[col - first] == 0 ? kClosed : 0;
+            for (std::int64_t col = first; col < water_end; ++col)
+                row_cells[col].state = water[col - first] == 0 ? kClosed : 0;
         }
-        std::fill(states + end, states + side, kClosed);
+        for (std::int64_t col = water_end; col < side; ++col) row_cells[col].state = kClosed;
     }
     // The edge cells, whose neighbours may lie outside the window.
-    std::uint8_t* top = cell_state.data();
-    std::uint8_t* bottom = top + (side - 1) * side;
+    Cell* top = cells.data();
+    Cell* bottom = top + (side - 1) * side;
     for (std::int64_t col = 0; col < side; ++col) {
-        top[col] |= kEdge;
-        bottom[col] |= kEdge;
+        top[col].state |= kEdge;
+        bottom[col].state |= kEdge;
     }
     for (std::int64_t row = 1; row + 1 < side; ++row) {
-        top[row * side] |= kEdge;
-        top[row * side + side - 1] |= kEdge;
+        top[row * side].state |= kEdge;
+        top[row * side + side - 1].state |= kEdge;
     }
 }
 
@@ -174,7 +170,7 @@ void SeaPlanner::mark_dangers(const SeaPlan& request, const Window& window) {
         const std::int64_t y1 = std::min<std::int64_t>(danger.y1, window.top + window.side - 1);
         for (std::int64_t y = y0; y <= y1; ++y) {
             for (std::int64_t x = x0; x <= x1; ++x) {
-                penalty[static_cast<std::size_t>(window.at(x, y))] = kDangerPenalty;
+                cells[static_cast<std::size_t>(window.at(x, y))].penalty = kDangerPenalty;
             }
         }
     }
@@ -189,9 +185,9 @@ void SeaPlanner::mark_obstacles(const SeaPlan& request, const Window& window) {
                 if (!window.contains(x, y)) continue;
                 const auto at = static_cast<std::size_t>(window.at(x, y));
                 if (soft) {
-                    penalty[at] = kSoftPenalty;
+                    cells[at].penalty = kSoftPenalty;
                 } else {
-                    cell_state[at] |= kClosed;
+                    cells[at].state |= kClosed;
                 }
             }
         }
@@ -201,8 +197,6 @@ void SeaPlanner::mark_obstacles(const SeaPlan& request, const Window& window) {
 SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& window) {
     buckets.resize(kBuckets);
     const auto ship = static_cast<std::uint32_t>(window.ship);
-    cost[ship] = 0;
-    buckets[0].push_back(ship);
     const bool goal_inside = window.contains(request.goal_x, request.goal_y);
     std::int64_t best = distance(request.x, request.y, request.goal_x, request.goal_y);
     // The window's columns and rows where the goal test is asked.
@@ -216,35 +210,43 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
 
     Found found;
     const std::int64_t side = window.side;
-    std::uint8_t* const states = cell_state.data();
-    std::uint32_t* const costs = cost.data();
-    std::uint32_t c = 0;
-    std::uint32_t dearest = 0;  // the highest cost filed
-    std::uint64_t filed = 1;
-    std::size_t cursor = 0;
+    Cell* const grid = cells.data();
+    std::vector<std::uint32_t>* const lists = buckets.data();
     // Files `next`, reached in direction `d` at cost `reached`, unless it is
     // already that cheap.
     const auto file = [&](std::int64_t next, std::uint8_t d, std::uint32_t reached) {
-        if (reached >= costs[next]) return;
-        costs[next] = reached;
-        states[next] = static_cast<std::uint8_t>((states[next] & 0x0F) | (d + 1) << 4);
-        buckets[reached % kBuckets].push_back(static_cast<std::uint32_t>(next));
-        dearest = std::max(dearest, reached);
-        ++filed;
+        Cell& to = grid[next];
+        if (reached >= to.cost) return;
+        to.cost = reached;
+        to.state = static_cast<std::uint8_t>((to.state & 0x0F) | (d + 1) << 4);
+        const std::uint32_t k = reached % kBuckets;
+        lists[k].push_back(static_cast<std::uint32_t>(next));
+        filled[k / 64] |= std::uint64_t{1} << (k % 64);
     };
-    while (filed > 0) {
-        std::vector<std::uint32_t>& list = buckets[c % kBuckets];
+    grid[ship].cost = 0;
+    lists[0].push_back(ship);
+    filled[0] |= 1;
+    std::uint32_t c = 0;
+    std::size_t cursor = 0;
+    while (true) {
+        std::vector<std::uint32_t>& list = lists[c % kBuckets];
         if (cursor == list.size()) {
             list.clear();
             cursor = 0;
-            ++c;
+            const std::uint32_t k = c % kBuckets;
+            filled[k / 64] &= ~(std::uint64_t{1} << (k % 64));
+            // Every filed cost lies less than a whole ring ahead, so the
+            // next filled bucket round the ring holds the next cost.
+            const std::optional<std::uint32_t> ahead = next_filled(k);
+            if (!ahead) break;
+            c += *ahead;
             continue;
         }
         const std::uint32_t cell = list[cursor++];
-        --filed;
-        const std::uint8_t state = states[cell];
+        Cell& here = grid[cell];
+        const std::uint8_t state = here.state;
         if ((state & kDone) != 0) continue;
-        states[cell] = state | kDone;
+        here.state = state | kDone;
         const bool edge = (state & kEdge) != 0;
         if (ask_goal || (edge && !goal_inside)) {
             const auto row = static_cast<std::uint32_t>(cell / static_cast<std::uint32_t>(side));
@@ -265,24 +267,43 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
                 }
             }
         }
-        const std::uint32_t* steps = kStepCost[penalty[cell]];
+        const std::uint32_t* steps = kStepCost[here.penalty];
         if (edge) {
-            relax_edge(cell, side, states, [&](std::int64_t next, std::uint8_t d) {
+            relax_edge(cell, side, grid, [&](std::int64_t next, std::uint8_t d) {
                 file(next, d, c + steps[is_diagonal(d) ? 1 : 0]);
             });
         } else {
-            relax_inner(cell, side, states, [&](std::int64_t next, std::uint8_t d) {
+            relax_inner(cell, side, grid, [&](std::int64_t next, std::uint8_t d) {
                 file(next, d, c + steps[is_diagonal(d) ? 1 : 0]);
             });
         }
     }
-    // Leave every bucket empty for the next search: all that is still filed
-    // lies between the current cost and the dearest.
-    for (std::uint32_t k = c;; ++k) {
-        buckets[k % kBuckets].clear();
-        if (k >= dearest) break;
+    // Leave every bucket empty for the next search.
+    for (std::size_t word = 0; word < filled.size(); ++word) {
+        for (std::uint64_t bits = filled[word]; bits != 0; bits &= bits - 1) {
+            lists[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].clear();
+        }
+        filled[word] = 0;
     }
     return found;
+}
+
+std::optional<std::uint32_t> SeaPlanner::next_filled(std::uint32_t k) const {
+    constexpr std::uint32_t kWords = kBuckets / 64;
+    // The rest of k's own word above k, the other words in ring order, then
+    // the part of k's word below it.
+    const std::uint32_t word = k / 64;
+    const std::uint32_t bit = k % 64;
+    const std::uint64_t above = bit == 63 ? 0 : filled[word] >> (bit + 1) << (bit + 1);
+    if (above != 0) return static_cast<std::uint32_t>(std::countr_zero(above)) - bit;
+    for (std::uint32_t step = 1; step <= kWords; ++step) {
+        const std::uint32_t w = (word + step) % kWords;
+        const std::uint64_t bits = filled[w];
+        if (bits == 0) continue;
+        const std::uint32_t at = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
+        return (at + kBuckets - k) % kBuckets;
+    }
+    return std::nullopt;
 }
 
 std::int64_t SeaPlanner::route_cell(const SeaMap& map, const Window& window) {
@@ -295,20 +316,23 @@ std::int64_t SeaPlanner::route_cell(const SeaMap& map, const Window& window) {
         std::clamp<std::int64_t>(std::int64_t{map.width} - window.left, first, window.side);
     for (std::int64_t row = 0; row < window.side; ++row) {
         const std::int64_t y = window.top + row;
-        if (y < 0 || y >= map.height) continue;
-        const std::uint8_t* states = &cell_state[static_cast<std::size_t>(row * window.side)];
+        if (y < 0 || y >= map.height || first == end) continue;
+        const Cell* row_cells = &cells[static_cast<std::size_t>(row * window.side)];
+        const std::uint8_t* labels = &map.labels[map.index(0, y)];
+        const std::uint32_t* block_regions =
+            &map.first_region[static_cast<std::size_t>(y >> SeaMap::kBlockShift) * map.blocks_x];
         for (std::int64_t col = first; col < end; ++col) {
-            if ((states[col] & kDone) == 0) continue;
+            const Cell& cell = row_cells[col];
+            if ((cell.state & kDone) == 0) continue;
             const std::int64_t x = window.left + col;
-            const std::optional<std::uint32_t> region = map.region_at(x, y);
-            if (!region) continue;
-            const std::int64_t cell = row * window.side + col;
-            const std::uint32_t index = route_index[*region];
-            const std::uint32_t c = cost[static_cast<std::size_t>(cell)];
-            if (index > best_index || (index == best_index && index > 1 && c < best_cost)) {
-                picked = cell;
+            const std::uint8_t label = labels[x];
+            if (label == 0) continue;
+            const std::uint32_t region = block_regions[x >> SeaMap::kBlockShift] + label - 1u;
+            const std::uint32_t index = route_index[region];
+            if (index > best_index || (index == best_index && index > 1 && cell.cost < best_cost)) {
+                picked = row * window.side + col;
                 best_index = index;
-                best_cost = c;
+                best_cost = cell.cost;
             }
         }
     }
@@ -319,7 +343,7 @@ bool SeaPlanner::trace(const Window& window, std::int64_t target) {
     directions_.clear();
     std::int64_t cell = target;
     while (cell != window.ship) {
-        const std::uint8_t arrival = cell_state[static_cast<std::size_t>(cell)] >> 4;
+        const std::uint8_t arrival = cells[static_cast<std::size_t>(cell)].state >> 4;
         if (arrival == 0) return false;
         const std::uint8_t d = static_cast<std::uint8_t>(arrival - 1);
         directions_.push_back(d);
@@ -340,7 +364,7 @@ void SeaPlanner::pack(const Window& window, bool reached, SeaPath& path) const {
         const std::int64_t first = next_of(cell, d);
         std::uint8_t count = 1;
         if (i + 1 < directions_.size() && directions_[i + 1] == d &&
-            penalty[static_cast<std::size_t>(first)] == penalty[static_cast<std::size_t>(cell)]) {
+            cells[static_cast<std::size_t>(first)].penalty == cells[static_cast<std::size_t>(cell)].penalty) {
             count = 2;
         }
         path.steps.push_back(static_cast<std::uint8_t>(d << 4 | count));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "sim/paths/search_heap.h"
@@ -87,11 +88,17 @@ public:
     bool plan_route(const SeaMap& map, const SeaPlan& request);
     void clear_route();
 
-    std::vector<std::uint32_t> cost;  // per window cell
-    std::vector<std::uint8_t>
-        cell_state;  // per window cell: closed, edge, done, arrival direction + 1 in bits 4-7
-    std::vector<std::uint8_t> penalty;  // per window cell: 0, 1 near a soft obstacle, 2 in a danger
+    // A window cell: what the search reads of it together, so that a step
+    // touches one place.
+    struct Cell {
+        std::uint32_t cost = kInfinite;
+        std::uint8_t state = 0;    // closed, edge, done, arrival direction + 1 in bits 4-7
+        std::uint8_t penalty = 0;  // 0, 1 near a soft obstacle, 2 in a danger
+    };
+    std::vector<Cell> cells;
     std::vector<std::vector<std::uint32_t>> buckets;  // window cells by cost mod 1024
+    // One bit per bucket that holds cells, so empty costs are passed at once.
+    std::array<std::uint64_t, kBuckets / 64> filled{};
     std::vector<std::uint32_t> region_cost;
     std::vector<std::uint32_t> region_parent;
     std::vector<std::uint32_t> region_visit;  // search stamp of the last search that reached it
@@ -125,6 +132,8 @@ private:
     void mark_dangers(const SeaPlan& request, const Window& window);
     void mark_obstacles(const SeaPlan& request, const Window& window);
     Found search(const SeaPlan& request, const Window& window);
+    // How far round the ring from bucket `k` the next filled one lies.
+    std::optional<std::uint32_t> next_filled(std::uint32_t k) const;
     std::int64_t route_cell(const SeaMap& map, const Window& window);
     // The directions from the ship to the target into `directions_`; false
     // when the chain of arrivals breaks.

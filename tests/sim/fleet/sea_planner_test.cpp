@@ -170,7 +170,7 @@ TEST(SeaPlanner, DangersAreMarkedBeforeObstacles) {
     r.soft_obstacles = true;
     (void)planner.plan(open.map, r);
     const auto penalty_at = [&](std::int32_t x, std::int32_t y) {
-        return planner.penalty[(y - 5) * 11 + (x - 5)];
+        return planner.cells[(y - 5) * 11 + (x - 5)].penalty;
     };
     EXPECT_EQ(penalty_at(12, 12), 1);
     EXPECT_EQ(penalty_at(14, 14), 1);

@@ -428,5 +428,40 @@ TEST(ShipyardTick, ACycleRunsWhenTheWaitIsBelowTwoSeconds) {
     EXPECT_EQ(y.yard().short_cycles, 1);
 }
 
+// The fleet tick takes its list of ships at its start; a ship the yard
+// launches later in the same tick is left alone until the next one, also
+// when a wreck leaving at the tick's end has moved the others in the list.
+TEST(ShipyardTick, AShipLaunchedDuringTheFleetTickMovesFromTheNextTick) {
+    Yard y;
+    const std::uint32_t wreck = y.sea.ship(1, 20, 30);
+    y.sea.get(wreck).owner = kNoPlayer;
+    y.sea.get(wreck).sunk = true;
+    const std::uint32_t sailing = y.sea.ship(1, 30, 30);
+    y.yard().flag = 1;
+    y.yard().order = 0;
+    y.yard().progress = kShipMaterial;
+    Fleet& fleet = y.start();
+    fleet.yard_clock = 950;  // the yard's second ends in the next tick
+    fleet.tick(50);
+    const auto launched = y.sea.events_of(ShipEvent::Kind::launched);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(y.sea.world.ship(wreck), nullptr);
+    ASSERT_EQ(y.sea.world.ships.size(), 2u);
+    EXPECT_EQ(y.sea.world.ships.back().id, launched[0].ship);
+    const Ship& born = y.sea.get(launched[0].ship);
+    EXPECT_EQ(born.activity, 0) << "not advanced in the tick that launched it";
+    EXPECT_EQ(born.elapsed_us, 0u);
+    EXPECT_EQ(born.duration_us, 0u);
+    EXPECT_EQ(y.sea.get(sailing).activity, 3) << "the ship listed at the start ran";
+    EXPECT_EQ(y.sea.get(sailing).elapsed_us, 50'000u);
+
+    fleet.tick(50);
+    const Ship& next = y.sea.get(launched[0].ship);
+    EXPECT_EQ(next.activity, 3) << "idle, it decided and waits";
+    EXPECT_EQ(next.duration_us, 1'000'000u);
+    EXPECT_EQ(next.elapsed_us, 50'000u);
+    EXPECT_EQ(y.sea.get(sailing).elapsed_us, 100'000u);
+}
+
 }  // namespace
 }  // namespace tavro::sim
