@@ -305,7 +305,7 @@ SampleLayout house_layout() {
     p.text(36013, 190, 16, 50);
     p.text(36015, 60, 32, 120);
     p.text(36011, 60, 48, 60);
-    p.text(36012, 130, 48, 60);
+    p.text(36012, 160, 48, 60);
     Gadget& tax = p.add(36004, 8, 40, 70, 128, 12);
     tax.colour = {128, 255};
     tax.slider = true;
