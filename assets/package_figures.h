@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,11 @@ struct FigureTable;
 struct OwnUnit {
     std::string id;  // "<package>:<name>"
     std::uint32_t figure = 0;
+    std::uint32_t kind = 0;  // the first figure of the Halvoria unit kind it counts as
+    std::string icon;        // a package icon's id; empty: none
+    std::vector<std::pair<std::string, std::string>> names;  // (language, text)
+    // Its name in the language, else English, else the first; else its id.
+    std::string name(std::string_view language) const;
     friend bool operator==(const OwnUnit&, const OwnUnit&) = default;
 };
 
@@ -20,8 +27,16 @@ struct OwnUnit {
 struct OwnShip {
     std::string id;
     std::uint32_t figure = 0;
+    std::uint8_t type = 0;  // which of Halvoria's four ship classes it is built as
+    std::string icon;
+    std::vector<std::pair<std::string, std::string>> names;
+    std::string name(std::string_view language) const;
     friend bool operator==(const OwnShip&, const OwnShip&) = default;
 };
+
+// The package ship or unit whose first figure is that number, or null.
+const OwnShip* find_own_ship(std::span<const OwnShip> ships, std::uint32_t figure);
+const OwnUnit* find_own_unit(std::span<const OwnUnit> units, std::uint32_t figure);
 
 // A package's picture for a figure.
 struct FigureLook {

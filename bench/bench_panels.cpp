@@ -1,7 +1,8 @@
 // The selection panels on the scaled game: the stock page of a town with a
 // trend under each of its 23 wares and one help line (at most 50 µs), the
 // production panel's refresh (at most 10 µs), and the next of 64 carts
-// (at most 20 µs).
+// (at most 20 µs); the shipyard, castle, house and public building panels'
+// refresh with one help each (at most 20 µs each).
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
+#include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
+#include "app/panels/settler_panel.h"
+#include "app/panels/shipyard_panel.h"
 #include "app/windows/display_names.h"
 #include "assets/text_table.h"
 #include "bench/scaled_game.h"
 #include "sim/simulation.h"
+#include "sim/towns/cost_building.h"
+#include "sim/world/house.h"
 #include "sim/world/ship.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/text_cod_writer.h"
@@ -179,6 +186,85 @@ void BM_NextOf64Carts(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(panel.next_cart(carts, *at, c));
 }
 BENCHMARK(BM_NextOf64Carts)->Unit(benchmark::kMicrosecond);
+
+// The cells of the first town's houses: the first shows the house panel,
+// the next two stand in for a shipyard and a castle with full records, the
+// fourth for a public building.
+std::optional<std::vector<tp::Selection>> building_cells(PanelGame& g) {
+    if (!g.error.empty() || g.world->cities.empty()) return std::nullopt;
+    const ts::City& city = g.world->cities.front();
+    std::vector<tp::Selection> cells;
+    for (const ts::House& h : g.world->houses) {
+        if (h.island != city.island || h.city != city.number) continue;
+        tp::Selection s;
+        s.kind = tp::Selection::Kind::building;
+        s.island = h.island;
+        s.x = h.x;
+        s.y = h.y;
+        s.serial = 1;
+        cells.push_back(s);
+        if (cells.size() == 4) break;
+    }
+    if (cells.size() < 4) return std::nullopt;
+    ts::CostBuilding yard;
+    yard.kind = ts::CostBuilding::shipyard;
+    yard.island = cells[1].island;
+    yard.x = cells[1].x;
+    yard.y = cells[1].y;
+    yard.order = 1;
+    yard.progress = 100;
+    ts::CostBuilding castle;
+    castle.kind = ts::CostBuilding::military;
+    castle.island = cells[2].island;
+    castle.x = cells[2].x;
+    castle.y = cells[2].y;
+    castle.queue.assign(4, ts::CastleSlot{1, 1, 1, 100, 100});
+    g.world->cost_buildings.push_back(yard);
+    g.world->cost_buildings.push_back(castle);
+    return cells;
+}
+
+template <class Panel>
+void refresh_with_help(benchmark::State& state, Panel& panel, const tp::Selection& at, std::int32_t help) {
+    PanelGame& g = shared_game();
+    const tp::PanelContext c = g.context();
+    panel.refresh(at, c);
+    for (auto _ : state) {
+        panel.refresh(at, c);
+        benchmark::DoNotOptimize(panel.help(help, at, c));
+    }
+}
+
+void BM_BuildingPanels(benchmark::State& state) {
+    static const std::optional<std::vector<tp::Selection>> cells = building_cells(shared_game());
+    if (!cells) {
+        state.SkipWithError("no town with four houses");
+        return;
+    }
+    switch (state.range(0)) {
+        case 0: {
+            tp::ShipyardPanel panel(layout_of("WERFT.GAD"), layout_of("BAUSHIP.GAD"));
+            refresh_with_help(state, panel, (*cells)[1], 39018);
+            break;
+        }
+        case 1: {
+            tp::CastlePanel panel(layout_of("MILITAR.GAD"));
+            refresh_with_help(state, panel, (*cells)[2], 40092);
+            break;
+        }
+        case 2: {
+            tp::SettlerPanel panel(layout_of("SIEDLER.GAD"));
+            refresh_with_help(state, panel, (*cells)[0], 36010);
+            break;
+        }
+        default: {
+            tp::InfraPanel panel(layout_of("INFRA.GAD"));
+            refresh_with_help(state, panel, (*cells)[3], 62002);
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BuildingPanels)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

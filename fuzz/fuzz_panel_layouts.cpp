@@ -1,9 +1,10 @@
 // The first byte picks a selection panel, the rest is its layout (for the
-// city panel: its city page, with the sample's trade and stock pages). The
+// city panel: its city page, with the sample's trade and stock pages; for
+// the shipyard one of its two pages, the sample's other page beside it). The
 // panel is refreshed, asked for the help of every gadget and clicked and
-// slid at every gadget, for every production and every town store of the
-// sample game, as the local player and as a spectator, and picks a map
-// point.
+// slid at every gadget, for every production, town store, shipyard, castle
+// and some houses of the sample game, as the local player and as a
+// spectator, and picks a map point.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
+#include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
+#include "app/panels/settler_panel.h"
+#include "app/panels/shipyard_panel.h"
 #include "app/panels/stock_list.h"
 #include "app/windows/display_names.h"
 #include "assets/gadget_layout.h"
 #include "assets/text_table.h"
 #include "fuzz/sample_game_world.h"
+#include "sim/towns/cost_building.h"
+#include "sim/world/house.h"
 #include "tools/halvwrite/text_cod_writer.h"
 
 namespace {
@@ -54,6 +61,10 @@ struct Stage : tavro_fuzz::SampleGameWorld {
             if (city.kontor_x && city.kontor_y)
                 selections.push_back(at(city.island, *city.kontor_x, *city.kontor_y));
         }
+        for (const ts::CostBuilding& b : world->cost_buildings) selections.push_back(at(b.island, b.x, b.y));
+        for (std::size_t h = 0; h < world->houses.size() && h < 4; ++h) {
+            selections.push_back(at(world->houses[h].island, world->houses[h].x, world->houses[h].y));
+        }
         selections.push_back(at(60000, 0, 0));
         selections.push_back(at(0, 60000, 60000));
     }
@@ -82,7 +93,7 @@ struct Stage : tavro_fuzz::SampleGameWorld {
 };
 
 std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_view text) {
-    switch (maker % 5) {
+    switch (maker % 10) {
         case 0:
             return std::make_unique<tp::ProductionPanel>(parsed(text), tp::kProd);
         case 1:
@@ -92,8 +103,18 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_v
         case 3:
             return std::make_unique<tp::CityPanel>(parsed(text), sample_layout("KONTOR.GAD"),
                                                    sample_layout("LAGER.GAD"));
-        default:
+        case 4:
             return std::make_unique<tp::ForeignKontorPanel>(parsed(text));
+        case 5:
+            return std::make_unique<tp::ShipyardPanel>(parsed(text), sample_layout("BAUSHIP.GAD"));
+        case 6:
+            return std::make_unique<tp::ShipyardPanel>(sample_layout("WERFT.GAD"), parsed(text));
+        case 7:
+            return std::make_unique<tp::CastlePanel>(parsed(text));
+        case 8:
+            return std::make_unique<tp::SettlerPanel>(parsed(text));
+        default:
+            return std::make_unique<tp::InfraPanel>(parsed(text));
     }
 }
 

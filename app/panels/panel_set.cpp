@@ -4,8 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
+#include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
+#include "app/panels/settler_panel.h"
+#include "app/panels/shipyard_panel.h"
 #include "app/panels/stock_list.h"
 #include "assets/building_table.h"
 #include "assets/gadget_layout.h"
@@ -141,6 +145,26 @@ SelectionPanels::SelectionPanels(const Loader& load) {
     }
     if (auto handel = load("HANDEL.GAD")) {
         panels.emplace("HANDEL", std::make_unique<ForeignKontorPanel>(std::move(*handel)));
+    }
+    add_building_panels(load);
+}
+
+void SelectionPanels::add_building_panels(const Loader& load) {
+    {
+        auto yard = load("WERFT.GAD");
+        auto build = load("BAUSHIP.GAD");
+        if (yard && build) {
+            panels.emplace("WERFT", std::make_unique<ShipyardPanel>(std::move(*yard), std::move(*build)));
+        }
+    }
+    if (auto castle = load("MILITAR.GAD")) {
+        panels.emplace("MILITAR", std::make_unique<CastlePanel>(std::move(*castle)));
+    }
+    if (auto house = load("SIEDLER.GAD")) {
+        panels.emplace("SIEDLER", std::make_unique<SettlerPanel>(std::move(*house)));
+    }
+    if (auto infra = load("INFRA.GAD")) {
+        panels.emplace("INFRA", std::make_unique<InfraPanel>(std::move(*infra)));
     }
 }
 

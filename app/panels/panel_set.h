@@ -39,6 +39,10 @@ public:
     SelectionPanel* find(std::string_view name);
 
     std::map<std::string, std::unique_ptr<SelectionPanel>, std::less<>> panels;
+
+private:
+    // The shipyard, castle, house and public building panels.
+    void add_building_panels(const Loader& load);
 };
 
 }  // namespace tavro::app

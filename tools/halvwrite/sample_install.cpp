@@ -535,6 +535,17 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[58] = "%d t of %s at %d";
     game.lines[59] = "%s: keeps %d t";
     game.lines[60] = "%s: buys up to %d t";
+    // The shipyard, castle and house panels.
+    game.lines[2] = "Tax %d";
+    game.lines[8] = "Wood";
+    game.lines[47] = "%d knots";
+    game.lines[61] = "%s supplied to %d%%";
+    game.lines[62] = "%s not supplied";
+    game.lines[63] = "%s not wanted";
+    game.lines[73] = "Needs %d t of %s";
+    game.lines[74] = "Trained to %d%%";
+    game.lines[75] = "Ready";
+    game.lines[76] = ", not paid";
     return sections;
 }
 

@@ -210,6 +210,148 @@ SampleLayout foreign_trade_layout() {
                   std::move(constants));
 }
 
+SampleLayout yard_layout() {
+    namespace si = sample_interface;
+    const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
+    PanelBuilder p;
+    p.text(39002, 8, 0, 240);
+    p.text(39006, 8, 16, 240);
+    p.text(39003, 8, 34);
+    p.text(39004, 130, 34, 60);
+    p.ware_icon(39021, 8, 56);
+    p.text(39031, 8, 90, 40);
+    p.add(39041, 1, 8, 56, 40, 46);
+    p.ware_icon(39022, 60, 56);
+    p.text(39032, 60, 90, 40);
+    p.add(39042, 1, 60, 56, 40, 46);
+    // The ship on the stocks: its pictures, the progress bar and a frame.
+    p.add(39011, 1, 8, 110, 150, 60);
+    p.bar(39012, 120, 116, 48);
+    p.add(39013, 1, 8, 110, 110, 60);
+    p.add(39014, 2, 12, 114, 48, 48, icon + 8);
+    p.add(39015, 2, 64, 114, 48, 48, icon + 8);
+    p.button(39016, 8, 180, icon + 2);
+    p.button(39017, 40, 180, icon + 4);
+    p.toggle(39018, 72, 180);
+    return finish("WERFT.GAD", "GADDATA/Werft.gad", "a shipyard's page", std::move(p), kWareConstants);
+}
+
+SampleLayout ship_order_layout() {
+    namespace si = sample_interface;
+    const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
+    PanelBuilder p;
+    p.text(60002, 8, 0, 240);
+    for (std::int32_t k = 0; k < 4; ++k) {
+        Gadget& g = p.add(60003 + k, 2, 8 + 40 * k, 18, 36, 36, icon + 2 * k);
+        g.press_step = 1;
+    }
+    std::int32_t y = 62;
+    for (const std::int32_t line : {60015, 60017, 60019, 60020, 60021}) {
+        p.text(line, 130, y, 60);
+        y += 16;
+    }
+    p.ware_icon(60031, 8, 62);
+    p.text(60041, 8, 96, 40);
+    p.add(60051, 1, 8, 62, 40, 46);
+    p.ware_icon(60032, 60, 62);
+    p.text(60042, 60, 96, 40);
+    p.add(60052, 1, 60, 62, 40, 46);
+    p.button(60022, 8, 150, icon + 10);
+    return finish("BAUSHIP.GAD", "GADDATA/Bauship.gad", "a shipyard's order page", std::move(p),
+                  kWareConstants);
+}
+
+SampleLayout castle_layout() {
+    namespace si = sample_interface;
+    const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
+    const auto ware = static_cast<std::int32_t>(si::kWareIcons.first);
+    PanelBuilder p;
+    p.text(40002, 8, 0, 240);
+    // The queue: nine slots of icon, energy bar, progress and a button over them.
+    for (std::int32_t i = 0; i < 9; ++i) {
+        const std::int32_t x = 8 + 48 * (i % 5);
+        const std::int32_t y = 16 + 54 * (i / 5);
+        p.ware_icon(40031 + i, x, y);
+        p.bar(40051 + i, x + 34, y);
+        p.text(40071 + i, x, y + 34, 40);
+        p.add(40091 + i, 1, x, y, 44, 50).row_flag = true;
+    }
+    for (std::int32_t j = 0; j < 4; ++j) {
+        Gadget& g = p.add(40021 + j, 2, 8 + 40 * j, 130, 36, 36, ware + 1 + 4 * j);
+        g.press_step = 0;
+    }
+    p.text(40006, 180, 130, 50);
+    p.add(40007, 2, 8, 170, 32, 32, ware + 11);
+    p.text(40008, 44, 180, 50);
+    for (std::int32_t k = 0; k < 3; ++k) {
+        p.ware_icon(40111 + k, 8 + 50 * k, 210);
+        p.text(40121 + k, 8 + 50 * k, 244, 40);
+        p.add(40131 + k, 1, 8 + 50 * k, 210, 40, 46);
+    }
+    p.button(40009, 170, 210, icon + 2);
+    p.button(40003, 200, 210, icon + 4);
+    p.button(40004, 170, 240, icon + 6);
+    return finish("MILITAR.GAD", "GADDATA/Militar.gad", "a castle's page", std::move(p), kWareConstants);
+}
+
+SampleLayout house_layout() {
+    namespace si = sample_interface;
+    const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
+    const auto art = static_cast<std::int32_t>(si::kMessageArts.first);
+    PanelBuilder p;
+    p.text(36002, 8, 0, 240);
+    p.add(36010, 2, 8, 16, 48, 48, art);
+    p.text(36014, 60, 16, 120);
+    p.text(36013, 190, 16, 50);
+    p.text(36015, 60, 32, 120);
+    p.text(36011, 60, 48, 60);
+    p.text(36012, 160, 48, 60);
+    Gadget& tax = p.add(36004, 8, 40, 70, 128, 12);
+    tax.colour = {128, 255};
+    tax.slider = true;
+    tax.slider_horizontal = true;
+    tax.slider_size = {0, 12};
+    p.button(36005, 8, 66, icon + 4);
+    p.button(36006, 172, 66, icon + 6);
+    p.bar(36008, 210, 66, 40);
+    p.bar(36009, 222, 66, 40);
+    p.text(36019, 8, 96);
+    for (const auto& [id, y] : {std::pair{36017, 112}, std::pair{36018, 126}}) {
+        Gadget& g = p.add(id, kBarKind, 8, y, 128, 8);
+        g.colour = {128, 255};
+        g.slider = true;
+        g.slider_horizontal = true;
+        g.slider_size = {0, 8};
+    }
+    for (std::int32_t k = 0; k < 6; ++k) {
+        const std::int32_t x = 8 + 42 * k;
+        p.ware_icon(36031 + k, x, 140);
+        p.bar(36051 + k, x + 34, 140);
+        p.add(36071 + k, 1, x, 140, 40, 36);
+    }
+    // The service slots, each as wide as its picture.
+    constexpr std::array<std::int32_t, 8> kWidths = {20, 24, 28, 32, 20, 24, 28, 32};
+    std::int32_t x = 8;
+    for (std::int32_t i = 0; i < 8; ++i) {
+        const std::int32_t w = kWidths[static_cast<std::size_t>(i)];
+        p.add(36021 + i, 2, x, 190, w, 24, icon + i);
+        p.add(36091 + i, 1, x, 190, w, 24);
+        x += w + 4;
+    }
+    return finish("SIEDLER.GAD", "GADDATA/Siedler.gad", "a house's page", std::move(p), kWareConstants);
+}
+
+SampleLayout infra_layout() {
+    PanelBuilder p;
+    p.text(62002, 8, 0, 240);
+    p.text(62006, 8, 16, 240);
+    p.text(62003, 8, 34);
+    p.text(62004, 130, 34, 60);
+    p.add(62021, 2, 8, 56, 64, 64, sample_interface::kBuildIconBase);
+    return finish("INFRA.GAD", "GADDATA/Infra.gad", "a public building's page", std::move(p),
+                  {{"GFXBAUHAUS", sample_interface::kBuildIconBase}});
+}
+
 }  // namespace
 
 std::vector<SampleLayout> sample_panel_layouts() {
@@ -226,7 +368,12 @@ std::vector<SampleLayout> sample_panel_layouts() {
             city_layout(),
             trade_layout(),
             stock_layout(),
-            foreign_trade_layout()};
+            foreign_trade_layout(),
+            yard_layout(),
+            ship_order_layout(),
+            castle_layout(),
+            house_layout(),
+            infra_layout()};
 }
 
 }  // namespace halvwrite

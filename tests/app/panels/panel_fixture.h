@@ -151,6 +151,20 @@ struct PanelTown : town::Town {
     std::string line(std::string_view section, std::size_t n) const { return texts.section(section)[n]; }
 };
 
+// A kind of the town's table, to change for one test.
+inline ta::BuildingType& building_type(PanelTown& t, std::uint32_t id) {
+    return t.table.types[static_cast<std::size_t>(t.table.id_index[id - ta::id::kFirst])];
+}
+
+// A defined figure of the town's figure table, made when missing.
+inline ta::FigureType& add_figure(PanelTown& t, std::uint32_t number) {
+    if (t.figures.types.size() <= number) t.figures.types.resize(std::size_t{number} + 2);
+    ta::FigureType& f = t.figures.types[number];
+    f.number = static_cast<std::int32_t>(number);
+    f.present = true;
+    return f;
+}
+
 // A click on a gadget as the panel reports it.
 inline tavro::ui::PanelEvent click(std::int32_t id) {
     return {tavro::ui::PanelEvent::Kind::click, id};

@@ -137,12 +137,14 @@ std::set<std::string> names_without(std::string_view missing) {
 }
 
 TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
-    const std::set<std::string> all = {"BERGWERK", "HANDEL", "PLANTAGE", "PROD", "STADT"};
+    const std::set<std::string> all = {"BERGWERK", "HANDEL",  "INFRA", "MILITAR", "PLANTAGE",
+                                       "PROD",     "SIEDLER", "STADT", "WERFT"};
     EXPECT_EQ(names_without(""), all);
     const std::pair<const char*, std::set<std::string>> removed[] = {
-        {"PROD.GAD", {"PROD"}},     {"PLANTAGE.GAD", {"PLANTAGE"}}, {"BERGWERK.GAD", {"BERGWERK"}},
-        {"STADT.GAD", {"STADT"}},   {"KONTOR.GAD", {"STADT"}},      {"LAGER.GAD", {"STADT"}},
-        {"HANDEL.GAD", {"HANDEL"}},
+        {"PROD.GAD", {"PROD"}},       {"PLANTAGE.GAD", {"PLANTAGE"}}, {"BERGWERK.GAD", {"BERGWERK"}},
+        {"STADT.GAD", {"STADT"}},     {"KONTOR.GAD", {"STADT"}},      {"LAGER.GAD", {"STADT"}},
+        {"HANDEL.GAD", {"HANDEL"}},   {"WERFT.GAD", {"WERFT"}},       {"BAUSHIP.GAD", {"WERFT"}},
+        {"MILITAR.GAD", {"MILITAR"}}, {"SIEDLER.GAD", {"SIEDLER"}},   {"INFRA.GAD", {"INFRA"}},
     };
     for (const auto& [file, gone] : removed) {
         SCOPED_TRACE(file);
@@ -159,9 +161,11 @@ TEST(PanelSet, LendsThePanelOfASelectionAndNoneForAMissingOne) {
     tp::SelectionPanels set([](std::string_view file) { return sample_layout(file); });
     EXPECT_EQ(set.panel_for(PanelTown::at(6, 2), t.context()), set.find("PROD"));
     EXPECT_NE(set.find("PROD"), nullptr);
-    // The shipyard's panel comes with a later layout set.
+    EXPECT_EQ(set.panel_for(PanelTown::at(12, 8), t.context()), nullptr);  // a yard without its record
     cost_record(t, ts::CostBuilding::shipyard, 12, 8);
-    EXPECT_EQ(set.panel_for(PanelTown::at(12, 8), t.context()), nullptr);
+    EXPECT_EQ(set.panel_for(PanelTown::at(12, 8), t.context()), set.find("WERFT"));
+    EXPECT_NE(set.find("WERFT"), nullptr);
+    EXPECT_EQ(set.panel_for(PanelTown::at(6, 8), t.context()), set.find("INFRA"));
     set.set_scale(2.0);
     EXPECT_EQ(set.find("STADT")->panel().scale, 2.0);
 }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
 #include "app/panels/production_panel.h"
+#include "app/panels/settler_panel.h"
+#include "app/panels/shipyard_panel.h"
+#include "sim/towns/cost_building.h"
+#include "sim/world/house.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
 
@@ -70,6 +76,127 @@ TEST(PanelTwins, PressesOfTwoPanelsRunAlike) {
     EXPECT_EQ(production->on, 1);
     city_panel.refresh(warehouse, later);
     EXPECT_EQ(state_of(city_panel.city_page, 43025).selected, world.city(0, 0)->material_lock);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tavro_test::panels;
+
+// The panel town's yard with a ship on the stocks, its castle with a
+// trained unit, and a house of the first class.
+struct BuildingPanelTown : PanelTown {
+    BuildingPanelTown() {
+        ta::BuildingType& yard = building_type(*this, town::kShipyard);
+        yard.raw = 23;
+        yard.raw_amount = 64;
+        yard.work_ware = 22;
+        yard.work_amount = 32;
+        building_type(*this, kCastle).max_ware = {4, 0};
+        for (std::uint32_t k = 0; k < 4; ++k) add_figure(*this, ta::figure::kShips[k]).material_amount = 640;
+        for (std::uint32_t f = 1; f <= 16; ++f) add_figure(*this, f).combat_health = 320;
+        ta::ResidentClass settlers;
+        settlers.needs = {{14, 5}};
+        settlers.tax = 48;
+        settlers.share = 64;
+        table.classes = {settlers};
+        ts::City& town = *world.city(0, 0);
+        town.residents = {0};
+        town.tax_rates = {128};
+        ts::CostBuilding record;
+        record.kind = ts::CostBuilding::shipyard;
+        record.x = 12;
+        record.y = 8;
+        record.flag = 1;
+        record.order = 0;
+        record.material_a = 64;
+        world.cost_buildings.push_back(record);
+        ts::CostBuilding castle;
+        castle.kind = ts::CostBuilding::military;
+        castle.x = 9;
+        castle.y = 8;
+        castle.queue = {ts::CastleSlot{1, 0, 1, 320, 320}};
+        world.cost_buildings.push_back(castle);
+        ts::House house;
+        house.x = 16;
+        house.y = 8;
+        world.add_house(house);
+        start();
+    }
+};
+
+// The yard is switched off and on, its ship cancelled and another ordered;
+// the castle trains a unit and releases the trained one; the house's class
+// pays more tax. Every game stays equal and the books balance.
+TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
+    BuildingPanelTown t;
+    ts::fixture::TwinRun run(t.world, t.table, t.figures, ts::Rules{});
+    auto werft = sample_layout("WERFT.GAD");
+    auto bauship = sample_layout("BAUSHIP.GAD");
+    tp::ShipyardPanel yard_panel(std::move(*werft), std::move(*bauship));
+    tp::CastlePanel castle_panel(*sample_layout("MILITAR.GAD"));
+    tp::SettlerPanel house_panel(*sample_layout("SIEDLER.GAD"));
+    const tp::Selection yard = PanelTown::at(12, 8);
+    const tp::Selection castle = PanelTown::at(9, 8);
+    const tp::Selection house = PanelTown::at(16, 8);
+    const auto context = [&](std::uint64_t tick) {
+        tp::PanelContext c = t.context(0, tick * 50 * 100);  // presses far apart: no pending switch
+        c.simulation = &run.first();
+        return c;
+    };
+    struct Step {
+        std::uint64_t tick;
+        tp::SelectionPanel* panel;
+        const tp::Selection* at;
+        std::vector<std::int32_t> ids;
+    };
+    const Step steps[] = {
+        {10, &yard_panel, &yard, {39018}},
+        {20, &yard_panel, &yard, {39018}},
+        {30, &yard_panel, &yard, {39017}},
+        {40, &yard_panel, &yard, {39016, 60022}},
+        {50, &castle_panel, &castle, {40091, 40009}},
+        {60, &castle_panel, &castle, {40004}},
+        {70, &house_panel, &house, {36006}},
+    };
+    for (const Step& step : steps) {
+        run.orders(step.tick, [&, step](const ts::World&) {
+            const tp::PanelContext c = context(step.tick);
+            std::vector<ts::Command> orders;
+            for (const std::int32_t id : step.ids) {
+                step.panel->refresh(*step.at, c);
+                for (ts::Command& order : press(*step.panel, id, *step.at, c).orders)
+                    orders.push_back(std::move(order));
+            }
+            if (step.panel->picking()) step.panel->picked(14, 12, *step.at, c, orders);
+            return orders;
+        });
+    }
+    run.run(120, 65);
+    EXPECT_EQ(run.orders_submitted(), 7u);
+    EXPECT_EQ(run.accepted_of(ts::Command(ts::ShipyardOrder{}).index()), 4u);
+    EXPECT_EQ(run.accepted_of(ts::Command(ts::CastleOrder{}).index()), 2u);
+    EXPECT_EQ(run.accepted_of(ts::Command(ts::CityOrder{}).index()), 1u);
+    const ts::World& world = run.first().world;
+    ts::fixture::expect_balanced_economy(run.first().logistics, world, "after the run");
+
+    const tp::PanelContext later = context(100000);
+    yard_panel.refresh(yard, later);
+    EXPECT_TRUE(state_of(yard_panel.yard_page, 39016).hidden);  // a new ship on the stocks
+    EXPECT_FALSE(state_of(yard_panel.yard_page, 39018).selected);
+    castle_panel.refresh(castle, later);
+    const ts::CostBuilding* held = nullptr;
+    for (const ts::CostBuilding& b : world.cost_buildings) {
+        if (b.kind == ts::CostBuilding::military) held = &b;
+    }
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->queue.size(), 1u);  // the released unit left, the new one trains
+    EXPECT_FALSE(state_of(castle_panel.panel(), 40071).hidden);
+    EXPECT_TRUE(state_of(castle_panel.panel(), 40072).hidden);
+    house_panel.refresh(house, later);
+    EXPECT_EQ(world.city(0, 0)->tax_rates[0], 132);
+    EXPECT_EQ(state_of(house_panel.panel(), 36011).text, "Tax 33");
 }
 
 }  // namespace
