@@ -201,24 +201,29 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
     EXPECT_TRUE(player_arrived);
 }
 
-// After 96 ticks the player's ship is where its planned steps, its turns and
-// its run times put it.
+// The player's ship trades at its route's first stop and waits there 3 s;
+// 96 ticks after it has planned its way on, it is where its planned steps,
+// its turns and its run times put it.
 TEST(Determinism, ThePlayersShipIsWhereItsRunTimesPutItAfter96Ticks) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample_figures();
     World world = loaded.value();
     Simulation game(world, sample::Installation::get().buildings, figures, Rules{});
-    game.tick();
+    int waited = 0;
+    for (; waited < 200 && world.ships[0].steps.empty(); ++waited) game.tick();
+    // The 3 s at the stop are 60 ticks, the first of them the tick of its deal.
+    EXPECT_GE(waited, 60);
     const Ship planned = world.ships[0];
     ASSERT_FALSE(planned.steps.empty());
+    const Ship& first = loaded.value().ships[0];
+    ASSERT_EQ(planned.x, first.x);
+    ASSERT_EQ(planned.y, first.y);
     const assets::FigureType& type = figures.types[planned.figure];
     for (int k = 1; k < 96; ++k) game.tick();
 
     // The way walked for 96 ticks of 50 ms from the ship's first tile.
     constexpr std::int64_t kWalked = 96 * 50'000;
-    const Ship& first = loaded.value().ships[0];
-    ASSERT_EQ(first.direction, 0);  // the sample's ships face north
     std::int64_t fine_x = std::int64_t{first.x} * 4096 + 2048;
     std::int64_t fine_y = std::int64_t{first.y} * 4096 + 2048;
     bool beyond = false;
@@ -236,7 +241,7 @@ TEST(Determinism, ThePlayersShipIsWhereItsRunTimesPutItAfter96Ticks) {
     ASSERT_TRUE(beyond);
     EXPECT_EQ(world.ships[0].x, fine_x / 4096);
     EXPECT_EQ(world.ships[0].y, fine_y / 4096);
-    EXPECT_LT(world.ships[0].x, first.x);  // under way to its route's first stop, the town's Kontor
+    EXPECT_GT(world.ships[0].x, first.x);  // under way east, to Westhafen
 }
 
 // Five game minutes of the sample savegame under a seeded stream of

@@ -370,7 +370,8 @@ SampleGame sample_game() {
     mission.city_goals[0] = ta::MissionRecord::CityGoal{1, 0, 200};
     g.missions = {mission};
 
-    // The player's ship lies off the town's coast, where a new game looks first.
+    // The player's ship lies off the town's north coast, where a new game
+    // looks first, close enough to the town's Kontor to trade with it.
     // Each player's ship, numbered as its owner, with one load: the player's
     // a small trader, the rival's a larger one.
     const auto ship_of = [](const char* name, std::uint16_t x, std::uint16_t y, std::uint16_t figure,
@@ -386,7 +387,7 @@ SampleGame sample_game() {
         return ship;
     };
     ta::ShipRecord ship =
-        ship_of("Wellenreiter", 32, 26, kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
+        ship_of("Wellenreiter", 25, 19, kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
     // Both sail from the first tick: the player's on its route, the rival's
     // to the player's town. The route's entries are the ship's second and
     // third holds, the first holding food: 10 t of cloth loaded at Halvstad,

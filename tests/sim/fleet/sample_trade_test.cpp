@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/figure_table.h"
@@ -187,6 +188,19 @@ TEST(SampleTrade, TheSampleLoadsTheTownsListsAndTheRoute) {
     EXPECT_EQ(ship.route.stops[1].entries[1], (RouteEntry{kCloth, 1, 320}));
     EXPECT_EQ(ship.route.stops[1].entries[2], (RouteEntry{kTools, 0, 160}));
     EXPECT_EQ(ship.route.stops[2].entries[2], (RouteEntry{kTools, 1, 160}));
+}
+
+// Five game seconds in (the 300 frames of 16 ms a scripted run of the
+// program shows), Wellenreiter has loaded its cloth at Halvstad, waited
+// there and left for Westhafen.
+TEST(SampleTrade, WellenreiterIsUnderWayWithItsClothAfterFiveSeconds) {
+    SampleTrade t;
+    const std::uint16_t x = t.wellenreiter().x;
+    const std::uint16_t y = t.wellenreiter().y;
+    for (int n = 0; n < 96; ++n) t.step();
+    EXPECT_EQ(t.on_board(t.wellenreiter(), kCloth), 320);
+    EXPECT_EQ(t.wellenreiter().route_stop, 1);
+    EXPECT_NE(std::make_pair(t.wellenreiter().x, t.wellenreiter().y), std::make_pair(x, y));
 }
 
 Target stop_at(const City& city) {

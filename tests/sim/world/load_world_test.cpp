@@ -91,7 +91,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     ASSERT_EQ(w.ships.size(), 3u);
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
-    EXPECT_EQ(w.ships[0].fine_x, 32 * 4096 + 2048);
+    EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
     EXPECT_EQ(w.ships[0].cargo[0], (CargoSlot{14, 20, 0, 0}));
     EXPECT_EQ(w.ships[0].cargo.size(), 8u);
     EXPECT_EQ(w.ships[1].owner, 1);
