@@ -1,6 +1,7 @@
 #include "tools/halvwrite/sample_game.h"
 
 #include <algorithm>
+#include <array>
 
 #include "tools/halvwrite/scenario_records.h"
 #include "tools/halvwrite/trouble_game.h"
