@@ -59,7 +59,9 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
         ReadingHost host;
         if (with_host) sim.script_host = &host;
         sim.set_speed(8);
-        ticks_with_events(sim, 1000);
+        // Long enough for the route ship's ways in both directions to have
+        // taken the sea planner's buffers to their largest.
+        ticks_with_events(sim, 3000);
         (void)sim.state_hash();
 
         const auto ticks = tavro_test::count_allocations([&] { ticks_with_events(sim, 1000); });

@@ -43,6 +43,13 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(islands[0].layers[2].size(), 34u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
+        // The second island: its ground, Westhafen's and the village's
+        // territory east of the three free columns by the bay, their two
+        // Kontors, Westhafen's market and the road of nine tiles between them.
+        ASSERT_EQ(islands[1].layers.size(), 3u);
+        EXPECT_EQ(islands[1].layers[0].size(), 16u * 8u);
+        EXPECT_EQ(islands[1].layers[1].size(), 13u * 8u);
+        EXPECT_EQ(islands[1].layers[2].size(), 12u);
         // The pirates' island: its ground, their hideout's territory, their Kontor.
         ASSERT_EQ(islands[2].layers.size(), 3u);
         EXPECT_EQ(islands[2].layers[2].size(), 1u);
@@ -70,8 +77,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
     EXPECT_EQ(game.players.size(), 4u);
     EXPECT_EQ(game.missions.size(), 1u);
     EXPECT_EQ(game.ships.size(), 3u);
-    EXPECT_EQ(game.state.cities.size(), 2u);
-    EXPECT_EQ(game.state.warehouses.size(), 2u);
+    // Halvstad, the pirates' hideout, Westhafen and the natives' village.
+    EXPECT_EQ(game.state.cities.size(), 4u);
+    EXPECT_EQ(game.state.warehouses.size(), 4u);
     EXPECT_EQ(game.state.houses.size(), 3u);
 }
 
@@ -98,7 +106,7 @@ TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     EXPECT_EQ(game.players[1].value_28, 0x110u);
     EXPECT_EQ(game.players[0].value_28, 0u);
 
-    ASSERT_EQ(game.state.warehouses.size(), 2u);
+    ASSERT_EQ(game.state.warehouses.size(), 4u);
     const ta::WarehouseRecord& hideout = game.state.warehouses[1];
     EXPECT_EQ(game.state.cities[1].owner, halvwrite::kSamplePirates);
     EXPECT_EQ(hideout.island, game.state.cities[1].island);
@@ -109,4 +117,61 @@ TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     const int dx = envoy.x - (island.x + hideout.x);
     const int dy = envoy.y - (island.y + hideout.y);
     EXPECT_EQ(dx * dx + dy * dy, 25);
+}
+
+// Westhafen buys cloth and sells its tools, the village's Kontor gives spices
+// and takes liquor and cloth, Bertram can pay for Wellenreiter's cloth, and
+// Wellenreiter's route is written in its record: 10 t of cloth from Halvstad
+// to Westhafen, 5 t of tools back, the stops as city references.
+TEST(SampleGame, WellenreiterTradesBetweenHalvstadAndWesthafen) {
+    const halvwrite::SampleGame game = halvwrite::sample_game();
+    ASSERT_EQ(game.state.cities.size(), 4u);
+    const ta::CityRecord& westhafen = game.state.cities[2];
+    const ta::CityRecord& village = game.state.cities[3];
+    EXPECT_EQ(westhafen.name, "Westhafen");
+    EXPECT_EQ(westhafen.owner, 1);
+    EXPECT_EQ(westhafen.island, 2);
+    EXPECT_EQ(village.owner, halvwrite::kSampleNatives);
+    EXPECT_EQ(village.island, 2);
+    EXPECT_EQ(village.counts[0], halvwrite::kVillageGoodwill);
+    EXPECT_EQ(village.counts[1], halvwrite::kVillageGoodwill);
+    // A slot's first u32: keep in bits 0-9, buy-up-to in 10-19, sell and buy in 20 and 21.
+    const auto bits = [](const ta::WarehouseRecord& w, int ware) {
+        const auto& d = w.slots[static_cast<std::size_t>(ware - 2)].data;
+        return std::uint32_t{d[0]} | std::uint32_t{d[1]} << 8 | std::uint32_t{d[2]} << 16 |
+               std::uint32_t{d[3]} << 24;
+    };
+    const auto u16 = [](const ta::WarehouseRecord& w, int ware, int at) {
+        const auto& d = w.slots[static_cast<std::size_t>(ware - 2)].data;
+        return d[static_cast<std::size_t>(at)] | d[static_cast<std::size_t>(at) + 1] << 8;
+    };
+    const ta::WarehouseRecord& market = game.state.warehouses[2];
+    EXPECT_EQ(market.city, halvwrite::kWesthafenCity);
+    EXPECT_EQ(bits(market, halvwrite::kSampleCloth), 1u << 21 | 640u << 10);
+    EXPECT_EQ(u16(market, halvwrite::kSampleCloth, 10), halvwrite::kWesthafenClothPrice);
+    EXPECT_EQ(bits(market, halvwrite::kSampleTools), 1u << 20);
+    EXPECT_EQ(u16(market, halvwrite::kSampleTools, 8), halvwrite::kWesthafenToolsPrice);
+    EXPECT_EQ(u16(market, halvwrite::kSampleTools, 12), 320);
+    const ta::WarehouseRecord& offer = game.state.warehouses[3];
+    EXPECT_EQ(offer.city, halvwrite::kVillageCity);
+    EXPECT_EQ(bits(offer, halvwrite::kSampleSpices), 1u << 20);
+    EXPECT_EQ(bits(offer, 18), 1u << 21 | 320u << 10);
+    EXPECT_EQ(bits(offer, halvwrite::kSampleCloth), 1u << 21 | 320u << 10);
+    EXPECT_EQ(game.players[1].value_0, halvwrite::kBertramGold);
+    EXPECT_GE(halvwrite::kBertramGold, 10 * halvwrite::kWesthafenClothPrice);
+
+    const ta::ShipRecord& ship = game.ships.front();
+    EXPECT_EQ(ship.name, "Wellenreiter");
+    EXPECT_EQ(ship.flags, 2) << "the route runs";
+    const std::uint32_t halvstad = 53 | 1u << 8;
+    const std::uint32_t westhafen_ref = 53 | 2u << 8 | std::uint32_t{halvwrite::kWesthafenCity} << 16;
+    EXPECT_EQ(ship.stops[0].target, halvstad);
+    EXPECT_EQ(ship.stops[1].target, westhafen_ref);
+    EXPECT_EQ(ship.stops[2].target, halvstad);
+    EXPECT_EQ(ship.stops[3].target, 0u);
+    EXPECT_EQ(ship.stops[0].goods[1], (ta::ShipStopGood{20019, 320, 0}));
+    EXPECT_EQ(ship.stops[1].goods[1], (ta::ShipStopGood{20019, 320, 1}));
+    EXPECT_EQ(ship.stops[1].goods[2], (ta::ShipStopGood{20022, 160, 0}));
+    EXPECT_EQ(ship.stops[2].goods[2], (ta::ShipStopGood{20022, 160, 1}));
+    EXPECT_EQ(ship.target_b, halvstad);
 }

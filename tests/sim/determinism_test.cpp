@@ -9,6 +9,7 @@
 
 #include "assets/figure_table.h"
 #include "sim/simulation.h"
+#include "sim/towns/goods_ledger.h"
 #include "sim/towns/house_services.h"
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
@@ -200,24 +201,29 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
     EXPECT_TRUE(player_arrived);
 }
 
-// After 96 ticks the player's ship is where its planned steps, its turns and
-// its run times put it.
+// The player's ship trades at its route's first stop and waits there 3 s;
+// 96 ticks after it has planned its way on, it is where its planned steps,
+// its turns and its run times put it.
 TEST(Determinism, ThePlayersShipIsWhereItsRunTimesPutItAfter96Ticks) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample_figures();
     World world = loaded.value();
     Simulation game(world, sample::Installation::get().buildings, figures, Rules{});
-    game.tick();
+    int waited = 0;
+    for (; waited < 200 && world.ships[0].steps.empty(); ++waited) game.tick();
+    // The 3 s at the stop are 60 ticks, the first of them the tick of its deal.
+    EXPECT_GE(waited, 60);
     const Ship planned = world.ships[0];
     ASSERT_FALSE(planned.steps.empty());
+    const Ship& first = loaded.value().ships[0];
+    ASSERT_EQ(planned.x, first.x);
+    ASSERT_EQ(planned.y, first.y);
     const assets::FigureType& type = figures.types[planned.figure];
     for (int k = 1; k < 96; ++k) game.tick();
 
     // The way walked for 96 ticks of 50 ms from the ship's first tile.
     constexpr std::int64_t kWalked = 96 * 50'000;
-    const Ship& first = loaded.value().ships[0];
-    ASSERT_EQ(first.direction, 0);  // the sample's ships face north
     std::int64_t fine_x = std::int64_t{first.x} * 4096 + 2048;
     std::int64_t fine_y = std::int64_t{first.y} * 4096 + 2048;
     bool beyond = false;
@@ -235,7 +241,7 @@ TEST(Determinism, ThePlayersShipIsWhereItsRunTimesPutItAfter96Ticks) {
     ASSERT_TRUE(beyond);
     EXPECT_EQ(world.ships[0].x, fine_x / 4096);
     EXPECT_EQ(world.ships[0].y, fine_y / 4096);
-    EXPECT_GT(world.ships[0].x, 32);  // east of the town island, under way
+    EXPECT_GT(world.ships[0].x, first.x);  // under way east, to Westhafen
 }
 
 // Five game minutes of the sample savegame under a seeded stream of
@@ -269,9 +275,10 @@ TEST(Determinism, DiplomacyAndTradeSettingsActAlikeOverFiveGameMinutes) {
     EXPECT_NE(end.players[0].gold, start.players[0].gold);
 }
 
-// Trade: the player's ship runs a route from its town, a cart is asked for
-// there, and seeded trade-window, route, trade-list and cart orders (most of
-// them refused or hostile) come every few seconds for ten game minutes.
+// Trade: the player's ship runs its route between its town and Westhafen, a
+// cart is asked for in each of the two towns, and seeded trade-window, route,
+// trade-list and cart orders (most of them refused or hostile) come every few
+// seconds for ten game minutes.
 TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
     constexpr std::uint64_t kTicks = 12000;
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
@@ -282,18 +289,14 @@ TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
     const auto own = std::find_if(start.ships.begin(), start.ships.end(),
                                   [](const Ship& s) { return s.name == "Wellenreiter"; });
     ASSERT_NE(own, start.ships.end());
-    const std::uint32_t ship = own->id;
+    ASSERT_TRUE(own->route_active);
+    const std::optional<std::uint16_t> second = start.island_index(2);
+    ASSERT_TRUE(second.has_value());
+    const City* westhafen = start.city(*second, halvwrite::kWesthafenCity);
+    ASSERT_NE(westhafen, nullptr);
     const WorldIsland& island = start.islands[0];
-    run.orders(1, [ship, &island](const World&) {
-        Target town;
-        town.kind = Target::kCity;
-        RouteEdit stop{0, ship, 0, 0, 0, town, 0, false, 0, false};
-        RouteEdit load{0, ship, 2, 0, 0, Target{}, halvwrite::kSampleCloth, false, 320, false};
-        Target away;
-        away.kind = Target::kCity;
-        away.island = 2;
-        RouteEdit second{0, ship, 0, 1, 0, away, 0, false, 0, false};
-        RouteEdit begin{0, ship, 3, 0, 0, Target{}, 0, false, 0, false};
+    const WorldIsland& other = start.islands[*second];
+    run.orders(1, [&island, &other, second](const World&) {
         const auto x = static_cast<std::uint16_t>(island.x);
         const auto y = static_cast<std::uint16_t>(island.y);
         CartRequest cart{0,
@@ -304,7 +307,17 @@ TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
                          static_cast<std::uint16_t>(x + 1),
                          static_cast<std::uint16_t>(y + 4),
                          false};
-        return std::vector<Command>{stop, load, second, begin, cart};
+        const auto ox = static_cast<std::uint16_t>(other.x);
+        const auto oy = static_cast<std::uint16_t>(other.y);
+        CartRequest westhafen_cart{1,
+                                   *second,
+                                   halvwrite::kWesthafenCity,
+                                   static_cast<std::uint16_t>(ox + halvwrite::kVillageKontor.first - 1),
+                                   static_cast<std::uint16_t>(oy + halvwrite::kSampleVillageRoadRow),
+                                   static_cast<std::uint16_t>(ox + halvwrite::kWesthafenMarket.first),
+                                   static_cast<std::uint16_t>(oy + halvwrite::kWesthafenMarket.second),
+                                   false};
+        return std::vector<Command>{cart, westhafen_cart};
     });
     auto stream = std::make_shared<fixture::OrderStream>(48);
     for (std::uint64_t tick = 40; tick < kTicks; tick += 40) {
@@ -317,8 +330,14 @@ TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
     run.run(kTicks, kTicks / 2);
     EXPECT_EQ(run.games(), 4u);
     EXPECT_GE(run.accepted_of(4), 4u);
-    EXPECT_GE(run.accepted_of(20), 1u);
+    EXPECT_GE(run.accepted_of(20), 2u);
     EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+    // The route ran: Westhafen bought cloth of Ilse.
+    const City* end = run.first().world.city(*second, halvwrite::kWesthafenCity);
+    ASSERT_NE(end, nullptr);
+    EXPECT_GT(
+        end->ledger.totals(halvwrite::kSampleCloth, 60).flows[static_cast<std::size_t>(GoodsFlow::bought)],
+        0u);
 }
 
 TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {

@@ -1,6 +1,7 @@
 #include "tools/halvwrite/sample_game.h"
 
 #include <algorithm>
+#include <array>
 
 #include "tools/halvwrite/scenario_records.h"
 #include "tools/halvwrite/trouble_game.h"
@@ -129,6 +130,33 @@ ta::WarehouseRecord empty_warehouse(std::uint8_t island, std::uint8_t x, std::ui
     return w;
 }
 
+// Writes ware w's trade setting and stock into its slot (ware w lives in
+// slot w - 2): the keep and buy-up-to amounts and the two switches in the
+// first u32, the prices in bytes 8 to 11, the stock in bytes 12 and 13.
+struct WareTrade {
+    std::uint8_t ware = 0;
+    bool sell = false;
+    bool buy = false;
+    std::uint32_t keep = 0;
+    std::uint32_t buy_up_to = 0;
+    std::uint16_t sell_price = 0;
+    std::uint16_t buy_price = 0;
+    std::uint16_t stock = 0;
+};
+
+void set_trade(ta::WarehouseRecord& w, const WareTrade& t) {
+    std::array<std::uint8_t, 16>& d = w.slots[static_cast<std::size_t>(t.ware - 2)].data;
+    const std::uint32_t bits = (t.keep & 0x3FF) | (t.buy_up_to & 0x3FF) << 10 | std::uint32_t{t.sell} << 20 |
+                               std::uint32_t{t.buy} << 21;
+    for (int k = 0; k < 4; ++k) d[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bits >> (8 * k));
+    d[8] = static_cast<std::uint8_t>(t.sell_price);
+    d[9] = static_cast<std::uint8_t>(t.sell_price >> 8);
+    d[10] = static_cast<std::uint8_t>(t.buy_price);
+    d[11] = static_cast<std::uint8_t>(t.buy_price >> 8);
+    d[12] = static_cast<std::uint8_t>(t.stock);
+    d[13] = static_cast<std::uint8_t>(t.stock >> 8);
+}
+
 ta::WarehouseRecord make_warehouse() {
     ta::WarehouseRecord w = empty_warehouse(1, 4, 4);
     for (int k = 0; k < 4; ++k) {
@@ -165,12 +193,87 @@ ta::HouseRecord make_house(std::uint8_t x, std::uint8_t y, std::uint16_t residen
     return h;
 }
 
+// The second island, 16 x 8 tiles: Westhafen's territory (Bertram's city 0)
+// in columns 3 to 7, the village's (the natives' city 1) from column 8 on, as
+// a layer over the natural ground; the land by the bay in the west stays free
+// for a new town. Westhafen's Kontor and market lie on either side of the
+// road along row 3, which runs east to the village's Kontor.
+ta::Island second_island() {
+    ta::Island island = make_island(2, kSampleSecondIslandWidth, 60, 30, 1, 0, 1, 5, 7, 7, 8);
+    constexpr std::uint16_t kFreeColumns = 3;
+    constexpr std::uint16_t kVillageColumn = 8;
+    const auto owner_at = [](std::uint16_t x) {
+        return x < kVillageColumn ? tile_bits(1, kWesthafenCity) : tile_bits(kSampleNatives, kVillageCity);
+    };
+    std::vector<ta::IslandTile> territory;
+    for (const ta::IslandTile& tile : island.layers.front()) {
+        if (tile.id == kSampleSea || tile.x < kFreeColumns) continue;
+        territory.push_back(ta::IslandTile{tile.id, tile.x, tile.y, owner_at(tile.x) | (tile.bits & 3)});
+    }
+    island.layers.insert(island.layers.end() - 1, std::move(territory));
+    auto& buildings = island.layers.back();
+    const auto put = [&](std::uint16_t id, std::pair<std::uint8_t, std::uint8_t> at) {
+        buildings.push_back(ta::IslandTile{id, at.first, at.second, owner_at(at.first)});
+    };
+    put(kSampleWarehouse, kWesthafenKontor);
+    put(kSampleMarket, kWesthafenMarket);
+    put(kSampleWarehouse, kVillageKontor);
+    for (std::uint8_t x = kWesthafenKontor.first; x < kVillageKontor.first; ++x) {
+        put(kSampleRoad, {x, kSampleVillageRoadRow});
+    }
+    return island;
+}
+
+ta::CityRecord make_westhafen() {
+    ta::CityRecord c;
+    c.island = 2;
+    c.number = kWesthafenCity;
+    c.owner = 1;
+    c.name = "Westhafen";
+    return c;
+}
+
+ta::CityRecord make_village() {
+    ta::CityRecord c;
+    c.island = 2;
+    c.number = kVillageCity;
+    c.owner = kSampleNatives;
+    c.name = "Birkengrund";
+    // The goodwill the village starts with toward each settler.
+    c.counts = {kVillageGoodwill, kVillageGoodwill, 0, 0, 0, 0, 0};
+    return c;
+}
+
+// Westhafen buys cloth up to 20 t and sells its tools; it holds a little cloth.
+ta::WarehouseRecord make_westhafen_kontor() {
+    ta::WarehouseRecord w = empty_warehouse(2, kWesthafenKontor.first, kWesthafenKontor.second);
+    w.city = kWesthafenCity;
+    set_trade(w, WareTrade{kSampleCloth, false, true, 0, kWesthafenBuysCloth, 0, kWesthafenClothPrice,
+                           kWesthafenCloth});
+    set_trade(w, WareTrade{kSampleTools, true, false, 0, 0, kWesthafenToolsPrice, 0, kWesthafenTools});
+    return w;
+}
+
+// The village's list as the natives' own offer makes it on an island of the
+// southern climate: it gives spices, and takes liquor and cloth up to 10 t,
+// all without prices; it holds 10 t of spices.
+ta::WarehouseRecord make_village_kontor() {
+    ta::WarehouseRecord w = empty_warehouse(2, kVillageKontor.first, kVillageKontor.second);
+    w.city = kVillageCity;
+    set_trade(w, WareTrade{kSampleSpices, true, false, 0, 0, 0, 0, kVillageSpices});
+    constexpr std::uint8_t kLiquor = 18;
+    for (const std::uint8_t ware : {kLiquor, static_cast<std::uint8_t>(kSampleCloth)}) {
+        set_trade(w, WareTrade{ware, false, true, 0, 10 * 32, 0, 0, 0});
+    }
+    return w;
+}
+
 }  // namespace
 
 SampleGame sample_game() {
     SampleGame g;
     g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, 0));
-    g.islands.push_back(make_island(2, 8, 60, 30, 1, 0, 1, 5, 7));
+    g.islands.push_back(second_island());
     // The pirates' small island south of the town, its Kontor by the north shore.
     g.islands.push_back(make_island(3, 6, 40, 45, 0, 4, 5, 4, 5, kSamplePirates));
     g.islands[2].layers.back().push_back(ta::IslandTile{kSampleWarehouse, kSampleHideoutKontor.first,
@@ -235,6 +338,7 @@ SampleGame sample_game() {
     rival.name = "Bertram";
     rival.byte_7 = 1;  // the blue banner, the human's being red
     rival.mission = 255;
+    rival.value_0 = kBertramGold;  // enough to pay for Wellenreiter's cloth
     // Bertram minds a partner of more than 40 residents (Halvstad has 52) and
     // wants a town of development 40 himself (he has none).
     rival.value_28 = 0x10 | 0x100;
@@ -267,7 +371,8 @@ SampleGame sample_game() {
     mission.city_goals[0] = ta::MissionRecord::CityGoal{1, 0, 200};
     g.missions = {mission};
 
-    // The player's ship lies off the town's coast, where a new game looks first.
+    // The player's ship lies off the town's north coast, where a new game
+    // looks first, close enough to the town's Kontor to trade with it.
     // Each player's ship, numbered as its owner, with one load: the player's
     // a small trader, the rival's a larger one.
     const auto ship_of = [](const char* name, std::uint16_t x, std::uint16_t y, std::uint16_t figure,
@@ -283,11 +388,25 @@ SampleGame sample_game() {
         return ship;
     };
     ta::ShipRecord ship =
-        ship_of("Wellenreiter", 32, 26, kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
-    // Both sail from the first tick: the player's to the west shore of the
-    // second island, the rival's to the player's town.
-    ship.target_b =
-        kTileRef | std::uint32_t{kSampleVoyageEnd.first} << 16 | std::uint32_t{kSampleVoyageEnd.second} << 24;
+        ship_of("Wellenreiter", 25, 19, kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleFood, 20, 0});
+    // Both sail from the first tick: the player's on its route, the rival's
+    // to the player's town. The route's entries are the ship's second and
+    // third holds, the first holding food: 10 t of cloth loaded at Halvstad,
+    // unloaded at Westhafen, which gives 5 t of tools for Halvstad.
+    const auto city_ref = [](std::uint32_t island, std::uint32_t city) {
+        return kCityRef | island << 8 | city << 16;
+    };
+    constexpr std::uint8_t kLoad = 0;
+    constexpr std::uint8_t kUnload = 1;
+    ship.stops[0].target = city_ref(1, 0);
+    ship.stops[0].goods[1] = ta::ShipStopGood{20000 + kSampleCloth, kRouteCloth, kLoad};
+    ship.stops[1].target = city_ref(2, kWesthafenCity);
+    ship.stops[1].goods[1] = ta::ShipStopGood{20000 + kSampleCloth, kRouteCloth, kUnload};
+    ship.stops[1].goods[2] = ta::ShipStopGood{20000 + kSampleTools, kRouteTools, kLoad};
+    ship.stops[2].target = city_ref(1, 0);
+    ship.stops[2].goods[2] = ta::ShipStopGood{20000 + kSampleTools, kRouteTools, kUnload};
+    ship.flags = 1 << 1;  // the route runs
+    ship.target_b = ship.stops[0].target;
     ship.target_a = ship.target_b;
     ta::ShipRecord rival_ship =
         ship_of("Seeadler", 75, 50, kSampleLargeShip, 1, ta::ShipCargo{20000 + kSampleCloth, 8, 0});
@@ -315,9 +434,10 @@ SampleGame sample_game() {
     g.header.players_max = 2;
 
     ta::GameState& s = g.state;
-    s.cities = {make_city(), make_hideout()};
+    s.cities = {make_city(), make_hideout(), make_westhafen(), make_village()};
     s.warehouses = {make_warehouse(),
-                    empty_warehouse(3, kSampleHideoutKontor.first, kSampleHideoutKontor.second)};
+                    empty_warehouse(3, kSampleHideoutKontor.first, kSampleHideoutKontor.second),
+                    make_westhafen_kontor(), make_village_kontor()};
     // Near the first class's most (two residents), in groups whose turns are spread.
     s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
     // The farm's barn holds three tons of grain but it works no field, so
@@ -351,8 +471,23 @@ SampleGame sample_game() {
     farm.value_8 = 10;
     distillery.value_8 = 11;
     warehouse.value_8 = 13;
-    s.productions = {as_read(farm),       as_read(weaver),      as_read(warehouse),
-                     as_read(distillery), as_read(market_hall), as_read(chapel)};
+    // Westhafen's Kontor and market and the village's Kontor, on the second island.
+    const auto on_second = [&warehouse](std::pair<std::uint8_t, std::uint8_t> at) {
+        ta::ProductionRecord record = warehouse;
+        record.island = 2;
+        record.x = at.first;
+        record.y = at.second;
+        return as_read(record);
+    };
+    s.productions = {as_read(farm),
+                     as_read(weaver),
+                     as_read(warehouse),
+                     as_read(distillery),
+                     as_read(market_hall),
+                     as_read(chapel),
+                     on_second(kWesthafenKontor),
+                     on_second(kWesthafenMarket),
+                     on_second(kVillageKontor)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;

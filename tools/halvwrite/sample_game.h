@@ -32,26 +32,53 @@ inline constexpr std::uint16_t kSampleMarket = 2111;
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
+inline constexpr std::uint16_t kSampleTools = 22;
+inline constexpr std::uint16_t kSampleSpices = 16;
 // The pirates' player and the island-local tile of their hideout's Kontor.
 inline constexpr std::uint8_t kSamplePirates = 2;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleHideoutKontor{2, 1};
 // The ships' figures: the small trader of the player, the larger one of the rival.
 inline constexpr std::uint16_t kSampleSmallShip = 21;
 inline constexpr std::uint16_t kSampleLargeShip = 23;
-// Where the player's ship sails: the sea tile west of the second island.
-inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleVoyageEnd{58, 33};
-// The kinds of a saved target reference: a world tile and a city.
-inline constexpr std::uint32_t kTileRef = 55;
+// The second island (number 2): Bertram's town Westhafen in its west, its
+// Kontor and market on either side of a road that runs east to the Kontor of
+// the natives' village; island-local tiles, and the cities' numbers there.
+inline constexpr std::uint16_t kSampleSecondIslandWidth = 16;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kWesthafenKontor{3, 1};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kWesthafenMarket{3, 4};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kVillageKontor{12, 3};
+inline constexpr std::uint8_t kSampleVillageRoadRow = 3;
+inline constexpr std::uint8_t kWesthafenCity = 0;
+inline constexpr std::uint8_t kVillageCity = 1;
+inline constexpr std::uint8_t kSampleNatives = 3;
+// What Westhafen pays for a ton of cloth and takes for a ton of tools, and
+// what its Kontor holds; the village's spices, and the goodwill it starts
+// with toward each settler.
+inline constexpr std::uint16_t kWesthafenClothPrice = 60;
+inline constexpr std::uint16_t kWesthafenToolsPrice = 80;
+inline constexpr std::uint16_t kWesthafenTools = 10 * 32;
+inline constexpr std::uint16_t kWesthafenCloth = 4 * 32;
+inline constexpr std::uint16_t kWesthafenBuysCloth = 20 * 32;
+inline constexpr std::uint16_t kVillageSpices = 10 * 32;
+inline constexpr std::uint32_t kVillageGoodwill = 200;
+inline constexpr std::int32_t kBertramGold = 1000;
+// Wellenreiter's route: 10 t of cloth from Halvstad to Westhafen, 5 t of
+// tools back.
+inline constexpr std::uint16_t kRouteCloth = 10 * 32;
+inline constexpr std::uint16_t kRouteTools = 5 * 32;
+// The kind of a saved target reference to a city.
 inline constexpr std::uint32_t kCityRef = 53;
 
 // A small game: three islands with a coast round them, each with a bay of
-// open sea that ships can enter, four
-// players (a person, a computer player, the pirates and the natives, who have
-// no village yet), the town's city with a warehouse, a few houses, a chapel,
-// grain fields, a farm, a weaver, a distillery and a short road net, the
-// pirates' hideout with a Kontor on the third island, three ships (one of the
-// person's by the hideout), one mission, the island plan, the random table
-// and the header numbers; `state` is what only the savegame carries.
+// open sea that ships can enter, four players (a person, a computer player,
+// the pirates and the natives), the town's city with a warehouse, a few
+// houses, a chapel, grain fields, a farm, a weaver, a distillery and a short
+// road net, Westhafen and the natives' village on the second island joined by
+// a road, the pirates' hideout with a Kontor on the third island, three ships
+// (the person's Wellenreiter on its trade route between Halvstad and
+// Westhafen, another of the person's by the hideout), one mission, the island
+// plan, the random table and the header numbers; `state` is what only the
+// savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;

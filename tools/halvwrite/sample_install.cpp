@@ -269,6 +269,10 @@ std::string sample_haeuser_text() {
         b.end_object();
         ++record;
     }
+    b.comment("the tools the second island's town sells");
+    kind(b, record, kIdBase + kSampleTools, "GEBAEUDE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Ware", {"WERKZEUG"}).end_object();
+    b.end_object();
 
     add_residents_and_levels(b);
     return b.text;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "halvkit/core/result.h"
 #include "sim/world/validate.h"
@@ -48,6 +50,24 @@ bool show_island_editing(const ts::World& sample, const tavro::assets::BuildingT
     const std::size_t town = town_island(world);
     const std::size_t other = town == 0 ? 1 : 0;
     bool expected = true;
+    // The other island's towns and their land are taken off the copy: an
+    // island with a town on it is neither turned nor grown.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> towns;
+    for (const ts::City& city : world.cities) {
+        if (city.island == other) towns.emplace_back(city.island, city.number);
+    }
+    for (const auto& [at, number] : towns) world.remove_city(at, number);
+    std::vector<ts::Production> built;
+    for (const ts::Production& p : world.productions) {
+        if (p.in_use == 1 && p.island == other) built.push_back(p);
+    }
+    for (const ts::Production& p : built) world.remove_production(p.island, p.x, p.y);
+    for (ts::MapCell& cell : world.islands[other].map.cells) {
+        cell.owner = ts::kNoPlayer;
+        cell.city = 255;
+    }
+    if (!towns.empty())
+        std::printf("  the towns of island %zu taken off the copy: %zu\n", other, towns.size());
 
     const auto town_turn = world.rotate_island(town, &buildings);
     std::printf("  turn island %zu, the town's: %s\n", town, answer(town_turn).c_str());

@@ -10,7 +10,9 @@
 // road and a house by order and demolishes the house, tells how its town
 // lives for three game minutes, and shows its sea map with a way planned from
 // the player's ship to the second island, sends that ship into the second
-// island's water to explore it, and fights the skirmish scenario
+// island's water to explore it, prints the trades of the ship on its route
+// and of a cart asked for by the second island's town, and fights the
+// skirmish scenario
 // on twins for 600 ticks; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
@@ -69,6 +71,7 @@
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
@@ -1222,6 +1225,114 @@ bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     return true;
 }
 
+const char* ware_name(std::uint8_t ware) {
+    switch (ware) {
+        case halvwrite::kSampleCloth:
+            return "cloth";
+        case halvwrite::kSampleTools:
+            return "tools";
+        case halvwrite::kSampleSpices:
+            return "spices";
+        default:
+            return "ware";
+    }
+}
+
+// The ship that runs a route and the trade cart that Westhafen asks for,
+// sent on a route to the natives' village down the road: 2 t of cloth from
+// Westhafen for 2 t of the village's spices. Runs for three game minutes and
+// prints every trade of the two (place, ware, amount, coins). False when the
+// route traded nothing.
+bool trade_on_routes(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                     const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    const std::optional<std::uint16_t> island = start->island_index(2);
+    const ts::City* westhafen = island ? start->city(*island, halvwrite::kWesthafenCity) : nullptr;
+    const ts::City* village = island ? start->city(*island, halvwrite::kVillageCity) : nullptr;
+    const auto route_ship = std::find_if(start->ships.begin(), start->ships.end(),
+                                         [](const ts::Ship& ship) { return ship.route_active; });
+    if (westhafen == nullptr || village == nullptr || route_ship == start->ships.end()) {
+        std::printf("No ship on a route, Westhafen and village in %s to trade.\n", name);
+        return false;
+    }
+    const std::uint32_t ship = route_ship->id;
+    const std::uint8_t owner = westhafen->owner;
+    Running game(*start, buildings, figures.value());
+    const ts::WorldIsland& home = start->islands[*island];
+    const auto world_x = [&home](std::uint32_t x) { return static_cast<std::uint16_t>(home.x + x); };
+    const auto world_y = [&home](std::uint32_t y) { return static_cast<std::uint16_t>(home.y + y); };
+    give(
+        *game.simulation, "Westhafen asks for a trade cart",
+        ts::CartRequest{owner, *island, westhafen->number, world_x(halvwrite::kVillageKontor.first - 1),
+                        world_y(halvwrite::kSampleVillageRoadRow), world_x(halvwrite::kWesthafenMarket.first),
+                        world_y(halvwrite::kWesthafenMarket.second), false});
+    std::uint32_t cart = 0;
+    for (const ts::Ship& s : game.world->ships) {
+        if (s.figure == ts::Ship::kTradeCart && s.owner == owner) cart = s.id;
+    }
+    if (cart == 0) {
+        std::printf("  no cart for Westhafen\n");
+        return false;
+    }
+    const auto stop_at = [&](const ts::City& city) {
+        ts::Target t;
+        t.kind = ts::Target::kCity;
+        t.island = city.island;
+        t.city = city.number;
+        return t;
+    };
+    const auto edit = [&](const char* what, std::uint8_t op, std::uint8_t stop, ts::Target target,
+                          std::uint8_t slot, std::uint8_t ware, bool unload, std::uint32_t amount) {
+        give(*game.simulation, what,
+             ts::RouteEdit{owner, cart, op, stop, slot, target, ware, unload, amount, false});
+    };
+    constexpr std::uint32_t kTwoTons = 64;
+    edit("its first stop: Westhafen", 0, 0, stop_at(*westhafen), 0, 0, false, 0);
+    edit("  loads 2 t of cloth", 2, 0, {}, 0, halvwrite::kSampleCloth, false, kTwoTons);
+    edit("  unloads 2 t of spices", 2, 0, {}, 1, halvwrite::kSampleSpices, true, kTwoTons);
+    edit("its second stop: the village", 0, 1, stop_at(*village), 0, 0, false, 0);
+    edit("  unloads 2 t of cloth", 2, 1, {}, 0, halvwrite::kSampleCloth, true, kTwoTons);
+    edit("  loads 2 t of spices", 2, 1, {}, 1, halvwrite::kSampleSpices, false, kTwoTons);
+    edit("the cart starts its route", 3, 0, {}, 0, 0, false, 0);
+
+    std::printf("The trades of %s's route and of Westhafen's cart over three game minutes:\n",
+                halvkit::core::cp1252_to_utf8(route_ship->name).c_str());
+    constexpr std::uint64_t kTicks = 3 * 1200;
+    std::uint32_t route_trades = 0;
+    std::uint32_t cart_trades = 0;
+    for (std::uint64_t tick = 0; tick < kTicks; ++tick) {
+        game.simulation->tick();
+        for (const ts::ShipEvent& e : game.simulation->take_ship_events()) {
+            if (e.ship != ship && e.ship != cart) continue;
+            if (e.kind != ts::ShipEvent::Kind::traded && e.kind != ts::ShipEvent::Kind::trade_refused)
+                continue;
+            const ts::City* place = game.world->city(e.island, e.other);
+            const std::string where = place != nullptr ? halvkit::core::cp1252_to_utf8(place->name) : "?";
+            const char* who = e.ship == ship ? "ship" : "cart";
+            if (e.kind == ts::ShipEvent::Kind::trade_refused) {
+                std::printf("  %s  %s at %s: %s refused\n", clock_text(game.simulation->clock_ms).c_str(),
+                            who, where.c_str(), ware_name(e.detail));
+                continue;
+            }
+            (e.ship == ship ? route_trades : cart_trades) += 1;
+            std::printf("  %s  %s at %s: %s %s %s, %" PRId64 " coins\n",
+                        clock_text(game.simulation->clock_ms).c_str(), who, where.c_str(),
+                        e.value > 0 ? "loaded" : "unloaded",
+                        tons(static_cast<std::uint64_t>(e.value > 0 ? e.value : -e.value)).c_str(),
+                        ware_name(e.detail), e.money);
+        }
+    }
+    std::printf("  %u trades of the route, %u of the cart\n", route_trades, cart_trades);
+    return route_trades > 0;
+}
+
 // The player's ship of the sample savegame sails into the water inside the
 // second island's rectangle nearest its middle, explores the island and
 // reports what it found; every shipyard of the game works meanwhile. The
@@ -1434,6 +1545,7 @@ int main(int argc, char** argv) {
     const bool sailed = show_sea(directory.value(), buildings.value(), "Savegame/game00.gam") &&
                         sail_ships(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const bool explored = explore_island(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool traded = trade_on_routes(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
     const bool checked = check_players(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
@@ -1459,8 +1571,8 @@ int main(int argc, char** argv) {
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && explored && fought && checked && packed && drawn && text && setup_and_keys &&
-                   edited && commanded
+                   sailed && explored && traded && fought && checked && packed && drawn && text &&
+                   setup_and_keys && edited && commanded
                ? 0
                : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,16 @@ TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
 }
 
 TEST_F(SampleSea, AFoundingQuestionNeedsLandNearTheShip) {
+    // The second island without its towns, whose Kontors and market reach all its land.
+    halvwrite::SampleGame bare = halvwrite::sample_game();
+    bare.islands[1].layers.erase(bare.islands[1].layers.begin() + 1);
+    bare.islands[1].layers.back().clear();
+    bare.state.cities.resize(2);
+    bare.state.warehouses.resize(2);
+    std::erase_if(bare.state.productions, [](const assets::ProductionRecord& p) { return p.island == 2; });
+    const sample::Loaded loaded = sample::load(bare);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    world = loaded.value();
     Simulation sim(world, table, figures, Rules{});
     const std::uint8_t person = first_human_player(world);
     Ship* ship = nullptr;

@@ -37,7 +37,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     ASSERT_EQ(w.islands.size(), 3u);
     EXPECT_EQ(w.islands[0].number, 1);
     EXPECT_EQ(w.islands[0].x, 20u);
-    EXPECT_EQ(w.islands[1].map.width, 8u);
+    EXPECT_EQ(w.islands[1].map.width, 16u);
     EXPECT_EQ(w.cell(20, 20).island, 0);
     EXPECT_EQ(w.cell(61, 31).island, 1);
 
@@ -65,7 +65,8 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_FALSE(d.hostile(3, 1));
     EXPECT_TRUE(d.may_trade(3, 1));
 
-    ASSERT_EQ(w.cities.size(), 2u);
+    // Halvstad, the pirates' hideout, Westhafen and the natives' village.
+    ASSERT_EQ(w.cities.size(), 4u);
     EXPECT_EQ(w.cities[1].owner, 2);
     EXPECT_EQ(w.cities[1].island, 2);
     EXPECT_EQ(w.cities[1].kontor_x, std::optional<std::uint16_t>(2));
@@ -90,7 +91,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     ASSERT_EQ(w.ships.size(), 3u);
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
-    EXPECT_EQ(w.ships[0].fine_x, 32 * 4096 + 2048);
+    EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
     EXPECT_EQ(w.ships[0].cargo[0], (CargoSlot{14, 20, 0, 0}));
     EXPECT_EQ(w.ships[0].cargo.size(), 8u);
     EXPECT_EQ(w.ships[1].owner, 1);
@@ -134,11 +135,18 @@ TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     EXPECT_EQ(loaded.warnings, (Strings{
                                    "island 2 leaves the world map",
+                                   "city 'Westhafen' on unknown island 2",
+                                   "city 'Birkengrund' on unknown island 2",
                                    "city 'Halvstad' on unknown island 4",
                                    "warehouse of unknown city 1/8",
+                                   "warehouse of unknown city 2/0",
+                                   "warehouse of unknown city 2/1",
                                    "ship 'Seeadler' outside the world map: moved to the sea at 75, 347",
                                    "house outside its island 1",
                                    "consumption of unknown city 1/9",
+                                   "production building outside its island 2",
+                                   "production building outside its island 2",
+                                   "production building outside its island 2",
                                    "production building outside its island 4",
                                    "tower without its building",
                                    "soldier outside the world map",
@@ -241,7 +249,11 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.islands.back().header.number = 4;
              g.islands.back().header.x = 100;
          },
-         {"island 2 overlaps another island"},
+         // Its towns go with it.
+         {"island 2 overlaps another island", "city 'Westhafen' on unknown island 2",
+          "city 'Birkengrund' on unknown island 2", "warehouse of unknown city 2/0",
+          "warehouse of unknown city 2/1", "production building outside its island 2",
+          "production building outside its island 2", "production building outside its island 2"},
          [](const World& w) {
              ASSERT_EQ(w.islands.size(), 3u);
              EXPECT_EQ(w.islands[1].number, 3);
@@ -269,12 +281,13 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.state.warehouses.push_back(g.state.warehouses[0]);
              g.state.warehouses.back().city = 4;
              g.state.consumption.push_back(g.state.consumption[0]);
-             g.state.consumption[1].island = 2;
+             g.state.consumption[1].island = 3;
+             g.state.consumption[1].city = 1;
          },
          {"city 'Halvstad' of unknown player 5: owned by none", "city 'Nirgends' on unknown island 9",
-          "warehouse of unknown city 1/4", "consumption of unknown city 2/0"},
+          "warehouse of unknown city 1/4", "consumption of unknown city 3/1"},
          [](const World& w) {
-             ASSERT_EQ(w.cities.size(), 2u);
+             ASSERT_EQ(w.cities.size(), 4u);
              EXPECT_EQ(w.cities[0].owner, 255);
              EXPECT_EQ(w.cities[0].tax_rates, (std::vector<std::uint8_t>{128, 10, 128, 128, 255}));
          }},
@@ -396,7 +409,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
         {"animals",
          [](SampleGame& g) {
              g.state.animals.push_back({2, 3, 3, 50});
-             g.state.animals.push_back({2, 8, 3, 50});
+             g.state.animals.push_back({2, 16, 3, 50});
          },
          {"animal outside its island 2"},
          [](const World& w) {
@@ -523,7 +536,9 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"missions: a player without city or ship is gone",
          [](SampleGame& g) {
-             g.ships.erase(g.ships.begin() + 1);  // Bertram's
+             g.ships.erase(g.ships.begin() + 1);                // Bertram's
+             g.state.cities.erase(g.state.cities.begin() + 2);  // Westhafen
+             g.state.warehouses.erase(g.state.warehouses.begin() + 2);
              g.players[1].mission = 255;
          },
          {},
@@ -796,7 +811,7 @@ TEST(LoadWorld, AnIslandTakesItsGroundFromTheTemplateItNames) {
         {"missing", std::nullopt, "island template not found or invalid: Sued/lit00.scp"},
         {"damaged", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
          "island template not found or invalid: Sued/lit00.scp"},
-        {"another size", taller.bytes, "template size 8x9 does not match island size (template ignored)"},
+        {"another size", taller.bytes, "template size 16x9 does not match island size (template ignored)"},
     };
     const fs::path root = fs::temp_directory_path() / ("tavro_island_template_" + std::to_string(getpid()));
     for (const Case& c : cases) {

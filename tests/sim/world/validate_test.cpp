@@ -39,8 +39,8 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
              w.islands[1].x = 499;
          },
          "island 1 has no tiles"},
-        {"ends at the right edge", [](World& w) { w.islands[1].x = 500 - 8; }, ""},
-        {"past the right edge", [](World& w) { w.islands[1].x = 500 - 7; }, "island 1 lies outside the map"},
+        {"ends at the right edge", [](World& w) { w.islands[1].x = 500 - 16; }, ""},
+        {"past the right edge", [](World& w) { w.islands[1].x = 500 - 15; }, "island 1 lies outside the map"},
         {"crater",
          [](World& w) {
              w.islands[0].craters.push_back({12, 0, 0});
@@ -127,7 +127,7 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
          "tower outside its island or of an unknown player"},
         {"house",
          [](World& w) {
-             w.houses.push_back(House{1, 8, 0});
+             w.houses.push_back(House{1, 16, 0});
          },
          "a building or record outside its island"},
         {"growth",
