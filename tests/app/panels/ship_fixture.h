@@ -118,4 +118,12 @@ inline bool disabled(const tavro::ui::Panel& p, std::int32_t id) {
     return index && p.states[*index].disabled;
 }
 
+inline const std::string& text_of(const tavro::ui::Panel& p, std::int32_t id) {
+    return p.states[*p.layout().index_of(id)].text;
+}
+
+inline std::int32_t graphic_of(const tavro::ui::Panel& p, std::int32_t id) {
+    return (*p.states[*p.layout().index_of(id)].graphic)[0];
+}
+
 }  // namespace tavro_test::panels

@@ -23,14 +23,6 @@ ts::CargoTransfer transfer(std::uint32_t ship, std::uint8_t ware, bool to_ship, 
     return t;
 }
 
-const std::string& text_of(const tavro::ui::Panel& p, std::int32_t id) {
-    return p.states[*p.layout().index_of(id)].text;
-}
-
-std::int32_t graphic_of(const tavro::ui::Panel& p, std::int32_t id) {
-    return (*p.states[*p.layout().index_of(id)].graphic)[0];
-}
-
 // The own ship at the own Kontor with the transfer page open.
 struct TransferSetup {
     ShipTown t;
