@@ -86,7 +86,9 @@ TEST(RouteEditor, ShowsTheStopsTheirEntriesAndThePlusButtons) {
     const auto& page = x.page();
     EXPECT_EQ(text_of(page, 58011), "1. " + tp::city_name(x.t.world.cities[0]));
     EXPECT_EQ(text_of(page, 58013), "3. " + x.t.line("GAME", 46));
-    const auto graphic = [&page](std::int32_t id) { return (*page.states[*page.layout().index_of(id)].graphic)[0]; };
+    const auto graphic = [&page](std::int32_t id) {
+        return (*page.states[*page.layout().index_of(id)].graphic)[0];
+    };
     EXPECT_EQ(graphic(58041), x.p->stop_sprite);
     EXPECT_EQ(graphic(58043), x.p->stop_sprite + 1);
     EXPECT_TRUE(shown(page, 58021));
@@ -121,10 +123,10 @@ TEST(RouteEditor, TheDetailViewShowsEntriesPastTheHoldsDisabled) {
     EXPECT_FALSE(shown(page, 58101));
     EXPECT_FALSE(shown(page, 58012));
     EXPECT_TRUE(shown(page, 58011));
-    EXPECT_TRUE(shown(page, 58410));  // entry 0
-    EXPECT_TRUE(shown(page, 58413));  // entry 3, the last usable, empty
+    EXPECT_TRUE(shown(page, 58410));   // entry 0
+    EXPECT_TRUE(shown(page, 58413));   // entry 3, the last usable, empty
     EXPECT_FALSE(shown(page, 58414));  // entry 4: past the holds and empty
-    EXPECT_TRUE(shown(page, 58415));  // entry 5: past the holds with a ware
+    EXPECT_TRUE(shown(page, 58415));   // entry 5: past the holds with a ware
     EXPECT_TRUE(disabled(page, 58415));
     EXPECT_TRUE(disabled(page, 58445));  // its ware button
     EXPECT_FALSE(shown(page, 58435));    // and no bar
@@ -159,8 +161,14 @@ TEST(RouteEditor, PressesBecomeRouteEdits) {
     copied.target = city_target(1);
     const Case cases[] = {
         {"clear a city stop", {58041}, PanelEvent::Kind::click, {edit(kAtKontor, 1, 0)}},
-        {"arm an empty stop, then copy a city stop into it", {58043, 58012}, PanelEvent::Kind::click, {copied}},
-        {"flip the mode at the own city", {58151}, PanelEvent::Kind::click, {entry_edit(0, 0, kCloth, true, 1600)}},
+        {"arm an empty stop, then copy a city stop into it",
+         {58043, 58012},
+         PanelEvent::Kind::click,
+         {copied}},
+        {"flip the mode at the own city",
+         {58151},
+         PanelEvent::Kind::click,
+         {entry_edit(0, 0, kCloth, true, 1600)}},
         {"the mode at a foreign city", {58152}, PanelEvent::Kind::click, {}},
         {"an unchanged slider", {58141}, PanelEvent::Kind::slide, {}},
         {"an empty stop's entry", {58133}, PanelEvent::Kind::click, {}},
@@ -181,7 +189,8 @@ TEST(RouteEditor, DraggingTheAmountSendsEachChange) {
     RouteSetup x;
     x.p->route_page_panel.set_slider(58141, 0, 800, 1600);
     EXPECT_EQ(x.click(58141, PanelEvent::Kind::slide),
-              std::vector<ts::Command>{entry_edit(0, 0, kCloth, false, x.p->route_page_panel.slider(58141, 0, 1600))});
+              std::vector<ts::Command>{
+                  entry_edit(0, 0, kCloth, false, x.p->route_page_panel.slider(58141, 0, 1600))});
 }
 
 TEST(RouteEditor, TheWareButtonsOpenTheStockOrTheTradeLists) {

@@ -55,7 +55,7 @@ TEST(TransferPage, TheFirstTabHasThreeWaresAndNoArrows) {
     EXPECT_FALSE(shown(page, 45008));
     EXPECT_EQ(graphic_of(page, 45011), x.p->ware_sheet + 22);
     EXPECT_FALSE(disabled(page, 45011));
-    EXPECT_TRUE(disabled(page, 45012));  // none of ware 23 in stock
+    EXPECT_TRUE(disabled(page, 45012));                  // none of ware 23 in stock
     EXPECT_NEAR(page.slider(45131, 1, 3200), 640, 100);  // a bar of 32 pixels
     // The fourth row is empty and enabled.
     EXPECT_TRUE(shown(page, 45014));
@@ -88,7 +88,8 @@ TEST(TransferPage, AHoldShowsItsWareInItsTab) {
         std::int32_t scroll;
         std::optional<std::int32_t> row;
     };
-    const Case cases[] = {{10, 3, 5, 3}, {kCloth, 2, 4, 1}, {14, 2, 0, 0}, {12, 1, 0, 1}, {60, 0, 0, std::nullopt}};
+    const Case cases[] = {
+        {10, 3, 5, 3}, {kCloth, 2, 4, 1}, {14, 2, 0, 0}, {12, 1, 0, 1}, {60, 0, 0, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ware));
         TransferSetup x;
@@ -96,7 +97,8 @@ TEST(TransferPage, AHoldShowsItsWareInItsTab) {
         x.t.ship(kAtKontor).cargo[1] = ts::CargoSlot{c.ware, 96, 0, 0};
         x.click(45072);
         EXPECT_EQ(x.p->hold, 1);
-        for (std::int32_t tab = 0; tab < 4; ++tab) EXPECT_EQ(x.p->transfer_page.selected(45141 + tab), tab == c.tab);
+        for (std::int32_t tab = 0; tab < 4; ++tab)
+            EXPECT_EQ(x.p->transfer_page.selected(45141 + tab), tab == c.tab);
         EXPECT_EQ(x.p->tab_scroll[static_cast<std::size_t>(c.tab)], c.scroll);
         for (std::int32_t row = 0; row < 4; ++row)
             EXPECT_EQ(x.p->transfer_page.selected(45031 + row), c.row == row) << row;
