@@ -81,13 +81,15 @@ struct Builder {
         for (std::int32_t i = 0; i < 8; ++i) {
             const std::int32_t x = 8 + 60 * (i % 4);
             const std::int32_t y = top + 42 * (i / 4);
-            ware_icon(icons + i, x, y);
-            vertical_bar(bars + i, x + 34, y);
-            Gadget& b = add(buttons + i, 1, x, y, 40, 40);
+            // The button is a framed box under its icon and bar.
+            Gadget& b = add(buttons + i, kBoxKind, x, y, 40, 40);
+            b.colour = {173, 238};
             if (group != 0) {
                 b.row_flag = true;
                 b.base = group;
             }
+            ware_icon(icons + i, x + 4, y + 4);
+            vertical_bar(bars + i, x + 34, y + 4);
         }
     }
 };
