@@ -745,3 +745,105 @@ TEST(CartPage, WithoutItsLayoutACartShowsTheShipPage) {
 
 }  // namespace
 }  // namespace tavro_test::panels
+
+namespace tavro_test::panels {
+namespace {
+
+// Every page refreshed, asked for help, clicked and slid at every gadget and
+// picked on the map, for ships that a damaged savegame can bring.
+TEST(ShipPanelRobustness, BrokenShipsGiveNoCrash) {
+    const std::pair<const char*, void (*)(ShipTown&)> breaks[] = {
+        {"as built", [](ShipTown&) {}},
+        {"no holds",
+         [](ShipTown& t) {
+             for (ts::Ship& s : t.world.ships) s.cargo.clear();
+         }},
+        {"unknown figures and wares",
+         [](ShipTown& t) {
+             for (ts::Ship& s : t.world.ships) {
+                 s.figure = 999;
+                 s.cargo.assign(12, ts::CargoSlot{255, 0xFFFFFFFF, 0, 0});
+                 s.cannons = 255;
+                 s.hit_points = 0xFFFFFFFF;
+                 s.sale_factor = 0xFFFF;
+                 s.for_sale = true;
+                 s.exploring = 255;
+             }
+         }},
+        {"stops naming no city",
+         [](ShipTown& t) {
+             for (ts::Ship& s : t.world.ships) {
+                 for (ts::RouteStop& stop : s.route.stops) {
+                     stop.target = ts::Target{ts::Target::kCity, 500, 200};
+                     for (ts::RouteEntry& e : stop.entries) e = ts::RouteEntry{255, 0xFF, 0xFFFFFFFF};
+                 }
+                 s.route_stop = 255;
+                 s.route_active = true;
+             }
+         }},
+        {"owners without a player record",
+         [](ShipTown& t) {
+             for (ts::City& c : t.world.cities) c.owner = 200;
+             t.ship(kAtKontor).owner = 0;
+             t.ship(kRival).owner = 201;
+         }},
+        {"yards off the map",
+         [](ShipTown& t) {
+             t.world.cost_buildings.back().island = 9;
+             ts::CostBuilding far;
+             far.x = 60000;
+             far.y = 60000;
+             t.world.add_cost_building(far);
+         }},
+    };
+    for (const auto& [name, broken] : breaks) {
+        SCOPED_TRACE(name);
+        ShipTown t;
+        t.trade(0, 1);
+        broken(t);
+        ShipPanelUnderTest p;
+        std::int32_t serial = 0;
+        for (const std::uint32_t id : {kAtKontor, kAtYard, kAtPirates, kRival, kOwnCart, kForeignCart, 77u}) {
+            for (std::uint8_t page = 0; page < 8; ++page) {
+                for (const std::uint8_t player : {std::uint8_t{0}, std::uint8_t{255}}) {
+                    const tp::Selection s = ShipTown::selected(id, ++serial);
+                    const tp::PanelContext c = t.context(player);
+                    std::vector<ts::Command> orders;
+                    p->refresh(s, c);
+                    p->page = page;
+                    p->trade_city = page % 2 == 0 ? std::optional(tp::CityKey{0, 1}) : tp::CityKey{3, 9};
+                    p->detail = page % 3 == 0;
+                    p->detail_stop = 7;
+                    p->ware_stop = page;
+                    p->ware_slot = 7;
+                    p->hold = page % 2 == 0 ? 100 : -1;
+                    p->sale_row = 100;
+                    p->target_row = 50;
+                    p->target_scroll = -9;
+                    p->tab_scroll = {-5, 99, 4, 6};
+                    p->refresh(s, c);
+                    for (std::size_t k = 0; k < p->panel().layout().gadgets.size(); ++k) {
+                        const std::int32_t gadget = p->panel().layout().gadgets[k].id;
+                        (void)p->help(gadget, s, c);
+                        p->clicked({PanelEvent::Kind::click, gadget}, s, c, orders);
+                        p->clicked({PanelEvent::Kind::slide, gadget}, s, c, orders);
+                        p->refresh(s, c);
+                    }
+                    p->armed_stop = 7;
+                    p->picked(12, 22, s, c, orders);
+                    p->copy_picking = true;
+                    p->picked(70000, 70000, s, c, orders);
+                    (void)p->wheel(-5);
+                    (void)p->back();
+                    (void)p->take_request();
+                    tp::TutorialView view;
+                    p->describe(view);
+                    t.name_edit.cancel();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavro_test::panels
