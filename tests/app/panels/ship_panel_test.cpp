@@ -847,3 +847,57 @@ TEST(ShipPanelRobustness, BrokenShipsGiveNoCrash) {
 
 }  // namespace
 }  // namespace tavro_test::panels
+
+namespace tavro_test::panels {
+namespace {
+
+// What the ship page draws for its holds: each hold's ware picture at its
+// icon gadget, and its bar as long as its load's share of a hold.
+TEST(ShipPageDrawing, EachHoldsIconAndBar) {
+    ShipTown t;
+    ts::Ship& s = t.ship(kAtKontor);
+    s.cargo[0] = ts::CargoSlot{kCloth, 1600, 0, 0};
+    s.cargo[1] = ts::CargoSlot{kCannonWare, 400, 0, 0};
+    s.cargo[3] = ts::CargoSlot{kSoldiers, 3000, 0, 0};
+    ShipPanelUnderTest p;
+    p->refresh(ShipTown::selected(kAtKontor), t.context());
+    const tavro::ui::Panel& page = p->ship_page;
+    const tavro::ui::Fonts fonts{};
+    const auto drawn = [&](std::int32_t id) {
+        std::vector<tavro::ui::DrawItem> items;
+        const std::size_t index = *page.layout().index_of(id);
+        if (!page.states[index].hidden) page.draw_gadget(items, index, page.state_of(index), fonts);
+        return items;
+    };
+    const ta::GadgetLayout written = *sample_layout("SHIP.GAD");
+    const std::int32_t wares = written.constant("GFXWARE").value();
+    const std::int32_t empty = written.constant("GFXWARELEER").value() + 5;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const ts::CargoSlot& hold = s.cargo[static_cast<std::size_t>(i)];
+        const ta::Gadget& icon = *written.find(38051 + i);
+        const auto icon_items = drawn(38051 + i);
+        ASSERT_EQ(icon_items.size(), 1u);
+        EXPECT_EQ(icon_items[0].kind, tavro::ui::DrawItem::Kind::sprite);
+        EXPECT_EQ(icon_items[0].index, hold.ware != 0 ? wares + hold.ware : empty);
+        EXPECT_EQ(icon_items[0].x, icon.position[0]);
+        EXPECT_EQ(icon_items[0].y, icon.position[1]);
+        const ta::Gadget& bar = *written.find(38071 + i);
+        const auto bar_items = drawn(38071 + i);
+        if (hold.ware == 0) {
+            EXPECT_TRUE(bar_items.empty());
+            continue;
+        }
+        ASSERT_EQ(bar_items.size(), 1u);
+        // The load's share of 50 t, rounded, of the bar's height; more than a hold fills it.
+        const std::int32_t height = bar.size[1];
+        const std::int64_t load = std::min<std::int64_t>(hold.amount, 1600);
+        const auto expected = static_cast<std::int32_t>((load * height + 800) / 1600);
+        EXPECT_EQ(bar_items[0].h, expected);
+        EXPECT_EQ(bar_items[0].y + bar_items[0].h, bar.position[1] + height);
+    }
+    EXPECT_TRUE(drawn(38055).empty());  // the fifth hold is beyond the ship's four
+}
+
+}  // namespace
+}  // namespace tavro_test::panels
