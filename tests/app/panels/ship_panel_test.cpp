@@ -901,3 +901,89 @@ TEST(ShipPageDrawing, EachHoldsIconAndBar) {
 
 }  // namespace
 }  // namespace tavro_test::panels
+
+namespace tavro_test::panels {
+namespace {
+
+TEST(ShipPanelContext, WhereACityMayBeFounded) {
+    struct Case {
+        const char* name;
+        void (*setup)(ShipTown&);
+        std::uint32_t ship;
+        std::uint8_t player;
+        bool can_found;
+    };
+    const auto indestructible = [](ShipTown& t) {
+        for (ta::BuildingType& type : t.table.types) {
+            if (type.id == town::kMarket) type.destroy_flag = true;
+        }
+    };
+    const Case cases[] = {
+        {"a foreign market that can be destroyed", [](ShipTown&) {}, kAtPirates, 0, false},
+        {"a defenceless foreign city with an indestructible post", indestructible, kAtPirates, 0, true},
+        {"the same city trading with the player",
+         [](ShipTown& t) {
+             for (ta::BuildingType& type : t.table.types) {
+                 if (type.id == town::kMarket) type.destroy_flag = true;
+             }
+             t.trade(0, 1);
+         },
+         kAtPirates, 0, false},
+        {"the city of a seat nobody holds",
+         [](ShipTown& t) {
+             for (ta::BuildingType& type : t.table.types) {
+                 if (type.id == town::kMarket) type.destroy_flag = true;
+             }
+             t.world.players[1].kind = ts::PlayerKind::nobody;
+         },
+         kAtPirates, 0, false},
+        {"a free site on an island with an own city", [](ShipTown& t) { t.add(9, 30, 33, 0); }, 9, 0, false},
+        {"a free site on an island without an own city", [](ShipTown& t) { t.add(9, 30, 33, 2); }, 9, 2,
+         true},
+        {"the open sea", [](ShipTown& t) { t.add(9, 50, 50, 2); }, 9, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipTown t;
+        c.setup(t);
+        EXPECT_EQ(tp::ShipPanel::context_of(t.ship(c.ship), t.context(c.player)).can_found, c.can_found);
+    }
+}
+
+TEST(RouteWares, ACartsAmountsFromTheForeignLists) {
+    ShipTown t;
+    t.trade(0, 1);
+    ts::City& pirates = t.world.cities[1];
+    pirates.ensure_ware(24);
+    pirates.trade.resize(25);
+    pirates.trade[kCloth].buy = 1;
+    pirates.trade[7].sell = 1;
+    pirates.stock[7] = 800;
+    t.ship(kOwnCart).route.stops[0].target = ts::Target{ts::Target::kCity, 0, 1};
+    ShipPanelUnderTest p;
+    const auto s = ShipTown::selected(kOwnCart);
+    const auto c = t.context();
+    p->refresh(s, c);
+    p.click(59005, s, c);
+    p->refresh(s, c);
+    p.click(58131, s, c);
+    ASSERT_EQ(p->page, Page::foreign_lists);
+    p->refresh(s, c);
+    ts::RouteEdit e;
+    e.ship = kOwnCart;
+    e.op = 2;
+    e.ware = kCloth;
+    e.unload = true;
+    e.amount = 320;
+    e.once = true;
+    EXPECT_EQ(p.click(53051, s, c), std::vector<ts::Command>{e});
+    p.click(58131, s, c);
+    p->refresh(s, c);
+    e.ware = 7;
+    e.unload = false;
+    e.amount = 160;
+    EXPECT_EQ(p.click(53091, s, c), std::vector<ts::Command>{e});
+}
+
+}  // namespace
+}  // namespace tavro_test::panels
