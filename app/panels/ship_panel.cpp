@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/panels/ship_panel_parts.h"
 #include "assets/building_table.h"

@@ -214,11 +214,6 @@ private:
 
 namespace panel_detail {
 
-// The line of a hold: empty, a land unit's name, or its tons of a ware.
-std::string hold_help(const sim::CargoSlot& hold, const PanelContext& context);
-// The unmount button's line and the mounted cannons' line.
-std::string unmount_cannon_help(const PanelContext& context, bool mounted);
-std::string mounted_cannons_help(const PanelContext& context, std::uint32_t count, bool own);
 // Shows a player's banner in a gadget: Halvoria's four colours from the base
 // sprite on, a package's arms where it has them.
 void set_player_banner(ui::Panel& panel, std::int32_t gadget, std::int32_t base, const PanelContext& context,

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/panels/ship_panel_parts.h"
 #include "sim/forces/pirates.h"

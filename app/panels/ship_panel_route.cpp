@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/panels/ship_panel_parts.h"
 #include "app/windows/display_names.h"

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "app/panels/ship_panel_parts.h"
 #include "app/windows/display_names.h"

@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
 
 #include "app/panels/ship_panel_parts.h"
 #include "app/windows/display_names.h"
 #include "assets/building_table.h"
 #include "assets/goods.h"
+#include "sim/fleet/cargo.h"
 #include "sim/simulation.h"
 #include "sim/world/ship.h"
 #include "sim/world/world.h"
