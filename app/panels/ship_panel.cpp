@@ -499,7 +499,9 @@ std::optional<std::string> ShipPanel::help(std::int32_t gadget, const Selection&
 
 bool ShipPanel::back() {
     if (armed_stop) {
+        // A cart's stops set one after another end here as well.
         armed_stop.reset();
+        chain_stops = false;
         return true;
     }
     if (copy_picking) {

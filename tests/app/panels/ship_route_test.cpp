@@ -339,6 +339,13 @@ TEST(RouteEditor, ACartsStopsAreSetOneAfterAnother) {
     EXPECT_TRUE(pick(2, 2).empty());
     EXPECT_FALSE(p->armed_stop);
     EXPECT_FALSE(p->chain_stops);
+    // Back while a stop waits ends the chain.
+    p->page = Page::ship;
+    p.click(59005, s, c);
+    EXPECT_TRUE(p->chain_stops);
+    EXPECT_TRUE(p->back());
+    EXPECT_FALSE(p->chain_stops);
+    EXPECT_FALSE(p->picking());
     // A cart's overview has one page.
     p->refresh(s, c);
     EXPECT_TRUE(disabled(p->route_page_panel, 58303));
