@@ -983,6 +983,15 @@ TEST(RouteWares, ACartsAmountsFromTheForeignLists) {
     e.unload = false;
     e.amount = 160;
     EXPECT_EQ(p.click(53091, s, c), std::vector<ts::Command>{e});
+    // At its own city a cart's entry takes 10 t.
+    t.ship(kOwnCart).route.stops[1].target = ts::Target{ts::Target::kCity, 0, 0};
+    p.click(58132, s, c);
+    ASSERT_EQ(p->page, Page::own_stock);
+    p->refresh(s, c);
+    e.stop = 1;
+    e.ware = 2;
+    e.amount = 320;
+    EXPECT_EQ(p.click(44081, s, c), std::vector<ts::Command>{e});
 }
 
 }  // namespace
