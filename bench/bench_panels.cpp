@@ -1,8 +1,10 @@
 // The selection panels on the scaled game: the stock page of a town with a
 // trend under each of its 23 wares and one help line (at most 50 µs), the
-// production panel's refresh (at most 10 µs), and the next of 64 carts
-// (at most 20 µs); the shipyard, castle, house and public building panels'
-// refresh with one help each (at most 20 µs each).
+// production panel's refresh (at most 10 µs), the next of 64 carts
+// (at most 20 µs), the shipyard, castle, house and public building panels'
+// refresh with one help each (at most 20 µs each), and the ship panel's first
+// page with what lies around the ship and its route editor among 500 ships,
+// 20 Kontors and 100 shipyards (at most 100 µs each).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
+#include "app/panels/ship_panel.h"
 #include "app/panels/shipyard_panel.h"
 #include "app/windows/display_names.h"
 #include "assets/text_table.h"
@@ -36,6 +39,9 @@ namespace ts = tavro::sim;
 
 ta::GadgetLayout layout_of(std::string_view name) {
     for (const halvwrite::SampleLayout& l : halvwrite::sample_panel_layouts()) {
+        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
+    }
+    for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
         if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
     }
     return {};
@@ -265,6 +271,97 @@ void BM_BuildingPanels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildingPanels)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// The scaled game topped up to 500 ships and 100 shipyards, with a ship of
+// player 0 at rest beside the first town's Kontor and a route of eight stops.
+std::optional<tp::Selection> ship_at_rest(PanelGame& g) {
+    if (!g.error.empty() || g.world->cities.empty()) return std::nullopt;
+    static std::optional<tp::Selection> made;
+    if (made) return made;
+    ts::World& w = *g.world;
+    const ts::City& city = w.cities.front();
+    const ts::WorldIsland& island = w.islands[city.island];
+    for (std::uint32_t k = 0; w.cost_buildings.size() < 100; ++k) {
+        ts::CostBuilding yard;
+        yard.island = static_cast<std::uint16_t>(k % w.islands.size());
+        yard.x = static_cast<std::uint16_t>(k % 7);
+        yard.y = static_cast<std::uint16_t>(k % 5);
+        w.add_cost_building(yard);
+    }
+    for (std::uint32_t k = 0; w.ships.size() < 500; ++k) {
+        ts::Ship ship;
+        ship.id = 800000 + k;
+        ship.owner = static_cast<std::uint8_t>(k % 4);
+        ship.figure = 21;
+        ship.x = static_cast<std::uint16_t>((k * 13) % 400);
+        ship.y = static_cast<std::uint16_t>((k * 29) % 400);
+        ship.cargo.resize(4);
+        w.add_ship(ship);
+    }
+    ts::Ship ship;
+    ship.id = 799999;
+    ship.owner = 0;
+    ship.figure = 21;
+    ship.x = static_cast<std::uint16_t>(island.x + city.kontor_x.value_or(0));
+    ship.y = static_cast<std::uint16_t>(island.y > 2 ? island.y - 2 : 0);
+    ship.cargo.resize(4);
+    for (std::size_t stop = 0; stop < ship.route.stops.size(); ++stop) {
+        const ts::City& to = w.cities[stop % w.cities.size()];
+        ship.route.stops[stop].target.kind = ts::Target::kCity;
+        ship.route.stops[stop].target.island = to.island;
+        ship.route.stops[stop].target.city = to.number;
+        for (ts::RouteEntry& e : ship.route.stops[stop].entries) e = ts::RouteEntry{19, 1, 800};
+    }
+    w.add_ship(ship);
+    tp::Selection s;
+    s.kind = tp::Selection::Kind::ship;
+    s.ship = ship.id;
+    s.serial = 1;
+    made = s;
+    return made;
+}
+
+tp::ShipLayouts ship_layouts() {
+    return tp::ShipLayouts{layout_of("SHIP.GAD"),  layout_of("TRANSFER.GAD"), layout_of("TRADE.GAD"),
+                           layout_of("ROUTE.GAD"), layout_of("LAGER.GAD"),    layout_of("HANDEL.GAD"),
+                           layout_of("PIRAT.GAD"), layout_of("PIRATORD.GAD"), layout_of("MUSIK.GAD"),
+                           layout_of("TRADER.GAD")};
+}
+
+void BM_ShipPageWithItsSurroundings(benchmark::State& state) {
+    PanelGame& g = shared_game();
+    const std::optional<tp::Selection> s = ship_at_rest(g);
+    if (!s) {
+        state.SkipWithError("no town");
+        return;
+    }
+    const auto panel = tp::make_ship_panel(ship_layouts());
+    const tp::PanelContext c = g.context();
+    panel->refresh(*s, c);
+    for (auto _ : state) {
+        panel->refresh(*s, c);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ShipPageWithItsSurroundings)->Unit(benchmark::kMicrosecond);
+
+void BM_RouteEditorRefresh(benchmark::State& state) {
+    PanelGame& g = shared_game();
+    const std::optional<tp::Selection> s = ship_at_rest(g);
+    if (!s) {
+        state.SkipWithError("no town");
+        return;
+    }
+    const auto panel = tp::make_ship_panel(ship_layouts());
+    const tp::PanelContext c = g.context();
+    panel->refresh(*s, c);
+    std::vector<ts::Command> orders;
+    panel->clicked(tavro::ui::PanelEvent{tavro::ui::PanelEvent::Kind::click, 38021}, *s, c, orders);
+    for (auto _ : state) {
+        panel->refresh(*s, c);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RouteEditorRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

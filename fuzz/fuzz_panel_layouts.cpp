@@ -1,10 +1,12 @@
 // The first byte picks a selection panel, the rest is its layout (for the
 // city panel: its city page, with the sample's trade and stock pages; for
-// the shipyard one of its two pages, the sample's other page beside it). The
-// panel is refreshed, asked for the help of every gadget and clicked and
-// slid at every gadget, for every production, town store, shipyard, castle
-// and some houses of the sample game, as the local player and as a
-// spectator, and picks a map point.
+// the shipyard one of its two pages, the sample's other page beside it; for
+// the ship panel: its ROUTE, MUSIK, PIRATORD and TRANSFER layouts, parted by
+// form feeds, with the sample's others). The panel is refreshed, asked for
+// the help of every gadget and clicked and slid at every gadget, for every
+// production, town store, shipyard, castle and some houses of the sample
+// game (the ship panel: for every ship, on every page), as the local player
+// and as a spectator, and picks a map point.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
+#include "app/panels/ship_panel_parts.h"
 #include "app/panels/shipyard_panel.h"
 #include "app/panels/stock_list.h"
 #include "app/windows/display_names.h"
@@ -42,7 +45,28 @@ ta::GadgetLayout sample_layout(std::string_view name) {
     for (const halvwrite::SampleLayout& l : halvwrite::sample_panel_layouts()) {
         if (l.name == name) return parsed(l.text);
     }
+    for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
+        if (l.name == name) return parsed(l.text);
+    }
     std::abort();
+}
+
+// The text up to the next form feed, taken from the front.
+std::string_view next_part(std::string_view& text) {
+    const std::size_t end = text.find('\f');
+    const std::string_view part = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return part;
+}
+
+std::unique_ptr<tp::SelectionPanel> make_ship_panel(std::string_view text) {
+    const std::string_view route = next_part(text);
+    const std::string_view music = next_part(text);
+    const std::string_view deal = next_part(text);
+    return tp::make_ship_panel(
+        tp::ShipLayouts{sample_layout("SHIP.GAD"), parsed(text), sample_layout("TRADE.GAD"), parsed(route),
+                        sample_layout("LAGER.GAD"), sample_layout("HANDEL.GAD"), sample_layout("PIRAT.GAD"),
+                        parsed(deal), parsed(music), sample_layout("TRADER.GAD")});
 }
 
 struct Stage : tavro_fuzz::SampleGameWorld {
@@ -50,6 +74,7 @@ struct Stage : tavro_fuzz::SampleGameWorld {
     ta::TextTable texts;
     tp::NameEdit names;
     std::vector<tp::Selection> selections;
+    std::vector<tp::Selection> ships;
 
     Stage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
         game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
@@ -67,6 +92,15 @@ struct Stage : tavro_fuzz::SampleGameWorld {
         }
         selections.push_back(at(60000, 0, 0));
         selections.push_back(at(0, 60000, 60000));
+        for (const ts::Ship& ship : world->ships) ships.push_back(ship_at(ship.id));
+        ships.push_back(ship_at(0xFFFFFFFF));
+    }
+
+    static tp::Selection ship_at(std::uint32_t id) {
+        tp::Selection s;
+        s.kind = tp::Selection::Kind::ship;
+        s.ship = id;
+        return s;
     }
 
     static tp::Selection at(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
@@ -92,8 +126,15 @@ struct Stage : tavro_fuzz::SampleGameWorld {
     }
 };
 
+// The first byte modulo this picks the panel; the last pick is the ship panel.
+constexpr std::uint8_t kPanelKinds = 11;
+
+bool is_ship_panel(std::uint8_t maker) {
+    return maker % kPanelKinds == kPanelKinds - 1;
+}
+
 std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_view text) {
-    switch (maker % 10) {
+    switch (maker % kPanelKinds) {
         case 0:
             return std::make_unique<tp::ProductionPanel>(parsed(text), tp::kProd);
         case 1:
@@ -113,8 +154,10 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_v
             return std::make_unique<tp::CastlePanel>(parsed(text));
         case 8:
             return std::make_unique<tp::SettlerPanel>(parsed(text));
-        default:
+        case 9:
             return std::make_unique<tp::InfraPanel>(parsed(text));
+        default:
+            return make_ship_panel(text);
     }
 }
 
@@ -125,15 +168,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::unique_ptr<tp::SelectionPanel> panel = make_panel(data[0], text);
+    auto* ship_panel = is_ship_panel(data[0]) ? static_cast<tp::ShipPanel*>(panel.get()) : nullptr;
     std::vector<ts::Command> orders;
     std::int32_t serial = 0;
-    for (const tp::Selection& chosen : stage.selections) {
+    for (const tp::Selection& chosen : ship_panel != nullptr ? stage.ships : stage.selections) {
         for (const std::uint8_t player : {std::uint8_t{0}, std::uint8_t{255}}) {
             tp::Selection s = chosen;
             s.serial = ++serial;
             const tp::PanelContext c = stage.context(player);
-            for (int round = 0; round < 2; ++round) {
+            for (int round = 0; round < (ship_panel != nullptr ? 8 : 2); ++round) {
                 panel->refresh(s, c);
+                if (ship_panel != nullptr) {
+                    // Every page, with the pirates' or the first city as the partner.
+                    ship_panel->page = static_cast<std::uint8_t>(round);
+                    ship_panel->trade_city = tp::CityKey{0, static_cast<std::uint8_t>(round % 2)};
+                    panel->refresh(s, c);
+                }
                 // The page may change with every click: ask the panel shown each time.
                 const std::size_t count = panel->panel().layout().gadgets.size();
                 for (std::size_t k = 0; k < count && k < panel->panel().layout().gadgets.size(); ++k) {

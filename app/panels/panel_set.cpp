@@ -9,6 +9,7 @@
 #include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
+#include "app/panels/ship_panel.h"
 #include "app/panels/shipyard_panel.h"
 #include "app/panels/stock_list.h"
 #include "assets/building_table.h"
@@ -80,6 +81,22 @@ std::optional<std::string_view> building_panel(const Selection& selection, const
     return "HANDEL";
 }
 
+// The ship panel's layouts; none unless the eight it needs are there.
+std::optional<ShipLayouts> load_ship_layouts(const SelectionPanels::Loader& load) {
+    auto ship = load("SHIP.GAD");
+    auto transfer = load("TRANSFER.GAD");
+    auto trade = load("TRADE.GAD");
+    auto route = load("ROUTE.GAD");
+    auto stock = load("LAGER.GAD");
+    auto lists = load("HANDEL.GAD");
+    auto pirates = load("PIRAT.GAD");
+    auto deal = load("PIRATORD.GAD");
+    if (!ship || !transfer || !trade || !route || !stock || !lists || !pirates || !deal) return std::nullopt;
+    return ShipLayouts{std::move(*ship),  std::move(*transfer), std::move(*trade),   std::move(*route),
+                       std::move(*stock), std::move(*lists),    std::move(*pirates), std::move(*deal),
+                       load("MUSIK.GAD"), load("TRADER.GAD")};
+}
+
 std::optional<assets::GadgetLayout> from_directory(const assets::GameDirectory& directory,
                                                    std::string_view name) {
     auto loaded = assets::load_gad(directory, name);
@@ -146,6 +163,7 @@ SelectionPanels::SelectionPanels(const Loader& load) {
     if (auto handel = load("HANDEL.GAD")) {
         panels.emplace("HANDEL", std::make_unique<ForeignKontorPanel>(std::move(*handel)));
     }
+    if (auto ship = load_ship_layouts(load)) panels.emplace("SHIP", make_ship_panel(std::move(*ship)));
     add_building_panels(load);
 }
 

@@ -550,6 +550,25 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[74] = "Trained to %d%%";
     game.lines[75] = "Ready";
     game.lines[76] = ", not paid";
+    // The ship panel's lines.
+    game.lines[10] = "For sale:";
+    game.lines[23] = "%d cannons mounted";
+    game.lines[24] = "No cannons mounted";
+    game.lines[39] = "Attack";
+    game.lines[40] = "Whom shall the pirates attack?";
+    game.lines[41] = "Peace";
+    game.lines[42] = "Buy peace from the pirates?";
+    game.lines[43] = "They leave your ships alone.";
+    game.lines[45] = "Price:";
+    game.lines[46] = "No stop";
+    game.lines[51] = "Load %d t of %s";
+    game.lines[53] = "Unload %d t of %s";
+    game.lines[54] = "Buy %d t of %s";
+    game.lines[55] = "Sell %d t of %s";
+    game.lines[67] = "%d t of %s: no room to buy";
+    game.lines[68] = "%d t of %s: not bought here";
+    game.lines[69] = "%d t of %s: take %d t for %d";
+    game.lines[70] = "%d t of %s: buys %d t at %d";
     return sections;
 }
 
@@ -756,6 +775,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
                                          control_layout(),  bottom_bar_layout(), menu_base_layout(),
                                          menu_host_layout()};
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
+    for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
     return layouts;
 }
 

@@ -68,6 +68,9 @@ struct SampleLayout {
 // The side panels of a selected building: PROD, PLANTAGE, BERGWERK, STADT,
 // KONTOR, LAGER and HANDEL; also part of sample_gadget_layouts.
 std::vector<SampleLayout> sample_panel_layouts();
+// The ship panel's: SHIP, TRANSFER, TRADE, ROUTE, PIRAT, PIRATORD, MUSIK and
+// TRADER; also part of sample_gadget_layouts.
+std::vector<SampleLayout> sample_ship_panel_layouts();
 
 // SAMPLE.GAD (a gadget of every kind and a slider), BAU.GAD (the build
 // menu's category buttons, drawn from BAUHAUS) and TEXTS.GAD (texts in three

@@ -137,14 +137,30 @@ std::set<std::string> names_without(std::string_view missing) {
 }
 
 TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
-    const std::set<std::string> all = {"BERGWERK", "HANDEL",  "INFRA", "MILITAR", "PLANTAGE",
-                                       "PROD",     "SIEDLER", "STADT", "WERFT"};
+    const std::set<std::string> all = {"BERGWERK", "HANDEL", "INFRA",   "MILITAR", "PLANTAGE",
+                                       "PROD",     "SHIP",   "SIEDLER", "STADT",   "WERFT"};
     EXPECT_EQ(names_without(""), all);
     const std::pair<const char*, std::set<std::string>> removed[] = {
-        {"PROD.GAD", {"PROD"}},       {"PLANTAGE.GAD", {"PLANTAGE"}}, {"BERGWERK.GAD", {"BERGWERK"}},
-        {"STADT.GAD", {"STADT"}},     {"KONTOR.GAD", {"STADT"}},      {"LAGER.GAD", {"STADT"}},
-        {"HANDEL.GAD", {"HANDEL"}},   {"WERFT.GAD", {"WERFT"}},       {"BAUSHIP.GAD", {"WERFT"}},
-        {"MILITAR.GAD", {"MILITAR"}}, {"SIEDLER.GAD", {"SIEDLER"}},   {"INFRA.GAD", {"INFRA"}},
+        {"PROD.GAD", {"PROD"}},
+        {"PLANTAGE.GAD", {"PLANTAGE"}},
+        {"BERGWERK.GAD", {"BERGWERK"}},
+        {"STADT.GAD", {"STADT"}},
+        {"KONTOR.GAD", {"STADT"}},
+        {"HANDEL.GAD", {"HANDEL", "SHIP"}},
+        {"LAGER.GAD", {"STADT", "SHIP"}},
+        {"WERFT.GAD", {"WERFT"}},
+        {"BAUSHIP.GAD", {"WERFT"}},
+        {"MILITAR.GAD", {"MILITAR"}},
+        {"SIEDLER.GAD", {"SIEDLER"}},
+        {"INFRA.GAD", {"INFRA"}},
+        {"SHIP.GAD", {"SHIP"}},
+        {"TRANSFER.GAD", {"SHIP"}},
+        {"TRADE.GAD", {"SHIP"}},
+        {"ROUTE.GAD", {"SHIP"}},
+        {"PIRAT.GAD", {"SHIP"}},
+        {"PIRATORD.GAD", {"SHIP"}},
+        {"MUSIK.GAD", {}},
+        {"TRADER.GAD", {}},
     };
     for (const auto& [file, gone] : removed) {
         SCOPED_TRACE(file);
