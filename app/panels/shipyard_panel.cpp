@@ -165,20 +165,21 @@ void ShipyardPanel::show_materials(ui::Panel& shown, std::int32_t first_icon, st
 
 void ShipyardPanel::refresh_yard(const Selection& selection, const PanelContext& context,
                                  const sim::CostBuilding& yard, const assets::BuildingType& type) {
-    using namespace yard_ids;
     const sim::City* city = panel_detail::city_at(selection, context);
-    yard_page.set_text(kTown, city != nullptr ? city_name(*city) : std::string());
-    yard_page.set_text(kName, building_name(type, context));
-    yard_page.set_text(kCostLabel, context.text("GAME", 18));
-    yard_page.set_text(kCost, std::to_string(type.running_costs[yard.flag == 1 ? 0 : 1]));
-    show_materials(yard_page, kFirstIcon, kFirstAmount, context, yard, type);
+    yard_page.set_text(yard_ids::kTown, city != nullptr ? city_name(*city) : std::string());
+    yard_page.set_text(yard_ids::kName, building_name(type, context));
+    yard_page.set_text(yard_ids::kCostLabel, context.text("GAME", 18));
+    yard_page.set_text(yard_ids::kCost, std::to_string(type.running_costs[yard.flag == 1 ? 0 : 1]));
+    show_materials(yard_page, yard_ids::kFirstIcon, yard_ids::kFirstAmount, context, yard, type);
 
     const bool empty = yard.order == kNothingBuilt;
-    yard_page.set_visible(kOpenOrder, empty);
-    for (const std::int32_t id : {kFrame, kProgress, kShipPicture, kShipClass, kCancel}) {
+    yard_page.set_visible(yard_ids::kOpenOrder, empty);
+    for (const std::int32_t id : {yard_ids::kFrame, yard_ids::kProgress, yard_ids::kShipPicture,
+                                  yard_ids::kShipClass, yard_ids::kCancel}) {
         yard_page.set_visible(id, !empty);
     }
-    yard_page.set_selected(kSwitch, switch_memory.seen(yard_key(selection), yard.flag != 1, context.now_ms));
+    yard_page.set_selected(yard_ids::kSwitch,
+                           switch_memory.seen(yard_key(selection), yard.flag != 1, context.now_ms));
     if (empty) return;
 
     std::uint32_t figure = yard.ship_figure;
@@ -187,10 +188,10 @@ void ShipyardPanel::refresh_yard(const Selection& selection, const PanelContext&
     const std::uint64_t total = ship_total(context, figure);
     const std::uint64_t shown =
         std::min(std::uint64_t{yard.progress} * kProgressRange / total, kProgressRange);
-    yard_page.set_slider(kProgress, 1, static_cast<std::int64_t>(shown),
+    yard_page.set_slider(yard_ids::kProgress, 1, static_cast<std::int64_t>(shown),
                          static_cast<std::int32_t>(kProgressRange));
-    yard_page.set_graphic(kShipPicture, yard.order, 0, std::nullopt);
-    yard_page.set_graphic(kShipClass, yard.order, 0, std::nullopt);
+    yard_page.set_graphic(yard_ids::kShipPicture, yard.order, 0, std::nullopt);
+    yard_page.set_graphic(yard_ids::kShipClass, yard.order, 0, std::nullopt);
 }
 
 void ShipyardPanel::refresh_build(const Selection& selection, const PanelContext& context,
@@ -254,22 +255,21 @@ std::uint32_t ShipyardPanel::shown_figure(const PanelContext& context) {
 }
 
 void ShipyardPanel::show_ship_figures(const PanelContext& context, const assets::BuildingType& type) {
-    using namespace build_ids;
     const assets::FigureType* figure = ship_figure_type(context, shown_figure(context));
     if (figure == nullptr) return;
-    build_page.set_text(
-        kCapacity, ui::format_text(context.text("GAME", 49), {static_cast<long long>(figure->holds) * 50}));
-    build_page.set_text(kCannons, std::to_string(figure->cannons));
-    build_page.set_text(
-        kSpeed, ui::format_text(context.text("GAME", 47), {static_cast<long long>(figure->speed / 20)}));
-    build_page.set_text(kFirstMaterial, std::to_string(figure->material_amount / 32));
+    build_page.set_text(build_ids::kCapacity, ui::format_text(context.text("GAME", 49),
+                                                              {static_cast<long long>(figure->holds) * 50}));
+    build_page.set_text(build_ids::kCannons, std::to_string(figure->cannons));
+    build_page.set_text(build_ids::kSpeed, ui::format_text(context.text("GAME", 47),
+                                                           {static_cast<long long>(figure->speed / 20)}));
+    build_page.set_text(build_ids::kFirstMaterial, std::to_string(figure->material_amount / 32));
     std::uint64_t second = 0;
     if (type.raw_amount != 0) {
         // 64 bits: a package figure's amount times the yard's would wrap in 32.
         second =
             std::uint64_t{figure->material_amount} * type.work_amount / (std::uint64_t{type.raw_amount} * 32);
     }
-    build_page.set_text(kSecondMaterial, std::to_string(second));
+    build_page.set_text(build_ids::kSecondMaterial, std::to_string(second));
 }
 
 void ShipyardPanel::press_class(std::uint8_t k, const PanelContext& context) {
@@ -332,24 +332,23 @@ std::optional<std::string> ShipyardPanel::help(std::int32_t gadget, const Select
 
 std::optional<std::string> ShipyardPanel::yard_help(std::int32_t gadget, const PanelContext& context,
                                                     const sim::CostBuilding* yard) const {
-    using namespace yard_ids;
     switch (gadget) {
-        case kTown:
+        case yard_ids::kTown:
             return panel_detail::bar_line(context, 11);
-        case kShipArea:
+        case yard_ids::kShipArea:
             return panel_detail::bar_line(context, 94);
-        case kShipClass:
+        case yard_ids::kShipClass:
             if (yard == nullptr || yard->order == kNothingBuilt) return std::nullopt;
             return panel_detail::bar_line(context, std::size_t{95} + yard->order);
-        case kOpenOrder:
+        case yard_ids::kOpenOrder:
             return panel_detail::bar_line(context, 87);
-        case kCancel:
+        case yard_ids::kCancel:
             return panel_detail::bar_line(context, 88);
-        case kSwitch:
+        case yard_ids::kSwitch:
             return panel_detail::bar_line(context, yard != nullptr && yard->flag == 1 ? 99 : 100);
-        case kFirstHelp:
+        case yard_ids::kFirstHelp:
             return panel_detail::bar_line(context, 101);
-        case kSecondHelp:
+        case yard_ids::kSecondHelp:
             return panel_detail::bar_line(context, 102);
         default:
             return std::nullopt;
@@ -357,9 +356,8 @@ std::optional<std::string> ShipyardPanel::yard_help(std::int32_t gadget, const P
 }
 
 std::optional<std::string> ShipyardPanel::build_help(std::int32_t gadget, const PanelContext& context) const {
-    using namespace build_ids;
-    if (gadget >= kFirstClass && gadget < kFirstClass + 4) {
-        const auto k = static_cast<std::size_t>(gadget - kFirstClass);
+    if (gadget >= build_ids::kFirstClass && gadget < build_ids::kFirstClass + 4) {
+        const auto k = static_cast<std::size_t>(gadget - build_ids::kFirstClass);
         std::string line = panel_detail::bar_line(context, 95 + k);
         const assets::OwnShip* own = k == chosen_class && chosen_ship != 0
                                          ? assets::find_own_ship(context.own_ships, chosen_ship)
@@ -368,23 +366,23 @@ std::optional<std::string> ShipyardPanel::build_help(std::int32_t gadget, const 
         return own->name(ui::current_language()) + "\n" + line;
     }
     switch (gadget) {
-        case kTown:
+        case build_ids::kTown:
             return panel_detail::bar_line(context, 11);
-        case kCapacity:
+        case build_ids::kCapacity:
             return panel_detail::bar_line(context, 89);
-        case kCannons:
+        case build_ids::kCannons:
             return panel_detail::bar_line(context, 90);
-        case kSpeed:
+        case build_ids::kSpeed:
             return panel_detail::bar_line(context, 91);
-        case kFirstMaterial:
+        case build_ids::kFirstMaterial:
             return panel_detail::bar_line(context, 93);
-        case kSecondMaterial:
+        case build_ids::kSecondMaterial:
             return panel_detail::bar_line(context, 92);
-        case kOrder:
+        case build_ids::kOrder:
             return panel_detail::bar_line(context, 87);
-        case kFirstHelp:
+        case build_ids::kFirstHelp:
             return panel_detail::bar_line(context, 101);
-        case kSecondHelp:
+        case build_ids::kSecondHelp:
             return panel_detail::bar_line(context, 102);
         default:
             return std::nullopt;
