@@ -237,6 +237,11 @@ std::optional<std::uint8_t> FigureTable::ship_type_of(std::uint32_t figure) cons
     return std::nullopt;
 }
 
+const FigureType* defined_figure(const FigureTable& figures, std::uint64_t number) {
+    if (number >= figures.types.size() || !figures.types[number].present) return nullptr;
+    return &figures.types[number];
+}
+
 namespace fixes {
 
 std::vector<std::string_view> fix_figures(FigureTable& table) {

@@ -153,6 +153,9 @@ struct FigureTable {
 std::uint64_t figure_sprite(const FigureType& type, std::uint64_t anim, std::uint32_t frame,
                             std::uint8_t direction, std::uint8_t rotation);
 
+// The type of a figure number when the table holds it and defines it, else null.
+const FigureType* defined_figure(const FigureTable& figures, std::uint64_t number);
+
 namespace fixes {
 std::vector<std::string_view> fix_figures(FigureTable& table);
 }  // namespace fixes

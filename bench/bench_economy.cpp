@@ -83,28 +83,9 @@ ts::Walker pacing_walker(std::size_t index, std::uint16_t islands, std::uint32_t
 }
 
 // The grown game, made before timing starts.
-struct Grown {
-    ta::BuildingTable buildings;
-    ta::FigureTable figures;
-    std::unique_ptr<ts::World> world;
-    std::string error;
-
+struct Grown : tavro_bench::ScaledGame {
     Grown() {
-        auto table = tavro_bench::sample_buildings();
-        auto figure_table = tavro_bench::sample_figures();
-        if (!table.ok() || !figure_table.ok()) {
-            error = "sample tables";
-            return;
-        }
-        buildings = std::move(table).value();
-        figures = std::move(figure_table).value();
-        auto loaded = tavro_bench::scaled_world(buildings);
-        if (!loaded.ok()) {
-            error = loaded.error().message;
-            return;
-        }
-        world = std::make_unique<ts::World>(std::move(loaded).value());
-        grow();
+        if (world) grow();
     }
 
     bool stand(std::uint16_t island, std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t city) {

@@ -47,30 +47,13 @@ ta::GadgetLayout layout_of(std::string_view name) {
     return {};
 }
 
-struct PanelGame {
-    ta::BuildingTable buildings;
-    ta::FigureTable figures;
-    std::optional<ts::World> world;
+struct PanelGame : tavro_bench::ScaledGame {
     std::unique_ptr<ts::Simulation> game;
     ta::TextTable texts;
     tp::NameEdit names;
-    std::string error;
 
     PanelGame() {
-        auto table = tavro_bench::sample_buildings();
-        auto figure_table = tavro_bench::sample_figures();
-        if (!table.ok() || !figure_table.ok()) {
-            error = "the sample's tables do not load";
-            return;
-        }
-        buildings = std::move(table).value();
-        figures = std::move(figure_table).value();
-        auto loaded = tavro_bench::scaled_world(buildings);
-        if (!loaded.ok()) {
-            error = loaded.error().message;
-            return;
-        }
-        world = std::move(loaded).value();
+        if (!world) return;
         game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
                                                 ts::Simulation::Parts{});
         for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())

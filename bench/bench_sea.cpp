@@ -28,19 +28,7 @@ namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 namespace fixture = tavro::sim::fixture;
 
-// The scaled sample game as a World with its table; none when it cannot be built.
-struct ScaledGame {
-    ta::BuildingTable buildings;
-    std::optional<ts::World> world;
-
-    ScaledGame() {
-        auto table = tavro_bench::sample_buildings();
-        if (!table.ok()) return;
-        buildings = std::move(table).value();
-        auto loaded = tavro_bench::scaled_world(buildings);
-        if (loaded.ok()) world = std::move(loaded).value();
-    }
-};
+using tavro_bench::ScaledGame;
 
 const ScaledGame& scaled_game() {
     static const ScaledGame game;

@@ -4,6 +4,7 @@
 // tables, and the sample game scaled up to 50 islands as a savegame, 20 of
 // them settled with a city of 500 houses (10,000 houses in all).
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,5 +47,31 @@ inline halvkit::core::Result<tavro::sim::World> scaled_world(const ta::BuildingT
     directory.root = "/nonexistent/tavro-bench-installation";
     return tavro::sim::load_world(scaled_savegame(), buildings, directory, nullptr, {});
 }
+
+// The sample's tables and the scaled game loaded with them, made once before
+// timing; `error` says what could not be made, and `world` is then empty.
+struct ScaledGame {
+    ta::BuildingTable buildings;
+    ta::FigureTable figures;
+    std::optional<tavro::sim::World> world;
+    std::string error;
+
+    ScaledGame() {
+        auto table = sample_buildings();
+        auto figure_table = sample_figures();
+        if (!table.ok() || !figure_table.ok()) {
+            error = "the sample's tables do not load";
+            return;
+        }
+        buildings = std::move(table).value();
+        figures = std::move(figure_table).value();
+        auto loaded = scaled_world(buildings);
+        if (!loaded.ok()) {
+            error = loaded.error().message;
+            return;
+        }
+        world = std::move(loaded).value();
+    }
+};
 
 }  // namespace tavro_bench

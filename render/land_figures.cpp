@@ -6,11 +6,6 @@
 
 namespace tavro::render {
 
-const assets::FigureType* defined_figure(const assets::FigureTable& figures, std::uint64_t number) {
-    if (number >= figures.types.size() || !figures.types[number].present) return nullptr;
-    return &figures.types[number];
-}
-
 bool defines_animation(const assets::FigureType& type, std::uint64_t anim) {
     return anim < type.anims.size() && type.anims[anim].present;
 }

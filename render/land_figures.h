@@ -38,8 +38,6 @@ struct AnimalFigures : LandFigures {
                const assets::FigureTable& figures);
 };
 
-// The type of a figure number when the table defines it, else null.
-const assets::FigureType* defined_figure(const assets::FigureTable& figures, std::uint64_t number);
 // Whether the type defines animation `anim`.
 bool defines_animation(const assets::FigureType& type, std::uint64_t anim);
 

@@ -43,11 +43,6 @@ void fill(CargoSlot& slot, std::uint8_t ware, std::uint32_t amount, std::uint16_
 
 }  // namespace
 
-const assets::FigureType* defined_figure(const assets::FigureTable& figures, std::uint32_t figure) {
-    if (figure >= figures.types.size() || !figures.types[figure].present) return nullptr;
-    return &figures.types[figure];
-}
-
 std::uint32_t slot_size(const Ship& ship) {
     return ship.figure == Ship::kTradeCart ? kCartSlotSize : kShipSlotSize;
 }

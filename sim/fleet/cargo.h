@@ -20,9 +20,6 @@ inline constexpr std::uint32_t kShipSlotSize = 1600;  // 50 tons
 inline constexpr std::uint32_t kCartSlotSize = 320;   // 10 tons
 inline constexpr std::uint8_t kAllSlots = 255;
 
-// The figure's type when its number lies in the table and it is defined.
-const assets::FigureType* defined_figure(const assets::FigureTable& figures, std::uint32_t figure);
-
 std::uint32_t slot_size(const Ship& ship);
 // The ship's cargo slots, capped by its figure's hold count when the figure
 // is defined and names one.

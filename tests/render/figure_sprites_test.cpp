@@ -415,25 +415,37 @@ TEST(Ship, CannonSmokeOnEitherSideInEveryDirection) {
     EXPECT_FALSE(out.smoke.present);
 }
 
+// A building type whose idle sign shows after three short cycles.
+ta::BuildingType building_type(std::uint32_t id, std::uint32_t size_x, std::uint32_t size_y,
+                               std::int32_t production) {
+    ta::BuildingType t;
+    t.id = id;
+    t.size_x = size_x;
+    t.size_y = size_y;
+    t.kind = fx::kKindBuilding;
+    t.production_kind = production;
+    t.max_no_raw = 3;
+    return t;
+}
+
+// An explored 8 x 8 grass island of player 1 at (2, 2) with building `id` at its (3, 3).
+bool add_island_with(ts::World& world, const ta::BuildingTable& table, std::uint32_t id) {
+    ts::WorldIsland island = fx::make_island(1, 2, 2, 8, 8, table.by_id(fx::kGrass));
+    if (!island.map.load(*table.by_id(id), 3, 3, 0, 0, 1, 0, false, 0).ok()) return false;
+    island.explored = {true, true};
+    return world.add_island(std::move(island), &table).ok();
+}
+
 TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
     Layers l;
     fx::TableBuilder builder;
-    ta::BuildingType workshop;
-    workshop.id = 20321;
-    workshop.size_x = 2;
-    workshop.size_y = 2;
-    workshop.kind = fx::kKindBuilding;
-    workshop.production_kind = fx::kProdWorkshop;
+    ta::BuildingType workshop = building_type(20321, 2, 2, fx::kProdWorkshop);
     workshop.smoke_figures = {kSmoke, 0};
-    workshop.max_no_raw = 3;
     builder.add(workshop);
     builder.add(fx::kGrass, 1, 1, fx::kKindGround);
     const ta::BuildingTable& table = builder.table;
     ts::World world(20, 16);
-    ts::WorldIsland island = fx::make_island(1, 2, 2, 8, 8, table.by_id(fx::kGrass));
-    ASSERT_TRUE(island.map.load(*table.by_id(20321), 3, 3, 0, 0, 1, 0, false, 0).ok());
-    island.explored = {true, true};
-    ASSERT_TRUE(world.add_island(std::move(island), &table).ok());
+    ASSERT_TRUE(add_island_with(world, table, 20321));
     ts::Production p;
     p.island = 0;
     p.x = 3;
@@ -490,21 +502,11 @@ TEST(BuildingFigures, CollectedPerKindAndDrawnByTheirBuildingsState) {
 TEST(BuildingFigures, AYardShortOfMaterialForLongShowsTheIdleSign) {
     Layers l;
     fx::TableBuilder builder;
-    ta::BuildingType yard;
-    yard.id = 20322;
-    yard.size_x = 3;
-    yard.size_y = 2;
-    yard.kind = fx::kKindBuilding;
-    yard.production_kind = 14;
-    yard.max_no_raw = 3;
-    builder.add(yard);
+    builder.add(building_type(20322, 3, 2, 14));
     builder.add(fx::kGrass, 1, 1, fx::kKindGround);
     const ta::BuildingTable& table = builder.table;
     ts::World world(20, 16);
-    ts::WorldIsland island = fx::make_island(1, 2, 2, 8, 8, table.by_id(fx::kGrass));
-    ASSERT_TRUE(island.map.load(*table.by_id(20322), 3, 3, 0, 0, 1, 0, false, 0).ok());
-    island.explored = {true, true};
-    ASSERT_TRUE(world.add_island(std::move(island), &table).ok());
+    ASSERT_TRUE(add_island_with(world, table, 20322));
     ts::CostBuilding record;
     record.x = 3;
     record.y = 3;

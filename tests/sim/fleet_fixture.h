@@ -43,16 +43,7 @@ struct FleetWorld {
 
     // A ship standing at the centre of the tile; its id.
     std::uint32_t add(std::uint8_t owner, std::int32_t x, std::int32_t y, std::uint16_t figure = kSloop) {
-        Ship ship;
-        ship.owner = owner;
-        ship.figure = figure;
-        ship.x = static_cast<std::uint16_t>(x);
-        ship.y = static_cast<std::uint16_t>(y);
-        ship.fine_x = x * 4096 + 2048;
-        ship.fine_y = y * 4096 + 2048;
-        ship.hit_points = kSloopHealth;
-        ship.cargo.resize(3);
-        world.add_ship(ship);
+        world.add_ship(ship_on_tile(owner, x, y, figure, kSloopHealth));
         return world.ships.back().id;
     }
 

@@ -34,4 +34,19 @@ inline assets::FigureTable ship_figures() {
     return figures;
 }
 
+// A ship standing at the centre of the tile with three empty holds.
+inline Ship ship_on_tile(std::uint8_t owner, std::int32_t x, std::int32_t y, std::uint16_t figure,
+                         std::uint32_t hit_points) {
+    Ship ship;
+    ship.owner = owner;
+    ship.figure = figure;
+    ship.x = static_cast<std::uint16_t>(x);
+    ship.y = static_cast<std::uint16_t>(y);
+    ship.fine_x = x * 4096 + 2048;
+    ship.fine_y = y * 4096 + 2048;
+    ship.hit_points = hit_points;
+    ship.cargo.resize(3);
+    return ship;
+}
+
 }  // namespace tavro::sim::fixture

@@ -110,16 +110,8 @@ struct ShipWar {
 
     std::uint32_t ship(std::uint8_t owner, std::int32_t x, std::int32_t y, std::uint16_t figure = kFrigate,
                        std::uint8_t cannons = 0) {
-        Ship s;
-        s.owner = owner;
-        s.figure = figure;
-        s.x = static_cast<std::uint16_t>(x);
-        s.y = static_cast<std::uint16_t>(y);
-        s.fine_x = x * 4096 + 2048;
-        s.fine_y = y * 4096 + 2048;
-        s.hit_points = kWarshipHealth;
+        Ship s = ship_on_tile(owner, x, y, figure, kWarshipHealth);
         s.cannons = cannons;
-        s.cargo.resize(3);
         world.add_ship(s);
         return world.ships.back().id;
     }
