@@ -26,9 +26,6 @@ constexpr std::uint8_t kShipWhiteFlag = 7;
 constexpr std::uint8_t kShipScuttle = 8;
 constexpr std::uint8_t kSoldierDisband = 1;
 // The windows that the list and diplomacy keys open or close.
-constexpr std::uint8_t kShipListWindow = 3;
-constexpr std::uint8_t kCityListWindow = 4;
-constexpr std::uint8_t kDiplomacyWindow = 5;
 constexpr std::uint8_t kDemolishTool = 0;
 constexpr std::uint8_t kCopyTool = 1;
 
@@ -296,6 +293,7 @@ void MapInput::show_key_help() {
     add_click_lines(pages);
     hud->help_pages = std::move(pages);
     hud->help_page = 0;
+    hud->overlay_pressed = false;
 }
 
 void MapInput::run_action(const ui::KeyBinding& binding) {
@@ -402,9 +400,9 @@ bool MapInput::run_window_action(KeyAction action) {
         case KeyAction::city_list:
         case KeyAction::diplomacy:
             if (hud != nullptr) {
-                const std::uint8_t kind = action == KeyAction::ship_list   ? kShipListWindow
-                                          : action == KeyAction::city_list ? kCityListWindow
-                                                                           : kDiplomacyWindow;
+                const Selection::Kind kind = action == KeyAction::ship_list   ? Selection::Kind::ship_list
+                                             : action == KeyAction::city_list ? Selection::Kind::city_list
+                                                                              : Selection::Kind::diplomacy;
                 apply(hud->toggle_window(kind));
             }
             return true;

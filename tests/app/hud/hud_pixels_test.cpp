@@ -11,6 +11,7 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/banner.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
@@ -76,7 +77,7 @@ struct DrawnHud {
         ship.fine_x = 100 * 4096;
         ship.fine_y = 100 * 4096;
         world.ships.push_back(ship);
-        hud->draw(world, buildings, banners, view, 1000, 0);
+        hud->draw(world, buildings, banners, view, 1000, tavro::sim::PlayerFigures{}, 0);
         canvas.picture = canvas.surface.picture();
     }
     void keep_on_failure(const std::string& name) const {
@@ -189,7 +190,7 @@ TEST(HudPixels, AWorldTheMinimapsSizeShowsEachCellAtItsPixel) {
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::array<std::pair<double, double>, 4> no_frame{{{nan, 0}, {0, 0}, {0, 0}, {0, 0}}};
-    hud->draw(world, builder.table, banners, no_frame, 1000, 0);
+    hud->draw(world, builder.table, banners, no_frame, 1000, tavro::sim::PlayerFigures{}, 0);
     canvas.picture = canvas.surface.picture();
     ASSERT_EQ(hud->minimap_width, world.width);
     ASSERT_EQ(hud->minimap_height, world.height);
