@@ -21,10 +21,12 @@ constexpr std::uint8_t kGroundColour = 28;
 constexpr std::size_t kHeading = std::numeric_limits<std::size_t>::max();
 
 // trunc(units × s), saturating.
-std::int32_t cut(double units, double s) { return hc::saturate_i32(std::trunc(units * s)); }
+std::int32_t cut(double units, double s) {
+    return hc::saturate_i32(std::trunc(units * s));
+}
 
-ui::DrawItem text_item(std::int32_t x, std::int32_t y, std::string text, std::int32_t font, std::uint32_t colour,
-                       ui::Align align) {
+ui::DrawItem text_item(std::int32_t x, std::int32_t y, std::string text, std::int32_t font,
+                       std::uint32_t colour, ui::Align align) {
     ui::DrawItem item;
     item.kind = ui::DrawItem::Kind::text;
     item.x = x;
@@ -117,16 +119,17 @@ void Hud::draw_help() {
     const double s = menu_open ? menu_scale : regions.scale;
     const ui::Rect box = help_box();
     const std::int32_t t3 = cut(3, s);
-    ui->fill(ui::Rect{hc::clamp_i32(std::int64_t{box.x} - t3), hc::clamp_i32(std::int64_t{box.y} - t3),
-                      hc::clamp_i32(std::int64_t{box.w} + 2 * t3), hc::clamp_i32(std::int64_t{box.h} + 2 * t3)},
-             kFrameColour);
+    ui->fill(
+        ui::Rect{hc::clamp_i32(std::int64_t{box.x} - t3), hc::clamp_i32(std::int64_t{box.y} - t3),
+                 hc::clamp_i32(std::int64_t{box.w} + 2 * t3), hc::clamp_i32(std::int64_t{box.h} + 2 * t3)},
+        kFrameColour);
     ui->fill(box, kGroundColour);
     const ui::Rect first = help_tab(box, 0);
     const std::int64_t pitch = help_tab(box, 1).x - std::int64_t{first.x};
     const std::int32_t t4 = cut(4, s);
     const std::int32_t thin = std::max(cut(1, s), 1);
-    ui->fill(ui::Rect{first.x, hc::clamp_i32(std::int64_t{first.y} + first.h),
-                      hc::clamp_i32(5 * pitch - t4), thin},
+    ui->fill(ui::Rect{first.x, hc::clamp_i32(std::int64_t{first.y} + first.h), hc::clamp_i32(5 * pitch - t4),
+                      thin},
              kFrameColour);
     const std::size_t shown = std::min<std::size_t>(help_page, kKeyHelpPageCount - 1);
     for (std::size_t i = 0; i < kKeyHelpPageCount; ++i) {
@@ -163,8 +166,9 @@ std::vector<ui::DrawItem> Hud::help_items(const ui::Rect& box) const {
         const double room = std::max((pitch - t4) / unit_s - 8.0, 0.0);
         const std::int64_t centre =
             std::int64_t{first.x} + static_cast<std::int64_t>(i) * pitch + (pitch - t4) / 2 - box.x;
-        items.push_back(text_item(hc::clamp_i32(centre), title_y, ui::fit_text(font, (*help_pages)[i].title, room, false),
-                                  1, i == shown ? 3u : 1u, ui::Align::centre));
+        items.push_back(text_item(hc::clamp_i32(centre), title_y,
+                                  ui::fit_text(font, (*help_pages)[i].title, room, false), 1,
+                                  i == shown ? 3u : 1u, ui::Align::centre));
     }
 
     const KeyHelpPage& page = (*help_pages)[shown];
@@ -175,8 +179,8 @@ std::vector<ui::DrawItem> Hud::help_items(const ui::Rect& box) const {
     for (std::size_t si = 0; si < page.sections.size(); ++si) {
         const auto [hc_column, hc_row] = key_help_cell(page, si, kHeading, height);
         items.push_back(text_item(cut(static_cast<double>(hc_column) * m.column + 14, s),
-                                  cut(static_cast<double>(hc_row) * 14 + 84 + 1, s), page.sections[si].title, 0, 4,
-                                  ui::Align::left));
+                                  cut(static_cast<double>(hc_row) * 14 + 84 + 1, s), page.sections[si].title,
+                                  0, 4, ui::Align::left));
         const KeyHelpSection& section = page.sections[si];
         for (std::size_t li = 0; li < section.lines.size(); ++li) {
             const auto [column, row] = key_help_cell(page, si, li, height);
@@ -187,7 +191,8 @@ std::vector<ui::DrawItem> Hud::help_items(const ui::Rect& box) const {
                 const std::int32_t y = cut(static_cast<double>(r) * 14 + y0, s);
                 if (y > last_y) break;
                 if (r == 0)
-                    items.push_back(text_item(cut(kx, s), y, ui::fit_text(font, section.lines[li].keys, m.keys_width, false),
+                    items.push_back(text_item(cut(kx, s), y,
+                                              ui::fit_text(font, section.lines[li].keys, m.keys_width, false),
                                               1, 4, ui::Align::left));
                 items.push_back(text_item(cut(m.keys_width + kx + 12, s), y, rows[r], 1, 4, ui::Align::left));
             }

@@ -377,7 +377,8 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     ui->draw_lengthened(0, kSideBackground, side, s, 5);
     draw_selection_panel(fonts, status, game, banner_table, figures, banner);
     if (!editing) {
-        if (std::optional<sim::Command> rename = name_edit.end_frame(game)) orders.push_back(std::move(*rename));
+        if (std::optional<sim::Command> rename = name_edit.end_frame(game))
+            orders.push_back(std::move(*rename));
     }
 
     update_minimap(game, table, banner_table, now);

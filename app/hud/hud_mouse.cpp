@@ -82,7 +82,8 @@ bool Hud::display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButt
     if (!display_open || end_screen_open || question || help_pages) return false;
     if (keys_open && keys_menu) {
         const ui::Rect r = keys_rect();
-        const int result = keys_menu->mouse(from_origin(x, r.x), from_origin(y, r.y), down, keys_model, button);
+        const int result =
+            keys_menu->mouse(from_origin(x, r.x), from_origin(y, r.y), down, keys_model, button);
         if (result == 2) keys_open = false;
         if (result == 1) keys_changed = true;
         return true;
@@ -132,7 +133,8 @@ bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down) {
     const ui::Rect& strip = regions.upper_bar;
     if (menu_open || editing || !options_model.mission_window || !tutor_panel || !lies_in(strip, x, y))
         return false;
-    for (const ui::PanelEvent& event : tutor_panel->mouse(from_origin(x, strip.x), from_origin(y, strip.y), down)) {
+    for (const ui::PanelEvent& event :
+         tutor_panel->mouse(from_origin(x, strip.x), from_origin(y, strip.y), down)) {
         if (event.kind != ui::PanelEvent::Kind::click) continue;
         if (event.id == kStripClose) {
             options_model.mission_window = false;
@@ -167,7 +169,8 @@ std::optional<Hud::Action> Hud::selection_page_mouse(std::int32_t x, std::int32_
     if (panel == nullptr) return std::nullopt;
     const ui::Rect& side = regions.side_panel;
     const std::size_t before = orders.size();
-    for (const ui::PanelEvent& event : panel->panel().mouse(from_origin(x, side.x), from_origin(y, side.y), down)) {
+    for (const ui::PanelEvent& event :
+         panel->panel().mouse(from_origin(x, side.x), from_origin(y, side.y), down)) {
         name_edit.started = false;
         panel->clicked(event, selection, *context, orders);
         if (event.kind != ui::PanelEvent::Kind::click) continue;
@@ -220,8 +223,10 @@ std::optional<Hud::Action> Hud::control_mouse(std::int32_t x, std::int32_t y, bo
     if (editing || !ctrl_panel || !bar_panel) return result;
     const ui::Rect& side = regions.side_panel;
     const ui::Rect& bottom = regions.bottom_bar;
-    const std::vector<ui::PanelEvent> control = ctrl_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down);
-    const std::vector<ui::PanelEvent> bar = bar_panel->mouse(from_origin(x, bottom.x), from_origin(y, bottom.y), down);
+    const std::vector<ui::PanelEvent> control =
+        ctrl_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down);
+    const std::vector<ui::PanelEvent> bar =
+        bar_panel->mouse(from_origin(x, bottom.x), from_origin(y, bottom.y), down);
     for (const ui::PanelEvent& event : control) {
         if (event.kind != ui::PanelEvent::Kind::click) continue;
         switch (event.id) {
@@ -262,7 +267,8 @@ std::optional<Hud::Action> Hud::control_mouse(std::int32_t x, std::int32_t y, bo
 std::optional<Hud::Action> Hud::minimap_mouse(std::int32_t x, std::int32_t y, bool down,
                                               std::optional<Action> result) {
     if (!down) return result;
-    if (const auto tile = minimap_tile(x, y)) return action_at(Action::Kind::minimap_centre, tile->first, tile->second);
+    if (const auto tile = minimap_tile(x, y))
+        return action_at(Action::Kind::minimap_centre, tile->first, tile->second);
     return result;
 }
 
@@ -302,7 +308,9 @@ std::optional<Hud::Action> Hud::show_information_page() {
     return plain(Action::Kind::tool_off);
 }
 
-void Hud::clear_selection() { selection = Selection{}; }
+void Hud::clear_selection() {
+    selection = Selection{};
+}
 
 std::optional<Hud::Action> Hud::toggle_window(Selection::Kind kind) {
     std::optional<Action> result;
@@ -314,8 +322,8 @@ std::optional<Hud::Action> Hud::toggle_window(Selection::Kind kind) {
     } else {
         result = show_information_page();
     }
-    const bool same = selection.kind == kind && selection.island == 0 && selection.x == 0 && selection.y == 0 &&
-                      selection.ship == 0;
+    const bool same = selection.kind == kind && selection.island == 0 && selection.x == 0 &&
+                      selection.y == 0 && selection.ship == 0;
     Selection next;
     next.kind = kind;
     next.serial = same ? selection.serial : ++selection_serial;

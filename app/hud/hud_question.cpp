@@ -58,8 +58,9 @@ ui::Rect Hud::layout_question() {
     const std::int64_t w = two ? 728 : 512;
     const std::int64_t box_w = w + 48;
     const std::size_t newline = text.find('\n');
-    const std::int64_t b =
-        newline == std::string::npos ? 0 : 22 * static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::int64_t b = newline == std::string::npos
+                               ? 0
+                               : 22 * static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
     const std::int64_t b1 = std::max<std::int64_t>(b, 30);
     const std::int64_t buttons = n == 0 ? 68 : rows * 52 + 16;
     const std::int64_t box_h = b1 + buttons + 70;
@@ -82,7 +83,8 @@ ui::Rect Hud::layout_question() {
         const std::int64_t x0 = (box_w - e) / 2;
         for (std::size_t i = 0; i < n; ++i) {
             const auto k = static_cast<std::int64_t>(i);
-            const ui::Rect button{hc::clamp_i32(x0 + k / rows * 372), hc::clamp_i32(y + k % rows * 52), 356, 44};
+            const ui::Rect button{hc::clamp_i32(x0 + k / rows * 372), hc::clamp_i32(y + k % rows * 52), 356,
+                                  44};
             form.button(hc::clamp_i32(kFirstChoice + k), button, choices[i].label, true, i == 0);
             if (!choices[i].banner) continue;
             const std::uint16_t banner = *choices[i].banner;
@@ -105,15 +107,16 @@ std::optional<Hud::Action> Hud::question_mouse(std::int32_t x, std::int32_t y, b
     if (!question) return std::nullopt;
     const ui::Rect box = layout_question();
     const std::optional<std::int32_t> clicked =
-        question_form.mouse(hc::clamp_i32(std::int64_t{x} - box.x), hc::clamp_i32(std::int64_t{y} - box.y), down,
-                            ui::MouseButton::left);
+        question_form.mouse(hc::clamp_i32(std::int64_t{x} - box.x), hc::clamp_i32(std::int64_t{y} - box.y),
+                            down, ui::MouseButton::left);
     if (!clicked) return std::nullopt;
     std::int32_t answer = 0;
     if (*clicked == kYes) {
         answer = 1;
     } else if (*clicked == kNo) {
         answer = 0;
-    } else if (*clicked >= kFirstChoice && static_cast<std::uint64_t>(*clicked - kFirstChoice) < choices.size()) {
+    } else if (*clicked >= kFirstChoice &&
+               static_cast<std::uint64_t>(*clicked - kFirstChoice) < choices.size()) {
         answer = *clicked - kFirstChoice;
     } else {
         return std::nullopt;

@@ -32,8 +32,8 @@ constexpr std::array<std::int32_t, 7> kFigureGadgets{57006, 57009, 57012, 57015,
 constexpr std::size_t kTitleLine = 38;
 
 std::int16_t clamp_i16(std::int64_t v) {
-    return static_cast<std::int16_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(),
+                                                              std::numeric_limits<std::int16_t>::max()));
 }
 
 void move_up(assets::GadgetLayout& layout, std::int32_t first, std::int32_t last, std::int64_t by) {
@@ -134,10 +134,11 @@ std::optional<std::string> InfoPanel::help(const std::vector<std::string>& lines
 }
 
 void InfoPanel::refresh(const sim::PlayerFigures& figures, const render::Banner* banner) {
-    const std::array<std::int64_t, 7> values{figures.inhabitants,  figures.taxes,          figures.running_costs,
-                                             figures.upkeep,       figures.trade_income,   figures.trade_expenses,
-                                             figures.balance};
-    for (std::size_t k = 0; k < values.size(); ++k) panel.set_text(kFigureGadgets[k], std::to_string(values[k]));
+    const std::array<std::int64_t, 7> values{
+        figures.inhabitants,  figures.taxes,          figures.running_costs, figures.upkeep,
+        figures.trade_income, figures.trade_expenses, figures.balance};
+    for (std::size_t k = 0; k < values.size(); ++k)
+        panel.set_text(kFigureGadgets[k], std::to_string(values[k]));
     panel.set_visible(kBannerBack, banner != nullptr);
     panel.set_visible(kBanner, banner != nullptr);
     const render::BannerArt art{static_cast<std::uint32_t>(std::max(banner_sprite, 0)), 1, 4, 3, {}, true};

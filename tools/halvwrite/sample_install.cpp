@@ -733,7 +733,8 @@ SampleLayout info_panel_layout() {
             add(figure);
         }
     }
-    add(gadget(57025, 2, {124, kTop + 64 + 22 * 6}, {28, 28}, static_cast<std::int32_t>(si::kRotations.first)));
+    add(gadget(57025, 2, {124, kTop + 64 + 22 * 6}, {28, 28},
+               static_cast<std::int32_t>(si::kRotations.first)));
     Gadget points = gadget(57027, 7, {140, kTop + 64 + 22 * 7}, {60, 16}, 0);
     points.colour = {4, 4};
     add(points);
@@ -783,8 +784,8 @@ SampleLayout bar_layout() {
 }  // namespace
 
 std::vector<SampleLayout> sample_gadget_layouts() {
-    std::vector<SampleLayout> layouts = {sample_layout(),   build_layout(),      bar_layout(),
-                                         control_layout(),  bottom_bar_layout(), menu_base_layout(),
+    std::vector<SampleLayout> layouts = {sample_layout(),    build_layout(),      bar_layout(),
+                                         control_layout(),   bottom_bar_layout(), menu_base_layout(),
                                          menu_host_layout(), info_panel_layout()};
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     return layouts;
