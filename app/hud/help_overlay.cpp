@@ -86,11 +86,15 @@ KeyHelpHeight help_height(const HelpRows& rows) {
 
 ui::Rect Hud::help_box() const {
     const double s = menu_open ? menu_scale : regions.scale;
+    return help_box(ui ? ui->fonts(s)[1] : nullptr);
+}
+
+ui::Rect Hud::help_box(const ui::Font* font) const {
+    const double s = menu_open ? menu_scale : regions.scale;
     const ui::Rect& map = regions.map_view;
     const std::int32_t w = std::min(cut(760, s), hc::clamp_i32(std::int64_t{map.w} - cut(16, s)));
     std::size_t rows = 0;
     if (help_pages) {
-        const ui::Font* font = ui ? ui->fonts(s)[1] : nullptr;
         const double units = w / std::max(s, 0.01);
         for (const KeyHelpPage& page : *help_pages) {
             const HelpRows wrapped = help_wrapped(font, page, help_columns(font, page, units).text_width);
@@ -140,14 +144,13 @@ void Hud::draw_help() {
         const std::int32_t inner_h = current ? tab.h - b : tab.h - 2 * b;
         ui->fill(ui::Rect{tab.x + b, tab.y + b, tab.w - 2 * b, inner_h}, kGroundColour);
     }
-    ui->draw(help_items(box), box.x, box.y, s);
+    ui->draw(help_items(box, ui->fonts(s)), box.x, box.y, s);
 }
 
-std::vector<ui::DrawItem> Hud::help_items(const ui::Rect& box) const {
+std::vector<ui::DrawItem> Hud::help_items(const ui::Rect& box, const ui::Fonts& fonts) const {
     std::vector<ui::DrawItem> items;
     if (!help_pages) return items;
     const double s = menu_open ? menu_scale : regions.scale;
-    const ui::Fonts fonts = ui ? ui->fonts(s) : ui::Fonts{};
     const ui::Font* font = fonts[1];
     const std::int32_t w = box.w;
     const std::int32_t h = box.h;

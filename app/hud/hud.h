@@ -394,8 +394,10 @@ public:
     ui::Rect help_box() const;
     ui::Rect help_tab(const ui::Rect& box, std::size_t index) const;
     void draw_help();
+    // The box for the fonts that measure the lines: font 1 of the overlay's scale.
+    ui::Rect help_box(const ui::Font* font) const;
     // The overlay's texts relative to the box's corner, in pixels.
-    std::vector<ui::DrawItem> help_items(const ui::Rect& box) const;
+    std::vector<ui::DrawItem> help_items(const ui::Rect& box, const ui::Fonts& fonts) const;
     // A question, the help pages or a window that takes every click is open.
     bool modal() const {
         return question.has_value() || help_pages.has_value() || display_open || goods_open;
