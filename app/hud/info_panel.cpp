@@ -96,7 +96,8 @@ std::optional<Selection::Kind> InfoPanel::mouse(std::int32_t x, std::int32_t y, 
                 kind = Selection::Kind::city_list;
                 break;
             case kRating:
-                rating_requested = true;
+                // The panel draws the button disabled but still reports it.
+                if (rating_allowed) rating_requested = true;
                 break;
             case kGoodsBalance:
                 stats_requested = true;
