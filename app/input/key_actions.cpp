@@ -268,12 +268,10 @@ bool MapInput::cheat_key(std::int32_t key, std::int32_t scancode, std::uint16_t 
     return result.taken;
 }
 
-void MapInput::show_key_help() {
-    Hud* hud = parts.hud;
-    if (hud == nullptr) return;
+KeyHelpPages MapInput::key_help_for(const ui::KeyBindings& keys, bool editor) {
     std::vector<KeyHelpEntry> entries;
-    for (const ui::KeyBinding& binding : bindings.list()) {
-        if (editor_open ? !editor_key(binding.action) : binding.context == KeyContext::editor) continue;
+    for (const ui::KeyBinding& binding : keys.list()) {
+        if (editor ? !editor_key(binding.action) : binding.context == KeyContext::editor) continue;
         const bool slots =
             binding.action == KeyAction::group_store || binding.action == KeyAction::group_add ||
             binding.action == KeyAction::group_recall || binding.action == KeyAction::editor_bookmark_set ||
@@ -291,7 +289,13 @@ void MapInput::show_key_help() {
         return ui::tr(std::string("keys.action.") + std::string(ui::KeyBindings::name(action)));
     });
     add_click_lines(pages);
-    hud->help_pages = std::move(pages);
+    return pages;
+}
+
+void MapInput::show_key_help() {
+    Hud* hud = parts.hud;
+    if (hud == nullptr) return;
+    hud->help_pages = key_help_for(bindings, editor_open);
     hud->help_page = 0;
     hud->overlay_pressed = false;
 }

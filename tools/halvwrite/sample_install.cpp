@@ -716,14 +716,16 @@ SampleLayout info_panel_layout() {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
     std::int64_t record = 0;
     const auto add = [&gadgets, &record](Gadget g) { gadgets.emplace_back(record++, g); };
-    Gadget title = gadget(57002, 6, {8, kTop + 8}, {240, 16}, 0);
+    Gadget title = gadget(57002, 5, {12, kTop + 4}, {232, 16}, 0);
     title.colour = {4, 4};
     add(title);
-    add(gadget(57003, 2, {104, kTop + 28}, {24, 24}, static_cast<std::int32_t>(si::kVariants.first)));
-    add(gadget(57004, 2, {132, kTop + 28}, {24, 24}, static_cast<std::int32_t>(si::kVariants.first)));
+    add(gadget(57003, 2, {196, kTop + 24}, {24, 24}, static_cast<std::int32_t>(si::kVariants.first)));
+    add(gadget(57004, 2, {224, kTop + 24}, {24, 24}, static_cast<std::int32_t>(si::kVariants.first)));
     for (std::int32_t row = 0; row < 8; ++row) {
         const std::int32_t label_id = 57005 + 3 * row;
-        const std::int32_t y = kTop + 64 + 22 * row;
+        // The balance and the points stand lower: the goods balance button's
+        // room moves them up again.
+        const std::int32_t y = kTop + 56 + 22 * row + (row >= 6 ? 12 : 0) + (row >= 7 ? 10 : 0);
         Gadget label = gadget(label_id, 5, {12, y}, {140, 16}, 0);
         label.colour = {3, 3};
         add(label);
@@ -733,17 +735,17 @@ SampleLayout info_panel_layout() {
             add(figure);
         }
     }
-    add(gadget(57025, 2, {124, kTop + 64 + 22 * 6}, {28, 28},
+    add(gadget(57025, 2, {124, kTop + 56 + 22 * 6 + 12}, {28, 28},
                static_cast<std::int32_t>(si::kRotations.first)));
-    Gadget points = gadget(57027, 7, {140, kTop + 64 + 22 * 7}, {60, 16}, 0);
+    Gadget points = gadget(57027, 7, {230, kTop + 56 + 22 * 7 + 22}, {50, 16}, 0);
     points.colour = {4, 4};
     add(points);
-    Gadget rating = gadget(57028, 2, {208, kTop + 64 + 22 * 7}, {18, 18},
+    Gadget rating = gadget(57028, 2, {222, kTop + 56 + 22 * 7 + 22}, {18, 18},
                            static_cast<std::int32_t>(si::kControlPictures.first));
     rating.press_step = 1;
     add(rating);
     for (std::int32_t k = 0; k < 3; ++k) {
-        Gadget button = gadget(57031 + k, 2, {40 + 60 * k, kTop + 260}, {18, 18},
+        Gadget button = gadget(57031 + k, 2, {40 + 60 * k, kTop + 270}, {18, 18},
                                static_cast<std::int32_t>(si::kControlPictures.first) + 2 + 2 * k);
         button.press_step = 1;
         add(button);
