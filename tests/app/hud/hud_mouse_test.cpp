@@ -479,3 +479,25 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Routing, ALaterBarGadgetWinsOverTheControlPanel) {
+    // A control button reaching down into the bar and a message button
+    // reaching right into the side: one point hits both.
+    GadgetList controls = routing_controls();
+    controls.push_back(hud_gadget(30001, 2, 0, 740, 40, 40));
+    files.files["CTRL.GAD"] = layout_text(controls);
+    GadgetList bar = routing_bar();
+    bar[1] = hud_gadget(100011, 2, 770, 0, 40, 40);
+    files.files["LEIST.GAD"] = layout_text(bar);
+    hud = files.create();
+    hud->layout(1024, 768, 1.0);
+    hud->events = {Hud::Event{1, 0, std::pair{3.0, 4.0}, 0, "m"}};
+    EXPECT_EQ(click(kSide + 10, kBottom + 10), action(Kind::centre_on, 3.0, 4.0));
+    hud->events.clear();
+    EXPECT_EQ(click(kSide + 10, kBottom + 10), action(Kind::rotate_left))
+        << "a message button without a message";
+}
+
+}  // namespace

@@ -228,3 +228,42 @@ TEST(HudPixels, AWorldTheMinimapsSizeShowsEachCellAtItsPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+Rgba palette_colour(std::uint8_t index) {
+    const ta::Rgba c = sample_colours().colours[index];
+    return {c.r, c.g, c.b, 255};
+}
+
+}  // namespace
+
+TEST(HudPixels, TheMenuLayerWithTheQuestionAndTheOverlayOnTop) {
+    Canvas canvas;
+    std::unique_ptr<Hud> hud =
+        Hud::create(canvas.surface.renderer, tavro_test::viewer::Sample::get().directory, sample_colours(),
+                    nullptr, false);
+    ASSERT_NE(hud, nullptr);
+    hud->layout(1024, 768, 1.0);
+    hud->menu_open = true;
+    hud->ask("Sure?");
+    hud->help_pages = tavro::app::KeyHelpPages{};
+    hud->draw_menu();
+    canvas.picture = canvas.surface.picture();
+    // The question box at (232, 300), 560 x 168 in the screen; the empty
+    // overlay 752 x 112 centred in the map (8, 311), its tabs 145 apart
+    // from 23, 40 below its top.
+    EXPECT_EQ(canvas.at(5, 5), palette_colour(0)) << "colour 0 over the screen";
+    EXPECT_EQ(canvas.at(1000, 700), palette_colour(0));
+    EXPECT_EQ(canvas.at(785, 460), palette_colour(hud->window_style.face)) << "the question box";
+    EXPECT_EQ(canvas.at(23 + 2 * 145, 360), palette_colour(215)) << "a tab's frame over the question box";
+    EXPECT_EQ(canvas.at(23 + 2 * 145 + 3, 360), palette_colour(28)) << "the tab's ground";
+    EXPECT_EQ(canvas.at(6, 350), palette_colour(215)) << "the overlay's frame";
+    if (testing::Test::HasFailure()) {
+        const auto png = halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(canvas.picture.width),
+                                                        static_cast<std::uint32_t>(canvas.picture.height),
+                                                        canvas.picture.pixels);
+        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / "hud_menu_layer.png",
+                                        png);
+    }
+}
