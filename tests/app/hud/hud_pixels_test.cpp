@@ -267,3 +267,30 @@ TEST(HudPixels, TheMenuLayerWithTheQuestionAndTheOverlayOnTop) {
                                         png);
     }
 }
+
+// A pixel of a sample sprite of the full-size TOOLS sheet.
+Rgba sprite_pixel(std::uint32_t index, std::int32_t x, std::int32_t y) {
+    const auto records = halvwrite::sample_interface_sheet(0, 2);
+    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
+    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
+    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
+    const ta::IndexedImage image = sheet.decode(0, 0).value();
+    const ta::Rgba c =
+        sample_colours().colours[image.pixels.at(static_cast<std::size_t>(y) * image.width + x)];
+    return {c.r, c.g, c.b, 255};
+}
+
+TEST(HudPixels, TheInformationPageWithNothingSelected) {
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    ASSERT_TRUE(drawn.hud->info_panel);
+    const tavro::ui::Panel& info = drawn.hud->info_panel->panel;
+    for (std::int32_t id : {57031, 57032, 57033}) {
+        SCOPED_TRACE(id);
+        const ta::Gadget& g = *info.layout().find(id);
+        EXPECT_EQ(drawn.canvas.at(768 + g.position[0] + 4, g.position[1] + 4),
+                  sprite_pixel(static_cast<std::uint32_t>(g.graphic), 4, 4));
+    }
+    drawn.keep_on_failure("hud_pixels_information");
+}
