@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "app/hud/hud.h"
 #include "tests/app/panels/panel_fixture.h"
@@ -73,6 +74,31 @@ TEST(HudSelectionPanel, ThePanelTakesThePageInsteadOfTheInformationPage) {
     shown.hud->player = 0;
     (void)shown.click(37009);
     EXPECT_FALSE(shown.hud->info_panel->panel.hovered().has_value()) << "the information page got no step";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HudSelectionPanel, AClickElsewhereCommitsARename) {
+    ShownWorkshop shown;
+    ASSERT_NE(shown.hud, nullptr);
+    shown.hud->player = 0;
+    shown.hud->selection = PanelTown::at(2, 2);
+    std::optional<tavro::app::PanelContext> context;
+    tavro::app::SelectionPanel* panel = shown.hud->selection_panel(context);
+    ASSERT_NE(panel, nullptr);
+    panel->refresh(shown.hud->selection, *context);
+    (void)shown.click(43002);
+    ASSERT_TRUE(shown.hud->name_edit.active()) << "the name field starts the renaming";
+    EXPECT_TRUE(shown.hud->orders.empty());
+    shown.hud->name_edit.type("X");
+    (void)shown.click(43003);
+    EXPECT_FALSE(shown.hud->name_edit.active());
+    ASSERT_EQ(shown.hud->orders.size(), 1u);
+    const auto* rename = std::get_if<tavro::sim::CityOrder>(&shown.hud->orders[0]);
+    ASSERT_NE(rename, nullptr) << "the click on another gadget commits the name";
+    EXPECT_EQ(rename->kind, tavro::sim::CityOrder::kRename);
 }
 
 }  // namespace
