@@ -6,6 +6,7 @@
 
 #include "app/hud/parchment.h"
 #include "halvkit/core/saturate.h"
+#include "render/banner.h"
 #include "render/sdl/sdl_ui_renderer.h"
 #include "ui/font.h"
 
@@ -86,6 +87,8 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     make_strip();
     make_bubbles();
     prepare_control_panel();
+    const std::optional<assets::GadgetLayout> info = optional_layout(*directory, "INFO.GAD");
+    make_info_panel(info ? &*info : nullptr);
 }
 
 Hud::~Hud() = default;
@@ -125,6 +128,33 @@ void Hud::hide_bar_buttons() {
         bar_panel->set_hidden(kFirstMessageButton + j, true);
     for (std::int32_t k = 0; k < kOfferButtons; ++k) bar_panel->set_visible(kFirstOfferButton + k, false);
     bar_panel->set_hidden(kHiddenBarGadget, true);
+}
+
+void Hud::make_info_panel(const assets::GadgetLayout* info) {
+    if (info != nullptr) info_panel = std::make_unique<InfoPanel>(*info, texts);
+    make_banner_colours();
+}
+
+void Hud::make_banner_colours() {
+    // The program's window look: Halvoria's frame and ground colours, the
+    // menus' browns for the wells and buttons.
+    window_style.frame = 215;
+    window_style.face = 28;
+    window_style.well = ui::nearest_colour(palette, 12, 8, 4);
+    window_style.hot = ui::nearest_colour(palette, 72, 50, 24);
+    window_style.active = ui::nearest_colour(palette, 112, 80, 30);
+    window_style.font = 0;
+    window_style.tone_colours = {4, 3, 1, 9};
+    window_style.translucent = 0;
+    render::BannerTable table = render::BannerTable::original(nullptr, render::BannerOptions{});
+    table.add_more_players();
+    banner_colours.clear();
+    for (const render::Banner& banner : table.banners) {
+        const assets::Rgba& c = banner.colour;
+        banner_colours.push_back(static_cast<std::int32_t>((1u << 24) | (std::uint32_t{c.r} << 16) |
+                                                           (std::uint32_t{c.g} << 8) | std::uint32_t{c.b}));
+    }
+    grey = ui::nearest_colour(palette, 128, 128, 128);
 }
 
 void Hud::make_menus() {
@@ -196,6 +226,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (tutor_panel) tutor_panel->scale = s;
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
+    if (info_panel) info_panel->panel.scale = s;
     if (selection_panels) selection_panels->set_scale(s);
     return regions.map_view;
 }

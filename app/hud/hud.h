@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/hud/blueprint_window.h"
+#include "app/hud/info_panel.h"
 #include "app/hud/key_help.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
@@ -31,6 +32,7 @@
 #include "sim/outcome/game_outcome.h"
 #include "sim/world/tile_pos.h"
 #include "ui/draw_item.h"
+#include "ui/form.h"
 #include "ui/key_bindings.h"
 #include "ui/panel.h"
 
@@ -53,22 +55,12 @@ struct BannerTable;
 namespace tavro::sim {
 struct World;
 class Simulation;
+struct PlayerFigures;
 }  // namespace tavro::sim
 
 namespace tavro::app {
 
 class MessageTable;
-
-// The information page: the player's points and whether its rating sheet
-// may open.
-struct InfoPanel {
-    std::int64_t points = 0;
-    bool rating_allowed = true;
-    void set_points(std::int64_t shown, bool allowed) {
-        points = shown;
-        rating_allowed = allowed;
-    }
-};
 
 // The side panel's build page; of its tools only which one it shows so far
 // (0 demolish, 1 copy).
@@ -104,6 +96,9 @@ struct KeysMenu {
     std::vector<Call> calls;
     int answer = 0;
     std::uint32_t resets = 0;
+    // What a mouse step answers, as the keys.
+    int clicked = 0;
+    int mouse(std::int32_t, std::int32_t, bool, KeysModel&, ui::MouseButton) { return clicked; }
     int key(const ui::KeyPress& press, int kind, KeysModel&) {
         calls.push_back({press, kind});
         return answer;
@@ -252,8 +247,38 @@ public:
     // The main menu is shown instead of the game; no main menu exists yet.
     bool has_main_menu = false;
     bool menu_open = false;
+
+    // The question box: open while it holds a text, whose first line is the
+    // title; no choices make it a yes/no question.
     std::optional<std::string> question;
     std::vector<ChoiceOption> choices;
+    // Rebuilt by every layout of the question box.
+    ui::Form question_form;
+    // The look of the program's own windows, made whether or not the menus exist.
+    ui::FormStyle window_style;
+    // Every banner's colour packed as 0x01RRGGBB, for the choices' swatches,
+    // and the grey of a banner beyond them.
+    std::vector<std::int32_t> banner_colours;
+    std::uint8_t grey = 0;
+    // A new question replaces the open one, unanswered.
+    void ask(std::string text);
+    void ask_choice(std::string text, std::vector<ChoiceOption> options);
+    // The box's screen origin and its size in pixels.
+    ui::Rect layout_question();
+    void draw_question();
+    std::optional<Action> question_mouse(std::int32_t x, std::int32_t y, bool down);
+
+    // The display window, centred in the map (in the screen while the menu
+    // is shown), the keys window and the goods window, in pixels.
+    ui::Rect display_rect() const;
+    ui::Rect keys_rect() const;
+    ui::Rect goods_rect() const;
+    void draw_display();
+    // The 1024 x 768 menu frame's top left corner, and where menu videos play.
+    void menu_origin(std::int32_t& x, std::int32_t& y) const;
+    ui::Rect menu_video_rect() const;
+    // Draws the menu layer instead of the game.
+    void draw_menu();
     // The save slots' lists that the options panel and the main menu show.
     std::vector<std::string> slot_names;
     std::vector<std::uint8_t> slot_players;
@@ -265,13 +290,18 @@ public:
     // the game (1 to the mission's page of the main menu), 2 keeps playing.
     bool end_screen_open = false;
     std::optional<std::uint8_t> end_choice;
-    void close_end_screen(std::uint8_t) { end_screen_open = false; }
+    // Back to the game for choice 2 or without a main menu, else to the main menu.
+    void close_end_screen(std::uint8_t choice);
     // The outcome the end screen was opened with; a preview leaves the game's
-    // own end screen to come.
+    // own end screen to come. The end screen's window does not exist yet, so
+    // opening it only keeps what it was given: a flag without a window would
+    // swallow every click and leave a menu layer nothing can close.
     std::optional<sim::GameOutcome> end_screen_outcome;
-    void open_end_screen(sim::GameOutcome outcome, bool) {
-        end_screen_open = true;
+    bool end_screen_on_request = false;
+    void open_end_screen(sim::GameOutcome outcome, bool on_request) {
         end_screen_outcome = outcome;
+        end_screen_on_request = on_request;
+        end_choice.reset();
     }
     // The mission strip's page; the main menu's mission page, opened with a
     // game's name.
@@ -307,20 +337,26 @@ public:
     bool goods_open = false;
     // The goods window: the good selected in it and its scroll.
     std::optional<std::uint8_t> goods_selected;
+    std::uint16_t goods_city = 0;
     std::int32_t goods_scroll = 0;
 
-    // The side panel's page; a page that asks the game screen for something
-    // answers with an action. No page asks anything yet; a test may give the
-    // answer.
+    // The side panel's page: the control panel's tab gadget that shows it.
     static constexpr std::uint32_t kBuildPage = 30011;
     static constexpr std::uint32_t kUnitsPage = 30012;
     static constexpr std::uint32_t kInformationPage = 30013;
+    static constexpr std::uint32_t kOptionsPage = 30014;
     std::uint32_t mode = kInformationPage;
-    std::optional<Action> page_answer;
-    std::optional<Action> set_mode(std::uint32_t page) {
-        mode = page;
-        return page_answer;
-    }
+    // Switches the side page; nothing for a gadget that is no tab.
+    std::optional<Action> set_mode(std::int32_t gadget);
+    // The action that matches what the build page shows.
+    std::optional<Action> build_tool_action();
+    // Shows a list window or the treaties on the information page; the kind
+    // already shown there closes.
+    std::optional<Action> toggle_window(Selection::Kind kind);
+    std::optional<Action> open_diplomacy(std::uint8_t with);
+    // The build page on the Kontor, founded from that ship.
+    void found_kontor(std::uint32_t ship, std::uint32_t kontor_type);
+    std::uint32_t kontor_ship = 0;
 
     // The blueprint window, aimed at the blueprint it shows, its model of
     // every frame and what it answered since, other than closing.
@@ -341,45 +377,38 @@ public:
     std::vector<std::string> message_texts;  // MELDUNG
     std::vector<std::string> tutor_texts;    // TUTOR
 
-    // A click on the map is to pick a target.
-    bool picks_target = false;
-    bool picking() const { return picks_target; }
+    // The side page's panel waits for a click on the map to pick a target.
+    bool picking();
+    // Hands a picked map tile to that panel; whether it took it.
+    bool map_click(std::uint32_t x, std::uint32_t y);
 
-    // What the map input reads of the interface and asks it. The panels do
-    // not take the mouse yet: these record the calls and answer what a test
-    // sets.
-    struct MouseCall {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        bool down = false;
-        bool left = false;
-        friend bool operator==(const MouseCall&, const MouseCall&) = default;
-    };
-    std::vector<MouseCall> mouse_calls;
-    std::optional<Action> mouse_answer;  // what a press or release returns
-    std::optional<Action> mouse(std::int32_t x, std::int32_t y, bool down, bool left) {
-        mouse_calls.push_back({x, y, down, left});
-        return mouse_answer;
-    }
+    // One mouse step in screen pixels, `down` whether the button is held
+    // after it: the part of the interface on top takes it.
+    std::optional<Action> mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     // The key help's pages while the overlay is open, and the page shown.
     std::optional<KeyHelpPages> help_pages;
     std::uint8_t help_page = 0;
-    // A press on the question box or the help overlay waits for its release.
+    // A press began on the open help overlay; only a release after it counts.
     bool overlay_pressed = false;
+    // The overlay's box and the rectangle of one of its five tabs, in pixels.
+    ui::Rect help_box() const;
+    ui::Rect help_tab(const ui::Rect& box, std::size_t index) const;
+    void draw_help();
+    // The box for the fonts that measure the lines: font 1 of the overlay's scale.
+    ui::Rect help_box(const ui::Font* font) const;
+    // The overlay's texts relative to the box's corner, in pixels.
+    std::vector<ui::DrawItem> help_items(const ui::Rect& box, const ui::Fonts& fonts) const;
     // A question, the help pages or a window that takes every click is open.
     bool modal() const {
         return question.has_value() || help_pages.has_value() || display_open || goods_open;
     }
-    // Steps back out of an open window or panel; true when one closed.
-    std::uint32_t step_backs = 0;
-    bool step_back_closes = false;
-    bool step_back() {
-        ++step_backs;
-        return step_back_closes;
-    }
-    // Escape in the main menu: one page back; counted.
-    std::uint32_t backs = 0;
-    void back() { ++backs; }
+    // Escape steps in the main menu, which draws nothing yet; counted.
+    std::uint32_t main_menu_backs = 0;
+    // The side page's panel steps back out of what it shows; true when it did.
+    bool step_back();
+    // Escape: closes or steps back out of the topmost thing open; true when
+    // something closed.
+    bool back();
     // The keys window: asked for by the display window, handed its model by
     // the game screen, and changed by the player; its menu takes the keys
     // while it is shown.
@@ -390,14 +419,6 @@ public:
     KeysModel keys_model;
     void open_keys(KeysModel model);
     EndScreen end_screen;
-    // The windows a key opens or closes (3 the ship list, 4 the city list, 5
-    // diplomacy), recorded, and what they answer.
-    std::vector<std::uint8_t> toggled_windows;
-    std::optional<Action> window_answer;
-    std::optional<Action> toggle_window(std::uint8_t kind) {
-        toggled_windows.push_back(kind);
-        return window_answer;
-    }
     // The chat line takes the keyboard.
     bool chat_open = false;
     void open_chat() { chat_open = true; }
@@ -413,20 +434,10 @@ public:
     // A category of the build menu is open; closing it answers true.
     bool build_category_open = false;
     bool deselect_build_category() { return std::exchange(build_category_open, false); }
-    // Wheel steps a panel under the mouse took; none takes them unless a
-    // test says so.
-    bool panel_takes_wheel = false;
-    std::vector<std::int32_t> panel_wheels;
-    bool panel_wheel(double, double, std::int32_t steps) {
-        if (!panel_takes_wheel) return false;
-        panel_wheels.push_back(steps);
-        return true;
-    }
+    // Whether the interface took a wheel step at that screen point.
+    bool panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps);
     // The player founds a city: the build page shows the Kontor alone.
     bool founding_kontor = false;
-    // Map clicks handed to a panel that waits for a pick.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> map_clicks;
-    void map_click(std::uint32_t x, std::uint32_t y) { map_clicks.emplace_back(x, y); }
     // Wheel notches the goods window took.
     std::vector<std::int32_t> goods_wheel;
     // Orders the interface's panels gave since the game screen last took them.
@@ -492,11 +503,12 @@ public:
     SelectionPanel* selection_panel(std::optional<PanelContext>& context);
 
     // Paints the interface over the map: `view` holds the map corners in
-    // tiles, `now` is the program clock in ms, `banner` the local player's
-    // banner index.
+    // tiles, `now` is the program clock in ms, `figures` the local player's
+    // counts for the information page, `banner` the local player's banner
+    // index.
     void draw(const sim::World& world, const assets::BuildingTable& buildings,
               const render::BannerTable& banners, const std::array<std::pair<double, double>, 4>& view,
-              std::uint64_t now, std::uint8_t banner);
+              std::uint64_t now, const sim::PlayerFigures& figures, std::uint8_t banner);
     // The resource bar's items in UI units, and drawing them.
     std::vector<ui::DrawItem> resource_items() const;
     void draw_resources();
@@ -566,6 +578,11 @@ public:
     std::uint64_t next_island = 0;
     static constexpr std::uint64_t kUploadInterval = 500;
 
+    // The players of this frame's open diplomacy offers, one per offer button.
+    std::vector<std::uint8_t> offers;
+    // Clears what belongs to one game before another is adopted.
+    void reset_game();
+
     void build_minimap(const sim::World& world, const assets::BuildingTable& buildings,
                        const render::BannerTable& banners);
     // Recomputes island i's cells; whether a pixel changed.
@@ -591,8 +608,31 @@ private:
     void make_strip();
     void make_bubbles();
     void prepare_control_panel();
+    void make_info_panel(const assets::GadgetLayout* info);
+    void make_banner_colours();
+    // The steps of the mouse routing, in their order of precedence; each
+    // says whether it took the step.
+    bool display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    void help_mouse(std::int32_t x, std::int32_t y, bool down);
+    bool strip_mouse(std::int32_t x, std::int32_t y, bool down);
+    bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    std::optional<Action> side_page_mouse(std::int32_t x, std::int32_t y, bool down);
+    std::optional<Action> selection_page_mouse(std::int32_t x, std::int32_t y, bool down);
+    std::optional<Action> info_page_mouse(std::int32_t x, std::int32_t y, bool down);
+    std::optional<Action> control_mouse(std::int32_t x, std::int32_t y, bool down,
+                                        std::optional<Action> result);
+    std::optional<Action> minimap_mouse(std::int32_t x, std::int32_t y, bool down,
+                                        std::optional<Action> result);
+    // The information page over the tab, the build popup closed.
+    std::optional<Action> show_information_page();
+    void show_tab(std::uint32_t page);
+    void clear_selection();
+    void open_goods(std::optional<std::uint8_t> good);
     // The selection's panel over the side region; its help becomes the status.
-    void draw_selection_panel(const ui::Fonts& fonts, std::string& status);
+    void draw_selection_panel(const ui::Fonts& fonts, std::string& status, const sim::World& world,
+                              const render::BannerTable& banner_table, const sim::PlayerFigures& figures,
+                              std::uint8_t banner);
     // The minimap's background, picture, view frame and ships.
     void draw_minimap(const sim::World& game, const std::array<std::pair<double, double>, 4>& view);
 };

@@ -132,6 +132,18 @@ void fill_rects(SDL_Renderer* renderer, const std::vector<ui::Rect>& rects, std:
 
 }  // namespace
 
+void set_banner_graphic(ui::Panel& panel, std::int32_t gadget, const render::BannerArt& art,
+                        const render::Banner* banner, std::int32_t sheet) {
+    if (banner != nullptr && art.package_arms_first) {
+        if (const auto arms = ui::package_arms_sprite(banner->id)) {
+            panel.set_graphic(gadget, *arms, 0, plain_tint(banner->colour));
+            return;
+        }
+    }
+    const BannerPicture picture = banner_picture(art, banner);
+    panel.set_graphic(gadget, picture.sprite, sheet, picture.tint);
+}
+
 std::int32_t Hud::shortage_icon(std::uint8_t good) const {
     if (world != nullptr) {
         const std::string_view picture = world->goods.picture(good);
@@ -348,7 +360,7 @@ Hud::MinimapMarks Hud::minimap_marks(const sim::World& game,
 
 void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
                const render::BannerTable& banner_table, const std::array<std::pair<double, double>, 4>& view,
-               std::uint64_t now, std::uint8_t) {
+               std::uint64_t now, const sim::PlayerFigures& figures, std::uint8_t banner) {
     if (!ui || !ctrl_panel || !bar_panel) return;
     const double s = regions.scale;
     const ui::Fonts fonts = ui->fonts(s);
@@ -363,22 +375,40 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     ctrl_panel->set_graphic(kRotationGadget, kFirstRotationSprite + (view_rotation & 3), 0, std::nullopt);
     ui->draw(ctrl_panel->draw(fonts), side.x, side.y, s);
     ui->draw_lengthened(0, kSideBackground, side, s, 5);
-    draw_selection_panel(fonts, status);
+    draw_selection_panel(fonts, status, game, banner_table, figures, banner);
+    if (!editing) {
+        if (std::optional<sim::Command> rename = name_edit.end_frame(game))
+            orders.push_back(std::move(*rename));
+    }
 
     update_minimap(game, table, banner_table, now);
     draw_minimap(game, view);
 
-    if (editing) return;
-    const ui::Rect& bottom = regions.bottom_bar;
-    ui->draw_widened(0, kBarBackground, bottom, s);
-    place_status_line(status);
-    ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
+    if (!editing) {
+        const ui::Rect& bottom = regions.bottom_bar;
+        ui->draw_widened(0, kBarBackground, bottom, s);
+        place_status_line(status);
+        ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
+        draw_display();
+    }
+    draw_question();
+    draw_help();
 }
 
-void Hud::draw_selection_panel(const ui::Fonts& fonts, std::string& status) {
+void Hud::draw_selection_panel(const ui::Fonts& fonts, std::string& status, const sim::World& game,
+                               const render::BannerTable& banner_table, const sim::PlayerFigures& figures,
+                               std::uint8_t banner) {
     std::optional<PanelContext> context;
     SelectionPanel* shown = selection_panel(context);
-    if (shown == nullptr) return;
+    if (shown == nullptr) {
+        if (mode != kInformationPage || !info_panel) return;
+        const bool exists = player < game.players.size();
+        info_panel->refresh(figures, exists ? banner_at(&banner_table, banner) : nullptr);
+        const ui::Rect& side = regions.side_panel;
+        ui->draw(info_panel->panel.draw(fonts), side.x, side.y, regions.scale);
+        if (std::optional<std::string> help = info_panel->help(bar_texts)) status = std::move(*help);
+        return;
+    }
     shown->refresh(selection, *context);
     const ui::Rect& side = regions.side_panel;
     ui->draw(shown->panel().draw(fonts), side.x, side.y, regions.scale);

@@ -26,9 +26,6 @@ constexpr std::uint8_t kShipWhiteFlag = 7;
 constexpr std::uint8_t kShipScuttle = 8;
 constexpr std::uint8_t kSoldierDisband = 1;
 // The windows that the list and diplomacy keys open or close.
-constexpr std::uint8_t kShipListWindow = 3;
-constexpr std::uint8_t kCityListWindow = 4;
-constexpr std::uint8_t kDiplomacyWindow = 5;
 constexpr std::uint8_t kDemolishTool = 0;
 constexpr std::uint8_t kCopyTool = 1;
 
@@ -271,12 +268,10 @@ bool MapInput::cheat_key(std::int32_t key, std::int32_t scancode, std::uint16_t 
     return result.taken;
 }
 
-void MapInput::show_key_help() {
-    Hud* hud = parts.hud;
-    if (hud == nullptr) return;
+KeyHelpPages MapInput::key_help_for(const ui::KeyBindings& keys, bool editor) {
     std::vector<KeyHelpEntry> entries;
-    for (const ui::KeyBinding& binding : bindings.list()) {
-        if (editor_open ? !editor_key(binding.action) : binding.context == KeyContext::editor) continue;
+    for (const ui::KeyBinding& binding : keys.list()) {
+        if (editor ? !editor_key(binding.action) : binding.context == KeyContext::editor) continue;
         const bool slots =
             binding.action == KeyAction::group_store || binding.action == KeyAction::group_add ||
             binding.action == KeyAction::group_recall || binding.action == KeyAction::editor_bookmark_set ||
@@ -294,8 +289,15 @@ void MapInput::show_key_help() {
         return ui::tr(std::string("keys.action.") + std::string(ui::KeyBindings::name(action)));
     });
     add_click_lines(pages);
-    hud->help_pages = std::move(pages);
+    return pages;
+}
+
+void MapInput::show_key_help() {
+    Hud* hud = parts.hud;
+    if (hud == nullptr) return;
+    hud->help_pages = key_help_for(bindings, editor_open);
     hud->help_page = 0;
+    hud->overlay_pressed = false;
 }
 
 void MapInput::run_action(const ui::KeyBinding& binding) {
@@ -402,9 +404,9 @@ bool MapInput::run_window_action(KeyAction action) {
         case KeyAction::city_list:
         case KeyAction::diplomacy:
             if (hud != nullptr) {
-                const std::uint8_t kind = action == KeyAction::ship_list   ? kShipListWindow
-                                          : action == KeyAction::city_list ? kCityListWindow
-                                                                           : kDiplomacyWindow;
+                const Selection::Kind kind = action == KeyAction::ship_list   ? Selection::Kind::ship_list
+                                             : action == KeyAction::city_list ? Selection::Kind::city_list
+                                                                              : Selection::Kind::diplomacy;
                 apply(hud->toggle_window(kind));
             }
             return true;

@@ -10,6 +10,7 @@
 #include "app/input/order_question.h"
 #include "app/screen/game_state.h"
 #include "audio/game_sound.h"
+#include "halvkit/core/saturate.h"
 #include "halvkit/core/text_encoding.h"
 #include "sim/world/world.h"
 
@@ -70,7 +71,8 @@ void MapInput::handle_event(const SDL_Event& event) {
             mouse_y = event.motion.y;
             if (parts.hud != nullptr) {
                 apply(parts.hud->mouse(static_cast<std::int32_t>(event.motion.x),
-                                       static_cast<std::int32_t>(event.motion.y), left_down, true));
+                                       static_cast<std::int32_t>(event.motion.y), left_down,
+                                       ui::MouseButton::left));
             }
             if (left_down) press.move(mouse_x, mouse_y);
             if ((left_down || right_stroke) && editor_open &&
@@ -136,7 +138,8 @@ bool MapInput::hud_down(std::uint8_t button, double x, double y) {
     const auto iy = static_cast<std::int32_t>(y);
     if (hud->modal()) {
         if (button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT) {
-            (void)hud->mouse(ix, iy, true, button == SDL_BUTTON_LEFT);
+            (void)hud->mouse(ix, iy, true,
+                             button == SDL_BUTTON_LEFT ? ui::MouseButton::left : ui::MouseButton::right);
         }
         return true;
     }
@@ -144,7 +147,7 @@ bool MapInput::hud_down(std::uint8_t button, double x, double y) {
     // A press on the panel never reaches the map.
     if (button == SDL_BUTTON_RIGHT) {
         if (hud->menu_open || editor_open) {
-            (void)hud->mouse(ix, iy, true, false);
+            (void)hud->mouse(ix, iy, true, ui::MouseButton::right);
         } else if (const auto tile = hud->minimap_tile(ix, iy)) {
             order_to_tile(tile->first, tile->second, (SDL_GetModState() & SDL_KMOD_SHIFT) != 0);
         } else if (hud->deselect_build_category()) {
@@ -154,7 +157,7 @@ bool MapInput::hud_down(std::uint8_t button, double x, double y) {
         }
     } else if (button == SDL_BUTTON_LEFT) {
         if (parts.sound != nullptr) parts.sound->click();
-        apply(hud->mouse(ix, iy, true, true));
+        apply(hud->mouse(ix, iy, true, ui::MouseButton::left));
     }
     return true;
 }
@@ -216,7 +219,8 @@ void MapInput::button_up(const SDL_MouseButtonEvent& button) {
         left_down = false;
         if (editor_open) (void)parts.host.editor_stroke(std::nullopt, Host::Stroke::end, false);
         if (hud != nullptr)
-            apply(hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false, true));
+            apply(hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false,
+                             ui::MouseButton::left));
         if (press.active) {
             map_left_up(x, y, static_cast<std::uint16_t>(SDL_GetModState()), button.clicks);
             press = LeftPress{};
@@ -225,7 +229,8 @@ void MapInput::button_up(const SDL_MouseButtonEvent& button) {
         return;
     }
     if (which == SDL_BUTTON_RIGHT && hud != nullptr) {
-        (void)hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false, false);
+        (void)hud->mouse(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false,
+                         ui::MouseButton::right);
     }
     if (which == SDL_BUTTON_RIGHT && right_stroke) {
         right_stroke = false;
@@ -283,7 +288,8 @@ void MapInput::wheel(const SDL_MouseWheelEvent& event) {
     }
     if (hud != nullptr && hud->covers(event.mouse_x, event.mouse_y)) {
         const auto [whole, rest] = split(notches);
-        if (hud->panel_wheel(event.mouse_x, event.mouse_y, whole)) {
+        if (hud->panel_wheel(halvkit::core::saturate_i32(std::floor(event.mouse_x)),
+                             halvkit::core::saturate_i32(std::floor(event.mouse_y)), whole)) {
             wheel_rest = rest;
             return;
         }
@@ -451,8 +457,7 @@ bool MapInput::ask_first(std::vector<sim::Command>& orders, bool ask) {
             order_question(world, parts.buildings, parts.figures, player(), order);
         if (!text) continue;
         parked_orders = std::move(orders);
-        parts.hud->question = std::move(*text);
-        parts.hud->choices.clear();
+        parts.hud->ask(std::move(*text));
         return true;
     }
     return false;

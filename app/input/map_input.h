@@ -216,6 +216,8 @@ public:
     ui::KeyContext key_context() const;
     // Whether an action works in the map editor.
     static bool editor_key(ui::KeyAction action);
+    // The key help's pages of these bindings, in the game or the editor.
+    static KeyHelpPages key_help_for(const ui::KeyBindings& keys, bool editor);
 
     // A key press that no text field took: offered to the open parts of the
     // interface, the cheat entry, then the bindings.

@@ -110,7 +110,7 @@ void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesys
     // The interface reads the new game from now on and draws its minimap anew.
     if (hud) {
         hud->world = &world;
-        hud->minimap_rebuild = true;
+        hud->reset_game();
     }
     soldier_figures.reset(world, buildings, figures);
     combat_effects.reset();

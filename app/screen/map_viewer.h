@@ -132,7 +132,7 @@ struct TickGate {
 
 // The mouse cursor's shape: hidden under a covering video, the picking
 // cursor while the game's interface picks a target, else the pointer.
-halvkit::platform::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud);
+halvkit::platform::MouseCursors::Shape cursor_shape(bool video_covers, Hud* hud);
 
 // A mouse-wheel, key or button event of the scripted input, as SDL gets it.
 SDL_Event scripted_event(const ViewerOptions::ScriptedInput& entry);
@@ -346,6 +346,9 @@ public:
     void exchange_keys();
     void apply_options_event(const Hud::OptionsEvent& event);
     void apply_hud(const Hud::Action& action) override;
+    // Turns, zooms or moves the view as the interface asked; false for
+    // other actions.
+    bool apply_view_action(const Hud::Action& action);
 
     // Screenshots.
     void request_screenshot() override;

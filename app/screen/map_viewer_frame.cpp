@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "app/screen/map_viewer.h"
@@ -364,7 +365,7 @@ void MapViewer::recreate_renderer() {
     reload_graphics();
 }
 
-hp::MouseCursors::Shape cursor_shape(bool video_covers, const Hud* hud) {
+hp::MouseCursors::Shape cursor_shape(bool video_covers, Hud* hud) {
     using Shape = hp::MouseCursors::Shape;
     if (video_covers) return Shape::hidden;
     if (hud && !hud->menu_open && hud->picking()) return Shape::pick;
@@ -430,7 +431,51 @@ void MapViewer::update_title(double fps) {
     last_title = title;
 }
 
+namespace {
+
+// A fractional tile of the interface as the whole tile it lies on.
+render::TilePos whole_tile(double x, double y) {
+    const auto cell = [](double v) {
+        if (!(v > 0.0)) return std::uint32_t{0};
+        return v >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(v);
+    };
+    return render::TilePos{cell(x), cell(y)};
+}
+
+}  // namespace
+
+bool MapViewer::apply_view_action(const Hud::Action& action) {
+    double cx = camera.screen_width / 2.0;
+    double cy = camera.screen_height / 2.0;
+    if (hud) {
+        const ui::Rect& map = hud->regions.map_view;
+        cx = map.x + map.w / 2.0;
+        cy = map.y + map.h / 2.0;
+    }
+    switch (action.kind) {
+        case Hud::Action::Kind::rotate_left:
+        case Hud::Action::Kind::rotate_right: {
+            const int turn = action.kind == Hud::Action::Kind::rotate_left ? 3 : 1;
+            camera.set_rotation(static_cast<std::uint8_t>((camera.view.rotation + turn) & 3), cx, cy);
+            return true;
+        }
+        case Hud::Action::Kind::zoom_in:
+            zoom_by(-2.0, cx, cy);
+            return true;
+        case Hud::Action::Kind::zoom_out:
+            zoom_by(2.0, cx, cy);
+            return true;
+        case Hud::Action::Kind::minimap_centre:
+        case Hud::Action::Kind::centre_on:
+            camera.center_on(whole_tile(action.x, action.y));
+            return true;
+        default:
+            return false;
+    }
+}
+
 void MapViewer::apply_hud(const Hud::Action& action) {
+    if (apply_view_action(action)) return;
     if (action.kind != Hud::Action::Kind::answer) return;
     const bool asked = quit_asked;
     quit_asked = false;
@@ -481,8 +526,7 @@ void MapViewer::apply_menu() {
             case 0:
                 quit_asked = true;
                 if (options.confirm) {
-                    hud->question = ui::tr("dialog.quit_halv");
-                    hud->choices.clear();
+                    hud->ask(ui::tr("dialog.quit_halv"));
                 } else {
                     apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
                 }

@@ -213,8 +213,7 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
         case 2:
             quit_asked = true;
             if (options.confirm) {
-                hud->question = ui::tr("dialog.quit_game");
-                hud->choices.clear();
+                hud->ask(ui::tr("dialog.quit_game"));
             } else {
                 apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
             }

@@ -505,6 +505,7 @@ void MapViewer::render() {
         SDL_RenderClear(renderer);
     }
     if (hud && hud->menu_open) {
+        hud->draw_menu();
         present();
         return;
     }

@@ -210,7 +210,7 @@ void MapViewer::draw_hud(std::uint64_t now) {
         const std::uint16_t colour = world.players[local_player].colour;
         banner = static_cast<std::uint8_t>(std::min<std::uint16_t>(colour, 255));
     }
-    hud->draw(world, buildings, banners, view, now, banner);
+    hud->draw(world, buildings, banners, view, now, figures_cache.figures, banner);
 }
 
 }  // namespace tavro::app

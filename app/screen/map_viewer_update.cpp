@@ -140,9 +140,9 @@ void MapViewer::update(unsigned dt_ms) {
     // A multiplayer session would advance the game here instead.
     if (choosing_seat) {
         if (hud && !hud->question) {
-            hud->question = ui::tr("dialog.choose_player");
-            hud->choices.clear();
-            for (const std::string& seat : seat_choices) hud->choices.push_back(Hud::ChoiceOption{seat, {}});
+            std::vector<Hud::ChoiceOption> options;
+            for (const std::string& seat : seat_choices) options.push_back(Hud::ChoiceOption{seat, {}});
+            hud->ask_choice(ui::tr("dialog.choose_player"), std::move(options));
         }
     } else {
         TickGate gate = tick_gate();

@@ -526,11 +526,12 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "HAFEN")->lines[0] = "Warehouse";
     find_section(sections, "FARM")->lines[4] = "Grain field";
     find_section(sections, "WOHNHAUS")->lines[0] = "House";
-    // The selection panels read GAME to line 80 and LEISTE to line 239; the
-    // lines they show as labels and formats get texts, the rest their numbers.
+    // The selection panels read GAME to line 80 (the information page to
+    // 82) and LEISTE to line 239; the lines they show as labels and formats
+    // get texts, the rest their numbers.
     TextSection& game = *find_section(sections, "GAME");
     TextSection& bar = *find_section(sections, "LEISTE");
-    for (std::size_t i = game.lines.size(); i <= 80; ++i) game.lines.push_back("GAME " + std::to_string(i));
+    for (std::size_t i = game.lines.size(); i <= 82; ++i) game.lines.push_back("GAME " + std::to_string(i));
     for (std::size_t i = bar.lines.size(); i <= 239; ++i) bar.lines.push_back("LEISTE " + std::to_string(i));
     game.lines[0] = "Price";
     game.lines[11] = "Productivity";
@@ -748,6 +749,55 @@ SampleLayout menu_host_layout() {
                       {{0, gadget(41001, 1, {0, 0}, {1024, 768}, 0)}}, {});
 }
 
+// The information page: a title, the banner on its background, eight rows
+// of a label and a figure (the balance with its trend picture, the points
+// with the rating button) and the buttons of the treaties, the ship list
+// and the town list. The banner shows the four colour variants, the trend
+// two of the view's rotation pictures.
+SampleLayout info_panel_layout() {
+    namespace si = sample_interface;
+    // Below the control panel, as the selection panels.
+    constexpr std::int32_t kTop = 300;
+    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+    std::int64_t record = 0;
+    const auto add = [&gadgets, &record](Gadget g) { gadgets.emplace_back(record++, g); };
+    Gadget title = gadget(57002, 5, {12, kTop + 4}, {232, 16}, 0);
+    title.colour = {4, 4};
+    add(title);
+    add(gadget(57003, 2, {196, kTop + 24}, {24, 24}, static_cast<std::int32_t>(si::kVariants.first)));
+    add(gadget(57004, 2, {224, kTop + 24}, {24, 24}, static_cast<std::int32_t>(si::kVariants.first)));
+    for (std::int32_t row = 0; row < 8; ++row) {
+        const std::int32_t label_id = 57005 + 3 * row;
+        // The balance and the points stand lower: the goods balance button's
+        // room moves them up again.
+        const std::int32_t y = kTop + 56 + 22 * row + (row >= 6 ? 12 : 0) + (row >= 7 ? 10 : 0);
+        Gadget label = gadget(label_id, 5, {12, y}, {140, 16}, 0);
+        label.colour = {3, 3};
+        add(label);
+        if (row < 7) {
+            Gadget figure = gadget(label_id + 1, 7, {156, y}, {90, 16}, 0);
+            figure.colour = {4, 4};
+            add(figure);
+        }
+    }
+    add(gadget(57025, 2, {124, kTop + 56 + 22 * 6 + 12}, {28, 28},
+               static_cast<std::int32_t>(si::kRotations.first)));
+    Gadget points = gadget(57027, 7, {230, kTop + 56 + 22 * 7 + 22}, {50, 16}, 0);
+    points.colour = {4, 4};
+    add(points);
+    Gadget rating = gadget(57028, 2, {222, kTop + 56 + 22 * 7 + 22}, {18, 18},
+                           static_cast<std::int32_t>(si::kControlPictures.first));
+    rating.press_step = 1;
+    add(rating);
+    for (std::int32_t k = 0; k < 3; ++k) {
+        Gadget button = gadget(57031 + k, 2, {40 + 60 * k, kTop + 270}, {18, 18},
+                               static_cast<std::int32_t>(si::kControlPictures.first) + 2 + 2 * k);
+        button.press_step = 1;
+        add(button);
+    }
+    return own_layout("INFO.GAD", "GADDATA/Info.gad", "the information page", std::move(gadgets), {});
+}
+
 SampleLayout build_layout() {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
     // The category pictures lie after the build icons in BAUHAUS.
@@ -781,9 +831,9 @@ SampleLayout bar_layout() {
 }  // namespace
 
 std::vector<SampleLayout> sample_gadget_layouts() {
-    std::vector<SampleLayout> layouts = {sample_layout(),   build_layout(),      bar_layout(),
-                                         control_layout(),  bottom_bar_layout(), menu_base_layout(),
-                                         menu_host_layout()};
+    std::vector<SampleLayout> layouts = {sample_layout(),    build_layout(),      bar_layout(),
+                                         control_layout(),   bottom_bar_layout(), menu_base_layout(),
+                                         menu_host_layout(), info_panel_layout()};
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
     return layouts;

@@ -1553,7 +1553,8 @@ int main(int argc, char** argv) {
     const bool drawn =
         page.empty() || (draw_maps(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_figures(directory.value(), buildings.value(), page.parent_path()) &&
-                         draw_interface(directory.value(), page.parent_path()));
+                         draw_interface(directory.value(), page.parent_path()) &&
+                         draw_hud_overlays(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);

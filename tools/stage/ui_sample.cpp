@@ -1,10 +1,14 @@
 #include "tools/stage/ui_sample.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/hud/hud.h"
+#include "app/input/map_input.h"
 #include "app/startup/display_menu.h"
 #include "assets/gadget_layout.h"
 #include "assets/sprite_sheet.h"
@@ -159,4 +163,51 @@ bool draw_interface(const ta::GameDirectory& directory, const std::filesystem::p
         "items): %s\n",
         counts.items, hc::path_to_utf8(png).c_str());
     return drawn;
+}
+
+bool draw_hud_overlays(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
+    namespace hc = halvkit::core;
+    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    auto palette =
+        palette_path ? ta::Palette::load(*palette_path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
+    if (!palette.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
+        return false;
+    }
+    constexpr int kScreenWidth = 1024;
+    constexpr int kScreenHeight = 768;
+    const auto draw = [&](const char* name, const std::function<void(tavro::app::Hud&)>& open) {
+        SoftwareCanvas canvas;
+        if (!canvas.open(kScreenWidth, kScreenHeight)) return false;
+        SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
+        SDL_RenderClear(canvas.renderer);
+        std::unique_ptr<tavro::app::Hud> hud =
+            tavro::app::Hud::create(canvas.renderer, directory, palette.value(), nullptr, false);
+        if (!hud) {
+            std::fprintf(stderr, "tavrolan-stage: the interface's layouts are missing\n");
+            return false;
+        }
+        hud->layout(kScreenWidth, kScreenHeight, 1.0);
+        open(*hud);
+        hud->draw_question();
+        hud->draw_help();
+        const auto png = folder / name;
+        auto written = hc::write_png_rgba(png, kScreenWidth, kScreenHeight, canvas.pixels());
+        if (!written.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
+            return false;
+        }
+        std::printf("The interface's %s: %s\n", name, hc::path_to_utf8(png).c_str());
+        return true;
+    };
+    const bool question = draw("hud-question.png", [](tavro::app::Hud& hud) {
+        hud.ask_choice(
+            "Which player do you want to be?\nEach seat plays under its banner.",
+            {{"Player 1", 0}, {"Player 2", 1}, {"Player 3", 2}, {"Player 4", 3}, {"Nobody", std::nullopt}});
+    });
+    const bool help = draw("hud-help.png", [](tavro::app::Hud& hud) {
+        hud.help_pages = tavro::app::MapInput::key_help_for(tavro::app::MapInput::default_keys(), false);
+        hud.help_page = 0;
+    });
+    return question && help;
 }

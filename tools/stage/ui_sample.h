@@ -10,3 +10,9 @@
 // on SDL's software renderer, at UI scales 1.0 (1024 art) and 0.78125 (800
 // art), into ui.png in `folder`. False when nothing could be drawn or written.
 bool draw_interface(const tavro::assets::GameDirectory& directory, const std::filesystem::path& folder);
+
+// Draws the in-game interface's question box (a question with banner
+// choices) into hud-question.png and its key help overlay (the first page of
+// the default keys) into hud-help.png in `folder`, each over a 1024 x 768
+// screen. False when nothing could be drawn or written.
+bool draw_hud_overlays(const tavro::assets::GameDirectory& directory, const std::filesystem::path& folder);

@@ -3,8 +3,21 @@
 // Gadgets and panel states for the interface's tests.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/hud/hud.h"
+#include "tests/support/temp_folder.h"
+#include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/gad_writer.h"
 
 #include "assets/gadget_layout.h"
+#include "assets/game_directory.h"
+#include "assets/text_table.h"
 #include "ui/panel.h"
 
 namespace tavro_test::hud {
@@ -27,5 +40,64 @@ inline const tavro::ui::Panel::State* state_of(const tavro::ui::Panel& panel, st
     }
     return nullptr;
 }
+
+inline tavro::assets::Gadget hud_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
+                                        std::int32_t w, std::int32_t h) {
+    return tavro_test::hud::gadget(id, kind, x, y, w, h);
+}
+
+using GadgetList = std::vector<tavro::assets::Gadget>;
+
+inline std::string layout_text(const GadgetList& gadgets,
+                               const std::map<std::string, std::int32_t>& constants = {}) {
+    halvwrite::CodBuilder b;
+    for (const auto& [name, value] : constants) halvwrite::gad_constant(b, name, value);
+    for (std::size_t i = 0; i < gadgets.size(); ++i)
+        halvwrite::gad_gadget(b, static_cast<std::int64_t>(i), gadgets[i]);
+    return b.text;
+}
+
+inline GadgetList control_gadgets() {
+    GadgetList g;
+    for (std::int32_t id = 30001; id <= 30006; ++id)
+        g.push_back(hud_gadget(id, 2, 8 * (id - 30000), 8, 18, 18));
+    g[4] = hud_gadget(30005, 1, 40, 44, 176, 176);
+    for (std::int32_t id = 30011; id <= 30015; ++id) {
+        tavro::assets::Gadget tab = hud_gadget(id, 2, 60 * (id - 30011), 232, 18, 18);
+        tab.row_flag = id != 30015;
+        g.push_back(tab);
+    }
+    return g;
+}
+
+inline GadgetList bar_gadgets() {
+    return {hud_gadget(100001, 7, 0, 24, 0, 0), hud_gadget(100011, 2, 8, 4, 26, 26),
+            hud_gadget(100012, 2, 38, 4, 26, 26), hud_gadget(100013, 2, 68, 4, 26, 26),
+            hud_gadget(101001, 2, 400, 4, 26, 26)};
+}
+
+// A folder with the interface's layouts, each replaceable or removable.
+struct HudFiles {
+    tavro_test::TempFolder folder{"hud_files"};
+    std::map<std::string, std::string> files{
+        {"CTRL.GAD", layout_text(control_gadgets(), {{"GFXBAUMAT", 46}, {"GFXWARE", 192}})},
+        {"LEIST.GAD", layout_text(bar_gadgets())},
+        {"BASE.GAD", layout_text({hud_gadget(40001, 1, 0, 0, 1024, 768)})},
+        {"HOST.GAD", layout_text({hud_gadget(41001, 1, 0, 0, 1024, 768)})},
+    };
+    bool sheet = true;
+
+    std::unique_ptr<tavro::app::Hud> create(const tavro::assets::TextTable* texts = nullptr) {
+        std::filesystem::remove_all(folder.path / "GADDATA");
+        std::filesystem::remove_all(folder.path / "TOOLGFX");
+        std::filesystem::create_directories(folder.path / "GADDATA");
+        std::filesystem::create_directories(folder.path / "TOOLGFX");
+        for (const auto& [name, text] : files) std::ofstream(folder.path / "GADDATA" / name) << text;
+        if (sheet) std::ofstream(folder.path / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
+        tavro::assets::GameDirectory directory;
+        directory.root = folder.path;
+        return tavro::app::Hud::create(nullptr, directory, tavro::assets::Palette{}, texts, false);
+    }
+};
 
 }  // namespace tavro_test::hud

@@ -11,6 +11,7 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/banner.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
@@ -76,7 +77,7 @@ struct DrawnHud {
         ship.fine_x = 100 * 4096;
         ship.fine_y = 100 * 4096;
         world.ships.push_back(ship);
-        hud->draw(world, buildings, banners, view, 1000, 0);
+        hud->draw(world, buildings, banners, view, 1000, tavro::sim::PlayerFigures{}, 0);
         canvas.picture = canvas.surface.picture();
     }
     void keep_on_failure(const std::string& name) const {
@@ -189,7 +190,7 @@ TEST(HudPixels, AWorldTheMinimapsSizeShowsEachCellAtItsPixel) {
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::array<std::pair<double, double>, 4> no_frame{{{nan, 0}, {0, 0}, {0, 0}, {0, 0}}};
-    hud->draw(world, builder.table, banners, no_frame, 1000, 0);
+    hud->draw(world, builder.table, banners, no_frame, 1000, tavro::sim::PlayerFigures{}, 0);
     canvas.picture = canvas.surface.picture();
     ASSERT_EQ(hud->minimap_width, world.width);
     ASSERT_EQ(hud->minimap_height, world.height);
@@ -227,3 +228,69 @@ TEST(HudPixels, AWorldTheMinimapsSizeShowsEachCellAtItsPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+Rgba palette_colour(std::uint8_t index) {
+    const ta::Rgba c = sample_colours().colours[index];
+    return {c.r, c.g, c.b, 255};
+}
+
+}  // namespace
+
+TEST(HudPixels, TheMenuLayerWithTheQuestionAndTheOverlayOnTop) {
+    Canvas canvas;
+    std::unique_ptr<Hud> hud =
+        Hud::create(canvas.surface.renderer, tavro_test::viewer::Sample::get().directory, sample_colours(),
+                    nullptr, false);
+    ASSERT_NE(hud, nullptr);
+    hud->layout(1024, 768, 1.0);
+    hud->menu_open = true;
+    hud->ask("Sure?");
+    hud->help_pages = tavro::app::KeyHelpPages{};
+    hud->draw_menu();
+    canvas.picture = canvas.surface.picture();
+    // The question box at (232, 300), 560 x 168 in the screen; the empty
+    // overlay 752 x 112 centred in the map (8, 311), its tabs 145 apart
+    // from 23, 40 below its top.
+    EXPECT_EQ(canvas.at(5, 5), palette_colour(0)) << "colour 0 over the screen";
+    EXPECT_EQ(canvas.at(1000, 700), palette_colour(0));
+    EXPECT_EQ(canvas.at(785, 460), palette_colour(hud->window_style.face)) << "the question box";
+    EXPECT_EQ(canvas.at(23 + 2 * 145, 360), palette_colour(215)) << "a tab's frame over the question box";
+    EXPECT_EQ(canvas.at(23 + 2 * 145 + 3, 360), palette_colour(28)) << "the tab's ground";
+    EXPECT_EQ(canvas.at(6, 350), palette_colour(215)) << "the overlay's frame";
+    if (testing::Test::HasFailure()) {
+        const auto png = halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(canvas.picture.width),
+                                                        static_cast<std::uint32_t>(canvas.picture.height),
+                                                        canvas.picture.pixels);
+        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / "hud_menu_layer.png",
+                                        png);
+    }
+}
+
+// A pixel of a sample sprite of the full-size TOOLS sheet.
+Rgba sprite_pixel(std::uint32_t index, std::int32_t x, std::int32_t y) {
+    const auto records = halvwrite::sample_interface_sheet(0, 2);
+    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
+    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
+    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
+    const ta::IndexedImage image = sheet.decode(0, 0).value();
+    const ta::Rgba c =
+        sample_colours().colours[image.pixels.at(static_cast<std::size_t>(y) * image.width + x)];
+    return {c.r, c.g, c.b, 255};
+}
+
+TEST(HudPixels, TheInformationPageWithNothingSelected) {
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    ASSERT_TRUE(drawn.hud->info_panel);
+    const tavro::ui::Panel& info = drawn.hud->info_panel->panel;
+    for (std::int32_t id : {57031, 57032, 57033}) {
+        SCOPED_TRACE(id);
+        const ta::Gadget& g = *info.layout().find(id);
+        EXPECT_EQ(drawn.canvas.at(768 + g.position[0] + 4, g.position[1] + 4),
+                  sprite_pixel(static_cast<std::uint32_t>(g.graphic), 4, 4));
+    }
+    drawn.keep_on_failure("hud_pixels_information");
+}

@@ -26,64 +26,12 @@ constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 using tavro_test::hud::state_of;
 
-ta::Gadget hud_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
-                      std::int32_t h) {
-    return tavro_test::hud::gadget(id, kind, x, y, w, h);
-}
-
-using GadgetList = std::vector<ta::Gadget>;
-
-std::string layout_text(const GadgetList& gadgets,
-                        const std::map<std::string, std::int32_t>& constants = {}) {
-    halvwrite::CodBuilder b;
-    for (const auto& [name, value] : constants) halvwrite::gad_constant(b, name, value);
-    for (std::size_t i = 0; i < gadgets.size(); ++i)
-        halvwrite::gad_gadget(b, static_cast<std::int64_t>(i), gadgets[i]);
-    return b.text;
-}
-
-GadgetList control_gadgets() {
-    GadgetList g;
-    for (std::int32_t id = 30001; id <= 30006; ++id)
-        g.push_back(hud_gadget(id, 2, 8 * (id - 30000), 8, 18, 18));
-    g[4] = hud_gadget(30005, 1, 40, 44, 176, 176);
-    for (std::int32_t id = 30011; id <= 30015; ++id) {
-        ta::Gadget tab = hud_gadget(id, 2, 60 * (id - 30011), 232, 18, 18);
-        tab.row_flag = id != 30015;
-        g.push_back(tab);
-    }
-    return g;
-}
-
-GadgetList bar_gadgets() {
-    return {hud_gadget(100001, 7, 0, 24, 0, 0), hud_gadget(100011, 2, 8, 4, 26, 26),
-            hud_gadget(100012, 2, 38, 4, 26, 26), hud_gadget(100013, 2, 68, 4, 26, 26),
-            hud_gadget(101001, 2, 400, 4, 26, 26)};
-}
-
-// A folder with the interface's layouts, each replaceable or removable.
-struct HudFiles {
-    tavro_test::TempFolder folder{"hud_files"};
-    std::map<std::string, std::string> files{
-        {"CTRL.GAD", layout_text(control_gadgets(), {{"GFXBAUMAT", 46}, {"GFXWARE", 192}})},
-        {"LEIST.GAD", layout_text(bar_gadgets())},
-        {"BASE.GAD", layout_text({hud_gadget(40001, 1, 0, 0, 1024, 768)})},
-        {"HOST.GAD", layout_text({hud_gadget(41001, 1, 0, 0, 1024, 768)})},
-    };
-    bool sheet = true;
-
-    std::unique_ptr<Hud> create(const ta::TextTable* texts = nullptr) {
-        fs::remove_all(folder.path / "GADDATA");
-        fs::remove_all(folder.path / "TOOLGFX");
-        fs::create_directories(folder.path / "GADDATA");
-        fs::create_directories(folder.path / "TOOLGFX");
-        for (const auto& [name, text] : files) std::ofstream(folder.path / "GADDATA" / name) << text;
-        if (sheet) std::ofstream(folder.path / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
-        ta::GameDirectory directory;
-        directory.root = folder.path;
-        return Hud::create(nullptr, directory, ta::Palette{}, texts, false);
-    }
-};
+using tavro_test::hud::bar_gadgets;
+using tavro_test::hud::control_gadgets;
+using tavro_test::hud::GadgetList;
+using tavro_test::hud::hud_gadget;
+using tavro_test::hud::HudFiles;
+using tavro_test::hud::layout_text;
 
 std::string state_text(const tu::Panel& panel, std::int32_t id) {
     const tu::Panel::State* state = state_of(panel, id);

@@ -140,7 +140,7 @@ TEST_F(CheatKeys, AnOpenEntryTakesEveryKeyAndEscapeForgetsTheDigits) {
     press(SDLK_ESCAPE);
     EXPECT_FALSE(input->cheats.open);
     EXPECT_EQ(input->cheats.digits, "");
-    EXPECT_EQ(hud.step_backs, 0u);
+    EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage);
     // Closed again: digits are group keys, B the build page.
     press(SDLK_B);
     EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
@@ -148,7 +148,7 @@ TEST_F(CheatKeys, AnOpenEntryTakesEveryKeyAndEscapeForgetsTheDigits) {
 
 TEST_F(CheatKeys, VErruptsWhenAllowedAndOpensDiplomacyOtherwise) {
     press(SDLK_V);
-    EXPECT_EQ(hud.toggled_windows, (std::vector<std::uint8_t>{5}));
+    EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::diplomacy);
     EXPECT_TRUE(cheats().empty());
     press(SDLK_M, SDL_KMOD_LSHIFT);
     EXPECT_TRUE(sent.empty());
@@ -156,7 +156,7 @@ TEST_F(CheatKeys, VErruptsWhenAllowedAndOpensDiplomacyOtherwise) {
     allow(true);
     ASSERT_TRUE(state.simulation.cheats_allowed(0));
     press(SDLK_V);
-    EXPECT_EQ(hud.toggled_windows.size(), 1u);
+    EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::diplomacy) << "not toggled closed";
     ASSERT_EQ(cheats().size(), 1u);
     EXPECT_EQ(cheats()[0].kind, 4);
 }

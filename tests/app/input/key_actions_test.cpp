@@ -32,6 +32,7 @@ using KeyRouting = KeyRig;
 
 TEST_F(KeyRouting, TheMainMenuLetsOnlyFourActionsThroughAndEscapeStepsBack) {
     hud.menu_open = true;
+    hud.has_main_menu = true;
     struct Case {
         SDL_Keycode key;
         SDL_Keymod mods;
@@ -56,7 +57,7 @@ TEST_F(KeyRouting, TheMainMenuLetsOnlyFourActionsThroughAndEscapeStepsBack) {
     EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage);
     EXPECT_TRUE(sent.empty());
     press(SDLK_ESCAPE);
-    EXPECT_EQ(hud.backs, 1u);
+    EXPECT_EQ(hud.main_menu_backs, 1u);
     press(SDLK_F1);
     EXPECT_TRUE(hud.help_pages.has_value());
 }
@@ -141,10 +142,10 @@ TEST_F(KeyRouting, EscapeClosesTheDisplayThenTheGoodsSelectionThenTheGoodsWindow
     EXPECT_TRUE(hud.goods_open);
     press(SDLK_ESCAPE);
     EXPECT_FALSE(hud.goods_open);
-    EXPECT_EQ(hud.step_backs, 0u);
     // Then Escape is the cancel action.
+    hud.mode = tapp::Hud::kBuildPage;
     press(SDLK_ESCAPE);
-    EXPECT_EQ(hud.step_backs, 1u);
+    EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage);
 }
 
 TEST_F(KeyRouting, TheKeysMenuTakesEveryKeyWhileShown) {
@@ -485,9 +486,12 @@ TEST_F(KeyActions, WindowAndPageKeysGoToTheInterface) {
     press(SDLK_F10);
     EXPECT_EQ(hud.mode, tapp::MapInput::kOptionsPage);
     press(SDLK_L);
+    EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::ship_list);
+    EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage);
     press(SDLK_L, SDL_KMOD_LSHIFT);
+    EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::city_list);
     press(SDLK_V);
-    EXPECT_EQ(hud.toggled_windows, (std::vector<std::uint8_t>{3, 4, 5}));
+    EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::diplomacy);
     hud.display_open = true;
     hud.goods_selected = 2;
     press(SDLK_F2);
@@ -547,8 +551,10 @@ TEST_F(KeyActions, TheEditorRunsOnlyItsOwnKeysAndTheViewKeys) {
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(input->last_city.has_value());
+    // Escape is the interface's step back, which closes the blueprint window.
+    hud.blueprint_open = true;
     press(SDLK_ESCAPE);
-    EXPECT_EQ(hud.backs, 1u);
+    EXPECT_FALSE(hud.blueprint_open);
     EXPECT_EQ(input->selection.units, (std::vector<UnitRef>{kOwnSoldier}));
 
     input->editor_open = false;

@@ -130,7 +130,6 @@ TEST_F(Rig, APressOnThePanelClicksAndMakesNoMapClick) {
     click(SDL_BUTTON_LEFT, 50.0, 50.0);
     EXPECT_EQ(sound.told().clicks, 1u);
     EXPECT_FALSE(input->press.active);
-    ASSERT_FALSE(hud.mouse_calls.empty());
     const auto [x, y] = centre_of(kOwn);
     click(SDL_BUTTON_LEFT, x, y);
     EXPECT_EQ(sound.told().clicks, 1u) << "no click sound on the map";
@@ -248,15 +247,12 @@ TEST_F(Rig, AForeignSelectionOrdersNothing) {
 // page, then the selection.
 TEST_F(Rig, EscapeStepsBackOneThingAtATime) {
     input->order_mode = tapp::MapInput::kAttackOrder;
-    hud.step_back_closes = true;
     hud.mode = tapp::Hud::kBuildPage;
     input->cancel_action();
     EXPECT_EQ(input->order_mode, 0);
-    EXPECT_EQ(hud.step_backs, 0u);
+    EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
     input->cancel_action();
-    EXPECT_EQ(hud.step_backs, 1u);
     EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage) << "the build page goes first";
-    hud.step_back_closes = false;
     EXPECT_FALSE(input->selection.units.empty());
     input->cancel_action();
     EXPECT_TRUE(input->selection.units.empty());

@@ -83,20 +83,22 @@ TEST_F(Modes, TextInputFollowsTheInterfaceOncePerFrame) {
 
 TEST_F(Modes, TheInterfacesAnswersToTheMouseGoToTheHost) {
     hud.panels = {{0, 0, 200, 200}};
-    hud.mouse_answer = tapp::Hud::Action{.kind = tapp::Hud::Action::Kind::zoom_out, .value = 7};
+    // A yes/no question at scale 1 over an empty map: its box at the
+    // origin, the yes button 80 units in and 100 down.
+    hud.ask("Really?");
+    click(SDL_BUTTON_LEFT, 100.0, 120.0);
+    ASSERT_EQ(host.actions.size(), 1u);
+    EXPECT_EQ(host.actions[0], (tapp::Hud::Action{.kind = tapp::Hud::Action::Kind::answer, .value = 1}));
+    EXPECT_FALSE(hud.question.has_value());
     click(SDL_BUTTON_LEFT, 50.0, 50.0);
-    // The two motions of the click, the press and the release each answered.
-    ASSERT_EQ(host.actions.size(), 4u);
-    EXPECT_EQ(host.actions[1].kind, tapp::Hud::Action::Kind::zoom_out);
     EXPECT_EQ(sound.told().clicks, 1u);
+    EXPECT_EQ(host.actions.size(), 1u) << "the panel itself asks nothing";
 
     // A right click on the panel closes an open build category first.
-    hud.mouse_answer.reset();
     tool.mode = Mode::build;
     hud.build_category_open = true;
     click(SDL_BUTTON_RIGHT, 50.0, 50.0);
     EXPECT_EQ(tool.mode, Mode::none);
-    EXPECT_EQ(hud.step_backs, 0u);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -109,9 +111,9 @@ TEST_F(Modes, APanelUnderTheMouseTakesTheWheelBeforeTheMapZooms) {
     event.wheel.mouse_y = 50.0f;
     input->handle_event(event);
     EXPECT_EQ(host.zooms, std::vector<double>{-2.5}) << "a panel that takes no wheel";
-    hud.panel_takes_wheel = true;
+    // In the menu the interface takes every wheel step.
+    hud.menu_open = true;
     input->handle_event(event);
-    EXPECT_EQ(hud.panel_wheels, std::vector<std::int32_t>{2});
     EXPECT_FLOAT_EQ(input->wheel_rest, 0.5f);
     EXPECT_EQ(host.zooms.size(), 1u);
 }

@@ -839,23 +839,22 @@ TEST(Cursor, Shapes) {
         bool video;
         bool hud;
         bool menu;
-        bool picking;
         Shape shape;
     };
+    // A side panel that waits for a pick is what shows the pick shape; a
+    // Hud without panels never picks.
     // clang-format off
     const Case cases[] = {
-        {true,  true,  false, true,  Shape::hidden},
-        {false, false, false, false, Shape::pointer},
-        {false, true,  false, false, Shape::pointer},
-        {false, true,  false, true,  Shape::pick},
-        {false, true,  true,  true,  Shape::pointer},
+        {true,  true,  false, Shape::hidden},
+        {false, false, false, Shape::pointer},
+        {false, true,  false, Shape::pointer},
+        {false, true,  true,  Shape::pointer},
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.video << c.hud << c.menu << c.picking);
+        SCOPED_TRACE(testing::Message() << c.video << c.hud << c.menu);
         Hud hud;
         hud.menu_open = c.menu;
-        hud.picks_target = c.picking;
         EXPECT_EQ(cursor_shape(c.video, c.hud ? &hud : nullptr), c.shape);
     }
 }
@@ -1049,7 +1048,8 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         viewer->state->simulation.paused = 0;
         viewer->check_end_screen(10000);
         EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000 ? c.at_5000 : c.after);
-        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_open);
+        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_outcome.has_value());
+        EXPECT_FALSE(viewer->hud->end_screen_open) << "no flag before the end screen has a window";
 
         // Reported once; a second expectation of the same game is ignored
         // once its end screen was shown.

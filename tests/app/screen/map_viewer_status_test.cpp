@@ -506,7 +506,8 @@ TEST(StatusLine, ThePointsButtonWithAtMostOneHumanOutsideTutorials) {
             t.world.players.push_back(fx::make_player(kind, 0, state));
         t.world.tutorial = c.tutorial;
         Screen screen(std::move(t));
-        screen.hud().info_panel = std::make_unique<tavro::app::InfoPanel>();
+        screen.hud().info_panel =
+            std::make_unique<tavro::app::InfoPanel>(tavro::assets::GadgetLayout{}, nullptr);
         screen.hud().info_panel->rating_allowed = !c.enabled;
         screen.viewer->update_hud();
         EXPECT_EQ(screen.hud().info_panel->rating_allowed, c.enabled);

@@ -214,11 +214,9 @@ struct Templates {
         viewer->build_tool = BuildTool(viewer->buildings);
         viewer->presenter.notify({}, {}, 0);
         viewer->template_notice_until = 0;
-        viewer->quit_asked = true;
         viewer->input->selection.units = {{tavro::ui::UnitRef::kShip, 1}};
         Hud& hud = *viewer->hud;
         hud.mode = page;
-        hud.page_answer = Hud::Action{.kind = Hud::Action::Kind::answer, .value = 0};
         hud.build_panel = {};
         hud.template_window.open_list();
         hud.templates_model = {{{"stale", 0, 0}}, {}};
@@ -263,7 +261,7 @@ TEST(TemplateRequests, TakeHoldsTheLayout) {
         const char* what;
         std::uint32_t page;
         std::uint64_t index;
-        bool switched;  // to the build page, the page's answer applied
+        bool switched;  // to the build page
         bool held;
         bool refused;
     } cases[] = {
@@ -279,7 +277,6 @@ TEST(TemplateRequests, TakeHoldsTheLayout) {
         const Hud& hud = *t.viewer->hud;
         const BuildTool& tool = t.viewer->build_tool;
         EXPECT_EQ(hud.mode, c.switched ? Hud::kBuildPage : c.page);
-        EXPECT_EQ(t.viewer->quit_asked, !c.switched) << "the page's answer is applied only after a switch";
         EXPECT_EQ(tool.mode, c.held || c.refused ? BuildTool::Mode::copy : BuildTool::Mode::none);
         EXPECT_EQ(tool.held, c.held ? std::optional(t.farm) : std::nullopt);
         EXPECT_EQ(hud.build_panel.tool, c.held ? std::optional<std::uint8_t>(1) : std::nullopt);

@@ -1,0 +1,445 @@
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "app/hud/hud.h"
+#include "halvkit/core/saturate.h"
+
+namespace tavro::app {
+
+namespace {
+
+namespace hc = halvkit::core;
+
+constexpr std::int32_t kRotateLeft = 30001;
+constexpr std::int32_t kRotateRight = 30002;
+constexpr std::int32_t kZoomIn = 30003;
+constexpr std::int32_t kZoomOut = 30004;
+constexpr std::int32_t kFirstPageGadget = 30011;
+constexpr std::int32_t kLastPageGadget = 30014;
+constexpr std::int32_t kFirstMessageGadget = 100011;
+constexpr std::int32_t kFirstOfferGadget = 100101;
+constexpr std::int32_t kOfferGadgets = 11;
+constexpr std::int32_t kStripClose = 110001;
+constexpr std::int32_t kFirstScrollBack = 110022;
+constexpr std::int32_t kLastScrollBack = 110026;
+constexpr std::int32_t kFirstScrollOn = 110032;
+constexpr std::int32_t kLastScrollOn = 110036;
+// The options event that says the mission window was switched.
+constexpr std::uint8_t kMissionWindowEvent = 8;
+
+bool lies_in(const ui::Rect& r, std::int32_t x, std::int32_t y) {
+    return x >= r.x && y >= r.y && std::int64_t{x} < std::int64_t{r.x} + r.w &&
+           std::int64_t{y} < std::int64_t{r.y} + r.h;
+}
+
+std::int32_t from_origin(std::int32_t v, std::int32_t origin) {
+    return hc::clamp_i32(std::int64_t{v} - origin);
+}
+
+Hud::Action plain(Hud::Action::Kind kind) {
+    Hud::Action action;
+    action.kind = kind;
+    return action;
+}
+
+Hud::Action action_at(Hud::Action::Kind kind, double x, double y) {
+    Hud::Action action = plain(kind);
+    action.x = x;
+    action.y = y;
+    return action;
+}
+
+bool list_kind(Selection::Kind kind) {
+    return kind == Selection::Kind::ship_list || kind == Selection::Kind::city_list ||
+           kind == Selection::Kind::diplomacy;
+}
+
+}  // namespace
+
+std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
+    if (display_mouse(x, y, down, button)) return std::nullopt;
+    if (window_mouse(x, y, down, button)) return std::nullopt;
+    const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
+    // Without the editor's panel, a right step reaches only the main menu.
+    if (button != ui::MouseButton::left && (covered || !menu_open || !has_main_menu)) return std::nullopt;
+    if (help_pages) {
+        help_mouse(x, y, down);
+        return std::nullopt;
+    }
+    if (strip_mouse(x, y, down)) return std::nullopt;
+    if (question) return question_mouse(x, y, down);
+    // The end screen's window takes every step while it is shown.
+    if (end_screen_open) return std::nullopt;
+    if (menu_mouse(x, y, down, button)) return std::nullopt;
+    std::optional<Action> result = side_page_mouse(x, y, down);
+    result = control_mouse(x, y, down, result);
+    return minimap_mouse(x, y, down, result);
+}
+
+bool Hud::display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
+    if (!display_open || end_screen_open || question || help_pages) return false;
+    if (keys_open && keys_menu) {
+        const ui::Rect r = keys_rect();
+        const int result =
+            keys_menu->mouse(from_origin(x, r.x), from_origin(y, r.y), down, keys_model, button);
+        if (result == 2) keys_open = false;
+        if (result == 1) keys_changed = true;
+        return true;
+    }
+    if (!display_menu) return true;
+    const ui::Rect r = display_rect();
+    switch (display_menu->mouse(from_origin(x, r.x), from_origin(y, r.y), down, display_model, button)) {
+        case DisplayMenu::changed:
+            display_changed = true;
+            break;
+        case DisplayMenu::close:
+            display_open = false;
+            break;
+        case DisplayMenu::open_keys:
+            keys_requested = true;
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool Hud::window_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
+    // While open, the goods window takes every step; the windows over the
+    // map below it route their own steps where they exist.
+    return goods_open && !menu_open && !question && !help_pages;
+}
+
+void Hud::help_mouse(std::int32_t x, std::int32_t y, bool down) {
+    if (down) {
+        overlay_pressed = true;
+        return;
+    }
+    if (!overlay_pressed) return;
+    overlay_pressed = false;
+    const ui::Rect box = help_box();
+    for (std::size_t i = 0; i < kKeyHelpPageCount; ++i) {
+        if (lies_in(help_tab(box, i), x, y)) {
+            help_page = static_cast<std::uint8_t>(i);
+            return;
+        }
+    }
+    if (!lies_in(box, x, y)) help_pages.reset();
+}
+
+bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down) {
+    const ui::Rect& strip = regions.upper_bar;
+    if (menu_open || editing || !options_model.mission_window || !tutor_panel || !lies_in(strip, x, y))
+        return false;
+    for (const ui::PanelEvent& event :
+         tutor_panel->mouse(from_origin(x, strip.x), from_origin(y, strip.y), down)) {
+        if (event.kind != ui::PanelEvent::Kind::click) continue;
+        if (event.id == kStripClose) {
+            options_model.mission_window = false;
+            options_events.push_back(OptionsEvent{kMissionWindowEvent, 0, {}});
+        } else if (event.id >= kFirstScrollBack && event.id <= kLastScrollBack) {
+            mission_page = std::max(mission_page, 1) - 1;
+        } else if (event.id >= kFirstScrollOn && event.id <= kLastScrollOn) {
+            mission_page = hc::clamp_i32(std::int64_t{mission_page} + 1);
+        }
+    }
+    return true;
+}
+
+bool Hud::menu_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
+    // The main menu's window takes the steps where it exists; without one
+    // the side pages stay usable.
+    return menu_open && has_main_menu;
+}
+
+std::optional<Hud::Action> Hud::side_page_mouse(std::int32_t x, std::int32_t y, bool down) {
+    if (editing) return std::nullopt;
+    if (mode != kUnitsPage && mode != kInformationPage) return std::nullopt;
+    std::optional<PanelContext> context;
+    if (selection_panel(context) != nullptr) return selection_page_mouse(x, y, down);
+    if (mode == kInformationPage && info_panel) return info_page_mouse(x, y, down);
+    return std::nullopt;
+}
+
+std::optional<Hud::Action> Hud::selection_page_mouse(std::int32_t x, std::int32_t y, bool down) {
+    std::optional<PanelContext> context;
+    SelectionPanel* panel = selection_panel(context);
+    if (panel == nullptr) return std::nullopt;
+    const ui::Rect& side = regions.side_panel;
+    const std::size_t before = orders.size();
+    for (const ui::PanelEvent& event :
+         panel->panel().mouse(from_origin(x, side.x), from_origin(y, side.y), down)) {
+        name_edit.started = false;
+        panel->clicked(event, selection, *context, orders);
+        if (event.kind != ui::PanelEvent::Kind::click) continue;
+        if (std::optional<sim::Command> rename = name_edit.end_click()) orders.push_back(std::move(*rename));
+    }
+    // A spectator gives no orders.
+    if (player == 255 && orders.size() > before)
+        orders.erase(orders.begin() + static_cast<std::ptrdiff_t>(before), orders.end());
+    const std::optional<PanelRequest> request = panel->take_request();
+    if (!request) return std::nullopt;
+    switch (request->kind) {
+        case PanelRequest::found_city: {
+            Action action = plain(Action::Kind::found_kontor);
+            action.id = request->ship;
+            return action;
+        }
+        case PanelRequest::go_to_ship: {
+            Action action = action_at(Action::Kind::go_to_ship, request->x, request->y);
+            action.id = request->ship;
+            return action;
+        }
+        case PanelRequest::centre_map:
+            return action_at(Action::Kind::centre_on, request->x, request->y);
+        case PanelRequest::goods_window:
+            open_goods(request->ware);
+            goods_city = request->island;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Hud::Action> Hud::info_page_mouse(std::int32_t x, std::int32_t y, bool down) {
+    const ui::Rect& side = regions.side_panel;
+    if (const auto kind = info_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down))
+        return toggle_window(*kind);
+    if (std::exchange(info_panel->rating_requested, false)) return plain(Action::Kind::end_screen);
+    if (std::exchange(info_panel->stats_requested, false)) {
+        if (goods_open) {
+            goods_open = false;
+        } else {
+            open_goods(std::nullopt);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Hud::Action> Hud::control_mouse(std::int32_t x, std::int32_t y, bool down,
+                                              std::optional<Action> result) {
+    if (editing || !ctrl_panel || !bar_panel) return result;
+    const ui::Rect& side = regions.side_panel;
+    const ui::Rect& bottom = regions.bottom_bar;
+    const std::vector<ui::PanelEvent> control =
+        ctrl_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down);
+    const std::vector<ui::PanelEvent> bar =
+        bar_panel->mouse(from_origin(x, bottom.x), from_origin(y, bottom.y), down);
+    for (const ui::PanelEvent& event : control) {
+        if (event.kind != ui::PanelEvent::Kind::click) continue;
+        switch (event.id) {
+            case kRotateLeft:
+                result = plain(Action::Kind::rotate_left);
+                break;
+            case kRotateRight:
+                result = plain(Action::Kind::rotate_right);
+                break;
+            case kZoomIn:
+                result = plain(Action::Kind::zoom_in);
+                break;
+            case kZoomOut:
+                result = plain(Action::Kind::zoom_out);
+                break;
+            default:
+                if (event.id >= kFirstPageGadget && event.id <= kLastPageGadget) result = set_mode(event.id);
+                break;
+        }
+    }
+    for (const ui::PanelEvent& event : bar) {
+        if (event.kind != ui::PanelEvent::Kind::click) continue;
+        const std::int64_t message = std::int64_t{event.id} - kFirstMessageGadget;
+        const std::int64_t offer = std::int64_t{event.id} - kFirstOfferGadget;
+        if (message >= 0 && message < static_cast<std::int64_t>(kMessages)) {
+            const auto i = static_cast<std::size_t>(message);
+            if (i < events.size() && events[i].place)
+                result = action_at(Action::Kind::centre_on, events[i].place->first, events[i].place->second);
+        } else if (offer >= 0 && offer < kOfferGadgets) {
+            const auto i = static_cast<std::size_t>(offer);
+            if (i >= offers.size()) continue;
+            if (std::optional<Action> action = open_diplomacy(offers[i])) result = action;
+        }
+    }
+    return result;
+}
+
+std::optional<Hud::Action> Hud::minimap_mouse(std::int32_t x, std::int32_t y, bool down,
+                                              std::optional<Action> result) {
+    if (!down) return result;
+    if (const auto tile = minimap_tile(x, y))
+        return action_at(Action::Kind::minimap_centre, tile->first, tile->second);
+    return result;
+}
+
+std::optional<Hud::Action> Hud::set_mode(std::int32_t gadget) {
+    if (gadget < kFirstPageGadget || gadget > kLastPageGadget) return std::nullopt;
+    founding_kontor = false;
+    show_tab(static_cast<std::uint32_t>(gadget));
+    if (mode == kBuildPage) return build_tool_action();
+    return plain(Action::Kind::tool_off);
+}
+
+void Hud::show_tab(std::uint32_t page) {
+    if (ctrl_panel) ctrl_panel->set_selected(static_cast<std::int32_t>(mode), false);
+    mode = page;
+    if (ctrl_panel) ctrl_panel->set_selected(static_cast<std::int32_t>(mode), true);
+}
+
+std::optional<Hud::Action> Hud::build_tool_action() {
+    // The build page shows no more than its tools so far: the buildings'
+    // choice stays with the build tool.
+    if (!build_panel.tool) return std::nullopt;
+    switch (*build_panel.tool) {
+        case 0:
+            return plain(Action::Kind::demolish_tool);
+        case 1:
+            return plain(Action::Kind::copy_tool);
+        case 2:
+            return plain(Action::Kind::move_tool);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Hud::Action> Hud::show_information_page() {
+    founding_kontor = false;
+    show_tab(kInformationPage);
+    return plain(Action::Kind::tool_off);
+}
+
+void Hud::clear_selection() {
+    selection = Selection{};
+}
+
+std::optional<Hud::Action> Hud::toggle_window(Selection::Kind kind) {
+    std::optional<Action> result;
+    if (mode == kInformationPage) {
+        if (selection.kind == kind) {
+            clear_selection();
+            return std::nullopt;
+        }
+    } else {
+        result = show_information_page();
+    }
+    const bool same = selection.kind == kind && selection.island == 0 && selection.x == 0 &&
+                      selection.y == 0 && selection.ship == 0;
+    Selection next;
+    next.kind = kind;
+    next.serial = same ? selection.serial : ++selection_serial;
+    selection = next;
+    std::optional<PanelContext> context;
+    if (SelectionPanel* panel = selection_panel(context)) panel->opened();
+    return result;
+}
+
+std::optional<Hud::Action> Hud::open_diplomacy(std::uint8_t with) {
+    std::optional<Action> result;
+    if (mode != kInformationPage) result = show_information_page();
+    const bool already = selection.kind == Selection::Kind::diplomacy;
+    Selection next;
+    next.kind = Selection::Kind::diplomacy;
+    next.player = with;
+    next.serial = ++selection_serial;
+    selection = next;
+    std::optional<PanelContext> context;
+    SelectionPanel* panel = selection_panel(context);
+    if (panel != nullptr && !already) panel->opened();
+    return result;
+}
+
+void Hud::found_kontor(std::uint32_t ship, std::uint32_t kontor_type) {
+    show_tab(kBuildPage);
+    (void)build_panel.show(kontor_type);
+    kontor_ship = ship;
+    founding_kontor = true;
+}
+
+bool Hud::picking() {
+    if (mode != kUnitsPage && mode != kInformationPage) return false;
+    std::optional<PanelContext> context;
+    const SelectionPanel* panel = selection_panel(context);
+    return panel != nullptr && panel->picking();
+}
+
+bool Hud::map_click(std::uint32_t x, std::uint32_t y) {
+    std::optional<PanelContext> context;
+    SelectionPanel* panel = selection_panel(context);
+    if (panel == nullptr || !panel->picking()) return false;
+    panel->picked(x, y, selection, *context, orders);
+    return true;
+}
+
+bool Hud::step_back() {
+    if (menu_open || (mode != kUnitsPage && mode != kInformationPage)) return false;
+    std::optional<PanelContext> context;
+    SelectionPanel* panel = selection_panel(context);
+    return panel != nullptr && panel->steps_back() && panel->back();
+}
+
+bool Hud::panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps) {
+    // The menus' windows take the wheel where they exist.
+    if (menu_open) return true;
+    if (options_model.mission_window && tutor_panel && lies_in(regions.upper_bar, x, y)) {
+        mission_page = hc::clamp_i32(std::max<std::int64_t>(0, std::int64_t{mission_page} - steps));
+        return true;
+    }
+    if (!lies_in(regions.side_panel, x, y)) return false;
+    if (mode != kUnitsPage && mode != kInformationPage) return false;
+    std::optional<PanelContext> context;
+    SelectionPanel* panel = selection_panel(context);
+    return panel != nullptr && panel->wheel(steps);
+}
+
+bool Hud::back() {
+    if (blueprint_open) {
+        blueprint_open = false;
+        return true;
+    }
+    if (!menu_open && template_window.is_open()) {
+        template_window.close();
+        return true;
+    }
+    if (keys_open && display_open && keys_menu) {
+        keys_open = false;
+        return true;
+    }
+    if (display_open) {
+        display_open = false;
+        return true;
+    }
+    if (!menu_open && goods_open) {
+        if (goods_selected) {
+            goods_selected.reset();
+        } else {
+            goods_open = false;
+        }
+        return true;
+    }
+    // The end screen's window steps its own pages back where it exists.
+    if (end_screen_open) return true;
+    if (menu_open) {
+        if (!has_main_menu) return false;
+        ++main_menu_backs;
+        return true;
+    }
+    std::optional<PanelContext> context;
+    SelectionPanel* panel = nullptr;
+    if (mode == kUnitsPage || mode == kInformationPage) panel = selection_panel(context);
+    if (mode == kInformationPage && list_kind(selection.kind)) {
+        if (panel == nullptr || !panel->back()) clear_selection();
+        return true;
+    }
+    return panel != nullptr && panel->back();
+}
+
+void Hud::open_goods(std::optional<std::uint8_t> good) {
+    goods_open = true;
+    goods_selected = good;
+    goods_city = 0;
+    goods_scroll = 0;
+    goods_pressed = false;
+    display_open = false;
+}
+
+}  // namespace tavro::app
