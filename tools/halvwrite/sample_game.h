@@ -49,9 +49,11 @@ inline constexpr std::uint32_t kCityRef = 53;
 // players (a person, a computer player, the pirates and the natives, who have
 // no village yet), the town's city with a warehouse, a few houses, a chapel,
 // grain fields, a farm, a weaver, a distillery and a short road net, the
-// pirates' hideout with a Kontor on the third island, three ships (one of the
-// person's by the hideout), one mission, the island plan, the random table
-// and the header numbers; `state` is what only the savegame carries.
+// pirates' hideout with a Kontor and 30 t of food on the third island, three
+// ships (one of the person's, with 10 t of cloth, by the hideout), one
+// mission, the island plan, the random table and the header numbers, the
+// computer player far enough on for the pirates to come every 120 s;
+// `state` is what only the savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;
