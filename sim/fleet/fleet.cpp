@@ -154,12 +154,6 @@ void Fleet::trader_leave(Ship& ship) {
 
 void Fleet::trader_tick(std::uint32_t) {}
 
-void Fleet::pirates_tick(std::uint32_t) {}
-
-bool Fleet::plunder(Ship&, Ship&) {
-    return false;
-}
-
 bool Fleet::set_trade(const TradeSetting& order) {
     City* city = world.city(order.island, order.city);
     if (city == nullptr || (order.player != kNoPlayer && order.player != city->owner)) {

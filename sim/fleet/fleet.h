@@ -129,8 +129,8 @@ ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, con
 // current, fills and empties holds, trades with the towns, runs trade routes
 // and trade carts, keeps and gives out ship names and sets the towns' trade
 // lists; ships take orders and commands, fight and sink, yards build and
-// repair ships, and ships explore islands. Free traders and pirates still
-// answer neutrally.
+// repair ships, and ships explore islands; pirates come in from the map's
+// edge, hunt, plunder and go home. Free traders still answer neutrally.
 class Fleet {
 public:
     // The free traders' view of one ware's market, summed over the towns.
@@ -212,6 +212,18 @@ public:
                                           std::int32_t y);
     // The pirates' player; 255 when there is none or its faction is scripted.
     std::uint8_t pirates() const;
+    // Every sailable tile of the map's border: the top and bottom rows
+    // column by column, then the left and right columns row by row.
+    std::vector<TilePos> sailable_edge() const;
+    void sailable_edge(std::vector<TilePos>& out) const;
+
+    // --- the pirates ---
+    // City indexes, in list order, of the pirates' towns with a trading post.
+    std::vector<std::uint32_t> pirate_bases() const;
+    void pirate_bases(std::vector<std::uint32_t>& out) const;
+    // The base a pirate ship goes home to; `bases` must not be empty.
+    std::uint32_t pirate_base_for(const Ship& ship, const std::vector<std::uint32_t>& bases);
+    void pirates_step();
 
     // --- targets and ways ---
     bool target_valid(const Target& target) const;
@@ -388,6 +400,15 @@ private:
     void plan_and_go(Ship& ship, std::int32_t radius);
     void run_on(Ship& ship);
     void record(ShipEvent::Kind kind, const Ship& ship, std::uint16_t island = 0, std::uint8_t other = 0);
+    // The pirate step's parts.
+    std::uint32_t count_pirate_ships(std::uint8_t pirates, std::uint32_t regions);
+    void arm_pirates(std::uint8_t pirates, std::uint32_t level);
+    void pirate_nests_eat();
+    std::optional<TilePos> pirate_spawn_tile(std::uint32_t regions, std::uint32_t region);
+    void spawn_pirate(std::uint8_t pirates, std::uint32_t regions, std::uint32_t region);
+    // The pirate steering's parts; each answers whether it set a target.
+    bool hunt_victim(Ship& ship, std::uint8_t pirates);
+    bool pirate_wander(Ship& ship);
     std::uint64_t pirates_home(Ship& ship, City& city);
 
     // Whether the player's faction trades freely or the treaties allow it.
@@ -447,6 +468,11 @@ private:
     ShipGoal goal_;
     std::vector<std::uint8_t> spliced_;
     std::vector<std::uint8_t> marked_;  // players seen by a complaint
+    // The pirates' scratch lists, kept so that their steps allocate nothing once warm.
+    std::vector<std::uint32_t> pirate_regions_;
+    std::vector<std::uint32_t> pirate_bases_;
+    std::vector<std::uint32_t> victim_ships_;
+    std::vector<TilePos> edge_tiles_;
 };
 
 }  // namespace tavro::sim

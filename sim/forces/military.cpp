@@ -357,6 +357,4 @@ Result<Ok> Military::load(halvkit::core::ByteReader& in, std::uint16_t version) 
     return Ok{};
 }
 
-void Military::natives_tick() {}
-
 }  // namespace tavro::sim

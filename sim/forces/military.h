@@ -11,6 +11,7 @@
 #include "sim/orders/target.h"
 #include "sim/paths/land_map.h"
 #include "sim/paths/land_planner.h"
+#include "sim/paths/path_finder.h"
 #include "sim/world/soldier.h"
 
 namespace tavro::assets {
@@ -24,6 +25,7 @@ namespace tavro::sim {
 struct World;
 struct Rules;
 struct CostBuilding;
+struct City;
 struct Ship;
 class Combat;
 class Fleet;
@@ -113,13 +115,20 @@ public:
     std::uint32_t damage_clock_ms = 0;
     std::uint32_t castle_clock_ms = 0;
     std::uint32_t natives_ticks = 0;
+    PathFinder path_finder;                    // the warriors' search for their village's roads
     std::vector<FetchRequest> fetch_requests;  // taken by the Simulation every tick
 
     // Advances soldiers, castles and towers by `ms`; buildings it damages or
     // takes go to `events` as construction events.
     void tick(std::uint32_t ms, std::vector<ConstructionEvent>* events);
-    // The natives' work, every 10000 ms.
+    // The natives' work, every 10000 ms: their villages send warriors out to
+    // their roads.
     void natives_tick();
+    // Where warriors of the castle with that island-local origin and size
+    // go: a point (in land cells) on the nearest road or bridge of the city
+    // within 7 tiles; none when there is none.
+    std::optional<Target> warrior_target(std::uint16_t island, TilePos origin, std::uint32_t width,
+                                         std::uint32_t height, std::uint8_t city);
 
     // The land force orders; each answers whether it was carried out and
     // changes nothing when refused.
@@ -237,6 +246,11 @@ private:
     void pay_slots(CostBuilding& castle);
     void finish_slots(CostBuilding& castle, std::uint8_t owner);
     void unit_trained(const CostBuilding& castle, std::uint8_t owner);
+    // Natives steps.
+    void count_native_soldiers();
+    std::uint32_t& native_count(std::uint8_t owner, std::uint16_t island);
+    CostBuilding* village_castle(const City& city);
+    void village_sends(std::size_t city, std::uint32_t limit);
     // Unloading steps.
     std::optional<TilePos> landing_cell(const Ship& ship) const;
     bool land_units(Ship& ship, std::uint8_t slot, TilePos cell);
@@ -267,6 +281,9 @@ private:
     std::vector<std::uint32_t> taken_ids_;
     std::vector<std::uint8_t> slot_taken_;
     std::vector<std::uint32_t> released_;
+    // The natives' living soldiers per (owner << 16 | island), sorted by key;
+    // only pairs that hold soldiers or were asked for.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> native_counts_;
 };
 
 }  // namespace tavro::sim

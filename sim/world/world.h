@@ -164,6 +164,10 @@ struct World {
     std::uint32_t next_disaster_number = 0;
     std::uint8_t drought_level = 2;
     std::uint32_t flags = 0;
+    // Bits of `flags`: no pirates in this game (the two easy levels), and no
+    // new pirate ship while the pirates hold no nest.
+    static constexpr std::uint32_t kNoPiratesFlag = 0x1;
+    static constexpr std::uint32_t kPiratesNeedNestFlag = 0x100;
     std::uint32_t scenario_value = 1500;
     std::uint8_t tutorial = 0;
     std::uint8_t tutorial_extra = 0;

@@ -11,6 +11,7 @@
 #include "sim/simulation.h"
 #include "sim/towns/goods_ledger.h"
 #include "sim/towns/house_services.h"
+#include "tests/sim/battle_tables.h"
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
@@ -552,6 +553,91 @@ TEST(Determinism, ACityWhoseStockListGrowsLaterKeepsItsLedgerAlikeAfterReloading
     const City& end = *run.first().world.city(0, 1);
     EXPECT_EQ(end.stock.size(), 25u);
     EXPECT_EQ(end.ledger.wares.size(), 25u);
+}
+
+
+// A sea with a native village (a castle of swordsmen and its roads) and the
+// pirates' nest on one island; the pirates come in, arm and hunt, a person's
+// ship raises the white flag, and the village sends its warriors out.
+TEST(Determinism, PiratesAndNativeWarriorsActAlike) {
+    assets::BuildingTable table = fixture::battle_table();
+    assets::BuildingType& castle = fixture::type_of(table, fixture::kFieldCastle);
+    castle.figure = fixture::kSwordsman;
+    castle.max_ware = {3, 0};
+    assets::FigureTable figures = fixture::battle_figures();
+    figures.types[fixture::kSwordsman].health = 320;
+    assets::FigureType& pirate = figures.types[31];
+    pirate = figures.types[fixture::kWarship];
+    pirate.number = 31;
+    pirate.holds = 3;
+    pirate.cannons = 4;
+    pirate.health = 3200;
+
+    std::vector<std::string> rows(12, std::string(12, 'g'));
+    for (int x = 2; x < 10; ++x) rows[8][static_cast<std::size_t>(x)] = 'r';
+    World world(64, 64);
+    EXPECT_TRUE(world.add_island(fixture::painted_island(1, 20, 20, table, rows), &table).ok());
+    world.players = {fixture::make_player(PlayerKind::human), fixture::make_player(PlayerKind::computer),
+                     fixture::make_player(PlayerKind::nobody, 2),
+                     fixture::make_player(PlayerKind::nobody, 3)};
+    world.players[0].unlocked[0] = 1u << 24;
+    world.diplomacy.reset(world.players, world.factions);
+    world.scenario_value = 20;
+    world.drought_level = 1;
+    IslandMap& map = world.islands[0].map;
+    // The village: city 0 of the natives with its castle at (3, 3) and the road.
+    world.add_city(fixture::make_city(0, 0, 3));
+    for (std::uint32_t y = 0; y < 12; ++y) {
+        for (std::uint32_t x = 0; x < 12; ++x) map.set_owner(x, y, y < 10 ? 3 : 2, y < 10 ? 0 : 1);
+    }
+    EXPECT_TRUE(map.load(castle, 3, 3, 0, 0, 3, 0, false, 0).ok());
+    CostBuilding keep;
+    keep.kind = CostBuilding::military;
+    keep.x = 3;
+    keep.y = 3;
+    world.add_cost_building(keep);
+    // The nest: city 1 of the pirates with 40 t of food and a trading post tile.
+    City nest = fixture::make_city(0, 1, 2);
+    nest.kontor_x = 5;
+    nest.kontor_y = 11;
+    nest.capacity = 32 * 100;
+    nest.stock.assign(25, 0);
+    nest.stock[14] = 32 * 40;
+    world.add_city(nest);
+    for (const auto& [x, y] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{{5, 40}, {50, 10}}) {
+        Ship s;
+        s.owner = 0;
+        s.figure = fixture::kCargoShip;
+        s.x = x;
+        s.y = y;
+        s.fine_x = x * 4096 + 2048;
+        s.fine_y = y * 4096 + 2048;
+        s.cargo = {CargoSlot{15, 320, 0, 0}, CargoSlot{}, CargoSlot{}};
+        world.add_ship(s);
+    }
+    const std::uint32_t flagged = world.ships.back().id;
+
+    fixture::TwinRun run(world, table, figures, Rules{});
+    run.orders(1400, [flagged](const World&) {
+        ShipCommand flag;
+        flag.player = 0;
+        flag.ship = flagged;
+        flag.kind = 7;
+        flag.white_flag = true;
+        return std::vector<Command>{flag};
+    });
+    run.compare_every(20);
+    run.run(3000, 1500);
+    const World& end = run.world();
+    const auto pirates =
+        std::count_if(end.ships.begin(), end.ships.end(), [](const Ship& s) { return s.owner == 2; });
+    EXPECT_GE(pirates, 1);
+    EXPECT_TRUE(std::any_of(end.ships.begin(), end.ships.end(),
+                            [](const Ship& s) { return s.owner == 2 && s.cannons > 0; }));
+    EXPECT_TRUE(std::any_of(end.soldiers.begin(), end.soldiers.end(), [](const Soldier& s) {
+        return s.owner == 3;
+    })) << "the village sent warriors";
+    EXPECT_LT(end.cities[1].stock[14], 32u * 40) << "the nest ate";
 }
 
 }  // namespace

@@ -343,6 +343,8 @@ SampleGame sample_game() {
     // wants a town of development 40 himself (he has none).
     rival.value_28 = 0x10 | 0x100;
     rival.value_32 = 40;
+    // Unlock item 25: far enough on for the pirates to come.
+    rival.value_52 = 1u << 24;
     rival.byte_36 = 40;
     ta::PlayerRecord pirates;
     pirates.kind = 14;
@@ -414,9 +416,9 @@ SampleGame sample_game() {
     rival_ship.target_a = rival_ship.target_b;
     // Ilse's second ship lies 5 tiles north of the pirates' Kontor, close
     // enough to deal with them.
-    ta::ShipRecord envoy =
-        ship_of("Taube", static_cast<std::uint16_t>(40 + kSampleHideoutKontor.first),
-                static_cast<std::uint16_t>(45 + kSampleHideoutKontor.second - 5), kSampleSmallShip, 0, {});
+    ta::ShipRecord envoy = ship_of("Taube", static_cast<std::uint16_t>(40 + kSampleHideoutKontor.first),
+                                   static_cast<std::uint16_t>(45 + kSampleHideoutKontor.second - 5),
+                                   kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleCloth, 10 * 32, 0});
     envoy.id = 2;
     g.ships = {ship, rival_ship, envoy};
 
@@ -435,9 +437,11 @@ SampleGame sample_game() {
 
     ta::GameState& s = g.state;
     s.cities = {make_city(), make_hideout(), make_westhafen(), make_village()};
-    s.warehouses = {make_warehouse(),
-                    empty_warehouse(3, kSampleHideoutKontor.first, kSampleHideoutKontor.second),
-                    make_westhafen_kontor(), make_village_kontor()};
+    // The hideout keeps 30 t of food.
+    ta::WarehouseRecord hideout = empty_warehouse(3, kSampleHideoutKontor.first, kSampleHideoutKontor.second);
+    hideout.slots[kSampleFood - 2].data[12] = 0xC0;
+    hideout.slots[kSampleFood - 2].data[13] = 3;
+    s.warehouses = {make_warehouse(), hideout, make_westhafen_kontor(), make_village_kontor()};
     // Near the first class's most (two residents), in groups whose turns are spread.
     s.houses = {make_house(6, 6, 120, 3), make_house(7, 6, 128, 9), make_house(8, 6, 110, 14)};
     // The farm's barn holds three tons of grain but it works no field, so
@@ -479,6 +483,10 @@ SampleGame sample_game() {
         record.y = at.second;
         return as_read(record);
     };
+    // The hideout's Kontor stores what the pirates bring home.
+    ta::ProductionRecord hideout_store =
+        like_farm(kSampleHideoutKontor.first, kSampleHideoutKontor.second, 0);
+    hideout_store.island = 3;
     s.productions = {as_read(farm),
                      as_read(weaver),
                      as_read(warehouse),
@@ -487,7 +495,8 @@ SampleGame sample_game() {
                      as_read(chapel),
                      on_second(kWesthafenKontor),
                      on_second(kWesthafenMarket),
-                     on_second(kVillageKontor)};
+                     on_second(kVillageKontor),
+                     as_read(hideout_store)};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
@@ -501,7 +510,7 @@ SampleGame sample_game() {
     s.flag_165 = 0;
     s.drought_level = 0;
     s.value_168 = 0;
-    s.value_184 = 0;
+    s.value_184 = 120;  // a pirate ship may come every 120 s
     s.event_time = 9000;
     s.volcano_time = 0;
     s.crater_count = 0;

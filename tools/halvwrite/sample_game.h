@@ -74,11 +74,12 @@ inline constexpr std::uint32_t kCityRef = 53;
 // the pirates and the natives), the town's city with a warehouse, a few
 // houses, a chapel, grain fields, a farm, a weaver, a distillery and a short
 // road net, Westhafen and the natives' village on the second island joined by
-// a road, the pirates' hideout with a Kontor on the third island, three ships
-// (the person's Wellenreiter on its trade route between Halvstad and
-// Westhafen, another of the person's by the hideout), one mission, the island
-// plan, the random table and the header numbers; `state` is what only the
-// savegame carries.
+// a road, the pirates' hideout with a Kontor and 30 t of food on the third
+// island, three ships (the person's Wellenreiter on its trade route between
+// Halvstad and Westhafen, another of the person's with 10 t of cloth by the
+// hideout), one mission, the island plan, the random table and the header
+// numbers, the computer player far enough on for the pirates to come every
+// 120 s; `state` is what only the savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;

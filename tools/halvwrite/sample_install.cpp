@@ -378,6 +378,36 @@ void add_sample_ships(CodBuilder& b) {
     }
 }
 
+// The pirates' ship, drawn with the small warship's hulls, and the natives'
+// spear warrior, drawn as the swordsman.
+void add_sample_pirates_and_warriors(CodBuilder& b) {
+    namespace ss = sample_soldier_sprites;
+    constexpr std::int64_t kShipSheet = 2;     // "ship.bsh"
+    constexpr std::int64_t kWarshipGfx = 16;   // KRIEG1's hulls
+    constexpr std::int64_t kSoldierSheet = 1;  // "soldat.bsh"
+    b.comment("the pirates' ship and its wreck");
+    for (const bool wreck : {false, true}) {
+        b.object("FIGUR", wreck ? "PIRATD" : "PIRAT").set("Blocknr", kShipSheet).set("Gfx", kWarshipGfx);
+        b.set("Rotate", 1).set("Speed", wreck ? 0 : 450).set("Maxenergy", 150);
+        b.set("Maxware", 3).set("Maxkanon", 6).set("Drehtime", {"0.15"});
+        b.set("Stirbtime", {"3.0"}).set("Worktime", {"0"}).set("Shottime", {"2.0"});
+        b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
+        b.end_object();
+    }
+    b.comment("the natives' spear warrior");
+    static constexpr std::int64_t kSpeeds[4] = {120, 200, 100, 150};
+    b.object("FIGUR", "SPEER1").set("Kind", {"FIGTYP_SCHWERT"});
+    b.set("Blocknr", kSoldierSheet).set("Gfx", ss::first(0, 0)).set("Rotate", ss::kPerDirection);
+    b.set("Maxenergy", 8).set("Hitpoint", {"1"}).set("Shotradius", 1).set("Speed", 200);
+    b.set("Maxstepcnt", 4).set("Worktime", {"1.0"}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
+    b.set("Hitfignr", {"TREFFMUS"});
+    for (std::uint32_t a = 0; a < 4; ++a) {
+        b.object("ANIM", a).set("Kind", {"ENDLESS"}).set("AnimOffs", ss::kOffsets[a]).set("AnimAdd", 1);
+        b.set("AnimAnz", ss::kFrames[a]).set("AnimSpeed", kSpeeds[a]).end_object();
+    }
+    b.end_object();
+}
+
 namespace {
 
 // The figures of a town in trouble, which the full-size installation draws
@@ -506,6 +536,7 @@ std::string sample_figuren_text() {
     add_trouble_figures(b);
     add_sample_ships(b);
     add_sample_forces(b);
+    add_sample_pirates_and_warriors(b);
     b.comment("the castle's units leave it in a square of three rows of three");
     b.object("FORMATION", "FORM_QUAD");
     std::int64_t place = 0;

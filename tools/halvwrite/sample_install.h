@@ -42,6 +42,9 @@ void add_sample_ships(CodBuilder& b);
 // (MUSKETTURM) and its muzzle flash, the marks hits leave and the wreck of a
 // sunk ship.
 void add_sample_forces(CodBuilder& b);
+// The pirates' ship PIRAT (figure 31, 6 cannons at most) with its wreck, and
+// the natives' warrior SPEER1 (figure 33).
+void add_sample_pirates_and_warriors(CodBuilder& b);
 Bytes sample_figuren_cod();
 
 // "Text.cod": every section the interface reads, the goods and the sample's

@@ -12,8 +12,9 @@
 // the player's ship to the second island, sends that ship into the second
 // island's water to explore it, prints the trades of the ship on its route
 // and of a cart asked for by the second island's town, and fights the
-// skirmish scenario
-// on twins for 600 ticks; then it packs the large map sheets into an
+// skirmish scenario on twins for 600 ticks; says when pirate ships appear,
+// are armed and plunder and what warriors the native villages send over ten
+// game minutes; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
@@ -1519,6 +1520,111 @@ bool check_players(const ta::GameDirectory& directory, const ta::BuildingTable& 
     return agree && first.world->outcome.has_value();
 }
 
+// Ten game minutes of the sample savegame: each pirate ship's appearance and
+// arming, then the person's second ship raises the white flag and the first
+// armed pirate ship is put beside it to plunder it; and the warriors each
+// native village sends out. Pirates that never come or plunder nothing are
+// reported, not failed: they depend on the game's numbers.
+bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                               const char* name) {
+    auto figures = ta::FigureTable::load(directory);
+    if (!figures.ok() || !directory.resolve(name)) {
+        return true;
+    }
+    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
+    if (!start) {
+        return false;
+    }
+    Running game(*start, buildings, figures.value());
+    ts::World& world = *game.world;
+    ts::Simulation& simulation = *game.simulation;
+    std::printf("Pirates and native warriors of %s over ten game minutes:\n", name);
+    const std::uint8_t pirates = simulation.fleet.pirates();
+    const auto is_native = [&](std::uint8_t owner) {
+        return world.acts_as(owner, ts::FactionBehaviour::natives);
+    };
+    std::size_t villages = 0;
+    for (const ts::City& city : world.cities) villages += is_native(city.owner) ? 1 : 0;
+    if (villages == 0) std::printf("  no native village in this game\n");
+    std::vector<std::uint32_t> unarmed;
+    std::vector<std::uint32_t> warriors_seen;
+    for (const ts::Soldier& soldier : world.soldiers) warriors_seen.push_back(soldier.id);
+    const ts::Ship* second = nullptr;
+    for (const ts::Ship& ship : world.ships) {
+        if (ship.owner == 0 && ship.id != world.ships.front().id) second = &ship;
+    }
+    const std::uint32_t victim = second != nullptr ? second->id : 0;
+    bool flagged = false;
+    bool plundered = false;
+    constexpr std::uint64_t kTenMinutes = 12'000;  // ticks
+    for (std::uint64_t tick = 0; tick < kTenMinutes; ++tick) {
+        simulation.tick();
+        const std::string when = clock_text(world.time_ms);
+        for (const ts::ShipEvent& e : simulation.take_ship_events()) {
+            if (e.kind == ts::ShipEvent::Kind::pirate_appeared) {
+                const ts::Ship* ship = world.ship(e.ship);
+                std::printf("  %s: pirate ship %u appears at (%u, %u)\n", when.c_str(), e.ship,
+                            ship != nullptr ? ship->x : 0, ship != nullptr ? ship->y : 0);
+                unarmed.push_back(e.ship);
+            } else if (e.kind == ts::ShipEvent::Kind::plundered) {
+                std::printf("  %s: ship %u of player %u plundered, %s\n", when.c_str(), e.ship, e.player,
+                            e.detail != 0 ? "its valuable wares go to the nest" : "nothing worth taking");
+                plundered = true;
+            }
+        }
+        for (auto it = unarmed.begin(); it != unarmed.end();) {
+            const ts::Ship* ship = world.ship(*it);
+            if (ship != nullptr && ship->cannons != 0) {
+                std::printf("  %s: pirate ship %u armed with %u cannons\n", when.c_str(), *it, ship->cannons);
+                // The first armed pirate ship is put beside the person's second
+                // ship, which shows the white flag.
+                ts::Ship* target = world.ship(victim);
+                if (!flagged && target != nullptr) {
+                    ts::ShipCommand flag;
+                    flag.player = 0;
+                    flag.ship = victim;
+                    flag.kind = 7;
+                    flag.white_flag = true;
+                    simulation.submit(flag);
+                    ts::Ship& pirate = *world.ship(*it);
+                    const std::int32_t x = target->x + 1;
+                    const std::int32_t y = target->y;
+                    const ts::SeaMap& sea = simulation.fleet.sea_map;
+                    if (sea.inside(x, y) && sea.sailable[sea.index(x, y)] != 0) {
+                        pirate.x = static_cast<std::uint16_t>(x);
+                        pirate.y = static_cast<std::uint16_t>(y);
+                        pirate.fine_x = x * 4096 + 2048;
+                        pirate.fine_y = y * 4096 + 2048;
+                        pirate.steps.clear();
+                        pirate.step_index = 0;
+                        pirate.activity = 0;
+                        std::printf("  %s: ship %u shows the white flag; pirate ship %u put beside it\n",
+                                    when.c_str(), victim, *it);
+                    }
+                    flagged = true;
+                }
+                it = unarmed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const ts::Soldier& soldier : world.soldiers) {
+            if (!is_native(soldier.owner) ||
+                std::find(warriors_seen.begin(), warriors_seen.end(), soldier.id) != warriors_seen.end()) {
+                continue;
+            }
+            warriors_seen.push_back(soldier.id);
+            std::printf("  %s: a warrior of %s goes to (%u, %u)\n", when.c_str(),
+                        player_name(world, soldier.owner).c_str(), soldier.home.x, soldier.home.y);
+        }
+    }
+    std::size_t pirate_ships = 0;
+    for (const ts::Ship& ship : world.ships) pirate_ships += ship.owner == pirates && !ship.sunk ? 1 : 0;
+    std::printf("  after ten minutes: %zu pirate ship(s); %s\n", pirate_ships,
+                plundered ? "a ship was plundered" : "nothing plundered");
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
         return fail("usage: tavrolan-stage INSTALLATION [ATLAS-PAGE.png [TEXT-SAMPLE.png]]");
@@ -1548,6 +1654,8 @@ int main(int argc, char** argv) {
     const bool traded = trade_on_routes(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
     const bool checked = check_players(directory.value(), buildings.value(), "Szenes/Sample.szs");
+    const bool parties =
+        show_pirates_and_warriors(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -1572,7 +1680,7 @@ int main(int argc, char** argv) {
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && explored && traded && fought && checked && packed && drawn && text &&
+                   sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
                    setup_and_keys && edited && commanded
                ? 0
                : 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,53 @@ TEST(FleetState, HugeCountsAreRefusedBeforeAnythingIsMade) {
         ASSERT_FALSE(loaded.ok());
         EXPECT_EQ(loaded.error().message, "FLET: cut off");
     }
+}
+
+// With pirates at sea, a fleet loaded from the saved part in the middle of
+// the cooldown and before arming goes on exactly as the one that was saved.
+TEST(FleetState, PiratesGoOnAlikeAfterLoading) {
+    const auto make = [] {
+        auto sea = std::make_unique<FleetWorld>(80, 60);
+        sea->world.players.push_back(fixture::make_player(PlayerKind::nobody, 2));
+        sea->world.diplomacy.reset(sea->world.players, sea->world.factions);
+        sea->world.players[0].unlocked[0] = 1u << 30;
+        sea->world.scenario_value = 30;
+        sea->world.seed_random(7);
+        assets::FigureType& pirate = sea->figures.types[31];
+        pirate = sea->figures.types[fixture::kSloop];
+        pirate.number = 31;
+        pirate.cannons = 5;
+        sea->add(2, 40, 30, 31);
+        return sea;
+    };
+    auto saved = make();
+    Fleet& a = saved->start();
+    a.pirates_armed = 1;
+    a.pirate_cooldown = 0;
+    a.pirate_clock = 9950;
+    a.pirates_tick(50);  // a second ship comes in; not yet armed
+    a.pirates_tick(4321);
+    ASSERT_EQ(saved->world.ships.size(), 2u);
+    EXPECT_EQ(a.pirates_armed, 0);
+    ByteWriter out;
+    a.save(out);
+
+    auto loaded = make();
+    loaded->world = saved->world;
+    Fleet& b = loaded->start();
+    ByteReader in(out.bytes);
+    ASSERT_TRUE(b.load(in, a.state_version()).ok());
+    EXPECT_EQ(b.pirate_clock, 4321u);
+    EXPECT_EQ(b.pirate_cooldown, a.pirate_cooldown);
+    EXPECT_EQ(b.pirates_armed, 0);
+    for (int i = 0; i < 40; ++i) {
+        a.pirates_tick(1000);
+        b.pirates_tick(1000);
+    }
+    EXPECT_EQ(saved->world.ships, loaded->world.ships);
+    EXPECT_EQ(saved->world.random, loaded->world.random);
+    EXPECT_EQ(saved->world.ships[1].cannons, 5) << "armed after loading";
+    EXPECT_GE(saved->world.ships.size(), 3u);
 }
 
 }  // namespace

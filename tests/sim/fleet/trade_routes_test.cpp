@@ -364,7 +364,7 @@ TEST(RouteNextStop, OnceEndsTheRouteAndEmptyRoutesLeaveNoTarget) {
     EXPECT_TRUE(b.steps.empty());
 }
 
-TEST(ChooseNextTarget, RoutesMoveOnWhileTradersAndPiratesKeepNoTarget) {
+TEST(ChooseNextTarget, RoutesMoveOnWhileTradersKeepNoTargetAndPiratesSetSail) {
     Routes r;
     Ship& a = r.ship(r.a);
     a.route.stops[1] = RouteStop{city_stop(1), {}};
@@ -377,7 +377,7 @@ TEST(ChooseNextTarget, RoutesMoveOnWhileTradersAndPiratesKeepNoTarget) {
     EXPECT_EQ(trader.target, Target{});
     Ship& pirate = r.ship(r.add(4, 9, 9));
     r.fleet.choose_next_target(pirate);
-    EXPECT_EQ(pirate.target, Target{});
+    EXPECT_NE(pirate.target.kind, Target::kNothing) << "a victim, open sea or home";
 }
 
 TEST(RouteShipStop, MovesGoodsBetweenOwnShipsAndOnlyFromUsableHolds) {

@@ -104,7 +104,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.time_ms, 600'000u);
     EXPECT_EQ(w.island_epoch, 1);
     EXPECT_EQ(w.drought_level, 0);
-    EXPECT_EQ(w.scenario_value, 0u);
+    EXPECT_EQ(w.scenario_value, 120u);
     EXPECT_EQ(w.next_drought_ms, 900'000u);
     ASSERT_NE(w.source, nullptr);
     EXPECT_FALSE(w.planned_islands.has_value());

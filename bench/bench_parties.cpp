@@ -1,0 +1,154 @@
+// The neutral parties at scale. The pirates' step with 16 players, 300
+// cities (20 of them pirate nests that eat and offer their goods) and 1,000
+// ships at sea may take 1 ms; the natives' step over 100 alerted villages
+// with full queues and 5,000 soldiers on their island may take 2 ms. Worlds
+// are made before timing.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/compare.h"
+#include "halvkit/core/random.h"
+#include "sim/fleet/fleet.h"
+#include "sim/forces/combat.h"
+#include "sim/forces/military.h"
+#include "sim/rules.h"
+#include "sim/world/world.h"
+#include "tests/sim/battle_tables.h"
+#include "tests/sim/ship_figures.h"
+#include "tests/sim/world_fixture.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+namespace fx = tavro::sim::fixture;
+
+constexpr std::uint8_t kPiratesFaction = 2;
+constexpr std::uint8_t kNativesFaction = 3;
+
+struct PirateGame {
+    ta::BuildingTable table = fx::path_table();
+    ta::FigureTable figures = fx::ship_figures();
+    ts::Rules rules;
+    ts::World world{1024, 1024};
+
+    PirateGame() {
+        for (int i = 0; i < 16; ++i) {
+            world.players.push_back(
+                fx::make_player(i == 0 ? ts::PlayerKind::human : ts::PlayerKind::computer));
+            world.players.back().unlocked[0] = 1u << 30;
+        }
+        const auto pirates = static_cast<std::uint8_t>(world.players.size());
+        world.players.push_back(fx::make_player(ts::PlayerKind::nobody, kPiratesFaction));
+        world.diplomacy.reset(world.players, world.factions);
+        for (int i = 0; i < 300; ++i) {
+            const auto owner = static_cast<std::uint8_t>(i < 20 ? pirates : i % 16);
+            ts::City city =
+                fx::make_city(static_cast<std::uint16_t>(i / 200), static_cast<std::uint8_t>(i % 200), owner);
+            city.kontor_x = 1;
+            city.kontor_y = 1;
+            city.stock.assign(25, 32 * 20);
+            city.stock[14] = 0xF0000000u;
+            world.add_city(city);
+        }
+        halvkit::core::Random random;
+        random.seed(5, 5);
+        for (int i = 0; i < 1000; ++i) {
+            ts::Ship ship;
+            ship.owner = static_cast<std::uint8_t>(i < 16 ? pirates : i % 16);
+            ship.figure = fx::kSloop;
+            ship.x = static_cast<std::uint16_t>(random.below(1024));
+            ship.y = static_cast<std::uint16_t>(random.below(1024));
+            ship.cannons = 2;
+            ship.cargo.resize(3);
+            world.add_ship(ship);
+        }
+    }
+};
+
+void BM_PiratesStep(benchmark::State& state) {
+    PirateGame game;
+    ts::Fleet fleet(game.world, game.table, game.figures, game.rules);
+    fleet.pirates_armed = 1;
+    fleet.pirates_step();  // warm: the nests' trade lists and ledgers
+    for (auto _ : state) {
+        fleet.pirates_step();
+    }
+    if (game.world.ships.size() != 1000) state.SkipWithError("a pirate ship came in");
+}
+BENCHMARK(BM_PiratesStep)->Unit(benchmark::kMicrosecond);
+
+// One island of 200 x 200 tiles with 100 native villages, each a castle with
+// a road, and 5,000 soldiers of a settler player.
+struct NativeGame {
+    ta::BuildingTable table = fx::battle_table();
+    ta::FigureTable figures = fx::battle_figures();
+    ts::World world{210, 210};
+    ts::Rules rules;
+    ts::Combat combat{world, table, figures};
+    ts::Military military{world, table, figures, rules, combat};
+
+    NativeGame() {
+        ta::BuildingType& castle = fx::type_of(table, fx::kFieldCastle);
+        castle.figure = fx::kSwordsman;
+        figures.types[fx::kSwordsman].health = 320;
+        world.players = {fx::make_player(ts::PlayerKind::human),
+                         fx::make_player(ts::PlayerKind::nobody, kNativesFaction)};
+        std::vector<std::string> rows(200, std::string(200, 'g'));
+        for (int v = 0; v < 100; ++v)
+            rows[static_cast<std::size_t>(v / 10 * 20 + 6)][static_cast<std::size_t>(v % 10 * 20 + 5)] = 'r';
+        if (!world.add_island(fx::painted_island(1, 2, 2, table, rows), &table).ok()) std::abort();
+        world.diplomacy.reset(world.players, world.factions);
+        ts::IslandMap& map = world.islands[0].map;
+        for (int v = 0; v < 100; ++v) {
+            const auto x = static_cast<std::uint16_t>(v % 10 * 20 + 5);
+            const auto y = static_cast<std::uint16_t>(v / 10 * 20 + 3);
+            const auto number = static_cast<std::uint8_t>(v);
+            ts::City city = fx::make_city(0, number, 1);
+            city.attacked_time = 999'000;
+            world.add_city(city);
+            for (std::uint16_t dy = 0; dy < 2; ++dy) {
+                for (std::uint16_t dx = 0; dx < 2; ++dx) map.set_owner(x + dx, y + dy, 1, number);
+            }
+            map.set_owner(x, y + 3, 1, number);
+            if (!map.load(castle, x, y, 0, 0, 1, number, false, 0).ok()) std::abort();
+            ts::CostBuilding keep;
+            keep.kind = ts::CostBuilding::military;
+            keep.x = x;
+            keep.y = y;
+            world.add_cost_building(keep);
+        }
+        halvkit::core::Random random;
+        random.seed(9, 9);
+        for (int i = 0; i < 5000; ++i) {
+            ts::Soldier s;
+            s.owner = 0;
+            s.figure = fx::kSwordsman;
+            s.x = static_cast<std::int32_t>(2 * (2 + random.below(200)) * 2048 + 1024);
+            s.y = static_cast<std::int32_t>(2 * (2 + random.below(200)) * 2048 + 1024);
+            s.island = 0;
+            world.add_soldier(s);
+        }
+        world.time_ms = 1'000'000;
+        combat.update();
+    }
+};
+
+void BM_NativesTick(benchmark::State& state) {
+    NativeGame game;
+    game.military.natives_tick();  // the queues fill and start training
+    for (auto _ : state) {
+        game.military.natives_tick();
+    }
+}
+BENCHMARK(BM_NativesTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}
