@@ -19,6 +19,7 @@
 #include "bench/running_sample.h"
 #include "render/banner.h"
 #include "render/sdl/sdl_ui_renderer.h"
+#include "sim/towns/upkeep.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_install.h"
 
@@ -78,9 +79,12 @@ struct HudBench {
 void hud_draw(benchmark::State& state) {
     HudBench& b = HudBench::get();
     std::uint64_t now = 1000;
-    for (int i = 0; i < 10; ++i) b.hud->draw(*b.game.world, b.game.buildings, b.banners, b.view, now++, 0);
+    for (int i = 0; i < 10; ++i)
+        b.hud->draw(*b.game.world, b.game.buildings, b.banners, b.view, now++, tavro::sim::PlayerFigures{},
+                    0);
     for (auto _ : state) {
-        b.hud->draw(*b.game.world, b.game.buildings, b.banners, b.view, now++, 0);
+        b.hud->draw(*b.game.world, b.game.buildings, b.banners, b.view, now++, tavro::sim::PlayerFigures{},
+                    0);
         b.hud->ui->next_frame();
     }
 }

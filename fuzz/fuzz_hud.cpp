@@ -19,6 +19,7 @@
 #include "app/hud/hud.h"
 #include "assets/building_table.h"
 #include "render/banner.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 #include "tests/render/sdl/interface_frame.h"
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t now = 10;
     for (const auto& [w, h] : std::array<std::pair<int, int>, 3>{{{0, 0}, {640, 480}, {4096, 2160}}}) {
         hud->layout(w, h, 0.0);
-        hud->draw(world, buildings, banners, view, now, 0);
+        hud->draw(world, buildings, banners, view, now, tavro::sim::PlayerFigures{}, 0);
         now += 600;
         (void)hud->covers(w / 2, h / 2);
         (void)hud->minimap_tile(w - 1, h / 4);
