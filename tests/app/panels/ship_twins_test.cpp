@@ -52,6 +52,8 @@ struct ShipAtHome {
                 ship = own->id;
             }
         }
+        own->route = {};
+        own->route_active = false;
         own->target = {};
         own->order_target = {};
         own->queue.clear();
