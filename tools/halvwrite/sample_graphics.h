@@ -54,7 +54,11 @@ inline constexpr SpriteRange kMarket{134, 16};
 // on 2 × 2 tiles in pieces from four sides.
 inline constexpr SpriteRange kTower{150, 1};
 inline constexpr SpriteRange kClinic{151, 16};
-inline constexpr std::uint32_t kCount = 167;
+// A shipyard on 3 × 1 tiles seen from four sides, a piece per tile (piece a
+// of side r is sprite first + 3r + a): a timber shed at either end and the
+// tall slipway hall under a sailcloth roof between them.
+inline constexpr SpriteRange kShipyard{167, 12};
+inline constexpr std::uint32_t kCount = 179;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
