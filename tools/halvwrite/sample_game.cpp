@@ -290,6 +290,10 @@ ta::CostRecord make_castle() {
     r.island = 1;
     r.x = kSampleCastleAt.first;
     r.y = kSampleCastleAt.second;
+    // As the reader gives a castle back: working, no kind, no reference.
+    r.flag = 1;
+    r.kind = 255;
+    r.ref = 0xFFFF;
     r.value_d = kSampleCastleSwords;
     r.value_e = 2 * 32;
     r.value_f = 32;

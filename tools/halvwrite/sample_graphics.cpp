@@ -465,6 +465,12 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
             add(building(zoom, spec));
         }
     }
+    for (unsigned piece = 0; piece < 9; ++piece) {
+        const bool corner = piece == 0 || piece == 2 || piece == 6 || piece == 8;
+        add(building(zoom, piece == 4 ? Building{1, 58, 20, RoofShape::pyramid, kStone, kRoof, 2}
+                           : corner   ? Building{1, 40, 14, RoofShape::pyramid, kStone, kStone, 1}
+                                      : Building{1, 22, 4, RoofShape::pyramid, kStone, kStone, 0, -1}));
+    }
     return sprites;
 }
 
