@@ -552,6 +552,7 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[60] = "%s: buys up to %d t";
     // The shipyard, castle and house panels.
     game.lines[2] = "Tax %d";
+    game.lines[18] = "Running costs";
     game.lines[8] = "Wood";
     game.lines[47] = "%d knots";
     game.lines[61] = "%s supplied to %d%%";
