@@ -40,7 +40,8 @@ TEST(SampleGame, ReadsBackAsWritten) {
                                                     : 4)
                 << "the bay's open sea";
         }
-        EXPECT_EQ(islands[0].layers[2].size(), 34u);
+        // The town's 34 buildings and pieces of road, its shipyard and its castle.
+        EXPECT_EQ(islands[0].layers[2].size(), 36u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
         // The second island: its ground, Westhafen's and the village's

@@ -182,7 +182,8 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
     }
     run.run(kTicks + 1, 1000);
     Simulation& game = run.first();
-    ASSERT_EQ(game.world.ships.size(), start.ships.size());
+    // Besides, Halvstad's yard launched its small trader.
+    ASSERT_EQ(game.world.ships.size(), start.ships.size() + 1);
     const Ship& player = game.world.ships[0];
     const Ship& rival = game.world.ships[1];
     EXPECT_NE(player.x, start.ships[0].x);

@@ -12,5 +12,7 @@ inline constexpr std::uint32_t kSampleCastleQueue = 4;
 inline constexpr std::uint8_t kSampleSwords = 11;
 inline constexpr std::uint8_t kSampleMuskets = 12;
 inline constexpr std::uint8_t kSampleCannons = 13;
+// The swords the sample town's castle holds: 4 t, in 32nds of a ton.
+inline constexpr std::uint16_t kSampleCastleSwords = 4 * 32;
 
 }  // namespace halvwrite

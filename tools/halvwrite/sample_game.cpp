@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/scenario_records.h"
 #include "tools/halvwrite/trouble_game.h"
 
@@ -268,6 +269,40 @@ ta::WarehouseRecord make_village_kontor() {
     return w;
 }
 
+// The yard works on a small trader (class 0), which its carriers fetch wood
+// and cloth for from the warehouse.
+ta::CostRecord make_shipyard() {
+    ta::CostRecord r;
+    r.island = 1;
+    r.x = kSampleYardAt.first;
+    r.y = kSampleYardAt.second;
+    r.flag = 1;
+    r.kind = 0;
+    r.ref = 0xFFFF;  // repairs no ship
+    return r;
+}
+
+// The castle holds 4 t of swords, 2 t of muskets and 1 t of cannons; its
+// queue has a trained swordsman, a paid one halfway through his training and
+// a musketeer not yet paid for.
+ta::CostRecord make_castle() {
+    ta::CostRecord r;
+    r.island = 1;
+    r.x = kSampleCastleAt.first;
+    r.y = kSampleCastleAt.second;
+    // As the reader gives a castle back: working, no kind, no reference.
+    r.flag = 1;
+    r.kind = 255;
+    r.ref = 0xFFFF;
+    r.value_d = kSampleCastleSwords;
+    r.value_e = 2 * 32;
+    r.value_f = 32;
+    r.slots[0] = ta::CostSlot{kSampleSwordsman, 0, 1, 0, 320};
+    r.slots[1] = ta::CostSlot{kSampleSwordsman, 1, 1, 0, 160};
+    r.slots[2] = ta::CostSlot{kSampleMusketeer, 1, 0, 0, 0};
+    return r;
+}
+
 }  // namespace
 
 SampleGame sample_game() {
@@ -327,6 +362,12 @@ SampleGame sample_game() {
         buildings.push_back(ta::IslandTile{kSampleFieldRipe, x, 10, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleWeaver, 8, 2, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleDistillery, 7, 4, tile_bits(0, 0)});
+    // The shipyard on the east coast beside the bay, turned a quarter, and
+    // the castle on the north coast by the road round the warehouse.
+    buildings.push_back(
+        ta::IslandTile{kSampleShipyard, kSampleYardAt.first, kSampleYardAt.second, tile_bits(0, 0) | 1});
+    buildings.push_back(
+        ta::IslandTile{kSampleCastle, kSampleCastleAt.first, kSampleCastleAt.second, tile_bits(0, 0)});
 
     ta::PlayerRecord human;
     human.kind = 0;
@@ -497,6 +538,8 @@ SampleGame sample_game() {
                      on_second(kWesthafenMarket),
                      on_second(kVillageKontor),
                      as_read(hideout_store)};
+    s.shipyards = {make_shipyard()};
+    s.military = {make_castle()};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
@@ -638,6 +681,12 @@ SampleGame trouble_game() {
     island.header.explored = old.header.explored;
     island.layers.back() = old.layers.back();
     auto& buildings = island.layers.back();
+    // Its town keeps to the trouble it was made for: no shipyard, no castle.
+    std::erase_if(buildings, [](const ta::IslandTile& tile) {
+        return tile.id == kSampleShipyard || tile.id == kSampleCastle;
+    });
+    game.state.shipyards.clear();
+    game.state.military.clear();
     const auto put = [&buildings](std::uint16_t id, std::uint16_t x, std::uint16_t y) {
         buildings.push_back(ta::IslandTile{id, x, y, tile_bits(0, 0)});
     };

@@ -29,6 +29,12 @@ inline constexpr std::uint16_t kSampleFarm = 1311;        // the grain farm
 inline constexpr std::uint16_t kSampleWeaver = 1121;      // the workshop with a door
 inline constexpr std::uint16_t kSampleDistillery = 1122;  // makes spirits of the farm's grain
 inline constexpr std::uint16_t kSampleMarket = 2111;
+// Halvstad's shipyard, 3 x 1 tiles, turned a quarter to stand north to south
+// on the east coast beside the bay, its first tile at kSampleYardAt; and its
+// castle, 3 x 3, on the north coast at kSampleCastleAt (island-local tiles).
+inline constexpr std::uint16_t kSampleShipyard = 651;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleYardAt{11, 6};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleCastleAt{3, 0};
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;

@@ -456,6 +456,21 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     add_large(sample_sprites::kMarket);
     add(building(zoom, Building{1, 56, 14, RoofShape::pyramid, kStone, kStone, 2}));
     add_large(sample_sprites::kClinic);
+    for (unsigned side = 0; side < 4; ++side) {
+        for (unsigned piece = 0; piece < 3; ++piece) {
+            Building spec = piece == 1 ? Building{1, 34, 22, RoofShape::gable, kWood, kClothYellow, 2}
+                                       : Building{1, 18, 16, RoofShape::gable, kWood, kWood, 1};
+            spec.gable_on_left = side % 2 == 0;
+            spec.door = piece == 1 ? static_cast<int>(side % 2) : -1;
+            add(building(zoom, spec));
+        }
+    }
+    for (unsigned piece = 0; piece < 9; ++piece) {
+        const bool corner = piece == 0 || piece == 2 || piece == 6 || piece == 8;
+        add(building(zoom, piece == 4 ? Building{1, 58, 20, RoofShape::pyramid, kStone, kRoof, 2}
+                           : corner   ? Building{1, 40, 14, RoofShape::pyramid, kStone, kStone, 1}
+                                      : Building{1, 22, 4, RoofShape::pyramid, kStone, kStone, 0, -1}));
+    }
     return sprites;
 }
 

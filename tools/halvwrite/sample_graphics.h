@@ -54,7 +54,14 @@ inline constexpr SpriteRange kMarket{134, 16};
 // on 2 × 2 tiles in pieces from four sides.
 inline constexpr SpriteRange kTower{150, 1};
 inline constexpr SpriteRange kClinic{151, 16};
-inline constexpr std::uint32_t kCount = 167;
+// A shipyard on 3 × 1 tiles seen from four sides, a piece per tile (piece a
+// of side r is sprite first + 3r + a): a timber shed at either end and the
+// tall slipway hall under a sailcloth roof between them.
+inline constexpr SpriteRange kShipyard{167, 12};
+// A stone castle on 3 × 3 tiles seen from one side, a piece per tile (piece
+// a + 3b): towers at the corners, walls between them, the keep in the middle.
+inline constexpr SpriteRange kCastle{179, 9};
+inline constexpr std::uint32_t kCount = 188;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

@@ -251,8 +251,8 @@ std::string sample_haeuser_text() {
     b.end_object();
 
     b.comment("a castle that trains a unit in two cycles, four in its queue, its carrier bringing weapons");
-    kind(b, 37, kIdBase + kSampleCastle, "GEBAEUDE", next(3), 3);
-    b.set("Ruinenr", {"RUINE_STEIN"});
+    kind(b, 37, kIdBase + kSampleCastle, "GEBAEUDE", s::kCastle.first, 3);
+    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"MILITAR"}).set("Prodmenge", 5).set("Interval", 10);
     b.set("Maxware", {4, 0})
         .set("Radius", 12)
@@ -272,6 +272,17 @@ std::string sample_haeuser_text() {
     b.comment("the tools the second island's town sells");
     kind(b, record, kIdBase + kSampleTools, "GEBAEUDE", next(1));
     b.object("HAUS_PRODTYP", 0).set("Ware", {"WERKZEUG"}).end_object();
+    b.end_object();
+
+    b.comment("a small shipyard on the coast: one cycle of full material builds the small trader");
+    ++record;
+    b.object("HAUS", record).set("Id", kIdBase + kSampleShipyard).set("Kind", {"GEBAEUDE"});
+    b.set("Gfx", s::kShipyard.first).set("Size", {3, 1}).set("Rotate", 4).set("Grundflg", 1);
+    b.set("Ruinenr", {"RUINE_HOLZ"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"WERFT"}).set("Rohstoff", {"HOLZ"}).set("Workstoff", {"STOFFE"});
+    b.set("Prodmenge", 20).set("Rohmenge", 2).set("Workmenge", 2).set("Interval", 5).set("Radius", 6);
+    b.set("Figurnr", {"TRAEGER"}).set("Kosten", {15, 5}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 300).set("Werkzeug", 2).set("Holz", 6).end_object();
     b.end_object();
 
     add_residents_and_levels(b);

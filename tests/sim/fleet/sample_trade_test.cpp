@@ -67,6 +67,8 @@ struct SampleTrade {
         // Production and consumption left out: no workshop works and nobody
         // lives in the towns, so only trade moves the goods.
         for (Production& p : world.productions) p.on = 0;
+        // Nor does the shipyard build, nor the castle train.
+        world.cost_buildings.clear();
         for (House& h : world.houses) h.residents = 0;
         for (City& c : world.cities) {
             std::fill(c.residents.begin(), c.residents.end(), 0u);
