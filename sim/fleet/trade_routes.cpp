@@ -177,8 +177,6 @@ void Fleet::choose_next_target(Ship& ship) {
     }
 }
 
-void Fleet::trader_choose(Ship&) {}
-
 void Fleet::pirate_choose(Ship&) {}
 
 // A round ends: refusals during it count toward the warning, which comes at
