@@ -710,5 +710,83 @@ TEST(TraderTrade, SellingLimitedByTheBuyersMoney) {
     EXPECT_EQ(w.world.players[1].gold, 70);
 }
 
+// --- a voyage ---------------------------------------------------------------------------
+
+// Two islands of grass 30 tiles apart, each with a town whose trading post
+// stands on its coast facing the other: the west town (player 0) sells cloth
+// cheaply, the east town (player 1) buys it dearly. Player 2 is the free trader.
+struct Voyage : FleetWorld {
+    Voyage() : FleetWorld(48, 20, {{4, 6, grass(6)}, {36, 6, grass(6)}}) {
+        world.players.push_back(fixture::make_player(PlayerKind::nobody, 1));
+        world.diplomacy.reset(world.players, world.factions);
+        for (Player& player : world.players) player.gold = 1000;
+        add_trader_figure(figures);
+        add_town(0, 0, 5, 3);
+        add_town(1, 1, 0, 3);
+        offer(*world.city(0, 0), kCloth, sells(20));
+        offer(*world.city(1, 0), kCloth, buys(80, 3200));
+    }
+
+    static std::vector<std::string> grass(std::size_t side) { return {side, std::string(side, 'g')}; }
+
+    void add_town(std::uint16_t island, std::uint8_t owner, std::uint16_t x, std::uint16_t y) {
+        City city = fixture::make_city(island, 0, owner);
+        city.kontor_x = x;
+        city.kontor_y = y;
+        city.capacity = 6400;
+        city.ensure_ware(kCloth);
+        city.stock[kCloth] = 1280;
+        world.add_city(city);
+    }
+
+    void run(std::uint32_t seconds) {
+        for (std::uint32_t i = 0; i < seconds * 20; ++i) {
+            fleet->tick(50);
+            world.time_ms += 50;
+        }
+    }
+};
+
+TEST(TraderVoyage, ArrivesBuysCheapSellsDearAndMovesOn) {
+    Voyage v;
+    Fleet& fleet = v.start();
+    v.run(9);
+    EXPECT_TRUE(v.world.ships.empty());
+    v.run(1);
+    ASSERT_EQ(v.world.ships.size(), 1u);
+    EXPECT_EQ(count_of(fleet, ShipEvent::Kind::trader_arrived), 1u);
+    const std::uint32_t id = v.world.ships[0].id;
+    v.run(300);
+    std::vector<ShipEvent> trades;
+    for (const ShipEvent& e : fleet.events) {
+        if (e.kind == ShipEvent::Kind::traded) trades.push_back(e);
+    }
+    ASSERT_GE(trades.size(), 2u);
+    // The first deal buys ten tons at the west town, the next one sells them east.
+    EXPECT_EQ(trades[0], (ShipEvent{ShipEvent::Kind::traded, id, 2, 0, 0, kCloth, 320, 200}));
+    EXPECT_EQ(trades[1], (ShipEvent{ShipEvent::Kind::traded, id, 2, 1, 0, kCloth, -320, -800}));
+    EXPECT_EQ(v.world.players[0].gold, 1000 + 200 * static_cast<std::int32_t>(std::count_if(
+                                                        trades.begin(), trades.end(),
+                                                        [](const ShipEvent& e) { return e.island == 0; })));
+    // Both towns stay open to it: it never leaves, and a single trader sails.
+    EXPECT_EQ(v.world.ships.size(), 1u);
+}
+
+TEST(TraderVoyage, LeavesWhenItsOnlyTownIsVisited) {
+    Voyage v;
+    v.world.players[1].set_character(Player::kNoFreeTrader);
+    Fleet& fleet = v.start();
+    v.run(10);
+    ASSERT_EQ(v.world.ships.size(), 1u);
+    const std::uint32_t id = v.world.ships[0].id;
+    // Nobody else spawns while it sails: one post, one trader.
+    v.run(240);
+    const bool traded = std::any_of(fleet.events.begin(), fleet.events.end(), [&](const ShipEvent& e) {
+        return e.kind == ShipEvent::Kind::traded && e.ship == id;
+    });
+    EXPECT_TRUE(traded);
+    EXPECT_EQ(v.world.ship(id), nullptr) << "still sailing";
+}
+
 }  // namespace free_trader_tests
 }  // namespace tavro::sim
