@@ -11,10 +11,12 @@
 #include "sim/generation/world_settings.h"
 #include "tests/sim/fleet_fixture.h"
 #include "tests/sim/trade_fixture.h"
+#include "tests/sim/voyage_fixture.h"
 
 namespace tavro::sim {
 namespace free_trader_tests {
 
+using fixture::add_trader_figure;
 using fixture::buys;
 using fixture::city_stop;
 using fixture::FleetWorld;
@@ -23,21 +25,12 @@ using fixture::kCloth;
 using fixture::offer;
 using fixture::sells;
 using fixture::TradeWorld;
+using fixture::Voyage;
 
 constexpr std::uint8_t kTraderPlayer = 3;
-constexpr std::uint16_t kTraderFigure = 29;
+constexpr std::uint16_t kTraderFigure = fixture::kTraderFigure;
 constexpr std::uint8_t kTools = 22;   // base price 140
 constexpr std::uint8_t kIronOre = 2;  // base price 90
-
-void add_trader_figure(assets::FigureTable& figures) {
-    if (figures.types.size() <= kTraderFigure) figures.types.resize(kTraderFigure + 1);
-    assets::FigureType& type = figures.types[kTraderFigure];
-    type.number = kTraderFigure;
-    type.present = true;
-    type.speed = 500;
-    type.health = 3200;
-    type.holds = 4;
-}
 
 // The trade fixture with its neutral seats (natives, free trader, pirates)
 // played by nobody, as a loaded game has them, and the free traders' ship
@@ -712,43 +705,9 @@ TEST(TraderTrade, SellingLimitedByTheBuyersMoney) {
 
 // --- a voyage ---------------------------------------------------------------------------
 
-// Two islands of grass 30 tiles apart, each with a town whose trading post
-// stands on its coast facing the other: the west town (player 0) sells cloth
-// cheaply, the east town (player 1) buys it dearly. Player 2 is the free trader.
-struct Voyage : FleetWorld {
-    Voyage() : FleetWorld(48, 20, {{4, 6, grass(6)}, {36, 6, grass(6)}}) {
-        world.players.push_back(fixture::make_player(PlayerKind::nobody, 1));
-        world.diplomacy.reset(world.players, world.factions);
-        for (Player& player : world.players) player.gold = 1000;
-        add_trader_figure(figures);
-        add_town(0, 0, 5, 3);
-        add_town(1, 1, 0, 3);
-        offer(*world.city(0, 0), kCloth, sells(20));
-        offer(*world.city(1, 0), kCloth, buys(80, 3200));
-    }
-
-    static std::vector<std::string> grass(std::size_t side) { return {side, std::string(side, 'g')}; }
-
-    void add_town(std::uint16_t island, std::uint8_t owner, std::uint16_t x, std::uint16_t y) {
-        City city = fixture::make_city(island, 0, owner);
-        city.kontor_x = x;
-        city.kontor_y = y;
-        city.capacity = 6400;
-        city.ensure_ware(kCloth);
-        city.stock[kCloth] = 1280;
-        world.add_city(city);
-    }
-
-    void run(std::uint32_t seconds) {
-        for (std::uint32_t i = 0; i < seconds * 20; ++i) {
-            fleet->tick(50);
-            world.time_ms += 50;
-        }
-    }
-};
-
 TEST(TraderVoyage, ArrivesBuysCheapSellsDearAndMovesOn) {
     Voyage v;
+    ASSERT_TRUE(v.built);
     Fleet& fleet = v.start();
     v.run(9);
     EXPECT_TRUE(v.world.ships.empty());
@@ -774,6 +733,7 @@ TEST(TraderVoyage, ArrivesBuysCheapSellsDearAndMovesOn) {
 
 TEST(TraderVoyage, LeavesWhenItsOnlyTownIsVisited) {
     Voyage v;
+    ASSERT_TRUE(v.built);
     v.world.players[1].set_character(Player::kNoFreeTrader);
     Fleet& fleet = v.start();
     v.run(10);
