@@ -456,8 +456,8 @@ private:
     // The free traders' steps.
     void market_pass();
     std::uint32_t wanted_traders() const;
-    void restock_tools(Ship& ship, std::uint32_t ms, std::uint32_t interval);
-    void restock_ore(Ship& ship, std::uint32_t ms, std::uint32_t interval);
+    void restock_tools(Ship& ship, std::uint32_t ms, std::uint64_t interval);
+    void restock_ore(Ship& ship, std::uint32_t ms, std::uint64_t interval);
     bool market_offers_enough(std::uint8_t ware) const;
     bool ore_mine_works() const;
     void trader_restock_good(Ship& ship, std::uint8_t ware, std::uint32_t added);
@@ -478,10 +478,9 @@ private:
     std::vector<TraderCandidate> trader_candidates_;  // kept between choices
     std::uint64_t trader_eligible_ = 0;               // the towns the last gathering counted
     bool trader_stuck_ = false;                       // the last target was the only town
-    std::vector<std::int64_t> trader_scores_;
-    std::vector<std::uint8_t> route_slots_;         // a stop's holds, kept between stops
-    mutable std::vector<std::size_t> near_cities_;  // kept between a cart's looks
-    std::vector<TilePos> cart_marks_;               // market and trading-post cells of a cart's goal
+    std::vector<std::uint8_t> route_slots_;           // a stop's holds, kept between stops
+    mutable std::vector<std::size_t> near_cities_;    // kept between a cart's looks
+    std::vector<TilePos> cart_marks_;                 // market and trading-post cells of a cart's goal
     std::vector<TilePos> cart_way_;
     PathFinder cart_finder_;
 

@@ -132,6 +132,11 @@ std::int32_t gold_plus(std::int32_t gold, std::int64_t change) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
+// A restock clock held at its limit, so that a long interval never wraps it.
+std::uint32_t clock_plus(std::uint32_t clock, std::uint32_t ms) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{clock} + ms, 0xFFFFFFFFu));
+}
+
 std::uint32_t city_key(const City& city) {
     return std::uint32_t{city.island} << 8 | city.number;
 }
@@ -302,17 +307,17 @@ std::vector<TilePos> Fleet::sailable_edge() const {
 // --- restocking ----------------------------------------------------------------
 
 void Fleet::trader_restock(Ship& ship, std::uint32_t ms) {
-    const std::uint32_t interval = world.balance.trader_restock_seconds() * 1000u;
+    const std::uint64_t interval = std::uint64_t{world.balance.trader_restock_seconds()} * 1000;
     restock_tools(ship, ms, interval);
     restock_ore(ship, ms, interval);
 }
 
-void Fleet::restock_tools(Ship& ship, std::uint32_t ms, std::uint32_t interval) {
+void Fleet::restock_tools(Ship& ship, std::uint32_t ms, std::uint64_t interval) {
     if (carried(ship, kToolsWare) > kToolsFull) {
         ship.tools_timer = 0;
         return;
     }
-    ship.tools_timer += ms;
+    ship.tools_timer = clock_plus(ship.tools_timer, ms);
     if (ship.tools_timer < interval) return;
     ship.tools_timer = 0;
     if (market_offers_enough(kToolsWare)) return;
@@ -321,12 +326,12 @@ void Fleet::restock_tools(Ship& ship, std::uint32_t ms, std::uint32_t interval) 
     trader_restock_good(ship, kToolsWare, boost ? 128 : 32);
 }
 
-void Fleet::restock_ore(Ship& ship, std::uint32_t ms, std::uint32_t interval) {
+void Fleet::restock_ore(Ship& ship, std::uint32_t ms, std::uint64_t interval) {
     if (carried(ship, kOreWare) > kOreFull) {
         ship.ore_timer = 0;
         return;
     }
-    ship.ore_timer += ms;
+    ship.ore_timer = clock_plus(ship.ore_timer, ms);
     if (ship.ore_timer < interval) return;
     ship.ore_timer = 0;
     if ((world.flags & kOreTradeFlag) == 0 && ore_mine_works()) world.flags |= kOreTradeFlag;
@@ -435,9 +440,12 @@ void Fleet::gather_trader_candidates(const Ship& ship) {
         trader_candidates_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(distance)});
     }
     trader_stuck_ = last_first && trader_candidates_.empty();
-    std::stable_sort(
-        trader_candidates_.begin(), trader_candidates_.end(),
-        [](const TraderCandidate& a, const TraderCandidate& b) { return a.distance < b.distance; });
+    // Equal distances keep the towns' order; a plain sort with the index as
+    // second key needs no buffer, unlike a stable one.
+    std::sort(trader_candidates_.begin(), trader_candidates_.end(),
+              [](const TraderCandidate& a, const TraderCandidate& b) {
+                  return a.distance != b.distance ? a.distance < b.distance : a.city < b.city;
+              });
 }
 
 std::int64_t Fleet::trader_score(const Ship& ship, const City& city) const {

@@ -648,6 +648,43 @@ TEST(TraderTrade, AmountsAndLimits) {
     }
 }
 
+TEST(TraderTrade, BalanceValuesAtTheirBounds) {
+    struct Case {
+        const char* name;
+        std::uint32_t max_held;
+        std::uint32_t max_buy;
+        std::uint32_t restock_seconds;
+        std::uint32_t bought;
+        std::uint32_t tools_after_a_minute;
+    };
+    // The town offers 20 t of cloth.
+    // clang-format off
+    const Case cases[] = {
+        {"defaults", 50, 10, 60, 320, 128},
+        {"holds nothing", 0, 10, 60, 0, 128},
+        {"holds 65535 t", 65535, 10, 60, 320, 128},
+        {"buys nothing", 50, 0, 60, 0, 128},
+        {"buys 65535 t", 50, 65535, 60, 640, 128},
+        {"restocks every call", 50, 10, 0, 320, 128 * 2},
+        {"restocks every 65535 s", 50, 10, 65535, 320, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraderWorld w;
+        w.world.balance.general[0] = c.max_held;
+        w.world.balance.general[1] = c.max_buy;
+        w.world.balance.general[2] = c.restock_seconds;
+        offer(w.city(0), kCloth, sells(20));
+        Ship& ship = w.trader(4, 20);
+        Fleet& fleet = w.start();
+        EXPECT_EQ(fleet.trader_buy_amount(ship, w.city(0), kCloth), c.bought);
+        fleet.trader_restock(ship, 0);
+        fleet.trader_restock(ship, 60000);
+        EXPECT_EQ(ship.trader_goods[kTools].amount, c.tools_after_a_minute);
+    }
+}
+
 TEST(TraderTrade, MaxPriceFollowsTheMarket) {
     TraderWorld w;
     w.rules.trader_prices = true;
