@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <vector>
 
+#include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/fleet/cargo.h"
 #include "sim/fleet/fleet.h"
