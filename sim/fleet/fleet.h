@@ -129,8 +129,8 @@ ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, con
 // current, fills and empties holds, trades with the towns, runs trade routes
 // and trade carts, keeps and gives out ship names and sets the towns' trade
 // lists; ships take orders and commands, fight and sink, yards build and
-// repair ships, and ships explore islands. Free traders and pirates still
-// answer neutrally.
+// repair ships, ships explore islands, and free traders come, trade and
+// leave. The pirates still answer neutrally.
 class Fleet {
 public:
     // The free traders' view of one ware's market, summed over the towns.
