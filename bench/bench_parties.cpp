@@ -75,7 +75,7 @@ struct TradingWorld {
 
 void BM_TraderMarketPass120Towns(benchmark::State& state) {
     TradingWorld w;
-    w.world->flags |= ts::kNoFreeTradersFlag;  // the pass alone
+    w.world->flags |= ts::World::kNoFreeTradersFlag;  // the pass alone
     for (auto _ : state) {
         w.fleet->trader_clock = 9999;
         w.fleet->trader_tick(1);

@@ -187,7 +187,7 @@ void Fleet::trader_tick(std::uint32_t ms) {
     if (trader_clock < kMarketPeriod) return;
     trader_clock -= kMarketPeriod;
     market_pass();
-    if ((world.flags & kNoFreeTradersFlag) != 0) return;
+    if ((world.flags & World::kNoFreeTradersFlag) != 0) return;
     const std::uint32_t wanted = wanted_traders();
     const auto sailing = static_cast<std::uint64_t>(std::count_if(
         world.ships.begin(), world.ships.end(), [](const Ship& s) { return s.free_trader != 0; }));
@@ -337,8 +337,8 @@ void Fleet::restock_ore(Ship& ship, std::uint32_t ms, std::uint64_t interval) {
     ship.ore_timer = clock_plus(ship.ore_timer, ms);
     if (ship.ore_timer < interval) return;
     ship.ore_timer = 0;
-    if ((world.flags & kOreTradeFlag) == 0 && ore_mine_works()) world.flags |= kOreTradeFlag;
-    if ((world.flags & kOreTradeFlag) == 0 || market_offers_enough(kOreWare)) return;
+    if ((world.flags & World::kOreTradeFlag) == 0 && ore_mine_works()) world.flags |= World::kOreTradeFlag;
+    if ((world.flags & World::kOreTradeFlag) == 0 || market_offers_enough(kOreWare)) return;
     trader_restock_good(ship, kOreWare, 64);
 }
 

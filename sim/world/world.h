@@ -163,7 +163,11 @@ struct World {
     std::vector<Disaster> disasters;
     std::uint32_t next_disaster_number = 0;
     std::uint8_t drought_level = 2;
-    std::uint32_t flags = 0;  // the kFlag bits below and others a scenario sets
+    std::uint32_t flags = 0;
+    // Bits of `flags`: no free traders in this game, and an iron mine has
+    // worked, so the free traders bring ore.
+    static constexpr std::uint32_t kNoFreeTradersFlag = 0x40;
+    static constexpr std::uint32_t kOreTradeFlag = 0x200;
     std::uint32_t scenario_value = 1500;
     std::uint8_t tutorial = 0;
     std::uint8_t tutorial_extra = 0;
@@ -313,10 +317,6 @@ struct World {
     // to hold the player.
     void set_unit_groups(std::uint8_t player, UnitGroups groups);
 };
-
-// Bits of World::flags that the neutral parties read or set.
-inline constexpr std::uint32_t kNoFreeTradersFlag = 0x40;
-inline constexpr std::uint32_t kOreTradeFlag = 0x200;  // an iron mine worked: free traders carry ore
 
 // What a refusal says of an island's use (World::island_use); empty above 4.
 std::string_view island_use_reason(std::uint8_t use);

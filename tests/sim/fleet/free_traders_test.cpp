@@ -282,7 +282,7 @@ TEST(TraderArrivals, TickBringsOneTraderPerPassUpToTheNumberWanted) {
     EXPECT_EQ(count_of(fleet, ShipEvent::Kind::trader_arrived), 3u);
 
     TraderWorld off;
-    off.world.flags |= kNoFreeTradersFlag;
+    off.world.flags |= World::kNoFreeTradersFlag;
     Fleet& none = off.start();
     none.trader_tick(10000);
     EXPECT_TRUE(off.world.ships.empty());
@@ -363,10 +363,10 @@ TEST(TraderRestock, OreOnlyOnceAnIronMineWorked) {
     Fleet& fleet = w.start();
     fleet.trader_restock(ship, 60000);
     EXPECT_EQ(ship.trader_goods[kIronOre].amount, 0u);
-    EXPECT_EQ(w.world.flags & kOreTradeFlag, 0u);
+    EXPECT_EQ(w.world.flags & World::kOreTradeFlag, 0u);
     for (Production& p : w.world.productions) p.on = 1;
     fleet.trader_restock(ship, 60000);
-    EXPECT_NE(w.world.flags & kOreTradeFlag, 0u);
+    EXPECT_NE(w.world.flags & World::kOreTradeFlag, 0u);
     EXPECT_EQ(ship.trader_goods[kIronOre], (TraderGood{45, 0, 64}));
     for (Production& p : w.world.productions) p.on = 0;  // the flag stays
     fleet.trader_restock(ship, 60000);
