@@ -44,6 +44,11 @@ struct Balance {
     std::vector<ComputerOrder> computer_orders;
     std::vector<Climate> climates;  // the packages' climates; an island's climate number is 1-based
 
+    // The free traders' tons of one ware held at most, tons of one ware
+    // bought at one visit, and seconds between two restocks.
+    std::uint32_t trader_max_held() const { return general[0]; }
+    std::uint32_t trader_max_buy() const { return general[1]; }
+    std::uint32_t trader_restock_seconds() const { return general[2]; }
     // Seconds between two training cycles of a castle.
     std::uint32_t interval_seconds() const { return general[3]; }
     // How far from a ship its land units may come ashore, in tiles.

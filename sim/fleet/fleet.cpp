@@ -143,17 +143,6 @@ std::uint8_t Fleet::pirates() const {
 
 // --- what later parts of the fleet fill in ------------------------------------
 
-bool Fleet::trader_trade(Ship&, City&) {
-    return false;
-}
-
-void Fleet::trader_leave(Ship& ship) {
-    if (ship.free_trader == 0 || ship.target.kind != Target::kCity) return;
-    if (City* city = world.city(ship.target.island, ship.target.city)) city->trader_coming = 0;
-}
-
-void Fleet::trader_tick(std::uint32_t) {}
-
 bool Fleet::set_trade(const TradeSetting& order) {
     City* city = world.city(order.island, order.city);
     if (city == nullptr || (order.player != kNoPlayer && order.player != city->owner)) {

@@ -129,8 +129,8 @@ ShipGoal goal_of(const World& world, const assets::BuildingTable& buildings, con
 // current, fills and empties holds, trades with the towns, runs trade routes
 // and trade carts, keeps and gives out ship names and sets the towns' trade
 // lists; ships take orders and commands, fight and sink, yards build and
-// repair ships, and ships explore islands; pirates come in from the map's
-// edge, hunt, plunder and go home. Free traders still answer neutrally.
+// repair ships, ships explore islands, free traders come, trade and leave,
+// and pirates come in from the map's edge, hunt, plunder and go home.
 class Fleet {
 public:
     // The free traders' view of one ware's market, summed over the towns.
@@ -315,10 +315,27 @@ public:
     void explore_tick();
     void explore_step(Ship& ship);
 
-    // --- what other parts of the fleet answer; neutral until they are written ---
-    bool trader_trade(Ship& ship, City& city);
-    void trader_leave(Ship& ship);
+    // --- free traders ---
+    // Restocks the free traders, and every 10 s sums up the towns' market
+    // and brings in one more free trader while fewer sail than wanted.
     void trader_tick(std::uint32_t ms);
+    // One more free trader at the map's edge, when figure 29, the free
+    // traders' player and a sailable edge tile are there.
+    void spawn_trader();
+    // A sailable tile on the map's border: 16 random tries, then a random
+    // one of all of them.
+    std::optional<TilePos> edge_water();
+    void trader_restock(Ship& ship, std::uint32_t ms);
+    // Buys and sells at the town; whether anything moved.
+    bool trader_trade(Ship& ship, City& city);
+    std::uint32_t trader_buy_amount(const Ship& ship, const City& city, std::uint8_t ware) const;
+    std::uint32_t trader_sell_amount(const Ship& ship, const City& city, std::uint8_t ware) const;
+    // The most a free trader pays per ton of the ware.
+    std::uint16_t trader_max_price(std::uint8_t ware) const;
+    // Frees the town the free trader was heading for.
+    void trader_leave(Ship& ship);
+
+    // --- what other parts of the fleet answer; neutral until they are written ---
     void pirates_tick(std::uint32_t ms);
     // A pirate ship takes the goods of a ship showing the white flag.
     bool plunder(Ship& pirate, Ship& ship);
@@ -456,10 +473,34 @@ private:
     bool copy_route(Ship& ship, const Target& source);
     void end_round(Ship& ship);
     void plan_cart_goals(const Ship& cart, std::uint16_t island);
+    // The free traders' steps.
+    void market_pass();
+    std::uint32_t wanted_traders() const;
+    void restock_tools(Ship& ship, std::uint32_t ms, std::uint64_t interval);
+    void restock_ore(Ship& ship, std::uint32_t ms, std::uint64_t interval);
+    bool market_offers_enough(std::uint8_t ware) const;
+    bool ore_mine_works() const;
+    void trader_restock_good(Ship& ship, std::uint8_t ware, std::uint32_t added);
+    bool trader_leaves_map(Ship& ship);
+    void gather_trader_candidates(const Ship& ship);
+    std::int64_t trader_score(const Ship& ship, const City& city) const;
+    std::optional<std::size_t> pick_trader_city(const Ship& ship, std::uint64_t looked, std::uint64_t reach);
+    void send_trader(Ship& ship, const Target& target);
+    void trader_buy(Ship& ship, City& city, std::uint8_t ware, std::uint32_t amount);
+    void trader_sell(Ship& ship, City& city, std::uint8_t ware, std::uint32_t amount);
+    void age_trader_goods(Ship& ship) const;
 
-    std::vector<std::uint8_t> route_slots_;         // a stop's holds, kept between stops
-    mutable std::vector<std::size_t> near_cities_;  // kept between a cart's looks
-    std::vector<TilePos> cart_marks_;               // market and trading-post cells of a cart's goal
+    // A free trader's candidate towns: index in the World's list and distance.
+    struct TraderCandidate {
+        std::uint32_t city = 0;
+        std::uint32_t distance = 0;
+    };
+    std::vector<TraderCandidate> trader_candidates_;  // kept between choices
+    std::uint64_t trader_eligible_ = 0;               // the towns the last gathering counted
+    bool trader_stuck_ = false;                       // the last target was the only town
+    std::vector<std::uint8_t> route_slots_;           // a stop's holds, kept between stops
+    mutable std::vector<std::size_t> near_cities_;    // kept between a cart's looks
+    std::vector<TilePos> cart_marks_;                 // market and trading-post cells of a cart's goal
     std::vector<TilePos> cart_way_;
     PathFinder cart_finder_;
 

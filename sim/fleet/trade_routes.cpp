@@ -177,8 +177,6 @@ void Fleet::choose_next_target(Ship& ship) {
     }
 }
 
-void Fleet::trader_choose(Ship&) {}
-
 // A round ends: refusals during it count toward the warning, which comes at
 // the third failing round in a row and every second one after.
 void Fleet::end_round(Ship& ship) {

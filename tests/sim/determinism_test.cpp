@@ -19,6 +19,7 @@
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/town_fixture.h"
 #include "tests/sim/twin_harness.h"
+#include "tests/sim/voyage_fixture.h"
 #include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
@@ -450,6 +451,30 @@ TEST(Determinism, TwoWarshipsAtWarFightAlikeUntilOneSinks) {
     EXPECT_GE(run.world().players[0].scores[2], 1u);
     EXPECT_GE(run.world().players[1].scores[3], 1u);
     EXPECT_GT(run.accepted_of(15), 0u) << "ship commands";
+}
+
+TEST(Determinism, FreeTradersComeTradeAndLeaveAlikeAfterReloading) {
+    fixture::Voyage voyage;
+    // The east town keeps free traders away from the start of the second
+    // minute, so the trader then sailing leaves and another comes.
+    fixture::TwinRun run(voyage.world, voyage.table, voyage.figures, Rules{});
+    run.at(1200, [](Simulation& s) { s.world.players[1].set_character(Player::kNoFreeTrader); });
+    auto stream = std::make_shared<fixture::OrderStream>(52);
+    const std::size_t fleet_kinds[] = {2, 6, 7, 15};
+    for (std::uint64_t tick = 5; tick < 4800; tick += 40) {
+        run.orders(tick, [stream, &fleet_kinds](const World& world) {
+            std::vector<Command> orders;
+            for (const std::size_t kind : fleet_kinds) orders.push_back(stream->of_kind(kind, world));
+            return orders;
+        });
+    }
+    run.compare_every(10);
+    run.run(4800, 2400);
+    EXPECT_EQ(run.games(), 4u);
+    const World& world = run.world();
+    EXPECT_NE(world.players[0].sales, 0) << "the west town sold to a free trader";
+    EXPECT_NE(world.players[1].purchases, 0) << "the east town bought from one";
+    EXPECT_GT(world.ships.front().id, 1u) << "the first trader left";
 }
 
 TEST(Determinism, ASmallTownTakesOrdersAlikeAcrossSeveralSeeds) {

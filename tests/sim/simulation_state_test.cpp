@@ -76,9 +76,9 @@ Bytes logi(std::size_t extra = 0) {
 // fleet starts with, the name cursor, the ship exploring with that id (0
 // none), and no other list entries.
 Bytes flet(std::uint16_t version = 4, std::uint32_t cursor = 0, std::uint32_t exploring = 0,
-           std::uint32_t yard_clock = 0, std::uint32_t pirate_clock = 0) {
+           std::uint32_t yard_clock = 0, std::uint32_t pirate_clock = 0, std::uint32_t trader_clock = 0) {
     Out out;
-    out.u32(0).u32(yard_clock).u32(0).u32(12800).u32(cursor);
+    out.u32(trader_clock).u32(yard_clock).u32(0).u32(12800).u32(cursor);
     if (version >= 2) out.u32(pirate_clock).u32(0).u8(0);
     if (version >= 3 && exploring == 0) out.u32(0);
     if (version >= 3 && exploring != 0) out.u32(1).u32(exploring).u8(4).i64(90000);
@@ -298,7 +298,7 @@ TEST(SimulationState, TheSavedLayout) {
             .u16(7)
             .part("SIMC", 1, 1, expected.bytes())
             .part("LOGI", 2, 1, logi())
-            .part("FLET", 4, 1, flet(4, cursor, 0, 500, 1500))  // yards and pirates: 30 ticks from 0
+            .part("FLET", 4, 1, flet(4, cursor, 0, 500, 1500, 1500))  // yards, pirates, traders: 30 ticks
             .part("MILI", 4, 1, mili(1500, 500))
             .part("AIST", 1, 0, {});
     EXPECT_EQ(out.bytes, bytes);

@@ -373,9 +373,7 @@ void add_sample_ships(CodBuilder& b) {
         {"KRIEG2", "KRIEGD2", 350, 250, 3, 20, "0.25", 4000, 50},
     };
     constexpr std::int64_t kShipSheet = 2;  // "ship.bsh"
-    b.comment("the ships: one hull per direction");
-    std::int64_t gfx = 0;
-    for (const ShipValues& v : ships) {
+    const auto hull = [&](const ShipValues& v, std::int64_t gfx) {
         for (const bool wreck : {false, true}) {
             b.object("FIGUR", wreck ? v.wreck : v.name).set("Blocknr", kShipSheet).set("Gfx", gfx);
             b.set("Rotate", 1).set("Speed", wreck ? 0 : v.speed).set("Maxenergy", v.strength);
@@ -385,8 +383,15 @@ void add_sample_ships(CodBuilder& b) {
             b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
             b.end_object();
         }
+    };
+    b.comment("the ships: one hull per direction");
+    std::int64_t gfx = 0;
+    for (const ShipValues& v : ships) {
+        hull(v, gfx);
         gfx += 8;
     }
+    b.comment("the free trader, with the large trader's hull");
+    hull({"HANDLER", "HANDLERD", 400, 100, 4, 0, "0.2", 0, 0}, 8);
 }
 
 // The pirates' ship, drawn with the small warship's hulls, and the natives'

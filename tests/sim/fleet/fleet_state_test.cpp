@@ -7,6 +7,7 @@
 
 #include "sim/fleet/fleet.h"
 #include "tests/sim/fleet_fixture.h"
+#include "tests/sim/voyage_fixture.h"
 
 namespace tavro::sim {
 namespace {
@@ -95,6 +96,37 @@ TEST(FleetState, VersionFourWithoutVisitsAndFiveWithThemRoundTripByteForByte) {
         back.save(again);
         EXPECT_EQ(again.bytes, bytes);
     }
+}
+
+TEST(FleetState, FreeTradersMarketsVisitsAndToolsComeBackAfterTheirVoyage) {
+    fixture::Voyage voyage;
+    ASSERT_TRUE(voyage.built);
+    voyage.rules.trader_prices = true;
+    voyage.world.factions[1].reach_players = 1;  // two players: visits are kept
+    Fleet& fleet = voyage.start();
+    voyage.run(125);
+    ASSERT_EQ(voyage.world.ships.size(), 1u);
+    EXPECT_NE(fleet.visit_count, 0u);
+    EXPECT_NE(fleet.tools_boost, 0u);
+    EXPECT_NE(fleet.trader_clock, 0u);
+    ASSERT_EQ(fleet.markets.size(), 25u);
+    EXPECT_NE(fleet.markets[fixture::kCloth], Fleet::Market{});
+    ByteWriter out;
+    fleet.save(out);
+    EXPECT_EQ(fleet.state_version(), 5);
+
+    World copy = voyage.world;
+    Fleet back(copy, voyage.table, voyage.figures, voyage.rules);
+    ByteReader in(out.bytes);
+    ASSERT_TRUE(back.load(in, 5).ok());
+    EXPECT_EQ(snapshot(back), snapshot(fleet));
+    // Both go on alike.
+    for (int i = 0; i < 20 * 60; ++i) {
+        fleet.tick(50);
+        back.tick(50);
+    }
+    EXPECT_EQ(snapshot(back), snapshot(fleet));
+    EXPECT_TRUE(copy.ships == voyage.world.ships);
 }
 
 TEST(FleetState, TheRowsOfEachVersion) {

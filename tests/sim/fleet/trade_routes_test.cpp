@@ -364,7 +364,7 @@ TEST(RouteNextStop, OnceEndsTheRouteAndEmptyRoutesLeaveNoTarget) {
     EXPECT_TRUE(b.steps.empty());
 }
 
-TEST(ChooseNextTarget, RoutesMoveOnWhileTradersKeepNoTargetAndPiratesSetSail) {
+TEST(ChooseNextTarget, RoutesMoveOnTradersSeekATownAndPiratesSetSail) {
     Routes r;
     Ship& a = r.ship(r.a);
     a.route.stops[1] = RouteStop{city_stop(1), {}};
@@ -374,7 +374,7 @@ TEST(ChooseNextTarget, RoutesMoveOnWhileTradersKeepNoTargetAndPiratesSetSail) {
     Ship& trader = r.ship(r.add(3, 8, 9));
     trader.free_trader = 1;
     r.fleet.choose_next_target(trader);
-    EXPECT_EQ(trader.target, Target{});
+    EXPECT_EQ(trader.target.kind, Target::kCity);
     Ship& pirate = r.ship(r.add(4, 9, 9));
     r.fleet.choose_next_target(pirate);
     EXPECT_NE(pirate.target.kind, Target::kNothing) << "a victim, open sea or home";
