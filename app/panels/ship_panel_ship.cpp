@@ -49,7 +49,7 @@ ShipType type_of(const sim::Ship& ship, const PanelContext& context) {
     ShipType type;
     if (context.figures == nullptr) return type;
     type.is_ship = context.figures->ship_type_of(ship.figure).has_value();
-    const assets::FigureType* figure = sim::defined_figure(*context.figures, ship.figure);
+    const assets::FigureType* figure = assets::defined_figure(*context.figures, ship.figure);
     if (type.is_ship && figure != nullptr) {
         type.health = std::max<std::uint32_t>(1, figure->health);
         type.cannons = figure->cannons;
