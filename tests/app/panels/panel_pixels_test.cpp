@@ -13,6 +13,7 @@
 #include "render/banner.h"
 #include "sim/towns/cost_building.h"
 #include "sim/towns/house_services.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/house.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/app/viewer_fixture.h"
@@ -90,7 +91,7 @@ struct DrawnHouse {
         hud->figures = &t.figures;
         hud->set_selection(PanelTown::at(16, 8));
         const std::array<std::pair<double, double>, 4> view{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
-        hud->draw(t.world, t.table, banners, view, 1000, 0);
+        hud->draw(t.world, t.table, banners, view, 1000, tavro::sim::PlayerFigures{}, 0);
         picture = surface.picture();
     }
     Rgba at(int x, int y) const {
