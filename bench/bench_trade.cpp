@@ -79,15 +79,14 @@ void BM_RouteCityStop(benchmark::State& state) {
     city.capacity = 1u << 30;
     for (auto _ : state) {
         benchmark::DoNotOptimize(fleet.route_city_stop(ship, stop));
-        // Put the holds back as they were, outside what is measured.
-        state.PauseTiming();
+        // Put the holds back as they were. Measured with the stop: pausing the
+        // clock costs more than these few stores.
         fleet.events.clear();
         for (std::uint8_t i = 0; i < 8; ++i) {
             ship.cargo[i] =
                 i % 2 == 1 ? ts::CargoSlot{static_cast<std::uint8_t>(2 + i), 320, 0, 0} : ts::CargoSlot{};
             city.stock[2 + i] = 1000;
         }
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_RouteCityStop)->Unit(benchmark::kMicrosecond);

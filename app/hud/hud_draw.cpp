@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/hud/hud.h"
+#include "app/panels/banners.h"
 #include "app/windows/message_table.h"
 #include "halvkit/core/saturate.h"
 #include "render/banner.h"
@@ -42,44 +43,10 @@ const std::array<render::BannerArt, 4>& message_arts() {
     return arts;
 }
 
-ui::ColourTint plain_tint(assets::Rgba colour) {
-    ui::ColourTint tint;
-    tint.colour = colour;
-    tint.variant_step = 1;
-    tint.variant_count = 1;
-    return tint;
-}
-
 const render::Banner* banner_at(const render::BannerTable* table, std::int64_t index) {
     if (table == nullptr || index < 0 || static_cast<std::uint64_t>(index) >= table->banners.size())
         return nullptr;
     return &table->banners[static_cast<std::size_t>(index)];
-}
-
-// The sprite and tint that show a banner in an art: a package's coat of
-// arms where the art allows it, else the art's variant.
-struct BannerPicture {
-    std::int32_t sprite = 0;
-    std::optional<ui::ColourTint> tint;
-};
-
-BannerPicture banner_picture(const render::BannerArt& art, const render::Banner* banner) {
-    if (banner != nullptr && art.package_arms_first) {
-        if (const auto arms = ui::package_arms_sprite(banner->id))
-            return BannerPicture{*arms, plain_tint(banner->colour)};
-    }
-    const render::BannerLook look = render::banner_art(art, banner);
-    BannerPicture picture{hc::clamp_i32(std::int64_t{look.sprite}), std::nullopt};
-    if (look.tint) {
-        ui::ColourTint tint;
-        tint.colour = look.colour;
-        tint.variant_step = static_cast<std::int32_t>(art.stride);
-        tint.variant_count = art.count;
-        tint.own_variant = art.fallback;
-        tint.reference_variant = look.pattern;
-        picture.tint = tint;
-    }
-    return picture;
 }
 
 ui::DrawItem sprite_at(std::int32_t x, std::int32_t y, std::int32_t index) {
@@ -131,18 +98,6 @@ void fill_rects(SDL_Renderer* renderer, const std::vector<ui::Rect>& rects, std:
 }
 
 }  // namespace
-
-void set_banner_graphic(ui::Panel& panel, std::int32_t gadget, const render::BannerArt& art,
-                        const render::Banner* banner, std::int32_t sheet) {
-    if (banner != nullptr && art.package_arms_first) {
-        if (const auto arms = ui::package_arms_sprite(banner->id)) {
-            panel.set_graphic(gadget, *arms, 0, plain_tint(banner->colour));
-            return;
-        }
-    }
-    const BannerPicture picture = banner_picture(art, banner);
-    panel.set_graphic(gadget, picture.sprite, sheet, picture.tint);
-}
 
 std::int32_t Hud::shortage_icon(std::uint8_t good) const {
     if (world != nullptr) {

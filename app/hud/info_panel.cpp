@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/panels/banners.h"
 #include "halvkit/core/saturate.h"
 #include "render/banner.h"
 #include "sim/towns/upkeep.h"

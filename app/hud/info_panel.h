@@ -21,11 +21,6 @@ struct BannerArt;
 
 namespace tavro::app {
 
-// Shows a banner on a gadget: a package's coat of arms where the art allows
-// it, else the art's variant, tinted where the banner needs it.
-void set_banner_graphic(ui::Panel& panel, std::int32_t gadget, const render::BannerArt& art,
-                        const render::Banner* banner, std::int32_t sheet);
-
 // INFO.GAD with the goods balance button made room for: the rows from the
 // balance on moved up and the button added below the rating; unchanged
 // without the rating's row.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/panels/banners.h"
 #include "app/panels/ship_panel_parts.h"
 #include "app/windows/display_names.h"
 #include "assets/goods.h"
@@ -95,35 +96,7 @@ void set_player_banner(ui::Panel& panel, std::int32_t gadget, std::int32_t base,
     art.count = 4;
     art.fallback = 3;
     art.package_arms_first = true;
-    const sim::World& world = context.world();
-    const render::Banner* banner = nullptr;
-    if (context.banners != nullptr && player < world.players.size()) {
-        const std::size_t index = world.players[player].colour;
-        if (index < context.banners->banners.size()) banner = &context.banners->banners[index];
-    }
-    if (banner != nullptr && art.package_arms_first) {
-        if (const auto arms = ui::package_arms_sprite(banner->id)) {
-            ui::ColourTint tint;
-            tint.colour = banner->colour;
-            tint.variant_step = 1;
-            tint.variant_count = 1;
-            panel.set_graphic(gadget, *arms, 0, tint);
-            return;
-        }
-    }
-    const render::BannerLook look = render::banner_art(art, banner);
-    std::optional<ui::ColourTint> tint;
-    if (look.tint) {
-        ui::ColourTint t;
-        t.colour = look.colour;
-        t.variant_step = static_cast<std::int32_t>(art.stride);
-        t.variant_count = art.count;
-        t.own_variant = art.fallback;
-        t.reference_variant = look.pattern;
-        tint = t;
-    }
-    panel.set_graphic(gadget, static_cast<std::int32_t>(std::min<std::uint32_t>(look.sprite, INT32_MAX)), 0,
-                      tint);
+    set_banner_graphic(panel, gadget, art, player_banner(context, player), 0);
 }
 
 }  // namespace panel_detail

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/panels/banners.h"
+
 #include "app/windows/display_names.h"
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
@@ -93,16 +95,9 @@ sim::ShipyardOrder yard_order(const Selection& selection, const PanelContext& co
 namespace panel_detail {
 
 std::optional<ui::ColourTint> banner_tint(const PanelContext& context, std::uint8_t player) {
-    if (context.banners == nullptr || context.simulation == nullptr) return std::nullopt;
-    const sim::World& world = context.world();
-    if (player >= world.players.size()) return std::nullopt;
-    const std::uint16_t colour = world.players[player].colour;
-    if (colour >= context.banners->banners.size()) return std::nullopt;
-    ui::ColourTint tint;
-    tint.colour = context.banners->banners[colour].colour;
-    tint.variant_step = 1;
-    tint.variant_count = 1;
-    return tint;
+    const render::Banner* banner = player_banner(context, player);
+    if (banner == nullptr) return std::nullopt;
+    return plain_tint(banner->colour);
 }
 
 bool small_yard(const assets::BuildingType& type) {
