@@ -575,20 +575,20 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "WOHNHAUS")->lines[0] = "House";
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
-    // get texts, the rest their numbers.
+    // get texts short enough for the sample's layouts, the rest their numbers.
     TextSection& game = *find_section(sections, "GAME");
     TextSection& bar = *find_section(sections, "LEISTE");
     for (std::size_t i = game.lines.size(); i <= 82; ++i) game.lines.push_back("GAME " + std::to_string(i));
     for (std::size_t i = bar.lines.size(); i <= 239; ++i) bar.lines.push_back("LEISTE " + std::to_string(i));
     game.lines[0] = "Price";
-    game.lines[11] = "Productivity";
-    game.lines[15] = "Inhabitants";
-    game.lines[18] = "Running costs";
-    game.lines[19] = "Tax income";
+    game.lines[11] = "Work";
+    game.lines[15] = "People";
+    game.lines[18] = "Costs";
+    game.lines[19] = "Taxes";
     game.lines[21] = "%s for %.1f cycles of %s";
     game.lines[35] = "Buying";
     game.lines[36] = "Selling";
-    game.lines[48] = "Utilisation %d%%";
+    game.lines[48] = "%d%%";
     game.lines[49] = "%d t";
     game.lines[50] = "%d t of %s";
     game.lines[58] = "%d t of %s at %d";
@@ -624,8 +624,8 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[68] = "%d t of %s: not bought here";
     game.lines[69] = "%d t of %s: take %d t for %d";
     game.lines[70] = "%d t of %s: buys %d t at %d";
-    game.lines[64] = "Trade income";
-    game.lines[65] = "Trade expenses";
+    game.lines[64] = "Sales";
+    game.lines[65] = "Bought";
     game.lines[80] = "Balance";
     return sections;
 }

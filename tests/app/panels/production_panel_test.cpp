@@ -88,7 +88,7 @@ TEST(ProductionPanel, ShowsTheBuildingsState) {
              t.production_at(6, 2).time = 100;
          },
          [](const tp::ProductionPanel& p, const PanelTown&, const tp::PanelContext&) {
-             EXPECT_EQ(state_of(p.panel(), 37004).text, "Utilisation 0%");
+             EXPECT_EQ(state_of(p.panel(), 37004).text, "0%");
          }},
         {"half the possible output: 50 %", 6,
          [](PanelTown& t) {
@@ -97,7 +97,7 @@ TEST(ProductionPanel, ShowsTheBuildingsState) {
              t.production_at(6, 2).work = 25;
          },
          [](const tp::ProductionPanel& p, const PanelTown&, const tp::PanelContext&) {
-             EXPECT_EQ(state_of(p.panel(), 37004).text, "Utilisation 50%");
+             EXPECT_EQ(state_of(p.panel(), 37004).text, "50%");
          }},
         {"input help: cycles the stock covers", 6,
          [](PanelTown& t) {
