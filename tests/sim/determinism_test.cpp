@@ -581,7 +581,6 @@ TEST(Determinism, ACityWhoseStockListGrowsLaterKeepsItsLedgerAlikeAfterReloading
     EXPECT_EQ(end.ledger.wares.size(), 25u);
 }
 
-
 // A sea with a native village (a castle of swordsmen and its roads) and the
 // pirates' nest on one island; the pirates come in, arm and hunt, a person's
 // ship raises the white flag, and the village sends its warriors out.
