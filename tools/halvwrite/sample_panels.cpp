@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/halvwrite/gad_writer.h"
+#include "tools/halvwrite/panel_builder.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_interface.h"
 
@@ -16,53 +17,16 @@ namespace {
 
 using tavro::assets::Gadget;
 
-// The panels sit below the control panel's tabs.
-constexpr std::int32_t kTop = 300;
-constexpr std::int32_t kTextKind = 5;  // GAD_TEXTL
-constexpr std::int32_t kBarKind = 9;   // GAD_BALKEN
-
-struct PanelBuilder {
-    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
-
-    Gadget& add(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
-                std::int32_t h, std::int32_t graphic = 0) {
-        Gadget g;
-        g.id = id;
-        g.kind = kind;
-        g.position = {x, kTop + y};
-        g.size = {w, h};
-        g.graphic = graphic;
-        if (kind == kTextKind) g.colour = {255, 255};
-        gadgets.emplace_back(static_cast<std::int64_t>(gadgets.size()), g);
-        return gadgets.back().second;
-    }
-    void text(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w = 120) {
-        add(id, kTextKind, x, y, w, 12);
-    }
+struct BuildingPanel : PanelBuilder {
     // A switch that stays down while on; its pressed picture lies one on.
     void toggle(std::int32_t id, std::int32_t x, std::int32_t y) {
         Gadget& g = add(id, 2, x, y, 24, 24, static_cast<std::int32_t>(sample_interface::kBarIcons.first));
         g.flip_flag = true;
         g.press_step = 1;
     }
-    void button(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t graphic) {
-        Gadget& g = add(id, 2, x, y, 24, 24, graphic);
-        g.press_step = 1;
-    }
-    // A vertical bar that a value fills from the bottom.
-    void bar(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t h = 32) {
-        Gadget& g = add(id, kBarKind, x, y, 6, h);
-        g.colour = {128, 255};
-        g.slider = true;
-        g.slider_vertical = true;
-        g.slider_size = {6, 0};
-    }
-    void ware_icon(std::int32_t id, std::int32_t x, std::int32_t y) {
-        add(id, 2, x, y, 32, 32, static_cast<std::int32_t>(sample_interface::kWareIcons.first));
-    }
 };
 
-SampleLayout finish(std::string name, std::string path, std::string_view comment, PanelBuilder built,
+SampleLayout finish(std::string name, std::string path, std::string_view comment, BuildingPanel built,
                     std::vector<std::pair<std::string, std::int32_t>> constants) {
     CodBuilder b;
     b.comment(comment);
@@ -78,7 +42,7 @@ const std::vector<std::pair<std::string, std::int32_t>> kWareConstants = {
 
 // A producer's panel from its 26 ids (0: none) in the program's order.
 SampleLayout production_layout(std::string name, std::string path, const std::array<std::int32_t, 26>& ids) {
-    PanelBuilder p;
+    BuildingPanel p;
     const auto some = [&](std::size_t role) { return ids[role]; };
     p.text(some(0), 8, 0, 240);
     p.text(some(1), 8, 18, 240);
@@ -116,7 +80,7 @@ SampleLayout production_layout(std::string name, std::string path, const std::ar
 
 SampleLayout city_layout() {
     namespace si = sample_interface;
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(43002, 8, 0, 240);
     p.button(43003, 8, 16, static_cast<std::int32_t>(si::kBarIcons.first) + 2);
     p.button(43004, 40, 16, static_cast<std::int32_t>(si::kBarIcons.first) + 4);
@@ -136,7 +100,7 @@ SampleLayout city_layout() {
 
 SampleLayout trade_layout() {
     namespace si = sample_interface;
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(34002, 8, 0, 240);
     p.toggle(34003, 8, 14);
     for (std::int32_t i = 0; i < 11; ++i) {
@@ -167,7 +131,7 @@ SampleLayout trade_layout() {
 
 SampleLayout stock_layout() {
     namespace si = sample_interface;
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(44002, 8, 0, 200);
     for (std::int32_t i = 0; i < 24; ++i) {
         const std::int32_t x = 4 + 42 * (i % 6);
@@ -185,7 +149,7 @@ SampleLayout stock_layout() {
 
 SampleLayout foreign_trade_layout() {
     namespace si = sample_interface;
-    PanelBuilder p;
+    BuildingPanel p;
     const auto plate = static_cast<std::int32_t>(si::kMessageArts.first);
     p.add(53001, 2, 8, 0, 32, 32, plate);
     p.text(53002, 44, 0, 200);
@@ -213,7 +177,7 @@ SampleLayout foreign_trade_layout() {
 SampleLayout yard_layout() {
     namespace si = sample_interface;
     const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(39002, 8, 0, 240);
     p.text(39006, 8, 16, 240);
     p.text(39003, 8, 34);
@@ -239,7 +203,7 @@ SampleLayout yard_layout() {
 SampleLayout ship_order_layout() {
     namespace si = sample_interface;
     const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(60002, 8, 0, 240);
     for (std::int32_t k = 0; k < 4; ++k) {
         Gadget& g = p.add(60003 + k, 2, 8 + 40 * k, 18, 36, 36, icon + 2 * k);
@@ -265,7 +229,7 @@ SampleLayout castle_layout() {
     namespace si = sample_interface;
     const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
     const auto ware = static_cast<std::int32_t>(si::kWareIcons.first);
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(40002, 8, 0, 240);
     // The queue: nine slots of icon, energy bar, progress and a button over them.
     for (std::int32_t i = 0; i < 9; ++i) {
@@ -298,7 +262,7 @@ SampleLayout house_layout() {
     namespace si = sample_interface;
     const auto icon = static_cast<std::int32_t>(si::kBarIcons.first);
     const auto art = static_cast<std::int32_t>(si::kMessageArts.first);
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(36002, 8, 0, 240);
     p.add(36010, 2, 8, 16, 48, 48, art);
     p.text(36014, 60, 16, 120);
@@ -317,7 +281,7 @@ SampleLayout house_layout() {
     p.bar(36009, 222, 66, 40);
     p.text(36019, 8, 96);
     for (const auto& [id, y] : {std::pair{36017, 112}, std::pair{36018, 126}}) {
-        Gadget& g = p.add(id, kBarKind, 8, y, 128, 8);
+        Gadget& g = p.add(id, PanelBuilder::kBarKind, 8, y, 128, 8);
         g.colour = {128, 255};
         g.slider = true;
         g.slider_horizontal = true;
@@ -342,7 +306,7 @@ SampleLayout house_layout() {
 }
 
 SampleLayout infra_layout() {
-    PanelBuilder p;
+    BuildingPanel p;
     p.text(62002, 8, 0, 240);
     p.text(62006, 8, 16, 240);
     p.text(62003, 8, 34);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/halvwrite/gad_writer.h"
+#include "tools/halvwrite/panel_builder.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_interface.h"
 
@@ -15,38 +16,16 @@ namespace ship_panels {
 
 using tavro::assets::Gadget;
 
-constexpr std::int32_t kTop = 300;
-constexpr std::int32_t kTextKind = 5;
-constexpr std::int32_t kBoxKind = 8;
-constexpr std::int32_t kBarKind = 9;
+constexpr std::uint8_t kBoxKind = 8;
+constexpr std::uint8_t kBarKind = PanelBuilder::kBarKind;
 
 std::int32_t icon(std::int32_t k) {
     return static_cast<std::int32_t>(sample_interface::kBarIcons.first) + k;
 }
 
-struct Builder {
-    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
+struct Builder : PanelBuilder {
+    Builder() { text_colour = {255, 200}; }
 
-    Gadget& add(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
-                std::int32_t h, std::int32_t graphic = 0) {
-        Gadget g;
-        g.id = id;
-        g.kind = kind;
-        g.position = {x, kTop + y};
-        g.size = {w, h};
-        g.graphic = graphic;
-        if (kind == kTextKind) g.colour = {255, 200};
-        gadgets.emplace_back(static_cast<std::int64_t>(gadgets.size()), g);
-        return gadgets.back().second;
-    }
-    void text(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w = 120) {
-        add(id, kTextKind, x, y, w, 12);
-    }
-    Gadget& button(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t graphic) {
-        Gadget& g = add(id, 2, x, y, 24, 24, graphic);
-        g.press_step = 1;
-        return g;
-    }
     // One of a group of which one stays selected.
     void choice(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t graphic, std::int32_t group) {
         Gadget& g = button(id, x, y, graphic);
@@ -57,13 +36,6 @@ struct Builder {
         Gadget& g = button(id, x, y, graphic);
         g.flip_flag = true;
     }
-    void vertical_bar(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t h = 32) {
-        Gadget& g = add(id, kBarKind, x, y, 6, h);
-        g.colour = {128, 255};
-        g.slider = true;
-        g.slider_vertical = true;
-        g.slider_size = {6, 0};
-    }
     void horizontal_bar(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
                         std::int32_t h) {
         Gadget& g = add(id, kind, x, y, w, h);
@@ -71,9 +43,6 @@ struct Builder {
         g.slider = true;
         g.slider_horizontal = true;
         g.slider_size = {0, static_cast<std::int16_t>(h)};
-    }
-    void ware_icon(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w = 32) {
-        add(id, 2, x, y, w, 32, static_cast<std::int32_t>(sample_interface::kWareIcons.first));
     }
     // Eight holds in two rows: icon, bar and button.
     void holds(std::int32_t icons, std::int32_t bars, std::int32_t buttons, std::int32_t top,
@@ -89,7 +58,7 @@ struct Builder {
                 b.base = group;
             }
             ware_icon(icons + i, x + 4, y + 4);
-            vertical_bar(bars + i, x + 34, y + 4);
+            bar(bars + i, x + 34, y + 4);
         }
     }
 };
@@ -166,7 +135,7 @@ SampleLayout transfer_layout() {
     for (std::int32_t i = 0; i < 4; ++i) {
         const std::int32_t x = 8 + 60 * i;
         p.ware_icon(45011 + i, x, 60);
-        p.vertical_bar(45131 + i, x + 34, 60);
+        p.bar(45131 + i, x + 34, 60);
         Gadget& row = p.add(45031 + i, 1, x, 60, 40, 40);
         row.row_flag = true;
         row.base = 2;
@@ -189,7 +158,7 @@ SampleLayout trade_page_layout() {
         const std::int32_t x = 8 + 60 * (i % 4);
         const std::int32_t y = 34 + 42 * (i / 4);
         p.ware_icon(33011 + i, x, y);
-        p.vertical_bar(33131 + i, x + 34, y);
+        p.bar(33131 + i, x + 34, y);
         Gadget& row = p.add(33031 + i, 1, x, y, 40, 40);
         row.row_flag = true;
         row.base = 1;
