@@ -5,10 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "assets/gadget_layout.h"
+#include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/gad_writer.h"
+#include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_interface.h"
 
 namespace halvwrite {
@@ -54,5 +59,22 @@ struct PanelBuilder {
         add(id, 2, x, y, w, 32, static_cast<std::int32_t>(sample_interface::kWareIcons.first));
     }
 };
+
+// The layout file of a built panel, its constants written before its gadgets.
+inline SampleLayout finish(std::string name, std::string path, std::string_view comment, PanelBuilder built,
+                           std::vector<std::pair<std::string, std::int32_t>> constants) {
+    CodBuilder b;
+    b.comment(comment);
+    for (const auto& [constant, value] : constants) gad_constant(b, constant, value);
+    for (const auto& [number, g] : built.gadgets) gad_gadget(b, number, g);
+    return SampleLayout{std::move(name), std::move(path), std::move(built.gadgets), std::move(constants),
+                        b.text};
+}
+
+// The constants of panels that show wares: the ware icons and the empty one.
+inline std::vector<std::pair<std::string, std::int32_t>> ware_constants() {
+    const auto wares = static_cast<std::int32_t>(sample_interface::kWareIcons.first);
+    return {{"GFXWARE", wares}, {"GFXWARELEER", wares + 19}};
+}
 
 }  // namespace halvwrite

@@ -26,20 +26,6 @@ struct BuildingPanel : PanelBuilder {
     }
 };
 
-SampleLayout finish(std::string name, std::string path, std::string_view comment, BuildingPanel built,
-                    std::vector<std::pair<std::string, std::int32_t>> constants) {
-    CodBuilder b;
-    b.comment(comment);
-    for (const auto& [constant, value] : constants) gad_constant(b, constant, value);
-    for (const auto& [number, g] : built.gadgets) gad_gadget(b, number, g);
-    return SampleLayout{std::move(name), std::move(path), std::move(built.gadgets), std::move(constants),
-                        b.text};
-}
-
-const std::vector<std::pair<std::string, std::int32_t>> kWareConstants = {
-    {"GFXWARE", static_cast<std::int32_t>(sample_interface::kWareIcons.first)},
-    {"GFXWARELEER", static_cast<std::int32_t>(sample_interface::kWareIcons.first) + 19}};
-
 // A producer's panel from its 26 ids (0: none) in the program's order.
 SampleLayout production_layout(std::string name, std::string path, const std::array<std::int32_t, 26>& ids) {
     BuildingPanel p;
@@ -75,7 +61,7 @@ SampleLayout production_layout(std::string name, std::string path, const std::ar
         p.text(some(24), 130, 194, 40);
         p.add(some(25), 1, 130, 160, 40, 46);
     }
-    return finish(std::move(name), std::move(path), "a producer's panel", std::move(p), kWareConstants);
+    return finish(std::move(name), std::move(path), "a producer's panel", std::move(p), ware_constants());
 }
 
 SampleLayout city_layout() {
@@ -126,7 +112,7 @@ SampleLayout trade_layout() {
     price.slider = true;
     price.slider_horizontal = true;
     price.slider_size = {0, 12};
-    return finish("KONTOR.GAD", "GADDATA/Kontor.gad", "a city's trade page", std::move(p), kWareConstants);
+    return finish("KONTOR.GAD", "GADDATA/Kontor.gad", "a city's trade page", std::move(p), ware_constants());
 }
 
 SampleLayout stock_layout() {
@@ -144,7 +130,7 @@ SampleLayout stock_layout() {
               i == 0 ? static_cast<std::int32_t>(si::kMessageArts.first) + 10 : 0);
     }
     p.add(44171, 2, 0, 220, 12, 12);
-    return finish("LAGER.GAD", "GADDATA/Lager.gad", "a city's stock", std::move(p), kWareConstants);
+    return finish("LAGER.GAD", "GADDATA/Lager.gad", "a city's stock", std::move(p), ware_constants());
 }
 
 SampleLayout foreign_trade_layout() {
@@ -168,7 +154,7 @@ SampleLayout foreign_trade_layout() {
     };
     list(53011, 53031, 53051, 11, 30);
     list(53071, 53081, 53091, 8, 136);
-    auto constants = kWareConstants;
+    auto constants = ware_constants();
     constants.emplace_back("GFXOVERHEAD", plate);
     return finish("HANDEL.GAD", "GADDATA/Handel.gad", "a foreign city's trade lists", std::move(p),
                   std::move(constants));
@@ -197,7 +183,7 @@ SampleLayout yard_layout() {
     p.button(39016, 8, 180, icon + 2);
     p.button(39017, 40, 180, icon + 4);
     p.toggle(39018, 72, 180);
-    return finish("WERFT.GAD", "GADDATA/Werft.gad", "a shipyard's page", std::move(p), kWareConstants);
+    return finish("WERFT.GAD", "GADDATA/Werft.gad", "a shipyard's page", std::move(p), ware_constants());
 }
 
 SampleLayout ship_order_layout() {
@@ -222,7 +208,7 @@ SampleLayout ship_order_layout() {
     p.add(60052, 1, 60, 62, 40, 46);
     p.button(60022, 8, 150, icon + 10);
     return finish("BAUSHIP.GAD", "GADDATA/Bauship.gad", "a shipyard's order page", std::move(p),
-                  kWareConstants);
+                  ware_constants());
 }
 
 SampleLayout castle_layout() {
@@ -255,7 +241,7 @@ SampleLayout castle_layout() {
     p.button(40009, 170, 210, icon + 2);
     p.button(40003, 200, 210, icon + 4);
     p.button(40004, 170, 240, icon + 6);
-    return finish("MILITAR.GAD", "GADDATA/Militar.gad", "a castle's page", std::move(p), kWareConstants);
+    return finish("MILITAR.GAD", "GADDATA/Militar.gad", "a castle's page", std::move(p), ware_constants());
 }
 
 SampleLayout house_layout() {
@@ -302,7 +288,7 @@ SampleLayout house_layout() {
         p.add(36091 + i, 1, x, 190, w, 24);
         x += w + 4;
     }
-    return finish("SIEDLER.GAD", "GADDATA/Siedler.gad", "a house's page", std::move(p), kWareConstants);
+    return finish("SIEDLER.GAD", "GADDATA/Siedler.gad", "a house's page", std::move(p), ware_constants());
 }
 
 SampleLayout infra_layout() {

@@ -63,21 +63,6 @@ struct Builder : PanelBuilder {
     }
 };
 
-SampleLayout finish(std::string name, std::string path, std::string_view comment, Builder built,
-                    std::vector<std::pair<std::string, std::int32_t>> constants) {
-    CodBuilder b;
-    b.comment(comment);
-    for (const auto& [constant, value] : constants) gad_constant(b, constant, value);
-    for (const auto& [number, g] : built.gadgets) gad_gadget(b, number, g);
-    return SampleLayout{std::move(name), std::move(path), std::move(built.gadgets), std::move(constants),
-                        b.text};
-}
-
-std::vector<std::pair<std::string, std::int32_t>> ware_constants() {
-    const auto wares = static_cast<std::int32_t>(sample_interface::kWareIcons.first);
-    return {{"GFXWARE", wares}, {"GFXWARELEER", wares + 19}};
-}
-
 SampleLayout ship_layout() {
     Builder p;
     p.add(38001, 1, 0, 0, 256, 140);
