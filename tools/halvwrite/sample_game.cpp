@@ -681,11 +681,8 @@ SampleGame trouble_game() {
     island.header.explored = old.header.explored;
     island.layers.back() = old.layers.back();
     auto& buildings = island.layers.back();
-    // Its town keeps to the trouble it was made for: no shipyard, no castle.
-    std::erase_if(buildings, [](const ta::IslandTile& tile) {
-        return tile.id == kSampleShipyard || tile.id == kSampleCastle;
-    });
-    game.state.shipyards.clear();
+    // Its town keeps to the trouble it was made for: no castle.
+    std::erase_if(buildings, [](const ta::IslandTile& tile) { return tile.id == kSampleCastle; });
     game.state.military.clear();
     const auto put = [&buildings](std::uint16_t id, std::uint16_t x, std::uint16_t y) {
         buildings.push_back(ta::IslandTile{id, x, y, tile_bits(0, 0)});
