@@ -223,7 +223,7 @@ TEST(Autosave, AFinishedSaveBecomesLastgameWithItsHumans) {
     EXPECT_EQ(viewer.slots.names[0], "lastgame");
     EXPECT_EQ(viewer.slots.humans[0], 2) << "two human players, whatever their state";
     EXPECT_EQ(viewer.slot_generation, generation + 1);
-    EXPECT_EQ(viewer.hud->slot_names, viewer.slots.names);
+    EXPECT_EQ(viewer.hud->options_model.slot_names, viewer.slots.names);
     EXPECT_EQ(parse_slots(s.data.read("saves/slots.cfg")).names, viewer.slots.names);
 }
 
@@ -285,9 +285,9 @@ TEST(SaveSlotsOfTheScreen, RememberingASlotWritesTheListAndTellsTheInterface) {
     viewer.remember_slot(3, "Harbour", 2);
     EXPECT_EQ(viewer.slot_generation, 1u);
     EXPECT_EQ(viewer.slots.names[3], "Harbour");
-    EXPECT_EQ(viewer.hud->slot_names, viewer.slots.names);
-    EXPECT_EQ(viewer.hud->slot_players, viewer.slots.humans);
-    EXPECT_EQ(viewer.hud->slot_details.size(), viewer.slots.names.size());
+    EXPECT_EQ(viewer.hud->options_model.slot_names, viewer.slots.names);
+    EXPECT_EQ(viewer.hud->options_model.slot_players, viewer.slots.humans);
+    EXPECT_EQ(viewer.hud->options_model.slot_details.size(), viewer.slots.names.size());
     const SaveSlots written = parse_slots(s.data.read("saves/slots.cfg"));
     EXPECT_EQ(written.names, viewer.slots.names);
     EXPECT_EQ(written.humans, viewer.slots.humans);
