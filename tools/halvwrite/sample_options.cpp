@@ -20,7 +20,10 @@ struct OptionsBuilder : PanelBuilder {
     OptionsBuilder() { text_colour = {255, 200}; }
 };
 
-void title(PanelBuilder& p, std::int32_t id, std::int32_t y = 4) {
+// Texts stand on their line: a text level with a button lies 18 lower.
+constexpr std::int32_t kTextDrop = 18;
+
+void title(PanelBuilder& p, std::int32_t id, std::int32_t y = 16) {
     p.text(id, 12, y, 232);
 }
 // A switch drawn pressed while on.
@@ -33,9 +36,10 @@ void choice(PanelBuilder& p, std::int32_t id, std::int32_t x, std::int32_t y, st
     g.row_flag = true;
     g.base = group;
 }
+// A small box, lit while on.
 void small_toggle(PanelBuilder& p, std::int32_t id, std::int32_t x, std::int32_t y) {
-    Gadget& g = p.add(id, 2, x, y, 12, 12, icon(2));
-    g.press_step = 1;
+    Gadget& g = p.add(id, kBoxKind, x, y, 10, 10);
+    g.colour = {173, 238};
     g.flip_flag = true;
 }
 void volume(PanelBuilder& p, std::int32_t id, std::int32_t x, std::int32_t y) {
@@ -58,9 +62,9 @@ SampleLayout start_layout() {
     choice(p, 47021, 16, 100, icon(2), 1);
     choice(p, 47022, 16, 130, icon(2), 1);
     p.button(47023, 16, 160, icon(8));
-    p.text(47031, 48, 106, 180);
-    p.text(47032, 48, 136, 180);
-    p.text(47033, 48, 166, 180);
+    p.text(47031, 48, 100 + kTextDrop, 180);
+    p.text(47032, 48, 130 + kTextDrop, 180);
+    p.text(47033, 48, 160 + kTextDrop, 180);
     return finish("OPTION.GAD", "GADDATA/Option.gad", "the options' start page", std::move(p), {});
 }
 
@@ -75,7 +79,7 @@ SampleLayout disk_layout() {
         const std::int32_t y = 26 + 22 * i;
         Gadget& box = p.add(48061 + i, kBoxKind, 8, y, 192, 20);
         box.colour = {173, 238};
-        Gadget& name = p.add(48021 + i, PanelBuilder::kTextKind, 14, y + 4, 186, 12);
+        Gadget& name = p.add(48021 + i, PanelBuilder::kTextKind, 14, y + kTextDrop, 186, 12);
         name.no_select = true;
         p.add(48041 + i, 2, 204, y - 2, 24, 24, players);
     }
@@ -90,20 +94,20 @@ SampleLayout speech_layout() {
     OptionsBuilder p;
     p.add(66001, 1, 8, 28, 240, 8);
     p.add(66002, 1, 8, 4, 240, 8);
-    title(p, 66003, 8);
+    title(p, 66003, 20);
     toggle(p, 66004, 220, 24, icon(10));
     // A tall picture behind the switches, cut in three by the program.
     p.add(66005, 2, 0, 40, 256, 129, static_cast<std::int32_t>(sample_interface::kSideBackground));
-    p.add(66006, 1, 8, 150, 240, 8);
-    title(p, 66007, 158);
-    toggle(p, 66008, 220, 170, icon(10));
+    p.add(66006, 1, 8, 170, 240, 8);
+    title(p, 66007, 190);
+    toggle(p, 66008, 220, 176, icon(10));
     for (std::int32_t k = 0; k < 7; ++k) {
-        small_toggle(p, 66021 + k, 16, 52 + 13 * k);
-        p.text(66031 + k, 34, 52 + 13 * k, 200);
+        small_toggle(p, 66021 + k, 16, 52 + 16 * k);
+        p.text(66031 + k, 34, 52 + 16 * k + 14, 200);
     }
     for (std::int32_t k = 0; k < 3; ++k) {
-        small_toggle(p, 66041 + k, 16, 196 + 16 * k);
-        p.text(66051 + k, 34, 196 + 16 * k, 200);
+        small_toggle(p, 66041 + k, 16, 206 + 16 * k);
+        p.text(66051 + k, 34, 206 + 16 * k + 14, 200);
     }
     return finish("HALV.GAD", "GADDATA/Halv.gad", "the speech and video switches", std::move(p), {});
 }
@@ -122,20 +126,20 @@ void add_music_page(PanelBuilder& page) {
     PanelBuilder& p = page;
     title(p, 49002);
     for (std::int32_t r = 0; r < 6; ++r) {
-        const std::int32_t y = 20 + 13 * r;
+        const std::int32_t y = 22 + 14 * r;
         small_toggle(p, 49031 + r, 12, y);
-        p.text(49041 + r, 28, y, 120);
+        p.text(49041 + r, 28, y + 13, 120);
         Gadget& play = p.add(49051 + r, 2, 150, y, 12, 12, icon(14));
         play.press_step = 1;
     }
-    p.text(49025, 12, 128);
-    p.button(49013, 12, 144, icon(15));
-    volume(p, 49015, 40, 151);
-    p.button(49014, 164, 144, icon(16));
-    p.text(49027, 12, 176);
-    p.button(49016, 12, 192, icon(15));
-    volume(p, 49018, 40, 199);
-    p.button(49017, 164, 192, icon(16));
+    p.text(49025, 12, 134);
+    p.button(49013, 12, 138, icon(15));
+    volume(p, 49015, 40, 145);
+    p.button(49014, 164, 138, icon(16));
+    p.text(49027, 12, 190);
+    p.button(49016, 12, 194, icon(15));
+    volume(p, 49018, 40, 201);
+    p.button(49017, 164, 194, icon(16));
     choice(p, 49021, 12, 228, icon(0), 1);
     choice(p, 49022, 40, 228, icon(2), 1);
     p.button(49023, 80, 228, icon(8));
