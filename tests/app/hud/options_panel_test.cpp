@@ -24,33 +24,33 @@ using tavro_test::hud::hud_gadget;
 using tavro_test::hud::state_of;
 using Events = std::vector<OptionsEvent>;
 
-ta::GadgetLayout parsed(const halvwrite::SampleLayout& l) {
+ta::GadgetLayout parsed_options_layout(const halvwrite::SampleLayout& l) {
     return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
 }
 
 // The sample's layout of that name.
-ta::GadgetLayout sample(std::string_view name) {
+ta::GadgetLayout options_layout(std::string_view name) {
     for (const halvwrite::SampleLayout& l : halvwrite::sample_gadget_layouts()) {
-        if (l.name == name) return parsed(l);
+        if (l.name == name) return parsed_options_layout(l);
     }
     ADD_FAILURE() << "no " << name;
     return {};
 }
 
-ta::TextTable sample_texts() {
+ta::TextTable options_texts() {
     ta::TextTable texts;
     for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
         texts.sections[s.name] = s.lines;
     return texts;
 }
 
-OptionsEvent audio(std::uint64_t moving = 0) {
+OptionsEvent audio_event(std::uint64_t moving = 0) {
     return OptionsEvent{OptionsEvent::audio_changed, moving, {}};
 }
 
 struct OptionsPage : testing::Test {
-    ta::TextTable texts = sample_texts();
-    ta::GadgetLayout disk = sample("DISK.GAD");
+    ta::TextTable texts = options_texts();
+    ta::GadgetLayout disk = options_layout("DISK.GAD");
     std::optional<OptionsPanel> panel;
     OptionsModel model;
 
@@ -63,7 +63,8 @@ struct OptionsPage : testing::Test {
         model.first_savable = 1;
     }
     void make() {
-        panel.emplace(sample("OPTION.GAD"), disk, sample("MUSIK.GAD"), sample("HALV.GAD"), &texts);
+        panel.emplace(options_layout("OPTION.GAD"), disk, options_layout("MUSIK.GAD"),
+                      options_layout("HALV.GAD"), &texts);
     }
     // The centre of a gadget of the page shown, in pixels at scale 1.
     std::pair<std::int32_t, std::int32_t> centre(std::int32_t id) const {
@@ -142,8 +143,8 @@ TEST(OptionsLayouts, TheSpeechPageMakesRoomForAnEighthSwitch) {
 
 TEST(OptionsLayouts, ThePictureIsSplitAmongItsCopies) {
     ta::TextTable texts;
-    OptionsPanel panel(sample("OPTION.GAD"), sample("DISK.GAD"), sample("MUSIK.GAD"), sample("HALV.GAD"),
-                       &texts);
+    OptionsPanel panel(options_layout("OPTION.GAD"), options_layout("DISK.GAD"), options_layout("MUSIK.GAD"),
+                       options_layout("HALV.GAD"), &texts);
     const std::array<std::int32_t, 2> rows[] = {{52, 77}, {0, 4}, {10, 35}};
     const std::int32_t ids[] = {66005, 66091, 66092};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -153,14 +154,15 @@ TEST(OptionsLayouts, ThePictureIsSplitAmongItsCopies) {
     }
     // Without the change there is no switch for the eighth kind.
     ta::GadgetLayout old = halv_gadgets(66001);
-    OptionsPanel unchanged(sample("OPTION.GAD"), sample("DISK.GAD"), sample("MUSIK.GAD"), old, &texts);
+    OptionsPanel unchanged(options_layout("OPTION.GAD"), options_layout("DISK.GAD"),
+                           options_layout("MUSIK.GAD"), old, &texts);
     EXPECT_EQ(unchanged.speech.layout().find(66028), nullptr);
     EXPECT_EQ(unchanged.speech.layout().find(66091), nullptr);
 }
 
 TEST(OptionsLayouts, TheSlotPageBorrowsTheMusicArrowsOnlyWithoutItsOwn) {
-    const ta::GadgetLayout musik = sample("MUSIK.GAD");
-    const ta::GadgetLayout disk = sample("DISK.GAD");
+    const ta::GadgetLayout musik = options_layout("MUSIK.GAD");
+    const ta::GadgetLayout disk = options_layout("DISK.GAD");
     const ta::GadgetLayout changed = tavro::app::disk_layout(disk, musik);
     ASSERT_EQ(changed.gadgets.size(), disk.gadgets.size() + 2);
     const ta::Gadget& down = changed.gadgets[disk.gadgets.size()];
@@ -253,13 +255,13 @@ TEST_F(OptionsPage, MusicAndSpeechEdgeCases) {
          OptionsPanel::music_page,
          [](OptionsModel& m) { m.audio.music_volume = -20; },
          {49014},
-         {audio()},
+         {audio_event()},
          [](const OptionsModel& m) { EXPECT_EQ(m.audio.music_volume, 0); }},
         {"quieter stops at -4000",
          OptionsPanel::music_page,
          [](OptionsModel& m) { m.audio.effect_volume = -3980; },
          {49016},
-         {audio()},
+         {audio_event()},
          [](const OptionsModel& m) { EXPECT_EQ(m.audio.effect_volume, -4000); }},
         {"a speech kind while speech is off",
          OptionsPanel::speech_page,
@@ -271,19 +273,19 @@ TEST_F(OptionsPage, MusicAndSpeechEdgeCases) {
          OptionsPanel::speech_page,
          [](OptionsModel&) {},
          {66028},
-         {audio()},
+         {audio_event()},
          [](const OptionsModel& m) { EXPECT_FALSE(m.audio.speech[8]); }},
         {"both videos off from one on",
          OptionsPanel::speech_page,
          [](OptionsModel& m) { m.audio.video[2] = false; },
          {66041},
-         {audio()},
+         {audio_event()},
          [](const OptionsModel& m) { EXPECT_FALSE(m.audio.video[1] || m.audio.video[2]); }},
         {"both videos on from both off",
          OptionsPanel::speech_page,
          [](OptionsModel& m) { m.audio.video[1] = m.audio.video[2] = false; },
          {66041},
-         {audio()},
+         {audio_event()},
          [](const OptionsModel& m) { EXPECT_TRUE(m.audio.video[1] && m.audio.video[2]); }},
         {"video kinds while videos are off",
          OptionsPanel::speech_page,
@@ -297,7 +299,7 @@ TEST_F(OptionsPage, MusicAndSpeechEdgeCases) {
          OptionsPanel::music_page,
          [](OptionsModel& m) { m.audio.disabled_songs = {"Three"}; },
          {49032, 49053},
-         {audio(), audio(), {OptionsEvent::play_track, 0, "Three"}},
+         {audio_event(), audio_event(), {OptionsEvent::play_track, 0, "Three"}},
          [](const OptionsModel& m) { EXPECT_EQ(m.audio.disabled_songs, std::vector<std::string>{"Two"}); }},
         {"rows beyond the tracks",
          OptionsPanel::music_page,
@@ -309,7 +311,7 @@ TEST_F(OptionsPage, MusicAndSpeechEdgeCases) {
          OptionsPanel::music_page,
          [](OptionsModel&) {},
          {49021, 49024, 49026, 49023},
-         {audio(), audio(), audio(), {OptionsEvent::test_effects, 0, {}}},
+         {audio_event(), audio_event(), audio_event(), {OptionsEvent::test_effects, 0, {}}},
          [](const OptionsModel& m) {
              EXPECT_FALSE(m.audio.random_music || m.audio.music || m.audio.effects);
          }},
@@ -373,8 +375,11 @@ TEST_F(OptionsPage, ASliderDragGivesOneSavingEventAtTheRelease) {
         Events events;
         std::int32_t volume;
     } steps[] = {
-        {x + 60, true, {audio(1)}, -2000},  {x + 30, true, {audio(1)}, -3000}, {x + 30, true, {}, -3000},
-        {x + 30, false, {audio(0)}, -3000}, {x + 90, false, {}, -3000},
+        {x + 60, true, {audio_event(1)}, -2000},
+        {x + 30, true, {audio_event(1)}, -3000},
+        {x + 30, true, {}, -3000},
+        {x + 30, false, {audio_event(0)}, -3000},
+        {x + 90, false, {}, -3000},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.x);
