@@ -339,6 +339,28 @@ TEST(ScreenOptions, MissingFilesKeepWhatIsThere) {
     EXPECT_EQ(ui::current_language(), "en");
 }
 
+// The options page's model comes from the settings, the sound and the slots.
+TEST(ScreenOptions, TheOptionsModelIsFilledFromTheSettingsAndSlots) {
+    Saving s;
+    MapViewer& viewer = *s.viewer;
+    viewer.hud = std::make_unique<Hud>();
+    s.data.write("settings.cfg", "music_volume = -300\nmission_window = on\n");
+    s.data.write("saves/slots.cfg", "2 3 Bay\n");
+    testing::internal::CaptureStderr();
+    viewer.load_options();
+    testing::internal::GetCapturedStderr();
+    const Hud::OptionsModel& model = viewer.hud->options_model;
+    EXPECT_EQ(model.audio, viewer.settings.audio);
+    EXPECT_EQ(model.audio.music_volume, -300);
+    EXPECT_TRUE(model.mission_window);
+    EXPECT_EQ(model.first_savable, 1u) << "slot 0 belongs to the autosave";
+    EXPECT_EQ(model.slot_names, viewer.slots.names);
+    EXPECT_EQ(model.slot_players, viewer.slots.humans);
+    EXPECT_EQ(model.slot_details.size(), viewer.slots.names.size());
+    EXPECT_EQ(model.slot_names[2], "Bay");
+    EXPECT_EQ(model.slot_players[2], 3);
+}
+
 TEST(ScreenOptions, LayingOutNeedsTheInterface) {
     Saving s;
     const render::Camera before = s.viewer->camera;
