@@ -126,11 +126,12 @@ void add_music_page(PanelBuilder& page) {
     PanelBuilder& p = page;
     title(p, 49002);
     for (std::int32_t r = 0; r < 6; ++r) {
-        const std::int32_t y = 22 + 14 * r;
+        const std::int32_t y = 22 + 16 * r;
         small_toggle(p, 49031 + r, 12, y);
         p.text(49041 + r, 28, y + 13, 120);
-        Gadget& play = p.add(49051 + r, 2, 150, y, 12, 12, icon(14));
-        play.press_step = 1;
+        // The playing track's mark, which also plays a track clicked.
+        Gadget& play = p.add(49051 + r, kBoxKind, 150, y, 10, 10);
+        play.colour = {238, 238};
     }
     p.text(49025, 12, 134);
     p.button(49013, 12, 138, icon(15));
