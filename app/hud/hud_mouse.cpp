@@ -26,8 +26,6 @@ constexpr std::int32_t kFirstScrollBack = 110022;
 constexpr std::int32_t kLastScrollBack = 110026;
 constexpr std::int32_t kFirstScrollOn = 110032;
 constexpr std::int32_t kLastScrollOn = 110036;
-// The options event that says the mission window was switched.
-constexpr std::uint8_t kMissionWindowEvent = 8;
 
 bool lies_in(const ui::Rect& r, std::int32_t x, std::int32_t y) {
     return x >= r.x && y >= r.y && std::int64_t{x} < std::int64_t{r.x} + r.w &&
@@ -138,7 +136,7 @@ bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down) {
         if (event.kind != ui::PanelEvent::Kind::click) continue;
         if (event.id == kStripClose) {
             options_model.mission_window = false;
-            options_events.push_back(OptionsEvent{kMissionWindowEvent, 0, {}});
+            options_events.push_back(OptionsEvent{OptionsEvent::mission_window, 0, {}});
         } else if (event.id >= kFirstScrollBack && event.id <= kLastScrollBack) {
             mission_page = std::max(mission_page, 1) - 1;
         } else if (event.id >= kFirstScrollOn && event.id <= kLastScrollOn) {
