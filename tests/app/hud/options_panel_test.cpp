@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -139,6 +140,30 @@ TEST(OptionsLayouts, TheSpeechPageMakesRoomForAnEighthSwitch) {
         const ta::GadgetLayout plain = halv_gadgets(missing);
         EXPECT_EQ(tavro::app::halv_layout(plain).gadgets, plain.gadgets);
     }
+}
+
+TEST(OptionsLayouts, MovesAndCopiesSaturate) {
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
+    ta::GadgetLayout halv = halv_gadgets();
+    for (ta::Gadget& g : halv.gadgets)
+        g.position[1] = g.id == 66001 || g.id == 66002 ? kBottom + 1 : kTop - 1;
+    const ta::GadgetLayout changed = tavro::app::halv_layout(halv);
+    const std::int32_t expected[] = {kBottom, kBottom,   kTop - 5,  kTop - 1,  kTop, kTop, kTop,
+                                     kTop,    kTop - 13, kTop - 13, kTop - 13, kTop, kTop};
+    ASSERT_EQ(changed.gadgets.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(changed.gadgets[i].position[1], expected[i]) << changed.gadgets[i].id;
+
+    ta::GadgetLayout disk;
+    disk.gadgets.push_back(hud_gadget(48032, 5, 0, kTop, 10, 10));
+    ta::GadgetLayout musik;
+    musik.gadgets.push_back(hud_gadget(49011, 2, 0, kBottom, 10, 10));
+    musik.gadgets.push_back(hud_gadget(49012, 2, 0, kTop, 10, 10));
+    const ta::GadgetLayout arrows = tavro::app::disk_layout(disk, musik);
+    ASSERT_EQ(arrows.gadgets.size(), 3u);
+    EXPECT_EQ(arrows.gadgets[1].position[1], kTop);
+    EXPECT_EQ(arrows.gadgets[2].position[1], kTop);
 }
 
 TEST(OptionsLayouts, ThePictureIsSplitAmongItsCopies) {
