@@ -76,6 +76,7 @@
 #include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
+#include "tools/stage/options_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
@@ -1660,7 +1661,8 @@ int main(int argc, char** argv) {
         page.empty() || (draw_maps(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_figures(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_interface(directory.value(), page.parent_path()) &&
-                         draw_hud_overlays(directory.value(), page.parent_path()));
+                         draw_hud_overlays(directory.value(), page.parent_path()) &&
+                         draw_options_pages(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
