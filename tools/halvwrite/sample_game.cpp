@@ -559,6 +559,7 @@ SampleGame sample_game() {
     s.crater_count = 0;
     s.house_timers = ta::HouseTimers{};
     s.growth_timers = ta::GrowthTimers{};
+    add_sample_units(g);
     return g;
 }
 

@@ -883,6 +883,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
                                          menu_host_layout(), info_panel_layout()};
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
+    for (SampleLayout& panel : sample_unit_panel_layouts()) layouts.push_back(std::move(panel));
     return layouts;
 }
 
