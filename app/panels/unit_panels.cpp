@@ -415,8 +415,9 @@ public:
             return;
         const sim::World& world = context.world();
         ui::UnitSelection& units = *context.units;
+        // A selection whose units all vanished has no owner to order for.
         const std::uint8_t owner = units.owner(world);
-        if (owner != context.player) return;
+        if (owner != context.player || owner == sim::kNoPlayer) return;
         const std::int32_t d = event.id - base;
         if (d >= kFirstFormation && d < kScatter) {
             units.formation(world, *context.figures, static_cast<std::size_t>(d - kFirstFormation));

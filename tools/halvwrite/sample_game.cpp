@@ -559,7 +559,6 @@ SampleGame sample_game() {
     s.crater_count = 0;
     s.house_timers = ta::HouseTimers{};
     s.growth_timers = ta::GrowthTimers{};
-    add_sample_units(g);
     return g;
 }
 
@@ -613,6 +612,7 @@ SampleGame sample_scenario_game() {
             production = as_read(production);
         }
     }
+    add_sample_units(game);
     return game;
 }
 

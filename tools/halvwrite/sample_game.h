@@ -138,7 +138,7 @@ inline constexpr std::uint16_t kSampleTowerFigure = 39;
 SampleGame skirmish_game();
 Bytes skirmish_scenario();
 
-// The person's land forces and patrol in the sample game: two swordsmen (one
+// The person's land forces and patrol in the sample scenario: two swordsmen (one
 // wounded to a third of its strength) and a musketeer on the town's ground,
 // their record numbers from kSampleUnitIds on, and the ship "Wache" (record
 // number kSamplePatrolShip) on a route between the two cells of kSamplePatrol.

@@ -627,6 +627,7 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[64] = "Sales";
     game.lines[65] = "Bought";
     game.lines[80] = "Balance";
+    add_unit_panel_texts(sections);
     return sections;
 }
 

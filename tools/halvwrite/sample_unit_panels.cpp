@@ -10,6 +10,7 @@
 #include "tools/halvwrite/panel_builder.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_interface.h"
+#include "tools/halvwrite/text_cod_writer.h"
 
 namespace halvwrite {
 namespace unit_panels {
@@ -108,6 +109,52 @@ SampleLayout group_layout(bool ships) {
 }
 
 }  // namespace unit_panels
+
+void add_unit_panel_texts(std::vector<TextSection>& sections) {
+    TextSection& bar = *find_section(sections, "LEISTE");
+    const std::pair<std::size_t, const char*> lines[] = {
+        {112, "Patrol: click, then the far point on the map"},
+        {113, "Stop patrolling"},
+        {114, "Lower the white flag"},
+        {115, "Raise the white flag"},
+        {119, "Unmount a cannon"},
+        {121, "Condition"},
+        {126, "Drop the cargo"},
+        {127, "Stop"},
+        {129, "Line up"},
+        {130, "Wedge"},
+        {131, "Square"},
+        {132, "Scatter"},
+        {133, "Patrol: click, then the far point on the map"},
+        {134, "Stop patrolling"},
+        {135, "Stop"},
+        {136, "Stop all"},
+        {137, "Line up"},
+        {138, "Wedge"},
+        {139, "Square"},
+        {140, "Scatter"},
+        {141, "Keep the swordsmen"},
+        {142, "Keep the riders"},
+        {143, "Keep the musketeers"},
+        {144, "Keep the cannons"},
+        {145, "Keep the wounded"},
+        {214, "Ships"},
+        {215, "Cities"},
+        {218, "On a trade route"},
+        {219, "Under way"},
+        {220, "Idle"},
+        {221, "Click: go to the ship"},
+        {222, "Owner"},
+        {223, "Click: go to the city"},
+        {239, "Disband"},
+    };
+    for (const auto& [line, text] : lines) {
+        if (line < bar.lines.size()) bar.lines[line] = text;
+    }
+    TextSection& kinds = *find_section(sections, "FIGKIND");
+    const char* names[] = {"Swordsman", "Rider", "Musketeer", "Cannon"};
+    for (std::size_t k = 1; k <= 4 && k < kinds.lines.size(); ++k) kinds.lines[k] = names[k - 1];
+}
 
 std::vector<SampleLayout> sample_unit_panel_layouts() {
     std::vector<SampleLayout> layouts;
