@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,39 @@ const ts::Ship* ship_named(const ts::World& world, std::string_view name) {
         if (s.name == name) return &s;
     }
     return nullptr;
+}
+
+// What the military tab shows on the sample scenario: the person's land
+// units of two kinds, one of them wounded, and a ship patrolling between two
+// cells.
+TEST(UnitPanelTwins, TheSampleScenarioHasLandUnitsAndAPatrol) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_scenario_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
+    ASSERT_TRUE(figures.ok());
+    const ts::World& world = loaded.value();
+    std::set<std::int32_t> kinds;
+    std::size_t wounded = 0;
+    for (const ts::Soldier& s : world.soldiers) {
+        if (s.owner != 0) continue;
+        const ta::FigureType* type = ta::defined_figure(figures.value(), s.figure);
+        ASSERT_NE(type, nullptr);
+        kinds.insert(type->kind);
+        const auto health = tu::unit_health(world, figures.value(), {tu::UnitRef::kSoldier, s.id});
+        if (health && *health < 0.5) ++wounded;
+    }
+    EXPECT_EQ(kinds.size(), 2U);
+    EXPECT_EQ(wounded, 1U);
+    const ts::Ship* wache = ship_named(world, "Wache");
+    ASSERT_NE(wache, nullptr);
+    EXPECT_EQ(wache->owner, 0);
+    EXPECT_TRUE(wache->route_active);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(wache->route.stops[k].target.kind, ts::Target::kPoint);
+        EXPECT_EQ(wache->route.stops[k].target.x, halvwrite::kSamplePatrol[k].first);
+        EXPECT_EQ(wache->route.stops[k].target.y, halvwrite::kSamplePatrol[k].second);
+    }
+    EXPECT_EQ(wache->route.stops[2].target.kind, ts::Target::kNothing);
 }
 
 // The unit panels as a source of orders on the sample scenario: Taube is
