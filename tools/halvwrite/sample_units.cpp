@@ -1,9 +1,12 @@
 // The sample game's land forces and patrol: what the military tab's panels
 // show on a started game.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
 namespace {
@@ -30,6 +33,9 @@ void add_sample_units(SampleGame& g) {
         r.id = next_id++;
         r.owner = 0;
         r.value_4 = health;
+        // As the reader gives it back: with its own bytes.
+        const Bytes bytes = soldier_record(r);
+        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.raw.size()), r.raw.begin());
         g.state.soldiers.push_back(r);
     };
     soldier(kSampleSwordsman, 1, 10, 0);
