@@ -12,6 +12,7 @@
 #include "halvkit/core/png.h"
 #include "render/banner.h"
 #include "tests/app/panels/ship_fixture.h"
+#include "tests/app/panels/unit_fixture.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "tools/halvwrite/sample_graphics.h"
