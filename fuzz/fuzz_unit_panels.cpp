@@ -34,6 +34,19 @@ struct Stage : tavro_fuzz::SampleGameWorld {
     std::vector<std::vector<tu::UnitRef>> choices;
 
     Stage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+        // Land units of the person, of two kinds and one wounded, and one of the pirates.
+        const std::uint16_t kinds[] = {halvwrite::kSampleSwordsman, halvwrite::kSampleMusketeer,
+                                       halvwrite::kSampleSwordsman, halvwrite::kSampleCannon};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            ts::Soldier unit;
+            unit.id = 9000 + k;
+            unit.figure = kinds[k];
+            unit.owner = k < 3 ? 0 : halvwrite::kSamplePirates;
+            unit.health = k == 2 ? 50 : 0;
+            unit.x = static_cast<std::int32_t>(2048 * (2 * 22 + k));
+            unit.y = 2048 * 2 * 24;
+            world->add_soldier(unit);
+        }
         game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
                                                 ts::Simulation::Parts{});
         for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
