@@ -429,7 +429,7 @@ public:
     std::vector<sim::Command> orders;
 
     std::function<bool(std::uint32_t)> available;
-    const ui::UnitSelection* units = nullptr;
+    ui::UnitSelection* units = nullptr;
     Selection selection;
     std::int32_t selection_serial = 0;
 

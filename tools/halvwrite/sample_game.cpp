@@ -612,6 +612,7 @@ SampleGame sample_scenario_game() {
             production = as_read(production);
         }
     }
+    add_sample_units(game);
     return game;
 }
 

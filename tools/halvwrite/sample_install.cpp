@@ -629,6 +629,7 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[65] = "Bought";
     game.lines[80] = "Balance";
     add_options_texts(sections);
+    add_unit_panel_texts(sections);
     return sections;
 }
 
@@ -886,6 +887,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_options_layouts()) layouts.push_back(std::move(panel));
+    for (SampleLayout& panel : sample_unit_panel_layouts()) layouts.push_back(std::move(panel));
     return layouts;
 }
 

@@ -45,6 +45,9 @@ inline std::optional<ta::GadgetLayout> sample_layout(std::string_view name) {
     for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
         if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
     }
+    for (const halvwrite::SampleLayout& l : halvwrite::sample_unit_panel_layouts()) {
+        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
+    }
     return std::nullopt;
 }
 
