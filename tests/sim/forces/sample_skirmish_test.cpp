@@ -17,6 +17,7 @@
 #include "tests/sim/twin_harness.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/skirmish_game.h"
 
 namespace tavro::sim {
 namespace {
@@ -85,8 +86,10 @@ TEST(SampleSkirmish, ThePiratesFallWithinSixHundredTicksTheBooksBalanced) {
     SampleSkirmish game;
     ASSERT_EQ(soldiers_of(game.world, kPerson), 5u);
     ASSERT_EQ(soldiers_of(game.world, kPirates), 5u);
-    ASSERT_EQ(game.world.towers.size(), 1u);
+    // The town's tower, and Westhafen's on the second island.
+    ASSERT_EQ(game.world.towers.size(), 2u);
     EXPECT_EQ(game.world.towers[0].figure, halvwrite::kSampleTowerFigure);
+    EXPECT_EQ(game.world.towers[1].owner, halvwrite::kSkirmishRival);
     Simulation sim(game.world, game.buildings(), game.figures, Rules{});
     std::array<std::uint32_t, 16> kinds{};
     std::uint32_t tower_shots = 0;
@@ -146,7 +149,8 @@ TEST(SampleSkirmish, TheTowerTargetedByHandFalls) {
                                   e.subject == tile_target(halvwrite::kSkirmishTower));
     }));
     ASSERT_TRUE(destroyed);
-    EXPECT_TRUE(sim.world.towers.empty());
+    ASSERT_EQ(sim.world.towers.size(), 1u);  // Westhafen's stands
+    EXPECT_EQ(sim.world.towers[0].owner, halvwrite::kSkirmishRival);
     EXPECT_EQ(land.tile(wx, wy, 0, nullptr, kPirates), LandMap::kWalkable);
     const EventBuffer<ConstructionEvent>& changes = sim.construction_events;
     bool removed = false;
