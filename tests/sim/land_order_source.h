@@ -6,6 +6,7 @@
 // ones.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

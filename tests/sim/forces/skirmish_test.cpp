@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "halvkit/core/random.h"
 #include "sim/simulation.h"
 #include "tests/sim/land_order_source.h"
 #include "tests/sim/skirmish_fixture.h"
