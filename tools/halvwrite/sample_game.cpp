@@ -5,6 +5,7 @@
 
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/scenario_records.h"
+#include "tools/halvwrite/skirmish_game.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
@@ -663,6 +664,7 @@ SampleGame skirmish_game() {
     const std::pair<int, int> pirates[4] = {{10, 1}, {10, 2}, {9, 1}, {8, 1}};
     for (const auto& [tx, ty] : pirates) soldier(kSamplePirates, kSampleSwordsman, tx, ty, 0, 0, false);
     soldier(kSamplePirates, kSampleCannon, 7, 1, 0, 0, false);
+    arm_skirmish(game);
     game.name = "Skirmish";
     return game;
 }

@@ -1674,7 +1674,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
-    const bool commanded = show_land_forces();
+    bool skirmish_missing = false;
+    const std::optional<GameToRun> armed =
+        game_to_run(directory.value(), buildings.value(), "Szenes/Skirmish.szs", "command the land forces",
+                    skirmish_missing);
+    const bool commanded =
+        armed ? show_land_forces(armed->start, buildings.value(), armed->figures) : skirmish_missing;
     std::vector<std::string> warnings;
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
