@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "sim/fleet/sea_map.h"
@@ -106,7 +108,10 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
     window.left = std::int64_t{request.x} + request.offset_x - request.radius;
     window.top = std::int64_t{request.y} + request.offset_y - request.radius;
     window.side = 2 * std::int64_t{request.radius} + 1;
-    cells.resize(static_cast<std::size_t>(window.side * window.side));
+    // Never shrunk: growing back after a smaller window would fill every
+    // new cell twice, here and again in `close_cells`.
+    const auto window_cells = static_cast<std::size_t>(window.side * window.side);
+    if (cells.size() < window_cells) cells.resize(window_cells);
     if (!window.contains(request.x, request.y)) return;
     window.ship = window.at(request.x, request.y);
     close_cells(map, window);
@@ -145,6 +150,10 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
 }
 
 void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
+    static_assert(sizeof(Cell) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<Cell>);
+    constexpr Cell kShut{0, kClosed, 0, 0};
+    constexpr auto kShutBits = std::bit_cast<std::uint64_t>(kShut);
+    constexpr auto kOpenBits = std::bit_cast<std::uint64_t>(Cell{kInfinite, 0, 0, 0});
     const std::int64_t side = window.side;
     // The window's columns that lie on the map.
     const std::int64_t first = std::clamp<std::int64_t>(-window.left, 0, side);
@@ -154,13 +163,16 @@ void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
         Cell* row_cells = &cells[static_cast<std::size_t>(row * side)];
         const bool on_map = y >= 0 && y < map.height;
         const std::int64_t water_end = on_map ? end : first;
-        constexpr Cell kOpen{kInfinite, 0, 0};
-        constexpr Cell kShut{0, kClosed, 0};
         for (std::int64_t col = 0; col < first; ++col) row_cells[col] = kShut;
         if (first < water_end) {
             const std::uint8_t* water = &map.sailable[map.index(window.left + first, y)];
-            for (std::int64_t col = first; col < water_end; ++col)
-                row_cells[col] = water[col - first] == 0 ? kShut : kOpen;
+            // A whole cell as one word, picked without a branch: stored field
+            // by field, the compiler shuffles bytes round the stack.
+            for (std::int64_t col = first; col < water_end; ++col) {
+                const std::uint64_t open = 0 - std::uint64_t{water[col - first] != 0};
+                const std::uint64_t bits = kShutBits ^ ((kShutBits ^ kOpenBits) & open);
+                std::memcpy(static_cast<void*>(&row_cells[col]), &bits, sizeof bits);
+            }
         }
         for (std::int64_t col = water_end; col < side; ++col) row_cells[col] = kShut;
     }

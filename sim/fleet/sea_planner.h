@@ -96,8 +96,9 @@ public:
         std::uint32_t cost = kInfinite;
         std::uint8_t state = 0;    // closed, edge, done, heading, arrival direction + 1 in bits 4-7
         std::uint8_t penalty = 0;  // 0, 1 near a soft obstacle, 2 in a danger
+        std::uint16_t spare = 0;   // so that a cell is eight bytes with no padding, copied as one word
     };
-    std::vector<Cell> cells;
+    std::vector<Cell> cells;  // the window row by row; may be longer than the last window
     std::vector<std::vector<std::uint32_t>> buckets;  // window cells by cost mod 1024
     // One bit per bucket that holds cells, so empty costs are passed at once.
     std::array<std::uint64_t, kBuckets / 64> filled{};

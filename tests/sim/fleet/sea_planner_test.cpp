@@ -566,7 +566,7 @@ TEST(SeaPlanner, WaysAreThoseOfThePlainSearchOnRandomMaps) {
     int reached = 0;
     int headed = 0;
     int routed = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
         const int width = 20 + below(130);
         const int height = 20 + below(130);
@@ -611,7 +611,7 @@ TEST(SeaPlanner, WaysAreThoseOfThePlainSearchOnRandomMaps) {
             default:
                 break;
         }
-        if (below(2) == 0) {
+        if (below(4) != 0) {  // as the fleet asks: only near the point
             r.goal_x0 = gx - 6;
             r.goal_y0 = gy - 6;
             r.goal_x1 = gx + 6;
@@ -643,7 +643,51 @@ TEST(SeaPlanner, WaysAreThoseOfThePlainSearchOnRandomMaps) {
     }
     EXPECT_GT(reached, 50);
     EXPECT_GT(headed, 50);
-    EXPECT_GT(routed, 30);
+    EXPECT_GT(routed, 40);
+}
+
+// Land plugs the near side of the block the coarse route leads into, so
+// that its two cells nearest the ship, one each side of the plug, cost the
+// same: the first of them row by row is headed for, whichever the search
+// reaches first. The plug faces the ship from each of the four sides.
+TEST(SeaPlanner, OfTheRouteRegionsCheapestCellsTheFirstRowByRowIsHeadedFor) {
+    struct Case {
+        const char* name;
+        TilePos ship;
+        TilePos goal;
+        TilePos plug0;  // the plug, an inclusive box
+        TilePos plug1;
+        TilePos end;
+    };
+    const Case cases[] = {
+        {"east", {8, 24}, {60, 24}, {16, 22}, {17, 26}, {16, 21}},
+        {"west", {55, 24}, {3, 24}, {46, 22}, {47, 26}, {47, 21}},
+        {"south", {24, 8}, {24, 60}, {22, 16}, {26, 17}, {21, 16}},
+        {"north", {24, 55}, {24, 3}, {22, 46}, {26, 47}, {21, 47}},
+    };
+    SeaPlanner planner;
+    SeaPlanner coarse;
+    int routed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(64, std::string(64, '~'));
+        for (std::int32_t y = c.plug0.y; y <= c.plug1.y; ++y)
+            for (std::int32_t x = c.plug0.x; x <= c.plug1.x; ++x)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 'g';
+        const PaintedSea sea(rows);
+        SeaPlan r = plan_to(c.ship.x, c.ship.y, 12, c.goal.x, c.goal.y);
+        r.goal_x0 = c.goal.x - 6;
+        r.goal_y0 = c.goal.y - 6;
+        r.goal_x1 = c.goal.x + 6;
+        r.goal_y1 = c.goal.y + 6;
+        r.long_range = true;
+        const SeaPath path = planner.plan(sea.map, r);
+        EXPECT_EQ(path, reference_plan(sea.map, r, coarse, routed));
+        EXPECT_FALSE(path.reached);
+        EXPECT_EQ(path.end_x, c.end.x);
+        EXPECT_EQ(path.end_y, c.end.y);
+    }
+    EXPECT_EQ(routed, 4);
 }
 
 }  // namespace
