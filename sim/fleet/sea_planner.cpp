@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "sim/fleet/sea_map.h"
@@ -57,28 +59,33 @@ void relax_edge(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* ce
 }
 
 // The same for a cell off the edge, whose neighbours all lie inside the
-// window: no bounds to check, each direction's offsets fixed. The closed and
-// done bits round the cell are read once, as offering changes neither.
-template <std::uint8_t D, typename Offer>
-void relax_inner_one(std::int64_t cell, std::int64_t side, const std::uint8_t (&around)[3][3], Offer& offer) {
+// window: no bounds to check, each direction's offsets fixed. A closed cell
+// costs 0 and a done one no more than the cell at hand, so `file` turns both
+// away by their cost alone; only a diagonal needs the two cells beside it
+// open, and one past a closed corner is offered at the infinite cost that
+// nothing is cheaper than.
+template <std::uint8_t D, typename File>
+void relax_inner_one(std::int64_t cell, std::int64_t side, const std::uint8_t (&closed)[3][3],
+                     std::uint32_t straight, std::uint32_t diagonal, File& file) {
     constexpr DirectionStep step = kByDirection[D];
-    if (around[step.dy + 1][step.dx + 1] != 0) return;
+    std::uint32_t reached = straight;
     if constexpr (is_diagonal(D)) {
-        if (((around[1][step.dx + 1] | around[step.dy + 1][1]) & SeaPlanner::kClosed) != 0) return;
+        reached = (closed[1][step.dx + 1] | closed[step.dy + 1][1]) != 0 ? SeaPlanner::kInfinite : diagonal;
     }
-    offer(cell + step.dy * side + step.dx, D);
+    file(cell + step.dy * side + step.dx, D, reached);
 }
 
-template <typename Offer>
-void relax_inner(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* cells, Offer&& offer) {
-    constexpr std::uint8_t kBlocked = SeaPlanner::kClosed | SeaPlanner::kDone;
-    std::uint8_t around[3][3];
-    for (int dy = 0; dy < 3; ++dy) {
-        const SeaPlanner::Cell* row = cells + cell + (dy - 1) * side - 1;
-        for (int dx = 0; dx < 3; ++dx) around[dy][dx] = row[dx].state & kBlocked;
-    }
+template <typename File>
+void relax_inner(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* cells, std::uint32_t straight,
+                 std::uint32_t diagonal, File&& file) {
+    // Only the four straight neighbours stand beside a diagonal step.
+    std::uint8_t closed[3][3] = {};
+    closed[0][1] = cells[cell - side].state & SeaPlanner::kClosed;
+    closed[1][0] = cells[cell - 1].state & SeaPlanner::kClosed;
+    closed[1][2] = cells[cell + 1].state & SeaPlanner::kClosed;
+    closed[2][1] = cells[cell + side].state & SeaPlanner::kClosed;
     [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (relax_inner_one<SeaPlanner::kOrder[K]>(cell, side, around, offer), ...);
+        (relax_inner_one<SeaPlanner::kOrder[K]>(cell, side, closed, straight, diagonal, file), ...);
     }
     (std::make_index_sequence<SeaPlanner::kOrder.size()>{});
 }
@@ -101,37 +108,52 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
     window.left = std::int64_t{request.x} + request.offset_x - request.radius;
     window.top = std::int64_t{request.y} + request.offset_y - request.radius;
     window.side = 2 * std::int64_t{request.radius} + 1;
-    reset_window(window);
+    // Never shrunk: growing back after a smaller window would fill every
+    // new cell twice, here and again in `close_cells`.
+    const auto window_cells = static_cast<std::size_t>(window.side * window.side);
+    if (cells.size() < window_cells) cells.resize(window_cells);
     if (!window.contains(request.x, request.y)) return;
     window.ship = window.at(request.x, request.y);
     close_cells(map, window);
     mark_dangers(request, window);
     mark_obstacles(request, window);
-    cells[static_cast<std::size_t>(window.ship)].state &= kEdge;  // the ship's own cell is always open
+    Cell& ship = cells[static_cast<std::size_t>(window.ship)];
+    ship.state &= kEdge;  // the ship's own cell is always open
+    ship.cost = kInfinite;
     if (request.goal && request.goal(request.x, request.y)) {
         path.reached = true;
         path.end_x = request.x;
         path.end_y = request.y;
         return;
     }
+    // A goal the window cannot hold leaves the coarse route to head along:
+    // known before the search, the route's farthest region there lets the
+    // search stop at its cheapest cell instead of costing the whole window.
+    const bool route_first = request.long_range && !goal_in_window(request, window);
+    const bool routed = route_first && plan_route(map, request);
+    if (routed) (void)mark_heading(map, window);
     const Found found = search(request, window);
     std::int64_t target = found.goal;
+    if (target < 0) target = found.heading;
     if (target < 0) {
-        if (request.long_range && plan_route(map, request)) {
+        if (routed) {
+            target = route_cell(map, window);
+        } else if (request.long_range && !route_first && plan_route(map, request)) {
             target = route_cell(map, window);
             clear_route();
         }
         if (target < 0) target = found.border;
     }
+    if (routed) clear_route();
     if (target < 0 || !trace(window, target)) return;
     pack(window, found.goal >= 0, path);
 }
 
-void SeaPlanner::reset_window(const Window& window) {
-    cells.assign(static_cast<std::size_t>(window.side * window.side), Cell{});
-}
-
 void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
+    static_assert(sizeof(Cell) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<Cell>);
+    constexpr Cell kShut{0, kClosed, 0, 0};
+    constexpr auto kShutBits = std::bit_cast<std::uint64_t>(kShut);
+    constexpr auto kOpenBits = std::bit_cast<std::uint64_t>(Cell{kInfinite, 0, 0, 0});
     const std::int64_t side = window.side;
     // The window's columns that lie on the map.
     const std::int64_t first = std::clamp<std::int64_t>(-window.left, 0, side);
@@ -141,13 +163,18 @@ void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
         Cell* row_cells = &cells[static_cast<std::size_t>(row * side)];
         const bool on_map = y >= 0 && y < map.height;
         const std::int64_t water_end = on_map ? end : first;
-        for (std::int64_t col = 0; col < first; ++col) row_cells[col].state = kClosed;
+        for (std::int64_t col = 0; col < first; ++col) row_cells[col] = kShut;
         if (first < water_end) {
             const std::uint8_t* water = &map.sailable[map.index(window.left + first, y)];
-            for (std::int64_t col = first; col < water_end; ++col)
-                row_cells[col].state = water[col - first] == 0 ? kClosed : 0;
+            // A whole cell as one word, picked without a branch: stored field
+            // by field, the compiler shuffles bytes round the stack.
+            for (std::int64_t col = first; col < water_end; ++col) {
+                const std::uint64_t open = 0 - std::uint64_t{water[col - first] != 0};
+                const std::uint64_t bits = kShutBits ^ ((kShutBits ^ kOpenBits) & open);
+                std::memcpy(static_cast<void*>(&row_cells[col]), &bits, sizeof bits);
+            }
         }
-        for (std::int64_t col = water_end; col < side; ++col) row_cells[col].state = kClosed;
+        for (std::int64_t col = water_end; col < side; ++col) row_cells[col] = kShut;
     }
     // The edge cells, whose neighbours may lie outside the window.
     Cell* top = cells.data();
@@ -188,6 +215,7 @@ void SeaPlanner::mark_obstacles(const SeaPlan& request, const Window& window) {
                     cells[at].penalty = kSoftPenalty;
                 } else {
                     cells[at].state |= kClosed;
+                    cells[at].cost = 0;
                 }
             }
         }
@@ -206,7 +234,7 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
         std::min<std::int64_t>(request.goal_x1, window.left + window.side - 1) - window.left;
     const std::int64_t goal_row1 =
         std::min<std::int64_t>(request.goal_y1, window.top + window.side - 1) - window.top;
-    const bool ask_goal = request.goal && goal_col0 <= goal_col1 && goal_row0 <= goal_row1;
+    const bool ask_goal = goal_in_window(request, window);
 
     Found found;
     const std::int64_t side = window.side;
@@ -247,6 +275,18 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
         const std::uint8_t state = here.state;
         if ((state & kDone) != 0) continue;
         here.state = state | kDone;
+        if ((state & kHeading) != 0) {
+            // The heading region's other cells of this cost are all still
+            // in this list; the first of them row by row is the one taken.
+            std::uint32_t first = cell;
+            for (std::size_t i = cursor; i < list.size(); ++i) {
+                const std::uint32_t other = list[i];
+                if (other < first && (grid[other].state & kHeading) != 0 && grid[other].cost == c)
+                    first = other;
+            }
+            found.heading = first;
+            break;
+        }
         const bool edge = (state & kEdge) != 0;
         if (ask_goal || (edge && !goal_inside)) {
             const auto row = static_cast<std::uint32_t>(cell / static_cast<std::uint32_t>(side));
@@ -273,9 +313,7 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
                 file(next, d, c + steps[is_diagonal(d) ? 1 : 0]);
             });
         } else {
-            relax_inner(cell, side, grid, [&](std::int64_t next, std::uint8_t d) {
-                file(next, d, c + steps[is_diagonal(d) ? 1 : 0]);
-            });
+            relax_inner(cell, side, grid, c + steps[0], c + steps[1], file);
         }
     }
     // Leave every bucket empty for the next search.
@@ -286,6 +324,68 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
         filled[word] = 0;
     }
     return found;
+}
+
+bool SeaPlanner::goal_in_window(const SeaPlan& request, const Window& window) {
+    return request.goal &&
+           std::max<std::int64_t>(request.goal_x0, window.left) <=
+               std::min<std::int64_t>(request.goal_x1, window.left + window.side - 1) &&
+           std::max<std::int64_t>(request.goal_y0, window.top) <=
+               std::min<std::int64_t>(request.goal_y1, window.top + window.side - 1);
+}
+
+bool SeaPlanner::mark_heading(const SeaMap& map, const Window& window) {
+    // The window's part on the map, and the blocks under it.
+    const std::int64_t x0 = std::max<std::int64_t>(window.left, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(window.top, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(window.left + window.side, map.width) - 1;
+    const std::int64_t y1 = std::min<std::int64_t>(window.top + window.side, map.height) - 1;
+    if (x0 > x1 || y0 > y1) return false;
+    const std::int64_t bx0 = x0 >> SeaMap::kBlockShift;
+    const std::int64_t by0 = y0 >> SeaMap::kBlockShift;
+    const std::int64_t bx1 = x1 >> SeaMap::kBlockShift;
+    const std::int64_t by1 = y1 >> SeaMap::kBlockShift;
+    // The farthest region along the route first; one whose cells all lie
+    // outside the window gives way to the next.
+    std::uint32_t below = kInfinite;
+    while (true) {
+        std::uint32_t best_index = 1;
+        std::uint32_t best = 0;
+        for (std::int64_t by = by0; by <= by1; ++by) {
+            for (std::int64_t bx = bx0; bx <= bx1; ++bx) {
+                const auto block = static_cast<std::size_t>(by * map.blocks_x + bx);
+                const std::uint32_t first = map.first_region[block];
+                for (std::uint32_t region = first; region < first + map.region_count[block]; ++region) {
+                    const std::uint32_t index = route_index[region];
+                    if (index > best_index && index < below) {
+                        best_index = index;
+                        best = region;
+                    }
+                }
+            }
+        }
+        if (best_index == 1) return false;
+        const std::uint32_t block = map.region_block[best];
+        const auto label = static_cast<std::uint8_t>(best - map.first_region[block] + 1);
+        const std::int64_t left =
+            std::max<std::int64_t>(std::int64_t{block % map.blocks_x} << SeaMap::kBlockShift, x0);
+        const std::int64_t top =
+            std::max<std::int64_t>(std::int64_t{block / map.blocks_x} << SeaMap::kBlockShift, y0);
+        const std::int64_t right = std::min<std::int64_t>(
+            (std::int64_t{block % map.blocks_x} << SeaMap::kBlockShift) + SeaMap::kBlock - 1, x1);
+        const std::int64_t bottom = std::min<std::int64_t>(
+            (std::int64_t{block / map.blocks_x} << SeaMap::kBlockShift) + SeaMap::kBlock - 1, y1);
+        bool any = false;
+        for (std::int64_t y = top; y <= bottom; ++y) {
+            for (std::int64_t x = left; x <= right; ++x) {
+                if (map.labels[map.index(x, y)] != label) continue;
+                cells[static_cast<std::size_t>(window.at(x, y))].state |= kHeading;
+                any = true;
+            }
+        }
+        if (any) return true;
+        below = best_index;
+    }
 }
 
 std::optional<std::uint32_t> SeaPlanner::next_filled(std::uint32_t k) const {

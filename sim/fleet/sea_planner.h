@@ -74,6 +74,7 @@ public:
     static constexpr std::uint8_t kClosed = 1;
     static constexpr std::uint8_t kEdge = 2;  // on the window's edge
     static constexpr std::uint8_t kDone = 4;
+    static constexpr std::uint8_t kHeading = 8;  // in the coarse route's farthest region in the window
 
     // The coarse search's node: its estimate (cost so far and what is left
     // at least) in `cost`, the push number in `sequence`, the region in
@@ -90,12 +91,14 @@ public:
 
     // A window cell: what the search reads of it together, so that a step
     // touches one place.
+    // A closed cell costs 0, so that no step into it is ever cheaper.
     struct Cell {
         std::uint32_t cost = kInfinite;
-        std::uint8_t state = 0;    // closed, edge, done, arrival direction + 1 in bits 4-7
+        std::uint8_t state = 0;    // closed, edge, done, heading, arrival direction + 1 in bits 4-7
         std::uint8_t penalty = 0;  // 0, 1 near a soft obstacle, 2 in a danger
+        std::uint16_t spare = 0;   // so that a cell is eight bytes with no padding, copied as one word
     };
-    std::vector<Cell> cells;
+    std::vector<Cell> cells;  // the window row by row; may be longer than the last window
     std::vector<std::vector<std::uint32_t>> buckets;  // window cells by cost mod 1024
     // One bit per bucket that holds cells, so empty costs are passed at once.
     std::array<std::uint64_t, kBuckets / 64> filled{};
@@ -120,17 +123,23 @@ private:
         }
         std::int64_t at(std::int64_t x, std::int64_t y) const { return (y - top) * side + (x - left); }
     };
-    // Where the window search ended: the goal's cell, or else the border
-    // cell nearest the goal point (-1 for none).
+    // Where the window search ended: the goal's cell, the cheapest cell of
+    // the marked route region, or else the border cell nearest the goal
+    // point (-1 for none).
     struct Found {
         std::int64_t goal = -1;
+        std::int64_t heading = -1;
         std::int64_t border = -1;
     };
 
-    void reset_window(const Window& window);
     void close_cells(const SeaMap& map, const Window& window);
     void mark_dangers(const SeaPlan& request, const Window& window);
     void mark_obstacles(const SeaPlan& request, const Window& window);
+    // Whether the goal test can hold anywhere in the window.
+    static bool goal_in_window(const SeaPlan& request, const Window& window);
+    // Marks the window's cells of the farthest region along the current
+    // route that has any there; false when no region past the ship's has.
+    bool mark_heading(const SeaMap& map, const Window& window);
     Found search(const SeaPlan& request, const Window& window);
     // How far round the ring from bucket `k` the next filled one lies.
     std::optional<std::uint32_t> next_filled(std::uint32_t k) const;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <queue>
 #include <random>
 #include <string>
@@ -400,6 +404,290 @@ TEST(SeaPlanner, WaysCostWhatAPlainDijkstraFinds) {
         EXPECT_EQ(cost, best);
     }
     EXPECT_GT(reached, 60);
+}
+
+// The window search written as plainly as it goes: a first-in, first-out
+// list per exact cost, the neighbours in the planner's order, the first
+// cheaper filing keeping its direction, the coarse route read off a planner
+// of its own. The planner's ways must be these to the byte.
+SeaPath reference_plan(const SeaMap& map, const SeaPlan& r, SeaPlanner& coarse, int& routed) {
+    SeaPath path;
+    if (r.radius <= 0) return path;
+    const std::int64_t side = 2 * std::int64_t{r.radius} + 1;
+    const std::int64_t left = std::int64_t{r.x} + r.offset_x - r.radius;
+    const std::int64_t top = std::int64_t{r.y} + r.offset_y - r.radius;
+    const auto inside = [&](std::int64_t cx, std::int64_t cy) {
+        return cx >= left && cy >= top && cx < left + side && cy < top + side;
+    };
+    if (!inside(r.x, r.y)) return path;
+    const auto at = [&](std::int64_t cx, std::int64_t cy) {
+        return static_cast<std::size_t>((cy - top) * side + (cx - left));
+    };
+    const auto cells = static_cast<std::size_t>(side * side);
+    std::vector<char> closed(cells, 0);
+    std::vector<char> done(cells, 0);
+    std::vector<int> penalty(cells, 0);
+    std::vector<int> arrival(cells, -1);
+    std::vector<std::uint64_t> cost(cells, UINT64_MAX);
+    for (std::int64_t cy = top; cy < top + side; ++cy)
+        for (std::int64_t cx = left; cx < left + side; ++cx)
+            closed[at(cx, cy)] = !map.inside(cx, cy) || map.sailable[map.index(cx, cy)] == 0;
+    for (const SeaPlan::Danger& d : r.dangers)
+        for (std::int64_t cy = d.y0; cy <= d.y1; ++cy)
+            for (std::int64_t cx = d.x0; cx <= d.x1; ++cx)
+                if (inside(cx, cy)) penalty[at(cx, cy)] = 2;
+    for (const SeaPlan::Obstacle& o : r.obstacles) {
+        if (o.x == r.x && o.y == r.y) continue;
+        for (std::int64_t cy = o.y - 1; cy <= o.y + 1; ++cy) {
+            for (std::int64_t cx = o.x - 1; cx <= o.x + 1; ++cx) {
+                if (!inside(cx, cy)) continue;
+                if (r.soft_obstacles && !o.hard) {
+                    penalty[at(cx, cy)] = 1;
+                } else {
+                    closed[at(cx, cy)] = 1;
+                }
+            }
+        }
+    }
+    const std::size_t ship = at(r.x, r.y);
+    closed[ship] = 0;
+    if (r.goal && r.goal(r.x, r.y)) return SeaPath{{}, true, r.x, r.y};
+
+    const auto distance = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        const std::int64_t dx = std::llabs(x0 - x1);
+        const std::int64_t dy = std::llabs(y0 - y1);
+        return std::max(dx, dy) + std::min(dx, dy) / 4;
+    };
+    const bool goal_inside = inside(r.goal_x, r.goal_y);
+    std::int64_t best = distance(r.x, r.y, r.goal_x, r.goal_y);
+    std::int64_t goal = -1;
+    std::int64_t border = -1;
+    std::map<std::uint64_t, std::deque<std::size_t>> open;
+    cost[ship] = 0;
+    open[0].push_back(ship);
+    while (!open.empty()) {
+        const auto first = open.begin();
+        const std::uint64_t c = first->first;
+        const std::size_t cell = first->second.front();
+        first->second.pop_front();
+        if (first->second.empty()) open.erase(first);
+        if (done[cell] != 0) continue;
+        done[cell] = 1;
+        const std::int64_t col = static_cast<std::int64_t>(cell) % side;
+        const std::int64_t row = static_cast<std::int64_t>(cell) / side;
+        const std::int64_t cx = left + col;
+        const std::int64_t cy = top + row;
+        if (cell != ship && r.goal && cx >= r.goal_x0 && cx <= r.goal_x1 && cy >= r.goal_y0 &&
+            cy <= r.goal_y1 && r.goal(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy))) {
+            goal = static_cast<std::int64_t>(cell);
+            break;
+        }
+        const bool edge = col == 0 || row == 0 || col == side - 1 || row == side - 1;
+        if (edge && !goal_inside && distance(cx, cy, r.goal_x, r.goal_y) < best) {
+            best = distance(cx, cy, r.goal_x, r.goal_y);
+            border = static_cast<std::int64_t>(cell);
+        }
+        for (const std::uint8_t d : SeaPlanner::kOrder) {
+            const std::int64_t nx = cx + kByDirection[d].dx;
+            const std::int64_t ny = cy + kByDirection[d].dy;
+            if (!inside(nx, ny) || closed[at(nx, ny)] != 0) continue;
+            if (is_diagonal(d) && (closed[at(nx, cy)] != 0 || closed[at(cx, ny)] != 0)) continue;
+            static constexpr std::uint64_t kSteps[3][2] = {{64, 91}, {500, 711}, {504, 716}};
+            const std::uint64_t reached = c + kSteps[penalty[cell]][is_diagonal(d) ? 1 : 0];
+            if (reached >= cost[at(nx, ny)]) continue;
+            cost[at(nx, ny)] = reached;
+            arrival[at(nx, ny)] = d;
+            open[reached].push_back(at(nx, ny));
+        }
+    }
+
+    std::int64_t target = goal;
+    if (target < 0) {
+        if (r.long_range && coarse.plan_route(map, r)) {
+            std::uint32_t best_index = 1;
+            std::uint64_t best_cost = UINT64_MAX;
+            for (std::int64_t cy = top; cy < top + side; ++cy) {
+                for (std::int64_t cx = left; cx < left + side; ++cx) {
+                    if (!map.inside(cx, cy) || done[at(cx, cy)] == 0) continue;
+                    const std::optional<std::uint32_t> region = map.region_at(cx, cy);
+                    if (!region) continue;
+                    const std::uint32_t index = coarse.route_index[*region];
+                    if (index > best_index ||
+                        (index == best_index && index > 1 && cost[at(cx, cy)] < best_cost)) {
+                        target = static_cast<std::int64_t>(at(cx, cy));
+                        best_index = index;
+                        best_cost = cost[at(cx, cy)];
+                    }
+                }
+            }
+            coarse.clear_route();
+            routed += target >= 0 ? 1 : 0;
+        }
+        if (target < 0) target = border;
+    }
+    if (target < 0) return path;
+    std::vector<std::uint8_t> directions;
+    for (std::int64_t cell = target; cell != static_cast<std::int64_t>(ship);) {
+        if (arrival[static_cast<std::size_t>(cell)] < 0) return path;
+        const auto d = static_cast<std::uint8_t>(arrival[static_cast<std::size_t>(cell)]);
+        directions.insert(directions.begin(), d);
+        cell -= kByDirection[d].dy * side + kByDirection[d].dx;
+    }
+    auto cell = static_cast<std::int64_t>(ship);
+    std::size_t i = 0;
+    const auto next_of = [&](std::int64_t from, std::uint8_t d) {
+        return from + kByDirection[d].dy * side + kByDirection[d].dx;
+    };
+    while (i < directions.size() && path.steps.size() < SeaPlanner::kMaxStepBytes) {
+        const std::uint8_t d = directions[i];
+        const std::int64_t one = next_of(cell, d);
+        const bool two = i + 1 < directions.size() && directions[i + 1] == d &&
+                         penalty[static_cast<std::size_t>(one)] == penalty[static_cast<std::size_t>(cell)];
+        path.steps.push_back(step(d, two ? 2 : 1));
+        cell = two ? next_of(one, d) : one;
+        i += two ? 2 : 1;
+    }
+    path.reached = goal >= 0 && i == directions.size();
+    if (path.steps.empty() && !path.reached) return path;
+    path.end_x = static_cast<std::int32_t>(left + cell % side);
+    path.end_y = static_cast<std::int32_t>(top + cell / side);
+    return path;
+}
+
+// Random maps of scattered cells and blocks of land, windows of every size,
+// some shifted and some off the map's edge, goals near and far with point,
+// disc and never-true tests, hard and soft ships, dangers and coarse routes:
+// the planner (one, reused) plans each way as the plain search does.
+TEST(SeaPlanner, WaysAreThoseOfThePlainSearchOnRandomMaps) {
+    std::mt19937 random(4545);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    SeaPlanner planner;
+    SeaPlanner coarse;
+    int reached = 0;
+    int headed = 0;
+    int routed = 0;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const int width = 20 + below(130);
+        const int height = 20 + below(130);
+        std::vector<std::string> rows(static_cast<std::size_t>(height),
+                                      std::string(static_cast<std::size_t>(width), '~'));
+        const int scattered = below(3) == 0 ? 0 : below(30);
+        for (auto& row : rows)
+            for (char& c : row)
+                if (below(100) < scattered) c = 'g';
+        for (int blocks = below(14); blocks > 0; --blocks) {
+            const int bx = below(width);
+            const int by = below(height);
+            const int bw = 1 + below(25);
+            const int bh = 1 + below(25);
+            for (int y = by; y < std::min(height, by + bh); ++y)
+                for (int x = bx; x < std::min(width, bx + bw); ++x)
+                    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 'g';
+        }
+        const PaintedSea sea(rows);
+
+        const auto x = static_cast<std::int32_t>(below(width));
+        const auto y = static_cast<std::int32_t>(below(height));
+        const auto radius = static_cast<std::int32_t>(1 + below(below(4) == 0 ? 80 : 30));
+        const bool far = below(2) == 0;
+        const auto gx =
+            static_cast<std::int32_t>(far ? below(width + 40) - 20 : x + below(2 * radius + 1) - radius);
+        const auto gy =
+            static_cast<std::int32_t>(far ? below(height + 40) - 20 : y + below(2 * radius + 1) - radius);
+        SeaPlan r = plan_to(x, y, radius, gx, gy);
+        switch (below(4)) {
+            case 0:  // a disc of radius 3 round the point
+                r.goal = [gx, gy](std::int32_t cx, std::int32_t cy) {
+                    return (cx - gx) * (cx - gx) + (cy - gy) * (cy - gy) <= 9;
+                };
+                break;
+            case 1:
+                r.goal = [](std::int32_t, std::int32_t) { return false; };
+                break;
+            case 2:
+                if (below(4) == 0) r.goal = {};
+                break;
+            default:
+                break;
+        }
+        if (below(4) != 0) {  // as the fleet asks: only near the point
+            r.goal_x0 = gx - 6;
+            r.goal_y0 = gy - 6;
+            r.goal_x1 = gx + 6;
+            r.goal_y1 = gy + 6;
+        }
+        if (below(3) == 0) {
+            r.offset_x = below(2) == 0 ? radius / 2 : -(radius / 2);
+            r.offset_y = below(2) == 0 ? radius / 2 : -(radius / 2);
+        }
+        for (int n = below(3) == 0 ? 0 : below(16); n > 0; --n) {
+            r.obstacles.push_back({x + below(9) - 4, y + below(9) - 4, below(3) == 0});
+        }
+        r.soft_obstacles = below(2) == 0;
+        for (int n = below(3) == 0 ? below(3) : 0; n > 0; --n) {
+            const std::int32_t dx = x + below(2 * radius + 1) - radius;
+            const std::int32_t dy = y + below(2 * radius + 1) - radius;
+            r.dangers.push_back({dx - 7, dy - 7, dx + 8, dy + 8});
+        }
+        r.long_range = below(3) != 0;
+
+        const SeaPath expected = reference_plan(sea.map, r, coarse, routed);
+        const SeaPath path = planner.plan(sea.map, r);
+        EXPECT_EQ(spelled(path), spelled(expected));
+        EXPECT_EQ(path, expected);
+        reached += expected.reached ? 1 : 0;
+        headed += !expected.reached && !expected.steps.empty() ? 1 : 0;
+        EXPECT_TRUE(std::all_of(planner.route_index.begin(), planner.route_index.end(),
+                                [](std::uint32_t i) { return i == 0; }));
+    }
+    EXPECT_GT(reached, 50);
+    EXPECT_GT(headed, 50);
+    EXPECT_GT(routed, 40);
+}
+
+// Land plugs the near side of the block the coarse route leads into, so
+// that its two cells nearest the ship, one each side of the plug, cost the
+// same: the first of them row by row is headed for, whichever the search
+// reaches first. The plug faces the ship from each of the four sides.
+TEST(SeaPlanner, OfTheRouteRegionsCheapestCellsTheFirstRowByRowIsHeadedFor) {
+    struct Case {
+        const char* name;
+        TilePos ship;
+        TilePos goal;
+        TilePos plug0;  // the plug, an inclusive box
+        TilePos plug1;
+        TilePos end;
+    };
+    const Case cases[] = {
+        {"east", {8, 24}, {60, 24}, {16, 22}, {17, 26}, {16, 21}},
+        {"west", {55, 24}, {3, 24}, {46, 22}, {47, 26}, {47, 21}},
+        {"south", {24, 8}, {24, 60}, {22, 16}, {26, 17}, {21, 16}},
+        {"north", {24, 55}, {24, 3}, {22, 46}, {26, 47}, {21, 47}},
+    };
+    SeaPlanner planner;
+    SeaPlanner coarse;
+    int routed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(64, std::string(64, '~'));
+        for (std::int32_t y = c.plug0.y; y <= c.plug1.y; ++y)
+            for (std::int32_t x = c.plug0.x; x <= c.plug1.x; ++x)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 'g';
+        const PaintedSea sea(rows);
+        SeaPlan r = plan_to(c.ship.x, c.ship.y, 12, c.goal.x, c.goal.y);
+        r.goal_x0 = c.goal.x - 6;
+        r.goal_y0 = c.goal.y - 6;
+        r.goal_x1 = c.goal.x + 6;
+        r.goal_y1 = c.goal.y + 6;
+        r.long_range = true;
+        const SeaPath path = planner.plan(sea.map, r);
+        EXPECT_EQ(path, reference_plan(sea.map, r, coarse, routed));
+        EXPECT_FALSE(path.reached);
+        EXPECT_EQ(path.end_x, c.end.x);
+        EXPECT_EQ(path.end_y, c.end.y);
+    }
+    EXPECT_EQ(routed, 4);
 }
 
 }  // namespace
