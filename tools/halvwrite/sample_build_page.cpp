@@ -37,7 +37,7 @@ void add_sample_build_page_buildings(CodBuilder& b, std::int64_t& record, std::u
         .set("Rohstoff", {"STOFFE"});
     b.set("Workstoff", {"WOLLE"}).set("Prodmenge", 1).set("Rohmenge", 1).set("Workmenge", 1);
     b.set("Interval", 30).set("Maxlager", 6).set("Arbeiter", 3).set("Kosten", {25, 10}).end_object();
-    b.object("HAUS_BAUKOST", 0).set("Money", 350).set("Werkzeug", 64).set("Holz", 96).set("Ziegel", 32);
+    b.object("HAUS_BAUKOST", 0).set("Money", 350).set("Werkzeug", 2).set("Holz", 3).set("Ziegel", 1);
     b.end_object();
     b.end_object();
     b.object("HAUS", ++record).set("Id", kMenuWorkshop1).set("Kind", {"GEBAEUDE"}).set("Gfx", next_gfx());
@@ -45,7 +45,7 @@ void add_sample_build_page_buildings(CodBuilder& b, std::int64_t& record, std::u
     b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"MEHL"}).set("Rohstoff", {"KORN"});
     b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 30).set("Maxlager", 6).set("Arbeiter", 2);
     b.set("Kosten", {12, 4}).end_object();
-    b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Werkzeug", 32).set("Holz", 64).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Werkzeug", 1).set("Holz", 2).end_object();
     b.end_object();
     b.object("HAUS", ++record).set("Id", kMenuPlantation).set("Kind", {"GEBAEUDE"}).set("Gfx", next_gfx());
     b.set("Size", {2, 2}).set("Baugfx", kPlantationPicture);
@@ -55,7 +55,7 @@ void add_sample_build_page_buildings(CodBuilder& b, std::int64_t& record, std::u
         .set("Rohstoff", {"TABAKBAUM"});
     b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 40).set("Maxlager", 6).set("Radius", 3);
     b.set("Arbeiter", 2).set("Kosten", {8, 3}).end_object();
-    b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 64).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 2).end_object();
     b.end_object();
 }
 
@@ -109,17 +109,17 @@ SampleLayout sample_build_layout() {
     const std::int32_t icons[] = {12, 13, 14, 17, 11, 15};
     for (std::int32_t k = 0; k < 6; ++k) {
         const std::int32_t x = 8 + 82 * (k % 3);
-        const std::int32_t y = 244 + 20 * (k / 3);
-        p.add(31051 + k, 2, x, y, 18, 18, si::kGfxBaumat + icons[k]);
-        p.text(31041 + k, x + 22, y + 3, 54);
+        const std::int32_t y = 244 + 26 * (k / 3);
+        p.add(31051 + k, 2, x, y, 24, 24, si::kGfxBaumat + icons[k]);
+        p.text(31041 + k, x + 28, y + 6, 50);
     }
     // The chain: second input, first input, product, each a ware icon with
     // the sign after it, placed by their drawing offsets.
     const auto group = [&p](std::int32_t first, std::int32_t count, std::int16_t x) {
         for (std::int32_t k = 0; k < count; ++k) {
             tavro::assets::Gadget& g =
-                k == 0 ? p.add(first, 2, 0, 292, 32, 32, static_cast<std::int32_t>(si::kWareIcons.first))
-                       : p.add(first + k, 5, 0, 302, 12, 12);
+                k == 0 ? p.add(first, 2, 0, 304, 32, 32, static_cast<std::int32_t>(si::kWareIcons.first))
+                       : p.add(first + k, 5, 0, 314, 12, 12);
             g.position_offset = {static_cast<std::int16_t>(x + (k == 0 ? 0 : 24 + 10 * k)), 0};
         }
     };
