@@ -12,7 +12,8 @@ constexpr int kReturn = 13;
 bool Hud::takes_text() const {
     if (text_entry) return true;
     if (menu_open) return false;
-    return (mode == kUnitsPage || mode == kInformationPage) && name_edit.active();
+    if ((mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) return true;
+    return mode == kOptionsPage && options_panel && options_panel->editing;
 }
 
 void Hud::type_key(int key) {
@@ -27,6 +28,9 @@ void Hud::type_key(int key) {
         if (std::optional<sim::Command> rename = name_edit.key(key)) orders.push_back(std::move(*rename));
         return;
     }
+    if (!options_panel) return;
+    if (std::optional<OptionsEvent> event = options_panel->key(key))
+        options_events.push_back(std::move(*event));
 }
 
 void Hud::type_text(std::string_view text) {
@@ -38,6 +42,7 @@ void Hud::type_text(std::string_view text) {
         name_edit.type(text);
         return;
     }
+    if (options_panel) options_panel->type(text);
 }
 
 }  // namespace tavro::app
