@@ -120,6 +120,11 @@ public:
     std::optional<std::size_t> hovered_index() const { return hovered_; }
     std::optional<std::size_t> held_index() const { return held_; }
     bool pressing() const { return pressing_; }
+    // Forgets the press in progress, so that its release clicks nothing.
+    void forget_press() {
+        pressing_ = false;
+        held_.reset();
+    }
 
     // 1 while the gadget is held down, else whether it is selected.
     int state_of(std::size_t index) const;

@@ -81,6 +81,7 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     : renderer(sdl), directory(installation), palette(colours) {
     make_panels(std::move(control), std::move(bar), data_fixes);
     take_texts(given_texts);
+    make_build_panel();
     selection_panels = std::make_unique<SelectionPanels>(installation);
     hide_bar_buttons();
     make_menus();
@@ -238,6 +239,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
     if (info_panel) info_panel->panel.scale = s;
+    if (build_panel) build_panel->set_scale(s);
     if (selection_panels) selection_panels->set_scale(s);
     if (options_panel) options_panel->set_scale(s);
     return regions.map_view;

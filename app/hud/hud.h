@@ -11,10 +11,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/hud/blueprint_window.h"
+#include "app/hud/build_panel.h"
 #include "app/hud/info_panel.h"
 #include "app/hud/key_help.h"
 #include "app/hud/options_panel.h"
@@ -62,21 +64,6 @@ struct PlayerFigures;
 namespace tavro::app {
 
 class MessageTable;
-
-// The side panel's build page; of its tools only which one it shows so far
-// (0 demolish, 1 copy).
-struct BuildPanel {
-    std::optional<std::uint8_t> tool;
-    void show_tool(std::uint8_t shown) { tool = shown; }
-    // Blueprints are planned instead of buildings placed.
-    bool blueprint_mode = false;
-    // The buildings the build menu was asked to open on; each one opens.
-    std::vector<std::uint32_t> shown;
-    bool show(std::uint32_t id) {
-        shown.push_back(id);
-        return true;
-    }
-};
 
 // The keys window's data: the bindings it edits, the defaults it restores
 // and tells changes by, and how a chord is shown.
@@ -353,7 +340,8 @@ public:
     TemplateWindow template_window;
     TemplatesModel templates_model;
     std::vector<TemplateRequest> template_requests;
-    BuildPanel build_panel;
+    // The build page over BAU.GAD; none when the layout cannot be read.
+    std::unique_ptr<BuildPanel> build_panel;
     // Halvoria's texts of the interface, when they could be read: the
     // Hud's own copy when it was made with them.
     const assets::TextTable* texts = nullptr;
@@ -407,18 +395,21 @@ public:
     // The chat line takes the keyboard.
     bool chat_open = false;
     void open_chat() { chat_open = true; }
-    // A text field has the keyboard; the keys and text it was given.
+    // An entry of a window still to come (the chat line, the template name,
+    // the menus' fields) has the keyboard; the keys and text it was given.
     bool text_entry = false;
-    bool takes_text() const { return text_entry; }
     std::vector<int> typed_keys;
-    void type_key(int key) { typed_keys.push_back(key); }
     std::vector<std::string> typed_texts;
-    void type_text(std::string text) { typed_texts.push_back(std::move(text)); }
+    // Some entry of the interface has the keyboard.
+    bool takes_text() const;
+    // The editing keys (1 Ctrl+A, 8, 9, 10 Shift+Return, 13, 27) and typed
+    // Windows-1252 text for the one entry that has the keyboard.
+    void type_key(int key);
+    void type_text(std::string_view text);
     // The goods window's button is held.
     bool goods_pressed = false;
-    // A category of the build menu is open; closing it answers true.
-    bool build_category_open = false;
-    bool deselect_build_category() { return std::exchange(build_category_open, false); }
+    // The build page lets go of its category; whether it had one.
+    bool deselect_build_category();
     // Whether the interface took a wheel step at that screen point.
     bool panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps);
     // The player founds a city: the build page shows the Kontor alone.
@@ -604,6 +595,12 @@ private:
     bool strip_mouse(std::int32_t x, std::int32_t y, bool down);
     bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     std::optional<Action> side_page_mouse(std::int32_t x, std::int32_t y, bool down);
+    // True when the build page's open popup took the step, which then ends there.
+    bool build_page_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);
+    // Everything every building counts as available where no test is set.
+    BuildPanel::Available availability() const;
+    void make_build_panel();
+    void draw_build_page(const ui::Fonts& fonts, std::string& status, const assets::BuildingTable& table);
     std::optional<Action> selection_page_mouse(std::int32_t x, std::int32_t y, bool down);
     std::optional<Action> info_page_mouse(std::int32_t x, std::int32_t y, bool down);
     void options_page_mouse(std::int32_t x, std::int32_t y, bool down);

@@ -331,6 +331,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     ui->draw(ctrl_panel->draw(fonts), side.x, side.y, s);
     ui->draw_lengthened(0, kSideBackground, side, s, 5);
     draw_selection_panel(fonts, status, game, banner_table, figures, banner);
+    draw_build_page(fonts, status, table);
     draw_options_page(fonts, status);
     if (!editing) {
         if (std::optional<sim::Command> rename = name_edit.end_frame(game))

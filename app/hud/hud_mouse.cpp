@@ -72,6 +72,7 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
     if (end_screen_open) return std::nullopt;
     if (menu_mouse(x, y, down, button)) return std::nullopt;
     std::optional<Action> result = side_page_mouse(x, y, down);
+    if (build_page_mouse(x, y, down, result)) return result;
     result = control_mouse(x, y, down, result);
     return minimap_mouse(x, y, down, result);
 }
@@ -287,7 +288,11 @@ std::optional<Hud::Action> Hud::set_mode(std::int32_t gadget) {
     if (static_cast<std::uint32_t>(gadget) == kOptionsPage && mode != kOptionsPage && options_panel)
         options_panel->opened();
     show_tab(static_cast<std::uint32_t>(gadget));
-    if (mode == kBuildPage) return build_tool_action();
+    if (build_panel) build_panel->close_popup();
+    if (mode == kBuildPage) {
+        if (build_panel) build_panel->reselect();
+        return build_tool_action();
+    }
     return plain(Action::Kind::tool_off);
 }
 
@@ -297,25 +302,10 @@ void Hud::show_tab(std::uint32_t page) {
     if (ctrl_panel) ctrl_panel->set_selected(static_cast<std::int32_t>(mode), true);
 }
 
-std::optional<Hud::Action> Hud::build_tool_action() {
-    // The build page shows no more than its tools so far: the buildings'
-    // choice stays with the build tool.
-    if (!build_panel.tool) return std::nullopt;
-    switch (*build_panel.tool) {
-        case 0:
-            return plain(Action::Kind::demolish_tool);
-        case 1:
-            return plain(Action::Kind::copy_tool);
-        case 2:
-            return plain(Action::Kind::move_tool);
-        default:
-            return std::nullopt;
-    }
-}
-
 std::optional<Hud::Action> Hud::show_information_page() {
     founding_kontor = false;
     show_tab(kInformationPage);
+    if (build_panel) build_panel->close_popup();
     return plain(Action::Kind::tool_off);
 }
 
@@ -357,13 +347,6 @@ std::optional<Hud::Action> Hud::open_diplomacy(std::uint8_t with) {
     SelectionPanel* panel = selection_panel(context);
     if (panel != nullptr && !already) panel->opened();
     return result;
-}
-
-void Hud::found_kontor(std::uint32_t ship, std::uint32_t kontor_type) {
-    show_tab(kBuildPage);
-    (void)build_panel.show(kontor_type);
-    kontor_ship = ship;
-    founding_kontor = true;
 }
 
 bool Hud::picking() {

@@ -25,9 +25,6 @@ constexpr std::uint8_t kSoldierDead = 4;
 constexpr std::uint8_t kShipWhiteFlag = 7;
 constexpr std::uint8_t kShipScuttle = 8;
 constexpr std::uint8_t kSoldierDisband = 1;
-// The windows that the list and diplomacy keys open or close.
-constexpr std::uint8_t kDemolishTool = 0;
-constexpr std::uint8_t kCopyTool = 1;
 
 KeyPress press_of(std::int32_t key, std::int32_t scancode, std::uint16_t modifiers) {
     KeyPress press;
@@ -449,14 +446,15 @@ bool MapInput::run_build_action(KeyAction action) {
             to_build_page();
             tool.set_mode(tool.mode != BuildTool::Mode::demolish ? BuildTool::Mode::demolish
                                                                  : BuildTool::Mode::none);
-            if (tool.mode == BuildTool::Mode::demolish && parts.hud != nullptr)
-                parts.hud->build_panel.show_tool(kDemolishTool);
+            if (tool.mode == BuildTool::Mode::demolish && parts.hud != nullptr && parts.hud->build_panel)
+                parts.hud->build_panel->show_tool(BuildPanel::Tool::demolish);
             if (tool.mode != BuildTool::Mode::none) drop_units();
             return true;
         case KeyAction::copy_tool:
             to_build_page();
             tool.set_mode(BuildTool::Mode::copy);
-            if (parts.hud != nullptr) parts.hud->build_panel.show_tool(kCopyTool);
+            if (parts.hud != nullptr && parts.hud->build_panel)
+                parts.hud->build_panel->show_tool(BuildPanel::Tool::copy);
             if (tool.mode != BuildTool::Mode::none) drop_units();
             return true;
         case KeyAction::blueprint_mode:
@@ -632,7 +630,7 @@ void MapInput::pick_building() {
     if (!found) return;
     const assets::BuildingType* type = parts.build_tool.orderable(*found->type);
     if (type == nullptr) return;
-    if (parts.hud != nullptr) (void)parts.hud->build_panel.show(type->id);
+    if (parts.hud != nullptr && parts.hud->build_panel) (void)parts.hud->build_panel->show(type->id);
     set_mode(Hud::kBuildPage);
     if (!parts.build_tool.select(type->id)) return;
     parts.build_tool.set_mode(BuildTool::Mode::build);

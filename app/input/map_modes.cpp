@@ -72,7 +72,7 @@ void MapInput::toggle_blueprint() {
     tool.blueprints = !tool.blueprints;
     Hud* hud = parts.hud;
     if (hud == nullptr) return;
-    hud->build_panel.blueprint_mode = tool.blueprints;
+    if (hud->build_panel) hud->build_panel->blueprint_mode = tool.blueprints;
     if (tool.blueprints && hud->mode != Hud::kBuildPage) set_mode(Hud::kBuildPage);
 }
 
@@ -80,7 +80,7 @@ void MapInput::end_blueprint_outside_build() {
     BuildTool& tool = parts.build_tool;
     if (!tool.blueprints || parts.hud == nullptr || parts.hud->mode == Hud::kBuildPage) return;
     tool.blueprints = false;
-    parts.hud->build_panel.blueprint_mode = false;
+    if (parts.hud->build_panel) parts.hud->build_panel->blueprint_mode = false;
 }
 
 bool MapInput::open_blueprint_at_mouse() {

@@ -100,7 +100,7 @@ void MapInput::select_building_at_mouse(const Selection& previous) {
     if (sub.type->raw == 0) return;
     // A farm opens the build menu on the field that feeds it.
     (void)field_for_raw(parts.buildings, sub.type->raw,
-                        [hud](std::uint32_t id) { return hud->build_panel.show(id); });
+                        [hud](std::uint32_t id) { return hud->build_panel && hud->build_panel->show(id); });
 }
 
 void MapInput::editor_pick_at_mouse() {

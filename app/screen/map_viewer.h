@@ -352,6 +352,11 @@ public:
     // Turns, zooms or moves the view as the interface asked; false for
     // other actions.
     bool apply_view_action(const Hud::Action& action);
+    // Takes up the build page's tool or building in the build tool; false
+    // for other actions.
+    bool apply_build_action(const Hud::Action& action);
+    // The template list read again from its folder, shown in its window.
+    void open_templates();
 
     // Screenshots.
     void request_screenshot() override;

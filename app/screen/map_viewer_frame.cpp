@@ -476,6 +476,7 @@ bool MapViewer::apply_view_action(const Hud::Action& action) {
 
 void MapViewer::apply_hud(const Hud::Action& action) {
     if (apply_view_action(action)) return;
+    if (apply_build_action(action)) return;
     if (action.kind != Hud::Action::Kind::answer) return;
     const bool asked = quit_asked;
     quit_asked = false;

@@ -170,6 +170,7 @@ void MapViewer::update_hud() {
     hud->status_text = status_line(now);
     hud->view_rotation = static_cast<std::uint8_t>(camera.view.rotation & 3);
     hud->tool_rotation = build_tool.rotation;
+    if (hud->build_panel) hud->build_panel->moving_allowed = !sim::moving_refused(state->simulation.rules);
     const BuildTool::Mode mode = build_tool.mode;
     hud->placing = (mode == BuildTool::Mode::build && build_tool.selected()) ||
                    (mode == BuildTool::Mode::copy && build_tool.held.has_value());

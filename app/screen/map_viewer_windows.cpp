@@ -105,7 +105,7 @@ void MapViewer::update_template_window() {
                     notify(ui::tr("template.unknown"), "template holds nothing this game knows");
                     break;
                 }
-                hud->build_panel.show_tool(1);
+                if (hud->build_panel) hud->build_panel->show_tool(BuildPanel::Tool::copy);
                 if (input) input->drop_units();
                 if (hud->template_window.is_open()) hud->template_window.close();
                 break;

@@ -286,6 +286,8 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 300).set("Werkzeug", 2).set("Holz", 6).end_object();
     b.end_object();
 
+    add_sample_build_page_buildings(b, record, spare);
+
     add_residents_and_levels(b);
     return b.text;
 }
@@ -574,6 +576,7 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "HAFEN")->lines[0] = "Warehouse";
     find_section(sections, "FARM")->lines[4] = "Grain field";
     find_section(sections, "WOHNHAUS")->lines[0] = "House";
+    add_sample_build_page_texts(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
     // get texts short enough for the sample's layouts, the rest their numbers.
@@ -848,19 +851,6 @@ SampleLayout info_panel_layout() {
     return own_layout("INFO.GAD", "GADDATA/Info.gad", "the information page", std::move(gadgets), {});
 }
 
-SampleLayout build_layout() {
-    std::vector<std::pair<std::int64_t, Gadget>> gadgets;
-    // The category pictures lie after the build icons in BAUHAUS.
-    for (std::int32_t n = 1; n <= 8; ++n) {
-        Gadget g = gadget(31000 + n, 2, {8 + 36 * (n - 1), 2}, {34, 34},
-                          static_cast<std::int32_t>(sample_interface::kCategoryPictures.first) + n - 1);
-        g.block = 3;
-        gadgets.emplace_back(n, g);
-    }
-    return layout("BAU.GAD", "GADDATA/bau.gad", "the build menu's category buttons", std::move(gadgets),
-                  {{"GFXBAUHAUS", sample_interface::kBuildIconBase}});
-}
-
 SampleLayout bar_layout() {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
     // Its three texts in three text colours.
@@ -881,8 +871,8 @@ SampleLayout bar_layout() {
 }  // namespace
 
 std::vector<SampleLayout> sample_gadget_layouts() {
-    std::vector<SampleLayout> layouts = {sample_layout(),    build_layout(),      bar_layout(),
-                                         control_layout(),   bottom_bar_layout(), menu_base_layout(),
+    std::vector<SampleLayout> layouts = {sample_layout(),    sample_build_layout(), bar_layout(),
+                                         control_layout(),   bottom_bar_layout(),   menu_base_layout(),
                                          menu_host_layout(), info_panel_layout()};
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));

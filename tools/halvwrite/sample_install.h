@@ -90,6 +90,13 @@ std::vector<SampleLayout> sample_gadget_layouts();
 // The included files: path in the installation, text.
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes();
 
+// The build page: BAU.GAD with every gadget the page uses, a workshop of
+// two inputs, one of one input and a plantation in the build menu's
+// categories, and their names and the page's help lines in Text.cod.
+SampleLayout sample_build_layout();
+void add_sample_build_page_buildings(CodBuilder& b, std::int64_t& record, std::uint32_t& spare);
+void add_sample_build_page_texts(std::vector<TextSection>& sections);
+
 // The object tables and the game of an installation, written with the
 // sample's texts, slots and layouts.
 struct InstallationGame {

@@ -74,6 +74,7 @@
 #include "sim/world/validate.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/trouble_game.h"
+#include "tools/stage/build_page_sample.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
 #include "tools/stage/options_sample.h"
@@ -1662,6 +1663,7 @@ int main(int argc, char** argv) {
                          draw_figures(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_interface(directory.value(), page.parent_path()) &&
                          draw_hud_overlays(directory.value(), page.parent_path()) &&
+                         draw_build_page_sample(directory.value(), page.parent_path()) &&
                          draw_options_pages(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/hud/hud.h"
+#include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/hud/hud_fixture.h"
 
 namespace {
@@ -397,19 +398,28 @@ TEST_F(Routing, SetModeToggleWindowAndOpenDiplomacyNumberTheirSelections) {
 }
 
 TEST_F(Routing, TheBuildPageAsksForTheToolItsPanelShows) {
+    EXPECT_EQ(hud->set_mode(30011), std::nullopt) << "no build page, no tool";
+    const tu::BuildMenuDefinition menu = tavro_test::build_page::test_menu();
+    hud->build_panel =
+        std::make_unique<tavro::app::BuildPanel>(tavro_test::build_page::sample_bau(), menu, nullptr);
+    Hud::Action tobacco = action(Kind::choose_building);
+    tobacco.building = tavro_test::build_page::kTobacco;
     const struct {
-        std::optional<std::uint8_t> tool;
-        std::optional<Hud::Action> answer;
+        std::optional<tavro::app::BuildPanel::Tool> tool;
+        Hud::Action answer;
     } cases[] = {
-        {std::nullopt, std::nullopt},
-        {0, action(Kind::demolish_tool)},
-        {1, action(Kind::copy_tool)},
-        {2, action(Kind::move_tool)},
+        {std::nullopt, tobacco},
+        {tavro::app::BuildPanel::Tool::demolish, action(Kind::demolish_tool)},
+        {tavro::app::BuildPanel::Tool::copy, action(Kind::copy_tool)},
+        {tavro::app::BuildPanel::Tool::move, action(Kind::move_tool)},
     };
     for (const auto& c : cases) {
-        hud->build_panel.tool = c.tool;
+        if (c.tool) hud->build_panel->show_tool(*c.tool);
         EXPECT_EQ(hud->set_mode(30011), c.answer);
     }
+    hud->set_available([](std::uint32_t) { return false; });
+    (void)hud->build_panel->show(tavro_test::build_page::kTobacco);
+    EXPECT_EQ(hud->set_mode(30011), action(Kind::tool_off)) << "nothing to build";
 }
 
 TEST_F(Routing, TheWheelGoesToTheMenuAndTheStrip) {

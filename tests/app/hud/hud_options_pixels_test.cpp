@@ -33,7 +33,7 @@ ta::Palette options_palette() {
     return palette;
 }
 
-OptionsRgba palette_colour(std::size_t index) {
+OptionsRgba options_palette_colour(std::size_t index) {
     const ta::Rgba c = options_palette().colours[index];
     return {c.r, c.g, c.b, 255};
 }
@@ -45,7 +45,7 @@ OptionsRgba icon_colour(std::uint32_t index) {
     auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
     const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
     const ta::IndexedImage image = sheet.decode(0, 0).value();
-    return palette_colour(image.pixels.at(0));
+    return options_palette_colour(image.pixels.at(0));
 }
 
 // The sample's interface with its texts on the options page, drawn on a
@@ -112,13 +112,13 @@ TEST_F(OptionsScreen, TheSavePageMarksTheChosenSlot) {
     draw();
     const ta::Gadget* row = hud->options_panel->slots.layout().find(48062);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(at(768 + row->position[0] + 2, row->position[1] + 2), palette_colour(row->colour[1]))
+    EXPECT_EQ(at(768 + row->position[0] + 2, row->position[1] + 2), options_palette_colour(row->colour[1]))
         << "the chosen slot's box, selected";
     const ta::Gadget* other = hud->options_panel->slots.layout().find(48063);
     ASSERT_NE(other, nullptr);
     const OptionsRgba unmarked = at(768 + other->position[0] + 2, other->position[1] + 2);
-    EXPECT_NE(unmarked, palette_colour(other->colour[0])) << "another slot's box is not drawn";
-    EXPECT_NE(unmarked, palette_colour(other->colour[1]));
+    EXPECT_NE(unmarked, options_palette_colour(other->colour[0])) << "another slot's box is not drawn";
+    EXPECT_NE(unmarked, options_palette_colour(other->colour[1]));
     const ta::Gadget* players = hud->options_panel->slots.layout().find(48042);
     ASSERT_NE(players, nullptr);
     EXPECT_EQ(at(768 + players->position[0], players->position[1]), icon_colour(si::kVariants.first + 2))

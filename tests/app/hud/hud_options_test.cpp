@@ -113,4 +113,40 @@ TEST_F(HudOptions, ThePagesClicksBecomeEventsForTheGameScreen) {
     EXPECT_TRUE(hud->options_events.empty());
 }
 
+// Typed text and keys reach the save slot's name only while it is typed;
+// a renaming running on another page has the keyboard first.
+TEST_F(HudOptions, TypedKeysAndTextReachTheSlotNameWhileItIsTyped) {
+    ASSERT_TRUE(hud->options_panel);
+    (void)hud->set_mode(Hud::kOptionsPage);
+    EXPECT_FALSE(hud->takes_text());
+    hud->type_text("no");
+    hud->type_key(13);
+    EXPECT_TRUE(hud->options_events.empty());
+    EXPECT_TRUE(hud->options_panel->edit_name.empty());
+
+    OptionsPanel& panel = *hud->options_panel;
+    panel.page = OptionsPanel::save_slots;
+    panel.selected_slot = 2;
+    panel.editing = true;
+    panel.started_empty = true;
+    EXPECT_TRUE(hud->takes_text());
+    hud->type_text("Ba\x05yx");
+    hud->type_key(8);
+    EXPECT_EQ(panel.edit_name, "Bay");
+    hud->type_key(10);  // Shift+Return acts as Return
+    EXPECT_FALSE(panel.editing);
+    EXPECT_EQ(hud->options_events, (std::vector<OptionsEvent>{{OptionsEvent::save, 2, "Bay"}}));
+
+    hud->options_events.clear();
+    panel.editing = true;
+    hud->mode = Hud::kInformationPage;
+    hud->name_edit.target = tavro::app::NameTarget{tavro::app::NameTarget::kShip, 3, 0, 0};
+    hud->name_edit.text = "Old";
+    hud->type_text("s");
+    hud->type_key(27);
+    EXPECT_EQ(panel.edit_name, "Bay") << "the renaming came first";
+    EXPECT_TRUE(panel.editing);
+    EXPECT_FALSE(hud->name_edit.active());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/input/map_input.h"
 #include "sim/world/building_at.h"
+#include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/input/key_fixture.h"
 #include "tests/app/input/mouse_aim.h"
 
@@ -420,21 +421,24 @@ TEST_F(KeyActions, PickingABuildingChoosesItsTypeAndDropsTheUnits) {
     ASSERT_NE(picked, nullptr);
     select({kOwnSoldier});
     hud.mode = tapp::Hud::kBuildPage;
+    hud.build_panel = std::make_unique<tapp::BuildPanel>(tavro_test::build_page::sample_bau(),
+                                                         tavro::ui::build_menu(), nullptr);
+    const auto all = [](std::uint32_t) { return true; };
     ASSERT_TRUE(tavro_test::viewer::aim_at_tile(
         *input, {fx::BuildWorld::kOriginX + kAt.x, fx::BuildWorld::kOriginY + kAt.y}));
     press(SDLK_C);
-    EXPECT_EQ(hud.build_panel.shown, (std::vector<std::uint32_t>{picked->id}));
+    EXPECT_EQ(hud.build_panel->current(all), picked->id);
     EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
     EXPECT_EQ(tool.mode, tapp::BuildTool::Mode::build);
     EXPECT_EQ(tool.selected(), picked);
     EXPECT_TRUE(input->selection.units.empty());
 
     // Over open ground nothing is picked.
-    hud.build_panel.shown.clear();
+    ASSERT_TRUE(hud.build_panel->deselect());
     ASSERT_TRUE(tavro_test::viewer::aim_at_tile(
         *input, {fx::BuildWorld::kOriginX + 20, fx::BuildWorld::kOriginY + 20}));
     press(SDLK_C);
-    EXPECT_TRUE(hud.build_panel.shown.empty());
+    EXPECT_EQ(hud.build_panel->category, 0);
 }
 
 TEST_F(KeyActions, ViewAndDisplayKeysReachTheHost) {
@@ -503,15 +507,17 @@ TEST_F(KeyActions, WindowAndPageKeysGoToTheInterface) {
     press(SDLK_RETURN);
     EXPECT_TRUE(hud.chat_open);
 
+    hud.build_panel = std::make_unique<tapp::BuildPanel>(tavro_test::build_page::sample_bau(),
+                                                         tavro::ui::build_menu(), nullptr);
     press(SDLK_DELETE);
     EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
     EXPECT_EQ(tool.mode, tapp::BuildTool::Mode::demolish);
-    EXPECT_EQ(hud.build_panel.tool, std::optional<std::uint8_t>(0));
+    EXPECT_TRUE(hud.build_panel->demolish());
     press(SDLK_DELETE);
     EXPECT_EQ(tool.mode, tapp::BuildTool::Mode::none);
     press(SDLK_C, SDL_KMOD_LCTRL);
     EXPECT_EQ(tool.mode, tapp::BuildTool::Mode::copy);
-    EXPECT_EQ(hud.build_panel.tool, std::optional<std::uint8_t>(1));
+    EXPECT_TRUE(hud.build_panel->copy());
 }
 
 TEST_F(KeyActions, WithoutAnInterfaceBTogglesTheBuildTool) {

@@ -8,6 +8,7 @@
 #include "sim/construction/blueprint.h"
 #include "sim/towns/field_planting.h"
 #include "tests/app/forester_farm.h"
+#include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/input/map_input_fixture.h"
 #include "tests/app/input/mouse_aim.h"
 #include "ui/catalogue.h"
@@ -19,6 +20,10 @@ namespace aim = tavro_test::viewer;
 using Mode = tapp::BuildTool::Mode;
 
 struct Modes : InputRig {
+    void with_build_page() {
+        hud.build_panel = std::make_unique<tapp::BuildPanel>(tavro_test::build_page::sample_bau(),
+                                                             tavro::ui::build_menu(), nullptr);
+    }
     // The game's own copy of the test world.
     ts::World& game() { return state.world; }
     ts::IslandMap& game_map() { return state.world.islands[0].map; }
@@ -59,7 +64,8 @@ TEST_F(Modes, ATextFieldTakesItsEditingKeysAndTheTextAlone) {
                 {SDLK_A, SDL_KMOD_RCTRL},       {SDLK_A, SDL_KMOD_NONE},         {SDLK_LEFT, SDL_KMOD_NONE},
                 {SDLK_F5, SDL_KMOD_NONE},       {SDLK_DELETE, SDL_KMOD_NONE}};
     for (const auto& k : keys) key(k.key, k.mods);
-    EXPECT_EQ(hud.typed_keys, (std::vector<int>{9, 8, 13, 10, 13, 27, 1}));
+    // Shift+Return reaches no many-line field: it is Return.
+    EXPECT_EQ(hud.typed_keys, (std::vector<int>{9, 8, 13, 13, 13, 27, 1}));
     text("Gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(hud.typed_texts, std::vector<std::string>{"Gr\xFC\xDF"});
 
@@ -96,7 +102,8 @@ TEST_F(Modes, TheInterfacesAnswersToTheMouseGoToTheHost) {
 
     // A right click on the panel closes an open build category first.
     tool.mode = Mode::build;
-    hud.build_category_open = true;
+    with_build_page();
+    hud.mode = tapp::Hud::kBuildPage;
     click(SDL_BUTTON_RIGHT, 50.0, 50.0);
     EXPECT_EQ(tool.mode, Mode::none);
     EXPECT_TRUE(sent.empty());
@@ -300,7 +307,9 @@ TEST_F(Modes, ABuildStepDropsWhatIsHeldBeforeTheToolGoes) {
     EXPECT_EQ(tool.mode, Mode::none);
     EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage);
     EXPECT_FALSE(input->cancel_build_step());
-    hud.build_category_open = true;
+    with_build_page();
+    hud.founding_kontor = false;
+    hud.mode = tapp::Hud::kBuildPage;
     EXPECT_TRUE(input->cancel_build_step()) << "an open category closes";
 
     // A right click with units selected only undoes the build steps.
@@ -313,16 +322,17 @@ TEST_F(Modes, ABuildStepDropsWhatIsHeldBeforeTheToolGoes) {
 
 TEST_F(Modes, TheBlueprintSwitchOpensTheBuildPageAndFallsBackOutsideIt) {
     hud.mode = tapp::Hud::kInformationPage;
+    with_build_page();
     input->toggle_blueprint();
     EXPECT_TRUE(tool.blueprints);
-    EXPECT_TRUE(hud.build_panel.blueprint_mode);
+    EXPECT_TRUE(hud.build_panel->blueprint_mode);
     EXPECT_EQ(hud.mode, tapp::Hud::kBuildPage);
     input->end_blueprint_outside_build();
     EXPECT_TRUE(tool.blueprints);
     hud.mode = tapp::Hud::kInformationPage;
     input->end_blueprint_outside_build();
     EXPECT_FALSE(tool.blueprints);
-    EXPECT_FALSE(hud.build_panel.blueprint_mode);
+    EXPECT_FALSE(hud.build_panel->blueprint_mode);
     input->toggle_blueprint();
     input->toggle_blueprint();
     EXPECT_FALSE(tool.blueprints);

@@ -8,6 +8,7 @@
 #include "halvkit/platform/clock.h"
 #include "sim/construction/build_check.h"
 #include "sim/world/world.h"
+#include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/viewer_fixture.h"
 #include "ui/catalogue.h"
 
@@ -217,7 +218,8 @@ struct Templates {
         viewer->input->selection.units = {{tavro::ui::UnitRef::kShip, 1}};
         Hud& hud = *viewer->hud;
         hud.mode = page;
-        hud.build_panel = {};
+        hud.build_panel = std::make_unique<tavro::app::BuildPanel>(tavro_test::build_page::sample_bau(),
+                                                                   tavro::ui::build_menu(), nullptr);
         hud.template_window.open_list();
         hud.templates_model = {{{"stale", 0, 0}}, {}};
     }
@@ -279,9 +281,11 @@ TEST(TemplateRequests, TakeHoldsTheLayout) {
         EXPECT_EQ(hud.mode, c.switched ? Hud::kBuildPage : c.page);
         EXPECT_EQ(tool.mode, c.held || c.refused ? BuildTool::Mode::copy : BuildTool::Mode::none);
         EXPECT_EQ(tool.held, c.held ? std::optional(t.farm) : std::nullopt);
-        EXPECT_EQ(hud.build_panel.tool, c.held ? std::optional<std::uint8_t>(1) : std::nullopt);
+        ASSERT_TRUE(hud.build_panel);
+        EXPECT_EQ(hud.build_panel->copy(), c.held);
         EXPECT_EQ(hud.template_window.is_open(), !c.held);
-        EXPECT_EQ(t.viewer->input->selection.units.empty(), c.held);
+        // Switching to the build page takes up its building, which drops the units too.
+        EXPECT_EQ(t.viewer->input->selection.units.empty(), c.held || c.switched);
         EXPECT_EQ(t.viewer->presenter.notice(), c.refused ? tavro::ui::tr("template.unknown") : "");
         EXPECT_EQ(log, c.refused ? "notice: template holds nothing this game knows\n" : "");
         EXPECT_EQ(t.viewer->template_notice_until, 0u);

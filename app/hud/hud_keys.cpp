@@ -1,0 +1,48 @@
+#include "app/hud/hud.h"
+
+namespace tavro::app {
+
+namespace {
+
+constexpr int kNewLine = 10;
+constexpr int kReturn = 13;
+
+}  // namespace
+
+bool Hud::takes_text() const {
+    if (text_entry) return true;
+    if (menu_open) return false;
+    if ((mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) return true;
+    return mode == kOptionsPage && options_panel && options_panel->editing;
+}
+
+void Hud::type_key(int key) {
+    // Only the editor's many-line fields take a new line, and there is no
+    // editor panel yet: everywhere else Shift+Return acts as Return.
+    if (key == kNewLine) key = kReturn;
+    if (text_entry) {
+        typed_keys.push_back(key);
+        return;
+    }
+    if (!menu_open && (mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) {
+        if (std::optional<sim::Command> rename = name_edit.key(key)) orders.push_back(std::move(*rename));
+        return;
+    }
+    if (!options_panel) return;
+    if (std::optional<OptionsEvent> event = options_panel->key(key))
+        options_events.push_back(std::move(*event));
+}
+
+void Hud::type_text(std::string_view text) {
+    if (text_entry) {
+        typed_texts.emplace_back(text);
+        return;
+    }
+    if (!menu_open && (mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) {
+        name_edit.type(text);
+        return;
+    }
+    if (options_panel) options_panel->type(text);
+}
+
+}  // namespace tavro::app
