@@ -627,6 +627,7 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[64] = "Sales";
     game.lines[65] = "Bought";
     game.lines[80] = "Balance";
+    add_treaty_texts(game, bar);
     return sections;
 }
 

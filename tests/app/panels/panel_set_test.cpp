@@ -137,8 +137,8 @@ std::set<std::string> names_without(std::string_view missing) {
 }
 
 TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
-    const std::set<std::string> all = {"BERGWERK", "HANDEL", "INFRA",   "MILITAR", "PLANTAGE",
-                                       "PROD",     "SHIP",   "SIEDLER", "STADT",   "WERFT"};
+    const std::set<std::string> all = {"BERGWERK", "HANDEL",  "INFRA", "MILITAR", "PLANTAGE", "PROD",
+                                       "SHIP",     "SIEDLER", "STADT", "WERFT",   "VERTRAG"};
     EXPECT_EQ(names_without(""), all);
     const std::pair<const char*, std::set<std::string>> removed[] = {
         {"PROD.GAD", {"PROD"}},
@@ -161,6 +161,8 @@ TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
         {"PIRATORD.GAD", {"SHIP"}},
         {"MUSIK.GAD", {}},
         {"TRADER.GAD", {}},
+        {"VERTRAG.GAD", {"VERTRAG"}},
+        {"TRIBUT.GAD", {"VERTRAG"}},
     };
     for (const auto& [file, gone] : removed) {
         SCOPED_TRACE(file);
