@@ -21,8 +21,9 @@ constexpr auto kBanner = static_cast<std::int32_t>(sample_interface::kVariants.f
 constexpr auto kTradeStates = static_cast<std::int32_t>(sample_interface::kBarIcons.first);
 constexpr std::int32_t kPeaceStates = kTradeStates + 8;
 constexpr auto kMoods = static_cast<std::int32_t>(sample_interface::kMessageArts.first) + 24;
-// The partner slot's frame is the eleventh picture after this one: the shield.
-constexpr std::int32_t kPirateBase = static_cast<std::int32_t>(sample_interface::kShapeImage) - 11;
+// The partner slot's frame is the eleventh picture after this one: a thin bar
+// beside the banner.
+constexpr std::int32_t kPirateBase = static_cast<std::int32_t>(sample_interface::kBar2) - 11;
 
 }  // namespace
 
