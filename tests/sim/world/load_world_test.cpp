@@ -41,7 +41,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.cell(20, 20).island, 0);
     EXPECT_EQ(w.cell(61, 31).island, 1);
 
-    ASSERT_EQ(w.players.size(), 4u);
+    ASSERT_EQ(w.players.size(), 6u);
     EXPECT_EQ(w.players[0].name, "Ilse");
     EXPECT_EQ(w.players[0].kind, PlayerKind::human);
     EXPECT_EQ(w.players[0].mission, 0);
@@ -64,6 +64,12 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_FALSE(d.may_trade(2, 0));
     EXPECT_FALSE(d.hostile(3, 1));
     EXPECT_TRUE(d.may_trade(3, 1));
+    // Two more computer players: one offers the person a trade treaty, one is at war with her.
+    EXPECT_EQ(w.players[4].kind, PlayerKind::computer);
+    EXPECT_EQ(d.relation(0, 4).trade, treaty_received);
+    EXPECT_EQ(d.relation(4, 0).trade, treaty_offered);
+    EXPECT_TRUE(d.hostile(0, 5));
+    EXPECT_FALSE(d.hostile(1, 5));
 
     // Halvstad, the pirates' hideout, Westhafen and the natives' village.
     ASSERT_EQ(w.cities.size(), 4u);
@@ -223,12 +229,12 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             ASSERT_EQ(w.players.size(), 7u);
-             EXPECT_EQ(w.players[4].kind, PlayerKind::nobody);
-             EXPECT_EQ(w.players[4].faction, 1);
-             EXPECT_EQ(w.players[5].faction, 3);
-             EXPECT_EQ(w.players[5].state_int, 0);
-             EXPECT_EQ(w.players[6].faction, 2);
+             ASSERT_EQ(w.players.size(), 9u);
+             EXPECT_EQ(w.players[6].kind, PlayerKind::nobody);
+             EXPECT_EQ(w.players[6].faction, 1);
+             EXPECT_EQ(w.players[7].faction, 3);
+             EXPECT_EQ(w.players[7].state_int, 0);
+             EXPECT_EQ(w.players[8].faction, 2);
              EXPECT_EQ(w.players[0].state_int, 77);
              EXPECT_EQ(w.players[0].state_bytes[0], 5);
              EXPECT_EQ(w.diplomacy.events(0)[0], (DiplomacyEvent{5, 255, 1000}));
@@ -238,8 +244,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
-         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 5u << 22; },
-         {"island 1: tiles of unknown player 5 owned by none"},
+         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 7u << 22; },
+         {"island 1: tiles of unknown player 7 owned by none"},
          [](const World& w) { EXPECT_EQ(w.islands[0].map.cell(6, 6).owner, 255); }},
         {"islands: an overlapping island is left out",
          [](SampleGame& g) {
@@ -276,7 +282,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              extra.name = "Nirgends";
              extra.island = 9;
              g.state.cities.push_back(extra);
-             g.state.cities[0].owner = 5;
+             g.state.cities[0].owner = 7;
              g.state.cities[0].tax_rates = {0, 10, 0, 0, 255};
              g.state.warehouses.push_back(g.state.warehouses[0]);
              g.state.warehouses.back().city = 4;
@@ -284,7 +290,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.state.consumption[1].island = 3;
              g.state.consumption[1].city = 1;
          },
-         {"city 'Halvstad' of unknown player 5: owned by none", "city 'Nirgends' on unknown island 9",
+         {"city 'Halvstad' of unknown player 7: owned by none", "city 'Nirgends' on unknown island 9",
           "warehouse of unknown city 1/4", "consumption of unknown city 3/1"},
          [](const World& w) {
              ASSERT_EQ(w.cities.size(), 4u);

@@ -1,11 +1,14 @@
-// The treaty window's two layouts: three partner rows, and one partner's
-// treaties, mood and tribute. Our own positions and pictures, with every
-// gadget id the program asks for.
+// What the treaty window needs of the sample: its two layouts (three
+// partner rows, and one partner's treaties, mood and tribute; our own
+// positions and pictures, with every gadget id the program asks for), its
+// texts, and two more computer players: one offering the person a trade
+// treaty, one at war with her.
 
 #include <cstdint>
 #include <utility>
 
 #include "tools/halvwrite/panel_builder.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_interface.h"
 
@@ -86,6 +89,48 @@ void add_treaty_texts(TextSection& game, TextSection& bar) {
     bar.lines[211] = "The tribute";
     bar.lines[212] = "Pay the tribute";
     bar.lines[213] = "The mood after the tribute";
+}
+
+void add_treaty_partners(SampleGame& g) {
+    const auto partner = [](const char* name, std::uint8_t banner) {
+        tavro::assets::PlayerRecord p;
+        p.kind = 12;  // a computer player
+        p.name = name;
+        p.byte_7 = banner;
+        p.mission = 255;
+        p.value_0 = 1000;
+        return p;
+    };
+    g.players.push_back(partner("Cornelius", 4));
+    g.players.push_back(partner("Dietlinde", 5));
+    // A player without a town or a ship has left the game: each has a ship
+    // far out in the open sea.
+    for (const std::uint8_t owner : {kSampleTradeOffer, kSampleAtWar}) {
+        tavro::assets::ShipRecord ship;
+        ship.name = owner == kSampleTradeOffer ? "Kranich" : "Hai";
+        ship.x = static_cast<std::uint16_t>(300 + 20 * (owner - kSampleTradeOffer));
+        ship.y = 250;
+        ship.figure = kSampleSmallShip;
+        ship.owner = owner;
+        ship.id = owner - 1u;
+        g.ships.push_back(ship);
+    }
+    const std::size_t count = g.players.size();
+    // Both keep peace with everyone but the pirates, and trade with nobody.
+    for (std::size_t a = kSampleTradeOffer; a < count; ++a) {
+        for (std::size_t b = 0; b < count; ++b) {
+            const std::uint8_t peace = a == kSamplePirates || b == kSamplePirates ? 0 : 3;
+            g.players[a].per_player_a[b] = peace;
+            g.players[b].per_player_a[a] = peace;
+            g.players[a].per_player_c[b] = 0;
+            g.players[b].per_player_c[a] = 0;
+        }
+    }
+    // Cornelius offers the person a trade treaty; Dietlinde is at war with her.
+    g.players[0].per_player_c[kSampleTradeOffer] = 2;
+    g.players[kSampleTradeOffer].per_player_c[0] = 1;
+    g.players[0].per_player_a[kSampleAtWar] = 0;
+    g.players[kSampleAtWar].per_player_a[0] = 0;
 }
 
 }  // namespace halvwrite
