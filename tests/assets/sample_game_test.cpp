@@ -77,7 +77,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
     const halvwrite::SampleGame game = halvwrite::sample_game();
     EXPECT_EQ(game.players.size(), 6u);
     EXPECT_EQ(game.missions.size(), 1u);
-    EXPECT_EQ(game.ships.size(), 3u);
+    EXPECT_EQ(game.ships.size(), 5u);
     // Halvstad, the pirates' hideout, Westhafen and the natives' village.
     EXPECT_EQ(game.state.cities.size(), 4u);
     EXPECT_EQ(game.state.warehouses.size(), 4u);
@@ -118,7 +118,7 @@ TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     EXPECT_EQ(game.state.cities[1].owner, halvwrite::kSamplePirates);
     EXPECT_EQ(hideout.island, game.state.cities[1].island);
     const ta::IslandHeader& island = game.islands[2].header;
-    ASSERT_EQ(game.ships.size(), 3u);
+    ASSERT_EQ(game.ships.size(), 5u);
     const ta::ShipRecord& envoy = game.ships[2];
     EXPECT_EQ(envoy.owner, 0);
     const int dx = envoy.x - (island.x + hideout.x);

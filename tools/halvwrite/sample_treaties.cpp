@@ -101,8 +101,10 @@ void add_treaty_partners(SampleGame& g) {
         p.value_0 = 1000;
         return p;
     };
-    g.players.push_back(partner("Cornelius", 4));
-    g.players.push_back(partner("Dietlinde", 5));
+    // Halvoria has four player colours: they share the yellow and the white
+    // with the pirates and the natives, whose banners are their own.
+    g.players.push_back(partner("Cornelius", 2));
+    g.players.push_back(partner("Dietlinde", 3));
     // A player without a town or a ship has left the game: each has a ship
     // far out in the open sea.
     for (const std::uint8_t owner : {kSampleTradeOffer, kSampleAtWar}) {
