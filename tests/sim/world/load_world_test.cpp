@@ -94,7 +94,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
-    ASSERT_EQ(w.ships.size(), 3u);
+    ASSERT_EQ(w.ships.size(), 5u);
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
     EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
@@ -176,7 +176,7 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     const World& w = loaded.value();
     EXPECT_TRUE(w.cities.empty());
     EXPECT_TRUE(w.houses.empty());
-    EXPECT_EQ(w.ships.size(), 3u);
+    EXPECT_EQ(w.ships.size(), 5u);
     // Without a city the human still has a ship; nobody is gone.
     EXPECT_EQ(w.players[0].state, PlayerState::active);
     EXPECT_EQ(w.drought_level, 2);  // the World's default
@@ -244,8 +244,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
-         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 7u << 22; },
-         {"island 1: tiles of unknown player 7 owned by none"},
+         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 6u << 22; },
+         {"island 1: tiles of unknown player 6 owned by none"},
          [](const World& w) { EXPECT_EQ(w.islands[0].map.cell(6, 6).owner, 255); }},
         {"islands: an overlapping island is left out",
          [](SampleGame& g) {
@@ -282,7 +282,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              extra.name = "Nirgends";
              extra.island = 9;
              g.state.cities.push_back(extra);
-             g.state.cities[0].owner = 7;
+             g.state.cities[0].owner = 6;
              g.state.cities[0].tax_rates = {0, 10, 0, 0, 255};
              g.state.warehouses.push_back(g.state.warehouses[0]);
              g.state.warehouses.back().city = 4;
@@ -290,7 +290,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.state.consumption[1].island = 3;
              g.state.consumption[1].city = 1;
          },
-         {"city 'Halvstad' of unknown player 7: owned by none", "city 'Nirgends' on unknown island 9",
+         {"city 'Halvstad' of unknown player 6: owned by none", "city 'Nirgends' on unknown island 9",
           "warehouse of unknown city 1/4", "consumption of unknown city 3/1"},
          [](const World& w) {
              ASSERT_EQ(w.cities.size(), 4u);
@@ -439,7 +439,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"ships: moved to the sea, a cart reported, ids repeated",
          [](SampleGame& g) {
-             g.ships.pop_back();  // the person's second ship, by the pirates
+             g.ships.resize(
+                 2);  // not the person's second ship, by the pirates, nor the last two players' ships
              g.ships[0].x = 600;
              g.ships[0].y = 10;
              g.ships.push_back(g.ships[0]);
@@ -589,7 +590,7 @@ TEST(LoadWorld, DamagedShipAndTraderChunksOnlyWarn) {
     ASSERT_TRUE(no_traders.ok()) << no_traders.error();
     ASSERT_EQ(no_traders.warnings.size(), 1u);
     EXPECT_EQ(no_traders.warnings[0].rfind("HANDLER: ", 0), 0u);
-    EXPECT_EQ(no_traders.value().ships.size(), 3u);
+    EXPECT_EQ(no_traders.value().ships.size(), 5u);
     EXPECT_TRUE(no_traders.value().ships[1].trader_goods.empty());
 }
 
