@@ -51,9 +51,10 @@ SampleLayout sample_tribute_layout() {
     // The partner's part lies below the strip of partner slots, which the
     // strip page puts above it.
     p.add(64001, 1, 4, 56, 248, 50);
-    p.add(64003, 2, 8, 60, 24, 24, kBanner);
-    p.text(64002, 40, 60, 150);
-    p.add(64004, 2, 220, 60, 24, 24, kBanner);
+    // The name spans the page: the alliance button below takes its width.
+    p.text(64002, 8, 60, 240);
+    p.add(64003, 2, 8, 76, 24, 24, kBanner);
+    p.add(64004, 2, 220, 76, 24, 24, kBanner);
     p.button(64005, 40, 76, kTradeStates);
     p.button(64006, 72, 76, kPeaceStates);
     p.button(64007, 104, 76, kMoods);
