@@ -561,6 +561,9 @@ assets::GadgetLayout with_alliance(assets::GadgetLayout layout) {
     button.base = name->base;
     button.position = {name->position[0], picture(0, bottom + kButtonGap)};
     button.size = {name->size[0], std::max(name->size[1], kLeastButtonHeight)};
+    // A centred text is drawn around its offset: the middle of the button.
+    button.position_offset = {static_cast<std::int16_t>(std::clamp(name->size[0] / 2, 0, 0x7FFF)),
+                              name->position_offset[1]};
     const std::int64_t button_bottom = std::int64_t{button.position[1]} + button.size[1];
     // The gadgets below make room only when they would touch the button.
     std::optional<std::int64_t> top;

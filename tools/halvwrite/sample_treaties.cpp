@@ -55,21 +55,23 @@ SampleLayout sample_tribute_layout() {
     p.text(64002, 8, 60, 240);
     p.add(64003, 2, 8, 76, 24, 24, kBanner);
     p.add(64004, 2, 220, 76, 24, 24, kBanner);
-    p.button(64005, 40, 76, kTradeStates);
-    p.button(64006, 72, 76, kPeaceStates);
+    // The treaty buttons reach down past their pictures, leaving the
+    // alliance button room.
+    p.button(64005, 40, 76, kTradeStates).size[1] = 40;
+    p.button(64006, 72, 76, kPeaceStates).size[1] = 40;
     p.button(64007, 104, 76, kMoods);
     // The tribute's controls lie far enough below for the strip page's
     // partner part to drop onto the gap.
-    p.text(64009, 8, 200, 240);
-    p.button(64022, 8, 216, kTradeStates + 2);
-    Gadget& slider = p.add(64024, 8, 36, 222, 160, 12);
+    p.text(64009, 8, 220, 240);
+    p.button(64022, 8, 236, kTradeStates + 2);
+    Gadget& slider = p.add(64024, 8, 36, 242, 160, 12);
     slider.colour = {128, 255};
     slider.slider = true;
     slider.slider_horizontal = true;
     slider.slider_size = {0, 12};
-    p.button(64023, 200, 216, kTradeStates + 4);
-    p.text(64010, 100, 242, 60);
-    p.button(64008, 8, 256, kTradeStates + 6);
+    p.button(64023, 200, 236, kTradeStates + 4);
+    p.text(64010, 100, 262, 60);
+    p.button(64008, 8, 276, kTradeStates + 6);
     return finish("TRIBUT.GAD", "GADDATA/Tribut.gad", "one partner's treaties and tribute", std::move(p),
                   {{"GFXPIRAT", kPirateBase}});
 }

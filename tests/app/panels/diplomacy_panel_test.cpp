@@ -107,6 +107,7 @@ TEST(DiplomacyPanel, TheAllianceButtonSitsBelowTheTreatiesAndPushesOnlyWhatItTou
     EXPECT_EQ(button.kind, 6);
     EXPECT_EQ(button.position, (std::array<std::int32_t, 2>{name.position[0], lowest + 4}));
     EXPECT_EQ(button.size, (std::array<std::int32_t, 2>{name.size[0], std::max(name.size[1], 16)}));
+    EXPECT_EQ(button.position_offset[0], name.size[0] / 2);
     // The sample's tribute controls lie far enough below: nothing moves.
     for (const std::int32_t id : {64008, 64009, 64010, 64022, 64023, 64024})
         EXPECT_EQ(gadget(with, id).position, gadget(tribute, id).position) << id;
