@@ -89,6 +89,7 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     prepare_control_panel();
     const std::optional<assets::GadgetLayout> info = optional_layout(*directory, "INFO.GAD");
     make_info_panel(info ? &*info : nullptr);
+    make_options_panel();
 }
 
 Hud::~Hud() = default;
@@ -133,6 +134,16 @@ void Hud::hide_bar_buttons() {
 void Hud::make_info_panel(const assets::GadgetLayout* info) {
     if (info != nullptr) info_panel = std::make_unique<InfoPanel>(*info, texts);
     make_banner_colours();
+}
+
+void Hud::make_options_panel() {
+    std::optional<assets::GadgetLayout> option = optional_layout(*directory, "OPTION.GAD");
+    std::optional<assets::GadgetLayout> disk = optional_layout(*directory, "DISK.GAD");
+    std::optional<assets::GadgetLayout> musik = optional_layout(*directory, "MUSIK.GAD");
+    std::optional<assets::GadgetLayout> halv = optional_layout(*directory, "HALV.GAD");
+    if (!option || !disk || !musik || !halv) return;
+    options_panel = std::make_unique<OptionsPanel>(std::move(*option), std::move(*disk), std::move(*musik),
+                                                   std::move(*halv), texts);
 }
 
 void Hud::make_banner_colours() {
@@ -228,6 +239,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (display_menu) display_menu->form.scale = s;
     if (info_panel) info_panel->panel.scale = s;
     if (selection_panels) selection_panels->set_scale(s);
+    if (options_panel) options_panel->set_scale(s);
     return regions.map_view;
 }
 

@@ -17,6 +17,7 @@
 #include "app/hud/blueprint_window.h"
 #include "app/hud/info_panel.h"
 #include "app/hud/key_help.h"
+#include "app/hud/options_panel.h"
 #include "app/panels/diplomacy.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
@@ -280,11 +281,6 @@ public:
     ui::Rect menu_video_rect() const;
     // Draws the menu layer instead of the game.
     void draw_menu();
-    // The save slots' lists that the options panel and the main menu show.
-    std::vector<std::string> slot_names;
-    std::vector<std::uint8_t> slot_players;
-    std::vector<std::string> slot_details;
-
     std::vector<MenuEvent> menu_events;
 
     // The end screen of a game and the player's answer to it: 0 and 1 leave
@@ -310,22 +306,11 @@ public:
     std::optional<std::string> mission_name;
     void open_mission(std::string name) { mission_name = std::move(name); }
 
-    // What the options panel recorded: 0 save, 1 load, 2 quit, 3 full
-    // screen, 4 display menu, 5 sound, 6 play a track, 7 test the effects,
-    // 8 the mission window.
-    struct OptionsEvent {
-        std::uint8_t kind = 0;
-        std::uint64_t number = 0;
-        std::string text;
-    };
-    // What the options panel shows and lets the player change.
-    struct OptionsModel {
-        std::string playing;
-        bool fullscreen = false;
-        audio::AudioSettings audio;
-        std::vector<std::string> tracks;
-        bool mission_window = false;
-    };
+    // The options page, made only where all four of its layouts load, what
+    // it edits and what it asked for since the game screen last looked.
+    using OptionsEvent = app::OptionsEvent;
+    using OptionsModel = app::OptionsModel;
+    std::unique_ptr<OptionsPanel> options_panel;
     std::vector<OptionsEvent> options_events;
     OptionsModel options_model;
     // The display menu: what it shows, whether it is open, and whether the
@@ -445,7 +430,7 @@ public:
     std::vector<sim::Command> orders;
 
     std::function<bool(std::uint32_t)> available;
-    const ui::UnitSelection* units = nullptr;
+    ui::UnitSelection* units = nullptr;
     Selection selection;
     std::int32_t selection_serial = 0;
 
@@ -613,6 +598,7 @@ private:
     void make_bubbles();
     void prepare_control_panel();
     void make_info_panel(const assets::GadgetLayout* info);
+    void make_options_panel();
     void make_banner_colours();
     // The steps of the mouse routing, in their order of precedence; each
     // says whether it took the step.
@@ -624,6 +610,7 @@ private:
     std::optional<Action> side_page_mouse(std::int32_t x, std::int32_t y, bool down);
     std::optional<Action> selection_page_mouse(std::int32_t x, std::int32_t y, bool down);
     std::optional<Action> info_page_mouse(std::int32_t x, std::int32_t y, bool down);
+    void options_page_mouse(std::int32_t x, std::int32_t y, bool down);
     std::optional<Action> control_mouse(std::int32_t x, std::int32_t y, bool down,
                                         std::optional<Action> result);
     std::optional<Action> minimap_mouse(std::int32_t x, std::int32_t y, bool down,
@@ -637,6 +624,8 @@ private:
     void draw_selection_panel(const ui::Fonts& fonts, std::string& status, const sim::World& world,
                               const render::BannerTable& banner_table, const sim::PlayerFigures& figures,
                               std::uint8_t banner);
+    // The options page over the side region; its help becomes the status.
+    void draw_options_page(const ui::Fonts& fonts, std::string& status);
     // The minimap's background, picture, view frame and ships.
     void draw_minimap(const sim::World& game, const std::array<std::pair<double, double>, 4>& view);
 };

@@ -351,6 +351,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     ui->draw(ctrl_panel->draw(fonts), side.x, side.y, s);
     ui->draw_lengthened(0, kSideBackground, side, s, 5);
     draw_selection_panel(fonts, status, game, banner_table, figures, banner);
+    draw_options_page(fonts, status);
     if (!editing) {
         if (std::optional<sim::Command> rename = name_edit.end_frame(game))
             orders.push_back(std::move(*rename));
@@ -391,6 +392,15 @@ void Hud::draw_selection_panel(const ui::Fonts& fonts, std::string& status, cons
         if (std::optional<std::string> help = shown->help(*hovered, selection, *context))
             status = std::move(*help);
     }
+}
+
+void Hud::draw_options_page(const ui::Fonts& fonts, std::string& status) {
+    if (editing || mode != kOptionsPage || !options_panel) return;
+    options_panel->refresh(options_model);
+    const ui::Rect& side = regions.side_panel;
+    ui->draw(options_panel->panel().draw(fonts), side.x, side.y, regions.scale);
+    if (std::optional<std::string> help = options_panel->help(bar_texts, options_model))
+        status = std::move(*help);
 }
 
 void Hud::place_status_line(const std::string& status) {

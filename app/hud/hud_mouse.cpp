@@ -26,8 +26,6 @@ constexpr std::int32_t kFirstScrollBack = 110022;
 constexpr std::int32_t kLastScrollBack = 110026;
 constexpr std::int32_t kFirstScrollOn = 110032;
 constexpr std::int32_t kLastScrollOn = 110036;
-// The options event that says the mission window was switched.
-constexpr std::uint8_t kMissionWindowEvent = 8;
 
 bool lies_in(const ui::Rect& r, std::int32_t x, std::int32_t y) {
     return x >= r.x && y >= r.y && std::int64_t{x} < std::int64_t{r.x} + r.w &&
@@ -138,7 +136,7 @@ bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down) {
         if (event.kind != ui::PanelEvent::Kind::click) continue;
         if (event.id == kStripClose) {
             options_model.mission_window = false;
-            options_events.push_back(OptionsEvent{kMissionWindowEvent, 0, {}});
+            options_events.push_back(OptionsEvent{OptionsEvent::mission_window, 0, {}});
         } else if (event.id >= kFirstScrollBack && event.id <= kLastScrollBack) {
             mission_page = std::max(mission_page, 1) - 1;
         } else if (event.id >= kFirstScrollOn && event.id <= kLastScrollOn) {
@@ -156,6 +154,10 @@ bool Hud::menu_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
 
 std::optional<Hud::Action> Hud::side_page_mouse(std::int32_t x, std::int32_t y, bool down) {
     if (editing) return std::nullopt;
+    if (mode == kOptionsPage && options_panel) {
+        options_page_mouse(x, y, down);
+        return std::nullopt;
+    }
     if (mode != kUnitsPage && mode != kInformationPage) return std::nullopt;
     std::optional<PanelContext> context;
     if (selection_panel(context) != nullptr) return selection_page_mouse(x, y, down);
@@ -201,6 +203,13 @@ std::optional<Hud::Action> Hud::selection_page_mouse(std::int32_t x, std::int32_
         default:
             return std::nullopt;
     }
+}
+
+void Hud::options_page_mouse(std::int32_t x, std::int32_t y, bool down) {
+    const ui::Rect& side = regions.side_panel;
+    std::vector<OptionsEvent> events =
+        options_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down, options_model);
+    for (OptionsEvent& event : events) options_events.push_back(std::move(event));
 }
 
 std::optional<Hud::Action> Hud::info_page_mouse(std::int32_t x, std::int32_t y, bool down) {
@@ -275,6 +284,8 @@ std::optional<Hud::Action> Hud::minimap_mouse(std::int32_t x, std::int32_t y, bo
 std::optional<Hud::Action> Hud::set_mode(std::int32_t gadget) {
     if (gadget < kFirstPageGadget || gadget > kLastPageGadget) return std::nullopt;
     founding_kontor = false;
+    if (static_cast<std::uint32_t>(gadget) == kOptionsPage && mode != kOptionsPage && options_panel)
+        options_panel->opened();
     show_tab(static_cast<std::uint32_t>(gadget));
     if (mode == kBuildPage) return build_tool_action();
     return plain(Action::Kind::tool_off);
@@ -385,6 +396,7 @@ bool Hud::panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps) {
         return true;
     }
     if (!lies_in(regions.side_panel, x, y)) return false;
+    if (mode == kOptionsPage) return options_panel && options_panel->wheel(steps, options_model);
     if (mode != kUnitsPage && mode != kInformationPage) return false;
     std::optional<PanelContext> context;
     SelectionPanel* panel = selection_panel(context);
@@ -430,6 +442,7 @@ bool Hud::back() {
         if (panel == nullptr || !panel->back()) clear_selection();
         return true;
     }
+    if (mode == kOptionsPage) return options_panel && options_panel->back();
     return panel != nullptr && panel->back();
 }
 

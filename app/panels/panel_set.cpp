@@ -8,11 +8,13 @@
 #include "app/panels/city_panel.h"
 #include "app/panels/diplomacy_panel.h"
 #include "app/panels/infra_panel.h"
+#include "app/panels/list_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
 #include "app/panels/ship_panel.h"
 #include "app/panels/shipyard_panel.h"
 #include "app/panels/stock_list.h"
+#include "app/panels/unit_panels.h"
 #include "assets/building_table.h"
 #include "assets/gadget_layout.h"
 #include "assets/game_directory.h"
@@ -191,6 +193,17 @@ void SelectionPanels::add_building_panels(const Loader& load) {
     if (auto infra = load("INFRA.GAD")) {
         panels.emplace("INFRA", std::make_unique<InfraPanel>(std::move(*infra)));
     }
+    // The lists and the military tab's unit panels.
+    if (auto ships = load("SHIPLIST.GAD"))
+        panels.emplace("SHIPLIST", make_list_panel(std::move(*ships), true));
+    if (auto cities = load("STADTLST.GAD"))
+        panels.emplace("STADTLST", make_list_panel(std::move(*cities), false));
+    if (auto ship = load("SKSHIP.GAD")) panels.emplace("SKSHIP", make_ship_unit_panel(std::move(*ship)));
+    if (auto unit = load("SKSOLDAT.GAD"))
+        panels.emplace("SKSOLDAT", make_soldier_unit_panel(std::move(*unit)));
+    if (auto ships = load("MKSHIP.GAD")) panels.emplace("MKSHIP", make_group_panel(std::move(*ships), true));
+    if (auto units = load("MKSOLDAT.GAD"))
+        panels.emplace("MKSOLDAT", make_group_panel(std::move(*units), false));
 }
 
 void SelectionPanels::set_scale(double scale) {

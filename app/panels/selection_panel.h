@@ -67,7 +67,7 @@ struct PanelContext {
     const assets::FigureTable* figures = nullptr;
     const assets::TextTable* texts = nullptr;  // null when not loaded
     std::uint8_t player = 255;                 // 255: every building counts as one's own
-    const ui::UnitSelection* units = nullptr;
+    ui::UnitSelection* units = nullptr;
     const render::BannerTable* banners = nullptr;
     NameEdit* name_edit = nullptr;
     bool goods_trend = false;

@@ -344,7 +344,10 @@ public:
     void apply_options();
     // Hands the keys window its model and takes the changed keys back.
     void exchange_keys();
-    void apply_options_event(const Hud::OptionsEvent& event);
+    void apply_options_event(const OptionsEvent& event);
+    // The options page's model from the settings, the sound and the slots.
+    void fill_options_model();
+    void show_slots();
     void apply_hud(const Hud::Action& action) override;
     // Turns, zooms or moves the view as the interface asked; false for
     // other actions.

@@ -55,11 +55,25 @@ void MapViewer::load_options() {
     find_last_game(slots, folder);
     read_slot_meta(slots, folder, std::nullopt);
     ++slot_generation;
-    if (hud) {
-        hud->slot_names = slots.names;
-        hud->slot_players = slots.humans;
-        hud->slot_details = slot_details(slots);
-    }
+    fill_options_model();
+}
+
+void MapViewer::fill_options_model() {
+    if (!hud) return;
+    OptionsModel& model = hud->options_model;
+    model.audio = settings.audio;
+    model.mission_window = settings.mission_window;
+    if (sound) model.tracks = sound->tracks();
+    model.first_savable = 1;
+    show_slots();
+}
+
+void MapViewer::show_slots() {
+    if (!hud) return;
+    OptionsModel& model = hud->options_model;
+    model.slot_names = slots.names;
+    model.slot_players = slots.humans;
+    model.slot_details = slot_details(slots);
 }
 
 void MapViewer::report_load_problems(std::size_t count) {
@@ -158,7 +172,7 @@ void MapViewer::exchange_keys() {
 
 void MapViewer::apply_options() {
     if (!hud) return;
-    Hud::OptionsModel& model = hud->options_model;
+    OptionsModel& model = hud->options_model;
     if (sound) model.playing = sound->playing();
     model.fullscreen = settings.display.fullscreen;
     if (hud->display_changed) {
@@ -166,20 +180,20 @@ void MapViewer::apply_options() {
         apply_display(hud->display_model.settings);
     }
     exchange_keys();
-    std::vector<Hud::OptionsEvent> events = std::move(hud->options_events);
+    std::vector<OptionsEvent> events = std::move(hud->options_events);
     hud->options_events.clear();
-    for (const Hud::OptionsEvent& event : events) {
+    for (const OptionsEvent& event : events) {
         apply_options_event(event);
         if (!hud) return;
     }
 }
 
-void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
-    Hud::OptionsModel& model = hud->options_model;
+void MapViewer::apply_options_event(const OptionsEvent& event) {
+    OptionsModel& model = hud->options_model;
     switch (event.kind) {
-        case 0: {
-            if (event.number == 0 || event.number >= kMostSlots) return;  // slot 0 is the autosave's
-            const std::size_t slot = static_cast<std::size_t>(event.number);
+        case OptionsEvent::save: {
+            if (event.value == 0 || event.value >= kMostSlots) return;  // slot 0 is the autosave's
+            const std::size_t slot = static_cast<std::size_t>(event.value);
             std::string name =
                 event.text.empty() ? ui::tr("save.default_name", {std::to_string(slot + 1)}) : event.text;
             const auto saved = save_slot(slot, std::move(name));
@@ -192,9 +206,9 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
             if (const auto action = hud->set_mode(Hud::kInformationPage)) apply_hud(*action);
             return;
         }
-        case 1: {
-            if (event.number >= kMostSlots) return;
-            const std::size_t slot = static_cast<std::size_t>(event.number);
+        case OptionsEvent::load: {
+            if (event.value >= kMostSlots) return;
+            const std::size_t slot = static_cast<std::size_t>(event.value);
             const fs::path file = slot_file(save_folder(), slot);
             std::error_code error;
             if (!fs::exists(file, error)) {
@@ -210,7 +224,7 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
             std::fprintf(stderr, "game loaded: %s\n", hc::path_to_utf8(file).c_str());
             return;
         }
-        case 2:
+        case OptionsEvent::quit:
             quit_asked = true;
             if (options.confirm) {
                 hud->ask(ui::tr("dialog.quit_game"));
@@ -218,30 +232,30 @@ void MapViewer::apply_options_event(const Hud::OptionsEvent& event) {
                 apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
             }
             return;
-        case 3: {
+        case OptionsEvent::display_mode: {
             DisplaySettings display = settings.display;
-            display.fullscreen = event.number != 0;
+            display.fullscreen = event.value != 0;
             apply_display(display);
             return;
         }
-        case 4:
+        case OptionsEvent::display_window:
             open_display_menu();
             return;
-        case 5:
+        case OptionsEvent::audio_changed:
             settings.audio = model.audio;
             if (sound) sound->set_settings(settings.audio);
             // A slider still moving changes the sound but writes nothing yet.
-            if (event.number != 0) return;
+            if (event.value != 0) return;
             if (sound) model.tracks = sound->tracks();
             save_settings();
             return;
-        case 6:
+        case OptionsEvent::play_track:
             if (sound) sound->play_track(event.text);
             return;
-        case 7:
+        case OptionsEvent::test_effects:
             if (sound) sound->test_effects();
             return;
-        case 8:
+        case OptionsEvent::mission_window:
             settings.mission_window = model.mission_window;
             save_settings();
             return;

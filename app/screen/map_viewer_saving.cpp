@@ -187,11 +187,7 @@ void MapViewer::remember_slot(std::size_t slot, std::string name, std::uint8_t h
     slots.set(slot, std::move(name), humans);
     read_slot_meta(slots, folder, slot);
     ++slot_generation;
-    if (hud) {
-        hud->slot_names = slots.names;
-        hud->slot_players = slots.humans;
-        hud->slot_details = slot_details(slots);
-    }
+    show_slots();
     const std::string text = write_slots(slots);
     std::error_code ignored;
     fs::create_directories(folder, ignored);

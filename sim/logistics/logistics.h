@@ -317,6 +317,9 @@ public:
     bool field_reserved(std::uint16_t island, TilePos tile) const;
     // Ends the walkers of removed productions, those removed first first.
     void buildings_removed(std::span<const std::uint32_t> productions);
+    // Forgets what the walkers of a city that is gone hold in its store or
+    // announced to it, so no later city of that number inherits the books.
+    void city_dissolved(std::uint16_t island, std::uint8_t city);
     // Sends a carrier with a ware from a store of the city to a shipyard or castle.
     bool send_yard_carrier(std::uint16_t island, TilePos yard, std::uint8_t ware, std::uint16_t figure);
 

@@ -392,6 +392,19 @@ bool Logistics::field_reserved(std::uint16_t island, TilePos tile) const {
 
 // --- removed buildings ---------------------------------------------------------------
 
+void Logistics::city_dissolved(std::uint16_t island, std::uint8_t city) {
+    for (Pool::Slot& slot : walkers.slots) {
+        if (!slot.walker || slot.walker->island != island || slot.walker->city != city) {
+            continue;
+        }
+        Walker& w = *slot.walker;
+        if (w.from_store) {
+            w.reserved = 0;
+        }
+        w.incoming = 0;
+    }
+}
+
 void Logistics::buildings_removed(std::span<const std::uint32_t> productions) {
     if (productions.empty()) {
         return;

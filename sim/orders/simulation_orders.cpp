@@ -516,6 +516,7 @@ void Simulation::handle(const std::vector<ConstructionEvent>& events, std::uint6
                 storage = true;
                 break;
             case Kind::city_dissolved:
+                logistics.city_dissolved(event.island, event.city);
                 computers.land_freed(event.island);
                 storage = true;
                 break;

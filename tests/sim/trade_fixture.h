@@ -40,6 +40,29 @@ inline assets::FigureTable trade_figures() {
     return figures;
 }
 
+// The store's production of a Kontor or market at island cell (x, y).
+inline void add_store_production(World& world, std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+    Production production;
+    production.island = island;
+    production.x = x;
+    production.y = y;
+    production.in_use = 1;
+    world.set_production(production);
+}
+
+// A city whose Kontor stands at island cell (x, y), holding `cloth` of cloth
+// in a store of `capacity` (1/32 t).
+inline void add_kontor_city(World& world, std::uint16_t island, std::uint8_t number, std::uint8_t owner,
+                            std::uint16_t x, std::uint16_t y, std::uint32_t capacity, std::uint32_t cloth) {
+    City city = make_city(island, number, owner);
+    city.kontor_x = x;
+    city.kontor_y = y;
+    city.capacity = capacity;
+    city.ensure_ware(kCloth);
+    city.stock[kCloth] = cloth;
+    world.add_city(city);
+}
+
 struct TradeWorld {
     assets::BuildingTable table = standard_table();
     assets::FigureTable figures = trade_figures();
@@ -71,24 +94,13 @@ struct TradeWorld {
         const auto at_y = static_cast<std::int32_t>(y);
         if (!world.islands[0].map.build(type, at_x, at_y, rotation, 0, owner, city).ok()) built = false;
         if (id == kKontor || id == kMarket) {
-            Production production;
-            production.island = 0;
-            production.x = static_cast<std::uint16_t>(x);
-            production.y = static_cast<std::uint16_t>(y);
-            production.in_use = 1;
-            world.set_production(production);
+            add_store_production(world, 0, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
         }
     }
 
     void add_city(std::uint8_t number, std::uint8_t owner, std::uint16_t x, std::uint16_t y) {
         put(kKontor, x, y, owner, number);
-        City city = make_city(0, number, owner);
-        city.kontor_x = x;
-        city.kontor_y = y;
-        city.capacity = 3200;
-        city.ensure_ware(kCloth);
-        city.stock[kCloth] = 640;
-        world.add_city(city);
+        add_kontor_city(world, 0, number, owner, x, y, 3200, 640);
     }
 
     City& city(std::uint8_t number) { return *world.city(0, number); }

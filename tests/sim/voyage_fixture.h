@@ -64,19 +64,8 @@ struct Voyage {
 
     void add_town(std::uint16_t island, std::uint8_t owner, std::uint16_t x, std::uint16_t y) {
         if (!world.islands[island].map.build(*table.by_id(kKontor), x, y, 0, 0, owner, 0).ok()) built = false;
-        Production production;
-        production.island = island;
-        production.x = x;
-        production.y = y;
-        production.in_use = 1;
-        world.set_production(production);
-        City city = make_city(island, 0, owner);
-        city.kontor_x = x;
-        city.kontor_y = y;
-        city.capacity = 6400;
-        city.ensure_ware(kCloth);
-        city.stock[kCloth] = 1280;
-        world.add_city(city);
+        add_store_production(world, island, x, y);
+        add_kontor_city(world, island, 0, owner, x, y, 6400, 1280);
     }
 
     Fleet& start() {

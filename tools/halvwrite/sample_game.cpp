@@ -5,6 +5,7 @@
 
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/scenario_records.h"
+#include "tools/halvwrite/skirmish_game.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
@@ -613,6 +614,7 @@ SampleGame sample_scenario_game() {
             production = as_read(production);
         }
     }
+    add_sample_units(game);
     return game;
 }
 
@@ -663,6 +665,7 @@ SampleGame skirmish_game() {
     const std::pair<int, int> pirates[4] = {{10, 1}, {10, 2}, {9, 1}, {8, 1}};
     for (const auto& [tx, ty] : pirates) soldier(kSamplePirates, kSampleSwordsman, tx, ty, 0, 0, false);
     soldier(kSamplePirates, kSampleCannon, 7, 1, 0, 0, false);
+    arm_skirmish(game);
     game.name = "Skirmish";
     return game;
 }
@@ -682,11 +685,8 @@ SampleGame trouble_game() {
     island.header.explored = old.header.explored;
     island.layers.back() = old.layers.back();
     auto& buildings = island.layers.back();
-    // Its town keeps to the trouble it was made for: no shipyard, no castle.
-    std::erase_if(buildings, [](const ta::IslandTile& tile) {
-        return tile.id == kSampleShipyard || tile.id == kSampleCastle;
-    });
-    game.state.shipyards.clear();
+    // Its town keeps to the trouble it was made for: no castle.
+    std::erase_if(buildings, [](const ta::IslandTile& tile) { return tile.id == kSampleCastle; });
     game.state.military.clear();
     const auto put = [&buildings](std::uint16_t id, std::uint16_t x, std::uint16_t y) {
         buildings.push_back(ta::IslandTile{id, x, y, tile_bits(0, 0)});

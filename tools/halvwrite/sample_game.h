@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,5 +142,15 @@ inline constexpr std::uint16_t kSampleCannon = 13;
 inline constexpr std::uint16_t kSampleTowerFigure = 39;
 SampleGame skirmish_game();
 Bytes skirmish_scenario();
+
+// The person's land forces and patrol in the sample scenario: two swordsmen (one
+// wounded to a third of its strength) and a musketeer on the town's ground,
+// their record numbers from kSampleUnitIds on, and the ship "Wache" (record
+// number kSamplePatrolShip) on a route between the two cells of kSamplePatrol.
+inline constexpr std::uint16_t kSampleUnitIds = 100;
+inline constexpr std::uint16_t kSampleWoundedHealth = 100;  // of 320
+inline constexpr std::uint16_t kSamplePatrolShip = 3;
+inline constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 2> kSamplePatrol{{{22, 17}, {30, 17}}};
+void add_sample_units(SampleGame& game);
 
 }  // namespace halvwrite

@@ -11,6 +11,7 @@
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
+#include "tools/halvwrite/sample_options.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
@@ -628,6 +629,8 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[65] = "Bought";
     game.lines[80] = "Balance";
     add_treaty_texts(game, bar);
+    add_options_texts(sections);
+    add_unit_panel_texts(sections);
     return sections;
 }
 
@@ -884,6 +887,8 @@ std::vector<SampleLayout> sample_gadget_layouts() {
                                          menu_host_layout(), info_panel_layout()};
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
+    for (SampleLayout& panel : sample_options_layouts()) layouts.push_back(std::move(panel));
+    for (SampleLayout& panel : sample_unit_panel_layouts()) layouts.push_back(std::move(panel));
     return layouts;
 }
 

@@ -74,6 +74,11 @@ std::vector<SampleLayout> sample_panel_layouts();
 // The ship panel's: SHIP, TRANSFER, TRADE, ROUTE, PIRAT, PIRATORD, MUSIK and
 // TRADER; also part of sample_gadget_layouts.
 std::vector<SampleLayout> sample_ship_panel_layouts();
+// The ship and city lists' and the unit panels': SHIPLIST, STADTLST, SKSHIP,
+// SKSOLDAT, MKSHIP and MKSOLDAT; also part of sample_gadget_layouts.
+std::vector<SampleLayout> sample_unit_panel_layouts();
+// The lists' and unit panels' lines of LEISTE and FIGKIND.
+void add_unit_panel_texts(std::vector<TextSection>& sections);
 // The treaty window's: VERTRAG and TRIBUT; part of sample_panel_layouts.
 SampleLayout sample_treaty_layout();
 SampleLayout sample_tribute_layout();

@@ -10,6 +10,7 @@
 #include "tools/halvwrite/panel_builder.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_interface.h"
+#include "tools/halvwrite/sample_options.h"
 
 namespace halvwrite {
 namespace ship_panels {
@@ -197,6 +198,7 @@ SampleLayout music_layout() {
     next.press_step = 1;
     Gadget& previous = p.add(49012, 2, 170, 100, 20, 20, icon(15));
     previous.press_step = 1;
+    add_music_page(p);
     return finish("MUSIK.GAD", "GADDATA/Musik.gad", "the music options' arrows", std::move(p), {});
 }
 

@@ -117,7 +117,7 @@ void add_treaty_partners(SampleGame& g) {
         ship.y = 250;
         ship.figure = kSampleSmallShip;
         ship.owner = owner;
-        ship.id = owner - 1u;
+        ship.id = 6u + owner;
         g.ships.push_back(ship);
     }
     const std::size_t count = g.players.size();

@@ -34,24 +34,23 @@ bool step(fx::LandCampaign& a, fx::LandCampaign& b, const char* what, bool (fx::
 
 }  // namespace
 
-bool show_land_forces() {
-    fx::LandCampaign a;
-    fx::LandCampaign b;
-    if (!a.skirmish.built || !b.skirmish.built) {
-        std::printf("Land forces: the skirmish could not be laid out\n");
+bool show_land_forces(const ts::World& skirmish, const tavro::assets::BuildingTable& buildings,
+                      const tavro::assets::FigureTable& figures) {
+    fx::LandCampaign a(skirmish, buildings, figures);
+    fx::LandCampaign b(skirmish, buildings, figures);
+    if (!a.found) {
+        std::printf("Land forces: the skirmish lacks its castle, its ship or the rival's tower\n");
         return false;
     }
     std::printf("Land forces on twins: the castle trains two swordsmen, they sail and take a tower:\n");
     bool ok = step(a, b, "two swordsmen queued (one paid from the castle's stock)",
                    &fx::LandCampaign::queue_swordsmen);
     ok = ok && step(a, b, "both trained", &fx::LandCampaign::train);
-    const auto release = [](fx::LandCampaign& c) {
-        return c.release(ts::Target{ts::Target::kHalfPoint, 0, 0, 40, 24, 0, 0});
-    };
     if (ok) {
-        const bool released = release(a) && release(b);
-        std::printf("  tick %5llu: released toward (40, 24) in square formation:%s\n",
-                    static_cast<unsigned long long>(a.ticks), released ? "" : " FAILED");
+        const bool released = a.release() && b.release();
+        std::printf("  tick %5llu: released toward the half cell (%u, %u) in square formation:%s\n",
+                    static_cast<unsigned long long>(a.ticks), fx::LandCampaign::kMusterX,
+                    fx::LandCampaign::kMusterY, released ? "" : " FAILED");
         for (const ts::Soldier& s : a.world().soldiers) {
             std::printf("    soldier %u goes to (%u, %u)\n", s.id, s.target.x, s.target.y);
         }
@@ -64,13 +63,14 @@ bool show_land_forces() {
     const auto& e = a.event_ticks;
     std::vector<std::uint64_t> fallen = e[3];  // destroyed, or taken
     fallen.insert(fallen.end(), e[14].begin(), e[14].end());
+    constexpr std::uint8_t kSwords = fx::LandCampaign::kSwords;
     const std::uint32_t kept =
-        a.world().cities[0].stock.size() > fx::kSwords ? a.world().cities[0].stock[fx::kSwords] : 0;
+        a.world().cities[0].stock.size() > kSwords ? a.world().cities[0].stock[kSwords] : 0;
     std::printf(
-        "  castle: swords asked for at tick %s, delivered at tick %s (the town keeps %u of 128); units "
+        "  castle: swords asked for at tick %s, delivered at tick %s (the town keeps %u of %u); units "
         "trained at ticks %s\n",
         ticks_text(a.request_ticks).c_str(), ticks_text(a.delivery_ticks).c_str(), kept,
-        ticks_text(e[9]).c_str());
+        static_cast<unsigned>(halvwrite::kSkirmishStoreSwords), ticks_text(e[9]).c_str());
     std::printf("  boarded at ticks %s; landed at tick %s; peace ended at tick %s; tower down at tick %s\n",
                 ticks_text(e[12]).c_str(), ticks_text(e[11]).c_str(), ticks_text(e[8]).c_str(),
                 ticks_text(fallen).c_str());

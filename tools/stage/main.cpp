@@ -76,6 +76,7 @@
 #include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
+#include "tools/stage/options_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
@@ -429,16 +430,15 @@ void give(ts::Simulation& simulation, const char* what, const ts::Command& order
 // The sample savegame's person renames itself, changes a tax of its city,
 // pauses and resumes the game, each as an order at its tick.
 bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "give orders", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    ts::World world = *start;
-    ts::Simulation simulation(world, buildings, figures.value(), ts::Rules{});
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    ts::World world = start;
+    ts::Simulation simulation(world, buildings, figures, ts::Rules{});
     const std::uint8_t person = ts::first_human_player(world);
     if (person == ts::kNoPlayer || world.cities.empty()) {
         std::printf("No person and city in %s to give orders.\n", name);
@@ -469,29 +469,29 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
 bool trade_and_deal(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                     const char* name) {
     constexpr std::uint8_t kCloth = 19;
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded =
+        game_to_run(directory, buildings, name, "trade and deal", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    const std::uint8_t pirates = start->first_of(ts::FactionBehaviour::pirates);
-    const std::uint8_t person = ts::first_human_player(*start);
-    if (start->cities.empty() || pirates == ts::kNoPlayer || person == ts::kNoPlayer ||
-        start->players.size() < 2) {
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    const std::uint8_t pirates = start.first_of(ts::FactionBehaviour::pirates);
+    const std::uint8_t person = ts::first_human_player(start);
+    if (start.cities.empty() || pirates == ts::kNoPlayer || person == ts::kNoPlayer ||
+        start.players.size() < 2) {
         std::printf("No city, person and pirates in %s to trade and deal.\n", name);
         return true;
     }
     const std::uint8_t partner = person == 0 ? 1 : 0;
-    const ts::City& city = start->cities.front();
+    const ts::City& city = start.cities.front();
     std::uint32_t envoy = 0;
-    for (const ts::Ship& ship : start->ships) {
+    for (const ts::Ship& ship : start.ships) {
         if (ship.owner == person) envoy = ship.id;  // the last of its ships, by the hideout
     }
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    Running first(start, buildings, figures);
+    Running second(start, buildings, figures);
     const ts::World& world = *first.world;
     const std::string seller = halvkit::core::cp1252_to_utf8(city.name);
     const std::string who = player_name(world, person);
@@ -551,18 +551,17 @@ void print_new(const ts::EventBuffer<Event>& buffer, std::uint64_t& seen, std::u
 // minute prints every disaster, island and volcano event, then the
 // responders' counters, the thefts and the deer, and whether the twins agree.
 bool show_trouble(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "show", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
     std::vector<ts::House> homes;
-    if (!start->cities.empty()) {
-        const ts::City& city = start->cities.front();
-        for (const ts::House& h : start->houses) {
+    if (!start.cities.empty()) {
+        const ts::City& city = start.cities.front();
+        for (const ts::House& h : start.houses) {
             if (h.island == city.island && h.city == city.number) homes.push_back(h);
         }
     }
@@ -570,9 +569,9 @@ bool show_trouble(const ta::GameDirectory& directory, const ta::BuildingTable& b
         std::printf("No town of two houses in %s for trouble.\n", name);
         return true;
     }
-    const std::uint16_t home = start->cities.front().island;
-    Running first(*start, buildings, figures.value());
-    Running second(*start, buildings, figures.value());
+    const std::uint16_t home = start.cities.front().island;
+    Running first(start, buildings, figures);
+    Running second(start, buildings, figures);
     std::printf("Trouble in the sample town:\n");
     bool erupted = false;
     for (Running* game : {&first, &second}) {
@@ -628,21 +627,20 @@ bool show_trouble(const ta::GameDirectory& directory, const ta::BuildingTable& b
 // The sample savegame's sea as the fleet keeps it, and the way the planner
 // finds from the player's ship to the coast of the second island.
 bool show_sea(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "sail", missing);
+    if (!loaded) {
+        return missing;
     }
-    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
-    if (!world) {
-        return false;
-    }
-    ts::Simulation simulation(*world, buildings, figures.value(), ts::Rules{});
+    const ta::FigureTable& figures = loaded->figures;
+    ts::World& world = loaded->start;
+    ts::Simulation simulation(world, buildings, figures, ts::Rules{});
     const ts::SeaMap& sea = simulation.fleet.sea_map;
     const auto sailable = std::count(sea.sailable.begin(), sea.sailable.end(), std::uint8_t{1});
     std::printf("Sea map of %s: %u x %u cells, %td sailable, %u x %u blocks, %u regions\n", name, sea.width,
                 sea.height, sailable, sea.blocks_x, sea.blocks_y, sea.regions());
-    for (std::size_t i = 0; i < world->islands.size(); ++i) {
-        const ts::WorldIsland& island = world->islands[i];
+    for (std::size_t i = 0; i < world.islands.size(); ++i) {
+        const ts::WorldIsland& island = world.islands[i];
         std::size_t bay = 0;
         for (std::uint32_t y = 0; y < island.map.height; ++y) {
             for (std::uint32_t x = 0; x < island.map.width; ++x) {
@@ -652,14 +650,14 @@ bool show_sea(const ta::GameDirectory& directory, const ta::BuildingTable& build
         std::printf("  island %u at (%u, %u): %zu of its cells sailable\n", island.number, island.x, island.y,
                     bay);
     }
-    const std::uint8_t person = ts::first_human_player(*world);
-    const auto ship = std::find_if(world->ships.begin(), world->ships.end(),
+    const std::uint8_t person = ts::first_human_player(world);
+    const auto ship = std::find_if(world.ships.begin(), world.ships.end(),
                                    [person](const ts::Ship& s) { return s.owner == person; });
-    if (ship == world->ships.end() || world->islands.size() < 2) {
+    if (ship == world.ships.end() || world.islands.size() < 2) {
         std::printf("  no ship of the player or no second island: no way planned\n");
         return true;
     }
-    const ts::WorldIsland& target = world->islands[1];
+    const ts::WorldIsland& target = world.islands[1];
     const std::uint16_t target_index = 1;
     // The coast: a sailable cell beside a cell of the island that is not.
     const auto coast = [&](std::int32_t x, std::int32_t y) {
@@ -667,7 +665,7 @@ bool show_sea(const ta::GameDirectory& directory, const ta::BuildingTable& build
             const std::int64_t nx = std::int64_t{x} + d.dx;
             const std::int64_t ny = std::int64_t{y} + d.dy;
             if (!sea.inside(nx, ny) || sea.sailable[sea.index(nx, ny)] != 0) continue;
-            if (world->cell(static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny)).island ==
+            if (world.cell(static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny)).island ==
                 target_index) {
                 return true;
             }
@@ -701,22 +699,21 @@ const char* const kEventNames[] = {"output grew",   "storage full", "cycle start
 // first city.
 bool show_production_and_plans(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                                const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "produce", missing);
+    if (!loaded) {
+        return missing;
     }
-    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
-    if (!world) {
-        return false;
-    }
+    const ta::FigureTable& figures = loaded->figures;
+    ts::World& world = loaded->start;
     std::printf("A game minute of the productions of %s:\n", name);
     std::size_t count = 0;
     std::vector<ts::ProductionEvent> events;
     for (int second = 1; second <= 60; ++second) {
         events.clear();
-        ts::advance_production(*world, buildings, &events, &figures.value());
+        ts::advance_production(world, buildings, &events, &figures);
         for (const ts::ProductionEvent& e : events) {
-            const ts::Production& p = world->productions[e.production];
+            const ts::Production& p = world.productions[e.production];
             std::printf("  %2d s  production %u at %u (%u, %u): %s", second, e.production, p.island, p.x, p.y,
                         kEventNames[static_cast<std::size_t>(e.kind)]);
             if (e.kind == ts::ProductionEvent::Kind::output_grew)
@@ -728,16 +725,16 @@ bool show_production_and_plans(const ta::GameDirectory& directory, const ta::Bui
     }
     std::printf("  %zu events\n", count);
 
-    if (world->cities.empty()) {
+    if (world.cities.empty()) {
         return true;
     }
-    const ts::City& city = world->cities.front();
+    const ts::City& city = world.cities.front();
     const auto plan = [&](const char* what, std::vector<ts::BuildItem> items) {
         ts::BuildOrder order;
         order.player = city.owner;
         order.island = city.island;
         order.items = std::move(items);
-        const ts::BuildPlan answer = ts::plan_build(*world, buildings, order);
+        const ts::BuildPlan answer = ts::plan_build(world, buildings, order);
         std::printf("Plan of %s in \"%s\": %" PRIu64
                     " of %zu accepted, city %u, costs %u tools, %u wood, "
                     "%" PRId64 " gold\n",
@@ -791,19 +788,21 @@ void print_construction(const ts::Simulation& simulation, std::size_t first) {
 // bills and whether the twins agree.
 bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                         const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "build on", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start || start->cities.empty()) {
-        return start.has_value();
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    if (start.cities.empty()) {
+        return true;
     }
     ts::Rules rules;
     rules.refund = 1;  // half the costs come back
-    Running first(*start, buildings, figures.value(), rules);
-    Running second(*start, buildings, figures.value(), rules);
-    const ts::City& city = start->cities.front();
+    Running first(start, buildings, figures, rules);
+    Running second(start, buildings, figures, rules);
+    const ts::City& city = start.cities.front();
     const std::uint8_t owner = city.owner;
     const std::uint16_t island = city.island;
     constexpr std::uint32_t kRoad = 20301;
@@ -1045,16 +1044,18 @@ bool show_town_life(const ta::GameDirectory& directory, const ta::BuildingTable&
     constexpr std::uint64_t kMinutes = 3;
     constexpr std::uint64_t kStepTicks = 10000 / ts::Simulation::kTickMs;
     constexpr std::uint8_t kCloth = 19;  // the sample's cloth
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
+    bool missing = false;
+    std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "live in", missing);
+    if (!loaded) {
+        return missing;
+    }
+    const ta::FigureTable& figures = loaded->figures;
+    ts::World& world = loaded->start;
+    if (world.cities.empty()) {
         return true;
     }
-    std::optional<ts::World> world = load(directory, buildings, name, nullptr);
-    if (!world || world->cities.empty()) {
-        return world.has_value();
-    }
-    ts::Simulation game(*world, buildings, figures.value(), ts::Rules{});
-    const ts::City& first = world->cities.front();
+    ts::Simulation game(world, buildings, figures, ts::Rules{});
+    const ts::City& first = world.cities.front();
     const std::uint16_t island = first.island;
     const std::uint8_t number = first.number;
     const char* const kHouseNews[] = {"rose", "fell back", "was left"};
@@ -1066,7 +1067,7 @@ bool show_town_life(const ta::GameDirectory& directory, const ta::BuildingTable&
         if (tick % kStepTicks != 0) {
             continue;
         }
-        const ts::City* city = world->city(island, number);
+        const ts::City* city = world.city(island, number);
         if (city == nullptr) {
             std::printf("  the city is gone\n");
             return true;
@@ -1076,7 +1077,7 @@ bool show_town_life(const ta::GameDirectory& directory, const ta::BuildingTable&
         };
         std::printf("  %s  residents", clock_text(game.clock_ms).c_str());
         for (const std::uint32_t residents : city->residents) std::printf(" %u", residents);
-        const std::int32_t gold = city->owner < world->players.size() ? world->players[city->owner].gold : 0;
+        const std::int32_t gold = city->owner < world.players.size() ? world.players[city->owner].gold : 0;
         std::printf("; gold %d; food %.1f t, cloth %.1f t\n", gold, stock(buildings.food_ware),
                     stock(kCloth));
         const auto& events = game.house_events.entries;
@@ -1196,15 +1197,14 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
 // The sample scenario's ships under way for a game minute: every ship's tile
 // each 10 game seconds and every ship event as it comes.
 bool sail_ships(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "sail", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    Running game(*start, buildings, figures.value());
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    Running game(start, buildings, figures);
     std::printf("The ships of %s under way:\n", name);
     constexpr std::uint64_t kMinute = 1200;  // ticks
     constexpr std::uint64_t kReport = 200;   // ticks: 10 game seconds
@@ -1246,27 +1246,26 @@ const char* ware_name(std::uint8_t ware) {
 // route traded nothing.
 bool trade_on_routes(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                      const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "trade", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    const std::optional<std::uint16_t> island = start->island_index(2);
-    const ts::City* westhafen = island ? start->city(*island, halvwrite::kWesthafenCity) : nullptr;
-    const ts::City* village = island ? start->city(*island, halvwrite::kVillageCity) : nullptr;
-    const auto route_ship = std::find_if(start->ships.begin(), start->ships.end(),
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    const std::optional<std::uint16_t> island = start.island_index(2);
+    const ts::City* westhafen = island ? start.city(*island, halvwrite::kWesthafenCity) : nullptr;
+    const ts::City* village = island ? start.city(*island, halvwrite::kVillageCity) : nullptr;
+    const auto route_ship = std::find_if(start.ships.begin(), start.ships.end(),
                                          [](const ts::Ship& ship) { return ship.route_active; });
-    if (westhafen == nullptr || village == nullptr || route_ship == start->ships.end()) {
+    if (westhafen == nullptr || village == nullptr || route_ship == start.ships.end()) {
         std::printf("No ship on a route, Westhafen and village in %s to trade.\n", name);
         return false;
     }
     const std::uint32_t ship = route_ship->id;
     const std::uint8_t owner = westhafen->owner;
-    Running game(*start, buildings, figures.value());
-    const ts::WorldIsland& home = start->islands[*island];
+    Running game(start, buildings, figures);
+    const ts::WorldIsland& home = start.islands[*island];
     const auto world_x = [&home](std::uint32_t x) { return static_cast<std::uint16_t>(home.x + x); };
     const auto world_y = [&home](std::uint32_t y) { return static_cast<std::uint16_t>(home.y + y); };
     give(
@@ -1340,15 +1339,17 @@ bool trade_on_routes(const ta::GameDirectory& directory, const ta::BuildingTable
 // arrivals, launches and findings (ship events 0, 9, 18, 19, 20) are printed.
 bool explore_island(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                     const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "explore", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start || start->ships.empty() || start->islands.size() < 2) {
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    if (start.ships.empty() || start.islands.size() < 2) {
         return false;
     }
-    Running game(*start, buildings, figures.value());
+    Running game(start, buildings, figures);
     ts::Simulation& simulation = *game.simulation;
     const ts::WorldIsland& island = game.world->islands[1];
     const ts::SeaMap& sea = simulation.fleet.sea_map;
@@ -1462,27 +1463,26 @@ bool show_skirmish(const ta::GameDirectory& directory, const ta::BuildingTable& 
 // copy of the sample scenario whose Halvstad has grown to 200 settlers: the
 // mission is accomplished at the first players' check.
 bool check_players(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "check", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
     std::printf("Players' check:\n");
-    for (std::size_t p = 0; p < start->players.size(); ++p) {
+    for (std::size_t p = 0; p < start.players.size(); ++p) {
         const auto player = static_cast<std::uint8_t>(p);
-        const ts::ScoreSheet s = ts::score_sheet(*start, buildings, player);
-        const std::uint64_t mission = ts::check_mission(*start, buildings, figures.value(), player);
+        const ts::ScoreSheet s = ts::score_sheet(start, buildings, player);
+        const std::uint64_t mission = ts::check_mission(start, buildings, figures, player);
         std::printf("  %s: gold %" PRId64 ", cities %" PRIu64 ", classes %" PRId64 ", land %" PRId64
                     ", monuments %" PRIu64 ", victories %" PRIu64 ", battles %" PRId64 ", at sea %" PRId64
                     ", bonus %" PRId64 "; total %" PRId64 "; mission bits %08" PRIx64 "\n",
-                    player_name(*start, player).c_str(), s.gold_points, s.city_points, s.class_points,
+                    player_name(start, player).c_str(), s.gold_points, s.city_points, s.class_points,
                     s.land_points, s.monument_points, s.victory_points, s.battle_points, s.naval_points,
                     s.bonus_points, s.total, mission);
     }
-    ts::World grown = *start;
+    ts::World grown = start;
     ts::City* halvstad = nullptr;
     for (ts::City& city : grown.cities) {
         if (city.name == "Halvstad") halvstad = &city;
@@ -1493,8 +1493,8 @@ bool check_players(const ta::GameDirectory& directory, const ta::BuildingTable& 
     }
     if (halvstad->residents.empty()) halvstad->residents.resize(1);
     halvstad->residents[0] = 200;
-    Running first(grown, buildings, figures.value());
-    Running second(grown, buildings, figures.value());
+    Running first(grown, buildings, figures);
+    Running second(grown, buildings, figures);
     std::printf("  Halvstad with 200 settlers (game time from the start):\n");
     const std::uint64_t begun = first.simulation->clock_ms;
     for (std::uint64_t tick = 0; tick < 200; ++tick) {
@@ -1527,15 +1527,14 @@ bool check_players(const ta::GameDirectory& directory, const ta::BuildingTable& 
 // reported, not failed: they depend on the game's numbers.
 bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                                const char* name) {
-    auto figures = ta::FigureTable::load(directory);
-    if (!figures.ok() || !directory.resolve(name)) {
-        return true;
+    bool missing = false;
+    const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "raid", missing);
+    if (!loaded) {
+        return missing;
     }
-    const std::optional<ts::World> start = load(directory, buildings, name, nullptr);
-    if (!start) {
-        return false;
-    }
-    Running game(*start, buildings, figures.value());
+    const ta::FigureTable& figures = loaded->figures;
+    const ts::World& start = loaded->start;
+    Running game(start, buildings, figures);
     ts::World& world = *game.world;
     ts::Simulation& simulation = *game.simulation;
     std::printf("Pirates and native warriors of %s over ten game minutes:\n", name);
@@ -1662,7 +1661,8 @@ int main(int argc, char** argv) {
         page.empty() || (draw_maps(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_figures(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_interface(directory.value(), page.parent_path()) &&
-                         draw_hud_overlays(directory.value(), page.parent_path()));
+                         draw_hud_overlays(directory.value(), page.parent_path()) &&
+                         draw_options_pages(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
@@ -1674,7 +1674,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool setup_and_keys = show_setup_and_keys();
-    const bool commanded = show_land_forces();
+    bool skirmish_missing = false;
+    const std::optional<GameToRun> armed =
+        game_to_run(directory.value(), buildings.value(), "Szenes/Skirmish.szs", "command the land forces",
+                    skirmish_missing);
+    const bool commanded =
+        armed ? show_land_forces(armed->start, buildings.value(), armed->figures) : skirmish_missing;
     std::vector<std::string> warnings;
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);

@@ -171,16 +171,8 @@ TEST(CastlePanel, TheKindButtonStepsToPackageUnitsAndBack) {
 TEST(CastlePanel, IconsOfOwnPackageAndUnknownFigures) {
     CastleTown t;
     t.units[0].icon = "pack:pikes";
-    ta::PackageIcon icon;
-    icon.id = "pack:pikes";
-    icon.number = 100000;
-    tavro::ui::set_package_icons({icon});
-    tavro::render::BannerTable banners;
-    tavro::render::Banner first;
-    first.colour = {1, 2, 3, 255};
-    tavro::render::Banner second;
-    second.colour = {40, 50, 60, 255};
-    banners.banners = {first, second};
+    const PackageIconScope icon("pack:pikes");
+    const tavro::render::BannerTable banners = banner_table({{1, 2, 3, 255}, {40, 50, 60, 255}});
     t.castle().queue = {queued(static_cast<std::uint16_t>(kPikes), 0, true, 320),
                         queued(static_cast<std::uint16_t>(kHalberd), 0, true, 320), queued(250, 0, true, 9)};
     tp::PanelContext c = t.castle_context();
@@ -190,13 +182,12 @@ TEST(CastlePanel, IconsOfOwnPackageAndUnknownFigures) {
     const tavro::ui::Panel& page = p->panel();
     EXPECT_EQ(state_of(page, 40031).graphic, (std::array<std::int32_t, 2>{100000, 0}));
     ASSERT_TRUE(state_of(page, 40031).tint.has_value());
-    EXPECT_EQ(state_of(page, 40031).tint->colour, second.colour);
+    EXPECT_EQ(state_of(page, 40031).tint->colour, banners.banners[1].colour);
     // A package unit without an icon shows its kind's; an unknown figure its own place.
     EXPECT_EQ(state_of(page, 40032).graphic, (std::array<std::int32_t, 2>{192 + 29, 0}));
     EXPECT_FALSE(state_of(page, 40032).tint.has_value());
     EXPECT_EQ(state_of(page, 40033).graphic, (std::array<std::int32_t, 2>{192 + (250 + 24) % 256, 0}));
     EXPECT_EQ(page.slider(40053, 1, 1), 1);  // undefined figure: full energy 1
-    tavro::ui::set_package_icons({});
 }
 
 TEST(CastlePanel, PressesAndPicksBecomeCastleOrders) {

@@ -16,10 +16,12 @@
 #include "assets/figure_table.h"
 #include "assets/gadget_layout.h"
 #include "assets/text_table.h"
+#include "render/banner.h"
 #include "sim/simulation.h"
 #include "tests/app/town_fixture.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/text_cod_writer.h"
+#include "ui/interface_sprites.h"
 
 namespace tavro_test::panels {
 
@@ -41,6 +43,9 @@ inline std::optional<ta::GadgetLayout> sample_layout(std::string_view name) {
         if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
     }
     for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
+        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
+    }
+    for (const halvwrite::SampleLayout& l : halvwrite::sample_unit_panel_layouts()) {
         if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
     }
     return std::nullopt;
@@ -207,6 +212,31 @@ inline const tavro::ui::Panel::State& state_of(const tavro::ui::Panel& panel, st
     const std::optional<std::size_t> index = panel.layout().index_of(id);
     EXPECT_TRUE(index.has_value()) << id;
     return index ? panel.states[*index] : kNone;
+}
+
+// One package icon, numbered as the first of the icon list, for one test; the
+// process-wide list is emptied when the test ends, also when it fails.
+struct PackageIconScope {
+    explicit PackageIconScope(std::string id) {
+        ta::PackageIcon icon;
+        icon.id = std::move(id);
+        icon.number = 100000;
+        tavro::ui::set_package_icons({icon});
+    }
+    ~PackageIconScope() { tavro::ui::set_package_icons({}); }
+    PackageIconScope(const PackageIconScope&) = delete;
+    PackageIconScope& operator=(const PackageIconScope&) = delete;
+};
+
+// Banners of the given colours, in player order.
+inline tavro::render::BannerTable banner_table(std::initializer_list<ta::Rgba> colours) {
+    tavro::render::BannerTable banners;
+    for (const ta::Rgba& colour : colours) {
+        tavro::render::Banner banner;
+        banner.colour = colour;
+        banners.banners.push_back(banner);
+    }
+    return banners;
 }
 
 }  // namespace tavro_test::panels

@@ -137,8 +137,12 @@ std::set<std::string> names_without(std::string_view missing) {
 }
 
 TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
-    const std::set<std::string> all = {"BERGWERK", "HANDEL",  "INFRA", "MILITAR", "PLANTAGE", "PROD",
-                                       "SHIP",     "SIEDLER", "STADT", "WERFT",   "VERTRAG"};
+    std::set<std::string> all = {"BERGWERK", "HANDEL", "INFRA",   "MILITAR", "PLANTAGE",
+                                 "PROD",     "SHIP",   "SIEDLER", "STADT",   "WERFT"};
+    // The lists and the unit panels.
+    all.insert({"SHIPLIST", "STADTLST", "SKSHIP", "SKSOLDAT", "MKSHIP", "MKSOLDAT"});
+    // The treaty window.
+    all.insert("VERTRAG");
     EXPECT_EQ(names_without(""), all);
     const std::pair<const char*, std::set<std::string>> removed[] = {
         {"PROD.GAD", {"PROD"}},
@@ -161,6 +165,12 @@ TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
         {"PIRATORD.GAD", {"SHIP"}},
         {"MUSIK.GAD", {}},
         {"TRADER.GAD", {}},
+        {"SHIPLIST.GAD", {"SHIPLIST"}},
+        {"STADTLST.GAD", {"STADTLST"}},
+        {"SKSHIP.GAD", {"SKSHIP"}},
+        {"SKSOLDAT.GAD", {"SKSOLDAT"}},
+        {"MKSHIP.GAD", {"MKSHIP"}},
+        {"MKSOLDAT.GAD", {"MKSOLDAT"}},
         {"VERTRAG.GAD", {"VERTRAG"}},
         {"TRIBUT.GAD", {"VERTRAG"}},
     };

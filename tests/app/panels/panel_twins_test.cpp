@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
 #include "app/panels/shipyard_panel.h"
 #include "sim/towns/cost_building.h"
-#include "sim/world/house.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
@@ -84,65 +88,54 @@ namespace {
 
 using namespace tavro_test::panels;
 
-// The panel town's yard with a ship on the stocks, its castle with a
-// trained unit, and a house of the first class.
-struct BuildingPanelTown : PanelTown {
-    BuildingPanelTown() {
-        ta::BuildingType& yard = building_type(*this, town::kShipyard);
-        yard.raw = 23;
-        yard.raw_amount = 64;
-        yard.work_ware = 22;
-        yard.work_amount = 32;
-        building_type(*this, kCastle).max_ware = {4, 0};
-        for (std::uint32_t k = 0; k < 4; ++k) add_figure(*this, ta::figure::kShips[k]).material_amount = 640;
-        for (std::uint32_t f = 1; f <= 16; ++f) add_figure(*this, f).combat_health = 320;
-        ta::ResidentClass settlers;
-        settlers.needs = {{14, 5}};
-        settlers.tax = 48;
-        settlers.share = 64;
-        table.classes = {settlers};
-        ts::City& town = *world.city(0, 0);
-        town.residents = {0};
-        town.tax_rates = {128};
-        ts::CostBuilding record;
-        record.kind = ts::CostBuilding::shipyard;
-        record.x = 12;
-        record.y = 8;
-        record.flag = 1;
-        record.order = 0;
-        record.material_a = 64;
-        world.cost_buildings.push_back(record);
-        ts::CostBuilding castle;
-        castle.kind = ts::CostBuilding::military;
-        castle.x = 9;
-        castle.y = 8;
-        castle.queue = {ts::CastleSlot{1, 0, 1, 320, 320}};
-        world.cost_buildings.push_back(castle);
-        ts::House house;
-        house.x = 16;
-        house.y = 8;
-        world.add_house(house);
-        start();
-    }
-};
-
-// The yard is switched off and on, its ship cancelled and another ordered;
-// the castle trains a unit and releases the trained one; the house's class
-// pays more tax. Every game stays equal and the books balance.
+// On the sample game: Halvstad's yard is switched off and on, its ship
+// cancelled and another ordered; its castle trains a unit and releases its
+// trained swordsman; the houses' class pays more tax. Every game stays equal
+// and the books balance after every tick; later refreshes show the ship on
+// the stocks, the queue and the new tax.
 TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
-    BuildingPanelTown t;
-    ts::fixture::TwinRun run(t.world, t.table, t.figures, ts::Rules{});
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
+    ASSERT_TRUE(figures.ok());
+    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
+    const ts::World& start = loaded.value();
+    const ts::City* halvstad = start.city(0, 0);
+    ASSERT_NE(halvstad, nullptr);
+    ASSERT_FALSE(halvstad->tax_rates.empty());
+    const std::uint8_t tax_before = halvstad->tax_rates[0];
+    std::size_t queued_before = 0;
+    for (const ts::CostBuilding& b : start.cost_buildings) {
+        if (b.kind == ts::CostBuilding::military) queued_before = b.queue.size();
+    }
+    ASSERT_EQ(queued_before, 3u);  // a trained swordsman, one in training, an unpaid musketeer
+
+    ts::fixture::TwinRun run(start, buildings, figures.value(), ts::Rules{});
+    constexpr std::uint64_t kTicks = 120;
+    for (std::uint64_t tick = 0; tick < kTicks; ++tick) {
+        run.at(tick, [tick](ts::Simulation& game) {
+            ts::fixture::expect_balanced_economy(game.logistics, game.world, "tick " + std::to_string(tick));
+        });
+    }
+    const ta::TextTable texts = sample_texts();
     auto werft = sample_layout("WERFT.GAD");
     auto bauship = sample_layout("BAUSHIP.GAD");
+    ASSERT_TRUE(werft && bauship);
     tp::ShipyardPanel yard_panel(std::move(*werft), std::move(*bauship));
     tp::CastlePanel castle_panel(*sample_layout("MILITAR.GAD"));
     tp::SettlerPanel house_panel(*sample_layout("SIEDLER.GAD"));
-    const tp::Selection yard = PanelTown::at(12, 8);
-    const tp::Selection castle = PanelTown::at(9, 8);
-    const tp::Selection house = PanelTown::at(16, 8);
+    const tp::Selection yard = PanelTown::at(halvwrite::kSampleYardAt.first, halvwrite::kSampleYardAt.second);
+    const tp::Selection castle =
+        PanelTown::at(halvwrite::kSampleCastleAt.first, halvwrite::kSampleCastleAt.second);
+    const tp::Selection house = PanelTown::at(6, 6);
     const auto context = [&](std::uint64_t tick) {
-        tp::PanelContext c = t.context(0, tick * 50 * 100);  // presses far apart: no pending switch
+        tp::PanelContext c;
         c.simulation = &run.first();
+        c.buildings = &buildings;
+        c.figures = &figures.value();
+        c.texts = &texts;
+        c.player = 0;
+        c.now_ms = tick * 50 * 100;  // presses far apart: no pending switch
         return c;
     };
     struct Step {
@@ -157,9 +150,12 @@ TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
         {30, &yard_panel, &yard, {39017}},
         {40, &yard_panel, &yard, {39016, 60022}},
         {50, &castle_panel, &castle, {40091, 40009}},
-        {60, &castle_panel, &castle, {40004}},
+        {60, &castle_panel, &castle, {40091, 40004}},
         {70, &house_panel, &house, {36006}},
     };
+    // The released unit goes to the open ground north of the town's houses
+    // (world tiles; the town's island starts at 20, 20).
+    constexpr std::uint32_t kPickX = 30, kPickY = 24;
     for (const Step& step : steps) {
         run.orders(step.tick, [&, step](const ts::World&) {
             const tp::PanelContext c = context(step.tick);
@@ -169,34 +165,41 @@ TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
                 for (ts::Command& order : press(*step.panel, id, *step.at, c).orders)
                     orders.push_back(std::move(order));
             }
-            if (step.panel->picking()) step.panel->picked(14, 12, *step.at, c, orders);
+            if (step.panel->picking()) step.panel->picked(kPickX, kPickY, *step.at, c, orders);
             return orders;
         });
     }
-    run.run(120, 65);
+    run.run(kTicks, 65);
+    EXPECT_EQ(run.games(), 4u);
     EXPECT_EQ(run.orders_submitted(), 7u);
     EXPECT_EQ(run.accepted_of(ts::Command(ts::ShipyardOrder{}).index()), 4u);
     EXPECT_EQ(run.accepted_of(ts::Command(ts::CastleOrder{}).index()), 2u);
     EXPECT_EQ(run.accepted_of(ts::Command(ts::CityOrder{}).index()), 1u);
     const ts::World& world = run.first().world;
-    ts::fixture::expect_balanced_economy(run.first().logistics, world, "after the run");
 
     const tp::PanelContext later = context(100000);
     yard_panel.refresh(yard, later);
     EXPECT_TRUE(state_of(yard_panel.yard_page, 39016).hidden);  // a new ship on the stocks
     EXPECT_FALSE(state_of(yard_panel.yard_page, 39018).selected);
-    castle_panel.refresh(castle, later);
     const ts::CostBuilding* held = nullptr;
     for (const ts::CostBuilding& b : world.cost_buildings) {
         if (b.kind == ts::CostBuilding::military) held = &b;
     }
     ASSERT_NE(held, nullptr);
-    ASSERT_EQ(held->queue.size(), 1u);  // the released unit left, the new one trains
-    EXPECT_FALSE(state_of(castle_panel.panel(), 40071).hidden);
-    EXPECT_TRUE(state_of(castle_panel.panel(), 40072).hidden);
+    // The trained swordsman left, the new unit joined the end of the queue.
+    ASSERT_EQ(held->queue.size(), queued_before);
+    EXPECT_EQ(std::count_if(world.soldiers.begin(), world.soldiers.end(),
+                            [](const ts::Soldier& s) { return s.owner == 0; }),
+              1);
+    castle_panel.refresh(castle, later);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(state_of(castle_panel.panel(), 40071 + static_cast<std::int32_t>(i)).hidden,
+                  i >= held->queue.size())
+            << i;
+    }
     house_panel.refresh(house, later);
-    EXPECT_EQ(world.city(0, 0)->tax_rates[0], 132);
-    EXPECT_EQ(state_of(house_panel.panel(), 36011).text, "Tax 33");
+    EXPECT_EQ(world.city(0, 0)->tax_rates[0], tax_before + 4);
+    EXPECT_EQ(state_of(house_panel.panel(), 36011).text, "Tax " + std::to_string((tax_before + 4) / 4));
 }
 
 }  // namespace

@@ -253,14 +253,8 @@ TEST(ShipyardPanel, APackageShipOfAnotherClassIsDropped) {
 TEST(ShipyardPanel, APackageShipShowsItsTintedIconUntilAnotherIsChosen) {
     YardTown t;
     t.ships[0].icon = "pack:brigantine";
-    ta::PackageIcon icon;
-    icon.id = "pack:brigantine";
-    icon.number = 100000;
-    tavro::ui::set_package_icons({icon});
-    tavro::render::BannerTable banners;
-    tavro::render::Banner red;
-    red.colour = {200, 10, 10, 255};
-    banners.banners = {red};
+    const PackageIconScope icon("pack:brigantine");
+    const tavro::render::BannerTable banners = banner_table({{200, 10, 10, 255}});
     tp::PanelContext c = t.yard_context();
     c.banners = &banners;
     auto p = yard_panel();
@@ -271,7 +265,7 @@ TEST(ShipyardPanel, APackageShipShowsItsTintedIconUntilAnotherIsChosen) {
     const auto& shown = state_of(p->build_page, 60005);
     EXPECT_EQ(shown.graphic, (std::array<std::int32_t, 2>{100000, 0}));
     ASSERT_TRUE(shown.tint.has_value());
-    EXPECT_EQ(shown.tint->colour, red.colour);
+    EXPECT_EQ(shown.tint->colour, banners.banners[0].colour);
     EXPECT_EQ(p->help(60005, kAtYard, c), "Ship 700\n" + t.line("LEISTE", 97));
     EXPECT_EQ(p->help(60003, kAtYard, c), t.line("LEISTE", 95));
 
@@ -281,7 +275,6 @@ TEST(ShipyardPanel, APackageShipShowsItsTintedIconUntilAnotherIsChosen) {
     EXPECT_EQ(state_of(p->build_page, 60005).graphic,
               (std::array<std::int32_t, 2>{g->graphic, g->press_step}));
     EXPECT_FALSE(state_of(p->build_page, 60005).tint.has_value());
-    tavro::ui::set_package_icons({});
 }
 
 TEST(ShipyardPanel, PressesBecomeShipyardOrders) {

@@ -223,7 +223,7 @@ TEST(Autosave, AFinishedSaveBecomesLastgameWithItsHumans) {
     EXPECT_EQ(viewer.slots.names[0], "lastgame");
     EXPECT_EQ(viewer.slots.humans[0], 2) << "two human players, whatever their state";
     EXPECT_EQ(viewer.slot_generation, generation + 1);
-    EXPECT_EQ(viewer.hud->slot_names, viewer.slots.names);
+    EXPECT_EQ(viewer.hud->options_model.slot_names, viewer.slots.names);
     EXPECT_EQ(parse_slots(s.data.read("saves/slots.cfg")).names, viewer.slots.names);
 }
 
@@ -285,9 +285,9 @@ TEST(SaveSlotsOfTheScreen, RememberingASlotWritesTheListAndTellsTheInterface) {
     viewer.remember_slot(3, "Harbour", 2);
     EXPECT_EQ(viewer.slot_generation, 1u);
     EXPECT_EQ(viewer.slots.names[3], "Harbour");
-    EXPECT_EQ(viewer.hud->slot_names, viewer.slots.names);
-    EXPECT_EQ(viewer.hud->slot_players, viewer.slots.humans);
-    EXPECT_EQ(viewer.hud->slot_details.size(), viewer.slots.names.size());
+    EXPECT_EQ(viewer.hud->options_model.slot_names, viewer.slots.names);
+    EXPECT_EQ(viewer.hud->options_model.slot_players, viewer.slots.humans);
+    EXPECT_EQ(viewer.hud->options_model.slot_details.size(), viewer.slots.names.size());
     const SaveSlots written = parse_slots(s.data.read("saves/slots.cfg"));
     EXPECT_EQ(written.names, viewer.slots.names);
     EXPECT_EQ(written.humans, viewer.slots.humans);
@@ -337,6 +337,28 @@ TEST(ScreenOptions, MissingFilesKeepWhatIsThere) {
     viewer.load_options();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "language: en\n") << "the command line wins";
     EXPECT_EQ(ui::current_language(), "en");
+}
+
+// The options page's model comes from the settings, the sound and the slots.
+TEST(ScreenOptions, TheOptionsModelIsFilledFromTheSettingsAndSlots) {
+    Saving s;
+    MapViewer& viewer = *s.viewer;
+    viewer.hud = std::make_unique<Hud>();
+    s.data.write("settings.cfg", "music_volume = -300\nmission_window = on\n");
+    s.data.write("saves/slots.cfg", "2 3 Bay\n");
+    testing::internal::CaptureStderr();
+    viewer.load_options();
+    testing::internal::GetCapturedStderr();
+    const Hud::OptionsModel& model = viewer.hud->options_model;
+    EXPECT_EQ(model.audio, viewer.settings.audio);
+    EXPECT_EQ(model.audio.music_volume, -300);
+    EXPECT_TRUE(model.mission_window);
+    EXPECT_EQ(model.first_savable, 1u) << "slot 0 belongs to the autosave";
+    EXPECT_EQ(model.slot_names, viewer.slots.names);
+    EXPECT_EQ(model.slot_players, viewer.slots.humans);
+    EXPECT_EQ(model.slot_details.size(), viewer.slots.names.size());
+    EXPECT_EQ(model.slot_names[2], "Bay");
+    EXPECT_EQ(model.slot_players[2], 3);
 }
 
 TEST(ScreenOptions, LayingOutNeedsTheInterface) {

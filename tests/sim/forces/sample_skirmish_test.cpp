@@ -13,10 +13,13 @@
 #include "sim/paths/land_map.h"
 #include "sim/simulation.h"
 #include "tests/sim/economy_audit.h"
+#include "tests/sim/land_order_source.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
+#include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/skirmish_game.h"
 
 namespace tavro::sim {
 namespace {
@@ -85,8 +88,10 @@ TEST(SampleSkirmish, ThePiratesFallWithinSixHundredTicksTheBooksBalanced) {
     SampleSkirmish game;
     ASSERT_EQ(soldiers_of(game.world, kPerson), 5u);
     ASSERT_EQ(soldiers_of(game.world, kPirates), 5u);
-    ASSERT_EQ(game.world.towers.size(), 1u);
+    // The town's tower, and Westhafen's on the second island.
+    ASSERT_EQ(game.world.towers.size(), 2u);
     EXPECT_EQ(game.world.towers[0].figure, halvwrite::kSampleTowerFigure);
+    EXPECT_EQ(game.world.towers[1].owner, halvwrite::kSkirmishRival);
     Simulation sim(game.world, game.buildings(), game.figures, Rules{});
     std::array<std::uint32_t, 16> kinds{};
     std::uint32_t tower_shots = 0;
@@ -146,7 +151,8 @@ TEST(SampleSkirmish, TheTowerTargetedByHandFalls) {
                                   e.subject == tile_target(halvwrite::kSkirmishTower));
     }));
     ASSERT_TRUE(destroyed);
-    EXPECT_TRUE(sim.world.towers.empty());
+    ASSERT_EQ(sim.world.towers.size(), 1u);  // Westhafen's stands
+    EXPECT_EQ(sim.world.towers[0].owner, halvwrite::kSkirmishRival);
     EXPECT_EQ(land.tile(wx, wy, 0, nullptr, kPirates), LandMap::kWalkable);
     const EventBuffer<ConstructionEvent>& changes = sim.construction_events;
     bool removed = false;
@@ -190,6 +196,48 @@ TEST(SampleSkirmish, TwinsAndAReloadedGameFightAlike) {
     twins.compare_every(50);
     twins.run(1200, 600);
     EXPECT_EQ(twins.games(), 4u);
+}
+
+// Land orders of every kind on the skirmish, a few every six ticks: for the
+// person's soldiers, Halvstad's castle and the ship off the east coast, and
+// the order stream's refused and hostile ones. The plain, the codec-fed and
+// the reloaded twin agree on every result.
+TEST(SampleSkirmish, TwinsCommandTheLandForcesAlike) {
+    SampleSkirmish game;
+    std::uint32_t ship = 0;
+    for (const Ship& s : game.world.ships) {
+        if (s.owner == kPerson && s.x == halvwrite::kSkirmishShipAt.first &&
+            s.y == halvwrite::kSkirmishShipAt.second) {
+            ship = s.id;
+        }
+    }
+    ASSERT_NE(game.world.ship(ship), nullptr);
+    ASSERT_TRUE(game.world.ship(ship)->cargo.empty() ||
+                std::all_of(game.world.ship(ship)->cargo.begin(), game.world.ship(ship)->cargo.end(),
+                            [](const CargoSlot& c) { return c.amount == 0; }));
+    const WorldIsland& town = game.world.islands[0];
+    constexpr std::uint16_t kNoUnit = 200;  // outside the figure table
+    fixture::LandOrders orders(fixture::LandOrderPlaces{
+        ship,
+        0,
+        halvwrite::kSampleCastleAt.first,
+        halvwrite::kSampleCastleAt.second,
+        {halvwrite::kSampleSwordsman, halvwrite::kSampleMusketeer, halvwrite::kSampleCannon, kNoUnit},
+        2 * town.x - 4,
+        2 * town.y - 4,
+        2 * town.map.width + 8,
+        2 * town.map.height + 8});
+    fixture::TwinRun twins(game.world, game.buildings(), game.figures, Rules{});
+    for (std::uint64_t tick = 0; tick < 900; tick += 6) {
+        twins.orders(tick, [&orders](const World& world) { return orders(world); });
+    }
+    twins.compare_every(30);
+    twins.run(900, 450);
+    EXPECT_EQ(twins.games(), 4u);
+    for (const std::size_t kind : {9u, 10u, 11u}) {
+        EXPECT_GT(twins.accepted_of(kind), 0u) << kind;
+    }
+    EXPECT_LT(twins.orders_accepted(), twins.orders_submitted());
 }
 
 }  // namespace

@@ -399,5 +399,45 @@ TEST(WalkerFinish, GivesBackEachThingItHolds) {
     }
 }
 
+// A city that is dissolved takes its store's books with it: its walkers'
+// reservations and announcements there are forgotten, a production's
+// promise is kept, and the books balance without the city.
+TEST(WalkerBooks, ADissolvedCityLeavesNoReservationBehind) {
+    Chain chain;
+    const std::optional<std::uint32_t> workshop = chain.place(fixture::kChainWorkshop, 10, 10);
+    ASSERT_TRUE(workshop);
+    chain.city().ensure_ware(fixture::kLeafWare);
+    Walker fetcher = walker_at({0, 0}, row(0, 0, 2));
+    fetcher.from_store = true;
+    fetcher.ware = fixture::kLeafWare;
+    fetcher.reserved = 32;
+    chain.city().reserved[fixture::kLeafWare] = 32;
+    Walker bringer = walker_at({0, 0}, row(0, 0, 2));
+    bringer.ware = fixture::kLeafWare;
+    bringer.incoming = 16;
+    bringer.source = *workshop;
+    bringer.reserved = 8;
+    chain.production(*workshop).promised = 8;
+    const Handle f = chain.logistics.launch(fetcher);
+    const Handle b = chain.logistics.launch(bringer);
+    chain.city().incoming[fixture::kLeafWare] = 16;
+    ASSERT_TRUE(audit_economy(chain.logistics, chain.world).empty());
+
+    chain.world.remove_city(0, 0);
+    EXPECT_FALSE(audit_economy(chain.logistics, chain.world).empty());
+    chain.logistics.city_dissolved(0, 0);
+    EXPECT_EQ(audit_economy(chain.logistics, chain.world), std::vector<std::string>{});
+    EXPECT_EQ(chain.logistics.walkers.find(f)->reserved, 0);
+    EXPECT_EQ(chain.logistics.walkers.find(b)->incoming, 0);
+    EXPECT_EQ(chain.logistics.walkers.find(b)->reserved, 8);
+
+    // A city founded later under the same number starts with clean books.
+    chain.world.add_city(make_city(0, 0, 0));
+    chain.logistics.finish(f, *chain.logistics.walkers.find(f));
+    chain.logistics.finish(b, *chain.logistics.walkers.find(b));
+    EXPECT_EQ(chain.production(*workshop).promised, 0);
+    EXPECT_EQ(audit_economy(chain.logistics, chain.world), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tavro::sim

@@ -1,0 +1,137 @@
+// The first byte picks the ship list, the city list or one of the military
+// tab's unit panels, the rest is its layout. The panel is refreshed, asked
+// for the help of every gadget, clicked at every gadget, paged by the wheel
+// and handed a map pick, over the sample game, as the local player and as a
+// spectator, with unit selections of one and several ships and land units,
+// of another player's and of units the World no longer holds.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/panels/list_panel.h"
+#include "app/panels/unit_panels.h"
+#include "app/windows/display_names.h"
+#include "assets/gadget_layout.h"
+#include "assets/text_table.h"
+#include "fuzz/sample_game_world.h"
+#include "tools/halvwrite/text_cod_writer.h"
+#include "ui/unit_selection.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace tp = tavro::app;
+namespace ts = tavro::sim;
+namespace tu = tavro::ui;
+
+struct Stage : tavro_fuzz::SampleGameWorld {
+    std::unique_ptr<ts::Simulation> game;
+    ta::TextTable texts;
+    tp::NameEdit names;
+    std::vector<std::vector<tu::UnitRef>> choices;
+
+    Stage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+        // Land units of the person, of two kinds and one wounded, and one of the pirates.
+        const std::uint16_t kinds[] = {halvwrite::kSampleSwordsman, halvwrite::kSampleMusketeer,
+                                       halvwrite::kSampleSwordsman, halvwrite::kSampleCannon};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            ts::Soldier unit;
+            unit.id = 9000 + k;
+            unit.figure = kinds[k];
+            unit.owner = k < 3 ? 0 : halvwrite::kSamplePirates;
+            unit.health = k == 2 ? 50 : 0;
+            unit.x = static_cast<std::int32_t>(2048 * (2 * 22 + k));
+            unit.y = 2048 * 2 * 24;
+            world->add_soldier(unit);
+        }
+        game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
+                                                ts::Simulation::Parts{});
+        for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
+            texts.sections[s.name] = s.lines;
+        std::vector<tu::UnitRef> ships;
+        std::vector<tu::UnitRef> soldiers;
+        for (const ts::Ship& ship : world->ships) ships.push_back({tu::UnitRef::kShip, ship.id});
+        for (const ts::Soldier& unit : world->soldiers) soldiers.push_back({tu::UnitRef::kSoldier, unit.id});
+        for (const tu::UnitRef& one : ships) choices.push_back({one});
+        for (const tu::UnitRef& one : soldiers) choices.push_back({one});
+        choices.push_back(ships);
+        choices.push_back(soldiers);
+        // Units the World no longer holds.
+        choices.push_back({{tu::UnitRef::kShip, 0xFFFFFFFF}});
+        choices.push_back({{tu::UnitRef::kSoldier, 0xFFFFFFFF}, {tu::UnitRef::kSoldier, 0}});
+        choices.push_back({});
+    }
+
+    tp::PanelContext context(std::uint8_t player, tu::UnitSelection& units) {
+        tp::PanelContext c;
+        c.simulation = game.get();
+        c.buildings = &buildings;
+        c.figures = &figures;
+        c.texts = &texts;
+        c.player = player;
+        c.units = &units;
+        c.name_edit = &names;
+        c.now_ms = 5000;
+        return c;
+    }
+};
+
+constexpr std::uint8_t kPanelKinds = 6;
+
+std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, ta::GadgetLayout layout) {
+    switch (maker % kPanelKinds) {
+        case 0:
+            return tp::make_list_panel(std::move(layout), true);
+        case 1:
+            return tp::make_list_panel(std::move(layout), false);
+        case 2:
+            return tp::make_ship_unit_panel(std::move(layout));
+        case 3:
+            return tp::make_soldier_unit_panel(std::move(layout));
+        case 4:
+            return tp::make_group_panel(std::move(layout), true);
+        default:
+            return tp::make_group_panel(std::move(layout), false);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Stage stage;
+    if (size == 0) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::unique_ptr<tp::SelectionPanel> panel =
+        make_panel(data[0], ta::parse_gad(text, [](std::string_view) { return std::nullopt; }));
+    std::vector<ts::Command> orders;
+    const tp::Selection selection;
+    for (const std::vector<tu::UnitRef>& chosen : stage.choices) {
+        for (const std::uint8_t player : {std::uint8_t{0}, std::uint8_t{255}}) {
+            for (const bool held : {false, true}) {
+                tu::UnitSelection units;
+                units.set(*stage.world, chosen);
+                tp::PanelContext c = stage.context(player, units);
+                c.shift = c.ctrl = held;
+                panel->opened();
+                panel->refresh(selection, c);
+                const std::size_t count = panel->panel().layout().gadgets.size();
+                for (std::size_t k = 0; k < count; ++k) {
+                    const std::int32_t id = panel->panel().layout().gadgets[k].id;
+                    (void)panel->help(id, selection, c);
+                    panel->clicked({tu::PanelEvent::Kind::click, id}, selection, c, orders);
+                    panel->refresh(selection, c);
+                }
+                for (const std::int32_t steps : {-1000, 1, INT32_MIN, INT32_MAX}) (void)panel->wheel(steps);
+                panel->refresh(selection, c);
+                panel->picked(70000, 3, selection, c, orders);
+                (void)panel->take_request();
+                (void)panel->back();
+                stage.names.cancel();
+            }
+        }
+    }
+    return 0;
+}
