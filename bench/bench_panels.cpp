@@ -16,6 +16,7 @@
 
 #include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
+#include "app/panels/diplomacy_panel.h"
 #include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
@@ -24,6 +25,7 @@
 #include "app/windows/display_names.h"
 #include "assets/text_table.h"
 #include "bench/scaled_game.h"
+#include "sim/forces/diplomacy.h"
 #include "sim/simulation.h"
 #include "sim/towns/cost_building.h"
 #include "sim/world/house.h"
@@ -345,6 +347,38 @@ void BM_RouteEditorRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RouteEditorRefresh)->Unit(benchmark::kMicrosecond);
+
+// The treaty window's strip with 11 computer partners, one offering trade
+// and the chosen one's tribute page: at most 20 µs a refresh.
+void BM_TreatyWindowRefresh(benchmark::State& state) {
+    PanelGame& g = shared_game();
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    ts::World world{64, 64};
+    world.players.resize(12);
+    for (std::size_t p = 1; p < world.players.size(); ++p) {
+        world.players[p].kind = ts::PlayerKind::computer;
+        world.players[p].colour = static_cast<std::uint16_t>(p % 4);
+    }
+    world.diplomacy.resize(world.players.size());
+    world.diplomacy.relation(0, 3).trade = ts::treaty_received;
+    ts::Simulation game(world, g.buildings, g.figures, ts::Rules{}, ts::Simulation::Parts{});
+    tp::PanelContext c = g.context();
+    c.simulation = &game;
+    const auto panel = tp::make_diplomacy_panel(layout_of("VERTRAG.GAD"), layout_of("TRIBUT.GAD"));
+    tp::Selection s;
+    s.kind = tp::Selection::Kind::diplomacy;
+    s.player = 5;
+    s.serial = 1;
+    panel->refresh(s, c);
+    for (auto _ : state) {
+        panel->refresh(s, c);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TreatyWindowRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 // form feeds, with the sample's others). The panel is refreshed, asked for
 // the help of every gadget and clicked and slid at every gadget, for every
 // production, town store, shipyard, castle and some houses of the sample
-// game (the ship panel: for every ship, on every page), as the local player
-// and as a spectator, and picks a map point.
+// game (the ship panel: for every ship, on every page) and the treaties
+// view, as the local player and as a spectator, and picks a map point. The
+// treaty window takes its treaty or its tribute layout from the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
+#include "app/panels/diplomacy_panel.h"
 #include "app/panels/infra_panel.h"
 #include "app/panels/production_panel.h"
 #include "app/panels/settler_panel.h"
@@ -92,8 +94,17 @@ struct Stage : tavro_fuzz::SampleGameWorld {
         }
         selections.push_back(at(60000, 0, 0));
         selections.push_back(at(0, 60000, 60000));
+        selections.push_back(treaties(1));
+        selections.push_back(treaties(200));
         for (const ts::Ship& ship : world->ships) ships.push_back(ship_at(ship.id));
         ships.push_back(ship_at(0xFFFFFFFF));
+    }
+
+    static tp::Selection treaties(std::uint8_t with) {
+        tp::Selection s;
+        s.kind = tp::Selection::Kind::diplomacy;
+        s.player = with;
+        return s;
     }
 
     static tp::Selection ship_at(std::uint32_t id) {
@@ -126,11 +137,12 @@ struct Stage : tavro_fuzz::SampleGameWorld {
     }
 };
 
-// The first byte modulo this picks the panel; the last pick is the ship panel.
-constexpr std::uint8_t kPanelKinds = 11;
+// The first byte modulo this picks the panel; 10 is the ship panel.
+constexpr std::uint8_t kPanelKinds = 13;
+constexpr std::uint8_t kShipPanel = 10;
 
 bool is_ship_panel(std::uint8_t maker) {
-    return maker % kPanelKinds == kPanelKinds - 1;
+    return maker % kPanelKinds == kShipPanel;
 }
 
 std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_view text) {
@@ -156,6 +168,10 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_v
             return std::make_unique<tp::SettlerPanel>(parsed(text));
         case 9:
             return std::make_unique<tp::InfraPanel>(parsed(text));
+        case 11:
+            return tp::make_diplomacy_panel(parsed(text), sample_layout("TRIBUT.GAD"));
+        case 12:
+            return tp::make_diplomacy_panel(sample_layout("VERTRAG.GAD"), parsed(text));
         default:
             return make_ship_panel(text);
     }

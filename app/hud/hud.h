@@ -20,6 +20,7 @@
 #include "app/hud/info_panel.h"
 #include "app/hud/key_help.h"
 #include "app/hud/options_panel.h"
+#include "app/panels/diplomacy.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
 #include "app/startup/display_menu.h"
@@ -500,6 +501,9 @@ public:
     void place_status_line(const std::string& status);
     // Shows the newest messages on the bar's buttons.
     void show_messages(const render::BannerTable* table);
+    // The offer buttons of the frame; the hover text of the one under the
+    // mouse, if any.
+    std::optional<std::string> show_offers(const sim::World& world, const render::BannerTable* table);
     // The view frame's black and white squares and the ships' blue ones, in
     // screen pixels; empty without a minimap or a world size.
     struct MinimapMarks {
@@ -554,8 +558,8 @@ public:
     std::uint64_t next_island = 0;
     static constexpr std::uint64_t kUploadInterval = 500;
 
-    // The players of this frame's open diplomacy offers, one per offer button.
-    std::vector<std::uint8_t> offers;
+    // This frame's open diplomacy offers, one per offer button.
+    std::vector<diplomacy::Offer> offers;
     // Clears what belongs to one game before another is adopted.
     void reset_game();
 

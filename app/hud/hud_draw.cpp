@@ -18,6 +18,8 @@ namespace hc = halvkit::core;
 
 constexpr std::int32_t kStatusLine = 100001;
 constexpr std::int32_t kMessageButton = 100011;
+constexpr std::int32_t kFirstOfferIcon = 100101;
+constexpr std::int32_t kOfferIcons = 11;
 constexpr std::int32_t kRotationGadget = 30006;
 constexpr std::int32_t kFirstControlButton = 30001;
 constexpr std::int32_t kLastControlButton = 30004;
@@ -229,6 +231,23 @@ void Hud::show_messages(const render::BannerTable* table) {
     }
 }
 
+std::optional<std::string> Hud::show_offers(const sim::World& game, const render::BannerTable* table) {
+    offers = world != nullptr ? diplomacy::open_offers(game, player) : std::vector<diplomacy::Offer>{};
+    std::optional<std::string> hover;
+    for (std::int32_t k = 0; k < kOfferIcons; ++k) {
+        const std::int32_t gadget = kFirstOfferIcon + k;
+        const auto i = static_cast<std::size_t>(k);
+        const bool shown = i < offers.size() && offers[i].player < game.players.size();
+        bar_panel->set_visible(gadget, shown);
+        if (!shown) continue;
+        const sim::Player& partner = game.players[offers[i].player];
+        set_banner_graphic(*bar_panel, gadget, message_arts()[1], banner_at(table, partner.colour),
+                           kMessagePressedStep);
+        if (bar_panel->hovered() == gadget) hover = diplomacy::offer_text(offers[i], player_name(partner));
+    }
+    return hover;
+}
+
 std::string Hud::frame_status() const {
     std::string status = status_text;
     std::int32_t id = 0;
@@ -325,6 +344,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     expire_messages(now);
     show_messages(&banner_table);
     std::string status = frame_status();
+    if (std::optional<std::string> offer = show_offers(game, &banner_table)) status = std::move(*offer);
 
     const ui::Rect& side = regions.side_panel;
     ctrl_panel->set_graphic(kRotationGadget, kFirstRotationSprite + (view_rotation & 3), 0, std::nullopt);

@@ -268,7 +268,7 @@ std::optional<Hud::Action> Hud::control_mouse(std::int32_t x, std::int32_t y, bo
         } else if (offer >= 0 && offer < kOfferGadgets) {
             const auto i = static_cast<std::size_t>(offer);
             if (i >= offers.size()) continue;
-            if (std::optional<Action> action = open_diplomacy(offers[i])) result = action;
+            if (std::optional<Action> action = open_diplomacy(offers[i].player)) result = action;
         }
     }
     return result;

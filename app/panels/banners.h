@@ -41,4 +41,13 @@ void set_banner_graphic(ui::Panel& panel, std::int32_t gadget, const render::Ban
 // the player or colour is not there.
 const render::Banner* player_banner(const PanelContext& context, std::uint8_t player);
 
+namespace panel_detail {
+
+// Shows a player's banner in a gadget: Halvoria's four colours from the base
+// sprite on, a package's arms where it has them.
+void set_player_banner(ui::Panel& panel, std::int32_t gadget, std::int32_t base, const PanelContext& context,
+                       std::uint8_t player);
+
+}  // namespace panel_detail
+
 }  // namespace tavro::app

@@ -6,6 +6,7 @@
 
 #include "app/panels/castle_panel.h"
 #include "app/panels/city_panel.h"
+#include "app/panels/diplomacy_panel.h"
 #include "app/panels/infra_panel.h"
 #include "app/panels/list_panel.h"
 #include "app/panels/production_panel.h"
@@ -167,6 +168,12 @@ SelectionPanels::SelectionPanels(const Loader& load) {
     }
     if (auto ship = load_ship_layouts(load)) panels.emplace("SHIP", make_ship_panel(std::move(*ship)));
     add_building_panels(load);
+    {
+        auto treaty = load("VERTRAG.GAD");
+        auto tribute = load("TRIBUT.GAD");
+        if (treaty && tribute)
+            panels.emplace("VERTRAG", make_diplomacy_panel(std::move(*treaty), std::move(*tribute)));
+    }
 }
 
 void SelectionPanels::add_building_panels(const Loader& load) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panels/banners.h"
 #include "app/panels/selection_panel.h"
 #include "app/panels/ship_panel.h"
 #include "app/panels/stock_list.h"
@@ -211,14 +212,5 @@ private:
     void clicked_pirates(std::int32_t id, const sim::Ship& ship, const PanelContext& context,
                          std::vector<sim::Command>& orders);
 };
-
-namespace panel_detail {
-
-// Shows a player's banner in a gadget: Halvoria's four colours from the base
-// sprite on, a package's arms where it has them.
-void set_player_banner(ui::Panel& panel, std::int32_t gadget, std::int32_t base, const PanelContext& context,
-                       std::uint8_t player);
-
-}  // namespace panel_detail
 
 }  // namespace tavro::app

@@ -75,9 +75,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(ta::payload_checksum(file.payload(last)), sum);
     }
     const halvwrite::SampleGame game = halvwrite::sample_game();
-    EXPECT_EQ(game.players.size(), 4u);
+    EXPECT_EQ(game.players.size(), 6u);
     EXPECT_EQ(game.missions.size(), 1u);
-    EXPECT_EQ(game.ships.size(), 3u);
+    EXPECT_EQ(game.ships.size(), 5u);
     // Halvstad, the pirates' hideout, Westhafen and the natives' village.
     EXPECT_EQ(game.state.cities.size(), 4u);
     EXPECT_EQ(game.state.warehouses.size(), 4u);
@@ -90,18 +90,24 @@ TEST(SampleGame, ReadsBackAsWritten) {
 // development; the person's second ship lies 5 tiles from the pirates' Kontor.
 TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     const halvwrite::SampleGame game = halvwrite::sample_game();
-    ASSERT_EQ(game.players.size(), 4u);
+    ASSERT_EQ(game.players.size(), 6u);
     EXPECT_EQ(game.players[0].kind, 0);
     EXPECT_EQ(game.players[1].kind, 12);
     EXPECT_EQ(game.players[halvwrite::kSamplePirates].kind, 14);
     EXPECT_EQ(game.players[3].kind, 11);
-    const int peace[4][4] = {{3, 3, 0, 3}, {3, 3, 0, 3}, {0, 0, 3, 0}, {3, 3, 0, 3}};
-    const int trade[4][4] = {{0, 3, 3, 3}, {3, 0, 3, 3}, {0, 0, 3, 0}, {3, 3, 0, 0}};
-    for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(game.players[halvwrite::kSampleTradeOffer].kind, 12);
+    EXPECT_EQ(game.players[halvwrite::kSampleAtWar].kind, 12);
+    // The two computer players after the natives: the first offers the
+    // person a trade treaty, the second is at war with her.
+    const int peace[6][6] = {{3, 3, 0, 3, 3, 0}, {3, 3, 0, 3, 3, 3}, {0, 0, 3, 0, 0, 0},
+                             {3, 3, 0, 3, 3, 3}, {3, 3, 0, 3, 3, 3}, {0, 3, 0, 3, 3, 3}};
+    const int trade[6][6] = {{0, 3, 3, 3, 2, 0}, {3, 0, 3, 3, 0, 0}, {0, 0, 3, 0, 0, 0},
+                             {3, 3, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+    for (std::size_t i = 0; i < 6; ++i) {
         for (std::size_t j = 0; j < 7; ++j) {
             SCOPED_TRACE(testing::Message() << i << " toward " << j);
-            EXPECT_EQ(game.players[i].per_player_a[j], j < 4 ? peace[i][j] : 0);
-            EXPECT_EQ(game.players[i].per_player_c[j], j < 4 ? trade[i][j] : 0);
+            EXPECT_EQ(game.players[i].per_player_a[j], j < 6 ? peace[i][j] : 0);
+            EXPECT_EQ(game.players[i].per_player_c[j], j < 6 ? trade[i][j] : 0);
         }
     }
     EXPECT_EQ(game.players[1].value_28, 0x110u);
@@ -112,7 +118,7 @@ TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     EXPECT_EQ(game.state.cities[1].owner, halvwrite::kSamplePirates);
     EXPECT_EQ(hideout.island, game.state.cities[1].island);
     const ta::IslandHeader& island = game.islands[2].header;
-    ASSERT_EQ(game.ships.size(), 3u);
+    ASSERT_EQ(game.ships.size(), 5u);
     const ta::ShipRecord& envoy = game.ships[2];
     EXPECT_EQ(envoy.owner, 0);
     const int dx = envoy.x - (island.x + hideout.x);

@@ -463,6 +463,7 @@ SampleGame sample_game() {
                                    kSampleSmallShip, 0, ta::ShipCargo{20000 + kSampleCloth, 10 * 32, 0});
     envoy.id = 2;
     g.ships = {ship, rival_ship, envoy};
+    add_treaty_partners(g);
 
     g.plan.value_64 = 1;
     g.plan.goods[0] = ta::PlanGood{20000 + kSampleFood, 0, 50};

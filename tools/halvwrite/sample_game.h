@@ -101,6 +101,11 @@ struct SampleGame {
 };
 
 SampleGame sample_game();
+// The two computer players after the natives, each with a ship at sea: the
+// first offers the person a trade treaty, the second is at war with her.
+inline constexpr std::uint8_t kSampleTradeOffer = 4;
+inline constexpr std::uint8_t kSampleAtWar = 5;
+void add_treaty_partners(SampleGame& g);
 // The same town a few game seconds sooner, as the sample scenario holds it:
 // its walkers go out within the first three game seconds.
 SampleGame sample_scenario_game();

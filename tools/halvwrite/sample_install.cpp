@@ -631,6 +631,7 @@ std::vector<TextSection> sample_text_sections() {
     game.lines[64] = "Sales";
     game.lines[65] = "Bought";
     game.lines[80] = "Balance";
+    add_treaty_texts(game, bar);
     add_options_texts(sections);
     add_unit_panel_texts(sections);
     return sections;

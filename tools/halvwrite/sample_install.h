@@ -79,6 +79,11 @@ std::vector<SampleLayout> sample_ship_panel_layouts();
 std::vector<SampleLayout> sample_unit_panel_layouts();
 // The lists' and unit panels' lines of LEISTE and FIGKIND.
 void add_unit_panel_texts(std::vector<TextSection>& sections);
+// The treaty window's: VERTRAG and TRIBUT; part of sample_panel_layouts.
+SampleLayout sample_treaty_layout();
+SampleLayout sample_tribute_layout();
+// The treaty window's lines of GAME and LEISTE.
+void add_treaty_texts(TextSection& game, TextSection& bar);
 
 // SAMPLE.GAD (a gadget of every kind and a slider), BAU.GAD (the build
 // menu's category buttons, drawn from BAUHAUS) and TEXTS.GAD (texts in three

@@ -323,7 +323,9 @@ std::vector<SampleLayout> sample_panel_layouts() {
             ship_order_layout(),
             castle_layout(),
             house_layout(),
-            infra_layout()};
+            infra_layout(),
+            sample_treaty_layout(),
+            sample_tribute_layout()};
 }
 
 }  // namespace halvwrite

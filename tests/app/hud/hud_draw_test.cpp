@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/hud/hud.h"
+#include "app/panels/banners.h"
+#include "app/panels/diplomacy.h"
 #include "app/windows/message_table.h"
 #include "render/banner.h"
+#include "sim/forces/diplomacy.h"
 #include "sim/world/world.h"
 #include "tests/app/hud/hud_fixture.h"
 #include "ui/interface_sprites.h"
@@ -420,6 +423,65 @@ TEST(HudMinimapFrame, BlueSquaresForThePlayersShips) {
     EXPECT_EQ(marks.blue[0], (tu::Rect{h.m.x + 5, h.m.y + 7, 2, 2}));
     h.hud.player = 255;
     EXPECT_TRUE(h.hud.minimap_marks(h.world, view).blue.empty()) << "no local player";
+}
+
+}  // namespace
+
+namespace {
+
+// Ilse (0) and twelve computer players who each offer her a trade treaty;
+// the third offers peace as well.
+tavro::sim::World offering_world() {
+    namespace ts = tavro::sim;
+    ts::World world{16, 16};
+    world.players.resize(13);
+    world.players[0].name = "Ilse";
+    for (std::size_t p = 1; p < world.players.size(); ++p) {
+        world.players[p].kind = ts::PlayerKind::computer;
+        world.players[p].name = "P" + std::to_string(p);
+    }
+    world.diplomacy.resize(world.players.size());
+    for (std::uint8_t p = 1; p < 13; ++p) world.diplomacy.relation(0, p).trade = ts::treaty_received;
+    world.diplomacy.relation(0, 3).peace = ts::treaty_received;
+    return world;
+}
+
+TEST(HudOffers, ElevenButtonsShowTheOfferingPlayersWithTheirTexts) {
+    BarHud bar;
+    ta::GadgetLayout layout = bar.hud.bar_panel->layout();
+    for (std::int32_t k = 0; k < 11; ++k)
+        layout.gadgets.push_back(drawn_gadget(100101 + k, 2, 100 + 30 * k, 4, 26, 26));
+    bar.hud.bar_panel.emplace(std::move(layout), 1.0);
+    tavro::sim::World world = offering_world();
+    bar.hud.player = 0;
+
+    // Without the game's world pointer no offer is shown.
+    EXPECT_FALSE(bar.hud.show_offers(world, nullptr).has_value());
+    EXPECT_TRUE(bar.hud.offers.empty());
+    EXPECT_TRUE(bar.state(100101).hidden);
+
+    bar.hud.world = &world;
+    EXPECT_FALSE(bar.hud.show_offers(world, nullptr).has_value());
+    ASSERT_EQ(bar.hud.offers.size(), 12u);
+    const tavro::render::BannerArt art{266, 1, 4, 3, {}, false};
+    const std::int32_t sprite = tavro::app::banner_picture(art, nullptr).sprite;
+    for (std::int32_t k = 0; k < 11; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FALSE(bar.state(100101 + k).hidden);
+        EXPECT_EQ(bar.state(100101 + k).graphic, (std::array<std::int32_t, 2>{sprite, 6}));
+    }
+    // Hovering the third shows its offer's text; the button opens its player's treaties.
+    bar.hud.bar_panel->mouse(100 + 60 + 5, 10, false);
+    EXPECT_EQ(bar.hud.show_offers(world, nullptr),
+              tavro::app::diplomacy::offer_text({3, true, true, false}, "P3"));
+    EXPECT_EQ(bar.hud.offers[2].player, 3);
+
+    // Fewer offers hide the last buttons.
+    world.diplomacy.relation(0, 1).trade = tavro::sim::treaty_none;
+    world.players[2].state = tavro::sim::PlayerState::defeated;
+    bar.hud.show_offers(world, nullptr);
+    EXPECT_EQ(bar.hud.offers.size(), 10u);
+    EXPECT_TRUE(bar.state(100111).hidden);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(Routing, MessageButtonsJumpToTheirPlaceOnly) {
 
 TEST_F(Routing, AnOfferButtonOpensTheTreatiesWithItsPlayer) {
     hud->mode = Hud::kBuildPage;
-    hud->offers = {6};
+    hud->offers = {{6}};
     // The offer buttons lie after the message buttons; the frame shows them.
     hud->bar_panel->set_visible(100101, true);
     hud->bar_panel->set_visible(100102, true);

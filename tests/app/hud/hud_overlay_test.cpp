@@ -225,7 +225,7 @@ TEST(ResetGame, ClearsEveryPartOfOneGame) {
     };
     const Member members[] = {
         {"messages", [](Hud& h) { h.events.push_back({}); }, [](const Hud& h) { return h.events.empty(); }},
-        {"offers", [](Hud& h) { h.offers = {1}; }, [](const Hud& h) { return h.offers.empty(); }},
+        {"offers", [](Hud& h) { h.offers = {{1}}; }, [](const Hud& h) { return h.offers.empty(); }},
         {"selection",
          [](Hud& h) {
              h.selection.kind = tavro::app::Selection::Kind::ship;

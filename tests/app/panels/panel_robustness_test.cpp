@@ -132,11 +132,30 @@ TEST(PanelRobustness, BrokenWorldsGiveNoCrash) {
                  c.number = 0xFF;
              }
          }},
+        {"a diplomacy table smaller than the players", [](PanelTown& t) { t.world.diplomacy.resize(1); }},
+        {"more partners than the strip's slots, every treaty offered",
+         [](PanelTown& t) {
+             for (int k = 0; k < 14; ++k) {
+                 ts::Player p;
+                 p.kind = ts::PlayerKind::computer;
+                 p.colour = 0xFFFF;
+                 p.gold = -5;
+                 t.world.players.push_back(p);
+             }
+             t.world.players[0].gold = 0x7FFFFFFF;
+             t.world.diplomacy.resize(t.world.players.size());
+             for (std::uint8_t p = 1; p < t.world.players.size(); ++p) {
+                 ts::Relation& r = t.world.diplomacy.relation(0, p);
+                 r.peace = r.trade = r.alliance = static_cast<std::uint8_t>(p % 5 == 4 ? 0xFF : p % 4);
+             }
+         }},
     };
-    const std::vector<tp::Selection> selections = {
+    std::vector<tp::Selection> selections = {
         PanelTown::at(2, 2),  PanelTown::at(6, 2), PanelTown::at(9, 2),  PanelTown::at(12, 2),
         PanelTown::at(15, 2), PanelTown::at(2, 8), PanelTown::at(19, 8), PanelTown::at(60, 60),
         PanelTown::at(6, 8),  PanelTown::at(9, 8), PanelTown::at(12, 8), PanelTown::at(16, 8)};
+    selections.push_back(tp::Selection{tp::Selection::Kind::diplomacy, 0, 0, 0, 0, 1, 0, 0});
+    selections.push_back(tp::Selection{tp::Selection::Kind::diplomacy, 0, 0, 0, 0, 250, 0, 0});
     for (const auto& [name, broken] : breaks) {
         SCOPED_TRACE(name);
         PanelTown t;

@@ -141,6 +141,8 @@ TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
                                  "PROD",     "SHIP",   "SIEDLER", "STADT",   "WERFT"};
     // The lists and the unit panels.
     all.insert({"SHIPLIST", "STADTLST", "SKSHIP", "SKSOLDAT", "MKSHIP", "MKSOLDAT"});
+    // The treaty window.
+    all.insert("VERTRAG");
     EXPECT_EQ(names_without(""), all);
     const std::pair<const char*, std::set<std::string>> removed[] = {
         {"PROD.GAD", {"PROD"}},
@@ -169,6 +171,8 @@ TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
         {"SKSOLDAT.GAD", {"SKSOLDAT"}},
         {"MKSHIP.GAD", {"MKSHIP"}},
         {"MKSOLDAT.GAD", {"MKSOLDAT"}},
+        {"VERTRAG.GAD", {"VERTRAG"}},
+        {"TRIBUT.GAD", {"VERTRAG"}},
     };
     for (const auto& [file, gone] : removed) {
         SCOPED_TRACE(file);

@@ -41,7 +41,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.cell(20, 20).island, 0);
     EXPECT_EQ(w.cell(61, 31).island, 1);
 
-    ASSERT_EQ(w.players.size(), 4u);
+    ASSERT_EQ(w.players.size(), 6u);
     EXPECT_EQ(w.players[0].name, "Ilse");
     EXPECT_EQ(w.players[0].kind, PlayerKind::human);
     EXPECT_EQ(w.players[0].mission, 0);
@@ -64,6 +64,12 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_FALSE(d.may_trade(2, 0));
     EXPECT_FALSE(d.hostile(3, 1));
     EXPECT_TRUE(d.may_trade(3, 1));
+    // Two more computer players: one offers the person a trade treaty, one is at war with her.
+    EXPECT_EQ(w.players[4].kind, PlayerKind::computer);
+    EXPECT_EQ(d.relation(0, 4).trade, treaty_received);
+    EXPECT_EQ(d.relation(4, 0).trade, treaty_offered);
+    EXPECT_TRUE(d.hostile(0, 5));
+    EXPECT_FALSE(d.hostile(1, 5));
 
     // Halvstad, the pirates' hideout, Westhafen and the natives' village.
     ASSERT_EQ(w.cities.size(), 4u);
@@ -88,7 +94,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
-    ASSERT_EQ(w.ships.size(), 3u);
+    ASSERT_EQ(w.ships.size(), 5u);
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
     EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
@@ -170,7 +176,7 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     const World& w = loaded.value();
     EXPECT_TRUE(w.cities.empty());
     EXPECT_TRUE(w.houses.empty());
-    EXPECT_EQ(w.ships.size(), 3u);
+    EXPECT_EQ(w.ships.size(), 5u);
     // Without a city the human still has a ship; nobody is gone.
     EXPECT_EQ(w.players[0].state, PlayerState::active);
     EXPECT_EQ(w.drought_level, 2);  // the World's default
@@ -223,12 +229,12 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             ASSERT_EQ(w.players.size(), 7u);
-             EXPECT_EQ(w.players[4].kind, PlayerKind::nobody);
-             EXPECT_EQ(w.players[4].faction, 1);
-             EXPECT_EQ(w.players[5].faction, 3);
-             EXPECT_EQ(w.players[5].state_int, 0);
-             EXPECT_EQ(w.players[6].faction, 2);
+             ASSERT_EQ(w.players.size(), 9u);
+             EXPECT_EQ(w.players[6].kind, PlayerKind::nobody);
+             EXPECT_EQ(w.players[6].faction, 1);
+             EXPECT_EQ(w.players[7].faction, 3);
+             EXPECT_EQ(w.players[7].state_int, 0);
+             EXPECT_EQ(w.players[8].faction, 2);
              EXPECT_EQ(w.players[0].state_int, 77);
              EXPECT_EQ(w.players[0].state_bytes[0], 5);
              EXPECT_EQ(w.diplomacy.events(0)[0], (DiplomacyEvent{5, 255, 1000}));
@@ -238,8 +244,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
-         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 5u << 22; },
-         {"island 1: tiles of unknown player 5 owned by none"},
+         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 6u << 22; },
+         {"island 1: tiles of unknown player 6 owned by none"},
          [](const World& w) { EXPECT_EQ(w.islands[0].map.cell(6, 6).owner, 255); }},
         {"islands: an overlapping island is left out",
          [](SampleGame& g) {
@@ -276,7 +282,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              extra.name = "Nirgends";
              extra.island = 9;
              g.state.cities.push_back(extra);
-             g.state.cities[0].owner = 5;
+             g.state.cities[0].owner = 6;
              g.state.cities[0].tax_rates = {0, 10, 0, 0, 255};
              g.state.warehouses.push_back(g.state.warehouses[0]);
              g.state.warehouses.back().city = 4;
@@ -284,7 +290,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.state.consumption[1].island = 3;
              g.state.consumption[1].city = 1;
          },
-         {"city 'Halvstad' of unknown player 5: owned by none", "city 'Nirgends' on unknown island 9",
+         {"city 'Halvstad' of unknown player 6: owned by none", "city 'Nirgends' on unknown island 9",
           "warehouse of unknown city 1/4", "consumption of unknown city 3/1"},
          [](const World& w) {
              ASSERT_EQ(w.cities.size(), 4u);
@@ -433,7 +439,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"ships: moved to the sea, a cart reported, ids repeated",
          [](SampleGame& g) {
-             g.ships.pop_back();  // the person's second ship, by the pirates
+             g.ships.resize(
+                 2);  // not the person's second ship, by the pirates, nor the last two players' ships
              g.ships[0].x = 600;
              g.ships[0].y = 10;
              g.ships.push_back(g.ships[0]);
@@ -583,7 +590,7 @@ TEST(LoadWorld, DamagedShipAndTraderChunksOnlyWarn) {
     ASSERT_TRUE(no_traders.ok()) << no_traders.error();
     ASSERT_EQ(no_traders.warnings.size(), 1u);
     EXPECT_EQ(no_traders.warnings[0].rfind("HANDLER: ", 0), 0u);
-    EXPECT_EQ(no_traders.value().ships.size(), 3u);
+    EXPECT_EQ(no_traders.value().ships.size(), 5u);
     EXPECT_TRUE(no_traders.value().ships[1].trader_goods.empty());
 }
 
