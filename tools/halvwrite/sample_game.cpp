@@ -384,9 +384,8 @@ void add_halvstad_works_and_trade(SampleGame& g) {
 
     // A small island of nobody's far west of the pirates', with a bay: free
     // land where a crew may found a Kontor.
-    g.islands.push_back(
-        make_island(4, 6, kSampleFreeIslandAt.first, kSampleFreeIslandAt.second, 0, 4, 5, 4, 5));
-    g.plan.islands.push_back(ta::ScenarioPlan::Island{0, 0, 0, 4, 0, 0, 0});
+    g.islands.push_back(make_island(kSampleFreeIsland, 6, kSampleFreeIslandAt.first,
+                                    kSampleFreeIslandAt.second, 0, 4, 5, 4, 5));
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ inline constexpr std::uint16_t kSampleDamagedHitPoints = 55;  // of the large tr
 inline constexpr std::uint16_t kSampleDamagedCloth = 6 * 32;
 inline constexpr std::uint16_t kSampleDamagedCannons = 2;  // mounted
 // The fourth island, 6 x 6 with a bay in its south-east, owned by nobody:
-// the world cell of its top left.
+// its number, far from the others', and the world cell of its top left.
+inline constexpr std::uint16_t kSampleFreeIsland = 12;
 inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleFreeIslandAt{6, 44};
 
 // A small game: three islands with a coast round them, each with a bay of

@@ -171,7 +171,7 @@ TEST_F(SampleTown, ForeignKontorsLieByTheSeaAndAFreeSiteWaits) {
     const auto [fx, fy] = halvwrite::kSampleFreeIslandAt;
     const std::optional<KontorSite> site = kontor_site_near(world(), buildings, fx + 4, fy + 4);
     ASSERT_TRUE(site.has_value());
-    EXPECT_EQ(world().islands[site->island].number, 4);
+    EXPECT_EQ(world().islands[site->island].number, halvwrite::kSampleFreeIsland);
     for (const City& c : world().cities) EXPECT_FALSE(c.island == site->island && c.owner == 0);
 }
 
