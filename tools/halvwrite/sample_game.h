@@ -118,7 +118,8 @@ inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleFreeIslandAt{6, 
 // Halvstad and Westhafen, another of the person's with 10 t of cloth by the
 // hideout), one mission, the island plan, the random table and the header
 // numbers, the computer player far enough on for the pirates to come every
-// 120 s; `state` is what only the savegame carries.
+// 120 s; and Halvstad's further works, trade list, carts and damaged ship and
+// a free fourth island, as above; `state` is what only the savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;
