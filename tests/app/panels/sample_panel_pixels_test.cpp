@@ -176,6 +176,60 @@ TEST(SamplePanelPixels, TheStoppedDistilleryShowsItsWaresAndItsPressedRunSwitch)
     drawn.keep_on_failure("stopped_distillery_panel");
 }
 
+// The panels of Halvstad's other works, refreshed as the interface does: the
+// stopped distillery shows its second cost, its marked run switch and the
+// stopped help; the smithy its two inputs (2 t of ore, no wood); the mine its
+// mine layout's output.
+TEST(SamplePanelPixels, TheTownsWorksShowTheirStates) {
+    DrawnSample drawn;
+    ASSERT_NE(drawn.simulation, nullptr);
+    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
+    const ta::TextTable texts = sample_texts();
+    tp::PanelContext c;
+    c.simulation = drawn.simulation.get();
+    c.buildings = &buildings;
+    c.figures = &drawn.figures;
+    c.texts = &texts;
+    c.player = 0;
+    c.now_ms = 100000;
+    const std::uint16_t island = town_island(*drawn.world);
+    const auto at = [island](std::pair<std::uint8_t, std::uint8_t> tile) {
+        tp::Selection s = PanelTown::at(tile.first, tile.second);
+        s.island = island;
+        return s;
+    };
+
+    tp::ProductionPanel still(*sample_layout("PROD.GAD"), tp::kProd);
+    still.refresh(at(halvwrite::kSampleStoppedStillAt), c);
+    const ta::BuildingType& distillery = *buildings.by_id(20000u + halvwrite::kSampleDistillery);
+    EXPECT_EQ(state_of(still.panel(), 37006).text, std::to_string(distillery.running_costs[1]));
+    EXPECT_TRUE(state_of(still.panel(), 37009).selected);
+    EXPECT_EQ(still.help(37009, at(halvwrite::kSampleStoppedStillAt), c), texts.section("LEISTE")[148]);
+    EXPECT_FALSE(state_of(still.panel(), 37025).hidden);
+    EXPECT_EQ(state_of(still.panel(), 37022).text, std::to_string(halvwrite::kSampleStillGrain / 32) + " t");
+
+    tp::ProductionPanel smithy(*sample_layout("PROD.GAD"), tp::kProd);
+    smithy.refresh(at(halvwrite::kSampleSmithyAt), c);
+    EXPECT_TRUE(state_of(smithy.panel(), 37021).hidden);
+    EXPECT_TRUE(state_of(smithy.panel(), 37025).hidden);
+    EXPECT_FALSE(state_of(smithy.panel(), 37031).hidden);
+    EXPECT_FALSE(state_of(smithy.panel(), 37039).hidden);
+    EXPECT_EQ(state_of(smithy.panel(), 37036).text, std::to_string(halvwrite::kSampleSmithyOre / 32) + " t");
+    EXPECT_EQ(state_of(smithy.panel(), 37032).text, "0 t");
+    EXPECT_FALSE(state_of(smithy.panel(), 37009).selected);
+
+    tp::ProductionPanel mine(*sample_layout("BERGWERK.GAD"), tp::kMine);
+    mine.refresh(at(halvwrite::kSampleMineAt), c);
+    EXPECT_EQ(state_of(mine.panel(), 46002).text, "Halvstad");
+    EXPECT_FALSE(state_of(mine.panel(), 46021).hidden);
+    EXPECT_EQ(state_of(mine.panel(), 46022).text, "0 t");
+    const ts::Production& works =
+        *drawn.world->production(island, halvwrite::kSampleMineAt.first, halvwrite::kSampleMineAt.second);
+    EXPECT_EQ(
+        tp::production_utilisation(works, *buildings.by_id(20000u + halvwrite::kSampleMine), drawn.figures),
+        100u);
+}
+
 // Kormoran's ship page: each hold's ware icon at 38051 + i, each loaded
 // hold's bar as long as its load of a hold's capacity, the empty hold's
 // picture, and the condition bar as long as the damage leaves it.
