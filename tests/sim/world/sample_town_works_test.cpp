@@ -5,8 +5,10 @@
 // pirates' Kontors in reach of the sea, and a free Kontor site.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sim/fleet/harbour_reach.h"
