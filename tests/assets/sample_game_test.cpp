@@ -22,7 +22,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         const ta::ChunkFile file = ta::ChunkFile::from_bytes(bytes).value();
 
         auto islands = ta::load_islands(file).value();
-        ASSERT_EQ(islands.size(), 3u);
+        ASSERT_EQ(islands.size(), 4u);
         for (auto& island : islands) island.header.raw.clear();
         EXPECT_EQ(islands, game.islands);
         // Natural ground with the 3 x 3 cells of open sea of the bay, the
@@ -40,8 +40,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
                                                     : 4)
                 << "the bay's open sea";
         }
-        // The town's 34 buildings and pieces of road, its shipyard and its castle.
-        EXPECT_EQ(islands[0].layers[2].size(), 36u);
+        // The town's 34 buildings and pieces of road, its shipyard and its
+        // castle, its mine, smithy and stopped distillery.
+        EXPECT_EQ(islands[0].layers[2].size(), 39u);
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
         // The second island: its ground, Westhafen's and the village's
@@ -77,7 +78,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
     const halvwrite::SampleGame game = halvwrite::sample_game();
     EXPECT_EQ(game.players.size(), 6u);
     EXPECT_EQ(game.missions.size(), 1u);
-    EXPECT_EQ(game.ships.size(), 5u);
+    // Three ships under way or at sea, Kormoran in the town's bay, Ilse's two
+    // carts and the ships of the two players beyond the treaties.
+    EXPECT_EQ(game.ships.size(), 8u);
     // Halvstad, the pirates' hideout, Westhafen and the natives' village.
     EXPECT_EQ(game.state.cities.size(), 4u);
     EXPECT_EQ(game.state.warehouses.size(), 4u);
@@ -118,7 +121,7 @@ TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     EXPECT_EQ(game.state.cities[1].owner, halvwrite::kSamplePirates);
     EXPECT_EQ(hideout.island, game.state.cities[1].island);
     const ta::IslandHeader& island = game.islands[2].header;
-    ASSERT_EQ(game.ships.size(), 5u);
+    ASSERT_GE(game.ships.size(), 3u);
     const ta::ShipRecord& envoy = game.ships[2];
     EXPECT_EQ(envoy.owner, 0);
     const int dx = envoy.x - (island.x + hideout.x);

@@ -333,7 +333,8 @@ TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
     run.run(kTicks, kTicks / 2);
     EXPECT_EQ(run.games(), 4u);
     EXPECT_GE(run.accepted_of(4), 4u);
-    EXPECT_GE(run.accepted_of(20), 2u);
+    // Ilse keeps her two carts in Halvstad already: Westhafen's request is granted.
+    EXPECT_GE(run.accepted_of(20), 1u);
     EXPECT_LT(run.orders_accepted(), run.orders_submitted());
     // The route ran: Westhafen bought cloth of Ilse.
     const City* end = run.first().world.city(*second, halvwrite::kWesthafenCity);

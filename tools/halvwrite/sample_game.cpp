@@ -304,6 +304,91 @@ ta::CostRecord make_castle() {
     return r;
 }
 
+// Halvstad's mine, smithy and stopped distillery, its Kontor's trade list,
+// Ilse's two carts and her damaged ship off the north coast (see sample_game.h).
+void add_halvstad_works_and_trade(SampleGame& g) {
+    auto& buildings = g.islands[0].layers.back();
+    buildings.push_back(
+        ta::IslandTile{kSampleMine, kSampleMineAt.first, kSampleMineAt.second, tile_bits(0, 0)});
+    buildings.push_back(
+        ta::IslandTile{kSampleSmithy, kSampleSmithyAt.first, kSampleSmithyAt.second, tile_bits(0, 0)});
+    buildings.push_back(ta::IslandTile{kSampleDistillery, kSampleStoppedStillAt.first,
+                                       kSampleStoppedStillAt.second, tile_bits(0, 0)});
+    const auto works = [](std::pair<std::uint8_t, std::uint8_t> at, bool on, std::uint16_t seconds_left) {
+        ta::ProductionRecord r;
+        r.island = 1;
+        r.x = at.first;
+        r.y = at.second;
+        r.on = on;
+        r.value_8 = seconds_left;
+        return r;
+    };
+    // The mine's first ore comes long after the tests' runs.
+    g.state.productions.push_back(as_read(works(kSampleMineAt, true, 50)));
+    ta::ProductionRecord smithy = works(kSampleSmithyAt, true, 30);
+    smithy.input_a = kSampleSmithyOre;
+    g.state.productions.push_back(as_read(smithy));
+    ta::ProductionRecord still = works(kSampleStoppedStillAt, false, 20);
+    still.input_a = kSampleStillGrain;
+    g.state.productions.push_back(as_read(still));
+
+    // Both wares keep the 16 t the store holds.
+    ta::WarehouseRecord& store = g.state.warehouses.front();
+    const auto stock_of = [&store](std::uint8_t ware) {
+        const auto& d = store.slots[static_cast<std::size_t>(ware - 2)].data;
+        return static_cast<std::uint16_t>(d[12] | d[13] << 8);
+    };
+    set_trade(store, WareTrade{kSampleCloth, true, false, kHalvstadKeepsCloth, 0, kHalvstadClothPrice, 0,
+                               stock_of(kSampleCloth)});
+    set_trade(store, WareTrade{kSampleTools, false, true, 0, kHalvstadBuysTools, 0, kHalvstadToolsPrice,
+                               stock_of(kSampleTools)});
+
+    // The carts stand at the centres of the Kontor and the market.
+    const ta::IslandHeader& town = g.islands[0].header;
+    constexpr std::uint8_t kCartState = 5;
+    const auto cart = [&town](const char* name, std::uint16_t id, std::pair<std::uint8_t, std::uint8_t> at) {
+        ta::ShipRecord r;
+        r.name = name;
+        r.x = static_cast<std::uint16_t>(town.x + at.first + 1);
+        r.y = static_cast<std::uint16_t>(town.y + at.second + 1);
+        r.figure = kSampleTradeCart;
+        r.owner = 0;
+        r.id = id;
+        r.state = kCartState;
+        return r;
+    };
+    ta::ShipRecord first = cart("Karren", kSampleCartIds[0], {4, 4});
+    // Cloth from the Kontor to the market's side of the town and tools back.
+    const std::uint32_t halvstad = kCityRef | 1u << 8;
+    first.stops[0].target = halvstad;
+    first.stops[0].goods[0] = ta::ShipStopGood{20000 + kSampleCloth, 2 * 32, 0};
+    first.stops[1].target = halvstad;
+    first.stops[1].goods[0] = ta::ShipStopGood{20000 + kSampleCloth, 2 * 32, 1};
+    first.stops[1].goods[1] = ta::ShipStopGood{20000 + kSampleTools, 32, 0};
+    g.ships.push_back(first);
+    g.ships.push_back(cart("Handkarre", kSampleCartIds[1], {1, 4}));
+
+    ta::ShipRecord damaged;
+    damaged.name = "Kormoran";
+    damaged.x = kSampleDamagedShipAt.first;
+    damaged.y = kSampleDamagedShipAt.second;
+    damaged.figure = kSampleLargeShip;
+    damaged.owner = 0;
+    damaged.id = kSampleDamagedShipId;
+    damaged.value_60 = kSampleDamagedHitPoints;
+    damaged.byte_66 = kSampleDamagedCannons;
+    constexpr std::uint32_t kSwordsman = 29900 + kSampleSwordsman;
+    damaged.cargo[0] = ta::ShipCargo{20000 + kSampleCloth, kSampleDamagedCloth, 0};
+    damaged.cargo[1] = ta::ShipCargo{20000 + 13, 32, 0};  // 1 t of cannons
+    damaged.cargo[2] = ta::ShipCargo{kSwordsman, 1, 0};
+    g.ships.insert(g.ships.begin() + 3, damaged);
+
+    // A small island of nobody's far west of the pirates', with a bay: free
+    // land where a crew may found a Kontor.
+    g.islands.push_back(make_island(kSampleFreeIsland, 6, kSampleFreeIslandAt.first,
+                                    kSampleFreeIslandAt.second, 0, 4, 5, 4, 5));
+}
+
 }  // namespace
 
 SampleGame sample_game() {
@@ -363,10 +448,10 @@ SampleGame sample_game() {
         buildings.push_back(ta::IslandTile{kSampleFieldRipe, x, 10, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleWeaver, 8, 2, tile_bits(0, 0)});
     buildings.push_back(ta::IslandTile{kSampleDistillery, 7, 4, tile_bits(0, 0)});
-    // The shipyard on the east coast beside the bay, turned a quarter, and
-    // the castle on the north coast by the road round the warehouse.
+    // The shipyard and the castle on the north coast, the castle by the road
+    // round the warehouse.
     buildings.push_back(
-        ta::IslandTile{kSampleShipyard, kSampleYardAt.first, kSampleYardAt.second, tile_bits(0, 0) | 1});
+        ta::IslandTile{kSampleShipyard, kSampleYardAt.first, kSampleYardAt.second, tile_bits(0, 0)});
     buildings.push_back(
         ta::IslandTile{kSampleCastle, kSampleCastleAt.first, kSampleCastleAt.second, tile_bits(0, 0)});
 
@@ -561,6 +646,7 @@ SampleGame sample_game() {
     s.crater_count = 0;
     s.house_timers = ta::HouseTimers{};
     s.growth_timers = ta::GrowthTimers{};
+    add_halvstad_works_and_trade(g);
     return g;
 }
 

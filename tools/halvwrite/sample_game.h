@@ -30,11 +30,12 @@ inline constexpr std::uint16_t kSampleFarm = 1311;        // the grain farm
 inline constexpr std::uint16_t kSampleWeaver = 1121;      // the workshop with a door
 inline constexpr std::uint16_t kSampleDistillery = 1122;  // makes spirits of the farm's grain
 inline constexpr std::uint16_t kSampleMarket = 2111;
-// Halvstad's shipyard, 3 x 1 tiles, turned a quarter to stand north to south
-// on the east coast beside the bay, its first tile at kSampleYardAt; and its
-// castle, 3 x 3, on the north coast at kSampleCastleAt (island-local tiles).
+// Halvstad's shipyard, 3 x 1 tiles, on the north coast east of the castle,
+// where a ship lies in reach of it and of the Kontor, its first tile at
+// kSampleYardAt; and its castle, 3 x 3, on the north coast at kSampleCastleAt
+// (island-local tiles).
 inline constexpr std::uint16_t kSampleShipyard = 651;
-inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleYardAt{11, 6};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleYardAt{6, 0};
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleCastleAt{3, 0};
 // The goods the sample game trades, by the building ids of their wares.
 inline constexpr std::uint16_t kSampleFood = 14;
@@ -76,6 +77,38 @@ inline constexpr std::uint16_t kRouteTools = 5 * 32;
 // The kind of a saved target reference to a city.
 inline constexpr std::uint32_t kCityRef = 53;
 
+// Halvstad's further works and trade, for the side panels: a mine, a smithy
+// that makes tools of ore and wood (two inputs, holding ore alone), a second
+// distillery that stands stopped by the south coast; its Kontor sells cloth
+// above 5 t and buys tools up to 20 t at set prices; Ilse's two trade carts
+// by the Kontor and the market, the first with a two-stop route that does not
+// run; and her damaged ship Kormoran resting off the north coast, in reach of the
+// Kontor and the shipyard, with cloth, 1 t of cannons and a swordsman aboard.
+// Town tiles are island-local, the ship's cell is a world cell. And a fourth
+// island with a free Kontor site.
+inline constexpr std::uint16_t kSampleMine = 711;
+inline constexpr std::uint16_t kSampleSmithy = 1124;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleMineAt{1, 3};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleSmithyAt{2, 3};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleStoppedStillAt{2, 10};
+inline constexpr std::uint16_t kSampleSmithyOre = 2 * 32;
+inline constexpr std::uint16_t kSampleStillGrain = 6 * 32;  // full: its carrier has nothing to fetch
+inline constexpr std::uint16_t kHalvstadKeepsCloth = 5 * 32;
+inline constexpr std::uint16_t kHalvstadClothPrice = 50;
+inline constexpr std::uint16_t kHalvstadBuysTools = 20 * 32;
+inline constexpr std::uint16_t kHalvstadToolsPrice = 70;
+inline constexpr std::uint16_t kSampleTradeCart = 37;     // TRADER1
+inline constexpr std::uint16_t kSampleDamagedShipId = 3;  // as written: the World numbers it 4
+inline constexpr std::uint16_t kSampleCartIds[2] = {4, 5};
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleDamagedShipAt{24, 19};
+inline constexpr std::uint16_t kSampleDamagedHitPoints = 55;  // of the large trader's 100
+inline constexpr std::uint16_t kSampleDamagedCloth = 6 * 32;
+inline constexpr std::uint16_t kSampleDamagedCannons = 2;  // mounted
+// The fourth island, 6 x 6 with a bay in its south-east, owned by nobody:
+// its number, far from the others', and the world cell of its top left.
+inline constexpr std::uint16_t kSampleFreeIsland = 12;
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleFreeIslandAt{6, 44};
+
 // A small game: three islands with a coast round them, each with a bay of
 // open sea that ships can enter, four players (a person, a computer player,
 // the pirates and the natives), the town's city with a warehouse, a few
@@ -86,7 +119,8 @@ inline constexpr std::uint32_t kCityRef = 53;
 // Halvstad and Westhafen, another of the person's with 10 t of cloth by the
 // hideout), one mission, the island plan, the random table and the header
 // numbers, the computer player far enough on for the pirates to come every
-// 120 s; `state` is what only the savegame carries.
+// 120 s; and Halvstad's further works, trade list, carts and damaged ship and
+// a free fourth island, as above; `state` is what only the savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;
@@ -149,7 +183,7 @@ Bytes skirmish_scenario();
 // number kSamplePatrolShip) on a route between the two cells of kSamplePatrol.
 inline constexpr std::uint16_t kSampleUnitIds = 100;
 inline constexpr std::uint16_t kSampleWoundedHealth = 100;  // of 320
-inline constexpr std::uint16_t kSamplePatrolShip = 3;
+inline constexpr std::uint16_t kSamplePatrolShip = 12;
 inline constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 2> kSamplePatrol{{{22, 17}, {30, 17}}};
 void add_sample_units(SampleGame& game);
 

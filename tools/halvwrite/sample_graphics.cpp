@@ -471,6 +471,8 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
                            : corner   ? Building{1, 40, 14, RoofShape::pyramid, kStone, kStone, 1}
                                       : Building{1, 22, 4, RoofShape::pyramid, kStone, kStone, 0, -1}));
     }
+    add(building(zoom, Building{1, 16, 10, RoofShape::gable, kStone, kWood, 0}));
+    add(building(zoom, Building{1, 26, 18, RoofShape::gable, kPlaster, kStone, 2}));
     return sprites;
 }
 

@@ -61,7 +61,11 @@ inline constexpr SpriteRange kShipyard{167, 12};
 // A stone castle on 3 × 3 tiles seen from one side, a piece per tile (piece
 // a + 3b): towers at the corners, walls between them, the keep in the middle.
 inline constexpr SpriteRange kCastle{179, 9};
-inline constexpr std::uint32_t kCount = 188;
+// Halvstad's mine, a low stone adit under timber, and its smithy, plaster
+// under a stone roof, one tile each.
+inline constexpr SpriteRange kMine{188, 1};
+inline constexpr SpriteRange kSmithy{189, 1};
+inline constexpr std::uint32_t kCount = 190;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

@@ -26,6 +26,26 @@ void kind(CodBuilder& b, std::int64_t record, std::int64_t id, std::string_view 
     b.object("HAUS", record).set("Id", id).set("Kind", {kind_name}).set("Gfx", gfx).set("Size", {size, size});
 }
 
+// Halvstad's smithy: tools of ore and wood, two inputs, on one tile; no carrier of its own, so its stocks
+// stay as the game holds them.
+void add_halvstad_smithy(CodBuilder& b, std::int64_t record) {
+    b.comment("a smithy that makes tools of ore and wood");
+    kind(b, record, kIdBase + kSampleSmithy, "GEBAEUDE", sample_sprites::kSmithy.first);
+    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0)
+        .set("Kind", {"HANDWERK"})
+        .set("Ware", {"WERKZEUG"})
+        .set("Rohstoff", {"EISENERZ"});
+    b.set("Workstoff", {"HOLZ"})
+        .set("Prodmenge", 1)
+        .set("Rohmenge", 1)
+        .set("Workmenge", 1)
+        .set("Interval", 40);
+    b.set("Maxlager", 6).set("Arbeiter", 3).set("Kosten", {18, 6}).end_object();
+    b.object("HAUS_BAUKOST", 0).set("Money", 250).set("Werkzeug", 2).set("Holz", 3).end_object();
+    b.end_object();
+}
+
 }  // namespace
 
 std::string sample_haeuser_text() {
@@ -230,7 +250,7 @@ std::string sample_haeuser_text() {
     b.end_object();
     kind(b, 33, 20702, "HANG", next(1));
     b.end_object();
-    kind(b, 34, 20711, "MINE", next(1));
+    kind(b, 34, kIdBase + kSampleMine, "MINE", s::kMine.first);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"BERGWERK"}).set("Ware", {"EISENERZ"}).set("Prodmenge", 1);
     b.set("Interval", 60).set("Maxlager", 6).set("Arbeiter", 6).set("Kosten", {15, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Werkzeug", 4).set("Holz", 2).end_object();
@@ -287,6 +307,7 @@ std::string sample_haeuser_text() {
     b.end_object();
 
     add_sample_build_page_buildings(b, record, spare);
+    add_halvstad_smithy(b, ++record);
 
     add_residents_and_levels(b);
     return b.text;

@@ -15,7 +15,7 @@ namespace halvwrite {
 inline constexpr std::uint16_t kSkirmishCastleSwords = 32;
 inline constexpr std::uint16_t kSkirmishStoreSwords = 4 * 32;
 inline constexpr std::pair<std::uint16_t, std::uint16_t> kSkirmishShipAt{33, 23};
-inline constexpr std::uint16_t kSkirmishShipId = 3;
+inline constexpr std::uint16_t kSkirmishShipId = 13;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishRivalTower{6, 5};
 inline constexpr std::uint8_t kSkirmishRival = 1;
 

@@ -62,6 +62,7 @@
 #include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 #include "sim/disasters/eruption.h"
+#include "sim/fleet/harbour_reach.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/forces/pirates.h"
 #include "sim/logistics/logistics.h"
@@ -489,7 +490,9 @@ bool trade_and_deal(const ta::GameDirectory& directory, const ta::BuildingTable&
     const ts::City& city = start.cities.front();
     std::uint32_t envoy = 0;
     for (const ts::Ship& ship : start.ships) {
-        if (ship.owner == person) envoy = ship.id;  // the last of its ships, by the hideout
+        // Its ship by the hideout: in reach of the pirates' Kontor.
+        const std::optional<std::size_t> at = ts::kontor_in_reach(start, buildings, ship.x, ship.y);
+        if (ship.owner == person && at && start.cities[*at].owner == pirates) envoy = ship.id;
     }
     Running first(start, buildings, figures);
     Running second(start, buildings, figures);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sim/fleet/harbour_reach.h"
-#include "sim/fleet/trade_carts.h"
+#include <optional>
+
 #include "tests/app/panels/ship_fixture.h"
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
@@ -18,82 +18,64 @@ std::pair<std::uint32_t, std::uint32_t> kontor_cell(const ts::World& world, cons
     return {island.x + *city.kontor_x, island.y + *city.kontor_y};
 }
 
-// The sample game with the player's ship at rest on a sea cell by its Kontor,
-// carrying 20 t of food, and cloth in the town's store.
-struct ShipAtHome {
-    ts::World world;
-    std::uint32_t ship = 0;
-    const ts::City* home = nullptr;
-    const ts::City* abroad = nullptr;
-
-    ShipAtHome(const ts::World& start, const ta::BuildingTable& buildings) : world(start) {
-        for (const ts::City& c : world.cities) {
-            if (!c.kontor_x || !c.kontor_y) continue;
-            if (c.owner == 0 && home == nullptr) home = &c;
-            if (c.owner != 0 && abroad == nullptr) abroad = &c;
-        }
-        ts::Ship* own = nullptr;
-        for (ts::Ship& s : world.ships) {
-            if (s.owner == 0 && s.figure != ts::Ship::kTradeCart && own == nullptr) own = &s;
-        }
-        if (home == nullptr || abroad == nullptr || own == nullptr) return;
-        const auto [kx, ky] = kontor_cell(world, *home);
-        const std::size_t index = static_cast<std::size_t>(home - world.cities.data());
-        for (std::int32_t dy = -6; dy <= 6 && ship == 0; ++dy) {
-            for (std::int32_t dx = -6; dx <= 6 && ship == 0; ++dx) {
-                const std::int32_t x = static_cast<std::int32_t>(kx) + dx;
-                const std::int32_t y = static_cast<std::int32_t>(ky) + dy;
-                if (ts::island_of_cell(world, x, y) || ts::kontor_in_reach(world, buildings, x, y) != index)
-                    continue;
-                own->x = static_cast<std::uint16_t>(x);
-                own->y = static_cast<std::uint16_t>(y);
-                own->fine_x = x * 4096 + 2048;
-                own->fine_y = y * 4096 + 2048;
-                ship = own->id;
-            }
-        }
-        own->route = {};
-        own->route_active = false;
-        own->target = {};
-        own->order_target = {};
-        own->queue.clear();
-        own->steps.clear();
-        own->step_index = 0;
-        own->activity = 0;
-        own->job.reset();
-        own->cargo[0] = ts::CargoSlot{14, 640, 0, 0};
-        ts::City& town = world.cities[index];
-        town.ensure_ware(kCloth);
-        town.stock[kCloth] = std::max<std::uint32_t>(town.stock[kCloth], 3200);
+// The first city of the owner with a Kontor.
+const ts::City* city_of(const ts::World& world, std::uint8_t owner) {
+    for (const ts::City& c : world.cities) {
+        if (c.owner == owner && c.kontor_x && c.kontor_y) return &c;
     }
-};
+    return nullptr;
+}
 
-// The ship panel as a source of orders: it opens the transfer page, unloads
-// 5 t of food, loads 5 t of cloth, sets a route from the home town to a
-// foreign one and starts it. Twins, a codec-fed twin and a reloaded twin
-// stay equal, the economy balances every tick, and a later refresh shows the
-// moved cargo and the running route.
+// The cloth aboard.
+std::uint32_t cloth_of(const ts::Ship& ship) {
+    std::uint32_t cloth = 0;
+    for (const ts::CargoSlot& hold : ship.cargo) {
+        if (hold.ware == kCloth) cloth += hold.amount;
+    }
+    return cloth;
+}
+
+// The ship panel as a source of orders on the sample game's Kormoran, which
+// rests in Halvstad's bay with 6 t of cloth: it opens the transfer page,
+// unloads 5 t of the cloth, loads 5 t of cloth again, sets a route from the
+// home town to the rival's and starts it. Twins, a codec-fed twin and a
+// reloaded twin stay equal, the economy balances every tick, and a later
+// refresh shows the moved cargo and the running route.
 TEST(ShipPanelTwins, TradeAndARouteFromThePanel) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     auto figures = ta::FigureTable::load(sample::Installation::get().directory);
     ASSERT_TRUE(figures.ok());
     const ta::BuildingTable& buildings = sample::Installation::get().buildings;
-    const ShipAtHome start(loaded.value(), buildings);
-    ASSERT_NE(start.ship, 0u) << "no sea cell by the Kontor";
-    const std::uint8_t home = start.home->number;
-    const std::uint16_t home_island = start.home->island;
-    const auto home_cell = kontor_cell(start.world, *start.home);
-    const auto abroad_cell = kontor_cell(start.world, *start.abroad);
-    ts::fixture::TwinRun run(start.world, buildings, figures.value(), ts::Rules{});
+    const ts::World& start = loaded.value();
+    const ts::City* home_city = city_of(start, 0);
+    const ts::City* abroad = city_of(start, 1);
+    ASSERT_TRUE(home_city != nullptr && abroad != nullptr);
+    std::uint32_t kormoran = 0;
+    for (const ts::Ship& ship : start.ships) {
+        if (ship.name == "Kormoran") kormoran = ship.id;
+    }
+    ASSERT_NE(kormoran, 0u);
+    const std::uint32_t cloth_before = cloth_of(*start.ship(kormoran));
+    ASSERT_EQ(cloth_before, 6u * 32);
+    const std::uint8_t home = home_city->number;
+    const std::uint16_t home_island = home_city->island;
+    const auto home_cell = kontor_cell(start, *home_city);
+    const auto abroad_cell = kontor_cell(start, *abroad);
+    ts::fixture::TwinRun run(start, buildings, figures.value(), ts::Rules{});
     for (std::uint64_t tick = 0; tick < 140; ++tick) {
         run.at(tick, [tick](ts::Simulation& game) {
             ts::fixture::expect_balanced_economy(game.logistics, game.world, "tick " + std::to_string(tick));
         });
     }
+    // Between the unloading and the loading the ship holds the 1 t left.
+    std::optional<std::uint32_t> cloth_between;
+    run.at(30, [&cloth_between, kormoran](ts::Simulation& game) {
+        if (!cloth_between) cloth_between = cloth_of(*game.world.ship(kormoran));
+    });
     const ta::TextTable texts = sample_texts();
     ShipPanelUnderTest p;
-    const tp::Selection s = ShipTown::selected(start.ship);
+    const tp::Selection s = ShipTown::selected(kormoran);
     const auto context = [&](std::uint64_t tick) {
         tp::PanelContext c;
         c.simulation = &run.first();
@@ -132,6 +114,8 @@ TEST(ShipPanelTwins, TradeAndARouteFromThePanel) {
         p->tab_scroll[2] = 4;
         p->transfer_page.set_selected(45032, true);
         ASSERT_EQ(p->kontor_ware(1), kCloth);
+        p->transfer_page.set_selected(45003, false);
+        p->transfer_page.set_selected(45004, true);
         press(45001, c, orders);
     });
     source(60, [&](const tp::PanelContext& c, std::vector<ts::Command>& orders) {
@@ -150,21 +134,15 @@ TEST(ShipPanelTwins, TradeAndARouteFromThePanel) {
     EXPECT_EQ(given, 5u);
 
     const ts::World& world = run.first().world;
-    const ts::Ship& ship = *world.ship(start.ship);
+    const ts::Ship& ship = *world.ship(kormoran);
     EXPECT_TRUE(ship.route_active);
     EXPECT_EQ(ship.route.stops[0].target.kind, ts::Target::kCity);
     EXPECT_EQ(ship.route.stops[0].target.island, home_island);
     EXPECT_EQ(ship.route.stops[0].target.city, home);
-    EXPECT_EQ(ship.route.stops[1].target.city, start.abroad->number);
-    EXPECT_EQ(ship.route.stops[1].target.island, start.abroad->island);
-    std::uint32_t food = 0;
-    std::uint32_t cloth = 0;
-    for (const ts::CargoSlot& hold : ship.cargo) {
-        if (hold.ware == 14) food += hold.amount;
-        if (hold.ware == kCloth) cloth += hold.amount;
-    }
-    EXPECT_EQ(food, 640u - 160u);
-    EXPECT_EQ(cloth, 160u);
+    EXPECT_EQ(ship.route.stops[1].target.city, abroad->number);
+    EXPECT_EQ(ship.route.stops[1].target.island, abroad->island);
+    EXPECT_EQ(cloth_between, cloth_before - 160u);
+    EXPECT_EQ(cloth_of(ship), cloth_before);
     // A later refresh shows the holds and the running route.
     const tp::PanelContext later = context(200);
     p->refresh(s, later);

@@ -34,7 +34,8 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     const World& w = loaded.value();
     EXPECT_EQ(w.width, 500u);
     EXPECT_EQ(w.height, 350u);
-    ASSERT_EQ(w.islands.size(), 3u);
+    // The town's, the rivals', the pirates' and the free island.
+    ASSERT_EQ(w.islands.size(), 4u);
     EXPECT_EQ(w.islands[0].number, 1);
     EXPECT_EQ(w.islands[0].x, 20u);
     EXPECT_EQ(w.islands[1].map.width, 16u);
@@ -94,7 +95,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
-    ASSERT_EQ(w.ships.size(), 5u);
+    ASSERT_EQ(w.ships.size(), 8u);  // three ships, Kormoran, Ilse's two carts, two partners' ships
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
     EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
@@ -162,7 +163,7 @@ TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
                                    "player 1: mission 5 not in the file",
                                }));
     const World& w = loaded.value();
-    EXPECT_EQ(w.islands.size(), 2u);
+    EXPECT_EQ(w.islands.size(), 3u);
     EXPECT_EQ(w.cities.size(), 2u);
     EXPECT_FALSE(w.cities[0].kontor_x.has_value());
     EXPECT_EQ(w.houses.size(), 2u);
@@ -176,7 +177,7 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
     const World& w = loaded.value();
     EXPECT_TRUE(w.cities.empty());
     EXPECT_TRUE(w.houses.empty());
-    EXPECT_EQ(w.ships.size(), 5u);
+    EXPECT_EQ(w.ships.size(), halvwrite::sample_game().ships.size());
     // Without a city the human still has a ship; nobody is gone.
     EXPECT_EQ(w.players[0].state, PlayerState::active);
     EXPECT_EQ(w.drought_level, 2);  // the World's default
@@ -261,9 +262,10 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
           "warehouse of unknown city 2/1", "production building outside its island 2",
           "production building outside its island 2", "production building outside its island 2"},
          [](const World& w) {
-             ASSERT_EQ(w.islands.size(), 3u);
+             ASSERT_EQ(w.islands.size(), 4u);
              EXPECT_EQ(w.islands[1].number, 3);
-             EXPECT_EQ(w.islands[2].number, 4);
+             EXPECT_EQ(w.islands[2].number, halvwrite::kSampleFreeIsland);
+             EXPECT_EQ(w.islands[3].number, 4);
          }},
         {"islands: one warning per missing template",
          [](SampleGame& g) {
@@ -275,7 +277,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              }
          },
          {"island template not found or invalid: Nord/lit04.scp"},
-         [](const World& w) { EXPECT_EQ(w.islands.size(), 3u); }},
+         [](const World& w) { EXPECT_EQ(w.islands.size(), 4u); }},
         {"cities: unknown island and owner",
          [](SampleGame& g) {
              auto extra = g.state.cities[0];
@@ -439,8 +441,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"ships: moved to the sea, a cart reported, ids repeated",
          [](SampleGame& g) {
-             g.ships.resize(
-                 2);  // not the person's second ship, by the pirates, nor the last two players' ships
+             g.ships.resize(2);  // Wellenreiter and Seeadler alone
              g.ships[0].x = 600;
              g.ships[0].y = 10;
              g.ships.push_back(g.ships[0]);
@@ -590,7 +591,7 @@ TEST(LoadWorld, DamagedShipAndTraderChunksOnlyWarn) {
     ASSERT_TRUE(no_traders.ok()) << no_traders.error();
     ASSERT_EQ(no_traders.warnings.size(), 1u);
     EXPECT_EQ(no_traders.warnings[0].rfind("HANDLER: ", 0), 0u);
-    EXPECT_EQ(no_traders.value().ships.size(), 5u);
+    EXPECT_EQ(no_traders.value().ships.size(), g.ships.size());
     EXPECT_TRUE(no_traders.value().ships[1].trader_goods.empty());
 }
 
@@ -775,7 +776,7 @@ TEST(LoadWorld, PlannedIslandsAreRefusedUntilWorldGenerationExists) {
     keep.keep_plan = true;
     const auto kept = load(file, keep);
     ASSERT_TRUE(kept.ok()) << kept.error();
-    EXPECT_EQ(kept.value().islands.size(), 3u);
+    EXPECT_EQ(kept.value().islands.size(), 4u);
     ASSERT_TRUE(kept.value().planned_islands.has_value());
     EXPECT_EQ(kept.value().planned_islands->plan, g.plan);
     EXPECT_EQ(kept.value().planned_islands->random_table, std::optional<ta::RandomTable>(g.random));

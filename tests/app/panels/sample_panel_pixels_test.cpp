@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/hud/hud.h"
+#include "app/panels/production_panel.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
+#include "render/banner.h"
+#include "sim/fleet/cargo.h"
+#include "sim/towns/upkeep.h"
+#include "tests/app/panels/panel_fixture.h"
+#include "tests/app/panels/ship_fixture.h"
+#include "tests/render/sdl/software_surface.h"
+#include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_interface.h"
+
+// The side panels of the sample game's own buildings and ships, drawn by the
+// interface on a software surface, against pixels computed here from the
+// sample's interface sheet and layouts.
+
+namespace {
+
+using namespace tavro_test::panels;
+using tavro::app::Hud;
+using Rgba = std::array<std::uint8_t, 4>;
+namespace sample = tavro::sim::sample;
+
+constexpr int kSideX = 1024 - 256;  // the side panel's left edge at 1024 × 768
+
+ta::Palette sample_colours() {
+    ta::Palette palette;
+    palette.colours = halvwrite::sample_palette();
+    return palette;
+}
+
+Rgba palette_colour(std::uint8_t index) {
+    const ta::Rgba c = sample_colours().colours[index];
+    return {c.r, c.g, c.b, 255};
+}
+
+// A sprite of the interface sheet, decoded.
+ta::IndexedImage interface_sprite(std::uint32_t index) {
+    const auto records = halvwrite::sample_interface_sheet(0, 2);
+    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
+    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
+    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
+    return sheet.decode(0, 0).value();
+}
+
+// The first opaque pixel of a sprite, scanning rows from its middle one; none
+// when the sprite is empty.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> opaque_pixel(const ta::IndexedImage& sprite) {
+    for (std::uint32_t k = 0; k < sprite.height; ++k) {
+        const std::uint32_t y = (sprite.height / 2 + k) % sprite.height;
+        for (std::uint32_t x = 0; x < sprite.width; ++x) {
+            if (sprite.opaque.at(y * sprite.width + x) != 0) return std::make_pair(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+// The sample game, running, with one thing selected and the interface drawn
+// over it by the player.
+struct DrawnSample {
+    tavro_test::render::SoftwareSurface surface{1024, 768};
+    tavro::render::RgbaImage picture;
+    std::optional<ts::World> world;
+    ta::FigureTable figures;
+    std::unique_ptr<ts::Simulation> simulation;
+    std::unique_ptr<Hud> hud;
+    tavro::render::BannerTable banners;
+
+    DrawnSample() {
+        const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+        EXPECT_TRUE(loaded.ok()) << loaded.error();
+        if (!loaded.ok()) return;
+        world = loaded.value();
+        const sample::Installation& install = sample::Installation::get();
+        auto table = ta::FigureTable::load(install.directory);
+        EXPECT_TRUE(table.ok());
+        if (!table.ok()) return;
+        figures = std::move(table).value();
+        simulation = std::make_unique<ts::Simulation>(*world, install.buildings, figures, ts::Rules{},
+                                                      ts::Simulation::Parts{});
+        hud = Hud::create(surface.renderer, install.directory, sample_colours(), nullptr, false);
+        if (!hud) return;
+        hud->layout(1024, 768, 1.0);
+        hud->player = 0;
+        hud->simulation = simulation.get();
+        hud->buildings = &install.buildings;
+        hud->figures = &figures;
+    }
+    void draw(const tp::Selection& selection) {
+        hud->set_selection(selection);
+        const std::array<std::pair<double, double>, 4> view{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+        hud->draw(*world, sample::Installation::get().buildings, banners, view, 1000,
+                  tavro::sim::PlayerFigures{}, 0);
+        picture = surface.picture();
+    }
+    Rgba at(int x, int y) const {
+        const std::uint8_t* p = picture.pixels.data() + 4 * (static_cast<std::size_t>(y) * picture.width + x);
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // The sprite's opaque pixel, drawn with the sprite's top left at the
+    // panel position (x, y), shows its palette colour.
+    void expect_sprite(std::uint32_t index, std::int32_t x, std::int32_t y, const std::string& what) const {
+        const ta::IndexedImage sprite = interface_sprite(index);
+        const auto pixel = opaque_pixel(sprite);
+        ASSERT_TRUE(pixel.has_value()) << what << ": sprite " << index << " is empty";
+        const auto [px, py] = *pixel;
+        EXPECT_EQ(at(kSideX + x + static_cast<int>(px), y + static_cast<int>(py)),
+                  palette_colour(sprite.pixels[py * sprite.width + px]))
+            << what << ": sprite " << index << " at " << x << ", " << y;
+    }
+    void keep_on_failure(const std::string& name) const {
+        if (!testing::Test::HasFailure()) return;
+        const auto png =
+            halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
+                                           static_cast<std::uint32_t>(picture.height), picture.pixels);
+        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
+    }
+};
+
+// The world index of the island that holds Halvstad.
+std::uint16_t town_island(const ts::World& world) {
+    for (const ts::City& c : world.cities) {
+        if (c.owner == 0) return c.island;
+    }
+    return 0;
+}
+
+// Halvstad's stopped distillery: its grain and spirits icons at the input
+// and output gadgets' places, and its run switch drawn pressed.
+TEST(SamplePanelPixels, TheStoppedDistilleryShowsItsWaresAndItsPressedRunSwitch) {
+    DrawnSample drawn;
+    ASSERT_NE(drawn.hud, nullptr);
+    const std::uint16_t island = town_island(*drawn.world);
+    const auto [x, y] = halvwrite::kSampleStoppedStillAt;
+    const ts::Production* still = drawn.world->production(island, x, y);
+    ASSERT_NE(still, nullptr);
+    ASSERT_EQ(still->on, 0);
+    drawn.draw(PanelTown::at(x, y));
+    std::optional<tp::PanelContext> context;
+    ASSERT_NE(dynamic_cast<tp::ProductionPanel*>(drawn.hud->selection_panel(context)), nullptr);
+
+    const ta::GadgetLayout layout = *sample_layout("PROD.GAD");
+    const std::int32_t wares = *layout.constant("GFXWARE");
+    const ta::BuildingType& type =
+        *sample::Installation::get().buildings.by_id(20000u + halvwrite::kSampleDistillery);
+    const ta::Goods& goods = drawn.world->goods;
+    for (const auto& [id, ware] : {std::pair{37025, type.ware}, std::pair{37021, type.raw}}) {
+        const ta::Gadget& icon = *layout.find(id);
+        drawn.expect_sprite(static_cast<std::uint32_t>(wares + static_cast<std::int32_t>(goods.icon(ware))),
+                            icon.position[0], icon.position[1], "ware " + std::to_string(ware));
+    }
+    // Stopped: the run switch shows its picture one press step on, which
+    // differs from the released one at the checked pixel.
+    const ta::Gadget& run = *layout.find(37009);
+    ASSERT_GT(run.press_step, 0);
+    const auto pressed = static_cast<std::uint32_t>(run.graphic + run.press_step);
+    drawn.expect_sprite(pressed, run.position[0], run.position[1], "run switch");
+    const ta::IndexedImage down = interface_sprite(pressed);
+    const ta::IndexedImage up = interface_sprite(static_cast<std::uint32_t>(run.graphic));
+    const auto [px, py] = *opaque_pixel(down);
+    EXPECT_NE(palette_colour(down.pixels[py * down.width + px]),
+              py < up.height && px < up.width ? palette_colour(up.pixels[py * up.width + px]) : Rgba{})
+        << "the pressed and released switches look alike there";
+    drawn.keep_on_failure("stopped_distillery_panel");
+}
+
+// The panels of Halvstad's other works, refreshed as the interface does: the
+// stopped distillery shows its second cost, its marked run switch and the
+// stopped help; the smithy its two inputs (2 t of ore, no wood); the mine its
+// mine layout's output.
+TEST(SamplePanelPixels, TheTownsWorksShowTheirStates) {
+    DrawnSample drawn;
+    ASSERT_NE(drawn.simulation, nullptr);
+    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
+    const ta::TextTable texts = sample_texts();
+    tp::PanelContext c;
+    c.simulation = drawn.simulation.get();
+    c.buildings = &buildings;
+    c.figures = &drawn.figures;
+    c.texts = &texts;
+    c.player = 0;
+    c.now_ms = 100000;
+    const std::uint16_t island = town_island(*drawn.world);
+    const auto at = [island](std::pair<std::uint8_t, std::uint8_t> tile) {
+        tp::Selection s = PanelTown::at(tile.first, tile.second);
+        s.island = island;
+        return s;
+    };
+
+    tp::ProductionPanel still(*sample_layout("PROD.GAD"), tp::kProd);
+    still.refresh(at(halvwrite::kSampleStoppedStillAt), c);
+    const ta::BuildingType& distillery = *buildings.by_id(20000u + halvwrite::kSampleDistillery);
+    EXPECT_EQ(state_of(still.panel(), 37006).text, std::to_string(distillery.running_costs[1]));
+    EXPECT_TRUE(state_of(still.panel(), 37009).selected);
+    EXPECT_EQ(still.help(37009, at(halvwrite::kSampleStoppedStillAt), c), texts.section("LEISTE")[148]);
+    EXPECT_FALSE(state_of(still.panel(), 37025).hidden);
+    EXPECT_EQ(state_of(still.panel(), 37022).text, std::to_string(halvwrite::kSampleStillGrain / 32) + " t");
+
+    tp::ProductionPanel smithy(*sample_layout("PROD.GAD"), tp::kProd);
+    smithy.refresh(at(halvwrite::kSampleSmithyAt), c);
+    EXPECT_TRUE(state_of(smithy.panel(), 37021).hidden);
+    EXPECT_TRUE(state_of(smithy.panel(), 37025).hidden);
+    EXPECT_FALSE(state_of(smithy.panel(), 37031).hidden);
+    EXPECT_FALSE(state_of(smithy.panel(), 37039).hidden);
+    EXPECT_EQ(state_of(smithy.panel(), 37036).text, std::to_string(halvwrite::kSampleSmithyOre / 32) + " t");
+    EXPECT_EQ(state_of(smithy.panel(), 37032).text, "0 t");
+    EXPECT_FALSE(state_of(smithy.panel(), 37009).selected);
+
+    tp::ProductionPanel mine(*sample_layout("BERGWERK.GAD"), tp::kMine);
+    mine.refresh(at(halvwrite::kSampleMineAt), c);
+    EXPECT_EQ(state_of(mine.panel(), 46002).text, "Halvstad");
+    EXPECT_FALSE(state_of(mine.panel(), 46021).hidden);
+    EXPECT_EQ(state_of(mine.panel(), 46022).text, "0 t");
+    const ts::Production& works =
+        *drawn.world->production(island, halvwrite::kSampleMineAt.first, halvwrite::kSampleMineAt.second);
+    EXPECT_EQ(
+        tp::production_utilisation(works, *buildings.by_id(20000u + halvwrite::kSampleMine), drawn.figures),
+        100u);
+}
+
+// Kormoran's ship page: each hold's ware icon at 38051 + i, each loaded
+// hold's bar as long as its load of a hold's capacity, the empty hold's
+// picture, and the condition bar as long as the damage leaves it.
+TEST(SamplePanelPixels, TheDamagedShipsPageShowsItsHoldsAndBars) {
+    DrawnSample drawn;
+    ASSERT_NE(drawn.hud, nullptr);
+    const ts::Ship* ship = nullptr;
+    for (const ts::Ship& s : drawn.world->ships) {
+        if (s.name == "Kormoran") ship = &s;
+    }
+    ASSERT_NE(ship, nullptr);
+    drawn.draw(ShipTown::selected(ship->id));
+    std::optional<tp::PanelContext> context;
+    const auto* shown = dynamic_cast<tp::ShipPanel*>(drawn.hud->selection_panel(context));
+    ASSERT_NE(shown, nullptr);
+
+    const ta::GadgetLayout layout = *sample_layout("SHIP.GAD");
+    const std::int32_t wares = *layout.constant("GFXWARE");
+    // An empty hold shows the fifth picture after the empty ware's.
+    const std::int32_t empty = *layout.constant("GFXWARELEER") + 5;
+    const ta::Goods& goods = drawn.world->goods;
+    const ta::FigureType& type = drawn.figures.types.at(ship->figure);
+    ASSERT_EQ(type.holds, 4);
+    std::size_t loaded = 0;
+    std::size_t blank = 0;
+    for (std::int32_t i = 0; i < type.holds; ++i) {
+        SCOPED_TRACE(i);
+        const ts::CargoSlot& hold = ship->cargo.at(static_cast<std::size_t>(i));
+        const ta::Gadget& icon = *layout.find(38051 + i);
+        const bool full = hold.ware != 0 && hold.amount != 0;
+        const std::int32_t sprite = full ? wares + static_cast<std::int32_t>(goods.icon(hold.ware)) : empty;
+        EXPECT_EQ(graphic_of(shown->ship_page, 38051 + i), sprite);
+        // The sample sheet draws some goods' icons only (cloth's among them):
+        // where it has a picture, the hold shows it at the icon's place.
+        if (opaque_pixel(interface_sprite(static_cast<std::uint32_t>(sprite))))
+            drawn.expect_sprite(static_cast<std::uint32_t>(sprite), icon.position[0], icon.position[1],
+                                "hold");
+        else
+            ++blank;
+        if (!full) continue;
+        ++loaded;
+        // The bar fills from the bottom of its box: amount of the 50 t a hold takes.
+        const ta::Gadget& bar = *layout.find(38071 + i);
+        const std::int64_t limit = ts::kShipSlotSize;
+        const std::int64_t length =
+            (std::min<std::int64_t>(hold.amount, limit) * bar.slider_size[1] + limit / 2) / limit;
+        const Rgba colour = palette_colour(static_cast<std::uint8_t>(bar.colour[0]));
+        const int bx = kSideX + bar.position[0] + bar.size[0] / 2;
+        const int bottom = bar.position[1] + bar.size[1] - 1;
+        if (length > 0) {
+            EXPECT_EQ(drawn.at(bx, bottom), colour);
+            EXPECT_EQ(drawn.at(bx, bottom - static_cast<int>(length) + 1), colour);
+        }
+        EXPECT_NE(drawn.at(bx, bottom - static_cast<int>(length)), colour) << "length " << length;
+    }
+    EXPECT_EQ(loaded, 3u);
+    EXPECT_LT(blank, static_cast<std::size_t>(type.holds)) << "the cloth's icon at least is drawn";
+    // The condition: 55 of 100 points across the bar's width.
+    const ta::Gadget& condition = *layout.find(38009);
+    const std::int64_t scale = 1000;
+    const std::int64_t value = std::int64_t{ship->hit_points} * scale / type.health;
+    const std::int64_t width = (value * condition.slider_size[0] + scale / 2) / scale;
+    ASSERT_GT(width, 1);
+    ASSERT_LT(width, condition.size[0]);
+    const Rgba colour = palette_colour(static_cast<std::uint8_t>(condition.colour[0]));
+    const int cy = condition.position[1] + condition.size[1] / 2;
+    EXPECT_EQ(drawn.at(kSideX + condition.position[0], cy), colour);
+    EXPECT_EQ(drawn.at(kSideX + condition.position[0] + static_cast<int>(width) - 1, cy), colour);
+    EXPECT_NE(drawn.at(kSideX + condition.position[0] + static_cast<int>(width), cy), colour);
+    drawn.keep_on_failure("damaged_ship_page");
+}
+
+}  // namespace
