@@ -74,6 +74,8 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
             for (int frame = 0; frame < 100; ++frame) sim.advance(100, go_on);
         });
         EXPECT_EQ(advanced.count, 0u);
+        // The state grew over those ticks: the hash buffer takes its size once more.
+        (void)sim.state_hash();
         std::uint64_t hash = 0;
         const auto hashed = tavro_test::count_allocations([&] {
             for (int k = 0; k < 100; ++k) hash ^= sim.state_hash();

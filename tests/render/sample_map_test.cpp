@@ -83,7 +83,7 @@ TEST_P(SampleMap, EveryIslandsGroundIsPainted) {
     ASSERT_TRUE(game.ok()) << game.error();
     const ts::World& world = game.value();
     const ta::BuildingTable& buildings = ts::sample::Installation::get().buildings;
-    ASSERT_EQ(world.islands.size(), 3u);
+    ASSERT_EQ(world.islands.size(), 4u);
     tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
     layers.player = 0;  // the human player, who has explored only the town's island
     const tr::AnimationClock clock(buildings);

@@ -251,6 +251,7 @@ std::string sample_haeuser_text() {
     kind(b, 33, 20702, "HANG", next(1));
     b.end_object();
     kind(b, 34, kIdBase + kSampleMine, "MINE", s::kMine.first);
+    b.set("Grundflg", 1);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"BERGWERK"}).set("Ware", {"EISENERZ"}).set("Prodmenge", 1);
     b.set("Interval", 60).set("Maxlager", 6).set("Arbeiter", 6).set("Kosten", {15, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 200).set("Werkzeug", 4).set("Holz", 2).end_object();

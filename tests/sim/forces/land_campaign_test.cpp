@@ -58,6 +58,8 @@ TEST(LandCampaign, TrainBoardLandAndTakeTheRivalsTower) {
     const auto sword_flow = [&c](GoodsFlow flow) {
         return c.world().cities[0].ledger.ware(kSwords).running[static_cast<std::size_t>(flow)];
     };
+    // Units the person already has (a swordsman in Kormoran's hold) count too.
+    const std::uint32_t army = c.sim->military.army_size(0);
     const std::uint32_t stored = c.world().cities[0].stock[kSwords];
     EXPECT_EQ(stored, halvwrite::kSkirmishStoreSwords);
     EXPECT_EQ(c.castle().weapons[0], halvwrite::kSkirmishCastleSwords);
@@ -91,12 +93,12 @@ TEST(LandCampaign, TrainBoardLandAndTakeTheRivalsTower) {
     constexpr std::uint32_t mx = fx::LandCampaign::kMusterX, my = fx::LandCampaign::kMusterY;
     EXPECT_EQ(c.world().soldiers[0].target, (Target{Target::kHalfPoint, 0, 0, mx - 1, my, 0, 0}));
     EXPECT_EQ(c.world().soldiers[1].target, (Target{Target::kHalfPoint, 0, 0, mx + 1, my, 0, 0}));
-    EXPECT_EQ(c.sim->military.army_size(0), 2u);
+    EXPECT_EQ(c.sim->military.army_size(0), army + 2u);
 
     // To the ship off the east coast: they board, and the army stays as large.
     ASSERT_TRUE(c.board());
     EXPECT_EQ(c.event_ticks[12].size(), 2u);
-    EXPECT_EQ(c.sim->military.army_size(0), 2u);
+    EXPECT_EQ(c.sim->military.army_size(0), army + 2u);
     EXPECT_EQ(c.ship().cargo[0].ware, 25);
     EXPECT_EQ(c.ship().cargo[1].ware, 25);
 
@@ -107,7 +109,7 @@ TEST(LandCampaign, TrainBoardLandAndTakeTheRivalsTower) {
     ASSERT_EQ(c.world().soldiers.size(), 2u);
     EXPECT_EQ(c.world().soldiers[0].island, fx::LandCampaign::kRivalIsland);
     EXPECT_EQ(c.event_ticks[11].size(), 2u);
-    EXPECT_EQ(c.sim->military.army_size(0), 2u);
+    EXPECT_EQ(c.sim->military.army_size(0), army + 2u);
 
     // The attack on Westhafen's tower ends the peace, and the tower falls.
     EXPECT_NE(c.world().diplomacy.relation(0, rival).peace, treaty_none);
