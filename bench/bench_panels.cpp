@@ -40,13 +40,7 @@ namespace tp = tavro::app;
 namespace ts = tavro::sim;
 
 ta::GadgetLayout layout_of(std::string_view name) {
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_panel_layouts()) {
-        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
-    }
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
-        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
-    }
-    return {};
+    return halvwrite::sample_side_layout(name).value_or(ta::GadgetLayout{});
 }
 
 struct PanelGame : tavro_bench::ScaledGame {

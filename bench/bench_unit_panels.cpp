@@ -30,10 +30,7 @@ namespace ts = tavro::sim;
 namespace tu = tavro::ui;
 
 ta::GadgetLayout layout_of(std::string_view name) {
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_unit_panel_layouts()) {
-        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
-    }
-    return {};
+    return halvwrite::sample_side_layout(name).value_or(ta::GadgetLayout{});
 }
 
 // The scaled game with 2,000 ships and 1,000 land units of the player, named
@@ -101,14 +98,13 @@ UnitGame& shared_game() {
     return game;
 }
 
-void BM_ShipListByName(benchmark::State& state) {
+// A list's refresh as it is opened, over the whole scaled game.
+void run_list(benchmark::State& state, tp::ListPanel& list) {
     UnitGame& g = shared_game();
     if (!g.game) {
         state.SkipWithError("the scaled game did not load");
         return;
     }
-    tp::ListPanel list(layout_of("SHIPLIST.GAD"), true);
-    list.order = 1;
     const tp::PanelContext c = g.context();
     for (auto _ : state) {
         list.opened();
@@ -117,22 +113,17 @@ void BM_ShipListByName(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(list.rows.size());
 }
+
+void BM_ShipListByName(benchmark::State& state) {
+    tp::ListPanel list(layout_of("SHIPLIST.GAD"), true);
+    list.order = 1;
+    run_list(state, list);
+}
 BENCHMARK(BM_ShipListByName)->Unit(benchmark::kMicrosecond);
 
 void BM_CityList(benchmark::State& state) {
-    UnitGame& g = shared_game();
-    if (!g.game) {
-        state.SkipWithError("the scaled game did not load");
-        return;
-    }
     tp::ListPanel list(layout_of("STADTLST.GAD"), false);
-    const tp::PanelContext c = g.context();
-    for (auto _ : state) {
-        list.opened();
-        list.refresh(tp::Selection{}, c);
-        benchmark::DoNotOptimize(list.rows.data());
-    }
-    state.counters["rows"] = static_cast<double>(list.rows.size());
+    run_list(state, list);
 }
 BENCHMARK(BM_CityList)->Unit(benchmark::kMicrosecond);
 

@@ -44,13 +44,9 @@ ta::GadgetLayout parsed(std::string_view text) {
 }
 
 ta::GadgetLayout sample_layout(std::string_view name) {
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_panel_layouts()) {
-        if (l.name == name) return parsed(l.text);
-    }
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
-        if (l.name == name) return parsed(l.text);
-    }
-    std::abort();
+    std::optional<ta::GadgetLayout> layout = halvwrite::sample_side_layout(name);
+    if (!layout) std::abort();
+    return std::move(*layout);
 }
 
 // The text up to the next form feed, taken from the front.

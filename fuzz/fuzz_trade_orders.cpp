@@ -1,6 +1,6 @@
 // Any bytes as orders carried out on the sample game, whose ship Wellenreiter
 // runs a route between its town and the pirates' hideout and whose town has
-// asked for a trade cart, then 20 ticks: after every order and every tick no
+// its two trade carts, then 20 ticks: after every order and every tick no
 // hold carries more than its size or a ware 0 with goods, no store went
 // beyond the wares there are, and after the ticks the World is consistent and
 // the state hash the Simulation keeps equals one made afresh.
@@ -33,17 +33,12 @@ struct Sample : tavro_fuzz::SampleGameWorld {
         town.kind = ts::Target::kCity;
         ts::Target hideout = town;
         hideout.island = 2;
-        const ts::WorldIsland& island = world->islands[0];
-        const auto x = static_cast<std::uint16_t>(island.x);
-        const auto y = static_cast<std::uint16_t>(island.y);
         const std::vector<ts::Command> set_up = {
             ts::RouteEdit{0, kWellenreiter, 0, 0, 0, town, 0, false, 0, false},
             ts::RouteEdit{0, kWellenreiter, 2, 0, 0, ts::Target{}, 19, false, 320, false},
             ts::RouteEdit{0, kWellenreiter, 0, 1, 0, hideout, 0, false, 0, false},
             ts::RouteEdit{0, kWellenreiter, 2, 1, 0, ts::Target{}, 19, true, 320, false},
             ts::RouteEdit{0, kWellenreiter, 3, 0, 0, ts::Target{}, 0, false, 0, false},
-            ts::CartRequest{0, 0, 0, static_cast<std::uint16_t>(x + 9), static_cast<std::uint16_t>(y + 7),
-                            static_cast<std::uint16_t>(x + 1), static_cast<std::uint16_t>(y + 4), false},
         };
         for (const ts::Command& order : set_up) {
             if (!game.execute(order).accepted) std::abort();

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
+#include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "sim/world/load_world.h"
 #include "tools/halvwrite/chunk_file_writer.h"
@@ -89,6 +91,27 @@ inline Loaded load(const assets::ChunkFile& file, WorldStart start = {}) {
 
 inline Loaded load(const halvwrite::SampleGame& game, bool savegame = true) {
     return load(file_of(halvwrite::game_bytes(game, savegame)));
+}
+
+// A game file of the sample installation's folder ("Szenes/…"), as the
+// program reads it there.
+inline Loaded load_installed(std::string_view path) {
+    const auto found = Installation::get().directory.resolve(path);
+    if (!found) return Loaded{};
+    auto file = assets::ChunkFile::load(*found);
+    if (!file.ok()) {
+        Loaded out;
+        out.world = file.error();
+        return out;
+    }
+    return load(file.value());
+}
+
+// The sample installation's figure table.
+inline assets::FigureTable installed_figures() {
+    auto table = assets::FigureTable::load(Installation::get().directory);
+    EXPECT_TRUE(table.ok());
+    return table.ok() ? std::move(table).value() : assets::FigureTable{};
 }
 
 }  // namespace tavro::sim::sample

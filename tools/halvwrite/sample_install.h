@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,9 @@ std::vector<SampleLayout> sample_ship_panel_layouts();
 // The ship and city lists' and the unit panels': SHIPLIST, STADTLST, SKSHIP,
 // SKSOLDAT, MKSHIP and MKSOLDAT; also part of sample_gadget_layouts.
 std::vector<SampleLayout> sample_unit_panel_layouts();
+// A side panel's layout of the sample (a building's, the ship panel's, a list's
+// or a unit panel's), read back; none when the sample has none of that name.
+std::optional<tavro::assets::GadgetLayout> sample_side_layout(std::string_view name);
 // The lists' and unit panels' lines of LEISTE and FIGKIND.
 void add_unit_panel_texts(std::vector<TextSection>& sections);
 // The treaty window's: VERTRAG and TRIBUT; part of sample_panel_layouts.

@@ -169,4 +169,14 @@ std::vector<SampleLayout> sample_unit_panel_layouts() {
     return layouts;
 }
 
+std::optional<tavro::assets::GadgetLayout> sample_side_layout(std::string_view name) {
+    for (auto* written : {&sample_panel_layouts, &sample_ship_panel_layouts, &sample_unit_panel_layouts}) {
+        for (const SampleLayout& l : (*written)()) {
+            if (l.name == name)
+                return tavro::assets::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace halvwrite

@@ -14,6 +14,7 @@
 #include "render/banner.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
+#include "tests/app/sample_pixels.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -25,28 +26,7 @@ namespace ta = tavro::assets;
 namespace si = halvwrite::sample_interface;
 using tavro::app::Hud;
 using tavro::app::OptionsPanel;
-using OptionsRgba = std::array<std::uint8_t, 4>;
-
-ta::Palette options_palette() {
-    ta::Palette palette;
-    palette.colours = halvwrite::sample_palette();
-    return palette;
-}
-
-OptionsRgba options_palette_colour(std::size_t index) {
-    const ta::Rgba c = options_palette().colours[index];
-    return {c.r, c.g, c.b, 255};
-}
-
-// The one colour of a flat sample sprite of the full-size TOOLS sheet.
-OptionsRgba icon_colour(std::uint32_t index) {
-    const auto records = halvwrite::sample_interface_sheet(0, 2);
-    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
-    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
-    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
-    const ta::IndexedImage image = sheet.decode(0, 0).value();
-    return options_palette_colour(image.pixels.at(0));
-}
+using namespace tavro_test::sample_pixels;
 
 // The sample's interface with its texts on the options page, drawn on a
 // software renderer after each step a test takes.
@@ -64,7 +44,7 @@ struct OptionsScreen : testing::Test {
         auto loaded = ta::TextTable::load(directory);
         ASSERT_TRUE(loaded.ok());
         texts = std::move(loaded).value();
-        hud = Hud::create(surface.renderer, directory, options_palette(), &texts, false);
+        hud = Hud::create(surface.renderer, directory, sample_colours(), &texts, false);
         ASSERT_TRUE(hud);
         ASSERT_TRUE(hud->options_panel);
         hud->layout(1024, 768, 1.0);
@@ -74,7 +54,7 @@ struct OptionsScreen : testing::Test {
         hud->draw(world, buildings, banners, {}, 1000, tavro::sim::PlayerFigures{}, 0);
         picture = surface.picture();
     }
-    OptionsRgba at(int x, int y) const {
+    Rgba at(int x, int y) const {
         const std::uint8_t* p = picture.pixels.data() + 4 * (static_cast<std::size_t>(y) * picture.width + x);
         return {p[0], p[1], p[2], p[3]};
     }
@@ -97,9 +77,9 @@ TEST_F(OptionsScreen, TheStartPageIsDrawnOverTheSideAndItsHelpIsTheStatus) {
     const auto [x, y] = centre(47012);
     hud->mouse(x, y, false, tavro::ui::MouseButton::left);
     draw();
-    EXPECT_EQ(at(x, y), icon_colour(si::kBarIcons.first + 4)) << "the music page's button";
+    EXPECT_EQ(at(x, y), sprite_colour(si::kBarIcons.first + 4)) << "the music page's button";
     const auto [wx, wy] = centre(47011);
-    EXPECT_EQ(at(wx, wy), icon_colour(si::kBarIcons.first)) << "the save slots' button";
+    EXPECT_EQ(at(wx, wy), sprite_colour(si::kBarIcons.first)) << "the save slots' button";
     ASSERT_GT(hud->bar_texts.size(), 178u);
     EXPECT_EQ(status(), hud->bar_texts[178]);
 }
@@ -112,16 +92,16 @@ TEST_F(OptionsScreen, TheSavePageMarksTheChosenSlot) {
     draw();
     const ta::Gadget* row = hud->options_panel->slots.layout().find(48062);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(at(768 + row->position[0] + 2, row->position[1] + 2), options_palette_colour(row->colour[1]))
+    EXPECT_EQ(at(768 + row->position[0] + 2, row->position[1] + 2), palette_colour(row->colour[1]))
         << "the chosen slot's box, selected";
     const ta::Gadget* other = hud->options_panel->slots.layout().find(48063);
     ASSERT_NE(other, nullptr);
-    const OptionsRgba unmarked = at(768 + other->position[0] + 2, other->position[1] + 2);
-    EXPECT_NE(unmarked, options_palette_colour(other->colour[0])) << "another slot's box is not drawn";
-    EXPECT_NE(unmarked, options_palette_colour(other->colour[1]));
+    const Rgba unmarked = at(768 + other->position[0] + 2, other->position[1] + 2);
+    EXPECT_NE(unmarked, palette_colour(other->colour[0])) << "another slot's box is not drawn";
+    EXPECT_NE(unmarked, palette_colour(other->colour[1]));
     const ta::Gadget* players = hud->options_panel->slots.layout().find(48042);
     ASSERT_NE(players, nullptr);
-    EXPECT_EQ(at(768 + players->position[0], players->position[1]), icon_colour(si::kVariants.first + 2))
+    EXPECT_EQ(at(768 + players->position[0], players->position[1]), sprite_colour(si::kVariants.first + 2))
         << "three players' picture, its corner";
     if (testing::Test::HasFailure()) {
         const auto png =

@@ -13,6 +13,7 @@
 #include "render/banner.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
+#include "tests/app/sample_pixels.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "tests/sim/world_fixture.h"
@@ -25,24 +26,7 @@ namespace ta = tavro::assets;
 namespace fx = tavro::sim::fixture;
 namespace si = halvwrite::sample_interface;
 using tavro::app::Hud;
-using Rgba = std::array<std::uint8_t, 4>;
-
-ta::Palette sample_colours() {
-    ta::Palette palette;
-    palette.colours = halvwrite::sample_palette();
-    return palette;
-}
-
-// The one colour of a flat sample sprite of the full-size TOOLS sheet.
-Rgba sprite_colour(std::uint32_t index) {
-    const auto records = halvwrite::sample_interface_sheet(0, 2);
-    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
-    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
-    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
-    const ta::IndexedImage image = sheet.decode(0, 0).value();
-    const ta::Rgba c = sample_colours().colours[image.pixels.at(0)];
-    return {c.r, c.g, c.b, 255};
-}
+using namespace tavro_test::sample_pixels;
 
 struct Canvas {
     tavro_test::render::SoftwareSurface surface{1024, 768};
@@ -225,15 +209,6 @@ TEST(HudPixels, AWorldTheMinimapsSizeShowsEachCellAtItsPixel) {
         (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / "hud_pixels_cells.png",
                                         png);
     }
-}
-
-}  // namespace
-
-namespace {
-
-Rgba palette_colour(std::uint8_t index) {
-    const ta::Rgba c = sample_colours().colours[index];
-    return {c.r, c.g, c.b, 255};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/panels/diplomacy_panel.h"
 #include "sim/forces/diplomacy.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/app/panels/sample_game_tables.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
 #include "tools/halvwrite/sample_game.h"
@@ -18,13 +19,9 @@ namespace sample = tavro::sim::sample;
 // equal; her gold drops by exactly the tribute, and later refreshes show
 // the treaties as the world holds them.
 TEST(DiplomacyTwins, TheTreatyWindowsOrdersRunAlike) {
-    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
-    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
-    ASSERT_TRUE(figures.ok());
-    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
-    ts::fixture::TwinRun run(loaded.value(), buildings, figures.value(), ts::Rules{});
-    const ta::TextTable texts = sample_texts();
+    const SampleGameTables g(halvwrite::sample_game());
+    ASSERT_TRUE(g.loaded.ok()) << g.loaded.error();
+    ts::fixture::TwinRun run(g.world(), g.buildings, g.figures, ts::Rules{});
     ta::GadgetLayout tribute = *sample_layout("TRIBUT.GAD");
     // A slider as wide as the tribute's range places every amount exactly.
     for (ta::Gadget& g : tribute.gadgets) {
@@ -34,16 +31,7 @@ TEST(DiplomacyTwins, TheTreatyWindowsOrdersRunAlike) {
     tp::Selection treaties;
     treaties.kind = tp::Selection::Kind::diplomacy;
     treaties.serial = 1;
-    const auto context = [&](std::uint64_t tick) {
-        tp::PanelContext c;
-        c.simulation = &run.first();
-        c.buildings = &buildings;
-        c.figures = &figures.value();
-        c.texts = &texts;
-        c.player = 0;
-        c.now_ms = tick * 50;
-        return c;
-    };
+    const auto context = [&](std::uint64_t tick) { return g.context(run.first(), tick); };
     const auto pressed = [&](const tp::PanelContext& c, std::int32_t id) {
         panel->refresh(treaties, c);
         return press(*panel, id, treaties, c).orders;

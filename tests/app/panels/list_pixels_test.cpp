@@ -13,6 +13,7 @@
 #include "render/banner.h"
 #include "tests/app/panels/ship_fixture.h"
 #include "tests/app/panels/unit_fixture.h"
+#include "tests/app/sample_pixels.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -22,29 +23,7 @@ namespace tavro_test::panels {
 namespace {
 
 using tavro::app::Hud;
-using Rgba = std::array<std::uint8_t, 4>;
-
-constexpr int kSideX = 1024 - 256;  // the side panel's left edge at 1024 × 768
-
-ta::Palette sample_colours() {
-    ta::Palette palette;
-    palette.colours = halvwrite::sample_palette();
-    return palette;
-}
-
-// A sprite of the full-size TOOLS sheet, decoded.
-ta::IndexedImage tools_sprite(std::uint32_t index) {
-    const auto records = halvwrite::sample_interface_sheet(0, 2);
-    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
-    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
-    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
-    return sheet.decode(0, 0).value();
-}
-
-Rgba palette_colour(std::uint8_t index) {
-    const ta::Rgba c = sample_colours().colours[index];
-    return {c.r, c.g, c.b, 255};
-}
+using namespace tavro_test::sample_pixels;
 
 // The ship town's player with 14 ships, one of them on a route and one
 // under way, its ship list drawn by the interface.

@@ -39,16 +39,7 @@ inline constexpr std::uint32_t kRipe = 20406;
 
 // The sample installation's layout of that name, read back.
 inline std::optional<ta::GadgetLayout> sample_layout(std::string_view name) {
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_panel_layouts()) {
-        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
-    }
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_ship_panel_layouts()) {
-        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
-    }
-    for (const halvwrite::SampleLayout& l : halvwrite::sample_unit_panel_layouts()) {
-        if (l.name == name) return ta::parse_gad(l.text, [](std::string_view) { return std::nullopt; });
-    }
-    return std::nullopt;
+    return halvwrite::sample_side_layout(name);
 }
 
 inline ta::TextTable sample_texts() {

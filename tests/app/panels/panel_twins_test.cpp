@@ -12,6 +12,7 @@
 #include "app/panels/shipyard_panel.h"
 #include "sim/towns/cost_building.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/app/panels/sample_game_tables.h"
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
@@ -25,28 +26,15 @@ namespace sample = tavro::sim::sample;
 // switches at ticks 20, 40 and 60; twins, a codec-fed twin and a reloaded
 // twin stay equal, and a later refresh shows where the switches ended.
 TEST(PanelTwins, PressesOfTwoPanelsRunAlike) {
-    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
-    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
-    ASSERT_TRUE(figures.ok());
-    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
-    ts::fixture::TwinRun run(loaded.value(), buildings, figures.value(), ts::Rules{});
-    const ta::TextTable texts = sample_texts();
+    const SampleGameTables g(halvwrite::sample_game());
+    ASSERT_TRUE(g.loaded.ok()) << g.loaded.error();
+    ts::fixture::TwinRun run(g.world(), g.buildings, g.figures, ts::Rules{});
     tp::ProductionPanel weaver_panel(*sample_layout("PROD.GAD"), tp::kProd);
     tp::CityPanel city_panel(*sample_layout("STADT.GAD"), *sample_layout("KONTOR.GAD"),
                              *sample_layout("LAGER.GAD"));
     const tp::Selection weaver = PanelTown::at(8, 2);
     const tp::Selection warehouse = PanelTown::at(4, 4);
-    const auto context = [&](std::uint64_t tick) {
-        tp::PanelContext c;
-        c.simulation = &run.first();
-        c.buildings = &buildings;
-        c.figures = &figures.value();
-        c.texts = &texts;
-        c.player = 0;
-        c.now_ms = tick * 50;
-        return c;
-    };
+    const auto context = [&](std::uint64_t tick) { return g.context(run.first(), tick); };
     const std::pair<std::uint64_t, std::vector<std::int32_t>> presses[] = {
         {20, {37009, 43025}}, {40, {37010, 43025}}, {60, {37009, 37010}}};
     std::size_t given = 0;
@@ -94,12 +82,9 @@ using namespace tavro_test::panels;
 // and the books balance after every tick; later refreshes show the ship on
 // the stocks, the queue and the new tax.
 TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
-    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
-    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
-    ASSERT_TRUE(figures.ok());
-    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
-    const ts::World& start = loaded.value();
+    const SampleGameTables g(halvwrite::sample_game());
+    ASSERT_TRUE(g.loaded.ok()) << g.loaded.error();
+    const ts::World& start = g.world();
     const ts::City* halvstad = start.city(0, 0);
     ASSERT_NE(halvstad, nullptr);
     ASSERT_FALSE(halvstad->tax_rates.empty());
@@ -110,14 +95,13 @@ TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
     }
     ASSERT_EQ(queued_before, 3u);  // a trained swordsman, one in training, an unpaid musketeer
 
-    ts::fixture::TwinRun run(start, buildings, figures.value(), ts::Rules{});
+    ts::fixture::TwinRun run(start, g.buildings, g.figures, ts::Rules{});
     constexpr std::uint64_t kTicks = 120;
     for (std::uint64_t tick = 0; tick < kTicks; ++tick) {
         run.at(tick, [tick](ts::Simulation& game) {
             ts::fixture::expect_balanced_economy(game.logistics, game.world, "tick " + std::to_string(tick));
         });
     }
-    const ta::TextTable texts = sample_texts();
     auto werft = sample_layout("WERFT.GAD");
     auto bauship = sample_layout("BAUSHIP.GAD");
     ASSERT_TRUE(werft && bauship);
@@ -128,16 +112,8 @@ TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
     const tp::Selection castle =
         PanelTown::at(halvwrite::kSampleCastleAt.first, halvwrite::kSampleCastleAt.second);
     const tp::Selection house = PanelTown::at(6, 6);
-    const auto context = [&](std::uint64_t tick) {
-        tp::PanelContext c;
-        c.simulation = &run.first();
-        c.buildings = &buildings;
-        c.figures = &figures.value();
-        c.texts = &texts;
-        c.player = 0;
-        c.now_ms = tick * 50 * 100;  // presses far apart: no pending switch
-        return c;
-    };
+    // Presses far apart: no pending switch.
+    const auto context = [&](std::uint64_t tick) { return g.context(run.first(), tick * 100); };
     struct Step {
         std::uint64_t tick;
         tp::SelectionPanel* panel;

@@ -19,6 +19,7 @@
 #include "sim/towns/upkeep.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/app/panels/ship_fixture.h"
+#include "tests/app/sample_pixels.h"
 #include "tests/render/sdl/software_surface.h"
 #include "tests/sim/sample_world.h"
 #include "tools/halvwrite/sample_game.h"
@@ -33,30 +34,8 @@ namespace {
 
 using namespace tavro_test::panels;
 using tavro::app::Hud;
-using Rgba = std::array<std::uint8_t, 4>;
+using namespace tavro_test::sample_pixels;
 namespace sample = tavro::sim::sample;
-
-constexpr int kSideX = 1024 - 256;  // the side panel's left edge at 1024 × 768
-
-ta::Palette sample_colours() {
-    ta::Palette palette;
-    palette.colours = halvwrite::sample_palette();
-    return palette;
-}
-
-Rgba palette_colour(std::uint8_t index) {
-    const ta::Rgba c = sample_colours().colours[index];
-    return {c.r, c.g, c.b, 255};
-}
-
-// A sprite of the interface sheet, decoded.
-ta::IndexedImage interface_sprite(std::uint32_t index) {
-    const auto records = halvwrite::sample_interface_sheet(0, 2);
-    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
-    auto file = ta::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
-    const ta::SpriteSheet sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value()).value();
-    return sheet.decode(0, 0).value();
-}
 
 // The first opaque pixel of a sprite, scanning rows from its middle one; none
 // when the sprite is empty.
@@ -115,7 +94,7 @@ struct DrawnSample {
     // The sprite's opaque pixel, drawn with the sprite's top left at the
     // panel position (x, y), shows its palette colour.
     void expect_sprite(std::uint32_t index, std::int32_t x, std::int32_t y, const std::string& what) const {
-        const ta::IndexedImage sprite = interface_sprite(index);
+        const ta::IndexedImage sprite = tools_sprite(index);
         const auto pixel = opaque_pixel(sprite);
         ASSERT_TRUE(pixel.has_value()) << what << ": sprite " << index << " is empty";
         const auto [px, py] = *pixel;
@@ -170,8 +149,8 @@ TEST(SamplePanelPixels, TheStoppedDistilleryShowsItsWaresAndItsPressedRunSwitch)
     ASSERT_GT(run.press_step, 0);
     const auto pressed = static_cast<std::uint32_t>(run.graphic + run.press_step);
     drawn.expect_sprite(pressed, run.position[0], run.position[1], "run switch");
-    const ta::IndexedImage down = interface_sprite(pressed);
-    const ta::IndexedImage up = interface_sprite(static_cast<std::uint32_t>(run.graphic));
+    const ta::IndexedImage down = tools_sprite(pressed);
+    const ta::IndexedImage up = tools_sprite(static_cast<std::uint32_t>(run.graphic));
     const auto [px, py] = *opaque_pixel(down);
     EXPECT_NE(palette_colour(down.pixels[py * down.width + px]),
               py < up.height && px < up.width ? palette_colour(up.pixels[py * up.width + px]) : Rgba{})
@@ -267,7 +246,7 @@ TEST(SamplePanelPixels, TheDamagedShipsPageShowsItsHoldsAndBars) {
         EXPECT_EQ(graphic_of(shown->ship_page, 38051 + i), sprite);
         // The sample sheet draws some goods' icons only (cloth's among them):
         // where it has a picture, the hold shows it at the icon's place.
-        if (opaque_pixel(interface_sprite(static_cast<std::uint32_t>(sprite))))
+        if (opaque_pixel(tools_sprite(static_cast<std::uint32_t>(sprite))))
             drawn.expect_sprite(static_cast<std::uint32_t>(sprite), icon.position[0], icon.position[1],
                                 "hold");
         else

@@ -6,6 +6,7 @@
 
 #include "app/panels/unit_panels.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/app/panels/sample_game_tables.h"
 #include "tests/app/panels/unit_fixture.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
@@ -29,19 +30,17 @@ const ts::Ship* ship_named(const ts::World& world, std::string_view name) {
 // units of two kinds, one of them wounded, and a ship patrolling between two
 // cells.
 TEST(UnitPanelTwins, TheSampleScenarioHasLandUnitsAndAPatrol) {
-    const sample::Loaded loaded = sample::load(halvwrite::sample_scenario_game());
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
-    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
-    ASSERT_TRUE(figures.ok());
-    const ts::World& world = loaded.value();
+    const SampleGameTables g(halvwrite::sample_scenario_game());
+    ASSERT_TRUE(g.loaded.ok()) << g.loaded.error();
+    const ts::World& world = g.world();
     std::set<std::int32_t> kinds;
     std::size_t wounded = 0;
     for (const ts::Soldier& s : world.soldiers) {
         if (s.owner != 0) continue;
-        const ta::FigureType* type = ta::defined_figure(figures.value(), s.figure);
+        const ta::FigureType* type = ta::defined_figure(g.figures, s.figure);
         ASSERT_NE(type, nullptr);
         kinds.insert(type->kind);
-        const auto health = tu::unit_health(world, figures.value(), {tu::UnitRef::kSoldier, s.id});
+        const auto health = tu::unit_health(world, g.figures, {tu::UnitRef::kSoldier, s.id});
         if (health && *health < 0.5) ++wounded;
     }
     EXPECT_EQ(kinds.size(), 2U);
@@ -64,12 +63,9 @@ TEST(UnitPanelTwins, TheSampleScenarioHasLandUnitsAndAPatrol) {
 // codec-fed twin and a reloaded twin stay equal, and later refreshes show
 // the flag and the patrols.
 TEST(UnitPanelTwins, FlagsPatrolsAndFormationsFromThePanels) {
-    const sample::Loaded loaded = sample::load(halvwrite::sample_scenario_game());
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
-    auto figures = ta::FigureTable::load(sample::Installation::get().directory);
-    ASSERT_TRUE(figures.ok());
-    const ta::BuildingTable& buildings = sample::Installation::get().buildings;
-    const ts::World& start = loaded.value();
+    const SampleGameTables g(halvwrite::sample_scenario_game());
+    ASSERT_TRUE(g.loaded.ok()) << g.loaded.error();
+    const ts::World& start = g.world();
     const ts::Ship* taube = ship_named(start, "Taube");
     const ts::Ship* wache = ship_named(start, "Wache");
     ASSERT_NE(taube, nullptr);
@@ -85,24 +81,13 @@ TEST(UnitPanelTwins, FlagsPatrolsAndFormationsFromThePanels) {
     const ts::WorldIsland& town = start.islands[0];
     const std::uint32_t patrol_x = town.x + 4, patrol_y = town.y + 10;
 
-    ts::fixture::TwinRun run(start, buildings, figures.value(), ts::Rules{});
-    const ta::TextTable texts = sample_texts();
+    ts::fixture::TwinRun run(start, g.buildings, g.figures, ts::Rules{});
     auto ship = tp::make_ship_unit_panel(*unit_layout("SKSHIP.GAD"));
     auto soldier = tp::make_soldier_unit_panel(*unit_layout("SKSOLDAT.GAD"));
     auto soldiers = tp::make_group_panel(*unit_layout("MKSOLDAT.GAD"), false);
     tu::UnitSelection units;
     const tp::Selection none;
-    const auto context = [&](std::uint64_t tick) {
-        tp::PanelContext c;
-        c.simulation = &run.first();
-        c.buildings = &buildings;
-        c.figures = &figures.value();
-        c.texts = &texts;
-        c.player = 0;
-        c.units = &units;
-        c.now_ms = tick * 50;
-        return c;
-    };
+    const auto context = [&](std::uint64_t tick) { return g.context(run.first(), tick, &units); };
     std::size_t given = 0;
     const auto source = [&](std::uint64_t tick, std::vector<tu::UnitRef> chosen, tp::SelectionPanel& panel,
                             auto steps) {

@@ -26,22 +26,12 @@ struct SkirmishFile {
     World world{1, 1};
     bool loaded = false;
 
-    SkirmishFile() {
-        const sample::Installation& installation = sample::Installation::get();
-        auto table = assets::FigureTable::load(installation.directory);
-        EXPECT_TRUE(table.ok());
-        if (table.ok()) figures = std::move(table).value();
-        const auto path = installation.directory.resolve(halvwrite::kSkirmishScenarioPath);
-        EXPECT_TRUE(path.has_value());
-        if (!path) return;
-        auto file = assets::ChunkFile::load(*path);
-        EXPECT_TRUE(file.ok());
-        if (!file.ok()) return;
-        sample::Loaded game = sample::load(file.value());
+    SkirmishFile() : figures(sample::installed_figures()) {
+        sample::Loaded game = sample::load_installed(halvwrite::kSkirmishScenarioPath);
         EXPECT_TRUE(game.ok()) << game.error();
         if (!game.ok()) return;
         world = std::move(game.world).value();
-        loaded = table.ok();
+        loaded = !figures.types.empty();
     }
 };
 

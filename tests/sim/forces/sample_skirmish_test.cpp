@@ -28,18 +28,8 @@ struct SampleSkirmish {
     assets::FigureTable figures;
     World world{1, 1};  // the loaded one replaces it
 
-    SampleSkirmish() {
-        const sample::Installation& installation = sample::Installation::get();
-        auto table = assets::FigureTable::load(installation.directory);
-        EXPECT_TRUE(table.ok());
-        if (table.ok()) figures = std::move(table).value();
-        const auto path = installation.directory.resolve(halvwrite::kSkirmishScenarioPath);
-        EXPECT_TRUE(path.has_value());
-        if (!path) return;
-        auto file = assets::ChunkFile::load(*path);
-        EXPECT_TRUE(file.ok());
-        if (!file.ok()) return;
-        sample::Loaded loaded = sample::load(file.value());
+    SampleSkirmish() : figures(sample::installed_figures()) {
+        sample::Loaded loaded = sample::load_installed(halvwrite::kSkirmishScenarioPath);
         EXPECT_TRUE(loaded.ok()) << loaded.error();
         EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
         if (loaded.ok()) world = std::move(loaded.world).value();

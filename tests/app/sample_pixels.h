@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "assets/chunk_file.h"
+#include "assets/sprite_sheet.h"
+#include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_interface.h"
+
+// The sample installation's colours and interface sprites, for tests that
+// check what the interface drew on a software surface.
+namespace tavro_test::sample_pixels {
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+inline constexpr int kSideX = 1024 - 256;  // the side panel's left edge at 1024 × 768
+
+inline tavro::assets::Palette sample_colours() {
+    tavro::assets::Palette palette;
+    palette.colours = halvwrite::sample_palette();
+    return palette;
+}
+
+inline Rgba palette_colour(std::size_t index) {
+    const tavro::assets::Rgba c = sample_colours().colours[index];
+    return {c.r, c.g, c.b, 255};
+}
+
+// A sprite of the full-size TOOLS sheet, decoded.
+inline tavro::assets::IndexedImage tools_sprite(std::uint32_t index) {
+    const auto records = halvwrite::sample_interface_sheet(0, 2);
+    std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
+    auto file = tavro::assets::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
+    const tavro::assets::SpriteSheet sheet =
+        tavro::assets::SpriteSheet::from_chunk_file(std::move(file).value()).value();
+    return sheet.decode(0, 0).value();
+}
+
+// The one colour of a flat sprite of the full-size TOOLS sheet.
+inline Rgba sprite_colour(std::uint32_t index) {
+    return palette_colour(tools_sprite(index).pixels.at(0));
+}
+
+}  // namespace tavro_test::sample_pixels
