@@ -38,7 +38,6 @@ std::string BlueprintWindow::bill_text(const sim::BuildBill& bill) {
 void BlueprintWindow::layout(const BlueprintModel& model) {
     using Tone = ui::Form::Tone;
     form.clear();
-    form.scale = 1.0;
     form.panel({0, 0, kWidth, kHeight});
     form.label({16, 8, 248, 34}, ui::tr("blueprint.title"), ui::Align::left, Tone::highlight);
     form.button(1, {274, 8, 130, 34}, ui::tr("blueprint.close"), true, false);

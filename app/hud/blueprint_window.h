@@ -46,9 +46,11 @@ public:
 
     void layout(const BlueprintModel& model);
     std::vector<ui::DrawItem> draw(const BlueprintModel& model, const ui::Fonts& fonts);
-    // A mouse step in the window's own units, (0, 0) at its top-left corner.
+    // A mouse step in pixels at the form's scale, (0, 0) at the window's
+    // top-left corner.
     Result mouse(std::int32_t x, std::int32_t y, bool pressed, const BlueprintModel& model);
 
+    // Its scale is the interface's, which every layout keeps.
     ui::Form form;
     // The blueprint the window was opened on.
     std::uint16_t island = 0;

@@ -158,6 +158,7 @@ void Hud::make_banner_colours() {
     window_style.font = 0;
     window_style.tone_colours = {4, 3, 1, 9};
     window_style.translucent = 0;
+    blueprint_window.form.style = window_style;
     render::BannerTable table = render::BannerTable::original(nullptr, render::BannerOptions{});
     table.add_more_players();
     banner_colours.clear();
@@ -238,6 +239,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (tutor_panel) tutor_panel->scale = s;
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
+    blueprint_window.form.scale = s;
     if (info_panel) info_panel->panel.scale = s;
     if (build_panel) build_panel->set_scale(s);
     if (selection_panels) selection_panels->set_scale(s);
@@ -283,6 +285,7 @@ bool inside(const ui::Rect& r, std::int32_t x, std::int32_t y) {
 
 bool Hud::covers(std::int32_t x, std::int32_t y) const {
     if (menu_open || question || display_open || goods_open) return true;
+    if (blueprint_open && inside(blueprint_rect(), x, y)) return true;
     if (inside(regions.side_panel, x, y) || inside(regions.bottom_bar, x, y)) return true;
     for (const ui::Rect& window : panels) {
         if (inside(window, x, y)) return true;

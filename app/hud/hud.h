@@ -308,6 +308,9 @@ public:
     bool display_open = false;
     bool display_changed = false;
     bool goods_open = false;
+    // Whether the goods window exists; it does not yet, and a window that is
+    // not drawn must not open and take every click.
+    bool has_goods_window = false;
     // The goods window: the good selected in it and its scroll.
     std::optional<std::uint8_t> goods_selected;
     std::uint16_t goods_city = 0;
@@ -332,8 +335,11 @@ public:
     std::uint32_t kontor_ship = 0;
 
     // The blueprint window, aimed at the blueprint it shows, its model of
-    // every frame and what it answered since, other than closing.
+    // every frame and what it answered since, other than closing. It stands
+    // in the map's upper left corner at `blueprint_rect()`, in pixels.
     BlueprintWindow blueprint_window;
+    ui::Rect blueprint_rect() const;
+    void draw_blueprint();
     bool blueprint_open = false;
     BlueprintModel blueprint_model;
     std::vector<BlueprintWindow::Result> blueprint_requests;
@@ -393,9 +399,14 @@ public:
     KeysModel keys_model;
     void open_keys(KeysModel model);
     EndScreen end_screen;
-    // The chat line takes the keyboard.
-    bool chat_open = false;
-    void open_chat() { chat_open = true; }
+    // Opens the chat window where chat is available; whether it opened. Chat
+    // needs a multiplayer game and its window, neither of which exists yet:
+    // the request is only counted.
+    std::uint32_t chat_requests = 0;
+    bool open_chat() {
+        ++chat_requests;
+        return false;
+    }
     // An entry of a window still to come (the chat line, the template name,
     // the menus' fields) has the keyboard; the keys and text it was given.
     bool text_entry = false;
@@ -595,6 +606,7 @@ private:
     // says whether it took the step.
     bool display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    bool blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     void help_mouse(std::int32_t x, std::int32_t y, bool down);
     bool strip_mouse(std::int32_t x, std::int32_t y, bool down);
     bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);

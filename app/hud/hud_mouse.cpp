@@ -59,6 +59,7 @@ bool list_kind(Selection::Kind kind) {
 std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
     if (display_mouse(x, y, down, button)) return std::nullopt;
     if (window_mouse(x, y, down, button)) return std::nullopt;
+    if (blueprint_mouse(x, y, down, button)) return std::nullopt;
     const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
     // Without the editor's panel, a right step reaches only the main menu.
     if (button != ui::MouseButton::left && (covered || !menu_open || !has_main_menu)) return std::nullopt;
@@ -109,6 +110,21 @@ bool Hud::window_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
     // While open, the goods window takes every step; the windows over the
     // map below it route their own steps where they exist.
     return goods_open && !menu_open && !question && !help_pages;
+}
+
+bool Hud::blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
+    if (!blueprint_open || menu_open || question || button != ui::MouseButton::left || help_pages)
+        return false;
+    const ui::Rect r = blueprint_rect();
+    const BlueprintWindow::Result result =
+        blueprint_window.mouse(from_origin(x, r.x), from_origin(y, r.y), down, blueprint_model);
+    if (result == BlueprintWindow::Result::close) {
+        blueprint_open = false;
+    } else if (result != BlueprintWindow::Result::none) {
+        blueprint_requests.push_back(result);
+    }
+    // Outside its rectangle the step goes on to what lies below.
+    return lies_in(r, x, y);
 }
 
 void Hud::help_mouse(std::int32_t x, std::int32_t y, bool down) {
@@ -430,6 +446,7 @@ bool Hud::back() {
 }
 
 void Hud::open_goods(std::optional<std::uint8_t> good) {
+    if (!has_goods_window) return;
     goods_open = true;
     goods_selected = good;
     goods_city = 0;

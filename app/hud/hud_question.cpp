@@ -146,6 +146,22 @@ ui::Rect Hud::goods_rect() const {
     return centred(regions.map_view, scaled_floor(744, s), scaled_floor(690, s));
 }
 
+ui::Rect Hud::blueprint_rect() const {
+    const double s = blueprint_window.form.scale;
+    const ui::Rect& map = regions.map_view;
+    return ui::Rect{hc::clamp_i32(std::int64_t{map.x} + scaled_floor(8, s)),
+                    hc::clamp_i32(std::int64_t{map.y} + scaled_floor(8, s)),
+                    scaled_floor(BlueprintWindow::kWidth, s), scaled_floor(BlueprintWindow::kHeight, s)};
+}
+
+void Hud::draw_blueprint() {
+    // A window whose blueprint was not found yet shows nothing.
+    if (!ui || !blueprint_open || !blueprint_model.shown) return;
+    const ui::Rect r = blueprint_rect();
+    const double s = blueprint_window.form.scale;
+    ui->draw(blueprint_window.draw(blueprint_model, ui->fonts(s)), r.x, r.y, s);
+}
+
 void Hud::draw_display() {
     if (!ui || !display_open || !display_menu) return;
     // The keys window draws itself where it exists.

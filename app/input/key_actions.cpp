@@ -411,7 +411,7 @@ bool MapInput::run_window_action(KeyAction action) {
             if (hud == nullptr) return true;
             if (hud->goods_open) {
                 hud->goods_open = false;
-            } else {
+            } else if (hud->has_goods_window) {
                 hud->goods_open = true;
                 hud->goods_selected.reset();
                 hud->goods_scroll = 0;

@@ -517,10 +517,10 @@ public:
     // Owner view, editor marks, frame rate, coordinates, unit arms, fertility view.
     std::array<bool, 6> view_switches{};
     bool quit_asked = false;
-    // The game waits for the local player to choose one of these seats; the
-    // world does not run meanwhile.
+    // The game waits for the local player to choose one of these seats, each
+    // shown with its banner's swatch; the world does not run meanwhile.
     bool choosing_seat = false;
-    std::vector<std::string> seat_choices;
+    std::vector<Hud::ChoiceOption> seat_choices;
     AppSettings settings;
     SaveSlots slots;
     std::uint64_t slot_generation = 0;

@@ -139,11 +139,7 @@ void MapViewer::update(unsigned dt_ms) {
     if (video) video->follow_pause(simulation.paused != 0);
     // A multiplayer session would advance the game here instead.
     if (choosing_seat) {
-        if (hud && !hud->question) {
-            std::vector<Hud::ChoiceOption> options;
-            for (const std::string& seat : seat_choices) options.push_back(Hud::ChoiceOption{seat, {}});
-            hud->ask_choice(ui::tr("dialog.choose_player"), std::move(options));
-        }
+        if (hud && !hud->question) hud->ask_choice(ui::tr("dialog.choose_player"), seat_choices);
     } else {
         TickGate gate = tick_gate();
         simulation.advance(dt_ms, std::ref(gate));

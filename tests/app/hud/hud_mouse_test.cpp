@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/hud/hud.h"
+#include "sim/forces/diplomacy.h"
+#include "sim/world/world.h"
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/hud/hud_fixture.h"
 
@@ -147,6 +149,66 @@ TEST_F(Routing, AnOfferButtonOpensTheTreatiesWithItsPlayer) {
     EXPECT_EQ(hud->selection.player, 6);
 }
 
+TEST_F(Routing, AnOfferOfTheGameOpensItsPartnersTreaties) {
+    // Ilse (0) hears a trade offer from player 2 only; player 1 offers nothing.
+    namespace ts = tavro::sim;
+    ts::World world{16, 16};
+    world.players.resize(3);
+    world.players[1].kind = ts::PlayerKind::computer;
+    world.players[2].kind = ts::PlayerKind::computer;
+    world.diplomacy.resize(world.players.size());
+    world.diplomacy.relation(0, 2).trade = ts::treaty_received;
+    hud->world = &world;
+    hud->player = 0;
+    hud->mode = Hud::kOptionsPage;
+    (void)hud->show_offers(world, nullptr);
+    ASSERT_EQ(hud->offers.size(), 1u);
+    const std::int32_t first = 8 + 3 * 30 + 12;
+    EXPECT_EQ(click(first + 30 + 2, kBottom + 6), std::nullopt) << "the second button is hidden";
+    EXPECT_EQ(hud->mode, Hud::kOptionsPage);
+    EXPECT_EQ(click(first + 2, kBottom + 6), action(Kind::tool_off));
+    EXPECT_EQ(hud->mode, Hud::kInformationPage);
+    EXPECT_EQ(hud->selection.kind, Selection::Kind::diplomacy);
+    EXPECT_EQ(hud->selection.player, 2);
+    // Answered, the offer leaves the bar with the next frame.
+    world.diplomacy.relation(0, 2).trade = ts::treaty_none;
+    (void)hud->show_offers(world, nullptr);
+    EXPECT_TRUE(hud->offers.empty());
+    hud->selection = Selection{};
+    EXPECT_EQ(click(first + 2, kBottom + 6), std::nullopt);
+    EXPECT_EQ(hud->selection.kind, Selection::Kind::none);
+}
+
+TEST_F(Routing, TheBlueprintWindowTakesLeftStepsInsideItsRectangle) {
+    using Result = tavro::app::BlueprintWindow::Result;
+    // 8 units in from the map's upper left corner, 420 x 386 units.
+    EXPECT_EQ(hud->blueprint_rect(), (tu::Rect{8, 8, 420, 386}));
+    hud->layout(2048, 1536, 2.0);
+    EXPECT_EQ(hud->blueprint_rect(), (tu::Rect{16, 16, 840, 772}));
+    hud->layout(1024, 768, 1.0);
+    EXPECT_FALSE(hud->covers(20, 20)) << "closed, the map is there";
+    hud->blueprint_open = true;
+    EXPECT_TRUE(hud->covers(20, 20));
+    EXPECT_FALSE(hud->covers(500, 500));
+    // Its build button at (16, 126) and close button at (274, 8) in the window.
+    const std::pair<std::int32_t, std::int32_t> build{8 + 16 + 10, 8 + 126 + 10};
+    const std::pair<std::int32_t, std::int32_t> close{8 + 274 + 10, 8 + 8 + 10};
+    EXPECT_EQ(click(build.first, build.second), std::nullopt);
+    EXPECT_EQ(hud->blueprint_requests, (std::vector<Result>{Result::build}));
+    EXPECT_EQ(click(build.first, build.second, Button::right), std::nullopt);
+    EXPECT_EQ(hud->blueprint_requests.size(), 1u) << "a right click is not the window's";
+    EXPECT_EQ(click(kSide + 9, 10), action(Kind::rotate_left)) << "outside it the panels take the step";
+    hud->ask("Sure?");
+    EXPECT_EQ(click(build.first, build.second), std::nullopt);
+    EXPECT_EQ(hud->blueprint_requests.size(), 1u) << "the question box is above it";
+    EXPECT_TRUE(hud->question.has_value());
+    hud->question.reset();
+    EXPECT_EQ(click(close.first, close.second), std::nullopt);
+    EXPECT_FALSE(hud->blueprint_open);
+    EXPECT_EQ(hud->blueprint_requests.size(), 1u) << "closing is no request";
+    EXPECT_FALSE(hud->covers(20, 20));
+}
+
 TEST_F(Routing, TheMinimapCentresOnAPressOrALeftDrag) {
     // The minimap's 176 x 176 pixels show 176 x 88 tiles.
     const std::int32_t mx = kSide + 40;
@@ -233,6 +295,10 @@ TEST_F(Routing, TheInformationPageOpensListsTheRatingAndTheGoodsBalance) {
     // The goods balance button: 27 below the points' row before the move.
     const std::int32_t balance_y = 300 + 27 + 2;
     hud->display_open = false;
+    EXPECT_EQ(click(kSide + 20, balance_y), std::nullopt);
+    EXPECT_FALSE(hud->goods_open) << "no goods window to open";
+    EXPECT_FALSE(hud->info_panel->stats_requested);
+    hud->has_goods_window = true;
     EXPECT_EQ(click(kSide + 20, balance_y), std::nullopt);
     EXPECT_TRUE(hud->goods_open);
     EXPECT_FALSE(hud->goods_selected.has_value());
@@ -456,6 +522,9 @@ TEST_F(Routing, TheWheelGoesToTheMenuAndTheStrip) {
 
 TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
     hud->blueprint_open = true;
+    hud->template_window.open_list();
+    hud->keys_menu = std::make_unique<tavro::app::KeysMenu>();
+    hud->keys_open = true;
     hud->display_open = true;
     hud->goods_open = true;
     hud->goods_selected = 3;
@@ -466,7 +535,11 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
         std::function<bool(const Hud&)> then;
     };
     const Row rows[] = {
-        {"the blueprint window", [](const Hud& h) { return !h.blueprint_open && h.display_open; }},
+        {"the blueprint window",
+         [](const Hud& h) { return !h.blueprint_open && h.template_window.is_open(); }},
+        {"the template window", [](const Hud& h) { return !h.template_window.is_open() && h.keys_open; }},
+        {"the keys window, back to the display window",
+         [](const Hud& h) { return !h.keys_open && h.display_open; }},
         {"the display window", [](const Hud& h) { return !h.display_open && h.goods_open; }},
         {"the good selected", [](const Hud& h) { return !h.goods_selected && h.goods_open; }},
         {"the goods window", [](const Hud& h) { return !h.goods_open; }},
@@ -478,6 +551,12 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
         EXPECT_TRUE(r.then(*hud));
     }
     EXPECT_FALSE(hud->back()) << "nothing left";
+    for (const std::uint32_t page : {Hud::kBuildPage, Hud::kUnitsPage, Hud::kOptionsPage}) {
+        SCOPED_TRACE(page);
+        hud->mode = page;
+        EXPECT_FALSE(hud->back()) << "a page without a panel to step back in";
+    }
+    hud->mode = Hud::kInformationPage;
     hud->end_screen_open = true;
     EXPECT_TRUE(hud->back());
     hud->end_screen_open = false;

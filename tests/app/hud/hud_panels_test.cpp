@@ -80,25 +80,35 @@ TEST(HudSelectionPanel, ThePanelTakesThePageInsteadOfTheInformationPage) {
 
 namespace {
 
-TEST(HudSelectionPanel, AClickElsewhereCommitsARename) {
-    ShownWorkshop shown;
-    ASSERT_NE(shown.hud, nullptr);
-    shown.hud->player = 0;
-    shown.hud->selection = PanelTown::at(2, 2);
-    std::optional<tavro::app::PanelContext> context;
-    tavro::app::SelectionPanel* panel = shown.hud->selection_panel(context);
-    ASSERT_NE(panel, nullptr);
-    panel->refresh(shown.hud->selection, *context);
-    (void)shown.click(43002);
-    ASSERT_TRUE(shown.hud->name_edit.active()) << "the name field starts the renaming";
-    EXPECT_TRUE(shown.hud->orders.empty());
-    shown.hud->name_edit.type("X");
-    (void)shown.click(43003);
-    EXPECT_FALSE(shown.hud->name_edit.active());
-    ASSERT_EQ(shown.hud->orders.size(), 1u);
-    const auto* rename = std::get_if<tavro::sim::CityOrder>(&shown.hud->orders[0]);
-    ASSERT_NE(rename, nullptr) << "the click on another gadget commits the name";
-    EXPECT_EQ(rename->kind, tavro::sim::CityOrder::kRename);
+TEST(HudSelectionPanel, AClickElsewhereCommitsARenameButASpectatorsIsDropped) {
+    const struct {
+        std::uint8_t player;
+        std::size_t orders;
+    } cases[] = {{0, 1}, {255, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.player));
+        ShownWorkshop shown;
+        ASSERT_NE(shown.hud, nullptr);
+        shown.hud->player = 0;
+        shown.hud->selection = PanelTown::at(2, 2);
+        std::optional<tavro::app::PanelContext> context;
+        tavro::app::SelectionPanel* panel = shown.hud->selection_panel(context);
+        ASSERT_NE(panel, nullptr);
+        panel->refresh(shown.hud->selection, *context);
+        (void)shown.click(43002);
+        ASSERT_TRUE(shown.hud->name_edit.active()) << "the name field starts the renaming";
+        EXPECT_TRUE(shown.hud->orders.empty());
+        shown.hud->name_edit.type("X");
+        // The player watches from here on: the click still ends the renaming.
+        shown.hud->player = c.player;
+        (void)shown.click(43003);
+        EXPECT_FALSE(shown.hud->name_edit.active());
+        ASSERT_EQ(shown.hud->orders.size(), c.orders);
+        if (c.orders == 0) continue;
+        const auto* rename = std::get_if<tavro::sim::CityOrder>(&shown.hud->orders[0]);
+        ASSERT_NE(rename, nullptr) << "the click on another gadget commits the name";
+        EXPECT_EQ(rename->kind, tavro::sim::CityOrder::kRename);
+    }
 }
 
 }  // namespace

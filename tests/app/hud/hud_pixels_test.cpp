@@ -269,3 +269,43 @@ TEST(HudPixels, TheInformationPageWithNothingSelected) {
     }
     drawn.keep_on_failure("hud_pixels_information");
 }
+
+namespace {
+
+TEST(HudPixels, TheHelpOverlayOverTheGame) {
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    drawn.hud->help_pages = tavro::app::KeyHelpPages{};
+    drawn.hud->draw(drawn.world, drawn.buildings, drawn.banners, frame, 1000, tavro::sim::PlayerFigures{}, 0);
+    drawn.canvas.picture = drawn.canvas.surface.picture();
+    // The empty overlay centred in the map, its tabs along its top.
+    const tavro::ui::Rect box = drawn.hud->help_box();
+    const tavro::ui::Rect tab = drawn.hud->help_tab(box, 2);
+    EXPECT_EQ(drawn.canvas.at(box.x - 2, box.y + 39), palette_colour(215)) << "the overlay's frame";
+    EXPECT_EQ(drawn.canvas.at(tab.x, tab.y + 9), palette_colour(215)) << "a tab's frame";
+    EXPECT_EQ(drawn.canvas.at(tab.x + 3, tab.y + 9), palette_colour(28)) << "the tab's ground";
+    drawn.keep_on_failure("hud_help_over_the_game");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HudPixels, TheBlueprintWindowInTheMapsCorner) {
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    const tavro::ui::Rect r = drawn.hud->blueprint_rect();
+    const Rgba before = drawn.canvas.at(r.x + 200, r.y + r.h - 6);
+    drawn.hud->blueprint_open = true;
+    drawn.hud->blueprint_model.shown = true;
+    drawn.hud->draw(drawn.world, drawn.buildings, drawn.banners, frame, 1000, tavro::sim::PlayerFigures{}, 0);
+    drawn.canvas.picture = drawn.canvas.surface.picture();
+    // Below its last button the window's ground.
+    EXPECT_EQ(drawn.canvas.at(r.x + 200, r.y + r.h - 6), palette_colour(drawn.hud->window_style.face));
+    EXPECT_NE(before, palette_colour(drawn.hud->window_style.face)) << "the ground was not there before";
+    drawn.keep_on_failure("hud_blueprint_window");
+}
+
+}  // namespace

@@ -117,7 +117,7 @@ TEST_F(CheatKeys, TheSwitchCodeTypedBlindIsSentAndRepeated) {
     press(SDLK_W, SDL_KMOD_LCTRL | SDL_KMOD_LSHIFT | SDL_KMOD_LALT);
     for (const SDL_Keycode digit : {SDLK_9, SDLK_5, SDLK_7, SDLK_3}) press(digit);
     press(SDLK_RETURN);
-    EXPECT_FALSE(hud.chat_open);
+    EXPECT_EQ(hud.chat_requests, 0u);
     press(SDLK_A);
     ASSERT_EQ(cheats().size(), 1u);
     EXPECT_EQ(cheats()[0].kind, 0);

@@ -497,6 +497,10 @@ TEST_F(KeyActions, WindowAndPageKeysGoToTheInterface) {
     press(SDLK_V);
     EXPECT_EQ(hud.selection.kind, tapp::Selection::Kind::diplomacy);
     hud.display_open = true;
+    press(SDLK_F2);
+    EXPECT_FALSE(hud.goods_open) << "no goods window to open";
+    EXPECT_TRUE(hud.display_open);
+    hud.has_goods_window = true;
     hud.goods_selected = 2;
     press(SDLK_F2);
     EXPECT_TRUE(hud.goods_open);
@@ -505,7 +509,7 @@ TEST_F(KeyActions, WindowAndPageKeysGoToTheInterface) {
     press(SDLK_F2);
     EXPECT_FALSE(hud.goods_open);
     press(SDLK_RETURN);
-    EXPECT_TRUE(hud.chat_open);
+    EXPECT_EQ(hud.chat_requests, 1u) << "the chat key asks for the chat window";
 
     hud.build_panel = std::make_unique<tapp::BuildPanel>(tavro_test::build_page::sample_bau(),
                                                          tavro::ui::build_menu(), nullptr);

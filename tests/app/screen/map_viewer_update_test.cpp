@@ -145,13 +145,14 @@ TEST(Update, NoticesGoToTheSound) {
 // interface asks, once, with the choices; a question already shown stays.
 TEST(Update, TheSeatChoiceHoldsTheGame) {
     const std::string ask = tavro::ui::tr("dialog.choose_player");
-    const std::vector<std::string> seats = {"Red", "Blue"};
+    using Choice = tavro::app::Hud::ChoiceOption;
+    const std::vector<Choice> seats = {{"Red", 0}, {"Blue", 1}};
     const struct {
         const char* name;
         bool hud;
         std::optional<std::string> question;
         std::optional<std::string> shown;
-        std::vector<std::string> choices;
+        std::vector<Choice> choices;
     } cases[] = {
         {"asks with the seats", true, std::nullopt, ask, seats},
         {"another question stays", true, "other", "other", {}},
@@ -174,9 +175,8 @@ TEST(Update, TheSeatChoiceHoldsTheGame) {
         EXPECT_EQ(viewer->state->world.time_ms, start) << "the world does not run";
         if (c.hud) {
             EXPECT_EQ(viewer->hud->question, c.shown);
-            std::vector<Hud::ChoiceOption> choices;
-            for (const std::string& label : c.choices) choices.push_back(Hud::ChoiceOption{label, {}});
-            choices.push_back(Hud::ChoiceOption{"picked", {}});
+            std::vector<Choice> choices = c.choices;
+            choices.push_back(Choice{"picked", {}});
             EXPECT_EQ(viewer->hud->choices, choices) << "asked once";
         }
         viewer->choosing_seat = false;
