@@ -46,11 +46,13 @@ std::uint8_t MapViewer::editor_object_crop() const {
 }
 
 void MapViewer::add_fertility_marks() {
+    if (!view_switches[5]) return;
     const sim::World& world = state->world;
-    const std::optional<BuildTool::Spot> spot = input ? input->spot_at_mouse() : std::nullopt;
     if (editor_session) {
-        if (!view_switches[5]) return;
-        if (const std::uint8_t crop = editor_object_crop(); crop != 0 && spot) {
+        const std::uint8_t crop = editor_object_crop();
+        const std::optional<BuildTool::Spot> spot =
+            crop != 0 && input ? input->spot_at_mouse() : std::nullopt;
+        if (spot) {
             fertility_marks(world, buildings, local_player, spot->island, crop, tile_marks, true);
             return;
         }
@@ -61,7 +63,7 @@ void MapViewer::add_fertility_marks() {
     const FertilityViewCrop view = fertility_view_crop();
     if (view.crop == 0) return;
     std::optional<std::uint16_t> island;
-    if (spot) {
+    if (const std::optional<BuildTool::Spot> spot = input ? input->spot_at_mouse() : std::nullopt) {
         island = spot->island;
     } else if (view.has_island) {
         island = view.island;

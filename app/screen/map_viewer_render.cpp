@@ -535,6 +535,8 @@ void MapViewer::preview_blueprints(std::vector<SavedCell>& saved) {
 }
 
 void MapViewer::render() {
+    // The map input asks the interface of this frame, never one replaced since.
+    if (input) input->parts.hud = hud.get();
     SDL_Renderer* renderer = window ? window->renderer() : nullptr;
     if (renderer != nullptr) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
