@@ -36,4 +36,13 @@ std::vector<IslandCrop> island_crops(const sim::WorldIsland& island, std::span<c
     return crops;
 }
 
+std::string crops_text(const sim::WorldIsland& island, std::span<const sim::Climate> climates) {
+    std::string text;
+    for (const IslandCrop& crop : island_crops(island, climates)) {
+        if (!text.empty()) text += ", ";
+        text += "#" + std::to_string(crop.first) + " " + std::to_string(crop.second) + " %";
+    }
+    return text;
+}
+
 }  // namespace tavro::app

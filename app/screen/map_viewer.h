@@ -22,6 +22,7 @@
 #include "app/input/map_input.h"
 #include "app/screen/catchment_display.h"
 #include "app/screen/editor_session.h"
+#include "app/screen/fertility_view.h"
 #include "app/screen/game_state.h"
 #include "app/startup/app_settings.h"
 #include "app/startup/save_slots.h"
@@ -143,6 +144,12 @@ SDL_Event scripted_event(const ViewerOptions::ScriptedInput& entry);
 std::int64_t canvas_budget(std::optional<std::string_view> setting, bool software, std::int64_t width,
                            std::int64_t height);
 
+// The arms flag of a soldier from the screen points at its foot, the
+// flag's top and its tip: none for a point that is not finite or a soldier
+// beyond the map's sides (by a box width) or its top and bottom.
+std::optional<Hud::UnitArms> arms_entry(double foot_x, double foot_y, double top_y, double tip_y,
+                                        const ui::Rect& map);
+
 // The program's central object: the installation and its tables, the
 // packages' data, the running game, the window with its graphics, the sound,
 // the interface and the map input. One exists per run, made by `create` and
@@ -260,6 +267,15 @@ public:
     void reload_graphics();
     std::string game_title() const;
     std::string session_title() const { return {}; }
+    // The long title of TAVRO_DEBUG_TITLE: the view, the tile under the
+    // mouse, the selection, the build tool and the drawing, in UTF-8.
+    std::string debug_title(double fps) const;
+    std::string title_view() const;
+    std::string title_tile() const;
+    std::string title_selection() const;
+    std::string title_ship(const sim::Ship& ship) const;
+    // " (" + the player's label + ")", empty for no player of the world.
+    std::string title_owner(std::uint8_t owner) const;
 
     // The per-frame update, zoom and present.
     void update(unsigned dt_ms);
@@ -291,6 +307,24 @@ public:
     void world_layers(const ZoomGraphics& level, render::WorldLayers& layers) const;
     void draw_map(ZoomGraphics& level);
     void collect_effects();
+    // The fertility view: the crop it shows, and its marks of this frame;
+    // in the editor the ground view.
+    void toggle_fertility() override;
+    FertilityViewCrop fertility_view_crop() const;
+    void add_fertility_marks();
+    // The crop of the building the editor's object tool holds, 0 for none.
+    std::uint8_t editor_object_crop() const;
+    // The overlays over the drawn map, and the resource bar's values.
+    render::WorldView overlay_view() const;
+    // The window point above a world position at a height, before flooring.
+    std::pair<double, double> overlay_point(double x, double y, double height) const;
+    void unit_arms(std::vector<Hud::UnitArms>& entries) const;
+    void draw_unit_arms();
+    std::vector<ui::DrawItem> stock_note_items(double now) const;
+    void draw_stock_notes();
+    std::vector<ui::DrawItem> corner_items() const;
+    void draw_corner_info();
+    Hud::Resources resources() const;
     // The map's previews of the build tool and the blueprints: they write
     // into the island maps, saving each cell first, and fill the marks, the
     // tinted tiles, the preview text and cost.
@@ -357,6 +391,8 @@ public:
     bool apply_build_action(const Hud::Action& action);
     // The template list read again from its folder, shown in its window.
     void open_templates();
+    // The save page for the layout in hand, else the template list.
+    void save_template() override;
 
     // Screenshots.
     void request_screenshot() override;
@@ -373,6 +409,11 @@ public:
     void notify(std::string text, std::string_view log) override;
     render::TilePos home_tile() const override;
     const ZoomGraphics* graphics() const override;
+    std::optional<MapInput::UnitSprites> unit_sprites(const ui::UnitRef& unit) const override;
+    void tiles_at_pixel(int x, int y, std::vector<render::TileHit>& hits) const override;
+    // The current level's layers for the pixel tests; null while its
+    // graphics are not ready.
+    const render::WorldLayers* picking_layers() const;
 
     // --- installation and tables ---
     std::uint32_t pixel_scale = 1;
@@ -506,6 +547,12 @@ public:
     std::vector<render::EffectFigure> effect_figures;
     std::uint64_t drawn_sprites = 0;
     std::uint64_t drawn_batches = 0;
+    // The last map went through the off-screen canvas.
+    bool canvas_drawn = false;
+    // The render step's previews set a cost this frame.
+    bool preview_costed = false;
+    std::vector<Hud::UnitArms> arms_entries;
+    mutable render::WorldLayers hit_layers;
     std::uint64_t construction_counter = 0;
     std::vector<std::uint8_t> production_phases;
     std::pair<render::Point, render::Point> visible_box;

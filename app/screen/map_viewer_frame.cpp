@@ -402,7 +402,7 @@ void MapViewer::update_title(double fps) {
     }
     const sim::Simulation& simulation = state->simulation;
     const std::uint64_t clock = state->world.time_ms;
-    std::string title = "Tavrolan - " + game_title();
+    std::string title = debug_title_wanted ? debug_title(fps) : "Tavrolan - " + game_title();
     const std::uint64_t seconds = clock / 1000;
     char time[64];
     std::snprintf(

@@ -10,6 +10,7 @@
 #include "sim/construction/build_check.h"
 #include "sim/construction/ground_tiles.h"
 #include "sim/construction/moving.h"
+#include "sim/disasters/eruption.h"
 #include "sim/towns/growth.h"
 #include "ui/catalogue.h"
 
@@ -18,6 +19,9 @@ namespace tavro::app {
 namespace {
 
 constexpr std::int64_t kCanvasCap = 16'777'216;
+constexpr std::uint16_t kCraterFigure = 68;
+constexpr std::uint16_t kLavaFigure = 69;
+constexpr std::uint8_t kEffectSheet = 6;
 
 // Puts the saved cells back, last saved first, each with a new revision of
 // its block, also when an exception leaves the preview.
@@ -106,6 +110,36 @@ void MapViewer::world_layers(const ZoomGraphics& level, render::WorldLayers& lay
 
 void MapViewer::collect_effects() {
     effect_figures.clear();
+    const sim::World& world = state->world;
+    for (std::size_t number = 0; number < world.islands.size(); ++number) {
+        const sim::WorldIsland& island = world.islands[number];
+        for (const sim::Crater& crater : island.craters) {
+            render::EffectFigure smoke;
+            smoke.x = static_cast<double>(island.x) + crater.x + 2.0;
+            smoke.y = static_cast<double>(island.y) + crater.y + 2.0;
+            smoke.height = 3.2;
+            smoke.figure = kCraterFigure;
+            smoke.sheet = kEffectSheet;
+            smoke.island = static_cast<std::uint16_t>(number);
+            effect_figures.push_back(smoke);
+        }
+    }
+    const std::uint64_t now_us = world.time_ms * 1000;
+    for (const sim::LavaLump& lump : world.volcanoes.lumps) {
+        const std::array<double, 3> at = sim::lava_position(lump, now_us);
+        render::EffectFigure lava;
+        lava.x = at[0];
+        lava.y = at[1];
+        lava.height = at[2];
+        lava.ground = sim::lava_ground(world, buildings, at[0], at[1]);
+        lava.figure = kLavaFigure;
+        lava.anim = lump.size;
+        const std::uint64_t age_ms = now_us > lump.launch_us ? (now_us - lump.launch_us) / 1000 : 0;
+        lava.time_offset = static_cast<std::uint32_t>(std::min<std::uint64_t>(age_ms, 0xFFFFFFFF));
+        lava.sheet = kEffectSheet;
+        lava.island = lump.island;
+        effect_figures.push_back(lava);
+    }
     const std::vector<render::EffectFigure>& combat = combat_effects.figures();
     effect_figures.insert(effect_figures.end(), combat.begin(), combat.end());
     effect_figures.insert(effect_figures.end(), ambient.effects.begin(), ambient.effects.end());
@@ -165,6 +199,7 @@ void MapViewer::preview_build(std::vector<SavedCell>& saved) {
         sim::plan_build(world, buildings, order, preview_plan);
     }
     preview_cost = preview_plan.bill;
+    preview_costed = true;
     sim::WorldIsland& island = world.islands[order.island];
     sim::IslandMap& map = island.map;
     const auto inside = [&](std::int64_t x, std::int64_t y) {
@@ -361,6 +396,7 @@ void MapViewer::preview_move(const BuildTool::Spot& spot, const SaveTile& save_t
     const sim::PlannedBuild& placed = preview_plan.items.front();
     const assets::BuildingType& type = *placed.type;
     preview_cost = charge ? preview_plan.bill : sim::BuildBill{};
+    preview_costed = charge;
 
     // The building leaves its old place for this frame.
     sim::IslandMap& old_map = world.islands[held.island].map;
@@ -499,6 +535,8 @@ void MapViewer::preview_blueprints(std::vector<SavedCell>& saved) {
 }
 
 void MapViewer::render() {
+    // The map input asks the interface of this frame, never one replaced since.
+    if (input) input->parts.hud = hud.get();
     SDL_Renderer* renderer = window ? window->renderer() : nullptr;
     if (renderer != nullptr) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -516,6 +554,7 @@ void MapViewer::render() {
         preview_text.clear();
         wood_shortage = false;
         preview_cost = {};
+        preview_costed = false;
         tile_marks.clear();
         ghost_tiles.colour = {255, 255, 255, 150};
         ghost_tiles.tiles.clear();
@@ -559,6 +598,8 @@ void MapViewer::render() {
             if (mode == BuildTool::Mode::demolish) preview_demolish();
             if (!state->world.blueprints.empty()) preview_blueprints(saved);
             preview_terrain(stroke);
+            // A tile shows its first mark: the previews' marks win.
+            add_fertility_marks();
             if (seams.during_preview) seams.during_preview();
             const auto by_place = [](const render::TilePos& a, const render::TilePos& b) {
                 return a.x != b.x ? a.x < b.x : a.y < b.y;
@@ -574,7 +615,9 @@ void MapViewer::render() {
         draw_editor_marks();
         if (input) input->draw_overlay();
     }
+    draw_stock_notes();
     if (hud) update_hud();
+    draw_corner_info();
     present();
 }
 
@@ -587,7 +630,8 @@ void MapViewer::draw_map(ZoomGraphics& level) {
     const std::int64_t limit = window->max_texture_size();
     const render::RenderPlan plan = camera.render_plan(
         budget, static_cast<std::int32_t>(limit > 0 ? std::min<std::int64_t>(limit, 1 << 30) : 8192));
-    if (!plan.direct && settings.display.smooth_zoom && map_canvas && map_canvas->begin(plan)) {
+    canvas_drawn = !plan.direct && settings.display.smooth_zoom && map_canvas && map_canvas->begin(plan);
+    if (canvas_drawn) {
         drawn_sprites = level.renderer->draw(draw_list, plan.x, plan.y, plan.factor);
         map_canvas->end();
     } else {

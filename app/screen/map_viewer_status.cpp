@@ -191,6 +191,8 @@ void MapViewer::update_hud() {
             });
         hud->info_panel->set_points(cache.points, humans < 2 && world.tutorial == 0);
     }
+    hud->resources = resources();
+    draw_unit_arms();
     draw_hud(now);
 }
 

@@ -158,4 +158,16 @@ void MapViewer::show_templates() {
     hud->templates_model = std::move(model);
 }
 
+void MapViewer::save_template() {
+    if (!hud || hud->menu_open || hud->end_screen_open) return;
+    TemplateStore& store = template_store();
+    store.load();
+    show_templates();
+    if (build_tool.mode == BuildTool::Mode::copy && build_tool.held) {
+        hud->template_window.open_save(store.next_name());
+    } else {
+        hud->template_window.open_list();
+    }
+}
+
 }  // namespace tavro::app

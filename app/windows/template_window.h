@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavro::app {
@@ -42,9 +43,13 @@ struct TemplateWindow {
     static constexpr std::uint8_t kSave = 2;
 
     std::uint8_t page = kClosed;
+    // The name field of the save page, Windows-1252.
+    std::string name_text;
 
     bool is_open() const { return page != kClosed; }
     void open_list() { page = kList; }
+    // The save page, proposing the name.
+    void open_save(std::string_view name);
     void close() { page = kClosed; }
 };
 

@@ -34,4 +34,37 @@ TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
     EXPECT_EQ(stats.count, 0u) << stats.bytes << " bytes, the largest " << stats.largest;
 }
 
+// With a crater smoking, lava in the air and the overlays on, the effect
+// list and the overlays keep their room too.
+TEST(FrameAllocations, AFrameWithEffectsAllocatesNothingAfterWarmUp) {
+    DataFolder data;
+    tavro::app::ViewerOptions options = sample_options();
+    options.window_width = 640;
+    options.window_height = 480;
+    options.panel = false;
+    testing::internal::CaptureStderr();
+    auto made = tavro::app::MapViewer::create(Sample::get().directory, options);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made.ok()) << log;
+    tavro::app::MapViewer& viewer = *made.value();
+    tavro::sim::World& world = viewer.state->world;
+    ASSERT_FALSE(world.islands.empty());
+    world.islands[0].craters = {{1, 1, 0}};
+    tavro::sim::LavaLump lump;
+    lump.x = std::int64_t{world.islands[0].x + 3} << 16;
+    lump.y = std::int64_t{world.islands[0].y + 3} << 16;
+    lump.z = 258867;
+    lump.last_us = 0;
+    lump.next_us = 3'600'000'000ull;
+    lump.launch_us = 0;
+    world.volcanoes.lumps = {lump, lump};
+    for (int i = 0; i < 60; ++i) {
+        viewer.render();
+        viewer.collect_effects();
+    }
+    ASSERT_GE(viewer.effect_figures.size(), 3u);
+    const auto stats = tavro_test::count_allocations([&] { viewer.render(); });
+    EXPECT_EQ(stats.count, 0u) << stats.bytes << " bytes, the largest " << stats.largest;
+}
+
 }  // namespace
