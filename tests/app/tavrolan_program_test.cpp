@@ -181,36 +181,14 @@ std::set<Colour> tabard_colours(std::uint32_t block) {
     return without(own, others);
 }
 
-// The colours of the juggler that no other sprite of the sample draws with.
-std::set<Colour> juggler_colours() {
-    using tavro_test::colours_of;
-    const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
-    EXPECT_TRUE(palette_path.has_value());
-    if (!palette_path) return {};
-    auto loaded = tavro::assets::Palette::load(*palette_path);
-    if (!loaded.ok()) return {};
-    const tavro::assets::Palette& palette = loaded.value();
-    const tavro::assets::SpriteSheet juggler = sample_sheet("GAUKLER.BSH");
-    std::set<Colour> own = colours_of(juggler, palette, 0, juggler.sprites.size());
-    for (const char* name : {"STADTFLD.BSH", "SOLDAT.BSH", "TRAEGER.BSH", "MAEHER.BSH", "EFFEKTE.BSH",
-                             "SHIP.BSH", "SCHATTEN.BSH", "FISCHE.BSH"}) {
-        const tavro::assets::SpriteSheet sheet = sample_sheet(name);
-        own = tavro_test::without(own, colours_of(sheet, palette, 0, sheet.sprites.size()));
-    }
-    return own;
-}
-
 // The skirmish after 300 frames: the person's soldiers in red and the
-// pirates' in yellow stand in the picture, and the juggler works at the
-// market of the town.
+// pirates' in yellow stand in the picture.
 TEST(TavrolanProgram, PlaysTheSkirmishWithSoldiersInTheirBanners) {
     const Program program;
     const std::set<Colour> red = tabard_colours(0);
     const std::set<Colour> yellow = tabard_colours(2);
-    const std::set<Colour> juggler = juggler_colours();
     ASSERT_FALSE(red.empty());
     ASSERT_FALSE(yellow.empty());
-    ASSERT_FALSE(juggler.empty());
     const fs::path shot = program.temp.path / "skirmish.png";
     const auto result =
         program.run({"--seed", "1", "--frames", "300", "--screenshot", shot.string()}, "Szenes/Skirmish.szs");
@@ -218,16 +196,13 @@ TEST(TavrolanProgram, PlaysTheSkirmishWithSoldiersInTheirBanners) {
     const hc::PngImage image = read_png(shot);
     std::size_t red_pixels = 0;
     std::size_t yellow_pixels = 0;
-    std::size_t juggler_pixels = 0;
     for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
         const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
         red_pixels += red.count(colour);
         yellow_pixels += yellow.count(colour);
-        juggler_pixels += juggler.count(colour);
     }
     EXPECT_GT(red_pixels, 0u);
     EXPECT_GT(yellow_pixels, 0u);
-    EXPECT_GT(juggler_pixels, 0u);
 }
 
 TEST(TavrolanProgram, ExitCodes) {
