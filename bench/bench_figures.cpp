@@ -311,21 +311,7 @@ void ambient_tick(benchmark::State& state) {
         return;
     }
     for (ts::City& city : game.world->cities) city.residents = {0, 100, 100};
-    // The sample's table lacks the townsfolk and the sea creatures: a defined
-    // walker stands in for each.
-    const auto walker = std::find_if(game.figures.types.begin(), game.figures.types.end(),
-                                     [](const ta::FigureType& t) { return t.present && !t.anims.empty(); });
-    if (walker == game.figures.types.end()) {
-        state.SkipWithError("no walker figure");
-        return;
-    }
-    const ta::FigureType stand_in = *walker;
-    if (game.figures.types.size() < 104) game.figures.types.resize(104);
-    for (std::uint32_t n = 93; n <= 103; ++n) {
-        game.figures.types[n] = stand_in;
-        game.figures.types[n].speed = n <= 100 ? 1000 : 250;
-        game.figures.types[n].work_time = 20000;
-    }
+    // The sample's own townsfolk, sea creatures and juggler.
     tr::Ambient ambient;
     ambient.tick(*game.world, game.buildings, game.figures);
     std::vector<double> times;

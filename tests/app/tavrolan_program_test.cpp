@@ -173,7 +173,8 @@ std::set<Colour> tabard_colours(std::uint32_t block) {
             (colour == block ? own : others).merge(drawn);
         }
     }
-    for (const char* name : {"STADTFLD.BSH", "TRAEGER.BSH", "MAEHER.BSH", "EFFEKTE.BSH", "SHIP.BSH"}) {
+    for (const char* name : {"STADTFLD.BSH", "TRAEGER.BSH", "MAEHER.BSH", "EFFEKTE.BSH", "SHIP.BSH",
+                             "FISCHE.BSH", "GAUKLER.BSH"}) {
         const tavro::assets::SpriteSheet sheet = sample_sheet(name);
         others.merge(colours_of(sheet, palette, 0, sheet.sprites.size()));
     }

@@ -77,13 +77,16 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
 
         // The figures' own sheets, every sprite in them drawn.
         namespace fs = hw::sample_figure_sprites;
+        namespace ls = hw::sample_life_sprites;
         const std::pair<const char*, std::uint32_t> figure_sheets[] = {
             {"soldat.bsh", 4 * hw::sample_soldier_sprites::kFamily},
-            {"ship.bsh", fs::kTowerFlash.first + fs::kTowerFlash.count},
-            {"traeger.bsh", fs::kCart.first + fs::kCart.count},
+            {"ship.bsh", fs::kCannonSmoke.first + fs::kCannonSmoke.count},
+            {"traeger.bsh", fs::kTownsfolk.first + fs::kTownsfolk.count},
             {"maeher.bsh", fs::kFarmWorkerWorking.first + fs::kFarmWorkerWorking.count},
             {"schatten.bsh", fs::kShadow.count},
-            {"effekte.bsh", fs::kWreck.first + fs::kWreck.count}};
+            {"effekte.bsh", fs::kWreck.first + fs::kWreck.count},
+            {"fische.bsh", ls::kFishCount},
+            {"gaukler.bsh", ls::kJuggler.first + ls::kJuggler.count}};
         for (const auto& [name, count] : figure_sheets) {
             SCOPED_TRACE(name);
             const auto path = hc::find_case_insensitive(root, std::string(folders[zoom]) + name);

@@ -390,6 +390,10 @@ std::vector<SpriteRecord> sample_sheet(std::uint8_t sheet, unsigned zoom) {
             return sample_effects_sheet(zoom);
         case 8:
             return sample_shadow_sheet(zoom);
+        case 9:
+            return sample_fish_sheet(zoom);
+        case 10:
+            return sample_juggler_sheet(zoom);
         default:
             return {};
     }

@@ -714,8 +714,65 @@ Bytes sample_savegame() {
     return game_bytes(sample_game(), true);
 }
 
+namespace {
+
+// The skirmish town's south quarter (see sample_game.h): the island grown
+// south, its buildings kept, and the quarter's houses, streets, public
+// buildings and trees laid on it.
+void add_skirmish_quarter(SampleGame& game) {
+    const ta::Island& old = game.islands[0];
+    ta::Island island = make_island(old.header.number, old.header.width, old.header.x, old.header.y,
+                                    old.header.climate, 9, 11, 9, 11, 0, kSkirmishTownHeight);
+    island.header.deposits = old.header.deposits;
+    island.header.explored = old.header.explored;
+    island.layers.back() = old.layers.back();
+    auto& buildings = island.layers.back();
+    const auto put = [&buildings](std::uint16_t id, std::uint16_t x, std::uint16_t y) {
+        buildings.push_back(ta::IslandTile{id, x, y, tile_bits(0, 0)});
+    };
+    std::vector<ta::HouseRecord>& houses = game.state.houses;
+    const auto house = [&](std::uint8_t x, std::uint8_t y) {
+        put(kSampleHouse, x, y);
+        houses.push_back(make_house(x, y, 96, static_cast<std::uint8_t>((3 * x + y) % 16)));
+    };
+    // The lane from the old town's street down to the first street.
+    for (std::uint16_t y = 7; y < kSkirmishStreets[0]; ++y) put(kSampleRoad, 1, y);
+    for (const std::uint8_t row : kSkirmishStreets) {
+        for (std::uint16_t x = 1; x <= 10; ++x) put(kSampleRoad, x, row);
+    }
+    for (std::uint8_t x = 2; x <= 8; ++x) house(x, kSkirmishStreets[0] - 1);
+    // Between the streets: the market, two rows of houses, a road across, the clinic.
+    for (const std::uint8_t y : {15, 16}) {
+        for (std::uint8_t x = 3; x <= 7; ++x) house(x, y);
+        put(kSampleRoad, 8, y);
+    }
+    for (std::uint8_t x = 1; x <= 10; ++x) house(x, kSkirmishStreets[1] + 1);
+    put(kSampleMarket, kSkirmishMarket.first, kSkirmishMarket.second);
+    put(kSampleClinic, kSkirmishQuarterClinic.first, kSkirmishQuarterClinic.second);
+    put(kSampleChapel, kSkirmishChapel.first, kSkirmishChapel.second);
+    for (std::uint16_t x = 2; x <= 7; ++x) put(kSampleTreeRipe, x, kSkirmishStreets[0] - 2);
+    for (std::uint16_t y = 20; y + 1 < kSkirmishTownHeight; ++y) {
+        for (std::uint16_t x = 1; x <= 10; ++x) put(kSampleTreeRipe, x, y);
+    }
+    game.islands[0] = std::move(island);
+    // The market works like the old town's.
+    for (const ta::ProductionRecord& record : game.state.productions) {
+        if (record.island != 1 || record.x != 1 || record.y != 4) continue;
+        ta::ProductionRecord market = record;
+        market.x = kSkirmishMarket.first;
+        market.y = kSkirmishMarket.second;
+        game.state.productions.push_back(as_read(market));
+        break;
+    }
+    ta::CityRecord& town = game.state.cities.front();
+    town.residents = kSkirmishResidents;
+}
+
+}  // namespace
+
 SampleGame skirmish_game() {
     SampleGame game = sample_game();
+    add_skirmish_quarter(game);
     constexpr std::uint16_t kTown = 0;  // the town's island among the game's islands
     auto& buildings = game.islands[kTown].layers.back();
     buildings.push_back(

@@ -174,6 +174,20 @@ inline constexpr std::uint16_t kSampleSwordsman = 1;
 inline constexpr std::uint16_t kSampleMusketeer = 9;
 inline constexpr std::uint16_t kSampleCannon = 13;
 inline constexpr std::uint16_t kSampleTowerFigure = 39;
+// The skirmish's town is larger than the sample's: 40, 40 and 70 residents
+// of the first three classes, and its island reaches south to
+// kSkirmishTownHeight rows, where a lane down the west joins the old town to
+// a quarter of 27 houses along two streets, with a market and a clinic
+// between them and a chapel at the first street's end, trees along its north
+// and a wood on the south shore. Walkers from the houses reach each of the
+// three 5 to 12 road tiles away.
+inline constexpr std::uint16_t kSkirmishTownHeight = 24;
+inline constexpr std::array<std::uint32_t, 5> kSkirmishResidents{40, 40, 70, 0, 0};
+inline constexpr std::uint8_t kSkirmishStreets[2] = {14, 17};  // rows, from column 1 to 10
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishMarket{1, 15};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishQuarterClinic{9, 15};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishChapel{10, 13};
+inline constexpr std::size_t kSkirmishHouses = 30;  // the old town's three and the quarter's
 SampleGame skirmish_game();
 Bytes skirmish_scenario();
 

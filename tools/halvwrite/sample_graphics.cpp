@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "tools/halvwrite/painting.h"
 
@@ -480,6 +481,7 @@ std::vector<SpriteRecord> sample_carrier_sheet(unsigned zoom) {
     std::vector<SpriteRecord> sprites;
     add_walk_cycle(sprites, [&](int direction, int frame) { return carrier(zoom, direction, frame); });
     add_walk_cycle(sprites, [&](int direction, int frame) { return handcart(zoom, direction, frame); });
+    for (SpriteRecord& townsman : sample_townsfolk_sprites(zoom)) sprites.push_back(std::move(townsman));
     return sprites;
 }
 
@@ -512,6 +514,7 @@ std::vector<SpriteRecord> sample_ship_sheet(unsigned zoom) {
         for (int frame = 0; frame < 3; ++frame)
             sprites.push_back(encode_rle8(tower_flash(zoom, direction, frame)));
     }
+    for (SpriteRecord& smoke : sample_cannon_smoke_sprites(zoom)) sprites.push_back(std::move(smoke));
     return sprites;
 }
 
@@ -648,7 +651,9 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesy
                                           std::pair{"MAEHER.BSH", sample_mower_sheet(zoom)},
                                           std::pair{"SHIP.BSH", sample_ship_sheet(zoom)},
                                           std::pair{"SCHATTEN.BSH", sample_shadow_sheet(zoom)},
-                                          std::pair{"EFFEKTE.BSH", sample_effects_sheet(zoom)}}) {
+                                          std::pair{"EFFEKTE.BSH", sample_effects_sheet(zoom)},
+                                          std::pair{"FISCHE.BSH", sample_fish_sheet(zoom)},
+                                          std::pair{"GAUKLER.BSH", sample_juggler_sheet(zoom)}}) {
             written = write_tree_file(root, std::string(folders[zoom]) + name, sprite_sheet_file(sheet));
             if (!written.ok()) return written;
         }

@@ -95,7 +95,27 @@ inline constexpr SpriteRange kStatusSign{8, 3};    // stopped, idle, halted
 inline constexpr SpriteRange kHitBurst{11, 5};     // a musket ball's hit
 inline constexpr SpriteRange kWreck{16, 16};       // a wreck's four phases of four frames
 inline constexpr SpriteRange kTowerFlash{32, 24};  // "SHIP.BSH", after the hulls: 8 directions of 3 frames
+// "SHIP.BSH", after the flash: a broadside's smoke, 8 directions of 4 frames.
+inline constexpr SpriteRange kCannonSmoke{56, 32};
+// "TRAEGER.BSH", after the cart: the townsfolk (figures 93 to 100), each 8
+// directions of 4 frames, 32 sprites a figure.
+inline constexpr SpriteRange kTownsfolk{64, 256};
 }  // namespace sample_figure_sprites
+
+// The sheets of the life at sea ("FISCHE.BSH") and of the juggler
+// ("GAUKLER.BSH"), numbered from 0 in each, every figure 8 directions (0
+// north, clockwise) with its animations' frames side by side in each
+// direction: the whale's 4 frames, the dolphin's three animations (swimming,
+// leaping, diving) of 4 frames, the kraken's 4 frames; the juggler's five
+// tricks of 4 frames.
+namespace sample_life_sprites {
+inline constexpr SpriteRange kWhale{0, 32};
+inline constexpr SpriteRange kDolphin{32, 96};
+inline constexpr SpriteRange kKraken{128, 32};
+inline constexpr std::uint32_t kFishCount = 160;
+inline constexpr std::uint32_t kJugglerTricks = 5;
+inline constexpr SpriteRange kJuggler{0, 8 * kJugglerTricks * 4};
+}  // namespace sample_life_sprites
 
 // "SOLDAT.BSH": the four built-in unit families (swordsman, rider,
 // musketeer, cannon), each in the four colour blocks that a banner's tint
@@ -121,6 +141,13 @@ std::vector<SpriteRecord> sample_mower_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_ship_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_shadow_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_effects_sheet(unsigned zoom);
+// The townsfolk of "TRAEGER.BSH" and the cannon smoke of "SHIP.BSH", which
+// those sheets hold after the sprites above; the sea life's and the
+// juggler's own sheets.
+std::vector<SpriteRecord> sample_townsfolk_sprites(unsigned zoom);
+std::vector<SpriteRecord> sample_cannon_smoke_sprites(unsigned zoom);
+std::vector<SpriteRecord> sample_fish_sheet(unsigned zoom);
+std::vector<SpriteRecord> sample_juggler_sheet(unsigned zoom);
 
 // The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery, kMarket or kClinic) seen from
 // side r (0 to 3), which its four pieces make.
@@ -138,7 +165,8 @@ Bytes sample_cursor_dll();
 
 // Writes the sample installation's palette ("TOOLGFX/STADTFLD.COL"), map
 // sheets ("GFX/", "MGFX/", "SGFX/" + "STADTFLD.BSH", "SOLDAT.BSH", "TRAEGER.BSH",
-// "MAEHER.BSH", "SCHATTEN.BSH" and "EFFEKTE.BSH") and
+// "MAEHER.BSH", "SHIP.BSH", "SCHATTEN.BSH", "EFFEKTE.BSH", "FISCHE.BSH" and
+// "GAUKLER.BSH") and
 // cursor library ("LANGUAGE.DLL") into the installation folder `root`.
 halvkit::core::Result<halvkit::core::Ok> write_sample_graphics(const std::filesystem::path& root);
 

@@ -151,6 +151,8 @@ std::string sample_haeuser_text() {
     // per view and over the ground: its picture is narrower than its tiles.
     b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_MARKT"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"MARKT"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
+    // No flag; a juggler works there when the town is large enough.
+    b.set("Rauchfignr", {"0", "GAUKLER1"});
     b.set("Figurnr", {"KARREN"}).set("Figuranz", 1).set("Kosten", {10, 5}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 150).set("Holz", 4).end_object();
     b.end_object();
@@ -171,7 +173,8 @@ std::string sample_haeuser_text() {
         .set("Interval", 180)
         .end_object();
     b.end_object();
-    kind(b, 18, 21402, "WALD", next(1));
+    // The ripe tree is drawn: the skirmish's town has a wood of them.
+    kind(b, 18, 21402, "WALD", s::kTrees.first);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"BAUM"}).end_object();
     b.end_object();
 
@@ -404,7 +407,7 @@ void add_sample_ships(CodBuilder& b) {
             b.set("Rotate", 1).set("Speed", wreck ? 0 : v.speed).set("Maxenergy", v.strength);
             b.set("Maxware", v.holds).set("Maxkanon", v.cannons).set("Drehtime", {v.turn});
             b.set("Stirbtime", {"3.0"}).set("Worktime", {"0"}).set("Shottime", {"2.0"});
-            b.set("Preis", v.price).set("Rohmenge", v.timber);
+            b.set("Shotfignr", {"KANONSHOT1"}).set("Preis", v.price).set("Rohmenge", v.timber);
             b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
             b.end_object();
         }
@@ -432,6 +435,7 @@ void add_sample_pirates_and_warriors(CodBuilder& b) {
         b.set("Rotate", 1).set("Speed", wreck ? 0 : 450).set("Maxenergy", 150);
         b.set("Maxware", 3).set("Maxkanon", 6).set("Drehtime", {"0.15"});
         b.set("Stirbtime", {"3.0"}).set("Worktime", {"0"}).set("Shottime", {"2.0"});
+        b.set("Shotfignr", {"KANONSHOT1"});
         b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
         b.end_object();
     }
@@ -578,6 +582,7 @@ std::string sample_figuren_text() {
     add_sample_ships(b);
     add_sample_forces(b);
     add_sample_pirates_and_warriors(b);
+    add_sample_life(b);
     b.comment("the castle's units leave it in a square of three rows of three");
     b.object("FORMATION", "FORM_QUAD");
     std::int64_t place = 0;

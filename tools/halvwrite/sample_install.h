@@ -37,16 +37,22 @@ std::string sample_figuren_text();
 // The sample's walkers, their shadow and the distillery's smoke, as figure
 // records of figuren.cod.
 void add_sample_walkers(CodBuilder& b);
-// The four ships and their wrecks, drawn from the ships' sheet.
+// The four ships and their wrecks, drawn from the ships' sheet; their
+// cannons leave the broadside's smoke.
 void add_sample_ships(CodBuilder& b);
 // The four land units in their four colours (figures 1 to 16, drawn from
 // "soldat.bsh") with the line formation, the watch towers' marksman
 // (MUSKETTURM) and its muzzle flash, the marks hits leave and the wreck of a
 // sunk ship.
 void add_sample_forces(CodBuilder& b);
-// The pirates' ship PIRAT (figure 31, 6 cannons at most) with its wreck, and
+// The pirates' ship PIRAT (figure 31, 6 cannons at most, with the
+// broadside's smoke) with its wreck, and
 // the natives' warrior SPEER1 (figure 33).
 void add_sample_pirates_and_warriors(CodBuilder& b);
+// The townsfolk (figures 93 to 100) on the carriers' sheet, the whale, the
+// dolphin and the kraken, the juggler (GAUKLER1) with his five tricks, and
+// the smoke of a ship's broadside (KANONSHOT1) on the ships' sheet.
+void add_sample_life(CodBuilder& b);
 Bytes sample_figuren_cod();
 
 // "Text.cod": every section the interface reads, the goods and the sample's

@@ -18,7 +18,8 @@
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
-// ticks in figures.png, the interface (control panel, status bar, build popup
+// ticks in figures.png, the skirmish's ambient life after 600 ticks with a
+// scuttled ship's wreck in life.png, the interface (control panel, status bar, build popup
 // and display menu) through the UI renderer in ui.png, and draws the
 // installation's fonts into a picture when asked for one. Then it prints what
 // the setup screens say of two setups and the keys.cfg text written after a
@@ -78,6 +79,7 @@
 #include "tools/stage/build_page_sample.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
+#include "tools/stage/life_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
@@ -1685,13 +1687,18 @@ int main(int argc, char** argv) {
                     skirmish_missing);
     const bool commanded =
         armed ? show_land_forces(armed->start, buildings.value(), armed->figures) : skirmish_missing;
+    const std::optional<DrawingTables> tables =
+        page.empty() ? std::nullopt : drawing_tables(directory.value());
+    const bool alive = page.empty() || (tables && armed &&
+                                        draw_life(directory.value(), buildings.value(), tables->figures,
+                                                  tables->palette, armed->start, page.parent_path()));
     std::vector<std::string> warnings;
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
                    sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
-                   setup_and_keys && edited && commanded
+                   setup_and_keys && edited && commanded && alive
                ? 0
                : 1;
 }
