@@ -11,12 +11,13 @@ namespace halvwrite {
 
 namespace sample_tutorial {
 // The strip's gadgets, in strip units: the button, the mission text (three
-// rows of 12 units), the six page lines, and the two arrows of each row of
+// rows of 12 units, reaching under the right-hand column, so that a long
+// text is narrowed), the six page lines, and the two arrows of each row of
 // the right-hand column.
 inline constexpr std::int32_t kButtonX = 8;
 inline constexpr std::int32_t kTextX = 40;
 inline constexpr std::int32_t kTextY = 8;
-inline constexpr std::int32_t kTextWidth = 330;
+inline constexpr std::int32_t kTextWidth = 380;
 inline constexpr std::int32_t kTextRows = 3;
 inline constexpr std::int32_t kRowHeight = 12;
 inline constexpr std::int32_t kLineStep = 20;

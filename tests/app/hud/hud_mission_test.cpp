@@ -116,8 +116,8 @@ TEST(MissionStrip, TheRightHandColumnFollowsAWiderStrip) {
         EXPECT_EQ(strip.gadget(110002).position[0], st::kTextX);
         // The background widened over the strip.
         const tavro::ui::Rect& r = strip.hud->regions.upper_bar;
-        const Rgba background = strip.at(r.x + r.w - 2, r.y + r.h - 2);
-        EXPECT_EQ(strip.at(r.x + 1, r.y + r.h - 2), background);
+        const Rgba background = strip.at(r.x + r.w - 2, r.y + 2);
+        EXPECT_EQ(strip.at(r.x + 1, r.y + 2), background);
         EXPECT_NE(background, (Rgba{0, 0, 0, 255}));
         strip.keep_on_failure("mission_strip_" + std::to_string(wider));
     }
@@ -217,7 +217,7 @@ TEST(MissionStrip, SwitchedOffTheStripDrawsNothingButTheBubblesStill) {
     strip.hud->set_tutorial(1);
     strip.draw_mission();
     const tavro::ui::Rect& r = strip.hud->regions.upper_bar;
-    EXPECT_EQ(strip.at(r.x + 1, r.y + r.h - 2), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(strip.at(r.x + 1, r.y + 2), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(strip.text(110011), "") << "the page was not shown";
     strip.draw_bubbles({38});
     const st::BubblePlace place = st::bubble_place(38);

@@ -128,7 +128,7 @@ TEST_F(TutorialHud, TheBuildPanelTheUnitsAndTheToolsFlags) {
     const tavro::ui::BuildMenuDefinition menu = bp::test_menu();
     hud.build_panel = std::make_unique<BuildPanel>(bp::sample_bau(), menu, nullptr);
     hud.mode = Hud::kBuildPage;
-    EXPECT_EQ(view().offered, std::nullopt);
+    EXPECT_EQ(view().offered, bp::kTobacco) << "the category shown at first";
     ASSERT_TRUE(hud.build_panel->show(bp::kTailor));
     hud.build_panel->popup.emplace(ta::GadgetLayout{}, 1.0);
     hud.build_panel->popup_category = bp::kWorkshops;
@@ -226,6 +226,10 @@ TEST_F(TutorialHud, OtherChaptersComputeTheirFactsEveryFrame) {
 // strip's page follows.
 TEST_F(TutorialHud, BuildOrdersMoveChapterOneOn) {
     road(14, 16, 40);
+    // The town's land round its Kontor.
+    for (std::uint32_t y = 30; y < 50; ++y) {
+        for (std::uint32_t x = 10; x < 30; ++x) world.islands[0].map.set_owner(x, y, 0, 0);
+    }
     attach();
     hud.set_tutorial(1);
     hud.mode = Hud::kInformationPage;
@@ -238,7 +242,10 @@ TEST_F(TutorialHud, BuildOrdersMoveChapterOneOn) {
         order.face_road = false;
         order.items = {ts::BuildItem{id, x, y, 0, 0}};
         const ts::CommandResult result = simulation->execute(order);
-        EXPECT_TRUE(result.accepted) << id;
+        EXPECT_TRUE(result.accepted) << id << " refused: "
+                                     << (result.plan && !result.plan->items.empty()
+                                             ? static_cast<int>(result.plan->items.front().refusal)
+                                             : -1);
     };
     std::uint64_t now = 1000;
     const auto page = [&]() {
@@ -252,7 +259,7 @@ TEST_F(TutorialHud, BuildOrdersMoveChapterOneOn) {
     build_order(kFisher, 20, 44);
     EXPECT_EQ(page(), 11) << "neither is on the road";
     for (std::int32_t x = 17; x <= 20; ++x) build_order(fx::kRoad, x, 40);
-    for (std::int32_t y = 41; y <= 43; ++y) build_order(fx::kRoad, 22, y);
+    for (std::int32_t y = 41; y <= 44; ++y) build_order(fx::kRoad, 22, y);
     build_order(fx::kRoad, 21, 40);
     build_order(fx::kRoad, 22, 40);
     EXPECT_EQ(page(), 12);

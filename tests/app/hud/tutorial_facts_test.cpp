@@ -22,13 +22,19 @@ TEST_F(TutorialWorld, RoadsFromTheKontorJoinTheSites) {
     build(kHut, 31, 41);  // touches the road's end only diagonally
     build(kFisher, 20, 41);
     build(kWeaver, 40, 45);  // off the road
-    const TutorialFacts::Settlement s = settlement();
+    TutorialFacts::Settlement s = settlement();
     EXPECT_EQ(s.count_22001, 1);
     EXPECT_EQ(s.count_21075, 1);
     EXPECT_EQ(s.count_20507, 1);
-    EXPECT_TRUE(s.connected_22001);
+    EXPECT_FALSE(s.connected_22001) << "no walker cuts the corner to it";
     EXPECT_TRUE(s.connected_21075);
     EXPECT_FALSE(s.connected_20507);
+    // A road beside one of its tiles: the search reaches it.
+    build(fx::kRoad, 31, 42);
+    build(fx::kRoad, 30, 42);
+    build(fx::kRoad, 30, 41);
+    s = settlement();
+    EXPECT_TRUE(s.connected_22001);
 }
 
 TEST_F(TutorialWorld, ASiteBeyondTheSearchRadiusIsNeverJoined) {
