@@ -80,9 +80,9 @@ SampleLayout bubble_layout() {
         frame.colour = {15, 15};
         add(frame);
         for (std::int32_t part = 0; part < 2; ++part) {
-            Gadget line = strip_gadget(first + 1 + part, kStripTextKind, at.x + 4, at.y + 4 + 16 * part,
+            Gadget line = strip_gadget(first + 1 + part, kStripTextKind, at.x + 4, at.y + 16 + 16 * part,
                                        st::kBubbleWidth - 8, st::kRowHeight);
-            line.colour = {0, 0};
+            line.colour = {255, 255};
             add(line);
         }
         // The bubble's tail, pointing down and to the right.

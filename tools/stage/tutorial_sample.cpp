@@ -48,6 +48,13 @@ bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     }
     ts::Rules rules;
     if (world.scenario_rules) rules = *world.scenario_rules;
+    // The sample scenario sets no victory conditions; the game's setup
+    // would, so the strip shows some.
+    if (rules.victory == ts::VictoryConditions{}) {
+        rules.victory.inhabitants = 1000;
+        rules.victory.money = 50000;
+        rules.victory.minutes = 120;
+    }
     ts::Simulation game(world, buildings, figures.value(), rules);
     hud->layout(kWidth, kHeight, 1.0);
     hud->player = 0;
