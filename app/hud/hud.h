@@ -20,6 +20,7 @@
 #include "app/hud/info_panel.h"
 #include "app/hud/key_help.h"
 #include "app/hud/options_panel.h"
+#include "app/hud/tutorial.h"
 #include "app/panels/diplomacy.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
@@ -460,6 +461,24 @@ public:
     std::int32_t mission_text_x = 0;
     std::int32_t mission_column_x = std::numeric_limits<std::int32_t>::max();
     std::optional<ui::Panel> bubble_panel;
+    // The running tutorial, absent outside tutorial games; this frame's
+    // bubbles, and the facts of its last computation with their frame time
+    // (0 for none).
+    std::optional<Tutorial> tutorial;
+    std::vector<std::uint8_t> bubbles;
+    TutorialFacts tutorial_facts;
+    std::uint64_t facts_time = 0;
+    // Starts the chapter anew over the interface's simulation; no chapter,
+    // or no simulation, ends the tutorial.
+    void set_tutorial(std::optional<std::uint8_t> chapter);
+    // What the interface shows, as the tutorial reads it.
+    TutorialView tutorial_view(const std::function<bool(std::uint32_t)>& available_now);
+    // The tutorial's step of the frame: its page and this frame's bubbles.
+    void step_tutorial(const std::function<bool(std::uint32_t)>& available_now, std::uint64_t now);
+    // The mission strip: the tutorial's page, else the mission and the
+    // victory conditions.
+    void draw_mission(const sim::World& world);
+    void draw_bubbles();
     // First sprites of the resource bar's icons, the goods' icons and the
     // mission strip's background.
     std::int32_t gfx_baumat = 46;
@@ -608,7 +627,7 @@ private:
     bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     bool blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     void help_mouse(std::int32_t x, std::int32_t y, bool down);
-    bool strip_mouse(std::int32_t x, std::int32_t y, bool down);
+    bool strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);
     bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     std::optional<Action> side_page_mouse(std::int32_t x, std::int32_t y, bool down);
     // True when the build page's open popup took the step, which then ends there.

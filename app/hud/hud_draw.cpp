@@ -356,6 +356,8 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     if (!editing) {
         if (std::optional<sim::Command> rename = name_edit.end_frame(game))
             orders.push_back(std::move(*rename));
+        step_tutorial(availability(), now);
+        draw_mission(game);
     }
 
     update_minimap(game, table, banner_table, now);
@@ -367,6 +369,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
         place_status_line(status);
         ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
         draw_blueprint();
+        draw_bubbles();
         draw_display();
     }
     draw_question();

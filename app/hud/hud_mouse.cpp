@@ -67,7 +67,7 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
         help_mouse(x, y, down);
         return std::nullopt;
     }
-    if (strip_mouse(x, y, down)) return std::nullopt;
+    if (std::optional<Action> strip_action; strip_mouse(x, y, down, strip_action)) return strip_action;
     if (question) return question_mouse(x, y, down);
     // The end screen's window takes every step while it is shown.
     if (end_screen_open) return std::nullopt;
@@ -144,13 +144,24 @@ void Hud::help_mouse(std::int32_t x, std::int32_t y, bool down) {
     if (!lies_in(box, x, y)) help_pages.reset();
 }
 
-bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down) {
+bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result) {
     const ui::Rect& strip = regions.upper_bar;
     if (menu_open || editing || !options_model.mission_window || !tutor_panel || !lies_in(strip, x, y))
         return false;
     for (const ui::PanelEvent& event :
          tutor_panel->mouse(from_origin(x, strip.x), from_origin(y, strip.y), down)) {
         if (event.kind != ui::PanelEvent::Kind::click) continue;
+        if (tutorial) {
+            if (event.id == kStripClose) {
+                Action next;
+                next.kind = Action::Kind::tutorial_chapter;
+                next.value = tutorial->chapter;
+                result = next;
+                return true;
+            }
+            if (event.id >= kFirstScrollOn && event.id <= kLastScrollOn) tutorial->page_forward();
+            continue;
+        }
         if (event.id == kStripClose) {
             options_model.mission_window = false;
             options_events.push_back(OptionsEvent{OptionsEvent::mission_window, 0, {}});
@@ -391,7 +402,8 @@ bool Hud::panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps) {
     // The menus' windows take the wheel where they exist.
     if (menu_open) return true;
     if (options_model.mission_window && tutor_panel && lies_in(regions.upper_bar, x, y)) {
-        mission_page = hc::clamp_i32(std::max<std::int64_t>(0, std::int64_t{mission_page} - steps));
+        if (!tutorial)
+            mission_page = hc::clamp_i32(std::max<std::int64_t>(0, std::int64_t{mission_page} - steps));
         return true;
     }
     if (!lies_in(regions.side_panel, x, y)) return false;

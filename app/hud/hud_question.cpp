@@ -222,6 +222,7 @@ void Hud::reset_game() {
     name_edit.cancel();
     minimap_rebuild = true;
     mission_page = 0;
+    set_tutorial(std::nullopt);
 }
 
 }  // namespace tavro::app

@@ -12,6 +12,7 @@
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sample_options.h"
+#include "tools/halvwrite/sample_tutorial.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
@@ -906,6 +907,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_options_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_unit_panel_layouts()) layouts.push_back(std::move(panel));
+    for (SampleLayout& panel : sample_tutorial_layouts()) layouts.push_back(std::move(panel));
     return layouts;
 }
 

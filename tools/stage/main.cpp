@@ -24,7 +24,9 @@
 // installation's fonts into a picture when asked for one. Then it prints what
 // the setup screens say of two setups and the keys.cfg text written after a
 // few keys were changed, and last what the island operations of the map
-// editor answer on a copy of the sample world.
+// editor answer on a copy of the sample world, and draws the mission strip
+// over that world with the tutorial's first settling page and with the
+// scenario's mission.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -84,6 +86,7 @@
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
+#include "tools/stage/tutorial_sample.h"
 #include "tools/stage/ui_sample.h"
 
 namespace {
@@ -1696,9 +1699,11 @@ int main(int argc, char** argv) {
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
+    const bool strip = page.empty() || (sample && draw_tutorial_samples(directory.value(), buildings.value(),
+                                                                        *sample, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
                    sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
-                   setup_and_keys && edited && commanded && alive
+                   setup_and_keys && edited && commanded && alive && strip
                ? 0
                : 1;
 }
