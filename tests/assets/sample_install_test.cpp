@@ -83,7 +83,7 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     };
     // clang-format off
     const Kind kinds[] = {
-        {22722, 11, 0},  {21311, 14, 2},  {22111, 14, 7},  {22101, 14, 8},  {21121, 14, 1},
+        {22722, 11, 0},  {21311, 14, 2},  {22111, 14, 7},  {22101, 14, 8},  {20000u + halvwrite::kSampleWeaver, 14, 1},
         {21401, 10, 10}, {21402, 10, 9},  {22201, 14, 13}, {22202, 14, 13}, {22301, 14, 18},
         {22302, 14, 26}, {22303, 14, 22}, {21501, 14, 5},  {22601, 12, 0},  {22621, 12, 0},
         {20601, 5, 0},   {20301, 1, 0},
@@ -96,7 +96,7 @@ TEST(SampleInstallation, IsOneConsistentGame) {
         EXPECT_EQ(type->kind, k.kind);
         EXPECT_EQ(type->production_kind, k.production_kind);
     }
-    EXPECT_TRUE(buildings.by_id(21121)->door_flag);
+    EXPECT_TRUE(buildings.by_id(20000u + halvwrite::kSampleWeaver)->door_flag);
     EXPECT_EQ(buildings.by_id(22202)->resident_class, 1);
     EXPECT_EQ(buildings.first_house(1), buildings.by_id(22202));
     EXPECT_NE(buildings.by_id(21401)->anim_time, 0);

@@ -26,9 +26,11 @@ inline constexpr std::uint16_t kSampleRoad = 301;
 inline constexpr std::uint16_t kSampleCoastOuter = 1102;
 inline constexpr std::uint16_t kSampleCoastInner = 1103;
 inline constexpr std::uint16_t kSampleChapel = 2301;
-inline constexpr std::uint16_t kSampleFarm = 1311;        // the grain farm
-inline constexpr std::uint16_t kSampleWeaver = 1121;      // the workshop with a door
-inline constexpr std::uint16_t kSampleDistillery = 1122;  // makes spirits of the farm's grain
+inline constexpr std::uint16_t kSampleFarm = 1311;  // the grain farm
+// The town's works carry ids that the build menu lists, so that their panels
+// and the build page name them from the menu's text sections.
+inline constexpr std::uint16_t kSampleWeaver = 531;      // the workshop with a door
+inline constexpr std::uint16_t kSampleDistillery = 519;  // makes spirits of the farm's grain
 inline constexpr std::uint16_t kSampleMarket = 2111;
 // Halvstad's shipyard, 3 x 1 tiles, on the north coast east of the castle,
 // where a ship lies in reach of it and of the Kontor, its first tile at
@@ -86,8 +88,8 @@ inline constexpr std::uint32_t kCityRef = 53;
 // Kontor and the shipyard, with cloth, 1 t of cannons and a swordsman aboard.
 // Town tiles are island-local, the ship's cell is a world cell. And a fourth
 // island with a free Kontor site.
-inline constexpr std::uint16_t kSampleMine = 711;
-inline constexpr std::uint16_t kSampleSmithy = 1124;
+inline constexpr std::uint16_t kSampleMine = 2401;
+inline constexpr std::uint16_t kSampleSmithy = 515;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleMineAt{1, 3};
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleSmithyAt{2, 3};
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleStoppedStillAt{2, 10};
@@ -101,7 +103,7 @@ inline constexpr std::uint16_t kSampleTradeCart = 37;     // TRADER1
 inline constexpr std::uint16_t kSampleDamagedShipId = 3;  // as written: the World numbers it 4
 inline constexpr std::uint16_t kSampleCartIds[2] = {4, 5};
 inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleDamagedShipAt{24, 19};
-inline constexpr std::uint16_t kSampleDamagedHitPoints = 55;  // of the large trader's 100
+inline constexpr std::uint16_t kSampleDamagedHitPoints = 55 * 32;  // 55 % of the large trader's 100 (× 32)
 inline constexpr std::uint16_t kSampleDamagedCloth = 6 * 32;
 inline constexpr std::uint16_t kSampleDamagedCannons = 2;  // mounted
 // The fourth island, 6 x 6 with a bay in its south-east, owned by nobody:

@@ -604,6 +604,12 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "HAFEN")->lines[0] = "Warehouse";
     find_section(sections, "FARM")->lines[4] = "Grain field";
     find_section(sections, "WOHNHAUS")->lines[0] = "House";
+    // Halvstad's works under their menu buttons: the distillery (20519), the
+    // weaver (20531), the smithy (20515) and the mine (22401).
+    find_section(sections, "HANDWERK")->lines[5] = "Distillery";
+    find_section(sections, "HANDWERK")->lines[7] = "Weaver";
+    find_section(sections, "HANDWERK")->lines[11] = "Smithy";
+    find_section(sections, "BERGWERK")->lines[1] = "Mine";
     add_sample_build_page_texts(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats

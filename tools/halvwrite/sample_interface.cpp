@@ -189,6 +189,38 @@ Art triangle(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
                }};
 }
 
+// A cannon: a barrel over a wheel.
+Art cannon(std::uint8_t colour) {
+    return Art{26, 26, [=](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+                   const double u = centre(x, w), v = centre(y, h);
+                   const bool barrel = u > 0.1 && u < 0.9 && v > 0.3 && v < 0.5;
+                   const double du = u - 0.4, dv = v - 0.65;
+                   const bool wheel = du * du + dv * dv < 0.04;
+                   return barrel || wheel ? std::optional<std::uint8_t>(colour) : std::nullopt;
+               }};
+}
+
+// A standing man: a head over a body.
+Art figure(std::uint8_t colour) {
+    return Art{26, 26, [=](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+                   const double u = centre(x, w), v = centre(y, h);
+                   const double du = u - 0.5, dv = v - 0.2;
+                   const bool head = du * du + dv * dv < 0.015;
+                   const bool body = v > 0.35 && v < 0.95 && std::fabs(u - 0.5) < 0.18;
+                   return head || body ? std::optional<std::uint8_t>(colour) : std::nullopt;
+               }};
+}
+
+// An open crate: its sides and, darker, its bottom.
+Art crate(std::uint8_t side, std::uint8_t bottom) {
+    return Art{26, 26, [=](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+                   const double u = centre(x, w), v = centre(y, h);
+                   if (v > 0.8) return std::optional<std::uint8_t>(bottom);
+                   const bool wall = (u < 0.2 || u > 0.8) && v > 0.3;
+                   return wall ? std::optional<std::uint8_t>(side) : std::nullopt;
+               }};
+}
+
 Art ship(std::uint8_t colour, bool two_masts) {
     return Art{53, 50, [=](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
                    const double u = centre(x, w), v = centre(y, h);
@@ -216,7 +248,13 @@ struct Design {
         const std::uint8_t wide_head = pool.take(kShallowRamp, 0);
         const std::vector<std::uint8_t> wide_middle = ramp(pool, kShallowRamp, 1, 13);
         const std::uint8_t wide_tail = pool.take(kShallowRamp, 14);
-        const std::vector<std::uint8_t> tall_lower = ramp(pool, kDeepRamp, 0, 16);
+        // Twelve shades over the tall bar's sixteen lower rows leave the
+        // deep ramp's lightest for the holds' pictures.
+        const std::vector<std::uint8_t> tall_lower = ramp(pool, kDeepRamp, 0, 12);
+        const std::uint8_t cannon_colour = pool.take(kDeepRamp, 12);
+        const std::uint8_t figure_colour = pool.take(kDeepRamp, 13);
+        const std::uint8_t crate_side = pool.take(kDeepRamp, 15);
+        const std::uint8_t crate_bottom = pool.take(kDeepRamp, 14);
         const std::uint8_t short_head = pool.take(kWoodRamp, 2);
         const std::vector<std::uint8_t> short_middle = ramp(pool, kWoodRamp, 4, 8);
         const std::uint8_t short_tail = pool.take(kWoodRamp, 13);
@@ -247,6 +285,9 @@ struct Design {
         tools[kBar40] = wide_bar(40, wide_head, wide_middle, wide_tail);
         tools[kBar3Rows] = solid(12, 3, pool.next());
         tools[kBar32Rows] = tall_bar(pool.next(), tall_lower);
+        tools[kCannonIcon] = cannon(cannon_colour);
+        tools[kSwordsmanIcon] = figure(figure_colour);
+        tools[kEmptyHoldIcon] = crate(crate_side, crate_bottom);
 
         std::vector<Art>& bauhaus = sheets[3];
         bauhaus.resize(kBauhausCount);

@@ -47,6 +47,12 @@ inline constexpr std::int32_t kGfxBaumat = 46;
 inline constexpr SpriteRange kBarIcons{57, 18};
 inline constexpr std::uint32_t kUnusedBarIcon = 62;
 inline constexpr SpriteRange kWareIcons{192, 25};
+// Among them the holds' own pictures: cannons (ware 13), an empty hold (the
+// panels' GFXWARELEER, 192 + 19, plus 5) and a swordsman carried aboard
+// (ware 25, the first land unit).
+inline constexpr std::uint32_t kCannonIcon = 192 + 13;
+inline constexpr std::uint32_t kEmptyHoldIcon = 192 + 19 + 5;
+inline constexpr std::uint32_t kSwordsmanIcon = 192 + 25;
 inline constexpr SpriteRange kMessageArts{254, 56};
 inline constexpr std::uint32_t kToolsCount = 310;
 

@@ -816,7 +816,7 @@ bool build_and_demolish(const ta::GameDirectory& directory, const ta::BuildingTa
     const std::uint16_t island = city.island;
     constexpr std::uint32_t kRoad = 20301;
     constexpr std::uint32_t kHouse = 22201;
-    constexpr std::uint32_t kDistillery = 21122;
+    constexpr std::uint32_t kDistillery = 20000u + halvwrite::kSampleDistillery;
     constexpr ts::TilePos kDistilleryAt{7, 4};
     constexpr ts::TilePos kDistilleryTo{9, 4};
     std::printf("Building in \"%s\" by order:\n", halvkit::core::cp1252_to_utf8(city.name).c_str());
