@@ -24,7 +24,7 @@
 #include "app/panels/shipyard_panel.h"
 #include "app/windows/display_names.h"
 #include "assets/text_table.h"
-#include "bench/scaled_game.h"
+#include "bench/panel_game.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/simulation.h"
 #include "sim/towns/cost_building.h"
@@ -39,33 +39,19 @@ namespace ta = tavro::assets;
 namespace tp = tavro::app;
 namespace ts = tavro::sim;
 
-ta::GadgetLayout layout_of(std::string_view name) {
-    return halvwrite::sample_side_layout(name).value_or(ta::GadgetLayout{});
-}
+using tavro_bench::layout_of;
 
-struct PanelGame : tavro_bench::ScaledGame {
-    std::unique_ptr<ts::Simulation> game;
-    ta::TextTable texts;
+struct PanelGame : tavro_bench::PanelGameBase {
     tp::NameEdit names;
 
     PanelGame() {
-        if (!world) return;
-        game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
-                                                ts::Simulation::Parts{});
-        for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
-            texts.sections[s.name] = s.lines;
+        if (world) start();
     }
 
     tp::PanelContext context() {
-        tp::PanelContext c;
-        c.simulation = game.get();
-        c.buildings = &buildings;
-        c.figures = &figures;
-        c.texts = &texts;
-        c.player = 0;
+        tp::PanelContext c = PanelGameBase::context();
         c.name_edit = &names;
         c.goods_trend = true;
-        c.now_ms = 1000;
         return c;
     }
 

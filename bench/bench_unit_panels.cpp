@@ -14,7 +14,7 @@
 #include "app/panels/list_panel.h"
 #include "app/panels/unit_panels.h"
 #include "assets/text_table.h"
-#include "bench/scaled_game.h"
+#include "bench/panel_game.h"
 #include "sim/simulation.h"
 #include "sim/world/ship.h"
 #include "sim/world/soldier.h"
@@ -29,15 +29,11 @@ namespace tp = tavro::app;
 namespace ts = tavro::sim;
 namespace tu = tavro::ui;
 
-ta::GadgetLayout layout_of(std::string_view name) {
-    return halvwrite::sample_side_layout(name).value_or(ta::GadgetLayout{});
-}
+using tavro_bench::layout_of;
 
 // The scaled game with 2,000 ships and 1,000 land units of the player, named
 // so that their order is far from the World's, and 500 cities.
-struct UnitGame : tavro_bench::ScaledGame {
-    std::unique_ptr<ts::Simulation> game;
-    ta::TextTable texts;
+struct UnitGame : tavro_bench::PanelGameBase {
     tu::UnitSelection units;
 
     UnitGame() {
@@ -73,22 +69,13 @@ struct UnitGame : tavro_bench::ScaledGame {
             world->add_soldier(s);
             refs.push_back({tu::UnitRef::kSoldier, s.id});
         }
-        game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
-                                                ts::Simulation::Parts{});
-        for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
-            texts.sections[s.name] = s.lines;
+        start();
         units.set(*world, std::move(refs));
     }
 
     tp::PanelContext context() {
-        tp::PanelContext c;
-        c.simulation = game.get();
-        c.buildings = &buildings;
-        c.figures = &figures;
-        c.texts = &texts;
-        c.player = 0;
+        tp::PanelContext c = PanelGameBase::context();
         c.units = &units;
-        c.now_ms = 1000;
         return c;
     }
 };

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "assets/chunk_file.h"
 #include "assets/sprite_sheet.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
+#include "render/sprite_atlas.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
 
@@ -43,6 +50,23 @@ inline tavro::assets::IndexedImage tools_sprite(std::uint32_t index) {
 // The one colour of a flat sprite of the full-size TOOLS sheet.
 inline Rgba sprite_colour(std::uint32_t index) {
     return palette_colour(tools_sprite(index).pixels.at(0));
+}
+
+// The pixel at (x, y) of a drawn picture; transparent black outside it.
+inline Rgba pixel_at(const tavro::render::RgbaImage& picture, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return {};
+    const std::uint8_t* p = picture.pixels.data() + 4 * (static_cast<std::size_t>(y) * picture.width + x);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Keeps the picture as NAME.png in the test's temporary folder when the
+// running test has failed, to look at what was drawn.
+inline void keep_on_failure(const tavro::render::RgbaImage& picture, const std::string& name) {
+    if (!testing::Test::HasFailure()) return;
+    const auto png =
+        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
+                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
+    (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
 }
 
 }  // namespace tavro_test::sample_pixels

@@ -32,10 +32,7 @@ struct Canvas {
     tavro_test::render::SoftwareSurface surface{1024, 768};
     tavro::render::RgbaImage picture;
 
-    Rgba at(int x, int y) const {
-        const std::uint8_t* p = picture.pixels.data() + 4 * (static_cast<std::size_t>(y) * picture.width + x);
-        return {p[0], p[1], p[2], p[3]};
-    }
+    Rgba at(std::int64_t x, std::int64_t y) const { return pixel_at(picture, x, y); }
 };
 
 // The interface over the sample installation on a software renderer,
@@ -65,11 +62,7 @@ struct DrawnHud {
         canvas.picture = canvas.surface.picture();
     }
     void keep_on_failure(const std::string& name) const {
-        if (!testing::Test::HasFailure()) return;
-        const auto png = halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(canvas.picture.width),
-                                                        static_cast<std::uint32_t>(canvas.picture.height),
-                                                        canvas.picture.pixels);
-        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
+        tavro_test::sample_pixels::keep_on_failure(canvas.picture, name);
     }
 };
 

@@ -105,10 +105,7 @@ struct DrawnSample {
         hud->draw(*world, buildings, banners, view, 1000, tavro::sim::PlayerFigures{}, 0);
         picture = surface.picture();
     }
-    Rgba at(int x, int y) const {
-        const std::uint8_t* p = picture.pixels.data() + 4 * (static_cast<std::size_t>(y) * picture.width + x);
-        return {p[0], p[1], p[2], p[3]};
-    }
+    Rgba at(std::int64_t x, std::int64_t y) const { return pixel_at(picture, x, y); }
     // The sprite's opaque pixel, drawn with the sprite's top left at the
     // panel position (x, y), shows its palette colour.
     void expect_sprite(std::uint32_t index, std::int32_t x, std::int32_t y, const std::string& what) const {
@@ -121,11 +118,7 @@ struct DrawnSample {
             << what << ": sprite " << index << " at " << x << ", " << y;
     }
     void keep_on_failure(const std::string& name) const {
-        if (!testing::Test::HasFailure()) return;
-        const auto png =
-            halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                           static_cast<std::uint32_t>(picture.height), picture.pixels);
-        (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
+        tavro_test::sample_pixels::keep_on_failure(picture, name);
     }
 };
 
