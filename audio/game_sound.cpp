@@ -48,9 +48,9 @@ void GameSound::combat(const sim::World&, const assets::FigureTable&,
 }
 
 std::uint16_t GameSound::message(std::uint32_t number, std::optional<std::pair<double, double>> place,
-                                 std::optional<std::uint8_t> player, std::string_view text, bool) {
+                                 std::optional<std::uint8_t> banner, std::string_view text, bool) {
     told_.messages.push_back(number);
-    if (listener_) listener_(number, 0, place, player, text);
+    if (listener_) listener_(number, 0, place, banner, text);
     return 0;
 }
 

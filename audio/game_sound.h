@@ -37,7 +37,7 @@ class GameSound {
 public:
     using Listener = std::function<void(std::uint32_t message, std::uint16_t flags,
                                         std::optional<std::pair<double, double>> place,
-                                        std::optional<std::uint8_t> player, std::string_view text)>;
+                                        std::optional<std::uint8_t> banner, std::string_view text)>;
     // From a world position in tiles to the listener's space: -1 to 1 across
     // the view, 0 its middle.
     using ViewMap = std::function<std::pair<float, float>(double, double)>;
@@ -81,6 +81,7 @@ public:
         };
         std::vector<Order> orders;
         std::uint64_t video_stops = 0;  // a video's sound stopped with its clip
+        std::uint64_t voice_stops = 0;  // every speaking voice silenced
     };
 
     GameSound(const assets::GameDirectory& installation, bool effects_allowed, bool music_allowed);
@@ -95,6 +96,8 @@ public:
     void set_video_check(std::function<bool(std::uint16_t)> check) { video_check_ = std::move(check); }
     // Ends the sound of the video that plays, if any.
     void stop_video() { ++told_.video_stops; }
+    // Silences every voice that speaks.
+    void stop_voices() { ++told_.voice_stops; }
     void set_listener(Listener listener) { listener_ = std::move(listener); }
 
     // The view the listener stands in, from the camera, each frame.
@@ -113,8 +116,9 @@ public:
                 const std::vector<sim::MilitaryEvent>& events, std::uint8_t player, std::uint64_t clock);
     // A game message's voice and sound; tells the listener and answers the
     // message's flags. Without a message table every message has none.
+    // `banner` is that of the player the message concerns.
     std::uint16_t message(std::uint32_t number, std::optional<std::pair<double, double>> place,
-                          std::optional<std::uint8_t> player, std::string_view text, bool voiced);
+                          std::optional<std::uint8_t> banner, std::string_view text, bool voiced);
     void speak(std::uint16_t speech, std::uint8_t count);
     void play_track(const std::string& name);
     // A sample effect, when effects are on.

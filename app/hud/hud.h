@@ -35,6 +35,7 @@
 #include "sim/construction/construction.h"
 #include "sim/orders/command.h"
 #include "sim/outcome/game_outcome.h"
+#include "sim/outcome/score_sheet.h"
 #include "sim/world/tile_pos.h"
 #include "ui/draw_item.h"
 #include "ui/form.h"
@@ -237,6 +238,21 @@ public:
     // The main menu is shown instead of the game; no main menu exists yet.
     bool has_main_menu = false;
     bool menu_open = false;
+    // What the main menu will keep until it exists: the tutorial chapter it
+    // offers next, the scenario file of each chapter (empty: none has that
+    // chapter), and how often it was shown afresh.
+    std::uint8_t menu_chapter = 0;
+    std::array<std::string, 5> tutorial_files;
+    std::uint32_t menu_openings = 0;
+    std::string tutorial_file(std::uint8_t chapter) const {
+        return chapter < tutorial_files.size() ? tutorial_files[chapter] : std::string();
+    }
+    // Shows the main menu refreshed, with the windows over it closed.
+    void open_main_menu() {
+        menu_open = true;
+        display_open = false;
+        ++menu_openings;
+    }
 
     // The question box: open while it holds a text, whose first line is the
     // title; no choices make it a yes/no question.
@@ -277,14 +293,15 @@ public:
     std::optional<std::uint8_t> end_choice;
     // Back to the game for choice 2 or without a main menu, else to the main menu.
     void close_end_screen(std::uint8_t choice);
-    // The outcome the end screen was opened with; a preview leaves the game's
-    // own end screen to come. The end screen's window does not exist yet, so
-    // opening it only keeps what it was given: a flag without a window would
-    // swallow every click and leave a menu layer nothing can close.
-    std::optional<sim::GameOutcome> end_screen_outcome;
+    // The summary the end screen was opened with; a preview leaves the
+    // game's own end screen to come. The end screen's window does not exist
+    // yet, so opening it only keeps what it was given: a flag without a
+    // window would swallow every click and leave a menu layer nothing can
+    // close.
+    std::optional<sim::EndScreenSummary> end_screen_summary;
     bool end_screen_on_request = false;
-    void open_end_screen(sim::GameOutcome outcome, bool on_request) {
-        end_screen_outcome = outcome;
+    void open_end_screen(sim::EndScreenSummary summary, bool on_request) {
+        end_screen_summary = std::move(summary);
         end_screen_on_request = on_request;
         end_choice.reset();
     }

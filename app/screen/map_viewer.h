@@ -212,7 +212,7 @@ public:
     void report_load_problems(std::size_t count);
     bool announce(std::string_view id, const MessageTable::Fields& fields,
                   std::optional<std::pair<double, double>> point = std::nullopt,
-                  std::optional<std::uint8_t> player = std::nullopt);
+                  std::optional<std::uint8_t> banner = std::nullopt);
     void show_notices(const std::vector<Announcement>& notices);
     void lay_out();
 
@@ -254,9 +254,23 @@ public:
     // A full-window video drawn in place of the game, and shown.
     void draw_video();
     void check_end_screen(std::uint64_t now_ms);
-    void show_end_screen(sim::GameOutcome outcome, bool preview);
+    // Opens the end screen with the game's summary for the local player; one
+    // not asked for by the player marks the game's end screen as shown.
+    void show_end_screen(sim::GameOutcome outcome, bool on_request);
+    // The local player's outcome as the end screen shows it on request.
+    sim::GameOutcome local_outcome() const;
     // Pauses or resumes the game with the pause video.
     void toggle_pause_video() override;
+    void toggle_fullscreen() override;
+    // The player's own scenarios, the folder made when missing.
+    std::filesystem::path own_scenario_folder() const;
+    // What the sound tells of every message it announces: a slowing message
+    // brings a fast game back to speed 1, and the interface lists it.
+    void hear_message(std::uint32_t message, std::uint16_t flags,
+                      std::optional<std::pair<double, double>> place, std::optional<std::uint8_t> banner,
+                      std::string_view text);
+    // Whether the local player may build the type now; never without a seat.
+    bool building_allowed(std::uint32_t id) const;
     // The display menu's model from the settings and the window.
     DisplayModel display_model() const;
     void open_display_menu();
@@ -383,6 +397,19 @@ public:
     void fill_options_model();
     void show_slots();
     void apply_hud(const Hud::Action& action) override;
+    // The question box's answer to whichever question is open.
+    void answer_question(std::int32_t value);
+    // The answer to the question whether to quit; false when it was not asked.
+    bool answer_quit(std::int32_t value);
+    // The answer to a load that waits for the choice of a seat; false when
+    // none waits.
+    bool answer_seat(std::int32_t value);
+    // Back to the main menu after a game was left; the run ends without one.
+    void return_to_main_menu();
+    // The tutorial goes on after the chapter just played, or back to the menu.
+    void next_tutorial_chapter(std::int32_t played);
+    // Centres on the ship's tile and selects the ship when it still exists.
+    void go_to_ship(const Hud::Action& action);
     // Turns, zooms or moves the view as the interface asked; false for
     // other actions.
     bool apply_view_action(const Hud::Action& action);

@@ -288,12 +288,7 @@ void make_interface_and_input(MapViewer& v, const assets::GameDirectory& install
     }
     MapViewer* screen = &v;
     if (v.hud) {
-        v.hud->set_available([screen](std::uint32_t id) {
-            const sim::World& now = screen->state->world;
-            const assets::BuildingType* type = screen->buildings.by_id(id);
-            return type != nullptr && screen->local_player < now.players.size() &&
-                   sim::building_available(now.players[screen->local_player], *type);
-        });
+        v.hud->set_available([screen](std::uint32_t id) { return screen->building_allowed(id); });
     }
     v.input = std::make_unique<MapInput>(
         MapInput::Parts{v, v.buildings, v.figures, v.state.get(), &v.local_player, v.camera, v.build_tool,
@@ -305,16 +300,10 @@ void make_interface_and_input(MapViewer& v, const assets::GameDirectory& install
         v.input->selection.restore_groups(game.unit_groups[v.local_player]);
     }
     if (v.hud) v.hud->units = &v.input->selection;
-    v.sound->set_listener([screen](std::uint32_t message, std::uint16_t flags,
-                                   std::optional<std::pair<double, double>>, std::optional<std::uint8_t>,
-                                   std::string_view) {
-        const sim::Simulation& simulation = screen->state->simulation;
-        if ((flags & 2) != 0 && simulation.speed > 1 &&
-            slows_down(screen->settings.display.event_speed, message)) {
-            screen->commands.submit(
-                sim::GameSpeedOrder{screen->local_player, sim::GameSpeedOrder::kSpeed, 1});
-        }
-    });
+    v.sound->set_listener(
+        [screen](std::uint32_t message, std::uint16_t flags, std::optional<std::pair<double, double>> place,
+                 std::optional<std::uint8_t> banner,
+                 std::string_view text) { screen->hear_message(message, flags, place, banner, text); });
 }
 
 // The saved options, the player's name in a new game, the main menu, the

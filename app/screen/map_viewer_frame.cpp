@@ -251,12 +251,6 @@ void MapViewer::check_end_screen(std::uint64_t now_ms) {
     if (outcome && sim::game_identity(state->world).mission != 0) show_end_screen(*outcome, false);
 }
 
-void MapViewer::show_end_screen(sim::GameOutcome outcome, bool preview) {
-    if (!hud) return;
-    if (!preview) presenter.end_screen_shown = true;
-    hud->open_end_screen(outcome, preview);
-}
-
 void MapViewer::handle_event(const SDL_Event& polled) {
     SDL_Event event = polled;
     if (window && window->renderer()) SDL_ConvertEventToRenderCoordinates(window->renderer(), &event);
@@ -429,74 +423,6 @@ void MapViewer::update_title(double fps) {
     title += session_title();
     if (window) window->set_title(title);
     last_title = title;
-}
-
-namespace {
-
-// A fractional tile of the interface as the whole tile it lies on.
-render::TilePos whole_tile(double x, double y) {
-    const auto cell = [](double v) {
-        if (!(v > 0.0)) return std::uint32_t{0};
-        return v >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(v);
-    };
-    return render::TilePos{cell(x), cell(y)};
-}
-
-}  // namespace
-
-bool MapViewer::apply_view_action(const Hud::Action& action) {
-    double cx = camera.screen_width / 2.0;
-    double cy = camera.screen_height / 2.0;
-    if (hud) {
-        const ui::Rect& map = hud->regions.map_view;
-        cx = map.x + map.w / 2.0;
-        cy = map.y + map.h / 2.0;
-    }
-    switch (action.kind) {
-        case Hud::Action::Kind::rotate_left:
-        case Hud::Action::Kind::rotate_right: {
-            const int turn = action.kind == Hud::Action::Kind::rotate_left ? 3 : 1;
-            camera.set_rotation(static_cast<std::uint8_t>((camera.view.rotation + turn) & 3), cx, cy);
-            return true;
-        }
-        case Hud::Action::Kind::zoom_in:
-            zoom_by(-2.0, cx, cy);
-            return true;
-        case Hud::Action::Kind::zoom_out:
-            zoom_by(2.0, cx, cy);
-            return true;
-        case Hud::Action::Kind::minimap_centre:
-        case Hud::Action::Kind::centre_on:
-            camera.center_on(whole_tile(action.x, action.y));
-            return true;
-        default:
-            return false;
-    }
-}
-
-void MapViewer::apply_hud(const Hud::Action& action) {
-    if (apply_view_action(action)) return;
-    if (apply_build_action(action)) return;
-    if (action.kind != Hud::Action::Kind::answer) return;
-    const bool asked = quit_asked;
-    quit_asked = false;
-    if (hud) {
-        hud->question.reset();
-        hud->choices.clear();
-    }
-    if (!asked) {
-        // Answers no other question takes belong to the orders parked
-        // behind it.
-        if (!choosing_seat && input) input->answer(action.value != 0);
-        return;
-    }
-    if (action.value != 1) return;
-    if (hud && hud->menu_open) {
-        std::fputs("quit: \"Beenden\" in the main menu\n", stderr);
-        running = false;
-        return;
-    }
-    quit();
 }
 
 void MapViewer::apply_menu() {

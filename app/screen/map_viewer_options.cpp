@@ -86,7 +86,7 @@ void MapViewer::report_load_problems(std::size_t count) {
 }
 
 bool MapViewer::announce(std::string_view id, const MessageTable::Fields& fields,
-                         std::optional<std::pair<double, double>> point, std::optional<std::uint8_t> player) {
+                         std::optional<std::pair<double, double>> point, std::optional<std::uint8_t> banner) {
     const auto index = messages.find(id);
     if (!index) return false;
     Announcement announcement;
@@ -97,7 +97,7 @@ bool MapViewer::announce(std::string_view id, const MessageTable::Fields& fields
         announcement.y = point->second;
         announcement.has_point = true;
     }
-    announcement.player = player;
+    announcement.banner = banner;
     show_notices({announcement});
     return true;
 }
@@ -107,7 +107,7 @@ void MapViewer::show_notices(const std::vector<Announcement>& notices) {
     for (const Announcement& notice : notices) {
         std::optional<std::pair<double, double>> place;
         if (notice.has_point) place = std::make_pair(notice.x, notice.y);
-        sound->message(static_cast<std::uint32_t>(notice.message), place, notice.player, notice.text, true);
+        sound->message(static_cast<std::uint32_t>(notice.message), place, notice.banner, notice.text, true);
     }
 }
 
@@ -154,12 +154,6 @@ hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* 
     adopt_state(next, file);
     report_load_problems(warnings.size());
     return hc::Ok{};
-}
-
-void MapViewer::apply_display(const DisplaySettings& display) {
-    const bool fullscreen = display.fullscreen;
-    settings.display = display;
-    if (window && window->fullscreen() != fullscreen) window->set_fullscreen(fullscreen);
 }
 
 void MapViewer::exchange_keys() {

@@ -14,6 +14,8 @@ namespace tavro::app {
 
 inline constexpr std::size_t kFewestSlots = 12;
 inline constexpr std::size_t kMostSlots = 10000;  // slots 0 to 9999
+// The name of slot 0 when a game is left for the main menu.
+inline constexpr const char* kLastGameName = "lastgame";
 
 // The numbered savegame slots of the "saves" folder, as slots.cfg names them:
 // slot 0 is "lastgame", slots from 1 on are the user's. The three lists always

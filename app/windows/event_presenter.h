@@ -19,14 +19,15 @@ namespace tavro::app {
 
 class MessageTable;
 
-// One message to show, with its map point and player when it has them.
+// One message to show, with its map point and the banner of the player it
+// concerns when it has them.
 struct Announcement {
     std::size_t message = 0;
     std::string text;
     double x = 0.0;
     double y = 0.0;
     bool has_point = false;
-    std::optional<std::uint8_t> player;
+    std::optional<std::uint8_t> banner;
 };
 
 // Turns the game's events into what the player is told. It announces

@@ -206,11 +206,13 @@ TEST(HudEndScreen, ClosingGoesBackToTheGameOrTheMainMenu) {
     }
 }
 
-TEST(HudEndScreen, OpeningKeepsTheOutcomeAndSetsNoFlagYet) {
+TEST(HudEndScreen, OpeningKeepsTheSummaryAndSetsNoFlagYet) {
     Hud hud;
     hud.end_choice = 1;
-    hud.open_end_screen(tavro::sim::GameOutcome{}, true);
-    EXPECT_TRUE(hud.end_screen_outcome.has_value());
+    tavro::sim::EndScreenSummary summary;
+    summary.outcome = tavro::sim::kGameLost;
+    hud.open_end_screen(summary, true);
+    EXPECT_EQ(hud.end_screen_summary, summary);
     EXPECT_TRUE(hud.end_screen_on_request);
     EXPECT_FALSE(hud.end_choice.has_value());
     EXPECT_FALSE(hud.end_screen_open);

@@ -1043,21 +1043,26 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         viewer->check_end_screen(4999);
         EXPECT_FALSE(viewer->hud->end_screen_open);
         viewer->check_end_screen(5000);
-        EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000);
+        const auto shown = [&viewer]() -> std::optional<tavro::sim::GameOutcome> {
+            const auto& summary = viewer->hud->end_screen_summary;
+            if (!summary) return std::nullopt;
+            return summary->outcome;
+        };
+        EXPECT_EQ(shown(), c.at_5000);
         viewer->video->player()->open = false;
         viewer->state->simulation.paused = 0;
         viewer->check_end_screen(10000);
-        EXPECT_EQ(viewer->hud->end_screen_outcome, c.at_5000 ? c.at_5000 : c.after);
-        EXPECT_EQ(viewer->presenter.end_screen_shown, viewer->hud->end_screen_outcome.has_value());
+        EXPECT_EQ(shown(), c.at_5000 ? c.at_5000 : c.after);
+        EXPECT_EQ(viewer->presenter.end_screen_shown, shown().has_value());
         EXPECT_FALSE(viewer->hud->end_screen_open) << "no flag before the end screen has a window";
 
         // Reported once; a second expectation of the same game is ignored
         // once its end screen was shown.
-        viewer->hud->end_screen_outcome.reset();
+        viewer->hud->end_screen_summary.reset();
         viewer->presenter.expect_end_screen(0, 0, 10000);
         viewer->check_end_screen(20000);
         const bool shown_before = c.at_5000 || c.after;
-        EXPECT_EQ(viewer->hud->end_screen_outcome.has_value(), !shown_before && c.mission != 0u);
+        EXPECT_EQ(shown().has_value(), !shown_before && c.mission != 0u);
     }
     // Without an interface the countdown waits.
     auto viewer = bare_viewer();
