@@ -67,6 +67,7 @@ public:
         std::size_t combat = 0;         // military events
         std::vector<std::uint32_t> messages;
         std::vector<std::pair<std::uint16_t, std::uint8_t>> speeches;
+        std::uint64_t voices_stopped = 0;
         std::vector<std::string> tracks;  // asked to play
         std::uint64_t effect_tests = 0;
         std::uint64_t clicks = 0;  // interface clicks
@@ -116,6 +117,8 @@ public:
     std::uint16_t message(std::uint32_t number, std::optional<std::pair<double, double>> place,
                           std::optional<std::uint8_t> player, std::string_view text, bool voiced);
     void speak(std::uint16_t speech, std::uint8_t count);
+    // Silences every voice that speaks.
+    void stop_voices() { ++told_.voices_stopped; }
     void play_track(const std::string& name);
     // A sample effect, when effects are on.
     void test_effects();

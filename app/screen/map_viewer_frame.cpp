@@ -487,7 +487,11 @@ void MapViewer::apply_hud(const Hud::Action& action) {
     if (!asked) {
         // Answers no other question takes belong to the orders parked
         // behind it.
-        if (!choosing_seat && input) input->answer(action.value != 0);
+        if (pending_load) {
+            answer_pending_load(static_cast<std::int32_t>(action.value));
+        } else if (input) {
+            input->answer(action.value != 0);
+        }
         return;
     }
     if (action.value != 1) return;
