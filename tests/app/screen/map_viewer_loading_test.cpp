@@ -183,6 +183,8 @@ TEST(LoadGame, APendingLoadHoldsTheGame) {
         ++encoded;
         return std::vector<std::uint8_t>{1};
     };
+    viewer->hud->menu_open = false;
+    viewer->autosave_if_due();  // the interval is taken up
     testing::internal::CaptureStderr();
     ASSERT_TRUE(viewer->load_game(installed(halvwrite::kTwoSeatScenarioPath), nullptr).ok());
     testing::internal::GetCapturedStderr();
