@@ -15,6 +15,7 @@ struct GameState {
     sim::World world;
     sim::Simulation simulation;
     bool restored = false;  // built for a saved running state that follows
+    bool editing = false;   // made for the map editor
     std::unique_ptr<script::GameScripts> scripts;
 
     // The Simulation made from the rules, derived state brought up to date.

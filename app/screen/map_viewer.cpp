@@ -80,56 +80,12 @@ std::unique_ptr<GameState> MapViewer::make_state(sim::World world, const sim::Ru
     // The tool's list points into the table just replaced.
     build_tool.table_replaced();
     sim::apply_figure_values(figures, base_figures, world.balance);
+    if (seams.making_state) seams.making_state();
     if (restoring) {
         return std::make_unique<GameState>(std::move(world), buildings, figures, rules,
                                            sim::Simulation::Parts{});
     }
     return std::make_unique<GameState>(std::move(world), buildings, figures, rules);
-}
-
-void MapViewer::adopt_state(std::unique_ptr<GameState>& next, const std::filesystem::path& file) {
-    if (!next) return;
-    // The autosave under way still writes the old game, from its own copy.
-    finish_autosave(true);
-    std::swap(state, next);
-    commands.simulation = &state->simulation;
-    options.game_file = file;
-    sim::World& world = state->world;
-    local_player = sim::first_human_player(world);
-    state->simulation.offer_names(city_names, ship_names);
-    if (input) {
-        input->parts.state = state.get();
-        input->reset_game();
-    }
-    // Pool slots, ship ids and positions of the old game say nothing of the
-    // new one's.
-    walker_figures.clear();
-    cart_figures = render::CartFigures{};
-    ship_trail.clear();
-    stock_notes.notes.clear();
-    // The interface reads the new game from now on and draws its minimap anew.
-    if (hud) {
-        hud->world = &world;
-        hud->reset_game();
-    }
-    soldier_figures.reset(world, buildings, figures);
-    combat_effects.reset();
-    // The new game's life starts afresh from its own time.
-    ambient = render::Ambient(sea_period_ms());
-    ambient.tick(world, buildings, figures);
-    effect_figures.clear();
-    building_figures = render::collect_building_figures(world, buildings, figures);
-    tick_fraction = {1.0, 1.0};
-    zoom_target = 0.0;
-    autosave_clock = state->simulation.clock_ms;
-    autosave_interval = -1;
-    ++construction_counter;
-    title_clock = world.time_ms;
-    // The end screen and the videos belong to the game left.
-    presenter.pending_end.reset();
-    presenter.end_screen_shown = false;
-    if (video) video->reset();
-    warn_if_state_damaged();
 }
 
 void MapViewer::warn_if_state_damaged() const {

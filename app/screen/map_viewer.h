@@ -63,6 +63,7 @@
 #include "sim/save/savegame.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
+#include "sim/world/game_identity.h"
 
 namespace tavro::app {
 
@@ -117,6 +118,14 @@ struct ViewerSeams {
     // "preloading", for every zoom level installed "installing GFX" and
     // "installed GFX" (or MGFX, SGFX), and "presented" after every frame shown.
     std::function<void(MapViewer*, std::string_view)> milestone;
+    // Called by make_state once the live tables carry the new game's
+    // values, before the state is built; a test may throw from it.
+    std::function<void()> making_state;
+    // Given every world that read_world made, before it is used; a test may
+    // seat persons in it (no game file keeps the seats' player ids yet).
+    std::function<void(sim::World&)> world_read;
+    // Told of each outside call of adopting a game, in order.
+    std::function<void(std::string_view)> adopting;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -161,6 +170,16 @@ public:
     // Called by a preview for every island tile before it writes into it.
     using SaveTile = std::function<void(std::uint16_t island, std::uint32_t x, std::uint32_t y)>;
 
+    // A loaded game that waits for the local person to choose a seat.
+    struct PendingLoad {
+        sim::World world{0, 0};
+        std::filesystem::path file;
+        std::optional<sim::Rules> rules;  // none: the file's own stand
+        std::uint32_t problems = 0;
+        std::vector<std::uint8_t> humans;  // the human seats, in the world's order
+        std::vector<Hud::ChoiceOption> options;
+    };
+
     // The autosave under way: its writer's result and what it was started with.
     struct AutosaveJob {
         std::future<halvkit::core::Result<halvkit::core::Ok>> result;
@@ -191,15 +210,41 @@ public:
     std::unique_ptr<GameState> make_state(sim::World world, const sim::Rules& rules, bool restoring);
     void warn_if_state_damaged() const;
     // Loads a savegame or scenario, with `rules` when given, and makes it the
-    // running game; an error leaves the running game as it was.
+    // running game; an error leaves the running game as it was. A game of
+    // several persons that does not know the local one waits in
+    // `pending_load` for the choice of seat.
     halvkit::core::Result<halvkit::core::Ok> load_game(const std::filesystem::path& file,
                                                        const sim::Rules* rules);
+    // Finishes the pending load with the human seat at `index` of its list
+    // (beyond it: the last); nothing without a pending load.
+    void finish_pending_load(std::size_t index);
+    // The question box's answer for the pending load: below 0 the first seat.
+    void answer_pending_load(std::int32_t value);
+    // The human seats the local person must choose among; empty when the
+    // world knows the person, has fewer than two or no id is set.
+    std::vector<std::uint8_t> player_choice(const sim::World& world) const;
+    // A game file of either format as a world, its warnings logged and
+    // counted through `warnings` when given.
+    halvkit::core::Result<sim::World> read_world(const std::filesystem::path& file,
+                                                 std::size_t* warnings) const;
+    // Makes the running game of `world` (with the default rules when `rules`
+    // is null) and adopts it; a failure leaves the running game and its
+    // tables as they were.
+    halvkit::core::Result<halvkit::core::Ok> replace_world(sim::World world,
+                                                           const std::filesystem::path& file,
+                                                           const sim::Rules* rules);
+    // The running game's tables take its world's values again.
+    void restore_tables();
     // The packages' content every world of this screen carries.
     void give_mod_content(sim::World& world) const;
-    // Installs `next` as the running game, played from `file`, and leaves the
-    // replaced state in `next`. The figures drawn between ticks belong to the
-    // old game and are dropped.
-    void adopt_state(std::unique_ptr<GameState>& next, const std::filesystem::path& file);
+    // Installs `next` as the running game, played from `file`, and resets all
+    // that belonged to the game before; the old state is destroyed here.
+    void adopt_state(std::unique_ptr<GameState> next, const std::filesystem::path& file);
+    // The simulation's tick observer: the ambient life after every tick.
+    void observe_ticks();
+    // The running game's identity, with the campaign part of its file and
+    // a test play marked.
+    sim::GameIdentity game_identity() const;
     void load_cursors();
 
     // Content packages.
@@ -429,6 +474,13 @@ public:
     // The map input's host.
     void zoom_by(double steps, double x, double y) override;
     void quit() override;
+    // The quick savegame in the save folder; the outcome shows as a notice.
+    void quick_save() override;
+    void quick_load() override;
+    std::filesystem::path quick_save_path() const;
+    // Ends the editor's test play; the editor takes its map back once it
+    // can test-play.
+    void editor_end_test_play();
     void toggle_owners() override { view_switches[0] = !view_switches[0]; }
     void toggle_fps() override { view_switches[2] = !view_switches[2]; }
     void toggle_coordinates() override { view_switches[3] = !view_switches[3]; }
@@ -593,8 +645,9 @@ public:
     bool quit_asked = false;
     // The game waits for the local player to choose one of these seats, each
     // shown with its banner's swatch; the world does not run meanwhile.
-    bool choosing_seat = false;
-    std::vector<Hud::ChoiceOption> seat_choices;
+    std::optional<PendingLoad> pending_load;
+    // Engaged while the edited map is test-played; true while its game runs.
+    std::optional<bool> test_play;
     AppSettings settings;
     SaveSlots slots;
     std::uint64_t slot_generation = 0;
@@ -624,5 +677,7 @@ halvkit::core::Result<halvkit::core::Ok> write_save_file(const std::filesystem::
 // neutral party, its faction.
 std::string player_label(const sim::Player& player, std::uint8_t index, const render::BannerTable& banners,
                          const sim::World& world);
+// The name of a banner as the banner table gives it, after its prefix.
+std::string banner_name(std::string_view banner);
 
 }  // namespace tavro::app

@@ -115,9 +115,10 @@ bool MapViewer::answer_quit(std::int32_t value) {
     return true;
 }
 
-bool MapViewer::answer_seat(std::int32_t) {
-    // The seats are asked again until a load can finish with the choice.
-    return choosing_seat;
+bool MapViewer::answer_seat(std::int32_t value) {
+    if (!pending_load) return false;
+    answer_pending_load(value);
+    return true;
 }
 
 void MapViewer::return_to_main_menu() {

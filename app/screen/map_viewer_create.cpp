@@ -340,9 +340,7 @@ void set_up_view(MapViewer& v, const ViewerOptions& options) {
     v.camera.set_zoom(static_cast<render::Zoom>(std::min<std::uint8_t>(options.zoom, 2)), width / 2.0,
                       height / 2.0);
     v.camera.center_on(v.home_tile());
-    v.state->simulation.set_tick_observer([screen = &v](const sim::World& now) {
-        screen->ambient.tick(now, screen->buildings, screen->figures);
-    });
+    v.observe_ticks();
     v.ambient.tick(game, v.buildings, v.figures);
     if (options.select_building && v.hud) {
         const ViewerOptions::BuildingRef& at = *options.select_building;

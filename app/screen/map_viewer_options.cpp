@@ -133,29 +133,6 @@ void MapViewer::give_mod_content(sim::World& world) const {
     world.set_infra_levels(infra_levels);
 }
 
-hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* rules) {
-    HALVKIT_TRY(const std::vector<std::uint8_t> bytes, hc::read_file(file));
-    std::vector<std::string> warnings;
-    std::vector<std::string> notes;
-    sim::World world(0, 0);
-    if (sim::is_tavrolan_save(bytes)) {
-        // An own savegame carries its packages' data itself.
-        HALVKIT_TRY(sim::World read, sim::read_game(bytes, buildings, &warnings, &figures));
-        HALVKIT_TRY(world,
-                    sim::start_scenario(std::move(read), directory, buildings, options.world_start, &notes));
-    } else {
-        HALVKIT_TRY(const assets::ChunkFile chunks, assets::ChunkFile::from_bytes(bytes));
-        HALVKIT_TRY(world, sim::load_world(chunks, buildings, directory, &warnings, options.world_start));
-        give_mod_content(world);
-    }
-    for (const std::string& warning : warnings) std::fprintf(stderr, "load: %s\n", warning.c_str());
-    log_world_notes(notes);
-    std::unique_ptr<GameState> next = make_state(std::move(world), rules ? *rules : options.rules, false);
-    adopt_state(next, file);
-    report_load_problems(warnings.size());
-    return hc::Ok{};
-}
-
 void MapViewer::exchange_keys() {
     if (!input) return;
     // The keys window's exchange goes through the interface the screen holds

@@ -97,8 +97,11 @@ hc::Result<hc::Ok> MapViewer::save_game(const fs::path& path) {
     if (lower_ascii(target.extension().string()) == ".gam") {
         HALVKIT_TRY(bytes, sim::write_savegame(state->world, buildings, state->simulation));
     } else {
-        HALVKIT_TRY(bytes, sim::write_game(state->world, buildings, &state->simulation,
-                                           sim::SaveOptions{true, true}));
+        // The same encoding, packing and writing as the autosave's.
+        HALVKIT_TRY(const std::vector<std::uint8_t> raw,
+                    seams.autosave.encode(state->world, buildings, &state->simulation));
+        HALVKIT_TRY(bytes, seams.autosave.pack(raw, sim::SaveOptions{true, true}));
+        if (seams.autosave.write) return seams.autosave.write(target, bytes);
     }
     return write_save_file(target, bytes);
 }
@@ -111,7 +114,7 @@ hc::Result<hc::Ok> MapViewer::save_slot(std::size_t slot, std::string name) {
 
 void MapViewer::autosave_if_due() {
     finish_autosave(false);
-    if (autosave_job || !hud || hud->menu_open) return;
+    if (autosave_job || !hud || hud->menu_open || pending_load) return;
 
     const std::uint64_t now = state->simulation.clock_ms;
     const std::int32_t minutes = settings.display.autosave;

@@ -138,8 +138,8 @@ void MapViewer::update(unsigned dt_ms) {
     sim::Simulation& simulation = state->simulation;
     if (video) video->follow_pause(simulation.paused != 0);
     // A multiplayer session would advance the game here instead.
-    if (choosing_seat) {
-        if (hud && !hud->question) hud->ask_choice(ui::tr("dialog.choose_player"), seat_choices);
+    if (pending_load) {
+        if (hud && !hud->question) hud->ask_choice(ui::tr("dialog.choose_player"), pending_load->options);
     } else {
         TickGate gate = tick_gate();
         simulation.advance(dt_ms, std::ref(gate));

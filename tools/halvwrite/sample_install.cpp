@@ -13,6 +13,7 @@
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sample_options.h"
 #include "tools/halvwrite/sample_tutorial.h"
+#include "tools/halvwrite/seat_games.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
@@ -946,6 +947,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     const Bytes skirmish = skirmish_scenario();
     HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTroubleScenarioPath, trouble_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kTwoSeatScenarioPath, two_seat_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

@@ -263,7 +263,9 @@ TEST(ApplyHud, AnswerRouting) {
         hud.menu_open = c.menu_shown;
         hud.ask("Sure?");
         viewer->quit_asked = c.quit_asked;
-        viewer->choosing_seat = c.choosing_seat;
+        // A load waiting for a seat of a world without human seats: the
+        // answer ends the wait and installs nothing.
+        if (c.choosing_seat) viewer->pending_load.emplace();
         viewer->presenter.expect_end_screen(sim::kGameWon, 5000, 0);
         std::vector<sim::Command> submitted;
         viewer->commands.watch = [&submitted](const sim::Command& order) { submitted.push_back(order); };
@@ -286,6 +288,7 @@ TEST(ApplyHud, AnswerRouting) {
         EXPECT_EQ(log.find("lastgame: ") != std::string::npos, left) << log;
         EXPECT_EQ(submitted.size(), c.orders);
         EXPECT_EQ(viewer->input->parked_orders.size(), c.parked);
+        EXPECT_FALSE(viewer->pending_load) << "a waiting load takes the answer";
     }
 }
 

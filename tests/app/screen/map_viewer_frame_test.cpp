@@ -524,7 +524,7 @@ TEST(Render, TheWorldHoldsNoPreviewAfterTheFrame) {
 }
 
 // A game put in place of the running one starts without the old game's
-// figures between ticks; the old state comes back to the caller.
+// figures between ticks, and nothing points into the old one.
 TEST(AdoptState, TheReplacedGamesFiguresGo) {
     DataFolder data;
     FixedClock clock;
@@ -539,15 +539,12 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     viewer->ambient.walkers.resize(2);
     viewer->ambient.jugglers[7] = {};
     viewer->settings.sea_creatures_every = 9;
-    const tavro::sim::World* old_world = &viewer->state->world;
 
     std::unique_ptr<GameState> next =
         viewer->make_state(tavro_test::viewer::small_world(), viewer->state->simulation.rules, false);
     testing::internal::CaptureStderr();
-    viewer->adopt_state(next, "other.szs");
+    viewer->adopt_state(std::move(next), "other.szs");
     testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(next);
-    EXPECT_EQ(&next->world, old_world);
     EXPECT_EQ(viewer->commands.simulation, &viewer->state->simulation);
     EXPECT_EQ(viewer->options.game_file, fs::path("other.szs"));
     EXPECT_TRUE(viewer->ship_trail.trail.points.empty());
@@ -564,11 +561,10 @@ TEST(AdoptState, TheReplacedGamesFiguresGo) {
     EXPECT_EQ(viewer->ambient.seed, 1719u);
     EXPECT_EQ(viewer->ambient.sea_period, 9000u);
     // The interface reads the new game before its next draw; the old one is
-    // freed below and the draw after it must not touch it.
+    // freed already and the draws after it must not touch it.
     ASSERT_NE(viewer->hud, nullptr);
     EXPECT_EQ(viewer->hud->world, &viewer->state->world);
     EXPECT_TRUE(viewer->hud->minimap_rebuild);
-    next.reset();
     for (int frame = 0; frame < 8; ++frame) viewer->update(16);
     viewer->render();
     EXPECT_EQ(viewer->hud->minimap_width, viewer->state->world.width);

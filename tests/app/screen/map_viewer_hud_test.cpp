@@ -131,8 +131,8 @@ TEST(GameScreenQuestions, TheSeatChoiceIsAskedWithBannersAndAnswered) {
     ASSERT_TRUE(viewer && viewer->hud && viewer->input);
     Hud& hud = *viewer->hud;
     const std::vector<Hud::ChoiceOption> seats = {{"Ilse (red)", 0}, {"Kurt (blue)", 1}};
-    viewer->choosing_seat = true;
-    viewer->seat_choices = seats;
+    viewer->pending_load.emplace();
+    viewer->pending_load->options = seats;
     viewer->input->parked_orders.push_back(tavro::sim::ProductionSwitch{0, 0, 6, 2, false, false});
     viewer->update(16);
     ASSERT_TRUE(hud.question.has_value());
@@ -148,6 +148,7 @@ TEST(GameScreenQuestions, TheSeatChoiceIsAskedWithBannersAndAnswered) {
     EXPECT_FALSE(hud.question.has_value());
     EXPECT_TRUE(hud.choices.empty());
     EXPECT_EQ(viewer->input->parked_orders.size(), 1u) << "the parked orders still wait";
+    EXPECT_FALSE(viewer->pending_load) << "the answer went to the load";
     EXPECT_TRUE(viewer->running);
 }
 

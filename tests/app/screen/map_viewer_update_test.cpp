@@ -165,8 +165,8 @@ TEST(Update, TheSeatChoiceHoldsTheGame) {
             viewer->hud = std::make_unique<Hud>();
             viewer->hud->question = c.question;
         }
-        viewer->choosing_seat = true;
-        viewer->seat_choices = seats;
+        viewer->pending_load.emplace();
+        viewer->pending_load->options = seats;
         const std::uint64_t start = viewer->state->world.time_ms;
         viewer->update(500);
         if (viewer->hud)
@@ -179,7 +179,7 @@ TEST(Update, TheSeatChoiceHoldsTheGame) {
             choices.push_back(Choice{"picked", {}});
             EXPECT_EQ(viewer->hud->choices, choices) << "asked once";
         }
-        viewer->choosing_seat = false;
+        viewer->pending_load.reset();
         viewer->update(500);
         EXPECT_GT(viewer->state->world.time_ms, start);
     }

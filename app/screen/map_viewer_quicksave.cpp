@@ -1,0 +1,48 @@
+#include "app/screen/map_viewer.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/text_encoding.h"
+#include "ui/catalogue.h"
+
+namespace tavro::app {
+
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+
+void MapViewer::editor_end_test_play() {
+    if (test_play) test_play = false;
+}
+
+fs::path MapViewer::quick_save_path() const {
+    return save_folder() / "quicksave.tavro";
+}
+
+void MapViewer::quick_save() {
+    if (test_play && *test_play) {
+        // The key ends a test play rather than saving its game.
+        editor_end_test_play();
+        return;
+    }
+    const fs::path path = quick_save_path();
+    const auto saved = save_game(path);
+    if (!saved.ok()) {
+        notify(ui::tr("notice.save_failed", {ui::error_text(saved.error(), "save")}), "notice.save_failed");
+        return;
+    }
+    const std::string name = hc::path_to_utf8(path.filename());
+    notify(ui::tr("notice.game_saved", {hc::utf8_to_cp1252(name)}), "notice.game_saved " + name);
+}
+
+void MapViewer::quick_load() {
+    const fs::path path = quick_save_path();
+    const auto loaded = load_game(path, nullptr);
+    if (!loaded.ok()) {
+        notify(ui::tr("notice.load_failed", {ui::error_text(loaded.error(), "load")}), "notice.load_failed");
+        return;
+    }
+    // A seat question or the problems' notice stands instead.
+    if (pending_load || load_problems != 0) return;
+    const std::string name = hc::path_to_utf8(path.filename());
+    notify(ui::tr("notice.game_loaded", {hc::utf8_to_cp1252(name)}), "notice.game_loaded " + name);
+}
+
+}  // namespace tavro::app

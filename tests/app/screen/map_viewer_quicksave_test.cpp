@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/screen/map_viewer.h"
+#include "halvkit/core/files.h"
+#include "tests/app/viewer_fixture.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/seat_games.h"
+#include "ui/catalogue.h"
+
+namespace quicksave_tests {
+
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+namespace ts = tavro::sim;
+using tavro::app::MapViewer;
+using tavro_test::viewer::DataFolder;
+using tavro_test::viewer::Sample;
+using tavro_test::viewer::sample_viewer;
+
+// Encoding and packing that stand in for the own savegame's, and the
+// writes recorded by file name before they are made.
+struct SaveRecorder {
+    std::mutex lock;
+    std::vector<std::string> steps;
+
+    void note(std::string step) {
+        std::lock_guard<std::mutex> hold(lock);
+        steps.push_back(std::move(step));
+    }
+    void attach(MapViewer& viewer) {
+        viewer.seams.autosave.encode = [this](
+                                           const ts::World&, const tavro::assets::BuildingTable&,
+                                           const ts::Simulation*) -> hc::Result<std::vector<std::uint8_t>> {
+            note("encode");
+            return std::vector<std::uint8_t>{'T', 'A', 'V'};
+        };
+        viewer.seams.autosave.pack = [](const std::vector<std::uint8_t>& raw,
+                                        const ts::SaveOptions& options) {
+            EXPECT_TRUE(options.compress && options.fast);
+            return hc::Result<std::vector<std::uint8_t>>(raw);
+        };
+    }
+};
+
+void place(const fs::path& file, const halvwrite::Bytes& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+halvwrite::Bytes installed_bytes(const char* path) {
+    auto bytes = hc::read_file(Sample::get().root / path);
+    EXPECT_TRUE(bytes.ok());
+    return bytes.ok() ? bytes.value() : halvwrite::Bytes{};
+}
+
+TEST(QuickSave, TwoSavesNameTheSameFile) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    SaveRecorder recorder;
+    recorder.attach(*viewer);
+    const fs::path file = viewer->save_folder() / "quicksave.tavro";
+    EXPECT_EQ(viewer->quick_save_path(), file);
+    for (int save = 0; save < 2; ++save) {
+        testing::internal::CaptureStderr();
+        viewer->quick_save();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "notice: notice.game_saved quicksave.tavro\n");
+        EXPECT_EQ(viewer->presenter.notice(), tavro::ui::tr("notice.game_saved", {"quicksave.tavro"}));
+        auto written = hc::read_file(file);
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(written.value(), (std::vector<std::uint8_t>{'T', 'A', 'V'}));
+    }
+    EXPECT_EQ(recorder.steps.size(), 2u);
+}
+
+TEST(QuickSave, AFailureShowsItsNotice) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    // The own format cannot be written yet: the plain save path is refused.
+    testing::internal::CaptureStderr();
+    viewer->quick_save();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(tavro_test::viewer::has_line_starting(log, "save: ")) << log;
+    EXPECT_NE(log.find("notice: notice.save_failed\n"), std::string::npos) << log;
+    EXPECT_EQ(viewer->presenter.notice(),
+              tavro::ui::tr("notice.save_failed", {tavro::ui::tr("error.unsupported")}));
+    EXPECT_FALSE(fs::exists(viewer->quick_save_path()));
+}
+
+TEST(QuickSave, DuringATestPlayEndsItAndWritesNothing) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    SaveRecorder recorder;
+    recorder.attach(*viewer);
+    viewer->test_play = true;
+    testing::internal::CaptureStderr();
+    viewer->quick_save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(viewer->test_play, std::optional<bool>(false));
+    EXPECT_TRUE(recorder.steps.empty());
+    EXPECT_FALSE(fs::exists(viewer->quick_save_path()));
+}
+
+// A quick save while the autosave writes waits for it.
+TEST(QuickSave, WaitsForAnAutosaveThatWrites) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer && viewer->hud);
+    viewer->hud->menu_open = false;
+    SaveRecorder recorder;
+    recorder.attach(*viewer);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    viewer->seams.autosave.write = [&recorder, released](const fs::path& path,
+                                                         std::span<const std::uint8_t>) {
+        if (path.stem() == "lastgame") released.wait();
+        recorder.note("write " + hc::path_to_utf8(path.stem()));
+        return hc::Result<hc::Ok>(hc::Ok{});
+    };
+    viewer->settings.display.autosave = 1;
+    viewer->autosave_if_due();
+    viewer->state->simulation.clock_ms += 60000;
+    testing::internal::CaptureStderr();
+    viewer->autosave_if_due();
+    ASSERT_TRUE(viewer->autosave_job);
+    std::atomic<bool> saving{false};
+    std::thread releaser([&] {
+        while (!saving) std::this_thread::yield();
+        release.set_value();
+    });
+    saving = true;
+    viewer->quick_save();
+    releaser.join();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(viewer->autosave_job);
+    EXPECT_EQ(recorder.steps,
+              (std::vector<std::string>{"encode", "write lastgame", "encode", "write quicksave"}))
+        << log;
+    EXPECT_NE(log.find("notice: notice.game_saved quicksave.tavro\n"), std::string::npos) << log;
+}
+
+TEST(QuickLoad, AMissingFileShowsNotFound) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    testing::internal::CaptureStderr();
+    viewer->quick_load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("notice: notice.load_failed\n"), std::string::npos) << log;
+    EXPECT_EQ(viewer->presenter.notice(),
+              tavro::ui::tr("notice.load_failed", {tavro::ui::tr("error.not_found")}));
+}
+
+// The reader goes by the content: a Halvoria game under the quick save's name
+// loads, and its notice depends on what the load met.
+TEST(QuickLoad, TheNoticeFollowsTheLoad) {
+    DataFolder data;
+    const struct {
+        const char* name;
+        halvwrite::Bytes bytes;
+        bool loaded_notice;
+        bool problems;
+        bool asks;
+    } cases[] = {
+        {"a Halvoria game", installed_bytes(halvwrite::kSampleScenarioPath), true, false, false},
+        {"with a warning", halvwrite::game_bytes(halvwrite::sample_game_on_template(), true), false, true,
+         false},
+        {"two unknown persons", installed_bytes(halvwrite::kTwoSeatScenarioPath), false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto viewer = sample_viewer();
+        ASSERT_TRUE(viewer && viewer->hud);
+        viewer->settings.player_id = 4242;
+        place(viewer->quick_save_path(), c.bytes);
+        testing::internal::CaptureStderr();
+        viewer->quick_load();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("notice: notice.game_loaded quicksave.tavro\n") != std::string::npos,
+                  c.loaded_notice)
+            << log;
+        EXPECT_EQ(log.find("notice: notice.load_problems") != std::string::npos, c.problems) << log;
+        EXPECT_EQ(viewer->pending_load.has_value(), c.asks);
+        if (!c.asks) {
+            EXPECT_EQ(viewer->options.game_file, viewer->quick_save_path());
+        }
+        if (c.loaded_notice) {
+            EXPECT_EQ(viewer->presenter.notice(), tavro::ui::tr("notice.game_loaded", {"quicksave.tavro"}));
+        }
+    }
+}
+
+}  // namespace quicksave_tests
