@@ -183,8 +183,12 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
     }
     run.run(kTicks + 1, 1000);
     Simulation& game = run.first();
-    // Besides, Halvstad's yard launched its small trader.
-    ASSERT_EQ(game.world.ships.size(), start.ships.size() + 1);
+    // Besides, Halvstad's yard launched its small trader, and two free
+    // traders came in at the map's edge.
+    const auto free_traders = std::count_if(game.world.ships.begin(), game.world.ships.end(),
+                                            [](const Ship& ship) { return ship.free_trader != 0; });
+    EXPECT_EQ(free_traders, 2);
+    ASSERT_EQ(game.world.ships.size(), start.ships.size() + 1 + 2);
     const Ship& player = game.world.ships[0];
     const Ship& rival = game.world.ships[1];
     EXPECT_NE(player.x, start.ships[0].x);
