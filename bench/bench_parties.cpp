@@ -158,8 +158,6 @@ void BM_NativesTick(benchmark::State& state) {
 }
 BENCHMARK(BM_NativesTick)->Unit(benchmark::kMicrosecond);
 
-constexpr std::uint32_t kKontor = 22101;
-
 // The economy benchmark's game with a Kontor in each of its 120 cities, on
 // the first free 2 x 2 of the city's ground (the scaled game's towns keep
 // their own), and a full trade list: the first half of the wares sold, the
@@ -168,10 +166,9 @@ constexpr std::uint32_t kKontor = 22101;
 struct TradingWorld : tavro_bench::GrownGame {
     ts::Rules rules;
     std::unique_ptr<ts::Fleet> fleet;
-    std::size_t kontors = 0;
     std::uint32_t trader = 0;  // the free trader's ship
 
-    TradingWorld() {
+    TradingWorld() : GrownGame(true) {
         if (!world) return;
         rules.trader_prices = true;
         for (ts::Player& player : world->players) player.gold = 100000;
@@ -179,8 +176,6 @@ struct TradingWorld : tavro_bench::GrownGame {
         world->diplomacy.reset(world->players, world->factions);
         for (std::size_t i = 0; i < world->cities.size(); ++i) {
             ts::City& city = world->cities[i];
-            if (!has_own_kontor(city)) place_kontor(city);
-            kontors += city.kontor_x && city.kontor_y ? 1 : 0;
             city.capacity = 6400;
             city.ensure_ware(24);
             city.trade.resize(std::max<std::size_t>(city.trade.size(), 25));
@@ -204,50 +199,6 @@ struct TradingWorld : tavro_bench::GrownGame {
         trader = world->ships.back().id;
         fx::add_trader_figure(figures);
         fleet = std::make_unique<ts::Fleet>(*world, buildings, figures, rules);
-    }
-
-    // The grown cities copied their first city's Kontor position, which is
-    // not on their own ground.
-    bool has_own_kontor(const ts::City& city) const {
-        if (!city.kontor_x || !city.kontor_y) return false;
-        const ts::IslandMap& map = world->islands[city.island].map;
-        if (*city.kontor_x >= map.width || *city.kontor_y >= map.height) return false;
-        const ts::MapCell& cell = map.cell(*city.kontor_x, *city.kontor_y);
-        const ta::BuildingType* type = ts::type_of_cell(buildings, cell);
-        return cell.city == city.number && type != nullptr && type->id == kKontor;
-    }
-
-    // On the first 2 x 2 of the city's ground or of trees, the trees felled.
-    void place_kontor(ts::City& city) {
-        city.kontor_x.reset();
-        city.kontor_y.reset();
-        const ta::BuildingType* kontor = buildings.by_id(kKontor);
-        ts::IslandMap& map = world->islands[city.island].map;
-        const auto open = [&](std::uint32_t x, std::uint32_t y) {
-            const ts::MapCell& cell = map.cell(x, y);
-            const ta::BuildingType* type = ts::type_of_cell(buildings, cell);
-            return (cell.city == city.number && cell.graphic == map.ground_cell(x, y).graphic) ||
-                   (type != nullptr && type->id == kTree);
-        };
-        for (std::uint32_t y = 0; kontor != nullptr && y + 1 < map.height; ++y) {
-            for (std::uint32_t x = 0; x + 1 < map.width; ++x) {
-                if (!open(x, y) || !open(x + 1, y) || !open(x, y + 1) || !open(x + 1, y + 1)) continue;
-                for (std::uint32_t dy = 0; dy < 2; ++dy) {
-                    for (std::uint32_t dx = 0; dx < 2; ++dx) {
-                        map.set_owner(x + dx, y + dy, city.owner, city.number);
-                        map.show_ground(x + dx, y + dy, city.number);
-                    }
-                }
-                if (!map.build(*kontor, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0,
-                               city.owner, city.number)
-                         .ok()) {
-                    return;
-                }
-                city.kontor_x = static_cast<std::uint16_t>(x);
-                city.kontor_y = static_cast<std::uint16_t>(y);
-                return;
-            }
-        }
     }
 
     // Why the game cannot be timed; empty when it can.

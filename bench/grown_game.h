@@ -33,8 +33,63 @@ struct GrownGame : ScaledGame {
     static constexpr std::size_t kProductions = 5'000;
     static constexpr std::size_t kGrowing = 50'000;
 
-    GrownGame() {
+    // With `kontors`, every city gets a Kontor on its own ground before its
+    // town fills it (the first free 2 x 2; the scaled game's towns keep theirs).
+    explicit GrownGame(bool kontors = false) : with_kontors(kontors) {
         if (world) grow();
+    }
+
+    static constexpr std::uint32_t kKontor = 22101;
+    bool with_kontors = false;
+    std::size_t kontors = 0;  // the cities with a Kontor on their own ground
+
+    // The grown cities copied their first city's Kontor position, which is
+    // not on their own ground.
+    bool has_own_kontor(const tavro::sim::City& city) const {
+        if (!city.kontor_x || !city.kontor_y) return false;
+        const tavro::sim::IslandMap& map = world->islands[city.island].map;
+        if (*city.kontor_x >= map.width || *city.kontor_y >= map.height) return false;
+        const tavro::sim::MapCell& cell = map.cell(*city.kontor_x, *city.kontor_y);
+        const ta::BuildingType* type = tavro::sim::type_of_cell(buildings, cell);
+        return cell.city == city.number && type != nullptr && type->id == kKontor;
+    }
+
+    // On the first 2 x 2 of the city's ground or of trees, the trees felled.
+    void place_kontor(tavro::sim::City& city) {
+        if (has_own_kontor(city)) {
+            ++kontors;
+            return;
+        }
+        city.kontor_x.reset();
+        city.kontor_y.reset();
+        const ta::BuildingType* kontor = buildings.by_id(kKontor);
+        tavro::sim::IslandMap& map = world->islands[city.island].map;
+        const auto open = [&](std::uint32_t x, std::uint32_t y) {
+            const tavro::sim::MapCell& cell = map.cell(x, y);
+            const ta::BuildingType* type = tavro::sim::type_of_cell(buildings, cell);
+            return (cell.city == city.number && cell.graphic == map.ground_cell(x, y).graphic) ||
+                   (type != nullptr && type->id == kTree);
+        };
+        for (std::uint32_t y = 0; kontor != nullptr && y + 1 < map.height; ++y) {
+            for (std::uint32_t x = 0; x + 1 < map.width; ++x) {
+                if (!open(x, y) || !open(x + 1, y) || !open(x, y + 1) || !open(x + 1, y + 1)) continue;
+                for (std::uint32_t dy = 0; dy < 2; ++dy) {
+                    for (std::uint32_t dx = 0; dx < 2; ++dx) {
+                        map.set_owner(x + dx, y + dy, city.owner, city.number);
+                        map.show_ground(x + dx, y + dy, city.number);
+                    }
+                }
+                if (!map.build(*kontor, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0,
+                               city.owner, city.number)
+                         .ok()) {
+                    return;
+                }
+                city.kontor_x = static_cast<std::uint16_t>(x);
+                city.kontor_y = static_cast<std::uint16_t>(y);
+                ++kontors;
+                return;
+            }
+        }
     }
 
     // Puts a building of type `id` at (x, y) of the island for the city,
@@ -82,6 +137,9 @@ struct GrownGame : ScaledGame {
         world->diplomacy.reset(world->players, world->factions);
         // The scaled game's towns get markets on both sides of their houses.
         const std::size_t scaled = world->cities.size();
+        if (with_kontors) {
+            for (std::size_t c = 0; c < scaled; ++c) place_kontor(world->cities[c]);
+        }
         for (std::size_t c = 0; c < scaled; ++c) {
             const std::uint16_t island = world->cities[c].island;
             for (const std::uint32_t y : {4u, 14u}) {
@@ -119,6 +177,7 @@ struct GrownGame : ScaledGame {
                     map.set_owner(x, y, world->city(island, number)->owner, number);
                 }
             }
+            if (with_kontors) place_kontor(*world->city(island, number));
             stand(island, kMarket, 2, band + 1, number);
             stand(island, kChapel, 20, band + 1, number);
             stand(island, kMarket, 24, band + 1, number);

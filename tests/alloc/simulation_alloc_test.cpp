@@ -54,9 +54,11 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
     for (const bool with_host : {false, true}) {
         SCOPED_TRACE(with_host);
         SampleGame game;
-        // A new pirate ship every two minutes is a new ship, which allocates;
-        // the pirates' warm tick is counted in a test of its own.
-        game.world.flags |= World::kNoPiratesFlag;
+        // A new pirate ship every two minutes, and each free trader that
+        // comes in at the map's edge, is a new ship, which allocates; the
+        // pirates' and the free traders' warm ticks are counted in tests of
+        // their own.
+        game.world.flags |= World::kNoPiratesFlag | World::kNoFreeTradersFlag;
         Simulation sim(game.world, sample::Installation::get().buildings, game.figures, Rules{});
         sim.offer_names({"Nordhafen"}, {"Möwe", "Hai"});
         ReadingHost host;

@@ -474,6 +474,12 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     }
     add(building(zoom, Building{1, 16, 10, RoofShape::gable, kStone, kWood, 0}));
     add(building(zoom, Building{1, 26, 18, RoofShape::gable, kPlaster, kStone, 2}));
+    for (unsigned piece = 0; piece < 9; ++piece) {
+        const bool corner = piece == 0 || piece == 2 || piece == 6 || piece == 8;
+        add(building(zoom, piece == 4 ? Building{1, 24, 22, RoofShape::gable, kWood, kClothYellow, 1}
+                           : corner   ? Building{1, 34, 10, RoofShape::pyramid, kWood, kWood, 0, -1}
+                                      : Building{1, 16, 3, RoofShape::gable, kWood, kWood, 0, -1}));
+    }
     return sprites;
 }
 

@@ -65,7 +65,11 @@ inline constexpr SpriteRange kCastle{179, 9};
 // under a stone roof, one tile each.
 inline constexpr SpriteRange kMine{188, 1};
 inline constexpr SpriteRange kSmithy{189, 1};
-inline constexpr std::uint32_t kCount = 190;
+// The native village's castle on 3 × 3 tiles, pieces as the stone castle's:
+// timber watch posts at the corners, a palisade between them and a long hall
+// under thatch in the middle.
+inline constexpr SpriteRange kVillageCastle{190, 9};
+inline constexpr std::uint32_t kCount = 199;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

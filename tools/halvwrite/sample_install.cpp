@@ -47,14 +47,13 @@ void add_halvstad_smithy(CodBuilder& b, std::int64_t record) {
     b.end_object();
 }
 
-// The natives' castle, on graphics of its own past the sheet's sprites (the
-// map tells buildings apart by their graphics): three spear warriors in its
-// queue, each trained in two cycles (the natives' budget is half as large
-// again), not to be built.
-void add_village_castle(CodBuilder& b, std::int64_t record, std::uint32_t& spare) {
+// The natives' castle, drawn as a stockade of its own (the map tells
+// buildings apart by their graphics): three spear warriors in its queue, each
+// trained in two cycles (the natives' budget is half as large again), not to
+// be built.
+void add_village_castle(CodBuilder& b, std::int64_t record) {
     b.comment("the native village's castle: a queue of three spear warriors");
-    kind(b, record, kIdBase + kSampleVillageCastle, "GEBAEUDE", spare, 3);
-    spare += 9;
+    kind(b, record, kIdBase + kSampleVillageCastle, "GEBAEUDE", sample_sprites::kVillageCastle.first, 3);
     b.set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"MILITAR"}).set("Prodmenge", 120).set("Interval", 10);
     b.set("Maxware", {static_cast<std::int64_t>(kVillageCastleSlots), 0})
@@ -330,7 +329,7 @@ std::string sample_haeuser_text() {
 
     add_sample_build_page_buildings(b, record, spare);
     add_halvstad_smithy(b, ++record);
-    add_village_castle(b, ++record, spare);
+    add_village_castle(b, ++record);
 
     add_residents_and_levels(b);
     return b.text;

@@ -315,12 +315,15 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          {"island template not found or invalid: Nord/lit04.scp"},
          [](const World& w) { EXPECT_EQ(w.islands.size(), 4u); }},
         {"cities: unknown island and owner",
+         // Owners from 7 on mean none: the file keeps only the first six
+         // players, so that 6 is one it lacks.
          [](SampleGame& g) {
+             g.players.resize(6);
              auto extra = g.state.cities[0];
              extra.name = "Nirgends";
              extra.island = 9;
              g.state.cities.push_back(extra);
-             g.state.cities[0].owner = 7;
+             g.state.cities[0].owner = 6;
              g.state.cities[0].tax_rates = {0, 10, 0, 0, 255};
              g.state.warehouses.push_back(g.state.warehouses[0]);
              g.state.warehouses.back().city = 4;
@@ -328,7 +331,7 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              g.state.consumption[1].island = 3;
              g.state.consumption[1].city = 1;
          },
-         {"city 'Halvstad' of unknown player 7: owned by none", "city 'Nirgends' on unknown island 9",
+         {"city 'Halvstad' of unknown player 6: owned by none", "city 'Nirgends' on unknown island 9",
           "warehouse of unknown city 1/4", "consumption of unknown city 3/1"},
          [](const World& w) {
              ASSERT_EQ(w.cities.size(), 4u);
