@@ -33,8 +33,8 @@ struct GrownGame : ScaledGame {
     static constexpr std::size_t kProductions = 5'000;
     static constexpr std::size_t kGrowing = 50'000;
 
-    // With `kontors`, every city gets a Kontor on its own ground before its
-    // town fills it (the first free 2 x 2; the scaled game's towns keep theirs).
+    // With `kontors`, every city gets a Kontor once the game has grown (the
+    // scaled game's towns keep theirs).
     explicit GrownGame(bool kontors = false) : with_kontors(kontors) {
         if (world) grow();
     }
@@ -54,7 +54,9 @@ struct GrownGame : ScaledGame {
         return cell.city == city.number && type != nullptr && type->id == kKontor;
     }
 
-    // On the first 2 x 2 of the city's ground or of trees, the trees felled.
+    // On the first 2 x 2 of the city's ground, of trees or of hunters'
+    // lodges of its island (which fill the ground of a town's first city),
+    // felled or pulled down, the ground then the city's.
     void place_kontor(tavro::sim::City& city) {
         if (has_own_kontor(city)) {
             ++kontors;
@@ -68,15 +70,18 @@ struct GrownGame : ScaledGame {
             const tavro::sim::MapCell& cell = map.cell(x, y);
             const ta::BuildingType* type = tavro::sim::type_of_cell(buildings, cell);
             return (cell.city == city.number && cell.graphic == map.ground_cell(x, y).graphic) ||
-                   (type != nullptr && type->id == kTree);
+                   (type != nullptr && (type->id == kTree || type->id == kHunter));
         };
         for (std::uint32_t y = 0; kontor != nullptr && y + 1 < map.height; ++y) {
             for (std::uint32_t x = 0; x + 1 < map.width; ++x) {
                 if (!open(x, y) || !open(x + 1, y) || !open(x, y + 1) || !open(x + 1, y + 1)) continue;
                 for (std::uint32_t dy = 0; dy < 2; ++dy) {
                     for (std::uint32_t dx = 0; dx < 2; ++dx) {
-                        map.set_owner(x + dx, y + dy, city.owner, city.number);
-                        map.show_ground(x + dx, y + dy, city.number);
+                        const auto cx = static_cast<std::uint16_t>(x + dx);
+                        const auto cy = static_cast<std::uint16_t>(y + dy);
+                        world->remove_production(city.island, cx, cy);
+                        map.set_owner(cx, cy, city.owner, city.number);
+                        map.show_ground(cx, cy, city.number);
                     }
                 }
                 if (!map.build(*kontor, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0,
@@ -137,9 +142,6 @@ struct GrownGame : ScaledGame {
         world->diplomacy.reset(world->players, world->factions);
         // The scaled game's towns get markets on both sides of their houses.
         const std::size_t scaled = world->cities.size();
-        if (with_kontors) {
-            for (std::size_t c = 0; c < scaled; ++c) place_kontor(world->cities[c]);
-        }
         for (std::size_t c = 0; c < scaled; ++c) {
             const std::uint16_t island = world->cities[c].island;
             for (const std::uint32_t y : {4u, 14u}) {
@@ -177,7 +179,6 @@ struct GrownGame : ScaledGame {
                     map.set_owner(x, y, world->city(island, number)->owner, number);
                 }
             }
-            if (with_kontors) place_kontor(*world->city(island, number));
             stand(island, kMarket, 2, band + 1, number);
             stand(island, kChapel, 20, band + 1, number);
             stand(island, kMarket, 24, band + 1, number);
@@ -221,6 +222,9 @@ struct GrownGame : ScaledGame {
                     }
                 }
             }
+        }
+        if (with_kontors) {
+            for (tavro::sim::City& city : world->cities) place_kontor(city);
         }
         tavro::sim::add_missing_growth(*world, buildings);
         tavro::sim::update_services(*world, buildings);
