@@ -483,7 +483,7 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
         const double joint = (cx / 2 + cy) % 5 == 0 || (cx / 2 - cy + 64) % 5 == 0 ? -4 : 0;
         return shade(kStone, 10 - u + (noise(cx, cy, 50) - 0.5) * 3 + joint);
     }));
-    add(building(zoom, Building{1, 20, 16, RoofShape::pyramid, kPlaster, kClothRed, 1}));
+    add(building(zoom, Building{1, 20, 16, RoofShape::pyramid, kPlaster, kRoof, 1}));
     add(building(zoom, Building{1, 14, 12, RoofShape::gable, kWood, kClothYellow, 2, 1, false}));
     add(building(zoom, Building{1, 10, 10, RoofShape::pyramid, kWood, kClothBlue, 0}));
     return sprites;
