@@ -902,3 +902,66 @@ Bytes trouble_scenario() {
 }
 
 }  // namespace halvwrite
+
+namespace halvwrite {
+
+SampleGame tutorial_settling_game() {
+    SampleGame g;
+    g.islands.push_back(make_island(1, kTutorialIslandSide, 20, 20, 0, 13, 15, 13, 15, 0));
+    ta::Island& island = g.islands.front();
+    island.header.explored = 1;
+    auto& buildings = island.layers.back();
+    buildings.push_back(
+        ta::IslandTile{kSampleWarehouse, kTutorialKontor.first, kTutorialKontor.second, tile_bits(0, 0)});
+    for (std::uint8_t x = kTutorialRoadFrom; x <= kTutorialRoadTo; ++x)
+        buildings.push_back(ta::IslandTile{kSampleRoad, x, kTutorialRoadRow, tile_bits(0, 0)});
+
+    ta::PlayerRecord settler;
+    settler.kind = 0;
+    settler.name = "Ilse";
+    settler.value_0 = 2500;  // gold
+    settler.mission = 255;
+    g.players = {settler};
+
+    g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0}};
+    for (std::size_t i = 0; i < g.random.size(); ++i) {
+        g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);
+    }
+    g.name = "Tutorial: settling";
+    g.header.mission_number = 0;
+    g.header.players_max = 1;
+
+    // The sample's timers, and a town of nobody yet but its Kontor, whose
+    // store holds the wood, tools and bricks to build with.
+    g.state = sample_game().state;
+    ta::GameState& s = g.state;
+    ta::CityRecord city = make_city();
+    city.name = "Neuland";
+    city.residents = {0, 0, 0, 0, 0};
+    city.counts = {0, 0, 0, 0, 0, 0, 0};
+    s.cities = {city};
+    s.warehouses = {make_warehouse()};
+    ta::ProductionRecord kontor;
+    kontor.island = 1;
+    kontor.x = kTutorialKontor.first;
+    kontor.y = kTutorialKontor.second;
+    kontor.on = true;
+    kontor.value_8 = 13;
+    s.productions = {as_read(kontor)};
+    s.animals.clear();
+    s.soldiers.clear();
+    s.growing.clear();
+    s.consumption.clear();
+    s.houses.clear();
+    s.shipyards.clear();
+    s.military.clear();
+    s.towers.clear();
+    s.flag_165 = 1;  // a tutorial
+    return g;
+}
+
+Bytes tutorial_settling_scenario() {
+    return game_bytes(tutorial_settling_game(), true);
+}
+
+}  // namespace halvwrite

@@ -216,4 +216,18 @@ inline constexpr std::uint16_t kSamplePatrolShip = 12;
 inline constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 2> kSamplePatrol{{{22, 17}, {30, 17}}};
 void add_sample_units(SampleGame& game);
 
+// The tutorial's settling chapter (its tutorial flag set): one island of
+// kTutorialIslandSide tiles, all of it the territory of the person's city
+// "Neuland", which has nothing yet but its Kontor at kTutorialKontor, whose
+// store holds wood, tools and bricks, and a road along kTutorialRoadRow east
+// of it. Island-local tiles.
+inline constexpr std::uint16_t kTutorialIslandSide = 16;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kTutorialKontor{4, 4};
+inline constexpr std::uint8_t kTutorialRoadRow = 5;
+inline constexpr std::uint8_t kTutorialRoadFrom = 6;
+inline constexpr std::uint8_t kTutorialRoadTo = 9;
+inline constexpr const char* kTutorialScenarioPath = "Szenes/Tutorial1.szs";
+SampleGame tutorial_settling_game();
+Bytes tutorial_settling_scenario();
+
 }  // namespace halvwrite

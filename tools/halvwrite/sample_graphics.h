@@ -69,7 +69,12 @@ inline constexpr SpriteRange kSmithy{189, 1};
 // timber watch posts at the corners, a palisade between them and a long hall
 // under thatch in the middle.
 inline constexpr SpriteRange kVillageCastle{190, 9};
-inline constexpr std::uint32_t kCount = 199;
+// What the tutorial's settling chapter asks to build, one tile each: a
+// forester's lodge of timber, a fisher's hut under thatch, a cobbled road, a
+// settler's cottage, a sheep farm's low barn and a market stall under a
+// cloth awning.
+inline constexpr SpriteRange kSettling{199, 6};
+inline constexpr std::uint32_t kCount = 205;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

@@ -330,6 +330,7 @@ std::string sample_haeuser_text() {
     add_sample_build_page_buildings(b, record, spare);
     add_halvstad_smithy(b, ++record);
     add_village_castle(b, ++record);
+    add_sample_settling_buildings(b, record);
 
     add_residents_and_levels(b);
     return b.text;
@@ -628,6 +629,7 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "HANDWERK")->lines[11] = "Smithy";
     find_section(sections, "BERGWERK")->lines[1] = "Mine";
     add_sample_build_page_texts(sections);
+    add_sample_settling_texts(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
     // get texts short enough for the sample's layouts, the rest their numbers.
@@ -963,6 +965,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     const Bytes skirmish = skirmish_scenario();
     HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTroubleScenarioPath, trouble_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

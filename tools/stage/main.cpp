@@ -1736,8 +1736,13 @@ int main(int argc, char** argv) {
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
-    const bool strip = page.empty() || (sample && draw_tutorial_samples(directory.value(), buildings.value(),
-                                                                        *sample, page.parent_path()));
+    const std::optional<ts::World> settling =
+        page.empty()
+            ? std::nullopt
+            : load(directory.value(), buildings.value(), halvwrite::kTutorialScenarioPath, &warnings);
+    const bool strip = page.empty() || (sample && settling &&
+                                        draw_tutorial_samples(directory.value(), buildings.value(), *sample,
+                                                              *settling, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
                    sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
                    setup_and_keys && edited && commanded && alive && strip
