@@ -26,6 +26,7 @@
 
 #include "assets/game_directory.h"
 #include "bench/compare.h"
+#include "bench/grown_game.h"
 #include "bench/scaled_game.h"
 #include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
@@ -48,20 +49,10 @@ namespace {
 namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 
-constexpr std::uint32_t kHouse = 22201;
-constexpr std::uint32_t kMarket = 22111;
-constexpr std::uint32_t kChapel = 22301;
-constexpr std::uint32_t kWorkshop = 20000u + halvwrite::kSampleWeaver;
-constexpr std::uint32_t kTree = 21401;
-constexpr std::uint32_t kHunter = 21501;
 constexpr std::uint16_t kCarrier = 80;
-constexpr std::size_t kPlayers = 8;
-constexpr std::size_t kCities = 120;
-constexpr std::size_t kHouses = 20'000;
-constexpr std::size_t kProductions = 5'000;
 constexpr std::size_t kWalkers = 5'000;
-constexpr std::size_t kGrowing = 50'000;
 constexpr std::uint64_t kTicks = 12'000;
+using Grown = tavro_bench::GrownGame;
 
 // A carrier pacing a row of an island to and fro, long enough to outlast
 // many ticks; those that arrive are replaced between ticks.
@@ -81,141 +72,6 @@ ts::Walker pacing_walker(std::size_t index, std::uint16_t islands, std::uint32_t
     }
     return w;
 }
-
-// The grown game, made before timing starts.
-struct Grown : tavro_bench::ScaledGame {
-    Grown() {
-        if (world) grow();
-    }
-
-    bool stand(std::uint16_t island, std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t city) {
-        const ta::BuildingType* type = buildings.by_id(id);
-        ts::IslandMap& map = world->islands[island].map;
-        const ts::City* owner = world->city(island, city);
-        if (type == nullptr || owner == nullptr || x + type->size_x > map.width ||
-            y + type->size_y > map.height) {
-            return false;
-        }
-        if (!map.build(*type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0, owner->owner,
-                       city)
-                 .ok()) {
-            return false;
-        }
-        const auto ux = static_cast<std::uint16_t>(x);
-        const auto uy = static_cast<std::uint16_t>(y);
-        if (type->production_kind == 13) {
-            ts::House h;
-            h.island = island;
-            h.x = ux;
-            h.y = uy;
-            h.city = city;
-            h.residents = 64 * 2;
-            h.group = static_cast<std::uint8_t>(world->houses.size() * 7);
-            h.market_distance = ts::kNoMarket;
-            world->add_house(h);
-            ts::raise_residents(*world->city(island, city), 0, 2);
-        } else {
-            ts::Production p;
-            p.island = island;
-            p.x = ux;
-            p.y = uy;
-            p.in_use = 1;
-            p.on = 1;
-            world->set_production(p);
-        }
-        return true;
-    }
-
-    void grow() {
-        while (world->players.size() < kPlayers) world->players.push_back(world->players.front());
-        world->diplomacy.reset(world->players, world->factions);
-        // The scaled game's towns get markets on both sides of their houses.
-        const std::size_t scaled = world->cities.size();
-        for (std::size_t c = 0; c < scaled; ++c) {
-            const std::uint16_t island = world->cities[c].island;
-            for (const std::uint32_t y : {4u, 14u}) {
-                stand(island, kMarket, 0, y, 0);
-                stand(island, kMarket, 28, y, 0);
-            }
-        }
-        // New cities on the islands the scaled game left empty, three to an
-        // island, then second cities on the settled ones.
-        std::vector<std::pair<std::uint16_t, std::uint8_t>> added;
-        for (std::uint16_t i = 0; i < world->islands.size() && world->cities.size() < kCities; ++i) {
-            const bool settled = world->city(i, 0) != nullptr;
-            const std::uint8_t first = settled ? 1 : 0;
-            const std::uint8_t last = settled ? 1 : 2;
-            for (std::uint8_t n = first; n <= last && world->cities.size() < kCities; ++n) {
-                ts::City city = world->cities.front();
-                city.island = i;
-                city.number = n;
-                city.owner = static_cast<std::uint8_t>(world->cities.size() % kPlayers);
-                city.residents.assign(city.residents.size(), 0);
-                city.ensure_ware(60);
-                for (std::uint32_t& s : city.stock) s = 100 * 32;
-                city.upgrade_slots.clear();
-                world->add_city(std::move(city));
-                added.emplace_back(i, n);
-            }
-        }
-        // Each new city owns a band of rows of its island and fills it.
-        for (const auto& [island, number] : added) {
-            ts::IslandMap& map = world->islands[island].map;
-            const std::uint32_t band = world->city(island, 0) != nullptr && number == 1 ? 26 : number * 13;
-            const std::uint32_t rows = std::min<std::uint32_t>(13, map.height - band);
-            for (std::uint32_t y = band; y < band + rows; ++y) {
-                for (std::uint32_t x = 0; x < map.width; ++x) {
-                    map.set_owner(x, y, world->city(island, number)->owner, number);
-                }
-            }
-            stand(island, kMarket, 2, band + 1, number);
-            stand(island, kChapel, 20, band + 1, number);
-            stand(island, kMarket, 24, band + 1, number);
-            for (std::uint32_t y = band + 4; y < band + rows && world->houses.size() < kHouses; ++y) {
-                for (std::uint32_t x = 1; x < map.width - 1 && world->houses.size() < kHouses; x += 1) {
-                    if (x % 8 == 0) {
-                        if (world->productions.size() < kProductions) stand(island, kWorkshop, x, y, number);
-                        continue;
-                    }
-                    stand(island, kHouse, x, y, number);
-                }
-            }
-        }
-        // Hunters' lodges, one tile each, on free ground of the islands' first
-        // cities, until 5,000 buildings produce.
-        for (std::uint16_t i = 0; i < world->islands.size() && world->productions.size() < kProductions;
-             ++i) {
-            const ts::IslandMap& map = world->islands[i].map;
-            const std::uint8_t number = world->city(i, 0) != nullptr ? 0 : 1;
-            if (world->city(i, number) == nullptr) continue;
-            for (std::uint32_t y = 0; y < map.height && world->productions.size() < kProductions; ++y) {
-                for (std::uint32_t x = 0; x < map.width && world->productions.size() < kProductions; ++x) {
-                    if (map.cell(x, y).graphic == map.ground_cell(x, y).graphic) {
-                        stand(i, kHunter, x, y, number);
-                    }
-                }
-            }
-        }
-        // Trees on the free ground, until 50,000 tiles grow.
-        const ta::BuildingType* tree = buildings.by_id(kTree);
-        std::size_t trees = 0;
-        for (std::uint16_t i = 0; tree != nullptr && i < world->islands.size() && trees < kGrowing; ++i) {
-            ts::IslandMap& map = world->islands[i].map;
-            for (std::uint32_t y = 0; y < map.height && trees < kGrowing; ++y) {
-                for (std::uint32_t x = 0; x < map.width && trees < kGrowing; ++x) {
-                    if (map.cell(x, y).graphic != map.ground_cell(x, y).graphic) continue;
-                    if (map.build(*tree, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, 0, 7,
-                                  7)
-                            .ok()) {
-                        ++trees;
-                    }
-                }
-            }
-        }
-        ts::add_missing_growth(*world, buildings);
-        ts::update_services(*world, buildings);
-    }
-};
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;

@@ -1,25 +1,29 @@
-// The neutral parties at scale. Free traders: the market pass over 120 towns
-// with a trading post, each with a trade list of all 23 wares (selling the
-// first half, buying the rest), may take 0.5 ms; a free trader's choice of its
-// next town among 120 candidates (the nearest sorted, each looked-at town
-// scored over its wares) 100 µs. Pirates: their step with 16 players, 300
+// The neutral parties at scale. Free traders, on the economy benchmark's game
+// with a Kontor in each of its 120 cities, each with a trade list of all 23
+// wares (selling the first half, buying the rest): the market pass may take
+// 0.5 ms; a free trader's choice of its next town among 120 candidates (the
+// nearest sorted, each looked-at town scored over its wares) 100 µs. Pirates: their step with 16 players, 300
 // cities (20 of them pirate nests that eat and offer their goods) and 1,000
 // ships at sea may take 1 ms. Natives: their step over 100 alerted villages
 // with full queues and 5,000 soldiers on their island may take 2 ms. Inputs
 // are made before timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/compare.h"
+#include "bench/grown_game.h"
 #include "halvkit/core/random.h"
 #include "sim/fleet/fleet.h"
 #include "sim/forces/combat.h"
 #include "sim/forces/military.h"
+#include "sim/paths/catchment.h"
 #include "sim/rules.h"
 #include "sim/world/world.h"
 #include "tests/sim/battle_tables.h"
@@ -154,63 +158,63 @@ void BM_NativesTick(benchmark::State& state) {
 }
 BENCHMARK(BM_NativesTick)->Unit(benchmark::kMicrosecond);
 
-constexpr std::uint16_t kTowns = 120;
-
-// 120 towns on islands of 8 x 8 in rows of 12, each with its Kontor and a
-// full trade list, owned in turn by eight players; a ninth seat is the free
-// trader, with its ship at sea in the middle.
-struct TradingWorld {
-    tavro::assets::BuildingTable table = fx::standard_table();
-    tavro::assets::FigureTable figures = fx::trade_figures();
+// The economy benchmark's game with a Kontor in each of its 120 cities, on
+// the first free 2 x 2 of the city's ground (the scaled game's towns keep
+// their own), and a full trade list: the first half of the wares sold, the
+// rest bought. A ninth seat is the free trader, with its ship at sea in the
+// middle.
+struct TradingWorld : tavro_bench::GrownGame {
     ts::Rules rules;
-    std::unique_ptr<ts::World> world = std::make_unique<ts::World>(200, 200);
     std::unique_ptr<ts::Fleet> fleet;
+    std::uint32_t trader = 0;  // the free trader's ship
 
-    TradingWorld() {
-        fx::add_trader_figure(figures);
+    TradingWorld() : GrownGame(true) {
+        if (!world) return;
         rules.trader_prices = true;
-        for (int p = 0; p < 8; ++p) world->players.push_back(fx::make_player(ts::PlayerKind::human));
-        world->players.push_back(fx::make_player(ts::PlayerKind::nobody, 1));
         for (ts::Player& player : world->players) player.gold = 100000;
-        for (std::uint16_t i = 0; i < kTowns; ++i) {
-            const std::uint32_t x = 2 + (i % 12) * 16;
-            const std::uint32_t y = 2 + (i / 12) * 16;
-            ts::WorldIsland island =
-                fx::make_island(static_cast<std::uint16_t>(i + 1), x, y, 8, 8, table.by_id(fx::kGrass));
-            const auto owner = static_cast<std::uint8_t>(i % 8);
-            (void)island.map.build(*table.by_id(fx::kKontor), 2, 2, 0, 0, owner, 0);
-            (void)world->add_island(std::move(island), &table);
-            ts::City city = fx::make_city(i, 0, owner);
-            city.kontor_x = 2;
-            city.kontor_y = 2;
+        world->players.push_back(fx::make_player(ts::PlayerKind::nobody, 1));
+        world->diplomacy.reset(world->players, world->factions);
+        for (std::size_t i = 0; i < world->cities.size(); ++i) {
+            ts::City& city = world->cities[i];
             city.capacity = 6400;
             city.ensure_ware(24);
-            city.trade.resize(25);
+            city.trade.resize(std::max<std::size_t>(city.trade.size(), 25));
             for (std::uint8_t ware = 2; ware <= 24; ++ware) {
-                city.stock[ware] = 32u * (20 + (i * 7 + ware) % 40);
+                city.stock[ware] = static_cast<std::uint32_t>(32 * (20 + (i * 7 + ware) % 40));
                 city.trade[ware] = ware < 13
                                        ? fx::sells(static_cast<std::uint16_t>(10 + (i + ware) % 30), 64)
                                        : fx::buys(static_cast<std::uint16_t>(60 + (i + ware) % 50), 1600);
             }
-            world->add_city(city);
         }
-        world->diplomacy.reset(world->players, world->factions);
         ts::Ship ship;
         ship.figure = fx::kTraderFigure;
-        ship.owner = 8;
+        ship.owner = static_cast<std::uint8_t>(world->players.size() - 1);
         ship.free_trader = 1;
-        ship.x = 98;
-        ship.y = 97;
+        ship.x = static_cast<std::uint16_t>(world->width / 2);
+        ship.y = static_cast<std::uint16_t>(world->height / 2);
         ship.cargo.resize(4);
         ship.trader_goods.resize(25);
         for (std::uint8_t ware = 13; ware <= 24; ++ware) ship.trader_goods[ware] = {30, 0, 320};
         world->add_ship(ship);
-        fleet = std::make_unique<ts::Fleet>(*world, table, figures, rules);
+        trader = world->ships.back().id;
+        fx::add_trader_figure(figures);
+        fleet = std::make_unique<ts::Fleet>(*world, buildings, figures, rules);
+    }
+
+    // Why the game cannot be timed; empty when it can.
+    std::string unusable() const {
+        if (!error.empty()) return error;
+        if (kontors != kCities) return "not every city has a Kontor";
+        return {};
     }
 };
 
 void BM_TraderMarketPass120Towns(benchmark::State& state) {
     TradingWorld w;
+    if (const std::string why = w.unusable(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
     w.world->flags |= ts::World::kNoFreeTradersFlag;  // the pass alone
     for (auto _ : state) {
         w.fleet->trader_clock = 9999;
@@ -223,8 +227,13 @@ BENCHMARK(BM_TraderMarketPass120Towns)->Unit(benchmark::kMicrosecond);
 
 void BM_TraderChoose120Candidates(benchmark::State& state) {
     TradingWorld w;
-    w.fleet->trader_tick(10000);  // the market the limits follow
-    ts::Ship& ship = w.world->ships.front();
+    if (const std::string why = w.unusable(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    w.world->flags |= ts::World::kNoFreeTradersFlag;  // no newcomer
+    w.fleet->trader_tick(10000);                      // the market the limits follow
+    ts::Ship& ship = *w.world->ship(w.trader);
     std::uint64_t chosen = 0;
     for (auto _ : state) {
         w.fleet->trader_choose(ship);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/hud/bubble_anchor.h"
 #include "app/hud/hud.h"
 #include "app/startup/setup_texts.h"
 #include "halvkit/core/saturate.h"
@@ -216,43 +217,20 @@ void Hud::draw_bubbles() {
     for (const std::uint8_t n : bubbles) {
         std::int32_t x = hc::clamp_i32(std::int64_t{side.x} - hc::saturate_i32(std::trunc(768 * s)));
         std::int32_t y = side.y;
-        switch (n) {
-            case 17:
-            case 18:
-            case 19:
-            case 22:
-            case 27:
-            case 32:
-            case 33:
-            case 34:
-            case 35:
-            case 36:
-            case 37:
-            case 41:
-            case 45:
-            case 47:
-            case 50:
-            case 51:
-            case 52:
-            case 54:
-            case 55:
-            case 57:
-            case 59:
-            case 60:
-            case 61:
+        switch (bubble_anchor(n)) {
+            case BubbleAnchor::map:
                 x = map.x;
                 y = map.y;
                 break;
-            case 39:
-            case 63:
+            case BubbleAnchor::strip_end:
                 x = hc::clamp_i32(std::int64_t{strip.x} + e);
                 y = above_strip;
                 break;
-            case 38:
+            case BubbleAnchor::strip:
                 x = strip.x;
                 y = above_strip;
                 break;
-            default:
+            case BubbleAnchor::side_panel:
                 break;
         }
         const std::int32_t first = sg::kFirstBubble + 10 * n;

@@ -10,6 +10,7 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 #include "net/identity.h"
+#include "render/figure_sprites.h"
 #include "sim/building_values.h"
 #include "sim/generation/new_game.h"
 #include "sim/world/load_world.h"

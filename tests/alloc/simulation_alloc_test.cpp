@@ -54,9 +54,17 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
     for (const bool with_host : {false, true}) {
         SCOPED_TRACE(with_host);
         SampleGame game;
-        // A new pirate ship every two minutes is a new ship, which allocates;
-        // the pirates' warm tick is counted in a test of its own.
-        game.world.flags |= World::kNoPiratesFlag;
+        // A new pirate ship every two minutes, and each free trader that
+        // comes in at the map's edge, is a new ship, which allocates; the
+        // pirates' and the free traders' warm ticks are counted in tests of
+        // their own.
+        game.world.flags |= World::kNoPiratesFlag | World::kNoFreeTradersFlag;
+        // The native village's warriors walk its roads for good, and every way
+        // a soldier plans still allocates: the village keeps no castle here.
+        std::erase_if(game.world.cost_buildings, [](const CostBuilding& c) {
+            return c.island == 1 && c.x == halvwrite::kVillageCastleAt.first &&
+                   c.y == halvwrite::kVillageCastleAt.second;
+        });
         Simulation sim(game.world, sample::Installation::get().buildings, game.figures, Rules{});
         sim.offer_names({"Nordhafen"}, {"Möwe", "Hai"});
         ReadingHost host;

@@ -47,11 +47,12 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
         // The second island: its ground, Westhafen's and the village's
         // territory east of the three free columns by the bay, their two
-        // Kontors, Westhafen's market and the road of nine tiles between them.
+        // Kontors, Westhafen's market, the village's castle and the road of
+        // nine tiles between the Kontors.
         ASSERT_EQ(islands[1].layers.size(), 3u);
         EXPECT_EQ(islands[1].layers[0].size(), 16u * 8u);
         EXPECT_EQ(islands[1].layers[1].size(), 13u * 8u);
-        EXPECT_EQ(islands[1].layers[2].size(), 12u);
+        EXPECT_EQ(islands[1].layers[2].size(), 13u);
         // The pirates' island: its ground, their hideout's territory, their Kontor.
         ASSERT_EQ(islands[2].layers.size(), 3u);
         EXPECT_EQ(islands[2].layers[2].size(), 1u);
@@ -76,7 +77,7 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(ta::payload_checksum(file.payload(last)), sum);
     }
     const halvwrite::SampleGame game = halvwrite::sample_game();
-    EXPECT_EQ(game.players.size(), 6u);
+    EXPECT_EQ(game.players.size(), 7u);
     EXPECT_EQ(game.missions.size(), 1u);
     // Three ships under way or at sea, Kormoran in the town's bay, Ilse's two
     // carts and the ships of the two players beyond the treaties.
@@ -93,24 +94,28 @@ TEST(SampleGame, ReadsBackAsWritten) {
 // development; the person's second ship lies 5 tiles from the pirates' Kontor.
 TEST(SampleGame, PlayersStandAsTheirFactionsButTheTwoSettlersTrade) {
     const halvwrite::SampleGame game = halvwrite::sample_game();
-    ASSERT_EQ(game.players.size(), 6u);
+    ASSERT_EQ(game.players.size(), 7u);
     EXPECT_EQ(game.players[0].kind, 0);
     EXPECT_EQ(game.players[1].kind, 12);
     EXPECT_EQ(game.players[halvwrite::kSamplePirates].kind, 14);
     EXPECT_EQ(game.players[3].kind, 11);
     EXPECT_EQ(game.players[halvwrite::kSampleTradeOffer].kind, 12);
     EXPECT_EQ(game.players[halvwrite::kSampleAtWar].kind, 12);
+    EXPECT_EQ(game.players[halvwrite::kSampleFreeTraders].kind, 13);
     // The two computer players after the natives: the first offers the
-    // person a trade treaty, the second is at war with her.
-    const int peace[6][6] = {{3, 3, 0, 3, 3, 0}, {3, 3, 0, 3, 3, 3}, {0, 0, 3, 0, 0, 0},
-                             {3, 3, 0, 3, 3, 3}, {3, 3, 0, 3, 3, 3}, {0, 3, 0, 3, 3, 3}};
-    const int trade[6][6] = {{0, 3, 3, 3, 2, 0}, {3, 0, 3, 3, 0, 0}, {0, 0, 3, 0, 0, 0},
-                             {3, 3, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
-    for (std::size_t i = 0; i < 6; ++i) {
+    // person a trade treaty, the second is at war with her; the free traders
+    // last, at peace with all but the pirates and trading with nobody.
+    const int peace[7][7] = {{3, 3, 0, 3, 3, 0, 3}, {3, 3, 0, 3, 3, 3, 3}, {0, 0, 3, 0, 0, 0, 0},
+                             {3, 3, 0, 3, 3, 3, 3}, {3, 3, 0, 3, 3, 3, 3}, {0, 3, 0, 3, 3, 3, 3},
+                             {3, 3, 0, 3, 3, 3, 3}};
+    const int trade[7][7] = {{0, 3, 3, 3, 2, 0, 0}, {3, 0, 3, 3, 0, 0, 0}, {0, 0, 3, 0, 0, 0, 0},
+                             {3, 3, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0},
+                             {0, 0, 0, 0, 0, 0, 0}};
+    for (std::size_t i = 0; i < 7; ++i) {
         for (std::size_t j = 0; j < 7; ++j) {
             SCOPED_TRACE(testing::Message() << i << " toward " << j);
-            EXPECT_EQ(game.players[i].per_player_a[j], j < 6 ? peace[i][j] : 0);
-            EXPECT_EQ(game.players[i].per_player_c[j], j < 6 ? trade[i][j] : 0);
+            EXPECT_EQ(game.players[i].per_player_a[j], peace[i][j]);
+            EXPECT_EQ(game.players[i].per_player_c[j], trade[i][j]);
         }
     }
     EXPECT_EQ(game.players[1].value_28, 0x110u);

@@ -166,25 +166,52 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
     };
     decide_at(0, rival_start.x, rival_start.y);
     for (const PlannedRun& run : runs) decide_at(run.start_us + run.run_us, run.end_x, run.end_y);
-    const std::uint64_t expected_arrival = tick_of(runs.back().start_us + runs.back().run_us);
     ASSERT_FALSE(expected_discoveries.empty());
-    ASSERT_LT(expected_arrival, 2000u);
 
-    // Every twin hands its ship events out after each tick; the first's are kept with their tick.
+    // Every twin hands its ship events out after each tick; the first's are
+    // kept with their tick, and so are the rival's new ways: one that yields
+    // to a ship ahead waits and plans its way anew from where it stopped.
     fixture::TwinRun run(start, sample::Installation::get().buildings, figures, Rules{});
     std::vector<std::pair<std::uint64_t, ShipEvent>> events;
+    struct Plan {
+        std::uint64_t tick = 0;
+        Ship from;
+        Ship planned;
+    };
+    std::vector<Plan> plans;
+    Ship before = rival_start;
     constexpr std::uint64_t kTicks = 2000;
     for (std::uint64_t tick = 1; tick <= kTicks; ++tick) {
-        run.at(tick, [&events, &run, tick](Simulation& s) {
+        run.at(tick, [&events, &run, &plans, &before, tick](Simulation& s) {
             std::vector<ShipEvent> taken = s.take_ship_events();
             if (&s != &run.first()) return;
             for (const ShipEvent& e : taken) events.emplace_back(tick, e);
+            const Ship* now = s.world.ship(before.id);
+            if (now == nullptr) return;
+            if (!now->steps.empty() && now->steps != before.steps) plans.push_back(Plan{tick, before, *now});
+            before = *now;
         });
     }
     run.run(kTicks + 1, 1000);
+    // The first way is the one its first tick planned; it arrives after the
+    // last way's runs, counted from the tick that planned it.
+    ASSERT_FALSE(plans.empty());
+    EXPECT_EQ(plans.front().tick, 1u);
+    EXPECT_EQ(plans.front().planned.steps, planned.steps);
+    const Plan& last = plans.back();
+    const std::vector<PlannedRun> last_runs =
+        planned_runs(run.first().fleet, last.from, last.planned, figures.types[last.planned.figure]);
+    ASSERT_FALSE(last_runs.empty());
+    const std::uint64_t expected_arrival =
+        last.tick - 1 + tick_of(last_runs.back().start_us + last_runs.back().run_us);
+    ASSERT_LT(expected_arrival, kTicks);
     Simulation& game = run.first();
-    // Besides, Halvstad's yard launched its small trader.
-    ASSERT_EQ(game.world.ships.size(), start.ships.size() + 1);
+    // Besides, Halvstad's yard launched its small trader, and two free
+    // traders came in at the map's edge.
+    const auto free_traders = std::count_if(game.world.ships.begin(), game.world.ships.end(),
+                                            [](const Ship& ship) { return ship.free_trader != 0; });
+    EXPECT_EQ(free_traders, 2);
+    ASSERT_EQ(game.world.ships.size(), start.ships.size() + 1 + 2);
     const Ship& player = game.world.ships[0];
     const Ship& rival = game.world.ships[1];
     EXPECT_NE(player.x, start.ships[0].x);

@@ -47,7 +47,7 @@ struct LandCampaign {
     std::unique_ptr<Simulation> sim;
     std::uint32_t ship_id = 0;
     bool found = false;  // the skirmish has its castle, its ship and the rival's tower
-    std::array<std::vector<std::uint64_t>, 16> event_ticks;
+    std::array<std::vector<std::uint64_t>, 16> event_ticks;  // the person's events by kind
     std::uint64_t ticks = 0;
     // When the castle's request for weapons opened and when it was answered.
     std::vector<std::uint64_t> request_ticks;
@@ -135,8 +135,11 @@ struct LandCampaign {
             ++ticks;
             const EventBuffer<MilitaryEvent>& buffer = sim->military_events;
             for (std::uint64_t at = std::max(from, buffer.dropped); at < buffer.next_position(); ++at) {
-                event_ticks[static_cast<std::size_t>(buffer.entries[at - buffer.dropped].kind)].push_back(
-                    ticks);
+                // The person's own: the native village's castle trains its
+                // warriors on the second island meanwhile.
+                const MilitaryEvent& event = buffer.entries[at - buffer.dropped];
+                if (event.actor_player != kPerson) continue;
+                event_ticks[static_cast<std::size_t>(event.kind)].push_back(ticks);
             }
             const bool pending = castle().fetch_pending != 0;
             if (pending != requesting) (pending ? request_ticks : delivery_ticks).push_back(ticks);

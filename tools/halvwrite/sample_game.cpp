@@ -220,6 +220,7 @@ ta::Island second_island() {
     put(kSampleWarehouse, kWesthafenKontor);
     put(kSampleMarket, kWesthafenMarket);
     put(kSampleWarehouse, kVillageKontor);
+    put(kSampleVillageCastle, kVillageCastleAt);
     for (std::uint8_t x = kWesthafenKontor.first; x < kVillageKontor.first; ++x) {
         put(kSampleRoad, {x, kSampleVillageRoadRow});
     }
@@ -268,6 +269,18 @@ ta::WarehouseRecord make_village_kontor() {
         set_trade(w, WareTrade{ware, false, true, 0, 10 * 32, 0, 0, 0});
     }
     return w;
+}
+
+// The village's castle: working, its queue empty until the natives fill it.
+ta::CostRecord make_village_castle() {
+    ta::CostRecord r;
+    r.island = 2;
+    r.x = kVillageCastleAt.first;
+    r.y = kVillageCastleAt.second;
+    r.flag = 1;
+    r.kind = 255;
+    r.ref = 0xFFFF;
+    return r;
 }
 
 // The yard works on a small trader (class 0), which its carriers fetch wood
@@ -390,6 +403,23 @@ void add_halvstad_works_and_trade(SampleGame& g) {
 }
 
 }  // namespace
+
+void add_free_traders(SampleGame& g) {
+    ta::PlayerRecord traders;
+    traders.kind = 13;
+    traders.name = "Handelsgilde";
+    traders.byte_7 = 1;  // the blue banner, shared with Bertram
+    traders.mission = 255;
+    g.players.push_back(traders);
+    const std::size_t count = g.players.size();
+    for (std::size_t other = 0; other < count; ++other) {
+        const std::uint8_t peace = other == kSamplePirates ? 0 : 3;
+        g.players[kSampleFreeTraders].per_player_a[other] = peace;
+        g.players[other].per_player_a[kSampleFreeTraders] = peace;
+        g.players[kSampleFreeTraders].per_player_c[other] = 0;
+        g.players[other].per_player_c[kSampleFreeTraders] = 0;
+    }
+}
 
 SampleGame sample_game() {
     SampleGame g;
@@ -549,6 +579,7 @@ SampleGame sample_game() {
     envoy.id = 2;
     g.ships = {ship, rival_ship, envoy};
     add_treaty_partners(g);
+    add_free_traders(g);
 
     g.plan.value_64 = 1;
     g.plan.goods[0] = ta::PlanGood{20000 + kSampleFood, 0, 50};
@@ -626,7 +657,7 @@ SampleGame sample_game() {
                      on_second(kVillageKontor),
                      as_read(hideout_store)};
     s.shipyards = {make_shipyard()};
-    s.military = {make_castle()};
+    s.military = {make_castle(), make_village_castle()};
     ta::ConsumptionRecord market;
     market.island = 1;
     market.city = 0;
@@ -828,8 +859,11 @@ SampleGame trouble_game() {
     island.header.explored = old.header.explored;
     island.layers.back() = old.layers.back();
     auto& buildings = island.layers.back();
-    // Its town keeps to the trouble it was made for: no castle.
+    // Its town keeps to the trouble it was made for: no castle, and no
+    // warriors from the village.
     std::erase_if(buildings, [](const ta::IslandTile& tile) { return tile.id == kSampleCastle; });
+    std::erase_if(game.islands[1].layers.back(),
+                  [](const ta::IslandTile& tile) { return tile.id == kSampleVillageCastle; });
     game.state.military.clear();
     const auto put = [&buildings](std::uint16_t id, std::uint16_t x, std::uint16_t y) {
         buildings.push_back(ta::IslandTile{id, x, y, tile_bits(0, 0)});
@@ -865,6 +899,69 @@ SampleGame trouble_game() {
 
 Bytes trouble_scenario() {
     return game_bytes(trouble_game(), true);
+}
+
+}  // namespace halvwrite
+
+namespace halvwrite {
+
+SampleGame tutorial_settling_game() {
+    SampleGame g;
+    g.islands.push_back(make_island(1, kTutorialIslandSide, 20, 20, 0, 13, 15, 13, 15, 0));
+    ta::Island& island = g.islands.front();
+    island.header.explored = 1;
+    auto& buildings = island.layers.back();
+    buildings.push_back(
+        ta::IslandTile{kSampleWarehouse, kTutorialKontor.first, kTutorialKontor.second, tile_bits(0, 0)});
+    for (std::uint8_t x = kTutorialRoadFrom; x <= kTutorialRoadTo; ++x)
+        buildings.push_back(ta::IslandTile{kSampleRoad, x, kTutorialRoadRow, tile_bits(0, 0)});
+
+    ta::PlayerRecord settler;
+    settler.kind = 0;
+    settler.name = "Ilse";
+    settler.value_0 = 2500;  // gold
+    settler.mission = 255;
+    g.players = {settler};
+
+    g.plan.islands = {ta::ScenarioPlan::Island{0, 0, 0, 1, 0, 0, 0}};
+    for (std::size_t i = 0; i < g.random.size(); ++i) {
+        g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);
+    }
+    g.name = "Tutorial: settling";
+    g.header.mission_number = 0;
+    g.header.players_max = 1;
+
+    // The sample's timers, and a town of nobody yet but its Kontor, whose
+    // store holds the wood, tools and bricks to build with.
+    g.state = sample_game().state;
+    ta::GameState& s = g.state;
+    ta::CityRecord city = make_city();
+    city.name = "Neuland";
+    city.residents = {0, 0, 0, 0, 0};
+    city.counts = {0, 0, 0, 0, 0, 0, 0};
+    s.cities = {city};
+    s.warehouses = {make_warehouse()};
+    ta::ProductionRecord kontor;
+    kontor.island = 1;
+    kontor.x = kTutorialKontor.first;
+    kontor.y = kTutorialKontor.second;
+    kontor.on = true;
+    kontor.value_8 = 13;
+    s.productions = {as_read(kontor)};
+    s.animals.clear();
+    s.soldiers.clear();
+    s.growing.clear();
+    s.consumption.clear();
+    s.houses.clear();
+    s.shipyards.clear();
+    s.military.clear();
+    s.towers.clear();
+    s.flag_165 = 1;  // a tutorial
+    return g;
+}
+
+Bytes tutorial_settling_scenario() {
+    return game_bytes(tutorial_settling_game(), true);
 }
 
 }  // namespace halvwrite

@@ -61,11 +61,18 @@ inline constexpr std::uint8_t kSampleVillageRoadRow = 3;
 inline constexpr std::uint8_t kWesthafenCity = 0;
 inline constexpr std::uint8_t kVillageCity = 1;
 inline constexpr std::uint8_t kSampleNatives = 3;
-// What Westhafen pays for a ton of cloth and takes for a ton of tools, and
-// what its Kontor holds; the village's spices, and the goodwill it starts
+// The village's castle (its id minus 20000), 3 x 3 south of the road, whose
+// queue of three spear warriors (figure 33) the natives keep full.
+inline constexpr std::uint16_t kSampleVillageCastle = 642;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kVillageCastleAt{9, 4};
+inline constexpr std::uint32_t kVillageCastleSlots = 3;
+inline constexpr std::uint16_t kSampleWarrior = 33;
+// What Westhafen pays for a ton of cloth and takes for a ton of tools (no
+// more than half the tools' base price of 140, so a free trader buys them),
+// and what its Kontor holds; the village's spices, and the goodwill it starts
 // with toward each settler.
 inline constexpr std::uint16_t kWesthafenClothPrice = 60;
-inline constexpr std::uint16_t kWesthafenToolsPrice = 80;
+inline constexpr std::uint16_t kWesthafenToolsPrice = 60;
 inline constexpr std::uint16_t kWesthafenTools = 10 * 32;
 inline constexpr std::uint16_t kWesthafenCloth = 4 * 32;
 inline constexpr std::uint16_t kWesthafenBuysCloth = 20 * 32;
@@ -82,7 +89,7 @@ inline constexpr std::uint32_t kCityRef = 53;
 // Halvstad's further works and trade, for the side panels: a mine, a smithy
 // that makes tools of ore and wood (two inputs, holding ore alone), a second
 // distillery that stands stopped by the south coast; its Kontor sells cloth
-// above 5 t and buys tools up to 20 t at set prices; Ilse's two trade carts
+// above 5 t and buys tools up to 30 t at set prices; Ilse's two trade carts
 // by the Kontor and the market, the first with a two-stop route that does not
 // run; and her damaged ship Kormoran resting off the north coast, in reach of the
 // Kontor and the shipyard, with cloth, 1 t of cannons and a swordsman aboard.
@@ -97,8 +104,9 @@ inline constexpr std::uint16_t kSampleSmithyOre = 2 * 32;
 inline constexpr std::uint16_t kSampleStillGrain = 6 * 32;  // full: its carrier has nothing to fetch
 inline constexpr std::uint16_t kHalvstadKeepsCloth = 5 * 32;
 inline constexpr std::uint16_t kHalvstadClothPrice = 50;
-inline constexpr std::uint16_t kHalvstadBuysTools = 20 * 32;
-inline constexpr std::uint16_t kHalvstadToolsPrice = 70;
+inline constexpr std::uint16_t kHalvstadBuysTools = 30 * 32;
+// More than half the tools' base price: a free trader sells its tools there.
+inline constexpr std::uint16_t kHalvstadToolsPrice = 90;
 inline constexpr std::uint16_t kSampleTradeCart = 37;     // TRADER1
 inline constexpr std::uint16_t kSampleDamagedShipId = 3;  // as written: the World numbers it 4
 inline constexpr std::uint16_t kSampleCartIds[2] = {4, 5};
@@ -115,14 +123,15 @@ inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleFreeIslandAt{6, 
 // open sea that ships can enter, four players (a person, a computer player,
 // the pirates and the natives), the town's city with a warehouse, a few
 // houses, a chapel, grain fields, a farm, a weaver, a distillery and a short
-// road net, Westhafen and the natives' village on the second island joined by
-// a road, the pirates' hideout with a Kontor and 30 t of food on the third
-// island, three ships (the person's Wellenreiter on its trade route between
+// road net, Westhafen and the natives' village with its castle on the second
+// island joined by a road, the pirates' hideout with a Kontor and 30 t of
+// food on the third island, three ships (the person's Wellenreiter on its trade route between
 // Halvstad and Westhafen, another of the person's with 10 t of cloth by the
 // hideout), one mission, the island plan, the random table and the header
 // numbers, the computer player far enough on for the pirates to come every
-// 120 s; and Halvstad's further works, trade list, carts and damaged ship and
-// a free fourth island, as above; `state` is what only the savegame carries.
+// 120 s; Halvstad's further works, trade list, carts and damaged ship and a
+// free fourth island, the two treaty partners and the free traders, as
+// above; `state` is what only the savegame carries.
 struct SampleGame {
     std::string name;  // the NAME chunk, Windows-1252; none when empty
     std::vector<tavro::assets::Island> islands;
@@ -142,6 +151,10 @@ SampleGame sample_game();
 inline constexpr std::uint8_t kSampleTradeOffer = 4;
 inline constexpr std::uint8_t kSampleAtWar = 5;
 void add_treaty_partners(SampleGame& g);
+// The free traders' player after them (no town, no ship: its ships come in
+// at the map's edge), at peace with all but the pirates.
+inline constexpr std::uint8_t kSampleFreeTraders = 6;
+void add_free_traders(SampleGame& g);
 // The same town a few game seconds sooner, as the sample scenario holds it:
 // its walkers go out within the first three game seconds.
 SampleGame sample_scenario_game();
@@ -202,5 +215,19 @@ inline constexpr std::uint16_t kSampleWoundedHealth = 100;  // of 320
 inline constexpr std::uint16_t kSamplePatrolShip = 12;
 inline constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 2> kSamplePatrol{{{22, 17}, {30, 17}}};
 void add_sample_units(SampleGame& game);
+
+// The tutorial's settling chapter (its tutorial flag set): one island of
+// kTutorialIslandSide tiles, all of it the territory of the person's city
+// "Neuland", which has nothing yet but its Kontor at kTutorialKontor, whose
+// store holds wood, tools and bricks, and a road along kTutorialRoadRow east
+// of it. Island-local tiles.
+inline constexpr std::uint16_t kTutorialIslandSide = 16;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kTutorialKontor{4, 4};
+inline constexpr std::uint8_t kTutorialRoadRow = 5;
+inline constexpr std::uint8_t kTutorialRoadFrom = 6;
+inline constexpr std::uint8_t kTutorialRoadTo = 9;
+inline constexpr const char* kTutorialScenarioPath = "Szenes/Tutorial1.szs";
+SampleGame tutorial_settling_game();
+Bytes tutorial_settling_scenario();
 
 }  // namespace halvwrite

@@ -474,6 +474,24 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     }
     add(building(zoom, Building{1, 16, 10, RoofShape::gable, kStone, kWood, 0}));
     add(building(zoom, Building{1, 26, 18, RoofShape::gable, kPlaster, kStone, 2}));
+    for (unsigned piece = 0; piece < 9; ++piece) {
+        const bool corner = piece == 0 || piece == 2 || piece == 6 || piece == 8;
+        add(building(zoom, piece == 4 ? Building{1, 24, 22, RoofShape::gable, kWood, kClothYellow, 1}
+                           : corner   ? Building{1, 34, 10, RoofShape::pyramid, kWood, kWood, 0, -1}
+                                      : Building{1, 16, 3, RoofShape::gable, kWood, kWood, 0, -1}));
+    }
+    add(building(zoom, Building{1, 18, 16, RoofShape::gable, kWood, kLeaves, 1}));
+    add(building(zoom, Building{1, 12, 14, RoofShape::pyramid, kWood, kClothYellow, 0}));
+    add(ground_tile(zoom, [&](double u, double, int x, int y) {
+        // Cobbles: a grid of grey stones with dark joints.
+        const int cx = at_zoom0(x, zoom);
+        const int cy = at_zoom0(y, zoom);
+        const double joint = (cx / 2 + cy) % 5 == 0 || (cx / 2 - cy + 64) % 5 == 0 ? -4 : 0;
+        return shade(kStone, 10 - u + (noise(cx, cy, 50) - 0.5) * 3 + joint);
+    }));
+    add(building(zoom, Building{1, 20, 16, RoofShape::pyramid, kPlaster, kRoof, 1}));
+    add(building(zoom, Building{1, 14, 12, RoofShape::gable, kWood, kClothYellow, 2, 1, false}));
+    add(building(zoom, Building{1, 10, 10, RoofShape::pyramid, kWood, kClothBlue, 0}));
     return sprites;
 }
 

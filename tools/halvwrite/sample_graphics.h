@@ -65,7 +65,16 @@ inline constexpr SpriteRange kCastle{179, 9};
 // under a stone roof, one tile each.
 inline constexpr SpriteRange kMine{188, 1};
 inline constexpr SpriteRange kSmithy{189, 1};
-inline constexpr std::uint32_t kCount = 190;
+// The native village's castle on 3 × 3 tiles, pieces as the stone castle's:
+// timber watch posts at the corners, a palisade between them and a long hall
+// under thatch in the middle.
+inline constexpr SpriteRange kVillageCastle{190, 9};
+// What the tutorial's settling chapter asks to build, one tile each: a
+// forester's lodge of timber, a fisher's hut under thatch, a cobbled road, a
+// settler's cottage, a sheep farm's low barn and a market stall under a
+// cloth awning.
+inline constexpr SpriteRange kSettling{199, 6};
+inline constexpr std::uint32_t kCount = 205;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

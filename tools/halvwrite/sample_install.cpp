@@ -48,6 +48,22 @@ void add_halvstad_smithy(CodBuilder& b, std::int64_t record) {
     b.end_object();
 }
 
+// The natives' castle, drawn as a stockade of its own (the map tells
+// buildings apart by their graphics): three spear warriors in its queue, each
+// trained in two cycles (the natives' budget is half as large again), not to
+// be built.
+void add_village_castle(CodBuilder& b, std::int64_t record) {
+    b.comment("the native village's castle: a queue of three spear warriors");
+    kind(b, record, kIdBase + kSampleVillageCastle, "GEBAEUDE", sample_sprites::kVillageCastle.first, 3);
+    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"MILITAR"}).set("Prodmenge", 120).set("Interval", 10);
+    b.set("Maxware", {static_cast<std::int64_t>(kVillageCastleSlots), 0})
+        .set("Radius", 12)
+        .set("Figurnr", {"SPEER1"})
+        .end_object();
+    b.end_object();
+}
+
 }  // namespace
 
 std::string sample_haeuser_text() {
@@ -314,6 +330,8 @@ std::string sample_haeuser_text() {
 
     add_sample_build_page_buildings(b, record, spare);
     add_halvstad_smithy(b, ++record);
+    add_village_castle(b, ++record);
+    add_sample_settling_buildings(b, record);
 
     add_residents_and_levels(b);
     return b.text;
@@ -612,6 +630,7 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "HANDWERK")->lines[11] = "Smithy";
     find_section(sections, "BERGWERK")->lines[1] = "Mine";
     add_sample_build_page_texts(sections);
+    add_sample_settling_texts(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
     // get texts short enough for the sample's layouts, the rest their numbers.
@@ -948,7 +967,8 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTroubleScenarioPath, trouble_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTwoSeatScenarioPath, two_seat_scenario()));
-    HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

@@ -113,6 +113,19 @@ SampleLayout sample_build_layout();
 void add_sample_build_page_buildings(CodBuilder& b, std::int64_t& record, std::uint32_t& spare);
 void add_sample_build_page_texts(std::vector<TextSection>& sections);
 
+// What the tutorial's settling chapter asks to build, one tile each under
+// its build menu button, with its name there: a forester, a fisher's hut, a
+// road, a settler's house (a WOHNUNG), a sheep farm and a market stall (a
+// MARKT). Full building ids.
+inline constexpr std::int64_t kSettleForester = 22001;
+inline constexpr std::int64_t kSettleFisher = 21075;
+inline constexpr std::int64_t kSettleRoad = 20411;
+inline constexpr std::int64_t kSettleHouse = 20605;
+inline constexpr std::int64_t kSettleSheepFarm = 21515;
+inline constexpr std::int64_t kSettleMarket = 20809;
+void add_sample_settling_buildings(CodBuilder& b, std::int64_t& record);
+void add_sample_settling_texts(std::vector<TextSection>& sections);
+
 // The object tables and the game of an installation, written with the
 // sample's texts, slots and layouts.
 struct InstallationGame {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/hud/bubble_anchor.h"
 #include "tools/halvwrite/panel_builder.h"
 #include "tools/halvwrite/sample_interface.h"
 
@@ -51,6 +52,8 @@ SampleLayout strip_layout() {
     for (std::int32_t i = 0; i < 6; ++i) {
         Gadget line = strip_gadget(110011 + i, kStripTextKind, st::kTextX, st::kTextY + st::kLineStep * i,
                                    st::kTextWidth, st::kRowHeight);
+        // A text gadget's y is its baseline: the row's text sits below its top.
+        line.position_offset = {0, static_cast<std::int16_t>(st::kRowHeight)};
         line.colour = {255, 255};
         add(line);
     }
@@ -99,41 +102,18 @@ SampleLayout bubble_layout() {
 namespace sample_tutorial {
 
 BubblePlace bubble_place(std::uint32_t n) {
-    switch (n) {
-        case 38:
-        case 39:
-        case 63:
-            // Anchored at the strip's top left, 594 units above it.
+    switch (tavro::app::bubble_anchor(n)) {
+        case tavro::app::BubbleAnchor::strip:
+        case tavro::app::BubbleAnchor::strip_end:
+            // 594 units above the strip's top left.
             return {16 + static_cast<std::int32_t>(n % 3) * 8, 594 - kBubbleHeight - 16};
-        case 17:
-        case 18:
-        case 19:
-        case 22:
-        case 27:
-        case 32:
-        case 33:
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 41:
-        case 45:
-        case 47:
-        case 50:
-        case 51:
-        case 52:
-        case 54:
-        case 55:
-        case 57:
-        case 59:
-        case 60:
-        case 61:
-            // Anchored at the map's corner.
+        case tavro::app::BubbleAnchor::map:
             return {40 + static_cast<std::int32_t>(n % 4) * 12, 60 + static_cast<std::int32_t>(n % 5) * 10};
-        default:
-            // Anchored 768 units left of the side region: just left of it.
-            return {768 - kBubbleWidth - 24, 120 + static_cast<std::int32_t>(n % 8) * 40};
+        case tavro::app::BubbleAnchor::side_panel:
+            break;
     }
+    // 768 units left of the side region: just left of it.
+    return {768 - kBubbleWidth - 24, 120 + static_cast<std::int32_t>(n % 8) * 40};
 }
 
 }  // namespace sample_tutorial

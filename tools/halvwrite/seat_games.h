@@ -17,6 +17,6 @@ Bytes tutorial_scenario();
 
 // Where the sample installation keeps them, relative to its root.
 inline constexpr const char* kTwoSeatScenarioPath = "Szenes/TwoSeats.szs";
-inline constexpr const char* kTutorialScenarioPath = "Szenes/Tutorial.szs";
+inline constexpr const char* kBareTutorialScenarioPath = "Szenes/Tutorial.szs";
 
 }  // namespace halvwrite

@@ -12,9 +12,9 @@
 // the player's ship to the second island, sends that ship into the second
 // island's water to explore it, prints the trades of the ship on its route
 // and of a cart asked for by the second island's town, and fights the
-// skirmish scenario on twins for 600 ticks; says when pirate ships appear,
-// are armed and plunder and what warriors the native villages send over ten
-// game minutes; then it packs the large map sheets into an
+// skirmish scenario on twins for 600 ticks; says what the free traders buy
+// and sell, when pirate ships appear, are armed and plunder and what
+// warriors the native villages send over ten game minutes; then it packs the large map sheets into an
 // atlas whose first page it writes as a PNG file to look at, draws the sample
 // scenario's map at every zoom and rotation into PNG files beside that page,
 // through SDL's software renderer, with the sample game's walkers after 300
@@ -1529,13 +1529,19 @@ bool check_players(const ta::GameDirectory& directory, const ta::BuildingTable& 
     return agree && first.world->outcome.has_value();
 }
 
-// Ten game minutes of the sample savegame: each pirate ship's appearance and
-// arming, then the person's second ship raises the white flag and the first
-// armed pirate ship is put beside it to plunder it; and the warriors each
-// native village sends out. Pirates that never come or plunder nothing are
-// reported, not failed: they depend on the game's numbers.
-bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
-                               const char* name) {
+// The town of a city reference of a ship event, or "?".
+std::string town_of(const ts::World& world, std::uint16_t island, std::uint8_t number) {
+    const ts::City* city = world.city(island, number);
+    return city != nullptr ? halvkit::core::cp1252_to_utf8(city->name) : std::string("?");
+}
+
+// Ten game minutes of the sample savegame: the free traders' arrivals, trades
+// and departures; each pirate ship's appearance and arming, then the person's
+// second ship raises the white flag and the first armed pirate ship is put
+// beside it to plunder it; and the warriors each native village sends out.
+// Fails when no free trader traded; pirates that never come or plunder
+// nothing are reported, not failed: they depend on the game's numbers.
+bool show_parties(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, const char* name) {
     bool missing = false;
     const std::optional<GameToRun> loaded = game_to_run(directory, buildings, name, "raid", missing);
     if (!loaded) {
@@ -1546,7 +1552,7 @@ bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::Bui
     Running game(start, buildings, figures);
     ts::World& world = *game.world;
     ts::Simulation& simulation = *game.simulation;
-    std::printf("Pirates and native warriors of %s over ten game minutes:\n", name);
+    std::printf("Free traders, pirates and native warriors of %s over ten game minutes:\n", name);
     const std::uint8_t pirates = simulation.fleet.pirates();
     const auto is_native = [&](std::uint8_t owner) {
         return world.acts_as(owner, ts::FactionBehaviour::natives);
@@ -1557,19 +1563,39 @@ bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::Bui
     std::vector<std::uint32_t> unarmed;
     std::vector<std::uint32_t> warriors_seen;
     for (const ts::Soldier& soldier : world.soldiers) warriors_seen.push_back(soldier.id);
+    // The person's second ship, not a cart.
     const ts::Ship* second = nullptr;
     for (const ts::Ship& ship : world.ships) {
-        if (ship.owner == 0 && ship.id != world.ships.front().id) second = &ship;
+        if (second == nullptr && ship.owner == 0 && ship.id != world.ships.front().id &&
+            ship.figure != ts::Ship::kTradeCart) {
+            second = &ship;
+        }
     }
     const std::uint32_t victim = second != nullptr ? second->id : 0;
     bool flagged = false;
     bool plundered = false;
+    std::vector<std::uint32_t> traders;
+    std::size_t trades = 0;
     constexpr std::uint64_t kTenMinutes = 12'000;  // ticks
     for (std::uint64_t tick = 0; tick < kTenMinutes; ++tick) {
         simulation.tick();
         const std::string when = clock_text(world.time_ms);
         for (const ts::ShipEvent& e : simulation.take_ship_events()) {
-            if (e.kind == ts::ShipEvent::Kind::pirate_appeared) {
+            if (e.kind == ts::ShipEvent::Kind::trader_arrived) {
+                const ts::Ship* ship = world.ship(e.ship);
+                std::printf("  %s: free trader %u comes in at (%u, %u)\n", when.c_str(), e.ship,
+                            ship != nullptr ? ship->x : 0, ship != nullptr ? ship->y : 0);
+                traders.push_back(e.ship);
+            } else if (e.kind == ts::ShipEvent::Kind::traded &&
+                       std::find(traders.begin(), traders.end(), e.ship) != traders.end()) {
+                const bool bought = e.value > 0;
+                const std::int64_t tons = (bought ? e.value : -e.value) / 32;
+                const std::int64_t coins = bought ? e.money : -e.money;
+                std::printf("  %s: free trader %u %s %" PRId64 " t of %s %s %s for %" PRId64 " coins\n",
+                            when.c_str(), e.ship, bought ? "buys" : "sells", tons, ware_name(e.detail),
+                            bought ? "from" : "to", town_of(world, e.island, e.other).c_str(), coins);
+                ++trades;
+            } else if (e.kind == ts::ShipEvent::Kind::pirate_appeared) {
                 const ts::Ship* ship = world.ship(e.ship);
                 std::printf("  %s: pirate ship %u appears at (%u, %u)\n", when.c_str(), e.ship,
                             ship != nullptr ? ship->x : 0, ship != nullptr ? ship->y : 0);
@@ -1616,6 +1642,16 @@ bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::Bui
                 ++it;
             }
         }
+        // A free trader leaves by sailing off the map: it is gone from the list.
+        for (auto it = traders.begin(); it != traders.end();) {
+            const ts::Ship* ship = world.ship(*it);
+            if (ship == nullptr || ship->sunk) {
+                std::printf("  %s: free trader %u leaves the map\n", when.c_str(), *it);
+                it = traders.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (const ts::Soldier& soldier : world.soldiers) {
             if (!is_native(soldier.owner) ||
                 std::find(warriors_seen.begin(), warriors_seen.end(), soldier.id) != warriors_seen.end()) {
@@ -1628,9 +1664,11 @@ bool show_pirates_and_warriors(const ta::GameDirectory& directory, const ta::Bui
     }
     std::size_t pirate_ships = 0;
     for (const ts::Ship& ship : world.ships) pirate_ships += ship.owner == pirates && !ship.sunk ? 1 : 0;
-    std::printf("  after ten minutes: %zu pirate ship(s); %s\n", pirate_ships,
+    std::printf("  after ten minutes: %zu free trader(s) sailing, %zu trade(s); %zu pirate ship(s); %s\n",
+                traders.size(), trades, pirate_ships,
                 plundered ? "a ship was plundered" : "nothing plundered");
-    return true;
+    if (trades == 0) std::printf("  no free trader traded\n");
+    return trades != 0;
 }
 
 int main(int argc, char** argv) {
@@ -1662,8 +1700,7 @@ int main(int argc, char** argv) {
     const bool traded = trade_on_routes(directory.value(), buildings.value(), "Szenes/Sample.szs");
     const bool fought = show_skirmish(directory.value(), buildings.value(), "Szenes/Skirmish.szs");
     const bool checked = check_players(directory.value(), buildings.value(), "Szenes/Sample.szs");
-    const bool parties =
-        show_pirates_and_warriors(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool parties = show_parties(directory.value(), buildings.value(), "Savegame/game00.gam");
     const std::filesystem::path page = argc >= 3 ? std::filesystem::path(argv[2]) : "";
     const bool packed = pack_gfx(directory.value(), page);
     const bool drawn =
@@ -1699,8 +1736,13 @@ int main(int argc, char** argv) {
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
-    const bool strip = page.empty() || (sample && draw_tutorial_samples(directory.value(), buildings.value(),
-                                                                        *sample, page.parent_path()));
+    const std::optional<ts::World> settling =
+        page.empty()
+            ? std::nullopt
+            : load(directory.value(), buildings.value(), halvwrite::kTutorialScenarioPath, &warnings);
+    const bool strip = page.empty() || (sample && settling &&
+                                        draw_tutorial_samples(directory.value(), buildings.value(), *sample,
+                                                              *settling, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
                    sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
                    setup_and_keys && edited && commanded && alive && strip

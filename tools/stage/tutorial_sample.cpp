@@ -1,18 +1,16 @@
 #include "tools/stage/tutorial_sample.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "app/hud/hud.h"
 #include "assets/figure_table.h"
-#include "assets/text_table.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/banner.h"
 #include "sim/simulation.h"
 #include "sim/towns/upkeep.h"
-#include "tools/stage/software_canvas.h"
+#include "tools/stage/stage_interface.h"
 
 namespace {
 
@@ -26,23 +24,15 @@ constexpr int kHeight = 768;
 // One frame of the interface over the game, written to `png`.
 bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, ts::World world,
                 bool tutorial, const std::filesystem::path& png) {
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    auto palette =
-        palette_path ? ta::Palette::load(*palette_path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
-    auto texts = ta::TextTable::load(directory);
     auto figures = ta::FigureTable::load(directory);
-    if (!palette.ok() || !texts.ok() || !figures.ok()) {
-        std::fprintf(stderr,
-                     "tavrolan-stage: the mission strip needs the palette, the texts and the figures\n");
+    if (!figures.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: the mission strip needs the figures\n");
         return false;
     }
-    SoftwareCanvas canvas;
-    if (!canvas.open(kWidth, kHeight)) return false;
-    SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
-    SDL_RenderClear(canvas.renderer);
-    std::unique_ptr<tavro::app::Hud> hud =
-        tavro::app::Hud::create(canvas.renderer, directory, palette.value(), &texts.value(), false);
-    if (!hud || !hud->tutor_panel) {
+    StageInterface stage;
+    if (!stage.open(directory, kWidth, kHeight, "the mission strip")) return false;
+    tavro::app::Hud* hud = stage.hud.get();
+    if (!hud->tutor_panel) {
         std::fprintf(stderr, "tavrolan-stage: the mission strip's layout is missing\n");
         return false;
     }
@@ -56,7 +46,6 @@ bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& bui
         rules.victory.minutes = 120;
     }
     ts::Simulation game(world, buildings, figures.value(), rules);
-    hud->layout(kWidth, kHeight, 1.0);
     hud->player = 0;
     hud->simulation = &game;
     hud->world = &world;
@@ -70,7 +59,7 @@ bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     const tavro::render::BannerTable banners;
     const std::array<std::pair<double, double>, 4> view{{{10, 10}, {40, 10}, {40, 40}, {10, 40}}};
     hud->draw(world, buildings, banners, view, 1000, ts::PlayerFigures{}, 0);
-    auto written = hc::write_png_rgba(png, kWidth, kHeight, canvas.pixels());
+    auto written = hc::write_png_rgba(png, kWidth, kHeight, stage.canvas.pixels());
     if (!written.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
         return false;
@@ -81,10 +70,11 @@ bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& bui
 }  // namespace
 
 bool draw_tutorial_samples(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
-                           const ts::World& sample, const std::filesystem::path& folder) {
+                           const ts::World& sample, const ts::World& settling,
+                           const std::filesystem::path& folder) {
     const auto tutorial_png = folder / "hud-tutorial.png";
     const auto mission_png = folder / "hud-mission.png";
-    if (!draw_frame(directory, buildings, sample, true, tutorial_png) ||
+    if (!draw_frame(directory, buildings, settling, true, tutorial_png) ||
         !draw_frame(directory, buildings, sample, false, mission_png))
         return false;
     std::printf("The tutorial's first settling page with its bubble: %s\n",

@@ -10,6 +10,7 @@
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/hud/hud_fixture.h"
 #include "tests/app/hud/tutorial_fixture.h"
+#include "tests/sim/sample_world.h"
 #include "ui/unit_selection.h"
 
 namespace hud_tutorial_test {
@@ -224,25 +225,35 @@ TEST_F(TutorialHud, OtherChaptersComputeTheirFactsEveryFrame) {
 
 // Build orders carried out in the running game move chapter 1 on, and the
 // strip's page follows.
-TEST_F(TutorialHud, BuildOrdersMoveChapterOneOn) {
-    road(14, 16, 40);
-    // The town's land round its Kontor.
-    for (std::uint32_t y = 30; y < 50; ++y) {
-        for (std::uint32_t x = 10; x < 30; ++x) world.islands[0].map.set_owner(x, y, 0, 0);
-    }
-    attach();
+// The installation's settling scenario running: build orders carried out
+// in it move chapter 1 on, and the strip's page with it.
+TEST(TutorialScenario, BuildOrdersMoveChapterOneOn) {
+    namespace sample = tavro::sim::sample;
+    sample::Loaded loaded = sample::load_installed(halvwrite::kTutorialScenarioPath);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded.value().tutorial, 1);
+    const ta::BuildingTable& table = sample::Installation::get().buildings;
+    const ta::FigureTable figures = sample::installed_figures();
+    ts::World world = loaded.value();
+    ts::Simulation simulation(world, table, figures, ts::Rules{});
+    Hud hud;
+    hud.simulation = &simulation;
+    hud.world = &simulation.world;
+    hud.buildings = &table;
+    hud.figures = &figures;
+    hud.player = 0;
     hud.set_tutorial(1);
+    ASSERT_TRUE(hud.tutorial);
     hud.mode = Hud::kInformationPage;
     const auto available = [](std::uint32_t) { return true; };
-    const auto build_order = [&](std::uint32_t id, std::int32_t x, std::int32_t y) {
+    const auto build_order = [&](std::int64_t id, std::int32_t x, std::int32_t y) {
         ts::BuildOrder order;
         order.player = 0;
         order.island = 0;
-        order.from_editor = true;
         order.face_road = false;
-        order.items = {ts::BuildItem{id, x, y, 0, 0}};
-        const ts::CommandResult result = simulation->execute(order);
-        EXPECT_TRUE(result.accepted) << id << " refused: "
+        order.items = {ts::BuildItem{static_cast<std::uint32_t>(id), x, y, 0, 0}};
+        const ts::CommandResult result = simulation.execute(order);
+        EXPECT_TRUE(result.accepted) << id << " at " << x << "," << y << " refused: "
                                      << (result.plan && !result.plan->items.empty()
                                              ? static_cast<int>(result.plan->items.front().refusal)
                                              : -1);
@@ -254,14 +265,14 @@ TEST_F(TutorialHud, BuildOrdersMoveChapterOneOn) {
         return hud.tutorial->page;
     };
     EXPECT_EQ(page(), 9);
-    build_order(kHut, 20, 41);
+    // The road runs east of the Kontor along row 5 to column 9.
+    build_order(halvwrite::kSettleForester, 8, 9);
     EXPECT_EQ(page(), 10);
-    build_order(kFisher, 20, 44);
+    build_order(halvwrite::kSettleFisher, 12, 9);
     EXPECT_EQ(page(), 11) << "neither is on the road";
-    for (std::int32_t x = 17; x <= 20; ++x) build_order(fx::kRoad, x, 40);
-    for (std::int32_t y = 41; y <= 44; ++y) build_order(fx::kRoad, 22, y);
-    build_order(fx::kRoad, 21, 40);
-    build_order(fx::kRoad, 22, 40);
+    for (std::int32_t y = 6; y <= 9; ++y) build_order(halvwrite::kSettleRoad, 9, y);
+    EXPECT_EQ(page(), 11) << "the fisher is not joined yet";
+    for (std::int32_t x = 10; x <= 11; ++x) build_order(halvwrite::kSettleRoad, x, 9);
     EXPECT_EQ(page(), 12);
 }
 

@@ -90,8 +90,9 @@ TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
     ASSERT_FALSE(halvstad->tax_rates.empty());
     const std::uint8_t tax_before = halvstad->tax_rates[0];
     std::size_t queued_before = 0;
+    // Halvstad's castle, on the first island (the village's is on the second).
     for (const ts::CostBuilding& b : start.cost_buildings) {
-        if (b.kind == ts::CostBuilding::military) queued_before = b.queue.size();
+        if (b.kind == ts::CostBuilding::military && b.island == 0) queued_before = b.queue.size();
     }
     ASSERT_EQ(queued_before, 3u);  // a trained swordsman, one in training, an unpaid musketeer
 
@@ -159,7 +160,7 @@ TEST(PanelTwins, YardCastleAndHousePanelsRunAlike) {
     EXPECT_FALSE(state_of(yard_panel.yard_page, 39018).selected);
     const ts::CostBuilding* held = nullptr;
     for (const ts::CostBuilding& b : world.cost_buildings) {
-        if (b.kind == ts::CostBuilding::military) held = &b;
+        if (b.kind == ts::CostBuilding::military && b.island == 0) held = &b;
     }
     ASSERT_NE(held, nullptr);
     // The trained swordsman left, the new unit joined the end of the queue.

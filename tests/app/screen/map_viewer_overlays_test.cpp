@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -480,6 +481,27 @@ TEST(DebugTitle, WholeStrings) {
              return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 1) + ")" + speed(o) +
                     ", 5 t #23, 1 t #45, exploring 0 %" + tail(0);
          }},
+        {"an own ship at an island not explored",
+         [&](Overlays& o) {
+             ship(o, 0);
+             ts::Ship& boat = *o.world().ship(3);
+             boat.owner = 0;
+             boat.x = 42;
+             boat.y = 22;
+         },
+         [&](Overlays& o) {
+             return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 0) + ")" + speed(o) +
+                    ", 5 t #23, 1 t #45, X: explore island" + tail(0);
+         }},
+        {"an own ship at sea",
+         [&](Overlays& o) {
+             ship(o, 0);
+             o.world().ship(3)->owner = 0;
+         },
+         [&](Overlays& o) {
+             return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 0) + ")" + speed(o) +
+                    ", 5 t #23, 1 t #45" + tail(0);
+         }},
         {"the demolition tool with its text",
          [](Overlays& o) {
              o.viewer->build_tool.set_mode(BuildTool::Mode::demolish);
@@ -689,12 +711,26 @@ TEST(MapHitTests, SpritesOfTheSampleUnits) {
     }
     EXPECT_GT(carts, 0u);
     EXPECT_GT(ships, 0u);
+    std::size_t soldiers = 0;
     for (const ts::Soldier& soldier : world.soldiers) {
         SCOPED_TRACE(soldier.id);
         std::vector<tr::DrawCommand> want;
         if (const std::optional<tr::FigureInstance> figure = viewer->soldier_figures.find(soldier.id))
             want = figure_commands(*figure);
+        soldiers += want.empty() ? 0 : 1;
         EXPECT_TRUE(same(viewer->unit_sprites(tu::UnitRef{tu::UnitRef::kSoldier, soldier.id}), want));
+    }
+    EXPECT_GT(soldiers, 0u);
+    // Figures whose own sprites lie past the sheet leave the soldiers only
+    // their shadows: nothing to pick.
+    std::vector<std::uint32_t> shadows;
+    for (const ta::FigureType& type : figures.types) shadows.push_back(type.shadow);
+    for (std::size_t i = 0; i < figures.types.size(); ++i) {
+        if (std::find(shadows.begin(), shadows.end(), i) == shadows.end()) figures.types[i].gfx = 0xFFFFFF00u;
+    }
+    for (const ts::Soldier& soldier : world.soldiers) {
+        SCOPED_TRACE(soldier.id);
+        EXPECT_FALSE(viewer->unit_sprites(tu::UnitRef{tu::UnitRef::kSoldier, soldier.id}));
     }
     // A unit the world does not have gives none.
     EXPECT_FALSE(viewer->unit_sprites(tu::UnitRef{tu::UnitRef::kShip, 999999}));

@@ -153,7 +153,7 @@ TEST(AdoptState, TheStepsComeInTheirOrder) {
     viewer->quit_asked = true;
     viewer->presenter.end_screen_shown = true;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(viewer->load_game(Sample::get().root / halvwrite::kTutorialScenarioPath, nullptr).ok());
+    ASSERT_TRUE(viewer->load_game(Sample::get().root / halvwrite::kBareTutorialScenarioPath, nullptr).ok());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(steps,
               (std::vector<std::string>{"video reset", "presenter cleared", "input reset_game", "tool mode 0",
@@ -281,7 +281,7 @@ TEST(AdoptState, ATutorialWorldStartsTheTutorial) {
     viewer->settings.tutorial_chapter = 2;
     viewer->hud->options_model.mission_window = false;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(viewer->load_game(Sample::get().root / halvwrite::kTutorialScenarioPath, nullptr).ok());
+    ASSERT_TRUE(viewer->load_game(Sample::get().root / halvwrite::kBareTutorialScenarioPath, nullptr).ok());
     testing::internal::GetCapturedStderr();
     const ts::World& world = viewer->state->world;
     EXPECT_EQ(world.tutorial, 1);
@@ -355,7 +355,7 @@ TEST(AdoptState, TheFirstFrameDrawsOnlyTheNewGame) {
     played->walker_figures.instances.resize(2);
     played->cart_figures.instances.resize(2);
     played->effect_figures.resize(2);
-    const fs::path file = Sample::get().root / halvwrite::kTutorialScenarioPath;
+    const fs::path file = Sample::get().root / halvwrite::kBareTutorialScenarioPath;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(played->load_game(file, nullptr).ok());
     ASSERT_TRUE(fresh->load_game(file, nullptr).ok());

@@ -268,7 +268,7 @@ TEST(SampleTrade, WellenreiterRunsItsRoundBetweenHalvstadAndWesthafen) {
     ASSERT_TRUE(round) << "the round did not end";
 
     // Arrived at Halvstad: 10 t of cloth loaded for nothing; arrived at
-    // Westhafen: the cloth sold for 60 a ton, 5 t of tools bought for 80;
+    // Westhafen: the cloth sold for 60 a ton, 5 t of tools bought for 60;
     // arrived at Halvstad again: the tools unloaded for nothing.
     struct Want {
         ShipEvent::Kind kind;
@@ -284,7 +284,8 @@ TEST(SampleTrade, WellenreiterRunsItsRoundBetweenHalvstadAndWesthafen) {
         {ShipEvent::Kind::traded, 0, 0, kCloth, 320, 0},
         {ShipEvent::Kind::arrived, second, 0, 0, 0, 0},
         {ShipEvent::Kind::traded, second, halvwrite::kWesthafenCity, kCloth, -320, 600},
-        {ShipEvent::Kind::traded, second, halvwrite::kWesthafenCity, kTools, 160, 400},
+        {ShipEvent::Kind::traded, second, halvwrite::kWesthafenCity, kTools, 160,
+         5 * halvwrite::kWesthafenToolsPrice},
         {ShipEvent::Kind::arrived, 0, 0, 0, 0, 0},
         {ShipEvent::Kind::traded, 0, 0, kTools, -160, 0},
     };
@@ -321,7 +322,7 @@ TEST(SampleTrade, EachDealOfTheRouteBooksItsFlows) {
     const Booked books[] = {
         {kCloth, 320, {{GoodsFlow::shipped_out, 320}}},
         {kCloth, -320, {{GoodsFlow::bought, 320}, {GoodsFlow::paid, 600}}},
-        {kTools, 160, {{GoodsFlow::sold, 160}, {GoodsFlow::earned, 400}}},
+        {kTools, 160, {{GoodsFlow::sold, 160}, {GoodsFlow::earned, 5 * halvwrite::kWesthafenToolsPrice}}},
         {kTools, -160, {{GoodsFlow::shipped_in, 160}}},
     };
     std::size_t seen = 0;

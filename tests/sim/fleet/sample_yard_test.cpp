@@ -75,9 +75,12 @@ TEST(SampleYard, TheTownsCarriersBringTheMaterialAndTheYardLaunchesItsShipWithin
     ASSERT_EQ(launches.size(), 1u) << "no launch in the first game minute";
     EXPECT_LE(launched_at, kMinuteTicks);
     EXPECT_EQ(launches[0].player, 0);
-    ASSERT_EQ(world.ships.size(), ships + 1);
-    const Ship& ship = world.ships.back();
-    EXPECT_EQ(ship.id, launches[0].ship);
+    // Besides the free traders that come in from the map's edge.
+    const auto free_traders = std::count_if(world.ships.begin(), world.ships.end(),
+                                            [](const Ship& s) { return s.free_trader != 0; });
+    ASSERT_EQ(world.ships.size(), ships + 1 + static_cast<std::size_t>(free_traders));
+    ASSERT_NE(world.ship(launches[0].ship), nullptr);
+    const Ship& ship = *world.ship(launches[0].ship);
     EXPECT_EQ(ship.owner, 0);
     EXPECT_EQ(ship.figure, halvwrite::kSampleSmallShip);
     // Launched on the water off the yard, east of the island or in the bay.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "halvkit/core/files.h"
+#include "sim/world/building_at.h"
 #include "sim/world/extension.h"
 #include "sim/world/search_steps.h"
 #include "tests/sim/sample_world.h"
@@ -42,7 +43,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.cell(20, 20).island, 0);
     EXPECT_EQ(w.cell(61, 31).island, 1);
 
-    ASSERT_EQ(w.players.size(), 6u);
+    ASSERT_EQ(w.players.size(), 7u);
     EXPECT_EQ(w.players[0].name, "Ilse");
     EXPECT_EQ(w.players[0].kind, PlayerKind::human);
     EXPECT_EQ(w.players[0].mission, 0);
@@ -56,6 +57,10 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.players[2].faction, 2);
     EXPECT_EQ(w.players[3].faction, 3);
     EXPECT_EQ(w.first_of(FactionBehaviour::pirates), 2);
+    // The free traders last: nobody plays them.
+    EXPECT_EQ(w.players[6].kind, PlayerKind::nobody);
+    EXPECT_EQ(w.players[6].faction, 1);
+    EXPECT_EQ(w.first_of(FactionBehaviour::free_trader), 6);
     // The two settlers keep peace and trade; the others stand as their factions start.
     const Diplomacy& d = w.diplomacy;
     EXPECT_EQ(d.relation(0, 1).trade, treaty_in_force);
@@ -115,6 +120,33 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.next_drought_ms, 900'000u);
     ASSERT_NE(w.source, nullptr);
     EXPECT_FALSE(w.planned_islands.has_value());
+}
+
+// The village's castle on the second island: a military cost building on
+// the village's ground, its queue empty, its type training spear warriors
+// in three slots.
+TEST(LoadWorld, TheNativeVillageHasItsCastle) {
+    const auto loaded = load(game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const World& w = loaded.value();
+    const CostBuilding* castle = nullptr;
+    for (const CostBuilding& c : w.cost_buildings) {
+        if (c.kind == CostBuilding::military && c.island == 1) castle = &c;
+    }
+    ASSERT_NE(castle, nullptr);
+    EXPECT_EQ(castle->x, halvwrite::kVillageCastleAt.first);
+    EXPECT_EQ(castle->y, halvwrite::kVillageCastleAt.second);
+    EXPECT_TRUE(castle->queue.empty());
+    const MapCell& cell = w.islands[1].map.cell(castle->x, castle->y);
+    EXPECT_EQ(cell.owner, halvwrite::kSampleNatives);
+    EXPECT_EQ(cell.city, halvwrite::kVillageCity);
+    const std::optional<BuildingAt> b =
+        building_at(w, sample::Installation::get().buildings, 1, TilePos{castle->x, castle->y});
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->type->id, 20000u + halvwrite::kSampleVillageCastle);
+    EXPECT_EQ(b->type->figure, halvwrite::kSampleWarrior);
+    EXPECT_EQ(b->type->max_ware[0], halvwrite::kVillageCastleSlots);
+    EXPECT_EQ(b->width, 3u);
 }
 
 TEST(LoadWorld, WarningsComeInTheOrderOfTheSteps) {
@@ -230,12 +262,12 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          },
          {},
          [](const World& w) {
-             ASSERT_EQ(w.players.size(), 9u);
-             EXPECT_EQ(w.players[6].kind, PlayerKind::nobody);
-             EXPECT_EQ(w.players[6].faction, 1);
-             EXPECT_EQ(w.players[7].faction, 3);
-             EXPECT_EQ(w.players[7].state_int, 0);
-             EXPECT_EQ(w.players[8].faction, 2);
+             ASSERT_EQ(w.players.size(), 10u);
+             EXPECT_EQ(w.players[7].kind, PlayerKind::nobody);
+             EXPECT_EQ(w.players[7].faction, 1);
+             EXPECT_EQ(w.players[8].faction, 3);
+             EXPECT_EQ(w.players[8].state_int, 0);
+             EXPECT_EQ(w.players[9].faction, 2);
              EXPECT_EQ(w.players[0].state_int, 77);
              EXPECT_EQ(w.players[0].state_bytes[0], 5);
              EXPECT_EQ(w.diplomacy.events(0)[0], (DiplomacyEvent{5, 255, 1000}));
@@ -245,7 +277,11 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
              EXPECT_EQ(w.diplomacy.relation(0, 1).trade, 2);
          }},
         {"players: tiles of a player the file lacks",
-         [](SampleGame& g) { g.islands[0].layers.back()[1].bits = 6u << 22; },
+         // Tiles name players 0 to 6: the file keeps only the first six.
+         [](SampleGame& g) {
+             g.players.resize(6);
+             g.islands[0].layers.back()[1].bits = 6u << 22;
+         },
          {"island 1: tiles of unknown player 6 owned by none"},
          [](const World& w) { EXPECT_EQ(w.islands[0].map.cell(6, 6).owner, 255); }},
         {"islands: an overlapping island is left out",
@@ -279,7 +315,10 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          {"island template not found or invalid: Nord/lit04.scp"},
          [](const World& w) { EXPECT_EQ(w.islands.size(), 4u); }},
         {"cities: unknown island and owner",
+         // Owners from 7 on mean none: the file keeps only the first six
+         // players, so that 6 is one it lacks.
          [](SampleGame& g) {
+             g.players.resize(6);
              auto extra = g.state.cities[0];
              extra.name = "Nirgends";
              extra.island = 9;
