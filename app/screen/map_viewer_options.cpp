@@ -192,7 +192,8 @@ void MapViewer::apply_options_event(const OptionsEvent& event) {
                        "notice.load_failed");
                 return;
             }
-            std::fprintf(stderr, "game loaded: %s\n", hc::path_to_utf8(file).c_str());
+            // A load waiting for the player's seat says so when it ends.
+            if (!pending_load) std::fprintf(stderr, "game loaded: %s\n", hc::path_to_utf8(file).c_str());
             return;
         }
         case OptionsEvent::quit:
