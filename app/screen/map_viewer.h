@@ -63,6 +63,7 @@
 #include "sim/save/savegame.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
+#include "sim/world/game_identity.h"
 
 namespace tavro::app {
 
@@ -117,6 +118,8 @@ struct ViewerSeams {
     // "preloading", for every zoom level installed "installing GFX" and
     // "installed GFX" (or MGFX, SGFX), and "presented" after every frame shown.
     std::function<void(MapViewer*, std::string_view)> milestone;
+    // The running game's identity for its results, in place of the world's.
+    std::function<sim::GameIdentity()> game_identity;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -213,7 +216,12 @@ public:
     bool announce(std::string_view id, const MessageTable::Fields& fields,
                   std::optional<std::pair<double, double>> point = std::nullopt,
                   std::optional<std::uint8_t> player = std::nullopt);
-    void show_notices(const std::vector<Announcement>& notices);
+    // The presenter's output in order: announcements to the sound (and their
+    // videos), videos, and results to the high scores and campaign progress.
+    void show_notices(const std::vector<PresenterOutput>& notices);
+    // The scripts' notes to the log (failures also as notices) and their
+    // messages to the local player.
+    void apply_script_output();
     void lay_out();
 
     // Saving.
@@ -227,6 +235,13 @@ public:
     std::filesystem::path save_folder() const;
     std::uint8_t human_players() const;
     void remember_slot(std::size_t slot, std::string name, std::uint8_t humans);
+
+    // A game's results: the scores of `player` (255: none) and of every
+    // active human into the high scores, and a won game into the campaign
+    // progress. `humans` counts the humans not gone.
+    void update_high_scores(std::uint8_t player);
+    void record_progress();
+    std::size_t humans() const;
 
     // Tells the milestone seam that a step of the start-up ended.
     void reached(std::string_view step);
@@ -463,7 +478,7 @@ public:
     render::ShipTrail ship_trail;
     std::pair<double, double> tick_fraction{1.0, 1.0};
     // The notes rising over the local player's producing buildings, and the
-    // GAME texts they are made of.
+    // GAME texts they are made of; also the colours' player names (PLAYCOL).
     StockNotes stock_notes;
     assets::TextTable note_texts;
     std::uint64_t title_refreshed = 0;
@@ -583,6 +598,10 @@ public:
     std::optional<EditorSession> editor_session;
 
     Seams seams;
+
+private:
+    // The identity the results are recorded under.
+    sim::GameIdentity results_identity() const;
 };
 
 // The player's text for a refusal of the build check.
