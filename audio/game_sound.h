@@ -129,6 +129,10 @@ public:
     void order(bool ships, bool attack, double x, double y) { told_.orders.push_back({ships, attack, x, y}); }
 
     const Told& told() const { return told_; }
+    // A video a message asked for: kVideoRequested with the video's number
+    // in the low 16 bits, until the game screen takes it.
+    static constexpr std::uint32_t kVideoRequested = 0x10000;
+    std::uint32_t request_word = 0;
     bool effects_allowed() const { return effects_allowed_; }
     bool music_allowed() const { return music_allowed_; }
 

@@ -56,6 +56,10 @@ void VideoController::request(std::uint16_t number, std::uint8_t tracks, bool lo
     if (queue_.request(VideoRequest{number, tracks, loop, intro, in_menu, false})) stop_if_busy();
 }
 
+void VideoController::follow(std::uint16_t number) {
+    queue_.request(VideoRequest{number, 0, false, false, false, true});
+}
+
 void VideoController::stop_if_busy() {
     if (playing()) stop();
 }

@@ -97,6 +97,8 @@ public:
     }
     bool available(std::uint16_t number) const { return player_ && player_->available(number); }
     void request(std::uint16_t number, std::uint8_t tracks, bool loop, bool intro, bool in_menu);
+    // Queues a video behind what plays and waits.
+    void follow(std::uint16_t number);
     // Stops the player and the video's sound, also when there is no player.
     void stop();
     // Stops and forgets the videos of the game left, and the pause video.

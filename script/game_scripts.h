@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/mod_package.h"
+#include "sim/script_state.h"
 
 namespace tavro::script {
 
@@ -25,16 +28,44 @@ std::vector<PackageScript> read_package_scripts(std::span<const assets::ModPacka
 std::optional<PackageScript> read_scenario_script(const assets::PackageScenario& scenario,
                                                   std::vector<std::string>& warnings);
 
+// What a script reported: a line for the log, and when it failed, for the
+// player too.
+struct ScriptNote {
+    std::string package;  // "scenario" for the world's own script
+    std::string text;     // UTF-8
+    bool failure = false;
+    friend bool operator==(const ScriptNote&, const ScriptNote&) = default;
+};
+
+// A message of the message table that a script asks to show.
+struct ScriptMessage {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> arguments;  // placeholder, value (UTF-8)
+    std::uint8_t player = 255;                                   // who sees it; 255 everybody
+    std::uint8_t banner = 255;                                   // the banner it concerns; 255 none
+    friend bool operator==(const ScriptMessage&, const ScriptMessage&) = default;
+};
+
 // The scripts a game runs. There is no script sandbox yet: the scripts are
-// kept but do not run.
+// kept but do not run, so only `report` and `show` fill their output.
 class GameScripts {
 public:
     explicit GameScripts(std::vector<PackageScript> scripts) : scripts_(std::move(scripts)) {}
 
     const std::vector<PackageScript>& scripts() const { return scripts_; }
 
+    void report(ScriptNote note) { notes_.push_back(std::move(note)); }
+    void show(ScriptMessage message) { messages_.push_back(std::move(message)); }
+    // The output since the last call, in order.
+    std::vector<ScriptNote> take_notes() { return std::exchange(notes_, {}); }
+    std::vector<ScriptMessage> take_messages() { return std::exchange(messages_, {}); }
+    // Each script's saved state; scripts that never ran have none.
+    std::vector<sim::ScriptState> save_states() const { return {}; }
+
 private:
     std::vector<PackageScript> scripts_;
+    std::vector<ScriptNote> notes_;
+    std::vector<ScriptMessage> messages_;
 };
 
 }  // namespace tavro::script

@@ -126,6 +126,8 @@ struct ViewerSeams {
     std::function<void(sim::World&)> world_read;
     // Told of each outside call of adopting a game, in order.
     std::function<void(std::string_view)> adopting;
+    // The running game's identity for its results, in place of the world's.
+    std::function<sim::GameIdentity()> game_identity;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -258,7 +260,12 @@ public:
     bool announce(std::string_view id, const MessageTable::Fields& fields,
                   std::optional<std::pair<double, double>> point = std::nullopt,
                   std::optional<std::uint8_t> banner = std::nullopt);
-    void show_notices(const std::vector<Announcement>& notices);
+    // The presenter's output in order: announcements to the sound (and their
+    // videos), videos, and results to the high scores and campaign progress.
+    void show_notices(const std::vector<PresenterOutput>& notices);
+    // The scripts' notes to the log (failures also as notices) and their
+    // messages to the local player.
+    void apply_script_output();
     void lay_out();
 
     // Saving.
@@ -272,6 +279,13 @@ public:
     std::filesystem::path save_folder() const;
     std::uint8_t human_players() const;
     void remember_slot(std::size_t slot, std::string name, std::uint8_t humans);
+
+    // A game's results: the scores of `player` (255: none) and of every
+    // active human into the high scores, and a won game into the campaign
+    // progress. `humans` counts the humans not gone.
+    void update_high_scores(std::uint8_t player);
+    void record_progress();
+    std::size_t humans() const;
 
     // Tells the milestone seam that a step of the start-up ended.
     void reached(std::string_view step);
@@ -542,7 +556,7 @@ public:
     render::ShipTrail ship_trail;
     std::pair<double, double> tick_fraction{1.0, 1.0};
     // The notes rising over the local player's producing buildings, and the
-    // GAME texts they are made of.
+    // GAME texts they are made of; also the colours' player names (PLAYCOL).
     StockNotes stock_notes;
     assets::TextTable note_texts;
     std::uint64_t title_refreshed = 0;
@@ -663,6 +677,10 @@ public:
     std::optional<EditorSession> editor_session;
 
     Seams seams;
+
+private:
+    // The identity the results are recorded under.
+    sim::GameIdentity results_identity() const;
 };
 
 // The player's text for a refusal of the build check.

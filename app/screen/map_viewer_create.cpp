@@ -223,6 +223,7 @@ void set_up_game(MapViewer& v, const assets::GameDirectory& installation, const 
         v.city_names = texts.value().section("STAEDTE");
         v.ship_names = texts.value().section("SHIPS");
         v.campaign_texts = texts.value().section("KAMPAGNE");
+        v.note_texts.sections["PLAYCOL"] = texts.value().section("PLAYCOL");
         v.note_texts.sections["GAME"] = texts.value().section("GAME");
         v.presenter.set_ware_names(texts.value().section("WARE"));
         v.state->simulation.offer_names(v.city_names, v.ship_names);

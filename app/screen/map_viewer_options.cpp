@@ -102,15 +102,6 @@ bool MapViewer::announce(std::string_view id, const MessageTable::Fields& fields
     return true;
 }
 
-void MapViewer::show_notices(const std::vector<Announcement>& notices) {
-    if (!sound) return;
-    for (const Announcement& notice : notices) {
-        std::optional<std::pair<double, double>> place;
-        if (notice.has_point) place = std::make_pair(notice.x, notice.y);
-        sound->message(static_cast<std::uint32_t>(notice.message), place, notice.banner, notice.text, true);
-    }
-}
-
 void MapViewer::lay_out() {
     if (!hud || !window) return;
     int width = 0;

@@ -146,6 +146,7 @@ void MapViewer::update(unsigned dt_ms) {
         const double fraction = std::min(static_cast<double>(simulation.backlog_ms) / 50.0, 0.999);
         tick_fraction = {fraction, fraction};
     }
+    apply_script_output();
     if (simulation.paused == 0) {
         place_listener();
         apply_production_events();

@@ -44,6 +44,12 @@ std::string colour_player_name(std::uint16_t banner) {
     return ui::tr("player.default", {std::to_string(std::uint32_t{banner} + 1)});
 }
 
+std::string colour_player_name(std::uint16_t banner, const std::vector<std::string>& playcol) {
+    if (banner < kColourNames.size() && banner < playcol.size() && !playcol[banner].empty())
+        return playcol[banner];
+    return colour_player_name(banner);
+}
+
 std::string player_name(const sim::Player& player) {
     return player.name.empty() ? colour_player_name(player.colour) : player.name;
 }

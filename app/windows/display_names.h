@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/orders/command.h"
 
@@ -24,6 +25,9 @@ std::string player_name(const sim::Player& player);
 // The default name of a player by banner: 0 to 3 and 7 to 14 by colour,
 // any other "Player <banner + 1>".
 std::string colour_player_name(std::uint16_t banner);
+// The same, where banners 0 to 3 take the installation's line of that index
+// ("PLAYCOL") when it is not empty.
+std::string colour_player_name(std::uint16_t banner, const std::vector<std::string>& playcol);
 
 // What a rename names: a ship or cart by id, or a city by island and number.
 struct NameTarget {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "sim/outcome/game_outcome.h"
@@ -28,7 +29,24 @@ struct Announcement {
     double y = 0.0;
     bool has_point = false;
     std::optional<std::uint8_t> banner;
+    std::uint8_t tracks = 0;  // the audio tracks of its video
+    bool flag = true;         // handed to the sound as it is
 };
+
+// A video to play as it stands, without a message.
+struct DirectVideo {
+    std::uint16_t video = 0;
+};
+
+// A moment that enters the high scores: a player's accomplished mission, or
+// the game's end (player 255, game over), which also counts for the campaigns.
+struct ScoreUpdate {
+    std::uint8_t player = 255;
+    bool game_over = false;
+};
+
+// What the presenter hands the game screen, in order.
+using PresenterOutput = std::variant<Announcement, DirectVideo, ScoreUpdate>;
 
 // Turns the game's events into what the player is told. It announces
 // nothing yet; its notice line is the status line's.

@@ -219,6 +219,19 @@ TEST(VideoController, WithoutAPlayerNothingWaits) {
     EXPECT_FALSE(missing.waiting());
 }
 
+// A video to follow waits behind what was asked for before and stops
+// nothing.
+TEST(VideoController, AFollowingVideoKeepsItsPlace) {
+    VideoController video(std::make_unique<VideoPlayer>(), nullptr);
+    video.request(1010, 0, false, false, false);
+    video.player()->open = true;
+    video.follow(2990);
+    EXPECT_TRUE(video.playing());
+    ASSERT_EQ(video.queued().size(), 2u);
+    EXPECT_EQ(video.queued()[0].number, 1010u);
+    EXPECT_EQ(video.queued()[1], (VideoRequest{2990, 0, false, false, false, true}));
+}
+
 // Whatever ends a clip also ends its sound, and stop and reset end the
 // sound's video playback even without a player.
 TEST(VideoController, EndsTheVideosSoundWithTheClip) {

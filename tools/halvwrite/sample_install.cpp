@@ -12,6 +12,7 @@
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sample_options.h"
+#include "tools/halvwrite/sample_results.h"
 #include "tools/halvwrite/sample_tutorial.h"
 #include "tools/halvwrite/seat_games.h"
 #include "tools/halvwrite/trouble_game.h"
@@ -631,6 +632,7 @@ std::vector<TextSection> sample_text_sections() {
     find_section(sections, "BERGWERK")->lines[1] = "Mine";
     add_sample_build_page_texts(sections);
     add_sample_settling_texts(sections);
+    add_sample_campaign_names(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
     // get texts short enough for the sample's layouts, the rest their numbers.
@@ -969,6 +971,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTwoSeatScenarioPath, two_seat_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
+    HALVKIT_TRY(std::ignore, write_sample_results(root));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     return write_sample_fonts(root);

@@ -43,6 +43,19 @@ TEST(DisplayNames, DefaultsFromTheCatalogue) {
     for (const auto& [banner, name] : banners) EXPECT_EQ(tp::colour_player_name(banner), name) << banner;
 }
 
+// The installation's lines name the first four banners; an empty or
+// missing line leaves the built-in name.
+TEST(DisplayNames, TheInstallationsColourNames) {
+    const std::vector<std::string> playcol = {"Roter Spieler", ""};
+    const std::pair<std::uint16_t, const char*> banners[] = {{0, "Roter Spieler"},
+                                                             {1, "Blue player"},
+                                                             {2, "Yellow player"},
+                                                             {7, "Orange player"},
+                                                             {15, "Player 16"}};
+    for (const auto& [banner, name] : banners)
+        EXPECT_EQ(tp::colour_player_name(banner, playcol), name) << banner;
+}
+
 TEST(NameEdit, RenamesThroughAnOrder) {
     Named n;
     tp::NameEdit edit;

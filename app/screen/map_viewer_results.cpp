@@ -1,0 +1,102 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/screen/high_score_record.h"
+#include "app/screen/map_viewer.h"
+#include "app/startup/data_folder.h"
+#include "halvkit/core/text_encoding.h"
+#include "halvkit/platform/clock.h"
+#include "ui/catalogue.h"
+
+namespace tavro::app {
+
+namespace hc = halvkit::core;
+
+namespace {
+
+// The sound plays the announcement; a video it asks for goes to the video
+// controller once, with the announcement's tracks.
+void sound_announcement(GameSound& sound, VideoController* video, const Announcement& notice) {
+    std::optional<std::pair<double, double>> place;
+    if (notice.has_point) place = std::make_pair(notice.x, notice.y);
+    sound.message(static_cast<std::uint32_t>(notice.message), place, notice.banner, notice.text, notice.flag);
+    if ((sound.request_word & GameSound::kVideoRequested) == 0) return;
+    sound.request_word &= ~GameSound::kVideoRequested;
+    if (video)
+        video->request(static_cast<std::uint16_t>(sound.request_word & 0xFFFFu), notice.tracks, false, false,
+                       false);
+}
+
+// Every note to the log; a failure also as the notice of its package,
+// which replaces that package's earlier one.
+void show_script_notes(EventPresenter& presenter, const std::vector<script::ScriptNote>& notes) {
+    for (const script::ScriptNote& note : notes) {
+        std::fprintf(stderr, "script %s: %s\n", note.package.c_str(), note.text.c_str());
+        if (!note.failure) continue;
+        const std::string text =
+            note.package == "scenario"
+                ? ui::tr("error.scenario_script", {hc::utf8_to_cp1252(note.text)})
+                : ui::tr("error.script", {hc::utf8_to_cp1252(note.package + ": " + note.text)});
+        presenter.notify(text, "error.script " + note.package, halvkit::platform::ticks_ms());
+    }
+}
+
+}  // namespace
+
+sim::GameIdentity MapViewer::results_identity() const {
+    if (seams.game_identity) return seams.game_identity();
+    return game_identity();
+}
+
+std::size_t MapViewer::humans() const {
+    return humans_in(state->world);
+}
+
+void MapViewer::update_high_scores(std::uint8_t player) {
+    const auto playcol = note_texts.sections.find("PLAYCOL");
+    const std::vector<std::string> none;
+    const ResultsContext context{
+        state->world,  buildings,      directory,
+        data_folder(), campaign_texts, playcol == note_texts.sections.end() ? none : playcol->second};
+    record_high_scores(context, results_identity(), player);
+}
+
+void MapViewer::record_progress() {
+    record_campaign_progress(state->world, local_player, results_identity(), data_folder(), video.get());
+}
+
+void MapViewer::show_notices(const std::vector<PresenterOutput>& notices) {
+    for (const PresenterOutput& notice : notices) {
+        if (const auto* said = std::get_if<Announcement>(&notice)) {
+            if (sound) sound_announcement(*sound, video.get(), *said);
+        } else if (const auto* shown = std::get_if<DirectVideo>(&notice)) {
+            if (video) video->request(shown->video, 0, false, false, false);
+        } else if (const auto* result = std::get_if<ScoreUpdate>(&notice)) {
+            update_high_scores(result->player);
+            if (result->game_over) record_progress();
+        }
+    }
+}
+
+void MapViewer::apply_script_output() {
+    if (!state || !state->scripts) return;
+    show_script_notes(presenter, state->scripts->take_notes());
+    for (const script::ScriptMessage& message : state->scripts->take_messages()) {
+        if (message.player != 255 && message.player != local_player) continue;
+        std::vector<std::string> values;
+        values.reserve(message.arguments.size());
+        for (const auto& argument : message.arguments) values.push_back(hc::utf8_to_cp1252(argument.second));
+        MessageTable::Fields fields;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            fields.emplace_back(message.arguments[i].first, values[i]);
+        const std::optional<std::uint8_t> banner =
+            message.banner == 255 ? std::nullopt : std::optional<std::uint8_t>(message.banner);
+        if (announce(message.name, fields, std::nullopt, banner)) continue;
+        std::fprintf(stderr, "script: no message \"%s\" (messages.toml)\n", message.name.c_str());
+        presenter.notify(ui::tr("error.script_message", {hc::utf8_to_cp1252(message.name)}),
+                         "error.script_message " + message.name, halvkit::platform::ticks_ms());
+    }
+}
+
+}  // namespace tavro::app
