@@ -247,6 +247,9 @@ public:
     // The running game's identity, with the campaign part of its file and
     // a test play marked.
     sim::GameIdentity game_identity() const;
+    // A tutorial world (not in the editor) starts the tutorial at the
+    // settings' chapter with the mission strip open and its speech.
+    void start_tutorial();
     void load_cursors();
 
     // Content packages.

@@ -289,6 +289,12 @@ void make_interface_and_input(MapViewer& v, const assets::GameDirectory& install
     }
     MapViewer* screen = &v;
     if (v.hud) {
+        // The game it shows from the start (the frames point it anew).
+        v.hud->world = &v.state->world;
+        v.hud->simulation = &v.state->simulation;
+        v.hud->buildings = &v.buildings;
+        v.hud->figures = &v.figures;
+        v.hud->player = v.local_player;
         v.hud->set_available([screen](std::uint32_t id) { return screen->building_allowed(id); });
     }
     v.input = std::make_unique<MapInput>(
@@ -320,6 +326,9 @@ void apply_options_and_names(MapViewer& v, const ViewerOptions& options, std::si
             v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
     }
     if (options.menu && v.hud && v.hud->has_main_menu) v.hud->menu_open = true;
+    // A tutorial world given on the command line starts its chapter as a
+    // loaded one does.
+    if (!(v.hud && v.hud->menu_open)) v.start_tutorial();
     if (!options.message.empty() && !v.announce(options.message, {})) {
         std::fprintf(stderr, "--message: there is no message %s\n", options.message.c_str());
     }

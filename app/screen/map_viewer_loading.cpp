@@ -233,16 +233,19 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
         hud->player = local_player;
         hud->reset_game();
         told("hud new game and reset_game");
-        if (world.tutorial == 1 && !state->editing) {
-            const std::uint8_t chapter = settings.tutorial_chapter;
-            hud->set_tutorial(chapter);
-            hud->options_model.mission_window = true;
-            if (sound) sound->speak(Tutorial::speech(chapter), 1);
-        }
+        start_tutorial();
     }
     camera.set_world_size(world.width, world.height);
     camera.center_on(home_tile());
     told("camera size and centre");
+}
+
+void MapViewer::start_tutorial() {
+    if (!hud || state->world.tutorial != 1 || state->editing) return;
+    const std::uint8_t chapter = settings.tutorial_chapter;
+    hud->set_tutorial(chapter);
+    hud->options_model.mission_window = true;
+    if (sound) sound->speak(Tutorial::speech(chapter), 1);
 }
 
 sim::GameIdentity MapViewer::game_identity() const {

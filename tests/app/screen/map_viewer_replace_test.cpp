@@ -299,6 +299,25 @@ TEST(AdoptState, ATutorialWorldStartsTheTutorial) {
     EXPECT_FALSE(viewer->hud->tutorial);
 }
 
+// The chapter's scenario given on the command line starts the tutorial as
+// a loaded one does; the sample scenario does not.
+TEST(AdoptState, ATutorialWorldOnTheCommandLineStartsTheTutorial) {
+    for (const bool tutorial : {true, false}) {
+        SCOPED_TRACE(tutorial ? "tutorial scenario" : "sample scenario");
+        DataFolder data;
+        tavro::app::ViewerOptions options = tavro_test::viewer::sample_options();
+        if (tutorial) options.game_file = Sample::get().root / halvwrite::kTutorialScenarioPath;
+        auto viewer = sample_viewer(options);
+        ASSERT_TRUE(viewer && viewer->hud);
+        EXPECT_EQ(viewer->state->world.tutorial, tutorial ? 1 : 0);
+        EXPECT_EQ(viewer->hud->tutorial.has_value(), tutorial);
+        if (tutorial) {
+            EXPECT_EQ(viewer->hud->tutorial->chapter, viewer->settings.tutorial_chapter);
+        }
+        EXPECT_EQ(viewer->hud->options_model.mission_window, tutorial);
+    }
+}
+
 TEST(GameIdentity, TakesTheCampaignPartAndMarksATestPlay) {
     auto viewer = bare_viewer();
     const ts::GameIdentity plain = viewer->game_identity();
