@@ -10,7 +10,7 @@
 #include "app/panels/selection_panel.h"
 
 namespace tavro::assets {
-class GameDirectory;
+struct GameDirectory;
 }
 
 namespace tavro::app {

@@ -90,10 +90,12 @@ struct Recording {
     std::vector<std::string> playcol = {"Roter Spieler", "Blauer Spieler", "Gelber Spieler",
                                         "Weisser Spieler"};
 
+    tapp::ResultsContext context(const ts::World& world) const {
+        return tapp::ResultsContext{world,     buildings,      installation.directory,
+                                    data.path, campaign_names, playcol};
+    }
     void record(const ts::World& world, const ts::GameIdentity& identity, std::uint8_t player) {
-        const tapp::ResultsContext context{world,     buildings,      installation.directory,
-                                           data.path, campaign_names, playcol};
-        tapp::record_high_scores(context, identity, player);
+        tapp::record_high_scores(context(world), identity, player);
     }
     fs::path scores() const { return data.path / "scores"; }
     std::vector<ta::HighScore> read(const fs::path& name) const {
@@ -207,12 +209,7 @@ TEST(HighScoreRecord, WhoEntersTheList) {
         SCOPED_TRACE(static_cast<int>(c.player));
         Recording recording;
         std::vector<ta::HighScore> list;
-        const tapp::ResultsContext context{world,
-                                           recording.buildings,
-                                           recording.installation.directory,
-                                           recording.data.path,
-                                           recording.campaign_names,
-                                           recording.playcol};
+        const tapp::ResultsContext context = recording.context(world);
         EXPECT_TRUE(tapp::enter_high_scores(list, context, sample_identity(), c.player));
         auto names = names_in(list);
         std::sort(names.begin(), names.end());
@@ -230,12 +227,7 @@ TEST(HighScoreRecord, EntriesCarryTheIdentitysNumbers) {
         identity.ranking = ranking;
         std::vector<ta::HighScore> list;
         const ts::World world = world_of({{"Anna"}});
-        const tapp::ResultsContext context{world,
-                                           recording.buildings,
-                                           recording.installation.directory,
-                                           recording.data.path,
-                                           recording.campaign_names,
-                                           recording.playcol};
+        const tapp::ResultsContext context = recording.context(world);
         ASSERT_TRUE(tapp::enter_high_scores(list, context, identity, 255));
         const auto entered = std::find_if(list.begin(), list.end(),
                                           [](const ta::HighScore& entry) { return entry.name == "Anna"; });
