@@ -421,4 +421,36 @@ TEST(SampleFertility, TheCraterOfThePiratesIslandSmokes) {
     EXPECT_EQ(smoke->sheet, 6);
 }
 
+// At the view a game opens with, coats of arms stand over the town's three
+// soldiers; the swordsman alone on the free island lies far left of the map
+// and gets none.
+TEST(SampleUnitArms, TheSwordsmanFarLeftOfTheViewGetsNone) {
+    SampleView s;
+    ASSERT_TRUE(s.viewer);
+    MapViewer& viewer = *s.viewer;
+    viewer.hud->layout(kShotWidth, kShotHeight, 1.0);
+    viewer.update(16);
+    viewer.view_switches[4] = true;
+    const ts::Soldier* outpost = nullptr;
+    std::size_t own = 0;
+    for (const ts::Soldier& soldier : s.world().soldiers) {
+        if (soldier.owner != viewer.local_player) continue;
+        ++own;
+        const ts::World::Cell& cell = s.world().cell(static_cast<std::uint32_t>(soldier.x / 4096),
+                                                     static_cast<std::uint32_t>(soldier.y / 4096));
+        if (cell.island < s.world().islands.size() &&
+            s.world().islands[cell.island].number == halvwrite::kSampleFreeIsland)
+            outpost = &soldier;
+    }
+    ASSERT_EQ(own, 4u);
+    ASSERT_NE(outpost, nullptr);
+    const std::optional<tr::FigureInstance> figure = viewer.soldier_figures.find(outpost->id);
+    ASSERT_TRUE(figure);
+    const double foot = viewer.overlay_point(figure->x, figure->y, figure->height + 1.4).first;
+    EXPECT_LT(foot, viewer.hud->regions.map_view.x - 64.0);
+    std::vector<Hud::UnitArms> entries;
+    viewer.unit_arms(entries);
+    EXPECT_EQ(entries.size(), 3u);
+}
+
 }  // namespace
