@@ -2,6 +2,9 @@
 // without the interface, allocates nothing once the frame's lists have grown.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "app/screen/map_viewer.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/app/viewer_fixture.h"
@@ -12,8 +15,8 @@ using tavro_test::viewer::DataFolder;
 using tavro_test::viewer::Sample;
 using tavro_test::viewer::sample_options;
 
-TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
-    DataFolder data;
+// The sample game's screen in a 640 × 480 window without the interface.
+std::unique_ptr<tavro::app::MapViewer> frame_viewer() {
     tavro::app::ViewerOptions options = sample_options();
     options.window_width = 640;
     options.window_height = 480;
@@ -21,8 +24,15 @@ TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
     testing::internal::CaptureStderr();
     auto made = tavro::app::MapViewer::create(Sample::get().directory, options);
     const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(made.ok()) << log;
-    tavro::app::MapViewer& viewer = *made.value();
+    EXPECT_TRUE(made.ok()) << log;
+    return made.ok() ? std::move(made).value() : nullptr;
+}
+
+TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
+    DataFolder data;
+    const std::unique_ptr<tavro::app::MapViewer> made = frame_viewer();
+    ASSERT_TRUE(made);
+    tavro::app::MapViewer& viewer = *made;
     ASSERT_TRUE(viewer.state->world.blueprints.empty());
     // Warm-up: a few game seconds, so that walkers are out, and frames drawn.
     for (int i = 0; i < 120; ++i) {
@@ -38,15 +48,9 @@ TEST(FrameAllocations, RenderWithNoToolAllocatesNothingAfterWarmUp) {
 // list and the overlays keep their room too.
 TEST(FrameAllocations, AFrameWithEffectsAllocatesNothingAfterWarmUp) {
     DataFolder data;
-    tavro::app::ViewerOptions options = sample_options();
-    options.window_width = 640;
-    options.window_height = 480;
-    options.panel = false;
-    testing::internal::CaptureStderr();
-    auto made = tavro::app::MapViewer::create(Sample::get().directory, options);
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(made.ok()) << log;
-    tavro::app::MapViewer& viewer = *made.value();
+    const std::unique_ptr<tavro::app::MapViewer> made = frame_viewer();
+    ASSERT_TRUE(made);
+    tavro::app::MapViewer& viewer = *made;
     tavro::sim::World& world = viewer.state->world;
     ASSERT_FALSE(world.islands.empty());
     world.islands[0].craters = {{1, 1, 0}};

@@ -41,8 +41,16 @@ TEST(SampleGame, ReadsBackAsWritten) {
                 << "the bay's open sea";
         }
         // The town's 34 buildings and pieces of road, its shipyard and its
-        // castle, its mine, smithy and stopped distillery.
-        EXPECT_EQ(islands[0].layers[2].size(), 39u);
+        // castle, its mine, smithy and stopped distillery; in the scenario
+        // also two grain fields on its patch of stony ground, four tiles in
+        // both ground layers, and a tobacco field.
+        EXPECT_EQ(islands[0].layers[2].size(), savegame ? 39u : 42u);
+        for (std::size_t layer = 0; layer < 2; ++layer) {
+            const auto stony =
+                std::count_if(islands[0].layers[layer].begin(), islands[0].layers[layer].end(),
+                              [](const ta::IslandTile& t) { return t.id == halvwrite::kSampleStonyGround; });
+            EXPECT_EQ(stony, savegame ? 0 : 4) << layer;
+        }
         EXPECT_EQ(islands[1].header.deposits.size(), 1u);
         EXPECT_EQ(islands[0].header.deposits.size(), 2u) << "ore and a treasure";
         // The second island: its ground, Westhafen's and the village's
@@ -53,9 +61,10 @@ TEST(SampleGame, ReadsBackAsWritten) {
         EXPECT_EQ(islands[1].layers[0].size(), 16u * 8u);
         EXPECT_EQ(islands[1].layers[1].size(), 13u * 8u);
         EXPECT_EQ(islands[1].layers[2].size(), 13u);
-        // The pirates' island: its ground, their hideout's territory, their Kontor.
+        // The pirates' island: its ground, their hideout's territory, their
+        // Kontor, and in the scenario a crater.
         ASSERT_EQ(islands[2].layers.size(), 3u);
-        EXPECT_EQ(islands[2].layers[2].size(), 1u);
+        EXPECT_EQ(islands[2].layers[2].size(), savegame ? 1u : 2u);
 
         EXPECT_EQ(ta::load_players(file).value(), game.players);
         EXPECT_EQ(ta::load_missions(file).value(), game.missions);

@@ -731,6 +731,7 @@ SampleGame sample_scenario_game() {
             production = as_read(production);
         }
     }
+    add_sample_grounds(game);
     add_sample_units(game);
     return game;
 }

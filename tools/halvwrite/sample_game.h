@@ -215,6 +215,28 @@ inline constexpr std::uint16_t kSampleWoundedHealth = 100;  // of 320
 inline constexpr std::uint16_t kSamplePatrolShip = 12;
 inline constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 2> kSamplePatrol{{{22, 17}, {30, 17}}};
 void add_sample_units(SampleGame& game);
+// The person's lone swordsman on the free island, far west of the town and
+// so far left of the view that a new game opens with (record number
+// kSampleOutpostUnit).
+inline constexpr std::uint16_t kSampleOutpostUnit = kSampleUnitIds + 3;
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleOutpostAt{1, 1};
+
+// The sample scenario's grounds: a patch of stony ground on the town's east
+// side, where grain does not grow, with two growing grain fields of the farm
+// on it (its other fields stand on grass, where grain grows everywhere); a
+// ripe tobacco field in the town's west, below the market, a crop of
+// plantations that grows on part of the island; and a crater on the pirates'
+// island, whose first eruption is an hour of game time away. Tiles are the
+// islands' own.
+inline constexpr std::uint16_t kSampleStonyGround = 1202;
+inline constexpr std::uint16_t kSampleTobaccoField = 1321;                      // ripe
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleStonyFrom{9, 4};  // 2 x 2 tiles
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleStonyFields[2] = {{10, 4}, {10, 5}};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleTobaccoAt{1, 6};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleCraterAt{1, 3};
+inline constexpr std::uint8_t kSampleGrain = 45;    // the crop of the farm's fields
+inline constexpr std::uint8_t kSampleTobacco = 46;  // the tobacco field's
+void add_sample_grounds(SampleGame& game);
 
 // The tutorial's settling chapter (its tutorial flag set): one island of
 // kTutorialIslandSide tiles, all of it the territory of the person's city

@@ -492,6 +492,19 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     add(building(zoom, Building{1, 20, 16, RoofShape::pyramid, kPlaster, kRoof, 1}));
     add(building(zoom, Building{1, 14, 12, RoofShape::gable, kWood, kClothYellow, 2, 1, false}));
     add(building(zoom, Building{1, 10, 10, RoofShape::pyramid, kWood, kClothBlue, 0}));
+    add(ground_tile(zoom, [&](double u, double, int x, int y) {
+        const double n = noise(at_zoom0(x, zoom), at_zoom0(y, zoom), 60);
+        if (n > 0.9) return shade(kStone, 13 - u);  // a stone
+        return shade(kEarthRamp, 8 - u + (n - 0.5) * 3);
+    }));
+    add(ground_tile(zoom, [&](double u, double, int x, int y) {
+        const int cx = at_zoom0(x, zoom);
+        const int cy = at_zoom0(y, zoom);
+        // Rows of plants, their leaves lit from the left, dark earth between.
+        const bool plant = (cx / 2 + cy) % 8 < 5;
+        const double n = noise(cx, cy, 61);
+        return plant ? shade(kLeaves, 10 - u + (n - 0.5) * 4) : shade(kEarthRamp, 5 - u + (n - 0.5) * 2);
+    }));
     return sprites;
 }
 

@@ -74,7 +74,11 @@ inline constexpr SpriteRange kVillageCastle{190, 9};
 // settler's cottage, a sheep farm's low barn and a market stall under a
 // cloth awning.
 inline constexpr SpriteRange kSettling{199, 6};
-inline constexpr std::uint32_t kCount = 205;
+// Stony ground, grey earth strewn with stones, where little grows; and a
+// ripe tobacco field, rows of broad green leaves on dark earth.
+inline constexpr SpriteRange kStonyGround{205, 1};
+inline constexpr SpriteRange kTobacco{206, 1};
+inline constexpr std::uint32_t kCount = 207;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

@@ -334,6 +334,15 @@ std::string sample_haeuser_text() {
     add_village_castle(b, ++record);
     add_sample_settling_buildings(b, record);
 
+    b.comment("stony ground, where a field gets none of the island's fertility, and a ripe tobacco field");
+    kind(b, ++record, kIdBase + kSampleStonyGround, "BODEN", s::kStonyGround.first);
+    b.set("Randwachs", 0);
+    b.end_object();
+    kind(b, ++record, kIdBase + kSampleTobaccoField, "GEBAEUDE", s::kTobacco.first);
+    b.set("AnimAnz", 1).set("Ruinenr", {"RUINE_FELD"});
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"TABAKBAUM"}).end_object();
+    b.end_object();
+
     add_residents_and_levels(b);
     return b.text;
 }

@@ -41,6 +41,15 @@ void add_sample_units(SampleGame& g) {
     soldier(kSampleSwordsman, 1, 10, 0);
     soldier(kSampleSwordsman, 2, 10, kSampleWoundedHealth);
     soldier(kSampleMusketeer, 1, 11, 0);
+    // And a swordsman alone on the free island, far west of the town.
+    const auto free_island = std::find_if(g.islands.begin(), g.islands.end(), [](const ta::Island& island) {
+        return island.header.number == kSampleFreeIsland;
+    });
+    if (free_island != g.islands.end()) {
+        const ta::IslandHeader& outpost = free_island->header;
+        soldier(kSampleSwordsman, outpost.x - town.x + kSampleOutpostAt.first,
+                outpost.y - town.y + kSampleOutpostAt.second, 0);
+    }
 
     // The person's third ship patrols north of the town between two cells.
     ta::ShipRecord guard;

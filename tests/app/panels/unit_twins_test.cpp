@@ -76,7 +76,8 @@ TEST(UnitPanelTwins, FlagsPatrolsAndFormationsFromThePanels) {
     for (const ts::Soldier& s : start.soldiers) {
         if (s.owner == 0) own_units.push_back({tu::UnitRef::kSoldier, s.id});
     }
-    ASSERT_EQ(own_units.size(), 3U);
+    // The town's two swordsmen and musketeer, then the swordsman alone on the free island.
+    ASSERT_EQ(own_units.size(), 4U);
     const tu::UnitRef swordsman = own_units.front();
     const ts::WorldIsland& town = start.islands[0];
     const std::uint32_t patrol_x = town.x + 4, patrol_y = town.y + 10;
