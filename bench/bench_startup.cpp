@@ -10,7 +10,13 @@
 // upload_page/kit is the program's upload of one 2048-pixel atlas page (the
 // full-size zoom-0 atlas during start-up, divided by its pages);
 // upload_page/reference is bench_world_draw's: the sample's one page uploaded
-// into a software renderer of its own, again and again.
+// into a software renderer of its own, again and again. The reference meets
+// memory already in use and a page still in the processor's cache; the
+// program's first texture takes fresh memory and its pages come from main
+// memory.
+//
+// The first run of each benchmark in the process is the one a user meets;
+// later runs find memory that earlier ones freed, and start faster.
 //
 // Both installations are written into a temporary folder before timing and
 // removed afterwards; the game screen's user data go to another one.
@@ -22,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -62,9 +69,18 @@ const fs::path& installation(Size size) {
                                                              : tavro_bench::Installation::sample);
 }
 
-// Milliseconds from the start of a run to the first time each step was reached.
+// The calling thread's processor time in milliseconds.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds from the start of a run to the first time each step was
+// reached, and the main thread's processor time by then.
 struct Run {
     std::map<std::string, double, std::less<>> at;
+    std::map<std::string, double, std::less<>> cpu_at;
     std::size_t pages = 0;
     std::size_t frames = 0;
     int code = 0;
@@ -74,6 +90,11 @@ struct Run {
         return found == at.end() ? 0.0 : found->second;
     }
     double between(std::string_view from, std::string_view to) const { return step(to) - step(from); }
+    double cpu_between(std::string_view from, std::string_view to) const {
+        const auto a = cpu_at.find(from);
+        const auto b = cpu_at.find(to);
+        return a == cpu_at.end() || b == cpu_at.end() ? 0.0 : b->second - a->second;
+    }
 };
 
 // The program's standard error goes to a file while it runs (a regular file,
@@ -119,6 +140,7 @@ Run start_up(Size size, bool all_levels) {
             [&](tavro::app::MapViewer* viewer, std::string_view step) {
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 run.at.emplace(std::string(step), ms);
+                run.cpu_at.emplace(std::string(step), thread_cpu_ms());
                 if (viewer == nullptr) return;
                 if (step == "installed GFX" && viewer->zoom_graphics[0]) {
                     run.pages = viewer->zoom_graphics[0]->prepared->graphics.atlas.pages.size();
@@ -139,9 +161,10 @@ bool failed(benchmark::State& state, const Run& run) {
     return true;
 }
 
-// A start-up per run: its own time, in milliseconds.
+// A start-up per run: its own time, in milliseconds; the processor time is
+// that of every thread of the process.
 void once(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    b->UseManualTime()->MeasureProcessCPUTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 void set_ms(benchmark::State& state, const char* name, double ms) {
@@ -181,18 +204,25 @@ BENCHMARK_CAPTURE(all_levels, sample, Size::sample)->Apply(once);
 BENCHMARK_CAPTURE(all_levels, full, Size::full)->Apply(once);
 
 void upload_page_in_program(benchmark::State& state) {
+    double cpu_ms = 0.0;
     for (auto _ : state) {
         const Run run = start_up(Size::full, false);
         if (failed(state, run) || run.pages == 0) return;
         state.SetIterationTime(run.between("installing GFX", "installed GFX") / 1000.0 / run.pages);
         state.counters["pages"] = static_cast<double>(run.pages);
+        cpu_ms += run.cpu_between("installing GFX", "installed GFX") / static_cast<double>(run.pages);
     }
+    // The benchmark's own processor time covers the whole start-up; this is
+    // the main thread's during the upload, a page's share.
+    state.counters["upload_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
 }
 // Not of a fixed count of runs, so that its name pairs with the reference's.
 BENCHMARK(upload_page_in_program)->Name("upload_page/kit")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // bench_world_draw's upload: the sample's zoom-0 atlas, one page, uploaded
-// into a software renderer of its own again and again.
+// into a software renderer of its own again and again. Its target has the
+// dummy window's format, so its pages take the program's way: blue first,
+// swapped on the way in.
 void upload_page_reference(benchmark::State& state) {
     static const auto prepared = [] {
         const auto directory = ta::GameDirectory::open(installation(Size::sample)).value();
@@ -205,8 +235,9 @@ void upload_page_reference(benchmark::State& state) {
                 .value());
     }();
     const tr::SpriteAtlas& atlas = prepared->graphics.atlas;
-    SDL_Surface* surface = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_XRGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    state.counters["blue_first"] = tr::blue_first_pages(renderer) ? 1.0 : 0.0;
     {
         tr::SdlSpriteRenderer sprites(renderer);
         for (auto _ : state) {

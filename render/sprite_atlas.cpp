@@ -9,6 +9,7 @@
 #include <string>
 
 #include "halvkit/core/concurrency.h"
+#include "halvkit/core/memory.h"
 #include "render/sprite_source.h"
 
 namespace tavro::render {
@@ -20,6 +21,10 @@ namespace {
 // Atlas numbers stay below the diamonds' special sprite numbers.
 constexpr std::uint64_t kMaxSprites = DrawCommand::kCheckered;
 constexpr std::uint64_t kMaxPages = 65536;
+// Room past a page's pixels for an allocator's own bookkeeping, so that the
+// page's buffer can go on to hold its texture once uploaded (the sprite
+// renderer lends it to SDL) rather than fresh memory being touched for it.
+constexpr std::size_t kPageBufferSlack = 4096;
 
 struct Entry {
     std::uint32_t number = 0;
@@ -157,7 +162,10 @@ private:
         for (std::size_t k = next_page_.fetch_add(1); k < atlas_.pages.size(); k = next_page_.fetch_add(1)) {
             if (!stop_.load(std::memory_order_relaxed)) {
                 try {
-                    atlas_.pages[k].pixels.assign(side * side * 4, 0);
+                    std::vector<std::uint8_t>& pixels = atlas_.pages[k].pixels;
+                    pixels.reserve(side * side * 4 + kPageBufferSlack);
+                    hc::prefer_huge_pages(pixels.data(), pixels.capacity());
+                    pixels.assign(side * side * 4, 0);
                 } catch (...) {
                     remember(std::current_exception());
                 }

@@ -15,6 +15,13 @@ std::size_t level_of(render::Zoom zoom) {
     return render::zoom_shift(zoom);
 }
 
+// The software renderer keeps its textures in memory: made at the upload,
+// each in the buffer of the page copied just before, they touch no fresh
+// memory, which costs more than making them ahead saves.
+bool page_textures_ahead(const MapViewer& viewer) {
+    return !viewer.software_renderer;
+}
+
 }  // namespace
 
 void MapViewer::reached(std::string_view step) {
@@ -61,7 +68,7 @@ hc::Result<hc::Ok> MapViewer::ensure_graphics(render::Zoom zoom) {
     const std::uint64_t start = halvkit::platform::real_ticks_ms();
     auto prepared = preloader->take(zoom, [this, zoom] {
         if (sound) sound->prefill();
-        make_texture_ahead(zoom);
+        if (page_textures_ahead(*this)) make_texture_ahead(zoom);
     });
     const std::uint64_t waited = halvkit::platform::real_ticks_ms() - start;
     if (waited > 0) {
@@ -113,6 +120,7 @@ void MapViewer::adopt_preloaded_graphics() {
     // A level still being prepared in the background gets one of its page
     // textures a frame, the nearest first, rather than all at once when it
     // is installed.
+    if (!page_textures_ahead(*this)) return;
     for (const render::Zoom zoom : render::preload_order(camera.view.zoom)) {
         if (make_texture_ahead(zoom)) break;
     }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "halvkit/core/ascii.h"
+#include "halvkit/core/memory.h"
 
 namespace halvkit::core {
 
@@ -89,7 +90,11 @@ Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path
     if (f.size > max_size) {
         return file_error(ErrorKind::io, "file too large: ", path);
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.size));
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(f.size));
+    // A file of many megabytes (a sprite sheet) is read into memory touched for the first time.
+    prefer_huge_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(f.size));
     if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), f.file.get()) != bytes.size()) {
         return file_error(ErrorKind::io, "cannot read file: ", path);
     }

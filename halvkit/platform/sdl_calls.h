@@ -5,8 +5,8 @@
 namespace halvkit::platform {
 
 // Every SDL function the platform layer and the renderers built on it call
-// (besides SDL_GetError and SDL_SetError), in one list, so that the table below, its filling with SDL's
-// own functions and the tests' recording stand-in cannot drift apart.
+// (besides SDL_GetError, SDL_SetError and SDL_SetMemoryFunctions, see sdl_memory.h), in one list, so that the
+// table below, its filling with SDL's own functions and the tests' recording stand-in cannot drift apart.
 // clang-format off
 #define HALVKIT_SDL_CALLS(X)                                                                       \
     X(SetAppMetadata) X(Init) X(Quit) X(InitSubSystem) X(QuitSubSystem) X(SetHint)               \

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "halvkit/platform/sdl_calls.h"
+#include "halvkit/platform/sdl_memory.h"
 
 namespace halvkit::platform {
 
@@ -16,6 +17,7 @@ Error sdl_error(const std::string& context) {
 }
 
 Result<std::unique_ptr<SdlSystem>> SdlSystem::init(const AppInfo& app) {
+    route_sdl_memory();
     const SdlCalls& sdl_calls = sdl();
     if (!app.name.empty()) {
         sdl_calls.SetAppMetadata(app.name.c_str(), app.version.c_str(), app.identifier.c_str());

@@ -19,10 +19,9 @@ hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom
     installed.renderer = made ? std::move(made) : std::make_unique<SdlSpriteRenderer>(renderer);
     SpriteAtlas& atlas = installed.prepared->graphics.atlas;
     const auto start = std::chrono::steady_clock::now();
-    HALVKIT_TRY(std::ignore, installed.renderer->upload(atlas));
+    HALVKIT_TRY(std::ignore, installed.renderer->upload_dropping(atlas));
     const auto upload =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    atlas.drop_pixels();
     std::fprintf(
         stderr,
         "%s: %zu sprites in %zu page(s) of %u px, figure masks %zu KB, made in %u ms, upload %llu ms\n",

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "halvkit/platform/sdl_calls.h"
+#include "halvkit/platform/sdl_memory.h"
 
 namespace tavro::render {
 
@@ -122,6 +123,17 @@ bool SdlSpriteRenderer::make_page_ahead(std::uint32_t page_size) {
 }
 
 hc::Result<hc::Ok> SdlSpriteRenderer::upload(const SpriteAtlas& atlas) {
+    return upload_pages(atlas, nullptr);
+}
+
+hc::Result<hc::Ok> SdlSpriteRenderer::upload_dropping(SpriteAtlas& atlas) {
+    auto uploaded = upload_pages(atlas, &atlas);
+    halvkit::platform::withdraw_offer();
+    atlas.drop_pixels();
+    return uploaded;
+}
+
+hc::Result<hc::Ok> SdlSpriteRenderer::upload_pages(const SpriteAtlas& atlas, SpriteAtlas* dropping) {
     std::vector<SDL_Texture*> ahead = std::exchange(ahead_, {});
     const std::uint32_t ahead_size = ahead_size_;
     release();
@@ -159,6 +171,7 @@ hc::Result<hc::Ok> SdlSpriteRenderer::upload(const SpriteAtlas& atlas) {
         }
         sdl().SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         sdl().SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST);
+        if (dropping != nullptr) halvkit::platform::offer_to_sdl(std::move(dropping->pages[k].pixels));
     }
     // Textures made ahead for pages that a plan made again did not need.
     for (SDL_Texture*& t : ahead_) destroy(t);

@@ -30,6 +30,12 @@ public:
     // made or filled, and then nothing stays. The atlas must outlive the
     // renderer's use of it, unchanged; its pixels may be dropped afterwards.
     halvkit::core::Result<halvkit::core::Ok> upload(const SpriteAtlas& atlas);
+    // The same, dropping the atlas's pixels: each page's buffer, once copied,
+    // is offered to SDL for the next page's texture, so that a renderer that
+    // keeps textures in memory fills them without touching fresh memory
+    // (halvkit/platform/sdl_memory.h). Afterwards, also after a failure, the
+    // atlas holds no pixels.
+    halvkit::core::Result<halvkit::core::Ok> upload_dropping(SpriteAtlas& atlas);
     // Makes one page texture ahead of the upload, for pages `page_size`
     // pixels square, while the atlas is still being packed; the upload fills
     // the textures made ahead rather than making its own. False when SDL
@@ -52,6 +58,7 @@ public:
 
 private:
     SDL_Texture* page_texture(bool blue_first, int width, int height);
+    halvkit::core::Result<halvkit::core::Ok> upload_pages(const SpriteAtlas& atlas, SpriteAtlas* dropping);
     void quad(float x0, float y0, float x1, float y1, SDL_FColor colour, float u0, float v0, float u1,
               float v1);
     SDL_FPoint at(double px, double py) const;

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "halvkit/platform/sdl_memory.h"
 #include "render/animation.h"
 #include "render/sdl/sdl_map_canvas.h"
 #include "render/world_draw_list.h"
@@ -183,6 +184,41 @@ TEST(SdlSpriteRenderer, ABlueFirstScreenGetsItsPagesSwappedAndShowsTheSameColour
     renderer.draw(list, 0, -96, 1.0);
     expect_same_picture(target.picture(), expected_world(art, world, 1, 0, 0, w, h, 0, -96),
                         "sdl_blue_first");
+}
+
+// Uploading while dropping the pixels shows the same sprites as a plain
+// upload, leaves the atlas without pixels, and fills every texture after the
+// first in the buffer of the page copied before it.
+TEST(SdlSpriteRenderer, UploadingWhileDroppingLendsEachPageToTheNextTexture) {
+    halvkit::platform::route_sdl_memory();
+    // Pages of 512 pixels hold a MiB, enough to be lent; one sprite a page.
+    FakeSource source({solid(500, 400, 1), solid(500, 400, 2), solid(500, 400, 3)});
+    const tr::SpriteSource* list[] = {&source};
+    for (const SDL_PixelFormat format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_XRGB8888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        const auto shown = [&](bool dropping) {
+            Surface target(520, 420, format);
+            tr::SdlSpriteRenderer renderer(target.renderer);
+            // Built afresh: a copy's buffers would lose the room the packing leaves.
+            tr::SpriteAtlas copy = tr::SpriteAtlas::build(list, 512, nullptr).value();
+            EXPECT_EQ(copy.pages.size(), 3u);
+            const std::size_t lent = halvkit::platform::buffers_lent();
+            EXPECT_TRUE((dropping ? renderer.upload_dropping(copy) : renderer.upload(copy)).ok());
+            EXPECT_EQ(halvkit::platform::buffers_lent() - lent, dropping ? copy.pages.size() - 1 : 0u);
+            for (const tr::RgbaImage& page : copy.pages) EXPECT_EQ(page.pixels.empty(), dropping);
+            std::vector<tr::RgbaImage> pictures;
+            for (std::uint32_t sprite = 0; sprite < 3; ++sprite) {
+                renderer.draw({command(sprite, 0, 400)}, 0, 0, 1.0);
+                pictures.push_back(target.picture());
+            }
+            return pictures;
+        };
+        const std::vector<tr::RgbaImage> plain = shown(false);
+        const std::vector<tr::RgbaImage> dropped = shown(true);
+        for (std::size_t k = 0; k < plain.size(); ++k)
+            expect_same_picture(dropped[k], plain[k], "sdl_dropping");
+    }
+    EXPECT_EQ(halvkit::platform::buffers_lent(), 0u) << "the textures give their buffers back";
 }
 
 TEST(SdlSpriteRenderer, PagesMadeAheadAreFilledRatherThanMadeAgain) {
