@@ -461,3 +461,13 @@ std::string class_name(const ResidentClass& resident_class, std::string_view lan
 }
 
 }  // namespace tavro::assets
+
+namespace tavro::assets {
+
+BuildingTable::BuildingTable(const BuildingTable& other) = default;
+BuildingTable::BuildingTable(BuildingTable&& other) noexcept = default;
+BuildingTable& BuildingTable::operator=(const BuildingTable& other) = default;
+BuildingTable& BuildingTable::operator=(BuildingTable&& other) noexcept = default;
+BuildingTable::~BuildingTable() = default;
+
+}  // namespace tavro::assets

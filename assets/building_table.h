@@ -167,6 +167,15 @@ struct BuildingTable {
     // A refused change leaves the table as it was.
     halvkit::core::Result<halvkit::core::Ok> replace(std::uint32_t id, const BuildingType& type);
     halvkit::core::Result<std::uint32_t> add(const BuildingType& type);
+
+    // Copied, moved and destroyed in building_table.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    BuildingTable() = default;
+    BuildingTable(const BuildingTable& other);
+    BuildingTable(BuildingTable&& other) noexcept;
+    BuildingTable& operator=(const BuildingTable& other);
+    BuildingTable& operator=(BuildingTable&& other) noexcept;
+    ~BuildingTable();
 };
 
 namespace fixes {

@@ -258,3 +258,13 @@ std::vector<std::string_view> fix_figures(FigureTable& table) {
 }  // namespace fixes
 
 }  // namespace tavro::assets
+
+namespace tavro::assets {
+
+FigureTable::FigureTable(const FigureTable& other) = default;
+FigureTable::FigureTable(FigureTable&& other) noexcept = default;
+FigureTable& FigureTable::operator=(const FigureTable& other) = default;
+FigureTable& FigureTable::operator=(FigureTable&& other) noexcept = default;
+FigureTable::~FigureTable() = default;
+
+}  // namespace tavro::assets

@@ -145,6 +145,15 @@ struct FigureTable {
     // The ship type 0 to 3 a figure is built as: the four built-in ships,
     // then the packages' ships; none for a wreck or any other figure.
     std::optional<std::uint8_t> ship_type_of(std::uint32_t figure) const;
+
+    // Copied, moved and destroyed in figure_table.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    FigureTable() = default;
+    FigureTable(const FigureTable& other);
+    FigureTable(FigureTable&& other) noexcept;
+    FigureTable& operator=(const FigureTable& other);
+    FigureTable& operator=(FigureTable&& other) noexcept;
+    ~FigureTable();
 };
 
 // The sprite of a figure's animation frame seen in a direction (0 to 7) on a map

@@ -189,3 +189,13 @@ std::vector<std::uint8_t> large_tile_bytes(const std::vector<IslandTile>& tiles)
 }
 
 }  // namespace tavro::assets
+
+namespace tavro::assets {
+
+IslandHeader::IslandHeader(const IslandHeader& other) = default;
+IslandHeader::IslandHeader(IslandHeader&& other) noexcept = default;
+IslandHeader& IslandHeader::operator=(const IslandHeader& other) = default;
+IslandHeader& IslandHeader::operator=(IslandHeader&& other) noexcept = default;
+IslandHeader::~IslandHeader() = default;
+
+}  // namespace tavro::assets

@@ -72,6 +72,15 @@ struct IslandHeader {
     std::string template_path() const;
 
     bool operator==(const IslandHeader&) const = default;
+
+    // Copied, moved and destroyed in island_file.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    IslandHeader() = default;
+    IslandHeader(const IslandHeader& other);
+    IslandHeader(IslandHeader&& other) noexcept;
+    IslandHeader& operator=(const IslandHeader& other);
+    IslandHeader& operator=(IslandHeader&& other) noexcept;
+    ~IslandHeader();
 };
 
 struct Island {

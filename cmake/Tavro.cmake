@@ -103,24 +103,40 @@ function(_tavro_build_speed target kind)
   if(TAVRO_UNITY)
     _tavro_unity(${target})
   endif()
-  if(TAVRO_PCH)
-    if(NOT TARGET tavro_pch_${kind})
-      # An empty library that only owns the precompiled header; every target of
-      # the kind reuses it, so it is compiled once.
-      set(_anchor "${PROJECT_BINARY_DIR}/tavro_pch_${kind}.cpp")
-      if(NOT EXISTS "${_anchor}")
-        file(WRITE "${_anchor}" "// Owns the precompiled header of every ${kind} target.\n")
-      endif()
-      add_library(tavro_pch_${kind} STATIC "${_anchor}")
-      target_link_libraries(tavro_pch_${kind} PRIVATE tavro_options)
-      if(kind STREQUAL "tests")
-        target_link_libraries(tavro_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
-        target_compile_options(tavro_pch_${kind} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
-      endif()
-      target_precompile_headers(tavro_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h")
-    endif()
-    target_precompile_headers(${target} REUSE_FROM tavro_pch_${kind})
+  _tavro_pch(${target} ${kind})
+endfunction()
+
+# The precompiled header of a kind of target: libraries, tests (with
+# GoogleTest), benchmarks (with Google Benchmark) or fuzz targets, each from
+# cmake/pch_<kind>.h. The programs' kinds are compiled at their own level.
+function(_tavro_pch target kind)
+  if(NOT TAVRO_PCH)
+    return()
   endif()
+  if(NOT TARGET tavro_pch_${kind})
+    # An empty library that only owns the precompiled header; every target of
+    # the kind reuses it, so it is compiled once.
+    set(_anchor "${PROJECT_BINARY_DIR}/tavro_pch_${kind}.cpp")
+    if(NOT EXISTS "${_anchor}")
+      file(WRITE "${_anchor}" "// Owns the precompiled header of every ${kind} target.\n")
+    endif()
+    add_library(tavro_pch_${kind} STATIC "${_anchor}")
+    target_link_libraries(tavro_pch_${kind} PRIVATE tavro_options)
+    if(kind STREQUAL "tests")
+      target_link_libraries(tavro_pch_${kind} PRIVATE GTest::gtest GTest::gmock)
+    elseif(kind STREQUAL "bench")
+      target_link_libraries(tavro_pch_${kind} PRIVATE benchmark::benchmark)
+    endif()
+    if(NOT kind STREQUAL "library")
+      target_compile_options(tavro_pch_${kind} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+    endif()
+    # A header is used only with the options it was made with.
+    if(kind STREQUAL "fuzz" AND TAVRO_LIBFUZZER)
+      target_compile_options(tavro_pch_${kind} PRIVATE -fsanitize=fuzzer)
+    endif()
+    target_precompile_headers(tavro_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tavro_pch_${kind})
 endfunction()
 
 # tavro_library(<target> [FOLDERS <subfolders>...] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
@@ -177,6 +193,7 @@ function(tavro_benchmark name)
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
   target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  _tavro_pch(${name} bench)
 endfunction()
 
 # tavro_tool(<target> [DEPS <libraries>...]): a program made of the .cpp files
@@ -186,6 +203,8 @@ function(tavro_tool target)
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS})
+  # Compiled at the libraries' level, so their precompiled header fits.
+  _tavro_pch(${target} library)
 endfunction()
 
 # tavro_fuzz(<name> DEPS <libraries>...)  from fuzz/<name>.cpp, corpus in fuzz/corpus/<name>/.
@@ -211,6 +230,7 @@ function(tavro_fuzz name)
         -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name} -P "${PROJECT_SOURCE_DIR}/cmake/replay_fuzz_corpus.cmake")
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
   endif()
+  _tavro_pch(${name} fuzz)
 endfunction()
 
 # tavro_embed_files(<target> OUTPUT <source> INCLUDE <header> NAMESPACE <ns>

@@ -132,6 +132,8 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     start();
 }
 
+Simulation::~Simulation() = default;
+
 void Simulation::start() {
     recount_disasters(world);
     for (City& city : world.cities) {

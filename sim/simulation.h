@@ -83,6 +83,8 @@ public:
 
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
+    // In simulation.cpp, so that the members' destructors compile once.
+    ~Simulation();
 
     // --- running -------------------------------------------------------------
 

@@ -77,6 +77,15 @@ struct ViewerOptions {
     std::optional<std::int32_t> select_ship;
     std::optional<std::int32_t> select_unit;
     std::optional<Multiplayer> multiplayer;
+
+    // Copied, moved and destroyed in viewer_options.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    ViewerOptions() = default;
+    ViewerOptions(const ViewerOptions& other);
+    ViewerOptions(ViewerOptions&& other) noexcept;
+    ViewerOptions& operator=(const ViewerOptions& other);
+    ViewerOptions& operator=(ViewerOptions&& other) noexcept;
+    ~ViewerOptions();
 };
 
 }  // namespace tavro::app

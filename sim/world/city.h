@@ -86,6 +86,15 @@ struct City {
     void ensure_ware(std::uint8_t ware);
 
     friend bool operator==(const City&, const City&) = default;
+
+    // Copied, moved and destroyed in city.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    City() = default;
+    City(const City& other);
+    City(City&& other) noexcept;
+    City& operator=(const City& other);
+    City& operator=(City&& other) noexcept;
+    ~City();
 };
 
 // Who sits on a seat; the numbers are those savegames store.
@@ -156,6 +165,15 @@ struct Player {
     std::uint8_t partner_development_limit() const { return state_bytes[1]; }
 
     friend bool operator==(const Player&, const Player&) = default;
+
+    // Copied, moved and destroyed in city.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    Player() = default;
+    Player(const Player& other);
+    Player(Player&& other) noexcept;
+    Player& operator=(const Player& other);
+    Player& operator=(Player&& other) noexcept;
+    ~Player();
 };
 
 // Changes the player's gold by `amount`, held at the limits of its i32.

@@ -10,3 +10,13 @@ bool sailable_building(const assets::BuildingType& type) {
 }
 
 }  // namespace tavro::sim
+
+namespace tavro::sim {
+
+Ship::Ship(const Ship& other) = default;
+Ship::Ship(Ship&& other) noexcept = default;
+Ship& Ship::operator=(const Ship& other) = default;
+Ship& Ship::operator=(Ship&& other) noexcept = default;
+Ship::~Ship() = default;
+
+}  // namespace tavro::sim

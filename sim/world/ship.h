@@ -115,6 +115,15 @@ struct Ship {
     std::optional<ShipJob> job;
 
     friend bool operator==(const Ship&, const Ship&) = default;
+
+    // Copied, moved and destroyed in ship.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    Ship() = default;
+    Ship(const Ship& other);
+    Ship(Ship&& other) noexcept;
+    Ship& operator=(const Ship& other);
+    Ship& operator=(Ship&& other) noexcept;
+    ~Ship();
 };
 
 // Whether ships float on a building piece of this type: open sea inside an

@@ -46,6 +46,15 @@ struct Soldier {
     std::uint16_t spare_tag = 0xFFFF;
 
     friend bool operator==(const Soldier&, const Soldier&) = default;
+
+    // Copied, moved and destroyed in soldier.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    Soldier() = default;
+    Soldier(const Soldier& other);
+    Soldier(Soldier&& other) noexcept;
+    Soldier& operator=(const Soldier& other);
+    Soldier& operator=(Soldier&& other) noexcept;
+    ~Soldier();
 };
 
 // A shooting building.

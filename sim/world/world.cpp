@@ -122,6 +122,12 @@ World::World(std::uint32_t w, std::uint32_t h)
     production_cells.max_load_factor(1.0f);
 }
 
+World::World(const World& other) = default;
+World::World(World&& other) noexcept = default;
+World& World::operator=(const World& other) = default;
+World& World::operator=(World&& other) noexcept = default;
+World::~World() = default;
+
 Result<World> World::create(std::uint32_t w, std::uint32_t h) {
     if (w > kMaxSide || h > kMaxSide) {
         return Error{ErrorKind::limit, "world size " + std::to_string(w) + "x" + std::to_string(h) +
@@ -636,5 +642,15 @@ void fit_goodwill(World& world) {
         }
     }
 }
+
+}  // namespace tavro::sim
+
+namespace tavro::sim {
+
+WorldIsland::WorldIsland(const WorldIsland& other) = default;
+WorldIsland::WorldIsland(WorldIsland&& other) noexcept = default;
+WorldIsland& WorldIsland::operator=(const WorldIsland& other) = default;
+WorldIsland& WorldIsland::operator=(WorldIsland&& other) noexcept = default;
+WorldIsland::~WorldIsland() = default;
 
 }  // namespace tavro::sim

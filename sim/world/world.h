@@ -92,6 +92,15 @@ struct WorldIsland : assets::IslandHeader {
     void set_settled(std::uint8_t player);
 
     friend bool operator==(const WorldIsland&, const WorldIsland&) = default;
+
+    // Copied, moved and destroyed in world.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    WorldIsland() = default;
+    WorldIsland(const WorldIsland& other);
+    WorldIsland(WorldIsland&& other) noexcept;
+    WorldIsland& operator=(const WorldIsland& other);
+    WorldIsland& operator=(WorldIsland&& other) noexcept;
+    ~WorldIsland();
 };
 
 // The complete game state of one map. A plain value: copied, moved and
@@ -204,6 +213,13 @@ struct World {
     // The empty world of that size; the caller keeps both sides at most
     // kMaxSide (`create` checks it).
     World(std::uint32_t width, std::uint32_t height);
+    // Copied, moved and destroyed in world.cpp: inline, every file that holds
+    // a World would compile all of its members' copies and destructors again.
+    World(const World& other);
+    World(World&& other) noexcept;
+    World& operator=(const World& other);
+    World& operator=(World&& other) noexcept;
+    ~World();
 
     // As the constructor, but refuses a side above kMaxSide (kind "limit").
     static halvkit::core::Result<World> create(std::uint32_t width, std::uint32_t height);
