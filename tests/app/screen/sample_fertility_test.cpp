@@ -51,6 +51,16 @@ struct FrozenFrameClock {
     ~FrozenFrameClock() { halvkit::platform::use_fixed_clock(0); }
 };
 
+// The building on `island` whose tile `at` is, as the player selects it.
+Selection building_at(std::uint16_t island, std::pair<std::uint16_t, std::uint16_t> at) {
+    Selection selection;
+    selection.kind = Selection::Kind::building;
+    selection.island = island;
+    selection.x = at.first;
+    selection.y = at.second;
+    return selection;
+}
+
 // The sample game's screen in a window of its own, without the side panel.
 std::unique_ptr<MapViewer> fertility_sample_viewer() {
     tavro::app::ViewerOptions options = tavro_test::viewer::sample_options();
@@ -130,12 +140,7 @@ TEST(FertilityPixels, TheViewOverTheFarmChangesExactlyTheMarkedTiles) {
     if (viewer->input) tavro_test::viewer::aim_off_map(*viewer->input);
     // The farm selected, the view still off.
     viewer->hud = std::make_unique<Hud>();
-    Selection farm;
-    farm.kind = Selection::Kind::building;
-    farm.island = kTownIsland;
-    farm.x = kFarmTile.first;
-    farm.y = kFarmTile.second;
-    viewer->hud->set_selection(farm);
+    viewer->hud->set_selection(building_at(kTownIsland, kFarmTile));
 
     const tr::RgbaImage plain = shot_of(*viewer, data.temp.path / "plain.png");
     ASSERT_EQ(plain.width, kShotWidth);
@@ -257,12 +262,7 @@ struct SampleView {
         ASSERT_FALSE(viewer->input->spot_at_mouse());
     }
     void select(std::uint16_t island, std::pair<std::uint8_t, std::uint8_t> at) {
-        Selection selection;
-        selection.kind = Selection::Kind::building;
-        selection.island = island;
-        selection.x = at.first;
-        selection.y = at.second;
-        viewer->hud->set_selection(selection);
+        viewer->hud->set_selection(building_at(island, at));
     }
 };
 
