@@ -21,6 +21,11 @@ if(TAVRO_SANITIZE)
   target_compile_options(tavro_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(tavro_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+  # The sanitizers' data hold millions of addresses; a position-independent
+  # program relocates them all at every start (a test program spent about a
+  # second of processor time on it before its first test), while one linked
+  # at a fixed address starts with them in place. Every check stays.
+  target_link_options(tavro_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Build speed, where it pays: the sanitizer build of the tests and CI, whose
@@ -163,12 +168,16 @@ function(tavro_library target)
   endif()
 endfunction()
 
-# tavro_tests(<target> [FOLDERS <subfolders>...] DEPS <libraries>...)
+# tavro_tests(<target> [FOLDERS <subfolders>...] [SHARDS <count>] DEPS <libraries>...)
 # One test program per test folder, made of every *_test.cpp in it (and in the
-# listed subfolders, mirroring a library's); each GoogleTest case becomes its
-# own CTest test.
+# listed subfolders, mirroring a library's). CTest runs it as SHARDS tests
+# (by default one per eight test files), each a process that runs every
+# SHARDS-th GoogleTest case (GoogleTest's own sharding), so every case runs
+# exactly once. A process per case would start the program some 2,500 times,
+# and under the sanitizers a start costs about a second of processor time; a
+# single case runs with the program's --gtest_filter.
 function(tavro_tests target)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "FOLDERS;DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(_folder IN LISTS ARG_FOLDERS)
     file(GLOB _more CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*_test.cpp")
@@ -181,10 +190,24 @@ function(tavro_tests target)
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   _tavro_build_speed(${target} tests)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES LABELS unit)
+  _tavro_test_shards(${target} "${ARG_SHARDS}" ${_sources})
+endfunction()
+
+# Adds the CTest tests <target>.<n>of<count>; without a count, one shard per
+# eight test files.
+function(_tavro_test_shards target shards)
+  list(LENGTH ARGN _files)
+  if(NOT shards)
+    math(EXPR shards "(${_files} + 7) / 8")
+  endif()
+  foreach(_shard RANGE 1 ${shards})
+    math(EXPR _index "${_shard} - 1")
+    set(_name ${target}.${_shard}of${shards})
+    add_test(NAME ${_name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${_name} PROPERTIES
+      LABELS unit
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}")
+  endforeach()
 endfunction()
 
 # tavro_benchmark(<name> DEPS <libraries>...)  from bench/<name>.cpp
