@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.ok()) return 0;
     auto loaded = tavro::sim::load_world(file.value(), table, directory, nullptr, {});
     if (!loaded.ok()) return 0;
-    const tavro::sim::World& world = loaded.value();
+    // Only the ambient life below moves the clock, and puts it back.
+    tavro::sim::World& clocked = loaded.value();
+    const tavro::sim::World& world = clocked;
     tr::AnimationClock clock(table);
     clock.advance(250, 1);
     // The lists live as long as the run, as the game screen keeps them from
@@ -140,21 +142,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     combat.frame(world, figures, 0.5);
     effects.insert(effects.end(), combat.figures().begin(), combat.figures().end());
     // The ambient life of the loaded world over a minute, its townsfolk and
-    // creatures drawn with the rest.
-    tavro::sim::World running = world;
+    // creatures drawn with the rest. The world's own clock moves, rather than
+    // a copy's: a copy of every input's world cost more than the rest.
     tr::Ambient ambient(5000);
     tr::AmbientView view;
-    view.islands.assign(running.islands.size(), true);
+    view.islands.assign(world.islands.size(), true);
     view.player = size % 2 == 0 ? std::uint8_t{0} : std::uint8_t{255};
     view.min_x = -6;
     view.min_y = -6;
-    view.max_x = running.width + 6.0;
-    view.max_y = running.height + 6.0;
+    view.max_x = world.width + 6.0;
+    view.max_y = world.height + 6.0;
+    const std::uint64_t loaded_ms = world.time_ms;
     for (std::uint64_t step = 0; step <= 60; ++step) {
-        running.time_ms = world.time_ms + step * 1000;
-        ambient.tick(running, table, figures);
-        ambient.frame(running, table, figures, view);
+        clocked.time_ms = loaded_ms + step * 1000;
+        ambient.tick(world, table, figures);
+        ambient.frame(world, table, figures, view);
     }
+    clocked.time_ms = loaded_ms;
     effects.insert(effects.end(), ambient.effects.begin(), ambient.effects.end());
     tr::TileLighting lighting;
     lighting.territory(0);

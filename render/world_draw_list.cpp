@@ -138,6 +138,15 @@ private:
         return rows::world_tile_of(view_, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
     }
 
+    // The building layer's cell of a neighbour on the same island as an
+    // explored tile, as shown() would choose it; null for any other.
+    static const sim::MapCell* same_island_cell(const sim::World::Cell& there, const ShownCell& here) {
+        if (there.island != here.at.island) return nullptr;
+        const sim::IslandMap& map = here.island->map;
+        if (there.x >= map.width || there.y >= map.height) return nullptr;
+        return &map.cell(there.x, there.y);
+    }
+
     // Outline edges, foreign borders, owner colours and marks of a tile.
     void extras(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, const ShownCell& chosen,
                 std::int32_t left, std::int32_t base) {
@@ -155,17 +164,14 @@ private:
             }
             if (lighting->foreign_borders && chosen.island != nullptr && !chosen.unexplored &&
                 chosen.cell->owner != 255 && chosen.cell->owner != lighting->player) {
-                const sim::World::Cell& here = chosen.at;
                 std::uint8_t edges = 0;
                 for (int k = 0; k < 4; ++k) {
                     const std::optional<TilePos> n = neighbour(ia, ib, k);
                     bool border = !n;
                     if (n) {
-                        const sim::World::Cell& there = world_.cell(n->x, n->y);
-                        const ShownCell other =
-                            there.island == here.island ? drawer_.shown(there) : ShownCell{};
-                        border = other.island == nullptr || other.cell->owner != chosen.cell->owner ||
-                                 other.cell->city != chosen.cell->city;
+                        const sim::MapCell* other = same_island_cell(world_.cell(n->x, n->y), chosen);
+                        border = other == nullptr || other->owner != chosen.cell->owner ||
+                                 other->city != chosen.cell->city;
                     }
                     if (border) edges |= static_cast<std::uint8_t>(1 << k);
                 }

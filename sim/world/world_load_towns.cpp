@@ -69,6 +69,13 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
         }
         city->kontor_x = r.x;
         city->kontor_y = r.y;
+        // The highest ware first, so that the city's lists and its ledger of
+        // large records grow once rather than slot by slot.
+        city->ensure_ware(std::max_element(r.slots.begin(), r.slots.end(),
+                                           [](const assets::WareSlot& a, const assets::WareSlot& b) {
+                                               return a.ware < b.ware;
+                                           })
+                              ->ware);
         for (const assets::WareSlot& slot : r.slots) {
             const std::uint8_t w = slot.ware;
             city->ensure_ware(w);
