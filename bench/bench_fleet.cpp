@@ -115,6 +115,8 @@ void BM_FleetTick(benchmark::State& state) {
         state.PauseTiming();
         ts::World world = *game.world;
         ts::Fleet fleet(world, game.buildings, game.figures, game.rules);
+        // Made before the first tick, as a started game has it.
+        (void)fleet.sea_map();
         state.ResumeTiming();
         double total = 0;
         double slowest = 0;

@@ -16,15 +16,11 @@
 #include "sim/world/validate.h"
 #include "tests/sim/build_site.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void run_orders(tavro::sim::World& world, const tavro::sim::fixture::BuildSite& site,
+                const tavro::assets::FigureTable& figures, const std::uint8_t* data, std::size_t size) {
     using namespace tavro::sim;
-    static const fixture::BuildSite site;
-    static const tavro::assets::FigureTable figures;
-    // One World for the whole run, given the site afresh for each input: an
-    // assignment copies the map's cells in one block, where a new copy would
-    // construct them one by one.
-    static World world = site.world;
-    world = site.world;
     Simulation game(world, site.table, figures, Rules{}, Simulation::Parts{});
     game.offer_names({"Hafen", "Brunn"}, {});
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
@@ -38,5 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tavro::sim;
+    static const fixture::BuildSite site;
+    static const tavro::assets::FigureTable figures;
+    // One World for the whole run, given the site afresh after each input:
+    // an assignment copies the map's cells in one block, where a new copy
+    // would construct them one by one, and what the input added to the World
+    // is given back before it ends, so that the fuzzer sees no memory kept
+    // and never runs it again to look for a leak.
+    static World world = site.world;
+    run_orders(world, site, figures, data, size);
+    world = site.world;
     return 0;
 }

@@ -119,11 +119,6 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     // The first speed keeps within the rules too: a game whose highest speed
     // is 0 stands still.
     speed = std::min<std::uint32_t>(speed, highest_speed());
-    // An idle building asks for its inputs every game second, so production
-    // events arrive steadily from the start: their buffer holds its limit and
-    // one second's worth beyond it at once, and the second never grows it.
-    using ProductionEvents = EventBuffer<ProductionEvent>;
-    production_events.entries.reserve(ProductionEvents::kLimit + ProductionEvents::kKeep);
 }
 
 Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
@@ -135,6 +130,9 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
 Simulation::~Simulation() = default;
 
 void Simulation::start() {
+    // The game is about to run: its first tick would otherwise pay for the
+    // whole sea map.
+    (void)fleet.sea_map();
     recount_disasters(world);
     for (City& city : world.cities) {
         cut_stock_to_capacity(city);
@@ -343,6 +341,16 @@ void Simulation::production_step() {
         return;
     }
     worked(2);
+    // An idle building asks for its inputs every game second, so production
+    // events arrive steadily from the first step on: their buffer holds its
+    // limit and one second's worth beyond it at once, and the second never
+    // grows it. A game that never runs production (a check of orders, a
+    // preview) never takes that room.
+    if (!production_room_) {
+        using ProductionEvents = EventBuffer<ProductionEvent>;
+        production_events.entries.reserve(ProductionEvents::kLimit + ProductionEvents::kKeep);
+        production_room_ = true;
+    }
     const std::size_t first = production_events.entries.size();
     advance_production(world, buildings, &production_events.entries, figures);
     for (std::size_t i = first; i < production_events.entries.size(); ++i) {

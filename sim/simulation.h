@@ -354,7 +354,8 @@ private:
     static const std::array<StepEntry, kStepCount> kSteps;
 
     Marks marks_;
-    bool marks_pending_ = false;  // events of a paused tick wait for the next one
+    bool marks_pending_ = false;    // events of a paused tick wait for the next one
+    bool production_room_ = false;  // the production events' buffer has its full room
     Copies copies_;
     std::vector<Fleet::FetchRequest> yard_requests_;
     std::vector<Military::FetchRequest> castle_requests_;

@@ -21,6 +21,17 @@ constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
 constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
 constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
 
+// One little-endian lane of a stripe, loaded whole: the hash reads every
+// byte it is given, and byte-by-byte reads would cost more than its mixing.
+std::uint64_t read_lane(std::span<const std::uint8_t, 8> bytes) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes.data(), sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        v = __builtin_bswap64(v);
+    }
+    return v;
+}
+
 std::uint64_t xxh_round(std::uint64_t acc, std::uint64_t input) {
     acc += input * kPrime2;
     acc = std::rotl(acc, 31);
@@ -44,11 +55,11 @@ std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
         std::uint64_t v3 = seed;
         std::uint64_t v4 = seed - kPrime1;
         for (; len - p >= 32; p += 32) {
-            const ByteRecord<32> stripe = record_at<32>(bytes, p);
-            v1 = xxh_round(v1, stripe.u64(0));
-            v2 = xxh_round(v2, stripe.u64(8));
-            v3 = xxh_round(v3, stripe.u64(16));
-            v4 = xxh_round(v4, stripe.u64(24));
+            const std::span<const std::uint8_t, 32> stripe = bytes.subspan(p).first<32>();
+            v1 = xxh_round(v1, read_lane(stripe.subspan<0, 8>()));
+            v2 = xxh_round(v2, read_lane(stripe.subspan<8, 8>()));
+            v3 = xxh_round(v3, read_lane(stripe.subspan<16, 8>()));
+            v4 = xxh_round(v4, read_lane(stripe.subspan<24, 8>()));
         }
         h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
         h = xxh_merge(h, v1);
@@ -60,7 +71,7 @@ std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
     }
     h += static_cast<std::uint64_t>(len);
     for (; len - p >= 8; p += 8) {
-        h ^= xxh_round(0, record_at<8>(bytes, p).u64(0));
+        h ^= xxh_round(0, read_lane(bytes.subspan(p).first<8>()));
         h = std::rotl(h, 27) * kPrime1 + kPrime4;
     }
     if (len - p >= 4) {

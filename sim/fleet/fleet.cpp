@@ -13,7 +13,6 @@ namespace tavro::sim {
 Fleet::Fleet(World& world_, const assets::BuildingTable& buildings_, const assets::FigureTable& figures_,
              const Rules& rules_)
     : world(world_), buildings(buildings_), figures(figures_), rules(&rules_) {
-    sea_map.rebuild(world, buildings);
     const bool new_game = world.simulation_state.empty();
     for (Ship& ship : world.ships) {
         fix_up_ship(ship, new_game);
@@ -110,7 +109,8 @@ std::optional<std::uint32_t> Fleet::add_ship(std::uint8_t player, std::uint32_t 
                     [&](const assets::FigureTable::ShipRecord& r) { return r.number == figure; });
     if (!built_in && !packaged) return std::nullopt;
     if (x < 0 || y < 0 || player >= world.players.size()) return std::nullopt;
-    if (!sea_map.inside(x, y) || sea_map.sailable[sea_map.index(x, y)] == 0) return std::nullopt;
+    const SeaMap& sea = sea_map();
+    if (!sea.inside(x, y) || sea.sailable[sea.index(x, y)] == 0) return std::nullopt;
     const std::uint32_t id = place_ship(player, figure, x, y);
     update_island(world.ships.back());
     return id;
@@ -151,13 +151,22 @@ bool Fleet::set_trade(const TradeSetting& order) {
     return apply_trade_setting(world, buildings, *city, order, city->capacity);
 }
 
+const SeaMap& Fleet::sea_map() const {
+    if (!sea_map_made_) {
+        sea_map_.rebuild(world, buildings);
+        sea_map_made_ = true;
+    }
+    return sea_map_;
+}
+
+// A map not made yet is made later from the World as it is then.
 void Fleet::island_changed(std::uint16_t island) {
-    sea_map.update_island(world, buildings, island);
+    if (sea_map_made_) sea_map_.update_island(world, buildings, island);
 }
 
 void Fleet::island_changed(std::uint16_t island, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                            std::int32_t y1) {
-    sea_map.update_island(world, buildings, island, x0, y0, x1, y1);
+    if (sea_map_made_) sea_map_.update_island(world, buildings, island, x0, y0, x1, y1);
 }
 
 void Fleet::set_ship_names(std::vector<std::string> names) {

@@ -167,7 +167,6 @@ public:
     const assets::BuildingTable& buildings;
     const assets::FigureTable& figures;
     const Rules* rules;
-    SeaMap sea_map;      // built with the fleet, kept current by island_changed
     SeaPlanner planner;  // its buffers stay between plans
 
     // Squares of 8 x 8 tiles: the list indexes of the ships on each, filed
@@ -198,6 +197,10 @@ public:
     std::map<std::uint32_t, std::uint32_t> visits;  // city key (island * 256 + number) -> visit number
 
     // --- the fleet's queries ---
+    // Where ships may be, made from the World on the first question and then
+    // kept current by island_changed: a game that never asks (a check of
+    // orders on land, a tool) never pays for the whole map.
+    const SeaMap& sea_map() const;
     // Ships the player owns, sunk ones still in the list included, and the
     // ships its yards build; never a trade cart.
     std::uint32_t fleet_size(std::uint8_t player) const;
@@ -504,6 +507,8 @@ private:
     std::vector<TilePos> cart_way_;
     PathFinder cart_finder_;
 
+    mutable SeaMap sea_map_;
+    mutable bool sea_map_made_ = false;
     SeaPlan request_;  // kept between plans, so that planning allocates nothing once warm
     SeaPath path_;
     ShipGoal goal_;

@@ -255,8 +255,9 @@ void Fleet::spawn_trader() {
 
 std::optional<TilePos> Fleet::edge_water() {
     if (world.width == 0 || world.height == 0) return std::nullopt;
+    const SeaMap& sea = sea_map();
     const auto sailable = [&](std::int64_t x, std::int64_t y) {
-        return sea_map.inside(x, y) && sea_map.sailable[sea_map.index(x, y)] != 0;
+        return sea.inside(x, y) && sea.sailable[sea.index(x, y)] != 0;
     };
     for (std::uint32_t i = 0; i < kEdgeTries; ++i) {
         const std::uint32_t r = world.random[kStream].next();

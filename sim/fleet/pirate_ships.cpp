@@ -141,8 +141,9 @@ void Fleet::sailable_edge(std::vector<TilePos>& out) const {
     out.clear();
     const std::int64_t w = world.width;
     const std::int64_t h = world.height;
+    const SeaMap& sea = sea_map();
     const auto add = [&](std::int64_t x, std::int64_t y) {
-        if (sea_map.inside(x, y) && sea_map.sailable[sea_map.index(x, y)] != 0) {
+        if (sea.inside(x, y) && sea.sailable[sea.index(x, y)] != 0) {
             out.push_back(TilePos{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
         }
     };
@@ -298,6 +299,7 @@ std::optional<TilePos> Fleet::pirate_spawn_tile(std::uint32_t regions, std::uint
     if (w == 0 || h == 0) return std::nullopt;
     halvkit::core::Random& random = world.random[3];
     const int tries = regions >= 2 ? 32 : 16;
+    const SeaMap& sea = sea_map();
     for (int i = 0; i < tries; ++i) {
         const std::uint32_t r = random.next();
         const std::uint32_t v = (r >> 2) % ((r & 2) != 0 ? h : w);
@@ -316,7 +318,7 @@ std::optional<TilePos> Fleet::pirate_spawn_tile(std::uint32_t regions, std::uint
                 tile = {static_cast<std::int32_t>(w - 1), static_cast<std::int32_t>(v)};
                 break;
         }
-        if (!sea_map.inside(tile.x, tile.y) || sea_map.sailable[sea_map.index(tile.x, tile.y)] == 0) continue;
+        if (!sea.inside(tile.x, tile.y) || sea.sailable[sea.index(tile.x, tile.y)] == 0) continue;
         if (regions < 2 || i > 23 ||
             pirate_region(world, static_cast<std::uint32_t>(tile.x), static_cast<std::uint32_t>(tile.y),
                           regions) == region) {

@@ -265,10 +265,10 @@ bool Fleet::at_target(const Ship& ship, const Target& target) const {
         case Target::kPoint: {
             const auto x = static_cast<std::int32_t>(target.x);
             const auto y = static_cast<std::int32_t>(target.y);
-            if (!sailable_at(sea_map, target.x, target.y) && !in_reach(disc_round(x, y), ship.x, ship.y)) {
+            if (!sailable_at(sea_map(), target.x, target.y) && !in_reach(disc_round(x, y), ship.x, ship.y)) {
                 return false;
             }
-            return PositionGoal::of(sea_map, x, y)(ship.x, ship.y);
+            return PositionGoal::of(sea_map(), x, y)(ship.x, ship.y);
         }
         default:
             return false;
@@ -361,10 +361,10 @@ std::uint8_t Fleet::plan(Ship& ship, std::int32_t radius) {
     }
     fill_obstacles(ship, true);
     fill_dangers(ship, radius);
-    goal_ = goal_of(world, buildings, sea_map, ship.target);
+    goal_ = goal_of(world, buildings, sea_map(), ship.target);
     goal_.ask(request_);
 
-    planner.plan(sea_map, request_, path_);
+    planner.plan(sea_map(), request_, path_);
     if (!path_.steps.empty()) {
         ship.steps.reserve(SeaPlanner::kMaxStepBytes);
         ship.steps.assign(path_.steps.begin(), path_.steps.end());
@@ -373,7 +373,7 @@ std::uint8_t Fleet::plan(Ship& ship, std::int32_t radius) {
     if (path_.reached) return 0;
     if (request_.obstacles.empty()) return 1;
     request_.obstacles.clear();
-    planner.plan(sea_map, request_, path_);
+    planner.plan(sea_map(), request_, path_);
     return path_.steps.empty() && !path_.reached ? 1 : 2;
 }
 
@@ -413,7 +413,7 @@ bool Fleet::local_detour(Ship& ship) {
     goal_.position = PositionGoal{gx, gy, true, -1};
     goal_.ask(request_);
 
-    planner.plan(sea_map, request_, path_);
+    planner.plan(sea_map(), request_, path_);
     if (path_.steps.empty() || !path_.reached) return false;
     spliced_.assign(path_.steps.begin(), path_.steps.end());
     for (std::size_t i = rejoin; i < ship.steps.size() && spliced_.size() < kMostSpliced; ++i) {

@@ -329,11 +329,12 @@ std::optional<TilePos> Fleet::launch_tile(std::int32_t cx, std::int32_t cy, std:
     };
     std::optional<TilePos> best;
     std::int32_t best_distance = std::numeric_limits<std::int32_t>::max();
+    const SeaMap& sea = sea_map();
     for (std::int32_t dy = -radius; dy <= radius; ++dy) {
         for (std::int32_t dx = -radius; dx <= radius; ++dx) {
             const std::int32_t x = cx + dx;
             const std::int32_t y = cy + dy;
-            if (!sea_map.inside(x, y) || sea_map.sailable[sea_map.index(x, y)] == 0) continue;
+            if (!sea.inside(x, y) || sea.sailable[sea.index(x, y)] == 0) continue;
             const std::int32_t ax = std::abs(dx);
             const std::int32_t ay = std::abs(dy);
             const std::int32_t distance = std::max(ax, ay) + std::min(ax, ay) / 4;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "assets/building_table.h"
 #include "halvkit/core/checksums.h"
@@ -29,45 +33,66 @@ void write_header(Writer& out, const assets::IslandHeader& header) {
     out.boolean(header.no_template);
 }
 
-// A cell as the saved map keeps it: its building's id and its part of it
-// rather than the graphic number, which another installation may change.
-void append_tile(std::vector<std::uint8_t>& bytes, const assets::BuildingTable& table, const MapCell& cell) {
-    std::uint32_t id = 0;
-    std::uint16_t part = 0;
-    if (cell.graphic != MapCell::kEmpty) {
-        if (const assets::BuildingType* type = type_of_graphic(table, cell.graphic)) {
-            id = type->id;
-            part = static_cast<std::uint16_t>(cell.graphic - type->gfx);
+// Both layers of a whole block.
+constexpr std::size_t kBlockBytes = 2 * kBlock * kBlock * kTileBytes;
+
+// What a cell's graphic stands for in the saved map: its building's id and
+// its part of it rather than the graphic number, which another installation
+// may change; as the low six bytes of a tile's first word.
+struct TileName {
+    std::uint16_t graphic = MapCell::kEmpty;
+    std::uint64_t id_part = 0;
+};
+
+TileName tile_name(const assets::BuildingTable& table, std::uint16_t graphic) {
+    TileName name;
+    name.graphic = graphic;
+    if (graphic != MapCell::kEmpty) {
+        if (const assets::BuildingType* type = type_of_graphic(table, graphic)) {
+            const auto part = static_cast<std::uint16_t>(graphic - type->gfx);
+            name.id_part = std::uint64_t{type->id} | std::uint64_t{part} << 32;
         }
     }
-    const std::array<std::uint8_t, kTileBytes> tile = {
-        static_cast<std::uint8_t>(id),
-        static_cast<std::uint8_t>(id >> 8),
-        static_cast<std::uint8_t>(id >> 16),
-        static_cast<std::uint8_t>(id >> 24),
-        static_cast<std::uint8_t>(part),
-        static_cast<std::uint8_t>(part >> 8),
-        static_cast<std::uint8_t>((cell.stage << 2) | cell.rotation),
-        cell.owner,
-        cell.city,
-        cell.variant,
-    };
-    bytes.insert(bytes.end(), tile.begin(), tile.end());
+    return name;
 }
 
+// A tile's ten bytes: id, part, stage and rotation, owner, city, variant.
+void write_tile(std::uint8_t* out, const TileName& name, const MapCell& cell) {
+    const auto turned = static_cast<std::uint8_t>((cell.stage << 2) | cell.rotation);
+    std::uint64_t word = name.id_part | std::uint64_t{turned} << 48 | std::uint64_t{cell.owner} << 56;
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    std::memcpy(out, &word, sizeof word);
+    out[8] = cell.city;
+    out[9] = cell.variant;
+}
+
+// The tiles are written in place and a run of cells showing the same piece
+// looks its building up once: a fresh state hash hashes every block of every
+// island, so this is most of its work.
 std::uint64_t block_hash(const IslandMap& map, const assets::BuildingTable& table, std::uint32_t bx,
-                         std::uint32_t by, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    const std::uint32_t x1 = std::min(map.width, (bx + 1) * kBlock);
+                         std::uint32_t by, std::array<std::uint8_t, kBlockBytes>& bytes) {
+    const std::uint32_t x0 = bx * kBlock;
+    const std::uint32_t x1 = std::min(map.width, x0 + kBlock);
     const std::uint32_t y1 = std::min(map.height, (by + 1) * kBlock);
+    TileName name;
+    std::uint8_t* out = bytes.data();
     for (const std::vector<MapCell>* layer : {&map.cells, &map.ground}) {
         for (std::uint32_t y = by * kBlock; y < y1; ++y) {
-            for (std::uint32_t x = bx * kBlock; x < x1; ++x) {
-                append_tile(bytes, table, (*layer)[static_cast<std::size_t>(y) * map.width + x]);
+            const MapCell* row = layer->data() + static_cast<std::size_t>(y) * map.width;
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const MapCell& cell = row[x];
+                if (cell.graphic != name.graphic) {
+                    name = tile_name(table, cell.graphic);
+                }
+                write_tile(out, name, cell);
+                out += kTileBytes;
             }
         }
     }
-    return halvkit::core::xxh64(bytes, 0);
+    return halvkit::core::xxh64(
+        std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(out - bytes.data())), 0);
 }
 
 }  // namespace
@@ -78,7 +103,7 @@ void write_map_fingerprint(Writer& out, const World& world, const assets::Buildi
     out.u32(world.height);
     out.u32(static_cast<std::uint32_t>(world.islands.size()));
     cache.resize(world.islands.size());
-    thread_local std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, kBlockBytes> bytes;
     for (std::size_t i = 0; i < world.islands.size(); ++i) {
         const WorldIsland& island = world.islands[i];
         const IslandMap& map = island.map;

@@ -159,7 +159,7 @@ private:
             ASSERT_EQ(world_differences(b.world, a.world), std::vector<std::string>{})
                 << "game " << i << ", tick " << tick;
             // The reloaded game built its sea map afresh; the others kept theirs current.
-            ASSERT_TRUE(b.fleet.sea_map == a.fleet.sea_map) << "game " << i << ", tick " << tick;
+            ASSERT_TRUE(b.fleet.sea_map() == a.fleet.sea_map()) << "game " << i << ", tick " << tick;
         }
     }
 

@@ -644,7 +644,7 @@ bool show_sea(const ta::GameDirectory& directory, const ta::BuildingTable& build
     const ta::FigureTable& figures = loaded->figures;
     ts::World& world = loaded->start;
     ts::Simulation simulation(world, buildings, figures, ts::Rules{});
-    const ts::SeaMap& sea = simulation.fleet.sea_map;
+    const ts::SeaMap& sea = simulation.fleet.sea_map();
     const auto sailable = std::count(sea.sailable.begin(), sea.sailable.end(), std::uint8_t{1});
     std::printf("Sea map of %s: %u x %u cells, %td sailable, %u x %u blocks, %u regions\n", name, sea.width,
                 sea.height, sailable, sea.blocks_x, sea.blocks_y, sea.regions());
@@ -1361,7 +1361,7 @@ bool explore_island(const ta::GameDirectory& directory, const ta::BuildingTable&
     Running game(start, buildings, figures);
     ts::Simulation& simulation = *game.simulation;
     const ts::WorldIsland& island = game.world->islands[1];
-    const ts::SeaMap& sea = simulation.fleet.sea_map;
+    const ts::SeaMap& sea = simulation.fleet.sea_map();
     const std::int64_t mid_x = island.x + island.map.width / 2;
     const std::int64_t mid_y = island.y + island.map.height / 2;
     std::optional<ts::TilePos> bay;
@@ -1623,7 +1623,7 @@ bool show_parties(const ta::GameDirectory& directory, const ta::BuildingTable& b
                     ts::Ship& pirate = *world.ship(*it);
                     const std::int32_t x = target->x + 1;
                     const std::int32_t y = target->y;
-                    const ts::SeaMap& sea = simulation.fleet.sea_map;
+                    const ts::SeaMap& sea = simulation.fleet.sea_map();
                     if (sea.inside(x, y) && sea.sailable[sea.index(x, y)] != 0) {
                         pirate.x = static_cast<std::uint16_t>(x);
                         pirate.y = static_cast<std::uint16_t>(y);

@@ -78,6 +78,22 @@ TEST(Xxh64, PublishedValues) {
     EXPECT_EQ(hc::xxh64(bytes_of("abc"), 0), 0x44BC2CF5AD770999ull);
 }
 
+// Lengths round every stripe and lane boundary, and starts off the word, so
+// that each part of the input's walk meets the reference.
+TEST(Xxh64, MatchesTheReferenceAtEveryLengthAndOffset) {
+    std::mt19937_64 rng(37);
+    const std::vector<std::uint8_t> data = random_bytes(rng, 4096 + 64);
+    for (std::size_t length = 0; length <= 160; ++length) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            const auto bytes = std::span<const std::uint8_t>(data).subspan(offset, length);
+            ASSERT_EQ(hc::xxh64(bytes, 7), XXH64(bytes.data(), bytes.size(), 7))
+                << "length " << length << ", offset " << offset;
+        }
+    }
+    const auto block = std::span<const std::uint8_t>(data).subspan(3, 4096);
+    EXPECT_EQ(hc::xxh64(block, 0), XXH64(block.data(), block.size(), 0));
+}
+
 TEST(Xxh64, ChainingDiffersFromConcatenation) {
     const std::string a = "first piece of the map";
     const std::string b = "second piece";

@@ -109,11 +109,11 @@ struct SampleSea : testing::Test {
 
 TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
     Simulation sim(world, table, figures, Rules{});
-    EXPECT_EQ(sim.fleet.sea_map, fresh());
+    EXPECT_EQ(sim.fleet.sea_map(), fresh());
     // Both bays are open sea.
-    EXPECT_EQ(sim.fleet.sea_map.sailable[sim.fleet.sea_map.index(30, 30)], 1);
-    EXPECT_EQ(sim.fleet.sea_map.sailable[sim.fleet.sea_map.index(60, 36)], 1);
-    EXPECT_EQ(sim.fleet.sea_map.sailable[sim.fleet.sea_map.index(25, 25)], 0);
+    EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(30, 30)], 1);
+    EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(60, 36)], 1);
+    EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(25, 25)], 0);
 
     const City& city = world.cities.front();
     BuildOrder build;
@@ -122,12 +122,12 @@ TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
     for (std::int32_t x = 1; x <= 12; ++x) build.items.push_back(BuildItem{20301, x, 2, 0, 0});
     build.items.push_back(BuildItem{22201, 9, 6, 0, 0});
     ASSERT_GT(sim.execute(build).plan->accepted, 0u);
-    EXPECT_EQ(sim.fleet.sea_map, fresh());
+    EXPECT_EQ(sim.fleet.sea_map(), fresh());
     ASSERT_EQ(sim.execute(DemolishOrder{city.owner, city.island, {9, 6}, {9, 6}}).demolished, 1u);
-    EXPECT_EQ(sim.fleet.sea_map, fresh());
+    EXPECT_EQ(sim.fleet.sea_map(), fresh());
 
     // A cell of the town's bay made land by hand, told as a placed building.
-    const SeaMap before = sim.fleet.sea_map;
+    const SeaMap before = sim.fleet.sea_map();
     const assets::BuildingType& ground = *table.by_id(20000 + halvwrite::kSampleGround);
     ASSERT_TRUE(world.islands[city.island].map.load(ground, 10, 10, 0, 0, 255, 255, true, 0).ok());
     ConstructionEvent placed;
@@ -136,9 +136,34 @@ TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
     placed.y = 10;
     placed.type = &ground;
     sim.handle({placed}, 0);
-    EXPECT_EQ(sim.fleet.sea_map.sailable[sim.fleet.sea_map.index(30, 30)], 0);
-    EXPECT_NE(sim.fleet.sea_map, before);
-    EXPECT_EQ(sim.fleet.sea_map, fresh());
+    EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(30, 30)], 0);
+    EXPECT_NE(sim.fleet.sea_map(), before);
+    EXPECT_EQ(sim.fleet.sea_map(), fresh());
+}
+
+// The map is made on the first question: changes before it are not told to
+// a map that is not there, and the one made then shows them all.
+TEST_F(SampleSea, TheSeaMapFirstAskedAfterChangesShowsThem) {
+    Simulation sim(world, table, figures, Rules{});
+    const SeaMap untouched = fresh();
+    const City& city = world.cities.front();
+    BuildOrder build;
+    build.player = city.owner;
+    build.island = city.island;
+    for (std::int32_t x = 1; x <= 12; ++x) build.items.push_back(BuildItem{20301, x, 2, 0, 0});
+    ASSERT_GT(sim.execute(build).plan->accepted, 0u);
+    const assets::BuildingType& ground = *table.by_id(20000 + halvwrite::kSampleGround);
+    ASSERT_TRUE(world.islands[city.island].map.load(ground, 10, 10, 0, 0, 255, 255, true, 0).ok());
+    ConstructionEvent placed;
+    placed.island = city.island;
+    placed.x = 10;
+    placed.y = 10;
+    placed.type = &ground;
+    sim.handle({placed}, 0);
+
+    EXPECT_EQ(sim.fleet.sea_map(), fresh());
+    EXPECT_NE(sim.fleet.sea_map(), untouched);
+    EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(30, 30)], 0);
 }
 
 TEST_F(SampleSea, AFoundingQuestionNeedsLandNearTheShip) {

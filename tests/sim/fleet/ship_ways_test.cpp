@@ -22,7 +22,7 @@ TEST(ShipGoals, ATileTargetOnLandIsReachedAtTheNearestRingOfSea) {
     // Land from 10 to 17; the target (12, 12) has sea 3 tiles west (x 9).
     FleetWorld sea(40, 40, {{10, 0, square_rows(8, 'g')}, {0, 20, square_rows(20, 'g')}});
     Fleet& fleet = sea.start();
-    const PositionGoal ring = PositionGoal::of(fleet.sea_map, 12, 2);
+    const PositionGoal ring = PositionGoal::of(fleet.sea_map(), 12, 2);
     EXPECT_FALSE(ring.exact);
     EXPECT_EQ(ring.radius_sq, 9);
     EXPECT_TRUE(ring(9, 2));
@@ -31,14 +31,14 @@ TEST(ShipGoals, ATileTargetOnLandIsReachedAtTheNearestRingOfSea) {
     EXPECT_FALSE(ring(9, 1));   // 3 and 1 away: 10 > 9
     EXPECT_FALSE(ring(12, 8));  // sea, but 6 away
 
-    const PositionGoal inland = PositionGoal::of(fleet.sea_map, 10, 30);
+    const PositionGoal inland = PositionGoal::of(fleet.sea_map(), 10, 30);
     EXPECT_FALSE(inland.exact);
     EXPECT_EQ(inland.radius_sq, -1);
     EXPECT_TRUE(inland(15, 30));
     EXPECT_FALSE(inland(16, 30));
     EXPECT_TRUE(inland(10, 25));
 
-    const PositionGoal open = PositionGoal::of(fleet.sea_map, 30, 5);
+    const PositionGoal open = PositionGoal::of(fleet.sea_map(), 30, 5);
     EXPECT_TRUE(open.exact);
     EXPECT_TRUE(open(30, 5));
     EXPECT_FALSE(open(30, 6));
@@ -59,7 +59,7 @@ TEST(ShipGoals, AShipCountsAsReachedAtAShortDistanceOfSixNotSeven) {
         const std::uint32_t follower = sea.add(0, 30 + c.dx, 30 + c.dy);
         Fleet& fleet = sea.start();
         EXPECT_EQ(fleet.at_target(sea.ship(follower), ship_target(leader)), c.near);
-        const ShipGoal goal = goal_of(sea.world, sea.table, fleet.sea_map, ship_target(leader));
+        const ShipGoal goal = goal_of(sea.world, sea.table, fleet.sea_map(), ship_target(leader));
         EXPECT_EQ(goal(30 + c.dx, 30 + c.dy), c.near);
     }
 }
@@ -73,7 +73,7 @@ TEST(ShipGoals, ATradingPostOfEvenWidthReachesOneTileFurtherRight) {
     city.kontor_y = 0;
     sea.world.add_city(city);
     Fleet& fleet = sea.start();
-    const ShipGoal goal = goal_of(sea.world, sea.table, fleet.sea_map, fixture::city_target(0, 1));
+    const ShipGoal goal = goal_of(sea.world, sea.table, fleet.sea_map(), fixture::city_target(0, 1));
     // The centre is (30, 30); right reaches 36, left 25.
     EXPECT_TRUE(goal(36, 30));
     EXPECT_FALSE(goal(37, 30));
