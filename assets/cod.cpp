@@ -102,42 +102,95 @@ StringPool::StringPool() {
     entries_.push_back(Entry{});
 }
 
+StringPool::StringPool(const StringPool& other) : bytes_(other.bytes_), entries_(other.entries_) {}
+
+StringPool::StringPool(StringPool&& other) noexcept
+    : bytes_(std::move(other.bytes_)), entries_(std::move(other.entries_)), made_(std::move(other.made_)) {}
+
+StringPool& StringPool::operator=(const StringPool& other) {
+    if (this != &other) {
+        bytes_ = other.bytes_;
+        entries_ = other.entries_;
+        made_.clear();
+    }
+    return *this;
+}
+
+StringPool& StringPool::operator=(StringPool&& other) noexcept {
+    if (this != &other) {
+        bytes_ = std::move(other.bytes_);
+        entries_ = std::move(other.entries_);
+        made_ = std::move(other.made_);
+    }
+    return *this;
+}
+
+StringPool::~StringPool() = default;
+
 StringId StringPool::add(std::string_view bytes) {
     if (bytes.empty()) return 0;
-    return push(Entry{}, bytes, Entry{});
+    const std::size_t offset = bytes_.size();
+    bytes_.append(bytes);
+    entries_.push_back(Entry{offset, bytes.size(), 0, 0});
+    return entries_.size() - 1;
 }
 
 StringId StringPool::concat(StringId first, std::string_view second) {
     if (second.empty()) return first;
-    return push(entry(first), second, Entry{});
+    if (length(first) == 0) return add(second);
+    return concat(first, add(second));
 }
 
 StringId StringPool::concat(StringId first, StringId second) {
-    if (entry(second).length == 0) return first;
-    if (entry(first).length == 0) return second;
-    return push(entry(first), {}, entry(second));
-}
-
-StringPool::Entry StringPool::entry(StringId id) const {
-    return id < entries_.size() ? entries_[id] : Entry{};
-}
-
-// The pooled parts are copied by position once the buffer has grown, so they
-// stay valid however the buffer moves.
-StringId StringPool::push(Entry head, std::string_view outside, Entry tail) {
-    bytes_.reserve(bytes_.size() + head.length + outside.size() + tail.length);
-    const std::size_t offset = bytes_.size();
-    bytes_.append(bytes_.data() + head.offset, head.length);
-    bytes_.append(outside);
-    bytes_.append(bytes_.data() + tail.offset, tail.length);
-    entries_.push_back(Entry{offset, bytes_.size() - offset});
+    const std::size_t tail = length(second);
+    if (tail == 0) return first;
+    const std::size_t head = length(first);
+    if (head == 0) return second;
+    entries_.push_back(Entry{0, head + tail, first, second});
     return entries_.size() - 1;
+}
+
+std::size_t StringPool::length(StringId id) const {
+    return id < entries_.size() ? entries_[id].length : 0;
 }
 
 std::string_view StringPool::view(StringId id) const {
     if (id >= entries_.size()) return {};
     const Entry& e = entries_[id];
+    if (e.head != 0) return joined_view(id);
     return std::string_view(bytes_).substr(e.offset, e.length);
+}
+
+std::string_view StringPool::joined_view(StringId id) const {
+    const std::lock_guard<std::mutex> lock(making_);
+    if (auto found = made_.find(id); found != made_.end()) return *found->second;
+    auto made = std::make_unique<const std::string>(join(id));
+    const std::string_view bytes = *made;
+    made_.emplace(id, std::move(made));
+    return bytes;
+}
+
+// The parts are walked with a list of their own, not by recursion: a file may
+// join thousands of strings one onto the other. Parts made before are taken
+// whole.
+std::string StringPool::join(StringId id) const {
+    std::string out;
+    out.reserve(entries_[id].length);
+    std::vector<StringId> pending{id};
+    while (!pending.empty()) {
+        const StringId next = pending.back();
+        pending.pop_back();
+        const Entry& e = entries_[next];
+        if (e.head == 0) {
+            out.append(bytes_, e.offset, e.length);
+        } else if (auto found = made_.find(next); found != made_.end()) {
+            out.append(*found->second);
+        } else {
+            pending.push_back(e.tail);
+            pending.push_back(e.head);
+        }
+    }
+    return out;
 }
 
 Symbol& SymbolTable::define(std::string_view name, std::int32_t value, std::uint64_t slot) {
@@ -505,16 +558,16 @@ private:
         st.tokens.push_back(t);
     }
 
-    // An append makes new bytes; once the file's appends have made kAppendBudget
-    // of them, later appends leave their string empty.
+    // An append makes a string of new length; once the file's appends have
+    // made kAppendBudget bytes of them, later appends leave their string empty.
     StringId append(StringId first, const Token& t, const Statement& st) {
-        const std::string_view head = doc_.strings.view(first);
-        const std::string_view tail = t.is_literal ? t.literal : doc_.strings.view(t.value.text);
-        if (head.empty() || tail.empty()) {
-            if (!head.empty()) return first;
-            return t.is_literal ? doc_.strings.add(tail) : t.value.text;
+        const std::size_t head = doc_.strings.length(first);
+        const std::size_t tail = t.is_literal ? t.literal.size() : doc_.strings.length(t.value.text);
+        if (head == 0 || tail == 0) {
+            if (head != 0) return first;
+            return t.is_literal ? doc_.strings.add(t.literal) : t.value.text;
         }
-        const std::uint64_t length = std::uint64_t{head.size()} + tail.size();
+        const std::uint64_t length = std::uint64_t{head} + tail;
         if (appends_over_ || length > kAppendBudget - appended_) {
             if (!appends_over_) {
                 diag(st.line, "strings of this file take more than " + std::to_string(kAppendBudget) +
@@ -524,7 +577,8 @@ private:
             return 0;
         }
         appended_ += length;
-        return t.is_literal ? doc_.strings.concat(first, tail) : doc_.strings.concat(first, t.value.text);
+        return t.is_literal ? doc_.strings.concat(first, t.literal)
+                            : doc_.strings.concat(first, t.value.text);
     }
 
     void evaluate(Statement& st) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,39 +45,56 @@ inline constexpr std::size_t kMaxDepth = 64;
 inline constexpr std::uint64_t kObjFillBudget = 200000;
 inline constexpr std::int64_t kObjFillMaxCount = 10000;
 // Appending is the only way a file makes strings longer than itself (`S: S + S`
-// doubles on every line), so the bytes appends create are limited per file;
-// later appends leave their string empty.
+// doubles on every line), so the lengths of the strings appends make are
+// limited per file; later appends leave their string empty.
 inline constexpr std::uint64_t kAppendBudget = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxDiagnostics = 1000;
 
 // The index of a string in its document's pool; 0 is the empty string.
 using StringId = std::uint64_t;
 
-// The strings of one document, stored once each, one after another. Values
-// refer to them by index, so copying a value (into a field, a symbol's slot, a
-// record's history or an ObjFill copy) never copies its bytes.
+// The strings of one document. Values refer to them by index, so copying a
+// value (into a field, a symbol's slot, a record's history or an ObjFill copy)
+// never copies its bytes. A string read from the file is stored once; a joined
+// one (`S: S + S`) only names its two parts, so a file that doubles a string on
+// every line costs a step per line rather than the string's length each time.
+// A joined string's bytes are made the first time it is viewed and kept while
+// the pool lives; views may come from several threads.
 class StringPool {
 public:
     StringPool();
+    // A copy takes the strings, not the joined ones made so far.
+    StringPool(const StringPool& other);
+    StringPool(StringPool&& other) noexcept;
+    StringPool& operator=(const StringPool& other);
+    StringPool& operator=(StringPool&& other) noexcept;
+    ~StringPool();
 
     StringId add(std::string_view bytes);
-    // A new string: `first` followed by `second`. `second` must not point into the pool.
+    // A new string: `first` followed by `second`.
     StringId concat(StringId first, std::string_view second);
     StringId concat(StringId first, StringId second);
     // Empty for an index the pool never gave out.
     std::string_view view(StringId id) const;
+    std::size_t length(StringId id) const;
     std::size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
-        std::size_t offset = 0;
+        std::size_t offset = 0;  // in bytes_, for a string that is not joined
         std::size_t length = 0;
+        StringId head = 0;  // the parts of a joined string; never 0 for one
+        StringId tail = 0;
     };
-    Entry entry(StringId id) const;
-    StringId push(Entry head, std::string_view outside, Entry tail);
+    std::string_view joined_view(StringId id) const;
+    std::string join(StringId id) const;
 
     std::string bytes_;
     std::vector<Entry> entries_;
+    // Joined strings viewed so far, each in a block of its own that a later
+    // one never moves.
+    mutable std::mutex making_;
+    mutable std::unordered_map<StringId, std::unique_ptr<const std::string>> made_;
 };
 
 // What a value holds; the numbers are those the reader's rules speak of.

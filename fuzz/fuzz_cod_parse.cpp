@@ -30,10 +30,23 @@ void check_building_table(const ta::BuildingTable& table) {
     }
 }
 
+// The strings of the fields outside any block are as long as the pool says;
+// only the short ones are viewed, as a joined string is made on its first view.
+void check_strings(const ta::cod::Document& doc) {
+    constexpr std::size_t kViewed = 4096;
+    for (const auto& [name, field] : doc.root.fields) {
+        for (const ta::cod::Value& v : field.values) {
+            const std::size_t length = doc.strings.length(v.text);
+            if (length <= kViewed && doc.text(v).size() != length) std::abort();
+        }
+    }
+}
+
 }  // namespace
 
-// The reader never crashes, keeps at most 1001 diagnostics, and the tables built
-// from whatever it read keep their indexes inside their kinds.
+// The reader never crashes, keeps at most 1001 diagnostics, its strings are as
+// long as it says, and the tables built from whatever it read keep their
+// indexes inside their kinds.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (ta::decode_cod(ta::encode_cod(text)) != text) std::abort();
@@ -48,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ta::cod::Document figures = ta::cod::parse(text, ta::cod_figuren_symbols(), options);
     if (figures.diagnostics.size() > 1001) std::abort();
     const ta::cod::Document copy = figures;
+    check_strings(copy);
     auto table = ta::FigureTable::from_cod(copy);
     if (table.ok()) {
         for (const ta::FigureType& f : table.value().types) {

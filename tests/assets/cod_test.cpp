@@ -423,6 +423,81 @@ TEST(CodStrings, AppendsStopAtTheBudget) {
     EXPECT_TRUE(doc.text(doc.root.field("T")->values[0]).empty());
 }
 
+TEST(CodStrings, JoinedStringsAreMadeWhenViewed) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string field;
+        std::string expected;
+    };
+    // Each line joins one more part onto the string before it, which is read
+    // again by name on the next line.
+    std::string chain = "S: \"a\"\n";
+    std::string chained = "a";
+    for (int i = 0; i < 3000; ++i) {
+        chain += "@S: S + \"" + std::to_string(i % 10) + "\"\n";
+        chained += std::to_string(i % 10);
+    }
+    const Case cases[] = {
+        {"literal onto literal", "A: \"ab\" + \"cd\"\n", "A", "abcd"},
+        {"symbol onto literal", "S: \"xy\"\nA: \"<\" + S + \">\"\n", "A", "<xy>"},
+        {"a string onto itself", "S: \"ab\"\n@S: S + S\n@S: S + S\n", "S", "abababab"},
+        {"empty parts", "S: \"\"\nA: S + \"q\" + S\n", "A", "q"},
+        {"three thousand lines", chain, "S", chained},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const cod::Document doc = parse(c.text);
+        EXPECT_TRUE(doc.diagnostics.empty());
+        const cod::Value& value = doc.root.field(c.field)->values[0];
+        EXPECT_EQ(doc.strings.length(value.text), c.expected.size());
+        // A copy made before the first view makes the bytes itself.
+        const cod::Document copy = doc;
+        EXPECT_EQ(doc.text(value), c.expected);
+        EXPECT_EQ(doc.text(value).data(), doc.text(value).data());
+        EXPECT_EQ(copy.text(copy.root.field(c.field)->values[0]), c.expected);
+    }
+}
+
+TEST(CodStrings, EveryStageOfAGrowingStringKeepsItsBytes) {
+    std::string text = "S: \"x\"\n";
+    for (int i = 0; i < 12; ++i) text += "@S: S + S + \"" + std::to_string(i % 10) + "\"\n";
+    const cod::Document doc = parse(text);
+    ASSERT_EQ(doc.root.history.size(), 13u);
+    // From the longest down, so each stage is made without the ones before it.
+    std::string expected[13];
+    expected[0] = "x";
+    for (int i = 0; i < 12; ++i) expected[i + 1] = expected[i] + expected[i] + std::to_string(i % 10);
+    for (int i = 12; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.text(doc.root.history[static_cast<std::size_t>(i)].second[0]), expected[i]);
+    }
+}
+
+TEST(CodStrings, PoolGivesOutIdsAndViews) {
+    cod::StringPool pool;
+    EXPECT_EQ(pool.add(""), 0u);
+    const cod::StringId a = pool.add("left");
+    const cod::StringId b = pool.add("right");
+    const cod::StringId ab = pool.concat(a, b);
+    const cod::StringId abc = pool.concat(ab, std::string_view("!"));
+    EXPECT_EQ(pool.concat(a, cod::StringId{0}), a);
+    EXPECT_EQ(pool.concat(cod::StringId{0}, b), b);
+    EXPECT_EQ(pool.concat(a, std::string_view()), a);
+    EXPECT_EQ(pool.length(abc), 10u);
+    EXPECT_EQ(pool.view(abc), "leftright!");
+    EXPECT_EQ(pool.view(ab), "leftright");
+    EXPECT_EQ(pool.view(a), "left");
+    EXPECT_TRUE(pool.view(pool.size()).empty());
+    EXPECT_EQ(pool.length(pool.size() + 5), 0u);
+
+    cod::StringPool assigned;
+    assigned = pool;
+    EXPECT_EQ(assigned.view(abc), "leftright!");
+    cod::StringPool moved(std::move(assigned));
+    EXPECT_EQ(moved.view(abc), "leftright!");
+}
+
 TEST(CodSymbols, SymbolTableOperations) {
     cod::SymbolTable table;
     EXPECT_EQ(table.find("A"), nullptr);
