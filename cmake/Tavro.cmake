@@ -210,6 +210,27 @@ function(_tavro_test_shards target shards)
   endforeach()
 endfunction()
 
+# tavro_fixtures(<target> SOURCES <files>... DEPS <libraries>...)
+# The builders the test programs, benchmarks and fuzz targets share, compiled
+# once into a library at the programs' level: inline in their headers, every
+# batch that used one compiled it again, with all it instantiates.
+function(tavro_fixtures target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_LIBRARIES ${target})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC tavro_options ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  if(TAVRO_UNITY)
+    _tavro_unity(${target})
+  endif()
+  # The fuzz targets' header is the standard library's at the programs' level;
+  # the fuzzing build makes it with the fuzzer's options, which these lack.
+  if(NOT TAVRO_LIBFUZZER)
+    _tavro_pch(${target} fuzz)
+  endif()
+endfunction()
+
 # tavro_benchmark(<name> DEPS <libraries>...)  from bench/<name>.cpp
 function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -227,7 +248,7 @@ function(tavro_tool target)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS})
   # Compiled at the libraries' level, so their precompiled header fits.
-  _tavro_pch(${target} library)
+  _tavro_build_speed(${target} library)
 endfunction()
 
 # tavro_fuzz(<name> DEPS <libraries>...)  from fuzz/<name>.cpp, corpus in fuzz/corpus/<name>/.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -305,19 +307,43 @@ struct CheatOrder {
 };
 
 // The index of an alternative is its tag in the binary form.
-using Command =
+using CommandVariant =
     std::variant<BuildOrder, DemolishOrder, ShipOrder, CargoTransfer, RouteEdit, TradeSetting, ShipyardOrder,
                  ExploreOrder, DiplomacyOrder, SoldierOrder, SoldierCommand, CastleOrder, UnloadOrder,
                  ProductionSwitch, CityOrder, ShipCommand, GameSpeedOrder, PlayerRename, PlayerControl,
                  GateOrder, CartRequest, BlueprintOrder, MoveOrder, CheatOrder>;
 
-inline constexpr std::size_t kCommandKinds = std::variant_size_v<Command>;
+template <typename T, typename Variant>
+inline constexpr bool kIsAlternative = false;
+template <typename T, typename... Ts>
+inline constexpr bool kIsAlternative<T, std::variant<Ts...>> = (std::is_same_v<T, Ts> || ...);
+
+// One order: a variant of the kinds above, used as one (std::visit, get_if,
+// holds_alternative, index). Its copies, moves, destruction, comparison and
+// making from a kind are compiled once in command.cpp: left to the variant,
+// every file that passes orders around compiles them again, for all kinds.
+class Command : public CommandVariant {
+public:
+    Command() noexcept;
+    // From an order of any kind, implicitly, as the variant is made.
+    template <typename T>
+    requires kIsAlternative<T, CommandVariant> Command(T order);
+    template <std::size_t I>
+    explicit Command(std::in_place_index_t<I> tag) : CommandVariant(tag) {}
+    Command(const Command& other);
+    Command(Command&& other) noexcept;
+    Command& operator=(const Command& other);
+    Command& operator=(Command&& other) noexcept;
+    ~Command();
+
+    friend bool operator==(const Command& a, const Command& b);
+};
+
+inline constexpr std::size_t kCommandKinds = std::variant_size_v<CommandVariant>;
 static_assert(kCommandKinds == 24);
 
 // The player who sent the order.
-inline std::uint8_t sender_of(const Command& order) {
-    return std::visit([](const auto& o) { return o.player; }, order);
-}
+std::uint8_t sender_of(const Command& order);
 
 // An order and the tick at which it is applied.
 struct ScheduledCommand {
@@ -340,3 +366,10 @@ struct CommandResult {
 };
 
 }  // namespace tavro::sim
+
+// A Command answers as its variant does.
+template <>
+struct std::variant_size<tavro::sim::Command> : std::variant_size<tavro::sim::CommandVariant> {};
+template <std::size_t I>
+struct std::variant_alternative<I, tavro::sim::Command>
+    : std::variant_alternative<I, tavro::sim::CommandVariant> {};

@@ -29,8 +29,8 @@ namespace tr = tavro::render;
 namespace ts = tavro::sim;
 namespace hc = halvkit::core;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
+constexpr int kLifeWidth = 1280;
+constexpr int kLifeHeight = 800;
 constexpr int kTicks = 600;
 // The town's first walker is in the street from tick 147 to 206; the ship
 // sinks for three seconds and its wreck stays for six more.
@@ -60,7 +60,8 @@ tr::AmbientView view_of(const tr::Camera& camera, const ts::World& world, std::s
     view.fraction = 1.0;
     view.min_x = view.min_y = 1e300;
     view.max_x = view.max_y = -1e300;
-    for (const auto& [x, y] : {std::pair{0, 0}, {kWidth, 0}, {kWidth, kHeight}, {0, kHeight}}) {
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {kLifeWidth, 0}, {kLifeWidth, kLifeHeight}, {0, kLifeHeight}}) {
         const tr::Point at = camera.point_at_screen(x, y);
         view.min_x = std::min(view.min_x, at.x - 6);
         view.min_y = std::min(view.min_y, at.y - 6);
@@ -94,13 +95,13 @@ bool draw_life(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     const ts::WorldIsland& town = world.islands.front();
     tr::Camera camera;
     camera.set_world_size(world.width, world.height);
-    camera.set_screen(kWidth, kHeight, 1.0);
+    camera.set_screen(kLifeWidth, kLifeHeight, 1.0);
     camera.view.zoom = tr::Zoom::medium;
     camera.center_on(tr::TilePos{town.x + town.map.width / 2, town.y + town.map.height / 2});
     const tr::AmbientView view = view_of(camera, world, 0);
 
     SoftwareCanvas canvas;
-    if (!canvas.open(kWidth, kHeight)) return false;
+    if (!canvas.open(kLifeWidth, kLifeHeight)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
     tr::GraphicsOptions options;
     options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
@@ -162,7 +163,7 @@ bool draw_life(const ta::GameDirectory& directory, const ta::BuildingTable& buil
         camera.screen_origin(ox, oy);
         installed.value().renderer->draw(commands, ox, oy, camera.scale);
         const auto png = folder / "life.png";
-        auto written = hc::write_png_rgba(png, kWidth, kHeight, canvas.pixels());
+        auto written = hc::write_png_rgba(png, kLifeWidth, kLifeHeight, canvas.pixels());
         if (!written.ok()) {
             std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
             return false;

@@ -17,8 +17,8 @@ namespace ta = tavro::assets;
 using tavro::app::OptionsPanel;
 
 constexpr int kColumn = 264;
-constexpr int kWidth = 3 * kColumn;
-constexpr int kHeight = 380;
+constexpr int kOptionsWidth = 3 * kColumn;
+constexpr int kOptionsHeight = 380;
 // The side panels' pages begin this far down the side region.
 constexpr int kPageTop = 290;
 
@@ -35,7 +35,7 @@ bool draw_options_pages(const ta::GameDirectory& directory, const std::filesyste
     }
     const auto texts = ta::TextTable::load(directory);
     SoftwareCanvas canvas;
-    if (!canvas.open(kWidth, kHeight)) return false;
+    if (!canvas.open(kOptionsWidth, kOptionsHeight)) return false;
     SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
     SDL_RenderClear(canvas.renderer);
     std::unique_ptr<tavro::app::Hud> hud = tavro::app::Hud::create(
@@ -63,7 +63,7 @@ bool draw_options_pages(const ta::GameDirectory& directory, const std::filesyste
         hud->ui->draw(options.panel().draw(fonts), k * kColumn, -kPageTop, 1.0);
     }
     const auto png = folder / "hud-options.png";
-    auto written = hc::write_png_rgba(png, kWidth, kHeight, canvas.pixels());
+    auto written = hc::write_png_rgba(png, kOptionsWidth, kOptionsHeight, canvas.pixels());
     if (!written.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
         return false;

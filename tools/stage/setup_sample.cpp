@@ -15,20 +15,20 @@
 
 namespace {
 
-namespace ta = tavro::app;
+namespace tp = tavro::app;
 namespace tu = tavro::ui;
 
-void print_setup(const char* title, const ta::EndlessSetup& setup) {
+void print_setup(const char* title, const tp::EndlessSetup& setup) {
     const auto line = [](const char* what, const std::string& text) {
         std::printf("    %-10s %s\n", what, halvkit::core::cp1252_to_utf8(text).c_str());
     };
     std::printf("  %s:\n", title);
-    line("victory", ta::victory_summary(setup.rules.victory));
-    line("balance", ta::balance_summary(setup.rules));
-    line("disasters", ta::disasters_summary(setup.rules));
-    line("bugs", ta::bugs_summary(setup.rules.bugs));
-    line("islands", ta::islands_summary(setup));
-    const std::string sentence = ta::victory_text(setup.rules.victory);
+    line("victory", tp::victory_summary(setup.rules.victory));
+    line("balance", tp::balance_summary(setup.rules));
+    line("disasters", tp::disasters_summary(setup.rules));
+    line("bugs", tp::bugs_summary(setup.rules.bugs));
+    line("islands", tp::islands_summary(setup));
+    const std::string sentence = tp::victory_text(setup.rules.victory);
     line("sentence", sentence.empty() ? std::string("(none)") : sentence);
 }
 
@@ -72,7 +72,7 @@ tu::KeyBindings small_defaults() {
 }  // namespace
 
 bool show_setup_and_keys() {
-    ta::EndlessSetup three = ta::EndlessSetup::defaults(ta::SetupScope::endless);
+    tp::EndlessSetup three = tp::EndlessSetup::defaults(tp::SetupScope::endless);
     three.rules.victory.inhabitants = 10000;
     three.rules.victory.money = 2500000;
     three.rules.victory.minutes = 90;
@@ -80,7 +80,7 @@ bool show_setup_and_keys() {
     for (const char* language : {"en", "de"}) {
         tu::set_language(language, {}, {});
         std::printf("Setup texts (%s):\n", language);
-        print_setup("default endless game", ta::EndlessSetup::defaults(ta::SetupScope::endless));
+        print_setup("default endless game", tp::EndlessSetup::defaults(tp::SetupScope::endless));
         print_setup("three victory conditions", three);
     }
     tu::set_language("en", {}, {});

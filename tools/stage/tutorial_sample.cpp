@@ -18,8 +18,8 @@ namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 namespace hc = halvkit::core;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kTutorialWidth = 1024;
+constexpr int kTutorialHeight = 768;
 
 // One frame of the interface over the game, written to `png`.
 bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& buildings, ts::World world,
@@ -30,7 +30,7 @@ bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& bui
         return false;
     }
     StageInterface stage;
-    if (!stage.open(directory, kWidth, kHeight, "the mission strip")) return false;
+    if (!stage.open(directory, kTutorialWidth, kTutorialHeight, "the mission strip")) return false;
     tavro::app::Hud* hud = stage.hud.get();
     if (!hud->tutor_panel) {
         std::fprintf(stderr, "tavrolan-stage: the mission strip's layout is missing\n");
@@ -59,7 +59,7 @@ bool draw_frame(const ta::GameDirectory& directory, const ta::BuildingTable& bui
     const tavro::render::BannerTable banners;
     const std::array<std::pair<double, double>, 4> view{{{10, 10}, {40, 10}, {40, 40}, {10, 40}}};
     hud->draw(world, buildings, banners, view, 1000, ts::PlayerFigures{}, 0);
-    auto written = hc::write_png_rgba(png, kWidth, kHeight, stage.canvas.pixels());
+    auto written = hc::write_png_rgba(png, kTutorialWidth, kTutorialHeight, stage.canvas.pixels());
     if (!written.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
         return false;

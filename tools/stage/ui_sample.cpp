@@ -27,8 +27,8 @@ namespace ta = tavro::assets;
 namespace tr = tavro::render;
 namespace tu = tavro::ui;
 
-constexpr int kWidth = 1160;
-constexpr int kHeight = 1400;
+constexpr int kUiWidth = 1160;
+constexpr int kUiHeight = 1400;
 
 std::optional<tu::Panel> panel_of(const ta::GameDirectory& directory, const char* name, double scale) {
     auto layout = ta::load_gad(directory, name);
@@ -143,7 +143,7 @@ bool draw_interface(const ta::GameDirectory& directory, const std::filesystem::p
         return false;
     }
     SoftwareCanvas canvas;
-    if (!canvas.open(kWidth, kHeight)) return false;
+    if (!canvas.open(kUiWidth, kUiHeight)) return false;
     SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
     SDL_RenderClear(canvas.renderer);
     Counts counts;
@@ -151,7 +151,7 @@ bool draw_interface(const ta::GameDirectory& directory, const std::filesystem::p
         draw_block(directory, palette.value(), canvas.renderer, tu::ArtSize::art1024, 1.0, 0, 0, counts) &&
         draw_block(directory, palette.value(), canvas.renderer, tu::ArtSize::art800, 0.78125, 0, 790, counts);
     const auto png = folder / "ui.png";
-    auto written = hc::write_png_rgba(png, kWidth, kHeight, canvas.pixels());
+    auto written = hc::write_png_rgba(png, kUiWidth, kUiHeight, canvas.pixels());
     if (!written.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
         return false;

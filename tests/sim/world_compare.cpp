@@ -1,0 +1,91 @@
+#include "tests/sim/world_compare.h"
+
+namespace tavro::sim::fixture {
+
+std::vector<std::string> world_differences(const World& a, const World& b) {
+    std::vector<std::string> differ;
+#define TAVRO_COMPARE(member)             \
+    do {                                  \
+        if (!(a.member == b.member)) {    \
+            differ.emplace_back(#member); \
+        }                                 \
+    } while (false)
+    TAVRO_COMPARE(width);
+    TAVRO_COMPARE(height);
+    TAVRO_COMPARE(players);
+    TAVRO_COMPARE(factions);
+    TAVRO_COMPARE(balance);
+    TAVRO_COMPARE(packages);
+    TAVRO_COMPARE(own_buildings);
+    TAVRO_COMPARE(own_figures);
+    TAVRO_COMPARE(goods);
+    TAVRO_COMPARE(resident_classes);
+    TAVRO_COMPARE(levels);
+    TAVRO_COMPARE(ships);
+    TAVRO_COMPARE(next_ship_id);
+    TAVRO_COMPARE(cities);
+    TAVRO_COMPARE(animals);
+    TAVRO_COMPARE(soldiers);
+    TAVRO_COMPARE(next_soldier_id);
+    TAVRO_COMPARE(towers);
+    TAVRO_COMPARE(building_damage);
+    TAVRO_COMPARE(hits);
+    TAVRO_COMPARE(diplomacy);
+    TAVRO_COMPARE(productions);
+    TAVRO_COMPARE(growth);
+    TAVRO_COMPARE(random);
+    TAVRO_COMPARE(houses);
+    TAVRO_COMPARE(house_clocks);
+    TAVRO_COMPARE(house_phases);
+    TAVRO_COMPARE(time_ms);
+    TAVRO_COMPARE(island_epoch);
+    TAVRO_COMPARE(city_name_cursor);
+    TAVRO_COMPARE(disasters);
+    TAVRO_COMPARE(next_disaster_number);
+    TAVRO_COMPARE(drought_level);
+    TAVRO_COMPARE(flags);
+    TAVRO_COMPARE(scenario_value);
+    TAVRO_COMPARE(tutorial);
+    TAVRO_COMPARE(tutorial_extra);
+    TAVRO_COMPARE(next_drought_ms);
+    TAVRO_COMPARE(drought_pattern);
+    TAVRO_COMPARE(volcanoes);
+    TAVRO_COMPARE(source);
+    TAVRO_COMPARE(simulation_state);
+    TAVRO_COMPARE(scripts);
+    TAVRO_COMPARE(package_scenario);
+    TAVRO_COMPARE(campaign_part);
+    TAVRO_COMPARE(unit_groups);
+    TAVRO_COMPARE(blueprints);
+    TAVRO_COMPARE(blueprint_auto);
+    TAVRO_COMPARE(scenario_rules);
+    TAVRO_COMPARE(scenario_info);
+    TAVRO_COMPARE(markers);
+    TAVRO_COMPARE(scenario_script);
+    TAVRO_COMPARE(editor_state);
+    TAVRO_COMPARE(planned_islands);
+    TAVRO_COMPARE(rule_copy);
+    TAVRO_COMPARE(max_cities_per_island);
+    TAVRO_COMPARE(cost_buildings);
+    TAVRO_COMPARE(free_productions);
+    TAVRO_COMPARE(cells);
+    TAVRO_COMPARE(missions);
+    TAVRO_COMPARE(outcome);
+#undef TAVRO_COMPARE
+    if (a.islands.size() != b.islands.size()) {
+        differ.emplace_back("islands");
+    } else {
+        for (std::size_t i = 0; i < a.islands.size(); ++i) {
+            WorldIsland left = a.islands[i];
+            WorldIsland right = b.islands[i];
+            left.map.revisions.clear();
+            right.map.revisions.clear();
+            if (!(left == right)) {
+                differ.push_back("islands[" + std::to_string(i) + "]");
+            }
+        }
+    }
+    return differ;
+}
+
+}  // namespace tavro::sim::fixture
