@@ -252,29 +252,75 @@ function(tavro_tool target)
 endfunction()
 
 # tavro_fuzz(<name> DEPS <libraries>...)  from fuzz/<name>.cpp, corpus in fuzz/corpus/<name>/.
-# With TAVRO_LIBFUZZER (clang) the target is a libFuzzer program; otherwise it
-# is a plain program that replays its seed corpus, and CTest runs that replay.
+# With TAVRO_LIBFUZZER (clang) the target is a libFuzzer program. Otherwise its
+# source joins the corpus replay program, tavro_fuzz_replay, and CTest runs that
+# program on the target's corpus as fuzz_replay.<name>: every target links the
+# libraries once, in one program, instead of once each.
 function(tavro_fuzz name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
-  target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS})
+  set(_source "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   if(TAVRO_LIBFUZZER)
+    add_executable(${name} "${_source}")
+    target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    if(NOT TARGET tavro_fuzz_replay)
-      add_library(tavro_fuzz_replay OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
-      target_link_libraries(tavro_fuzz_replay PRIVATE tavro_options)
-      target_compile_options(tavro_fuzz_replay PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
-    endif()
-    target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
-    target_sources(${name} PRIVATE $<TARGET_OBJECTS:tavro_fuzz_replay>)
-    add_test(NAME fuzz_replay.${name}
-      COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}
-        -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name} -P "${PROJECT_SOURCE_DIR}/cmake/replay_fuzz_corpus.cmake")
-    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
+    _tavro_pch(${name} fuzz)
+    return()
   endif()
-  _tavro_pch(${name} fuzz)
+  if(NOT TARGET tavro_fuzz_replay)
+    add_executable(tavro_fuzz_replay "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
+    target_link_libraries(tavro_fuzz_replay PRIVATE tavro_options)
+    target_compile_options(tavro_fuzz_replay PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+    _tavro_pch(tavro_fuzz_replay fuzz)
+  endif()
+  # Each target's entry point gets a name of its own in this program only.
+  string(MAKE_C_IDENTIFIER "${name}" _id)
+  target_sources(tavro_fuzz_replay PRIVATE "${_source}")
+  set_source_files_properties("${_source}" TARGET_DIRECTORY tavro_fuzz_replay
+    PROPERTIES COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=tavro_replay_${_id}")
+  target_link_libraries(tavro_fuzz_replay PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_FUZZ_TARGETS ${name})
+  add_test(NAME fuzz_replay.${name}
+    COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:tavro_fuzz_replay> -DTARGET=${name}
+      -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name}
+      -P "${PROJECT_SOURCE_DIR}/cmake/replay_fuzz_corpus.cmake")
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# tavro_fuzz_replay_table(): after the last tavro_fuzz, writes the corpus
+# replay program's table of targets by name (fuzz/replay_targets.h).
+function(tavro_fuzz_replay_table)
+  if(NOT TARGET tavro_fuzz_replay)
+    return()
+  endif()
+  get_property(_names GLOBAL PROPERTY TAVRO_FUZZ_TARGETS)
+  set(_declarations "")
+  set(_rows "")
+  foreach(_name IN LISTS _names)
+    string(MAKE_C_IDENTIFIER "${_name}" _id)
+    string(APPEND _declarations "extern \"C\" int tavro_replay_${_id}(const std::uint8_t* data, std::size_t size);\n")
+    string(APPEND _rows "    {\"${_name}\", &tavro_replay_${_id}},\n")
+  endforeach()
+  set(_table "${CMAKE_CURRENT_BINARY_DIR}/replay_targets.cpp")
+  # Written only when it changes, so a new configure rebuilds nothing.
+  file(CONFIGURE OUTPUT "${_table}" CONTENT "// Written by cmake/Tavro.cmake; do not edit.
+#include \"fuzz/replay_targets.h\"
+
+${_declarations}
+namespace tavro_fuzz {
+
+namespace {
+
+const ReplayTarget kTargets[] = {
+${_rows}};
+
+}  // namespace
+
+std::span<const ReplayTarget> replay_targets() { return kTargets; }
+
+}  // namespace tavro_fuzz
+" @ONLY)
+  target_sources(tavro_fuzz_replay PRIVATE "${_table}")
 endfunction()
 
 # tavro_embed_files(<target> OUTPUT <source> INCLUDE <header> NAMESPACE <ns>
