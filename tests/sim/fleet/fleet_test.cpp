@@ -105,6 +105,18 @@ struct SampleSea : testing::Test {
         map.rebuild(world, table);
         return map;
     }
+
+    // A cell of the town's bay made land by hand, told as a placed building.
+    void place_ground_by_hand(Simulation& sim, std::uint16_t island) {
+        const assets::BuildingType& ground = *table.by_id(20000 + halvwrite::kSampleGround);
+        ASSERT_TRUE(world.islands[island].map.load(ground, 10, 10, 0, 0, 255, 255, true, 0).ok());
+        ConstructionEvent placed;
+        placed.island = island;
+        placed.x = 10;
+        placed.y = 10;
+        placed.type = &ground;
+        sim.handle({placed}, 0);
+    }
 };
 
 TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
@@ -126,16 +138,8 @@ TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
     ASSERT_EQ(sim.execute(DemolishOrder{city.owner, city.island, {9, 6}, {9, 6}}).demolished, 1u);
     EXPECT_EQ(sim.fleet.sea_map(), fresh());
 
-    // A cell of the town's bay made land by hand, told as a placed building.
     const SeaMap before = sim.fleet.sea_map();
-    const assets::BuildingType& ground = *table.by_id(20000 + halvwrite::kSampleGround);
-    ASSERT_TRUE(world.islands[city.island].map.load(ground, 10, 10, 0, 0, 255, 255, true, 0).ok());
-    ConstructionEvent placed;
-    placed.island = city.island;
-    placed.x = 10;
-    placed.y = 10;
-    placed.type = &ground;
-    sim.handle({placed}, 0);
+    place_ground_by_hand(sim, city.island);
     EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(30, 30)], 0);
     EXPECT_NE(sim.fleet.sea_map(), before);
     EXPECT_EQ(sim.fleet.sea_map(), fresh());
@@ -144,7 +148,8 @@ TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
 // The map is made on the first question: changes before it are not told to
 // a map that is not there, and the one made then shows them all.
 TEST_F(SampleSea, TheSeaMapFirstAskedAfterChangesShowsThem) {
-    Simulation sim(world, table, figures, Rules{});
+    // Without the parts a running game starts, so nothing asks for the map first.
+    Simulation sim(world, table, figures, Rules{}, Simulation::Parts{});
     const SeaMap untouched = fresh();
     const City& city = world.cities.front();
     BuildOrder build;
@@ -152,14 +157,7 @@ TEST_F(SampleSea, TheSeaMapFirstAskedAfterChangesShowsThem) {
     build.island = city.island;
     for (std::int32_t x = 1; x <= 12; ++x) build.items.push_back(BuildItem{20301, x, 2, 0, 0});
     ASSERT_GT(sim.execute(build).plan->accepted, 0u);
-    const assets::BuildingType& ground = *table.by_id(20000 + halvwrite::kSampleGround);
-    ASSERT_TRUE(world.islands[city.island].map.load(ground, 10, 10, 0, 0, 255, 255, true, 0).ok());
-    ConstructionEvent placed;
-    placed.island = city.island;
-    placed.x = 10;
-    placed.y = 10;
-    placed.type = &ground;
-    sim.handle({placed}, 0);
+    place_ground_by_hand(sim, city.island);
 
     EXPECT_EQ(sim.fleet.sea_map(), fresh());
     EXPECT_NE(sim.fleet.sea_map(), untouched);
