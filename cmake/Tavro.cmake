@@ -231,9 +231,26 @@ function(tavro_fixtures target)
   endif()
 endfunction()
 
+# Benchmarks are measured in optimised builds and never run under the
+# sanitizers; a test build only needs to know that their code still compiles.
+# With this option each goes through the compiler's front end alone (every
+# front-end diagnostic, no code generated, nothing linked; see
+# cmake/syntax_only.sh), which costs a fraction of compiling and linking 40
+# instrumented programs.
+option(TAVRO_BENCH_CHECK_ONLY "Only check that the benchmarks compile (front end, no programs)" OFF)
+
 # tavro_benchmark(<name> DEPS <libraries>...)  from bench/<name>.cpp
 function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(TAVRO_BENCH_CHECK_ONLY)
+    add_library(${name} OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+    target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
+    target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;TAVRO_SYNTAX_ONLY=1;${PROJECT_SOURCE_DIR}/cmake/syntax_only.sh")
+    _tavro_pch(${name} bench)
+    return()
+  endif()
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
   target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})

@@ -40,13 +40,27 @@ if [ -z "$cache" ]; then
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Hashed: the command and the source preprocessed without the precompiled
-# header, whose headers are then read as text (and so hashed too).
+# header, whose headers are then read as text (and so hashed too), and without
+# the object's name (g++ takes only one output). The dependency file is
+# written by this step, so ninja learns the headers even when the check itself
+# is skipped.
 preprocess=()
 for ((i = 0; i < ${#args[@]}; i++)); do
-  if [ "${args[i]}" = -Xclang ] && [ "${args[i + 1]:-}" = -include-pch ]; then
-    i=$((i + 3))
-    continue
-  fi
+  case "${args[i]}" in
+    -Xclang)
+      if [ "${args[i + 1]:-}" = -include-pch ]; then
+        i=$((i + 3))
+        continue
+      fi
+      ;;
+    -o)
+      i=$((i + 1))
+      continue
+      ;;
+    -c)
+      continue
+      ;;
+  esac
   preprocess+=("${args[i]}")
 done
 key=$({
