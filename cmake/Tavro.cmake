@@ -40,7 +40,7 @@ endif()
 # file-scope using-directives, macros) must not clash with those of any other
 # .cpp file in the same folder.
 option(TAVRO_UNITY "Compile libraries and test programs in batches of files" ${TAVRO_SANITIZE})
-set(TAVRO_UNITY_BATCH 8 CACHE STRING "Most files in one batch of a unity build")
+set(TAVRO_UNITY_BATCH 16 CACHE STRING "Most files in one batch of a unity build")
 # Precompiled headers: the standard library (and GoogleTest for the tests),
 # parsed once and reused by every target of that kind.
 option(TAVRO_PCH "Precompile the standard library's and GoogleTest's headers" ${TAVRO_SANITIZE})

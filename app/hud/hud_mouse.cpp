@@ -12,8 +12,8 @@ namespace {
 
 namespace hc = halvkit::core;
 
-constexpr std::int32_t kRotateLeft = 30001;
-constexpr std::int32_t kRotateRight = 30002;
+constexpr std::int32_t kButtonRotateLeft = 30001;
+constexpr std::int32_t kButtonRotateRight = 30002;
 constexpr std::int32_t kZoomIn = 30003;
 constexpr std::int32_t kZoomOut = 30004;
 constexpr std::int32_t kFirstPageGadget = 30011;
@@ -267,10 +267,10 @@ std::optional<Hud::Action> Hud::control_mouse(std::int32_t x, std::int32_t y, bo
     for (const ui::PanelEvent& event : control) {
         if (event.kind != ui::PanelEvent::Kind::click) continue;
         switch (event.id) {
-            case kRotateLeft:
+            case kButtonRotateLeft:
                 result = plain(Action::Kind::rotate_left);
                 break;
-            case kRotateRight:
+            case kButtonRotateRight:
                 result = plain(Action::Kind::rotate_right);
                 break;
             case kZoomIn:

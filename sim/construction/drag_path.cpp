@@ -31,10 +31,10 @@ struct Move {
 };
 
 // The neighbours in the order that settles ties between equally short lines.
-constexpr std::array<Move, 4> kNeighbours = {{{0, -1, 3}, {0, 1, 1}, {-1, 0, 2}, {1, 0, 0}}};
+constexpr std::array<Move, 4> kDragMoves = {{{0, -1, 3}, {0, 1, 1}, {-1, 0, 2}, {1, 0, 0}}};
 
 TilePos step(TilePos tile, std::uint8_t direction, std::int32_t sign) {
-    const Move& move = *std::find_if(kNeighbours.begin(), kNeighbours.end(),
+    const Move& move = *std::find_if(kDragMoves.begin(), kDragMoves.end(),
                                      [direction](const Move& m) { return m.direction == direction; });
     return {tile.x + sign * move.dx, tile.y + sign * move.dy};
 }
@@ -57,7 +57,7 @@ std::vector<std::uint8_t> search(const assets::BuildingTable& table, const Islan
     for (std::uint32_t rings = 0; rings < kMostRings && !ring.empty() && marks[goal] == kUnseen; ++rings) {
         next.clear();
         for (const TilePos tile : ring) {
-            for (const Move& move : kNeighbours) {
+            for (const Move& move : kDragMoves) {
                 const std::int64_t x = std::int64_t{tile.x} + move.dx;
                 const std::int64_t y = std::int64_t{tile.y} + move.dy;
                 if (x < 0 || y < 0 || x >= map.width || y >= map.height) continue;

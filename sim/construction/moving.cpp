@@ -18,7 +18,7 @@ namespace {
 
 using building_kind::kHq;
 constexpr std::int32_t kTriumph = 29;
-constexpr std::size_t kBuildStream = 4;  // the random stream construction draws from
+constexpr std::size_t kMovingStream = 4;  // the random stream construction draws from
 
 bool kind_movable(const assets::BuildingType& type) {
     if (type.kind == building_kind::kGate) return type.production_kind == kTriumph;
@@ -217,7 +217,7 @@ MoveResult execute_move(World& world, const assets::BuildingTable& table, const 
     const std::optional<Production> kept = builder.remove(*b);
     builder.restore_ground({piece.origin.x, piece.origin.y, b->width, b->height}, piece.city);
     builder.unregister(footprint_of(type, to.x, to.y, entry.rotation));
-    const std::uint32_t value = world.random[kBuildStream].next() & 31;
+    const std::uint32_t value = world.random[kMovingStream].next() & 31;
     builder.register_building(type, to.x, to.y, piece.city, value, kept);
     hand_over(world, order.island, to, piece.city, held);
     builder.write(type, to.x, to.y, entry.rotation, entry.animation, piece.city);

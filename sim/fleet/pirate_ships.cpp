@@ -41,7 +41,7 @@ constexpr std::int64_t kWanderReach = 90;
 constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 4> kShipSteps = {
     {{31, 4}, {30, 3}, {25, 2}, {19, 1}}};
 
-bool plays(const Player& player) {
+bool takes_part(const Player& player) {
     return player.kind == PlayerKind::human || player.kind == PlayerKind::computer;
 }
 
@@ -52,7 +52,7 @@ std::uint32_t civilisation_level(const Player& player) {
     return 0;
 }
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
+std::uint64_t ceil_div_or_zero(std::uint64_t a, std::uint64_t b) {
     return b == 0 ? 0 : (a + b - 1) / b;
 }
 
@@ -68,13 +68,13 @@ std::uint32_t pirate_nests(const World& world, const Rules& rules) {
     const std::uint8_t pirates = world.first_of(FactionBehaviour::pirates);
     if (!rules.pirate_nests || pirates >= world.players.size()) return 1;
     const std::uint64_t n = static_cast<std::uint64_t>(
-        std::count_if(world.players.begin(), world.players.end(), [](const Player& p) { return plays(p); }));
+        std::count_if(world.players.begin(), world.players.end(), [](const Player& p) { return takes_part(p); }));
     std::uint64_t faction = world.players[pirates].faction;
     if (faction >= world.factions.size()) faction = 0;
     const Scaling nests =
         faction < world.factions.size() ? world.factions[faction].nest_scaling : Faction{}.nest_scaling;
     if (n < nests.from) return 1;
-    std::uint64_t h = nests.base + ceil_div(n, nests.per);
+    std::uint64_t h = nests.base + ceil_div_or_zero(n, nests.per);
     h = std::max<std::uint64_t>(h, nests.min);
     h = std::min<std::uint64_t>(h, nests.max);
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(h, 1));
@@ -83,7 +83,7 @@ std::uint32_t pirate_nests(const World& world, const Rules& rules) {
 std::uint32_t pirate_max_ships(const World& world) {
     std::uint32_t best = 0;
     for (const Player& player : world.players) {
-        if (plays(player)) best = std::max(best, civilisation_level(player));
+        if (takes_part(player)) best = std::max(best, civilisation_level(player));
     }
     return best;
 }
@@ -371,7 +371,7 @@ bool Fleet::hunt_victim(Ship& ship, std::uint8_t pirates) {
     for (std::size_t i = 0; i < world.players.size() && i < kNoPlayer; ++i) {
         const Player& player = world.players[i];
         const auto id = static_cast<std::uint8_t>(i);
-        if (!plays(player)) continue;
+        if (!takes_part(player)) continue;
         if ((player.character() & Player::kLastingPiratePeace) != 0 &&
             std::as_const(world.diplomacy).relation(pirates, id).peace == treaty_in_force) {
             continue;
@@ -469,7 +469,7 @@ bool Fleet::plunder(Ship& pirate, Ship& victim) {
         }
         const std::uint64_t now = world.time_ms;
         for (std::size_t i = 0; i < world.players.size() && i < kNoPlayer; ++i) {
-            if (plays(world.players[i])) {
+            if (takes_part(world.players[i])) {
                 world.diplomacy.add_event(p, static_cast<std::uint8_t>(i), DiplomacyEventType::plunder_done,
                                           now);
             }

@@ -37,7 +37,7 @@ tr::RgbaImage background(int w, int h) {
 }
 
 // Compares two pictures; when they differ both are written as PNG files for a person to look at.
-void expect_same_picture(const tr::RgbaImage& actual, const tr::RgbaImage& expected,
+void expect_same_blit(const tr::RgbaImage& actual, const tr::RgbaImage& expected,
                          const std::string& name) {
     if (actual.pixels == expected.pixels) return;
     // A broken blitter fails hundreds of cases; the first few pictures say enough.
@@ -162,7 +162,7 @@ TEST(BlitDrawList, SpritesInEveryModeWithClipsAndBorders) {
                         if (mode == 0 || mode == 3 || mode == 5 || mode >= 6) p[3] = s[3];
                     }
                 }
-                expect_same_picture(image, expected, name);
+                expect_same_blit(image, expected, name);
             }
         }
     }
@@ -223,7 +223,7 @@ TEST(BlitDrawList, DiamondsOfEveryWidthAndEdgeSetCutAtTheBorder) {
                             p[2] = c.b;
                         }
                     }
-                    expect_same_picture(image, expected, name);
+                    expect_same_blit(image, expected, name);
                 }
             }
         }

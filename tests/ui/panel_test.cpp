@@ -17,7 +17,7 @@ namespace ta = tavro::assets;
 
 namespace {
 
-using Kind = tu::PanelEvent::Kind;
+using EventKind = tu::PanelEvent::Kind;
 
 ta::Gadget gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
                   std::int32_t h, std::int32_t graphic = 0) {
@@ -177,14 +177,14 @@ TEST(Panel, ClicksNeedPressAndReleaseOnTheSameGadget) {
         std::vector<Step> steps;
         std::vector<tu::PanelEvent> events;
     } cases[] = {
-        {"press and release on A", {{4, 4, true}, {6, 6, false}}, {{Kind::click, 1}}},
+        {"press and release on A", {{4, 4, true}, {6, 6, false}}, {{EventKind::click, 1}}},
         {"released over B", {{4, 4, true}, {44, 4, true}, {44, 4, false}}, {}},
         {"moved off and back",
          {{4, 4, true}, {44, 4, true}, {4, 4, true}, {4, 4, false}},
-         {{Kind::click, 1}}},
+         {{EventKind::click, 1}}},
         {"pressed outside", {{100, 100, true}, {4, 4, false}}, {}},
         {"a plain move", {{4, 4, false}, {44, 4, false}}, {}},
-        {"released twice", {{44, 4, true}, {44, 4, false}, {44, 4, false}}, {{Kind::click, 2}}},
+        {"released twice", {{44, 4, true}, {44, 4, false}, {44, 4, false}}, {{EventKind::click, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +235,7 @@ TEST(Panel, FlipGadgetsToggleAndRadioRowsSelectOne) {
     EXPECT_TRUE(panel.selected(10));
     EXPECT_TRUE(panel.selected(20)) << "another group stays";
     const auto events = run(panel, {{41, 1, true}, {41, 1, false}});
-    EXPECT_EQ(events, (std::vector<tu::PanelEvent>{{Kind::click, 12}}));
+    EXPECT_EQ(events, (std::vector<tu::PanelEvent>{{EventKind::click, 12}}));
     EXPECT_FALSE(panel.selected(10));
     EXPECT_TRUE(panel.selected(12));
     EXPECT_TRUE(panel.selected(20));
@@ -264,7 +264,7 @@ TEST(Panel, SelectionFollowsTheMouseWithSelmoveflg) {
     // The third does not follow the mouse: the second stays held.
     run(panel, {{21, 1, true}});
     EXPECT_EQ(panel.held(), 31);
-    EXPECT_EQ(run(panel, {{11, 1, false}}), (std::vector<tu::PanelEvent>{{Kind::click, 31}}));
+    EXPECT_EQ(run(panel, {{11, 1, false}}), (std::vector<tu::PanelEvent>{{EventKind::click, 31}}));
     EXPECT_FALSE(panel.held().has_value());
     EXPECT_EQ(panel.state_of(0), 0);
 }
@@ -273,8 +273,8 @@ TEST(Panel, MenuGadgetsReportThePressAndThenTheClick) {
     ta::Gadget menu = gadget(40, 1, 0, 0, 1024, 768);
     menu.menu_flag = true;
     tu::Panel panel = panel_of({menu});
-    EXPECT_EQ(run(panel, {{500, 300, true}}), (std::vector<tu::PanelEvent>{{Kind::press, 40}}));
-    EXPECT_EQ(run(panel, {{501, 300, false}}), (std::vector<tu::PanelEvent>{{Kind::click, 40}}));
+    EXPECT_EQ(run(panel, {{500, 300, true}}), (std::vector<tu::PanelEvent>{{EventKind::press, 40}}));
+    EXPECT_EQ(run(panel, {{501, 300, false}}), (std::vector<tu::PanelEvent>{{EventKind::click, 40}}));
 }
 
 // A slider reports on the press and on every drag while held, wherever the
@@ -291,12 +291,12 @@ TEST(Panel, SlidersFollowTheDragAndReadBackTheirRange) {
     up.slider_offset = {0, 5};
     up.slider_size = {0, 50};
     tu::Panel panel = panel_of({across, up});
-    EXPECT_EQ(run(panel, {{50, 12, true}}), (std::vector<tu::PanelEvent>{{Kind::slide, 50}}));
+    EXPECT_EQ(run(panel, {{50, 12, true}}), (std::vector<tu::PanelEvent>{{EventKind::slide, 50}}));
     EXPECT_EQ(panel.states[0].sliders[0], 38);
-    EXPECT_EQ(run(panel, {{900, 400, true}}), (std::vector<tu::PanelEvent>{{Kind::slide, 50}}));
+    EXPECT_EQ(run(panel, {{900, 400, true}}), (std::vector<tu::PanelEvent>{{EventKind::slide, 50}}));
     EXPECT_EQ(panel.states[0].sliders[0], 80);
     EXPECT_EQ(panel.slider(50, 0, 100), 100);
-    EXPECT_EQ(run(panel, {{-50, 400, true}}), (std::vector<tu::PanelEvent>{{Kind::slide, 50}}));
+    EXPECT_EQ(run(panel, {{-50, 400, true}}), (std::vector<tu::PanelEvent>{{EventKind::slide, 50}}));
     EXPECT_EQ(panel.states[0].sliders[0], 0);
     EXPECT_TRUE(run(panel, {{900, 400, false}}).empty()) << "released off the slider";
     // The vertical one counts upward from its bottom.

@@ -150,7 +150,7 @@ TEST_P(RightClicksAtUnits, TargetTheUnitUnderThePoint) {
 }
 
 constexpr UnitRef kOwnLand{UnitRef::kSoldier, kOwnUnit};
-constexpr UnitRef kOwnShip{UnitRef::kShip, fx::BuildWorld::kShip};
+constexpr UnitRef kOwnBoat{UnitRef::kShip, fx::BuildWorld::kShip};
 constexpr UnitRef kSecondLand{UnitRef::kSoldier, kSecondOwnUnit};
 constexpr UnitRef kTraderBoat{UnitRef::kShip, kTraderShip};
 
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnitClickCase{"units at the second own unit in attack mode", kOwnLand, kSecondLand, kAttack, false,
                       true},
         UnitClickCase{"units at the free traders' ship", kOwnLand, kTraderBoat, kNormal, false, true},
-        UnitClickCase{"a ship at the free traders' ship", kOwnShip, kTraderBoat, kNormal, false, true},
-        UnitClickCase{"a ship at the second own unit", kOwnShip, kSecondLand, kNormal, false, false}));
+        UnitClickCase{"a ship at the free traders' ship", kOwnBoat, kTraderBoat, kNormal, false, true},
+        UnitClickCase{"a ship at the second own unit", kOwnBoat, kSecondLand, kNormal, false, false}));
 
 }  // namespace

@@ -67,8 +67,8 @@ std::uint32_t soldiers_of(const World& world, std::uint8_t owner) {
                                                     [owner](const Soldier& s) { return s.owner == owner; }));
 }
 
-constexpr std::uint8_t kPerson = 0;
-constexpr std::uint8_t kPirates = halvwrite::kSamplePirates;
+constexpr std::uint8_t kSkirmishHuman = 0;
+constexpr std::uint8_t kSkirmishPirates = halvwrite::kSamplePirates;
 
 Target tile_target(std::pair<std::uint8_t, std::uint8_t> tile) {
     return Target{Target::kBuilding, 0, 0, tile.first, tile.second, 0, 0};
@@ -76,8 +76,8 @@ Target tile_target(std::pair<std::uint8_t, std::uint8_t> tile) {
 
 TEST(SampleSkirmish, ThePiratesFallWithinSixHundredTicksTheBooksBalanced) {
     SampleSkirmish game;
-    ASSERT_EQ(soldiers_of(game.world, kPerson), 5u);
-    ASSERT_EQ(soldiers_of(game.world, kPirates), 5u);
+    ASSERT_EQ(soldiers_of(game.world, kSkirmishHuman), 5u);
+    ASSERT_EQ(soldiers_of(game.world, kSkirmishPirates), 5u);
     // The town's tower, and Westhafen's on the second island.
     ASSERT_EQ(game.world.towers.size(), 2u);
     EXPECT_EQ(game.world.towers[0].figure, halvwrite::kSampleTowerFigure);
@@ -96,16 +96,16 @@ TEST(SampleSkirmish, ThePiratesFallWithinSixHundredTicksTheBooksBalanced) {
     EXPECT_GT(tower_shots, 0u);
     EXPECT_GT(audited.most_plans, 0u);
     EXPECT_LE(audited.most_plans, Military::kPlansPerTick);
-    EXPECT_EQ(soldiers_of(sim.world, kPirates), 0u);
-    EXPECT_GT(sim.world.players[kPerson].scores[0], 0u);
-    EXPECT_EQ(sim.world.players[kPirates].scores[1], 5u);
-    EXPECT_EQ(sim.world.diplomacy.last_attacker[kPirates], kPerson);
+    EXPECT_EQ(soldiers_of(sim.world, kSkirmishPirates), 0u);
+    EXPECT_GT(sim.world.players[kSkirmishHuman].scores[0], 0u);
+    EXPECT_EQ(sim.world.players[kSkirmishPirates].scores[1], 5u);
+    EXPECT_EQ(sim.world.diplomacy.last_attacker[kSkirmishPirates], kSkirmishHuman);
 }
 
 TEST(SampleSkirmish, AHurtSoldierSentToTheClinicHeals) {
     SampleSkirmish game;
     // Without the pirates nothing calls it away.
-    game.world.erase_soldiers([](const Soldier& s) { return s.owner == kPirates; });
+    game.world.erase_soldiers([](const Soldier& s) { return s.owner == kSkirmishPirates; });
     Simulation sim(game.world, game.buildings(), game.figures, Rules{});
     Soldier& hurt = sim.world.soldiers.front();
     const std::uint32_t id = hurt.id;
@@ -123,7 +123,7 @@ TEST(SampleSkirmish, AHurtSoldierSentToTheClinicHeals) {
 
 TEST(SampleSkirmish, TheTowerTargetedByHandFalls) {
     SampleSkirmish game;
-    game.world.erase_soldiers([](const Soldier& s) { return s.owner == kPerson; });
+    game.world.erase_soldiers([](const Soldier& s) { return s.owner == kSkirmishHuman; });
     for (Soldier& s : game.world.soldiers) {
         s.target = tile_target(halvwrite::kSkirmishTower);
         s.activity = Military::kIdle;
@@ -133,7 +133,7 @@ TEST(SampleSkirmish, TheTowerTargetedByHandFalls) {
     const std::int32_t wy = static_cast<std::int32_t>(town.y) + halvwrite::kSkirmishTower.second;
     Simulation sim(game.world, game.buildings(), game.figures, Rules{});
     const LandMap land(sim.world, game.buildings());
-    EXPECT_NE(land.tile(wx, wy, 0, nullptr, kPirates), LandMap::kWalkable);
+    EXPECT_NE(land.tile(wx, wy, 0, nullptr, kSkirmishPirates), LandMap::kWalkable);
     const std::uint64_t first_change = sim.construction_events.next_position();
     bool destroyed = false;
     ASSERT_TRUE(AuditedRun{sim}.run(1200, [&](const MilitaryEvent& e) {
@@ -143,7 +143,7 @@ TEST(SampleSkirmish, TheTowerTargetedByHandFalls) {
     ASSERT_TRUE(destroyed);
     ASSERT_EQ(sim.world.towers.size(), 1u);  // Westhafen's stands
     EXPECT_EQ(sim.world.towers[0].owner, halvwrite::kSkirmishRival);
-    EXPECT_EQ(land.tile(wx, wy, 0, nullptr, kPirates), LandMap::kWalkable);
+    EXPECT_EQ(land.tile(wx, wy, 0, nullptr, kSkirmishPirates), LandMap::kWalkable);
     const EventBuffer<ConstructionEvent>& changes = sim.construction_events;
     bool removed = false;
     for (std::uint64_t at = std::max(first_change, changes.dropped); at < changes.next_position(); ++at) {
@@ -167,7 +167,7 @@ TEST(SampleSkirmish, TwinsAndAReloadedGameFightAlike) {
         // Twelve swordsmen on the north ground, each sent to the south of the tower.
         for (int k = 0; k < 12; ++k) {
             Soldier s;
-            s.owner = kPerson;
+            s.owner = kSkirmishHuman;
             s.figure = halvwrite::kSampleSwordsman;
             s.x = (hx + 6 + k / 2 * 2 + k % 2) * 2048 + 1024;
             s.y = (hy + 2) * 2048 + 1024;
@@ -196,7 +196,7 @@ TEST(SampleSkirmish, TwinsCommandTheLandForcesAlike) {
     SampleSkirmish game;
     std::uint32_t ship = 0;
     for (const Ship& s : game.world.ships) {
-        if (s.owner == kPerson && s.x == halvwrite::kSkirmishShipAt.first &&
+        if (s.owner == kSkirmishHuman && s.x == halvwrite::kSkirmishShipAt.first &&
             s.y == halvwrite::kSkirmishShipAt.second) {
             ship = s.id;
         }

@@ -181,7 +181,7 @@ void random_edit(RandomWorld& r) {
 }
 
 // Land cells (not open sea), deposits and both crater lists of an island.
-std::size_t holdings(const WorldIsland& isle, const assets::BuildingTable& table) {
+std::size_t holdings_count(const WorldIsland& isle, const assets::BuildingTable& table) {
     std::size_t land = 0;
     for (const MapCell& cell : isle.map.cells) {
         const assets::BuildingType* type =
@@ -235,9 +235,9 @@ void join_keeps_holdings(RandomWorld& r) {
     if (a >= world.islands.size() || b >= world.islands.size()) {
         return;
     }
-    const std::size_t sum = holdings(world.islands[a], r.table) + holdings(world.islands[b], r.table);
+    const std::size_t sum = holdings_count(world.islands[a], r.table) + holdings_count(world.islands[b], r.table);
     if (world.merge_islands(a, b, *r.table.by_id(fixture::kEditSea), &r.table).ok()) {
-        EXPECT_EQ(holdings(world.islands[b < a ? a - 1 : a], r.table), sum);
+        EXPECT_EQ(holdings_count(world.islands[b < a ? a - 1 : a], r.table), sum);
         EXPECT_TRUE(placed(world, &r.table));
     }
 }
