@@ -464,6 +464,7 @@ std::string class_name(const ResidentClass& resident_class, std::string_view lan
 
 namespace tavro::assets {
 
+BuildingTable::BuildingTable() = default;
 BuildingTable::BuildingTable(const BuildingTable& other) = default;
 BuildingTable::BuildingTable(BuildingTable&& other) noexcept = default;
 BuildingTable& BuildingTable::operator=(const BuildingTable& other) = default;

@@ -168,9 +168,9 @@ struct BuildingTable {
     halvkit::core::Result<halvkit::core::Ok> replace(std::uint32_t id, const BuildingType& type);
     halvkit::core::Result<std::uint32_t> add(const BuildingType& type);
 
-    // Copied, moved and destroyed in building_table.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in building_table.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    BuildingTable() = default;
+    BuildingTable();
     BuildingTable(const BuildingTable& other);
     BuildingTable(BuildingTable&& other) noexcept;
     BuildingTable& operator=(const BuildingTable& other);

@@ -99,6 +99,13 @@ bool taken(const std::vector<FigureType>& types, std::uint64_t number) {
 
 }  // namespace
 
+FigureType::FigureType() = default;
+FigureType::FigureType(const FigureType& other) = default;
+FigureType::FigureType(FigureType&& other) noexcept = default;
+FigureType& FigureType::operator=(const FigureType& other) = default;
+FigureType& FigureType::operator=(FigureType&& other) noexcept = default;
+FigureType::~FigureType() = default;
+
 hc::Result<FigureTable> FigureTable::from_cod(const cod::Document& document) {
     const auto* figures = document.root.records("FIGUR");
     if (figures == nullptr || figures->empty()) return damaged("figuren.cod contains no FIGUR records");
@@ -261,6 +268,7 @@ std::vector<std::string_view> fix_figures(FigureTable& table) {
 
 namespace tavro::assets {
 
+FigureTable::FigureTable() = default;
 FigureTable::FigureTable(const FigureTable& other) = default;
 FigureTable::FigureTable(FigureTable&& other) noexcept = default;
 FigureTable& FigureTable::operator=(const FigureTable& other) = default;

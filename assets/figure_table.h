@@ -99,6 +99,15 @@ struct FigureType {
     std::uint16_t shot_figure = 0;
     std::vector<FigureAnim> anims;
     bool present = false;
+
+    // Made, copied, moved and destroyed in figure_table.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    FigureType();
+    FigureType(const FigureType& other);
+    FigureType(FigureType&& other) noexcept;
+    FigureType& operator=(const FigureType& other);
+    FigureType& operator=(FigureType&& other) noexcept;
+    ~FigureType();
 };
 
 // The figures of a game, indexed by number, with formations and upkeep.
@@ -146,9 +155,9 @@ struct FigureTable {
     // then the packages' ships; none for a wreck or any other figure.
     std::optional<std::uint8_t> ship_type_of(std::uint32_t figure) const;
 
-    // Copied, moved and destroyed in figure_table.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in figure_table.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    FigureTable() = default;
+    FigureTable();
     FigureTable(const FigureTable& other);
     FigureTable(FigureTable&& other) noexcept;
     FigureTable& operator=(const FigureTable& other);

@@ -192,6 +192,7 @@ std::vector<std::uint8_t> large_tile_bytes(const std::vector<IslandTile>& tiles)
 
 namespace tavro::assets {
 
+IslandHeader::IslandHeader() = default;
 IslandHeader::IslandHeader(const IslandHeader& other) = default;
 IslandHeader::IslandHeader(IslandHeader&& other) noexcept = default;
 IslandHeader& IslandHeader::operator=(const IslandHeader& other) = default;

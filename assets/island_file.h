@@ -73,9 +73,9 @@ struct IslandHeader {
 
     bool operator==(const IslandHeader&) const = default;
 
-    // Copied, moved and destroyed in island_file.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in island_file.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    IslandHeader() = default;
+    IslandHeader();
     IslandHeader(const IslandHeader& other);
     IslandHeader(IslandHeader&& other) noexcept;
     IslandHeader& operator=(const IslandHeader& other);

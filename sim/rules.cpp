@@ -2,6 +2,8 @@
 
 namespace tavro::sim {
 
+Rules::Rules() = default;
+
 void use_halvoria_rules(Rules& rules) {
     const VictoryConditions victory = rules.victory;
     rules = Rules{};

@@ -86,6 +86,10 @@ struct Rules {
     VictoryConditions victory;
 
     friend bool operator==(const Rules&, const Rules&) = default;
+
+    // Made in rules.cpp: inline, every file that makes one would compile the
+    // setting of each field again. Copies stay trivial.
+    Rules();
 };
 
 // The rule switches the World consults itself, copied there when a

@@ -47,6 +47,15 @@ struct CostBuilding {
     std::vector<CastleSlot> queue;
 
     friend bool operator==(const CostBuilding&, const CostBuilding&) = default;
+
+    // Made, copied, moved and destroyed in cost_building.cpp: inline, every file that holds
+    // one would compile its members' copies and destructors again.
+    CostBuilding();
+    CostBuilding(const CostBuilding& other);
+    CostBuilding(CostBuilding&& other) noexcept;
+    CostBuilding& operator=(const CostBuilding& other);
+    CostBuilding& operator=(CostBuilding&& other) noexcept;
+    ~CostBuilding();
 };
 
 }  // namespace tavro::sim

@@ -91,11 +91,13 @@ bool trim_trade_settings(City& city, const assets::BuildingType& kontor) {
 
 namespace tavro::sim {
 
+City::City() = default;
 City::City(const City& other) = default;
 City::City(City&& other) noexcept = default;
 City& City::operator=(const City& other) = default;
 City& City::operator=(City&& other) noexcept = default;
 City::~City() = default;
+Player::Player() = default;
 Player::Player(const Player& other) = default;
 Player::Player(Player&& other) noexcept = default;
 Player& Player::operator=(const Player& other) = default;

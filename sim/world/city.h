@@ -87,9 +87,9 @@ struct City {
 
     friend bool operator==(const City&, const City&) = default;
 
-    // Copied, moved and destroyed in city.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in city.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    City() = default;
+    City();
     City(const City& other);
     City(City&& other) noexcept;
     City& operator=(const City& other);
@@ -166,9 +166,9 @@ struct Player {
 
     friend bool operator==(const Player&, const Player&) = default;
 
-    // Copied, moved and destroyed in city.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in city.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    Player() = default;
+    Player();
     Player(const Player& other);
     Player(Player&& other) noexcept;
     Player& operator=(const Player& other);

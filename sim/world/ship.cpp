@@ -13,6 +13,7 @@ bool sailable_building(const assets::BuildingType& type) {
 
 namespace tavro::sim {
 
+Ship::Ship() = default;
 Ship::Ship(const Ship& other) = default;
 Ship::Ship(Ship&& other) noexcept = default;
 Ship& Ship::operator=(const Ship& other) = default;

@@ -116,9 +116,9 @@ struct Ship {
 
     friend bool operator==(const Ship&, const Ship&) = default;
 
-    // Copied, moved and destroyed in ship.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in ship.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    Ship() = default;
+    Ship();
     Ship(const Ship& other);
     Ship(Ship&& other) noexcept;
     Ship& operator=(const Ship& other);

@@ -647,6 +647,7 @@ void fit_goodwill(World& world) {
 
 namespace tavro::sim {
 
+WorldIsland::WorldIsland() = default;
 WorldIsland::WorldIsland(const WorldIsland& other) = default;
 WorldIsland::WorldIsland(WorldIsland&& other) noexcept = default;
 WorldIsland& WorldIsland::operator=(const WorldIsland& other) = default;

@@ -93,9 +93,9 @@ struct WorldIsland : assets::IslandHeader {
 
     friend bool operator==(const WorldIsland&, const WorldIsland&) = default;
 
-    // Copied, moved and destroyed in world.cpp: inline, every file that holds
+    // Made, copied, moved and destroyed in world.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.
-    WorldIsland() = default;
+    WorldIsland();
     WorldIsland(const WorldIsland& other);
     WorldIsland(WorldIsland&& other) noexcept;
     WorldIsland& operator=(const WorldIsland& other);

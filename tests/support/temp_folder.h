@@ -15,23 +15,10 @@ namespace tavro_test {
 struct TempFolder {
     std::filesystem::path path;
 
-    explicit TempFolder(const std::string& name) {
-        std::string unique = "tavro_" + name + "_" + std::to_string(::getpid());
-        if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
-            unique += std::string("_") + info->name();
-        }
-        for (char& c : unique) {
-            if (c == '/') c = '_';
-        }
-        path = std::filesystem::temp_directory_path() / unique;
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    // Made and removed in the test programs' main file: inline, every batch
+    // that holds one would compile the paths' and the names' code again.
+    explicit TempFolder(const std::string& name);
+    ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 };

@@ -421,6 +421,12 @@ void add_free_traders(SampleGame& g) {
     }
 }
 
+SampleGame::SampleGame(const SampleGame& other) = default;
+SampleGame::SampleGame(SampleGame&& other) noexcept = default;
+SampleGame& SampleGame::operator=(const SampleGame& other) = default;
+SampleGame& SampleGame::operator=(SampleGame&& other) noexcept = default;
+SampleGame::~SampleGame() = default;
+
 SampleGame sample_game() {
     SampleGame g;
     g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, 0));

@@ -143,6 +143,15 @@ struct SampleGame {
     tavro::assets::RandomTable random{};
     tavro::assets::ScenarioHeader header;
     tavro::assets::GameState state;
+
+    // Copied, moved and destroyed in sample_game.cpp: inline, every file that
+    // holds one would compile its members' copies and destructors again.
+    SampleGame() = default;
+    SampleGame(const SampleGame& other);
+    SampleGame(SampleGame&& other) noexcept;
+    SampleGame& operator=(const SampleGame& other);
+    SampleGame& operator=(SampleGame&& other) noexcept;
+    ~SampleGame();
 };
 
 SampleGame sample_game();

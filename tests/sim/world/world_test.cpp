@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
+#include "sim/rules.h"
+#include "sim/towns/cost_building.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim {
@@ -508,6 +513,23 @@ TEST(World, TakingSeats) {
     nobody.players = {make_player(PlayerKind::computer)};
     EXPECT_EQ(take_single_player(nobody, 5), 255);
     EXPECT_EQ(nobody.players[0].player_id, 0u);
+}
+
+// The records' constructors are out of line, so `T{}` no longer zero-fills
+// before they run: every member needs its initializer. Made on memory full of
+// other bytes, a record must equal a value-initialized one.
+template <typename T>
+class RecordDefaults : public ::testing::Test {};
+using DefaultedRecords =
+    ::testing::Types<City, Player, Ship, WorldIsland, assets::IslandHeader, Rules, CostBuilding>;
+TYPED_TEST_SUITE(RecordDefaults, DefaultedRecords);
+
+TYPED_TEST(RecordDefaults, EveryMemberHasItsInitializer) {
+    alignas(TypeParam) unsigned char storage[sizeof(TypeParam)];
+    std::memset(storage, 0xA5, sizeof storage);
+    auto* made = new (storage) TypeParam;
+    EXPECT_TRUE(*made == TypeParam{});
+    made->~TypeParam();
 }
 
 }  // namespace
