@@ -57,29 +57,33 @@ public:
     Expander(const IncludeFetch& fetch, std::vector<std::string>& warnings)
         : fetch_(fetch), warnings_(warnings) {}
 
-    std::string expand_level(std::string_view text, int depth) {
-        std::string out;
+    // Appends the expansion of `text` to `out`, but for its last lines after
+    // the last include, whose start it returns: the caller copies them, and
+    // a main text without includes is read where it stands.
+    std::size_t expand_level(std::string_view text, int depth, std::string& out) {
+        const std::size_t level_start = out.size();
+        std::size_t run = 0;  // the lines since the last include, not yet copied
         std::size_t pos = 0;
         while (pos < text.size()) {
+            const std::size_t line_start = pos;
             const std::size_t end = text.find('\n', pos);
-            const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-            const std::string_view line = text.substr(pos, next - pos);
-            pos = next;
+            pos = end == std::string_view::npos ? text.size() : end + 1;
+            const std::string_view line = text.substr(line_start, pos - line_start);
             if (depth > 0) {
                 read_ += line.size();
                 if (read_ > kMaxIncludedText) {
                     exhausted_ = true;
-                    return out;
+                    out.append(text.substr(run, line_start - run));
+                    return text.size();
                 }
             }
             const auto name = include_name(line);
-            if (!name) {
-                out.append(line);
-                continue;
-            }
+            if (!name) continue;
+            out.append(text.substr(run, line_start - run));
+            run = pos;
             if (++include_lines_ > kMaxIncludeLines) {
                 too_large(*name);
-                return out;
+                return text.size();
             }
             const std::optional<std::string>& fetched = fetch(*name);
             if (!fetched) {
@@ -90,14 +94,15 @@ public:
                 warn(warnings_, "includes nested too deeply: " + std::string(*name));
                 continue;
             }
-            out += expand_level(*fetched, depth + 1);
+            const std::string_view included = *fetched;
+            out.append(included.substr(expand_level(included, depth + 1, out)));
             out.push_back('\n');
-            if (exhausted_ || out.size() > kMaxIncludeLevelText) {
+            if (exhausted_ || out.size() - level_start > kMaxIncludeLevelText) {
                 too_large(*name);
-                return out;
+                return text.size();
             }
         }
-        return out;
+        return run;
     }
 
 private:
@@ -225,12 +230,21 @@ std::optional<std::int32_t> GadgetLayout::constant(std::string_view name) const 
 
 std::string expand_includes(std::string_view text, const IncludeFetch& fetch,
                             std::vector<std::string>& warnings, int depth) {
-    return Expander(fetch, warnings).expand_level(text, depth);
+    std::string out;
+    out.append(text.substr(Expander(fetch, warnings).expand_level(text, depth, out)));
+    return out;
 }
 
 GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     GadgetLayout layout;
-    const std::string expanded = expand_includes(text, fetch, layout.warnings, 0);
+    // Most files include nothing: their text is parsed as it stands.
+    std::string storage;
+    std::string_view expanded = text;
+    const std::size_t rest = Expander(fetch, layout.warnings).expand_level(text, 0, storage);
+    if (rest > 0) {
+        storage.append(text.substr(rest));
+        expanded = storage;
+    }
 
     cod::ParseOptions options;
     options.min_values = 2;

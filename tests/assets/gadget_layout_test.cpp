@@ -277,6 +277,11 @@ TEST(ExpandIncludes, ReplacesEachIncludeLineByTheExpandedTextAndANewline) {
          "X\nY\n",
          {"include not found: gone.gad"}},
         {"nested files expand in place", "include \"b.gad\"\nZ\n", 0, "B = 1\nA = 1\n\n\nZ\n", {}},
+        {"lines between and after includes keep their places",
+         "X\ninclude \"a.gad\"\nY\ninclude \"c.gad\"\nZ",
+         0,
+         "X\nA = 1\n\nY\nC = 1\nA = 1\n\nD = 2\nZ",
+         {}},
         {"the fourth level still includes", "include \"a.gad\"\n", 3, "A = 1\n\n", {}},
         {"the fourth level refuses a fifth",
          "include \"b.gad\"\n",
@@ -294,9 +299,40 @@ TEST(ExpandIncludes, ReplacesEachIncludeLineByTheExpandedTextAndANewline) {
         Tree tree;
         tree.files["a.gad"] = "A = 1\n";
         tree.files["b.gad"] = "B = 1\ninclude \"a.gad\"\n";
+        tree.files["c.gad"] = "C = 1\ninclude \"a.gad\"\nD = 2";
         std::vector<std::string> warnings;
         EXPECT_EQ(ta::expand_includes(c.text, tree.fetch(), warnings, c.depth), c.expanded);
         EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+// A file without includes is parsed where it lies; one with includes from
+// their expansion. Both read as the expanded text would.
+TEST(GadgetLayout, ParsesTheExpandedText) {
+    const std::string gadget = record(2, "Id: 7\nKind: GAD_GFX\nPos: A, X\n");
+    const std::string cases[] = {
+        "A = 1\nX = Q\n" + gadget,
+        "include \"a.gad\"\nX = Q\n" + gadget,
+        "X = Q\n" + gadget + "include \"gone.gad\"\n",
+        "X = Q\n" + gadget + "include \"b.gad\"",
+        "include \"c.gad\"\n" + gadget + "X = Q",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        Tree tree;
+        tree.files["a.gad"] = "A = 1\n";
+        tree.files["b.gad"] = "B = 1\ninclude \"a.gad\"\n";
+        tree.files["c.gad"] = "C = 1\ninclude \"a.gad\"\nD = 2";
+        std::vector<std::string> include_warnings;
+        const std::string expanded = ta::expand_includes(text, tree.fetch(), include_warnings, 0);
+        const ta::GadgetLayout layout = ta::parse_gad(text, tree.fetch());
+        const ta::GadgetLayout from_expanded = ta::parse_gad(expanded, {});
+        EXPECT_EQ(layout.gadgets, from_expanded.gadgets);
+        EXPECT_EQ(layout.constants, from_expanded.constants);
+        std::vector<std::string> warnings = include_warnings;
+        warnings.insert(warnings.end(), from_expanded.warnings.begin(), from_expanded.warnings.end());
+        EXPECT_EQ(layout.warnings, warnings);
+        EXPECT_NE(layout.find(7), nullptr);
     }
 }
 
@@ -379,6 +415,19 @@ TEST(GadgetLayout, BoundsTheTextThatIncludesAdd) {
         EXPECT_EQ(layout.warnings,
                   std::vector<std::string>{"includes too large, the rest is left out: small.gad"});
         EXPECT_EQ(layout.constant("SMALL"), 1);
+        EXPECT_EQ(layout.constant("AFTER"), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("a level's limit counts its own text, not that of the levels above");
+        Tree tree;
+        tree.files["outer.gad"] = "include \"inner.gad\"\nOUTER = 1\n";
+        tree.files["inner.gad"] = "INNER = 1\n";
+        const ta::GadgetLayout layout =
+            ta::parse_gad(big + big + "include \"outer.gad\"\nAFTER = 1\n", tree.fetch());
+        EXPECT_EQ(layout.warnings,
+                  std::vector<std::string>{"includes too large, the rest is left out: outer.gad"});
+        EXPECT_EQ(layout.constant("INNER"), 1);
+        EXPECT_EQ(layout.constant("OUTER"), 1);
         EXPECT_EQ(layout.constant("AFTER"), std::nullopt);
     }
     {
