@@ -16,7 +16,13 @@ std::vector<std::string> audit_economy(const Logistics& logistics, const World& 
         line << invariant << " " << record << ": books " << books << ", walkers " << walkers;
         failures.push_back(line.str());
     };
-    using CityWare = std::tuple<std::uint16_t, std::uint8_t, std::uint8_t>;
+    // A city's ware as island << 16 | city << 8 | ware: ordered as the
+    // triple is, and cheap to look up for every ware of every city after
+    // every tick of the long games.
+    using CityWare = std::uint32_t;
+    const auto city_ware = [](std::uint16_t island, std::uint8_t city, std::uint8_t ware) -> CityWare {
+        return std::uint32_t{island} << 16 | std::uint32_t{city} << 8 | ware;
+    };
 
     std::map<std::uint32_t, std::uint64_t> promised;
     std::map<CityWare, std::uint64_t> reserved;
@@ -30,14 +36,14 @@ std::vector<std::string> audit_economy(const Logistics& logistics, const World& 
         }
         const Walker& w = *slot.walker;
         if (w.from_store) {
-            reserved[{w.island, w.city, w.ware}] += w.reserved;
+            reserved[city_ware(w.island, w.city, w.ware)] += w.reserved;
         } else if (w.source) {
             promised[*w.source] += w.reserved;
         } else if (w.reserved != 0) {
             fail("I1", "walker " + std::to_string(i) + " holding with no source", w.reserved, 0);
         }
         if (w.incoming != 0) {
-            incoming[{w.island, w.city, w.ware}] += w.incoming;
+            incoming[city_ware(w.island, w.city, w.ware)] += w.incoming;
         }
         if (w.production != kNoProduction) {
             ++jobs[w.production];
@@ -65,30 +71,41 @@ std::vector<std::string> audit_economy(const Logistics& logistics, const World& 
         fail("I1", "missing production " + std::to_string(p), 0, amount);
     }
 
-    std::set<CityWare> seen;
+    // Runs after every tick of the long games: the record's name is made
+    // only for a failure.
+    const auto city_record = [](const City& city, std::size_t w) {
+        return "city " + std::to_string(city.island) + "/" + std::to_string(city.number) + " ware " +
+               std::to_string(w);
+    };
     for (const City& city : world.cities) {
         const std::size_t wares = std::max(city.reserved.size(), city.incoming.size());
         for (std::size_t w = 0; w < wares && w < 256; ++w) {
-            const CityWare key{city.island, city.number, static_cast<std::uint8_t>(w)};
-            seen.insert(key);
+            const CityWare key = city_ware(city.island, city.number, static_cast<std::uint8_t>(w));
             const std::uint64_t out = w < city.reserved.size() ? city.reserved[w] : 0;
             const std::uint64_t in = w < city.incoming.size() ? city.incoming[w] : 0;
-            const std::string record = "city " + std::to_string(city.island) + "/" +
-                                       std::to_string(city.number) + " ware " + std::to_string(w);
             if (out != held(reserved, key)) {
-                fail("I2", record, out, held(reserved, key));
+                fail("I2", city_record(city, w), out, held(reserved, key));
             }
             if (in != held(incoming, key)) {
-                fail("I3", record, in, held(incoming, key));
+                fail("I3", city_record(city, w), in, held(incoming, key));
             }
         }
     }
+    // A key the loop above looked at: a city of that island and number books
+    // the ware (every ware number is below 256).
+    const auto seen = [&world](CityWare key) {
+        return std::any_of(world.cities.begin(), world.cities.end(), [key](const City& city) {
+            return std::uint32_t{city.island} == key >> 16 &&
+                   std::uint32_t{city.number} == (key >> 8 & 0xFF) &&
+                   (key & 0xFF) < std::max(city.reserved.size(), city.incoming.size());
+        });
+    };
     for (const auto* sums : {&reserved, &incoming}) {
         for (const auto& [key, amount] : *sums) {
-            if (amount != 0 && !seen.contains(key)) {
+            if (amount != 0 && !seen(key)) {
                 fail(sums == &reserved ? "I2" : "I3",
-                     "missing city " + std::to_string(std::get<0>(key)) + "/" +
-                         std::to_string(std::get<1>(key)) + " ware " + std::to_string(std::get<2>(key)),
+                     "missing city " + std::to_string(key >> 16) + "/" + std::to_string(key >> 8 & 0xFF) +
+                         " ware " + std::to_string(key & 0xFF),
                      0, amount);
             }
         }

@@ -1,14 +1,36 @@
 #include "tests/sim/world_compare.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace tavro::sim::fixture {
+
+// A list of records without padding or floating point compares as one block:
+// their bytes are equal exactly when their members are, and the long lists
+// (the world's grid of cells) would otherwise go element by element through
+// this program's unoptimised comparisons after every tick of a long game.
+template <class T>
+bool same_members(const std::vector<T>& a, const std::vector<T>& b) {
+    if constexpr (std::has_unique_object_representations_v<T> && !std::is_same_v<T, bool>) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    } else {
+        return a == b;
+    }
+}
+
+template <class T>
+bool same_members(const T& a, const T& b) {
+    return a == b;
+}
 
 std::vector<std::string> world_differences(const World& a, const World& b) {
     std::vector<std::string> differ;
-#define TAVRO_COMPARE(member)             \
-    do {                                  \
-        if (!(a.member == b.member)) {    \
-            differ.emplace_back(#member); \
-        }                                 \
+#define TAVRO_COMPARE(member)                    \
+    do {                                         \
+        if (!same_members(a.member, b.member)) { \
+            differ.emplace_back(#member);        \
+        }                                        \
     } while (false)
     TAVRO_COMPARE(width);
     TAVRO_COMPARE(height);
@@ -76,11 +98,8 @@ std::vector<std::string> world_differences(const World& a, const World& b) {
         differ.emplace_back("islands");
     } else {
         for (std::size_t i = 0; i < a.islands.size(); ++i) {
-            WorldIsland left = a.islands[i];
-            WorldIsland right = b.islands[i];
-            left.map.revisions.clear();
-            right.map.revisions.clear();
-            if (!(left == right)) {
+            // The maps' comparison leaves their revisions out already.
+            if (!(a.islands[i] == b.islands[i])) {
                 differ.push_back("islands[" + std::to_string(i) + "]");
             }
         }

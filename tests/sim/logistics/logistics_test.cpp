@@ -439,5 +439,45 @@ TEST(WalkerBooks, ADissolvedCityLeavesNoReservationBehind) {
     EXPECT_EQ(audit_economy(chain.logistics, chain.world), std::vector<std::string>{});
 }
 
+TEST(WalkerBooks, TheAuditNamesTheCityWareWhoseBooksDisagree) {
+    const std::string ware = std::to_string(fixture::kLeafWare);
+    struct Case {
+        const char* name;
+        std::function<void(Chain&)> spoil;
+        std::vector<std::string> failures;
+    };
+    const std::vector<Case> cases = {
+        {"a store reservation booked short",
+         [](Chain& c) { c.city().reserved[fixture::kLeafWare] = 30; },
+         {"I2 city 0/0 ware " + ware + ": books 30, walkers 32"}},
+        {"goods coming in booked short",
+         [](Chain& c) { c.city().incoming[fixture::kLeafWare] = 10; },
+         {"I3 city 0/0 ware " + ware + ": books 10, walkers 16"}},
+        {"the city gone",
+         [](Chain& c) { c.world.remove_city(0, 0); },
+         {"I2 missing city 0/0 ware " + ware + ": books 0, walkers 32",
+          "I3 missing city 0/0 ware " + ware + ": books 0, walkers 16"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chain chain;
+        chain.city().ensure_ware(fixture::kLeafWare);
+        Walker fetcher = walker_at({0, 0}, row(0, 0, 2));
+        fetcher.from_store = true;
+        fetcher.ware = fixture::kLeafWare;
+        fetcher.reserved = 32;
+        Walker bringer = walker_at({0, 0}, row(0, 0, 2));
+        bringer.ware = fixture::kLeafWare;
+        bringer.incoming = 16;
+        chain.city().reserved[fixture::kLeafWare] = 32;
+        chain.city().incoming[fixture::kLeafWare] = 16;
+        chain.logistics.launch(fetcher);
+        chain.logistics.launch(bringer);
+        ASSERT_EQ(audit_economy(chain.logistics, chain.world), std::vector<std::string>{});
+        c.spoil(chain);
+        EXPECT_EQ(audit_economy(chain.logistics, chain.world), c.failures);
+    }
+}
+
 }  // namespace
 }  // namespace tavro::sim
