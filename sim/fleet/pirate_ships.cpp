@@ -67,8 +67,8 @@ bool pirates_enabled(const World& world, const Rules& rules) {
 std::uint32_t pirate_nests(const World& world, const Rules& rules) {
     const std::uint8_t pirates = world.first_of(FactionBehaviour::pirates);
     if (!rules.pirate_nests || pirates >= world.players.size()) return 1;
-    const std::uint64_t n = static_cast<std::uint64_t>(
-        std::count_if(world.players.begin(), world.players.end(), [](const Player& p) { return takes_part(p); }));
+    const std::uint64_t n = static_cast<std::uint64_t>(std::count_if(
+        world.players.begin(), world.players.end(), [](const Player& p) { return takes_part(p); }));
     std::uint64_t faction = world.players[pirates].faction;
     if (faction >= world.factions.size()) faction = 0;
     const Scaling nests =

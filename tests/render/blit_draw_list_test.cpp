@@ -37,8 +37,7 @@ tr::RgbaImage background(int w, int h) {
 }
 
 // Compares two pictures; when they differ both are written as PNG files for a person to look at.
-void expect_same_blit(const tr::RgbaImage& actual, const tr::RgbaImage& expected,
-                         const std::string& name) {
+void expect_same_blit(const tr::RgbaImage& actual, const tr::RgbaImage& expected, const std::string& name) {
     if (actual.pixels == expected.pixels) return;
     // A broken blitter fails hundreds of cases; the first few pictures say enough.
     static int written = 0;

@@ -235,7 +235,8 @@ void join_keeps_holdings(RandomWorld& r) {
     if (a >= world.islands.size() || b >= world.islands.size()) {
         return;
     }
-    const std::size_t sum = holdings_count(world.islands[a], r.table) + holdings_count(world.islands[b], r.table);
+    const std::size_t sum =
+        holdings_count(world.islands[a], r.table) + holdings_count(world.islands[b], r.table);
     if (world.merge_islands(a, b, *r.table.by_id(fixture::kEditSea), &r.table).ok()) {
         EXPECT_EQ(holdings_count(world.islands[b < a ? a - 1 : a], r.table), sum);
         EXPECT_TRUE(placed(world, &r.table));
