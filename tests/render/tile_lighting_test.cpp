@@ -213,12 +213,12 @@ TEST(TileLighting, EverySeaTileOutsideTheLitSeaBoxIsDimmed) {
             for (std::int64_t x = -8; x < 48; ++x) {
                 const bool dimmed = lighting.dimmed(x, y, nullptr);
                 if (!dimmed) ++lit;
-                if (!box.contains(x, y)) EXPECT_TRUE(dimmed) << x << "," << y;
+                EXPECT_TRUE(box.contains(x, y) || dimmed) << x << "," << y;
             }
         }
         EXPECT_EQ(lit != 0, c.lights_sea);
         // The box stays near what it lights: never the whole map.
-        if (lighting.mode != tr::TileLighting::off) EXPECT_FALSE(box.contains(-8, -8));
+        EXPECT_TRUE(lighting.mode == tr::TileLighting::off || !box.contains(-8, -8));
     }
 }
 
