@@ -151,9 +151,15 @@ bool TileDrawer::unexplored(const sim::WorldIsland& island) const {
 DrawCommand TileDrawer::cell(const sim::MapCell& map_cell, std::int32_t px, std::int32_t py,
                              std::uint16_t island, const sim::IslandMap* map, std::uint32_t cell_x,
                              std::uint32_t cell_y) const {
+    return piece(map_cell, sim::type_of_graphic(*buildings_, map_cell.graphic), px, py, island, map, cell_x,
+                 cell_y);
+}
+
+DrawCommand TileDrawer::piece(const sim::MapCell& map_cell, const assets::BuildingType* type, std::int32_t px,
+                              std::int32_t py, std::uint16_t island, const sim::IslandMap* map,
+                              std::uint32_t cell_x, std::uint32_t cell_y) const {
     DrawCommand command;
     command.x = px;
-    const assets::BuildingType* type = sim::type_of_graphic(*buildings_, map_cell.graphic);
     if (type == nullptr) {
         command.sprite = map_cell.graphic;
         command.y = py;
@@ -205,15 +211,20 @@ TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const sim::World:
     return tile(x, y, shown(world_cell), px, py, pass);
 }
 
+bool TileDrawer::sea(std::uint32_t x, std::uint32_t y, std::int32_t px, std::int32_t py,
+                     DrawCommand& piece) const {
+    if (sea_ == nullptr) return false;
+    piece.sprite = sea_sprite(*sea_, y, x, sea_frame_);
+    piece.x = px;
+    piece.y = py - sea_lift_;
+    return true;
+}
+
 TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const ShownCell& shown, std::int32_t px,
                              std::int32_t py, std::uint8_t pass) const {
     TileSprites out;
     if (!shown.drawn()) {
-        if (pass != 0 || sea_ == nullptr) return out;
-        DrawCommand& sea = out.commands[out.count++];
-        sea.sprite = sea_sprite(*sea_, y, x, sea_frame_);
-        sea.x = px;
-        sea.y = py - sea_lift_;
+        if (pass == 0 && sea(x, y, px, py, out.commands[0])) out.count = 1;
         return out;
     }
     const sim::MapCell& chosen = *shown.cell;
@@ -240,7 +251,7 @@ TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const ShownCell& 
             out.commands[out.count++] = cell(ground, px, py, sim::kNoIsland, nullptr, 0, 0);
         }
     }
-    out.commands[out.count++] = cell(chosen, px, py, at.island, &map, at.x, at.y);
+    out.commands[out.count++] = piece(chosen, type, px, py, at.island, &map, at.x, at.y);
     return out;
 }
 

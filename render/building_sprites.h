@@ -89,6 +89,9 @@ public:
     TileSprites tile(std::uint32_t x, std::uint32_t y, const ShownCell& shown, std::int32_t px,
                      std::int32_t py, std::uint8_t pass) const;
 
+    // The open sea's piece of world tile (x, y); false without a sea type.
+    bool sea(std::uint32_t x, std::uint32_t y, std::int32_t px, std::int32_t py, DrawCommand& piece) const;
+
     ShownCell shown(const sim::World::Cell& world_cell) const;
     // The island the cell names when it lies on that island's map, else null (sea).
     const sim::WorldIsland* island_of(const sim::World::Cell& world_cell) const;
@@ -99,6 +102,11 @@ public:
     std::int32_t sea_lift() const { return sea_lift_; }
 
 private:
+    // cell() with the piece's type already looked up.
+    DrawCommand piece(const sim::MapCell& map_cell, const assets::BuildingType* type, std::int32_t px,
+                      std::int32_t py, std::uint16_t island, const sim::IslandMap* map, std::uint32_t cell_x,
+                      std::uint32_t cell_y) const;
+
     const sim::World* world_;
     const assets::BuildingTable* buildings_;
     const AnimationClock* clock_;

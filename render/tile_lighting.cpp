@@ -1,6 +1,7 @@
 #include "render/tile_lighting.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,6 +32,28 @@ bool TileLighting::Circle::contains(std::int64_t tx, std::int64_t ty) const {
     std::int64_t dx = tx - x;
     if (dx > 0) dx -= extra_x;
     return std::llabs(dx) <= widths[row];
+}
+
+TileLighting::Box TileLighting::Circle::bounds() const {
+    if (widths.empty()) return Box{};
+    // Rows beyond the radius or the widths hold nothing (see contains).
+    const std::size_t rows = std::min<std::size_t>(radius, widths.size() - 1);
+    const std::int64_t half = *std::max_element(widths.begin(), widths.begin() + rows + 1);
+    const auto extent = static_cast<std::int64_t>(rows);
+    return Box{std::int64_t{x} - half, std::int64_t{y} - extent, std::int64_t{x} + half + extra_x,
+               std::int64_t{y} + extent + extra_y};
+}
+
+void TileLighting::Box::add(const Box& other) {
+    if (other.min_x > other.max_x || other.min_y > other.max_y) return;
+    if (min_x > max_x || min_y > max_y) {
+        *this = other;
+        return;
+    }
+    min_x = std::min(min_x, other.min_x);
+    min_y = std::min(min_y, other.min_y);
+    max_x = std::max(max_x, other.max_x);
+    max_y = std::max(max_y, other.max_y);
 }
 
 void TileLighting::clear_all() {
@@ -139,6 +162,32 @@ bool TileLighting::dimmed(std::int64_t x, std::int64_t y, const sim::MapCell* ce
 
 bool TileLighting::dimmed(std::int64_t x, std::int64_t y, const sim::MapCell* cell) const {
     return dimmed(x, y, cell, Footprint{x, y, 1, 1});
+}
+
+TileLighting::Box TileLighting::lit_sea() const {
+    if (mode == off) return Box{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+    Box box;
+    const auto add_reach = [&box](const sim::BuildingReach& reach) {
+        const std::array<std::int64_t, 4> b = sim::reach_bounds(reach);
+        box.add(Box{b[0], b[1], b[2], b[3]});
+    };
+    if (harbour_world != nullptr) {
+        if (reaches_.size() == harbours.size()) {
+            for (const std::optional<sim::BuildingReach>& reach : reaches_) {
+                if (reach) add_reach(*reach);
+            }
+        } else if (harbour_buildings != nullptr) {
+            for (const Harbour& h : harbours) {
+                const std::optional<sim::BuildingReach> reach =
+                    sim::building_reach(*harbour_world, *harbour_buildings, harbour_island, h.x, h.y);
+                if (reach) add_reach(*reach);
+            }
+        }
+    }
+    if (mode == circles_mode && light_sea) {
+        for (const Circle& c : circles) box.add(c.bounds());
+    }
+    return box;
 }
 
 }  // namespace tavro::render

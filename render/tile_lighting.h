@@ -24,6 +24,20 @@ namespace tavro::render {
 struct TileLighting {
     enum Mode : std::uint8_t { off = 0, territory_mode = 1, circles_mode = 2 };
 
+    // A box of world tiles, both corners included; empty while min > max.
+    struct Box {
+        std::int64_t min_x = 0;
+        std::int64_t min_y = 0;
+        std::int64_t max_x = -1;
+        std::int64_t max_y = -1;
+
+        bool contains(std::int64_t x, std::int64_t y) const {
+            return x >= min_x && x <= max_x && y >= min_y && y <= max_y;
+        }
+        // Grows to hold the other box too.
+        void add(const Box& other);
+    };
+
     // A catchment's circle in world tiles.
     struct Circle {
         std::int32_t x = 0;  // the centre tile
@@ -36,6 +50,8 @@ struct TileLighting {
         // Copies the catchment; circles of radius 0 and 1 are squares.
         void set(const sim::Catchment& catchment);
         bool contains(std::int64_t tx, std::int64_t ty) const;
+        // The smallest box holding every tile that contains() accepts.
+        Box bounds() const;
         friend bool operator==(const Circle&, const Circle&) = default;
     };
 
@@ -80,6 +96,9 @@ struct TileLighting {
     // cell, null for the sea and water; `footprint` the building's area.
     bool dimmed(std::int64_t x, std::int64_t y, const sim::MapCell* cell, const Footprint& footprint) const;
     bool dimmed(std::int64_t x, std::int64_t y, const sim::MapCell* cell) const;
+    // The tiles where the sea may be lit: dimmed() dims every sea tile (a
+    // null `cell`) outside it, so a frame need not ask there.
+    Box lit_sea() const;
 
 private:
     void clear_all();

@@ -65,11 +65,33 @@ public:
           half_width_(32 >> zoom_shift(view.zoom)),
           drawer_(world, buildings, clock, layers.phases, layers.player, view.rotation, tile_width_),
           buildings_(buildings),
-          cells_ok_(world.cells.size() == std::size_t{world.width} * world.height) {}
+          cells_ok_(world.cells.size() == std::size_t{world.width} * world.height),
+          dims_(layers.lighting != nullptr && layers.lighting->mode != TileLighting::off),
+          tints_(layers.checker != nullptr || layers.tint != nullptr),
+          lit_sea_(dims_ ? layers.lighting->lit_sea() : TileLighting::Box{}),
+          outlined_(layers.lighting != nullptr ? layers.lighting->outline.bounds() : TileLighting::Box{}) {}
+
+    // The grid cell of world tile (x, y).
+    sim::World::Cell at(std::uint32_t x, std::uint32_t y) const {
+        return cells_ok_ ? world_.cell(x, y) : sim::World::Cell{};
+    }
 
     // What world tile (x, y) shows.
-    ShownCell shown(std::uint32_t x, std::uint32_t y) const {
-        return drawer_.shown(cells_ok_ ? world_.cell(x, y) : sim::World::Cell{});
+    ShownCell shown(std::uint32_t x, std::uint32_t y) const { return drawer_.shown(at(x, y)); }
+
+    // Whether the tile's cell names no island: open sea, most tiles of a view.
+    bool open_sea(std::uint32_t x, std::uint32_t y) const { return at(x, y).island >= world_.islands.size(); }
+
+    // Pass 0 of a tile of open sea: what tile() draws there, without the
+    // island look-ups.
+    void sea(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, std::int32_t left,
+             std::int32_t base) {
+        outline(x, y, ia, ib, left, base - drawer_.sea_lift());
+        DrawCommand piece;
+        if (!drawer_.sea(x, y, left, base, piece)) return;
+        if (dims_ && sea_dimmed(x, y)) dim(piece);
+        out_.push_back(piece);
+        if (tints_) tint(out_.size() - 1, x, y);
     }
 
     // Pass 0 and the extras of one tile, or its tall pieces in pass 1.
@@ -80,16 +102,31 @@ public:
         const TileSprites sprites = drawer_.tile(x, y, chosen, left, base, pass);
         for (std::uint8_t i = 0; i < sprites.count; ++i) out_.push_back(sprites.commands[i]);
         if (out_.size() == start) return;
-        if (layers_.lighting != nullptr && layers_.lighting->mode != TileLighting::off &&
-            dimmed(x, y, chosen)) {
-            for (std::size_t i = start; i < out_.size(); ++i) {
-                DrawCommand& d = out_[i];
-                if (d.mode != 0) continue;
-                d.mode = 3;
-                d.r = d.g = d.b = kDimmed;
-                d.a = 255;
-            }
+        if (dims_ && dimmed(x, y, chosen)) {
+            for (std::size_t i = start; i < out_.size(); ++i) dim(out_[i]);
         }
+        if (tints_) tint(start, x, y);
+    }
+
+    void figure(const FigureSprites& f) {
+        for (std::uint8_t i = 0; i < f.count && i < f.commands.size(); ++i) {
+            DrawCommand c = f.commands[i];
+            if (layers_.dither != nullptr && layers_.atlas != nullptr)
+                layers_.dither->apply(c, *layers_.atlas);
+            out_.push_back(c);
+        }
+    }
+
+private:
+    static void dim(DrawCommand& d) {
+        if (d.mode != 0) return;
+        d.mode = 3;
+        d.r = d.g = d.b = kDimmed;
+        d.a = 255;
+    }
+
+    // The checker and tint of listed tiles on the pieces from `start` on.
+    void tint(std::size_t start, std::uint32_t x, std::uint32_t y) {
         if (listed(layers_.checker, x, y)) {
             const assets::Rgba c = layers_.checker->colour;
             for (std::size_t i = start; i < out_.size(); ++i) {
@@ -117,16 +154,6 @@ public:
         }
     }
 
-    void figure(const FigureSprites& f) {
-        for (std::uint8_t i = 0; i < f.count && i < f.commands.size(); ++i) {
-            DrawCommand c = f.commands[i];
-            if (layers_.dither != nullptr && layers_.atlas != nullptr)
-                layers_.dither->apply(c, *layers_.atlas);
-            out_.push_back(c);
-        }
-    }
-
-private:
     // The neighbour of rotated tile (ia, ib) one step along `k`, as a world
     // tile; none off the world.
     std::optional<TilePos> neighbour(std::int64_t ia, std::int64_t ib, int k) const {
@@ -147,21 +174,26 @@ private:
         return &map.cell(there.x, there.y);
     }
 
+    // The edges of the outlined circle on a tile inside it.
+    void outline(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, std::int32_t left,
+                 std::int32_t lifted) {
+        const TileLighting* lighting = layers_.lighting;
+        if (!outlined_.contains(x, y) || !lighting->outline.contains(x, y)) return;
+        std::uint8_t edges = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::optional<TilePos> n = neighbour(ia, ib, k);
+            if (!n || !lighting->outline.contains(n->x, n->y)) edges |= static_cast<std::uint8_t>(1 << k);
+        }
+        if (edges != 0) edge(left, lifted, edges);
+    }
+
     // Outline edges, foreign borders, owner colours and marks of a tile.
     void extras(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, const ShownCell& chosen,
                 std::int32_t left, std::int32_t base) {
         const assets::BuildingType* type = chosen.type;
         const std::int32_t lifted = base - (type != nullptr ? drawer_.lift(*type) : drawer_.sea_lift());
+        outline(x, y, ia, ib, left, lifted);
         if (const TileLighting* lighting = layers_.lighting) {
-            if (!lighting->outline.widths.empty() && lighting->outline.contains(x, y)) {
-                std::uint8_t edges = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const std::optional<TilePos> n = neighbour(ia, ib, k);
-                    if (!n || !lighting->outline.contains(n->x, n->y))
-                        edges |= static_cast<std::uint8_t>(1 << k);
-                }
-                if (edges != 0) edge(left, lifted, edges);
-            }
             if (lighting->foreign_borders && chosen.island != nullptr && !chosen.unexplored &&
                 chosen.cell->owner != 255 && chosen.cell->owner != lighting->player) {
                 std::uint8_t edges = 0;
@@ -230,7 +262,14 @@ private:
                 }
             }
         }
+        if (lit == nullptr) return sea_dimmed(x, y);
         return layers_.lighting->dimmed(x, y, lit, footprint);
+    }
+
+    // Whether the lighting dims the sea or water at (x, y); only tiles in the
+    // box of lit sea need asking.
+    bool sea_dimmed(std::uint32_t x, std::uint32_t y) const {
+        return !lit_sea_.contains(x, y) || layers_.lighting->dimmed(x, y, nullptr);
     }
 
     const sim::World& world_;
@@ -244,6 +283,10 @@ private:
     TileDrawer drawer_;
     const assets::BuildingTable& buildings_;
     bool cells_ok_;
+    bool dims_;   // the lighting dims some tiles
+    bool tints_;  // some tiles are checkered or tinted
+    TileLighting::Box lit_sea_;
+    TileLighting::Box outlined_;  // round the outlined circle, empty without one
 };
 
 }  // namespace
@@ -318,6 +361,10 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
             const TilePos t =
                 rows::world_tile_of(view, static_cast<std::uint32_t>(ia), static_cast<std::uint32_t>(ib));
             const auto left = static_cast<std::int32_t>((frame.b - 1 + ia - ib) * hw);
+            if (tiles.open_sea(t.x, t.y)) {
+                tiles.sea(t.x, t.y, ia, ib, left, base);
+                continue;
+            }
             const ShownCell shown = tiles.shown(t.x, t.y);
             tiles.tile(t.x, t.y, ia, ib, left, base, 0, shown);
             if (shown.tall()) scratch.tall.push_back(TallTile{t, ia, ib, left, shown});

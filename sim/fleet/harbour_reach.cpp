@@ -102,6 +102,11 @@ bool in_reach(const BuildingReach& reach, std::int64_t px, std::int64_t py) {
     return std::llabs(dx) <= circle_table(kReach)[static_cast<std::size_t>(std::llabs(dy))];
 }
 
+std::array<std::int64_t, 4> reach_bounds(const BuildingReach& reach) {
+    return {reach.x - kReach, reach.y - kReach, reach.x + kReach + (reach.even_x ? 1 : 0),
+            reach.y + kReach + (reach.even_y ? 1 : 0)};
+}
+
 bool building_in_reach(const World& world, const assets::BuildingTable& buildings, std::uint16_t island,
                        std::uint32_t x, std::uint32_t y, std::int32_t px, std::int32_t py) {
     const std::optional<BuildingReach> reach = building_reach(world, buildings, island, x, y);

@@ -4,6 +4,7 @@
 // there or attack it; which trading post a ship lies at, whether it trades,
 // and where a ship's crew could found a new one.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,8 @@ struct BuildingReach {
 std::optional<BuildingReach> building_reach(const World& world, const assets::BuildingTable& buildings,
                                             std::uint16_t island, std::uint32_t x, std::uint32_t y);
 bool in_reach(const BuildingReach& reach, std::int64_t px, std::int64_t py);
+// The extreme world tiles that in_reach accepts, as (min_x, min_y, max_x, max_y).
+std::array<std::int64_t, 4> reach_bounds(const BuildingReach& reach);
 
 // Whether world tile (px, py) lies within reach of the building whose origin
 // is cell (x, y) of the island: the radius-5 disc round the building's centre

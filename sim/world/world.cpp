@@ -18,6 +18,20 @@ constexpr std::uint64_t kRandomStream = 0x5DEECE66D;
 constexpr std::int32_t kOpenSeaKind = 19;  // MEER: sea inside an island's rectangle
 constexpr std::uint32_t kMaxGoodwill = 1'000'000;
 
+// An open-sea grid of w × h cells. They go in by blocks copied from one row
+// of sea rather than one by one: a fresh world's grid is most of its making.
+std::vector<World::Cell> sea_grid(std::uint32_t w, std::uint32_t h) {
+    static const std::vector<World::Cell> sea_row(World::kMaxSide);
+    const std::size_t count = std::size_t{w} * h;
+    std::vector<World::Cell> grid;
+    grid.reserve(count);
+    while (grid.size() < count) {
+        const std::size_t n = std::min(count - grid.size(), sea_row.size());
+        grid.insert(grid.end(), sea_row.begin(), sea_row.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return grid;
+}
+
 std::string island_name(const WorldIsland& island) {
     return "island " + std::to_string(island.number);
 }
@@ -116,7 +130,7 @@ void WorldIsland::set_settled(std::uint8_t player) {
 }
 
 World::World(std::uint32_t w, std::uint32_t h)
-    : width(w), height(h), factions(base_factions()), cells(static_cast<std::size_t>(w) * h) {
+    : width(w), height(h), factions(base_factions()), cells(sea_grid(w, h)) {
     seed_random(kRandomStart);
     house_index.max_load_factor(1.0f);
     production_cells.max_load_factor(1.0f);

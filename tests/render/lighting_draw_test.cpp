@@ -60,6 +60,46 @@ TEST_P(LitWorldPicture, TerritoryLitTheRestDimmed) {
                         "lit_z" + std::to_string(zoom) + "_r" + std::to_string(int{rotation}));
 }
 
+// Catchment circles out at sea that light it: only their tiles stay lit,
+// all the land and the other sea dimmed.
+TEST_P(LitWorldPicture, SeaLitInsideCirclesOnly) {
+    const auto [zoom, rotation] = GetParam();
+    const SampleArt& art = SampleArt::at(zoom);
+    const ts::World world = golden_world(art.buildings);
+    tr::AnimationClock clock(art.buildings);
+    for (int i = 0; i < 3; ++i) clock.advance(200, 1);
+    tr::TileLighting lighting;
+    ts::Catchment corner;
+    corner.centre = ts::TilePos{6, 5};
+    corner.radius = 1;
+    lighting.circle(0, corner);
+    ts::Catchment wide;
+    wide.centre = ts::TilePos{0, 6};
+    wide.radius = 1;
+    wide.even_x = 1;
+    lighting.add_circle(wide);
+    lighting.light_sea = true;
+    tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
+    layers.lighting = &lighting;
+    const tr::Viewport view = whole_view(world, zoom);
+    std::vector<tr::DrawCommand> list;
+    tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(zoom, rotation), view, layers, list);
+    tr::RgbaImage image = blank(view.width, view.height);
+    tr::blit_draw_list(list, art.atlas, image, view.x, view.y);
+    std::size_t lit_sea = 0;
+    const auto dimmed = [&](std::uint32_t x, std::uint32_t y) {
+        if (cell_at(world, x, y) != nullptr) return true;
+        const bool dim = lighting.dimmed(x, y, nullptr);
+        if (!dim) ++lit_sea;
+        return dim;
+    };
+    const tr::RgbaImage expected =
+        expected_world(art, world, zoom, rotation, 3, view.width, view.height, view.x, view.y, dimmed);
+    EXPECT_GT(lit_sea, 4u);
+    expect_same_picture(image, expected,
+                        "sea_lit_z" + std::to_string(zoom) + "_r" + std::to_string(int{rotation}));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryZoomAndRotation, LitWorldPicture,
                          testing::Combine(testing::Values(0u, 1u, 2u),
                                           testing::Values(std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/fleet/harbour_reach.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/island_map.h"
@@ -160,6 +162,91 @@ TEST(TileLighting, ABuildingTouchingACircleWithOneCornerIsLitWhole) {
     EXPECT_TRUE(lighting.in_circle(11, 11, 2, 2));
     EXPECT_FALSE(lighting.in_circle(12, 12, 2, 2));
     EXPECT_FALSE(lighting.in_circle(9, 9, 0, 3));
+}
+
+TEST(TileLighting, EverySeaTileOutsideTheLitSeaBoxIsDimmed) {
+    HarbourWorld h;
+    struct Case {
+        const char* name;
+        std::function<void(tr::TileLighting&)> set;
+        bool lights_sea;  // some sea tile is lit, so the box may not be empty
+    };
+    const Case cases[] = {
+        {"territory", [](tr::TileLighting& l) { l.territory(1); }, false},
+        {"circle, sea dark", [](tr::TileLighting& l) { l.circle(1, catchment(12, 9, 4)); }, false},
+        {"circles, sea lit",
+         [](tr::TileLighting& l) {
+             l.circle(1, catchment(12, 9, 4));
+             l.add_circle(catchment(30, 31, 6, 1));
+             l.light_sea = true;
+         },
+         true},
+        {"small even circle, sea lit",
+         [](tr::TileLighting& l) {
+             l.circle(1, catchment(3, 30, 1, 1));
+             l.light_sea = true;
+         },
+         true},
+        {"harbours",
+         [&h](tr::TileLighting& l) {
+             l.territory(1);
+             l.harbour(h.world, h.table, 0, 10, 10);
+             l.harbour(h.world, h.table, 0, 25, 4);
+         },
+         true},
+        {"harbour added by hand",
+         [&h](tr::TileLighting& l) {
+             l.harbours_only(1);
+             l.harbour(h.world, h.table, 0, 10, 10);
+             l.harbours.push_back({25, 20});
+         },
+         true},
+        {"off", [](tr::TileLighting& l) { l.mode = tr::TileLighting::off; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tr::TileLighting lighting;
+        c.set(lighting);
+        const tr::TileLighting::Box box = lighting.lit_sea();
+        std::size_t lit = 0;
+        for (std::int64_t y = -8; y < 48; ++y) {
+            for (std::int64_t x = -8; x < 48; ++x) {
+                const bool dimmed = lighting.dimmed(x, y, nullptr);
+                if (!dimmed) ++lit;
+                EXPECT_TRUE(box.contains(x, y) || dimmed) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(lit != 0, c.lights_sea);
+        // The box stays near what it lights: never the whole map.
+        EXPECT_TRUE(lighting.mode == tr::TileLighting::off || !box.contains(-8, -8));
+    }
+}
+
+TEST(TileLighting, ACirclesBoundsAreTheSmallestBoxOfItsTiles) {
+    const ts::Catchment cases[] = {catchment(20, 20, 0),    catchment(20, 20, 1),    catchment(20, 20, 1, 1),
+                                   catchment(20, 20, 4),    catchment(20, 20, 7, 1), catchment(2, 3, 12),
+                                   catchment(30, 25, 11, 1)};
+    for (const ts::Catchment& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << int{c.radius} << " even " << int{c.even_x});
+        tr::TileLighting::Circle circle;
+        circle.set(c);
+        const tr::TileLighting::Box box = circle.bounds();
+        tr::TileLighting::Box seen;
+        for (std::int64_t y = -20; y < 60; ++y) {
+            for (std::int64_t x = -20; x < 60; ++x) {
+                if (!circle.contains(x, y)) continue;
+                EXPECT_TRUE(box.contains(x, y)) << x << "," << y;
+                seen.add(tr::TileLighting::Box{x, y, x, y});
+            }
+        }
+        EXPECT_EQ(box.min_x, seen.min_x);
+        EXPECT_EQ(box.min_y, seen.min_y);
+        EXPECT_EQ(box.max_x, seen.max_x);
+        EXPECT_EQ(box.max_y, seen.max_y);
+    }
+    // A circle never set holds no tile.
+    const tr::TileLighting::Box none = tr::TileLighting::Circle{}.bounds();
+    EXPECT_FALSE(none.contains(0, 0));
 }
 
 TEST(TileLighting, SettersClearWhatTheyShouldAndHarboursFollowOneIsland) {
