@@ -34,22 +34,29 @@ const ts::MapCell* cell_at(const ts::World& world, std::uint32_t x, std::uint32_
 
 class LitWorldPicture : public testing::TestWithParam<std::tuple<unsigned, std::uint8_t>> {};
 
+// The golden world drawn under `lighting` three animation steps in.
+tr::RgbaImage draw_lit(const SampleArt& art, const ts::World& world, const tr::TileLighting& lighting,
+                       unsigned zoom, std::uint8_t rotation, const tr::Viewport& view) {
+    tr::AnimationClock clock(art.buildings);
+    for (int i = 0; i < 3; ++i) clock.advance(200, 1);
+    tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
+    layers.lighting = &lighting;
+    std::vector<tr::DrawCommand> list;
+    tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(zoom, rotation), view, layers, list);
+    tr::RgbaImage image = blank(view.width, view.height);
+    tr::blit_draw_list(list, art.atlas, image, view.x, view.y);
+    return image;
+}
+
 // Player 0's territory lit, everything else at 158/255 of its colour.
 TEST_P(LitWorldPicture, TerritoryLitTheRestDimmed) {
     const auto [zoom, rotation] = GetParam();
     const SampleArt& art = SampleArt::at(zoom);
     const ts::World world = golden_world(art.buildings);
-    tr::AnimationClock clock(art.buildings);
-    for (int i = 0; i < 3; ++i) clock.advance(200, 1);
     tr::TileLighting lighting;
     lighting.territory(0);
-    tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
-    layers.lighting = &lighting;
     const tr::Viewport view = whole_view(world, zoom);
-    std::vector<tr::DrawCommand> list;
-    tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(zoom, rotation), view, layers, list);
-    tr::RgbaImage image = blank(view.width, view.height);
-    tr::blit_draw_list(list, art.atlas, image, view.x, view.y);
+    const tr::RgbaImage image = draw_lit(art, world, lighting, zoom, rotation, view);
     const auto dimmed = [&world](std::uint32_t x, std::uint32_t y) {
         const ts::MapCell* cell = cell_at(world, x, y);
         return cell == nullptr || cell->owner != 0;
@@ -66,8 +73,6 @@ TEST_P(LitWorldPicture, SeaLitInsideCirclesOnly) {
     const auto [zoom, rotation] = GetParam();
     const SampleArt& art = SampleArt::at(zoom);
     const ts::World world = golden_world(art.buildings);
-    tr::AnimationClock clock(art.buildings);
-    for (int i = 0; i < 3; ++i) clock.advance(200, 1);
     tr::TileLighting lighting;
     ts::Catchment corner;
     corner.centre = ts::TilePos{6, 5};
@@ -79,13 +84,8 @@ TEST_P(LitWorldPicture, SeaLitInsideCirclesOnly) {
     wide.even_x = 1;
     lighting.add_circle(wide);
     lighting.light_sea = true;
-    tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
-    layers.lighting = &lighting;
     const tr::Viewport view = whole_view(world, zoom);
-    std::vector<tr::DrawCommand> list;
-    tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(zoom, rotation), view, layers, list);
-    tr::RgbaImage image = blank(view.width, view.height);
-    tr::blit_draw_list(list, art.atlas, image, view.x, view.y);
+    const tr::RgbaImage image = draw_lit(art, world, lighting, zoom, rotation, view);
     std::size_t lit_sea = 0;
     const auto dimmed = [&](std::uint32_t x, std::uint32_t y) {
         if (cell_at(world, x, y) != nullptr) return true;
