@@ -272,11 +272,13 @@ endfunction()
 # With TAVRO_LIBFUZZER (clang) the target is a libFuzzer program. Otherwise its
 # source joins the corpus replay program, tavro_fuzz_replay, and CTest runs that
 # program on the target's corpus as fuzz_replay.<name>: every target links the
-# libraries once, in one program, instead of once each.
+# libraries once, in one program, instead of once each. A build that only
+# checks that clang accepts the sources (TAVRO_SYNTAX_CHECK) reads them as that
+# program's, in its batches, with the fuzzer's options.
 function(tavro_fuzz name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(_source "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
-  if(TAVRO_LIBFUZZER)
+  if(TAVRO_LIBFUZZER AND NOT TAVRO_SYNTAX_CHECK)
     add_executable(${name} "${_source}")
     target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -288,6 +290,9 @@ function(tavro_fuzz name)
     add_executable(tavro_fuzz_replay "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
     target_link_libraries(tavro_fuzz_replay PRIVATE tavro_options)
     target_compile_options(tavro_fuzz_replay PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+    if(TAVRO_LIBFUZZER)
+      target_compile_options(tavro_fuzz_replay PRIVATE -fsanitize=fuzzer)
+    endif()
     _tavro_pch(tavro_fuzz_replay fuzz)
   endif()
   # Each target's entry point gets a name of its own in this program only.
