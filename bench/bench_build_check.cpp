@@ -13,16 +13,16 @@ namespace {
 
 using namespace tavro::sim;
 
-constexpr std::uint32_t kSide = 1024;
+constexpr std::uint32_t kCheckSide = 1024;
 constexpr std::uint32_t kUnits = 300;
 
 struct Island {
     tavro::assets::BuildingTable table = fixture::build_table();
-    World world{kSide + 16, kSide + 16};
+    World world{kCheckSide + 16, kCheckSide + 16};
     BuildPlan plan;
 
     Island() {
-        WorldIsland island = fixture::make_island(1, 8, 8, kSide, kSide, table.by_id(fixture::kGrass));
+        WorldIsland island = fixture::make_island(1, 8, 8, kCheckSide, kCheckSide, table.by_id(fixture::kGrass));
         for (MapCell& cell : island.map.cells) {
             cell.city = 0;
             cell.owner = 0;

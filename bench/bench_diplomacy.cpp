@@ -24,13 +24,13 @@ namespace ts = tavro::sim;
 
 constexpr std::size_t kPlayers = 16;
 constexpr std::uint8_t kPirates = 1;
-constexpr std::size_t kCities = 300;
-constexpr std::size_t kSoldiers = 5'000;
+constexpr std::size_t kDiplomacyCities = 300;
+constexpr std::size_t kDiplomacySoldiers = 5'000;
 constexpr std::uint64_t kNow = 600'000;
 
 // The grown game, made before timing starts.
-struct Grown : tavro_bench::RunningSample {
-    Grown() : RunningSample(true) {
+struct GrownDiplomacy : tavro_bench::RunningSample {
+    GrownDiplomacy() : RunningSample(true) {
         if (error.empty()) {
             world->time_ms = kNow;
             grow();
@@ -60,9 +60,9 @@ struct Grown : tavro_bench::RunningSample {
         // Six cities on every island, their owners taking turns, the pirates'
         // hideouts among them; the scaled game's own cities keep their houses.
         const std::size_t islands = w.islands.size();
-        for (std::size_t i = 0; i < islands && w.cities.size() < kCities; ++i) {
+        for (std::size_t i = 0; i < islands && w.cities.size() < kDiplomacyCities; ++i) {
             const auto island = static_cast<std::uint16_t>(i);
-            for (std::uint8_t n = 0; n < 6 && w.cities.size() < kCities; ++n) {
+            for (std::uint8_t n = 0; n < 6 && w.cities.size() < kDiplomacyCities; ++n) {
                 if (w.city(island, n) != nullptr) continue;
                 ts::City city = w.cities.front();
                 city.island = island;
@@ -74,7 +74,7 @@ struct Grown : tavro_bench::RunningSample {
                 w.add_city(std::move(city));
             }
         }
-        for (std::size_t s = 0; s < kSoldiers; ++s) {
+        for (std::size_t s = 0; s < kDiplomacySoldiers; ++s) {
             ts::Soldier soldier;
             soldier.owner = static_cast<std::uint8_t>(s % kPlayers);
             soldier.island = static_cast<std::uint16_t>(s * 7 % islands);
@@ -95,13 +95,13 @@ struct Grown : tavro_bench::RunningSample {
     }
 };
 
-const Grown& grown() {
-    static const Grown instance;
+const GrownDiplomacy& grown() {
+    static const GrownDiplomacy instance;
     return instance;
 }
 
 void BM_MoodOfAComputerPlayer(benchmark::State& state) {
-    const Grown& g = grown();
+    const GrownDiplomacy& g = grown();
     if (!g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;
@@ -119,7 +119,7 @@ void BM_MoodOfAComputerPlayer(benchmark::State& state) {
 }
 
 void BM_PiratesReconsider(benchmark::State& state) {
-    const Grown& g = grown();
+    const GrownDiplomacy& g = grown();
     if (!g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;
@@ -132,7 +132,7 @@ void BM_PiratesReconsider(benchmark::State& state) {
 }
 
 void BM_DiplomacyStep(benchmark::State& state) {
-    const Grown& g = grown();
+    const GrownDiplomacy& g = grown();
     if (!g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;

@@ -42,12 +42,12 @@ namespace tr = tavro::render;
 namespace ts = tavro::sim;
 namespace hw = halvwrite;
 
-constexpr std::uint32_t kIds = 20000;
-constexpr std::uint32_t kIsland = 200;
-constexpr std::uint32_t kWorld = 400;
-constexpr std::uint32_t kOrigin = (kWorld - kIsland) / 2;
+constexpr std::uint32_t kFigureIds = 20000;
+constexpr std::uint32_t kFigureIsland = 200;
+constexpr std::uint32_t kFigureWorld = 400;
+constexpr std::uint32_t kOrigin = (kFigureWorld - kFigureIsland) / 2;
 constexpr std::uint16_t kWalkerFigure = 10;
-constexpr std::size_t kWalkers = 5000;
+constexpr std::size_t kFigureWalkers = 5000;
 
 ta::FigureTable walker_table() {
     ta::FigureTable table;
@@ -72,23 +72,23 @@ ta::FigureTable walker_table() {
     return table;
 }
 
-struct Crowd {
+struct FigureCrowd {
     ta::BuildingTable table;
     ta::FigureTable figures = walker_table();
     std::unique_ptr<ts::World> world;
     std::unique_ptr<ts::Logistics> logistics;
     tr::SpriteAtlas atlas[3];
 
-    Crowd() {
+    FigureCrowd() {
         table = tavro_bench::sample_haeuser();
-        world = std::make_unique<ts::World>(kWorld, kWorld);
-        tavro_bench::add_square_island(*world, table, kIsland, kOrigin, [&](ts::IslandMap& map) {
-            const ta::BuildingType& road = *table.by_id(kIds + hw::kSampleRoad);
-            for (std::uint32_t y = 0; y < kIsland; ++y) {
-                for (std::uint32_t x = 0; x < kIsland; ++x) {
+        world = std::make_unique<ts::World>(kFigureWorld, kFigureWorld);
+        tavro_bench::add_square_island(*world, table, kFigureIsland, kOrigin, [&](ts::IslandMap& map) {
+            const ta::BuildingType& road = *table.by_id(kFigureIds + hw::kSampleRoad);
+            for (std::uint32_t y = 0; y < kFigureIsland; ++y) {
+                for (std::uint32_t x = 0; x < kFigureIsland; ++x) {
                     // Owned by player 0 in the left half, by nobody in the right.
                     (void)map.load(road, static_cast<int>(x), static_cast<int>(y), 0, 0,
-                                   x < kIsland / 2 ? 0 : 255, 0, true, 0);
+                                   x < kFigureIsland / 2 ? 0 : 255, 0, true, 0);
                 }
             }
         });
@@ -96,9 +96,9 @@ struct Crowd {
         logistics = std::make_unique<ts::Logistics>(*world, table, figures, nullptr);
         // Walkers on 12 × 40 tiles round the island's middle, which a 1920 ×
         // 1080 view at zoom 0 shows whole, every one walking east.
-        for (std::size_t placed = 0; placed < kWalkers; ++placed) {
-            const auto x = static_cast<std::uint16_t>(kIsland / 2 - 6 + (placed * 7) % 12);
-            const auto y = static_cast<std::uint16_t>(kIsland / 2 - 20 + (placed * 13) % 40);
+        for (std::size_t placed = 0; placed < kFigureWalkers; ++placed) {
+            const auto x = static_cast<std::uint16_t>(kFigureIsland / 2 - 6 + (placed * 7) % 12);
+            const auto y = static_cast<std::uint16_t>(kFigureIsland / 2 - 20 + (placed * 13) % 40);
             ts::Walker w;
             w.kind = ts::WalkerKind::carrier;
             w.island = 0;
@@ -120,13 +120,13 @@ struct Crowd {
         }
     }
 
-    static Crowd& get() {
-        static Crowd crowd;
+    static FigureCrowd& get() {
+        static FigureCrowd crowd;
         return crowd;
     }
 };
 
-tr::WorldLayers layers_for(const Crowd& crowd, unsigned zoom) {
+tr::WorldLayers layers_for(const FigureCrowd& crowd, unsigned zoom) {
     tr::WorldLayers layers(tr::SpriteExtent{crowd.atlas[zoom].max_width, crowd.atlas[zoom].max_height});
     layers.atlas = &crowd.atlas[zoom];
     layers.figures = &crowd.figures;
@@ -136,7 +136,7 @@ tr::WorldLayers layers_for(const Crowd& crowd, unsigned zoom) {
 }
 
 void walker_capture(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     tr::WalkerFigures walkers;
     for (auto _ : state) {
         walkers.capture(*crowd.logistics, *crowd.world);
@@ -146,7 +146,7 @@ void walker_capture(benchmark::State& state) {
 BENCHMARK(walker_capture)->Unit(benchmark::kMicrosecond);
 
 void walker_update(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     tr::WalkerFigures walkers;
     walkers.capture(*crowd.logistics, *crowd.world);
     crowd.tick();
@@ -162,7 +162,7 @@ BENCHMARK(walker_update)->Unit(benchmark::kMicrosecond);
 // The trail's lookups alone: ascending keys with one hint for the pass
 // ("shared"), against each key searched from the start ("fresh").
 void trail_lookups(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     tr::WalkerFigures walkers;
     walkers.capture(*crowd.logistics, *crowd.world);
     walkers.trail.fraction = 0.5;
@@ -185,9 +185,9 @@ BENCHMARK(trail_lookups)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 // walkers (figure passes, sort and merge into the rows); and the same draw
 // list without walkers, to set the figures' share apart.
 void walker_frame(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     const bool with_walkers = state.range(0) != 0;
-    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, 0, 1.0);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kFigureWorld, 0, 1.0);
     const tr::AnimationClock clock(crowd.table);
     tr::WorldLayers layers = layers_for(crowd, 0);
     tr::WalkerFigures walkers;
@@ -210,17 +210,17 @@ void walker_frame(benchmark::State& state) {
 }
 BENCHMARK(walker_frame)->ArgName("walkers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-constexpr std::size_t kSoldiers = 2000;
+constexpr std::size_t kFigureSoldiers = 2000;
 
 // The crowd's world with 2,000 soldiers of two owners on the walkers' tiles
 // instead, in all four poses.
-ts::World soldier_world(const Crowd& crowd) {
+ts::World soldier_world(const FigureCrowd& crowd) {
     ts::World world = *crowd.world;
-    for (std::size_t placed = 0; placed < kSoldiers; ++placed) {
+    for (std::size_t placed = 0; placed < kFigureSoldiers; ++placed) {
         ts::Soldier s;
         s.id = static_cast<std::uint32_t>(placed + 1);
-        s.x = static_cast<std::int32_t>(4096 * (kOrigin + kIsland / 2 - 6 + (placed * 7) % 12) + 1000);
-        s.y = static_cast<std::int32_t>(4096 * (kOrigin + kIsland / 2 - 20 + (placed * 13) % 40) + 2000);
+        s.x = static_cast<std::int32_t>(4096 * (kOrigin + kFigureIsland / 2 - 6 + (placed * 7) % 12) + 1000);
+        s.y = static_cast<std::int32_t>(4096 * (kOrigin + kFigureIsland / 2 - 20 + (placed * 13) % 40) + 2000);
         s.figure = kWalkerFigure;
         s.owner = static_cast<std::uint8_t>(placed % 2);
         s.facing = static_cast<std::uint8_t>(placed % 8);
@@ -235,10 +235,10 @@ ts::World soldier_world(const Crowd& crowd) {
 // and the draw list with them; the same draw list without soldiers sets
 // their share apart.
 void soldier_frame(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     const bool with_soldiers = state.range(0) != 0;
     ts::World world = soldier_world(crowd);
-    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, 0, 1.0);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kFigureWorld, 0, 1.0);
     const tr::AnimationClock clock(crowd.table);
     tr::WorldLayers layers = layers_for(crowd, 0);
     tr::SoldierFigures soldiers;
@@ -247,7 +247,7 @@ void soldier_frame(benchmark::State& state) {
     layers.sheet_base[1] = 0;
     std::vector<tr::DrawCommand> list;
     tr::DrawListScratch scratch;
-    const tr::TileBox box{0, 0, kWorld, kWorld};
+    const tr::TileBox box{0, 0, kFigureWorld, kFigureWorld};
     const auto frame = [&] {
         if (with_soldiers) {
             soldiers.capture(world);
@@ -268,17 +268,17 @@ BENCHMARK(soldier_frame)->ArgName("soldiers")->Arg(1)->Arg(0)->Unit(benchmark::k
 
 // The zoom-2 view at scale 0.8 dimmed under 8 circles and 4 harbours, and unlit.
 void dimmed_view(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     const bool lit = state.range(0) != 0;
-    const tr::Camera camera = tavro_bench::camera_over_middle(kWorld, 2, 0.8);
+    const tr::Camera camera = tavro_bench::camera_over_middle(kFigureWorld, 2, 0.8);
     const tr::AnimationClock clock(crowd.table);
     tr::WorldLayers layers = layers_for(crowd, 2);
     tr::TileLighting lighting;
     lighting.harbours_only(0);
     for (std::uint16_t i = 0; i < 8; ++i) {
         ts::Catchment c;
-        c.centre = ts::TilePos{static_cast<std::uint16_t>(kWorld / 2 - 60 + 15 * i),
-                               static_cast<std::uint16_t>(kWorld / 2 - 40 + 10 * i)};
+        c.centre = ts::TilePos{static_cast<std::uint16_t>(kFigureWorld / 2 - 60 + 15 * i),
+                               static_cast<std::uint16_t>(kFigureWorld / 2 - 40 + 10 * i)};
         c.radius = static_cast<std::uint8_t>(6 + i);
         c.even_x = static_cast<std::uint8_t>(i % 2);
         c.even_y = static_cast<std::uint8_t>(i % 2);
@@ -333,7 +333,7 @@ BENCHMARK(ambient_tick)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 // A frame of the ambient life with 500 townsfolk and 100 sea creatures in view.
 void ambient_frame(benchmark::State& state) {
-    Crowd& crowd = Crowd::get();
+    FigureCrowd& crowd = FigureCrowd::get();
     ta::FigureTable figures = crowd.figures;
     figures.types.resize(104);
     for (const std::uint32_t n : {96u, 101u, 102u}) figures.types[n] = crowd.figures.types[kWalkerFigure];
@@ -365,8 +365,8 @@ void ambient_frame(benchmark::State& state) {
     view.islands.assign(world.islands.size(), false);
     view.player = 255;
     view.speed = 2;  // no scenery sounds: the figures alone
-    view.max_x = kWorld;
-    view.max_y = kWorld;
+    view.max_x = kFigureWorld;
+    view.max_y = kFigureWorld;
     for (auto _ : state) {
         world.time_ms += 16;
         ambient.frame(world, crowd.table, figures, view);

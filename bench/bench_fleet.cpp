@@ -30,7 +30,7 @@ namespace {
 namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 
-constexpr int kTicks = 6000;
+constexpr int kFleetTicks = 6000;
 constexpr int kShips = 1000;
 constexpr int kCrowd = 200;
 constexpr std::uint32_t kCrowdSide = 30;
@@ -122,7 +122,7 @@ void BM_FleetTick(benchmark::State& state) {
         double slowest = 0;
         std::int32_t most_plans = 0;
         std::int64_t plans_made = 0;
-        for (int tick = 0; tick < kTicks; ++tick) {
+        for (int tick = 0; tick < kFleetTicks; ++tick) {
             const auto start = std::chrono::steady_clock::now();
             fleet.tick(50);
             const double ms =
@@ -134,7 +134,7 @@ void BM_FleetTick(benchmark::State& state) {
             most_plans = std::max(most_plans, ts::Fleet::kPlansPerTick - fleet.plan_budget);
             plans_made += ts::Fleet::kPlansPerTick - fleet.plan_budget;
         }
-        state.counters["mean_tick_ms"] = total / kTicks;
+        state.counters["mean_tick_ms"] = total / kFleetTicks;
         state.counters["slowest_tick_ms"] = slowest;
         state.counters["most_plans_per_tick"] = most_plans;
         state.counters["plans"] = static_cast<double>(plans_made);

@@ -15,11 +15,11 @@ namespace {
 
 using tavro::sim::World;
 
-constexpr std::uint32_t kSide = 4096;
-constexpr std::uint32_t kIslands = 500;
-constexpr std::uint32_t kIslandSide = 100;
+constexpr std::uint32_t kEditSide = 4096;
+constexpr std::uint32_t kEditIslands = 500;
+constexpr std::uint32_t kEditIslandSide = 100;
 constexpr std::uint32_t kPitch = 102;  // islands with two cells of sea between them
-constexpr std::uint32_t kPerRow = kSide / kPitch;
+constexpr std::uint32_t kPerRow = kEditSide / kPitch;
 
 // Land and open sea, one sprite each.
 tavro::assets::BuildingTable land_and_sea() {
@@ -39,17 +39,17 @@ tavro::assets::BuildingTable land_and_sea() {
     return table;
 }
 
-struct Fixture {
+struct EditFixture {
     tavro::assets::BuildingTable table = land_and_sea();
-    World world{kSide, kSide};
+    World world{kEditSide, kEditSide};
 
-    Fixture() {
-        for (std::uint32_t i = 0; i < kIslands; ++i) {
+    EditFixture() {
+        for (std::uint32_t i = 0; i < kEditIslands; ++i) {
             tavro::sim::WorldIsland island;
             island.number = static_cast<std::uint16_t>(i);
             island.x = (i % kPerRow) * kPitch;
             island.y = (i / kPerRow) * kPitch;
-            island.map = tavro::sim::IslandMap(kIslandSide, kIslandSide);
+            island.map = tavro::sim::IslandMap(kEditIslandSide, kEditIslandSide);
             for (tavro::sim::MapCell& cell : island.map.cells) {
                 cell.graphic = 0;
             }
@@ -64,20 +64,20 @@ struct Fixture {
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
+EditFixture& edit_fixture() {
+    static EditFixture f;
     return f;
 }
 
 void place_islands(benchmark::State& state) {
-    Fixture& f = fixture();
+    EditFixture& f = edit_fixture();
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.world.place_islands(&f.table).ok());
     }
 }
 
 void refused_move(benchmark::State& state) {
-    Fixture& f = fixture();
+    EditFixture& f = edit_fixture();
     for (auto _ : state) {
         if (f.world.move_island(0, 0, 2950, &f.table).ok()) {
             state.SkipWithError("the move was not refused");
@@ -87,7 +87,7 @@ void refused_move(benchmark::State& state) {
 }
 
 void merge_islands(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const EditFixture& f = edit_fixture();
     const tavro::assets::BuildingType& sea = f.table.types[1];
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,7 +104,7 @@ void merge_islands(benchmark::State& state) {
 }
 
 void free_island_number(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const EditFixture& f = edit_fixture();
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.world.free_island_number());
     }

@@ -31,7 +31,7 @@ const std::string& texts_xml() {
     return xml;
 }
 
-void parse(benchmark::State& state) {
+void parse_keepsakes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tavro::assets::KeepsakeTexts::parse(texts_xml()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(texts_xml().size()));
@@ -50,7 +50,7 @@ void expand(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(parse)->Name("keepsake_texts/parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_keepsakes)->Name("keepsake_texts/parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(find_all)->Name("keepsake_texts/find_all")->Unit(benchmark::kMillisecond);
 BENCHMARK(expand)->Name("keepsake_texts/expand")->Unit(benchmark::kMicrosecond);
 

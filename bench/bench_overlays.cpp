@@ -14,21 +14,21 @@ namespace {
 namespace fx = tavro::sim::fixture;
 using tavro::render::TileMark;
 
-constexpr std::uint32_t kSide = 200;
+constexpr std::uint32_t kOverlaySide = 200;
 
 struct FarmedIsland {
     tavro::assets::BuildingTable table = fx::standard_table();
-    tavro::sim::World world{kSide + 16, kSide + 16};
+    tavro::sim::World world{kOverlaySide + 16, kOverlaySide + 16};
 
     FarmedIsland() {
-        tavro::sim::WorldIsland island = fx::make_island(0, 8, 8, kSide, kSide, table.by_id(fx::kGrass));
+        tavro::sim::WorldIsland island = fx::make_island(0, 8, 8, kOverlaySide, kOverlaySide, table.by_id(fx::kGrass));
         island.header().fertility = 0xFF;
         // Every fourth row is a row of ripe fields.
         for (tavro::sim::MapCell& cell : island.map.cells) cell.owner = 0;
         (void)world.add_island(std::move(island), &table);
         tavro::sim::IslandMap& map = world.islands[0].map;
-        for (std::int32_t y = 0; y < static_cast<std::int32_t>(kSide); y += 4) {
-            for (std::int32_t x = 0; x < static_cast<std::int32_t>(kSide); ++x)
+        for (std::int32_t y = 0; y < static_cast<std::int32_t>(kOverlaySide); y += 4) {
+            for (std::int32_t x = 0; x < static_cast<std::int32_t>(kOverlaySide); ++x)
                 (void)map.build(*table.by_id(fx::kFieldRipe), x, y, 0, 0, 0, 0);
         }
         world.players = {fx::make_player(tavro::sim::PlayerKind::human)};

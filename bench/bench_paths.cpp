@@ -51,7 +51,7 @@ void BM_PathFinderWorstCase(benchmark::State& state) {
 BENCHMARK(BM_PathFinderWorstCase)->Unit(benchmark::kMillisecond);
 
 // A town on 110 x 110 tiles: roads every sixth row and column, houses between.
-struct Town {
+struct PathTown {
     tavro::assets::BuildingTable table = fixture::path_table();
     tavro::sim::IslandMap map{110, 110};
     struct Search {
@@ -60,7 +60,7 @@ struct Town {
     };
     std::vector<Search> searches;
 
-    Town() {
+    PathTown() {
         std::vector<std::string> rows;
         for (int y = 0; y < 110; ++y) {
             std::string row;
@@ -86,13 +86,13 @@ struct Town {
 };
 
 void BM_PathFinderTypical(benchmark::State& state) {
-    const Town town;
+    const PathTown town;
     PathFinder finder;
     std::vector<TilePos> path;
     path.reserve(1024);
     std::size_t next = 0;
     for (auto _ : state) {
-        const Town::Search& s = town.searches[next];
+        const PathTown::Search& s = town.searches[next];
         next = (next + 1) % town.searches.size();
         finder.begin(town.map, town.table, s.catchment, WalkClass::ground, 0, true);
         for (const TilePos goal : s.goals) finder.set(goal, PathFinder::Cell::goal, 32);

@@ -22,7 +22,7 @@
 namespace {
 
 namespace tl = tavro_test::libpng;
-namespace tp = tavro_test::png;
+namespace tpng = tavro_test::png;
 
 struct Image {
     std::string name;
@@ -50,9 +50,9 @@ const std::vector<int> kFieldFilters = {4, 3, 4, 3, 4, 2, 3, 4, 1, 4, 3, 4, 0, 4
 Image field_image(const char* name, std::uint8_t colour_type, std::uint8_t depth) {
     constexpr std::uint32_t kSide = 2048;
     std::mt19937 rng(colour_type * 100u + depth);
-    tp::Raw raw = tp::blank(kSide, kSide, depth, colour_type);
-    const unsigned channels = tp::channels_of(colour_type);
-    tp::Options options;
+    tpng::Raw raw = tpng::blank(kSide, kSide, depth, colour_type);
+    const unsigned channels = tpng::channels_of(colour_type);
+    tpng::Options options;
     options.level = 6;
     if (colour_type == 3) {
         for (int i = 0; i < 256 * 3; ++i) options.plte.push_back(static_cast<std::uint8_t>(rng()));
@@ -75,7 +75,7 @@ Image field_image(const char* name, std::uint8_t colour_type, std::uint8_t depth
             }
         }
     }
-    return {name, kSide, tp::make_png(raw, options)};
+    return {name, kSide, tpng::make_png(raw, options)};
 }
 
 // libpng's own writer with its default, adaptive row filters.

@@ -12,11 +12,11 @@ namespace {
 
 using namespace tavro::sim;
 
-constexpr std::uint32_t kSide = 100;  // 100 x 100 one-tile workshops
+constexpr std::uint32_t kWorkshopSide = 100;  // 100 x 100 one-tile workshops
 
 struct Works {
     tavro::assets::BuildingTable table;
-    World world{kSide + 8, kSide + 8};
+    World world{kWorkshopSide + 8, kWorkshopSide + 8};
     std::vector<ProductionEvent> events;
 
     explicit Works(std::uint16_t countdown) {
@@ -34,9 +34,9 @@ struct Works {
         shop.max_store = 65535;
         builder.add(shop);
         table = builder.table;
-        WorldIsland island = fixture::make_island(1, 4, 4, kSide, kSide);
-        for (std::uint32_t y = 0; y < kSide; ++y) {
-            for (std::uint32_t x = 0; x < kSide; ++x) {
+        WorldIsland island = fixture::make_island(1, 4, 4, kWorkshopSide, kWorkshopSide);
+        for (std::uint32_t y = 0; y < kWorkshopSide; ++y) {
+            for (std::uint32_t x = 0; x < kWorkshopSide; ++x) {
                 (void)island.map.build(*table.by_id(shop.id), static_cast<std::int32_t>(x),
                                        static_cast<std::int32_t>(y), 0, 0, 0, 0);
             }
@@ -44,8 +44,8 @@ struct Works {
         (void)world.add_island(island, &table);
         world.add_city(fixture::make_city(0, 0, 0));
         std::vector<Production> slots;
-        for (std::uint32_t y = 0; y < kSide; ++y) {
-            for (std::uint32_t x = 0; x < kSide; ++x) {
+        for (std::uint32_t y = 0; y < kWorkshopSide; ++y) {
+            for (std::uint32_t x = 0; x < kWorkshopSide; ++x) {
                 Production p;
                 p.x = static_cast<std::uint16_t>(x);
                 p.y = static_cast<std::uint16_t>(y);

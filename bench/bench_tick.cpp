@@ -28,14 +28,14 @@ struct CountingHost : ts::ScriptHost {
 };
 
 // The running sample with the names a founding takes.
-struct Game : tavro_bench::RunningSample {
-    explicit Game(bool scaled) : RunningSample(scaled) {
+struct TickGame : tavro_bench::RunningSample {
+    explicit TickGame(bool scaled) : RunningSample(scaled) {
         if (simulation) simulation->offer_names({"Nordhafen"}, {"Möwe"});
     }
 };
 
 void run_ticks(benchmark::State& state, bool scaled, bool with_host) {
-    Game game(scaled);
+    TickGame game(scaled);
     if (!game.error.empty()) {
         state.SkipWithError(game.error.c_str());
         return;
@@ -55,7 +55,7 @@ void run_ticks(benchmark::State& state, bool scaled, bool with_host) {
 }
 
 void run_hash(benchmark::State& state, bool scaled) {
-    Game game(scaled);
+    TickGame game(scaled);
     if (!game.error.empty()) {
         state.SkipWithError(game.error.c_str());
         return;

@@ -95,13 +95,13 @@ struct TutorialGame : tavro_bench::ScaledGame {
     }
 };
 
-TutorialGame& shared_game() {
+TutorialGame& shared_tutorial_game() {
     static TutorialGame game;
     return game;
 }
 
 void BM_SettlementFacts(benchmark::State& state) {
-    TutorialGame& g = shared_game();
+    TutorialGame& g = shared_tutorial_game();
     if (!g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;
@@ -113,7 +113,7 @@ void BM_SettlementFacts(benchmark::State& state) {
 BENCHMARK(BM_SettlementFacts)->Unit(benchmark::kMillisecond);
 
 void BM_ChapterFactsAndStep(benchmark::State& state) {
-    TutorialGame& g = shared_game();
+    TutorialGame& g = shared_tutorial_game();
     if (!g.error.empty()) {
         state.SkipWithError(g.error.c_str());
         return;

@@ -80,14 +80,14 @@ struct UnitGame : tavro_bench::PanelGameBase {
     }
 };
 
-UnitGame& shared_game() {
+UnitGame& shared_unit_game() {
     static UnitGame game;
     return game;
 }
 
 // A list's refresh as it is opened, over the whole scaled game.
 void run_list(benchmark::State& state, tp::ListPanel& list) {
-    UnitGame& g = shared_game();
+    UnitGame& g = shared_unit_game();
     if (!g.game) {
         state.SkipWithError("the scaled game did not load");
         return;
@@ -115,7 +115,7 @@ void BM_CityList(benchmark::State& state) {
 BENCHMARK(BM_CityList)->Unit(benchmark::kMicrosecond);
 
 void BM_GroupPanelOverAThousandUnits(benchmark::State& state) {
-    UnitGame& g = shared_game();
+    UnitGame& g = shared_unit_game();
     if (!g.game) {
         state.SkipWithError("the scaled game did not load");
         return;

@@ -14,13 +14,13 @@ namespace {
 
 namespace tui = tavro::ui;
 
-struct Army {
+struct SelectionArmy {
     tavro::sim::World world{1000, 1000};
     tavro::assets::FigureTable figures;
     std::vector<tui::UnitRef> units;
     std::vector<tui::UnitCandidate> candidates;
 
-    explicit Army(std::uint32_t count) {
+    explicit SelectionArmy(std::uint32_t count) {
         figures.types.resize(16);
         for (auto& type : figures.types) type.present = true;
         figures.formations.push_back({});
@@ -40,7 +40,7 @@ struct Army {
 };
 
 void box_over_10000_candidates(benchmark::State& state) {
-    Army army(10000);
+    SelectionArmy army(10000);
     tui::UnitSelection selection;
     for (auto _ : state) {
         selection.box(army.world, army.candidates, 0, false);
@@ -50,7 +50,7 @@ void box_over_10000_candidates(benchmark::State& state) {
 }
 
 void prune_4096_unchanged(benchmark::State& state) {
-    Army army(4096);
+    SelectionArmy army(4096);
     for (auto& soldier : army.world.soldiers) soldier.owner = 0;
     tui::UnitSelection selection;
     selection.set(army.world, army.units);
@@ -60,7 +60,7 @@ void prune_4096_unchanged(benchmark::State& state) {
 }
 
 void formation_of_4096(benchmark::State& state) {
-    Army army(4096);
+    SelectionArmy army(4096);
     for (auto& soldier : army.world.soldiers) soldier.owner = 0;
     tui::UnitSelection selection;
     selection.set(army.world, army.units);

@@ -13,11 +13,11 @@ namespace {
 
 using tavro::sim::World;
 
-constexpr std::uint32_t kIslands = 200;
-constexpr std::uint32_t kIslandSide = 48;
+constexpr std::uint32_t kLookupIslands = 200;
+constexpr std::uint32_t kLookupIslandSide = 48;
 constexpr std::uint32_t kBuildings = 50'000;
-constexpr std::uint32_t kShips = 2'000;
-constexpr std::uint32_t kSoldiers = 10'000;
+constexpr std::uint32_t kLookupShips = 2'000;
+constexpr std::uint32_t kLookupSoldiers = 10'000;
 
 struct Cell {
     std::uint16_t island;
@@ -25,26 +25,26 @@ struct Cell {
     std::uint16_t y;
 };
 
-struct Fixture {
-    World world{20 * kIslandSide, 10 * kIslandSide};
+struct LookupFixture {
+    World world{20 * kLookupIslandSide, 10 * kLookupIslandSide};
     std::vector<Cell> houses;
     std::vector<Cell> productions;
     std::vector<std::uint32_t> ids;  // probe order for ships and soldiers
 
-    Fixture() {
-        for (std::uint32_t i = 0; i < kIslands; ++i) {
+    LookupFixture() {
+        for (std::uint32_t i = 0; i < kLookupIslands; ++i) {
             tavro::sim::WorldIsland island;
             island.number = static_cast<std::uint16_t>(i + 1);
-            island.x = (i % 20) * kIslandSide;
-            island.y = (i / 20) * kIslandSide;
-            island.map = tavro::sim::IslandMap(kIslandSide, kIslandSide);
+            island.x = (i % 20) * kLookupIslandSide;
+            island.y = (i / 20) * kLookupIslandSide;
+            island.map = tavro::sim::IslandMap(kLookupIslandSide, kLookupIslandSide);
             (void)world.add_island(std::move(island), nullptr);
         }
         std::mt19937 random(5);
         for (std::uint32_t b = 0; b < kBuildings; ++b) {
-            const Cell cell{static_cast<std::uint16_t>(b % kIslands),
-                            static_cast<std::uint16_t>((b / kIslands) % kIslandSide),
-                            static_cast<std::uint16_t>((b / kIslands) / kIslandSide * 2)};
+            const Cell cell{static_cast<std::uint16_t>(b % kLookupIslands),
+                            static_cast<std::uint16_t>((b / kLookupIslands) % kLookupIslandSide),
+                            static_cast<std::uint16_t>((b / kLookupIslands) / kLookupIslandSide * 2)};
             if (b % 2 == 0) {
                 tavro::sim::House house;
                 house.island = cell.island;
@@ -61,27 +61,27 @@ struct Fixture {
                 productions.push_back(cell);
             }
         }
-        for (std::uint32_t s = 0; s < kShips; ++s) {
+        for (std::uint32_t s = 0; s < kLookupShips; ++s) {
             world.add_ship(tavro::sim::Ship{});
         }
-        for (std::uint32_t s = 0; s < kSoldiers; ++s) {
+        for (std::uint32_t s = 0; s < kLookupSoldiers; ++s) {
             world.add_soldier(tavro::sim::Soldier{});
         }
         std::shuffle(houses.begin(), houses.end(), random);
         std::shuffle(productions.begin(), productions.end(), random);
         for (std::uint32_t i = 0; i < 4096; ++i) {
-            ids.push_back(1 + random() % kShips);
+            ids.push_back(1 + random() % kLookupShips);
         }
     }
 };
 
-const Fixture& fixture() {
-    static const Fixture f;
+const LookupFixture& lookup_fixture() {
+    static const LookupFixture f;
     return f;
 }
 
 void house_by_cell(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     std::size_t i = 0;
     for (auto _ : state) {
         const Cell& c = f.houses[i++ % f.houses.size()];
@@ -90,7 +90,7 @@ void house_by_cell(benchmark::State& state) {
 }
 
 void production_by_cell(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     std::size_t i = 0;
     for (auto _ : state) {
         const Cell& c = f.productions[i++ % f.productions.size()];
@@ -99,7 +99,7 @@ void production_by_cell(benchmark::State& state) {
 }
 
 void ship_by_id_kit(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.world.ship(f.ids[i++ % f.ids.size()]));
@@ -107,7 +107,7 @@ void ship_by_id_kit(benchmark::State& state) {
 }
 
 void ship_by_id_reference(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     std::unordered_map<std::uint32_t, std::uint32_t> map;
     for (std::uint32_t s = 0; s < f.world.ships.size(); ++s) {
         map.emplace(f.world.ships[s].id, s);
@@ -120,7 +120,7 @@ void ship_by_id_reference(benchmark::State& state) {
 }
 
 void soldier_by_id_kit(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.world.soldier(f.ids[i++ % f.ids.size()] * 5));
@@ -128,7 +128,7 @@ void soldier_by_id_kit(benchmark::State& state) {
 }
 
 void soldier_by_id_reference(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     std::unordered_map<std::uint32_t, std::uint32_t> map;
     for (std::uint32_t s = 0; s < f.world.soldiers.size(); ++s) {
         map.emplace(f.world.soldiers[s].id, s);
@@ -142,7 +142,7 @@ void soldier_by_id_reference(benchmark::State& state) {
 
 // The first lookup after a copy of the world rebuilds the index.
 void soldier_index_rebuild(benchmark::State& state) {
-    const Fixture& f = fixture();
+    const LookupFixture& f = lookup_fixture();
     for (auto _ : state) {
         f.world.soldier_index.mark_stale();
         benchmark::DoNotOptimize(f.world.soldier(7));
