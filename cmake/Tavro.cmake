@@ -295,13 +295,10 @@ function(tavro_fuzz name)
     endif()
     _tavro_pch(tavro_fuzz_replay fuzz)
   endif()
-  # Each target's entry point gets a name of its own in this program only.
-  string(MAKE_C_IDENTIFIER "${name}" _id)
-  target_sources(tavro_fuzz_replay PRIVATE "${_source}")
-  set_source_files_properties("${_source}" TARGET_DIRECTORY tavro_fuzz_replay
-    PROPERTIES COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=tavro_replay_${_id}")
+  # The sources join the program in tavro_fuzz_replay_table, once all are known.
   target_link_libraries(tavro_fuzz_replay PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY TAVRO_FUZZ_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_FUZZ_SOURCES "${_source}")
   add_test(NAME fuzz_replay.${name}
     COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:tavro_fuzz_replay> -DTARGET=${name}
       -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name}
@@ -309,13 +306,16 @@ function(tavro_fuzz name)
   set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
 endfunction()
 
-# tavro_fuzz_replay_table(): after the last tavro_fuzz, writes the corpus
-# replay program's table of targets by name (fuzz/replay_targets.h).
+# tavro_fuzz_replay_table(): after the last tavro_fuzz, adds the targets'
+# sources to the corpus replay program and writes its table of targets by name
+# (fuzz/replay_targets.h).
 function(tavro_fuzz_replay_table)
   if(NOT TARGET tavro_fuzz_replay)
     return()
   endif()
   get_property(_names GLOBAL PROPERTY TAVRO_FUZZ_TARGETS)
+  get_property(_sources GLOBAL PROPERTY TAVRO_FUZZ_SOURCES)
+  _tavro_fuzz_replay_sources("${_names}" "${_sources}")
   set(_declarations "")
   set(_rows "")
   foreach(_name IN LISTS _names)
@@ -343,6 +343,46 @@ std::span<const ReplayTarget> replay_targets() { return kTargets; }
 }  // namespace tavro_fuzz
 " @ONLY)
   target_sources(tavro_fuzz_replay PRIVATE "${_table}")
+endfunction()
+
+# Each target's entry point gets a name of its own in the replay program only.
+# A unity build compiles the sources in batches of TAVRO_UNITY_BATCH that the
+# build writes, each source included with its entry point's name defined
+# around it (CMake's own batches leave out files with definitions of their
+# own); so the fuzz sources' file-local names must not clash either.
+function(_tavro_fuzz_replay_sources names sources)
+  if(NOT TAVRO_UNITY)
+    foreach(_name _source IN ZIP_LISTS names sources)
+      string(MAKE_C_IDENTIFIER "${_name}" _id)
+      target_sources(tavro_fuzz_replay PRIVATE "${_source}")
+      set_source_files_properties("${_source}" TARGET_DIRECTORY tavro_fuzz_replay
+        PROPERTIES COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=tavro_replay_${_id}")
+    endforeach()
+    return()
+  endif()
+  list(LENGTH names _count)
+  math(EXPR _batches "(${_count} + ${TAVRO_UNITY_BATCH} - 1) / ${TAVRO_UNITY_BATCH}")
+  set(_index 0)
+  foreach(_name _source IN ZIP_LISTS names sources)
+    math(EXPR _batch "${_index} * ${_batches} / ${_count}")
+    string(MAKE_C_IDENTIFIER "${_name}" _id)
+    string(APPEND _batch_${_batch} "#define LLVMFuzzerTestOneInput tavro_replay_${_id}
+#include \"${_source}\"
+#undef LLVMFuzzerTestOneInput
+")
+    math(EXPR _index "${_index} + 1")
+  endforeach()
+  math(EXPR _last "${_batches} - 1")
+  foreach(_batch RANGE ${_last})
+    set(_file "${CMAKE_CURRENT_BINARY_DIR}/replay_batch_${_batch}.cpp")
+    set(_content "// Written by cmake/Tavro.cmake; do not edit.\n${_batch_${_batch}}")
+    # Written only when it changes, so a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT "${_file}" CONTENT "${_content}" @ONLY)
+    target_sources(tavro_fuzz_replay PRIVATE "${_file}")
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tavro_fuzz_replay PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # tavro_embed_files(<target> OUTPUT <source> INCLUDE <header> NAMESPACE <ns>

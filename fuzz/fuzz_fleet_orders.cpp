@@ -23,8 +23,8 @@ namespace ts = tavro::sim;
 
 constexpr std::uint8_t kCannonWare = 13;
 
-struct Sample : tavro_fuzz::SampleGameWorld {
-    Sample() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+struct FleetSample : tavro_fuzz::SampleGameWorld {
+    FleetSample() : SampleGameWorld(halvwrite::sample_figuren_text()) {
         if (world->ships.empty() || world->islands.empty()) std::abort();
         world->ships.front().cargo.front() = ts::CargoSlot{kCannonWare, 96, 0, 0};
         // A yard record on the town's warehouse: its type has no yard's
@@ -58,7 +58,7 @@ bool fleet_order(const ts::Command& order) {
            std::holds_alternative<ts::ExploreOrder>(order);
 }
 
-bool sound(const ts::World& world) {
+bool fleet_sound(const ts::World& world) {
     for (const ts::Ship& ship : world.ships) {
         if (ship.queue.size() > 16 || ship.exploring > 11) return false;
         for (const ts::CargoSlot& slot : ship.cargo) {
@@ -74,7 +74,7 @@ bool sound(const ts::World& world) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Sample sample;
+    static const FleetSample sample;
     ts::World world = *sample.world;
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
     tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Fleetwide before(world);
         const ts::CommandResult result = game.execute(order);
         if (!result.accepted && (game.state_hash() != hash || !(Fleetwide(world) == before))) std::abort();
-        if (!sound(world)) std::abort();
+        if (!fleet_sound(world)) std::abort();
     });
     for (int tick = 0; tick < 20; ++tick) {
         game.tick();
-        if (!sound(world)) std::abort();
+        if (!fleet_sound(world)) std::abort();
     }
     if (!ts::validate(world).ok() || game.state_hash() != game.state_hash_anew()) std::abort();
     return 0;

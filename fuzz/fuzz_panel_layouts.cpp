@@ -67,14 +67,14 @@ std::unique_ptr<tp::SelectionPanel> make_ship_panel(std::string_view text) {
                         parsed(deal), parsed(music), sample_layout("TRADER.GAD")});
 }
 
-struct Stage : tavro_fuzz::SampleGameWorld {
+struct LayoutStage : tavro_fuzz::SampleGameWorld {
     std::unique_ptr<ts::Simulation> game;
     ta::TextTable texts;
     tp::NameEdit names;
     std::vector<tp::Selection> selections;
     std::vector<tp::Selection> ships;
 
-    Stage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+    LayoutStage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
         game = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{},
                                                 ts::Simulation::Parts{});
         for (const halvwrite::TextSection& s : halvwrite::sample_text_sections())
@@ -176,7 +176,7 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_v
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Stage stage;
+    static LayoutStage stage;
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::unique_ptr<tp::SelectionPanel> panel = make_panel(data[0], text);

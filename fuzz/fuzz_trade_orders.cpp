@@ -26,8 +26,8 @@ namespace ts = tavro::sim;
 
 constexpr std::uint32_t kWellenreiter = 1;  // its record's id + 1
 
-struct Sample : tavro_fuzz::SampleGameWorld {
-    Sample() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+struct TradeSample : tavro_fuzz::SampleGameWorld {
+    TradeSample() : SampleGameWorld(halvwrite::sample_figuren_text()) {
         ts::Simulation game(*world, buildings, figures, ts::Rules{});
         ts::Target town;
         town.kind = ts::Target::kCity;
@@ -46,7 +46,7 @@ struct Sample : tavro_fuzz::SampleGameWorld {
     }
 };
 
-bool sound(const ts::World& world) {
+bool trade_sound(const ts::World& world) {
     for (const ts::Ship& ship : world.ships) {
         const std::uint32_t size = ship.figure == ts::Ship::kTradeCart ? 320 : 1600;
         for (const ts::CargoSlot& slot : ship.cargo) {
@@ -62,13 +62,13 @@ bool sound(const ts::World& world) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Sample sample;
+    static const TradeSample sample;
     ts::World world = *sample.world;
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
-    tavro_fuzz::execute_orders(game, world, data, size, sound);
+    tavro_fuzz::execute_orders(game, world, data, size, trade_sound);
     for (int tick = 0; tick < 20; ++tick) {
         game.tick();
-        if (!sound(world)) std::abort();
+        if (!trade_sound(world)) std::abort();
     }
     if (!ts::validate(world).ok() || game.state_hash() != game.state_hash_anew()) {
         std::abort();

@@ -27,13 +27,13 @@ namespace tp = tavro::app;
 namespace ts = tavro::sim;
 namespace tu = tavro::ui;
 
-struct Stage : tavro_fuzz::SampleGameWorld {
+struct UnitStage : tavro_fuzz::SampleGameWorld {
     std::unique_ptr<ts::Simulation> game;
     ta::TextTable texts;
     tp::NameEdit names;
     std::vector<std::vector<tu::UnitRef>> choices;
 
-    Stage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
+    UnitStage() : SampleGameWorld(halvwrite::sample_figuren_text()) {
         // Land units of the person, of two kinds and one wounded, and one of the pirates.
         const std::uint16_t kinds[] = {halvwrite::kSampleSwordsman, halvwrite::kSampleMusketeer,
                                        halvwrite::kSampleSwordsman, halvwrite::kSampleCannon};
@@ -101,7 +101,7 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, ta::GadgetLay
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Stage stage;
+    static UnitStage stage;
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::unique_ptr<tp::SelectionPanel> panel =

@@ -10,6 +10,7 @@
 #include "sim/simulation.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
 namespace {

@@ -14,6 +14,7 @@
 #include "render/world_draw_list.h"
 #include "tests/render/scene.h"
 #include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
 #pragma once
 
 // The sample installation written once per test process, and the sample game
-// as a World, for the loader's tests.
+// as a World, for the loader's tests. Compiled once (sample_world.cpp): the
+// installation's writer and the checks behind these are large.
 
-#include <unistd.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "sim/world/load_world.h"
-#include "tools/halvwrite/chunk_file_writer.h"
-#include "tools/halvwrite/sample_game.h"
-#include "tools/halvwrite/sample_install.h"
+
+namespace halvwrite {
+struct SampleGame;
+}
 
 namespace tavro::sim::sample {
 
@@ -29,50 +29,19 @@ struct Installation {
     assets::GameDirectory directory;
     assets::BuildingTable buildings;
 
-    Installation() {
-        root = std::filesystem::temp_directory_path() / ("tavro_sample_install_" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        const auto written = halvwrite::write_sample_installation(root);
-        EXPECT_TRUE(written.ok());
-        auto opened = assets::GameDirectory::open(root);
-        EXPECT_TRUE(opened.ok());
-        if (opened.ok()) directory = opened.value();
-        auto table = assets::BuildingTable::load(directory);
-        EXPECT_TRUE(table.ok()) << (!table.ok() ? table.error().message : "");
-        if (table.ok()) buildings = std::move(table).value();
-    }
-    ~Installation() { std::filesystem::remove_all(root); }
+    Installation();
+    ~Installation();
 
-    static const Installation& get() {
-        static const Installation installation;
-        return installation;
-    }
+    static const Installation& get();
 };
 
-inline assets::ChunkFile file_of(const std::vector<std::uint8_t>& bytes) {
-    auto file = assets::ChunkFile::from_bytes(bytes);
-    EXPECT_TRUE(file.ok());
-    return file.ok() ? std::move(file).value() : assets::ChunkFile{};
-}
+assets::ChunkFile file_of(const std::vector<std::uint8_t>& bytes);
 
 // The file with each chunk's payload passed through `edit` (by name), in order;
 // `extra` chunks are appended before the checksum.
-inline assets::ChunkFile rewritten(
-    const assets::ChunkFile& file,
-    const std::function<void(const std::string&, std::vector<std::uint8_t>&)>& edit,
-    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& extra = {}) {
-    halvwrite::ChunkFileWriter out;
-    for (const assets::Chunk& chunk : file.chunks) {
-        if (chunk.name == "WIFF") continue;
-        const auto span = file.payload(chunk);
-        std::vector<std::uint8_t> payload(span.begin(), span.end());
-        edit(chunk.name, payload);
-        out.add(chunk.name, payload);
-    }
-    for (const auto& [name, payload] : extra) out.add(name, payload);
-    out.add_wiff();
-    return file_of(out.bytes);
-}
+assets::ChunkFile rewritten(const assets::ChunkFile& file,
+                            const std::function<void(const std::string&, std::vector<std::uint8_t>&)>& edit,
+                            const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& extra = {});
 
 struct Loaded {
     halvkit::core::Result<World> world = halvkit::core::Error{halvkit::core::ErrorKind::io, "not loaded"};
@@ -82,36 +51,15 @@ struct Loaded {
     std::string error() const { return !world.ok() ? world.error().message : ""; }
 };
 
-inline Loaded load(const assets::ChunkFile& file, WorldStart start = {}) {
-    const Installation& i = Installation::get();
-    Loaded out;
-    out.world = load_world(file, i.buildings, i.directory, &out.warnings, start);
-    return out;
-}
+Loaded load(const assets::ChunkFile& file, WorldStart start = {});
 
-inline Loaded load(const halvwrite::SampleGame& game, bool savegame = true) {
-    return load(file_of(halvwrite::game_bytes(game, savegame)));
-}
+Loaded load(const halvwrite::SampleGame& game, bool savegame = true);
 
 // A game file of the sample installation's folder ("Szenes/…"), as the
 // program reads it there.
-inline Loaded load_installed(std::string_view path) {
-    const auto found = Installation::get().directory.resolve(path);
-    if (!found) return Loaded{};
-    auto file = assets::ChunkFile::load(*found);
-    if (!file.ok()) {
-        Loaded out;
-        out.world = file.error();
-        return out;
-    }
-    return load(file.value());
-}
+Loaded load_installed(std::string_view path);
 
 // The sample installation's figure table.
-inline assets::FigureTable installed_figures() {
-    auto table = assets::FigureTable::load(Installation::get().directory);
-    EXPECT_TRUE(table.ok());
-    return table.ok() ? std::move(table).value() : assets::FigureTable{};
-}
+assets::FigureTable installed_figures();
 
 }  // namespace tavro::sim::sample

@@ -11,6 +11,8 @@
 #include "tests/app/hud/hud_fixture.h"
 #include "tests/app/hud/tutorial_fixture.h"
 #include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
 #include "ui/unit_selection.h"
 
 namespace hud_tutorial_test {

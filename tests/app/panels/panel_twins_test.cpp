@@ -16,6 +16,7 @@
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace {
 

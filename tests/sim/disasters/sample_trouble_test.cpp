@@ -14,6 +14,7 @@
 #include "sim/simulation.h"
 #include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace tavro::sim {

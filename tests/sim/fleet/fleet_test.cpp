@@ -13,6 +13,7 @@
 #include "tests/sim/sample_world.h"
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/world_compare.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
 namespace {

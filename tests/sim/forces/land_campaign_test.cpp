@@ -14,6 +14,7 @@
 #include "tests/sim/land_campaign.h"
 #include "tests/sim/sample_world.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/skirmish_game.h"
 
 namespace tavro::sim {
 namespace {

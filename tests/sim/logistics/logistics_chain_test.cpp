@@ -18,6 +18,7 @@
 #include "tests/sim/logistics_fixture.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
 namespace {

@@ -18,6 +18,7 @@
 #include "sim/world/world.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/world_fixture.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
 namespace {

@@ -12,6 +12,7 @@
 #include "sim/world/search_steps.h"
 #include "tests/sim/sample_world.h"
 #include "tools/halvwrite/chunk_file_writer.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/scenario_records.h"
 
 namespace tavro::sim {

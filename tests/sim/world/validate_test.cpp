@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace tavro::sim {
 namespace {
