@@ -22,7 +22,8 @@ struct Island {
     BuildPlan plan;
 
     Island() {
-        WorldIsland island = fixture::make_island(1, 8, 8, kCheckSide, kCheckSide, table.by_id(fixture::kGrass));
+        WorldIsland island =
+            fixture::make_island(1, 8, 8, kCheckSide, kCheckSide, table.by_id(fixture::kGrass));
         for (MapCell& cell : island.map.cells) {
             cell.city = 0;
             cell.owner = 0;

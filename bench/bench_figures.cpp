@@ -220,7 +220,8 @@ ts::World soldier_world(const FigureCrowd& crowd) {
         ts::Soldier s;
         s.id = static_cast<std::uint32_t>(placed + 1);
         s.x = static_cast<std::int32_t>(4096 * (kOrigin + kFigureIsland / 2 - 6 + (placed * 7) % 12) + 1000);
-        s.y = static_cast<std::int32_t>(4096 * (kOrigin + kFigureIsland / 2 - 20 + (placed * 13) % 40) + 2000);
+        s.y =
+            static_cast<std::int32_t>(4096 * (kOrigin + kFigureIsland / 2 - 20 + (placed * 13) % 40) + 2000);
         s.figure = kWalkerFigure;
         s.owner = static_cast<std::uint8_t>(placed % 2);
         s.facing = static_cast<std::uint8_t>(placed % 8);

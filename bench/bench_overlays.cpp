@@ -21,7 +21,8 @@ struct FarmedIsland {
     tavro::sim::World world{kOverlaySide + 16, kOverlaySide + 16};
 
     FarmedIsland() {
-        tavro::sim::WorldIsland island = fx::make_island(0, 8, 8, kOverlaySide, kOverlaySide, table.by_id(fx::kGrass));
+        tavro::sim::WorldIsland island =
+            fx::make_island(0, 8, 8, kOverlaySide, kOverlaySide, table.by_id(fx::kGrass));
         island.header().fertility = 0xFF;
         // Every fourth row is a row of ripe fields.
         for (tavro::sim::MapCell& cell : island.map.cells) cell.owner = 0;

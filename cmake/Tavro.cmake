@@ -242,19 +242,31 @@ option(TAVRO_BENCH_CHECK_ONLY "Only check that the benchmarks compile (front end
 # tavro_benchmark(<name> DEPS <libraries>...)  from bench/<name>.cpp
 function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  if(TAVRO_BENCH_CHECK_ONLY)
-    add_library(${name} OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
-    target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
-    target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
-    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;TAVRO_SYNTAX_ONLY=1;${PROJECT_SOURCE_DIR}/cmake/syntax_only.sh")
-    _tavro_pch(${name} bench)
-    return()
-  endif()
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
   target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
   _tavro_pch(${name} bench)
+endfunction()
+
+# tavro_benchmark_check(<target> SOURCES <files>... DEPS <libraries>...)
+# With TAVRO_BENCH_CHECK_ONLY, the benchmarks' sources only go through the
+# compiler's front end, in batches like a library's, as the objects of one
+# target that nothing links (each program's main renamed, since a batch holds
+# several).
+function(tavro_benchmark_check target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} OBJECT)
+  target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
+  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+    "${CMAKE_COMMAND};-E;env;TAVRO_SYNTAX_ONLY=1;${PROJECT_SOURCE_DIR}/cmake/syntax_only.sh")
+  _tavro_pch(${target} bench)
+  set(_names "")
+  foreach(_source IN LISTS ARG_SOURCES)
+    get_filename_component(_name "${_source}" NAME_WE)
+    list(APPEND _names ${_name})
+  endforeach()
+  _tavro_renamed_batches(${target} main tavro_bench_main_ bench_batch "${_names}" "${ARG_SOURCES}")
 endfunction()
 
 # tavro_tool(<target> [DEPS <libraries>...]): a program made of the .cpp files
@@ -315,7 +327,8 @@ function(tavro_fuzz_replay_table)
   endif()
   get_property(_names GLOBAL PROPERTY TAVRO_FUZZ_TARGETS)
   get_property(_sources GLOBAL PROPERTY TAVRO_FUZZ_SOURCES)
-  _tavro_fuzz_replay_sources("${_names}" "${_sources}")
+  _tavro_renamed_batches(tavro_fuzz_replay LLVMFuzzerTestOneInput tavro_replay_ replay_batch
+    "${_names}" "${_sources}")
   set(_declarations "")
   set(_rows "")
   foreach(_name IN LISTS _names)
@@ -345,18 +358,20 @@ std::span<const ReplayTarget> replay_targets() { return kTargets; }
   target_sources(tavro_fuzz_replay PRIVATE "${_table}")
 endfunction()
 
-# Each target's entry point gets a name of its own in the replay program only.
-# A unity build compiles the sources in batches of TAVRO_UNITY_BATCH that the
-# build writes, each source included with its entry point's name defined
-# around it (CMake's own batches leave out files with definitions of their
-# own); so the fuzz sources' file-local names must not clash either.
-function(_tavro_fuzz_replay_sources names sources)
+# _tavro_renamed_batches(<target> <symbol> <prefix> <stem> <names> <sources>)
+# Adds the sources to the target, each with <symbol> (such as a program's entry
+# point, which every one of them defines) renamed to <prefix><name>. A unity
+# build compiles them in batches of TAVRO_UNITY_BATCH that the build writes as
+# <stem>_<n>.cpp, each source included with the name defined around it
+# (CMake's own batches leave out files with definitions of their own); so
+# their file-local names must not clash either.
+function(_tavro_renamed_batches target symbol prefix stem names sources)
   if(NOT TAVRO_UNITY)
     foreach(_name _source IN ZIP_LISTS names sources)
       string(MAKE_C_IDENTIFIER "${_name}" _id)
-      target_sources(tavro_fuzz_replay PRIVATE "${_source}")
-      set_source_files_properties("${_source}" TARGET_DIRECTORY tavro_fuzz_replay
-        PROPERTIES COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=tavro_replay_${_id}")
+      target_sources(${target} PRIVATE "${_source}")
+      set_source_files_properties("${_source}" TARGET_DIRECTORY ${target}
+        PROPERTIES COMPILE_DEFINITIONS "${symbol}=${prefix}${_id}")
     endforeach()
     return()
   endif()
@@ -366,22 +381,22 @@ function(_tavro_fuzz_replay_sources names sources)
   foreach(_name _source IN ZIP_LISTS names sources)
     math(EXPR _batch "${_index} * ${_batches} / ${_count}")
     string(MAKE_C_IDENTIFIER "${_name}" _id)
-    string(APPEND _batch_${_batch} "#define LLVMFuzzerTestOneInput tavro_replay_${_id}
+    string(APPEND _batch_${_batch} "#define ${symbol} ${prefix}${_id}
 #include \"${_source}\"
-#undef LLVMFuzzerTestOneInput
+#undef ${symbol}
 ")
     math(EXPR _index "${_index} + 1")
   endforeach()
   math(EXPR _last "${_batches} - 1")
   foreach(_batch RANGE ${_last})
-    set(_file "${CMAKE_CURRENT_BINARY_DIR}/replay_batch_${_batch}.cpp")
+    set(_file "${CMAKE_CURRENT_BINARY_DIR}/${stem}_${_batch}.cpp")
     set(_content "// Written by cmake/Tavro.cmake; do not edit.\n${_batch_${_batch}}")
     # Written only when it changes, so a new configure rebuilds nothing.
     file(CONFIGURE OUTPUT "${_file}" CONTENT "${_content}" @ONLY)
-    target_sources(tavro_fuzz_replay PRIVATE "${_file}")
+    target_sources(${target} PRIVATE "${_file}")
   endforeach()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(tavro_fuzz_replay PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
