@@ -380,6 +380,113 @@ TEST(CodBlocks, ObjFillBudgetCountsRecordsFieldsAndHistory) {
     EXPECT_EQ(heavy_doc.root.records("HAUS")->size(), 1u);
 }
 
+namespace {
+
+// Every record, field and history entry of a document, in order, as text.
+void describe_into(const cod::Document& doc, const cod::Object& record, const std::string& path,
+                   std::string& out) {
+    for (const auto& [name, field] : record.fields) {
+        out += path + name + "=";
+        for (const cod::Value& v : field.values)
+            out += std::to_string(v.integer) + std::string(doc.text(v)) + ",";
+        out += " line " + std::to_string(field.line) + "\n";
+    }
+    for (const auto& [name, values] : record.history)
+        out += path + "+" + name + std::to_string(values.size()) + "\n";
+    for (const auto& [type, records] : record.children) {
+        for (const auto& [number, child] : records) {
+            describe_into(doc, child, path + type + "[" + std::to_string(number) + "].", out);
+        }
+    }
+}
+
+std::string describe(const cod::Document& doc) {
+    std::string out;
+    describe_into(doc, doc.root, "", out);
+    return out;
+}
+
+const char* const kFilledTable =
+    "Top: 1, \"top\"\nObjekt: HAUS\nNummer: 0\nId: 5\nName: \"house\"\nObjekt: HAUS_PRODTYP\nKind: 3\n"
+    "EndObj\nNummer: 1\nObjFill: 0, 3\nNummer: 2\nId: 9\nEndObj\n";
+
+}  // namespace
+
+// A document made from another keeps its records after the other is gone,
+// and takes new records of its own; so does a document that was moved from.
+TEST(CodDocuments, CopiesAndMovesOutliveTheirSource) {
+    const std::string expected = describe(parse(kFilledTable));
+    ASSERT_NE(expected.find("HAUS[3].HAUS_PRODTYP[0].Kind=3"), std::string::npos) << expected;
+    struct Case {
+        const char* label;
+        cod::Document (*make)(cod::Document& source);
+    };
+    const Case cases[] = {
+        {"copy", [](cod::Document& source) { return cod::Document(source); }},
+        {"move", [](cod::Document& source) { return cod::Document(std::move(source)); }},
+        {"copy assignment",
+         [](cod::Document& source) {
+             cod::Document made = parse("Old: 1\nObjekt: OLD\nX: 1\nEndObj\n");
+             made = source;
+             return made;
+         }},
+        {"move assignment",
+         [](cod::Document& source) {
+             cod::Document made = parse("Old: 1\nObjekt: OLD\nX: 1\nEndObj\n");
+             made = std::move(source);
+             return made;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto source = std::make_unique<cod::Document>(parse(kFilledTable));
+        cod::Document made = c.make(*source);
+        cod::Document& moved_from = *source;
+        // What was moved from stays a document: it can be written and copied.
+        moved_from.root.set_field("After").values = cod::Values();
+        moved_from.root.children.clear();
+        const cod::Document moved_from_copy = moved_from;
+        EXPECT_NE(moved_from_copy.root.field("After"), nullptr);
+        source.reset();
+        EXPECT_EQ(describe(made), expected);
+
+        cod::Document added = made;
+        added.root.children.begin()->second.at(3).set_field("Added");
+        added.root.children.begin()->second.try_emplace(7).first->second.set_field("New");
+        EXPECT_EQ(describe(made), expected);
+        made = std::move(added);
+        EXPECT_NE(describe(made).find("HAUS[7].New="), std::string::npos);
+        EXPECT_NE(describe(made).find("HAUS[3].Added="), std::string::npos);
+    }
+}
+
+TEST(CodDocuments, CopyingADocumentOntoItselfKeepsIt) {
+    cod::Document doc = parse(kFilledTable);
+    const std::string expected = describe(doc);
+    cod::Document& same = doc;
+    doc = same;
+    EXPECT_EQ(describe(doc), expected);
+}
+
+// Records copied by ObjFill are records of their own: writing one leaves the
+// record it was copied from and the other copies as they were.
+TEST(CodDocuments, FilledRecordsAreIndependent) {
+    const cod::Document doc = parse(
+        "Objekt: HAUS\nNummer: 0\nId: 5\nNummer: 1\nObjFill: 0, 3\nNummer: 2\nId: 9\nObjekt: HAUS_PRODTYP\n"
+        "K: 1\nEndObj\nEndObj\n");
+    const auto& houses = *doc.root.records("HAUS");
+    ASSERT_EQ(houses.size(), 4u);
+    EXPECT_EQ(houses.at(0).integer("Id", 0, -1), 5);
+    EXPECT_EQ(houses.at(1).integer("Id", 0, -1), 5);
+    EXPECT_EQ(houses.at(2).integer("Id", 0, -1), 9);
+    EXPECT_EQ(houses.at(2).history.size(), 2u);
+    EXPECT_EQ(houses.at(3).integer("Id", 0, -1), 5);
+    EXPECT_EQ(houses.at(3).history.size(), 1u);
+    EXPECT_EQ(houses.at(0).records("HAUS_PRODTYP"), nullptr);
+    EXPECT_EQ(houses.at(3).records("HAUS_PRODTYP"), nullptr);
+    ASSERT_NE(houses.at(2).records("HAUS_PRODTYP"), nullptr);
+}
+
 TEST(CodLimits, DiagnosticsStopAfterAThousand) {
     std::string text;
     for (int i = 0; i < 1500; ++i) text += "A: U" + std::to_string(i) + "\n";
