@@ -135,46 +135,136 @@ std::int16_t clamp16(std::int32_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
 }
 
+// The keys a gadget record is read from, in the order of the gadget's fields.
+enum class GadgetKey : std::uint8_t {
+    id,
+    kind,
+    base,
+    colour,
+    row,
+    flip,
+    no_select,
+    select_move,
+    menu,
+    base_flag,
+    base_selected,
+    clip,
+    no_draw,
+    raster,
+    alpha,
+    slider,
+    slider_horizontal,
+    slider_vertical,
+    slider_offset,
+    slider_size,
+    position_offset,
+    press_step,
+    position,
+    size,
+    block,
+    graphic,
+    count
+};
+
+constexpr std::size_t kGadgetKeyCount = static_cast<std::size_t>(GadgetKey::count);
+
+struct GadgetKeyName {
+    std::string_view name;
+    GadgetKey key;
+};
+
+// Sorted by name, so that a record's field finds its key in a few steps.
+// clang-format off
+constexpr std::array<GadgetKeyName, kGadgetKeyCount> kGadgetKeysByName = {{
+    {"Alphaflg", GadgetKey::alpha}, {"Baseflg", GadgetKey::base_flag},
+    {"Basenr", GadgetKey::base}, {"Baseselflg", GadgetKey::base_selected},
+    {"Blocknr", GadgetKey::block}, {"Clipflg", GadgetKey::clip}, {"Color", GadgetKey::colour},
+    {"Flipflg", GadgetKey::flip}, {"Gfxnr", GadgetKey::graphic}, {"Id", GadgetKey::id},
+    {"Kind", GadgetKey::kind}, {"Menuflg", GadgetKey::menu}, {"Nodrawflg", GadgetKey::no_draw},
+    {"Noselflg", GadgetKey::no_select}, {"Pos", GadgetKey::position},
+    {"Posoffs", GadgetKey::position_offset}, {"Pressoff", GadgetKey::press_step},
+    {"Rasterflg", GadgetKey::raster}, {"Reiheflg", GadgetKey::row},
+    {"Selmoveflg", GadgetKey::select_move}, {"Size", GadgetKey::size},
+    {"Sliderflg", GadgetKey::slider}, {"Slidhorflg", GadgetKey::slider_horizontal},
+    {"Slidoffs", GadgetKey::slider_offset}, {"Slidsize", GadgetKey::slider_size},
+    {"Slidverflg", GadgetKey::slider_vertical},
+}};
+// clang-format on
+
+static_assert(std::is_sorted(kGadgetKeysByName.begin(), kGadgetKeysByName.end(),
+                             [](const GadgetKeyName& a, const GadgetKeyName& b) { return a.name < b.name; }));
+
+std::optional<GadgetKey> gadget_key(std::string_view name) {
+    const auto found =
+        std::lower_bound(kGadgetKeysByName.begin(), kGadgetKeysByName.end(), name,
+                         [](const GadgetKeyName& k, std::string_view n) { return k.name < n; });
+    if (found == kGadgetKeysByName.end() || found->name != name) return std::nullopt;
+    return found->key;
+}
+
+// The values of each key in one pass over the record's fields; the first
+// field of a name counts, as in a lookup by name.
+class GadgetFields {
+public:
+    explicit GadgetFields(const cod::Object& record) {
+        for (const auto& [name, field] : record.fields) {
+            const auto key = gadget_key(name);
+            if (!key) continue;
+            const cod::Values*& slot = values_[static_cast<std::size_t>(*key)];
+            if (slot == nullptr) slot = &field.values;
+        }
+    }
+
+    // A key that is missing, or has fewer values, reads as 0.
+    std::int32_t value(GadgetKey key, std::size_t index = 0) const {
+        const cod::Values* v = values_[static_cast<std::size_t>(key)];
+        return v != nullptr && index < v->size() ? (*v)[index].integer : 0;
+    }
+    bool flag(GadgetKey key) const { return (value(key) & 1) != 0; }
+    std::array<std::int32_t, 2> pair(GadgetKey key) const { return {value(key, 0), value(key, 1)}; }
+    std::array<std::int16_t, 2> pair16(GadgetKey key) const {
+        return {clamp16(value(key, 0)), clamp16(value(key, 1))};
+    }
+
+private:
+    std::array<const cod::Values*, kGadgetKeyCount> values_{};
+};
+
 Gadget read_gadget(std::int32_t number, const cod::Object& record, std::vector<std::string>& warnings) {
-    const auto value = [&](std::string_view key, std::uint64_t index = 0) {
-        return record.integer(key, index, 0);
-    };
-    const auto flag = [&](std::string_view key) { return (value(key) & 1) != 0; };
-    const auto pair16 = [&](std::string_view key) {
-        return std::array<std::int16_t, 2>{clamp16(value(key, 0)), clamp16(value(key, 1))};
-    };
+    using K = GadgetKey;
+    const GadgetFields f(record);
     Gadget g;
-    g.id = value("Id");
-    const std::int32_t kind = value("Kind");
+    g.id = f.value(K::id);
+    const std::int32_t kind = f.value(K::kind);
     if (kind >= 0 && kind < static_cast<std::int32_t>(kGadgetKindNames.size())) {
         g.kind = static_cast<std::uint8_t>(kind);
     } else {
         warn(warnings, "gadget " + std::to_string(number) + ": unknown kind " + std::to_string(kind));
     }
-    g.base = value("Basenr");
-    g.colour = {value("Color", 0), value("Color", 1)};
-    g.row_flag = flag("Reiheflg");
-    g.flip_flag = flag("Flipflg");
-    g.no_select = flag("Noselflg");
-    g.select_move = flag("Selmoveflg");
-    g.menu_flag = flag("Menuflg");
-    g.base_flag = flag("Baseflg");
-    g.base_when_selected = flag("Baseselflg");
-    g.clip_flag = flag("Clipflg");
-    g.no_draw = flag("Nodrawflg");
-    g.raster_flag = flag("Rasterflg");
-    g.alpha_flag = flag("Alphaflg");
-    g.slider_horizontal = flag("Slidhorflg");
-    g.slider_vertical = flag("Slidverflg");
-    g.slider = flag("Sliderflg") || g.slider_horizontal || g.slider_vertical;
-    g.slider_offset = pair16("Slidoffs");
-    g.slider_size = pair16("Slidsize");
-    g.position_offset = pair16("Posoffs");
-    g.press_step = value("Pressoff");
-    g.position = {value("Pos", 0), value("Pos", 1)};
-    g.size = {value("Size", 0), value("Size", 1)};
-    g.block = value("Blocknr");
-    g.graphic = value("Gfxnr");
+    g.base = f.value(K::base);
+    g.colour = f.pair(K::colour);
+    g.row_flag = f.flag(K::row);
+    g.flip_flag = f.flag(K::flip);
+    g.no_select = f.flag(K::no_select);
+    g.select_move = f.flag(K::select_move);
+    g.menu_flag = f.flag(K::menu);
+    g.base_flag = f.flag(K::base_flag);
+    g.base_when_selected = f.flag(K::base_selected);
+    g.clip_flag = f.flag(K::clip);
+    g.no_draw = f.flag(K::no_draw);
+    g.raster_flag = f.flag(K::raster);
+    g.alpha_flag = f.flag(K::alpha);
+    g.slider_horizontal = f.flag(K::slider_horizontal);
+    g.slider_vertical = f.flag(K::slider_vertical);
+    g.slider = f.flag(K::slider) || g.slider_horizontal || g.slider_vertical;
+    g.slider_offset = f.pair16(K::slider_offset);
+    g.slider_size = f.pair16(K::slider_size);
+    g.position_offset = f.pair16(K::position_offset);
+    g.press_step = f.value(K::press_step);
+    g.position = f.pair(K::position);
+    g.size = f.pair(K::size);
+    g.block = f.value(K::block);
+    g.graphic = f.value(K::graphic);
     if (g.slider) {
         for (std::size_t axis = 0; axis < 2; ++axis) {
             if (g.slider_size[axis] == 0) g.slider_size[axis] = clamp16(g.size[axis]);

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "assets/gadget_layout.h"
 
@@ -36,12 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (layout.warnings.size() > ta::kMaxLayoutWarnings) std::abort();
     if (layout.gadgets.size() > ta::kMaxGadgets) std::abort();
     if (asked.size() > ta::kMaxIncludeLines) std::abort();
+    // Each id is looked up once: a layout of thousands of gadgets would
+    // otherwise cost a walk of the list per gadget.
+    std::unordered_map<std::int32_t, std::size_t> first;
     for (std::size_t i = 0; i < layout.gadgets.size(); ++i) {
         const ta::Gadget& g = layout.gadgets[i];
         if (g.kind >= ta::kGadgetKindNames.size()) std::abort();
         if (g.kind == 0) continue;
-        const auto index = layout.index_of(g.id);
-        if (!index || *index > i || layout.find(g.id) != &layout.gadgets[*index]) std::abort();
+        auto found = first.find(g.id);
+        if (found == first.end()) {
+            const auto index = layout.index_of(g.id);
+            if (!index || layout.find(g.id) != &layout.gadgets[*index]) std::abort();
+            found = first.emplace(g.id, *index).first;
+        }
+        if (found->second > i) std::abort();
     }
     for (const auto& [name, value] : layout.constants) {
         if (layout.constant(name) != value) std::abort();

@@ -130,6 +130,31 @@ TEST(GadgetLayout, ReadsTheEdgesOfTheFormat) {
              EXPECT_EQ(l.index_of(1), 4095u);
              EXPECT_EQ(l.find(2), nullptr);
          }},
+        {"a key written twice reads its last values, other keys and other cases are not read",
+         record(0, "Id: 3\nKind: GAD_GFX\nGfxnr: 4\nGfxnr: 9\nid: 8\nGFXNR: 7\nGfx: 6\nGfxnrs: 5\n"), 1,
+         no_warnings(),
+         [](const ta::GadgetLayout& l) {
+             ta::Gadget expected;
+             expected.id = 3;
+             expected.kind = 2;
+             expected.graphic = 9;
+             EXPECT_EQ(l.gadgets[0], expected);
+         }},
+        {"a pair written with one value reads 0 for the second, a single key its first value",
+         record(0, "Kind: GAD_GFX\nPos: 12\nSize: 5, 6, 7\nId: 4, 5\nColor: 1\n"), 1, no_warnings(),
+         [](const ta::GadgetLayout& l) {
+             EXPECT_EQ(l.gadgets[0].position, (std::array<std::int32_t, 2>{12, 0}));
+             EXPECT_EQ(l.gadgets[0].size, (std::array<std::int32_t, 2>{5, 6}));
+             EXPECT_EQ(l.gadgets[0].id, 4);
+             EXPECT_EQ(l.gadgets[0].colour, (std::array<std::int32_t, 2>{1, 0}));
+         }},
+        {"the first and the last key by name are read",
+         record(0, "Kind: GAD_GFX\nAlphaflg: 1\nSlidverflg: 1\nSize: 3, 0\n"), 1, no_warnings(),
+         [](const ta::GadgetLayout& l) {
+             EXPECT_TRUE(l.gadgets[0].alpha_flag);
+             EXPECT_TRUE(l.gadgets[0].slider_vertical && l.gadgets[0].slider);
+             EXPECT_EQ(l.gadgets[0].slider_size, (std::array<std::int16_t, 2>{3, 0}));
+         }},
         {"only negative numbers give no gadgets", record(-1, "Id: 1\nKind: GAD_GFX\n"), 0, no_warnings(),
          nullptr},
         {"a record without a number gives no gadgets", "Objekt: GADGET\nId: 1\nKind: GAD_GFX\nEndObj\n", 0,
