@@ -89,7 +89,9 @@ inline ta::FigureTable combat_table(const FigureArt& art) {
         life.work_time = 20000;
         ta::FigureAnim frames = figure_anim(4, 150);
         frames.rotations = 4;
-        life.anims.assign(n == kJuggler ? 5 : 1, frames);
+        const std::size_t count = n == kJuggler ? 5 : 1;
+        life.anims.clear();
+        for (std::size_t i = 0; i < count; ++i) life.anims.push_back(frames);
     }
     table.types[kJuggler].flag_offset = {0.0, 0.0, 0.75};
     return table;

@@ -17,6 +17,8 @@ namespace tavro::sim {
 namespace {
 
 using fixture::ChainWorld;
+using fixture::audit_economy;
+using fixture::make_city;
 
 struct Chain : ChainWorld {
     Logistics logistics{world, table, figures, &rules};
