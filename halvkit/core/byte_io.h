@@ -216,13 +216,10 @@ struct ByteWriter {
     }
 
 private:
-    void push_le(std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void put(std::size_t at, std::uint64_t v, std::size_t width) {
-        if (at > bytes.size() || bytes.size() - at < width) outside_record();
-        for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
+    // The low `width` bytes of the value in one write, not byte by byte:
+    // records of many fields are written often.
+    void push_le(std::uint64_t v, std::size_t width);
+    void put(std::size_t at, std::uint64_t v, std::size_t width);
 };
 
 }  // namespace halvkit::core

@@ -223,4 +223,11 @@ std::vector<CitySample> CityHistory::last_quarters() const {
     return newest_quarters(by_quarter, minutes);
 }
 
+bool operator==(const FlowTotals&, const FlowTotals&) = default;
+bool operator==(const GoodsLedger::Sample&, const GoodsLedger::Sample&) = default;
+bool operator==(const GoodsLedger::Ware&, const GoodsLedger::Ware&) = default;
+bool operator==(const GoodsLedger&, const GoodsLedger&) = default;
+bool operator==(const CitySample&, const CitySample&) = default;
+bool operator==(const CityHistory&, const CityHistory&) = default;
+
 }  // namespace tavro::sim

@@ -6,6 +6,9 @@
 
 namespace tavro::sim {
 
+// The comparisons of these records are defined with the ledger's code: tests compare
+// whole ledgers of thousands of samples, and are built unoptimised.
+
 // The counter an amount of goods goes to: 0 to 3 inflows, 4 to 10 outflows,
 // 11 to 16 neither.
 enum class GoodsFlow : std::uint8_t {
@@ -41,7 +44,7 @@ struct FlowTotals {
     std::uint64_t out() const;
     FlowTotals& operator+=(const FlowTotals& other);
 
-    friend bool operator==(const FlowTotals&, const FlowTotals&) = default;
+    friend bool operator==(const FlowTotals&, const FlowTotals&);
 };
 
 // What came into a city's store and went out of it, per ware and flow, minute
@@ -56,7 +59,7 @@ struct GoodsLedger {
     struct Sample {
         std::array<std::uint16_t, kGoodsFlows> flows{};
         std::uint32_t stock = 0;
-        friend bool operator==(const Sample&, const Sample&) = default;
+        friend bool operator==(const Sample&, const Sample&);
     };
 
     struct Ware {
@@ -66,7 +69,7 @@ struct GoodsLedger {
         std::array<Sample, kQuarterRing> by_quarter{};  // by closed-quarter number mod 48
         bool seen = false;                              // has moved or been in stock at least once
         bool warned = false;                            // a running-low warning stands
-        friend bool operator==(const Ware&, const Ware&) = default;
+        friend bool operator==(const Ware&, const Ware&);
     };
 
     std::vector<Ware> wares;  // indexed by ware number; grows on demand, never shrinks
@@ -90,7 +93,7 @@ struct GoodsLedger {
     std::vector<Sample> last_minutes(std::uint8_t ware) const;
     std::vector<Sample> last_quarters(std::uint8_t ware) const;
 
-    friend bool operator==(const GoodsLedger&, const GoodsLedger&) = default;
+    friend bool operator==(const GoodsLedger&, const GoodsLedger&);
 };
 
 // The index of a money or population figure in a CitySample.
@@ -114,7 +117,7 @@ struct CitySample {
     void set(CityFigure figure, std::int64_t value);
     void set_class(std::uint64_t resident_class, std::int64_t value);
 
-    friend bool operator==(const CitySample&, const CitySample&) = default;
+    friend bool operator==(const CitySample&, const CitySample&);
 };
 
 // A city's money and population figures, minute by minute.
@@ -131,7 +134,7 @@ struct CityHistory {
     std::vector<CitySample> last_minutes() const;
     std::vector<CitySample> last_quarters() const;
 
-    friend bool operator==(const CityHistory&, const CityHistory&) = default;
+    friend bool operator==(const CityHistory&, const CityHistory&);
 };
 
 }  // namespace tavro::sim
