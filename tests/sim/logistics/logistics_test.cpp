@@ -16,8 +16,8 @@
 namespace tavro::sim {
 namespace {
 
-using fixture::ChainWorld;
 using fixture::audit_economy;
+using fixture::ChainWorld;
 using fixture::make_city;
 
 struct Chain : ChainWorld {
