@@ -51,4 +51,15 @@ inline TilePos world_tile_of(const WorldView& view, std::uint32_t ia, std::uint3
     }
 }
 
+// The world tile's step as ia grows by one along a row (ib shrinking by one).
+struct Step {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+
+inline Step row_step(const WorldView& view) {
+    static constexpr Step kSteps[4] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    return kSteps[view.rotation & 3];
+}
+
 }  // namespace tavro::render::rows

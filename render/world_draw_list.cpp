@@ -66,21 +66,19 @@ public:
           drawer_(world, buildings, clock, layers.phases, layers.player, view.rotation, tile_width_),
           buildings_(buildings),
           cells_ok_(world.cells.size() == std::size_t{world.width} * world.height),
+          islands_(world.islands.size()),
           dims_(layers.lighting != nullptr && layers.lighting->mode != TileLighting::off),
           tints_(layers.checker != nullptr || layers.tint != nullptr),
           lit_sea_(dims_ ? layers.lighting->lit_sea() : TileLighting::Box{}),
           outlined_(layers.lighting != nullptr ? layers.lighting->outline.bounds() : TileLighting::Box{}) {}
 
-    // The grid cell of world tile (x, y).
-    sim::World::Cell at(std::uint32_t x, std::uint32_t y) const {
-        return cells_ok_ ? world_.cell(x, y) : sim::World::Cell{};
-    }
-
-    // What world tile (x, y) shows.
-    ShownCell shown(std::uint32_t x, std::uint32_t y) const { return drawer_.shown(at(x, y)); }
+    // What the tile of grid index `index` shows; only for a tile that is not
+    // open sea, so the grid is whole.
+    ShownCell shown_at(std::size_t index) const { return drawer_.shown(world_.cells[index]); }
 
     // Whether the tile's cell names no island: open sea, most tiles of a view.
-    bool open_sea(std::uint32_t x, std::uint32_t y) const { return at(x, y).island >= world_.islands.size(); }
+    // `index` is the tile's in the world's grid.
+    bool open_sea(std::size_t index) const { return !cells_ok_ || world_.cells[index].island >= islands_; }
 
     // Pass 0 of a tile of open sea: what tile() draws there, without the
     // island look-ups.
@@ -92,6 +90,41 @@ public:
         if (dims_ && sea_dimmed(x, y)) dim(piece);
         out_.push_back(piece);
         if (tints_) tint(out_.size() - 1, x, y);
+    }
+
+    // Pass 0 of `count` tiles of open sea along a row from world tile `t`
+    // on, as sea() draws each: the pieces in one go, the outline and the
+    // lighting asked only where their boxes reach.
+    void sea_run(TilePos t, rows::Step step, std::int64_t ia, std::int64_t ib, std::int32_t left,
+                 std::int32_t base, std::int64_t count) {
+        const auto x_at = [&](std::int64_t i) { return static_cast<std::uint32_t>(t.x + step.dx * i); };
+        const auto y_at = [&](std::int64_t i) { return static_cast<std::uint32_t>(t.y + step.dy * i); };
+        const auto left_at = [&](std::int64_t i) {
+            return static_cast<std::int32_t>(left + 2 * half_width_ * i);
+        };
+        if (tints_) {
+            for (std::int64_t i = 0; i < count; ++i) sea(x_at(i), y_at(i), ia + i, ib - i, left_at(i), base);
+            return;
+        }
+        const Span outlined = span_in(outlined_, t, step, count);
+        for (std::int64_t i = outlined.first; i < outlined.last; ++i) {
+            outline(x_at(i), y_at(i), ia + i, ib - i, left_at(i), base - drawer_.sea_lift());
+        }
+        DrawCommand first;
+        if (!drawer_.sea(t.x, t.y, left, base, first)) return;
+        const std::size_t start = out_.size();
+        out_.resize(start + static_cast<std::size_t>(count));
+        DrawCommand* pieces = out_.data() + start;
+        pieces[0] = first;
+        for (std::int64_t i = 1; i < count; ++i) drawer_.sea(x_at(i), y_at(i), left_at(i), base, pieces[i]);
+        if (!dims_) return;
+        // Outside the box of lit sea every tile is dimmed.
+        const Span lit = span_in(lit_sea_, t, step, count);
+        for (std::int64_t i = 0; i < lit.first; ++i) dim(pieces[i]);
+        for (std::int64_t i = lit.first; i < lit.last; ++i) {
+            if (layers_.lighting->dimmed(x_at(i), y_at(i), nullptr)) dim(pieces[i]);
+        }
+        for (std::int64_t i = std::max(lit.first, lit.last); i < count; ++i) dim(pieces[i]);
     }
 
     // Pass 0 and the extras of one tile, or its tall pieces in pass 1.
@@ -118,6 +151,23 @@ public:
     }
 
 private:
+    // The steps [first, last) of a run of `count` tiles from `t` that lie in
+    // a box; none when last <= first.
+    struct Span {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
+    static Span span_in(const TileLighting::Box& box, TilePos t, rows::Step step, std::int64_t count) {
+        Span s{0, count};
+        const auto axis = [&s](std::int64_t low, std::int64_t high, std::int64_t at, std::int32_t d) {
+            s.first = std::max(s.first, d > 0 ? low - at : at - high);
+            s.last = std::min(s.last, (d > 0 ? high - at : at - low) + 1);
+        };
+        axis(box.min_x, box.max_x, t.x, step.dx);
+        axis(box.min_y, box.max_y, t.y, step.dy);
+        return s;
+    }
+
     static void dim(DrawCommand& d) {
         if (d.mode != 0) return;
         d.mode = 3;
@@ -283,6 +333,7 @@ private:
     TileDrawer drawer_;
     const assets::BuildingTable& buildings_;
     bool cells_ok_;
+    std::size_t islands_;
     bool dims_;   // the lighting dims some tiles
     bool tints_;  // some tiles are checkered or tinted
     TileLighting::Box lit_sea_;
@@ -347,6 +398,11 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
     Rows tiles(world, buildings, clock, view, layers, scratch, out);
     const std::int64_t c0 = rows::floor_div(vx - ew, hw);
     const std::int64_t c1 = rows::floor_div(vx + vw, hw);
+    // Along a row the world tile, its grid index and its left edge move by
+    // fixed steps, worked out once rather than tile by tile.
+    const rows::Step step = rows::row_step(view);
+    const std::int64_t index_step = std::int64_t{step.dy} * world.width + step.dx;
+    const auto left_step = static_cast<std::int32_t>(2 * hw);
     std::size_t next = 0;
     for (std::int64_t r = first_row; r <= last_row; ++r) {
         std::int64_t ia_first = 0;
@@ -356,18 +412,36 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
         // Pass 0 draws every tile of the row and notes those with a tall
         // piece; pass 1 comes back only to them.
         scratch.tall.clear();
-        for (std::int64_t ia = ia_first; ia <= ia_last; ++ia) {
+        TilePos t = rows::world_tile_of(view, static_cast<std::uint32_t>(ia_first),
+                                        static_cast<std::uint32_t>(r - ia_first));
+        auto index = static_cast<std::int64_t>(std::size_t{t.y} * world.width + t.x);
+        auto left = static_cast<std::int32_t>((frame.b - 1 + 2 * ia_first - r) * hw);
+        std::int64_t ia = ia_first;
+        while (ia <= ia_last) {
             const std::int64_t ib = r - ia;
-            const TilePos t =
-                rows::world_tile_of(view, static_cast<std::uint32_t>(ia), static_cast<std::uint32_t>(ib));
-            const auto left = static_cast<std::int32_t>((frame.b - 1 + ia - ib) * hw);
-            if (tiles.open_sea(t.x, t.y)) {
-                tiles.sea(t.x, t.y, ia, ib, left, base);
+            if (!tiles.open_sea(static_cast<std::size_t>(index))) {
+                const ShownCell shown = tiles.shown_at(static_cast<std::size_t>(index));
+                tiles.tile(t.x, t.y, ia, ib, left, base, 0, shown);
+                if (shown.tall()) scratch.tall.push_back(TallTile{t, ia, ib, left, shown});
+                ++ia;
+                index += index_step;
+                left += left_step;
+                t.x += static_cast<std::uint32_t>(step.dx);
+                t.y += static_cast<std::uint32_t>(step.dy);
                 continue;
             }
-            const ShownCell shown = tiles.shown(t.x, t.y);
-            tiles.tile(t.x, t.y, ia, ib, left, base, 0, shown);
-            if (shown.tall()) scratch.tall.push_back(TallTile{t, ia, ib, left, shown});
+            // A run of open sea, most of a view, goes in one step.
+            std::int64_t run = 1;
+            while (ia + run <= ia_last &&
+                   tiles.open_sea(static_cast<std::size_t>(index + run * index_step))) {
+                ++run;
+            }
+            tiles.sea_run(t, step, ia, ib, left, base, run);
+            ia += run;
+            index += run * index_step;
+            left += static_cast<std::int32_t>(run) * left_step;
+            t.x += static_cast<std::uint32_t>(step.dx * run);
+            t.y += static_cast<std::uint32_t>(step.dy * run);
         }
         out.insert(out.end(), scratch.row.begin(), scratch.row.end());
         scratch.row.clear();

@@ -171,4 +171,44 @@ TEST(LightingEdges, OutlineAndForeignBordersInEveryRotation) {
     }
 }
 
+// Outlines over the sea and the coast, and cut by the world's edge, where
+// the sea's tiles go in runs: every tile of the square inside the world with
+// an edge towards the outside has them, in every rotation.
+TEST(LightingEdges, OutlineOverTheSeaInEveryRotation) {
+    const SampleArt& art = SampleArt::at(1);
+    const ts::World world = golden_world(art.buildings);
+    const tr::AnimationClock clock(art.buildings);
+    struct Case {
+        const char* name;
+        ts::TilePos centre;
+        std::size_t edges;
+        std::size_t tiles;
+    };
+    const Case cases[] = {
+        {"sea and the island's corner", ts::TilePos{5, 5}, 12, 8},
+        {"the world's corner", ts::TilePos{6, 6}, 8, 4},
+        {"the world's west edge", ts::TilePos{0, 3}, 10, 6},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(c.name) + ", rotation " + std::to_string(int{rotation}));
+            tr::TileLighting lighting;
+            lighting.territory(0);
+            lighting.light_sea = true;
+            ts::Catchment circle;
+            circle.centre = c.centre;
+            circle.radius = 1;
+            lighting.set_outline(circle);
+            tr::WorldLayers layers(tr::SpriteExtent{art.atlas.max_width, art.atlas.max_height});
+            layers.lighting = &lighting;
+            std::vector<tr::DrawCommand> list;
+            tr::build_world_draw_list(world, art.buildings, clock, lit_view_of(1, rotation),
+                                      whole_view(world, 1), layers, list);
+            std::size_t commands = 0;
+            EXPECT_EQ(edge_count(list, commands), c.edges);
+            EXPECT_EQ(commands, c.tiles);
+        }
+    }
+}
+
 }  // namespace
