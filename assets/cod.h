@@ -202,8 +202,40 @@ private:
     std::shared_ptr<Container> items_;
 };
 
+// Memory for the nodes of record maps: ObjFill makes, and a document's end
+// frees, thousands of them at a time, which the general heap pays for one by
+// one. A freed node waits for reuse in a list of its thread's, up to a limit.
+void* take_record_node(std::size_t size);
+void give_record_node(void* node, std::size_t size) noexcept;
+
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>& /*other*/) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(take_record_node(sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) {
+            std::allocator<T>().deallocate(p, n);
+        } else {
+            give_record_node(p, sizeof(T));
+        }
+    }
+    template <class U>
+    bool operator==(const RecordAllocator<U>& /*other*/) const noexcept {
+        return true;
+    }
+};
+
 struct Object;
-using Records = std::map<std::int32_t, Object>;
+using Records = std::map<std::int32_t, Object, std::less<std::int32_t>,
+                         RecordAllocator<std::pair<const std::int32_t, Object>>>;
 
 struct Object {
     Shared<std::vector<std::pair<std::string, Field>>> fields;
