@@ -362,9 +362,12 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
         last = static_cast<std::int32_t>(kMaxGadgets - 1);
     }
     layout.gadgets.resize(static_cast<std::size_t>(last) + 1);
-    for (const auto& [number, record] : *records) {
-        if (number < 0 || number > last) continue;
-        layout.gadgets[static_cast<std::size_t>(number)] = read_gadget(number, record, layout.warnings);
+    // Copies can put records below 0 or past the highest number, up to the
+    // language's limit of records per file: only those in range are visited.
+    const auto end = records->upper_bound(last);
+    for (auto it = records->lower_bound(0); it != end; ++it) {
+        layout.gadgets[static_cast<std::size_t>(it->first)] =
+            read_gadget(it->first, it->second, layout.warnings);
     }
     return layout;
 }

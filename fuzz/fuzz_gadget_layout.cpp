@@ -16,21 +16,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::size_t end = input.find('\0');
     const std::string_view main = input.substr(0, end);
-    std::map<std::string, std::string, std::less<>> files;
+    // The texts stay in the input: only a fetch copies one, as it must.
+    std::map<std::string_view, std::string_view> files;
     while (end != std::string_view::npos) {
         const std::size_t start = end + 1;
         end = input.find('\0', start);
         const std::string_view part = input.substr(start, end == std::string_view::npos ? end : end - start);
         const std::size_t newline = part.find('\n');
         if (newline == std::string_view::npos) continue;
-        files.emplace(std::string(part.substr(0, newline)), std::string(part.substr(newline + 1)));
+        files.emplace(part.substr(0, newline), part.substr(newline + 1));
     }
     std::map<std::string, int, std::less<>> asked;
     const ta::IncludeFetch fetch = [&](std::string_view name) -> std::optional<std::string> {
         if (++asked[std::string(name)] > 1) std::abort();
         const auto found = files.find(name);
         if (found == files.end()) return std::nullopt;
-        return found->second;
+        return std::string(found->second);
     };
 
     const ta::GadgetLayout layout = ta::parse_gad(main, fetch);

@@ -155,6 +155,28 @@ TEST(GadgetLayout, ReadsTheEdgesOfTheFormat) {
              EXPECT_TRUE(l.gadgets[0].slider_vertical && l.gadgets[0].slider);
              EXPECT_EQ(l.gadgets[0].slider_size, (std::array<std::int16_t, 2>{3, 0}));
          }},
+        {"records below 0 beside others are skipped",
+         record(-3, "Id: 1\nKind: GAD_GFX\n") + record(1, "Id: 2\nKind: GAD_FILL\n"), 2, no_warnings(),
+         [](const ta::GadgetLayout& l) {
+             EXPECT_EQ(l.gadgets[0], ta::Gadget{});
+             EXPECT_EQ(l.find(1), nullptr);
+             EXPECT_EQ(l.index_of(2), 1u);
+         }},
+        {"copies past the highest number are left out",
+         record(0, "Id: 7\nKind: GAD_GFX\nGfxnr: 3\n") + "Objekt: GADGET\nNummer: 2\nObjFill: 0, 5\nEndObj\n",
+         3, no_warnings(),
+         [](const ta::GadgetLayout& l) {
+             EXPECT_EQ(l.gadgets[1], ta::Gadget{});
+             EXPECT_EQ(l.gadgets[2], l.gadgets[0]);
+             EXPECT_EQ(l.index_of(7), 0u);
+         }},
+        {"thousands of copies from the last number keep only the last gadget, without a warning",
+         "Objekt: GADGET\nNummer: 4095\nId: 9\nKind: GAD_TEXTR\nObjFill: 4095, 3000\nEndObj\n", 4096,
+         no_warnings(),
+         [](const ta::GadgetLayout& l) {
+             EXPECT_EQ(l.index_of(9), 4095u);
+             EXPECT_EQ(l.gadgets[4095].kind, 7);
+         }},
         {"only negative numbers give no gadgets", record(-1, "Id: 1\nKind: GAD_GFX\n"), 0, no_warnings(),
          nullptr},
         {"a record without a number gives no gadgets", "Objekt: GADGET\nId: 1\nKind: GAD_GFX\nEndObj\n", 0,
