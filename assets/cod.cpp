@@ -1,9 +1,25 @@
 #include "assets/cod.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRO_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRO_ADDRESS_CHECKS 1
+#endif
+#endif
+#ifndef TAVRO_ADDRESS_CHECKS
+#define TAVRO_ADDRESS_CHECKS 0
+#endif
+#if TAVRO_ADDRESS_CHECKS
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
@@ -44,7 +60,8 @@ const Field* Object::field(std::string_view name) const {
 }
 
 Field* Object::field(std::string_view name) {
-    for (auto& [key, value] : fields) {
+    if (static_cast<const Object&>(*this).field(name) == nullptr) return nullptr;
+    for (auto& [key, value] : fields.write()) {
         if (key == name) return &value;
     }
     return nullptr;
@@ -52,8 +69,9 @@ Field* Object::field(std::string_view name) {
 
 Field& Object::set_field(std::string_view name) {
     if (Field* existing = field(name)) return *existing;
-    fields.emplace_back(std::string(name), Field{});
-    return fields.back().second;
+    auto& own = fields.write();
+    own.emplace_back(std::string(name), Field{});
+    return own.back().second;
 }
 
 std::int32_t Object::integer(std::string_view name, std::uint64_t index, std::int32_t fallback) const {
@@ -62,14 +80,122 @@ std::int32_t Object::integer(std::string_view name, std::uint64_t index, std::in
     return f->values[index].integer;
 }
 
-const std::map<std::int32_t, Object>* Object::records(std::string_view type) const {
-    auto it = children.find(std::string(type));
-    return it == children.end() ? nullptr : &it->second;
+const Records* Object::records(std::string_view type) const {
+    const auto& all = children.get();
+    auto it = all.find(std::string(type));
+    return it == all.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// Nodes up to this size come from the list; every node of a record map fits.
+constexpr std::size_t kRecordNodeBytes = 96;
+constexpr std::size_t kRecordNodesKept = std::size_t{1} << 19;  // 48 MB
+
+void mark_unusable(void* node) {
+#if TAVRO_ADDRESS_CHECKS
+    ASAN_POISON_MEMORY_REGION(node, kRecordNodeBytes);
+#else
+    (void)node;
+#endif
+}
+
+void mark_usable(void* node) {
+#if TAVRO_ADDRESS_CHECKS
+    ASAN_UNPOISON_MEMORY_REGION(node, kRecordNodeBytes);
+#else
+    (void)node;
+#endif
+}
+
+// Freed nodes of this thread, linked through their first bytes. While in the
+// list they are marked unusable, so a use after free is still caught.
+class RecordNodeList {
+public:
+    RecordNodeList() = default;
+    RecordNodeList(const RecordNodeList&) = delete;
+    RecordNodeList& operator=(const RecordNodeList&) = delete;
+    // A node freed after this (by a document that outlives the thread's
+    // locals) goes straight back to the heap.
+    ~RecordNodeList() {
+        while (head_ != nullptr) ::operator delete(pop());
+        count_ = kRecordNodesKept;
+    }
+
+    void* take() {
+        if (head_ == nullptr) return ::operator new(kRecordNodeBytes);
+        return pop();
+    }
+
+    void give(void* node) noexcept {
+        if (count_ >= kRecordNodesKept) {
+            ::operator delete(node);
+            return;
+        }
+        *static_cast<void**>(node) = head_;
+        mark_unusable(node);
+        head_ = node;
+        ++count_;
+    }
+
+private:
+    void* pop() {
+        void* node = head_;
+        mark_usable(node);
+        head_ = *static_cast<void**>(node);
+        --count_;
+        return node;
+    }
+
+    void* head_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+RecordNodeList& record_nodes() {
+    thread_local RecordNodeList list;
+    return list;
+}
+
+}  // namespace
+
+void* take_record_node(std::size_t size) {
+    if (size > kRecordNodeBytes) return ::operator new(size);
+    return record_nodes().take();
+}
+
+void give_record_node(void* node, std::size_t size) noexcept {
+    if (size > kRecordNodeBytes) {
+        ::operator delete(node);
+    } else {
+        record_nodes().give(node);
+    }
 }
 
 Values::Values(const Value* first, std::size_t count)
-    : size_(static_cast<std::uint8_t>(std::min(count, kCapacity))) {
-    std::copy(first, first + size_, items_.begin());
+    : items_(first), size_(static_cast<std::uint8_t>(std::min(count, kCapacity))) {}
+
+void ValueArena::Free::operator()(Value* block) const {
+    ::operator delete(block);
+}
+
+// Blocks grow from small, so a short file costs little, to a size that keeps
+// a large file's blocks few. A block is raw memory: values are trivially
+// copyable and destructible, so a run is copied in without constructing the
+// rest of the block first.
+Values ValueArena::add(const Value* first, std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
+    count = std::min(count, Values::kCapacity);
+    if (count == 0) return Values();
+    if (blocks_.empty() || block_size_ - used_ < count) {
+        block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
+        blocks_.emplace_back(static_cast<Value*>(::operator new(block_size_ * sizeof(Value))));
+        used_ = 0;
+    }
+    Value* run = blocks_.back().get() + used_;
+    std::memcpy(static_cast<void*>(run), first, count * sizeof(Value));
+    used_ += count;
+    size_ += count;
+    return Values(run, count);
 }
 
 // A later row of the same name wins, as it would written in a file.
@@ -298,7 +424,9 @@ std::uint64_t record_count(const Object& record, std::uint64_t limit) {
 class Parser {
 public:
     Parser(std::string_view text, const Predefined& predefined, const ParseOptions& options)
-        : text_(text), min_values_(std::min<std::uint64_t>(options.min_values, 8)) {
+        : text_(text),
+          min_values_(std::min<std::uint64_t>(options.min_values, 8)),
+          values_(std::make_shared<ValueArena>()) {
         doc_.symbols.predefined = predefined.symbols();
         levels_.push_back(Level{});
     }
@@ -320,6 +448,7 @@ public:
         }
         const std::uint64_t open = levels_.size() - 1 + ignored_depth_;
         if (open > 0) diag(last_line, std::to_string(open) + " Objekt block(s) not closed at end of file");
+        doc_.values = std::move(values_);
         return std::move(doc_);
     }
 
@@ -673,7 +802,7 @@ private:
         if (ignored_depth_ > 0) return scratch_;
         Level& level = levels_.back();
         if (level.parent == nullptr) return doc_.root;
-        if (level.record == nullptr) level.record = &level.parent->children[level.type][level.number];
+        if (level.record == nullptr) level.record = &level.parent->children.write()[level.type][level.number];
         return *level.record;
     }
 
@@ -741,7 +870,7 @@ private:
             count = kObjFillMaxCount;
         }
         if (count == 0) return;
-        std::map<std::int32_t, Object>& records = level.parent->children[level.type];
+        Records& records = level.parent->children.write()[level.type];
         const auto found = records.find(source_number);
         const std::uint64_t room = kObjFillBudget - made_;
         const std::uint64_t per_copy = found != records.end() ? record_count(found->second, room) : 1;
@@ -772,10 +901,10 @@ private:
         field_index_.clear();
     }
 
-    Values field_values(const Statement& st, const Symbol& own) const {
+    Values field_values(const Statement& st, const Symbol& own) {
         std::uint64_t n = std::min<std::uint64_t>(8, st.index + std::max<std::uint64_t>(st.count, 1));
         n = std::max(n, min_values_);
-        return Values(own.slots.data(), static_cast<std::size_t>(n));
+        return values_->add(own.slots.data(), static_cast<std::size_t>(n));
     }
 
     // A record of many names is searched through an index, so a file of n
@@ -783,14 +912,15 @@ private:
     Field& set_field(Object& record, std::string_view name) {
         constexpr std::size_t kIndexFrom = 16;
         if (record.fields.size() < kIndexFrom) return record.set_field(name);
+        auto& fields = record.fields.write();
         auto& index = field_index_[&record];
-        if (index.size() != record.fields.size()) {
+        if (index.size() != fields.size()) {
             index.clear();
-            for (std::size_t i = 0; i < record.fields.size(); ++i) index.emplace(record.fields[i].first, i);
+            for (std::size_t i = 0; i < fields.size(); ++i) index.emplace(fields[i].first, i);
         }
-        const auto [it, added] = index.emplace(std::string(name), record.fields.size());
-        if (added) record.fields.emplace_back(std::string(name), Field{});
-        return record.fields[it->second].second;
+        const auto [it, added] = index.emplace(std::string(name), fields.size());
+        if (added) fields.emplace_back(std::string(name), Field{});
+        return fields[it->second].second;
     }
 
     void write_field(const Statement& st, const Symbol& own) {
@@ -800,13 +930,14 @@ private:
         field.values = values;
         field.with_equals = st.with_equals;
         field.line = static_cast<std::int32_t>(std::min<std::uint64_t>(st.line, INT32_MAX));
-        record.history.emplace_back(std::string(st.name), values);
+        record.history.write().emplace_back(std::string(st.name), values);
     }
 
     std::string_view text_;
     std::size_t pos_ = 0;
     std::uint64_t line_ = 1;
     std::uint64_t min_values_ = 0;
+    std::shared_ptr<ValueArena> values_;
     Document doc_;
     std::vector<Level> levels_;
     std::uint64_t ignored_depth_ = 0;

@@ -107,26 +107,54 @@ struct Value {
     StringId text = 0;  // the bytes as they stand in the file: Document::text
 };
 
-// The values of one statement: never more than a symbol's eight slots, so
-// they are kept in place and copying a record (as ObjFill does thousands of
-// times) copies them without the heap.
+// The values of one statement, viewed where their document keeps them
+// (`ValueArena`): a field and its history entry share one run, and copying a
+// record (as ObjFill does thousands of times) copies only the view. A view is
+// valid while its document, or a copy of it, lives.
 class Values {
 public:
     static constexpr std::size_t kCapacity = 8;
 
     Values() = default;
-    // The first `count` values (at most kCapacity) from `first`.
+    // A view of `count` values (at most kCapacity) from `first`, which must
+    // stay where it is while the view is used.
     Values(const Value* first, std::size_t count);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const Value& operator[](std::size_t index) const { return items_[index]; }
-    const Value* begin() const { return items_.data(); }
-    const Value* end() const { return items_.data() + size_; }
+    const Value* begin() const { return items_; }
+    const Value* end() const { return items_ + size_; }
 
 private:
-    std::array<Value, kCapacity> items_{};
+    const Value* items_ = nullptr;
     std::uint8_t size_ = 0;
+};
+
+// The values a document's fields and history hold, in blocks that never move,
+// so views of them stay valid as the arena grows. A document and its copies
+// share their arena; only the reader that made it adds to it.
+class ValueArena {
+public:
+    ValueArena() = default;
+    ValueArena(const ValueArena&) = delete;
+    ValueArena& operator=(const ValueArena&) = delete;
+
+    // A view of a copy of the first `count` values (at most Values::kCapacity).
+    Values add(const Value* first, std::size_t count);
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(Value* block) const;
+    };
+    static constexpr std::size_t kFirstBlock = 64;
+    static constexpr std::size_t kLargestBlock = 4096;
+
+    std::vector<std::unique_ptr<Value[], Free>> blocks_;
+    std::size_t block_size_ = 0;  // of the last block
+    std::size_t used_ = 0;        // in the last block
+    std::size_t size_ = 0;
 };
 
 struct Field {
@@ -135,17 +163,91 @@ struct Field {
     std::int32_t line = 0;
 };
 
+// A container that copies of it share until one of them is written. ObjFill
+// copies a record thousands of times; a copy then costs a count, not the
+// record's fields, history and children again. Reading goes through the
+// const members; writing through write(), which first makes the container
+// its own when copies share it.
+template <class Container>
+class Shared {
+public:
+    using value_type = typename Container::value_type;
+    using const_iterator = typename Container::const_iterator;
+
+    const Container& get() const { return items_ != nullptr ? *items_ : empty_container(); }
+    Container& write() {
+        if (items_ == nullptr) {
+            items_ = std::make_shared<Container>();
+        } else if (items_.use_count() > 1) {
+            items_ = std::make_shared<Container>(*items_);
+        }
+        return *items_;
+    }
+    void clear() { items_.reset(); }
+
+    const_iterator begin() const { return get().begin(); }
+    const_iterator end() const { return get().end(); }
+    std::size_t size() const { return get().size(); }
+    bool empty() const { return get().empty(); }
+    const value_type& operator[](std::size_t index) const { return get()[index]; }
+    const value_type& front() const { return get().front(); }
+    const value_type& back() const { return get().back(); }
+
+private:
+    static const Container& empty_container() {
+        static const Container empty;
+        return empty;
+    }
+
+    std::shared_ptr<Container> items_;
+};
+
+// Memory for the nodes of record maps: ObjFill makes, and a document's end
+// frees, thousands of them at a time, which the general heap pays for one by
+// one. A freed node waits for reuse in a list of its thread's, up to a limit.
+void* take_record_node(std::size_t size);
+void give_record_node(void* node, std::size_t size) noexcept;
+
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>& /*other*/) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(take_record_node(sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) {
+            std::allocator<T>().deallocate(p, n);
+        } else {
+            give_record_node(p, sizeof(T));
+        }
+    }
+    template <class U>
+    bool operator==(const RecordAllocator<U>& /*other*/) const noexcept {
+        return true;
+    }
+};
+
+struct Object;
+using Records = std::map<std::int32_t, Object, std::less<std::int32_t>,
+                         RecordAllocator<std::pair<const std::int32_t, Object>>>;
+
 struct Object {
-    std::vector<std::pair<std::string, Field>> fields;
-    std::vector<std::pair<std::string, Values>> history;
-    std::map<std::string, std::map<std::int32_t, Object>> children;
+    Shared<std::vector<std::pair<std::string, Field>>> fields;
+    Shared<std::vector<std::pair<std::string, Values>>> history;
+    Shared<std::map<std::string, Records>> children;
 
     const Field* field(std::string_view name) const;
     Field* field(std::string_view name);
     Field& set_field(std::string_view name);
     // values[index].integer when the field has that many values, else the fallback.
     std::int32_t integer(std::string_view name, std::uint64_t index, std::int32_t fallback) const;
-    const std::map<std::int32_t, Object>* records(std::string_view type) const;
+    const Records* records(std::string_view type) const;
 };
 
 struct Symbol {
@@ -197,6 +299,8 @@ struct Document {
     std::map<std::string, std::int32_t> highest_numbers;
     std::vector<Diagnostic> diagnostics;
     StringPool strings;
+    // Where the values of `root`'s records are kept; shared by copies.
+    std::shared_ptr<const ValueArena> values;
 
     // The bytes of a value's string (empty for a number or an unset value).
     std::string_view text(const Value& value) const { return strings.view(value.text); }

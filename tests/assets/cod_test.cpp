@@ -451,8 +451,8 @@ TEST(CodDocuments, CopiesAndMovesOutliveTheirSource) {
         EXPECT_EQ(describe(made), expected);
 
         cod::Document added = made;
-        added.root.children.begin()->second.at(3).set_field("Added");
-        added.root.children.begin()->second.try_emplace(7).first->second.set_field("New");
+        added.root.children.write().begin()->second.at(3).set_field("Added");
+        added.root.children.write().begin()->second.try_emplace(7).first->second.set_field("New");
         EXPECT_EQ(describe(made), expected);
         made = std::move(added);
         EXPECT_NE(describe(made).find("HAUS[7].New="), std::string::npos);
