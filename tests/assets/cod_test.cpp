@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "halvkit/core/files.h"
 #include "tests/support/temp_folder.h"
@@ -485,6 +486,29 @@ TEST(CodDocuments, FilledRecordsAreIndependent) {
     EXPECT_EQ(houses.at(0).records("HAUS_PRODTYP"), nullptr);
     EXPECT_EQ(houses.at(3).records("HAUS_PRODTYP"), nullptr);
     ASSERT_NE(houses.at(2).records("HAUS_PRODTYP"), nullptr);
+}
+
+// Record memory freed on one thread is used again by another, and documents
+// made and dropped on different threads keep their records whole.
+TEST(CodDocuments, RecordsMadeAndDroppedOnDifferentThreads) {
+    const std::string text =
+        "Objekt: HAUS\nNummer: 0\nId: 5\nObjekt: HAUS_PRODTYP\nK: 1\nEndObj\n"
+        "Nummer: 1\nObjFill: 0, 5000\nEndObj\n";
+    const std::string expected = describe(parse(text));
+    ASSERT_NE(expected.find("HAUS[5000].HAUS_PRODTYP[0].K=1"), std::string::npos);
+    std::unique_ptr<cod::Document> made_there;
+    std::thread([&] { made_there = std::make_unique<cod::Document>(parse(text)); }).join();
+    EXPECT_EQ(describe(*made_there), expected);
+    made_there.reset();
+    cod::Document made_here = parse(text);
+    std::string described_there;
+    std::thread([&] {
+        const cod::Document copy = made_here;
+        made_here = cod::Document{};
+        described_there = describe(copy);
+    }).join();
+    EXPECT_EQ(described_there, expected);
+    EXPECT_EQ(describe(parse(text)), expected);
 }
 
 TEST(CodLimits, DiagnosticsStopAfterAThousand) {
