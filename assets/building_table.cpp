@@ -212,6 +212,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
     if (houses == nullptr || houses->empty()) return damaged("haeuser.cod contains no HAUS records");
     BuildingTable table;
     table.id_index.assign(id::kLast - id::kFirst + 1, -1);
+    // Numbers above 65535 are refused, so there are never more kinds than that.
+    table.types.reserve(std::min<std::size_t>(houses->size(), 65536));
     for (const auto& [number, record] : *houses) {
         const std::int32_t id_value = record.integer("Id", 0, 0);
         if (id_value == 0) continue;

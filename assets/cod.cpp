@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
 
@@ -169,6 +170,76 @@ void give_record_node(void* node, std::size_t size) noexcept {
     } else {
         record_nodes().give(node);
     }
+}
+
+Records::Runs::const_iterator Records::run_of(std::int32_t number) const {
+    auto after = runs_.upper_bound(number);
+    if (after == runs_.begin()) return runs_.end();
+    const auto run = std::prev(after);
+    return std::int64_t{number} - run->first < run->second.count ? run : runs_.end();
+}
+
+Records::const_iterator Records::find(std::int32_t number) const {
+    const auto run = run_of(number);
+    if (run == runs_.end()) return end();
+    return const_iterator(run, static_cast<std::uint32_t>(std::int64_t{number} - run->first));
+}
+
+const Object& Records::at(std::int32_t number) const {
+    const auto run = run_of(number);
+    if (run == runs_.end()) throw std::out_of_range("no record " + std::to_string(number));
+    return run->second.record;
+}
+
+Records::const_iterator Records::lower_bound(std::int32_t number) const {
+    const auto run = run_of(number);
+    if (run != runs_.end())
+        return const_iterator(run, static_cast<std::uint32_t>(std::int64_t{number} - run->first));
+    return const_iterator(runs_.upper_bound(number), 0);
+}
+
+Records::const_iterator Records::upper_bound(std::int32_t number) const {
+    return number == INT32_MAX ? end() : lower_bound(number + 1);
+}
+
+Records::Runs::iterator Records::cut_at(std::int32_t number) {
+    auto after = runs_.upper_bound(number);
+    if (after == runs_.begin()) return after;
+    const auto run = std::prev(after);
+    if (run->first == number) return run;
+    const std::int64_t offset = std::int64_t{number} - run->first;
+    Run& head = run->second;
+    if (offset >= head.count) return after;
+    const auto tail_count = static_cast<std::uint32_t>(head.count - offset);
+    head.count = static_cast<std::uint32_t>(offset);
+    return runs_.emplace_hint(after, number, Run{tail_count, head.record});
+}
+
+Object& Records::operator[](std::int32_t number) {
+    auto run = cut_at(number);
+    if (run == runs_.end() || run->first != number) {
+        ++size_;
+        return runs_.emplace_hint(run, number, Run{})->second.record;
+    }
+    if (run->second.count > 1) {
+        const std::uint32_t rest = run->second.count - 1;
+        run->second.count = 1;
+        runs_.emplace_hint(std::next(run), number + 1, Run{rest, run->second.record});
+    }
+    return run->second.record;
+}
+
+void Records::fill(std::int32_t first, std::uint32_t count, const Object& record) {
+    if (count == 0) return;
+    const std::int64_t last = std::int64_t{first} + count - 1;
+    auto from = cut_at(first);
+    auto to = last >= INT32_MAX ? runs_.end() : cut_at(static_cast<std::int32_t>(last + 1));
+    // The runs from `first` up to `to` all lie inside the row.
+    from = runs_.lower_bound(first);
+    for (auto it = from; it != to; ++it) size_ -= it->second.count;
+    runs_.erase(from, to);
+    runs_.emplace_hint(to, first, Run{count, record});
+    size_ += count;
 }
 
 Values::Values(const Value* first, std::size_t count)
@@ -413,9 +484,13 @@ std::uint64_t record_count(const Object& record, std::uint64_t limit) {
     for (const auto& [name, values] : record.history) total += name_units(name);
     if (total > limit) return total;
     for (const auto& [type, records] : record.children) {
-        for (const auto& [number, child] : records) {
-            total += record_count(child, limit - total);
-            if (total > limit) return total;
+        for (const auto& [first, run] : records.runs()) {
+            // The records of a run are alike: as many as fit the limit count
+            // whole, and one more passes it.
+            const std::uint64_t each = record_count(run.record, limit - total);
+            const std::uint64_t fit = each > limit - total ? 0 : (limit - total) / each;
+            if (run.count > fit) return total + (fit + 1) * each;
+            total += run.count * each;
         }
     }
     return total;
@@ -857,7 +932,7 @@ private:
 
     void fill(const Statement& st, const Symbol& own) {
         if (ignored_depth_ > 0) return;
-        const Level& level = levels_.back();
+        Level& level = levels_.back();
         if (level.parent == nullptr) {
             diag(st.line, "ObjFill outside of an Objekt block (ignored)");
             return;
@@ -883,21 +958,12 @@ private:
         }
         made_ += static_cast<std::uint64_t>(count) * per_copy;
         const Object copy = found != records.end() ? found->second : Object{};
-        // The numbers rise one by one, so each copy goes in beside the last.
-        auto at = records.lower_bound(level.number);
-        for (std::int64_t j = 0; j < count; ++j) {
-            const std::int64_t number = static_cast<std::int64_t>(level.number) + j;
-            if (number > INT32_MAX) break;
-            const auto key = static_cast<std::int32_t>(number);
-            if (at == records.end() || at->first != key) {
-                at = records.emplace_hint(at, key, copy);
-            } else {
-                at->second = copy;
-            }
-            ++at;
-        }
-        // The copies replaced records and their children, which may have had
-        // indexes of their own.
+        // The row stops at the highest number.
+        const std::int64_t last = std::min<std::int64_t>(std::int64_t{level.number} + count - 1, INT32_MAX);
+        records.fill(level.number, static_cast<std::uint32_t>(last - level.number + 1), copy);
+        // The copies replaced records, the current one among them, and their
+        // children, which may have had indexes of their own.
+        level.record = nullptr;
         field_index_.clear();
     }
 

@@ -233,9 +233,7 @@ struct RecordAllocator {
     }
 };
 
-struct Object;
-using Records = std::map<std::int32_t, Object, std::less<std::int32_t>,
-                         RecordAllocator<std::pair<const std::int32_t, Object>>>;
+class Records;
 
 struct Object {
     Shared<std::vector<std::pair<std::string, Field>>> fields;
@@ -248,6 +246,95 @@ struct Object {
     // values[index].integer when the field has that many values, else the fallback.
     std::int32_t integer(std::string_view name, std::uint64_t index, std::int32_t fallback) const;
     const Records* records(std::string_view type) const;
+};
+
+// The records of one type, by number, read as a map in ascending order. A
+// row of numbers that ObjFill makes is kept as one run sharing one record
+// until one of its numbers is written, so a row of 10,000 copies is one entry.
+class Records {
+public:
+    // Numbers from the key on, `count` of them, each holding `record`.
+    struct Run {
+        std::uint32_t count = 1;
+        Object record;
+    };
+    using Runs = std::map<std::int32_t, Run, std::less<std::int32_t>,
+                          RecordAllocator<std::pair<const std::int32_t, Run>>>;
+    using value_type = std::pair<std::int32_t, const Object&>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Records::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = value_type;
+        struct pointer {
+            value_type item;
+            const value_type* operator->() const { return &item; }
+        };
+
+        const_iterator() = default;
+        value_type operator*() const {
+            return value_type(static_cast<std::int32_t>(std::int64_t{run_->first} + offset_),
+                              run_->second.record);
+        }
+        pointer operator->() const { return pointer{**this}; }
+        const_iterator& operator++() {
+            if (++offset_ == run_->second.count) {
+                ++run_;
+                offset_ = 0;
+            }
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const {
+            return run_ == other.run_ && offset_ == other.offset_;
+        }
+
+    private:
+        friend class Records;
+        const_iterator(Runs::const_iterator run, std::uint32_t offset) : run_(run), offset_(offset) {}
+        Runs::const_iterator run_;
+        std::uint32_t offset_ = 0;
+    };
+    using iterator = const_iterator;
+
+    const_iterator begin() const { return const_iterator(runs_.begin(), 0); }
+    const_iterator end() const { return const_iterator(runs_.end(), 0); }
+    // The number of records, counting each number of a run.
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const_iterator find(std::int32_t number) const;
+    std::size_t count(std::int32_t number) const { return find(number) == end() ? 0 : 1; }
+    // Throws std::out_of_range for a number that holds no record.
+    const Object& at(std::int32_t number) const;
+    const_iterator lower_bound(std::int32_t number) const;
+    const_iterator upper_bound(std::int32_t number) const;
+    const Runs& runs() const { return runs_; }
+
+    // The record of `number`, in a run of its own (made empty when absent),
+    // for writing. It stays where it is until fill() or clear() covers it.
+    Object& operator[](std::int32_t number);
+    // Numbers first ... first + count - 1 (count at least 1, the last at most
+    // INT32_MAX) become copies of `record`, in one run.
+    void fill(std::int32_t first, std::uint32_t count, const Object& record);
+    void clear() {
+        runs_.clear();
+        size_ = 0;
+    }
+
+private:
+    // The run holding `number`, or runs_.end().
+    Runs::const_iterator run_of(std::int32_t number) const;
+    // Splits the run holding `number` so that a run starts at it.
+    Runs::iterator cut_at(std::int32_t number);
+
+    Runs runs_;
+    std::size_t size_ = 0;
 };
 
 struct Symbol {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "halvkit/core/files.h"
@@ -355,7 +356,8 @@ TEST(CodBlocks, ObjFillCopiesARecordIntoARow) {
         const cod::Document doc = parse("Objekt: HAUS\nNummer: 2147483646\nObjFill: 0, 5\nEndObj\n");
         const auto& houses = *doc.root.records("HAUS");
         EXPECT_EQ(houses.size(), 2u);
-        EXPECT_EQ(houses.rbegin()->first, 2147483647);
+        EXPECT_EQ(houses.count(2147483646), 1u);
+        EXPECT_EQ(houses.count(2147483647), 1u);
     }
 }
 
@@ -452,8 +454,8 @@ TEST(CodDocuments, CopiesAndMovesOutliveTheirSource) {
         EXPECT_EQ(describe(made), expected);
 
         cod::Document added = made;
-        added.root.children.write().begin()->second.at(3).set_field("Added");
-        added.root.children.write().begin()->second.try_emplace(7).first->second.set_field("New");
+        added.root.children.write().begin()->second[3].set_field("Added");
+        added.root.children.write().begin()->second[7].set_field("New");
         EXPECT_EQ(describe(made), expected);
         made = std::move(added);
         EXPECT_NE(describe(made).find("HAUS[7].New="), std::string::npos);
@@ -509,6 +511,50 @@ TEST(CodDocuments, RecordsMadeAndDroppedOnDifferentThreads) {
     }).join();
     EXPECT_EQ(described_there, expected);
     EXPECT_EQ(describe(parse(text)), expected);
+}
+
+// Rows that ObjFill makes, written into and filled over in part, read back
+// number by number as the copies and writes left them.
+TEST(CodBlocks, RowsSplitWhereTheyAreWrittenOrFilledOver) {
+    const cod::Document doc = parse(
+        "Objekt: HAUS\nNummer: 0\nId: 100\n"
+        "Nummer: 10\nObjFill: 0, 20\n"  // 10 ... 29 copy 0
+        "Nummer: 15\nId: 115\n"         // one number of the row written
+        "Nummer: 20\nObjFill: 15, 5\n"  // 20 ... 24 copy 15, inside the row
+        "Nummer: 28\nId: 128\n"
+        "Nummer: 9\nObjFill: 15, 3\n"   // 9 ... 11 across the row's start
+        "Nummer: 29\nObjFill: 28, 1\n"  // the row's last number alone
+        "EndObj\n");
+    std::map<std::int32_t, std::int32_t> expected = {{0, 100}, {15, 115}, {28, 128}, {29, 128}};
+    for (std::int32_t n : {9, 10, 11, 20, 21, 22, 23, 24}) expected[n] = 115;
+    for (std::int32_t n : {12, 13, 14, 16, 17, 18, 19, 25, 26, 27}) expected[n] = 100;
+
+    const cod::Records& houses = *doc.root.records("HAUS");
+    std::map<std::int32_t, std::int32_t> read;
+    for (const auto& [number, house] : houses) {
+        EXPECT_TRUE(read.empty() || number > read.rbegin()->first) << number;
+        read[number] = house.integer("Id", 0, -1);
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(houses.size(), expected.size());
+    EXPECT_EQ(houses.at(15).history.size(), 2u);
+    EXPECT_EQ(houses.at(16).history.size(), 1u);
+
+    struct Look {
+        std::int32_t number;
+        std::int32_t lower;  // the first number at or after it; -1 for none
+        std::int32_t upper;  // the first number after it
+    };
+    for (const Look& look : {Look{-5, 0, 0}, Look{0, 0, 9}, Look{5, 9, 9}, Look{13, 13, 14}, Look{24, 24, 25},
+                             Look{29, 29, -1}, Look{2147483647, -1, -1}}) {
+        SCOPED_TRACE(look.number);
+        const auto lower = houses.lower_bound(look.number);
+        const auto upper = houses.upper_bound(look.number);
+        EXPECT_EQ(lower == houses.end() ? -1 : lower->first, look.lower);
+        EXPECT_EQ(upper == houses.end() ? -1 : upper->first, look.upper);
+        EXPECT_EQ(houses.count(look.number), expected.count(look.number));
+    }
+    EXPECT_THROW((void)houses.at(8), std::out_of_range);
 }
 
 TEST(CodLimits, DiagnosticsStopAfterAThousand) {
