@@ -165,6 +165,8 @@ private:
         };
         axis(box.min_x, box.max_x, t.x, step.dx);
         axis(box.min_y, box.max_y, t.y, step.dy);
+        // A box that starts past the run's end leaves all of it before the box.
+        s.first = std::min(s.first, count);
         return s;
     }
 
