@@ -8,20 +8,6 @@
 #include <type_traits>
 #include <unordered_map>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRO_ADDRESS_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRO_ADDRESS_CHECKS 1
-#endif
-#endif
-#ifndef TAVRO_ADDRESS_CHECKS
-#define TAVRO_ADDRESS_CHECKS 0
-#endif
-#if TAVRO_ADDRESS_CHECKS
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
@@ -85,91 +71,6 @@ const Records* Object::records(std::string_view type) const {
     const auto& all = children.get();
     auto it = all.find(std::string(type));
     return it == all.end() ? nullptr : &it->second;
-}
-
-namespace {
-
-// Nodes up to this size come from the list; every node of a record map fits.
-constexpr std::size_t kRecordNodeBytes = 96;
-constexpr std::size_t kRecordNodesKept = std::size_t{1} << 19;  // 48 MB
-
-void mark_unusable(void* node) {
-#if TAVRO_ADDRESS_CHECKS
-    ASAN_POISON_MEMORY_REGION(node, kRecordNodeBytes);
-#else
-    (void)node;
-#endif
-}
-
-void mark_usable(void* node) {
-#if TAVRO_ADDRESS_CHECKS
-    ASAN_UNPOISON_MEMORY_REGION(node, kRecordNodeBytes);
-#else
-    (void)node;
-#endif
-}
-
-// Freed nodes of this thread, linked through their first bytes. While in the
-// list they are marked unusable, so a use after free is still caught.
-class RecordNodeList {
-public:
-    RecordNodeList() = default;
-    RecordNodeList(const RecordNodeList&) = delete;
-    RecordNodeList& operator=(const RecordNodeList&) = delete;
-    // A node freed after this (by a document that outlives the thread's
-    // locals) goes straight back to the heap.
-    ~RecordNodeList() {
-        while (head_ != nullptr) ::operator delete(pop());
-        count_ = kRecordNodesKept;
-    }
-
-    void* take() {
-        if (head_ == nullptr) return ::operator new(kRecordNodeBytes);
-        return pop();
-    }
-
-    void give(void* node) noexcept {
-        if (count_ >= kRecordNodesKept) {
-            ::operator delete(node);
-            return;
-        }
-        *static_cast<void**>(node) = head_;
-        mark_unusable(node);
-        head_ = node;
-        ++count_;
-    }
-
-private:
-    void* pop() {
-        void* node = head_;
-        mark_usable(node);
-        head_ = *static_cast<void**>(node);
-        --count_;
-        return node;
-    }
-
-    void* head_ = nullptr;
-    std::size_t count_ = 0;
-};
-
-RecordNodeList& record_nodes() {
-    thread_local RecordNodeList list;
-    return list;
-}
-
-}  // namespace
-
-void* take_record_node(std::size_t size) {
-    if (size > kRecordNodeBytes) return ::operator new(size);
-    return record_nodes().take();
-}
-
-void give_record_node(void* node, std::size_t size) noexcept {
-    if (size > kRecordNodeBytes) {
-        ::operator delete(node);
-    } else {
-        record_nodes().give(node);
-    }
 }
 
 Records::Runs::const_iterator Records::run_of(std::int32_t number) const {
@@ -265,7 +166,6 @@ Values ValueArena::add(const Value* first, std::size_t count) {
     Value* run = blocks_.back().get() + used_;
     std::memcpy(static_cast<void*>(run), first, count * sizeof(Value));
     used_ += count;
-    size_ += count;
     return Values(run, count);
 }
 

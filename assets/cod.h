@@ -142,7 +142,6 @@ public:
 
     // A view of a copy of the first `count` values (at most Values::kCapacity).
     Values add(const Value* first, std::size_t count);
-    std::size_t size() const { return size_; }
 
 private:
     struct Free {
@@ -154,7 +153,6 @@ private:
     std::vector<std::unique_ptr<Value[], Free>> blocks_;
     std::size_t block_size_ = 0;  // of the last block
     std::size_t used_ = 0;        // in the last block
-    std::size_t size_ = 0;
 };
 
 struct Field {
@@ -202,37 +200,6 @@ private:
     std::shared_ptr<Container> items_;
 };
 
-// Memory for the nodes of record maps: ObjFill makes, and a document's end
-// frees, thousands of them at a time, which the general heap pays for one by
-// one. A freed node waits for reuse in a list of its thread's, up to a limit.
-void* take_record_node(std::size_t size);
-void give_record_node(void* node, std::size_t size) noexcept;
-
-template <class T>
-struct RecordAllocator {
-    using value_type = T;
-
-    RecordAllocator() = default;
-    template <class U>
-    RecordAllocator(const RecordAllocator<U>& /*other*/) noexcept {}
-
-    T* allocate(std::size_t n) {
-        if (n != 1) return std::allocator<T>().allocate(n);
-        return static_cast<T*>(take_record_node(sizeof(T)));
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n != 1) {
-            std::allocator<T>().deallocate(p, n);
-        } else {
-            give_record_node(p, sizeof(T));
-        }
-    }
-    template <class U>
-    bool operator==(const RecordAllocator<U>& /*other*/) const noexcept {
-        return true;
-    }
-};
-
 class Records;
 
 struct Object {
@@ -258,8 +225,7 @@ public:
         std::uint32_t count = 1;
         Object record;
     };
-    using Runs = std::map<std::int32_t, Run, std::less<std::int32_t>,
-                          RecordAllocator<std::pair<const std::int32_t, Run>>>;
+    using Runs = std::map<std::int32_t, Run>;
     using value_type = std::pair<std::int32_t, const Object&>;
 
     class const_iterator {
