@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint64_t kSpriteLimit = 65536;
 constexpr std::uint32_t kMaxSize = 255;
 constexpr std::array<std::uint32_t, 3> kNeededIds = {22722, 21108, 22601};
+// Record numbers above this are refused, so there are never more kinds than 65,536.
+constexpr std::int32_t kMaxRecord = 65535;
 
 std::string haus(std::int32_t record) {
     return "HAUS #" + std::to_string(record);
@@ -185,6 +187,20 @@ hc::Result<BuildingType> read_kind(std::int32_t record_number, const cod::Object
     return t;
 }
 
+// How many kinds the records make at most: those with an Id whose numbers
+// may be kept.
+std::size_t kinds_in(const cod::Records& houses) {
+    std::int64_t kinds = 0;
+    for (const auto& [first, run] : houses.runs()) {
+        if (first > kMaxRecord) break;
+        if (run.record.integer("Id", 0, 0) == 0) continue;
+        const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + run.count - 1, kMaxRecord);
+        const std::int64_t from = std::max<std::int64_t>(first, 0);
+        if (last >= from) kinds += last - from + 1;
+    }
+    return static_cast<std::size_t>(kinds);
+}
+
 // Gives the kind at `index` the sprites of its footprint that no other kind owns.
 void claim_sprites(std::vector<std::int32_t>& owner, const BuildingType& t, std::int32_t index) {
     const std::uint64_t end = static_cast<std::uint64_t>(t.gfx) + std::uint64_t{t.size_x} * t.size_y;
@@ -212,20 +228,24 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
     if (houses == nullptr || houses->empty()) return damaged("haeuser.cod contains no HAUS records");
     BuildingTable table;
     table.id_index.assign(id::kLast - id::kFirst + 1, -1);
-    // Numbers above 65535 are refused, so there are never more kinds than that.
-    table.types.reserve(std::min<std::size_t>(houses->size(), 65536));
-    for (const auto& [number, record] : *houses) {
+    table.types.reserve(kinds_in(*houses));
+    // The numbers of a run share one record, so it is read once: each number
+    // gets the same kind but for its record number. Numbers go up, so the
+    // first failing number of a run is its first, except for the numbers
+    // past the highest allowed, which fail from that one on.
+    for (const auto& [first, run] : houses->runs()) {
+        const cod::Object& record = run.record;
         const std::int32_t id_value = record.integer("Id", 0, 0);
         if (id_value == 0) continue;
         if (id_value < static_cast<std::int32_t>(id::kFirst) ||
             id_value > static_cast<std::int32_t>(id::kLast)) {
-            return damaged(haus(number) + " has invalid Id " + std::to_string(id_value));
+            return damaged(haus(first) + " has invalid Id " + std::to_string(id_value));
         }
-        if (number < 0) return damaged(haus(number) + " has a negative Nummer");
-        if (record.integer("Size", 0, 1) > 255 || record.integer("Size", 1, 1) > 255 || number > 65535) {
-            return damaged(haus(number) + " has an invalid Size or Nummer");
+        if (first < 0) return damaged(haus(first) + " has a negative Nummer");
+        if (record.integer("Size", 0, 1) > 255 || record.integer("Size", 1, 1) > 255 || first > kMaxRecord) {
+            return damaged(haus(first) + " has an invalid Size or Nummer");
         }
-        HALVKIT_TRY(auto read, read_kind(number, record));
+        HALVKIT_TRY(auto read, read_kind(first, record));
         BuildingType& t = read;
         const auto index = static_cast<std::int32_t>(table.types.size());
         std::int32_t& by_id = table.id_index[t.id - id::kFirst];
@@ -233,10 +253,18 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
         const std::uint64_t count = std::uint64_t{t.size_x} * t.size_y;
         if (t.gfx + count >= kSpriteLimit) return damaged(beyond_sprites(t.id, t.gfx, count));
         claim_sprites(table.sprite_owner, t, index);
-        if (table.record_index.size() <= t.record) table.record_index.resize(t.record + 1, -1);
-        table.record_index[t.record] = index;
         t.variant_base = -1;
-        table.types.push_back(std::move(t));
+        const std::int64_t last = std::int64_t{first} + run.count - 1;
+        const auto kept_last = static_cast<std::int32_t>(std::min<std::int64_t>(last, kMaxRecord));
+        if (table.record_index.size() <= static_cast<std::size_t>(kept_last)) {
+            table.record_index.resize(static_cast<std::size_t>(kept_last) + 1, -1);
+        }
+        for (std::int32_t number = first; number <= kept_last; ++number) {
+            t.record = static_cast<std::uint32_t>(number);
+            table.record_index[t.record] = static_cast<std::int32_t>(table.types.size());
+            table.types.push_back(t);
+        }
+        if (last > kMaxRecord) return damaged(haus(kMaxRecord + 1) + " has an invalid Size or Nummer");
     }
 
     // Beach and river-mouth variants point back at the kind they vary.
@@ -267,8 +295,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
     }
 
     if (const auto* classes = document.root.records("BGRUPPE")) {
-        for (const auto& [number, record] : *classes) {
-            if (number < 0 || number > 255) continue;
+        for (auto it = classes->lower_bound(0), end = classes->upper_bound(255); it != end; ++it) {
+            const auto& [number, record] = *it;
             if (table.classes.size() <= static_cast<std::size_t>(number)) table.classes.resize(number + 1);
             ResidentClass& c = table.classes[static_cast<std::size_t>(number)];
             c.number = static_cast<std::uint8_t>(number);
@@ -301,8 +329,8 @@ hc::Result<BuildingTable> BuildingTable::from_cod(const cod::Document& document)
     }
 
     if (const auto* levels = document.root.records("BAUINFRA")) {
-        for (const auto& [number, record] : *levels) {
-            if (number < 0 || number > 255) continue;
+        for (auto it = levels->lower_bound(0), end = levels->upper_bound(255); it != end; ++it) {
+            const auto& [number, record] = *it;
             if (table.levels.size() <= static_cast<std::size_t>(number)) table.levels.resize(number + 1);
             InfraLevel& level = table.levels[static_cast<std::size_t>(number)];
             level = InfraLevel{};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
@@ -339,6 +338,9 @@ struct Statement {
     bool with_equals = false;
     std::uint64_t line = 1;
     Symbol* symbol = nullptr;
+    // The statement made its symbol, which is undefined until the statement
+    // is evaluated, and no reference to it has been reported yet.
+    bool symbol_unreported = false;
     std::vector<Token> tokens;
 };
 
@@ -422,15 +424,24 @@ public:
             tokens.swap(st.tokens);
         }
         const std::uint64_t open = levels_.size() - 1 + ignored_depth_;
-        if (open > 0) diag(last_line, std::to_string(open) + " Objekt block(s) not closed at end of file");
+        if (open > 0) diag(last_line, std::to_string(open), " Objekt block(s) not closed at end of file");
         doc_.values = std::move(values_);
         return std::move(doc_);
     }
 
 private:
-    void diag(std::uint64_t line, std::string message) {
+    // A message's parts are joined in one string, and only while the list
+    // has room: a file full of problems makes no strings past the limit.
+    template <class... Parts>
+    void diag(std::uint64_t line, const Parts&... parts) {
         const auto l = static_cast<std::uint32_t>(std::min<std::uint64_t>(line, UINT32_MAX));
         if (doc_.diagnostics.size() < kMaxDiagnostics) {
+            const std::string_view views[] = {std::string_view(parts)...};
+            std::size_t length = 0;
+            for (const std::string_view v : views) length += v.size();
+            std::string message;
+            message.reserve(length);
+            for (const std::string_view v : views) message.append(v);
             doc_.diagnostics.push_back(Diagnostic{l, std::move(message)});
         } else if (doc_.diagnostics.size() == kMaxDiagnostics) {
             doc_.diagnostics.push_back(Diagnostic{l, "more problems follow, they are not listed"});
@@ -641,16 +652,23 @@ private:
             st.name = name;
             st.index = std::min<std::uint64_t>(index, 7);
             st.count = 1;
+            const std::size_t known = doc_.symbols.map.size();
             st.symbol = &doc_.symbols.get_or_create(name);
+            st.symbol_unreported = doc_.symbols.map.size() != known && !st.symbol->defined;
             return;
         }
-        // Reading a symbol leaves a predefined one in the shared table.
+        // Reading a symbol leaves a predefined one in the shared table. A name
+        // is reported the first time it is read undefined: when it is made
+        // here, or read in the statement that made it. Any other undefined
+        // symbol was made by an earlier reading, which reported it.
         const Symbol* found = doc_.symbols.find(name);
         const Symbol& symbol = found != nullptr ? *found : doc_.symbols.get_or_create(name);
-        if (!symbol.defined && !reported_.contains(name)) {
-            reported_.emplace(name);
-            diag(st.line, "undefined symbol '" + std::string(name) + "' (treated as 0)");
+        bool report = found == nullptr;
+        if (found == st.symbol && st.symbol_unreported) {
+            report = true;
+            st.symbol_unreported = false;
         }
+        if (report) diag(st.line, "undefined symbol '", name, "' (treated as 0)");
         Token t;
         t.kind = kValueToken;
         t.op = op;
@@ -674,8 +692,8 @@ private:
         const std::uint64_t length = std::uint64_t{head} + tail;
         if (appends_over_ || length > kAppendBudget - appended_) {
             if (!appends_over_) {
-                diag(st.line, "strings of this file take more than " + std::to_string(kAppendBudget) +
-                                  " bytes (later ones left empty)");
+                diag(st.line, "strings of this file take more than ", std::to_string(kAppendBudget),
+                     " bytes (later ones left empty)");
                 appends_over_ = true;
             }
             return 0;
@@ -702,7 +720,7 @@ private:
                 continue;
             }
             if (i >= 8) {
-                diag(st.line, "more than 8 values for '" + std::string(st.name) + "' (ignored)");
+                diag(st.line, "more than 8 values for '", st.name, "' (ignored)");
                 break;
             }
             Value& slot = own.slots[i];
@@ -739,8 +757,7 @@ private:
                     break;
                 case kOpDiv:
                     if (integer == 0) {
-                        diag(st.line, "division by zero in '" + std::string(st.name) +
-                                          "' (original would crash; value kept)");
+                        diag(st.line, "division by zero in '", st.name, "' (original would crash; value kept)");
                     } else {
                         if (!(slot.integer == INT32_MIN && integer == -1)) slot.integer /= integer;
                         slot.real /= real;
@@ -784,7 +801,7 @@ private:
     void open_block(const Statement& st, const Symbol& own) {
         if (ignored_depth_ > 0 || levels_.size() - 1 >= kMaxDepth) {
             if (ignored_depth_ == 0) {
-                diag(st.line, "Objekt blocks nested deeper than " + std::to_string(kMaxDepth) + " (ignored)");
+                diag(st.line, "Objekt blocks nested deeper than ", std::to_string(kMaxDepth), " (ignored)");
             }
             ++ignored_depth_;
             return;
@@ -840,7 +857,7 @@ private:
         const std::int32_t source_number = own.slots[0].integer;
         std::int64_t count = st.count < 2 ? 1 : own.slots[1].integer;
         if (static_cast<std::uint32_t>(count) > static_cast<std::uint32_t>(kObjFillMaxCount)) {
-            diag(st.line, "ObjFill count " + std::to_string(count) + " out of range (clamped)");
+            diag(st.line, "ObjFill count ", std::to_string(count), " out of range (clamped)");
             if (count < 0) return;
             count = kObjFillMaxCount;
         }
@@ -851,8 +868,8 @@ private:
         const std::uint64_t per_copy = found != records.end() ? record_count(found->second, room) : 1;
         if (fill_off_) return;
         if (static_cast<std::uint64_t>(count) * per_copy > room) {
-            diag(st.line, "ObjFill would make more than " + std::to_string(kObjFillBudget) +
-                              " records in this file (this and later ObjFill ignored)");
+            diag(st.line, "ObjFill would make more than ", std::to_string(kObjFillBudget),
+                 " records in this file (this and later ObjFill ignored)");
             fill_off_ = true;
             return;
         }
@@ -892,11 +909,17 @@ private:
     void write_field(const Statement& st, const Symbol& own) {
         Object& record = current_record();
         const Values values = field_values(st, own);
+        // Records mostly hold a few fields: room for them at once spares the
+        // vectors growing one step at a time.
+        constexpr std::size_t kFirstRoom = 8;
+        if (record.fields.empty()) record.fields.write().reserve(kFirstRoom);
         Field& field = set_field(record, st.name);
         field.values = values;
         field.with_equals = st.with_equals;
         field.line = static_cast<std::int32_t>(std::min<std::uint64_t>(st.line, INT32_MAX));
-        record.history.write().emplace_back(std::string(st.name), values);
+        auto& history = record.history.write();
+        if (history.empty()) history.reserve(kFirstRoom);
+        history.emplace_back(std::string(st.name), values);
     }
 
     std::string_view text_;
@@ -912,7 +935,6 @@ private:
     bool fill_off_ = false;
     std::uint64_t appended_ = 0;
     bool appends_over_ = false;
-    std::set<std::string, std::less<>> reported_;
     // Name to position in `fields`, for records that have many; dropped when
     // ObjFill or the end of an ignored block replaces the record.
     std::unordered_map<const Object*, std::unordered_map<std::string, std::size_t>> field_index_;

@@ -82,8 +82,9 @@ FigureType read_figure(std::int32_t number, const cod::Object& record) {
     f.hit_figure = static_cast<std::uint16_t>(clamped(record, "Hitfignr", 0, 65535));
     f.shot_figure = static_cast<std::uint16_t>(clamped(record, "Shotfignr", 0, 65535));
     if (const auto* anims = record.records("ANIM")) {
-        for (const auto& [anim_number, anim_record] : *anims) {
-            if (anim_number < 0 || anim_number >= static_cast<std::int32_t>(figure::kMaxAnims)) continue;
+        const auto end = anims->upper_bound(static_cast<std::int32_t>(figure::kMaxAnims) - 1);
+        for (auto it = anims->lower_bound(0); it != end; ++it) {
+            const auto& [anim_number, anim_record] = *it;
             const auto at = static_cast<std::size_t>(anim_number);
             if (f.anims.size() <= at) f.anims.resize(at + 1);
             f.anims[at] = read_anim(anim_record, f.rotations);
@@ -110,13 +111,23 @@ hc::Result<FigureTable> FigureTable::from_cod(const cod::Document& document) {
     const auto* figures = document.root.records("FIGUR");
     if (figures == nullptr || figures->empty()) return damaged("figuren.cod contains no FIGUR records");
     FigureTable table;
-    for (const auto& [number, record] : *figures) {
-        if (number < 0 || number >= static_cast<std::int32_t>(figure::kMaxFigures)) {
-            return damaged("FIGUR number out of range: " + std::to_string(number));
+    // The numbers of a run share one record, so it is read once and copied
+    // to each, the first number out of range failing.
+    constexpr auto kLast = static_cast<std::int32_t>(figure::kMaxFigures) - 1;
+    for (const auto& [first, run] : figures->runs()) {
+        if (first < 0 || first > kLast) return damaged("FIGUR number out of range: " + std::to_string(first));
+        const std::int64_t last = std::int64_t{first} + run.count - 1;
+        const auto kept_last = static_cast<std::int32_t>(std::min<std::int64_t>(last, kLast));
+        if (table.types.size() <= static_cast<std::size_t>(kept_last)) {
+            table.types.resize(static_cast<std::size_t>(kept_last) + 1);
         }
-        const auto at = static_cast<std::size_t>(number);
-        if (table.types.size() <= at) table.types.resize(at + 1);
-        table.types[at] = read_figure(number, record);
+        const FigureType read = read_figure(first, run.record);
+        for (std::int32_t number = first; number <= kept_last; ++number) {
+            FigureType& f = table.types[static_cast<std::size_t>(number)];
+            f = read;
+            f.number = number;
+        }
+        if (last > kLast) return damaged("FIGUR number out of range: " + std::to_string(kLast + 1));
     }
 
     for (const auto& [name, values] : document.root.history) {
@@ -134,8 +145,8 @@ hc::Result<FigureTable> FigureTable::from_cod(const cod::Document& document) {
     }
 
     if (const auto* formations = document.root.records("FORMATION")) {
-        for (const auto& [number, record] : *formations) {
-            if (number < 0 || number > 63) continue;
+        for (auto it = formations->lower_bound(0), end = formations->upper_bound(63); it != end; ++it) {
+            const auto& [number, record] = *it;
             const auto at = static_cast<std::size_t>(number);
             if (table.formations.size() <= at) table.formations.resize(at + 1);
             auto& slots = table.formations[at];

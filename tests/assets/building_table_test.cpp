@@ -288,6 +288,63 @@ TEST(BuildingTable, FromCodErrorsInTheirOrder) {
     EXPECT_TRUE(from_text(house(0, 20000, "Gfx: 65534\n")).ok());
 }
 
+// ObjFill rows are read once per row; each number still gets its own kind,
+// the first failing number is the one named, and a number written after the
+// copy reads as itself.
+TEST(BuildingTable, RowsOfCopies) {
+    // Record 100 is the source; `row` copies it to first ... first + count - 1.
+    const auto row = [](const std::string& source, int first, int count) {
+        return source + "Objekt: HAUS\nNummer: " + std::to_string(first) + "\nObjFill: 100, " +
+               std::to_string(count) + "\nEndObj\n";
+    };
+    const std::string good = house(100, 20001, "Gfx: 5\nSize: 2, 1\n", "Ware: 4\n");
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"Id", row(house(100, 19999), 20, 5), "HAUS #20 has invalid Id 19999"},
+        {"negative numbers", row(good, -3, 5), "HAUS #-3 has a negative Nummer"},
+        {"Size", row(house(100, 20001, "Size: 300, 1\n"), 20, 5), "HAUS #20 has an invalid Size or Nummer"},
+        {"past the highest number", row(good, 65530, 10), "HAUS #65536 has an invalid Size or Nummer"},
+        {"read from the record", row(house(100, 20001, "", "", "Money: 0 - 1\n"), 20, 5),
+         "HAUS #20 has a negative Money"},
+        {"one number written after", row(good, 20, 5) + "Objekt: HAUS\nNummer: 22\nRuinenr: 256\nEndObj\n",
+         "HAUS #22: Ruinenr 256 is beyond 255"},
+        {"sprites", row(house(100, 20001, "Gfx: 65535\n"), 20, 5),
+         "building 20001: sprites 65535 + 1 reach beyond sprite 65534"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto r = from_text(c.text);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, c.error);
+    }
+
+    // Records 20 ... 24 copy 100, then 22 is given sprites of its own; 30 ...
+    // 32 copy 101, which has no Id.
+    const ta::BuildingTable table = table_of(row(good, 20, 5) + "Objekt: HAUS\nNummer: 22\nGfx: 40\n" +
+                                             "Nummer: 101\nGfx: 60\nNummer: 30\nObjFill: 101, 3\nEndObj\n");
+    ASSERT_EQ(table.types.size(), 6u);
+    const std::uint32_t records[] = {20, 21, 22, 23, 24, 100};
+    for (std::size_t i = 0; i < table.types.size(); ++i) {
+        const ta::BuildingType& t = table.types[i];
+        SCOPED_TRACE(t.record);
+        EXPECT_EQ(t.record, records[i]);
+        EXPECT_EQ(table.by_record(t.record), &t);
+        EXPECT_EQ(t.ware, 4u);
+        EXPECT_EQ(t.gfx, t.record == 22 ? 40u : 5u);
+    }
+    for (std::uint32_t record : {25u, 30u, 31u, 32u, 101u}) EXPECT_EQ(table.by_record(record), nullptr);
+    EXPECT_EQ(table.by_id(20001), &table.types[0]);
+    ASSERT_GE(table.sprite_owner.size(), 42u);
+    EXPECT_EQ(table.sprite_owner[5], 0);
+    EXPECT_EQ(table.sprite_owner[6], 0);
+    EXPECT_EQ(table.sprite_owner[40], 2);
+    EXPECT_EQ(table.sprite_owner[41], 2);
+}
+
 TEST(BuildingTable, LoadChecksWhatTheGameNeeds) {
     TempFolder folder("buildings_needs");
     const std::string minimal = halvwrite::minimal_haeuser_text();

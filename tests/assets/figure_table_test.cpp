@@ -212,6 +212,34 @@ TEST(FigureTable, NumbersOutOfRangeAreErrors) {
     EXPECT_FALSE(edges.types[1].present);
 }
 
+// A row of ObjFill copies is read once; each number is its own figure, a
+// number written after the copy reads as itself, and a row past the last
+// number fails there.
+TEST(FigureTable, RowsOfCopies) {
+    const std::string source = figure(2, "Kind: 4\n", anim(1, "AnimNr: 3, 4\n"));
+    const auto row = [&](int first, int count) {
+        return source + "Objekt: FIGUR\nNummer: " + std::to_string(first) + "\nObjFill: 2, " +
+               std::to_string(count) + "\nEndObj\n";
+    };
+    const auto failed = figures_from_text(row(1020, 10));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message, "FIGUR number out of range: 1024");
+
+    const ta::FigureTable table =
+        figure_table_of(row(10, 4) + "Objekt: FIGUR\nNummer: 12\nKind: 7\nEndObj\n");
+    ASSERT_EQ(table.types.size(), 14u);
+    for (int n : {2, 10, 11, 12, 13}) {
+        SCOPED_TRACE(n);
+        const ta::FigureType& f = table.types[static_cast<std::size_t>(n)];
+        EXPECT_TRUE(f.present);
+        EXPECT_EQ(f.number, n);
+        EXPECT_EQ(f.kind, n == 12 ? 7 : 4);
+        ASSERT_EQ(f.anims.size(), 2u);
+        EXPECT_EQ(f.anims[1].frames, (std::vector<std::uint8_t>{3, 4}));
+    }
+    EXPECT_FALSE(table.types[9].present);
+}
+
 TEST(FigureTable, UpkeepAndFormations) {
     const ta::FigureTable table = figure_table_of(
         "Soldat: 9, 5, 5\nSoldat: 2, 5\nSoldat: 3, 6, 70\nSoldat: 3, 7\nTurm: 0, 4\nTurm: 0, 9\n" +
