@@ -182,9 +182,12 @@ private:
         // An inclusion that a limit cut short ends the expansion: nothing
         // repeats it.
         if (exhausted_) return;
-        seen = Span{before.first_piece,           pieces_.size() - before.first_piece,
-                    before.first_event,           events_.size() - before.first_event,
-                    size_ - before.size,          read_ - before.read,
+        seen = Span{before.first_piece,
+                    pieces_.size() - before.first_piece,
+                    before.first_event,
+                    events_.size() - before.first_event,
+                    size_ - before.size,
+                    read_ - before.read,
                     include_lines_ - before.include_lines};
     }
 

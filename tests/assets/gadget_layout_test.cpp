@@ -527,8 +527,9 @@ TEST(GadgetLayout, BoundsTheTextThatIncludesAdd) {
         // 40 inclusions of 101 lines each fit; the 41st stops at the line
         // past the limit, its 56th include.
         EXPECT_EQ(layout.constant("P"), 40 * 100 + 56);
-        EXPECT_EQ(layout.warnings, (std::vector<std::string>{"includes too large, the rest is left out: empty.gad",
-                                                             "includes too large, the rest is left out: p.gad"}));
+        EXPECT_EQ(layout.warnings,
+                  (std::vector<std::string>{"includes too large, the rest is left out: empty.gad",
+                                            "includes too large, the rest is left out: p.gad"}));
     }
     {
         SCOPED_TRACE("warnings stop at the cap");
