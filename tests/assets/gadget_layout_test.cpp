@@ -457,8 +457,10 @@ TEST(GadgetLayout, BoundsTheTextThatIncludesAdd) {
     while (big.size() < 600 * 1024) big += comment;
     {
         SCOPED_TRACE("two large includes pass the limit");
+        std::string large;
+        while (large.size() < ta::kMaxIncludedText * 6 / 10) large += comment;
         Tree tree;
-        tree.files["big.gad"] = big;
+        tree.files["big.gad"] = large;
         const ta::GadgetLayout layout =
             ta::parse_gad("BEFORE = 1\ninclude \"big.gad\"\ninclude \"big.gad\"\nAFTER = 1\n", tree.fetch());
         EXPECT_EQ(layout.warnings,
