@@ -519,19 +519,19 @@ TEST(GadgetLayout, BoundsTheTextThatIncludesAdd) {
     {
         SCOPED_TRACE("include lines are counted inside a file included again");
         Tree tree;
-        tree.files["empty.gad"] = "";
+        tree.files["e"] = "";
         std::string part;
-        for (int i = 0; i < 100; ++i) part += "P = P + 1\ninclude \"empty.gad\"\n";
-        tree.files["p.gad"] = part;
-        std::string main = "P = 0\n";
-        for (int i = 0; i < 41; ++i) main += "include \"p.gad\"\n";
+        for (int i = 1; i <= 100; ++i) part += i == 56 ? "Q = Q + 1\ninclude \"e\"\n" : "include \"e\"\n";
+        tree.files["p"] = part;
+        std::string main = "P = 0\nQ = 0\n";
+        for (int i = 0; i < 41; ++i) main += "include \"p\"\nP = P + 1\n";
         const ta::GadgetLayout layout = ta::parse_gad(main, tree.fetch());
-        // 40 inclusions of 101 lines each fit; the 41st stops at the line
-        // past the limit, its 56th include.
-        EXPECT_EQ(layout.constant("P"), 40 * 100 + 56);
-        EXPECT_EQ(layout.warnings,
-                  (std::vector<std::string>{"includes too large, the rest is left out: empty.gad",
-                                            "includes too large, the rest is left out: p.gad"}));
+        // 40 inclusions of 101 include lines each fit; the 41st stops at the
+        // line past the limit, its 56th include.
+        EXPECT_EQ(layout.constant("P"), 40);
+        EXPECT_EQ(layout.constant("Q"), 41);
+        EXPECT_EQ(layout.warnings, (std::vector<std::string>{"includes too large, the rest is left out: e",
+                                                             "includes too large, the rest is left out: p"}));
     }
     {
         SCOPED_TRACE("warnings stop at the cap");
