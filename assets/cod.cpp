@@ -353,14 +353,29 @@ struct Level {
     Object* record = nullptr;
 };
 
-bool is_letter(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+// Each byte's class is one lookup: the reader's loops then test a byte once
+// rather than against several ranges, which is most of their cost where
+// every comparison is counted, as under coverage tools.
+constexpr std::uint8_t kLetter = 1;
+constexpr std::uint8_t kDigit = 2;
+constexpr std::uint8_t kUnderscore = 4;
+constexpr std::uint8_t kActs = 8;  // a byte other than a letter or digit that a statement reads
+
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = kLetter;
+    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = kDigit;
+    classes['_'] = kUnderscore;
+    for (const char c : std::string_view("\n\"$%:=,+-*/|&@;")) classes[static_cast<std::uint8_t>(c)] = kActs;
+    return classes;
+}();
+
 bool is_digit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
+    return (kByteClass[c] & kDigit) != 0;
 }
 bool is_word(std::uint8_t c) {
-    return is_letter(c) || is_digit(c) || c == '_';
+    return (kByteClass[c] & (kLetter | kDigit | kUnderscore)) != 0;
 }
 
 std::int32_t truncate_to_int32(double v) {
@@ -401,7 +416,7 @@ std::uint64_t record_count(const Object& record, std::uint64_t limit) {
 class Parser {
 public:
     Parser(std::string_view text, const Predefined& predefined, const ParseOptions& options)
-        : text_(text),
+        : text_(text.substr(0, text.find('\0'))),
           min_values_(std::min<std::uint64_t>(options.min_values, 8)),
           values_(std::make_shared<ValueArena>()) {
         doc_.symbols.predefined = predefined.symbols();
@@ -448,7 +463,8 @@ private:
         }
     }
 
-    bool at_end() const { return pos_ >= text_.size() || text_[pos_] == '\0'; }
+    // A NUL byte ends the text: the reader keeps only what comes before it.
+    bool at_end() const { return pos_ >= text_.size(); }
     std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(text_[at]); }
 
     // After a separator or operator a statement may go on over blanks and line ends.
@@ -525,6 +541,15 @@ private:
         while (true) {
             if (at_end()) return false;
             const std::uint8_t c = byte(pos_);
+            const std::uint8_t c_class = kByteClass[c];
+            if ((c_class & kLetter) != 0) {
+                read_identifier(st, op);
+                continue;
+            }
+            if ((c_class & (kDigit | kActs)) == 0) {
+                ++pos_;
+                continue;
+            }
             if (c == '\n') {
                 ++pos_;
                 ++line_;
@@ -533,10 +558,9 @@ private:
             if (c == '"') {
                 ++pos_;
                 const std::size_t start = pos_;
-                while (!at_end() && byte(pos_) != '"') {
-                    if (byte(pos_) == '\n') ++line_;
-                    ++pos_;
-                }
+                pos_ = std::min(text_.find('"', pos_), text_.size());
+                for (std::size_t nl = text_.find('\n', start); nl < pos_; nl = text_.find('\n', nl + 1))
+                    ++line_;
                 Token t;
                 t.kind = kStringToken;
                 t.op = op;
@@ -572,10 +596,6 @@ private:
                     (pos_ + 1 >= text_.size() || !is_word(byte(pos_ + 1)))) {
                     ++pos_;
                 }
-                continue;
-            }
-            if (is_letter(c)) {
-                read_identifier(st, op);
                 continue;
             }
             switch (c) {
@@ -617,7 +637,7 @@ private:
                     st.keep_values = true;
                     break;
                 case ';':
-                    while (!at_end() && byte(pos_) != '\n') ++pos_;
+                    pos_ = std::min(text_.find('\n', pos_), text_.size());
                     if (at_end()) return false;
                     ++pos_;
                     ++line_;

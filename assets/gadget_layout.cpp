@@ -24,8 +24,13 @@ constexpr std::array<CodPredefinedSymbol, 13> kPredefined = {{
 }};
 // clang-format on
 
+// Warnings past the cap are not even made: a file can cause thousands.
+bool warnings_full(const std::vector<std::string>& warnings) {
+    return warnings.size() >= kMaxLayoutWarnings;
+}
+
 void warn(std::vector<std::string>& warnings, std::string text) {
-    if (warnings.size() < kMaxLayoutWarnings) warnings.push_back(std::move(text));
+    if (!warnings_full(warnings)) warnings.push_back(std::move(text));
 }
 
 char folded(char c) {
@@ -51,18 +56,79 @@ std::optional<std::string_view> include_name(std::string_view line) {
 }
 
 // One expansion of a text and everything it includes: each name fetched once,
-// and the limits counted over all levels.
+// and the limits counted over all levels. The expansion is laid out as pieces
+// of the texts first and copied once into a buffer of its final size. A file
+// included many times at the same depth (a file that includes itself does
+// so at every level) is read through once there: while the limits leave room
+// for all of it, a later inclusion repeats its pieces and warnings, as reading
+// it again would give the same ones.
 class Expander {
 public:
-    Expander(const IncludeFetch& fetch, std::vector<std::string>& warnings)
-        : fetch_(fetch), warnings_(warnings) {}
+    explicit Expander(const IncludeFetch& fetch) : fetch_(fetch) {}
 
-    // Appends the expansion of `text` to `out`, but for its last lines after
-    // the last include, whose start it returns: the caller copies them, and
-    // a main text without includes is read where it stands.
-    std::size_t expand_level(std::string_view text, int depth, std::string& out) {
-        const std::size_t level_start = out.size();
-        std::size_t run = 0;  // the lines since the last include, not yet copied
+    // Lays out the expansion of `text`, `depth` levels below the main file.
+    void run(std::string_view text, int depth) { expand(text, depth); }
+
+    std::size_t include_lines() const { return include_lines_; }
+
+    void write(std::string& out) const {
+        out.reserve(out.size() + size_);
+        for (const std::string_view piece : pieces_) out.append(piece);
+    }
+
+    void report(std::vector<std::string>& warnings) const {
+        for (const Event& e : events_) {
+            if (warnings_full(warnings)) return;
+            const std::string_view prefix = kEventText[static_cast<std::size_t>(e.kind)];
+            std::string text;
+            text.reserve(prefix.size() + e.name.size());
+            text.append(prefix).append(e.name);
+            warnings.push_back(std::move(text));
+        }
+    }
+
+private:
+    enum class EventKind : std::uint8_t { missing, too_deep, too_large };
+    static constexpr std::array<std::string_view, 3> kEventText = {
+        "include not found: ", "includes nested too deeply: ", "includes too large, the rest is left out: "};
+
+    struct Event {
+        EventKind kind;
+        std::string_view name;
+    };
+
+    // What one complete inclusion of a file at a depth added.
+    struct Span {
+        std::size_t first_piece = 0;
+        std::size_t pieces = 0;
+        std::size_t first_event = 0;
+        std::size_t events = 0;
+        std::size_t size = 0;
+        std::size_t read = 0;
+        std::size_t include_lines = 0;
+    };
+
+    struct Included {
+        std::optional<std::string> text;
+        std::array<std::optional<Span>, kMaxIncludeDepth + 1> by_depth{};
+    };
+
+    void add(std::string_view piece) {
+        if (piece.empty()) return;
+        pieces_.push_back(piece);
+        size_ += piece.size();
+    }
+
+    void event(EventKind kind, std::string_view name) { events_.push_back(Event{kind, name}); }
+
+    void too_large(std::string_view name) {
+        exhausted_ = true;
+        event(EventKind::too_large, name);
+    }
+
+    void expand(std::string_view text, int depth) {
+        const std::size_t level_start = size_;
+        std::size_t run = 0;  // the lines since the last include, not yet laid out
         std::size_t pos = 0;
         while (pos < text.size()) {
             const std::size_t line_start = pos;
@@ -73,59 +139,86 @@ public:
                 read_ += line.size();
                 if (read_ > kMaxIncludedText) {
                     exhausted_ = true;
-                    out.append(text.substr(run, line_start - run));
-                    return text.size();
+                    add(text.substr(run, line_start - run));
+                    return;
                 }
             }
             const auto name = include_name(line);
             if (!name) continue;
-            out.append(text.substr(run, line_start - run));
+            add(text.substr(run, line_start - run));
             run = pos;
             if (++include_lines_ > kMaxIncludeLines) {
                 too_large(*name);
-                return text.size();
+                return;
             }
-            const std::optional<std::string>& fetched = fetch(*name);
-            if (!fetched) {
-                warn(warnings_, "include not found: " + std::string(*name));
+            Included& included = fetch(*name);
+            if (!included.text) {
+                event(EventKind::missing, *name);
                 continue;
             }
             if (depth >= kMaxIncludeDepth) {
-                warn(warnings_, "includes nested too deeply: " + std::string(*name));
+                event(EventKind::too_deep, *name);
                 continue;
             }
-            const std::string_view included = *fetched;
-            out.append(included.substr(expand_level(included, depth + 1, out)));
-            out.push_back('\n');
-            if (exhausted_ || out.size() - level_start > kMaxIncludeLevelText) {
+            include(included, depth + 1);
+            add("\n");
+            if (exhausted_ || size_ - level_start > kMaxIncludeLevelText) {
                 too_large(*name);
-                return text.size();
+                return;
             }
         }
-        return run;
+        add(text.substr(run));
     }
 
-private:
+    void include(Included& included, int depth) {
+        std::optional<Span>& seen = included.by_depth[static_cast<std::size_t>(depth)];
+        if (seen && read_ + seen->read <= kMaxIncludedText &&
+            include_lines_ + seen->include_lines <= kMaxIncludeLines) {
+            repeat(*seen);
+            return;
+        }
+        const Span before{pieces_.size(), 0, events_.size(), 0, size_, read_, include_lines_};
+        expand(*included.text, depth);
+        // An inclusion that a limit cut short ends the expansion: nothing
+        // repeats it.
+        if (exhausted_) return;
+        seen = Span{before.first_piece,
+                    pieces_.size() - before.first_piece,
+                    before.first_event,
+                    events_.size() - before.first_event,
+                    size_ - before.size,
+                    read_ - before.read,
+                    include_lines_ - before.include_lines};
+    }
+
+    // The vectors are indexed, not iterated, while they grow into room made first.
+    void repeat(const Span& span) {
+        pieces_.reserve(pieces_.size() + span.pieces);
+        for (std::size_t i = 0; i < span.pieces; ++i) pieces_.push_back(pieces_[span.first_piece + i]);
+        events_.reserve(events_.size() + span.events);
+        for (std::size_t i = 0; i < span.events; ++i) events_.push_back(events_[span.first_event + i]);
+        size_ += span.size;
+        read_ += span.read;
+        include_lines_ += span.include_lines;
+    }
+
     // Each name is fetched once; the map keeps its texts in place while
     // deeper levels add to it.
-    const std::optional<std::string>& fetch(std::string_view name) {
+    Included& fetch(std::string_view name) {
         auto found = cache_.find(name);
         if (found == cache_.end()) {
-            std::optional<std::string> text;
-            if (fetch_) text = fetch_(name);
-            found = cache_.emplace(std::string(name), std::move(text)).first;
+            Included included;
+            if (fetch_) included.text = fetch_(name);
+            found = cache_.emplace(std::string(name), std::move(included)).first;
         }
         return found->second;
     }
 
-    void too_large(std::string_view name) {
-        exhausted_ = true;
-        warn(warnings_, "includes too large, the rest is left out: " + std::string(name));
-    }
-
     const IncludeFetch& fetch_;
-    std::vector<std::string>& warnings_;
-    std::map<std::string, std::optional<std::string>, std::less<>> cache_;
+    std::map<std::string, Included, std::less<>> cache_;
+    std::vector<std::string_view> pieces_;
+    std::vector<Event> events_;
+    std::size_t size_ = 0;
     std::size_t include_lines_ = 0;
     std::size_t read_ = 0;
     bool exhausted_ = false;
@@ -238,7 +331,7 @@ Gadget read_gadget(std::int32_t number, const cod::Object& record, std::vector<s
     const std::int32_t kind = f.value(K::kind);
     if (kind >= 0 && kind < static_cast<std::int32_t>(kGadgetKindNames.size())) {
         g.kind = static_cast<std::uint8_t>(kind);
-    } else {
+    } else if (!warnings_full(warnings)) {
         warn(warnings, "gadget " + std::to_string(number) + ": unknown kind " + std::to_string(kind));
     }
     g.base = f.value(K::base);
@@ -320,8 +413,11 @@ std::optional<std::int32_t> GadgetLayout::constant(std::string_view name) const 
 
 std::string expand_includes(std::string_view text, const IncludeFetch& fetch,
                             std::vector<std::string>& warnings, int depth) {
+    Expander expander(fetch);
+    expander.run(text, depth);
     std::string out;
-    out.append(text.substr(Expander(fetch, warnings).expand_level(text, depth, out)));
+    expander.write(out);
+    expander.report(warnings);
     return out;
 }
 
@@ -330,10 +426,14 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     // Most files include nothing: their text is parsed as it stands.
     std::string storage;
     std::string_view expanded = text;
-    const std::size_t rest = Expander(fetch, layout.warnings).expand_level(text, 0, storage);
-    if (rest > 0) {
-        storage.append(text.substr(rest));
-        expanded = storage;
+    {
+        Expander expander(fetch);
+        expander.run(text, 0);
+        expander.report(layout.warnings);
+        if (expander.include_lines() > 0) {
+            expander.write(storage);
+            expanded = storage;
+        }
     }
 
     cod::ParseOptions options;
@@ -341,7 +441,12 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     static const cod::Predefined predefined(kPredefined);
     const cod::Document document = cod::parse(expanded, predefined, options);
     for (const cod::Diagnostic& d : document.diagnostics) {
-        warn(layout.warnings, "line " + std::to_string(d.line) + ": " + d.message);
+        if (warnings_full(layout.warnings)) break;
+        const std::string line = std::to_string(d.line);
+        std::string text;
+        text.reserve(5 + line.size() + 2 + d.message.size());
+        text.append("line ").append(line).append(": ").append(d.message);
+        layout.warnings.push_back(std::move(text));
     }
 
     // A symbol that a statement of the file wrote has a count; the predefined

@@ -57,12 +57,15 @@ inline constexpr std::array<std::string_view, 11> kGadgetKindNames = {
 // many times from growing without end: the nesting stops at the fifth level,
 // a level stops once its text passes kMaxIncludeLevelText, and one expansion
 // handles at most kMaxIncludeLines include lines and reads through at most
-// kMaxIncludedText bytes of included files in all.
+// kMaxIncludedText bytes of included files in all. Included files hold the
+// constants that layouts share, a few hundred bytes each, and a layout
+// includes a few of them; 64 KiB is many times that, yet keeps a file that
+// includes itself from handing the reader a megabyte to parse.
 inline constexpr std::size_t kMaxGadgets = 4096;
 inline constexpr int kMaxIncludeDepth = 4;
 inline constexpr std::size_t kMaxIncludeLevelText = 1048576;
 inline constexpr std::size_t kMaxIncludeLines = 4096;
-inline constexpr std::size_t kMaxIncludedText = 1048576;
+inline constexpr std::size_t kMaxIncludedText = 65536;
 inline constexpr std::size_t kMaxLayoutWarnings = 1000;
 
 // A layout file read: gadgets by record number, the file's named constants and

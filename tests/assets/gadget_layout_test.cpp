@@ -340,6 +340,16 @@ TEST(ExpandIncludes, ReplacesEachIncludeLineByTheExpandedTextAndANewline) {
          4,
          "X\n",
          {"includes nested too deeply: a.gad"}},
+        {"a file included again gives its text and warnings again",
+         "include \"r.gad\"\nX\ninclude \"r.gad\"\n",
+         0,
+         "R\nA = 1\n\n\nX\nR\nA = 1\n\n\n",
+         {"include not found: gone.gad", "include not found: gone.gad"}},
+        {"a file included at another depth expands anew",
+         "include \"d.gad\"\ninclude \"e.gad\"\ninclude \"d.gad\"\n",
+         2,
+         "D\nA = 1\n\n\nD\n\n\nD\nA = 1\n\n\n",
+         {"includes nested too deeply: a.gad"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,6 +357,9 @@ TEST(ExpandIncludes, ReplacesEachIncludeLineByTheExpandedTextAndANewline) {
         tree.files["a.gad"] = "A = 1\n";
         tree.files["b.gad"] = "B = 1\ninclude \"a.gad\"\n";
         tree.files["c.gad"] = "C = 1\ninclude \"a.gad\"\nD = 2";
+        tree.files["r.gad"] = "R\ninclude \"gone.gad\"\ninclude \"a.gad\"\n";
+        tree.files["d.gad"] = "D\ninclude \"a.gad\"\n";
+        tree.files["e.gad"] = "include \"d.gad\"\n";
         std::vector<std::string> warnings;
         EXPECT_EQ(ta::expand_includes(c.text, tree.fetch(), warnings, c.depth), c.expanded);
         EXPECT_EQ(warnings, c.warnings);
@@ -444,8 +457,10 @@ TEST(GadgetLayout, BoundsTheTextThatIncludesAdd) {
     while (big.size() < 600 * 1024) big += comment;
     {
         SCOPED_TRACE("two large includes pass the limit");
+        std::string large;
+        while (large.size() < ta::kMaxIncludedText * 6 / 10) large += comment;
         Tree tree;
-        tree.files["big.gad"] = big;
+        tree.files["big.gad"] = large;
         const ta::GadgetLayout layout =
             ta::parse_gad("BEFORE = 1\ninclude \"big.gad\"\ninclude \"big.gad\"\nAFTER = 1\n", tree.fetch());
         EXPECT_EQ(layout.warnings,
@@ -500,6 +515,23 @@ TEST(GadgetLayout, BoundsTheTextThatIncludesAdd) {
                   std::vector<std::string>{"includes too large, the rest is left out: empty.gad"});
         EXPECT_EQ(layout.constant("BEFORE"), 1);
         EXPECT_EQ(layout.constant("AFTER"), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("include lines are counted inside a file included again");
+        Tree tree;
+        tree.files["e"] = "";
+        std::string part;
+        for (int i = 1; i <= 100; ++i) part += i == 56 ? "Q = Q + 1\ninclude \"e\"\n" : "include \"e\"\n";
+        tree.files["p"] = part;
+        std::string main = "P = 0\nQ = 0\n";
+        for (int i = 0; i < 41; ++i) main += "include \"p\"\nP = P + 1\n";
+        const ta::GadgetLayout layout = ta::parse_gad(main, tree.fetch());
+        // 40 inclusions of 101 include lines each fit; the 41st stops at the
+        // line past the limit, its 56th include.
+        EXPECT_EQ(layout.constant("P"), 40);
+        EXPECT_EQ(layout.constant("Q"), 41);
+        EXPECT_EQ(layout.warnings, (std::vector<std::string>{"includes too large, the rest is left out: e",
+                                                             "includes too large, the rest is left out: p"}));
     }
     {
         SCOPED_TRACE("warnings stop at the cap");
