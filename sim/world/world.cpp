@@ -42,9 +42,14 @@ static_assert(std::is_trivially_copyable_v<World::Cell>, "grid cells are copied 
 class SpareGrid {
 public:
     static constexpr std::size_t kMaxCells = std::size_t{1} << 20;
+    static constexpr std::size_t kSmallCells = std::size_t{1} << 14;
 
-    std::vector<World::Cell> take() {
+    // The kept grid when it holds `count` cells and not many times more, so
+    // that a small world does not hold on to a large one's memory; else none.
+    std::vector<World::Cell> take(std::size_t count) {
         const std::lock_guard<std::mutex> lock(mutex_);
+        const std::size_t room = grid_.capacity();
+        if (room < count || room / 4 > std::max(count, kSmallCells)) return {};
         std::vector<World::Cell> grid = std::move(grid_);
         grid_ = {};
 #ifdef TAVRO_GRID_POISON
@@ -57,6 +62,9 @@ public:
         if (grid.capacity() == 0 || grid.capacity() > kMaxCells) return;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (grid.capacity() <= grid_.capacity()) return;
+#ifdef TAVRO_GRID_POISON
+        __asan_unpoison_memory_region(grid_.data(), grid_.capacity() * sizeof(World::Cell));
+#endif
         grid_.swap(grid);
         // Reads through a stale pointer into the dead World's grid still
         // fail as they would on freed memory.
@@ -81,7 +89,7 @@ private:
 // making, and one copy per cell is slow under the address sanitizer.
 std::vector<World::Cell> sea_grid(std::uint32_t w, std::uint32_t h) {
     const std::size_t count = std::size_t{w} * h;
-    std::vector<World::Cell> grid = SpareGrid::instance().take();
+    std::vector<World::Cell> grid = SpareGrid::instance().take(count);
     // Cells added here are sea already; only the kept ones need filling.
     const std::size_t kept = std::min(grid.size(), count);
     grid.resize(count);
