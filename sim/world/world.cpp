@@ -37,11 +37,11 @@ static_assert(std::is_trivially_copyable_v<World::Cell>, "grid cells are copied 
 
 // The grid of the last World to go, kept for the next one: a grid of the
 // default size is a megabyte, and fresh memory costs a page fault per page
-// where the old grid's memory is already there. One is kept, and none of a
-// size far beyond the usual maps.
+// where the old grid's memory is already there. One is kept, of at most
+// 2048 x 2048 cells (24 MB).
 class SpareGrid {
 public:
-    static constexpr std::size_t kMaxCells = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxCells = std::size_t{1} << 22;
     static constexpr std::size_t kSmallCells = std::size_t{1} << 14;
 
     // The kept grid when it holds `count` cells and not many times more, so
