@@ -46,10 +46,12 @@ public:
 
     // The kept grid when it holds `count` cells and not many times more, so
     // that a small world does not hold on to a large one's memory; else none.
+    // Small grids come cheap from the allocator and are neither kept nor taken.
     std::vector<World::Cell> take(std::size_t count) {
+        if (count < kSmallCells) return {};
         const std::lock_guard<std::mutex> lock(mutex_);
         const std::size_t room = grid_.capacity();
-        if (room < count || room / 4 > std::max(count, kSmallCells)) return {};
+        if (room < count || room / 4 > count) return {};
         std::vector<World::Cell> grid = std::move(grid_);
         grid_ = {};
 #ifdef TAVRO_GRID_POISON
@@ -58,10 +60,11 @@ public:
         return grid;
     }
 
+    // Keeps the grid in place of the one kept before: the latest size is the
+    // likeliest next.
     void give(std::vector<World::Cell>& grid) {
-        if (grid.capacity() == 0 || grid.capacity() > kMaxCells) return;
+        if (grid.capacity() < kSmallCells || grid.capacity() > kMaxCells) return;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (grid.capacity() <= grid_.capacity()) return;
 #ifdef TAVRO_GRID_POISON
         __asan_unpoison_memory_region(grid_.data(), grid_.capacity() * sizeof(World::Cell));
 #endif
