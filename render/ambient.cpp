@@ -1,6 +1,7 @@
 #include "render/ambient.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
@@ -179,7 +180,8 @@ void Ambient::tick(const sim::World& world, const assets::BuildingTable& buildin
     retire(now);
 }
 
-// The city, sea and juggler rounds due in (previous, now], in time order.
+// The city, sea and juggler rounds due in (previous, now], in time order;
+// rounds of equal time in that order of kinds, blocks row by row.
 void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, std::uint64_t now) {
     rounds_.clear();
     std::uint32_t order = 0;
@@ -194,39 +196,67 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
                 {offset + k * kCityRoundPeriod, order++, 0, k, static_cast<std::uint32_t>(i), 0});
         }
     }
+    const auto by_time = [](const Round& a, const Round& b) {
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
+    };
+    std::sort(rounds_.begin(), rounds_.end(), by_time);
+    const std::size_t cities_end = rounds_.size();
     if (sea_period != 0 && world.width != 0 && world.height != 0) {
         const std::uint32_t columns = (world.width + kSeaBlock - 1) / kSeaBlock;
         const std::uint32_t rows = (world.height + kSeaBlock - 1) / kSeaBlock;
         // The blocks' offsets depend only on the seed and the world's size.
         const std::uint64_t size = std::uint64_t{columns} << 32 | rows;
-        if (sea_offsets_size_ != size || sea_offsets_.size() != std::size_t{columns} * rows) {
-            sea_offsets_.resize(std::size_t{columns} * rows);
+        if (sea_blocks_size_ != size || sea_blocks_.size() != std::size_t{columns} * rows) {
+            sea_blocks_.resize(std::size_t{columns} * rows);
             const std::uint64_t sea_base = fin(combine(seed, 2));
             for (std::uint32_t row = 0; row < rows; ++row) {
                 for (std::uint32_t column = 0; column < columns; ++column) {
-                    sea_offsets_[std::size_t{row} * columns + column] = static_cast<std::uint32_t>(
-                        fin(combine(sea_base, std::uint64_t{row} * 65536 + column)) % kSeaRoundPeriod);
+                    const std::uint32_t index = row * columns + column;
+                    sea_blocks_[index] = {static_cast<std::uint32_t>(
+                                              fin(combine(sea_base, std::uint64_t{row} * 65536 + column)) %
+                                              kSeaRoundPeriod),
+                                          index};
                 }
             }
-            sea_offsets_size_ = size;
+            std::sort(sea_blocks_.begin(), sea_blocks_.end());
+            sea_blocks_size_ = size;
         }
-        for (std::uint32_t row = 0; row < rows; ++row) {
-            for (std::uint32_t column = 0; column < columns; ++column) {
-                const std::uint64_t offset = sea_offsets_[std::size_t{row} * columns + column];
-                const auto [first, end] = rounds_between(offset, kSeaRoundPeriod, previous, now);
-                for (std::uint64_t k = first; k < end; ++k) {
-                    rounds_.push_back({offset + k * kSeaRoundPeriod, order++, 1, k, column, row});
-                }
+        // Round k of a block falls at its offset in period k. The blocks
+        // sorted by offset give each period's rounds in time order at once,
+        // rather than every block asked on every tick.
+        for (std::uint64_t k = previous / kSeaRoundPeriod; k <= now / kSeaRoundPeriod; ++k) {
+            const std::uint64_t start = k * kSeaRoundPeriod;
+            // Offsets in (previous - start, now - start], of those below the period.
+            const auto after = static_cast<std::uint32_t>(previous < start ? 0 : previous - start + 1);
+            const auto upto = static_cast<std::uint32_t>(std::min(now - start, kSeaRoundPeriod - 1));
+            if (after > upto) continue;
+            auto it = std::lower_bound(sea_blocks_.begin(), sea_blocks_.end(), SeaBlock{after, 0});
+            for (; it != sea_blocks_.end() && it->offset <= upto; ++it) {
+                rounds_.push_back({start + it->offset, order++, 1, k, it->index % columns, it->index / columns});
             }
         }
     }
+    const std::size_t sea_end = rounds_.size();
     const auto [first, end] = rounds_between(0, kJugglerRoundPeriod, previous, now);
     for (std::uint64_t k = first; k < end; ++k) {
         rounds_.push_back({k * kJugglerRoundPeriod, order++, 2, k, 0, 0});
     }
-    std::sort(rounds_.begin(), rounds_.end(), [](const Round& a, const Round& b) {
-        return a.time != b.time ? a.time < b.time : a.order < b.order;
-    });
+    // Each kind's rounds are in order now; they go together by time, a kind
+    // found earlier first at equal times.
+    const auto cities = static_cast<std::ptrdiff_t>(cities_end);
+    const auto seas = static_cast<std::ptrdiff_t>(sea_end);
+    if (cities != 0 && seas != cities) {
+        merged_.clear();
+        std::merge(rounds_.begin(), rounds_.begin() + cities, rounds_.begin() + cities, rounds_.begin() + seas,
+                   std::back_inserter(merged_), by_time);
+        std::copy(merged_.begin(), merged_.end(), rounds_.begin());
+    }
+    if (seas != 0 && static_cast<std::size_t>(seas) != rounds_.size()) {
+        merged_.clear();
+        std::merge(rounds_.begin(), rounds_.begin() + seas, rounds_.begin() + seas, rounds_.end(),
+                   std::back_inserter(merged_), by_time);
+        rounds_.swap(merged_);
+    }
 }
 
 void Ambient::retire(std::uint64_t time) {

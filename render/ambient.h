@@ -202,8 +202,15 @@ private:
     // Scratch room kept between calls so that warm frames allocate nothing.
     std::vector<Round> rounds_;
     std::vector<std::uint32_t> houses_;
-    std::vector<std::uint32_t> sea_offsets_;
-    std::uint64_t sea_offsets_size_ = 0;
+    // The sea blocks (index row by row) by the offset of their rounds.
+    struct SeaBlock {
+        std::uint32_t offset = 0;
+        std::uint32_t index = 0;
+        friend auto operator<=>(const SeaBlock&, const SeaBlock&) = default;
+    };
+    std::vector<SeaBlock> sea_blocks_;
+    std::uint64_t sea_blocks_size_ = 0;
+    std::vector<Round> merged_;
     std::vector<std::uint8_t> marks_;
     std::vector<std::uint32_t> best_;
     std::vector<std::int32_t> from_;

@@ -220,6 +220,36 @@ bool TileDrawer::sea(std::uint32_t x, std::uint32_t y, std::int32_t px, std::int
     return true;
 }
 
+bool TileDrawer::sea_run(std::uint32_t x, std::uint32_t y, std::int32_t dx, std::int32_t dy, std::int32_t px,
+                         std::int32_t dpx, std::int32_t py, std::size_t count, DrawCommand* pieces) const {
+    if (sea_ == nullptr) return false;
+    const std::int32_t lifted = py - sea_lift_;
+    const std::uint64_t frames = sea_->anim_count;
+    if (frames < 2) {
+        const std::uint32_t sprite = sprite_number(sea_->gfx);
+        for (std::size_t i = 0; i < count; ++i) {
+            pieces[i].sprite = sprite;
+            pieces[i].x = px + static_cast<std::int32_t>(i) * dpx;
+            pieces[i].y = lifted;
+        }
+        return true;
+    }
+    // The frame sea_sprite() picks, y + 3x + frame modulo the frames, moves
+    // by dy + 3dx a tile: kept as a running remainder, not divided anew.
+    const auto along = static_cast<std::int64_t>(dy) + 3 * static_cast<std::int64_t>(dx);
+    const auto n = static_cast<std::int64_t>(frames);
+    const auto step = static_cast<std::uint64_t>((along % n + n) % n);
+    std::uint64_t phase = (std::uint64_t{y} + 3 * std::uint64_t{x} + sea_frame_) % frames;
+    for (std::size_t i = 0; i < count; ++i) {
+        pieces[i].sprite = sprite_number(sea_->gfx + phase * sea_->anim_add);
+        pieces[i].x = px + static_cast<std::int32_t>(i) * dpx;
+        pieces[i].y = lifted;
+        phase += step;
+        if (phase >= frames) phase -= frames;
+    }
+    return true;
+}
+
 TileSprites TileDrawer::tile(std::uint32_t x, std::uint32_t y, const ShownCell& shown, std::int32_t px,
                              std::int32_t py, std::uint8_t pass) const {
     TileSprites out;

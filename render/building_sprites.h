@@ -91,6 +91,11 @@ public:
 
     // The open sea's piece of world tile (x, y); false without a sea type.
     bool sea(std::uint32_t x, std::uint32_t y, std::int32_t px, std::int32_t py, DrawCommand& piece) const;
+    // The open sea's pieces of `count` world tiles from (x, y) on, a tile
+    // (dx, dy) and `dpx` pixels further each, written to `pieces` as sea()
+    // writes each; false without a sea type. The tiles lie on the map.
+    bool sea_run(std::uint32_t x, std::uint32_t y, std::int32_t dx, std::int32_t dy, std::int32_t px,
+                 std::int32_t dpx, std::int32_t py, std::size_t count, DrawCommand* pieces) const;
 
     ShownCell shown(const sim::World::Cell& world_cell) const;
     // The island the cell names when it lies on that island's map, else null (sea).

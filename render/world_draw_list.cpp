@@ -80,6 +80,16 @@ public:
     // `index` is the tile's in the world's grid.
     bool open_sea(std::size_t index) const { return !cells_ok_ || world_.cells[index].island >= islands_; }
 
+    // How many tiles of open sea follow one another from grid index `index`
+    // on, `step` apart, counting that one and at most `most`.
+    std::int64_t sea_length(std::int64_t index, std::int64_t step, std::int64_t most) const {
+        if (!cells_ok_) return most;
+        const sim::World::Cell* cells = world_.cells.data();
+        std::int64_t run = 1;
+        while (run < most && cells[index + run * step].island >= islands_) ++run;
+        return run;
+    }
+
     // Pass 0 of a tile of open sea: what tile() draws there, without the
     // island look-ups.
     void sea(std::uint32_t x, std::uint32_t y, std::int64_t ia, std::int64_t ib, std::int32_t left,
@@ -110,13 +120,14 @@ public:
         for (std::int64_t i = outlined.first; i < outlined.last; ++i) {
             outline(x_at(i), y_at(i), ia + i, ib - i, left_at(i), base - drawer_.sea_lift());
         }
-        DrawCommand first;
-        if (!drawer_.sea(t.x, t.y, left, base, first)) return;
         const std::size_t start = out_.size();
         out_.resize(start + static_cast<std::size_t>(count));
         DrawCommand* pieces = out_.data() + start;
-        pieces[0] = first;
-        for (std::int64_t i = 1; i < count; ++i) drawer_.sea(x_at(i), y_at(i), left_at(i), base, pieces[i]);
+        if (!drawer_.sea_run(t.x, t.y, step.dx, step.dy, left, 2 * half_width_, base,
+                             static_cast<std::size_t>(count), pieces)) {
+            out_.resize(start);
+            return;
+        }
         if (!dims_) return;
         // Outside the box of lit sea every tile is dimmed.
         const Span lit = span_in(lit_sea_, t, step, count);
@@ -433,11 +444,7 @@ void draw_world_rows(const sim::World& world, const assets::BuildingTable& build
                 continue;
             }
             // A run of open sea, most of a view, goes in one step.
-            std::int64_t run = 1;
-            while (ia + run <= ia_last &&
-                   tiles.open_sea(static_cast<std::size_t>(index + run * index_step))) {
-                ++run;
-            }
+            const std::int64_t run = tiles.sea_length(index, index_step, ia_last - ia + 1);
             tiles.sea_run(t, step, ia, ib, left, base, run);
             ia += run;
             index += run * index_step;

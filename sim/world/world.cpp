@@ -1,8 +1,23 @@
 #include "sim/world/world.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <type_traits>
 
 #include "sim/world/island_edit_steps.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRO_GRID_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRO_GRID_POISON 1
+#endif
+#endif
+
+#ifdef TAVRO_GRID_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace tavro::sim {
 
@@ -18,16 +33,75 @@ constexpr std::uint64_t kRandomStream = 0x5DEECE66D;
 constexpr std::int32_t kOpenSeaKind = 19;  // MEER: sea inside an island's rectangle
 constexpr std::uint32_t kMaxGoodwill = 1'000'000;
 
-// An open-sea grid of w × h cells. They go in by blocks copied from one row
-// of sea rather than one by one: a fresh world's grid is most of its making.
+static_assert(std::is_trivially_copyable_v<World::Cell>, "grid cells are copied as bytes");
+
+// The grid of the last World to go, kept for the next one: a grid of the
+// default size is a megabyte, and fresh memory costs a page fault per page
+// where the old grid's memory is already there. One is kept, of at most
+// 2048 x 2048 cells (24 MB).
+class SpareGrid {
+public:
+    static constexpr std::size_t kMaxCells = std::size_t{1} << 22;
+    static constexpr std::size_t kSmallCells = std::size_t{1} << 14;
+
+    // The kept grid when it holds `count` cells and not many times more, so
+    // that a small world does not hold on to a large one's memory; else none.
+    // Small grids come cheap from the allocator and are neither kept nor taken.
+    std::vector<World::Cell> take(std::size_t count) {
+        if (count < kSmallCells) return {};
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::size_t room = grid_.capacity();
+        if (room < count || room / 4 > count) return {};
+        std::vector<World::Cell> grid = std::move(grid_);
+        grid_ = {};
+#ifdef TAVRO_GRID_POISON
+        __asan_unpoison_memory_region(grid.data(), grid.capacity() * sizeof(World::Cell));
+#endif
+        return grid;
+    }
+
+    // Keeps the grid in place of the one kept before: the latest size is the
+    // likeliest next.
+    void give(std::vector<World::Cell>& grid) {
+        if (grid.capacity() < kSmallCells || grid.capacity() > kMaxCells) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+#ifdef TAVRO_GRID_POISON
+        __asan_unpoison_memory_region(grid_.data(), grid_.capacity() * sizeof(World::Cell));
+#endif
+        grid_.swap(grid);
+        // Reads through a stale pointer into the dead World's grid still
+        // fail as they would on freed memory.
+#ifdef TAVRO_GRID_POISON
+        __asan_poison_memory_region(grid_.data(), grid_.capacity() * sizeof(World::Cell));
+#endif
+    }
+
+    // The store outlives every World, those of static objects too.
+    static SpareGrid& instance() {
+        static SpareGrid* const spare = new SpareGrid;
+        return *spare;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<World::Cell> grid_;
+};
+
+// An open-sea grid of w × h cells. The cells are copied in doubling blocks
+// from the first rather than one by one: a fresh world's grid is most of its
+// making, and one copy per cell is slow under the address sanitizer.
 std::vector<World::Cell> sea_grid(std::uint32_t w, std::uint32_t h) {
-    static const std::vector<World::Cell> sea_row(World::kMaxSide);
     const std::size_t count = std::size_t{w} * h;
-    std::vector<World::Cell> grid;
-    grid.reserve(count);
-    while (grid.size() < count) {
-        const std::size_t n = std::min(count - grid.size(), sea_row.size());
-        grid.insert(grid.end(), sea_row.begin(), sea_row.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<World::Cell> grid = SpareGrid::instance().take(count);
+    // Cells added here are sea already; only the kept ones need filling.
+    const std::size_t kept = std::min(grid.size(), count);
+    grid.resize(count);
+    if (kept == 0) return grid;
+    grid[0] = World::Cell{};
+    for (std::size_t done = 1; done < kept;) {
+        const std::size_t n = std::min(done, kept - done);
+        std::memcpy(grid.data() + done, grid.data(), n * sizeof(World::Cell));
+        done += n;
     }
     return grid;
 }
@@ -140,7 +214,9 @@ World::World(const World& other) = default;
 World::World(World&& other) noexcept = default;
 World& World::operator=(const World& other) = default;
 World& World::operator=(World&& other) noexcept = default;
-World::~World() = default;
+World::~World() {
+    SpareGrid::instance().give(cells);
+}
 
 Result<World> World::create(std::uint32_t w, std::uint32_t h) {
     if (w > kMaxSide || h > kMaxSide) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "render/animation.h"
@@ -121,6 +122,37 @@ TEST(BuildingSprites, CellsWithoutATypeDrawTheirRawGraphic) {
     EXPECT_EQ(flat.commands[0].sprite, 5000u);
     EXPECT_EQ(flat.commands[0].y, 20);
     EXPECT_EQ(drawer.tile(0, 0, world.cell(0, 0), 10, 20, 1).count, 0);
+}
+
+// A run of open sea gives the pieces that the tiles give one by one, for
+// waves of any count and every direction of a row.
+TEST(BuildingSprites, SeaRunsAsSingleTiles) {
+    const SampleArt& art = SampleArt::at(0);
+    const ts::World world = scene_world(art.buildings, 12, 12, 0, 0, 1, 1, {}, {});
+    for (const std::uint32_t frames : {0u, 1u, 2u, 3u, 5u, 8u}) {
+        ta::BuildingTable table = art.buildings;
+        ASSERT_GE(table.sea_resource, 0);
+        ta::BuildingType& sea = table.types[static_cast<std::size_t>(table.sea_resource)];
+        sea.anim_count = frames;
+        sea.anim_add = 7;
+        tr::AnimationClock clock(table);
+        clock.advance(1250, 1);
+        const tr::TileDrawer drawer(world, table, clock, nullptr, 255, 0, 32);
+        for (const auto& [dx, dy] : {std::pair{1, -1}, std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, 1}}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames, step " << dx << "," << dy);
+            std::vector<tr::DrawCommand> run(6);
+            ASSERT_TRUE(drawer.sea_run(5, 5, dx, dy, 40, 32, 90, run.size(), run.data()));
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const auto k = static_cast<std::int32_t>(i);
+                tr::DrawCommand one;
+                ASSERT_TRUE(drawer.sea(static_cast<std::uint32_t>(5 + dx * k), static_cast<std::uint32_t>(5 + dy * k),
+                                       40 + 32 * k, 90, one));
+                EXPECT_EQ(run[i].sprite, one.sprite) << i;
+                EXPECT_EQ(run[i].x, one.x) << i;
+                EXPECT_EQ(run[i].y, one.y) << i;
+            }
+        }
+    }
 }
 
 TEST(IslandPicture, RasterizesFromTheSheet) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "sim/rules.h"
 #include "sim/towns/cost_building.h"
@@ -75,6 +77,22 @@ TEST(World, ConstructorDefaults) {
         EXPECT_EQ(stream.increment, 0xBBDD9CCDBull + 2 * j);
         EXPECT_EQ(stream.next(), first_draws[j].first);
         EXPECT_EQ(stream.next(), first_draws[j].second);
+    }
+}
+
+// A world made after others went is open sea all over, whatever the grids
+// of those before it held and whatever their sizes.
+TEST(World, NewWorldsAreAllSeaAfterOthersWent) {
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{500, 350}, {500, 350}, {40, 30},  {600, 400},
+                                                             {1, 1},     {499, 351}, {32, 24}, {2100, 2000},
+                                                             {500, 350}, {0, 7}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        World world(w, h);
+        ASSERT_EQ(world.cells.size(), std::size_t{w} * h);
+        EXPECT_TRUE(std::all_of(world.cells.begin(), world.cells.end(),
+                                [](const World::Cell& cell) { return cell == World::Cell{}; }));
+        for (std::size_t i = 0; i < world.cells.size(); i += 7) world.cells[i] = World::Cell{3, 4, 5};
     }
 }
 
