@@ -777,7 +777,8 @@ private:
                     break;
                 case kOpDiv:
                     if (integer == 0) {
-                        diag(st.line, "division by zero in '", st.name, "' (original would crash; value kept)");
+                        diag(st.line, "division by zero in '", st.name,
+                             "' (original would crash; value kept)");
                     } else {
                         if (!(slot.integer == INT32_MIN && integer == -1)) slot.integer /= integer;
                         slot.real /= real;

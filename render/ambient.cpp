@@ -212,10 +212,10 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
             for (std::uint32_t row = 0; row < rows; ++row) {
                 for (std::uint32_t column = 0; column < columns; ++column) {
                     const std::uint32_t index = row * columns + column;
-                    sea_blocks_[index] = {static_cast<std::uint32_t>(
-                                              fin(combine(sea_base, std::uint64_t{row} * 65536 + column)) %
-                                              kSeaRoundPeriod),
-                                          index};
+                    sea_blocks_[index] = {
+                        static_cast<std::uint32_t>(
+                            fin(combine(sea_base, std::uint64_t{row} * 65536 + column)) % kSeaRoundPeriod),
+                        index};
                 }
             }
             std::sort(sea_blocks_.begin(), sea_blocks_.end());
@@ -232,7 +232,8 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
             if (after > upto) continue;
             auto it = std::lower_bound(sea_blocks_.begin(), sea_blocks_.end(), SeaBlock{after, 0});
             for (; it != sea_blocks_.end() && it->offset <= upto; ++it) {
-                rounds_.push_back({start + it->offset, order++, 1, k, it->index % columns, it->index / columns});
+                rounds_.push_back(
+                    {start + it->offset, order++, 1, k, it->index % columns, it->index / columns});
             }
         }
     }
@@ -247,8 +248,8 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
     const auto seas = static_cast<std::ptrdiff_t>(sea_end);
     if (cities != 0 && seas != cities) {
         merged_.clear();
-        std::merge(rounds_.begin(), rounds_.begin() + cities, rounds_.begin() + cities, rounds_.begin() + seas,
-                   std::back_inserter(merged_), by_time);
+        std::merge(rounds_.begin(), rounds_.begin() + cities, rounds_.begin() + cities,
+                   rounds_.begin() + seas, std::back_inserter(merged_), by_time);
         std::copy(merged_.begin(), merged_.end(), rounds_.begin());
     }
     if (seas != 0 && static_cast<std::size_t>(seas) != rounds_.size()) {

@@ -138,15 +138,16 @@ TEST(BuildingSprites, SeaRunsAsSingleTiles) {
         tr::AnimationClock clock(table);
         clock.advance(1250, 1);
         const tr::TileDrawer drawer(world, table, clock, nullptr, 255, 0, 32);
-        for (const auto& [dx, dy] : {std::pair{1, -1}, std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, 1}}) {
+        for (const auto& [dx, dy] :
+             {std::pair{1, -1}, std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, 1}}) {
             SCOPED_TRACE(testing::Message() << frames << " frames, step " << dx << "," << dy);
             std::vector<tr::DrawCommand> run(6);
             ASSERT_TRUE(drawer.sea_run(5, 5, dx, dy, 40, 32, 90, run.size(), run.data()));
             for (std::size_t i = 0; i < run.size(); ++i) {
                 const auto k = static_cast<std::int32_t>(i);
                 tr::DrawCommand one;
-                ASSERT_TRUE(drawer.sea(static_cast<std::uint32_t>(5 + dx * k), static_cast<std::uint32_t>(5 + dy * k),
-                                       40 + 32 * k, 90, one));
+                ASSERT_TRUE(drawer.sea(static_cast<std::uint32_t>(5 + dx * k),
+                                       static_cast<std::uint32_t>(5 + dy * k), 40 + 32 * k, 90, one));
                 EXPECT_EQ(run[i].sprite, one.sprite) << i;
                 EXPECT_EQ(run[i].x, one.x) << i;
                 EXPECT_EQ(run[i].y, one.y) << i;

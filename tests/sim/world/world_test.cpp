@@ -83,7 +83,7 @@ TEST(World, ConstructorDefaults) {
 // A world made after others went is open sea all over, whatever the grids
 // of those before it held and whatever their sizes.
 TEST(World, NewWorldsAreAllSeaAfterOthersWent) {
-    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{500, 350}, {500, 350}, {40, 30},  {600, 400},
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{500, 350}, {500, 350}, {40, 30}, {600, 400},
                                                              {1, 1},     {499, 351}, {32, 24}, {2100, 2000},
                                                              {500, 350}, {0, 7}};
     for (const auto& [w, h] : sizes) {
