@@ -79,11 +79,7 @@ public:
     void report(std::vector<std::string>& warnings) const {
         for (const Event& e : events_) {
             if (warnings_full(warnings)) return;
-            const std::string_view prefix = kEventText[static_cast<std::size_t>(e.kind)];
-            std::string text;
-            text.reserve(prefix.size() + e.name.size());
-            text.append(prefix).append(e.name);
-            warnings.push_back(std::move(text));
+            warnings.push_back(std::string(kEventText[static_cast<std::size_t>(e.kind)]).append(e.name));
         }
     }
 
@@ -442,11 +438,7 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     const cod::Document document = cod::parse(expanded, predefined, options);
     for (const cod::Diagnostic& d : document.diagnostics) {
         if (warnings_full(layout.warnings)) break;
-        const std::string line = std::to_string(d.line);
-        std::string text;
-        text.reserve(5 + line.size() + 2 + d.message.size());
-        text.append("line ").append(line).append(": ").append(d.message);
-        layout.warnings.push_back(std::move(text));
+        layout.warnings.push_back("line " + std::to_string(d.line) + ": " + d.message);
     }
 
     // A symbol that a statement of the file wrote has a count; the predefined

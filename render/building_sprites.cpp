@@ -224,18 +224,10 @@ bool TileDrawer::sea_run(std::uint32_t x, std::uint32_t y, std::int32_t dx, std:
                          std::int32_t dpx, std::int32_t py, std::size_t count, DrawCommand* pieces) const {
     if (sea_ == nullptr) return false;
     const std::int32_t lifted = py - sea_lift_;
-    const std::uint64_t frames = sea_->anim_count;
-    if (frames < 2) {
-        const std::uint32_t sprite = sprite_number(sea_->gfx);
-        for (std::size_t i = 0; i < count; ++i) {
-            pieces[i].sprite = sprite;
-            pieces[i].x = px + static_cast<std::int32_t>(i) * dpx;
-            pieces[i].y = lifted;
-        }
-        return true;
-    }
     // The frame sea_sprite() picks, y + 3x + frame modulo the frames, moves
-    // by dy + 3dx a tile: kept as a running remainder, not divided anew.
+    // by dy + 3dx a tile: kept as a running remainder, not divided anew. Sea
+    // of one frame or none stays at its first.
+    const std::uint64_t frames = std::max<std::uint64_t>(sea_->anim_count, 1);
     const auto along = static_cast<std::int64_t>(dy) + 3 * static_cast<std::int64_t>(dx);
     const auto n = static_cast<std::int64_t>(frames);
     const auto step = static_cast<std::uint64_t>((along % n + n) % n);

@@ -83,10 +83,8 @@ public:
     // How many tiles of open sea follow one another from grid index `index`
     // on, `step` apart, counting that one and at most `most`.
     std::int64_t sea_length(std::int64_t index, std::int64_t step, std::int64_t most) const {
-        if (!cells_ok_) return most;
-        const sim::World::Cell* cells = world_.cells.data();
         std::int64_t run = 1;
-        while (run < most && cells[index + run * step].island >= islands_) ++run;
+        while (run < most && open_sea(static_cast<std::size_t>(index + run * step))) ++run;
         return run;
     }
 
