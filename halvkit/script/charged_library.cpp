@@ -54,21 +54,21 @@ int table_insert(lua_State* L) {
     end = static_cast<lua_Integer>(static_cast<lua_Unsigned>(end) + 1u);  // the first empty element
     lua_Integer position = end;
     switch (lua_gettop(L)) {
-    case 2:
-        break;
-    case 3: {
-        position = luaL_checkinteger(L, 2);
-        luaL_argcheck(L, static_cast<lua_Unsigned>(position) - 1u < static_cast<lua_Unsigned>(end), 2,
-                      "position out of bounds");
-        charge(L, range_size(position, end - 1));
-        for (lua_Integer i = end; i > position; --i) {
-            lua_geti(L, 1, i - 1);
-            lua_seti(L, 1, i);
+        case 2:
+            break;
+        case 3: {
+            position = luaL_checkinteger(L, 2);
+            luaL_argcheck(L, static_cast<lua_Unsigned>(position) - 1u < static_cast<lua_Unsigned>(end), 2,
+                          "position out of bounds");
+            charge(L, range_size(position, end - 1));
+            for (lua_Integer i = end; i > position; --i) {
+                lua_geti(L, 1, i - 1);
+                lua_seti(L, 1, i);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        return luaL_error(L, "wrong number of arguments to 'insert'");
+        default:
+            return luaL_error(L, "wrong number of arguments to 'insert'");
     }
     lua_seti(L, 1, position);
     return 0;
@@ -177,7 +177,8 @@ lua_Integer utf8_position(lua_Integer position, std::size_t length) {
 // The bytes from `start` to `end` that lie in a string of `length` bytes;
 // bounds beyond it fail in the library's own checks.
 std::uint64_t bytes_within(lua_Integer start, lua_Integer end, std::size_t length) {
-    return range_size(start < 1 ? 1 : start, end > static_cast<lua_Integer>(length) ? static_cast<lua_Integer>(length) : end);
+    return range_size(start < 1 ? 1 : start,
+                      end > static_cast<lua_Integer>(length) ? static_cast<lua_Integer>(length) : end);
 }
 
 // Runs the library's function kept as the closure's upvalue.
@@ -192,6 +193,25 @@ int string_byte(lua_State* L) {
     const std::size_t start = start_position(first, length);
     const std::size_t end = end_position(luaL_optinteger(L, 3, first), length);
     if (start <= end) charge(L, end - start + 1);
+    return run_library(L);
+}
+
+// A repetition longer than the script may hold fails as being out of memory,
+// before anything is copied (the library would call any result over 2 GiB
+// too large, and try to allocate the rest).
+int string_rep(lua_State* L) {
+    std::size_t length = 0;
+    std::size_t separator_length = 0;
+    luaL_checklstring(L, 1, &length);
+    const lua_Integer count = luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &separator_length);
+    if (count > 0) {
+        const State& s = state_of(L);
+        const auto times = static_cast<std::uint64_t>(count);
+        const std::uint64_t piece = saturating_add(length, separator_length);
+        const std::uint64_t total = piece != 0 && times > UINT64_MAX / piece ? UINT64_MAX : piece * times;
+        if (total - separator_length > s.limits.memory - s.memory) return raise_memory_error(L);
+    }
     return run_library(L);
 }
 
@@ -230,7 +250,8 @@ int utf8_offset(lua_State* L) {
     lua_Integer n = luaL_checkinteger(L, 2);
     const lua_Integer default_start = n >= 0 ? 1 : static_cast<lua_Integer>(length) + 1;
     lua_Integer position = utf8_position(luaL_optinteger(L, 3, default_start), length);
-    luaL_argcheck(L, 1 <= position && --position <= static_cast<lua_Integer>(length), 3, "position out of bounds");
+    luaL_argcheck(L, 1 <= position && --position <= static_cast<lua_Integer>(length), 3,
+                  "position out of bounds");
     const lua_Integer from = position;
     if (n == 0) {
         while (position > 0 && continuation(s + position)) --position;
@@ -292,6 +313,7 @@ void open_charged_library(lua_State* L) {
 
     lua_getglobal(L, LUA_STRLIBNAME);
     wrap_function(L, "byte", string_byte);
+    wrap_function(L, "rep", string_rep);
     set_function(L, "find", pattern_find);
     set_function(L, "match", pattern_match);
     set_function(L, "gmatch", pattern_gmatch);

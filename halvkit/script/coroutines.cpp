@@ -43,7 +43,10 @@ int resume(lua_State* L, lua_State* co, int count) {
     pay_resume(L, co);
     lua_xmove(L, co, count);
     int results = 0;
+    State& s = state_of(L);
+    s.running = co;
     const int status = lua_resume(co, L, count, &results);
+    s.running = L;
     stop_when_over(L);
     if (status == LUA_OK || status == LUA_YIELD) {
         if (!lua_checkstack(L, results + 1)) {
@@ -62,11 +65,14 @@ int resume(lua_State* L, lua_State* co, int count) {
 int close_thread(lua_State* L, lua_State* co) {
     State& s = state_of(L);
     if (s.closing >= kMostClosing) {
-        return luaL_error(L, "coroutine.close: coroutines closed inside each other more than %d deep", kMostClosing);
+        return luaL_error(L, "coroutine.close: coroutines closed inside each other more than %d deep",
+                          kMostClosing);
     }
     pay_resume(L, co);
     ++s.closing;
+    s.running = co;
     const int status = lua_resetthread(co);
+    s.running = L;
     --s.closing;
     stop_when_over(L);
     return status;
@@ -116,15 +122,15 @@ enum class Status { running, dead, suspended, normal };
 Status status_of(lua_State* L, lua_State* co) {
     if (L == co) return Status::running;
     switch (lua_status(co)) {
-    case LUA_YIELD:
-        return Status::suspended;
-    case LUA_OK: {
-        lua_Debug frame;
-        if (lua_getstack(co, 0, &frame)) return Status::normal;
-        return lua_gettop(co) == 0 ? Status::dead : Status::suspended;
-    }
-    default:
-        return Status::dead;
+        case LUA_YIELD:
+            return Status::suspended;
+        case LUA_OK: {
+            lua_Debug frame;
+            if (lua_getstack(co, 0, &frame)) return Status::normal;
+            return lua_gettop(co) == 0 ? Status::dead : Status::suspended;
+        }
+        default:
+            return Status::dead;
     }
 }
 

@@ -41,7 +41,8 @@ bool read_entry(lua_State* L, const OrderedKey* key, Table& table, std::string& 
     ++s.converted;
     Value& value = s.entry_values[depth];
     if (!read_argument(L, -1, value, reason, depth + 1)) return false;
-    if (key == nullptr) return refuse(reason, "a table with a key that is no name and no index from 1 was given");
+    if (key == nullptr)
+        return refuse(reason, "a table with a key that is no name and no index from 1 was given");
     if (key->kind == OrderedKey::Kind::text) {
         table.named.emplace_back(std::string(key->text, key->length), std::move(value));
         return true;
@@ -92,31 +93,32 @@ bool read_table(lua_State* L, int index, Value& out, std::string& reason, int de
 
 bool read_argument(lua_State* L, int index, Value& out, std::string& reason, int depth) {
     switch (lua_type(L, index)) {
-    case LUA_TNIL:
-        out = std::monostate{};
-        return true;
-    case LUA_TBOOLEAN:
-        out = lua_toboolean(L, index) != 0;
-        return true;
-    case LUA_TNUMBER:
-        if (lua_isinteger(L, index)) {
-            out = static_cast<std::int64_t>(lua_tointegerx(L, index, nullptr));
-        } else {
-            out = static_cast<double>(lua_tonumberx(L, index, nullptr));
+        case LUA_TNIL:
+            out = std::monostate{};
+            return true;
+        case LUA_TBOOLEAN:
+            out = lua_toboolean(L, index) != 0;
+            return true;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, index)) {
+                out = static_cast<std::int64_t>(lua_tointegerx(L, index, nullptr));
+            } else {
+                out = static_cast<double>(lua_tonumberx(L, index, nullptr));
+            }
+            return true;
+        case LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            out = std::string(text, length);
+            return true;
         }
-        return true;
-    case LUA_TSTRING: {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        out = std::string(text, length);
-        return true;
-    }
-    case LUA_TTABLE:
-        return read_table(L, index, out, reason, depth);
-    default:
-        reason = std::string("a ") + luaL_typename(L, index) +
-                 " was given; the game's functions take nil, booleans, numbers, strings and tables of them";
-        return false;
+        case LUA_TTABLE:
+            return read_table(L, index, out, reason, depth);
+        default:
+            reason =
+                std::string("a ") + luaL_typename(L, index) +
+                " was given; the game's functions take nil, booleans, numbers, strings and tables of them";
+            return false;
     }
 }
 
@@ -209,25 +211,25 @@ int call_host(lua_State* L) {
 
 void push_value(lua_State* L, const Value& value, int depth) {
     switch (value.index()) {
-    case 0:
-        lua_pushnil(L);
-        return;
-    case 1:
-        lua_pushboolean(L, std::get<1>(value) ? 1 : 0);
-        return;
-    case 2:
-        lua_pushinteger(L, static_cast<lua_Integer>(std::get<2>(value)));
-        return;
-    case 3:
-        lua_pushnumber(L, static_cast<lua_Number>(std::get<3>(value)));
-        return;
-    case 4: {
-        const std::string& text = std::get<4>(value);
-        lua_pushlstring(L, text.data(), text.size());
-        return;
-    }
-    default:
-        break;
+        case 0:
+            lua_pushnil(L);
+            return;
+        case 1:
+            lua_pushboolean(L, std::get<1>(value) ? 1 : 0);
+            return;
+        case 2:
+            lua_pushinteger(L, static_cast<lua_Integer>(std::get<2>(value)));
+            return;
+        case 3:
+            lua_pushnumber(L, static_cast<lua_Number>(std::get<3>(value)));
+            return;
+        case 4: {
+            const std::string& text = std::get<4>(value);
+            lua_pushlstring(L, text.data(), text.size());
+            return;
+        }
+        default:
+            break;
     }
     const Table* table = std::get<5>(value).get();
     if (table == nullptr || depth > kMostDepthOut) {

@@ -62,6 +62,31 @@ int safe_setmetatable(lua_State* L) {
     return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
+// A message handler of xpcall that does not run once the call is past its
+// instruction limit. An error raised by the count hook reaches the handler
+// while hooks are still off (Lua allows no hook inside a hook), so a handler
+// that runs on would never be stopped; the error passes on as it is.
+int guarded_handler(lua_State* L) {
+    const State& s = state_of(L);
+    if (s.instructions > s.limits.instructions) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_callk(L, lua_gettop(L) - 1, 1, 0, nullptr);
+    return 1;
+}
+
+// The library's xpcall is the upvalue; it gets the guarded handler.
+int safe_xpcall(lua_State* L) {
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, guarded_handler, 1);
+    lua_replace(L, 2);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
 bool is_flag(char c) {
     return c == ' ' || c == '#' || c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
@@ -149,29 +174,29 @@ int game_random(lua_State* L) {
     lua_Integer low = 0;
     lua_Integer up = 0;
     switch (lua_gettop(L)) {
-    case 0: {
-        std::uint32_t number = 0;
-        if (!draw(s, number)) return no_random_numbers(L);
-        lua_pushnumber(L, static_cast<lua_Number>(number) * 0x1p-32);
-        return 1;
-    }
-    case 1:
-        low = 1;
-        up = luaL_checkinteger(L, 1);
-        if (up == 0) {
-            std::uint32_t high = 0;
-            std::uint32_t rest = 0;
-            if (!draw(s, high) || !draw(s, rest)) return no_random_numbers(L);
-            lua_pushinteger(L, static_cast<lua_Integer>(std::uint64_t{high} << 32 | rest));
+        case 0: {
+            std::uint32_t number = 0;
+            if (!draw(s, number)) return no_random_numbers(L);
+            lua_pushnumber(L, static_cast<lua_Number>(number) * 0x1p-32);
             return 1;
         }
-        break;
-    case 2:
-        low = luaL_checkinteger(L, 1);
-        up = luaL_checkinteger(L, 2);
-        break;
-    default:
-        return luaL_error(L, "wrong number of arguments");
+        case 1:
+            low = 1;
+            up = luaL_checkinteger(L, 1);
+            if (up == 0) {
+                std::uint32_t high = 0;
+                std::uint32_t rest = 0;
+                if (!draw(s, high) || !draw(s, rest)) return no_random_numbers(L);
+                lua_pushinteger(L, static_cast<lua_Integer>(std::uint64_t{high} << 32 | rest));
+                return 1;
+            }
+            break;
+        case 2:
+            low = luaL_checkinteger(L, 1);
+            up = luaL_checkinteger(L, 2);
+            break;
+        default:
+            return luaL_error(L, "wrong number of arguments");
     }
     luaL_argcheck(L, low <= up, 1, "interval is empty");
     std::uint64_t offset = 0;
@@ -192,6 +217,9 @@ void open_base(lua_State* L) {
     lua_getfield(L, -1, "setmetatable");
     lua_pushcclosure(L, safe_setmetatable, 1);
     lua_setfield(L, -2, "setmetatable");
+    lua_getfield(L, -1, "xpcall");
+    lua_pushcclosure(L, safe_xpcall, 1);
+    lua_setfield(L, -2, "xpcall");
     lua_pop(L, 1);
 }
 
@@ -222,14 +250,14 @@ void open_plain(lua_State* L, const char* name, lua_CFunction open) {
 void push_text(lua_State* L, int index) {
     index = lua_absindex(L, index);
     switch (lua_type(L, index)) {
-    case LUA_TNIL:
-    case LUA_TBOOLEAN:
-    case LUA_TNUMBER:
-    case LUA_TSTRING:
-        luaL_tolstring(L, index, nullptr);
-        return;
-    default:
-        break;
+        case LUA_TNIL:
+        case LUA_TBOOLEAN:
+        case LUA_TNUMBER:
+        case LUA_TSTRING:
+            luaL_tolstring(L, index, nullptr);
+            return;
+        default:
+            break;
     }
     if (luaL_getmetafield(L, index, "__tostring") != LUA_TNIL) {
         lua_pop(L, 1);

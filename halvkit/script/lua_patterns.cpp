@@ -14,7 +14,7 @@ namespace halvkit::script {
 namespace {
 
 constexpr int kMostCaptures = 32;  // the library's LUA_MAXCAPTURES
-constexpr int kMostDepth = 200;  // the library's MAXCCALLS
+constexpr int kMostDepth = 200;    // the library's MAXCCALLS
 constexpr char kEscape = '%';
 constexpr const char* kSpecials = "^$*+?.([%-";
 // The matcher's work is charged in batches of this many steps.
@@ -75,18 +75,18 @@ unsigned char at(const char* p) {
 // Where the single-character class at `p` ends.
 const char* class_end(MatchState& ms, const char* p) {
     switch (*p++) {
-    case kEscape:
-        if (p == ms.pattern_end) luaL_error(ms.L, "malformed pattern (ends with '%%')");
-        return p + 1;
-    case '[':
-        if (*p == '^') p++;
-        do {
-            if (p == ms.pattern_end) luaL_error(ms.L, "malformed pattern (missing ']')");
-            if (*(p++) == kEscape && p < ms.pattern_end) p++;
-        } while (*p != ']');
-        return p + 1;
-    default:
-        return p;
+        case kEscape:
+            if (p == ms.pattern_end) luaL_error(ms.L, "malformed pattern (ends with '%%')");
+            return p + 1;
+        case '[':
+            if (*p == '^') p++;
+            do {
+                if (p == ms.pattern_end) luaL_error(ms.L, "malformed pattern (missing ']')");
+                if (*(p++) == kEscape && p < ms.pattern_end) p++;
+            } while (*p != ']');
+            return p + 1;
+        default:
+            return p;
     }
 }
 
@@ -122,38 +122,38 @@ int to_lower(int c) {
 bool match_class(int c, int cl) {
     bool result = false;
     switch (to_lower(cl)) {
-    case 'a':
-        result = is_alpha(c);
-        break;
-    case 'c':
-        result = is_control(c);
-        break;
-    case 'd':
-        result = is_digit(c);
-        break;
-    case 'g':
-        result = is_graphic(c);
-        break;
-    case 'l':
-        result = is_lower(c);
-        break;
-    case 'p':
-        result = is_graphic(c) && !is_alpha(c) && !is_digit(c);
-        break;
-    case 's':
-        result = is_space(c);
-        break;
-    case 'u':
-        result = is_upper(c);
-        break;
-    case 'w':
-        result = is_alpha(c) || is_digit(c);
-        break;
-    case 'x':
-        result = is_hex(c);
-        break;
-    default:
-        return cl == c;
+        case 'a':
+            result = is_alpha(c);
+            break;
+        case 'c':
+            result = is_control(c);
+            break;
+        case 'd':
+            result = is_digit(c);
+            break;
+        case 'g':
+            result = is_graphic(c);
+            break;
+        case 'l':
+            result = is_lower(c);
+            break;
+        case 'p':
+            result = is_graphic(c) && !is_alpha(c) && !is_digit(c);
+            break;
+        case 's':
+            result = is_space(c);
+            break;
+        case 'u':
+            result = is_upper(c);
+            break;
+        case 'w':
+            result = is_alpha(c) || is_digit(c);
+            break;
+        case 'x':
+            result = is_hex(c);
+            break;
+        default:
+            return cl == c;
     }
     return is_upper(cl) ? !result : result;
 }
@@ -184,14 +184,14 @@ bool single_match(MatchState& ms, const char* s, const char* p, const char* ep) 
     if (s >= ms.source_end) return false;
     const int c = at(s);
     switch (*p) {
-    case '.':
-        return true;
-    case kEscape:
-        return match_class(c, at(p + 1));
-    case '[':
-        return match_bracket_class(c, p, ep - 1);
-    default:
-        return at(p) == c;
+        case '.':
+            return true;
+        case kEscape:
+            return match_class(c, at(p + 1));
+        case '[':
+            return match_bracket_class(c, p, ep - 1);
+        default:
+            return at(p) == c;
     }
 }
 
@@ -276,100 +276,101 @@ const char* match(MatchState& ms, const char* s, const char* p) {
     for (;;) {
         if (p == ms.pattern_end) break;
         switch (*p) {
-        case '(':
-            if (*(p + 1) == ')') {
-                s = start_capture(ms, s, p + 2, kPosition);
-            } else {
-                s = start_capture(ms, s, p + 1, kUnfinished);
-            }
-            break;
-        case ')':
-            s = end_capture(ms, s, p + 1);
-            break;
-        case '$':
-            if (p + 1 != ms.pattern_end) goto single;
-            s = s == ms.source_end ? s : nullptr;
-            break;
-        case kEscape:
-            switch (*(p + 1)) {
-            case 'b':
-                s = match_balance(ms, s, p + 2);
-                if (s != nullptr) {
-                    p += 4;
-                    continue;
+            case '(':
+                if (*(p + 1) == ')') {
+                    s = start_capture(ms, s, p + 2, kPosition);
+                } else {
+                    s = start_capture(ms, s, p + 1, kUnfinished);
                 }
                 break;
-            case 'f': {
-                p += 2;
-                if (*p != '[') luaL_error(ms.L, "missing '[' after '%%f' in pattern");
-                const char* ep = class_end(ms, p);
-                const int previous = s == ms.source_start ? '\0' : at(s - 1);
-                count(ms, 1);
-                if (!match_bracket_class(previous, p, ep - 1) && match_bracket_class(at(s), p, ep - 1)) {
-                    p = ep;
-                    continue;
-                }
-                s = nullptr;
+            case ')':
+                s = end_capture(ms, s, p + 1);
                 break;
-            }
-            case '0':
-            case '1':
-            case '2':
-            case '3':
-            case '4':
-            case '5':
-            case '6':
-            case '7':
-            case '8':
-            case '9':
-                s = match_capture(ms, s, at(p + 1));
-                if (s != nullptr) {
-                    p += 2;
-                    continue;
+            case '$':
+                if (p + 1 != ms.pattern_end) goto single;
+                s = s == ms.source_end ? s : nullptr;
+                break;
+            case kEscape:
+                switch (*(p + 1)) {
+                    case 'b':
+                        s = match_balance(ms, s, p + 2);
+                        if (s != nullptr) {
+                            p += 4;
+                            continue;
+                        }
+                        break;
+                    case 'f': {
+                        p += 2;
+                        if (*p != '[') luaL_error(ms.L, "missing '[' after '%%f' in pattern");
+                        const char* ep = class_end(ms, p);
+                        const int previous = s == ms.source_start ? '\0' : at(s - 1);
+                        count(ms, 1);
+                        if (!match_bracket_class(previous, p, ep - 1) &&
+                            match_bracket_class(at(s), p, ep - 1)) {
+                            p = ep;
+                            continue;
+                        }
+                        s = nullptr;
+                        break;
+                    }
+                    case '0':
+                    case '1':
+                    case '2':
+                    case '3':
+                    case '4':
+                    case '5':
+                    case '6':
+                    case '7':
+                    case '8':
+                    case '9':
+                        s = match_capture(ms, s, at(p + 1));
+                        if (s != nullptr) {
+                            p += 2;
+                            continue;
+                        }
+                        break;
+                    default:
+                        goto single;
                 }
                 break;
             default:
-                goto single;
-            }
-            break;
-        default:
-        single: {
-            const char* ep = class_end(ms, p);
-            if (!single_match(ms, s, p, ep)) {
-                if (*ep == '*' || *ep == '?' || *ep == '-') {
-                    p = ep + 1;
-                    continue;
-                }
-                s = nullptr;
-            } else {
-                switch (*ep) {
-                case '?': {
-                    const char* result = match(ms, s + 1, ep + 1);
-                    if (result != nullptr) {
-                        s = result;
-                    } else {
+            single : {
+                const char* ep = class_end(ms, p);
+                if (!single_match(ms, s, p, ep)) {
+                    if (*ep == '*' || *ep == '?' || *ep == '-') {
                         p = ep + 1;
                         continue;
                     }
-                    break;
+                    s = nullptr;
+                } else {
+                    switch (*ep) {
+                        case '?': {
+                            const char* result = match(ms, s + 1, ep + 1);
+                            if (result != nullptr) {
+                                s = result;
+                            } else {
+                                p = ep + 1;
+                                continue;
+                            }
+                            break;
+                        }
+                        case '+':
+                            s = max_expand(ms, s + 1, p, ep);
+                            break;
+                        case '*':
+                            s = max_expand(ms, s, p, ep);
+                            break;
+                        case '-':
+                            s = min_expand(ms, s, p, ep);
+                            break;
+                        default:
+                            s++;
+                            p = ep;
+                            continue;
+                    }
                 }
-                case '+':
-                    s = max_expand(ms, s + 1, p, ep);
-                    break;
-                case '*':
-                    s = max_expand(ms, s, p, ep);
-                    break;
-                case '-':
-                    s = min_expand(ms, s, p, ep);
-                    break;
-                default:
-                    s++;
-                    p = ep;
-                    continue;
-                }
+                break;
             }
-            break;
-        }
         }
         break;
     }
@@ -414,7 +415,6 @@ int push_captures(MatchState& ms, const char* s, const char* e) {
     for (int i = 0; i < levels; i++) push_capture(ms, i, s, e);
     return levels;
 }
-
 
 bool no_specials(const char* p, std::size_t lp) {
     std::size_t upto = 0;
@@ -480,7 +480,8 @@ std::size_t critical_factorization(const unsigned char* needle, std::size_t leng
 }
 
 // The first place of the needle in the text, or null.
-const char* find_plain(const char* text, std::size_t text_length, const char* needle_text, std::size_t length) {
+const char* find_plain(const char* text, std::size_t text_length, const char* needle_text,
+                       std::size_t length) {
     if (length == 0) return text;
     if (length > text_length) return nullptr;
     const auto* haystack = reinterpret_cast<const unsigned char*>(text);
@@ -637,19 +638,19 @@ void add_text(MatchState& ms, luaL_Buffer* b, const char* s, const char* e) {
 bool add_value(MatchState& ms, luaL_Buffer* b, const char* s, const char* e, int type) {
     lua_State* L = ms.L;
     switch (type) {
-    case LUA_TFUNCTION: {
-        lua_pushvalue(L, 3);
-        const int n = push_captures(ms, s, e);
-        lua_callk(L, n, 1, 0, nullptr);
-        break;
-    }
-    case LUA_TTABLE:
-        push_capture(ms, 0, s, e);
-        lua_gettable(L, 3);
-        break;
-    default:
-        add_text(ms, b, s, e);
-        return true;
+        case LUA_TFUNCTION: {
+            lua_pushvalue(L, 3);
+            const int n = push_captures(ms, s, e);
+            lua_callk(L, n, 1, 0, nullptr);
+            break;
+        }
+        case LUA_TTABLE:
+            push_capture(ms, 0, s, e);
+            lua_gettable(L, 3);
+            break;
+        default:
+            add_text(ms, b, s, e);
+            return true;
     }
     if (!lua_toboolean(L, -1)) {
         lua_pop(L, 1);
@@ -701,8 +702,9 @@ int pattern_gsub(lua_State* L) {
     bool changed = false;
     MatchState ms;
     luaL_Buffer b;
-    luaL_argexpected(L, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
-                     "string/function/table");
+    luaL_argexpected(
+        L, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
+        "string/function/table");
     luaL_buffinit(L, &b);
     if (anchor) {
         p++;

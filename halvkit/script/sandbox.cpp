@@ -38,9 +38,15 @@ void* allocate(void* data, void* block, std::size_t old_size, std::size_t new_si
     // string.format, gsub) are paid for by the bytes they take; the next hook
     // or charge stops the call when they pass the limit.
     if (s.budgeted && new_size > old) {
+        const bool within = s.instructions <= s.limits.instructions;
         s.allocated += new_size - old;
         s.instructions = saturating_add(s.instructions, s.allocated / 64);
         s.allocated %= 64;
+        // Past the limit the hook fires after the next instruction, not at
+        // the end of its interval: every instruction can copy a lot.
+        if (within && s.instructions > s.limits.instructions) {
+            lua_sethook(s.running, count_instructions, LUA_MASKCOUNT, 1);
+        }
     }
     return grown;
 }
@@ -55,7 +61,8 @@ std::string number_text(lua_State* L, int index) {
                       static_cast<LUAI_UACINT>(lua_tointegerx(L, index, nullptr)));
         return buffer;
     }
-    std::snprintf(buffer, sizeof buffer, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumberx(L, index, nullptr)));
+    std::snprintf(buffer, sizeof buffer, LUA_NUMBER_FMT,
+                  static_cast<LUAI_UACNUMBER>(lua_tonumberx(L, index, nullptr)));
     std::string text = buffer;
     if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
     return text;
@@ -93,6 +100,7 @@ int protected_call(State& s, lua_CFunction function, void* request, int results)
     s.instructions = 0;
     s.allocated = 0;
     s.closing = 0;
+    s.running = s.lua;
     lua_sethook(s.lua, count_instructions, LUA_MASKCOUNT, kHookInterval);
     s.budgeted = true;
     const int status = plain_call(s, function, request, results);
@@ -117,7 +125,8 @@ int run_chunk(lua_State* L) {
     lua_pushliteral(L, "=");
     lua_pushlstring(L, request.name.data(), request.name.size());
     lua_concat(L, 2);
-    const int status = luaL_loadbufferx(L, request.text.data(), request.text.size(), lua_tostring(L, -1), "t");
+    const int status =
+        luaL_loadbufferx(L, request.text.data(), request.text.size(), lua_tostring(L, -1), "t");
     if (status == LUA_ERRMEM) return raise_memory_error(L);
     if (status != LUA_OK) return lua_error(L);
     if (request.execute) lua_callk(L, 0, 0, 0, nullptr);
@@ -141,7 +150,8 @@ int call_function(lua_State* L) {
         request.missing = true;
         return luaL_error(L, "the script has no function '%s'", lua_tostring(L, -2));
     }
-    if (request.arguments.size() > kMostArguments) return luaL_error(L, "more than %d arguments", kMostArguments);
+    if (request.arguments.size() > kMostArguments)
+        return luaL_error(L, "more than %d arguments", kMostArguments);
     const int count = static_cast<int>(request.arguments.size());
     luaL_checkstack(L, count, "too many arguments");
     for (const Value& argument : request.arguments) push_value(L, argument, 0);
@@ -248,7 +258,8 @@ core::Error no_state() {
 
 }  // namespace
 
-core::Result<core::Ok> Sandbox::add_function(std::string_view table, std::string_view name, HostFunction function) {
+core::Result<core::Ok> Sandbox::add_function(std::string_view table, std::string_view name,
+                                             HostFunction function) {
     if (!state_) return no_state();
     State& s = *state_;
     s.functions.push_back(std::move(function));
@@ -308,30 +319,30 @@ core::Result<Value> Sandbox::call(std::string_view name, std::span<const Value> 
     }
     Value result;
     switch (lua_type(L, -1)) {
-    case LUA_TNIL:
-        break;
-    case LUA_TBOOLEAN:
-        result = lua_toboolean(L, -1) != 0;
-        break;
-    case LUA_TNUMBER:
-        if (lua_isinteger(L, -1)) {
-            result = static_cast<std::int64_t>(lua_tointegerx(L, -1, nullptr));
-        } else {
-            result = static_cast<double>(lua_tonumberx(L, -1, nullptr));
+        case LUA_TNIL:
+            break;
+        case LUA_TBOOLEAN:
+            result = lua_toboolean(L, -1) != 0;
+            break;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, -1)) {
+                result = static_cast<std::int64_t>(lua_tointegerx(L, -1, nullptr));
+            } else {
+                result = static_cast<double>(lua_tonumberx(L, -1, nullptr));
+            }
+            break;
+        case LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            result = std::string(text, length);
+            break;
         }
-        break;
-    case LUA_TSTRING: {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        result = std::string(text, length);
-        break;
-    }
-    default: {
-        std::string message = "function '" + std::string(name) + "' returned a " + luaL_typename(L, -1) +
-                              "; only nil, booleans, numbers and strings come back to the game";
-        lua_pop(L, 1);
-        return script_error(std::move(message));
-    }
+        default: {
+            std::string message = "function '" + std::string(name) + "' returned a " + luaL_typename(L, -1) +
+                                  "; only nil, booleans, numbers and strings come back to the game";
+            lua_pop(L, 1);
+            return script_error(std::move(message));
+        }
     }
     lua_pop(L, 1);
     return result;

@@ -60,6 +60,8 @@ struct Sandbox::State {
     bool budgeted = false;
     // Bytes handed out during the call and not yet counted (below 64).
     std::uint64_t allocated = 0;
+    // The thread that runs script code: the main one or a resumed coroutine.
+    lua_State* running = nullptr;
     // coroutine.close calls running inside each other.
     int closing = 0;
     // A host call's conversion: the values converted, the work of ordering
@@ -153,7 +155,8 @@ std::uint64_t push_sorted_keys(lua_State* L, int index);
 // The first `count` such keys in key order into `keys`, without raising a Lua
 // error (a failure to hold them is a std::bad_alloc); adds the work to
 // `work`. True when the table also has keys of other types.
-bool first_keys(lua_State* L, int index, std::size_t count, std::vector<OrderedKey>& keys, std::uint64_t& work);
+bool first_keys(lua_State* L, int index, std::size_t count, std::vector<OrderedKey>& keys,
+                std::uint64_t& work);
 void open_traversal(lua_State* L);
 
 // Host calls (host_calls.cpp).

@@ -107,33 +107,33 @@ void write_table(lua_State* L, State& s, int index, int depth) {
 
 void write_value(lua_State* L, State& s, int index, int depth) {
     switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN:
-        append_tag(L, s, lua_toboolean(L, index) ? kTagTrue : kTagFalse);
-        return;
-    case LUA_TNUMBER:
-        if (lua_isinteger(L, index)) {
-            append_tag(L, s, kTagInteger);
-            append_u64(L, s, static_cast<std::uint64_t>(lua_tointegerx(L, index, nullptr)));
-        } else {
-            const double number = lua_tonumberx(L, index, nullptr);
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &number, sizeof bits);
-            append_tag(L, s, kTagFloat);
-            append_u64(L, s, bits);
+        case LUA_TBOOLEAN:
+            append_tag(L, s, lua_toboolean(L, index) ? kTagTrue : kTagFalse);
+            return;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, index)) {
+                append_tag(L, s, kTagInteger);
+                append_u64(L, s, static_cast<std::uint64_t>(lua_tointegerx(L, index, nullptr)));
+            } else {
+                const double number = lua_tonumberx(L, index, nullptr);
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &number, sizeof bits);
+                append_tag(L, s, kTagFloat);
+                append_u64(L, s, bits);
+            }
+            return;
+        case LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            if (length > kMostCount) luaL_error(L, "a string of the script's state is too long to save");
+            append_tag(L, s, kTagString);
+            append_u32(L, s, static_cast<std::uint32_t>(length));
+            append(L, s, text, length);
+            return;
         }
-        return;
-    case LUA_TSTRING: {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        if (length > kMostCount) luaL_error(L, "a string of the script's state is too long to save");
-        append_tag(L, s, kTagString);
-        append_u32(L, s, static_cast<std::uint32_t>(length));
-        append(L, s, text, length);
-        return;
-    }
-    default:
-        write_table(L, s, index, depth);
-        return;
+        default:
+            write_table(L, s, index, depth);
+            return;
     }
 }
 
@@ -166,37 +166,37 @@ void read_value(lua_State* L, core::ByteReader& reader, int depth) {
     const auto tag = reader.u8();
     if (!tag) damaged(L);
     switch (*tag) {
-    case kTagFalse:
-    case kTagTrue:
-        lua_pushboolean(L, *tag == kTagTrue);
-        return;
-    case kTagInteger: {
-        const auto value = reader.i64();
-        if (!value) damaged(L);
-        lua_pushinteger(L, static_cast<lua_Integer>(*value));
-        return;
-    }
-    case kTagFloat: {
-        const auto bits = reader.u64();
-        if (!bits) damaged(L);
-        double number = 0;
-        std::memcpy(&number, &*bits, sizeof number);
-        lua_pushnumber(L, number);
-        return;
-    }
-    case kTagString: {
-        const auto length = reader.u32();
-        if (!length) damaged(L);
-        const auto bytes = reader.bytes(*length);
-        if (!bytes) damaged(L);
-        lua_pushlstring(L, reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        return;
-    }
-    case kTagTable:
-        read_table(L, reader, depth);
-        return;
-    default:
-        damaged(L);
+        case kTagFalse:
+        case kTagTrue:
+            lua_pushboolean(L, *tag == kTagTrue);
+            return;
+        case kTagInteger: {
+            const auto value = reader.i64();
+            if (!value) damaged(L);
+            lua_pushinteger(L, static_cast<lua_Integer>(*value));
+            return;
+        }
+        case kTagFloat: {
+            const auto bits = reader.u64();
+            if (!bits) damaged(L);
+            double number = 0;
+            std::memcpy(&number, &*bits, sizeof number);
+            lua_pushnumber(L, number);
+            return;
+        }
+        case kTagString: {
+            const auto length = reader.u32();
+            if (!length) damaged(L);
+            const auto bytes = reader.bytes(*length);
+            if (!bytes) damaged(L);
+            lua_pushlstring(L, reinterpret_cast<const char*>(bytes->data()), bytes->size());
+            return;
+        }
+        case kTagTable:
+            read_table(L, reader, depth);
+            return;
+        default:
+            damaged(L);
     }
 }
 
@@ -222,7 +222,8 @@ int save_global(lua_State* L) {
 int load_global(lua_State* L) {
     const auto& request = *static_cast<const TableRequest*>(lua_touserdata(L, 1));
     if (request.bytes.empty()) return 0;
-    if (request.bytes[0] != kVersion) return luaL_error(L, "the saved state of the script is of a newer version");
+    if (request.bytes[0] != kVersion)
+        return luaL_error(L, "the saved state of the script is of a newer version");
     core::ByteReader reader(request.bytes);
     reader.skip(1);
     read_value(L, reader, 0);

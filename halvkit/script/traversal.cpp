@@ -25,13 +25,13 @@ namespace {
 
 int rank(OrderedKey::Kind kind) {
     switch (kind) {
-    case OrderedKey::Kind::boolean:
-        return 0;
-    case OrderedKey::Kind::integer:
-    case OrderedKey::Kind::number:
-        return 1;
-    case OrderedKey::Kind::text:
-        return 2;
+        case OrderedKey::Kind::boolean:
+            return 0;
+        case OrderedKey::Kind::integer:
+        case OrderedKey::Kind::number:
+            return 1;
+        case OrderedKey::Kind::text:
+            return 2;
     }
     return 3;
 }
@@ -277,18 +277,18 @@ int ordered_pairs(lua_State* L) {
 
 void push_ordered_key(lua_State* L, const OrderedKey& key) {
     switch (key.kind) {
-    case OrderedKey::Kind::boolean:
-        lua_pushboolean(L, static_cast<int>(key.integer));
-        break;
-    case OrderedKey::Kind::integer:
-        lua_pushinteger(L, key.integer);
-        break;
-    case OrderedKey::Kind::number:
-        lua_pushnumber(L, key.number);
-        break;
-    case OrderedKey::Kind::text:
-        lua_pushlstring(L, key.text, key.length);
-        break;
+        case OrderedKey::Kind::boolean:
+            lua_pushboolean(L, static_cast<int>(key.integer));
+            break;
+        case OrderedKey::Kind::integer:
+            lua_pushinteger(L, key.integer);
+            break;
+        case OrderedKey::Kind::number:
+            lua_pushnumber(L, key.number);
+            break;
+        case OrderedKey::Kind::text:
+            lua_pushlstring(L, key.text, key.length);
+            break;
     }
 }
 
@@ -300,23 +300,23 @@ OrderedKey ordered_key(lua_State* L, int index, std::uint32_t position) {
     OrderedKey key{};
     key.position = position;
     switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN:
-        key.kind = OrderedKey::Kind::boolean;
-        key.integer = lua_toboolean(L, index);
-        break;
-    case LUA_TNUMBER:
-        if (lua_isinteger(L, index)) {
-            key.kind = OrderedKey::Kind::integer;
-            key.integer = lua_tointegerx(L, index, nullptr);
-        } else {
-            key.kind = OrderedKey::Kind::number;
-            key.number = lua_tonumberx(L, index, nullptr);
-        }
-        break;
-    default:
-        key.kind = OrderedKey::Kind::text;
-        key.text = lua_tolstring(L, index, &key.length);
-        break;
+        case LUA_TBOOLEAN:
+            key.kind = OrderedKey::Kind::boolean;
+            key.integer = lua_toboolean(L, index);
+            break;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, index)) {
+                key.kind = OrderedKey::Kind::integer;
+                key.integer = lua_tointegerx(L, index, nullptr);
+            } else {
+                key.kind = OrderedKey::Kind::number;
+                key.number = lua_tonumberx(L, index, nullptr);
+            }
+            break;
+        default:
+            key.kind = OrderedKey::Kind::text;
+            key.text = lua_tolstring(L, index, &key.length);
+            break;
     }
     return key;
 }
@@ -326,14 +326,16 @@ bool key_less(const OrderedKey& a, const OrderedKey& b) {
     const int b_rank = rank(b.kind);
     if (a_rank != b_rank) return a_rank < b_rank;
     switch (a.kind) {
-    case OrderedKey::Kind::boolean:
-        return a.integer < b.integer;
-    case OrderedKey::Kind::integer:
-        return b.kind == OrderedKey::Kind::integer ? a.integer < b.integer : integer_below(a.integer, b.number);
-    case OrderedKey::Kind::number:
-        return b.kind == OrderedKey::Kind::number ? a.number < b.number : number_below(a.number, b.integer);
-    case OrderedKey::Kind::text:
-        return text_less(a, b);
+        case OrderedKey::Kind::boolean:
+            return a.integer < b.integer;
+        case OrderedKey::Kind::integer:
+            return b.kind == OrderedKey::Kind::integer ? a.integer < b.integer
+                                                       : integer_below(a.integer, b.number);
+        case OrderedKey::Kind::number:
+            return b.kind == OrderedKey::Kind::number ? a.number < b.number
+                                                      : number_below(a.number, b.integer);
+        case OrderedKey::Kind::text:
+            return text_less(a, b);
     }
     return false;
 }
@@ -370,7 +372,8 @@ std::uint64_t push_sorted_keys(lua_State* L, int index) {
     return entries;
 }
 
-bool first_keys(lua_State* L, int index, std::size_t count, std::vector<OrderedKey>& keys, std::uint64_t& work) {
+bool first_keys(lua_State* L, int index, std::size_t count, std::vector<OrderedKey>& keys,
+                std::uint64_t& work) {
     index = lua_absindex(L, index);
     keys.clear();
     bool others = false;

@@ -16,7 +16,8 @@ struct Table;
 
 // The alternatives' positions are fixed: none (nil), boolean, integer,
 // float, string (any bytes), table.
-using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<const Table>>;
+using Value =
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<const Table>>;
 
 struct Table {
     // Entries with a string key; sorted by name when made from a script's table.
