@@ -152,6 +152,9 @@ bool match_class(int c, int cl) {
         case 'x':
             result = is_hex(c);
             break;
+        case 'z':  // kept by the library, though no longer documented
+            result = c == 0;
+            break;
         default:
             return cl == c;
     }

@@ -148,10 +148,16 @@ bool key_less(const OrderedKey& a, const OrderedKey& b);
 // Pushes the key again (a string by its bytes: the same short string, or an
 // equal long one).
 void push_ordered_key(lua_State* L, const OrderedKey& key);
+// Which entries a sorted list of keys takes: those whose value's type the
+// function accepts at the depth.
+struct EntryFilter {
+    bool (*keep)(int value_type, int depth);
+    int depth;
+};
 // Pushes a list of the boolean, number and string keys of the table at
-// `index` in key order, charged one per key and comparison; answers the
-// number of all its entries.
-std::uint64_t push_sorted_keys(lua_State* L, int index);
+// `index` (of the entries the filter keeps, when there is one) in key order,
+// charged one per entry and comparison; answers the number of all entries.
+std::uint64_t push_sorted_keys(lua_State* L, int index, const EntryFilter* filter = nullptr);
 // The first `count` such keys in key order into `keys`, without raising a Lua
 // error (a failure to hold them is a std::bad_alloc); adds the work to
 // `work`. True when the table also has keys of other types.

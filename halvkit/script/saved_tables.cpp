@@ -67,6 +67,9 @@ void append_u64(lua_State* L, State& s, std::uint64_t value) {
     append(L, s, bytes, 8);
 }
 
+// An entry is written when its key is a boolean, number or string (which
+// the sorted keys hold) and its value one too, or a table above the deepest
+// level.
 bool writable(int type, int depth) {
     return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING ||
            (type == LUA_TTABLE && depth < kDeepestTable);
@@ -77,15 +80,11 @@ void write_value(lua_State* L, State& s, int index, int depth);
 void write_table(lua_State* L, State& s, int index, int depth) {
     luaL_checkstack(L, 8, "the script's state is nested too deep");
     index = lua_absindex(L, index);
-    const std::uint64_t entries = push_sorted_keys(L, index);
+    const EntryFilter filter{writable, depth};
+    const std::uint64_t entries = push_sorted_keys(L, index, &filter);
     const int keys = lua_gettop(L);
     const auto count = static_cast<lua_Integer>(lua_rawlen(L, keys));
-    std::uint64_t written = 0;
-    for (lua_Integer i = 1; i <= count; ++i) {
-        lua_rawgeti(L, keys, i);
-        if (writable(lua_rawget(L, index), depth)) ++written;
-        lua_pop(L, 1);
-    }
+    const auto written = static_cast<std::uint64_t>(count);
     if (written > kMostCount) luaL_error(L, "a table of the script's state is too large to save");
     // What is left out costs the walk but no bytes; it is counted all the same.
     const std::uint64_t left_out = entries - written;
@@ -96,10 +95,9 @@ void write_table(lua_State* L, State& s, int index, int depth) {
     for (lua_Integer i = 1; i <= count; ++i) {
         lua_rawgeti(L, keys, i);
         lua_pushvalue(L, -1);
-        if (writable(lua_rawget(L, index), depth)) {
-            write_value(L, s, -2, depth + 1);
-            write_value(L, s, -1, depth + 1);
-        }
+        lua_rawget(L, index);
+        write_value(L, s, -2, depth + 1);
+        write_value(L, s, -1, depth + 1);
         lua_pop(L, 2);
     }
     lua_pop(L, 1);

@@ -340,18 +340,23 @@ bool key_less(const OrderedKey& a, const OrderedKey& b) {
     return false;
 }
 
-std::uint64_t push_sorted_keys(lua_State* L, int index) {
+std::uint64_t push_sorted_keys(lua_State* L, int index, const EntryFilter* filter) {
     State& s = state_of(L);
     index = lua_absindex(L, index);
     std::vector<OrderedKey>& keys = s.keys;
     keys.clear();
     std::uint64_t entries = 0;
+    const auto kept = [L, filter] {
+        return orderable(lua_type(L, -2)) &&
+               (filter == nullptr || filter->keep(lua_type(L, -1), filter->depth));
+    };
     lua_pushnil(L);
     while (lua_next(L, index) != 0) {
         ++entries;
+        if (kept() && !append(keys, ordered_key(L, -2, static_cast<std::uint32_t>(keys.size())))) {
+            raise_memory_error(L);
+        }
         lua_pop(L, 1);
-        if (!orderable(lua_type(L, -1))) continue;
-        if (!append(keys, ordered_key(L, -1, static_cast<std::uint32_t>(keys.size())))) raise_memory_error(L);
     }
     charge(L, saturating_add(entries, sort_keys(keys)));
     if (!size_places(s.places, keys.size())) raise_memory_error(L);
@@ -362,10 +367,11 @@ std::uint64_t push_sorted_keys(lua_State* L, int index) {
     std::uint32_t found = 0;
     lua_pushnil(L);
     while (lua_next(L, index) != 0) {
+        if (kept()) {
+            lua_pushvalue(L, -2);
+            lua_rawseti(L, -4, static_cast<lua_Integer>(s.places[found++]) + 1);
+        }
         lua_pop(L, 1);
-        if (!orderable(lua_type(L, -1))) continue;
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, -3, static_cast<lua_Integer>(s.places[found++]) + 1);
     }
     release_large(s.keys);
     release_large(s.places);
