@@ -38,6 +38,9 @@ struct OrderedKey {
         const char* text;
     };
     std::size_t length = 0;  // of a text
+    // A text's first 8 bytes as a big-endian number (zeros after its end):
+    // most comparisons end there.
+    std::uint64_t prefix = 0;
 };
 
 // The host's tables that a call from a script is converting, per depth.
@@ -72,8 +75,9 @@ struct Sandbox::State {
     std::array<std::shared_ptr<Table>, kArgumentDepth> building;
     std::array<Value, kArgumentDepth> entry_values;
     std::array<std::vector<OrderedKey>, kArgumentDepth> argument_keys;
-    // Scratch of one sort of a table's keys.
+    // Scratch of one sort of a table's keys, and of table.sort's numbers.
     std::vector<OrderedKey> keys;
+    std::vector<OrderedKey> numbers;
     std::vector<std::uint32_t> places;
     // Bytes counted for the entries a save leaves out.
     std::uint64_t left_out = 0;

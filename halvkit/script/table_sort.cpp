@@ -3,7 +3,9 @@
 // equal elements differently. The table is read and written through
 // lua_geti and lua_seti as the library does; the merging works on two lists
 // of the sandbox, and every comparison is charged.
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "halvkit/script/sandbox_state.h"
 
@@ -83,6 +85,47 @@ void merge(lua_State* L, bool by_function, int from, int to, lua_Integer first, 
     }
 }
 
+// The numbers of the first list, when it holds only numbers (no NaN) and
+// there is room for them; no script code runs meanwhile.
+bool read_numbers(lua_State* L, lua_Integer count, std::vector<OrderedKey>& numbers) noexcept {
+    numbers.clear();
+    try {
+        numbers.reserve(static_cast<std::size_t>(count));
+    } catch (...) {
+        return false;
+    }
+    for (lua_Integer i = 1; i <= count; ++i) {
+        const bool number = lua_rawgeti(L, kFirstList, i) == LUA_TNUMBER;
+        const OrderedKey key = number ? ordered_key(L, -1, 0) : OrderedKey{};
+        lua_pop(L, 1);
+        if (!number || (key.kind == OrderedKey::Kind::number && key.number != key.number)) return false;
+        numbers.push_back(key);
+    }
+    return true;
+}
+
+std::uint64_t merge_passes(lua_Integer count) {
+    std::uint64_t passes = 0;
+    for (lua_Integer width = 1; width < count; width *= 2) ++passes;
+    return passes;
+}
+
+// Numbers in the order of Lua's <, which for them is total: the sorted
+// order is the one the merging below would give, found in the host.
+void sort_numbers(lua_State* L, lua_Integer count, std::vector<OrderedKey>& numbers) {
+    charge(L, static_cast<std::uint64_t>(count) * merge_passes(count));
+    std::stable_sort(numbers.begin(), numbers.end(), key_less);
+    for (lua_Integer i = 1; i <= count; ++i) {
+        const OrderedKey& key = numbers[static_cast<std::size_t>(i - 1)];
+        if (key.kind == OrderedKey::Kind::integer) {
+            lua_pushinteger(L, key.integer);
+        } else {
+            lua_pushnumber(L, key.number);
+        }
+        lua_rawseti(L, kSecondList, i);
+    }
+}
+
 void merge_sort(lua_State* L, lua_Integer count) {
     const bool by_function = !lua_isnil(L, kOrder);
     lua_createtable(L, static_cast<int>(count), 0);
@@ -91,6 +134,17 @@ void merge_sort(lua_State* L, lua_Integer count) {
     for (lua_Integer i = 1; i <= count; ++i) {
         lua_geti(L, kSorted, i);
         lua_rawseti(L, kFirstList, i);
+    }
+    State& s = state_of(L);
+    if (!by_function && read_numbers(L, count, s.numbers)) {
+        sort_numbers(L, count, s.numbers);
+        if (s.numbers.capacity() > 4096) std::vector<OrderedKey>().swap(s.numbers);
+        // Written back from the list: a __newindex may sort again.
+        for (lua_Integer i = 1; i <= count; ++i) {
+            lua_rawgeti(L, kSecondList, i);
+            lua_seti(L, kSorted, i);
+        }
+        return;
     }
     int from = kFirstList;
     int to = kSecondList;

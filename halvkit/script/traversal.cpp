@@ -53,6 +53,7 @@ bool number_below(lua_Number f, lua_Integer i) {
 }
 
 bool text_less(const OrderedKey& a, const OrderedKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
     const std::size_t common = std::min(a.length, b.length);
     const int order = common == 0 ? 0 : std::memcmp(a.text, b.text, common);
     return order != 0 ? order < 0 : a.length < b.length;
@@ -316,6 +317,10 @@ OrderedKey ordered_key(lua_State* L, int index, std::uint32_t position) {
         default:
             key.kind = OrderedKey::Kind::text;
             key.text = lua_tolstring(L, index, &key.length);
+            for (std::size_t i = 0; i < 8; ++i) {
+                const auto byte = i < key.length ? static_cast<unsigned char>(key.text[i]) : 0u;
+                key.prefix = key.prefix << 8 | byte;
+            }
             break;
     }
     return key;

@@ -160,6 +160,25 @@ TEST(SandboxSort, StableForRecordsWithTies) {
     }
 }
 
+TEST(SandboxSort, EqualNumbersKeepTheirOrder) {
+    Sandbox sandbox(kGameLimits);
+    // 1 and 1.0 are equal but not alike; with or without an order function.
+    EXPECT_EQ(evaluate_text(sandbox,
+                            "(function() local t = {2.0, 1, 2, 1.0, -0.0, 0} table.sort(t) "
+                            "return table.concat(t, ',') end)()"),
+              "-0.0,0,1,1.0,2.0,2");
+    EXPECT_EQ(
+        evaluate_text(sandbox,
+                      "(function() local t = {2.0, 1, 2, 1.0, -0.0, 0} "
+                      "table.sort(t, function(a, b) return a < b end) return table.concat(t, ',') end)()"),
+        "-0.0,0,1,1.0,2.0,2");
+    // Not a number among them: the merging of the values themselves.
+    EXPECT_EQ(evaluate_text(sandbox,
+                            "(function() local t = {'b', 'a', 'c', 'a'} table.sort(t) "
+                            "return table.concat(t, ',') end)()"),
+              "a,a,b,c");
+}
+
 // Without ties a sort has one answer: the library's.
 TEST(SandboxSort, AgreesWithTheLibrary) {
     const char* const cases[] = {
