@@ -188,8 +188,8 @@ TEST(SandboxSort, AgreesWithTheLibrary) {
         "end) "
         "return table.concat(t, ',')",
         "local t = {} table.sort(t) t = {1} table.sort(t) return tostring(#t)",
-        "local backing = {3, 1, 2} local p = setmetatable({}, {__index = backing, __newindex = backing, "
-        "__len = function() return #backing end}) table.sort(p) return table.concat(backing, ',')",
+        ("local backing = {3, 1, 2} local p = setmetatable({}, {__index = backing, __newindex = backing, "
+         "__len = function() return #backing end}) table.sort(p) return table.concat(backing, ',')"),
         "return select(2, pcall(table.sort, 1))",
         "return select(2, pcall(table.sort, {3, 2, 1}, 5))",
         "return select(2, pcall(table.sort, {1, 'x'}))",
