@@ -158,17 +158,24 @@ TEST_P(Installing, InstallingTwiceKeepsOnlyTheVersionTheSecondReplaced) {
 
 TEST_P(Installing, RefusedPackagesChangeNothing) {
     // An earlier install's held version survives a package refused before
-    // anything is written.
+    // anything is written, or one that fails while it is staged.
     ASSERT_TRUE(hu::install_files(installation_,
                                   {{package_file("extra.txt", "x"), package_file("README", "r")}}, "0.9.0")
                     .ok());
     const tavro_test::TreeSnapshot held = tavro_test::snapshot_tree(temp_.path);
+    const std::string long_part(300, 'n');
+    const fs::path staged_long = staged(installation_.whole ? "new/tree" : "new/files") / "data" / long_part;
     const struct {
         std::string what;
         std::vector<hu::PackageFile> files;
         std::string message;
+        hc::ErrorKind kind = hc::ErrorKind::damaged;
     } cases[] = {
         {"nothing", {}, "update: the package holds no files"},
+        {"a name too long to stage",
+         {package_file("README", "r"), package_file("data/" + long_part, "x")},
+         "cannot create file: " + staged_long.native(),
+         hc::ErrorKind::io},
         {"a dot-dot part",
          {package_file("README", "r"), package_file("data/../../escape", "x")},
          "update: the package's path \"data/../../escape\" is not allowed"},
@@ -183,7 +190,7 @@ TEST_P(Installing, RefusedPackagesChangeNothing) {
         SCOPED_TRACE(c.what);
         const auto r = hu::install_files(installation_, c.files, "1.0.0");
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error().kind, hc::ErrorKind::damaged);
+        EXPECT_EQ(r.error().kind, c.kind);
         EXPECT_EQ(r.error().message, c.message);
         EXPECT_EQ(tavro_test::snapshot_tree(temp_.path), held);
         EXPECT_EQ(hu::previous_version(installation_), "0.9.0");
