@@ -78,7 +78,9 @@ hc::Result<std::vector<std::uint8_t>> gunzip(std::span<const std::uint8_t> bytes
                          "gzip: its data is larger than " + std::to_string(max_bytes / 1048576) + " MiB"};
     }
     const auto body = bytes.subspan(start, bytes.size() - kGzipTrailerSize - start);
-    auto output = hc::raw_inflate(body, stated_size);
+    // The stated size is within the caller's limit (and one the body can
+    // reach), so the output is reserved whole rather than grown.
+    auto output = hc::raw_inflate(body, stated_size, hc::InflateReserve::whole);
     if (!output.ok()) {
         return hc::Error{output.error().kind, "gzip: " + output.error().message};
     }

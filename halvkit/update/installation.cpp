@@ -221,10 +221,15 @@ hc::Result<hc::Ok> flush_staged(const Installation& installation, std::span<cons
 }
 
 // Step 4 and the journal: a fresh `previous`, and the record that placing
-// has begun, written whole before the first change to `folder`.
+// has begun, written whole before the first change to `folder`. The version
+// held so far goes to the discard folder in one rename, for the last
+// clean-up to delete once the new version is in place: deleted here, its
+// removal would have to reach the device with the journal.
 hc::Result<hc::Ok> begin_placing(const Installation& installation, std::span<const PackageFile> files) {
     const fs::path previous = previous_folder(installation);
-    remove_or_discard(installation, previous);
+    if (is_present(previous) && move(previous, new_discard_folder(installation))) {
+        remove_or_discard(installation, previous);
+    }
     std::error_code ec;
     fs::create_directories(previous, ec);
     if (ec) return fs_error("cannot make the folder", previous, ec);

@@ -152,6 +152,7 @@ TEST_P(Installing, InstallingTwiceKeepsOnlyTheVersionTheSecondReplaced) {
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(read_back(installation_.folder / "tavrolan"), "third program");
     EXPECT_EQ(hu::previous_version(installation_), "1.1.0");
+    EXPECT_FALSE(fs::exists(staged("discarded")));
     ASSERT_TRUE(hu::restore_previous(installation_).ok());
     EXPECT_EQ(tavro_test::snapshot_tree(installation_.folder), first);
 }
