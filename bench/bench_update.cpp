@@ -37,18 +37,18 @@ namespace fs = std::filesystem;
 namespace hc = halvkit::core;
 namespace hu = halvkit::update;
 
-constexpr std::size_t kFiles = 1000;
-constexpr std::size_t kPackageBytes = 64 << 20;
+constexpr std::size_t kUpdateFiles = 1000;
+constexpr std::size_t kUpdatePackageBytes = 64 << 20;
 constexpr hu::PackageLimits kUpdaterLimits{4096, 536870912};
 
 // Where a deflated body lies in a package, and what it unpacks to.
-struct Body {
+struct PackedBody {
     std::size_t offset = 0;
     std::size_t packed = 0;
     std::size_t size = 0;
 };
 
-struct Inputs {
+struct UpdateInputs {
     std::string manifest;
     std::array<std::uint8_t, 64> signature{};
     std::string signature_text;
@@ -56,24 +56,24 @@ struct Inputs {
 
     std::vector<hu::PackageFile> files;  // paths below the package's top folder
     std::vector<std::uint8_t> tar_gz;
-    Body tar_body;
+    PackedBody tar_body;
     std::vector<std::uint8_t> zip;
-    std::vector<Body> zip_bodies;
+    std::vector<PackedBody> zip_bodies;
     fs::path root;
 };
 
-Inputs& inputs() {
-    static Inputs all;
+UpdateInputs& update_inputs() {
+    static UpdateInputs all;
     return all;
 }
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
+std::span<const std::uint8_t> update_bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // A release table and package tables up to 4 KiB, as a release with many
 // platforms would publish it.
-std::string make_manifest() {
+std::string make_update_manifest() {
     std::string text = "format = 1\nversion = \"1.4.0\"\nnotes = \"https://example.org/releases/1.4.0\"\n";
     for (int i = 0;; ++i) {
         const std::string table = "\n[platform-" + std::to_string(i) +
@@ -92,7 +92,7 @@ std::string make_manifest() {
 
 // Bytes of a program's kind: instructions and tables from a small alphabet
 // with repeated runs, deflating to about half.
-std::vector<std::uint8_t> program_bytes(std::mt19937& rng, std::size_t size) {
+std::vector<std::uint8_t> program_bytes_of(std::mt19937& rng, std::size_t size) {
     static const std::uint8_t kAlphabet[] = {0x48, 0x89, 0x8b, 0xe8, 0x00, 0xff, 0x0f, 0x85,
                                              0xc3, 0x41, 0x5d, 0x31, 0xc0, 0x74, 0x24, 0x10};
     std::vector<std::uint8_t> bytes(size);
@@ -103,18 +103,19 @@ std::vector<std::uint8_t> program_bytes(std::mt19937& rng, std::size_t size) {
     return bytes;
 }
 
-std::vector<hu::PackageFile> make_files() {
+std::vector<hu::PackageFile> make_update_files() {
     std::mt19937 rng(1400);
     std::vector<hu::PackageFile> files;
-    for (std::size_t i = 0; i < kFiles; ++i) {
+    for (std::size_t i = 0; i < kUpdateFiles; ++i) {
         std::string path =
             i == 0 ? "tavrolan" : "lib/part-" + std::to_string(i / 100) + "/file-" + std::to_string(i);
-        files.push_back({std::move(path), program_bytes(rng, kPackageBytes / kFiles), i % 3 == 0});
+        files.push_back(
+            {std::move(path), program_bytes_of(rng, kUpdatePackageBytes / kUpdateFiles), i % 3 == 0});
     }
     return files;
 }
 
-void make_packages(Inputs& in) {
+void make_update_packages(UpdateInputs& in) {
     std::vector<tavro_test::TarTestEntry> entries;
     std::vector<tavro_test::ZipTestEntry> zipped;
     for (const hu::PackageFile& f : in.files) {
@@ -138,14 +139,14 @@ void make_packages(Inputs& in) {
     std::size_t at = 0;
     auto u16 = [&](std::size_t p) { return std::size_t{in.zip[p]} | std::size_t{in.zip[p + 1]} << 8; };
     auto u32 = [&](std::size_t p) { return u16(p) | u16(p + 2) << 16; };
-    for (std::size_t i = 0; i < kFiles; ++i) {
+    for (std::size_t i = 0; i < kUpdateFiles; ++i) {
         const std::size_t body = at + 30 + u16(at + 26) + u16(at + 28);
         in.zip_bodies.push_back({body, u32(at + 18), u32(at + 22)});
         at = body + u32(at + 18);
     }
 }
 
-std::vector<std::uint8_t> zlib_raw_inflate(std::span<const std::uint8_t> packed, std::size_t size) {
+std::vector<std::uint8_t> zlib_raw_inflate_body(std::span<const std::uint8_t> packed, std::size_t size) {
     std::vector<std::uint8_t> out(size);
     z_stream s{};
     inflateInit2(&s, -15);
@@ -158,15 +159,16 @@ std::vector<std::uint8_t> zlib_raw_inflate(std::span<const std::uint8_t> packed,
     return out;
 }
 
-void verify_kit(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_verify_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(hu::verify_signature(in.signature, in.keys[1], bytes_of(in.manifest)));
+        benchmark::DoNotOptimize(
+            hu::verify_signature(in.signature, in.keys[1], update_bytes_of(in.manifest)));
     }
 }
 
-void verify_reference(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_verify_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     for (auto _ : state) {
         benchmark::DoNotOptimize(crypto_sign_verify_detached(
             in.signature.data(), reinterpret_cast<const unsigned char*>(in.manifest.data()),
@@ -174,17 +176,17 @@ void verify_reference(benchmark::State& state) {
     }
 }
 
-void signed_manifest_kit(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_signed_manifest_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     for (auto _ : state) {
-        auto r = hu::read_signed_manifest(bytes_of(in.manifest), in.signature_text, in.keys);
+        auto r = hu::read_signed_manifest(update_bytes_of(in.manifest), in.signature_text, in.keys);
         if (!r.ok()) state.SkipWithError(r.error().message.c_str());
         benchmark::DoNotOptimize(r);
     }
 }
 
-void signed_manifest_reference(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_signed_manifest_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     const auto* text = reinterpret_cast<const unsigned char*>(in.manifest.data());
     for (auto _ : state) {
         const auto signature = hu::from_hex<64>(in.signature_text);
@@ -198,51 +200,51 @@ void signed_manifest_reference(benchmark::State& state) {
     }
 }
 
-void read_package_kit(benchmark::State& state, bool zip) {
-    const Inputs& in = inputs();
+void update_read_package_kit(benchmark::State& state, bool zip) {
+    const UpdateInputs& in = update_inputs();
     for (auto _ : state) {
         auto r = hu::read_package(zip ? in.zip : in.tar_gz, zip ? "p.zip" : "p.tar.gz", kUpdaterLimits);
-        if (!r.ok() || r.value().size() != kFiles) state.SkipWithError("the package did not read");
+        if (!r.ok() || r.value().size() != kUpdateFiles) state.SkipWithError("the package did not read");
         benchmark::DoNotOptimize(r);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
-void read_tar_gz_kit(benchmark::State& state) {
-    read_package_kit(state, false);
+void update_read_tar_gz_kit(benchmark::State& state) {
+    update_read_package_kit(state, false);
 }
 
-void read_zip_kit(benchmark::State& state) {
-    read_package_kit(state, true);
+void update_read_zip_kit(benchmark::State& state) {
+    update_read_package_kit(state, true);
 }
 
-void read_tar_gz_reference(benchmark::State& state) {
-    const Inputs& in = inputs();
-    const Body& b = in.tar_body;
+void update_read_tar_gz_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    const PackedBody& b = in.tar_body;
     for (auto _ : state) {
-        auto out = zlib_raw_inflate(std::span(in.tar_gz).subspan(b.offset, b.packed), b.size);
+        auto out = zlib_raw_inflate_body(std::span(in.tar_gz).subspan(b.offset, b.packed), b.size);
         benchmark::DoNotOptimize(hc::crc32(out));
         benchmark::DoNotOptimize(out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
-void read_zip_reference(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_read_zip_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     for (auto _ : state) {
         std::vector<std::vector<std::uint8_t>> files;
         files.reserve(in.zip_bodies.size());
-        for (const Body& b : in.zip_bodies) {
-            files.push_back(zlib_raw_inflate(std::span(in.zip).subspan(b.offset, b.packed), b.size));
+        for (const PackedBody& b : in.zip_bodies) {
+            files.push_back(zlib_raw_inflate_body(std::span(in.zip).subspan(b.offset, b.packed), b.size));
             benchmark::DoNotOptimize(hc::crc32(files.back()));
         }
         benchmark::DoNotOptimize(files);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
-void install_kit(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_install_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     const hu::Installation installation{in.root / "installed", in.root / "installed" / ".update", false};
     // An installed version (the same files, older) that each install
     // replaces; the restore between installs brings it back untimed.
@@ -258,11 +260,11 @@ void install_kit(benchmark::State& state) {
         if (!hu::restore_previous(installation).ok()) state.SkipWithError("the restore failed");
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
-void install_reference(benchmark::State& state) {
-    const Inputs& in = inputs();
+void update_install_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
     const fs::path fresh = in.root / "fresh";
     for (auto _ : state) {
         state.PauseTiming();
@@ -277,40 +279,44 @@ void install_reference(benchmark::State& state) {
         ::syncfs(folder);
         ::close(folder);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
 }  // namespace
 
-BENCHMARK(verify_kit)->Name("verify_signature_4KiB/kit")->Unit(benchmark::kMicrosecond);
-BENCHMARK(verify_reference)->Name("verify_signature_4KiB/reference")->Unit(benchmark::kMicrosecond);
-BENCHMARK(signed_manifest_kit)->Name("read_signed_manifest/kit")->Unit(benchmark::kMicrosecond);
-BENCHMARK(signed_manifest_reference)->Name("read_signed_manifest/reference")->Unit(benchmark::kMicrosecond);
-BENCHMARK(read_tar_gz_kit)->Name("read_package_tar_gz_64MiB/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(read_tar_gz_reference)->Name("read_package_tar_gz_64MiB/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(read_zip_kit)->Name("read_package_zip_64MiB/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(read_zip_reference)->Name("read_package_zip_64MiB/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(install_kit)->Name("install_files_64MiB/kit")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(install_reference)
+BENCHMARK(update_verify_kit)->Name("verify_signature_4KiB/kit")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_verify_reference)->Name("verify_signature_4KiB/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_signed_manifest_kit)->Name("read_signed_manifest/kit")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_signed_manifest_reference)
+    ->Name("read_signed_manifest/reference")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_read_tar_gz_kit)->Name("read_package_tar_gz_64MiB/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(update_read_tar_gz_reference)
+    ->Name("read_package_tar_gz_64MiB/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(update_read_zip_kit)->Name("read_package_zip_64MiB/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(update_read_zip_reference)->Name("read_package_zip_64MiB/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(update_install_kit)->Name("install_files_64MiB/kit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(update_install_reference)
     ->Name("install_files_64MiB/reference")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-    Inputs& in = inputs();
+    UpdateInputs& in = update_inputs();
     if (sodium_init() < 0) return 1;
     std::array<std::uint8_t, 32> seed{};
     for (int i = 0; i < 2; ++i) {
         randombytes_buf(seed.data(), seed.size());
         const hu::KeyPair pair = hu::key_pair_from_seed(seed);
         in.keys.push_back(pair.public_key);
-        in.manifest = make_manifest();
-        in.signature = hu::sign(pair, bytes_of(in.manifest));
+        in.manifest = make_update_manifest();
+        in.signature = hu::sign(pair, update_bytes_of(in.manifest));
     }
     sodium_memzero(seed.data(), seed.size());
     in.signature_text = hu::to_hex(in.signature);
-    in.files = make_files();
-    make_packages(in);
+    in.files = make_update_files();
+    make_update_packages(in);
     in.root = fs::temp_directory_path() / ("tavro-bench-update-" + std::to_string(::getpid()));
     fs::remove_all(in.root);
     fs::create_directories(in.root);
