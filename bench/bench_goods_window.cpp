@@ -26,7 +26,7 @@ namespace ts = tavro::sim;
 namespace tu = tavro::ui;
 namespace hw = halvwrite;
 
-const tu::Font& font20() {
+const tu::Font& goods_font() {
     static const tu::Font font = [] {
         auto file = ta::ChunkFile::from_bytes(hw::font_file(hw::sample_font_glyphs(hw::kSampleFonts[5])));
         auto sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value());
@@ -64,19 +64,19 @@ struct GoodsGame : tavro_bench::ScaledGame {
     }
 };
 
-GoodsGame& shared_game() {
+GoodsGame& goods_game() {
     static GoodsGame game;
     return game;
 }
 
-void draw_page(benchmark::State& state, std::uint8_t tab, bool detail) {
-    GoodsGame& g = shared_game();
+void draw_goods_page(benchmark::State& state, std::uint8_t tab, bool detail) {
+    GoodsGame& g = goods_game();
     if (!g.world) {
         state.SkipWithError(g.error.c_str());
         return;
     }
     tu::set_language("en", {}, {});
-    const tu::Font& font = font20();
+    const tu::Font& font = goods_font();
     const tu::Fonts fonts{&font, &font, &font, &font};
     std::vector<std::string> names;
     for (int w = 0; w < 60; ++w) names.push_back("Ware " + std::to_string(w));
@@ -94,25 +94,25 @@ void draw_page(benchmark::State& state, std::uint8_t tab, bool detail) {
 }
 
 void BM_GoodsPage(benchmark::State& state) {
-    draw_page(state, 0, false);
+    draw_goods_page(state, 0, false);
 }
 void BM_ProducersPage(benchmark::State& state) {
-    draw_page(state, 1, false);
+    draw_goods_page(state, 1, false);
 }
 void BM_PopulationPage(benchmark::State& state) {
-    draw_page(state, 2, false);
+    draw_goods_page(state, 2, false);
 }
 void BM_TradePage(benchmark::State& state) {
-    draw_page(state, 3, false);
+    draw_goods_page(state, 3, false);
 }
 void BM_RoutesPage(benchmark::State& state) {
-    draw_page(state, 4, false);
+    draw_goods_page(state, 4, false);
 }
 void BM_FinancesPage(benchmark::State& state) {
-    draw_page(state, 5, false);
+    draw_goods_page(state, 5, false);
 }
 void BM_GoodDetail(benchmark::State& state) {
-    draw_page(state, 0, true);
+    draw_goods_page(state, 0, true);
 }
 BENCHMARK(BM_GoodsPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProducersPage)->Unit(benchmark::kMicrosecond);

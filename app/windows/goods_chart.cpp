@@ -51,7 +51,7 @@ void draw_line(const std::vector<Point>& points, std::int64_t dx, std::uint8_t c
 }  // namespace
 
 void GoodsWindow::layout_history_head(int top, Painter& front) {
-    front.text({16, top, 200, 24}, ui::tr("stats.history"), ui::Align::left, ink(), 3);
+    front.text({16, top, 200, 24}, ui::tr("stats.history"), ui::Align::left, ink(style), 3);
     form.button(kSixtyMinutes, {534, top, 90, 24}, ui::tr("stats.chart_60min"), true, !chart_12h);
     form.button(kTwelveHours, {634, top, 90, 24}, ui::tr("stats.chart_12h"), true, chart_12h);
 }
@@ -70,7 +70,7 @@ void GoodsWindow::layout_time_axis(int x0, int y, int width, Painter& front) con
             label = ui::tr("stats.axis_now");
         }
         front.text({hc::clamp_i32(x0 + x), y, 80, 18}, std::move(label),
-                   i == 0 ? ui::Align::left : ui::Align::centre, dim(), 1);
+                   i == 0 ? ui::Align::left : ui::Align::centre, dim(style), 1);
     }
 }
 
@@ -110,7 +110,7 @@ void GoodsWindow::layout_ticks(const ChartAxis& axis, int bottom, int inner, Pai
                 back.fill({67 + 6 * m, hc::clamp_i32(y), 2, 1}, colour, false);
         }
         if (axis.intervals > 8 && j % 2 == 1) continue;
-        front.text({4, hc::clamp_i32(y - 9), 54, 18}, std::to_string(value), ui::Align::right, dim(), 1);
+        front.text({4, hc::clamp_i32(y - 9), 54, 18}, std::to_string(value), ui::Align::right, dim(style), 1);
     }
 }
 
@@ -140,7 +140,7 @@ void GoodsWindow::layout_legend(int y, const std::vector<Series>& series, Painte
     std::int64_t x = 64;
     for (const Series& line : series) {
         back.fill({hc::clamp_i32(x), y + 28, 14, 8}, line.colour, false);
-        front.text({hc::clamp_i32(x + 18), y + 22, w - 22, 20}, line.label, ui::Align::left, dim(), 1);
+        front.text({hc::clamp_i32(x + 18), y + 22, w - 22, 20}, line.label, ui::Align::left, dim(style), 1);
         x += w;
     }
 }
@@ -172,7 +172,8 @@ void GoodsWindow::layout_chart(int top, const std::vector<Series>& series, Paint
     layout_ticks(axis, bottom, inner, back, front);
     layout_lines(series, axis, bottom, inner, front);
     if (most == 0) {
-        front.text({64, top + h / 2 + 20, 656, 24}, ui::tr("stats.no_data"), ui::Align::centre, dim(), 1);
+        front.text({64, top + h / 2 + 20, 656, 24}, ui::tr("stats.no_data"), ui::Align::centre, dim(style),
+                   1);
     }
     layout_time_axis(25, top + 32 + h + 2, 654, front);
     layout_legend(top + 32 + h, series, back, front);

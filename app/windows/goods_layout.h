@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/windows/goods_window.h"
 #include "halvkit/core/saturate.h"
 #include "sim/towns/goods_ledger.h"
 
@@ -35,6 +36,20 @@ inline constexpr std::int32_t kLastGoodRow = 355;
 inline constexpr std::int32_t kFirstProducerRow = 400;
 inline constexpr std::int32_t kLastProducerRow = 1999;
 inline constexpr std::int32_t kFirstShipRow = 2000;
+
+// The window's two text tones: normal and dimmed.
+inline int ink(const GoodsStyle& style) {
+    return static_cast<int>(style.form.tone_colours[0]);
+}
+
+inline int dim(const GoodsStyle& style) {
+    return static_cast<int>(style.form.tone_colours[2]);
+}
+
+// A bar in a one-unit frame over a translucent background, `filled` units of
+// it in the colour.
+void draw_bar(const GoodsStyle& style, ui::Rect frame, std::int64_t filled, std::uint8_t colour,
+              GoodsWindow::Painter& back, GoodsWindow::Painter& front);
 
 inline std::int64_t flow(const sim::FlowTotals& totals, sim::GoodsFlow which) {
     return halvkit::core::saturate_i64(totals.flows[static_cast<std::size_t>(which)]);

@@ -150,14 +150,6 @@ std::uint32_t GoodsWindow::period_minutes() const {
     return kWindows[std::min<std::size_t>(period, kWindows.size() - 1)];
 }
 
-int GoodsWindow::ink() const {
-    return static_cast<int>(style.form.tone_colours[0]);
-}
-
-int GoodsWindow::dim() const {
-    return static_cast<int>(style.form.tone_colours[2]);
-}
-
 std::vector<ui::DrawItem> GoodsWindow::draw(const sim::World& world, const assets::BuildingTable& buildings,
                                             const assets::FigureTable& figures, std::uint8_t player,
                                             const ui::Fonts& fonts) {
@@ -213,7 +205,7 @@ void GoodsWindow::layout_head(const sim::World& world, std::uint8_t player, Pain
     back.fill({2, kHeight - 3, kWidth - 4, 1}, style.line, false);
     back.fill({kWidth - 3, 3, 1, kHeight - 5}, style.line, false);
 
-    front.text({0, 10, kWidth, 30}, ui::tr("stats.title"), ui::Align::centre, ink(), 0);
+    front.text({0, 10, kWidth, 30}, ui::tr("stats.title"), ui::Align::centre, ink(style), 0);
 
     form.row(kClose, {704, 8, 30, 30}, false);
     for (std::int32_t i = 0; i <= 14; ++i) {
@@ -236,14 +228,14 @@ void GoodsWindow::layout_head(const sim::World& world, std::uint8_t player, Pain
         front.fill({547 - k, 58 - k, 1, 2 * k + 1}, style.edge, false);
     }
 
-    front.text({634, 38, 90, 16}, ui::tr("stats.period"), ui::Align::centre, dim(), 1);
+    front.text({634, 38, 90, 16}, ui::tr("stats.period"), ui::Align::centre, dim(style), 1);
     form.cycle_button(kPeriodSelector, {634, 56, 90, 22},
                       ui::tr("stats.minutes", {decimal(period_minutes())}), true);
 
     if (detail) {
         form.row(kOverview, {14, 44, 150, 28}, false);
         for (std::int32_t k = 0; k <= 5; ++k) front.fill({18 + k, 58 - k, 1, 2 * k + 1}, style.edge, false);
-        front.text({30, 44, 134, 28}, ui::tr("stats.overview"), ui::Align::left, ink(), 3);
+        front.text({30, 44, 134, 28}, ui::tr("stats.overview"), ui::Align::left, ink(style), 3);
     }
 }
 
@@ -284,8 +276,10 @@ void GoodsWindow::layout_list_rule(Painter& back) const {
     back.fill({14, 136, 716, 1}, style.line, false);
 }
 
-void GoodsWindow::layout_bar(ui::Rect frame, std::int64_t filled, std::uint8_t colour, Painter& back,
-                             Painter& front) const {
+namespace goods_layout {
+
+void draw_bar(const GoodsStyle& style, ui::Rect frame, std::int64_t filled, std::uint8_t colour,
+              GoodsWindow::Painter& back, GoodsWindow::Painter& front) {
     back.fill(frame, style.stripe, true);
     front.fill({frame.x, frame.y, frame.w, 1}, style.line, false);
     front.fill({frame.x, frame.y + frame.h - 1, frame.w, 1}, style.line, false);
@@ -294,9 +288,11 @@ void GoodsWindow::layout_bar(ui::Rect frame, std::int64_t filled, std::uint8_t c
     front.fill({frame.x + 1, frame.y + 1, hc::clamp_i32(filled), frame.h - 2}, colour, false);
 }
 
+}  // namespace goods_layout
+
 void GoodsWindow::layout_list_end(const std::string& hint, Painter& back, Painter& front) {
     back.fill({14, 646, 716, 1}, style.line, false);
-    front.paragraph({16, 650, 716, 34}, hint, dim(), 1, 17);
+    front.paragraph({16, 650, 716, 34}, hint, dim(style), 1, 17);
 }
 
 GoodsAction GoodsWindow::mouse(int x, int y, bool down, ui::MouseButton button) {

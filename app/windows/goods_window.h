@@ -155,8 +155,6 @@ private:
 
     sim::GoodsScope scope(std::uint8_t player) const;
     std::uint32_t period_minutes() const;
-    int ink() const;
-    int dim() const;
 
     void layout_head(const sim::World& world, std::uint8_t player, Painter& back, Painter& front);
     void layout_tabs();
@@ -180,10 +178,6 @@ private:
     void layout_history_head(int top, Painter& front);
     // The chart's time labels: slot s lies at x0 + s × width / (B − 1).
     void layout_time_axis(int x0, int y, int width, Painter& front) const;
-    // A bar in a one-unit frame over a translucent background, `filled`
-    // units of it in the colour.
-    void layout_bar(ui::Rect frame, std::int64_t filled, std::uint8_t colour, Painter& back,
-                    Painter& front) const;
     // The frame of the list pages: headings' rule, empty text, rule and hint.
     void layout_list_rule(Painter& back) const;
     void layout_list_end(const std::string& hint, Painter& back, Painter& front);

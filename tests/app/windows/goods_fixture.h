@@ -50,14 +50,15 @@ namespace tp = tavro::app;
 namespace tu = tavro::ui;
 namespace fx = tavro::sim::fixture;
 
-inline constexpr std::uint8_t kFood = 14;      // consumer goods
-inline constexpr std::uint8_t kCloth = 8;      // raw materials
-inline constexpr std::uint8_t kTools = 22;     // building materials
-inline constexpr std::uint8_t kSpice = 60;     // the package good
-inline constexpr std::uint32_t kFarm = 21001;  // makes food, 3 an hour at full work
-inline constexpr std::uint32_t kHall = 21002;  // makes food from cloth, 1 an hour
-inline constexpr std::uint32_t kLoom = 21003;  // makes cloth
-inline constexpr std::uint32_t kMill = 21004;  // makes food; the build menu has no name for it
+inline constexpr std::uint8_t kFood = 14;       // consumer goods
+inline constexpr std::uint8_t kCloth = 8;       // raw materials
+inline constexpr std::uint8_t kTools = 22;      // building materials
+inline constexpr std::uint8_t kSpice = 60;      // the package good
+inline constexpr std::uint32_t kFarm = 21001;   // makes food, 3 an hour at full work
+inline constexpr std::uint32_t kHall = 21002;   // makes food from cloth, 1 an hour
+inline constexpr std::uint32_t kLoom = 21003;   // makes cloth
+inline constexpr std::uint32_t kMill = 21004;   // makes food; the build menu has no name for it
+inline constexpr std::uint32_t kPress = 21005;  // makes the package good
 inline constexpr int kInk = 10;
 inline constexpr int kDim = 11;
 inline constexpr int kGood = 12;
@@ -113,6 +114,7 @@ inline ta::BuildingTable goods_table() {
     producer(kHall, kFood, kCloth);
     producer(kLoom, kCloth, 0);
     producer(kMill, kFood, 0);
+    producer(kPress, kSpice, 0);
     ta::BuildingTable table = builder.table;
     ta::ResidentClass first;
     first.share = 128;
@@ -260,6 +262,21 @@ struct GoodsTown {
             book(0, 2, kFood, ts::GoodsFlow::produced, 999);  // the rival's
             close_minutes(1, sample);
         }
+    }
+
+    // The seventy minutes with food made by farms (3 an hour each) and
+    // halls (1), one farm switched off and one hall short of cloth, and
+    // ships on routes: one between the player's islands, one whose second
+    // stop was destroyed and whose transfer failed, and the rival's.
+    void standard() {
+        seventy_minutes();
+        producer(kFarm, 0, 0, true, 1, 0, 3);
+        producer(kFarm, 0, 0, false, 0, 0, 3);
+        producer(kHall, 1, 0, true, 0, 0, 1);
+        producer(kHall, 0, 1, true, 1, 32, 1);
+        ship("Dolphin", 0, {{0, 0}, {1, 0}}, {kFood, kTools});
+        ship("Albatross", 0, {{1, 0}, {0, 7}}, {kCloth}).route_failed = true;
+        ship("Rival", 1, {{0, 2}, {0, 0}}, {kFood});
     }
 };
 

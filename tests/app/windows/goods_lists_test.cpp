@@ -40,9 +40,11 @@ TEST(ProducersPage, KindsInGoodsOrderWithTheirStates) {
     p.producer(kFarm, 1, 0, false, 0, 0, 0);  // every farm switched off
     p.producer(kHall, 0, 1, true, 1, 32, 60);
     p.producer(kHall, 0, 2, true, 1, 32, 60);  // the rival's
+    p.producer(kPress, 0, 0, true, 1, 0, 10);  // the package good: in no group, last
+    p.producer(kMill, 0, 1, true, 0, 0, 0);    // switched on at 0 %
     const std::vector<tu::DrawItem> items = p.draw();
-    EXPECT_EQ(p.window.rows, 3u);
-    EXPECT_EQ(p.window.row_wares, (std::vector<std::uint8_t>{kFood, kFood, kCloth}));
+    EXPECT_EQ(p.window.rows, 5u);
+    EXPECT_EQ(p.window.row_wares, (std::vector<std::uint8_t>{kFood, kFood, kFood, kCloth, kSpice}));
     // Food first, by type id: the farm, then the hall.
     EXPECT_EQ(cell(items, 0, 54), "Farm");
     EXPECT_EQ(cell(items, 0, 300), "2");
@@ -61,19 +63,25 @@ TEST(ProducersPage, KindsInGoodsOrderWithTheirStates) {
     EXPECT_EQ(cell(items, 1, 624), "1");
     EXPECT_EQ(cell_tone(items, 1, 624), static_cast<std::uint32_t>(kBad));
     EXPECT_EQ(cell(items, 1, 722), "20");
-    EXPECT_EQ(cell(items, 2, 54), "Cloth") << "the build menu has no name: the good's";
-    EXPECT_EQ(cell(items, 2, 462), "50 %");
+    EXPECT_EQ(cell(items, 2, 54), "Food") << "the build menu has no name for the mill: its good's";
+    EXPECT_EQ(cell(items, 2, 462), "0 %");
+    EXPECT_EQ(cell_tone(items, 2, 462), static_cast<std::uint32_t>(kBad));
+    EXPECT_EQ(cell(items, 3, 54), "Cloth");
+    EXPECT_EQ(cell(items, 3, 462), "50 %");
+    EXPECT_EQ(cell(items, 4, 54), "Spice");
 
     // Bars: none for 0 % and for all off, 30 % in `loss`, 50 % in `medium`.
     EXPECT_TRUE(fills_at(items, {317, 140 + 10, 0, 10}).empty());
     EXPECT_EQ(fills_at(items, {316, 140 + 9, 96, 1}).size(), 1u) << "the frame stays";
     ASSERT_EQ(fills_at(items, {317, 170 + 10, 28, 10}).size(), 1u);
     EXPECT_EQ(fills_at(items, {317, 170 + 10, 28, 10})[0]->colour, 45u);
-    ASSERT_EQ(fills_at(items, {317, 200 + 10, 47, 10}).size(), 1u);
-    EXPECT_EQ(fills_at(items, {317, 200 + 10, 47, 10})[0]->colour, 46u);
+    EXPECT_TRUE(fills_at(items, {317, 200 + 10, 0, 10}).empty()) << "0 %: an empty frame";
+    EXPECT_EQ(fills_at(items, {316, 200 + 9, 96, 1}).size(), 1u);
+    ASSERT_EQ(fills_at(items, {317, 230 + 10, 47, 10}).size(), 1u);
+    EXPECT_EQ(fills_at(items, {317, 230 + 10, 47, 10})[0]->colour, 46u);
     const tu::DrawItem* hint = text_at(items, 16, baseline(650, 17));
     ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->text.substr(0, 31), "5 buildings, running costs 36. ");
+    EXPECT_EQ(hint->text.substr(0, 31), "7 buildings, running costs 56. ");
 
     // One island: the farm on island 1 only.
     p.window.one_island = true;

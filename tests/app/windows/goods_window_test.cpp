@@ -454,3 +454,59 @@ TEST(GoodsParts, GroupsAndTheFurtherGoodsOfThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seventy minutes of the standard town on every page: each shows the
+// player's cities only, over the period or the 12 hours of quarters.
+TEST(GoodsWindow, TheStandardTownOnEveryPage) {
+    GoodsTown town;
+    town.standard();
+    tp::GoodsWindow window = make_window();
+    std::vector<tu::DrawItem> items = town.draw(window);
+    // Food over five minutes: 3 t made, 1.5 bought and unloaded, 3.5 eaten.
+    EXPECT_EQ(window.rows, 4u + 4u) << "four headings over food, tools, cloth and the spice";
+    EXPECT_NE(text_item(items, "Further goods"), nullptr);
+    EXPECT_NE(text_item(items, "Spice"), nullptr);
+    for (const char* rate : {"3.0", "1.5", "3.5", "+1.0"}) EXPECT_NE(text_item(items, rate), nullptr) << rate;
+
+    window.detail = true;
+    window.detail_ware = kFood;
+    items = town.draw(window);
+    // 96 a minute made by farms at 3 an hour and halls at 1: 72 and 24.
+    EXPECT_NE(text_item(items, "Farm (2)"), nullptr);
+    EXPECT_NE(text_item(items, "Hall (2)"), nullptr);
+    EXPECT_NE(text_item(items, "2 of 4 working, 1 without raw material, 1 switched off"), nullptr);
+    EXPECT_NE(text_item(items, "87 % (demand 4.0 t/min)"), nullptr) << "112 eaten of 128 asked";
+    window.chart_12h = true;
+    items = town.draw(window);
+    EXPECT_EQ(text_item(items, "Nothing recorded yet"), nullptr) << "four quarter hours";
+    EXPECT_NE(text_item(items, "-12 h"), nullptr);
+    window.detail = false;
+
+    const struct {
+        std::uint8_t tab;
+        std::vector<const char*> shown;
+    } pages[] = {
+        {1,
+         {"Farm", "Hall",
+          "4 buildings, running costs 33. Utilisation as in each building's window. Click a "
+          "row for its good."}},
+        {2, {"Settlers", "80", "117 %", "70 %", "Food", "87 %"}},
+        {3, {"Cloth", "10", "+100", "+35", "-65"}},
+        {4, {"Dolphin", "Aberstadt - Cairnwick", "Albatross", "Cairnwick - ?"}},
+        {5, {"Tax income", "Running costs", "Military costs"}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(int{page.tab});
+        window.tab = page.tab;
+        items = town.draw(window);
+        for (const char* text : page.shown) EXPECT_NE(text_item(items, text), nullptr) << text;
+        EXPECT_EQ(text_item(items, "Rival"), nullptr);
+        EXPECT_EQ(text_item(items, "Rivalburg"), nullptr);
+    }
+    EXPECT_EQ(window.ship_targets.size(), 2u);
+    EXPECT_EQ(text_item(items, "Nothing recorded yet"), nullptr) << "the finances' quarter hours";
+}
+
+}  // namespace
