@@ -37,15 +37,16 @@ void give_character(Player& player, const Character& c) {
     player.state_bytes[1] = c.partner_development;
 }
 
-WorldIsland* island_numbered(World& world, std::uint32_t number) {
-    const auto index = world.island_index(number);
-    return index ? &world.islands[*index] : nullptr;
-}
-
 // What the steps hand on to later ones.
 struct Carried {
-    std::vector<Character> previous_characters;  // the players' before PLAY replaced them
+    std::vector<Character> previous_characters;                  // the players' before PLAY replaced them
+    std::unordered_map<std::uint16_t, std::uint16_t> by_number;  // the World's islands by number
 };
+
+WorldIsland* island_numbered(World& world, const Carried& carried, std::uint16_t number) {
+    const auto found = carried.by_number.find(number);
+    return found == carried.by_number.end() ? nullptr : &world.islands[found->second];
+}
 
 void reset_diplomacy_for_players(World& world) {
     if (world.diplomacy.player_count != world.players.size()) {
@@ -132,10 +133,10 @@ void apply_exploration(World& world, Decoded& d) {
     }
 }
 
-void apply_tiles(World& world, Decoded& d) {
+void apply_tiles(World& world, Decoded& d, const Carried& carried) {
     if (!d.tiles) return;
     for (const Decoded::TileOverride& tile : *d.tiles) {
-        WorldIsland* island = island_numbered(world, tile.island);
+        WorldIsland* island = island_numbered(world, carried, tile.island);
         IslandMap& map = island->map;
         std::vector<MapCell>& layer = tile.layer == 0 ? map.cells : map.ground;
         layer[static_cast<std::size_t>(tile.y) * map.width + tile.x] = tile.cell;
@@ -200,16 +201,17 @@ void apply_scenario(World& world, Decoded& d) {
 
 void apply_random_fertility(World& world, Decoded& d) {
     if (!d.random_fertility_islands) return;
-    const std::vector<std::uint16_t>& numbers = *d.random_fertility_islands;
+    std::vector<std::uint16_t>& numbers = *d.random_fertility_islands;
+    std::sort(numbers.begin(), numbers.end());
     for (WorldIsland& island : world.islands) {
-        island.random_fertility = std::find(numbers.begin(), numbers.end(), island.number) != numbers.end();
+        island.random_fertility = std::binary_search(numbers.begin(), numbers.end(), island.number);
     }
 }
 
-void apply_claims(World& world, Decoded& d) {
+void apply_claims(World& world, Decoded& d, const Carried& carried) {
     if (!d.claims) return;
     for (const Decoded::ClaimedIsland& claimed : *d.claims) {
-        WorldIsland* island = island_numbered(world, claimed.island);
+        WorldIsland* island = island_numbered(world, carried, claimed.island);
         if (island == nullptr) continue;
         const std::uint32_t w = island->map.width;
         const std::uint32_t h = island->map.height;
@@ -414,11 +416,11 @@ void apply_ships(World& world, Decoded& d) {
     for (Ship& ship : *d.ships) world.add_ship(std::move(ship));
 }
 
-void apply_epochs(World& world, Decoded& d) {
+void apply_epochs(World& world, Decoded& d, const Carried& carried) {
     if (!d.epochs) return;
     world.island_epoch = d.epochs->epoch & 7;
     for (const auto& [number, epoch] : d.epochs->islands) {
-        if (WorldIsland* island = island_numbered(world, number)) {
+        if (WorldIsland* island = island_numbered(world, carried, number)) {
             island->epoch = epoch;
             island->header().epoch = epoch;
         }
@@ -448,12 +450,12 @@ std::uint32_t above_ids(const std::vector<T>& records, std::uint32_t next) {
     return next;
 }
 
-void apply_fleet(World& world, Decoded& d) {
+void apply_fleet(World& world, Decoded& d, const Carried& carried) {
     if (!d.fleet) return;
     Decoded::FleetPart& fleet = *d.fleet;
     world.next_ship_id = fleet.next_ship_id;
     for (const auto& [number, bits] : fleet.island_bits) {
-        WorldIsland* island = island_numbered(world, number);
+        WorldIsland* island = island_numbered(world, carried, number);
         if (island == nullptr) continue;
         island->player_bits = bits;
         std::uint8_t first = 0;
@@ -555,18 +557,19 @@ void apply_source(World& world, Decoded& d) {
 hc::Result<hc::Ok> apply_decoded(World& world, Decoded& d) {
     HALVKIT_TRY(std::ignore, check(world, d));
     Carried carried;
+    carried.by_number = islands_by_number(world);
     apply_rules(world, d);
     apply_world_values(world, d);
     apply_islands(world, d);
     apply_exploration(world, d);
-    apply_tiles(world, d);
+    apply_tiles(world, d, carried);
     apply_players(world, d, carried);
     apply_factions(world, d);
     apply_balance(world, d);
     apply_scripts_and_campaign(world, d);
     apply_scenario(world, d);
     apply_random_fertility(world, d);
-    apply_claims(world, d);
+    apply_claims(world, d, carried);
     apply_groups_and_blueprints(world, d);
     apply_packages(world, d);
     apply_goods(world, d);
@@ -581,8 +584,8 @@ hc::Result<hc::Ok> apply_decoded(World& world, Decoded& d) {
     apply_town_records(world, d);
     apply_cost_buildings(world, d);
     apply_ships(world, d);
-    apply_epochs(world, d);
-    apply_fleet(world, d);
+    apply_epochs(world, d, carried);
+    apply_fleet(world, d, carried);
     apply_legacy_soldiers(world, d);
     apply_army(world, d);
     apply_diplomacy(world, d);

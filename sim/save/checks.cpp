@@ -9,10 +9,7 @@ namespace tavro::sim::save {
 
 namespace hc = halvkit::core;
 
-namespace {
-
-// The first island of each number: tile overrides name islands by number.
-std::unordered_map<std::uint16_t, std::uint16_t> first_by_number(const World& world) {
+std::unordered_map<std::uint16_t, std::uint16_t> islands_by_number(const World& world) {
     std::unordered_map<std::uint16_t, std::uint16_t> first;
     first.reserve(world.islands.size());
     for (std::size_t i = 0; i < world.islands.size(); ++i) {
@@ -20,8 +17,6 @@ std::unordered_map<std::uint16_t, std::uint16_t> first_by_number(const World& wo
     }
     return first;
 }
-
-}  // namespace
 
 // The checks in the order their texts are reported; each reads the base World
 // as it is and, where it says so, the other decoded parts.
@@ -81,7 +76,7 @@ hc::Result<hc::Ok> check(const World& world, const Decoded& d) {
     }
 
     if (d.tiles && !d.tiles->empty()) {
-        const auto first = first_by_number(world);
+        const auto first = islands_by_number(world);
         for (const Decoded::TileOverride& tile : *d.tiles) {
             const auto found = first.find(tile.island);
             if (found == first.end() || !on_island(found->second, tile.x, tile.y)) {

@@ -298,7 +298,7 @@ hc::Result<hc::Ok> cells_of(const Layer& layer, const assets::BuildingTable& tab
             const std::uint64_t tiles = std::uint64_t{type->size_x} * type->size_y;
             if (layer.part[i] >= tiles) {
                 return map_damaged("save: part " + std::to_string(layer.part[i]) + " outside building " +
-                               std::to_string(id));
+                                   std::to_string(id));
             }
             cell.graphic = static_cast<std::uint16_t>(type->gfx + layer.part[i]);
         }

@@ -107,8 +107,8 @@ bool decode_section(Decoded& decoded, const Frame& frame) {
         case tag_code("EDTD"):
             return read_whole(payload, [&](Reader& in) { decoded.edited = in.u8() != 0; });
         case tag_code("SCNI"):
-            return read_whole(
-                payload, [&](Reader& in) { read_scenario_info(in, decoded.scenario_info.emplace()); });
+            return read_whole(payload,
+                              [&](Reader& in) { read_scenario_info(in, decoded.scenario_info.emplace()); });
         case tag_code("SCEN"):
             return read_whole(payload, [&](Reader& in) {
                 std::string& name = decoded.scenario_name.emplace();

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/halvwrite/sample_install.h"
+
+#include "sim/save/decoded.h"
 #include "sim/save/island_section.h"
 #include "sim/save/map_section.h"
 #include "sim/save/save_info.h"
 #include "sim/save/section_stream.h"
+#include "tests/sim/sample_world.h"
 #include "tests/sim/save/save_fixture.h"
 #include "tests/sim/world_compare.h"
 #include "tests/sim/world_fixture.h"
@@ -275,6 +279,45 @@ TEST_F(DriverCase, ADamagedSectionRefusesTheStreamAndChangesNothing) {
             EXPECT_EQ(world.islands[i].map.revisions, built.islands[i].map.revisions);
         }
     }
+}
+
+// The sample game as the installation holds it: its map comes back whole
+// from the first walk, its islands and exploration decode whole, and the
+// second walk stops at the parts still to come.
+TEST(SampleGame, ReadsUpToTheMissingParts) {
+    const sample::Loaded loaded = sample::load_installed(halvwrite::kSampleSavegamePath);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const World& game = loaded.value();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    const Bytes stream = encode_sections(game, table, nullptr, TileMode::FullMap, {}, Origin::Savegame);
+
+    std::vector<std::string> warnings;
+    const auto base = world_from_sections(stream, table, &warnings);
+    ASSERT_TRUE(base.ok()) << base.error().message;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(base.value().width, game.width);
+    EXPECT_EQ(base.value().cells, game.cells);
+    ASSERT_EQ(base.value().islands.size(), game.islands.size());
+    for (std::size_t i = 0; i < game.islands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(base.value().islands[i].map == game.islands[i].map);
+        EXPECT_EQ(base.value().islands[i].number, game.islands[i].number);
+        EXPECT_EQ(base.value().islands[i].chunk, game.islands[i].chunk);
+    }
+
+    Decoded decoded;
+    ASSERT_TRUE(
+        walk_sections(stream, nullptr, [&](const Frame& frame) -> halvkit::core::Result<halvkit::core::Ok> {
+            EXPECT_TRUE(decode_section(decoded, frame)) << tag_name(frame.tag);
+            return halvkit::core::Ok{};
+        }).ok());
+    ASSERT_TRUE(decoded.islands && decoded.explored);
+    EXPECT_EQ(decoded.islands->size(), game.islands.size());
+
+    World world = base.value();
+    const auto applied = apply_sections(world, table, stream, nullptr);
+    ASSERT_FALSE(applied.ok());
+    EXPECT_EQ(applied.error().message, "TAVRO: the world, its islands or its players are missing");
 }
 
 }  // namespace
