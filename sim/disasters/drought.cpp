@@ -151,7 +151,8 @@ void check_natural_drought(World& world, const Rules& rules, std::uint16_t islan
                            std::vector<IslandEvent>* events) {
     const std::uint64_t now = world.time_ms;
     if ((world.drought_pattern & kDroughtPhaseDrawn) == 0) {
-        world.drought_pattern = static_cast<std::uint16_t>((drought_stream(world).next() & 31) | kDroughtPhaseDrawn);
+        world.drought_pattern =
+            static_cast<std::uint16_t>((drought_stream(world).next() & 31) | kDroughtPhaseDrawn);
     }
     const std::uint64_t u = drought_stream(world).below(7);
     const std::uint64_t slot =

@@ -103,10 +103,13 @@ void apply_islands(World& world, Decoded& d) {
             static_cast<std::uint32_t>(std::min<std::uint64_t>(part.drought_end_ms / 100, UINT32_MAX));
         island.drought_start = part.drought_pending ? 1 : 0;
         header.drought_start = island.drought_start;
+        // The header's craters have a byte a coordinate: a wider one is held
+        // at its largest value, never wrapped onto another cell.
         header.craters.clear();
         for (const Crater& crater : part.craters) {
-            header.craters.push_back(
-                {static_cast<std::uint8_t>(crater.x), static_cast<std::uint8_t>(crater.y), crater.state});
+            header.craters.push_back({static_cast<std::uint8_t>(std::min<std::uint16_t>(crater.x, 255)),
+                                      static_cast<std::uint8_t>(std::min<std::uint16_t>(crater.y, 255)),
+                                      crater.state});
         }
         island.craters = std::move(part.craters);
         island.flag2 = part.erupted ? 1 : 0;

@@ -72,7 +72,7 @@ struct WorldIsland : assets::IslandHeader {
     std::uint8_t flag2 = 0;
     std::uint8_t climate_index = 0;  // 0 = the original climate, else 1 + a package climate
     std::vector<bool> explored;      // entry p: player p has explored the island
-    std::uint8_t cursed = 0;  // 1 once the natives cursed the island
+    std::uint8_t cursed = 0;         // 1 once the natives cursed the island
     std::vector<std::uint8_t> island_data;
     std::vector<bool> player_bits;  // entry p: player p has settled on the island
     // The land the editor gave to cities: empty, or one city number per tile
