@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "halvkit/audio/music4_tables.h"
+#include "halvkit/audio/sound_decoding.h"
+#include "halvkit/core/byte_io.h"
+
+namespace halvkit::audio {
+
+using core::ByteReader;
+using core::Error;
+using core::ErrorKind;
+using core::Result;
+
+namespace {
+
+bool has_id(std::span<const std::uint8_t> bytes, std::uint64_t at, const char (&id)[5]) {
+    return bytes.size() >= 4 && at <= bytes.size() - 4 && std::memcmp(bytes.data() + at, id, 4) == 0;
+}
+
+// What the chunk walk found; a later chunk of a kind replaces an earlier one.
+struct WaveChunks {
+    std::optional<Format> format;
+    std::optional<std::span<const std::uint8_t>> data;
+};
+
+Format read_format(const core::ByteRecord<16>& fmt) {
+    return Format{fmt.u16(0), fmt.u16(2), fmt.u32(4), fmt.u16(12), fmt.u16(14)};
+}
+
+// The chunks from offset 12 on. A chunk's data is clamped to the bytes that
+// follow its header; an odd length is followed by a pad byte, and a padded
+// length that runs past the end ends the walk.
+WaveChunks walk_chunks(std::span<const std::uint8_t> bytes) {
+    const ByteReader reader(bytes);
+    WaveChunks found;
+    std::uint64_t at = 12;
+    while (reader.size() - at >= 8) {
+        const std::uint64_t length = *reader.u32_at(at + 4);
+        const std::uint64_t start = at + 8;
+        const std::uint64_t left = reader.size() - start;
+        const std::uint64_t kept = std::min(length, left);
+        if (has_id(bytes, at, "fmt ")) {
+            if (kept >= 16) found.format = read_format(*reader.record_at<16>(start));
+        } else if (has_id(bytes, at, "data")) {
+            found.data = *reader.bytes_at(start, kept);
+        }
+        const std::uint64_t padded = length + (length & 1u);
+        if (padded > left) break;
+        at = start + padded;
+    }
+    return found;
+}
+
+Error unsupported_channels() {
+    return Error{ErrorKind::unsupported, "WAVE: unsupported channels or rate"};
+}
+
+bool usable_layout(const Format& format) {
+    return (format.channels == 1 || format.channels == 2) && format.rate != 0;
+}
+
+// One entry per step index and code: the signed difference and the next
+// index, the latter times 16 so that it is the next row's offset.
+struct Music4Move {
+    std::int32_t difference;
+    std::uint32_t next_row;
+};
+
+constexpr std::array<Music4Move, 89 * 16> kMusic4Moves = [] {
+    std::array<Music4Move, 89 * 16> table{};
+    for (std::size_t index = 0; index < kMusic4Steps.size(); ++index) {
+        for (unsigned code = 0; code < 16; ++code) {
+            const std::int32_t next =
+                std::clamp(static_cast<std::int32_t>(index) + kMusic4IndexMoves[code], 0, kMusic4LastIndex);
+            table[index * 16 + code] = {music4_difference(kMusic4Steps[index], code),
+                                        static_cast<std::uint32_t>(next) * 16};
+        }
+    }
+    return table;
+}();
+
+// One channel's decoder state: the predictor and the row of its step index.
+struct Music4Channel {
+    std::int32_t predictor = 0;
+    std::uint32_t row = 0;
+
+    std::int16_t next(unsigned code) {
+        const Music4Move& move = kMusic4Moves[row + code];
+        predictor = std::clamp(predictor + move.difference, -32768, 32767);
+        row = move.next_row;
+        return static_cast<std::int16_t>(predictor);
+    }
+};
+
+}  // namespace
+
+Result<Pcm> decode_sound(std::span<const std::uint8_t> bytes) {
+    if (has_id(bytes, 0, "OggS")) return decode_vorbis(bytes);
+    if (has_id(bytes, 0, "fLaC")) return decode_flac(bytes);
+    if (has_id(bytes, 0, "RIFF")) return decode_wav(bytes);
+    return Error{ErrorKind::unsupported, "not a sound file (WAV, Ogg Vorbis or FLAC)"};
+}
+
+Result<Pcm> decode_wav(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 12 || !has_id(bytes, 0, "RIFF") || !has_id(bytes, 8, "WAVE")) {
+        return Error{ErrorKind::damaged, "not a RIFF WAVE file"};
+    }
+    const WaveChunks chunks = walk_chunks(bytes);
+    if (!chunks.format || !chunks.data) return Error{ErrorKind::damaged, "WAVE without fmt or data chunk"};
+    const Format& format = *chunks.format;
+    if (!usable_layout(format)) return unsupported_channels();
+    if (format.tag != 1) {
+        return Error{ErrorKind::unsupported, "WAVE: encoding " + std::to_string(format.tag) + ", " +
+                                                 std::to_string(format.bits) + " bit"};
+    }
+    if (format.channels == 2 && format.bits == 4) return decode_music4(format, *chunks.data);
+    return decode_pcm(format, *chunks.data);
+}
+
+Pcm decode_music4(const Format& format, std::span<const std::uint8_t> data) {
+    Pcm pcm{format.rate, 2, std::vector<std::int16_t>(data.size() * 2)};
+    Music4Channel left;
+    Music4Channel right;
+    std::int16_t* out = pcm.samples.data();
+    for (const std::uint8_t byte : data) {
+        out[0] = left.next(byte >> 4);
+        out[1] = right.next(byte & 15u);
+        out += 2;
+    }
+    return pcm;
+}
+
+Result<Pcm> decode_pcm(const Format& format, std::span<const std::uint8_t> data) {
+    if (!usable_layout(format)) return unsupported_channels();
+    Pcm pcm{format.rate, static_cast<std::uint8_t>(format.channels), {}};
+    if (format.bits == 16) {
+        std::size_t count = data.size() / 2;
+        count -= count % format.channels;
+        pcm.samples.resize(count);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (count > 0) std::memcpy(pcm.samples.data(), data.data(), count * 2);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                pcm.samples[i] = static_cast<std::int16_t>(data[2 * i] | data[2 * i + 1] << 8);
+            }
+        }
+    } else if (format.bits == 8) {
+        const std::size_t count = data.size() - data.size() % format.channels;
+        pcm.samples.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            pcm.samples[i] = static_cast<std::int16_t>((data[i] - 128) * 256);
+        }
+    } else {
+        return Error{ErrorKind::unsupported, "WAVE: " + std::to_string(format.bits) + "-bit PCM"};
+    }
+    return pcm;
+}
+
+}  // namespace halvkit::audio
