@@ -49,13 +49,16 @@ struct OpenedStream {
     ~OpenedStream() { ov_clear(&file); }
 };
 
-// A float sample as 16 bits: times 32768, rounded to nearest, saturated_sum. The
+// A float sample as 16 bits: times 32768, rounded to nearest, saturated. The
 // sum with 1.5 × 2^23 rounds a value of this size to the nearest integer (ties
-// to even) in plain float arithmetic, which the compiler can vectorise; a
-// NaN goes to the lowest value.
+// to even) in plain float arithmetic, which the compiler can vectorise.
 inline std::int32_t vorbis_sample(float v) {
     constexpr float kRound = 12582912.0f;
-    const float scaled = std::min(std::max(v * 32768.0f, -32768.0f), 32767.0f);
+    float scaled = v * 32768.0f;
+    // Written as selections of values, which the compiler turns into the
+    // processor's min and max (a NaN goes to the lowest value).
+    scaled = scaled > -32768.0f ? scaled : -32768.0f;
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;
     return static_cast<std::int32_t>((scaled + kRound) - kRound);
 }
 

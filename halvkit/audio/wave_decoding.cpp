@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -63,6 +63,30 @@ Error unsupported_channels() {
 bool usable_layout(const Format& format) {
     return (format.channels == 1 || format.channels == 2) && format.rate != 0;
 }
+
+// The little-endian 16-bit samples of a byte span, one by one, so that a
+// vector is made of them in one pass, without first filling it with zeros.
+struct LittleEndian16 {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::int16_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::int16_t;
+
+    const std::uint8_t* at;
+
+    std::int16_t operator*() const { return static_cast<std::int16_t>(at[0] | at[1] << 8); }
+    LittleEndian16& operator++() {
+        at += 2;
+        return *this;
+    }
+    LittleEndian16 operator++(int) {
+        LittleEndian16 before = *this;
+        at += 2;
+        return before;
+    }
+    bool operator==(const LittleEndian16&) const = default;
+};
 
 // One entry per step index and code: the signed difference and the next
 // index, the latter times 16 so that it is the next row's offset.
@@ -141,14 +165,7 @@ Result<Pcm> decode_pcm(const Format& format, std::span<const std::uint8_t> data)
     if (format.bits == 16) {
         std::size_t count = data.size() / 2;
         count -= count % format.channels;
-        pcm.samples.resize(count);
-        if constexpr (std::endian::native == std::endian::little) {
-            if (count > 0) std::memcpy(pcm.samples.data(), data.data(), count * 2);
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                pcm.samples[i] = static_cast<std::int16_t>(data[2 * i] | data[2 * i + 1] << 8);
-            }
-        }
+        pcm.samples.assign(LittleEndian16{data.data()}, LittleEndian16{data.data() + 2 * count});
     } else if (format.bits == 8) {
         const std::size_t count = data.size() - data.size() % format.channels;
         pcm.samples.resize(count);
