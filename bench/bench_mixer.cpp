@@ -10,6 +10,7 @@
 #include "tools/halvwrite/wave_writer.h"
 
 namespace {
+namespace mixing {
 
 namespace ha = halvkit::audio;
 
@@ -52,16 +53,21 @@ void mix_reference(benchmark::State& state) {
     }
 }
 
+}  // namespace mixing
 }  // namespace
 
-BENCHMARK(mix_kit)->Name("mix_1024_frames/kit")->Arg(16)->Arg(48)->Unit(benchmark::kMicrosecond);
-BENCHMARK(mix_reference)->Name("mix_1024_frames/reference")->Arg(16)->Arg(48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(mixing::mix_kit)->Name("mix_1024_frames/kit")->Arg(16)->Arg(48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(mixing::mix_reference)
+    ->Name("mix_1024_frames/reference")
+    ->Arg(16)
+    ->Arg(48)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     // Mono and stereo at 22050 and 44100 Hz, each of its own pitch.
     for (int i = 0; i < 4; ++i) {
-        sounds().push_back(
-            tone(i % 2 == 0 ? 22050 : 44100, static_cast<std::uint16_t>(1 + i / 2), 300.0 + 50 * i));
+        mixing::sounds().push_back(
+            mixing::tone(i % 2 == 0 ? 22050 : 44100, static_cast<std::uint16_t>(1 + i / 2), 300.0 + 50 * i));
     }
     return tavro_bench::run_and_compare(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "tools/mediawrite/media_writer.h"
 
 namespace {
+namespace decoding {
 
 namespace ha = halvkit::audio;
 using Bytes = std::vector<std::uint8_t>;
@@ -211,17 +212,18 @@ void wave_reference(benchmark::State& state) {
     }
 }
 
+}  // namespace decoding
 }  // namespace
 
-BENCHMARK(vorbis_kit)->Name("ogg_vorbis_3_minutes/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(vorbis_reference)->Name("ogg_vorbis_3_minutes/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(flac_kit)->Name("flac_3_minutes/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(flac_reference)->Name("flac_3_minutes/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(wave_kit)->Name("wave16_3_minutes/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(wave_reference)->Name("wave16_3_minutes/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(music4_kit)->Name("music4_3_minutes")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::vorbis_kit)->Name("ogg_vorbis_3_minutes/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::vorbis_reference)->Name("ogg_vorbis_3_minutes/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::flac_kit)->Name("flac_3_minutes/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::flac_reference)->Name("flac_3_minutes/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::wave_kit)->Name("wave16_3_minutes/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::wave_reference)->Name("wave16_3_minutes/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(decoding::music4_kit)->Name("music4_3_minutes")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    make_inputs();
+    decoding::make_inputs();
     return tavro_bench::run_and_compare(argc, argv);
 }
