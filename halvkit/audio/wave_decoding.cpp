@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "halvkit/audio/music4_tables.h"
 #include "halvkit/audio/sound_decoding.h"
 #include "halvkit/core/byte_io.h"
@@ -88,10 +92,13 @@ struct LittleEndian16 {
     bool operator==(const LittleEndian16&) const = default;
 };
 
-// One entry per step index and code: the signed difference and the next
-// index, the latter times 16 so that it is the next row's offset.
+// One entry per step index and code: the signed difference as two halves of
+// its sign, each within 16 bits, and the next index times 16, which is the
+// next row's offset. Adding the halves one after the other with 16-bit
+// saturation gives the predictor clamped as the whole difference would.
 struct Music4Move {
-    std::int32_t difference;
+    std::int16_t first_half;
+    std::int16_t second_half;
     std::uint32_t next_row;
 };
 
@@ -101,25 +108,68 @@ constexpr std::array<Music4Move, 89 * 16> kMusic4Moves = [] {
         for (unsigned code = 0; code < 16; ++code) {
             const std::int32_t next =
                 std::clamp(static_cast<std::int32_t>(index) + kMusic4IndexMoves[code], 0, kMusic4LastIndex);
-            table[index * 16 + code] = {music4_difference(kMusic4Steps[index], code),
+            const std::int32_t difference = music4_difference(kMusic4Steps[index], code);
+            const std::int32_t half = difference / 2;
+            table[index * 16 + code] = {static_cast<std::int16_t>(half),
+                                        static_cast<std::int16_t>(difference - half),
                                         static_cast<std::uint32_t>(next) * 16};
         }
     }
     return table;
 }();
 
-// One channel's decoder state: the predictor and the row of its step index.
-struct Music4Channel {
-    std::int32_t predictor = 0;
-    std::uint32_t row = 0;
+#if defined(__SSE2__)
 
-    std::int16_t next(unsigned code) {
-        const Music4Move& move = kMusic4Moves[row + code];
-        predictor = std::clamp(predictor + move.difference, -32768, 32767);
-        row = move.next_row;
-        return static_cast<std::int16_t>(predictor);
+// Both channels' predictors in the two low 16-bit lanes of a register, so
+// that one saturating add per half moves both; the step indexes stay scalar.
+void decode_music4_bytes(std::span<const std::uint8_t> data, std::int16_t* out) {
+    std::uint32_t left_row = 0;
+    std::uint32_t right_row = 0;
+    __m128i predictors = _mm_setzero_si128();
+    for (const std::uint8_t byte : data) {
+        const Music4Move& left = kMusic4Moves[left_row + (byte >> 4)];
+        const Music4Move& right = kMusic4Moves[right_row + (byte & 15u)];
+        left_row = left.next_row;
+        right_row = right.next_row;
+        std::int32_t left_halves = 0;
+        std::int32_t right_halves = 0;
+        std::memcpy(&left_halves, &left.first_half, 4);
+        std::memcpy(&right_halves, &right.first_half, 4);
+        // Lanes: left first half, right first half, left second, right second.
+        const __m128i halves =
+            _mm_unpacklo_epi16(_mm_cvtsi32_si128(left_halves), _mm_cvtsi32_si128(right_halves));
+        predictors = _mm_adds_epi16(predictors, halves);
+        predictors = _mm_adds_epi16(predictors, _mm_srli_epi64(halves, 32));
+        const std::int32_t frame = _mm_cvtsi128_si32(predictors);
+        std::memcpy(out, &frame, 4);
+        out += 2;
     }
-};
+}
+
+#else
+
+void decode_music4_bytes(std::span<const std::uint8_t> data, std::int16_t* out) {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::uint32_t left_row = 0;
+    std::uint32_t right_row = 0;
+    const auto add = [](std::int32_t predictor, const Music4Move& move) {
+        return std::clamp(predictor + move.first_half + move.second_half, -32768, 32767);
+    };
+    for (const std::uint8_t byte : data) {
+        const Music4Move& l = kMusic4Moves[left_row + (byte >> 4)];
+        const Music4Move& r = kMusic4Moves[right_row + (byte & 15u)];
+        left_row = l.next_row;
+        right_row = r.next_row;
+        left = add(left, l);
+        right = add(right, r);
+        out[0] = static_cast<std::int16_t>(left);
+        out[1] = static_cast<std::int16_t>(right);
+        out += 2;
+    }
+}
+
+#endif
 
 }  // namespace
 
@@ -148,14 +198,7 @@ Result<Pcm> decode_wav(std::span<const std::uint8_t> bytes) {
 
 Pcm decode_music4(const Format& format, std::span<const std::uint8_t> data) {
     Pcm pcm{format.rate, 2, std::vector<std::int16_t>(data.size() * 2)};
-    Music4Channel left;
-    Music4Channel right;
-    std::int16_t* out = pcm.samples.data();
-    for (const std::uint8_t byte : data) {
-        out[0] = left.next(byte >> 4);
-        out[1] = right.next(byte & 15u);
-        out += 2;
-    }
+    decode_music4_bytes(data, pcm.samples.data());
     return pcm;
 }
 

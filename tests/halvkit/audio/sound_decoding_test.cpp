@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,48 @@ TEST(DecodeMusic4, NibblesByTheDifferenceRule) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(music4(c.codes), c.samples);
     }
+}
+
+// The rule nibble by nibble as written: the published step table, the
+// difference of bits 2, 1 and 0 shifted once at the end, bit 3 its sign, the
+// predictor and the index clamped.
+std::vector<std::int16_t> music4_by_the_rule(const std::vector<std::uint8_t>& codes) {
+    std::int32_t predictor[2] = {0, 0};
+    std::int32_t index[2] = {0, 0};
+    std::vector<std::int16_t> out;
+    for (const std::uint8_t byte : codes) {
+        for (int side = 0; side < 2; ++side) {
+            const unsigned n = side == 0 ? byte >> 4 : byte & 15u;
+            const std::int32_t step = kMusic4Steps[static_cast<std::size_t>(index[side])];
+            std::int32_t diff = 0;
+            if (n & 4) diff += 4 * step;
+            if (n & 2) diff += 2 * step;
+            if (n & 1) diff += step;
+            diff >>= 2;
+            predictor[side] += (n & 8) ? -diff : diff;
+            predictor[side] = std::clamp(predictor[side], -32768, 32767);
+            out.push_back(static_cast<std::int16_t>(predictor[side]));
+            index[side] += (n & 7) < 4 ? -1 : 2 * static_cast<std::int32_t>((n & 7) - 3);
+            index[side] = std::clamp(index[side], 0, 88);
+        }
+    }
+    return out;
+}
+
+TEST(DecodeMusic4, EveryByteByTheRule) {
+    std::mt19937 random(1719);
+    std::vector<std::uint8_t> codes;
+    // Runs of large codes drive both predictors into their limits.
+    for (int run = 0; run < 200; ++run) {
+        const std::uint8_t pick = static_cast<std::uint8_t>(random());
+        const std::size_t length = random() % 40;
+        for (std::size_t i = 0; i < length; ++i) {
+            codes.push_back(run % 3 == 0 ? pick
+                                         : static_cast<std::uint8_t>(random() & (run % 2 ? 0x77 : 0xFF)));
+        }
+    }
+    EXPECT_EQ(music4(codes), music4_by_the_rule(codes));
+    EXPECT_TRUE(music4({}).empty());
 }
 
 TEST(DecodeMusic4, PredictorSaturatesAtTheTop) {
