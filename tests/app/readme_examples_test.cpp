@@ -13,6 +13,7 @@
 #include "app/screen/map_viewer.h"
 #include "app/startup/startup.h"
 #include "halvkit/core/files.h"
+#include "halvkit/platform/clock.h"
 #include "sim/world/building_at.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_game.h"
@@ -214,6 +215,8 @@ TEST(DocumentedExamples, EachDoesWhatItsSentenceSays) {
                 if (frames == example.frames && example.last) example.last(*viewer);
             });
         const std::string log = testing::internal::GetCapturedStderr();
+        // The run set the fixed clock; later tests get SDL's back.
+        halvkit::platform::use_fixed_clock(0);
         EXPECT_EQ(code, 0) << log;
         EXPECT_EQ(frames, example.frames) << log;
     }
