@@ -12,8 +12,6 @@
 namespace tavro::sim::shapes {
 namespace {
 
-using fixture::full_id;
-
 // Requests of every kind: sides 16 to 300, every coast, outline and forest,
 // with and without lakes, mountains and a volcano, in both climates.
 std::vector<ShapeRequest> varied_requests(std::size_t count) {
@@ -43,50 +41,12 @@ std::vector<ShapeRequest> varied_requests(std::size_t count) {
     return requests;
 }
 
-// Every tile of the island covered by exactly one record's footprint, the
-// records' bits as made, and a coast piece for every tile of the land they
-// describe; the first fault found, or empty.
-std::string island_fault(const ShapeRequest& request, const assets::Island& island) {
-    const assets::IslandHeader& h = island.header;
-    const auto side = [](std::uint16_t s) { return std::clamp<std::uint16_t>(s, 16, 1000); };
-    if (h.chunk != "INSEL5" || h.number != request.number || h.width != side(request.width) ||
-        h.height != side(request.height) || h.template_number != 0xFFFF ||
-        h.size_class != std::min<std::uint16_t>(request.size_class, 4) || h.climate != request.climate ||
-        !h.no_template || !h.deposits.empty()) {
-        return "header";
-    }
-    if (island.layers.size() != 1) return "layers";
-    const std::int32_t w = h.width;
-    const std::int32_t ht = h.height;
-    std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
-    LandMap land(w, ht);
-    for (const assets::IslandTile& tile : island.layers[0]) {
-        const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
-        if ((tile.bits & ~(3u | 15u << 2 | 31u << 17)) != expected_bits) return "bits";
-        const std::int32_t s = fixture::footprint(full_id(tile));
-        if (tile.x + s > w || tile.y + s > ht) return "outside";
-        for (std::int32_t dy = 0; dy < s; ++dy) {
-            for (std::int32_t dx = 0; dx < s; ++dx) {
-                std::uint8_t& c =
-                    covered[static_cast<std::size_t>(tile.y + dy) * static_cast<std::size_t>(w) +
-                            static_cast<std::size_t>(tile.x + dx)];
-                if (c != 0) return "covered twice";
-                c = 1;
-                land.set(tile.x + dx, tile.y + dy, !fixture::water_piece(full_id(tile)));
-            }
-        }
-    }
-    if (std::count(covered.begin(), covered.end(), 0) != 0) return "uncovered";
-    if (!every_tile_has_coast(land)) return "no coast piece";
-    return {};
-}
-
 TEST(MakeIsland, EveryRequestGivesACompleteIsland) {
     for (const ShapeRequest& request : varied_requests(300)) {
         SCOPED_TRACE(testing::Message()
                      << request.width << " x " << request.height << " seed " << request.seed);
         const assets::Island island = make_island(request);
-        EXPECT_EQ(island_fault(request, island), "");
+        EXPECT_EQ(fixture::island_fault(request, island), "");
     }
 }
 
@@ -105,7 +65,7 @@ TEST(MakeIsland, ClampsItsSides) {
         const assets::Island island = make_island(request);
         EXPECT_EQ(island.header.width, c.made_width);
         EXPECT_EQ(island.header.height, c.made_height);
-        EXPECT_EQ(island_fault(request, island), "");
+        EXPECT_EQ(fixture::island_fault(request, island), "");
     }
 }
 

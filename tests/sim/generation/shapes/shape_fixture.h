@@ -3,6 +3,7 @@
 // Small land maps drawn as text for the island shape tests, and what an
 // island's records describe.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -83,6 +84,44 @@ inline std::uint8_t rotation_of(const assets::IslandTile& tile) {
 }
 inline std::uint8_t animation_of(const assets::IslandTile& tile) {
     return static_cast<std::uint8_t>((tile.bits >> 2) & 15);
+}
+
+// Every tile of the island covered by exactly one record's footprint, the
+// records' bits as made, and a coast piece for every tile of the land they
+// describe; the first fault found, or empty.
+inline std::string island_fault(const ShapeRequest& request, const assets::Island& island) {
+    const assets::IslandHeader& h = island.header;
+    const auto side = [](std::uint16_t s) { return std::clamp<std::uint16_t>(s, 16, 1000); };
+    if (h.chunk != "INSEL5" || h.number != request.number || h.width != side(request.width) ||
+        h.height != side(request.height) || h.template_number != 0xFFFF ||
+        h.size_class != std::min<std::uint16_t>(request.size_class, 4) || h.climate != request.climate ||
+        !h.no_template || !h.deposits.empty()) {
+        return "header";
+    }
+    if (island.layers.size() != 1) return "layers";
+    const std::int32_t w = h.width;
+    const std::int32_t ht = h.height;
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
+    LandMap land(w, ht);
+    for (const assets::IslandTile& tile : island.layers[0]) {
+        const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
+        if ((tile.bits & ~(3u | 15u << 2 | 31u << 17)) != expected_bits) return "bits";
+        const std::int32_t s = footprint(full_id(tile));
+        if (tile.x + s > w || tile.y + s > ht) return "outside";
+        for (std::int32_t dy = 0; dy < s; ++dy) {
+            for (std::int32_t dx = 0; dx < s; ++dx) {
+                std::uint8_t& c =
+                    covered[static_cast<std::size_t>(tile.y + dy) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(tile.x + dx)];
+                if (c != 0) return "covered twice";
+                c = 1;
+                land.set(tile.x + dx, tile.y + dy, !water_piece(full_id(tile)));
+            }
+        }
+    }
+    if (std::count(covered.begin(), covered.end(), 0) != 0) return "uncovered";
+    if (!every_tile_has_coast(land)) return "no coast piece";
+    return {};
 }
 
 }  // namespace tavro::sim::shapes::fixture
