@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "assets/building_table.h"
+#include "assets/cod.h"
 #include "halvkit/core/checksums.h"
 #include "sim/generation/shapes/island_shape.h"
+#include "sim/world/island_map.h"
 #include "tests/sim/generation/shapes/shape_fixture.h"
+#include "tools/halvwrite/sample_install.h"
 
 namespace tavro::sim::shapes {
 namespace {
@@ -155,6 +160,28 @@ TEST(MakeIsland, MakesTheIslandsItAlwaysMade) {
         ASSERT_EQ(island.layers.size(), 1u);
         const std::vector<std::uint8_t> bytes = assets::large_tile_bytes(island.layers[0]);
         EXPECT_EQ(halvkit::core::xxh64(bytes, 0), pinned[i]) << "island " << i;
+    }
+}
+
+// The sample installation's table holds every piece: a made island loads
+// into an island map without a warning, each record's kind at its origin.
+TEST(MakeIsland, LoadsIntoTheSampleTable) {
+    auto table = assets::BuildingTable::from_cod(
+        assets::cod::parse(halvwrite::sample_haeuser_text(), assets::cod_predefined_haeuser()));
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    for (const ShapeRequest& request : guarded_requests()) {
+        SCOPED_TRACE(request.width);
+        const assets::Island island = make_island(request);
+        std::vector<std::string> warnings;
+        const IslandMap map = IslandMap::from_island(island, table.value(), &warnings, nullptr);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        for (const assets::IslandTile& tile : island.layers.at(0)) {
+            const SubTile at = map.sub_tile(table.value(), tile.x, tile.y);
+            ASSERT_NE(at.type, nullptr);
+            EXPECT_EQ(at.type->id, fixture::full_id(tile));
+            EXPECT_EQ(at.x, tile.x);
+            EXPECT_EQ(at.y, tile.y);
+        }
     }
 }
 
