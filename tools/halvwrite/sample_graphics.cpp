@@ -455,10 +455,12 @@ void add_shape_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom) {
     std::vector<SpriteRecord> shallow;
     std::vector<SpriteRecord> deep;
     for (int frame = 0; frame < static_cast<int>(sample_sprites::kWater.count); ++frame) {
-        for (const auto& [lift, frames] : {std::pair{3.0, &shallow}, std::pair{-3.0, &deep}}) {
-            frames->push_back(encode_rle8(ground_tile(
-                zoom, [&](double, double, int x, int y) { return water_pixel(x, y, zoom, frame, lift); })));
-        }
+        const auto waves = [&](double lift) {
+            return encode_rle8(ground_tile(
+                zoom, [&](double, double, int x, int y) { return water_pixel(x, y, zoom, frame, lift); }));
+        };
+        shallow.push_back(waves(3.0));
+        deep.push_back(waves(-3.0));
     }
     for (const ShapeKind& kind : kShapeKinds) {
         for (std::uint32_t i = 0; i < kind.sprites(); ++i) {
