@@ -43,6 +43,7 @@
 #include "sim/world/load_world.h"
 #include "sim/world/world.h"
 #include "tests/sim/world_fixture.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ struct Troubled : Grown {
     Troubled() {
         if (!error.empty()) return;
         tavro::sim::fixture::TableBuilder builder(std::move(buildings));
-        const ta::BuildingType* ground = builder.table.by_id(21201);
+        const ta::BuildingType* ground = builder.table.by_id(20000u + halvwrite::kSampleGround);
         if (ground == nullptr) {
             error = "no ground type";
             return;
@@ -249,7 +250,7 @@ struct Troubled : Grown {
         // its trees and given to a city of the island, with a hunters' lodge
         // at the square's corner.
         const ta::BuildingType& meadow_type = *buildings.by_id(kMeadow);
-        const ta::BuildingType& bare = *buildings.by_id(21201);
+        const ta::BuildingType& bare = *buildings.by_id(20000u + halvwrite::kSampleGround);
         for (std::uint16_t i = 0; i < world->islands.size() && spots < kDeer; ++i) {
             std::uint8_t number = 0;
             while (number < 8 && world->city(i, number) == nullptr) ++number;

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,12 @@
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "assets/island_file.h"
+#include "assets/island_shape_ids.h"
 #include "halvkit/core/files.h"
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/trouble_game.h"
 
 namespace {
 
@@ -85,7 +89,7 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     const Kind kinds[] = {
         {22722, 11, 0},  {21311, 14, 2},  {22111, 14, 7},  {22101, 14, 8},  {20000u + halvwrite::kSampleWeaver, 14, 1},
         {21401, 10, 10}, {21402, 10, 9},  {22201, 14, 13}, {22202, 14, 13}, {22301, 14, 18},
-        {22302, 14, 26}, {22303, 14, 22}, {21501, 14, 5},  {22601, 12, 0},  {22621, 12, 0},
+        {20000u + halvwrite::kSampleFireWell, 14, 26}, {20000u + halvwrite::kSampleClinic, 14, 22}, {21501, 14, 5},  {22601, 12, 0},  {22621, 12, 0},
         {20601, 5, 0},   {20301, 1, 0},
     };
     // clang-format on
@@ -268,6 +272,100 @@ TEST(SampleInstallation, TheCastleTrainsUnitsPaidWithWeapons) {
         }
         EXPECT_LE(std::abs(square[i].x), 1);
         EXPECT_LE(std::abs(square[i].y), 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every piece the island shapes lay is a kind of the sample's table, of the
+// kind and size the shapes give it, its sprites within the sheet, and no other
+// record of the table has its id.
+TEST(SampleInstallation, HoldsEveryPieceOfTheIslandShapes) {
+    namespace ids = tavro::assets::id::island_shape;
+    auto table = ta::BuildingTable::from_cod(
+        ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    const ta::BuildingTable& buildings = table.value();
+    struct Group {
+        const char* what;
+        std::vector<std::uint32_t> ids;
+        std::int32_t kind;
+        std::uint32_t size;
+    };
+    const auto weighted = [](auto... lists) {
+        std::vector<std::uint32_t> out;
+        const auto add = [&out](const auto& list) {
+            for (const ids::WeightedId& e : list) {
+                if (e.id != 0) out.push_back(e.id);
+            }
+        };
+        (add(lists), ...);
+        return out;
+    };
+    const auto of = [](const auto& list) { return std::vector<std::uint32_t>(list.begin(), list.end()); };
+    constexpr std::int32_t kGebaeude = 14;
+    const Group groups[] = {
+        {"beaches", of(ids::kBeach), 23, 1},
+        {"outer corners", of(ids::kOuterCorner), 25, 1},
+        {"inner corners", of(ids::kInnerCorner), 26, 1},
+        {"water",
+         {ids::kShallowWater, ids::kMiddleWater, ids::kMiddleWaterEdge, ids::kDeepWater, ids::kDeepWaterEdge},
+         19,
+         1},
+        {"surf", of(ids::kSurf), 20, 1},
+        {"surf corners and bays", {ids::kSurfCorner[0], ids::kSurfBay[0], ids::kSurfBay[1]}, 21, 1},
+        {"the volcano", {ids::kVolcano}, kGebaeude, 4},
+        {"big mountains", of(ids::kBigMountain), 15, 4},
+        {"small mountains", of(ids::kSmallMountain), 15, 3},
+        {"slopes", of(ids::kSlope), 31, 1},
+        {"the slope corner", {ids::kSlopeCorner}, 32, 1},
+        {"the river source", {ids::kRiverSource}, 33, 1},
+        {"rivers", of(ids::kRiver), 16, 1},
+        {"river bends", of(ids::kRiverBend), 17, 2},
+        {"the mouth on the beach", {ids::kBeachMouth}, 24, 1},
+        {"the mouth in the surf", {ids::kSurfMouth}, 22, 1},
+        {"dry ground",
+         weighted(ids::kDryNorth.main, ids::kDryNorth.rare, ids::kDryNorth.decoration, ids::kDrySouth.main,
+                  ids::kDrySouth.rare, ids::kDrySouth.decoration),
+         11, 1},
+        {"meadows", weighted(ids::kMeadowNorth, ids::kMeadowSouth), 11, 1},
+        {"trees",
+         [&] {
+             std::vector<std::uint32_t> trees = of(ids::kForestNorth);
+             trees.insert(trees.end(), ids::kForestSouth.begin(), ids::kForestSouth.end());
+             return trees;
+         }(),
+         10, 1},
+    };
+    for (const Group& group : groups) {
+        SCOPED_TRACE(group.what);
+        for (const std::uint32_t id : group.ids) {
+            SCOPED_TRACE(id);
+            const auto count = std::count_if(buildings.types.begin(), buildings.types.end(),
+                                             [id](const ta::BuildingType& t) { return t.id == id; });
+            EXPECT_EQ(count, 1);
+            const ta::BuildingType* type = buildings.by_id(id);
+            ASSERT_NE(type, nullptr);
+            EXPECT_EQ(type->kind, group.kind);
+            EXPECT_EQ(type->size_x, group.size);
+            EXPECT_EQ(type->size_y, group.size);
+            const std::uint64_t frames =
+                std::max<std::uint64_t>(type->anim_count, 1) * std::max<std::uint32_t>(type->anim_add, 1);
+            const std::uint64_t turns = type->rotations == 0 ? 1 : 4 * type->rotations;
+            EXPECT_LE(type->gfx + std::max({frames, turns, std::uint64_t{type->size_x} * type->size_y}),
+                      halvwrite::sample_sprites::kCount);
+        }
+    }
+    // The plain deep water's phases depend on its position in the world.
+    EXPECT_GE(buildings.by_id(ids::kDeepWater)->anim_count, 2u);
+    for (const std::uint32_t id : {ids::kBigMountain[0], ids::kSmallMountain[0], ids::kSmallMountain[1]}) {
+        SCOPED_TRACE(id);
+        const ta::BuildingType& mountain = *buildings.by_id(id);
+        EXPECT_EQ(mountain.production_kind, 12);
+        EXPECT_EQ(mountain.ware, 55);
+        EXPECT_EQ(mountain.ore_mountain, id == ids::kBigMountain[0] ? 0 : 1);
     }
 }
 

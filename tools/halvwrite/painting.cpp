@@ -120,14 +120,14 @@ std::uint8_t sand_pixel(double u, int x, int y, unsigned zoom, int seed) {
     return shade(kSandRamp, 11.0 - u + (n - 0.5) * 3.0);
 }
 
-std::uint8_t water_pixel(int x, int y, unsigned zoom, int frame) {
+std::uint8_t water_pixel(int x, int y, unsigned zoom, int frame, double lift) {
     const int wx = at_zoom0(x, zoom);
     const int wy = at_zoom0(y, zoom);
     const double wave =
         std::sin((wx + 2.0 * wy + frame * 8.0) * 0.2) + std::sin((wx - 2.0 * wy) * 0.13 + frame);
     const double n = noise(wx / 3, wy / 2, 77 + frame);
     if (wave > 1.6 && n > 0.4) return shade(kShallow, 13);
-    return shade(kDeep, 9.0 + wave * 1.5 + (n - 0.5));
+    return shade(kDeep, 9.0 + lift + wave * 1.5 + (n - 0.5));
 }
 
 Picture coast_tile(unsigned zoom, int kind) {

@@ -63,7 +63,8 @@ Picture ground_tile(unsigned zoom, const std::function<std::uint8_t(double, doub
 int at_zoom0(int v, unsigned zoom);
 std::uint8_t grass_pixel(double u, double v, int x, int y, unsigned zoom, int seed);
 std::uint8_t sand_pixel(double u, int x, int y, unsigned zoom, int seed);
-std::uint8_t water_pixel(int x, int y, unsigned zoom, int frame);
+// Waves; `lift` lightens (shallow water) or darkens (deep water) them.
+std::uint8_t water_pixel(int x, int y, unsigned zoom, int frame, double lift = 0.0);
 // A coast piece of `kind` 0 to 11 (sides, outer and inner corners).
 Picture coast_tile(unsigned zoom, int kind);
 

@@ -431,8 +431,9 @@ SampleGame sample_game() {
     SampleGame g;
     g.islands.push_back(make_island(1, 12, 20, 20, 0, 9, 11, 9, 11, 0));
     g.islands.push_back(second_island());
-    // The pirates' small island south of the town, its Kontor by the north shore.
-    g.islands.push_back(make_island(3, 6, 40, 45, 0, 4, 5, 4, 5, kSamplePirates));
+    // The pirates' small island south of the town, its Kontor by the north
+    // shore, room for a crater south of it.
+    g.islands.push_back(make_island(3, kSampleHideoutSide, 40, 45, 0, 6, 7, 6, 7, kSamplePirates));
     g.islands[2].layers.back().push_back(ta::IslandTile{kSampleWarehouse, kSampleHideoutKontor.first,
                                                         kSampleHideoutKontor.second,
                                                         tile_bits(kSamplePirates, 0)});

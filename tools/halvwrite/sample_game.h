@@ -15,7 +15,7 @@ namespace halvwrite {
 // Building ids (minus 20000, as island tiles store them) of the tiles the
 // sample islands are made of.
 inline constexpr std::uint16_t kSampleSea = 101;  // open sea inside an island's rectangle
-inline constexpr std::uint16_t kSampleGround = 1201;
+inline constexpr std::uint16_t kSampleGround = 1210;
 inline constexpr std::uint16_t kSampleBeach = 1101;
 inline constexpr std::uint16_t kSampleWarehouse = 2101;
 inline constexpr std::uint16_t kSampleHouse = 2201;
@@ -24,7 +24,7 @@ inline constexpr std::uint16_t kSampleFieldRipe = 1302;
 inline constexpr std::uint16_t kSampleFieldWithered = 1303;
 inline constexpr std::uint16_t kSampleRoad = 301;
 inline constexpr std::uint16_t kSampleCoastOuter = 1102;
-inline constexpr std::uint16_t kSampleCoastInner = 1103;
+inline constexpr std::uint16_t kSampleCoastInner = 1104;
 inline constexpr std::uint16_t kSampleChapel = 2301;
 inline constexpr std::uint16_t kSampleFarm = 1311;  // the grain farm
 // The town's works carry ids that the build menu lists, so that their panels
@@ -44,9 +44,11 @@ inline constexpr std::uint16_t kSampleFood = 14;
 inline constexpr std::uint16_t kSampleCloth = 19;
 inline constexpr std::uint16_t kSampleTools = 22;
 inline constexpr std::uint16_t kSampleSpices = 16;
-// The pirates' player and the island-local tile of their hideout's Kontor.
+// The pirates' player, the island-local tile of their hideout's Kontor and
+// the side of the hideout's island.
 inline constexpr std::uint8_t kSamplePirates = 2;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleHideoutKontor{2, 1};
+inline constexpr std::uint16_t kSampleHideoutSide = 8;
 // The ships' figures: the small trader of the player, the larger one of the rival.
 inline constexpr std::uint16_t kSampleSmallShip = 21;
 inline constexpr std::uint16_t kSampleLargeShip = 23;
@@ -191,7 +193,7 @@ Bytes sample_savegame();
 // and cannon on the island's north-east ground, within reach of the
 // musketeers. Tiles are the town island's own.
 inline constexpr std::uint16_t kSampleTower = 631;    // a 1 x 1 watch tower
-inline constexpr std::uint16_t kSampleClinic = 2303;  // 2 x 2
+inline constexpr std::uint16_t kSampleClinic = 2313;  // 2 x 2
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishTower{9, 5};
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSkirmishClinic{1, 1};
 inline constexpr std::uint16_t kSampleSwordsman = 1;
@@ -237,12 +239,12 @@ inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleOutpostAt{1, 1};
 // plantations that grows on part of the island; and a crater on the pirates'
 // island, whose first eruption is an hour of game time away. Tiles are the
 // islands' own.
-inline constexpr std::uint16_t kSampleStonyGround = 1202;
+inline constexpr std::uint16_t kSampleStonyGround = 1212;
 inline constexpr std::uint16_t kSampleTobaccoField = 1321;                      // ripe
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleStonyFrom{9, 4};  // 2 x 2 tiles
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleStonyFields[2] = {{10, 4}, {10, 5}};
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleTobaccoAt{1, 6};
-inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleCraterAt{1, 3};
+inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleCraterAt{1, 3};  // 4 x 4
 inline constexpr std::uint8_t kSampleGrain = 45;    // the crop of the farm's fields
 inline constexpr std::uint8_t kSampleTobacco = 46;  // the tobacco field's
 void add_sample_grounds(SampleGame& game);

@@ -393,6 +393,86 @@ void add_walk_cycle(std::vector<SpriteRecord>& sprites, const std::function<Pict
     }
 }
 
+// A picture stood on a ground tile: the tile's diamond at the bottom, the
+// picture's foot at the diamond's middle.
+Picture on_ground(const Picture& ground, const Picture& thing) {
+    const std::uint32_t foot = ground.height / 2;
+    const std::uint32_t width = std::max(ground.width, thing.width);
+    const std::uint32_t height = std::max(ground.height, thing.height + foot);
+    Picture out(width, height);
+    const auto copy = [&out](const Picture& from, std::uint32_t left, std::uint32_t top) {
+        for (std::uint32_t y = 0; y < from.height; ++y) {
+            for (std::uint32_t x = 0; x < from.width; ++x) {
+                const std::size_t at = std::size_t{y} * from.width + x;
+                if (from.opaque[at] != 0) out.set(left + x, top + y, from.pixels[at]);
+            }
+        }
+    };
+    copy(ground, (width - ground.width) / 2, height - ground.height);
+    copy(thing, (width - thing.width) / 2, height - foot - thing.height);
+    return out;
+}
+
+// The sample sprite that sprite `i` of a shape kind's run copies.
+std::uint32_t shape_source(const ShapeKind& kind, std::uint32_t i) {
+    namespace s = sample_sprites;
+    switch (kind.look) {
+        // The island shapes turn a beach to face south at 0, the sample's
+        // coast faces east there.
+        case ShapeLook::beach:
+            return s::kCoast.first + ((i + 1) & 3);
+        case ShapeLook::outer_corner:
+            return s::kCoast.first + 4 + ((i + 1) & 3);
+        case ShapeLook::inner_corner:
+            return s::kCoast.first + 8 + ((i + 3) & 3);
+        case ShapeLook::water:
+        case ShapeLook::shallow_water:
+        case ShapeLook::deep_water:
+            return s::kWater.first + i;
+        case ShapeLook::still_water:
+            return s::kWater.first;
+        case ShapeLook::rock:
+            return s::kStonyGround.first;
+        case ShapeLook::earth:
+            return s::kEarth.first;
+        case ShapeLook::sand:
+            return s::kSand.first + kind.variant % s::kSand.count;
+        case ShapeLook::grass:
+        case ShapeLook::tree:
+            break;
+    }
+    return s::kGrass.first + kind.variant % s::kGrass.count;
+}
+
+// The runs of the island shapes' kinds, after the sample's own sprites:
+// copies of those, trees stood on grass, and the waves lighter and darker.
+void add_shape_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom) {
+    const Picture grass =
+        ground_tile(zoom, [&](double u, double v, int x, int y) { return grass_pixel(u, v, x, y, zoom, 0); });
+    const SpriteRecord trees[2] = {encode_rle8(on_ground(grass, tree(zoom, 0))),
+                                   encode_rle8(on_ground(grass, tree(zoom, 1)))};
+    // The waves' frames, lighter and darker.
+    std::vector<SpriteRecord> shallow;
+    std::vector<SpriteRecord> deep;
+    for (int frame = 0; frame < static_cast<int>(sample_sprites::kWater.count); ++frame) {
+        const auto waves = [&](double lift) {
+            return encode_rle8(ground_tile(
+                zoom, [&](double, double, int x, int y) { return water_pixel(x, y, zoom, frame, lift); }));
+        };
+        shallow.push_back(waves(3.0));
+        deep.push_back(waves(-3.0));
+    }
+    for (const ShapeKind& kind : kShapeKinds) {
+        for (std::uint32_t i = 0; i < kind.sprites(); ++i) {
+            SpriteRecord copy = kind.look == ShapeLook::tree            ? trees[kind.variant % 2]
+                                : kind.look == ShapeLook::shallow_water ? shallow[i]
+                                : kind.look == ShapeLook::deep_water    ? deep[i]
+                                                                        : sprites[shape_source(kind, i)];
+            sprites.push_back(std::move(copy));
+        }
+    }
+}
+
 }  // namespace
 
 std::array<tavro::assets::Rgba, 256> sample_palette() {
@@ -505,6 +585,7 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
         const double n = noise(cx, cy, 61);
         return plant ? shade(kLeaves, 10 - u + (n - 0.5) * 4) : shade(kEarthRamp, 5 - u + (n - 0.5) * 2);
     }));
+    add_shape_sprites(sprites, zoom);
     return sprites;
 }
 

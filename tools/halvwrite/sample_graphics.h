@@ -8,6 +8,7 @@
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/result.h"
 #include "tools/halvwrite/pe_writer.h"
+#include "tools/halvwrite/sample_shapes.h"
 #include "tools/halvwrite/sprite_writer.h"
 
 namespace halvwrite {
@@ -78,7 +79,12 @@ inline constexpr SpriteRange kSettling{199, 6};
 // ripe tobacco field, rows of broad green leaves on dark earth.
 inline constexpr SpriteRange kStonyGround{205, 1};
 inline constexpr SpriteRange kTobacco{206, 1};
-inline constexpr std::uint32_t kCount = 207;
+// The pieces of islands of their own shape: a run for each kind of
+// kShapeKinds, copies of the sprites above (trees set on grass).
+inline constexpr SpriteRange kShapes{kShapeSpritesFirst, kShapeSprites};
+static_assert(kShapes.first == kTobacco.first + kTobacco.count,
+              "the island shapes' runs follow the sample's own");
+inline constexpr std::uint32_t kCount = kShapes.first + kShapes.count;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

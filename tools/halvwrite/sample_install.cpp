@@ -13,6 +13,7 @@
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sample_options.h"
 #include "tools/halvwrite/sample_results.h"
+#include "tools/halvwrite/sample_shapes.h"
 #include "tools/halvwrite/sample_sounds.h"
 #include "tools/halvwrite/sample_tutorial.h"
 #include "tools/halvwrite/seat_games.h"
@@ -64,6 +65,29 @@ void add_village_castle(CodBuilder& b, std::int64_t record) {
         .set("Figurnr", {"SPEER1"})
         .end_object();
     b.end_object();
+}
+
+// The pieces of islands of their own shape, each kind on its own run of
+// sprites: coasts turned by quarters, water with the waves' frames (no one
+// walks there), ore mountains of both sizes. The crater has its record above.
+void add_shape_kinds(CodBuilder& b, std::int64_t& record) {
+    b.comment("the pieces of islands of their own shape");
+    for (const ShapeKind& shape : kShapeKinds) {
+        if (shape.id == tavro::assets::id::island_shape::kVolcano) continue;
+        kind(b, ++record, shape.id, shape.kind, shape.gfx, shape.size);
+        if (shape.turns()) b.set("Rotate", 1);
+        if (shape.frames() != 0) {
+            b.set("Wegspeed", {0, 0, 0, 0});
+            b.set("AnimAnz", static_cast<std::int64_t>(shape.frames()))
+                .set("AnimAdd", 1)
+                .set("AnimTime", 200);
+        }
+        if (shape.ore >= 0) {
+            b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTERZ"}).set("Ware", {"ERZE"});
+            b.set("Erzbergnr", {shape.ore == 0 ? "ERZBERG_GROSS" : "ERZBERG_KLEIN"}).end_object();
+        }
+        b.end_object();
+    }
 }
 
 }  // namespace
@@ -142,8 +166,9 @@ std::string sample_haeuser_text() {
     b.object("HAUS_PRODTYP", 0).set("Ware", {"STOFFE"}).end_object();
     b.end_object();
 
-    b.comment("kinds the game needs by id");
-    kind(b, 11, 21108, "GEBAEUDE", s::kGrass.first + 2);
+    b.comment("kinds the game needs by id; the crater is the island shapes' volcano");
+    const ShapeKind& crater = *shape_kind(tavro::assets::id::island_shape::kVolcano);
+    kind(b, 11, crater.id, crater.kind, crater.gfx, crater.size);
     b.end_object();
     kind(b, 12, 22601, "RUINE", s::kSand.first + 1);
     b.end_object();
@@ -215,13 +240,13 @@ std::string sample_haeuser_text() {
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KAPELLE"}).set("Radius", 8).set("Kosten", {4, 2}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 2).end_object();
     b.end_object();
-    kind(b, 21, 22302, "GEBAEUDE", next(1));
+    kind(b, 21, kIdBase + kSampleFireWell, "GEBAEUDE", next(1));
     b.object("HAUS_PRODTYP", 0).set("Kind", {"BRUNNEN"}).set("Radius", 6).set("Figurnr", {"LOESCH"});
     b.set("Figuranz", 1).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 60).set("Werkzeug", 1).end_object();
     b.end_object();
     // The clinic and the watch tower stand in the skirmish.
-    kind(b, 22, 22303, "GEBAEUDE", s::kClinic.first, 2);
+    kind(b, 22, kIdBase + kSampleClinic, "GEBAEUDE", s::kClinic.first, 2);
     b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KLINIK"}).set("Radius", 10).set("Figurnr", {"ARZT"});
     b.set("Figuranz", 1).set("Kosten", {12, 6}).end_object();
@@ -344,6 +369,7 @@ std::string sample_haeuser_text() {
     b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"TABAKBAUM"}).end_object();
     b.end_object();
 
+    add_shape_kinds(b, record);
     add_residents_and_levels(b);
     return b.text;
 }

@@ -26,7 +26,8 @@
 // few keys were changed, and last what the island operations of the map
 // editor answer on a copy of the sample world, and draws the mission strip
 // over that world with the tutorial's first settling page and with the
-// scenario's mission.
+// scenario's mission, and draws three islands of their own shape into
+// shapes.png.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -84,6 +85,7 @@
 #include "tools/stage/life_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/setup_sample.h"
+#include "tools/stage/shapes_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
 #include "tools/stage/tutorial_sample.h"
@@ -1743,9 +1745,12 @@ int main(int argc, char** argv) {
     const bool strip = page.empty() || (sample && settling &&
                                         draw_tutorial_samples(directory.value(), buildings.value(), *sample,
                                                               *settling, page.parent_path()));
+    const bool shaped =
+        page.empty() || (tables && draw_island_shapes(directory.value(), buildings.value(), tables->figures,
+                                                      tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
                    sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
-                   setup_and_keys && edited && commanded && alive && strip
+                   setup_and_keys && edited && commanded && alive && strip && shaped
                ? 0
                : 1;
 }

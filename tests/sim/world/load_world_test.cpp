@@ -418,13 +418,14 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"clocks: an eruption under way at a crater of the tiles",
          [](SampleGame& g) {
-             g.islands[1].layers[1].push_back(ta::IslandTile{1108, 5, 5, 7u << 22 | 7u << 14});
-             g.state.eruption_site = ta::MapSite{2, 5, 5};
+             // The crater covers 4 x 4 tiles of the island's 16 x 8.
+             g.islands[1].layers[1].push_back(ta::IslandTile{1108, 5, 2, 7u << 22 | 7u << 14});
+             g.state.eruption_site = ta::MapSite{2, 5, 2};
          },
          {},
          [](const World& w) {
              // The eruption starts its crater and marks the island active.
-             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 5, 140}}));
+             ASSERT_EQ(w.islands[1].craters, (std::vector<Crater>{{5, 2, 140}}));
              EXPECT_EQ(w.islands[1].flag2, 1);
              ASSERT_EQ(w.volcanoes.eruptions.size(), 1u);
              EXPECT_EQ(w.volcanoes.eruptions[0].island, 1);

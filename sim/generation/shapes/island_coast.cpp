@@ -1,0 +1,251 @@
+// The coast and water pieces of an island of its own shape: which piece shows
+// a tile, the tile records, the water's depth and the pass that lays them.
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "sim/generation/shapes/shape_steps.h"
+
+namespace tavro::sim::shapes {
+
+namespace {
+
+namespace ids = assets::id::island_shape;
+
+constexpr std::uint8_t kNoPiece = 0xFF;
+constexpr std::uint32_t kNobody = 7;  // city and player of natural ground
+
+// The piece of a tile as a byte: kind × 4 + rotation, kNoPiece for none.
+constexpr std::uint8_t encode(CoastKind kind, int rotation) {
+    return static_cast<std::uint8_t>(static_cast<int>(kind) * 4 + (rotation & 3));
+}
+
+// Sides are numbered 0 north, 1 east, 2 south, 3 west: side s is mask bit 2s,
+// and the diagonal between sides s and s + 1 is bit 2s + 1 (mod 8).
+constexpr std::uint8_t piece_of(bool land, std::uint8_t mask) {
+    const auto bit = [mask](int b) { return ((mask >> (((b % 8) + 8) % 8)) & 1) != 0; };
+    std::array<bool, 4> differs{};
+    int k = 0;
+    for (int s = 0; s < 4; ++s) {
+        differs[static_cast<std::size_t>(s)] = bit(2 * s) != land;
+        k += differs[static_cast<std::size_t>(s)] ? 1 : 0;
+    }
+    int first = -1;  // the differing side, or the first of two adjacent ones
+    for (int s = 0; s < 4 && first < 0; ++s) {
+        const bool here = differs[static_cast<std::size_t>(s)];
+        if (k == 1 && here) first = s;
+        if (k == 2 && here && differs[static_cast<std::size_t>((s + 1) % 4)]) first = s;
+    }
+    // Diagonals of the other land value than the tile's own.
+    int odd = 0;
+    int odd_at = 0;
+    for (int s = 0; s < 4; ++s) {
+        if (bit(2 * s + 1) != land) {
+            ++odd;
+            odd_at = s;
+        }
+    }
+    const int s = first;
+    if (land) {
+        if (k == 0) {
+            if (odd == 0) return encode(CoastKind::interior, 0);
+            return odd == 1 ? encode(CoastKind::inner_corner, odd_at) : kNoPiece;
+        }
+        if (k == 1) {
+            const bool opposite_land = bit(2 * s + 3) && bit(2 * s + 5);
+            const bool beside_land = bit(2 * s + 1) && bit(2 * s - 1);
+            return opposite_land && !beside_land ? encode(CoastKind::beach, s ^ 2) : kNoPiece;
+        }
+        if (k == 2 && s >= 0) {
+            const bool fits = !bit(2 * s + 1) && bit(2 * s + 5) && !(bit(2 * s + 3) && bit(2 * s - 1));
+            return fits ? encode(CoastKind::outer_corner, s ^ 2) : kNoPiece;
+        }
+        return kNoPiece;
+    }
+    if (k == 0) {
+        if (odd == 0) return encode(CoastKind::open_water, 0);
+        return odd == 1 ? encode(CoastKind::surf_corner, odd_at) : kNoPiece;
+    }
+    if (k == 1) {
+        return !bit(2 * s + 3) && !bit(2 * s + 5) ? encode(CoastKind::surf, (s + 1) % 4) : kNoPiece;
+    }
+    if (k == 2 && s >= 0) {
+        return bit(2 * s + 1) && !bit(2 * s + 5) ? encode(CoastKind::surf_bay, s) : kNoPiece;
+    }
+    return kNoPiece;
+}
+
+constexpr std::array<std::uint8_t, 512> make_piece_table() {
+    std::array<std::uint8_t, 512> table{};
+    for (int i = 0; i < 512; ++i)
+        table[static_cast<std::size_t>(i)] = piece_of(i >= 256, static_cast<std::uint8_t>(i & 255));
+    return table;
+}
+
+// Every pair of land value (the high half) and mask, worked out once.
+constexpr std::array<std::uint8_t, 512> kPieces = make_piece_table();
+
+std::uint32_t tile_bits(std::uint8_t rotation, std::uint32_t animation, std::uint8_t number,
+                        std::uint32_t value) {
+    return (rotation & 3u) | (animation & 15u) << 2 | std::uint32_t{number} << 6 | kNobody << 14 |
+           (value & 31u) << 17 | kNobody << 22;
+}
+
+// The piece of open water and its rotation, from its depth class and its four
+// sides'; `draw` turns the plain middle water.
+std::pair<std::uint32_t, std::uint8_t> open_water_piece(const std::vector<std::uint8_t>& classes,
+                                                        const LandMap& map, std::int32_t x, std::int32_t y,
+                                                        std::uint32_t draw) {
+    const std::uint8_t c = classes[map.at(x, y)];
+    if (c <= 1) return {ids::kShallowWater, 0};
+    const auto lower = [&](std::int32_t sx, std::int32_t sy) {
+        const std::uint8_t side = map.inside(sx, sy) ? classes[map.at(sx, sy)] : 3;
+        return side < c;
+    };
+    const bool n = lower(x, y - 1);
+    const bool e = lower(x + 1, y);
+    const bool s = lower(x, y + 1);
+    const bool w = lower(x - 1, y);
+    int edge = -1;
+    if (s && w && !n && !e) edge = 0;
+    if (w && n && !e && !s) edge = 1;
+    if (n && e && !s && !w) edge = 2;
+    if (e && s && !w && !n) edge = 3;
+    if (edge >= 0)
+        return {c == 3 ? ids::kDeepWaterEdge : ids::kMiddleWaterEdge, static_cast<std::uint8_t>(edge)};
+    if (c == 2) return {ids::kMiddleWater, static_cast<std::uint8_t>(draw & 3)};
+    return {ids::kDeepWater, 0};
+}
+
+}  // namespace
+
+std::optional<CoastPiece> coast_tile(bool land, std::uint8_t mask) {
+    const std::uint8_t piece = kPieces[(land ? 256u : 0u) + mask];
+    if (piece == kNoPiece) return std::nullopt;
+    return CoastPiece{static_cast<CoastKind>(piece >> 2), static_cast<std::uint8_t>(piece & 3)};
+}
+
+TilePlacer::TilePlacer(std::int32_t w, std::int32_t h, std::uint8_t island_number)
+    : width(w),
+      height(h),
+      number(island_number),
+      index(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1),
+      done(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+
+void TilePlacer::place(Random& random, std::uint32_t id, std::int32_t x, std::int32_t y,
+                       std::uint8_t rotation, std::uint8_t animation) {
+    index[at(x, y)] = static_cast<std::int32_t>(tiles.size());
+    const std::uint32_t value = random.next();
+    tiles.push_back(assets::IslandTile{static_cast<std::uint16_t>(id - 20000), static_cast<std::uint16_t>(x),
+                                       static_cast<std::uint16_t>(y),
+                                       tile_bits(rotation, animation, number, value)});
+}
+
+void TilePlacer::replace(Random& random, std::int32_t x, std::int32_t y, std::uint32_t id,
+                         std::uint8_t rotation) {
+    assets::IslandTile& tile = tiles[static_cast<std::size_t>(index[at(x, y)])];
+    const std::uint32_t animation = (tile.bits >> 2) & 15u;
+    tile.id = static_cast<std::uint16_t>(id - 20000);
+    tile.bits = tile_bits(rotation, animation, number, random.next());
+}
+
+std::vector<std::uint8_t> land_distance(const LandMap& map) {
+    std::vector<std::uint8_t> distance(map.cells.size(), 8);
+    std::vector<std::int32_t> ring;
+    std::vector<std::int32_t> next;
+    for (std::size_t i = 0; i < map.cells.size(); ++i) {
+        if (map.cells[i] == 0) continue;
+        distance[i] = 0;
+        ring.push_back(static_cast<std::int32_t>(i));
+    }
+    for (std::uint8_t level = 1; level <= 7 && !ring.empty(); ++level) {
+        next.clear();
+        for (const std::int32_t i : ring) {
+            const std::int32_t x = i % map.width;
+            const std::int32_t y = i / map.width;
+            for (int d = 0; d < 8; ++d) {
+                const std::int32_t nx = x + kDirX[d];
+                const std::int32_t ny = y + kDirY[d];
+                if (!map.inside(nx, ny)) continue;
+                std::uint8_t& value = distance[map.at(nx, ny)];
+                if (value > level) {
+                    value = level;
+                    next.push_back(static_cast<std::int32_t>(map.at(nx, ny)));
+                }
+            }
+        }
+        std::swap(ring, next);
+    }
+    return distance;
+}
+
+std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<std::uint8_t>& distance,
+                                        Random& random) {
+    const Noise noise = Noise::make(random, 5, map.width, map.height);
+    std::vector<std::uint8_t> classes(map.cells.size(), 0);
+    for (std::int32_t y = 0; y < map.height; ++y) {
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            const std::size_t i = map.at(x, y);
+            const std::int32_t d = distance[i];
+            if (d < 2) continue;
+            const std::int32_t n = noise.sample(x, y);
+            const std::int32_t m = std::min({x, y, map.width - 1 - x, map.height - 1 - y});
+            const std::int32_t adjust = n <= 339 ? -1 : n > 683 ? 1 : 0;
+            const std::int32_t v = std::max(d + adjust, 5 - 2 * m);
+            std::uint8_t depth = v <= 2 ? 1 : v <= 4 ? 2 : 3;
+            if (d == 2 && depth == 3) depth = 2;
+            classes[i] = depth;
+        }
+    }
+    return classes;
+}
+
+void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
+    const std::vector<std::uint8_t> distance = land_distance(map);
+    const std::vector<std::uint8_t> classes = depth_classes(map, distance, random);
+    for (std::int32_t y = 0; y < map.height; ++y) {
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            const CoastPiece piece = coast_tile(map.land(x, y), map.neighbours(x, y)).value_or(CoastPiece{});
+            const auto r6 = static_cast<std::uint8_t>(random.below(6));
+            std::uint32_t id = 0;
+            std::uint8_t rotation = piece.rotation;
+            std::uint8_t animation = 0;
+            switch (piece.kind) {
+                case CoastKind::interior:
+                    continue;
+                case CoastKind::beach:
+                    id = ids::kBeach[random.below(ids::kBeach.size())];
+                    break;
+                case CoastKind::outer_corner:
+                    id = ids::kOuterCorner[random.next() & 1];
+                    break;
+                case CoastKind::inner_corner:
+                    id = ids::kInnerCorner[random.next() & 3];
+                    break;
+                case CoastKind::surf:
+                    id = ids::kSurf[random.below(ids::kSurf.size())];
+                    animation = r6;
+                    break;
+                case CoastKind::surf_corner:
+                    id = ids::kSurfCorner[random.below(ids::kSurfCorner.size())];
+                    animation = r6;
+                    break;
+                case CoastKind::surf_bay:
+                    id = ids::kSurfBay[random.next() & 1];
+                    animation = r6;
+                    break;
+                case CoastKind::open_water: {
+                    const std::uint32_t draw = random.next();
+                    std::tie(id, rotation) = open_water_piece(classes, map, x, y, draw);
+                    animation = r6;
+                    break;
+                }
+            }
+            placer.place(random, id, x, y, rotation, animation);
+            placer.done[placer.at(x, y)] = 1;
+        }
+    }
+}
+
+}  // namespace tavro::sim::shapes

@@ -1,0 +1,380 @@
+// The request, the working grid, the value noise and the outline of an
+// island of its own shape, and the order of its stages.
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "sim/generation/shapes/shape_steps.h"
+
+namespace tavro::sim::shapes {
+
+namespace {
+
+// The stream constant of island shapes; each island's number is added to it.
+constexpr std::uint64_t kShapeStream = 0x1719151a;
+constexpr std::int32_t kWater = std::numeric_limits<std::int32_t>::min();
+
+// Amplitude in percent for smooth, natural and rugged coasts.
+constexpr std::array<std::int32_t, 3> kAmplitude = {80, 150, 230};
+
+std::int32_t clamp_side(std::uint16_t side) {
+    return std::clamp<std::int32_t>(side, kSmallestSide, kLargestSide);
+}
+
+// Flood of the 4-connected cells of one land value from a start cell; the
+// number of cells it labelled.
+std::uint64_t flood(const LandMap& map, std::vector<std::int32_t>& labels, std::vector<std::int32_t>& stack,
+                    std::int32_t start, std::int32_t label, bool land) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    labels[static_cast<std::size_t>(start)] = label;
+    stack.clear();
+    stack.push_back(start);
+    std::uint64_t count = 0;
+    const auto visit = [&](std::int32_t x, std::int32_t y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        const std::size_t i = map.at(x, y);
+        if (labels[i] != -1 || (map.cells[i] != 0) != land) return;
+        labels[i] = label;
+        stack.push_back(static_cast<std::int32_t>(i));
+    };
+    while (!stack.empty()) {
+        const std::int32_t i = stack.back();
+        stack.pop_back();
+        ++count;
+        const std::int32_t x = i % w;
+        const std::int32_t y = i / w;
+        visit(x, y - 1);
+        visit(x + 1, y);
+        visit(x, y + 1);
+        visit(x - 1, y);
+    }
+    return count;
+}
+
+std::uint32_t orthogonal_land(const LandMap& map, std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(map.land(x, y - 1)) + map.land(x + 1, y) + map.land(x, y + 1) +
+           map.land(x - 1, y);
+}
+
+}  // namespace
+
+std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
+    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+        const std::uint8_t* c = cells.data() + at(x, y);
+        const std::ptrdiff_t w = width;
+        return static_cast<std::uint8_t>((c[-w] != 0) | (c[-w + 1] != 0) << 1 | (c[1] != 0) << 2 |
+                                         (c[w + 1] != 0) << 3 | (c[w] != 0) << 4 | (c[w - 1] != 0) << 5 |
+                                         (c[-1] != 0) << 6 | (c[-w - 1] != 0) << 7);
+    }
+    std::uint8_t mask = 0;
+    for (int d = 0; d < 8; ++d) {
+        if (land(x + kDirX[d], y + kDirY[d])) mask = static_cast<std::uint8_t>(mask | 1u << d);
+    }
+    return mask;
+}
+
+std::uint64_t LandMap::land_count() const {
+    return static_cast<std::uint64_t>(
+        std::count_if(cells.begin(), cells.end(), [](std::uint8_t c) { return c != 0; }));
+}
+
+Noise Noise::make(Random& random, std::int32_t cell, std::int32_t width, std::int32_t height) {
+    Noise noise;
+    noise.cell = cell;
+    noise.columns = width / cell + 2;
+    noise.rows = height / cell + 2;
+    noise.values.resize(static_cast<std::size_t>(noise.columns) * static_cast<std::size_t>(noise.rows));
+    for (std::int32_t& value : noise.values) value = static_cast<std::int32_t>(random.next() & 1023);
+    return noise;
+}
+
+std::int32_t Noise::sample(std::int32_t x, std::int32_t y) const {
+    const std::int32_t gx = x / cell;
+    const std::int32_t fx = x % cell;
+    const std::int32_t gy = y / cell;
+    const std::int32_t fy = y % cell;
+    const std::size_t row = static_cast<std::size_t>(gy) * static_cast<std::size_t>(columns);
+    const std::size_t next_row = row + static_cast<std::size_t>(columns);
+    const std::int32_t a = values[row + static_cast<std::size_t>(gx)];
+    const std::int32_t b = values[row + static_cast<std::size_t>(gx) + 1];
+    const std::int32_t c = values[next_row + static_cast<std::size_t>(gx)];
+    const std::int32_t d = values[next_row + static_cast<std::size_t>(gx) + 1];
+    const std::int32_t top = a + ((b - a) * fx) / cell;
+    const std::int32_t bottom = c + ((d - c) * fx) / cell;
+    return top + ((bottom - top) * fy) / cell;
+}
+
+std::int32_t outline_share(const ShapeRequest& request) {
+    if (request.land_share == 0) return request.branched ? 460 : 560;
+    return std::clamp<std::int32_t>(request.land_share, 380, 800);
+}
+
+std::int32_t outline_amplitude(const ShapeRequest& request) {
+    // A value past rugged (a byte filled by hand) counts as rugged.
+    const std::size_t coast = std::min<std::size_t>(static_cast<std::uint8_t>(request.coast), 2);
+    return kAmplitude[coast] + (request.branched ? 60 : 0);
+}
+
+std::int32_t outline_spacing(const ShapeRequest& request, std::int32_t w, std::int32_t h) {
+    return std::clamp(std::min(w, h) / (request.branched ? 7 : 4), 3, 24);
+}
+
+std::vector<Noise> make_octaves(std::int32_t spacing, std::int32_t w, std::int32_t h, Random& random) {
+    std::vector<Noise> octaves;
+    octaves.push_back(Noise::make(random, spacing, w, h));
+    octaves.push_back(Noise::make(random, std::max(spacing / 2, 2), w, h));
+    if (spacing >= 12) {
+        for (std::int32_t c = spacing / 4; c >= 3; c /= 2) octaves.push_back(Noise::make(random, c, w, h));
+    }
+    return octaves;
+}
+
+OutlineField outline_field(const std::vector<Noise>& octaves, std::int32_t w, std::int32_t h,
+                           std::int32_t amplitude) {
+    OutlineField field;
+    field.values.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), kWater);
+    field.inner.reserve(static_cast<std::size_t>(w - 2) * static_cast<std::size_t>(h - 2));
+    const std::size_t further = octaves.size() > 2 ? octaves.size() - 2 : 0;
+    const std::int32_t divisor =
+        12 + (further > 0 ? 2 : 0) + static_cast<std::int32_t>(further > 1 ? further - 1 : 0);
+    const std::uint32_t span_x = static_cast<std::uint32_t>(std::max(w - 2, 1));
+    const std::uint32_t span_y = static_cast<std::uint32_t>(std::max(h - 2, 1));
+    const bool large = std::min(w, h) >= 30;
+    for (std::int32_t y = 1; y <= h - 2; ++y) {
+        const auto ey = static_cast<std::uint32_t>(std::abs(2 * y - h + 1));
+        const std::uint32_t fall_y = (ey * ey * 1024u) / (span_y * span_y);
+        for (std::int32_t x = 1; x <= w - 2; ++x) {
+            const std::int32_t first = octaves[0].sample(x, y);
+            std::int32_t sum = 8 * first + 4 * octaves[1].sample(x, y);
+            for (std::size_t o = 2; o < octaves.size(); ++o)
+                sum += (o == 2 ? 2 : 1) * octaves[o].sample(x, y);
+            const std::int32_t mix = sum / divisor;
+            const auto ex = static_cast<std::uint32_t>(std::abs(2 * x - w + 1));
+            const std::uint32_t fall = (ex * ex * 1024u) / (span_x * span_x) + fall_y;
+            std::int32_t v = ((mix - 512) * amplitude) / 100 - static_cast<std::int32_t>(fall) + 1024;
+            if (large) {
+                const auto t = static_cast<std::uint32_t>((first - 512) / 2 + 1024) * fall;
+                if (t >= 820224u) {
+                    const std::uint32_t over = (t >> 10) - 800u;
+                    v -= static_cast<std::int32_t>((over * over) >> 7);
+                }
+                if (std::min({x - 1, y - 1, w - 2 - x, h - 2 - y}) <= 1) v -= 4096;
+            }
+            field.values[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                         static_cast<std::size_t>(x)] = v;
+            field.inner.push_back(v);
+        }
+    }
+    return field;
+}
+
+std::int32_t outline_threshold(std::vector<std::int32_t> inner, std::int32_t share, std::uint32_t jitter) {
+    if (inner.empty()) return std::numeric_limits<std::int32_t>::max();
+    const std::uint64_t n = inner.size();
+    const std::uint64_t wanted = static_cast<std::uint64_t>(1080 - share - static_cast<std::int32_t>(jitter));
+    const std::uint64_t k = std::min((wanted * n) / 1000, n - 1);
+    const auto position = inner.begin() + static_cast<std::ptrdiff_t>(k);
+    std::nth_element(inner.begin(), position, inner.end());
+    return *position;
+}
+
+LandMap threshold_map(const OutlineField& field, std::int32_t w, std::int32_t h, std::int32_t threshold) {
+    LandMap map(w, h);
+    for (std::size_t i = 0; i < map.cells.size(); ++i) map.cells[i] = field.values[i] >= threshold ? 1 : 0;
+    return map;
+}
+
+void clean_up(LandMap& map) {
+    std::vector<std::size_t> flips;
+    for (int pass = 0; pass < 8; ++pass) {
+        flips.clear();
+        for (std::int32_t y = 0; y < map.height; ++y) {
+            for (std::int32_t x = 0; x < map.width; ++x) {
+                const std::uint32_t around = orthogonal_land(map, x, y);
+                if (map.land(x, y) ? around < 2 : around > 2) flips.push_back(map.at(x, y));
+            }
+        }
+        if (flips.empty()) return;
+        for (const std::size_t i : flips) map.cells[i] = map.cells[i] != 0 ? 0 : 1;
+    }
+}
+
+void close_corners(LandMap& map) {
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::int32_t y = 0; y + 1 < map.height; ++y) {
+            for (std::int32_t x = 0; x + 1 < map.width; ++x) {
+                const bool a = map.land(x, y);
+                const bool b = map.land(x + 1, y);
+                const bool c = map.land(x, y + 1);
+                const bool d = map.land(x + 1, y + 1);
+                if (a == d && b == c && a != b) {
+                    map.set(x, y, true);
+                    map.set(x + 1, y, true);
+                    map.set(x, y + 1, true);
+                    map.set(x + 1, y + 1, true);
+                    changed = true;
+                }
+            }
+        }
+    }
+}
+
+void one_island(LandMap& map) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    std::vector<std::int32_t> labels(map.cells.size(), -1);
+    std::vector<std::int32_t> stack;
+    std::int32_t components = 0;
+    std::int32_t kept = -1;
+    std::uint64_t best = 0;
+    for (std::size_t i = 0; i < map.cells.size(); ++i) {
+        if (map.cells[i] == 0 || labels[i] != -1) continue;
+        const std::uint64_t count = flood(map, labels, stack, static_cast<std::int32_t>(i), components, true);
+        if (count > best) {
+            best = count;
+            kept = components;
+        }
+        ++components;
+    }
+    const std::int32_t ocean = components;
+    const auto from_border = [&](std::int32_t x, std::int32_t y) {
+        const std::size_t i = map.at(x, y);
+        if (map.cells[i] == 0 && labels[i] == -1)
+            flood(map, labels, stack, static_cast<std::int32_t>(i), ocean, false);
+    };
+    for (std::int32_t y = 0; y < h; ++y) {
+        if (y == 0 || y == h - 1) {
+            for (std::int32_t x = 0; x < w; ++x) from_border(x, y);
+        } else {
+            from_border(0, y);
+            from_border(w - 1, y);
+        }
+    }
+    for (std::size_t i = 0; i < map.cells.size(); ++i) {
+        if (labels[i] == ocean) {
+            map.cells[i] = 0;
+        } else if (labels[i] >= 0 && labels[i] == kept) {
+            map.cells[i] = 1;
+        } else {
+            map.cells[i] = map.cells[i] != 0 ? 0 : 1;
+        }
+    }
+}
+
+LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height) {
+    LandMap map(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) map.cells[map.at(x, y)] = half.land(x / 2, y / 2) ? 1 : 0;
+    }
+    return map;
+}
+
+bool settle(LandMap& map) {
+    if (!smooth(map, nullptr)) return false;
+    for (int round = 0; round < 4; ++round) {
+        if (round == 3) {
+            one_island(map);
+            break;
+        }
+        const std::uint64_t before = map.land_count();
+        one_island(map);
+        if (map.land_count() == before) break;
+        if (!smooth(map, nullptr)) return false;
+    }
+    return true;
+}
+
+bool every_tile_has_coast(const LandMap& map) {
+    for (std::int32_t y = 0; y < map.height; ++y) {
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            if (!coast_tile(map.land(x, y), map.neighbours(x, y))) return false;
+        }
+    }
+    return true;
+}
+
+bool enough_land(const LandMap& map) {
+    return 4 * map.land_count() >=
+           static_cast<std::uint64_t>(map.width) * static_cast<std::uint64_t>(map.height);
+}
+
+std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t width, std::int32_t height,
+                                       Random& random) {
+    const std::int32_t w = width / 2;
+    const std::int32_t h = height / 2;
+    const std::uint32_t jitter = random.below(160);
+    const std::int32_t amplitude = outline_amplitude(request);
+    const std::vector<Noise> octaves = make_octaves(outline_spacing(request, w, h), w, h, random);
+    OutlineField field = outline_field(octaves, w, h, amplitude);
+    const std::int32_t threshold = outline_threshold(std::move(field.inner), outline_share(request), jitter);
+    LandMap half = threshold_map(field, w, h, threshold);
+    clean_up(half);
+    close_corners(half);
+    one_island(half);
+    close_corners(half);
+    LandMap map = scale_up(half, width, height);
+    if (!settle(map) || !every_tile_has_coast(map) || !enough_land(map)) return std::nullopt;
+    return map;
+}
+
+std::optional<LandMap> draw_outline(const ShapeRequest& request, std::int32_t width, std::int32_t height,
+                                    Random& random) {
+    for (int attempt = 0; attempt < kOutlineAttempts; ++attempt) {
+        if (std::optional<LandMap> map = outline_attempt(request, width, height, random)) return map;
+    }
+    return std::nullopt;
+}
+
+LandMap fallback_rectangle(std::int32_t width, std::int32_t height) {
+    LandMap map(width, height);
+    for (std::int32_t y = 2; y < height - 2; ++y) {
+        for (std::int32_t x = 2; x < width - 2; ++x) map.cells[map.at(x, y)] = 1;
+    }
+    return map;
+}
+
+assets::IslandHeader island_header(const ShapeRequest& request, std::int32_t width, std::int32_t height) {
+    assets::IslandHeader header;
+    header.chunk = "INSEL5";
+    header.number = request.number;
+    header.width = static_cast<std::uint16_t>(width);
+    header.height = static_cast<std::uint16_t>(height);
+    header.template_number = 0xFFFF;
+    header.size_class = std::min<std::uint16_t>(request.size_class, 4);
+    header.climate = request.climate;
+    header.no_template = true;
+    return header;
+}
+
+assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_lakes, Random& random) {
+    std::vector<Lake> lakes;
+    if (with_lakes && request.lakes > 0) lakes = carve_lakes(map, random, request.lakes);
+    assets::Island island;
+    island.header = island_header(request, map.width, map.height);
+    TilePlacer placer(map.width, map.height, request.number);
+    lay_coast(map, placer, random);
+    place_features(request, map, lakes, placer, random);
+    Ground ground = plant_forest(request, map, placer, random);
+    lay_ground(request.ground, ground, map.width, map.height, request.climate, random);
+    place_ground(ground, placer, random);
+    island.layers.push_back(std::move(placer.tiles));
+    return island;
+}
+
+assets::Island make_island(const ShapeRequest& request) {
+    const std::int32_t width = clamp_side(request.width);
+    const std::int32_t height = clamp_side(request.height);
+    Random random;
+    random.seed(request.seed, kShapeStream + request.number);
+    std::optional<LandMap> outline = draw_outline(request, width, height, random);
+    const bool from_attempt = outline.has_value();
+    LandMap map = from_attempt ? std::move(*outline) : fallback_rectangle(width, height);
+    return shape_island(request, std::move(map), from_attempt, random);
+}
+
+}  // namespace tavro::sim::shapes

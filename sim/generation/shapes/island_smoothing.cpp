@@ -1,0 +1,289 @@
+// Smoothing an island's tile map until a coast piece shows every tile, and
+// carving lakes that survive it.
+
+#include <algorithm>
+#include <utility>
+
+#include "sim/generation/shapes/shape_steps.h"
+
+namespace tavro::sim::shapes {
+
+namespace {
+
+constexpr int kSmoothPasses = 64;
+constexpr int kLakeTries = 40;
+
+// The rectangle a smoothing pass scans, exclusive at its high ends.
+struct Region {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The box round a set of cells, grown by one and clipped to the map.
+Region grown_box(const LandMap& map, std::int32_t min_x, std::int32_t min_y, std::int32_t max_x,
+                 std::int32_t max_y) {
+    return Region{std::max(min_x - 1, 0), std::max(min_y - 1, 0), std::min(max_x + 1, map.width),
+                  std::min(max_y + 1, map.height)};
+}
+
+Region listed_region(const LandMap& map, const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    Changes box;
+    for (const Cell& c : a) box.record(c.x, c.y);
+    for (const Cell& c : b) box.record(c.x, c.y);
+    return grown_box(map, box.min_x, box.min_y, box.max_x, box.max_y);
+}
+
+bool has_coast_pieces(const LandMap& map, const Region& region) {
+    for (std::int32_t y = region.y0; y < region.y1; ++y) {
+        for (std::int32_t x = region.x0; x < region.x1; ++x) {
+            if (!coast_tile(map.land(x, y), map.neighbours(x, y))) return false;
+        }
+    }
+    return true;
+}
+
+// Rings of distance from the tiles of `ring` outwards, lowering only.
+void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance,
+                     std::vector<std::int32_t> ring) {
+    std::vector<std::int32_t> next;
+    for (std::uint32_t level = 1; level <= 254 && !ring.empty(); ++level) {
+        next.clear();
+        for (const std::int32_t i : ring) {
+            const std::int32_t x = i % map.width;
+            const std::int32_t y = i / map.width;
+            for (int d = 0; d < 8; ++d) {
+                const std::int32_t nx = x + kDirX[d];
+                const std::int32_t ny = y + kDirY[d];
+                if (!map.inside(nx, ny)) continue;
+                std::uint8_t& value = distance[map.at(nx, ny)];
+                if (value > level) {
+                    value = static_cast<std::uint8_t>(level);
+                    next.push_back(static_cast<std::int32_t>(map.at(nx, ny)));
+                }
+            }
+        }
+        std::swap(ring, next);
+    }
+}
+
+bool map_is_smooth(const LandMap& map) {
+    std::vector<Cell> to_water;
+    std::vector<Cell> to_land;
+    for (std::int32_t y = 0; y < map.height; ++y) {
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            smooth_tile(map, x, y, to_water, to_land);
+            if (!to_water.empty() || !to_land.empty()) return false;
+        }
+    }
+    return true;
+}
+
+// Cuts the lake's blocks of 2 × 2 tiles into the land, the ragged rim at random.
+void carve(LandMap& map, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry, Changes& changes,
+           Random& random) {
+    const auto rx2 = static_cast<std::uint32_t>(rx * rx);
+    const auto ry2 = static_cast<std::uint32_t>(ry * ry);
+    for (std::int32_t j = -(ry / 2) - 1; j <= ry / 2 + 1; ++j) {
+        for (std::int32_t i = -(rx / 2) - 1; i <= rx / 2 + 1; ++i) {
+            const auto ei = static_cast<std::uint32_t>((2 * i + 1) * (2 * i + 1));
+            const auto ej = static_cast<std::uint32_t>((2 * j + 1) * (2 * j + 1));
+            const std::uint32_t e = (ei * 1024u) / rx2 + (ej * 1024u) / ry2;
+            if (e > 1024) continue;
+            if (e > 600 && random.below(3) == 0) continue;
+            const std::int32_t bx = cx + 2 * i;
+            const std::int32_t by = cy + 2 * j;
+            if (bx < 0 || by < 0) continue;
+            for (const auto& [dx, dy] :
+                 {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                if (!map.land(bx + dx, by + dy)) continue;
+                map.set(bx + dx, by + dy, false);
+                changes.record(bx + dx, by + dy);
+            }
+        }
+    }
+}
+
+// Enough water round the lake's centre after smoothing: at least 12 tiles.
+bool large_enough(const LandMap& map, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry) {
+    const std::int32_t xl = std::max(cx - rx, 2);
+    const std::int32_t xh = std::min(cx + rx + 2, map.width - 1);
+    const std::int32_t yl = std::max(cy - ry, 2);
+    const std::int32_t yh = std::min(cy + ry + 2, map.height - 1);
+    if (xh < xl - 2 || yh < yl - 2) return false;
+    std::uint32_t water = 0;
+    for (std::int32_t y = yl - 2; y <= yh; ++y) {
+        for (std::int32_t x = xl - 2; x <= xh; ++x) water += map.land(x, y) ? 0 : 1;
+    }
+    return water >= 12;
+}
+
+}  // namespace
+
+void Changes::record(std::int32_t x, std::int32_t y) {
+    cells.push_back(Cell{x, y});
+    if (empty_box()) {
+        min_x = x;
+        min_y = y;
+        max_x = x + 1;
+        max_y = y + 1;
+        return;
+    }
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x + 1);
+    max_y = std::max(max_y, y + 1);
+}
+
+void Changes::clear() {
+    cells.clear();
+    min_x = min_y = max_x = max_y = 0;
+}
+
+void smooth_tile(const LandMap& map, std::int32_t x, std::int32_t y, std::vector<Cell>& to_water,
+                 std::vector<Cell>& to_land) {
+    const bool land = map.land(x, y);
+    if (land && (x < 2 || y < 2 || x >= map.width - 2 || y >= map.height - 2)) {
+        to_water.push_back(Cell{x, y});
+        return;
+    }
+    const std::uint8_t mask = map.neighbours(x, y);
+    if (coast_tile(land, mask)) return;
+    if (!land) {
+        to_land.push_back(Cell{x, y});
+        return;
+    }
+    if ((mask & 0x55) != 0x55) {
+        to_water.push_back(Cell{x, y});
+        return;
+    }
+    if ((mask & 0x02) == 0) to_land.push_back(Cell{x + 1, y - 1});
+    if ((mask & 0x08) == 0) to_land.push_back(Cell{x + 1, y + 1});
+    if ((mask & 0x20) == 0) to_land.push_back(Cell{x - 1, y + 1});
+    if ((mask & 0x80) == 0) to_land.push_back(Cell{x - 1, y - 1});
+}
+
+bool smooth(LandMap& map, Changes* changes) {
+    Region region{0, 0, map.width, map.height};
+    if (changes != nullptr) {
+        if (changes->empty_box()) return true;
+        region = grown_box(map, changes->min_x, changes->min_y, changes->max_x, changes->max_y);
+        if (region.empty()) return true;
+    }
+    std::vector<Cell> to_water;
+    std::vector<Cell> to_land;
+    for (int pass = 0; pass < kSmoothPasses; ++pass) {
+        to_water.clear();
+        to_land.clear();
+        for (std::int32_t y = region.y0; y < region.y1; ++y) {
+            for (std::int32_t x = region.x0; x < region.x1; ++x) smooth_tile(map, x, y, to_water, to_land);
+        }
+        if (to_water.empty() && to_land.empty()) return true;
+        if (changes == nullptr) {
+            for (const Cell& c : to_water) map.set(c.x, c.y, false);
+            for (const Cell& c : to_land) map.set(c.x, c.y, true);
+            continue;
+        }
+        for (const Cell& c : to_water) {
+            if (!map.land(c.x, c.y)) continue;
+            map.set(c.x, c.y, false);
+            changes->record(c.x, c.y);
+        }
+        for (const Cell& c : to_land) {
+            if (!map.inside(c.x, c.y) || map.land(c.x, c.y)) continue;
+            map.set(c.x, c.y, true);
+            changes->record(c.x, c.y);
+        }
+        region = listed_region(map, to_water, to_land);
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> water_distance(const LandMap& map) {
+    std::vector<std::uint8_t> distance(map.cells.size(), 0);
+    std::vector<std::int32_t> ring;
+    for (std::size_t i = 0; i < map.cells.size(); ++i) {
+        if (map.cells[i] != 0) {
+            distance[i] = kFar;
+        } else {
+            ring.push_back(static_cast<std::int32_t>(i));
+        }
+    }
+    spread_distance(map, distance, std::move(ring));
+    return distance;
+}
+
+void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, const Changes& accepted) {
+    std::vector<std::int32_t> ring;
+    ring.reserve(accepted.cells.size());
+    for (const Cell& c : accepted.cells) {
+        if (map.land(c.x, c.y)) {
+            distance = water_distance(map);
+            return;
+        }
+        distance[map.at(c.x, c.y)] = 0;
+        ring.push_back(static_cast<std::int32_t>(map.at(c.x, c.y)));
+    }
+    spread_distance(map, distance, std::move(ring));
+}
+
+std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,
+                             Changes& changes, Random& random) {
+    const std::int32_t rx = static_cast<std::int32_t>(random.below(5)) + 3;
+    const std::int32_t ry = static_cast<std::int32_t>(random.below(5)) + 3;
+    const std::int32_t cx =
+        2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width / 2)));
+    const std::int32_t cy =
+        2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height / 2)));
+    if (distance[map.at(cx, cy)] < std::max(rx, ry) + 10) return std::nullopt;
+    LandMap before;
+    if (!smooth_map) before = map;
+    changes.clear();
+    carve(map, cx, cy, rx, ry, changes, random);
+    bool passed = smooth(map, smooth_map ? &changes : nullptr);
+    if (passed) {
+        const Region region = !smooth_map           ? Region{0, 0, map.width, map.height}
+                              : changes.empty_box() ? Region{}
+                                                    : grown_box(map, changes.min_x, changes.min_y,
+                                                                changes.max_x, changes.max_y);
+        passed = has_coast_pieces(map, region) && large_enough(map, cx, cy, rx, ry);
+    }
+    if (passed) return Lake{cx, cy};
+    if (smooth_map) {
+        for (auto c = changes.cells.rbegin(); c != changes.cells.rend(); ++c)
+            map.set(c->x, c->y, !map.land(c->x, c->y));
+    } else {
+        map = std::move(before);
+    }
+    changes.clear();
+    return std::nullopt;
+}
+
+std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count) {
+    const bool smooth_map = map_is_smooth(map);
+    std::vector<std::uint8_t> distance = water_distance(map);
+    std::vector<Lake> lakes;
+    Changes changes;
+    for (std::uint32_t lake = 0; lake < count; ++lake) {
+        if (lake > 0) {
+            if (smooth_map) {
+                refresh_distance(map, distance, changes);
+            } else {
+                distance = water_distance(map);
+            }
+        }
+        changes.clear();
+        for (int attempt = 0; attempt < kLakeTries; ++attempt) {
+            if (std::optional<Lake> accepted = lake_try(map, distance, smooth_map, changes, random)) {
+                lakes.push_back(*accepted);
+                break;
+            }
+        }
+    }
+    return lakes;
+}
+
+}  // namespace tavro::sim::shapes

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/cod.h"
+#include "halvkit/core/checksums.h"
+#include "sim/generation/shapes/island_shape.h"
+#include "sim/world/island_map.h"
+#include "tests/sim/generation/shapes/shape_fixture.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace tavro::sim::shapes {
+namespace {
+
+// Requests of every kind: sides 16 to 300, every coast, outline and forest,
+// with and without lakes, mountains and a volcano, in both climates.
+std::vector<ShapeRequest> varied_requests(std::size_t count) {
+    std::vector<ShapeRequest> requests;
+    for (std::size_t i = 0; i < count; ++i) {
+        ShapeRequest r;
+        // Most islands small, every eighth up to 300 tiles on a side.
+        const std::size_t range = i % 8 == 0 ? 285 : 90;
+        r.width = static_cast<std::uint16_t>(16 + (i * 37) % range);
+        r.height = static_cast<std::uint16_t>(16 + (i * 53) % range);
+        r.climate = static_cast<std::uint8_t>((i / 2) % 2);
+        r.size_class = static_cast<std::uint8_t>(i % 6);
+        r.number = static_cast<std::uint8_t>(i % 256);
+        r.coast = static_cast<Roughness>(i % 3);
+        r.branched = (i / 3) % 2 == 1;
+        r.forest = static_cast<std::uint8_t>((i / 6) % 3);
+        r.lakes = i % 4 == 0 ? 3 : 0;
+        r.lake_mountains = i % 8 == 4 ? 0 : 255;
+        if (i % 5 < 3) {
+            r.big_mountains = static_cast<std::uint8_t>(1 + i % 3);
+            r.small_mountains = static_cast<std::uint8_t>(i % 4);
+        }
+        r.volcano = i % 7 == 0 ? 1 : 0;
+        r.seed = 1000 + i * 7919;
+        requests.push_back(r);
+    }
+    return requests;
+}
+
+TEST(MakeIsland, EveryRequestGivesACompleteIsland) {
+    for (const ShapeRequest& request : varied_requests(300)) {
+        SCOPED_TRACE(testing::Message()
+                     << request.width << " x " << request.height << " seed " << request.seed);
+        const assets::Island island = make_island(request);
+        EXPECT_EQ(fixture::island_fault(request, island), "");
+    }
+}
+
+TEST(MakeIsland, ClampsItsSides) {
+    struct Case {
+        std::uint16_t width, height;
+        std::uint16_t made_width, made_height;
+    };
+    const Case cases[] = {{15, 20, 16, 20}, {0, 16, 16, 16}, {1001, 16, 1000, 16}, {20, 65535, 20, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ShapeRequest request;
+        request.width = c.width;
+        request.height = c.height;
+        request.seed = 5;
+        const assets::Island island = make_island(request);
+        EXPECT_EQ(island.header.width, c.made_width);
+        EXPECT_EQ(island.header.height, c.made_height);
+        EXPECT_EQ(fixture::island_fault(request, island), "");
+    }
+}
+
+TEST(MakeIsland, IsAFunctionOfItsRequest) {
+    for (const ShapeRequest& request : varied_requests(24)) {
+        SCOPED_TRACE(request.seed);
+        const assets::Island first = make_island(request);
+        EXPECT_EQ(make_island(request), first);
+        ShapeRequest other = request;
+        other.number = static_cast<std::uint8_t>(request.number + 1);
+        const assets::Island renumbered = make_island(other);
+        EXPECT_EQ(renumbered.header.number, other.number);
+        // The same seed in another stream: another island, not just new numbers.
+        ASSERT_EQ(renumbered.layers.size(), 1u);
+        std::vector<assets::IslandTile> same_number = renumbered.layers[0];
+        for (assets::IslandTile& tile : same_number) {
+            tile.bits = (tile.bits & ~(0xFFu << 6)) | std::uint32_t{request.number} << 6;
+        }
+        EXPECT_NE(same_number, first.layers[0]);
+    }
+}
+
+// Eight threads making islands at once make what one thread makes.
+TEST(MakeIsland, ThreadsMakeWhatOneThreadMakes) {
+    const std::vector<ShapeRequest> requests = varied_requests(64);
+    std::vector<assets::Island> alone;
+    for (const ShapeRequest& request : requests) alone.push_back(make_island(request));
+    std::vector<assets::Island> together(requests.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i = next.fetch_add(1); i < requests.size(); i = next.fetch_add(1))
+                together[i] = make_island(requests[i]);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together[i], alone[i]);
+    }
+}
+
+// The three islands the guard below pins (the stage draws the same three).
+std::vector<ShapeRequest> guarded_requests() {
+    ShapeRequest natural;
+    natural.width = 100;
+    natural.height = 100;
+    natural.number = 1;
+    natural.big_mountains = 2;
+    natural.small_mountains = 5;
+    natural.lakes = 1;
+    natural.lake_mountains = 1;
+    natural.seed = 0x5EED0001;
+    ShapeRequest rugged;
+    rugged.width = 200;
+    rugged.height = 120;
+    rugged.number = 2;
+    rugged.coast = Roughness::rugged;
+    rugged.branched = true;
+    rugged.lakes = 4;
+    rugged.lake_mountains = 4;
+    rugged.volcano = 1;
+    rugged.big_mountains = 6;
+    rugged.small_mountains = 12;
+    rugged.seed = 0x5EED0002;
+    ShapeRequest south;
+    south.width = 60;
+    south.height = 60;
+    south.number = 3;
+    south.climate = 1;
+    south.forest = 2;
+    south.big_mountains = 1;
+    south.small_mountains = 2;
+    south.lake_mountains = 0;
+    south.seed = 0x5EED0003;
+    return {natural, rugged, south};
+}
+
+// Peers of different builds must make the same worlds: any change to an order
+// of draws changes these.
+TEST(MakeIsland, MakesTheIslandsItAlwaysMade) {
+    const std::uint64_t pinned[3] = {11493552926727720616ull, 4280479734862513902ull, 6935294447916902024ull};
+    const std::vector<ShapeRequest> requests = guarded_requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const assets::Island island = make_island(requests[i]);
+        ASSERT_EQ(island.layers.size(), 1u);
+        const std::vector<std::uint8_t> bytes = assets::large_tile_bytes(island.layers[0]);
+        EXPECT_EQ(halvkit::core::xxh64(bytes, 0), pinned[i]) << "island " << i;
+    }
+}
+
+// The sample installation's table holds every piece: a made island loads
+// into an island map without a warning, each record's kind at its origin.
+TEST(MakeIsland, LoadsIntoTheSampleTable) {
+    auto table = assets::BuildingTable::from_cod(
+        assets::cod::parse(halvwrite::sample_haeuser_text(), assets::cod_predefined_haeuser()));
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    for (const ShapeRequest& request : guarded_requests()) {
+        SCOPED_TRACE(request.width);
+        const assets::Island island = make_island(request);
+        std::vector<std::string> warnings;
+        const IslandMap map = IslandMap::from_island(island, table.value(), &warnings, nullptr);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        for (const assets::IslandTile& tile : island.layers.at(0)) {
+            const SubTile at = map.sub_tile(table.value(), tile.x, tile.y);
+            ASSERT_NE(at.type, nullptr);
+            EXPECT_EQ(at.type->id, fixture::full_id(tile));
+            EXPECT_EQ(at.x, tile.x);
+            EXPECT_EQ(at.y, tile.y);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavro::sim::shapes

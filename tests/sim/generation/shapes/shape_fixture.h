@@ -1,0 +1,127 @@
+#pragma once
+
+// Small land maps drawn as text for the island shape tests, and what an
+// island's records describe.
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/island_file.h"
+#include "sim/generation/shapes/shape_steps.h"
+
+namespace tavro::sim::shapes::fixture {
+
+// '#' is land, anything else water; every row as wide as the first.
+inline LandMap land_map(std::initializer_list<std::string_view> rows) {
+    const auto height = static_cast<std::int32_t>(rows.size());
+    const auto width = height == 0 ? 0 : static_cast<std::int32_t>(rows.begin()->size());
+    LandMap map(width, height);
+    std::int32_t y = 0;
+    for (const std::string_view row : rows) {
+        for (std::int32_t x = 0; x < width && x < static_cast<std::int32_t>(row.size()); ++x)
+            map.set(x, y, row[static_cast<std::size_t>(x)] == '#');
+        ++y;
+    }
+    return map;
+}
+
+inline std::vector<std::string> rows_of(const LandMap& map) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < map.height; ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < map.width; ++x) row += map.land(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A width × height map with land everywhere but a margin of water.
+inline LandMap land_block(std::int32_t width, std::int32_t height, std::int32_t margin) {
+    LandMap map(width, height);
+    for (std::int32_t y = margin; y < height - margin; ++y) {
+        for (std::int32_t x = margin; x < width - margin; ++x) map.set(x, y, true);
+    }
+    return map;
+}
+
+// The side of the square a piece of that building id covers.
+inline std::int32_t footprint(std::uint32_t id) {
+    namespace ids = assets::id::island_shape;
+    if (id == ids::kVolcano || id == ids::kBigMountain[0]) return 4;
+    for (const std::uint32_t small : ids::kSmallMountain) {
+        if (id == small) return 3;
+    }
+    for (const std::uint32_t bend : ids::kRiverBend) {
+        if (id == bend) return 2;
+    }
+    return 1;
+}
+
+// Whether a piece of that id lies on the water.
+inline bool water_piece(std::uint32_t id) {
+    namespace ids = assets::id::island_shape;
+    for (const std::uint32_t w : ids::kSurf) {
+        if (id == w) return true;
+    }
+    for (const std::uint32_t w : ids::kSurfBay) {
+        if (id == w) return true;
+    }
+    return id == ids::kSurfCorner[0] || id == ids::kShallowWater || id == ids::kMiddleWater ||
+           id == ids::kMiddleWaterEdge || id == ids::kDeepWater || id == ids::kDeepWaterEdge ||
+           id == ids::kSurfMouth;
+}
+
+inline std::uint32_t full_id(const assets::IslandTile& tile) {
+    return std::uint32_t{tile.id} + 20000;
+}
+
+inline std::uint8_t rotation_of(const assets::IslandTile& tile) {
+    return static_cast<std::uint8_t>(tile.bits & 3);
+}
+inline std::uint8_t animation_of(const assets::IslandTile& tile) {
+    return static_cast<std::uint8_t>((tile.bits >> 2) & 15);
+}
+
+// Every tile of the island covered by exactly one record's footprint, the
+// records' bits as made, and a coast piece for every tile of the land they
+// describe; the first fault found, or empty.
+inline std::string island_fault(const ShapeRequest& request, const assets::Island& island) {
+    const assets::IslandHeader& h = island.header;
+    const auto side = [](std::uint16_t s) { return std::clamp<std::uint16_t>(s, 16, 1000); };
+    if (h.chunk != "INSEL5" || h.number != request.number || h.width != side(request.width) ||
+        h.height != side(request.height) || h.template_number != 0xFFFF ||
+        h.size_class != std::min<std::uint16_t>(request.size_class, 4) || h.climate != request.climate ||
+        !h.no_template || !h.deposits.empty()) {
+        return "header";
+    }
+    if (island.layers.size() != 1) return "layers";
+    const std::int32_t w = h.width;
+    const std::int32_t ht = h.height;
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
+    LandMap land(w, ht);
+    for (const assets::IslandTile& tile : island.layers[0]) {
+        const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
+        if ((tile.bits & ~(3u | 15u << 2 | 31u << 17)) != expected_bits) return "bits";
+        const std::int32_t s = footprint(full_id(tile));
+        if (tile.x + s > w || tile.y + s > ht) return "outside";
+        for (std::int32_t dy = 0; dy < s; ++dy) {
+            for (std::int32_t dx = 0; dx < s; ++dx) {
+                std::uint8_t& c =
+                    covered[static_cast<std::size_t>(tile.y + dy) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(tile.x + dx)];
+                if (c != 0) return "covered twice";
+                c = 1;
+                land.set(tile.x + dx, tile.y + dy, !water_piece(full_id(tile)));
+            }
+        }
+    }
+    if (std::count(covered.begin(), covered.end(), 0) != 0) return "uncovered";
+    if (!every_tile_has_coast(land)) return "no coast piece";
+    return {};
+}
+
+}  // namespace tavro::sim::shapes::fixture

@@ -1,0 +1,208 @@
+#include "tools/stage/shapes_sample.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assets/island_shape_ids.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/png.h"
+#include "render/animation.h"
+#include "render/banner.h"
+#include "render/camera.h"
+#include "render/sdl/install_graphics.h"
+#include "render/world_draw_list.h"
+#include "render/world_graphics.h"
+#include "sim/generation/shapes/island_shape.h"
+#include "sim/world/world.h"
+#include "tools/stage/software_canvas.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace tr = tavro::render;
+namespace ts = tavro::sim;
+namespace hc = halvkit::core;
+namespace ids = ta::id::island_shape;
+
+// The three islands whose layers the island shapes' tests pin.
+std::vector<ts::shapes::ShapeRequest> pinned_shape_requests() {
+    ts::shapes::ShapeRequest natural;
+    natural.width = 100;
+    natural.height = 100;
+    natural.number = 1;
+    natural.big_mountains = 2;
+    natural.small_mountains = 5;
+    natural.lakes = 1;
+    natural.lake_mountains = 1;
+    natural.seed = 0x5EED0001;
+    ts::shapes::ShapeRequest rugged;
+    rugged.width = 200;
+    rugged.height = 120;
+    rugged.number = 2;
+    rugged.coast = ts::shapes::Roughness::rugged;
+    rugged.branched = true;
+    rugged.lakes = 4;
+    rugged.lake_mountains = 4;
+    rugged.volcano = 1;
+    rugged.big_mountains = 6;
+    rugged.small_mountains = 12;
+    rugged.seed = 0x5EED0002;
+    ts::shapes::ShapeRequest south;
+    south.width = 60;
+    south.height = 60;
+    south.number = 3;
+    south.climate = 1;
+    south.forest = 2;
+    south.big_mountains = 1;
+    south.small_mountains = 2;
+    south.lake_mountains = 0;
+    south.seed = 0x5EED0003;
+    return {natural, rugged, south};
+}
+
+// The pixels of an island at the smallest zoom: a tile is 16 × 8, and the
+// tallest pieces stand a tile above their ground.
+constexpr int kShapeMargin = 32;
+int shape_picture_width(const ta::IslandHeader& h) {
+    return (h.width + h.height) * 8 + 2 * kShapeMargin;
+}
+int shape_picture_height(const ta::IslandHeader& h) {
+    return (h.width + h.height) * 4 + 2 * kShapeMargin;
+}
+
+struct ShapeCounts {
+    std::size_t coast = 0, surf = 0, water = 0, mountains = 0, rivers = 0, mouths = 0, trees = 0, ground = 0;
+};
+
+ShapeCounts count_pieces(const ta::Island& island) {
+    ShapeCounts c;
+    const auto in = [](std::uint32_t id, const auto& list) {
+        return std::find(list.begin(), list.end(), id) != list.end();
+    };
+    for (const ta::IslandTile& tile : island.layers.at(0)) {
+        const std::uint32_t id = std::uint32_t{tile.id} + 20000;
+        if (in(id, ids::kBeach) || in(id, ids::kOuterCorner) || in(id, ids::kInnerCorner)) {
+            ++c.coast;
+        } else if (in(id, ids::kSurf) || in(id, ids::kSurfCorner) || in(id, ids::kSurfBay)) {
+            ++c.surf;
+        } else if (id == ids::kShallowWater || id == ids::kMiddleWater || id == ids::kMiddleWaterEdge ||
+                   id == ids::kDeepWater || id == ids::kDeepWaterEdge) {
+            ++c.water;
+        } else if (id == ids::kVolcano || in(id, ids::kBigMountain) || in(id, ids::kSmallMountain)) {
+            ++c.mountains;
+        } else if (in(id, ids::kRiver) || in(id, ids::kRiverBend)) {
+            ++c.rivers;
+        } else if (id == ids::kBeachMouth) {
+            ++c.mouths;
+        } else if (in(id, ids::kForestNorth) || in(id, ids::kForestSouth)) {
+            ++c.trees;
+        } else if (id >= 22701 && id <= 22800) {
+            ++c.ground;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                        const ta::FigureTable& figures, const ta::Palette& palette,
+                        const std::filesystem::path& folder) {
+    std::printf("Islands of their own shape, drawn at the smallest zoom by the software renderer:\n");
+    std::vector<ts::World> worlds;
+    int width = 0;
+    int height = 0;
+    bool known = true;
+    for (const ts::shapes::ShapeRequest& request : pinned_shape_requests()) {
+        const ta::Island island = ts::shapes::make_island(request);
+        const ShapeCounts c = count_pieces(island);
+        std::printf(
+            "  %u x %u: %zu pieces; coast %zu, surf %zu, open water %zu, mountains %zu, river pieces %zu, "
+            "mouths %zu, trees %zu, ground %zu\n",
+            island.header.width, island.header.height, island.layers.at(0).size(), c.coast, c.surf, c.water,
+            c.mountains, c.rivers, c.mouths, c.trees, c.ground);
+        ts::World world(island.header.width, island.header.height);
+        ts::WorldIsland laid;
+        laid.header() = island.header;
+        std::vector<std::string> warnings;
+        laid.map = ts::IslandMap::from_island(island, buildings, &warnings, nullptr);
+        for (const std::string& w : warnings) std::printf("    warning: %s\n", w.c_str());
+        known = known && warnings.empty();
+        auto added = world.add_island(std::move(laid), &buildings);
+        if (!added.ok()) {
+            std::fprintf(stderr, "tavrolan-stage: island shape: %s\n", added.error().message.c_str());
+            return false;
+        }
+        width = std::max(width, shape_picture_width(island.header));
+        height += shape_picture_height(island.header);
+        worlds.push_back(std::move(world));
+    }
+
+    const tr::Zoom zoom = tr::Zoom::small;
+    const int canvas_height = shape_picture_height(worlds[1].islands[0].header());
+    SoftwareCanvas canvas;
+    if (!canvas.open(width, canvas_height)) return false;
+    const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
+    tr::GraphicsOptions options;
+    options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
+    auto prepared = tr::prepare_world_graphics(directory, palette, zoom, tr::kWorldFigureSheets, options,
+                                               &banners, &figures);
+    if (!prepared.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
+        return false;
+    }
+    auto installed = tr::install_graphics(canvas.renderer, zoom, std::move(prepared).value());
+    if (!installed.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
+        return false;
+    }
+    tr::WorldLayers layers;
+    tr::use_graphics(layers, installed.value().prepared->graphics, &figures, &banners);
+    const tr::AnimationClock clock(buildings);
+    std::vector<tr::DrawCommand> commands;
+    tr::DrawListScratch scratch;
+
+    // The pictures one above the other, each cut from the canvas.
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
+                                      0);
+    for (std::size_t alpha = 3; alpha < picture.size(); alpha += 4) picture[alpha] = 255;
+    int top = 0;
+    for (const ts::World& world : worlds) {
+        const ta::IslandHeader& h = world.islands[0].header();
+        const int w = shape_picture_width(h);
+        const int ht = shape_picture_height(h);
+        tr::Camera camera;
+        camera.set_world_size(world.width, world.height);
+        camera.set_screen(w, ht, 1.0);
+        camera.view.zoom = zoom;
+        camera.center_on(tr::TilePos{world.width / 2, world.height / 2});
+        tr::build_world_draw_list(world, buildings, clock, camera.view, camera.viewport(), layers, commands,
+                                  scratch);
+        SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(canvas.renderer);
+        double ox = 0, oy = 0;
+        camera.screen_origin(ox, oy);
+        installed.value().renderer->draw(commands, ox, oy, camera.scale);
+        const std::vector<std::uint8_t> pixels = canvas.pixels();
+        for (int y = 0; y < ht; ++y) {
+            const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;
+            std::copy(from, from + static_cast<std::ptrdiff_t>(w) * 4,
+                      picture.begin() + (static_cast<std::ptrdiff_t>(top + y) * width) * 4);
+        }
+        top += ht;
+    }
+    const auto png = folder / "shapes.png";
+    auto written = hc::write_png_rgba(png, static_cast<std::uint32_t>(width),
+                                      static_cast<std::uint32_t>(height), picture);
+    if (!written.ok()) {
+        std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
+        return false;
+    }
+    std::printf("  written to %s\n", hc::path_to_utf8(png).c_str());
+    return known;
+}
