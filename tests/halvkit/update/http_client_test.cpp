@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <latch>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -179,6 +180,18 @@ TEST_F(HttpsClient, ProgressGrowsToTheBodyWithTheAnnouncedTotal) {
             }
         }
     }
+}
+
+TEST_F(HttpsClient, WhatTheProgressFunctionThrowsReachesTheCaller) {
+    // Thrown through libcurl's frames it would be undefined; it is thrown
+    // again once the transfer has ended, and the client goes on working.
+    hu::HttpRequest asked = request("/sized/10000");
+    asked.progress = [](std::uint64_t, std::uint64_t) -> bool {
+        throw std::runtime_error("progress failed");
+    };
+    EXPECT_THROW(static_cast<void>(client_->get(asked)), std::runtime_error);
+    asked.progress = nullptr;
+    EXPECT_TRUE(client_->get(asked).ok());
 }
 
 TEST_F(HttpsClient, CertificatesAreChecked) {
