@@ -4,15 +4,19 @@
 // reading a 64 MiB package of 1000 files as .tar.gz and as .zip (zlib's raw
 // inflate and the CRC-32 of the same bodies) and installing its files file
 // by file over an installed version (writing the same files into a fresh
-// folder and one syncfs).
+// folder and one syncfs), and fetching a 64 MiB body from a local HTTPS
+// server (a bare libcurl transfer into a growing vector from the same server).
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -23,11 +27,13 @@
 #include "halvkit/core/data_file.h"
 #include "halvkit/core/files.h"
 #include "halvkit/update/hex.h"
+#include "halvkit/update/http_client.h"
 #include "halvkit/update/installation.h"
 #include "halvkit/update/manifest.h"
 #include "halvkit/update/package.h"
 #include "halvkit/update/signature.h"
 #include "tests/support/gzip_builder.h"
+#include "tests/support/https_server.h"
 #include "tests/support/tar_builder.h"
 #include "tests/support/zip_builder.h"
 
@@ -60,6 +66,9 @@ struct UpdateInputs {
     std::vector<std::uint8_t> zip;
     std::vector<PackedBody> zip_bodies;
     fs::path root;
+
+    std::unique_ptr<tavro_test::HttpsServer> server;  // null when it could not start
+    std::string server_error;
 };
 
 UpdateInputs& update_inputs() {
@@ -282,6 +291,63 @@ void update_install_reference(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
+// The body the local server sends, 64 MiB with its length.
+std::string update_body_url(const UpdateInputs& in) {
+    return in.server->url("/sized/" + std::to_string(kUpdatePackageBytes));
+}
+
+bool update_server_missing(benchmark::State& state, const UpdateInputs& in) {
+    if (in.server) return false;
+    state.SkipWithError(("skipped, no local https server: " + in.server_error).c_str());
+    return true;
+}
+
+void update_fetch_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    if (update_server_missing(state, in)) return;
+    auto client = hu::system_http_client();
+    if (!client.ok()) {
+        state.SkipWithError(client.error().message.c_str());
+        return;
+    }
+    hu::HttpRequest request;
+    request.url = update_body_url(in);
+    request.ca_file = in.server->ca_file();
+    for (auto _ : state) {
+        auto body = client.value()->get(request);
+        if (!body.ok() || body.value().size() != kUpdatePackageBytes) state.SkipWithError("the fetch failed");
+        benchmark::DoNotOptimize(body);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
+std::size_t update_append_body(char* data, std::size_t size, std::size_t count, void* body) {
+    auto& bytes = *static_cast<std::vector<std::uint8_t>*>(body);
+    bytes.insert(bytes.end(), data, data + size * count);
+    return size * count;
+}
+
+void update_fetch_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    if (update_server_missing(state, in)) return;
+    const std::string url = update_body_url(in);
+    const std::string ca = in.server->ca_file().string();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> body;
+        CURL* handle = curl_easy_init();
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_CAINFO, ca.c_str());
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &update_append_body);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&body));
+        if (curl_easy_perform(handle) != CURLE_OK || body.size() != kUpdatePackageBytes) {
+            state.SkipWithError("the reference fetch failed");
+        }
+        curl_easy_cleanup(handle);
+        benchmark::DoNotOptimize(body);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
 }  // namespace
 
 BENCHMARK(update_verify_kit)->Name("verify_signature_4KiB/kit")->Unit(benchmark::kMicrosecond);
@@ -299,6 +365,11 @@ BENCHMARK(update_read_zip_reference)->Name("read_package_zip_64MiB/reference")->
 BENCHMARK(update_install_kit)->Name("install_files_64MiB/kit")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(update_install_reference)
     ->Name("install_files_64MiB/reference")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(update_fetch_kit)->Name("https_get_64MiB/kit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(update_fetch_reference)
+    ->Name("https_get_64MiB/reference")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -319,8 +390,12 @@ int main(int argc, char** argv) {
     make_update_packages(in);
     in.root = fs::temp_directory_path() / ("tavro-bench-update-" + std::to_string(::getpid()));
     fs::remove_all(in.root);
-    fs::create_directories(in.root);
+    fs::create_directories(in.root / "https");
+    in.server = tavro_test::HttpsServer::start(in.root / "https", in.root / "https",
+                                               tavro_test::ServerCertificate::address, in.server_error);
+    if (!in.server) std::printf("note: the https benchmarks are skipped: %s\n", in.server_error.c_str());
     const int result = tavro_bench::run_and_compare(argc, argv);
+    in.server.reset();
     fs::remove_all(in.root);
     return result;
 }
