@@ -91,6 +91,18 @@ struct Goods {
     // The package good with that ware number, or null.
     const OwnGood* own(std::uint32_t ware) const { return find_own(ware); }
 
+    // Gives the package good of that ware number its picture; false when no
+    // package good has the number.
+    bool set_picture(std::uint32_t ware, std::string id) {
+        for (OwnGood& own : own_goods) {
+            if (own.ware != 0 && own.ware == ware) {
+                own.picture = std::move(id);
+                return true;
+            }
+        }
+        return false;
+    }
+
     friend bool operator==(const Goods&, const Goods&) = default;
 
 private:

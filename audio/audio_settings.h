@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavro::audio {
@@ -20,5 +21,13 @@ struct AudioSettings {
     std::vector<std::string> disabled_songs;  // music tracks turned off, by name
     friend bool operator==(const AudioSettings&, const AudioSettings&) = default;
 };
+
+// A volume in hundredths of a decibel as a gain: 1 from 0 up, silence from
+// -8000 down, 10^(volume ÷ 2000) between.
+float gain_of(std::int32_t volume);
+
+// The sound lines of Halvoria's "Game.dat" over the defaults; lines it cannot
+// read leave the settings as they were.
+AudioSettings parse_audio_settings(std::string_view text);
 
 }  // namespace tavro::audio

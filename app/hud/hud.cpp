@@ -180,6 +180,7 @@ void Hud::make_menus() {
     display_menu = std::make_unique<DisplayMenu>(style);
     shadow_colour = ui::nearest_colour(palette, 0, 0, 0);
     parchment = parchment_pixels(744, 690, 3);
+    make_goods_window();
 }
 
 void Hud::make_strip() {
@@ -239,6 +240,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (tutor_panel) tutor_panel->scale = s;
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
+    if (goods_window) goods_window->form.scale = s;
     blueprint_window.form.scale = s;
     if (info_panel) info_panel->panel.scale = s;
     if (build_panel) build_panel->set_scale(s);

@@ -27,6 +27,7 @@
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
 #include "app/windows/display_names.h"
+#include "app/windows/goods_window.h"
 #include "app/windows/template_window.h"
 #include "assets/gadget_layout.h"
 #include "assets/game_directory.h"
@@ -325,14 +326,16 @@ public:
     DisplayModel display_model;
     bool display_open = false;
     bool display_changed = false;
+    // The goods window, made with the menus, and whether it is shown.
+    std::unique_ptr<GoodsWindow> goods_window;
     bool goods_open = false;
-    // Whether the goods window exists; it does not yet, and a window that is
-    // not drawn must not open and take every click.
-    bool has_goods_window = false;
-    // The goods window: the good selected in it and its scroll.
-    std::optional<std::uint8_t> goods_selected;
-    std::uint16_t goods_city = 0;
-    std::int32_t goods_scroll = 0;
+    // Opens the window on its overview or closes it (the goods key and the
+    // information page's line).
+    void toggle_goods();
+    // Opens the window on a good's detail for one island (a Kontor's stock).
+    void open_goods(std::uint8_t ware, std::uint16_t island);
+    // Escape in the window: a detail closes first, then the window.
+    void goods_back();
 
     // The side panel's page: the control panel's tab gadget that shows it.
     static constexpr std::uint32_t kBuildPage = 30011;
@@ -436,16 +439,12 @@ public:
     // Windows-1252 text for the one entry that has the keyboard.
     void type_key(int key);
     void type_text(std::string_view text);
-    // The goods window's button is held.
-    bool goods_pressed = false;
     // The build page lets go of its category; whether it had one.
     bool deselect_build_category();
     // Whether the interface took a wheel step at that screen point.
     bool panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps);
     // The player founds a city: the build page shows the Kontor alone.
     bool founding_kontor = false;
-    // Wheel notches the goods window took.
-    std::vector<std::int32_t> goods_wheel;
     // Orders the interface's panels gave since the game screen last took them.
     std::vector<sim::Command> orders;
 
@@ -641,7 +640,8 @@ private:
     // The steps of the mouse routing, in their order of precedence; each
     // says whether it took the step.
     bool display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
-    bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button,
+                      std::optional<Action>& result);
     bool blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     void help_mouse(std::int32_t x, std::int32_t y, bool down);
     bool strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);
@@ -664,7 +664,8 @@ private:
     std::optional<Action> show_information_page();
     void show_tab(std::uint32_t page);
     void clear_selection();
-    void open_goods(std::optional<std::uint8_t> good);
+    void make_goods_window();
+    void draw_goods(const sim::World& world, const assets::BuildingTable& buildings);
     // The selection's panel over the side region; its help becomes the status.
     void draw_selection_panel(const ui::Fonts& fonts, std::string& status, const sim::World& world,
                               const render::BannerTable& banner_table, const sim::PlayerFigures& figures,

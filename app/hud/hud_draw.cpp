@@ -371,6 +371,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
         draw_blueprint();
         draw_bubbles();
         draw_display();
+        draw_goods(game, table);
     }
     draw_question();
     draw_help();

@@ -58,7 +58,7 @@ bool list_kind(Selection::Kind kind) {
 
 std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
     if (display_mouse(x, y, down, button)) return std::nullopt;
-    if (window_mouse(x, y, down, button)) return std::nullopt;
+    if (std::optional<Action> jump; window_mouse(x, y, down, button, jump)) return jump;
     if (blueprint_mouse(x, y, down, button)) return std::nullopt;
     const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
     // Without the editor's panel, a right step reaches only the main menu.
@@ -106,10 +106,22 @@ bool Hud::display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButt
     return true;
 }
 
-bool Hud::window_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
+bool Hud::window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button,
+                       std::optional<Action>& result) {
     // While open, the goods window takes every step; the windows over the
     // map below it route their own steps where they exist.
-    return goods_open && !menu_open && !question && !help_pages;
+    if (!goods_open || menu_open || question || help_pages) return false;
+    if (!goods_window) return true;
+    const ui::Rect r = goods_rect();
+    const GoodsAction action = goods_window->mouse(from_origin(x, r.x), from_origin(y, r.y), down, button);
+    if (action == kGoodsClose) goods_open = false;
+    if (action == kGoodsGoToShip && goods_window->chosen_ship) {
+        const GoodsWindow::ShipTarget ship = *std::exchange(goods_window->chosen_ship, std::nullopt);
+        goods_open = false;
+        result = action_at(Action::Kind::go_to_ship, ship.x, ship.y);
+        result->id = ship.ship;
+    }
+    return true;
 }
 
 bool Hud::blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
@@ -225,8 +237,7 @@ std::optional<Hud::Action> Hud::selection_page_mouse(std::int32_t x, std::int32_
         case PanelRequest::centre_map:
             return action_at(Action::Kind::centre_on, request->x, request->y);
         case PanelRequest::goods_window:
-            open_goods(request->ware);
-            goods_city = request->island;
+            open_goods(request->ware, request->island);
             return std::nullopt;
         default:
             return std::nullopt;
@@ -245,13 +256,7 @@ std::optional<Hud::Action> Hud::info_page_mouse(std::int32_t x, std::int32_t y, 
     if (const auto kind = info_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down))
         return toggle_window(*kind);
     if (std::exchange(info_panel->rating_requested, false)) return plain(Action::Kind::end_screen);
-    if (std::exchange(info_panel->stats_requested, false)) {
-        if (goods_open) {
-            goods_open = false;
-        } else {
-            open_goods(std::nullopt);
-        }
-    }
+    if (std::exchange(info_panel->stats_requested, false)) toggle_goods();
     return std::nullopt;
 }
 
@@ -432,11 +437,7 @@ bool Hud::back() {
         return true;
     }
     if (!menu_open && goods_open) {
-        if (goods_selected) {
-            goods_selected.reset();
-        } else {
-            goods_open = false;
-        }
+        goods_back();
         return true;
     }
     // The end screen's window steps its own pages back where it exists.
@@ -455,16 +456,6 @@ bool Hud::back() {
     }
     if (mode == kOptionsPage) return options_panel && options_panel->back();
     return panel != nullptr && panel->back();
-}
-
-void Hud::open_goods(std::optional<std::uint8_t> good) {
-    if (!has_goods_window) return;
-    goods_open = true;
-    goods_selected = good;
-    goods_city = 0;
-    goods_scroll = 0;
-    goods_pressed = false;
-    display_open = false;
 }
 
 }  // namespace tavro::app

@@ -142,7 +142,7 @@ ui::Rect Hud::keys_rect() const {
 }
 
 ui::Rect Hud::goods_rect() const {
-    const double s = regions.scale;
+    const double s = goods_window ? goods_window->form.scale : regions.scale;
     return centred(regions.map_view, scaled_floor(744, s), scaled_floor(690, s));
 }
 
@@ -217,7 +217,10 @@ void Hud::reset_game() {
     overlay_pressed = false;
     help_pages.reset();
     goods_open = false;
-    goods_selected.reset();
+    if (goods_window) {
+        goods_window->detail = false;
+        goods_window->chosen_ship.reset();
+    }
     orders.clear();
     name_edit.cancel();
     minimap_rebuild = true;

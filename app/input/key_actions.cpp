@@ -226,11 +226,7 @@ bool MapInput::escape_closes_window(const KeyPress& press) {
         return true;
     }
     if (!hud->goods_open) return false;
-    if (hud->goods_selected) {
-        hud->goods_selected.reset();
-    } else {
-        hud->goods_open = false;
-    }
+    hud->goods_back();
     return true;
 }
 
@@ -408,16 +404,7 @@ bool MapInput::run_window_action(KeyAction action) {
             }
             return true;
         case KeyAction::goods_statistics:
-            if (hud == nullptr) return true;
-            if (hud->goods_open) {
-                hud->goods_open = false;
-            } else if (hud->has_goods_window) {
-                hud->goods_open = true;
-                hud->goods_selected.reset();
-                hud->goods_scroll = 0;
-                hud->goods_pressed = false;
-                hud->display_open = false;
-            }
+            if (hud != nullptr) hud->toggle_goods();
             return true;
         case KeyAction::chat:
             if (hud != nullptr) hud->open_chat();

@@ -56,7 +56,7 @@ void MapInput::handle_event(const SDL_Event& event) {
             left_down = false;
             // Without the release the map would follow every later motion.
             drag.active = false;
-            if (parts.hud != nullptr) parts.hud->goods_pressed = false;
+            if (parts.hud != nullptr && parts.hud->goods_window) parts.hud->goods_window->cancel_press();
             break;
         case SDL_EVENT_KEY_DOWN:
             key_down(event.key);
@@ -273,7 +273,7 @@ void MapInput::wheel(const SDL_MouseWheelEvent& event) {
     if (hud != nullptr && hud->goods_open) {
         const auto [whole, rest] = split(notches);
         wheel_rest = rest;
-        hud->goods_wheel.push_back(whole);
+        if (hud->goods_window) hud->goods_window->wheel(whole);
         return;
     }
     if (editor_open && (SDL_GetModState() & SDL_KMOD_CTRL) != 0) {

@@ -21,7 +21,6 @@ constexpr std::uint8_t kNaturalStrength = 64;
 constexpr std::uint64_t kRequestedLength = 600'000;
 constexpr std::uint64_t kPhaseLength = 1'800'000;
 constexpr std::uint64_t kCheckBase = 1'620'000;
-constexpr std::uint16_t kPhaseDrawn = 256;
 constexpr std::int32_t kRipeCrop = 9;
 
 halvkit::core::Random& drought_stream(World& world) {
@@ -151,8 +150,9 @@ std::uint64_t city_duration(const World& world, const Rules& rules, std::uint16_
 void check_natural_drought(World& world, const Rules& rules, std::uint16_t island, std::uint8_t level,
                            std::vector<IslandEvent>* events) {
     const std::uint64_t now = world.time_ms;
-    if ((world.drought_pattern & kPhaseDrawn) == 0) {
-        world.drought_pattern = static_cast<std::uint16_t>((drought_stream(world).next() & 31) | kPhaseDrawn);
+    if ((world.drought_pattern & kDroughtPhaseDrawn) == 0) {
+        world.drought_pattern =
+            static_cast<std::uint16_t>((drought_stream(world).next() & 31) | kDroughtPhaseDrawn);
     }
     const std::uint64_t u = drought_stream(world).below(7);
     const std::uint64_t slot =

@@ -31,6 +31,9 @@ struct IslandEvent {
     friend bool operator==(const IslandEvent&, const IslandEvent&) = default;
 };
 
+// Set in World::drought_pattern once its phase (the low five bits) is drawn.
+inline constexpr std::uint16_t kDroughtPhaseDrawn = 256;
+
 // The game's drought level, 0 to 3, from the rules or else the game.
 std::uint8_t drought_level(const World& world, const Rules& rules);
 

@@ -477,12 +477,14 @@ void Logistics::advance_islands(const std::vector<bool>* islands) {
                 world.islands[i].slots[s].present = 0;
             }
         }
-        std::uint8_t& turns = world.islands[i].island_byte;
+        WorldIsland& counted = world.islands[i];
+        std::uint8_t& turns = counted.census_step;
         turns = static_cast<std::uint8_t>(turns + 1);
         if (turns > kCensusTurns) {
             turns = 0;
             census(island);
         }
+        counted.header().state_a = turns;
     }
 }
 

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "halvkit/core/byte_io.h"
 
@@ -29,6 +33,24 @@ struct StateIn {
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return value(in.i64()); }
     bool boolean() { return u8() != 0; }
+
+    // A u32 count, then that many elements, each read by `element` into a
+    // default-made element appended first. A count that the bytes left cannot
+    // hold at `minimum` bytes an element is refused before anything is
+    // appended; otherwise the reading stops at the first element that fails,
+    // which stays in the list as far as it was read.
+    template <typename T, typename Element>
+    void list(std::vector<T>& elements, std::uint32_t minimum, Element&& element) {
+        const std::uint32_t count = u32();
+        elements.clear();
+        if (minimum != 0 && remaining() / minimum < count) {
+            ok = false;
+            return;
+        }
+        for (std::uint32_t i = 0; i < count && ok; ++i) {
+            element(elements.emplace_back());
+        }
+    }
 
 private:
     template <typename T>
@@ -55,9 +77,28 @@ struct Writer {
     void i64(std::int64_t v) { out.i64(v); }
     void boolean(bool v) { out.u8(v ? 1 : 0); }
     // A u32 length, then the bytes as they stand.
-    void string(std::string_view v) {
-        out.u32(static_cast<std::uint32_t>(v.size()));
-        out.bytes.insert(out.bytes.end(), v.begin(), v.end());
+    void string(std::string_view v) { out.string(v); }
+
+    // The element count (its low 32 bits), then each element by `element`.
+    // `minimum` is the reader's bound for one element, named here so that a
+    // writer and its reader say the same number.
+    template <typename List, typename Element>
+    void list(const List& elements, std::uint32_t minimum, Element&& element) {
+        (void)minimum;
+        out.u32(static_cast<std::uint32_t>(elements.size()));
+        for (const auto& e : elements) element(e);
+    }
+    void u8s(std::span<const std::uint8_t> bytes) {
+        out.u32(static_cast<std::uint32_t>(bytes.size()));
+        out.append(bytes);
+    }
+    void u32s(std::span<const std::uint32_t> values) {
+        list(values, 4, [this](std::uint32_t v) { out.u32(v); });
+    }
+    // A u32 count, then one byte 0 or 1 per value.
+    void bools(const std::vector<bool>& values) {
+        out.u32(static_cast<std::uint32_t>(values.size()));
+        for (const bool v : values) out.u8(v ? 1 : 0);
     }
 };
 
@@ -77,6 +118,68 @@ struct Reader {
     std::int32_t i32() { return state.i32(); }
     std::int64_t i64() { return state.i64(); }
     bool boolean() { return state.boolean(); }
+
+    // A count longer than the bytes left gives the empty text; the position
+    // stays just after the count.
+    void string(std::string& text) {
+        text.clear();
+        const auto count = state.in.u32();
+        const auto bytes = count ? state.in.bytes(*count) : std::nullopt;
+        if (!bytes) {
+            fail();
+            return;
+        }
+        text.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    }
+    std::string string() {
+        std::string text;
+        string(text);
+        return text;
+    }
+
+    template <typename T, typename Element>
+    void list(std::vector<T>& elements, std::uint32_t minimum, Element&& element) {
+        state.list(elements, minimum, std::forward<Element>(element));
+    }
+    // Lists of u8 and u32 (minimum element sizes 1 and 4), taken whole once
+    // their count fits.
+    void u8s(std::vector<std::uint8_t>& bytes) {
+        bytes.clear();
+        const std::uint32_t count = u32();
+        const auto taken = state.in.bytes(count);
+        if (!taken) {
+            fail();
+            return;
+        }
+        bytes.assign(taken->begin(), taken->end());
+    }
+    void u32s(std::vector<std::uint32_t>& values) {
+        values.clear();
+        const std::uint32_t count = u32();
+        const auto taken = state.in.bytes(std::uint64_t{count} * 4);
+        if (!taken) {
+            fail();
+            return;
+        }
+        values.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* at = taken->data() + std::size_t{i} * 4;
+            values[i] = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
+                        std::uint32_t{at[3]} << 24;
+        }
+    }
+    // One byte per value, any byte but 0 true; a count beyond the bytes left
+    // reads as none.
+    void bools(std::vector<bool>& values) {
+        const auto read = state.in.u32();
+        std::uint32_t count = read.value_or(0);
+        if (!read || count > remaining()) {
+            fail();
+            count = 0;
+        }
+        values.assign(count, false);
+        for (std::uint32_t i = 0; i < count; ++i) values[i] = u8() != 0;
+    }
 };
 
 }  // namespace save

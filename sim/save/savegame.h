@@ -1,5 +1,10 @@
 #pragma once
 
+// The own savegame container: a 32-byte header ("TAVROLAN", format, flags,
+// the stream's size and CRC-32, the payload's size) around the section
+// stream, packed with zlib or not.
+
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,25 +32,57 @@ struct SaveOptions {
 // with "TAVROLAN".
 bool is_tavrolan_save(std::span<const std::uint8_t> bytes);
 
-// The own savegame format cannot be written or read yet: every call below is
-// refused as unsupported, and nothing is written.
+// The game's section stream, refused (kind limit) when it is larger than a
+// world of its size can be. `simulation` may be null: then only the running
+// state the World keeps is saved.
 halvkit::core::Result<std::vector<std::uint8_t>> encode_game(const World& world,
                                                              const assets::BuildingTable& buildings,
                                                              const Simulation* simulation);
+// The container around a stream; any thread may pack.
 halvkit::core::Result<std::vector<std::uint8_t>> pack_game(const std::vector<std::uint8_t>& raw,
                                                            const SaveOptions& options);
 halvkit::core::Result<std::vector<std::uint8_t>> write_game(const World& world,
                                                             const assets::BuildingTable& buildings,
                                                             const Simulation* simulation,
                                                             const SaveOptions& options);
+// The World of a savegame, checked whole before anything of it is taken.
+// Skipped sections and other game data go to `warnings` (when given);
+// `figures` (null where no game runs from the World) lets the package figures
+// and the running state be checked too.
 halvkit::core::Result<World> read_game(std::span<const std::uint8_t> file,
                                        const assets::BuildingTable& buildings,
                                        std::vector<std::string>* warnings,
                                        const assets::FigureTable* figures);
 
-// The world as a savegame in Halvoria's own format; refused likewise.
+// The world as a savegame in Halvoria's own format; refused as unsupported
+// until the export exists.
 halvkit::core::Result<std::vector<std::uint8_t>> write_savegame(const World& world,
                                                                 const assets::BuildingTable& buildings,
                                                                 const Simulation& simulation);
+
+namespace save {
+
+inline constexpr std::size_t kHeaderSize = 32;
+
+// The container's header as the reader keeps it.
+struct Header {
+    std::uint16_t format = 0;
+    std::uint16_t flags = 0;
+    std::uint64_t raw_size = 0;
+    std::uint32_t checksum = 0;
+    std::uint32_t stored_size = 0;
+
+    bool compressed() const { return (flags & 1) != 0; }
+};
+
+// The header of a file of `file_size` bytes from its first bytes: refused
+// when it is none, of a newer format, or cut off.
+halvkit::core::Result<Header> read_header(std::span<const std::uint8_t> bytes, std::uint64_t file_size);
+
+// The bound on the stream of a world of that size: 20 bytes a cell up to
+// 896 MiB, and 128 MiB more.
+std::uint64_t raw_size_cap(std::uint32_t width, std::uint32_t height);
+
+}  // namespace save
 
 }  // namespace tavro::sim

@@ -1,10 +1,14 @@
 #include "sim/save/section_stream.h"
 
+#include "sim/save/explored_section.h"
 #include "sim/save/frame.h"
+#include "sim/save/island_section.h"
 #include "sim/save/map_section.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/rules_section.h"
+#include "sim/save/save_info.h"
+#include "sim/save/scenario_sections.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -12,11 +16,6 @@ namespace tavro::sim::save {
 
 namespace {
 
-constexpr std::uint32_t kMapw = tag_code("MAPW");
-constexpr std::uint32_t kRule = tag_code("RULE");
-constexpr std::uint32_t kPlay = tag_code("PLAY");
-constexpr std::uint32_t kBlue = tag_code("BLUE");
-constexpr std::uint32_t kSimu = tag_code("SIMU");
 constexpr std::uint16_t kSimuVersion = 2;
 constexpr std::uint16_t kLegacySimuVersion = 1;
 
@@ -46,51 +45,80 @@ void write_blueprints(Writer& out, const World& world) {
     }
 }
 
+// One section: its frame around what `payload` writes through a Writer.
+template <typename Payload>
+void section(halvkit::core::ByteWriter& out, const char (&tag)[5], std::uint16_t version, std::uint16_t flags,
+             const Payload& payload) {
+    write_frame(out, tag_code(tag), version, flags, [&] {
+        Writer writer{out};
+        payload(writer);
+    });
+}
+
 }  // namespace
 
-// The sections of the World's own records join the stream as their codecs
-// are written; today it carries the rules and the running state, and for the
-// state hash also the map's fingerprint, the players and the blueprints, so
-// that peers whose towns, money or plans differ do not look alike. A
-// savegame gains those once its reader knows them.
+// The sections in their fixed order, each only when its condition holds. A
+// section whose reader is still to come is written only where nothing reads
+// it back, into the state hash's stream, so that a save never holds what its
+// own program refuses to read.
 void encode_sections(halvkit::core::ByteWriter& out, const World& world,
                      const assets::BuildingTable& buildings, const Simulation* simulation, TileMode tiles,
                      std::span<const std::uint8_t>, Origin origin,
                      std::vector<std::vector<BlockHash>>* block_hashes) {
+    const bool full = tiles == TileMode::FullMap;
     const bool hashed = origin == Origin::StateHash;
-    if (tiles == TileMode::FullMap && block_hashes != nullptr) {
-        write_frame(out, kMapw, 2, kRequired, [&] {
-            Writer writer{out};
-            write_map_fingerprint(writer, world, buildings, *block_hashes);
+    const ScenarioInfo* info = world.scenario_info ? &*world.scenario_info : nullptr;
+    if (full) {
+        section(out, "META", 1, 0, [&](Writer& w) { write_meta(w, world, buildings); });
+    }
+    if (full && world.edited) {
+        section(out, "EDTD", 1, 0, [](Writer& w) { w.u8(1); });
+    }
+    if (full && info != nullptr && info->rules) {
+        section(out, "SRUL", 1, 0, [&](Writer& w) { write_rules(w, *info->rules); });
+    }
+    if (full && info != nullptr) {
+        section(out, "SCNI", 1, 0, [&](Writer& w) { write_scenario_info(w, *info); });
+    }
+    if (full) {
+        section(out, "MAPW", 2, kRequired, [&](Writer& w) {
+            if (block_hashes != nullptr) {
+                write_map_fingerprint(w, world, buildings, *block_hashes);
+            } else {
+                write_map(w, world, buildings);
+            }
         });
     }
     const Rules* rules = simulation != nullptr              ? &simulation->rules
                          : world.scenario_rules.has_value() ? &*world.scenario_rules
                                                             : nullptr;
     if (rules != nullptr) {
-        write_frame(out, kRule, 1, kRequired, [&] {
-            Writer writer{out};
-            write_rules(writer, *rules);
-        });
+        section(out, "RULE", 1, kRequired, [&](Writer& w) { write_rules(w, *rules); });
     }
+    const std::uint16_t islands = islands_version(world);
+    section(out, "ISLE", islands, kRequired, [&](Writer& w) { write_islands(w, world, islands); });
     if (hashed) {
-        write_frame(out, kPlay, 1, kRequired, [&] {
-            Writer writer{out};
-            write_players(writer, world);
-        });
+        section(out, "PLAY", 1, kRequired, [&](Writer& w) { write_players(w, world); });
+    }
+    const std::uint16_t explored = explored_version(world);
+    section(out, "XPLR", explored, kRequired, [&](Writer& w) { write_explored(w, world, explored); });
+    if (!world.package_scenario.empty()) {
+        section(out, "SCEN", 1, 0, [&](Writer& w) { w.string(world.package_scenario); });
+    }
+    if (!world.markers.empty()) {
+        section(out, "MARK", 1, 0, [&](Writer& w) { write_markers(w, world.markers); });
+    }
+    if (full && !world.editor_state.empty()) {
+        section(out, "EDIT", 1, 0, [&](Writer& w) { w.u8s(world.editor_state); });
     }
     if (hashed && (!world.blueprints.empty() || !world.blueprint_auto.empty())) {
-        write_frame(out, kBlue, 1, 0, [&] {
-            Writer writer{out};
-            write_blueprints(writer, world);
-        });
+        section(out, "BLUE", 1, 0, [&](Writer& w) { write_blueprints(w, world); });
     }
     if (simulation != nullptr) {
-        write_frame(out, kSimu, kSimuVersion, kRequired, [&] { simulation->save_state(out); });
+        write_frame(out, tag_code("SIMU"), kSimuVersion, kRequired, [&] { simulation->save_state(out); });
     } else if (!world.simulation_state.empty()) {
-        write_frame(out, kSimu, kept_state_version(world.simulation_state), kRequired, [&] {
-            out.bytes.insert(out.bytes.end(), world.simulation_state.begin(), world.simulation_state.end());
-        });
+        write_frame(out, tag_code("SIMU"), kept_state_version(world.simulation_state), kRequired,
+                    [&] { out.append(world.simulation_state); });
     }
 }
 

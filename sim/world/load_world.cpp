@@ -75,7 +75,7 @@ void add_islands(World& world, const std::vector<assets::Island>& islands,
         w.x = island.header.x;
         w.y = island.header.y;
         // The island state is filled once the town records are in.
-        w.state_a = 0;
+        w.census_step = 0;
         w.epoch = 0;
         w.drought = 0;
         w.drought_start = 0;
@@ -176,7 +176,7 @@ void load_island_state(World& world, const assets::ChunkFile& file, const assets
     const bool scenario = file.find("SZENE") != nullptr;
     for (WorldIsland& island : world.islands) {
         const assets::IslandHeader& h = island.header();
-        island.state_a = h.state_a;
+        island.census_step = h.state_a;
         island.epoch = h.epoch;
         island.drought = h.drought;
         island.drought_end_ms = static_cast<std::uint64_t>(h.drought_time) * 100;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "sim/rules.h"
 
 namespace tavro::sim {
 
@@ -19,17 +22,20 @@ struct ScenarioInfo {
     std::uint8_t difficulty = 0;  // stars
     std::string author;
     std::string version;
+    bool limits = false;         // the scenario keeps to the limits of Halvoria's own files
+    std::optional<Rules> rules;  // the scenario's own rules
     friend bool operator==(const ScenarioInfo&, const ScenarioInfo&) = default;
 };
 
-// A named point (kind 0) or area of a scenario, in world cells.
+// A named point (kind 0) or area of a scenario, in world cells; a new one is
+// a point.
 struct ScenarioMarker {
     std::string name;
     std::uint8_t kind = 0;
     std::uint32_t x = 0;
     std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
     friend bool operator==(const ScenarioMarker&, const ScenarioMarker&) = default;
 };
 

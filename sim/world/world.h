@@ -63,7 +63,7 @@ struct WorldIsland : assets::IslandHeader {
     std::uint32_t x = 0;  // top-left world cell
     std::uint32_t y = 0;
     std::array<DeerSpot, 8> slots{};
-    std::uint8_t state_a = 0;
+    std::uint8_t census_step = 0;  // the animal census's counter, 0 to 3
     std::uint8_t epoch = 0;
     std::uint8_t drought = 0;
     std::uint64_t drought_end_ms = 0;
@@ -72,13 +72,14 @@ struct WorldIsland : assets::IslandHeader {
     std::uint8_t flag2 = 0;
     std::uint8_t climate_index = 0;  // 0 = the original climate, else 1 + a package climate
     std::vector<bool> explored;      // entry p: player p has explored the island
-    std::uint8_t island_byte = 0;
-    std::uint8_t cursed = 0;  // 1 once the natives cursed the island
+    std::uint8_t cursed = 0;         // 1 once the natives cursed the island
     std::vector<std::uint8_t> island_data;
     std::vector<bool> player_bits;  // entry p: player p has settled on the island
     // The land the editor gave to cities: empty, or one city number per tile
     // (255 none); any other size counts as none.
     std::vector<std::uint8_t> claims;
+    // The crops are still to be rolled at random when a scenario starts.
+    bool random_fertility = false;
 
     const assets::IslandHeader& header() const { return *this; }
     assets::IslandHeader& header() { return *this; }
@@ -124,7 +125,9 @@ struct World {
 
     struct CampaignPart {
         std::string campaign;
-        std::uint32_t part = 0;
+        std::uint8_t part = 0;  // counted from 0
+        // The campaign table the previous part handed on, in the scripts' saved form.
+        std::vector<std::uint8_t> carried_bytes;
         friend bool operator==(const CampaignPart&, const CampaignPart&) = default;
     };
 
@@ -183,6 +186,7 @@ struct World {
     std::uint32_t scenario_value = 1500;
     std::uint8_t tutorial = 0;
     std::uint8_t tutorial_extra = 0;
+    bool edited = false;  // saved from the map editor as a playable game
     std::uint64_t next_drought_ms = 5'400'000;
     std::uint16_t drought_pattern = 0;
     VolcanoState volcanoes;

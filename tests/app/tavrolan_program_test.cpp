@@ -13,6 +13,8 @@
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "sim/save/save_info.h"
+#include "sim/world/load_world.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sprite_colours.h"
@@ -50,6 +52,18 @@ struct Program {
         return tavro_test::run_child(play(std::move(more), scenario), environment());
     }
 };
+
+// The sample scenario as the program loads it.
+tavro::sim::World sample_world() {
+    const auto buildings = tavro::assets::BuildingTable::load(Sample::get().directory);
+    const auto file = tavro::assets::ChunkFile::load(Sample::get().scenario());
+    EXPECT_TRUE(buildings.ok() && file.ok());
+    if (!buildings.ok() || !file.ok()) return tavro::sim::World(1, 1);
+    auto world =
+        tavro::sim::load_world(file.value(), buildings.value(), Sample::get().directory, nullptr, {});
+    EXPECT_TRUE(world.ok());
+    return world.ok() ? std::move(world).value() : tavro::sim::World(1, 1);
+}
 
 hc::PngImage read_png(const fs::path& path) {
     auto bytes = hc::read_file(path);
@@ -219,11 +233,25 @@ TEST(TavrolanProgram, ExitCodes) {
     EXPECT_NE(missing.error.find("(set HALVORIA_DIR or pass --game-dir)"), std::string::npos)
         << missing.error;
 
-    const auto own = program.run({"--frames", "2", "--save", (program.temp.path / "x.tavro").string()});
-    EXPECT_EQ(own.exit_code, 1);
+    const fs::path own_file = program.temp.path / "x.tavro";
+    const auto own = program.run({"--frames", "2", "--save", own_file.string()});
+    EXPECT_EQ(own.exit_code, 0) << own.error;
     EXPECT_NE(own.error.find("\n2 frames in "), std::string::npos) << own.error;
-    EXPECT_NE(own.error.find("\nerror: savegame: this version cannot save games yet\n"), std::string::npos)
-        << own.error;
+    EXPECT_NE(own.error.find("\ngame saved: " + own_file.string() + "\n"), std::string::npos) << own.error;
+    const auto saved = hc::read_file(own_file);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(std::string(saved.value().begin(), saved.value().begin() + 8), "TAVROLAN");
+    const auto info = tavro::sim::save_info(saved.value());
+    ASSERT_TRUE(info.ok()) << info.error().message;
+    ASSERT_TRUE(info.value().meta.has_value());
+    const tavro::sim::World sample = sample_world();
+    const tavro::sim::SaveMeta& meta = *info.value().meta;
+    EXPECT_EQ(meta.width, sample.width);
+    EXPECT_EQ(meta.height, sample.height);
+    // Two frames of 16 ms at most start the game's first tick.
+    EXPECT_GE(meta.game_time, sample.time_ms);
+    EXPECT_LE(meta.game_time, sample.time_ms + 50);
+    EXPECT_EQ(meta.player_name, sample.players[tavro::sim::first_human_player(sample)].name);
 
     const auto original = program.run({"--frames", "2", "--save", (program.temp.path / "x.GAM").string()});
     EXPECT_EQ(original.exit_code, 1);

@@ -69,6 +69,7 @@ std::vector<std::string> world_differences(const World& a, const World& b) {
     TAVRO_COMPARE(scenario_value);
     TAVRO_COMPARE(tutorial);
     TAVRO_COMPARE(tutorial_extra);
+    TAVRO_COMPARE(edited);
     TAVRO_COMPARE(next_drought_ms);
     TAVRO_COMPARE(drought_pattern);
     TAVRO_COMPARE(volcanoes);

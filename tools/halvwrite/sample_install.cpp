@@ -13,6 +13,7 @@
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sample_options.h"
 #include "tools/halvwrite/sample_results.h"
+#include "tools/halvwrite/sample_sounds.h"
 #include "tools/halvwrite/sample_tutorial.h"
 #include "tools/halvwrite/sample_words.h"
 #include "tools/halvwrite/seat_games.h"
@@ -718,7 +719,7 @@ std::vector<GameDatSlot> sample_slots() {
 }
 
 std::string sample_game_dat() {
-    return game_dat_text(sample_slots());
+    return game_dat_text(sample_slots()) + sample_sound_lines();
 }
 
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes() {
@@ -986,6 +987,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_sample_results(root));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
+    HALVKIT_TRY(std::ignore, write_sample_sounds(root));
     return write_sample_fonts(root);
 }
 

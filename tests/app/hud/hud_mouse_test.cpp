@@ -295,13 +295,18 @@ TEST_F(Routing, TheInformationPageOpensListsTheRatingAndTheGoodsBalance) {
     // The goods balance button: 27 below the points' row before the move.
     const std::int32_t balance_y = 300 + 27 + 2;
     hud->display_open = false;
+    std::unique_ptr<tavro::app::GoodsWindow> window = std::move(hud->goods_window);
+    ASSERT_TRUE(window) << "made with the menus";
     EXPECT_EQ(click(kSide + 20, balance_y), std::nullopt);
     EXPECT_FALSE(hud->goods_open) << "no goods window to open";
     EXPECT_FALSE(hud->info_panel->stats_requested);
-    hud->has_goods_window = true;
+    hud->goods_window = std::move(window);
+    hud->goods_window->detail = true;
+    hud->goods_window->scroll = 7;
     EXPECT_EQ(click(kSide + 20, balance_y), std::nullopt);
     EXPECT_TRUE(hud->goods_open);
-    EXPECT_FALSE(hud->goods_selected.has_value());
+    EXPECT_FALSE(hud->goods_window->detail) << "opened on its pages";
+    EXPECT_EQ(hud->goods_window->scroll, 0u);
     hud->goods_open = false;
     hud->display_open = true;
     hud->display_menu.reset();
@@ -527,7 +532,7 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
     hud->keys_open = true;
     hud->display_open = true;
     hud->goods_open = true;
-    hud->goods_selected = 3;
+    hud->goods_window->detail = true;
     hud->selection.kind = Selection::Kind::ship_list;
     hud->selection.serial = 7;
     struct Row {
@@ -541,7 +546,7 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
         {"the keys window, back to the display window",
          [](const Hud& h) { return !h.keys_open && h.display_open; }},
         {"the display window", [](const Hud& h) { return !h.display_open && h.goods_open; }},
-        {"the good selected", [](const Hud& h) { return !h.goods_selected && h.goods_open; }},
+        {"the good's detail", [](const Hud& h) { return !h.goods_window->detail && h.goods_open; }},
         {"the goods window", [](const Hud& h) { return !h.goods_open; }},
         {"the list window", [](const Hud& h) { return h.selection == Selection{}; }},
     };

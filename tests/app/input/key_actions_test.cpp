@@ -131,15 +131,17 @@ TEST_F(KeyRouting, AQuestionIsAnsweredByReturnKeypadEnterAndEscape) {
     }
 }
 
-TEST_F(KeyRouting, EscapeClosesTheDisplayThenTheGoodsSelectionThenTheGoodsWindow) {
+TEST_F(KeyRouting, EscapeClosesTheDisplayThenTheGoodsDetailThenTheGoodsWindow) {
+    hud.goods_window =
+        std::make_unique<tapp::GoodsWindow>(tapp::GoodsStyle{}, std::vector<std::string>{}, 192, nullptr);
     hud.display_open = true;
     hud.goods_open = true;
-    hud.goods_selected = 4;
+    hud.goods_window->detail = true;
     press(SDLK_ESCAPE);
     EXPECT_FALSE(hud.display_open);
     EXPECT_TRUE(hud.goods_open);
     press(SDLK_ESCAPE);
-    EXPECT_FALSE(hud.goods_selected.has_value());
+    EXPECT_FALSE(hud.goods_window->detail);
     EXPECT_TRUE(hud.goods_open);
     press(SDLK_ESCAPE);
     EXPECT_FALSE(hud.goods_open);
@@ -500,13 +502,22 @@ TEST_F(KeyActions, WindowAndPageKeysGoToTheInterface) {
     press(SDLK_F2);
     EXPECT_FALSE(hud.goods_open) << "no goods window to open";
     EXPECT_TRUE(hud.display_open);
-    hud.has_goods_window = true;
-    hud.goods_selected = 2;
+    hud.goods_window =
+        std::make_unique<tapp::GoodsWindow>(tapp::GoodsStyle{}, std::vector<std::string>{}, 192, nullptr);
+    hud.goods_window->detail = true;
+    hud.goods_window->scroll = 9;
+    hud.goods_window->form.pressing = true;
     press(SDLK_F2);
     EXPECT_TRUE(hud.goods_open);
     EXPECT_FALSE(hud.display_open);
-    EXPECT_FALSE(hud.goods_selected.has_value());
+    EXPECT_FALSE(hud.goods_window->detail);
+    EXPECT_EQ(hud.goods_window->scroll, 0u);
+    EXPECT_FALSE(hud.goods_window->form.pressing) << "a held button is let go";
     press(SDLK_F2);
+    EXPECT_FALSE(hud.goods_open);
+    press(SDLK_TAB);
+    EXPECT_TRUE(hud.goods_open) << "Tab is the goods key too";
+    press(SDLK_TAB);
     EXPECT_FALSE(hud.goods_open);
     press(SDLK_RETURN);
     EXPECT_EQ(hud.chat_requests, 1u) << "the chat key asks for the chat window";

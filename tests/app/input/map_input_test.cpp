@@ -114,13 +114,23 @@ TEST_F(Rig, TheWheelZoomsAndTheGoodsWindowTakesWholeNotches) {
     wheel(1.0f);
     wheel(1.0f, true);
     EXPECT_EQ(host.zooms, (std::vector<double>{-1.0, 1.0}));
+    hud.goods_window = std::make_unique<tavro::app::GoodsWindow>(tavro::app::GoodsStyle{},
+                                                                 std::vector<std::string>{}, 192, nullptr);
+    tavro::app::GoodsWindow& goods = *hud.goods_window;
+    goods.rows = 40;
+    goods.visible_rows = 16;
+    goods.scroll = 12;
     hud.goods_open = true;
+    wheel(-0.4f);
+    EXPECT_EQ(goods.scroll, 12u) << "a part of a notch is carried";
+    wheel(-0.7f);
+    EXPECT_EQ(goods.scroll, 15u) << "0.4 and 0.7 make one notch down, three rows";
+    EXPECT_NEAR(input->wheel_rest, -0.1f, 1e-5);
     for (int i = 0; i < 3; ++i) wheel(0.4f);
-    EXPECT_EQ(hud.goods_wheel, (std::vector<std::int32_t>{0, 0, 1}));
-    EXPECT_NEAR(input->wheel_rest, 0.2f, 1e-5);
+    EXPECT_EQ(goods.scroll, 12u) << "one whole notch up of the three";
     EXPECT_EQ(host.zooms.size(), 2u);
     wheel(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(hud.goods_wheel.size(), 3u) << "a notch that is no number is ignored";
+    EXPECT_EQ(goods.scroll, 12u) << "a notch that is no number is ignored";
 }
 
 // A press on the panel clicks and goes to the interface, never to the map.

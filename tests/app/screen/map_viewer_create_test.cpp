@@ -101,12 +101,22 @@ TEST(MapViewerCreate, Failures) {
              options.game_file = copy.temp.path / "missing.szs";
          },
          hc::ErrorKind::not_found, ""},
-        {"an own savegame, which cannot be read yet",
+        {"an own savegame, which cannot be read whole yet",
+         [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
+             options.game_file = copy.temp.path / "game.tavro";
+             const auto bytes =
+                 sim::write_game(sim::World(40, 30), assets::BuildingTable{}, nullptr, {}).value();
+             std::ofstream(options.game_file, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+         },
+         hc::ErrorKind::damaged, "TAVRO: the world, its islands or its players are missing"},
+        {"an own savegame of a newer format",
          [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
              options.game_file = copy.temp.path / "game.tavro";
              std::ofstream(options.game_file) << std::string("TAVROLAN") + std::string(40, '\1');
          },
-         hc::ErrorKind::unsupported, "savegame: this version cannot read savegames yet"},
+         hc::ErrorKind::unsupported, "savegame of a newer Tavrolan (format 257)"},
         {"a new game, which cannot be made yet",
          [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
              options.new_game = sim::NewGameOptions{};

@@ -1151,16 +1151,17 @@ TEST(Options, EventTable) {
     EXPECT_FALSE(fs::exists(slot_file(viewer->save_folder(), 0))) << "slot 0 belongs to the autosave";
     EXPECT_TRUE(viewer->presenter.notice().empty());
 
-    // This version writes no savegame of its own yet: the failure is told
-    // and the panel stays.
+    // A slot is saved as an own savegame under the slot's default name.
     std::string log = apply({{0, 3, ""}});
-    EXPECT_NE(log.find("notice.save_failed"), std::string::npos) << log;
-    EXPECT_EQ(viewer->presenter.notice().substr(0, 10),
-              tavro::ui::tr("notice.save_failed", {""}).substr(0, 10));
+    EXPECT_EQ(log.find("notice.save_failed"), std::string::npos) << log;
+    const auto saved = hc::read_file(slot_file(viewer->save_folder(), 3));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(tavro::sim::is_tavrolan_save(saved.value()));
+    EXPECT_EQ(viewer->slots.names[3], tavro::ui::tr("save.default_name", {"4"}));
     EXPECT_EQ(viewer->hud->mode, Hud::kInformationPage);
 
-    fs::create_directories(viewer->save_folder());
-    fs::copy_file(Sample::get().root / halvwrite::kSampleSavegamePath, slot_file(viewer->save_folder(), 3));
+    fs::copy_file(Sample::get().root / halvwrite::kSampleSavegamePath, slot_file(viewer->save_folder(), 3),
+                  fs::copy_options::overwrite_existing);
     log = apply({{1, 5, ""}});
     EXPECT_NE(log.find("load: slot 6 is empty\n"), std::string::npos) << log;
 

@@ -10,6 +10,7 @@
 
 #include "app/screen/map_viewer.h"
 #include "halvkit/core/files.h"
+#include "sim/save/save_info.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/seat_games.h"
@@ -87,15 +88,41 @@ TEST(QuickSave, AFailureShowsItsNotice) {
     DataFolder data;
     auto viewer = sample_viewer();
     ASSERT_TRUE(viewer);
-    // The own format cannot be written yet: the plain save path is refused.
+    data.write("saves", "a file where the save folder belongs");
     testing::internal::CaptureStderr();
     viewer->quick_save();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(tavro_test::viewer::has_line_starting(log, "save: ")) << log;
     EXPECT_NE(log.find("notice: notice.save_failed\n"), std::string::npos) << log;
-    EXPECT_EQ(viewer->presenter.notice(),
-              tavro::ui::tr("notice.save_failed", {tavro::ui::tr("error.unsupported")}));
-    EXPECT_FALSE(fs::exists(viewer->quick_save_path()));
+    EXPECT_EQ(viewer->presenter.notice(), tavro::ui::tr("notice.save_failed", {tavro::ui::tr("error.io")}));
+    EXPECT_FALSE(fs::is_regular_file(viewer->quick_save_path()));
+}
+
+// The quick save writes the own format, which tells its game's facts.
+TEST(QuickSave, WritesAnOwnSavegame) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    testing::internal::CaptureStderr();
+    viewer->quick_save();
+    (void)testing::internal::GetCapturedStderr();
+    const auto written = hc::read_file(viewer->quick_save_path());
+    ASSERT_TRUE(written.ok());
+    const auto info = ts::save_info(written.value());
+    ASSERT_TRUE(info.ok()) << info.error().message;
+    EXPECT_TRUE(info.value().compressed);
+    ASSERT_TRUE(info.value().meta.has_value());
+    EXPECT_EQ(info.value().meta->width, viewer->state->world.width);
+    EXPECT_EQ(info.value().meta->game_time, viewer->state->world.time_ms);
+
+    // Loading it is refused as a whole until the players' sections exist,
+    // and the running game stays.
+    const std::size_t islands = viewer->state->world.islands.size();
+    testing::internal::CaptureStderr();
+    viewer->quick_load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("notice: notice.load_failed\n"), std::string::npos) << log;
+    EXPECT_EQ(viewer->state->world.islands.size(), islands);
 }
 
 TEST(QuickSave, DuringATestPlayEndsItAndWritesNothing) {

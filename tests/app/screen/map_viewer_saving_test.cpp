@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "halvkit/core/files.h"
+#include "sim/save/save_info.h"
+#include "sim/save/savegame.h"
 #include "tests/app/viewer_fixture.h"
 #include "ui/catalogue.h"
 
@@ -82,16 +84,44 @@ TEST(SaveFiles, AMissingFolderIsMadeAndAFileReplacedWhole) {
     EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
 }
 
-TEST(SaveGame, BothFormatsAreRefusedUntilTheyCanBeWritten) {
+// The own format is written; Halvoria's is refused until the export exists.
+TEST(SaveGame, TheOwnFormatIsWrittenAndHalvoriasRefused) {
     Saving s;
-    for (const char* name : {"game.tavro", "GAME.GAM", "other.Gam"}) {
+    const auto own = s.viewer->save_game(s.temp.path / "out" / "game.tavro");
+    ASSERT_TRUE(own.ok()) << own.error().message;
+    const auto bytes = hc::read_file(s.temp.path / "out" / "game.tavro");
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_TRUE(sim::is_tavrolan_save(bytes.value()));
+    const auto info = sim::save_info(bytes.value());
+    ASSERT_TRUE(info.ok());
+    EXPECT_TRUE(info.value().compressed);
+    ASSERT_TRUE(info.value().meta.has_value());
+    EXPECT_EQ(info.value().meta->width, 64u);
+    EXPECT_EQ(info.value().meta->height, 48u);
+    for (const char* name : {"GAME.GAM", "other.Gam"}) {
         SCOPED_TRACE(name);
-        const auto saved = s.viewer->save_game(s.temp.path / "out" / name);
+        const auto saved = s.viewer->save_game(s.temp.path / "halvoria" / name);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error().kind, hc::ErrorKind::unsupported);
         EXPECT_EQ(saved.error().message, "savegame: this version cannot save games yet");
     }
-    EXPECT_FALSE(fs::exists(s.temp.path / "out"));
+    EXPECT_FALSE(fs::exists(s.temp.path / "halvoria"));
+}
+
+// A saved slot's details come from the file's head and reach the interface.
+TEST(SaveGame, ASavedSlotShowsItsGame) {
+    Saving s;
+    MapViewer& viewer = *s.viewer;
+    viewer.hud = std::make_unique<Hud>();
+    viewer.state->world.players[0].name = "Ann";
+    viewer.state->simulation.clock_ms = 65 * 60000;
+    viewer.state->world.time_ms = viewer.state->simulation.clock_ms;
+    ASSERT_TRUE(viewer.save_slot(3, "Harbour").ok());
+    ASSERT_TRUE(viewer.slots.metas[3].has_value());
+    EXPECT_EQ(viewer.slots.metas[3]->player_name, "Ann");
+    const std::string details = viewer.hud->options_model.slot_details[3];
+    EXPECT_EQ(details, save_details(*viewer.slots.metas[3]));
+    EXPECT_EQ(details, ui::tr("save.details", {"Ann", ui::tr("save.time", {"1", "05"}), "64", "48"}));
 }
 
 // The autosave's writer through fakes that count and may fail or dawdle.

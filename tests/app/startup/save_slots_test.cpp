@@ -5,6 +5,10 @@
 #include <fstream>
 #include <string>
 
+#include "assets/building_table.h"
+#include "halvkit/core/files.h"
+#include "sim/save/savegame.h"
+#include "sim/world/world.h"
 #include "tests/support/temp_folder.h"
 
 namespace tavro::app {
@@ -175,6 +179,26 @@ TEST(SlotMeta, OnlyTheSlotAskedFor) {
     slots.metas[3] = meta;
     read_slot_meta(slots, folder.path, 4000);
     EXPECT_EQ(slots.metas[3], meta);
+}
+
+// The details come from the head of the file, whatever its length.
+TEST(SlotMeta, FromTheHeadOfALargeSave) {
+    tavro_test::TempFolder folder("slot_meta_large");
+    SaveSlots slots = parse_slots("5 1 five\n");
+    sim::World world(300, 200);
+    world.players.emplace_back().name = "Ann";
+    world.time_ms = 7200000;
+    world.editor_state.assign(200000, 'x');
+    const auto bytes =
+        sim::write_game(world, assets::BuildingTable{}, nullptr, sim::SaveOptions{false, false});
+    ASSERT_TRUE(bytes.ok());
+    ASSERT_GT(bytes.value().size(), 65536u);
+    ASSERT_TRUE(halvkit::core::write_file_atomic(slot_file(folder.path, 5), bytes.value()).ok());
+    read_slot_meta(slots, folder.path, std::nullopt);
+    ASSERT_TRUE(slots.metas[5].has_value());
+    EXPECT_EQ(slots.metas[5]->width, 300u);
+    EXPECT_EQ(slots.metas[5]->player_name, "Ann");
+    EXPECT_EQ(slots.metas[5]->game_time, 7200000u);
 }
 
 TEST(SlotDetails, PlayTimes) {

@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/save/frame.h"
+#include "sim/save/map_section.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/rules_section.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/sim/save/save_fixture.h"
+#include "tests/sim/world_fixture.h"
 
 namespace tavro::sim::save {
 namespace {
@@ -82,94 +92,228 @@ TEST(Frame, ACutFrameIsNotRead) {
     EXPECT_EQ(whole.remaining(), 0u);
 }
 
-TEST(Payload, AShortReadGivesZeroAndStaysFailed) {
-    const Bytes bytes = {1, 2, 3};
-    halvkit::core::ByteReader in(bytes);
-    StateIn state(in);
-    Reader reader{state};
-    EXPECT_EQ(reader.u32(), 0u);
-    EXPECT_FALSE(reader.ok());
-    EXPECT_EQ(in.position(), 0u);
-    // A narrower read still finds its bytes, but the payload stays damaged.
-    EXPECT_EQ(reader.u8(), 1);
-    EXPECT_EQ(reader.u16(), 0x0302);
-    EXPECT_FALSE(reader.ok());
-
-    halvkit::core::ByteWriter out;
-    Writer writer{out};
-    writer.i32(-2);
-    writer.boolean(true);
-    writer.i64(-1);
-    halvkit::core::ByteReader back(out.bytes);
-    StateIn back_state(back);
-    Reader back_reader{back_state};
-    EXPECT_EQ(back_reader.i32(), -2);
-    EXPECT_TRUE(back_reader.boolean());
-    EXPECT_EQ(back_reader.i64(), -1);
-    EXPECT_TRUE(back_reader.ok());
-}
-
 struct StreamCase : ::testing::Test {
-    assets::BuildingTable buildings;
+    fixture::SavedWorld saved;
     assets::FigureTable figures;
-    World world{16, 16};
+    World bare{16, 16};
+    const assets::BuildingTable& buildings = saved.table;
 };
 
-TEST_F(StreamCase, AWorldWithoutRulesOrRunningStateWritesNoSection) {
-    EXPECT_TRUE(encode_sections(world, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame).empty());
+// A section as the write order gives it: tag, version, flags.
+struct Header {
+    std::string tag;
+    std::uint16_t version = 0;
+    std::uint16_t flags = 0;
+    friend bool operator==(const Header&, const Header&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Header& h) {
+        return out << h.tag << " v" << h.version << " f" << h.flags;
+    }
+};
+
+std::vector<Header> headers_of(const Bytes& stream) {
+    std::vector<Header> headers;
+    for (const Section& s : sections_of(stream)) headers.push_back({s.tag, s.version, s.flags});
+    return headers;
 }
 
-TEST_F(StreamCase, TheWorldsRulesAndKeptStateWithoutASimulation) {
-    Rules rules;
-    rules.ships = 12;
-    world.scenario_rules = rules;
-    world.simulation_state = {7, 0, 0xAB};
-    EXPECT_EQ(
-        sections_of(encode_sections(world, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame)),
-        (std::vector<Section>{{"RULE", 1, 1, rules_payload(rules)}, {"SIMU", 2, 1, {7, 0, 0xAB}}}));
+// The write order over Worlds that switch each condition on and off, in
+// each mode.
+TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
+    const Header meta{"META", 1, 0}, edtd{"EDTD", 1, 0}, srul{"SRUL", 1, 0}, scni{"SCNI", 1, 0},
+        mapw{"MAPW", 2, 1}, rule{"RULE", 1, 1}, isle{"ISLE", 1, 1}, play{"PLAY", 1, 1}, xplr{"XPLR", 1, 1},
+        xplr2{"XPLR", 2, 1}, scen{"SCEN", 1, 0}, mark{"MARK", 1, 0}, edit{"EDIT", 1, 0}, blue{"BLUE", 1, 0},
+        simu{"SIMU", 2, 1};
+    Simulation simulation(bare, buildings, figures, Rules{});
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        bool rich = false;
+        bool running = false;
+        TileMode tiles = TileMode::FullMap;
+        Origin origin = Origin::Savegame;
+        std::vector<Header> expected;
+    };
+    const std::vector<Case> cases = {
+        {"an empty world", {}, false, false, TileMode::FullMap, Origin::Savegame, {meta, mapw, isle, xplr}},
+        {"an empty world completing Halvoria's chunks",
+         {},
+         false,
+         false,
+         TileMode::Overrides,
+         Origin::Savegame,
+         {isle, xplr}},
+        {"an empty world for the state hash",
+         {},
+         false,
+         false,
+         TileMode::FullMap,
+         Origin::StateHash,
+         {meta, mapw, isle, play, xplr}},
+        {"the world's own rules",
+         [](World& w) { w.scenario_rules = Rules{}; },
+         false,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, mapw, rule, isle, xplr}},
+        {"a running game",
+         {},
+         false,
+         true,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, mapw, rule, isle, xplr, simu}},
+        {"every scenario part",
+         {},
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd, srul, scni, mapw, isle, xplr2, scen, mark, edit}},
+        {"every scenario part completing Halvoria's chunks",
+         {},
+         true,
+         false,
+         TileMode::Overrides,
+         Origin::Savegame,
+         {isle, xplr2, scen, mark}},
+        {"every scenario part running, for the state hash",
+         {},
+         true,
+         true,
+         TileMode::FullMap,
+         Origin::StateHash,
+         {meta, edtd, srul, scni, mapw, rule, isle, play, xplr2, scen, mark, edit, simu}},
+        {"not edited, a description without rules and no notes",
+         [](World& w) {
+             w.edited = false;
+             w.scenario_info->rules.reset();
+             w.editor_state.clear();
+         },
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, scni, mapw, isle, xplr2, scen, mark}},
+        {"no description, scenario name or markers",
+         [](World& w) {
+             w.scenario_info.reset();
+             w.package_scenario.clear();
+             w.markers.clear();
+         },
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd, mapw, isle, xplr2, edit}},
+        {"blueprints, which only the state hash carries",
+         [](World& w) { w.blueprints.push_back({}); },
+         false,
+         false,
+         TileMode::FullMap,
+         Origin::StateHash,
+         {meta, mapw, isle, play, xplr, blue}},
+        {"blueprints in a savegame",
+         [](World& w) { w.blueprint_auto.push_back({}); },
+         false,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, mapw, isle, xplr}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world = c.rich ? saved.world : bare;
+        if (c.change) c.change(world);
+        std::vector<std::vector<BlockHash>> cache;
+        halvkit::core::ByteWriter out;
+        encode_sections(out, world, buildings, c.running ? &simulation : nullptr, c.tiles, {}, c.origin,
+                        c.origin == Origin::StateHash ? &cache : nullptr);
+        EXPECT_EQ(headers_of(out.bytes), c.expected);
+    }
+}
 
+TEST_F(StreamCase, TheMapIsWholeInASavegameAndAFingerprintForTheStateHash) {
+    std::vector<std::vector<BlockHash>> cache;
+    halvkit::core::ByteWriter hashed;
+    encode_sections(hashed, saved.world, buildings, nullptr, TileMode::FullMap, {}, Origin::StateHash,
+                    &cache);
+    halvkit::core::ByteWriter fingerprint;
+    Writer fingerprint_writer{fingerprint};
+    std::vector<std::vector<BlockHash>> fresh;
+    write_map_fingerprint(fingerprint_writer, saved.world, buildings, fresh);
+    EXPECT_EQ(sections_of(hashed.bytes)[4].payload, fingerprint.bytes);
+
+    const Bytes stored =
+        encode_sections(saved.world, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame);
+    halvkit::core::ByteWriter map;
+    Writer map_writer{map};
+    write_map(map_writer, saved.world, buildings);
+    EXPECT_EQ(sections_of(stored)[4].payload, map.bytes);
+    EXPECT_EQ(sections_of(stored)[1].payload, Bytes{1});  // EDTD
+    EXPECT_EQ(sections_of(stored)[2].payload, rules_payload(*saved.world.scenario_info->rules));
+}
+
+TEST_F(StreamCase, IslandsAndExplorationWidenWithTheirData) {
+    const auto versions = [&](const World& world) {
+        std::map<std::string, std::uint16_t> by_tag;
+        for (const Section& s : sections_of(
+                 encode_sections(world, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame))) {
+            by_tag[s.tag] = s.version;
+        }
+        return std::make_pair(by_tag["ISLE"], by_tag["XPLR"]);
+    };
+    World world = saved.world;
+    world.islands[1].deposits[0].known = assets::SlotSet(3);
+    world.islands[0].deposits[1].known = assets::SlotSet(1 << 9);
+    EXPECT_EQ(versions(world), std::make_pair(std::uint16_t{1}, std::uint16_t{1}));
+    world.islands[0].slots[6].x = 300;
+    EXPECT_EQ(versions(world).first, 2);
+    world.islands[1].number = 300;
+    EXPECT_EQ(versions(world).first, 3);
+    world.islands[1].deposits[0].known.insert(40);
+    EXPECT_EQ(versions(world).second, 2);
+}
+
+TEST_F(StreamCase, KeptRunningStateWithoutASimulation) {
+    bare.simulation_state = {7, 0, 0xAB};
+    EXPECT_EQ(sections_of(encode_sections(bare, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame))
+                  .back(),
+              (Section{"SIMU", 2, 1, {7, 0, 0xAB}}));
     // Kept bytes of an older layout are marked as such.
-    world.simulation_state = {6, 0};
+    bare.simulation_state = {6, 0};
     EXPECT_EQ(
-        sections_of(encode_sections(world, buildings, nullptr, TileMode::Overrides, {}, Origin::Savegame))[1],
+        sections_of(encode_sections(bare, buildings, nullptr, TileMode::Overrides, {}, Origin::Savegame))
+            .back(),
         (Section{"SIMU", 1, 1, {6, 0}}));
-    world.simulation_state = {7};
-    EXPECT_EQ(
-        sections_of(encode_sections(world, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame))[1],
-        (Section{"SIMU", 1, 1, {7}}));
+    bare.simulation_state = {7};
+    EXPECT_EQ(sections_of(encode_sections(bare, buildings, nullptr, TileMode::FullMap, {}, Origin::Savegame))
+                  .back(),
+              (Section{"SIMU", 1, 1, {7}}));
 }
 
-TEST_F(StreamCase, ASimulationWritesItsRulesAndItsState) {
+TEST_F(StreamCase, ASimulationWritesItsOwnRulesAndState) {
     Rules rules;
     rules.game_speed = 16;
-    Simulation simulation(world, buildings, figures, rules);
-    world.scenario_rules = Rules{};  // the Simulation's own rules win
+    Simulation simulation(bare, buildings, figures, rules);
+    bare.scenario_rules = Rules{};  // the Simulation's own rules win
     halvkit::core::ByteWriter state;
     simulation.save_state(state);
-
     halvkit::core::ByteWriter out;
-    out.u8(0x55);
-    std::vector<std::vector<BlockHash>> cache;
-    encode_sections(out, world, buildings, &simulation, TileMode::FullMap, {}, Origin::StateHash, &cache);
+    out.u8(0x55);  // a stream that already holds bytes
+    encode_sections(out, bare, buildings, &simulation, TileMode::FullMap, {}, Origin::Savegame, nullptr);
     ASSERT_EQ(out.bytes[0], 0x55);
-    // The state hash's stream carries the map's fingerprint (the size and no
-    // island) and the players as well.
-    halvkit::core::ByteWriter players;
-    Writer player_writer{players};
-    write_players(player_writer, world);
-    EXPECT_EQ(sections_of(Bytes(out.bytes.begin() + 1, out.bytes.end())),
-              (std::vector<Section>{{"MAPW", 2, 1, {16, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}},
-                                    {"RULE", 1, 1, rules_payload(simulation.rules)},
-                                    {"PLAY", 1, 1, players.bytes},
-                                    {"SIMU", 2, 1, state.bytes}}));
+    const std::vector<Section> sections = sections_of(Bytes(out.bytes.begin() + 1, out.bytes.end()));
+    EXPECT_EQ(sections[2], (Section{"RULE", 1, 1, rules_payload(simulation.rules)}));
+    EXPECT_EQ(sections.back(), (Section{"SIMU", 2, 1, state.bytes}));
 }
 
 // A player's entry: its kind code (a party of a faction that does not settle
 // counts by its behaviour + 1), banner, money, name, first unlock word and
 // special buildings.
 TEST_F(StreamCase, PlayersAreWrittenInTheirOrder) {
-    world.factions.resize(4);
-    world.factions[3].behaviour = FactionBehaviour::natives;
+    bare.factions.resize(4);
+    bare.factions[3].behaviour = FactionBehaviour::natives;
     Player person;
     person.colour = 0x0102;
     person.gold = -2;
@@ -183,10 +327,10 @@ TEST_F(StreamCase, PlayersAreWrittenInTheirOrder) {
     Player natives;
     natives.kind = PlayerKind::computer;
     natives.faction = 3;
-    world.players = {person, computer, natives};
+    bare.players = {person, computer, natives};
     halvkit::core::ByteWriter out;
     Writer writer{out};
-    write_players(writer, world);
+    write_players(writer, bare);
     const Bytes entry_tail(18, 0);  // no name, no unlock word, no special buildings
     Bytes expected = {3,   0,   0,    0,    0,    2,    1, 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 'A',
                       'n', 'n', 0x0D, 0x0C, 0x0B, 0x0A, 1, 0,    3,    0,    0,    0, 0, 0, 6, 5};

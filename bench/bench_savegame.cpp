@@ -1,0 +1,175 @@
+// The own savegame on the scaled game (50 islands, 10,000 houses), running
+// and 600 ticks in: saving, encoding the section stream, building the base
+// World from it and reading a save list's head. Packing is zlib's compress2
+// and the kit's CRC-32, so zlib's part is timed beside it on the same bytes
+// (compress2 at level 6, uncompress) and the time outside zlib printed; the
+// targets are absolute, the medians of the runs printed against them.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/running_sample.h"
+#include "sim/save/reading_driver.h"
+#include "sim/save/save_info.h"
+#include "sim/save/savegame.h"
+
+namespace {
+
+namespace ts = tavro::sim;
+using Bytes = std::vector<std::uint8_t>;
+
+struct SavedGame : tavro_bench::RunningSample {
+    Bytes raw;
+    Bytes file;
+
+    SavedGame() : RunningSample(true) {
+        if (!error.empty()) return;
+        for (int tick = 0; tick < 600; ++tick) simulation->tick();
+        auto encoded = ts::encode_game(*world, buildings, simulation.get());
+        if (!encoded.ok()) {
+            error = encoded.error().message;
+            return;
+        }
+        raw = std::move(encoded).value();
+        file = ts::pack_game(raw, ts::SaveOptions{true, true}).value();
+    }
+
+    static SavedGame& get() {
+        static SavedGame game;
+        return game;
+    }
+};
+
+template <typename Body>
+void run(benchmark::State& state, const Body& body) {
+    SavedGame& game = SavedGame::get();
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    for (auto _ : state) body(game);
+    state.counters["stream KiB"] = static_cast<double>(game.raw.size()) / 1024.0;
+    state.counters["file KiB"] = static_cast<double>(game.file.size()) / 1024.0;
+}
+
+void BM_Save(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        auto bytes = ts::write_game(*g.world, g.buildings, g.simulation.get(), ts::SaveOptions{true, true});
+        benchmark::DoNotOptimize(bytes);
+    });
+}
+
+void BM_ZlibCompress(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        Bytes out(compressBound(static_cast<uLong>(g.raw.size())));
+        uLongf size = static_cast<uLongf>(out.size());
+        compress2(out.data(), &size, g.raw.data(), static_cast<uLong>(g.raw.size()), 6);
+        benchmark::DoNotOptimize(out);
+    });
+}
+
+void BM_ZlibUncompress(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        Bytes out(g.raw.size());
+        uLongf size = static_cast<uLongf>(out.size());
+        uncompress(out.data(), &size, g.file.data() + 32, static_cast<uLong>(g.file.size() - 32));
+        benchmark::DoNotOptimize(out);
+    });
+}
+
+void BM_Encode(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        auto raw = ts::encode_game(*g.world, g.buildings, g.simulation.get());
+        benchmark::DoNotOptimize(raw);
+    });
+}
+
+void BM_WorldFromSections(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        auto base = ts::save::world_from_sections(g.raw, g.buildings, nullptr);
+        if (!base.ok()) std::abort();
+        benchmark::DoNotOptimize(base);
+    });
+}
+
+void BM_SaveInfoOf64KiB(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        const std::size_t head = std::min<std::size_t>(g.file.size(), 65536);
+        auto info = ts::save_info(std::span(g.file).first(head), g.file.size());
+        benchmark::DoNotOptimize(info);
+    });
+}
+
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZlibCompress)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZlibUncompress)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorldFromSections)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveInfoOf64KiB)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the median time per iteration of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0) {
+                medians_[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1000.0;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double ms(const std::string& name) const {
+        const auto found = medians_.find(name);
+        return found == medians_.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+void print_targets(const MedianReporter& r) {
+    const double save = r.ms("BM_Save");
+    const double zlib = r.ms("BM_ZlibCompress");
+    std::printf(
+        "save (write_game)       %8.3f ms  target <= 4 ms; zlib compress2 level 6 %.3f ms, "
+        "outside zlib %.3f ms (target <= 3 ms)\n",
+        save, zlib, save - zlib);
+    std::printf("encode_game             %8.3f ms  target <= 3 ms\n", r.ms("BM_Encode"));
+    std::printf(
+        "world_from_sections     %8.3f ms  target <= 4 ms; zlib uncompress of the same save %.3f ms\n",
+        r.ms("BM_WorldFromSections"), r.ms("BM_ZlibUncompress"));
+    std::printf("save_info of 64 KiB     %8.1f us  target <= 100 us\n", r.ms("BM_SaveInfoOf64KiB") * 1000.0);
+    std::printf("(medians of %d runs)\n", kRepetitions);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_targets(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,326 @@
+// The update kit beside the libraries it stands on, on inputs of a release's
+// size: verifying a 4 KiB manifest's signature (libsodium's verify alone),
+// reading the signed manifest (two verifies and the data-file parser),
+// reading a 64 MiB package of 1000 files as .tar.gz and as .zip (zlib's raw
+// inflate and the CRC-32 of the same bodies) and installing its files file
+// by file over an installed version (writing the same files into a fresh
+// folder and one syncfs).
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench/compare.h"
+#include "halvkit/core/checksums.h"
+#include "halvkit/core/data_file.h"
+#include "halvkit/core/files.h"
+#include "halvkit/update/hex.h"
+#include "halvkit/update/installation.h"
+#include "halvkit/update/manifest.h"
+#include "halvkit/update/package.h"
+#include "halvkit/update/signature.h"
+#include "tests/support/gzip_builder.h"
+#include "tests/support/tar_builder.h"
+#include "tests/support/zip_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+namespace hu = halvkit::update;
+
+constexpr std::size_t kUpdateFiles = 1000;
+constexpr std::size_t kUpdatePackageBytes = 64 << 20;
+constexpr hu::PackageLimits kUpdaterLimits{4096, 536870912};
+
+// Where a deflated body lies in a package, and what it unpacks to.
+struct PackedBody {
+    std::size_t offset = 0;
+    std::size_t packed = 0;
+    std::size_t size = 0;
+};
+
+struct UpdateInputs {
+    std::string manifest;
+    std::array<std::uint8_t, 64> signature{};
+    std::string signature_text;
+    std::vector<std::array<std::uint8_t, 32>> keys;
+
+    std::vector<hu::PackageFile> files;  // paths below the package's top folder
+    std::vector<std::uint8_t> tar_gz;
+    PackedBody tar_body;
+    std::vector<std::uint8_t> zip;
+    std::vector<PackedBody> zip_bodies;
+    fs::path root;
+};
+
+UpdateInputs& update_inputs() {
+    static UpdateInputs all;
+    return all;
+}
+
+std::span<const std::uint8_t> update_bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A release table and package tables up to 4 KiB, as a release with many
+// platforms would publish it.
+std::string make_update_manifest() {
+    std::string text = "format = 1\nversion = \"1.4.0\"\nnotes = \"https://example.org/releases/1.4.0\"\n";
+    for (int i = 0;; ++i) {
+        const std::string table = "\n[platform-" + std::to_string(i) +
+                                  "]\nurl = \"https://example.org/releases/tavrolan-1.4.0-" +
+                                  std::to_string(i) + ".tar.gz\"\nsize = " + std::to_string(40000000 + i) +
+                                  "\nsha256 = \"" + std::string(64, static_cast<char>('a' + i % 6)) + "\"\n";
+        if (text.size() + table.size() > 4000) break;
+        text += table;
+    }
+    // A closing comment fills the text to 4 KiB exactly.
+    text += "\n#";
+    text.resize(4095, '-');
+    text += "\n";
+    return text;
+}
+
+// Bytes of a program's kind: instructions and tables from a small alphabet
+// with repeated runs, deflating to about half.
+std::vector<std::uint8_t> program_bytes_of(std::mt19937& rng, std::size_t size) {
+    static const std::uint8_t kAlphabet[] = {0x48, 0x89, 0x8b, 0xe8, 0x00, 0xff, 0x0f, 0x85,
+                                             0xc3, 0x41, 0x5d, 0x31, 0xc0, 0x74, 0x24, 0x10};
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t r = rng();
+        bytes[i] = (r & 0x300) == 0 ? static_cast<std::uint8_t>(r) : kAlphabet[r & 15];
+    }
+    return bytes;
+}
+
+std::vector<hu::PackageFile> make_update_files() {
+    std::mt19937 rng(1400);
+    std::vector<hu::PackageFile> files;
+    for (std::size_t i = 0; i < kUpdateFiles; ++i) {
+        std::string path =
+            i == 0 ? "tavrolan" : "lib/part-" + std::to_string(i / 100) + "/file-" + std::to_string(i);
+        files.push_back(
+            {std::move(path), program_bytes_of(rng, kUpdatePackageBytes / kUpdateFiles), i % 3 == 0});
+    }
+    return files;
+}
+
+void make_update_packages(UpdateInputs& in) {
+    std::vector<tavro_test::TarTestEntry> entries;
+    std::vector<tavro_test::ZipTestEntry> zipped;
+    for (const hu::PackageFile& f : in.files) {
+        tavro_test::TarTestEntry e;
+        e.name = "tavrolan-1.4.0/" + f.path;
+        e.data = f.bytes;
+        e.mode = f.executable ? 0755 : 0644;
+        entries.push_back(std::move(e));
+        tavro_test::ZipTestEntry z;
+        z.name = "tavrolan-1.4.0/" + f.path;
+        z.data = f.bytes;
+        z.external = (f.executable ? 0100755u : 0100644u) << 16;
+        zipped.push_back(std::move(z));
+    }
+    const std::vector<std::uint8_t> tar = tavro_test::make_tar(entries);
+    in.tar_gz = tavro_test::make_gzip(tar);
+    in.tar_body = {10, in.tar_gz.size() - 18, tar.size()};
+    in.zip = tavro_test::make_zip({std::move(zipped)});
+    // The local headers in order: sizes at 18 and 22, name and extra lengths
+    // at 26 and 28, then the name, the extra field and the body.
+    std::size_t at = 0;
+    auto u16 = [&](std::size_t p) { return std::size_t{in.zip[p]} | std::size_t{in.zip[p + 1]} << 8; };
+    auto u32 = [&](std::size_t p) { return u16(p) | u16(p + 2) << 16; };
+    for (std::size_t i = 0; i < kUpdateFiles; ++i) {
+        const std::size_t body = at + 30 + u16(at + 26) + u16(at + 28);
+        in.zip_bodies.push_back({body, u32(at + 18), u32(at + 22)});
+        at = body + u32(at + 18);
+    }
+}
+
+std::vector<std::uint8_t> zlib_raw_inflate_body(std::span<const std::uint8_t> packed, std::size_t size) {
+    std::vector<std::uint8_t> out(size);
+    z_stream s{};
+    inflateInit2(&s, -15);
+    s.next_in = const_cast<Bytef*>(packed.data());
+    s.avail_in = static_cast<uInt>(packed.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&s, Z_FINISH) != Z_STREAM_END) std::abort();
+    inflateEnd(&s);
+    return out;
+}
+
+void update_verify_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            hu::verify_signature(in.signature, in.keys[1], update_bytes_of(in.manifest)));
+    }
+}
+
+void update_verify_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crypto_sign_verify_detached(
+            in.signature.data(), reinterpret_cast<const unsigned char*>(in.manifest.data()),
+            in.manifest.size(), in.keys[1].data()));
+    }
+}
+
+void update_signed_manifest_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    for (auto _ : state) {
+        auto r = hu::read_signed_manifest(update_bytes_of(in.manifest), in.signature_text, in.keys);
+        if (!r.ok()) state.SkipWithError(r.error().message.c_str());
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void update_signed_manifest_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    const auto* text = reinterpret_cast<const unsigned char*>(in.manifest.data());
+    for (auto _ : state) {
+        const auto signature = hu::from_hex<64>(in.signature_text);
+        int good = 0;
+        for (const auto& key : in.keys) {
+            good += crypto_sign_verify_detached(signature->data(), text, in.manifest.size(), key.data()) == 0;
+        }
+        auto tables = hc::parse_data_file(in.manifest);
+        if (good != 1 || !tables.ok()) state.SkipWithError("the reference failed");
+        benchmark::DoNotOptimize(tables);
+    }
+}
+
+void update_read_package_kit(benchmark::State& state, bool zip) {
+    const UpdateInputs& in = update_inputs();
+    for (auto _ : state) {
+        auto r = hu::read_package(zip ? in.zip : in.tar_gz, zip ? "p.zip" : "p.tar.gz", kUpdaterLimits);
+        if (!r.ok() || r.value().size() != kUpdateFiles) state.SkipWithError("the package did not read");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
+void update_read_tar_gz_kit(benchmark::State& state) {
+    update_read_package_kit(state, false);
+}
+
+void update_read_zip_kit(benchmark::State& state) {
+    update_read_package_kit(state, true);
+}
+
+void update_read_tar_gz_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    const PackedBody& b = in.tar_body;
+    for (auto _ : state) {
+        auto out = zlib_raw_inflate_body(std::span(in.tar_gz).subspan(b.offset, b.packed), b.size);
+        benchmark::DoNotOptimize(hc::crc32(out));
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
+void update_read_zip_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    for (auto _ : state) {
+        std::vector<std::vector<std::uint8_t>> files;
+        files.reserve(in.zip_bodies.size());
+        for (const PackedBody& b : in.zip_bodies) {
+            files.push_back(zlib_raw_inflate_body(std::span(in.zip).subspan(b.offset, b.packed), b.size));
+            benchmark::DoNotOptimize(hc::crc32(files.back()));
+        }
+        benchmark::DoNotOptimize(files);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
+void update_install_kit(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    const hu::Installation installation{in.root / "installed", in.root / "installed" / ".update", false};
+    // An installed version (the same files, older) that each install
+    // replaces; the restore between installs brings it back untimed.
+    for (const hu::PackageFile& f : in.files) {
+        const fs::path path = installation.folder / f.path;
+        fs::create_directories(path.parent_path());
+        if (!hc::write_file(path, f.bytes).ok()) state.SkipWithError("write_file failed");
+    }
+    for (auto _ : state) {
+        auto r = hu::install_files(installation, in.files, "1.3.0");
+        if (!r.ok()) state.SkipWithError(r.error().message.c_str());
+        state.PauseTiming();
+        if (!hu::restore_previous(installation).ok()) state.SkipWithError("the restore failed");
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
+void update_install_reference(benchmark::State& state) {
+    const UpdateInputs& in = update_inputs();
+    const fs::path fresh = in.root / "fresh";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(fresh);
+        state.ResumeTiming();
+        for (const hu::PackageFile& f : in.files) {
+            const fs::path path = fresh / f.path;
+            fs::create_directories(path.parent_path());
+            if (!hc::write_file(path, f.bytes).ok()) state.SkipWithError("write_file failed");
+        }
+        const int folder = ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::syncfs(folder);
+        ::close(folder);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
+}
+
+}  // namespace
+
+BENCHMARK(update_verify_kit)->Name("verify_signature_4KiB/kit")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_verify_reference)->Name("verify_signature_4KiB/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_signed_manifest_kit)->Name("read_signed_manifest/kit")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_signed_manifest_reference)
+    ->Name("read_signed_manifest/reference")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_read_tar_gz_kit)->Name("read_package_tar_gz_64MiB/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(update_read_tar_gz_reference)
+    ->Name("read_package_tar_gz_64MiB/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(update_read_zip_kit)->Name("read_package_zip_64MiB/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(update_read_zip_reference)->Name("read_package_zip_64MiB/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(update_install_kit)->Name("install_files_64MiB/kit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(update_install_reference)
+    ->Name("install_files_64MiB/reference")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+    UpdateInputs& in = update_inputs();
+    if (sodium_init() < 0) return 1;
+    std::array<std::uint8_t, 32> seed{};
+    for (int i = 0; i < 2; ++i) {
+        randombytes_buf(seed.data(), seed.size());
+        const hu::KeyPair pair = hu::key_pair_from_seed(seed);
+        in.keys.push_back(pair.public_key);
+        in.manifest = make_update_manifest();
+        in.signature = hu::sign(pair, update_bytes_of(in.manifest));
+    }
+    sodium_memzero(seed.data(), seed.size());
+    in.signature_text = hu::to_hex(in.signature);
+    in.files = make_update_files();
+    make_update_packages(in);
+    in.root = fs::temp_directory_path() / ("tavro-bench-update-" + std::to_string(::getpid()));
+    fs::remove_all(in.root);
+    fs::create_directories(in.root);
+    const int result = tavro_bench::run_and_compare(argc, argv);
+    fs::remove_all(in.root);
+    return result;
+}

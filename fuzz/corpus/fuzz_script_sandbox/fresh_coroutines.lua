@@ -1,0 +1,1 @@
+n = 0 local function body() for i = 1, 240 do n = n + 1 end end while true do coroutine.resume(coroutine.create(body)) end

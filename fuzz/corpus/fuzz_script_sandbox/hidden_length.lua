@@ -1,0 +1,1 @@
+local t = setmetatable({}, {__len = function() return 2^62 end}) table.insert(t, 1, 'x')

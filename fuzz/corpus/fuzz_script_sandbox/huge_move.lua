@@ -1,0 +1,1 @@
+local a = {1} table.move(a, 1, 1e15, 2)

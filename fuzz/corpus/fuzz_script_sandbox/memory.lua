@@ -1,0 +1,1 @@
+local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep('x', i) end

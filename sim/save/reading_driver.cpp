@@ -1,0 +1,203 @@
+#include "sim/save/reading_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "assets/building_table.h"
+#include "sim/save/apply.h"
+#include "sim/save/explored_section.h"
+#include "sim/save/island_section.h"
+#include "sim/save/map_section.h"
+#include "sim/save/payload.h"
+#include "sim/save/rules_section.h"
+#include "sim/save/scenario_sections.h"
+#include "sim/world/world.h"
+
+namespace tavro::sim::save {
+
+namespace hc = halvkit::core;
+
+namespace {
+
+struct KnownTag {
+    std::uint32_t tag;
+    std::uint16_t highest;  // the highest version read
+    bool read;              // this build has its reader
+};
+
+// Every tag a save may hold. A tag whose reader is still to come is skipped
+// as of a newer program (refused when required), so that no save is read in
+// part as if it were whole.
+constexpr std::array<KnownTag, 68> kTags = {{
+    {tag_code("META"), 1, true},  {tag_code("EDTD"), 1, true},  {tag_code("SRUL"), 1, true},
+    {tag_code("SCNI"), 1, true},  {tag_code("MAPW"), 2, true},  {tag_code("RULE"), 1, true},
+    {tag_code("WRLD"), 1, false}, {tag_code("WRL2"), 1, false}, {tag_code("TUTR"), 1, false},
+    {tag_code("ISLE"), 3, true},  {tag_code("TILE"), 1, false}, {tag_code("PLAY"), 1, false},
+    {tag_code("FACT"), 2, false}, {tag_code("BALA"), 9, false}, {tag_code("BLDV"), 1, false},
+    {tag_code("FIGV"), 1, false}, {tag_code("AIOR"), 1, false}, {tag_code("AIPR"), 1, false},
+    {tag_code("SLOT"), 3, false}, {tag_code("CLIM"), 3, false}, {tag_code("GOOD"), 1, false},
+    {tag_code("GPIC"), 1, false}, {tag_code("CLAS"), 1, false}, {tag_code("CPUB"), 2, false},
+    {tag_code("LEVL"), 1, false}, {tag_code("LMSG"), 1, false}, {tag_code("UNLK"), 1, false},
+    {tag_code("OWNB"), 1, false}, {tag_code("OWNF"), 1, false}, {tag_code("PACK"), 1, false},
+    {tag_code("PSTA"), 5, false}, {tag_code("MISN"), 1, false}, {tag_code("CITY"), 1, false},
+    {tag_code("CSTA"), 1, false}, {tag_code("MLCK"), 1, false}, {tag_code("CPOP"), 1, false},
+    {tag_code("CGUP"), 1, false}, {tag_code("GLDG"), 2, false}, {tag_code("SCOR"), 2, false},
+    {tag_code("PROD"), 1, false}, {tag_code("HOUS"), 2, false}, {tag_code("GROW"), 1, false},
+    {tag_code("COST"), 1, false}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
+    {tag_code("DISA"), 1, false}, {tag_code("VOLC"), 2, false}, {tag_code("FLEE"), 7, false},
+    {tag_code("EPOC"), 2, false}, {tag_code("ARMY"), 1, false}, {tag_code("DIPL"), 2, false},
+    {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, false}, {tag_code("STNC"), 1, false},
+    {tag_code("ORIG"), 1, true},  {tag_code("SCRP"), 2, false}, {tag_code("SCEN"), 1, true},
+    {tag_code("CAMP"), 1, false}, {tag_code("MARK"), 1, true},  {tag_code("SLUA"), 1, false},
+    {tag_code("EDIT"), 1, true},  {tag_code("PLAN"), 1, false}, {tag_code("RFRT"), 1, false},
+    {tag_code("CLMD"), 1, false}, {tag_code("UGRP"), 1, false}, {tag_code("BLUE"), 1, false},
+    {tag_code("SIMU"), 2, true},  {tag_code("SOLD"), 1, false},
+}};
+
+const KnownTag* known(std::uint32_t tag) {
+    const auto found =
+        std::find_if(kTags.begin(), kTags.end(), [tag](const KnownTag& k) { return k.tag == tag; });
+    return found == kTags.end() ? nullptr : &*found;
+}
+
+bool supported(const Frame& frame) {
+    const KnownTag* tag = known(frame.tag);
+    return tag != nullptr && tag->read && frame.version >= 1 && frame.version <= tag->highest;
+}
+
+hc::Error stream_damaged(std::string message) {
+    return hc::Error{hc::ErrorKind::damaged, std::move(message)};
+}
+
+// Reads one payload with a reader over exactly its bytes; damaged when the
+// reader failed or left bytes over.
+template <typename Read>
+bool read_whole(std::span<const std::uint8_t> payload, const Read& read) {
+    hc::ByteReader bytes(payload);
+    StateIn state(bytes);
+    Reader in{state};
+    read(in);
+    return in.ok() && bytes.remaining() == 0;
+}
+
+}  // namespace
+
+std::uint16_t highest_version(std::uint32_t tag) {
+    const KnownTag* found = known(tag);
+    return found == nullptr ? 0 : found->highest;
+}
+
+bool decode_section(Decoded& decoded, const Frame& frame) {
+    const std::span<const std::uint8_t> payload = frame.payload;
+    switch (frame.tag) {
+        case tag_code("META"):
+        case tag_code("MAPW"):
+            return true;
+        case tag_code("ORIG"):
+            decoded.origin_bytes.assign(payload.begin(), payload.end());
+            return true;
+        case tag_code("SIMU"):
+            decoded.simulation_state.emplace(payload.begin(), payload.end());
+            return true;
+        case tag_code("RULE"):
+            return read_whole(payload, [&](Reader& in) { decoded.rules = read_rules(in); });
+        case tag_code("SRUL"):
+            return read_whole(payload, [&](Reader& in) { decoded.scenario_rules = read_rules(in); });
+        case tag_code("EDTD"):
+            return read_whole(payload, [&](Reader& in) { decoded.edited = in.u8() != 0; });
+        case tag_code("SCNI"):
+            return read_whole(payload,
+                              [&](Reader& in) { read_scenario_info(in, decoded.scenario_info.emplace()); });
+        case tag_code("SCEN"):
+            return read_whole(payload, [&](Reader& in) {
+                std::string& name = decoded.scenario_name.emplace();
+                in.string(name);
+                if (name.empty() || name.size() > kMostScenarioName) in.fail();
+            });
+        case tag_code("MARK"):
+            return read_whole(payload, [&](Reader& in) { read_markers(in, decoded.markers.emplace()); });
+        case tag_code("EDIT"):
+            return read_whole(payload, [&](Reader& in) {
+                std::vector<std::uint8_t>& notes = decoded.editor_state.emplace();
+                in.u8s(notes);
+                if (notes.empty() || notes.size() > kMostEditorNotes) in.fail();
+            });
+        case tag_code("ISLE"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.islands = read_islands(in, frame.version); });
+        case tag_code("XPLR"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.explored = read_explored(in, frame.version); });
+        default:
+            return false;
+    }
+}
+
+hc::Result<hc::Ok> walk_sections(std::span<const std::uint8_t> stream, std::vector<std::string>* warnings,
+                                 const std::function<hc::Result<hc::Ok>(const Frame&)>& section) {
+    hc::ByteReader in(stream);
+    std::vector<std::uint32_t> seen;
+    while (in.remaining() > 0) {
+        const std::optional<Frame> frame = read_frame(in);
+        if (!frame) return stream_damaged("TAVRO: damaged section header");
+        if (std::find(seen.begin(), seen.end(), frame->tag) != seen.end()) {
+            return stream_damaged("TAVRO: section " + tag_name(frame->tag) + " twice");
+        }
+        seen.push_back(frame->tag);
+        if (!supported(*frame)) {
+            const std::string what =
+                "section " + tag_name(frame->tag) + " (version " + std::to_string(frame->version) + ")";
+            if ((frame->flags & kRequired) != 0) {
+                return hc::Error{hc::ErrorKind::unsupported, "TAVRO: " + what + " needs a newer Tavrolan"};
+            }
+            if (warnings != nullptr) warnings->push_back(what + " is of a newer Tavrolan and was skipped");
+            continue;
+        }
+        HALVKIT_TRY(std::ignore, section(*frame));
+    }
+    return hc::Ok{};
+}
+
+hc::Result<World> world_from_sections(std::span<const std::uint8_t> stream,
+                                      const assets::BuildingTable& buildings,
+                                      std::vector<std::string>* warnings) {
+    std::optional<hc::Result<World>> base;
+    bool same_data = true;
+    HALVKIT_TRY(std::ignore, walk_sections(stream, warnings, [&](const Frame& frame) -> hc::Result<hc::Ok> {
+                    if (frame.tag == tag_code("MAPW")) {
+                        hc::ByteReader bytes(frame.payload);
+                        StateIn state(bytes);
+                        Reader in{state};
+                        base = read_map(in, buildings, frame.version);
+                    } else if (frame.tag == tag_code("META")) {
+                        const auto saved = hc::ByteReader(frame.payload).u64_at(16);
+                        same_data = saved && (*saved == buildings_fingerprint(buildings) ||
+                                              *saved == original_buildings_fingerprint(buildings));
+                    }
+                    return hc::Ok{};
+                }));
+    if (!base) return stream_damaged("save: no map");
+    if (!base->ok()) return std::move(*base).error();
+    if (warnings != nullptr && !same_data) {
+        warnings->push_back(
+            "the save was made with other game data (haeuser.cod); buildings are matched by id");
+    }
+    return std::move(*base).value();
+}
+
+hc::Result<hc::Ok> apply_sections(World& world, const assets::BuildingTable&,
+                                  std::span<const std::uint8_t> stream, std::vector<std::string>* warnings) {
+    Decoded decoded;
+    HALVKIT_TRY(std::ignore, walk_sections(stream, warnings, [&](const Frame& frame) -> hc::Result<hc::Ok> {
+                    if (!decode_section(decoded, frame))
+                        return stream_damaged("TAVRO: damaged section " + tag_name(frame.tag));
+                    return hc::Ok{};
+                }));
+    if (!decoded.world || !decoded.islands || !decoded.players) {
+        return stream_damaged("TAVRO: the world, its islands or its players are missing");
+    }
+    return apply_decoded(world, decoded);
+}
+
+}  // namespace tavro::sim::save
