@@ -646,7 +646,7 @@ std::vector<TextSection> sample_text_sections() {
     add_sample_campaign_names(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
-    // get texts short enough for the sample's layouts, the rest German words
+    // get texts short enough for the sample's layouts, the rest English words
     // with the other sections' unnamed lines at the end.
     TextSection& game = *find_section(sections, "GAME");
     TextSection& bar = *find_section(sections, "LEISTE");
