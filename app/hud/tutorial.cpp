@@ -27,21 +27,15 @@ constexpr std::uint8_t transfer = 1;
 constexpr std::uint8_t trade = 2;
 }  // namespace tview_ship
 
-struct TutorialChapterRow {
-    std::int32_t first_page;
-    std::int32_t last_page;
-    std::uint16_t speech;
-};
-constexpr std::array<TutorialChapterRow, 5> kTutorialChapters{{
-    {0, 8, 1023},
-    {9, 18, 1046},
-    {19, 27, 1073},
-    {28, 35, 1114},
-    {36, 42, 1098},
-}};
+// The chapter tables, by chapter: its first and last page and the speech
+// that introduces it.
+constexpr std::array<std::int32_t, 5> kFirstPage{0, 9, 19, 28, 36};
+constexpr std::array<std::int32_t, 5> kLastPage{8, 18, 27, 35, 42};
+constexpr std::array<std::uint16_t, 5> kSpeech{1023, 1046, 1073, 1114, 1098};
 
-const TutorialChapterRow& tutorial_chapter_row(std::uint8_t chapter) {
-    return kTutorialChapters[std::min<std::size_t>(chapter, kTutorialChapters.size() - 1)];
+// A chapter past the last reads the last chapter's row.
+std::size_t chapter_row(std::uint8_t chapter) {
+    return std::min<std::size_t>(chapter, kFirstPage.size() - 1);
 }
 
 // The bubbles that the named chapter pages use besides the constants.
@@ -123,13 +117,13 @@ void Tutorial::start(const sim::World& world, std::uint8_t player) {
 }
 
 std::int32_t Tutorial::first_page(std::uint8_t of) {
-    return tutorial_chapter_row(of).first_page;
+    return kFirstPage[chapter_row(of)];
 }
 std::int32_t Tutorial::last_page(std::uint8_t of) {
-    return tutorial_chapter_row(of).last_page;
+    return kLastPage[chapter_row(of)];
 }
 std::uint16_t Tutorial::speech(std::uint8_t of) {
-    return tutorial_chapter_row(of).speech;
+    return kSpeech[chapter_row(of)];
 }
 
 std::optional<std::uint8_t> Tutorial::next_chapter(std::uint8_t of) {

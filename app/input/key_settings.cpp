@@ -1,6 +1,7 @@
 #include <SDL3/SDL.h>
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -221,6 +222,76 @@ bool valid_scancode(std::int32_t code) {
     return code > 0 && code < SDL_SCANCODE_COUNT;
 }
 
+std::string sdl_key_name(std::int32_t code) {
+    return SDL_GetKeyName(static_cast<SDL_Keycode>(code));
+}
+
+// The one character a name consists of, if it is one.
+std::optional<std::int32_t> single_character(const std::string& name) {
+    const char* rest = name.c_str();
+    std::size_t left = name.size();
+    const Uint32 character = SDL_StepUTF8(&rest, &left);
+    if (left != 0 || character == 0 || character == SDL_INVALID_UNICODE_CODEPOINT) return std::nullopt;
+    return static_cast<std::int32_t>(character);
+}
+
+// SDL reads a one-character name through the keyboard layout, as the key
+// that types it: on a US layout "+" comes back as "=", the key it is shifted
+// from. A character names the key of that character here, whatever the
+// layout; SDL writes letters in upper case, so "A" is the key a.
+std::optional<std::int32_t> read_character_name(const std::string& name) {
+    const auto character = single_character(name);
+    if (!character) return std::nullopt;
+    std::int32_t key = *character;
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    for (const std::int32_t candidate : {key, *character}) {
+        if (sdl_key_name(candidate) == name) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> read_key_name(const std::string& name) {
+    if (const auto key = read_character_name(name)) return key;
+    const auto code = static_cast<std::int32_t>(SDL_GetKeyFromName(name.c_str()));
+    if (code != 0 && sdl_key_name(code) == name) return code;
+    // A key that carries no character on the layout, say NonUSBackslash on a
+    // US keyboard, is known by its scancode's name, which SDL reads as that
+    // place's key on the layout (or as none).
+    const SDL_Scancode scan = SDL_GetScancodeFromName(name.c_str());
+    if (scan != SDL_SCANCODE_UNKNOWN) {
+        const auto own = static_cast<std::int32_t>(SDL_SCANCODE_TO_KEYCODE(scan));
+        if (sdl_key_name(own) == name) return own;
+    }
+    // Names written by hand ("return", "a") as SDL reads them.
+    if (code == 0) return std::nullopt;
+    return code;
+}
+
+std::optional<std::int32_t> read_scancode_name(const std::string& name) {
+    const SDL_Scancode scan = SDL_GetScancodeFromName(name.c_str());
+    if (scan == SDL_SCANCODE_UNKNOWN) return std::nullopt;
+    return static_cast<std::int32_t>(scan);
+}
+
+// A key whose SDL name reads back as another key (a second key named
+// "Return", say) is written as its number, so that every key keeps its own
+// line in keys.cfg.
+std::string number_name(std::int32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<std::uint32_t>(code));
+    return text;
+}
+
+std::optional<std::int32_t> read_number_name(std::string_view name) {
+    if (name.size() < 3 || name.size() > 10 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X'))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, error] = std::from_chars(name.data() + 2, end, value, 16);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
 std::string first_label(const std::vector<KeyChord>& chords) {
     return chords.empty() ? std::string() : key_label(chords.front());
 }
@@ -242,17 +313,21 @@ void write_keys_file(const fs::path& path, const std::string& text) {
 std::string key_name(std::int32_t code, bool place) {
     if (place) {
         if (!valid_scancode(code)) return {};
-        return SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
+        std::string name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
+        if (name.empty() || read_scancode_name(name) == code) return name;
+        return number_name(code);
     }
-    return SDL_GetKeyName(static_cast<SDL_Keycode>(code));
+    std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(code));
+    if (name.empty() || read_key_name(name) == code) return name;
+    return number_name(code);
 }
 
 std::optional<std::int32_t> key_from_name(std::string_view name, bool place) {
-    const std::string text(name);
-    const std::int32_t code = place ? static_cast<std::int32_t>(SDL_GetScancodeFromName(text.c_str()))
-                                    : static_cast<std::int32_t>(SDL_GetKeyFromName(text.c_str()));
-    if (code == 0) return std::nullopt;
-    return code;
+    if (const auto number = read_number_name(name)) {
+        if (place ? !valid_scancode(*number) : *number == 0) return std::nullopt;
+        return number;
+    }
+    return place ? read_scancode_name(std::string(name)) : read_key_name(std::string(name));
 }
 
 std::string key_label(const KeyChord& chord) {

@@ -61,7 +61,10 @@ std::optional<std::size_t> next_idle(const std::vector<ui::UnitRef>& idle,
 std::optional<std::size_t> next_in_cycle(const std::vector<std::uint64_t>& entries,
                                          std::optional<std::uint64_t> current);
 // Names of keys in keys.cfg: SDL's scancode names for keys by place, else
-// its key names; empty or none where SDL knows no name.
+// its key names; empty or none where SDL knows no name. The two are exact
+// inverses: a one-character name is that character's key on any layout, and
+// a key whose SDL name reads back as another key is written as its number
+// ("0x4000009E").
 std::string key_name(std::int32_t code, bool place);
 std::optional<std::int32_t> key_from_name(std::string_view name, bool place);
 // A chord as the player sees it, in Windows-1252: the modifiers, then the

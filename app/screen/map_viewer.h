@@ -371,7 +371,7 @@ public:
     // and the part of the next tick that has passed.
     double stock_note_time() const;
     // The settings' time between sea creatures, in milliseconds.
-    std::uint64_t sea_period_ms() const;
+    std::uint32_t ambient_config() const;
     void apply_game_events();
     void update_ambient();
     void apply_construction();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "app/screen/map_viewer.h"
 #include "render/building_sprites.h"
@@ -64,8 +65,11 @@ void MapViewer::apply_production_events() {
     if (seams.events_taken) seams.events_taken("volcano", volcanoes);
 }
 
-std::uint64_t MapViewer::sea_period_ms() const {
-    return static_cast<std::uint64_t>(std::max(settings.sea_creatures_every, 0)) * 1000u;
+std::uint32_t MapViewer::ambient_config() const {
+    // The settings file allows an hour at most; a longer time set in code is
+    // held at the longest interval 32 bits give.
+    const std::uint64_t ms = static_cast<std::uint64_t>(std::max(settings.sea_creatures_every, 0)) * 1000u;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, std::numeric_limits<std::uint32_t>::max()));
 }
 
 double MapViewer::stock_note_time() const {

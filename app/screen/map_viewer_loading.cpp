@@ -217,7 +217,7 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
     soldier_figures.reset(world, buildings, figures);
     walker_figures.clear();
     cart_figures = render::CartFigures{};
-    ambient = render::Ambient(sea_period_ms());
+    ambient = render::Ambient(ambient_config());
     ambient.tick(world, buildings, figures);
     combat_effects.reset();
     effect_figures.clear();

@@ -48,7 +48,7 @@ void MapViewer::load_options() {
         if (sound) sound->set_settings(settings.audio);
     }
     apply_language();
-    ambient.set_sea_creatures_every(sea_period_ms());
+    ambient.set_sea_creatures_every(ambient_config());
 
     const fs::path folder = save_folder();
     if (const auto text = read_options_text(folder / "slots.cfg")) slots = parse_slots(*text);

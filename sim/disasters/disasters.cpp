@@ -337,7 +337,7 @@ ClassSums class_sums(const City& city) {
 }
 
 // The city's houses of those classes without a disaster, in the World's house order.
-void candidate_houses(const World& world, const City& city, bool upper, std::vector<std::uint32_t>& out) {
+void houses_of(const World& world, const City& city, bool upper, std::vector<std::uint32_t>& out) {
     out.clear();
     for (std::uint32_t i = 0; i < world.houses.size(); ++i) {
         const House& h = world.houses[i];
@@ -361,7 +361,7 @@ void roll_plague(World& world, const assets::BuildingTable& buildings, const Rul
     const std::uint32_t r = stream(world).below(n);
     if (r > 12 || rules.plagues == 2) return;
     std::vector<std::uint32_t>& houses = scratch_houses();
-    candidate_houses(world, city, true, houses);
+    houses_of(world, city, true, houses);
     for (int pick = 0; pick < 4 && !houses.empty(); ++pick) {
         const House h = world.houses[houses[stream(world).below(static_cast<std::uint32_t>(houses.size()))]];
         if (!half_full(buildings, h)) continue;
@@ -380,7 +380,7 @@ void roll_robber(World& world, const Rules& rules, const City& city, const Class
     const std::uint32_t n = s.u2 < 500 ? 400 : s.u2 < 700 ? 250 : 180;
     const std::uint32_t r = stream(world).below(n);
     std::vector<std::uint32_t>& houses = scratch_houses();
-    candidate_houses(world, city, true, houses);
+    houses_of(world, city, true, houses);
     if (r > 150 || houses.empty()) return;
     const int picks = rules.bugs.gallows ? 3 : 1;
     for (int pick = 0; pick < picks; ++pick) {
@@ -410,7 +410,7 @@ void roll_fire(World& world, const assets::BuildingTable& buildings, const Rules
     }
     if (!fire || rules.fires == 2) return;
     std::vector<std::uint32_t>& houses = scratch_houses();
-    candidate_houses(world, city, false, houses);
+    houses_of(world, city, false, houses);
     for (int pick = 0; pick < 3 && !houses.empty(); ++pick) {
         const House h = world.houses[houses[stream(world).below(static_cast<std::uint32_t>(houses.size()))]];
         const std::uint32_t draw = stream(world).next();

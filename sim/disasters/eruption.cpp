@@ -27,22 +27,21 @@ constexpr std::int32_t kBurningYardKind = 14;
 
 using Wide = __int128;
 
-// round(sin(2 pi i / 512) x 65536).
-const std::array<std::int64_t, 512>& sine_table() {
-    static const std::array<std::int64_t, 512> table = [] {
-        std::array<std::int64_t, 512> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            t[i] = std::llround(std::sin(2.0 * 3.14159265358979323846 * static_cast<double>(i) / 512.0) *
-                                65536.0);
-        }
-        return t;
-    }();
-    return table;
+std::array<std::int64_t, 512> sine_values() {
+    std::array<std::int64_t, 512> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        t[i] =
+            std::llround(std::sin(2.0 * 3.14159265358979323846 * static_cast<double>(i) / 512.0) * 65536.0);
+    }
+    return t;
 }
+
+// round(sin(2 pi i / 512) x 65536).
+const std::array<std::int64_t, 512> kSine = sine_values();
 
 // A saved direction or elevation may lie outside its range: the index wraps.
 std::int64_t sine(std::uint64_t index) {
-    return sine_table()[index % 512];
+    return kSine[index % 512];
 }
 
 std::int64_t clamp_wide(Wide v) {

@@ -118,7 +118,7 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     auto bytes = halvkit::core::read_file(*text);
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(ta::decode_cod(bytes.value()), halvwrite::sample_text_text());
-    EXPECT_NE(halvwrite::sample_text_text().find("[WARE]\n\n\nIron ore\n"), std::string::npos);
+    EXPECT_NE(halvwrite::sample_text_text().find("[WARE]\nEmpty\n\nIron ore\n"), std::string::npos);
 
     const auto game_dat = directory.value().resolve("game.dat");
     ASSERT_TRUE(game_dat.has_value());

@@ -16,6 +16,7 @@
 #include "tools/halvwrite/sample_shapes.h"
 #include "tools/halvwrite/sample_sounds.h"
 #include "tools/halvwrite/sample_tutorial.h"
+#include "tools/halvwrite/sample_words.h"
 #include "tools/halvwrite/seat_games.h"
 #include "tools/halvwrite/trouble_game.h"
 
@@ -671,7 +672,8 @@ std::vector<TextSection> sample_text_sections() {
     add_sample_campaign_names(sections);
     // The selection panels read GAME to line 80 (the information page to
     // 82) and LEISTE to line 239; the lines they show as labels and formats
-    // get texts short enough for the sample's layouts, the rest their numbers.
+    // get texts short enough for the sample's layouts, the rest English words
+    // with the other sections' unnamed lines at the end.
     TextSection& game = *find_section(sections, "GAME");
     TextSection& bar = *find_section(sections, "LEISTE");
     for (std::size_t i = game.lines.size(); i <= 82; ++i) game.lines.push_back("GAME " + std::to_string(i));
@@ -726,6 +728,7 @@ std::vector<TextSection> sample_text_sections() {
     add_treaty_texts(game, bar);
     add_options_texts(sections);
     add_unit_panel_texts(sections);
+    add_sample_words(sections);
     return sections;
 }
 

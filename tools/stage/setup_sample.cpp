@@ -3,10 +3,9 @@
 #include <SDL3/SDL.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <string_view>
 
+#include "app/input/map_input.h"
 #include "app/startup/endless_setup.h"
 #include "app/startup/setup_texts.h"
 #include "halvkit/core/text_encoding.h"
@@ -30,21 +29,6 @@ void print_setup(const char* title, const tp::EndlessSetup& setup) {
     line("islands", tp::islands_summary(setup));
     const std::string sentence = tp::victory_text(setup.rules.victory);
     line("sentence", sentence.empty() ? std::string("(none)") : sentence);
-}
-
-// SDL's names, as the game screen writes and reads keys.cfg.
-std::string key_name(std::int32_t key, bool place) {
-    const char* name = place ? SDL_GetScancodeName(static_cast<SDL_Scancode>(key))
-                             : SDL_GetKeyName(static_cast<SDL_Keycode>(key));
-    return name != nullptr ? name : "";
-}
-
-std::optional<std::int32_t> key_from_name(std::string_view name, bool place) {
-    const std::string text(name);
-    const auto code = place ? static_cast<std::int32_t>(SDL_GetScancodeFromName(text.c_str()))
-                            : static_cast<std::int32_t>(SDL_GetKeyFromName(text.c_str()));
-    if (code == 0) return std::nullopt;
-    return code;
 }
 
 tu::KeyChord by_code(SDL_Keycode key, bool ctrl = false, bool shift = false) {
@@ -90,14 +74,15 @@ bool show_setup_and_keys() {
     changed.bind(tu::KeyContext::general, by_code(SDLK_SPACE), tu::KeyAction::pause, 0);
     changed.bind(tu::KeyContext::general, by_code(SDLK_UP, true), tu::KeyAction::scroll_up, 0);
     changed.unbind(tu::KeyContext::units, tu::KeyAction::stop, 0);
-    const std::string file = defaults.write_text(key_name, true) + "\n# Changed in the window of the keys\n" +
-                             changed.write_changes(defaults, key_name);
+    const std::string file = defaults.write_text(tp::key_name, true) +
+                             "\n# Changed in the window of the keys\n" +
+                             changed.write_changes(defaults, tp::key_name);
     std::printf("keys.cfg after three changes in the keys window:\n%s", file.c_str());
 
     tu::KeyBindings read_back = defaults;
-    const auto problems = read_back.read_text(file, key_from_name);
-    const bool same = problems.empty() && read_back.write_changes(changed, key_name).empty() &&
-                      changed.write_changes(read_back, key_name).empty();
+    const auto problems = read_back.read_text(file, tp::key_from_name);
+    const bool same = problems.empty() && read_back.write_changes(changed, tp::key_name).empty() &&
+                      changed.write_changes(read_back, tp::key_name).empty();
     std::printf("keys.cfg read over the defaults: %s\n", same ? "the changed keys" : "OTHER KEYS");
     return same;
 }

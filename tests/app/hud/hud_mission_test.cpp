@@ -203,7 +203,8 @@ TEST(MissionStrip, TheTutorialsPage) {
         EXPECT_FALSE(strip.visible(110002));
         for (std::int32_t i = 0; i < 6; ++i) {
             EXPECT_TRUE(strip.visible(110011 + i));
-            EXPECT_EQ(strip.text(110011 + i), c.listed ? "TUTOR " + std::to_string(6 * c.page + i) : "");
+            const auto entry = static_cast<std::size_t>(6 * c.page + i);
+            EXPECT_EQ(strip.text(110011 + i), c.listed ? strip.hud->tutor_texts[entry] : "");
             EXPECT_FALSE(strip.visible(110021 + i));
             EXPECT_EQ(strip.visible(110031 + i), c.arrows);
         }

@@ -1,6 +1,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -332,6 +333,32 @@ TEST_F(KeySettings, TheKeysWindowGetsItsModelAndEachChangeRewritesTheFileWithThe
     EXPECT_EQ(input->bindings.list().size(), hud.keys_model.bindings.list().size());
 }
 
+TEST_F(KeySettings, TheDefaultsWrittenAsLinesReadBackAsTheDefaults) {
+    const tavro::ui::KeyBindings defaults = tapp::MapInput::default_keys();
+    tavro::ui::KeyBindings read_back;
+    EXPECT_EQ(read_back.read_text(defaults.write_text(tapp::key_name, false), tapp::key_from_name),
+              std::vector<std::string>{});
+    EXPECT_EQ(read_back.list().size(), 172u);
+    EXPECT_EQ(read_back.list(), defaults.list());
+}
+
+TEST_F(KeySettings, AChangedSlotHoldingPlusKeepsItsKeysThroughTheFile) {
+    (void)load(keys_file);
+    hud.keys_model.bindings = input->bindings;
+    hud.keys_model.bindings.unbind(KeyContext::general, KeyAction::speed_up, 0);
+    hud.keys_model.bindings.bind(KeyContext::general, KeyChord{SDLK_PLUS}, KeyAction::speed_up, 0);
+    hud.keys_model.bindings.bind(KeyContext::general, KeyChord{SDLK_EQUALS}, KeyAction::speed_up, 0);
+    hud.keys_changed = true;
+    input->update_key_settings();
+    const std::string written = read_all(keys_file);
+    EXPECT_NE(written.find("\ngeneral speed_up = +\ngeneral speed_up = =\n"), std::string::npos) << written;
+
+    make_input(keys);
+    EXPECT_EQ(load(keys_file), "");
+    EXPECT_EQ(input->bindings.keys(KeyContext::general, KeyAction::speed_up, 0),
+              (std::vector<KeyChord>{KeyChord{SDLK_PLUS}, KeyChord{SDLK_EQUALS}}));
+}
+
 TEST_F(KeySettings, WithoutAKeysMenuTheWindowTakesNoKeys) {
     hud.display_open = true;
     hud.keys_open = true;
@@ -412,6 +439,85 @@ TEST(KeyLabels, KeyOfAndEditorKeysAreEmptyWithoutABindingInTheirContext) {
     EXPECT_EQ(input.editor_keys(KeyAction::pause), "");
     input.bindings.unbind(KeyAction::speed_up, 0);
     EXPECT_EQ(input.key_of(KeyAction::speed_up), "");
+}
+
+// Every key code a key event can carry, on this layout or another: what
+// each place gives with and without Shift, every character of the first two
+// UTF-8 lengths and a few beyond, each place's own code (a key without a
+// character on the layout) and SDL's extended keys; then every place.
+std::vector<std::int32_t> nameable_keys() {
+    std::vector<std::int32_t> keys;
+    for (int scan = 0; scan < SDL_SCANCODE_COUNT; ++scan) {
+        const auto place = static_cast<SDL_Scancode>(scan);
+        for (const SDL_Keymod mods : {SDL_KMOD_NONE, SDL_KMOD_SHIFT}) {
+            keys.push_back(static_cast<std::int32_t>(SDL_GetKeyFromScancode(place, mods, false)));
+            keys.push_back(static_cast<std::int32_t>(SDL_GetKeyFromScancode(place, mods, true)));
+        }
+        keys.push_back(static_cast<std::int32_t>(SDL_SCANCODE_TO_KEYCODE(place)));
+    }
+    for (std::int32_t character = 1; character < 0x800; ++character) keys.push_back(character);
+    for (const std::int32_t character : {0x20AC, 0x4E2D, 0xFFFD, 0x1F600}) keys.push_back(character);
+    for (std::int32_t extended = 1; extended < 64; ++extended)
+        keys.push_back(static_cast<std::int32_t>(SDLK_EXTENDED_MASK) | extended);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+TEST(KeyLabels, EveryNamedKeyReadsBackAsItself) {
+    std::size_t named = 0;
+    for (const std::int32_t key : nameable_keys()) {
+        const std::string name = tapp::key_name(key, false);
+        if (name.empty()) continue;
+        ++named;
+        SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << key << " named '" << name << "'");
+        EXPECT_EQ(tapp::key_from_name(name, false), std::optional<std::int32_t>(key));
+    }
+    EXPECT_GT(named, 2000u);
+    std::size_t places = 0;
+    for (std::int32_t scan = 0; scan < SDL_SCANCODE_COUNT; ++scan) {
+        const std::string name = tapp::key_name(scan, true);
+        if (name.empty()) continue;
+        ++places;
+        SCOPED_TRACE(testing::Message() << "place " << scan << " named '" << name << "'");
+        EXPECT_EQ(tapp::key_from_name(name, true), std::optional<std::int32_t>(scan));
+    }
+    EXPECT_GT(places, 200u);
+}
+
+TEST(KeyLabels, NamesThatSdlReadsAsAnotherKey) {
+    struct Case {
+        std::int32_t key;
+        bool place;
+        const char* name;
+    };
+    const Case cases[] = {
+        {SDLK_PLUS, false, "+"},
+        {SDLK_EQUALS, false, "="},
+        {SDLK_EXCLAIM, false, "!"},
+        {SDLK_A, false, "A"},
+        {static_cast<std::int32_t>(SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_NONUSBACKSLASH)), false,
+         "NonUSBackslash"},
+        // Both SDL calls "Return": the second one is written as its number.
+        {SDLK_RETURN, false, "Return"},
+        {SDLK_RETURN2, false, "0x4000009E"},
+        {SDL_SCANCODE_RETURN, true, "Return"},
+        {SDL_SCANCODE_RETURN2, true, "0x9E"},
+        {'A', false, "0x41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tapp::key_name(c.key, c.place), c.name);
+        EXPECT_EQ(tapp::key_from_name(c.name, c.place), std::optional<std::int32_t>(c.key));
+    }
+    // Written by hand, as SDL reads them.
+    EXPECT_EQ(tapp::key_from_name("a", false), std::optional<std::int32_t>(SDLK_A));
+    EXPECT_EQ(tapp::key_from_name("return", false), std::optional<std::int32_t>(SDLK_RETURN));
+    for (const char* wrong : {"0x", "0x0", "0xG1", "0x123456789", "0x-1"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(tapp::key_from_name(wrong, false), std::nullopt);
+    }
+    EXPECT_EQ(tapp::key_from_name("0x200", true), std::nullopt);
 }
 
 TEST(KeyLabels, NamesOfKeysForTheFile) {

@@ -22,7 +22,8 @@ void furnish(PanelTown& t) {
     castle.kind = ts::CostBuilding::military;
     castle.x = 9;
     castle.y = 8;
-    castle.queue.resize(2);
+    // Slot by slot: g++ 12 takes a resize's fill for an overflow at -O3.
+    for (int slot = 0; slot < 2; ++slot) castle.queue.push_back(ts::CastleSlot{});
     t.world.cost_buildings.push_back(castle);
     ts::House house;
     house.x = 16;

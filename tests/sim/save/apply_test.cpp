@@ -447,7 +447,8 @@ TEST_F(ApplyCase, CostBuildingsMergeByTheirKey) {
     d.fleet->shipyards[0].ship_figure = 40;  // nothing on order
     d.army.emplace().castles.resize(2);
     d.army->castles[0].weapons = {4, 5, 6};
-    d.army->castles[0].queue.resize(2);
+    // Slot by slot: g++ 12 takes a resize's fill for an overflow at -O3.
+    for (int slot = 0; slot < 2; ++slot) d.army->castles[0].queue.push_back(CastleSlot{});
     result = applied(d);
     EXPECT_EQ(result.cost_buildings[1].ship_figure, 1023u);
     EXPECT_EQ(result.cost_buildings[1].progress, 70u);
