@@ -30,7 +30,9 @@ void io_scaling(Io& io, S& scaling) {
 }  // namespace
 
 bool has_own_factions(const World& world) {
-    return world.factions != base_factions() || has_neutral_player(world);
+    // Made once: the state hash asks at every call and must not allocate.
+    static const std::vector<Faction> base = base_factions();
+    return world.factions != base || has_neutral_player(world);
 }
 
 std::uint16_t factions_version(const World& world) {
