@@ -430,6 +430,7 @@ void Simulation::islands_step() {
         // Spread over the round: island k is due once the counter reaches its share.
         if (island.epoch != world.island_epoch && k * kIslandsPeriod / n <= islands_clock) {
             island.epoch = world.island_epoch;
+            island.header().epoch = island.epoch;
             island_marks[k] = true;
             any = true;
         }

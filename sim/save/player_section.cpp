@@ -6,14 +6,27 @@ namespace tavro::sim::save {
 
 namespace {
 
-// 0 a person, 1 a computer, 2 to 5 a party of a faction that does not settle
-// (its behaviour + 1).
+constexpr std::uint32_t kSmallestEntry = 8;
+constexpr std::uint8_t kComputerCode = 1;
+constexpr std::uint8_t kFirstPartyCode = 2;
+constexpr std::uint8_t kLastPartyCode = 5;
+
 std::uint8_t kind_code(const World& world, const Player& player) {
     if (player.faction < world.factions.size()) {
         const auto behaviour = static_cast<std::uint8_t>(world.factions[player.faction].behaviour);
         if (behaviour != 0) return static_cast<std::uint8_t>(behaviour + 1);
     }
-    return player.kind == PlayerKind::computer ? 1 : 0;
+    return player.kind == PlayerKind::computer ? kComputerCode : 0;
+}
+
+// Any other code is a person's seat.
+void take_kind_code(Player& player, std::uint8_t code) {
+    if (code >= kFirstPartyCode && code <= kLastPartyCode) {
+        player.kind = PlayerKind::nobody;
+        player.faction = static_cast<std::uint8_t>(code - 1);
+    } else if (code == kComputerCode) {
+        player.kind = PlayerKind::computer;
+    }
 }
 
 }  // namespace
@@ -33,6 +46,32 @@ void write_players(Writer& out, const World& world) {
         out.u16(player.group14_limit);
         out.u16(player.group14_count);
     }
+}
+
+std::vector<Player> read_players(Reader& in) {
+    std::vector<Player> players;
+    in.list(players, kSmallestEntry, [&](Player& player) {
+        take_kind_code(player, in.u8());
+        player.colour = in.u16();
+        player.gold = in.i32();
+        in.string(player.name);
+        player.unlocked[0] = in.u32();
+        player.built_once_a = in.u8();
+        player.built_once_b = in.u8();
+        player.group13_limit = in.u16();
+        player.group13_count = in.u16();
+        player.group14_limit = in.u16();
+        player.group14_count = in.u16();
+    });
+    if (players.size() > World::kMaxSeats) in.fail();
+    return players;
+}
+
+bool has_neutral_player(const World& world) {
+    for (const Player& player : world.players) {
+        if (behaviour_of(world.factions, player.faction) == FactionBehaviour::neutral) return true;
+    }
+    return false;
 }
 
 }  // namespace tavro::sim::save

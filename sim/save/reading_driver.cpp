@@ -6,12 +6,17 @@
 
 #include "assets/building_table.h"
 #include "sim/save/apply.h"
+#include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
+#include "sim/save/faction_section.h"
 #include "sim/save/island_section.h"
 #include "sim/save/map_section.h"
 #include "sim/save/payload.h"
+#include "sim/save/player_section.h"
+#include "sim/save/player_state_section.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/scenario_sections.h"
+#include "sim/save/world_section.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::save {
@@ -32,21 +37,21 @@ struct KnownTag {
 constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("META"), 1, true},  {tag_code("EDTD"), 1, true},  {tag_code("SRUL"), 1, true},
     {tag_code("SCNI"), 1, true},  {tag_code("MAPW"), 2, true},  {tag_code("RULE"), 1, true},
-    {tag_code("WRLD"), 1, false}, {tag_code("WRL2"), 1, false}, {tag_code("TUTR"), 1, false},
-    {tag_code("ISLE"), 3, true},  {tag_code("TILE"), 1, false}, {tag_code("PLAY"), 1, false},
-    {tag_code("FACT"), 2, false}, {tag_code("BALA"), 9, false}, {tag_code("BLDV"), 1, false},
+    {tag_code("WRLD"), 1, true},  {tag_code("WRL2"), 1, true},  {tag_code("TUTR"), 1, false},
+    {tag_code("ISLE"), 3, true},  {tag_code("TILE"), 1, false}, {tag_code("PLAY"), 1, true},
+    {tag_code("FACT"), 2, true},  {tag_code("BALA"), 9, false}, {tag_code("BLDV"), 1, false},
     {tag_code("FIGV"), 1, false}, {tag_code("AIOR"), 1, false}, {tag_code("AIPR"), 1, false},
     {tag_code("SLOT"), 3, false}, {tag_code("CLIM"), 3, false}, {tag_code("GOOD"), 1, false},
     {tag_code("GPIC"), 1, false}, {tag_code("CLAS"), 1, false}, {tag_code("CPUB"), 2, false},
     {tag_code("LEVL"), 1, false}, {tag_code("LMSG"), 1, false}, {tag_code("UNLK"), 1, false},
     {tag_code("OWNB"), 1, false}, {tag_code("OWNF"), 1, false}, {tag_code("PACK"), 1, false},
-    {tag_code("PSTA"), 5, false}, {tag_code("MISN"), 1, false}, {tag_code("CITY"), 1, false},
+    {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, false}, {tag_code("CITY"), 1, false},
     {tag_code("CSTA"), 1, false}, {tag_code("MLCK"), 1, false}, {tag_code("CPOP"), 1, false},
     {tag_code("CGUP"), 1, false}, {tag_code("GLDG"), 2, false}, {tag_code("SCOR"), 2, false},
     {tag_code("PROD"), 1, false}, {tag_code("HOUS"), 2, false}, {tag_code("GROW"), 1, false},
     {tag_code("COST"), 1, false}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
     {tag_code("DISA"), 1, false}, {tag_code("VOLC"), 2, false}, {tag_code("FLEE"), 7, false},
-    {tag_code("EPOC"), 2, false}, {tag_code("ARMY"), 1, false}, {tag_code("DIPL"), 2, false},
+    {tag_code("EPOC"), 2, true},  {tag_code("ARMY"), 1, false}, {tag_code("DIPL"), 2, false},
     {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, false}, {tag_code("STNC"), 1, false},
     {tag_code("ORIG"), 1, true},  {tag_code("SCRP"), 2, false}, {tag_code("SCEN"), 1, true},
     {tag_code("CAMP"), 1, false}, {tag_code("MARK"), 1, true},  {tag_code("SLUA"), 1, false},
@@ -129,6 +134,22 @@ bool decode_section(Decoded& decoded, const Frame& frame) {
         case tag_code("XPLR"):
             return read_whole(payload,
                               [&](Reader& in) { decoded.explored = read_explored(in, frame.version); });
+        case tag_code("WRLD"):
+            return read_whole(payload, [&](Reader& in) { decoded.world = read_world(in); });
+        case tag_code("WRL2"):
+            return read_whole(payload, [&](Reader& in) { decoded.world_extra = in.u32(); });
+        case tag_code("PLAY"):
+            return read_whole(payload, [&](Reader& in) { decoded.players = read_players(in); });
+        case tag_code("FACT"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.factions = read_factions(in, frame.version); });
+        case tag_code("PSTA"):
+            return read_whole(payload, [&](Reader& in) {
+                decoded.player_states = read_player_state(in, frame.version);
+                decoded.player_states_full = frame.version > 1;
+            });
+        case tag_code("EPOC"):
+            return read_whole(payload, [&](Reader& in) { decoded.epochs = read_epochs(in, frame.version); });
         default:
             return false;
     }

@@ -1,14 +1,18 @@
 #include "sim/save/section_stream.h"
 
+#include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
+#include "sim/save/faction_section.h"
 #include "sim/save/frame.h"
 #include "sim/save/island_section.h"
 #include "sim/save/map_section.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
+#include "sim/save/player_state_section.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/save_info.h"
 #include "sim/save/scenario_sections.h"
+#include "sim/save/world_section.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -95,11 +99,22 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
     if (rules != nullptr) {
         section(out, "RULE", 1, kRequired, [&](Writer& w) { write_rules(w, *rules); });
     }
+    section(out, "WRLD", 1, kRequired, [&](Writer& w) { write_world(w, world); });
+    if (full) {
+        section(out, "WRL2", 1, kRequired, [&](Writer& w) { w.u32(world.scenario_value); });
+    }
     const std::uint16_t islands = islands_version(world);
     section(out, "ISLE", islands, kRequired, [&](Writer& w) { write_islands(w, world, islands); });
-    if (hashed) {
-        section(out, "PLAY", 1, kRequired, [&](Writer& w) { write_players(w, world); });
+    section(out, "PLAY", 1, kRequired, [&](Writer& w) { write_players(w, world); });
+    if (has_own_factions(world)) {
+        const std::uint16_t factions = factions_version(world);
+        const std::uint16_t flags = factions >= 2 || has_neutral_player(world) ? kRequired : 0;
+        section(out, "FACT", factions, flags, [&](Writer& w) { write_factions(w, world, factions); });
     }
+    const std::uint16_t states = player_state_version(world);
+    section(out, "PSTA", states, kRequired, [&](Writer& w) { write_player_state(w, world, states); });
+    const std::uint16_t epochs = epochs_version(world);
+    section(out, "EPOC", epochs, kRequired, [&](Writer& w) { write_epochs(w, world, epochs); });
     const std::uint16_t explored = explored_version(world);
     section(out, "XPLR", explored, kRequired, [&](Writer& w) { write_explored(w, world, explored); });
     if (!world.package_scenario.empty()) {

@@ -15,6 +15,7 @@
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
+#include "tests/sim/save/save_fixture.h"
 #include "tests/sim/ship_war_fixture.h"
 #include "tests/sim/simulation_fixture.h"
 #include "tests/sim/town_fixture.h"
@@ -73,6 +74,31 @@ TEST(Determinism, TheSampleSavegameRunsAlikeInTwinsAndAfterReloading) {
     EXPECT_EQ(run.first().clock_ms, loaded.value().time_ms / 50 * 50 + (1300 - 12) * 50);
     EXPECT_EQ(run.first().speed, 8u);
     EXPECT_EQ(run.first().city_names, (std::vector<std::string>{"Nordhafen", "Südhafen"}));
+}
+
+// A game of islands and players, read back from its own savegame after the
+// speeds, the pause and the names took effect, goes on as its twins for 2000
+// ticks, drawing what they draw (the droughts begin on its islands halfway)
+// and carrying out the same orders from then on.
+TEST(Determinism, AGameReadBackFromItsSavegameRunsAlike) {
+    const fixture::PlayersWorld game;
+    const assets::FigureTable figures;
+    fixture::TwinRun run(game.world, game.table, figures, game.rules);
+    run.reload_through_savegame();
+    add_actions(run);
+    auto stream = std::make_shared<fixture::OrderStream>(87);
+    for (std::uint64_t tick = 301; tick < 2300; tick += 3) {
+        run.orders(tick, [stream](const World& world) {
+            std::vector<Command> orders;
+            for (int i = 0; i < 6; ++i) orders.push_back(stream->next(world));
+            return orders;
+        });
+    }
+    run.run(2300, 300);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_NE(run.world().random[5], game.world.random[5]);
+    EXPECT_NE(run.world().next_drought_ms, game.world.next_drought_ms);
+    EXPECT_GT(run.orders_accepted(), 0u);
 }
 
 // One run of a planned way: when it starts (microseconds from the first

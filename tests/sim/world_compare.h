@@ -5,7 +5,9 @@
 // process-wide counter) are left out; the diplomacy's notices are events, not
 // state.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/world/world.h"
@@ -14,5 +16,35 @@ namespace tavro::sim::fixture {
 
 // The names of the members in which the two Worlds differ; empty when equal.
 std::vector<std::string> world_differences(const World& a, const World& b);
+
+// The members of a World whose savegame sections are still to come, by the
+// names saved_world_differences gives them (an island's member as
+// "islands.member"). A save of a game holding any of them loses it, so a
+// round trip leaves them out; each section that lands takes its members off.
+inline constexpr std::array<std::string_view, 41> kSectionsToCome = {
+    // towns and economy (a player's mission is an index into the missions)
+    "cities", "houses", "productions", "free_productions", "growth.entries", "cost_buildings", "missions",
+    "outcome", "players.mission",
+    // ships
+    "ships", "next_ship_id", "islands.player_bits", "islands.header.player_bits",
+    // land forces and diplomacy
+    "soldiers", "next_soldier_id", "towers", "building_damage", "hits", "diplomacy",
+    // animals, disasters and volcanoes
+    "animals", "disasters", "volcanoes",
+    // package content
+    "balance", "packages", "own_buildings", "own_figures", "goods", "resident_classes", "levels",
+    "islands.climate_index",
+    // scripts, campaign and tutorial
+    "scripts", "scenario_script", "campaign_part", "tutorial",
+    // the island plan, random fertility and claims, unit groups, blueprints, the source file
+    "planned_islands", "islands.random_fertility", "islands.claims", "unit_groups", "blueprints",
+    "blueprint_auto", "source"};
+
+// As world_differences, for a World read back from a savegame: every member
+// compared, the players one by one (as "players[i]", their missions as
+// "players.mission"), the islands member by member (as "islands[i].member"), less
+// those that no section carries and, when `to_come` is set, less
+// kSectionsToCome.
+std::vector<std::string> saved_world_differences(const World& a, const World& b, bool to_come = true);
 
 }  // namespace tavro::sim::fixture

@@ -8,8 +8,10 @@
 #include "assets/cod.h"
 #include "halvkit/core/files.h"
 #include "net/identity.h"
+#include "sim/save/section_stream.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/halvkit/platform/sdl_recorder.h"
+#include "tests/sim/save/save_fixture.h"
 #include "tools/halvwrite/sample_install.h"
 
 namespace tavro::app {
@@ -101,11 +103,13 @@ TEST(MapViewerCreate, Failures) {
              options.game_file = copy.temp.path / "missing.szs";
          },
          hc::ErrorKind::not_found, ""},
-        {"an own savegame, which cannot be read whole yet",
+        {"an own savegame of a build that saved no players",
          [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
              options.game_file = copy.temp.path / "game.tavro";
-             const auto bytes =
-                 sim::write_game(sim::World(40, 30), assets::BuildingTable{}, nullptr, {}).value();
+             const std::vector<std::uint8_t> stream =
+                 sim::save::encode_sections(sim::World(40, 30), assets::BuildingTable{}, nullptr,
+                                            sim::save::TileMode::FullMap, {}, sim::save::Origin::Savegame);
+             const auto bytes = sim::pack_game(sim::fixture::without_sections(stream, {"PLAY"}), {}).value();
              std::ofstream(options.game_file, std::ios::binary)
                  .write(reinterpret_cast<const char*>(bytes.data()),
                         static_cast<std::streamsize>(bytes.size()));
@@ -141,6 +145,34 @@ TEST(MapViewerCreate, Failures) {
             EXPECT_EQ(made.viewer.error().message, c.message);
         }
     }
+}
+
+// An own savegame opens as the game it holds.
+TEST(MapViewerCreate, AnOwnSavegameOpensWithItsPlayers) {
+    SampleCopy copy;
+    const DataFolder data;
+    sim::World world(40, 30);
+    sim::Player person;
+    person.name = "Ann";
+    person.gold = 4321;
+    sim::Player computer;
+    computer.kind = sim::PlayerKind::computer;
+    computer.colour = 1;
+    world.players = {person, computer};
+    world.time_ms = 600000;
+    ViewerOptions options = sample_options();
+    options.game_file = copy.temp.path / "game.tavro";
+    const auto bytes = sim::write_game(world, assets::BuildingTable{}, nullptr, {}).value();
+    std::ofstream(options.game_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const Created made = create_logged(copy.directory, options);
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    const sim::World& opened = made.viewer.value()->state->world;
+    ASSERT_EQ(opened.players.size(), 2u);
+    EXPECT_EQ(opened.players[0].name, "Ann");
+    EXPECT_EQ(opened.players[1].kind, sim::PlayerKind::computer);
+    EXPECT_EQ(made.viewer.value()->state->simulation.clock_ms, 600000u);
+    EXPECT_NE(made.log.find("player 0 red (human), money 4321"), std::string::npos) << made.log;
 }
 
 TEST(MapViewerCreate, ThePlayerIdIsWrittenBeforeTheWindowOpens) {

@@ -115,8 +115,9 @@ TEST(QuickSave, WritesAnOwnSavegame) {
     EXPECT_EQ(info.value().meta->width, viewer->state->world.width);
     EXPECT_EQ(info.value().meta->game_time, viewer->state->world.time_ms);
 
-    // Loading it is refused as a whole until the players' sections exist,
-    // and the running game stays.
+    // Loading it is refused as a whole while the towns and ships of its
+    // running game have no sections yet (its running state does not fit
+    // the World read without them), and the running game stays.
     const std::size_t islands = viewer->state->world.islands.size();
     testing::internal::CaptureStderr();
     viewer->quick_load();

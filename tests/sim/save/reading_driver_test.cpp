@@ -111,9 +111,9 @@ TEST(SectionWalk, UnknownTagsAndVersions) {
 
 // A section this build cannot read yet is treated as one of a newer program.
 TEST(SectionWalk, ARequiredSectionWithoutItsReaderIsOfANewerTavrolan) {
-    const Walked world = walk(StreamBuilder{}.section("WRLD", 1, 1, Bytes(419, 0)).bytes());
-    EXPECT_EQ(world.kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_EQ(world.error, "TAVRO: section WRLD (version 1) needs a newer Tavrolan");
+    const Walked missions = walk(StreamBuilder{}.section("MISN", 1, 1, Bytes(8, 0)).bytes());
+    EXPECT_EQ(missions.kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(missions.error, "TAVRO: section MISN (version 1) needs a newer Tavrolan");
     const Walked tutorial = walk(StreamBuilder{}.section("TUTR", 1, 0, Bytes{1}).bytes());
     EXPECT_EQ(tutorial.warnings,
               std::vector<std::string>{"section TUTR (version 1) is of a newer Tavrolan and was skipped"});
@@ -220,7 +220,9 @@ TEST_F(DriverCase, TheSecondWalkWantsTheWorldItsIslandsAndPlayers) {
     } cases[] = {
         {"an empty stream", {}},
         {"META and MAPW", StreamBuilder{}.section("META", 1, 0, meta).section("MAPW", 2, 1, map).bytes()},
-        {"a whole savegame of this build", stream},
+        {"a savegame without WRLD", fixture::without_sections(stream, {"WRLD"})},
+        {"a savegame without ISLE", fixture::without_sections(stream, {"ISLE"})},
+        {"a savegame without PLAY", fixture::without_sections(stream, {"PLAY"})},
         {"ORIG and SIMU of any length",
          StreamBuilder{}.section("ORIG", 1, 0, Bytes{1, 2, 3}).section("SIMU", 1, 1, Bytes(7, 9)).bytes()},
     };
@@ -235,6 +237,9 @@ TEST_F(DriverCase, TheSecondWalkWantsTheWorldItsIslandsAndPlayers) {
         EXPECT_TRUE(warnings.empty());
         EXPECT_EQ(fixture::world_differences(world, base), std::vector<std::string>{});
     }
+    World world = base;
+    const auto whole = apply_sections(world, saved.table, stream, nullptr);
+    EXPECT_TRUE(whole.ok()) << whole.error().message;
 }
 
 TEST_F(DriverCase, ADamagedSectionRefusesTheStreamAndChangesNothing) {
@@ -282,9 +287,9 @@ TEST_F(DriverCase, ADamagedSectionRefusesTheStreamAndChangesNothing) {
 }
 
 // The sample game as the installation holds it: its map comes back whole
-// from the first walk, its islands and exploration decode whole, and the
-// second walk stops at the parts still to come.
-TEST(SampleGame, ReadsUpToTheMissingParts) {
+// from the first walk, every section it holds decodes whole, and the second
+// walk applies them.
+TEST(SampleGame, ReadsBackThroughBothWalks) {
     const sample::Loaded loaded = sample::load_installed(halvwrite::kSampleSavegamePath);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const World& game = loaded.value();
@@ -311,13 +316,15 @@ TEST(SampleGame, ReadsUpToTheMissingParts) {
             EXPECT_TRUE(decode_section(decoded, frame)) << tag_name(frame.tag);
             return halvkit::core::Ok{};
         }).ok());
-    ASSERT_TRUE(decoded.islands && decoded.explored);
+    ASSERT_TRUE(decoded.islands && decoded.explored && decoded.world && decoded.players);
     EXPECT_EQ(decoded.islands->size(), game.islands.size());
+    EXPECT_EQ(decoded.players->size(), game.players.size());
 
     World world = base.value();
     const auto applied = apply_sections(world, table, stream, nullptr);
-    ASSERT_FALSE(applied.ok());
-    EXPECT_EQ(applied.error().message, "TAVRO: the world, its islands or its players are missing");
+    ASSERT_TRUE(applied.ok()) << applied.error().message;
+    EXPECT_EQ(world.time_ms, game.time_ms);
+    EXPECT_EQ(world.factions, game.factions);
 }
 
 }  // namespace

@@ -185,6 +185,34 @@ TEST(RulesSection, RareVolcanoesAreStoredAsTwoKeys) {
     EXPECT_EQ(read(written(rules)).rules.volcanoes, 3);
 }
 
+// Ore veins and the revealed map keep the keys older readers know: each
+// value has its key, and reads back as it was.
+TEST(RulesSection, OreVeinsAndTheRevealedMapByTheirKeys) {
+    const struct {
+        const char* what;
+        std::function<void(Rules&)> change;
+        std::pair<std::uint16_t, std::uint32_t> pair;
+    } cases[] = {
+        {"finite ore veins", [](Rules& r) { r.ore_veins = 1; }, {29, 1}},
+        {"endless ore veins", [](Rules& r) { r.ore_veins = 2; }, {26, 1}},
+        {"nothing revealed", [](Rules& r) { r.reveal = Reveal::none; }, {41, 1}},
+        {"every settlement revealed", [](Rules& r) { r.reveal = Reveal::all; }, {27, 2}},
+    };
+    const Pairs plain = pairs_of(written(Rules{}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rules rules;
+        c.change(rules);
+        const Pairs pairs = pairs_of(written(rules));
+        EXPECT_EQ(pairs.size(), plain.size() + 1);
+        EXPECT_NE(std::find(pairs.begin(), pairs.end(), c.pair), pairs.end());
+        EXPECT_EQ(read(written(rules)).rules, rules);
+    }
+    // A key no program knows yet is passed over.
+    EXPECT_EQ(read(stored({{70, 5}, {3, 4}})).rules.ships, 4);
+    EXPECT_TRUE(read(stored({{70, 5}})).ok);
+}
+
 TEST(RulesSection, VictoryConditionsAreStoredWholeOnceOneDiffers) {
     Rules plain;
     Rules timed;

@@ -1,5 +1,10 @@
 #include "tests/sim/save/save_fixture.h"
 
+#include <algorithm>
+#include <string>
+
+#include "sim/disasters/drought.h"
+#include "sim/save/frame.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim::fixture {
@@ -101,6 +106,99 @@ SavedWorld::SavedWorld() : table(standard_table()), world(64, 48) {
     world.edited = true;
 }
 
+PlayersWorld::PlayersWorld() : table(standard_table()), world(96, 48) {
+    const assets::BuildingType& grass = *table.by_id(kGrass);
+    const std::uint16_t numbers[8] = {1, 2, 3, 4, 5, 6, 255, 256};
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        WorldIsland island = make_island(numbers[i], 2 + 11 * i, 4 + 3 * (i % 4), 9, 8, &grass);
+        island.epoch = static_cast<std::uint8_t>(i);
+        island.header().epoch = island.epoch;
+        (void)world.add_island(std::move(island), &table);
+    }
+    world.island_epoch = 5;
+
+    Faction corsairs;
+    corsairs.id = "pkg:corsairs";
+    corsairs.behaviour = FactionBehaviour::pirates;
+    corsairs.nest_scaling = {1, 2, 3, 4, 5};
+    corsairs.reach_players = 9;
+    Faction guild;
+    guild.id = "pkg:guild";
+    guild.scripted = true;
+    guild.ship_scaling = {6, 7, 8, 9, 10};
+    std::vector<Faction> factions = base_factions();
+    factions.push_back(corsairs);
+    factions.push_back(guild);
+    world.set_factions(std::move(factions));
+
+    Player person = make_player(PlayerKind::human);
+    person.name = "Ann";
+    person.colour = 3;
+    person.gold = 125000;
+    person.unlocked[0] = 0x00FF00F1;
+    person.built_once_a = 1;
+    person.group13_limit = 2;
+    person.group14_count = 1;
+    person.mission = 255;
+    person.victories = 3;
+    person.bankrupt_rounds = 4;
+    person.empty_rounds = 5;
+    person.purchases = 480 * 1000;
+    person.sales = -7;
+    person.set_character(Player::kPartnerSizeRule | Player::kOwnDevelopmentRule);
+    person.partner_size_limit() = 300;
+    person.own_size_target() = 200;
+    person.own_development_target() = 4;
+    person.partner_development_limit() = 2;
+    person.gates_closed() = 1;
+    person.cheat_switch() = 1;
+    person.player_id = 0x1234567890ABull;
+    Player computer = make_player(PlayerKind::computer);
+    computer.name = "Bo";
+    computer.colour = 1;
+    computer.gold = -300;
+    Player trader = make_player(PlayerKind::nobody, 1);
+    trader.name = "Trader";
+    Player pirates = make_player(PlayerKind::nobody, 5);
+    pirates.name = "Corsairs";
+    pirates.set_character(Player::kLastingPiratePeace);
+    Player natives = make_player(PlayerKind::nobody, 3);
+    natives.name = "Natives";
+    Player neutral = make_player(PlayerKind::nobody, 4);
+    neutral.state = PlayerState::gone;
+    Player guildsman = make_player(PlayerKind::computer, 6);
+    guildsman.name = "Guild";
+    guildsman.won = 1;
+    world.players = {person, computer, trader, pirates, natives, neutral, guildsman};
+    world.diplomacy.reset(world.players, world.factions);
+
+    rules.ships = 12;
+    rules.volcanoes = 3;
+    rules.cheats = 1;
+    rules.victory.minutes = 90;
+    world.scenario_rules = rules;
+
+    world.time_ms = 3'600'050;
+    world.city_name_cursor = 7;
+    world.drought_level = 3;
+    world.flags = World::kNoFreeTradersFlag;
+    world.next_drought_ms = 3'650'000;  // droughts may begin 1000 ticks on
+    world.drought_pattern = 21 | kDroughtPhaseDrawn;
+    for (std::size_t i = 0; i < world.random.size(); ++i) {
+        for (std::size_t k = 0; k < 3 * i + 1; ++k) (void)world.random[i].next();
+    }
+    for (std::size_t k = 0; k < world.house_clocks.size(); ++k) {
+        world.house_clocks[k] = static_cast<std::uint32_t>(1000 * k + 17);
+        world.house_phases[k] = static_cast<std::uint8_t>(k % 8);
+    }
+    for (std::size_t k = 0; k < world.growth.timers.size(); ++k) {
+        world.growth.timers[k] = static_cast<std::uint32_t>(900 * k + 3);
+        world.growth.phases[k] = static_cast<std::uint8_t>((k + 3) % 8);
+    }
+    world.next_disaster_number = 41;
+    world.scenario_value = 2400;
+}
+
 StreamBuilder& StreamBuilder::section(std::string_view tag, std::uint16_t version, std::uint16_t flags,
                                       std::span<const std::uint8_t> payload) {
     out.append(std::span(reinterpret_cast<const std::uint8_t*>(tag.data()), tag.size()));
@@ -109,6 +207,18 @@ StreamBuilder& StreamBuilder::section(std::string_view tag, std::uint16_t versio
     out.u32(static_cast<std::uint32_t>(payload.size()));
     out.append(payload);
     return *this;
+}
+
+std::vector<std::uint8_t> without_sections(std::span<const std::uint8_t> stream,
+                                           std::initializer_list<std::string_view> tags) {
+    halvkit::core::ByteReader in(stream);
+    StreamBuilder kept;
+    while (const auto frame = save::read_frame(in)) {
+        const std::string name = save::tag_name(frame->tag);
+        if (std::find(tags.begin(), tags.end(), name) != tags.end()) continue;
+        kept.section(name, frame->version, frame->flags, frame->payload);
+    }
+    return kept.bytes();
 }
 
 StreamBuilder& StreamBuilder::raw(std::span<const std::uint8_t> bytes) {

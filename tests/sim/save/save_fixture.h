@@ -5,6 +5,7 @@
 // cases. Compiled once into the simulation's fixtures.
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,24 @@ struct SavedWorld {
     SavedWorld();
 };
 
+// A World of islands and players, and nothing a section still to come
+// carries, so that it comes back whole from a savegame: eight islands
+// (numbers 1 to 6, 255 and 256) at epochs 0 to 7; seven players of every
+// kind code (a person with cheats, gate mode, a player id and a character, a
+// computer, a free trader, a pirate party of a package faction, natives, the
+// neutral player, a computer of a scripted package faction); the factions
+// with the two package ones; rules; the clock, the city name cursor, the
+// level and its flags, the drought timing, nine generators advanced by
+// different counts, house and growth cycles, the next disaster's number and
+// the pirates' period.
+struct PlayersWorld {
+    assets::BuildingTable table;
+    World world;
+    Rules rules;
+
+    PlayersWorld();
+};
+
 // A section stream put together frame by frame.
 struct StreamBuilder {
     halvkit::core::ByteWriter out;
@@ -40,6 +59,28 @@ struct StreamBuilder {
 
     const std::vector<std::uint8_t>& bytes() const { return out.bytes; }
 };
+
+// What a section reader gave for a payload, and whether it read the payload
+// whole: its reader kept well and used every byte.
+template <typename T>
+struct ReadBack {
+    T value;
+    bool whole = false;
+};
+
+template <typename Read>
+auto read_payload(std::span<const std::uint8_t> payload, const Read& read) {
+    halvkit::core::ByteReader bytes(payload);
+    StateIn state(bytes);
+    save::Reader in{state};
+    auto value = read(in);
+    const bool whole = in.ok() && bytes.remaining() == 0;
+    return ReadBack<decltype(value)>{std::move(value), whole};
+}
+
+// The stream with the sections of those tags left out, the others as they were.
+std::vector<std::uint8_t> without_sections(std::span<const std::uint8_t> stream,
+                                           std::initializer_list<std::string_view> tags);
 
 // A payload as its bytes.
 template <typename Write>

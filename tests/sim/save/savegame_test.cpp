@@ -121,8 +121,6 @@ TEST_F(SavegameCase, TheHeaderIsCheckedFirst) {
     const std::vector<Case> cases = {
         {"format 2", header(2, stream.size(), 0), hc::ErrorKind::unsupported,
          "savegame of a newer Tavrolan (format 2)"},
-        {"format 0, read as format 1", header(0, stream.size(), 0), hc::ErrorKind::damaged,
-         "TAVRO: the world, its islands or its players are missing"},
         {"a raw size above 1 GiB", header(1, (std::uint64_t{1} << 30) + 1, 0), hc::ErrorKind::damaged,
          "savegame: cut off or damaged"},
         {"a stored size one more than there is", header(1, stream.size(), 1), hc::ErrorKind::damaged,
@@ -148,6 +146,10 @@ TEST_F(SavegameCase, TheHeaderIsCheckedFirst) {
         }
     }
     (void)file;
+    // Format 0 reads as format 1.
+    const auto older = read_game(header(0, stream.size(), 0), table, nullptr, nullptr);
+    ASSERT_TRUE(older.ok()) << older.error().message;
+    EXPECT_EQ(older.value().players, saved.world.players);
 }
 
 TEST_F(SavegameCase, AFlippedByteFailsTheChecksum) {
@@ -181,19 +183,26 @@ TEST_F(SavegameCase, TheRawSizeFitsTheWorld) {
               "savegame: larger than its world can be (damaged)");
 }
 
-// Until the players and the world's clock have their sections, an own save
-// reads up to the missing parts: every earlier check holds.
-TEST_F(SavegameCase, ReadingStopsAtTheMissingParts) {
+// An own save reads back with its players and islands, packed or not; one
+// of a program that wrote neither the world's values nor the players is
+// refused for what it is missing.
+TEST_F(SavegameCase, AnOwnSaveReadsBackAndOneWithoutItsPlayersNot) {
     for (const bool compress : {false, true}) {
         SCOPED_TRACE(compress);
         const Bytes file = write_game(saved.world, table, nullptr, SaveOptions{compress, false}).value();
         std::vector<std::string> warnings;
         const auto read = read_game(file, table, &warnings, nullptr);
-        ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
-        EXPECT_EQ(read.error().message, "TAVRO: the world, its islands or its players are missing");
+        ASSERT_TRUE(read.ok()) << read.error().message;
         EXPECT_TRUE(warnings.empty());
+        EXPECT_EQ(read.value().players, saved.world.players);
+        EXPECT_EQ(read.value().islands.size(), saved.world.islands.size());
+        EXPECT_EQ(read.value().scenario_info, saved.world.scenario_info);
     }
+    const Bytes older = fixture::without_sections(stream, {"WRLD", "WRL2", "PLAY", "PSTA", "EPOC"});
+    const auto read = read_game(pack_game(older, {}).value(), table, nullptr, nullptr);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(read.error().message, "TAVRO: the world, its islands or its players are missing");
 }
 
 // Warnings come once, from the first walk, although both walks skip.
@@ -204,7 +213,7 @@ TEST_F(SavegameCase, WarningsAreGivenOnce) {
     more.raw(changed).section("ABCD", 1, 0, Bytes{1, 2, 3});
     std::vector<std::string> warnings;
     const Bytes file = pack_game(more.bytes(), SaveOptions{true, false}).value();
-    EXPECT_EQ(read_error(file, table, &warnings), "TAVRO: the world, its islands or its players are missing");
+    EXPECT_EQ(read_error(file, table, &warnings), "");
     EXPECT_EQ(warnings,
               (std::vector<std::string>{
                   "section ABCD (version 1) is of a newer Tavrolan and was skipped",

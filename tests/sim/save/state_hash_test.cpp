@@ -47,6 +47,19 @@ TEST(StateHash, EachPartATwinCanDifferInChangesIt) {
          [](S& s) {
              s.world.blueprint_auto.push_back({S::kPerson, 0, S::kHome});
          }},
+        {"a player's defeats", [](S& s) { ++s.world.players[S::kPerson].victories; }},
+        {"a player's gate mode", [](S& s) { s.world.players[S::kComputer].gates_closed() = 1; }},
+        {"a faction of a package",
+         [](S& s) {
+             std::vector<Faction> more = s.world.factions;
+             more.push_back(Faction{"pkg:guild", FactionBehaviour::settlers, {}, {}, 4, false, {}});
+             s.world.set_factions(more);
+         }},
+        {"a random draw", [](S& s) { (void)s.world.random[3].next(); }},
+        {"a house cycle", [](S& s) { s.world.house_clocks[2] += 50; }},
+        {"the next disaster's number", [](S& s) { ++s.world.next_disaster_number; }},
+        {"the pirates' period", [](S& s) { s.world.scenario_value += 60; }},
+        {"an island's epoch", [](S& s) { s.world.islands[0].epoch ^= 1; }},
         {"the rules", [](S& s) { s.game().rules.moving = 2; }},
         {"the running state", [](S& s) { s.game().production_clock += 50; }},
     };

@@ -1,0 +1,368 @@
+// Own savegames of games of islands and players read back as they were
+// saved: the World member by member, a running game with its state hash,
+// and the parts a stream leaves out taken from the World it completes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assets/figure_table.h"
+#include "sim/save/frame.h"
+#include "sim/save/reading_driver.h"
+#include "sim/save/savegame.h"
+#include "sim/save/section_stream.h"
+#include "sim/simulation.h"
+#include "tests/sim/sample_world.h"
+#include "tests/sim/save/save_fixture.h"
+#include "tests/sim/skirmish_fixture.h"
+#include "tests/sim/world_compare.h"
+#include "tests/sim/world_fixture.h"
+#include "tools/halvwrite/sample_game.h"
+
+namespace tavro::sim {
+namespace {
+
+namespace hc = halvkit::core;
+using Bytes = std::vector<std::uint8_t>;
+using Names = std::vector<std::string>;
+
+hc::Result<World> saved_and_read(const World& world, const assets::BuildingTable& table,
+                                 const Simulation* running, SaveOptions options = {},
+                                 const assets::FigureTable* figures = nullptr) {
+    const auto file = write_game(world, table, running, options);
+    if (!file.ok()) return file.error();
+    return read_game(file.value(), table, nullptr, figures);
+}
+
+TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
+    const fixture::PlayersWorld game;
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        const auto read = saved_and_read(game.world, game.table, nullptr, SaveOptions{compress, false});
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world, false), Names{});
+    }
+    // The base factions with a neutral player; no faction of a package.
+    World based = game.world;
+    based.set_factions({});
+    based.players[3].faction = 2;
+    const auto read = saved_and_read(based, game.table, nullptr);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), based, false), Names{});
+    EXPECT_EQ(read.value().players[6].faction, 0);
+}
+
+// The sample game and the skirmish come back in every member these
+// sections carry; their towns, ships and land forces wait for theirs.
+TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const auto sample = saved_and_read(loaded.value(), sample::Installation::get().buildings, nullptr);
+    ASSERT_TRUE(sample.ok()) << sample.error().message;
+    EXPECT_EQ(fixture::saved_world_differences(sample.value(), loaded.value()), Names{});
+    EXPECT_EQ(sample.value().players.size(), 7u);
+
+    const fixture::Skirmish skirmish;
+    const auto read = saved_and_read(skirmish.world, skirmish.table, nullptr);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false),
+              (Names{"soldiers", "next_soldier_id", "towers"}));
+    EXPECT_EQ(read.value().players[1].kind, PlayerKind::computer);
+}
+
+// Saved at any tick, a game loads into a Simulation of the same state hash
+// that goes on alike.
+TEST(RoundTrip, ARunningGameLoadsWithItsStateHashAndGoesOnAlike) {
+    const fixture::PlayersWorld game;
+    const assets::FigureTable figures;
+    World world = game.world;
+    Simulation running(world, game.table, figures, game.rules);
+    std::uint64_t ticked = 0;
+    for (const std::uint64_t at : {0, 1, 37, 600, 1100}) {
+        SCOPED_TRACE(at);
+        for (; ticked < at; ++ticked) running.tick();
+        const auto read = saved_and_read(world, game.table, &running, SaveOptions{}, &figures);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        World loaded = read.value();
+        EXPECT_FALSE(loaded.simulation_state.empty());
+        Simulation resumed(loaded, game.table, figures, Rules{});
+        EXPECT_EQ(resumed.state_damaged, 0);
+        EXPECT_EQ(resumed.rules, running.rules);
+        EXPECT_EQ(fixture::saved_world_differences(loaded, world, false), Names{});
+        ASSERT_EQ(resumed.state_hash(), running.state_hash());
+        // Both go on alike for a while; the first goes on from where it was.
+        World ahead = world;
+        halvkit::core::ByteWriter state;
+        running.save_state(state);
+        ahead.simulation_state = state.bytes;
+        Simulation twin(ahead, game.table, figures, Rules{});
+        for (int t = 0; t < 40; ++t) {
+            twin.tick();
+            resumed.tick();
+            ASSERT_EQ(resumed.state_hash(), twin.state_hash()) << t;
+        }
+    }
+}
+
+// The stream without PSTA, PLAY of as many players as the World it
+// completes: the players keep their state. With PSTA they take the saved
+// one, missions beyond the World's none; with other players the diplomacy
+// is made anew for them.
+TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
+    const fixture::PlayersWorld game;
+    World saved = game.world;
+    for (Player& p : saved.players) {
+        p.victories = 60;
+        p.mission = 200;
+        p.state_int = 0;
+    }
+    saved.players[0].mission = 1;
+    World before = game.world;
+    before.missions.resize(2);
+    const Bytes stream = save::encode_sections(saved, game.table, nullptr, save::TileMode::FullMap, {},
+                                               save::Origin::Savegame);
+    const auto applied = [&](const Bytes& s, World base) {
+        const auto result = save::apply_sections(base, game.table, s, nullptr);
+        EXPECT_TRUE(result.ok()) << result.error().message;
+        return base;
+    };
+
+    World with_state = applied(stream, before);
+    EXPECT_EQ(with_state.players[0].mission, 1);
+    EXPECT_EQ(with_state.players[1].mission, 255);
+    EXPECT_EQ(with_state.players[2].victories, 60);
+    // The character comes with the section too, though it is none.
+    EXPECT_EQ(with_state.players[0].state_int, 0);
+
+    World kept = applied(fixture::without_sections(stream, {"PSTA"}), before);
+    for (std::size_t i = 0; i < kept.players.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept.players[i].victories, before.players[i].victories);
+        EXPECT_EQ(kept.players[i].state_int, before.players[i].state_int);
+        EXPECT_EQ(kept.players[i].name, saved.players[i].name);
+    }
+    EXPECT_EQ(kept.diplomacy, before.diplomacy);
+
+    // A version-1 PSTA keeps the characters of the World it completes.
+    World plain = saved;
+    for (Player& p : plain.players) {
+        p.state_short_a = p.state_short_b = 0;
+        p.state_bytes = {};
+        p.player_id = 0;
+    }
+    const Bytes first_version = save::encode_sections(plain, game.table, nullptr, save::TileMode::FullMap, {},
+                                                      save::Origin::Savegame);
+    World characters = applied(first_version, before);
+    EXPECT_EQ(characters.players[0].character(), before.players[0].character());
+    EXPECT_EQ(characters.players[0].partner_size_limit(), 300);
+    EXPECT_EQ(characters.players[0].victories, 60);
+
+    // Other players: the state comes with the section or stays at its
+    // defaults, and the diplomacy is made for them.
+    World fewer = saved;
+    fewer.players.resize(3);
+    const Bytes three = save::encode_sections(fewer, game.table, nullptr, save::TileMode::FullMap, {},
+                                              save::Origin::Savegame);
+    World moved = before;
+    moved.diplomacy.relation(0, 1).peace = 0;
+    World reset = applied(fixture::without_sections(three, {"PSTA"}), moved);
+    ASSERT_EQ(reset.players.size(), 3u);
+    EXPECT_EQ(reset.players[0].victories, 0);
+    EXPECT_EQ(reset.diplomacy.player_count, 3u);
+    Diplomacy fresh;
+    fresh.reset(reset.players, reset.factions);
+    EXPECT_EQ(reset.diplomacy, fresh);
+}
+
+TEST(RoundTrip, TheRulesAndTheScenariosRules) {
+    const fixture::SavedWorld saved;
+    World world(saved.world.width, saved.world.height);
+    world.islands = saved.world.islands;
+    world.cells = saved.world.cells;
+    world.players = saved.world.players;
+    world.scenario_info = saved.world.scenario_info;
+    world.scenario_rules = Rules{};
+    world.scenario_rules->fires = 2;
+    const auto read = saved_and_read(world, saved.table, nullptr);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value().scenario_rules, world.scenario_rules);
+    EXPECT_EQ(read.value().scenario_info, world.scenario_info);
+    ASSERT_TRUE(read.value().scenario_info->rules.has_value());
+
+    const Bytes stream = save::encode_sections(world, saved.table, nullptr, save::TileMode::FullMap, {},
+                                               save::Origin::Savegame);
+    const auto read_stream = [&](const Bytes& s) {
+        const Bytes file = pack_game(s, {}).value();
+        const auto result = read_game(file, saved.table, nullptr, nullptr);
+        EXPECT_TRUE(result.ok()) << result.error().message;
+        return result.ok() ? result.value() : World(1, 1);
+    };
+    // The scenario's rules without its description go with nothing.
+    EXPECT_FALSE(read_stream(fixture::without_sections(stream, {"SCNI"})).scenario_info.has_value());
+    // A description without rules has none.
+    const World bare = read_stream(fixture::without_sections(stream, {"SRUL"}));
+    ASSERT_TRUE(bare.scenario_info.has_value());
+    EXPECT_FALSE(bare.scenario_info->rules.has_value());
+    // Without RULE the World keeps what it had: none.
+    EXPECT_FALSE(read_stream(fixture::without_sections(stream, {"RULE"})).scenario_rules.has_value());
+}
+
+// The last steps of reading: the World's own checks, then whether the state
+// of the running game it keeps can be restored (only when there are figures
+// to run it with).
+struct LastSteps : ::testing::Test {
+    const fixture::PlayersWorld game;
+    const assets::FigureTable figures;
+
+    hc::Result<World> kept_state(const Bytes& bytes, bool with_figures) const {
+        World world = game.world;
+        world.simulation_state = bytes;
+        return saved_and_read(world, game.table, nullptr, {}, with_figures ? &figures : nullptr);
+    }
+};
+
+TEST_F(LastSteps, AWorldThatFailsItsChecksIsRefused) {
+    World world = game.world;
+    world.islands[2].map.set_owner(1, 1, 9, 0);
+    const auto read = saved_and_read(world, game.table, nullptr);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(read.error().message, "game: tile of island 2 owned by an unknown player");
+}
+
+TEST_F(LastSteps, ARunningStateThatCannotBeRestored) {
+    const struct {
+        const char* what;
+        Bytes bytes;
+        hc::ErrorKind kind;
+        std::string cause;
+    } cases[] = {
+        {"a single byte", {7}, hc::ErrorKind::damaged, "SIMU: empty"},
+        {"no parts", {7, 0}, hc::ErrorKind::damaged, "SIMU: a part is missing"},
+        {"a newer layout", {9, 0}, hc::ErrorKind::unsupported, "SIMU: version 9 needs a newer Tavrolan"},
+        {"an older layout cut off", {5, 0, 1}, hc::ErrorKind::damaged, "SIMU: cut off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = kept_state(c.bytes, true);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().kind, c.kind);
+        EXPECT_EQ(read.error().message,
+                  "savegame: the state of the running game is damaged (" + c.cause + ")");
+        // Without figures nothing is run from the World: the step is skipped
+        // and the bytes stay for whoever runs it.
+        const auto unchecked = kept_state(c.bytes, false);
+        ASSERT_TRUE(unchecked.ok()) << unchecked.error().message;
+        EXPECT_EQ(unchecked.value().simulation_state, c.bytes);
+    }
+}
+
+// The computers' part in its first layout: one record, of the player in
+// that seat, every other value 0 and every list empty; then no era, no
+// island watched, the cursor 0 and the state ready.
+void computers_part(halvkit::core::ByteWriter& out, std::uint8_t seat) {
+    const auto zeros = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) out.u8(0);
+    };
+    out.u32(1);
+    out.u8(seat);
+    zeros(1 + 3 * 4 + 2 * 8 + 2 * 4);  // pirate, three timers, two times, two counts
+    out.u32(0);                        // tasks
+    zeros(4);                          // push budget
+    // The settlement: two flags, a time, two needs, a ship, a cursor, rounds,
+    // two crops, an island, a site and its turn, tries, sailing, regions.
+    zeros(2 + 8 + 4 + 4 + 4 + 2 + 4 + 1 + 1 + 4 + 4 + 4 + 1 + 1 + 1);
+    out.u32(0);
+    // No colony, the city, settled, the city cursor, the home, the layout,
+    // the top stage, the era, 55 slots without a count, no plans.
+    zeros(1 + 1 + 2 + 1 + 1 + 4 + 1 + 2 + 1 + 1 + 1 + 1 + 55);
+    out.u32(0);
+    // The search: six positions, placement, building, mask, slot, ten values.
+    zeros(6 * 4 + 1 + 4 + 4 + 1 + 10 * 4);
+    out.u32(0);                     // segments
+    zeros(27 + 1 + 2 + 2 + 2 + 1);  // reservation, the yard, no castle island
+    out.u32(0);                     // castles
+    zeros(1 + 4 + 4);               // recruiting and the scan
+    out.u32(0);                     // moods
+    out.u32(0);                     // attack plans
+    zeros(4);                       // diplomacy timer
+    out.u32(0);                     // relations seen
+    zeros(1);                       // relations changed
+    out.u32(0);                     // ship notes
+    zeros(4 + 4);                   // fleet target, ships per city
+    zeros(1);                       // top era
+    out.u32(0);                     // island watch
+    zeros(4);                       // watch cursor
+    out.u8(1);                      // ready
+}
+
+// The computers' part of a running state, refused by the computer players,
+// fails the load the same way. This one claims a computer player in seat
+// 200, beyond every player of the World.
+TEST_F(LastSteps, AComputersPartThatTheComputersRefuse) {
+    World world = game.world;
+    Simulation running(world, game.table, figures, game.rules);
+    halvkit::core::ByteWriter state;
+    running.save_state(state);
+    // Every part up to the computers' as the game wrote them, then theirs.
+    Bytes bytes;
+    {
+        halvkit::core::ByteReader in(state.bytes);
+        halvkit::core::ByteWriter out;
+        out.u16(*in.u16());
+        while (const auto frame = save::read_frame(in)) {
+            if (frame->tag == save::tag_code("AIST")) continue;
+            save::write_frame(out, frame->tag, frame->version, frame->flags,
+                              [&] { out.append(frame->payload); });
+        }
+        save::write_frame(out, save::tag_code("AIST"), 1, 0, [&] { computers_part(out, 200); });
+        bytes = std::move(out.bytes);
+    }
+    const auto read = kept_state(bytes, true);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
+    EXPECT_EQ(
+        read.error().message.rfind("savegame: the state of the running game is damaged (SIMU: AIST: ", 0), 0u)
+        << read.error().message;
+}
+
+// SIMU's bytes are kept as they are: written back unchanged when no
+// Simulation runs, in the version their first word gives; an empty SIMU
+// leaves nothing to restore.
+TEST_F(LastSteps, KeptStateIsWrittenBackUnchanged) {
+    const auto simu_of = [&](const World& world) {
+        const Bytes stream = save::encode_sections(world, game.table, nullptr, save::TileMode::FullMap, {},
+                                                   save::Origin::Savegame);
+        hc::ByteReader in(stream);
+        std::pair<std::uint16_t, Bytes> found;
+        while (const auto frame = save::read_frame(in)) {
+            if (frame->tag == save::tag_code("SIMU"))
+                found = {frame->version, Bytes(frame->payload.begin(), frame->payload.end())};
+        }
+        return found;
+    };
+    for (const Bytes& bytes : {Bytes{6, 0, 1, 2, 3}, Bytes{7, 0, 9, 9}}) {
+        const auto read = kept_state(bytes, false);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(simu_of(read.value()), (std::pair<std::uint16_t, Bytes>{
+                                             static_cast<std::uint16_t>(bytes[0] == 7 ? 2 : 1), bytes}));
+    }
+
+    fixture::StreamBuilder empty;
+    empty
+        .raw(save::encode_sections(game.world, game.table, nullptr, save::TileMode::FullMap, {},
+                                   save::Origin::Savegame))
+        .section("SIMU", 2, 1, Bytes{});
+    const auto read = read_game(pack_game(empty.bytes(), {}).value(), game.table, nullptr, &figures);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    World loaded = read.value();
+    EXPECT_TRUE(loaded.simulation_state.empty());
+    Simulation fresh(loaded, game.table, figures, Rules{});
+    EXPECT_EQ(fresh.state_damaged, 0);
+}
+
+}  // namespace
+}  // namespace tavro::sim
