@@ -3,6 +3,8 @@
 // version travels in the part's header, not here.
 #include "sim/ai/ai_state_io.h"
 
+#include <array>
+#include <span>
 #include <type_traits>
 
 #include "sim/save/payload.h"
@@ -224,6 +226,20 @@ bool empty_slot(const SlotState& s) {
     return s.built == 0 && s.fails == 0 && s.strikes == 0;
 }
 
+// The entries' bytes, put together first: the arrays are most of a save.
+std::size_t encode_slot(std::uint8_t* to, bool built) {
+    to[0] = built ? 1 : 0;
+    return 1;
+}
+
+std::size_t encode_slot(std::uint8_t* to, const SlotState& s) {
+    for (const std::uint16_t v : {s.built, s.fails, s.strikes}) {
+        *to++ = static_cast<std::uint8_t>(v);
+        *to++ = static_cast<std::uint8_t>(v >> 8);
+    }
+    return 6;
+}
+
 }  // namespace
 
 // The 256 entries by slot id: from version 5 a count, then that many entries
@@ -240,6 +256,7 @@ void slot_array(A& a, Ref<A, std::array<T, kSlotIds>> slots) {
                 return;
             }
         }
+        for (std::uint32_t i = 0; i < count; ++i) a.item(slots[i]);
     } else {
         if (a.version >= 5) {
             for (std::size_t i = kSlotIds; i > kBuiltInSlots; --i) {
@@ -250,8 +267,11 @@ void slot_array(A& a, Ref<A, std::array<T, kSlotIds>> slots) {
             }
             a.out.u32(count);
         }
+        std::array<std::uint8_t, kSlotIds * 6> bytes;
+        std::size_t size = 0;
+        for (std::uint32_t i = 0; i < count; ++i) size += encode_slot(bytes.data() + size, slots[i]);
+        a.out.append(std::span<const std::uint8_t>(bytes.data(), size));
     }
-    for (std::uint32_t i = 0; i < count; ++i) a.item(slots[i]);
 }
 
 // A 64-bit field, kept as its low 32 bits before version 6.
