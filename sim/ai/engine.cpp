@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <limits>
+#include <utility>
 
 #include "assets/building_table.h"
 #include "halvkit/core/files.h"
@@ -90,13 +91,12 @@ const Faction& Engine::faction_of(const Player& player) const {
     return world.factions.empty() ? first_faction_ : world.factions.front();
 }
 
-AiPlayer& Engine::add_record(std::uint8_t id, bool pirate) {
+void Engine::add_record(std::uint8_t id, bool pirate) {
     AiPlayer record;
     record.player = id;
     record.pirate = pirate;
     init_player(record);
     state.players.push_back(std::move(record));
-    return state.players.back();
 }
 
 void Engine::reset() {
@@ -361,7 +361,7 @@ void Engine::watch_relations(AiPlayer& p) {
     const std::size_t n = std::min<std::size_t>(world.players.size(), World::kMaxSeats + 1);
     p.relations_seen.resize(n, 255);
     for (std::size_t i = 0; i < n; ++i) {
-        const Relation& r = world.diplomacy.relation(p.player, static_cast<std::uint8_t>(i));
+        const Relation& r = std::as_const(world.diplomacy).relation(p.player, static_cast<std::uint8_t>(i));
         const auto seen = static_cast<std::uint8_t>(r.peace << 4 | r.trade);
         if (p.relations_seen[i] != seen) {
             if (p.relations_seen[i] != 255) p.relations_changed = true;

@@ -237,7 +237,7 @@ private:
     // The faction of a player, the first one for an index out of range.
     const Faction& faction_of(const Player& player) const;
     // A new record for a World player.
-    AiPlayer& add_record(std::uint8_t id, bool pirate);
+    void add_record(std::uint8_t id, bool pirate);
     // The tick's turn of a pirate record, and of any other.
     void pirate_turn(AiPlayer& p, std::uint32_t elapsed);
     void computer_turn(AiPlayer& p, std::uint32_t elapsed);
