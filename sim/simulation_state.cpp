@@ -310,6 +310,8 @@ Result<Ok> Simulation::state_readable(World& world, const assets::BuildingTable&
     // What making the scratch Simulation writes into the World, put back after.
     const RuleCopy rule_copy = world.rule_copy;
     const std::int32_t max_cities = world.max_cities_per_island;
+    // A state without the computers' part has them made anew, which draws.
+    const auto random = world.random;
     // The fleet fixes up the ships and the saved part marks the exploring ones.
     std::vector<Ship> ships = world.ships;
     std::vector<std::vector<std::uint32_t>> goodwill;
@@ -329,6 +331,7 @@ Result<Ok> Simulation::state_readable(World& world, const assets::BuildingTable&
 
     world.rule_copy = rule_copy;
     world.max_cities_per_island = max_cities;
+    world.random = random;
     world.ships = std::move(ships);
     for (std::size_t i = 0; i < world.cities.size(); ++i) {
         world.cities[i].goodwill = std::move(goodwill[i]);

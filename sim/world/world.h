@@ -176,13 +176,15 @@ struct World {
     std::uint32_t next_disaster_number = 0;
     std::uint8_t drought_level = 2;
     std::uint32_t flags = 0;
-    // Bits of `flags`: no pirates in this game (the two easy levels), no free
-    // traders, no new pirate ship while the pirates hold no nest, and an iron
-    // mine has worked, so the free traders bring ore.
+    // Bits of `flags`: no pirates in this game (the two easy levels), a level
+    // without computer players, no free traders, no new pirate ship while the
+    // pirates hold no nest, and an iron mine has worked, so the free traders
+    // bring ore (a bit of its own, clear of every switch a scenario sets).
     static constexpr std::uint32_t kNoPiratesFlag = 0x1;
+    static constexpr std::uint32_t kNoComputersFlag = 0x2;
     static constexpr std::uint32_t kNoFreeTradersFlag = 0x40;
     static constexpr std::uint32_t kPiratesNeedNestFlag = 0x100;
-    static constexpr std::uint32_t kOreTradeFlag = 0x200;
+    static constexpr std::uint32_t kOreTradeFlag = 0x400;
     std::uint32_t scenario_value = 1500;
     std::uint8_t tutorial = 0;
     std::uint8_t tutorial_extra = 0;

@@ -408,6 +408,26 @@ TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {
     EXPECT_EQ(run.games(), 4u);
 }
 
+// The sample game's computer players and its pirates tick on their timers
+// for five game minutes, with the game reloaded halfway; the state hash
+// covers their saved part. With the computers off only the pirates act.
+TEST(Determinism, TheComputerPlayersActAlikeAlsoAfterReloading) {
+    for (const std::uint8_t computers : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(computers == 0 ? "as the game says" : "off");
+        const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const assets::FigureTable figures = sample_figures();
+        Rules rules;
+        rules.computers = computers;
+        fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, rules);
+        run.compare_every(250);
+        run.run(6000, 3000);
+        EXPECT_EQ(run.games(), 4u);
+        const std::vector<ComputerPlayers::View> views = run.first().computers.view();
+        EXPECT_EQ(views.size(), 4u);
+    }
+}
+
 TEST(Determinism, OrdersOfEveryKindActAlikeAlsoFromTheirBinaryFormAndAfterReloading) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();

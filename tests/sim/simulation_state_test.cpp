@@ -93,6 +93,17 @@ Bytes mili(std::uint32_t damage_clock = 0, std::uint32_t castle_clock = 0) {
     return Out{}.u32(damage_clock).u32(castle_clock).u32(0).u32(0xFFFFFFFF);
 }
 
+// The computers' part of a state without records: no player, era 0, the
+// island watch, the cursor 0 and the ready flag (of versions 1 to 14 alike
+// when the watch is empty), with `extra` bytes behind it.
+Bytes aist(std::size_t extra = 0, std::vector<std::uint64_t> watch = {}) {
+    Out out;
+    out.u32(0).u8(0).u32(static_cast<std::uint32_t>(watch.size()));
+    for (const std::uint64_t at : watch) out.i64(static_cast<std::int64_t>(at));
+    out.u32(0).u8(1).bytes(Bytes(extra, 0));
+    return out;
+}
+
 // A state of the current version with the four required parts (and more
 // before them).
 Bytes state(const Bytes& before, const Bytes& simc_payload = simc(), const Bytes& logi_payload = logi(),
@@ -175,7 +186,9 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
          ErrorKind::damaged, "SIMU: MILI: cut off"},
         {"legacy 3, nothing left for the military", legacy(3).clocks().bytes(logi()).u16(5).bytes(flet(5)), ErrorKind::damaged,
          "SIMU: MILI: cut off"},
-        {"AIST left 3 bytes", state(Out{}.part("AIST", 1, 0, {1, 2, 3})), ErrorKind::damaged, "SIMU: AIST: 3 bytes not read"},
+        {"AIST left 3 bytes", state(Out{}.part("AIST", 5, 0, aist(3))), ErrorKind::damaged, "SIMU: AIST: 3 bytes not read"},
+        {"AIST 1 without a payload", state(Out{}.part("AIST", 1, 0, {})), ErrorKind::damaged, "SIMU: AIST: cut off"},
+        {"AIST 5 cut off", state(Out{}.part("AIST", 5, 0, {1, 2, 3})), ErrorKind::damaged, "SIMU: AIST: cut off"},
 
         {"legacy 1 clocks cut off", Bytes(Out{}.u16(1).u32(0).u32(0).u32(0).u32(0).u16(0)), ErrorKind::damaged, "SIMU: cut off"},
         {"legacy 2 clock past its period", legacy(2).clocks(0, 0, 0, 5000).u16(4), ErrorKind::damaged, "SIMU: a clock past its period"},
@@ -184,14 +197,15 @@ TEST(SimulationState, RefusesDamagedAndNewerStatesWithTheirMessage) {
         {"legacy 3 fleet version 0", legacy(3).clocks().bytes(logi()).u16(0), ErrorKind::unsupported, "SIMU: FLET: version 0"},
         {"legacy 4 without computers", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u16(0), ErrorKind::damaged, "SIMU: AIST cut off"},
         {"legacy 4 computers 65536", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(65536), ErrorKind::damaged, "SIMU: AIST cut off"},
-        {"legacy 4 computers 2", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(2), ErrorKind::unsupported, "SIMU: AIST: version 2"},
-        {"legacy 5 names cut off", legacy(5).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({"A"}).u32(1).u32(5).u8('B'),
+        {"legacy 4 computers 2 cut off", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(2), ErrorKind::damaged, "SIMU: AIST: cut off"},
+        {"legacy 4 computers 15", legacy(4).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(15).bytes(aist()), ErrorKind::unsupported, "SIMU: AIST: version 15"},
+        {"legacy 5 names cut off", legacy(5).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({"A"}).u32(1).u32(5).u8('B'),
          ErrorKind::damaged, "SIMU: names cut off"},
-        {"legacy 5 a name too long", legacy(5).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({std::string(256, 'n')}).names({}),
+        {"legacy 5 a name too long", legacy(5).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({std::string(256, 'n')}).names({}),
          ErrorKind::damaged, "SIMU: names cut off"},
-        {"legacy 6 speed cut off", legacy(6).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(1),
+        {"legacy 6 speed cut off", legacy(6).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({}).names({}).u32(1),
          ErrorKind::damaged, "SIMU: speed cut off or out of range"},
-        {"legacy 6 paused 2", legacy(6).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(1).u8(2),
+        {"legacy 6 paused 2", legacy(6).clocks().bytes(logi()).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({}).names({}).u32(1).u8(2),
          ErrorKind::damaged, "SIMU: speed cut off or out of range"},
     };
     // clang-format on
@@ -236,20 +250,20 @@ TEST(SimulationState, RestoresEveryVersion) {
         {"current under a higher speed", state({}, saved.bytes()), 64, 12, 1, saved.cities, saved.ships, 29950},
         {"stopped", state({}, stopped.bytes()), 8, 0, 0, {}, {}, 0},
         {"unknown optional parts are skipped",
-         state(Out{}.part("ABCD", 1, 0, {1, 2}).part("LOGI", 3, 0, {}).part("AIST", 2, 0, {9})), 8, 1, 0, {}, {}, 0},
-        {"with computers", state(Out{}.part("AIST", 1, 0, {})), 8, 1, 0, {}, {}, 0},
+         state(Out{}.part("ABCD", 1, 0, {1, 2}).part("LOGI", 3, 0, {}).part("AIST", 15, 0, {9})), 8, 1, 0, {}, {}, 0},
+        {"with computers", state(Out{}.part("AIST", 5, 0, aist())), 8, 1, 0, {}, {}, 0},
         {"FLET 5", Out{}.u16(7).part("MILI", 1, 1, Bytes(4, 0)).part("FLET", 5, 1, flet(5)).part("LOGI", 1, 1, logi())
                        .part("SIMC", 1, 1, simc()), 8, 1, 0, {}, {}, 0},
         {"legacy 1", legacy(1), 8, 1, 0, {}, {}, 100},
         {"legacy 2", legacy(2).u16(1).bytes(flet(1)), 8, 1, 0, {}, {}, 100},
         {"legacy 3, 7 bytes left", legacy(3).u16(5).bytes(flet(5)).bytes(Bytes(7, 0)), 8, 1, 0, {}, {}, 100},
         {"legacy 3, 12 bytes left", legacy(3).u16(5).bytes(flet(5)).bytes(Bytes(12, 0)), 8, 1, 0, {}, {}, 100},
-        {"legacy 4", legacy(4).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1), 8, 1, 0, {}, {}, 100},
-        {"legacy 5", legacy(5).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({"A", "B"}).names({"S"}), 8, 1, 0, {"A", "B"}, {"S"}, 100},
-        {"legacy 5 without speed", legacy(5).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}), 0, 0, 0, {}, {}, 100},
-        {"legacy 6", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({"A"}).names({}).u32(3).u8(1), 8, 3, 1, {"A"}, {}, 100},
-        {"legacy 6 stopped", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(0).u8(0), 8, 0, 0, {}, {}, 100},
-        {"legacy 6 under a lower speed", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).names({}).names({}).u32(30).u8(0), 4, 4, 0, {}, {}, 100},
+        {"legacy 4", legacy(4).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()), 8, 1, 0, {}, {}, 100},
+        {"legacy 5", legacy(5).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({"A", "B"}).names({"S"}), 8, 1, 0, {"A", "B"}, {"S"}, 100},
+        {"legacy 5 without speed", legacy(5).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({}).names({}), 0, 0, 0, {}, {}, 100},
+        {"legacy 6", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({"A"}).names({}).u32(3).u8(1), 8, 3, 1, {"A"}, {}, 100},
+        {"legacy 6 stopped", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({}).names({}).u32(0).u8(0), 8, 0, 0, {}, {}, 100},
+        {"legacy 6 under a lower speed", legacy(6).u16(4).bytes(flet(4)).bytes(Bytes(12, 0)).u32(1).bytes(aist()).names({}).names({}).u32(30).u8(0), 4, 4, 0, {}, {}, 100},
     };
     // clang-format on
     for (const Accepted& c : cases) {
@@ -272,6 +286,11 @@ TEST(SimulationState, TheSavedLayout) {
     Game game;
     game.world.time_ms = 20000;
     const std::uint32_t cursor = game.world.random[6].peek();
+    // No computer player: the computers only watch the three islands, each
+    // from a time of its own draw.
+    halvkit::core::Random computers = game.world.random[8];
+    std::vector<std::uint64_t> watch;
+    for (int island = 0; island < 3; ++island) watch.push_back(20000 + (computers.next() & 15) * 1000);
     Simulation sim(game.world, game.buildings, game.figures, Rules{});
     for (int k = 0; k < 30; ++k) sim.tick();
     sim.city_names = {"Nordhafen"};
@@ -300,7 +319,7 @@ TEST(SimulationState, TheSavedLayout) {
             .part("LOGI", 2, 1, logi())
             .part("FLET", 4, 1, flet(4, cursor, 0, 500, 1500, 1500))  // yards, pirates, traders: 30 ticks
             .part("MILI", 4, 1, mili(1500, 500))
-            .part("AIST", 1, 0, {});
+            .part("AIST", 5, 0, aist(0, watch));
     EXPECT_EQ(out.bytes, bytes);
 }
 

@@ -2,32 +2,26 @@
 // installation, builds the Worlds of its sample scenario and of the savegames
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
-// says whether they agree, what the walkers moved and how the players stand
-// toward each other; then it gives the sample game a few orders and says what
-// became of them, lets twins of it trade and deal with the pirates by order,
-// says what its production buildings report over a game
-// minute and what the build check answers for a house and a road, builds a
-// road and a house by order and demolishes the house, tells how its town
-// lives for three game minutes, and shows its sea map with a way planned from
-// the player's ship to the second island, sends that ship into the second
-// island's water to explore it, prints the trades of the ship on its route
-// and of a cart asked for by the second island's town, and fights the
-// skirmish scenario on twins for 600 ticks; says what the free traders buy
-// and sell, when pirate ships appear, are armed and plunder and what
-// warriors the native villages send over ten game minutes; then it packs the large map sheets into an
-// atlas whose first page it writes as a PNG file to look at, draws the sample
-// scenario's map at every zoom and rotation into PNG files beside that page,
-// through SDL's software renderer, with the sample game's walkers after 300
-// ticks in figures.png, the skirmish's ambient life after 600 ticks with a
-// scuttled ship's wreck in life.png, the interface (control panel, status bar, build popup
-// and display menu) through the UI renderer in ui.png, and draws the
-// installation's fonts into a picture when asked for one. Then it prints what
-// the setup screens say of two setups and the keys.cfg text written after a
-// few keys were changed, and last what the island operations of the map
-// editor answer on a copy of the sample world, and draws the mission strip
-// over that world with the tutorial's first settling page and with the
-// scenario's mission, and draws three islands of their own shape into
-// shapes.png.
+// says whether they agree, what the walkers moved, what the computer players
+// of the first twin and of the reloaded copy hold and whether their saved
+// parts are equal, and how the players stand toward each other; then it gives the sample game a few orders
+// and says what became of them, lets twins of it trade and deal with the pirates by order, says what its
+// production buildings report over a game minute and what the build check answers for a house and a road,
+// builds a road and a house by order and demolishes the house, tells how its town lives for three game
+// minutes, and shows its sea map with a way planned from the player's ship to the second island, sends that
+// ship into the second island's water to explore it, prints the trades of the ship on its route and of a cart
+// asked for by the second island's town, and fights the skirmish scenario on twins for 600 ticks; says what
+// the free traders buy and sell, when pirate ships appear, are armed and plunder and what warriors the native
+// villages send over ten game minutes; then it packs the large map sheets into an atlas whose first page it
+// writes as a PNG file to look at, draws the sample scenario's map at every zoom and rotation into PNG files
+// beside that page, through SDL's software renderer, with the sample game's walkers after 300 ticks in
+// figures.png, the skirmish's ambient life after 600 ticks with a scuttled ship's wreck in life.png, the
+// interface (control panel, status bar, build popup and display menu) through the UI renderer in ui.png, and
+// draws the installation's fonts into a picture when asked for one. Then it prints what the setup screens say
+// of two setups and the keys.cfg text written after a few keys were changed, and last what the island
+// operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
+// world with the tutorial's first settling page and with the scenario's mission, and draws three islands
+// of their own shape into shapes.png.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -330,6 +324,29 @@ void show_relations(const ts::World& world) {
     }
 }
 
+// Each computer player's record as its view shows it.
+void show_computers(const char* label, const Running& game) {
+    std::printf("  computer players of %s:\n", label);
+    for (const ts::ComputerPlayers::View& v : game.simulation->computers.view()) {
+        std::string cities;
+        for (const ts::ComputerPlayers::View::City& c : v.cities) {
+            cities += " " + std::to_string(c.island) + "/" + std::to_string(c.number);
+        }
+        std::string tasks;
+        for (const std::uint8_t t : v.tasks) tasks += (tasks.empty() ? "" : " ") + std::to_string(t);
+        std::printf("    %u %-10s %u %s:%s; tasks [%s], character %u, goal %u\n", v.player,
+                    player_name(*game.world, v.player).c_str(), v.city_count,
+                    v.city_count == 1 ? "city" : "cities", cities.empty() ? " none" : cities.c_str(),
+                    tasks.c_str(), v.character, v.goal);
+    }
+}
+
+std::vector<std::uint8_t> computers_part(const Running& game) {
+    halvkit::core::ByteWriter out;
+    game.simulation->computers.save(out);
+    return out.bytes;
+}
+
 // A game of the installation with the figure table to run it on twins.
 struct GameToRun {
     ta::FigureTable figures;
@@ -415,8 +432,13 @@ bool run(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                        reloaded->simulation->clock_ms == first.simulation->clock_ms;
     std::printf("  all three agree: %s\n", agree ? "yes" : "NO");
     const bool delivered = show_walkers(first);
+    show_computers("twin 1", first);
+    show_computers("the reloaded copy", *reloaded);
+    const bool computers_agree = computers_part(first) == computers_part(*reloaded);
+    std::printf("  the computers' saved parts of twin 1 and the reloaded copy are equal: %s\n",
+                computers_agree ? "yes" : "NO");
     show_relations(*first.world);
-    return agree && delivered;
+    return agree && delivered && computers_agree;
 }
 
 // Submits the order, runs a tick and prints what became of the order.

@@ -353,27 +353,34 @@ TEST(TraderRestock, PriceAveragesWithHalfTheBasePrice) {
 }
 
 TEST(TraderRestock, OreOnlyOnceAnIronMineWorked) {
-    TraderWorld w;
-    // The market becomes an iron mine for this test.
-    assets::BuildingType& type =
-        w.table.types[static_cast<std::size_t>(w.table.id_index[fixture::kMarket - assets::id::kFirst])];
-    type.production_kind = 3;
-    type.ware = kIronOre;
-    Ship& ship = w.trader(40, 40);
-    Fleet& fleet = w.start();
-    fleet.trader_restock(ship, 60000);
-    EXPECT_EQ(ship.trader_goods[kIronOre].amount, 0u);
-    EXPECT_EQ(w.world.flags & World::kOreTradeFlag, 0u);
-    for (Production& p : w.world.productions) p.on = 1;
-    fleet.trader_restock(ship, 60000);
-    EXPECT_NE(w.world.flags & World::kOreTradeFlag, 0u);
-    EXPECT_EQ(ship.trader_goods[kIronOre], (TraderGood{45, 0, 64}));
-    for (Production& p : w.world.productions) p.on = 0;  // the flag stays
-    fleet.trader_restock(ship, 60000);
-    fleet.trader_restock(ship, 60000);
-    EXPECT_EQ(ship.trader_goods[kIronOre].amount, 192u);
-    fleet.trader_restock(ship, 60000);
-    EXPECT_EQ(ship.trader_goods[kIronOre].amount, 192u);  // above 159
+    // Also where the scenario forbids the computers castles and weapons (its
+    // bit 9), which is no sign of a mine.
+    for (const std::uint32_t scenario : {0u, 0x200u}) {
+        SCOPED_TRACE(scenario);
+        TraderWorld w;
+        w.world.flags = scenario;
+        // The market becomes an iron mine for this test.
+        assets::BuildingType& type =
+            w.table.types[static_cast<std::size_t>(w.table.id_index[fixture::kMarket - assets::id::kFirst])];
+        type.production_kind = 3;
+        type.ware = kIronOre;
+        Ship& ship = w.trader(40, 40);
+        Fleet& fleet = w.start();
+        fleet.trader_restock(ship, 60000);
+        EXPECT_EQ(ship.trader_goods[kIronOre].amount, 0u);
+        EXPECT_EQ(w.world.flags & World::kOreTradeFlag, 0u);
+        for (Production& p : w.world.productions) p.on = 1;
+        fleet.trader_restock(ship, 60000);
+        EXPECT_NE(w.world.flags & World::kOreTradeFlag, 0u);
+        EXPECT_EQ(ship.trader_goods[kIronOre], (TraderGood{45, 0, 64}));
+        for (Production& p : w.world.productions) p.on = 0;  // the flag stays
+        fleet.trader_restock(ship, 60000);
+        fleet.trader_restock(ship, 60000);
+        EXPECT_EQ(ship.trader_goods[kIronOre].amount, 192u);
+        fleet.trader_restock(ship, 60000);
+        EXPECT_EQ(ship.trader_goods[kIronOre].amount, 192u);  // above 159
+        EXPECT_EQ(w.world.flags, scenario | 0x400u);
+    }
 }
 
 TEST(TraderRestock, SkippedWhileTheTownsOfferEnoughCheaply) {

@@ -1,0 +1,123 @@
+// The computer players on the shared computer game (bench/computer_game.h):
+// 12,000 ticks of the whole Simulation, each timed with its computers' step
+// on its own (their mean should stay within 20 µs and their slowest within
+// 1 ms, the whole tick's mean within 0.2 ms); and saving and loading the
+// computers' part of the running state (within 50 µs and 150 µs), with its
+// size. Inputs are made before timing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "bench/compare.h"
+#include "bench/computer_game.h"
+#include "halvkit/core/byte_io.h"
+#include "sim/ai/ai_state.h"
+#include "sim/simulation.h"
+
+namespace {
+
+namespace ts = tavro::sim;
+
+constexpr int kComputerTicks = 12000;
+
+std::size_t computers_step_index() {
+    const auto names = ts::Simulation::tick_step_names();
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), std::string_view("computers")) -
+                                    names.begin());
+}
+
+void BM_ComputersTick(benchmark::State& state) {
+    const std::size_t step = computers_step_index();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tavro_bench::ComputerGame game;
+        if (!game.error.empty()) {
+            state.SkipWithError(game.error.c_str());
+            return;
+        }
+        ts::Simulation& sim = *game.simulation;
+        state.ResumeTiming();
+        double computers_total = 0;
+        double computers_slowest = 0;
+        double tick_total = 0;
+        std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
+        for (int tick = 0; tick < kComputerTicks; ++tick) {
+            steps.fill(0);
+            const auto start = std::chrono::steady_clock::now();
+            sim.tick_timed(steps);
+            tick_total +=
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double computers = static_cast<double>(steps[step]) / 1000.0;
+            computers_total += computers;
+            computers_slowest = std::max(computers_slowest, computers);
+        }
+        state.counters["computers_mean_us"] = computers_total / kComputerTicks;
+        state.counters["computers_slowest_us"] = computers_slowest;
+        state.counters["tick_mean_us"] = tick_total / kComputerTicks;
+        state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
+    }
+}
+BENCHMARK(BM_ComputersTick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The computers' part after a game minute.
+struct ComputersPlayed {
+    tavro_bench::ComputerGame game;
+    std::vector<std::uint8_t> bytes;
+
+    ComputersPlayed() {
+        if (!game.error.empty()) return;
+        for (int tick = 0; tick < 1200; ++tick) game.simulation->tick();
+        halvkit::core::ByteWriter out;
+        game.simulation->computers.save(out);
+        bytes = std::move(out.bytes);
+    }
+};
+
+void BM_ComputersSave(benchmark::State& state) {
+    static ComputersPlayed played;
+    if (!played.game.error.empty()) {
+        state.SkipWithError(played.game.error.c_str());
+        return;
+    }
+    halvkit::core::ByteWriter out;
+    for (auto _ : state) {
+        out.bytes.clear();
+        played.game.simulation->computers.save(out);
+        benchmark::DoNotOptimize(out.bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.bytes.size());
+    state.counters["records"] = static_cast<double>(played.game.simulation->computers.state->players.size());
+}
+BENCHMARK(BM_ComputersSave)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputersLoad(benchmark::State& state) {
+    static ComputersPlayed played;
+    if (!played.game.error.empty()) {
+        state.SkipWithError(played.game.error.c_str());
+        return;
+    }
+    ts::ComputerPlayers& computers = played.game.simulation->computers;
+    const std::uint16_t version = computers.state_version();
+    for (auto _ : state) {
+        halvkit::core::ByteReader in(played.bytes);
+        const bool loaded = computers.load(in, version).ok();
+        benchmark::DoNotOptimize(loaded);
+        if (!loaded) {
+            state.SkipWithError("the saved part does not load");
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(played.bytes.size());
+}
+BENCHMARK(BM_ComputersLoad)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}

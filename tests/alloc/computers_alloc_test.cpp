@@ -1,0 +1,51 @@
+// The computer players' warm tick allocates nothing, and loading their saved
+// part allocates by what the bytes hold, never by the counts they claim.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "assets/figure_table.h"
+#include "halvkit/core/byte_io.h"
+#include "sim/ai/ai_state.h"
+#include "sim/simulation.h"
+#include "tests/alloc/allocation_counter.h"
+#include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
+
+namespace tavro::sim {
+namespace {
+
+struct ComputersGame {
+    World world;
+    assets::FigureTable figures = sample::installed_figures();
+    Simulation sim;
+
+    ComputersGame()
+        : world(sample::load(halvwrite::sample_game()).value()),
+          sim(world, sample::Installation::get().buildings, figures, Rules{}) {}
+};
+
+TEST(ComputersAllocations, AWarmTickAllocatesNothing) {
+    ComputersGame game;
+    for (int tick = 0; tick < 200; ++tick) game.sim.computers.tick(50);
+    ASSERT_EQ(game.sim.computers.state->players.size(), 4u);
+    const auto ticks = tavro_test::count_allocations([&] {
+        for (int tick = 0; tick < 400; ++tick) game.sim.computers.tick(50);
+    });
+    EXPECT_EQ(ticks.count, 0u);
+}
+
+TEST(ComputersAllocations, ClaimedCountsAllocateNothingLarge) {
+    ComputersGame game;
+    // 2^32 - 1 records claimed, 10 bytes given.
+    const std::vector<std::uint8_t> payload = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    halvkit::core::ByteReader in(payload);
+    bool loaded = true;
+    const auto stats = tavro_test::count_allocations([&] { loaded = game.sim.computers.load(in, 14).ok(); });
+    EXPECT_FALSE(loaded);
+    EXPECT_LT(stats.largest, 4096u);
+}
+
+}  // namespace
+}  // namespace tavro::sim
