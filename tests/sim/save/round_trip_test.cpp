@@ -325,8 +325,9 @@ TEST_F(LastSteps, AComputersPartThatTheComputersRefuse) {
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().kind, hc::ErrorKind::damaged);
     EXPECT_EQ(
-        read.error().message.rfind("savegame: the state of the running game is damaged (SIMU: AIST: ", 0), 0u)
-        << read.error().message;
+        read.error().message,
+        "savegame: the state of the running game is damaged (SIMU: AIST: the computers' state does not fit "
+        "the world)");
 }
 
 // SIMU's bytes are kept as they are: written back unchanged when no
