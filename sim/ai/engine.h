@@ -94,6 +94,35 @@ std::uint64_t isqrt32(std::int64_t v);
 std::int32_t zone_excess(const TownZone& zone, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                          std::int32_t y1);
 
+// What the task on top of a stack runs.
+enum class TaskRun : std::uint8_t {
+    nothing = 0,
+    pop = 1,  // no task: taken off so that no stack sticks
+    root = 2,
+    settle_area = 3,
+    settle_site = 4,
+    settle_land = 5,
+    develop = 6,
+    pirate_develop = 7,
+    tutorial_money = 8,  // after taking the develop task off
+    roads = 9,
+    layout = 10,
+    survey = 11,
+    kontor_upgrade = 12,
+    paving = 13,
+    towers = 14,
+    abandon = 15,
+    pirate_houses = 16,
+    claim_land = 17,
+    building = 18,  // the build slot of that id
+};
+
+// The task of an id for a pirate record or another, in a tutorial or not.
+TaskRun task_run(std::uint8_t id, bool pirate, bool tutorial);
+// Whether the task needs the current city (and, for a record that is no
+// pirate, tidies it first).
+bool city_task(std::uint8_t id, bool tutorial);
+
 // A planned spend: paid at once, added to the running costs per minute,
 // gained per minute once it delivers after `delivery` minutes.
 struct Commitment {
@@ -493,7 +522,7 @@ private:
     // The World's player, or `blank_player` for an id it does not have.
     const Player& player_of(std::uint8_t id) const;
     // The steps of the task stack and the root task.
-    void dispatch(AiPlayer& p, std::uint8_t task, bool tutorial);
+    void dispatch(AiPlayer& p, TaskRun run, std::uint8_t id);
     void drop_city(AiPlayer& p);
     bool colonisation_step(AiPlayer& p);
     void take_up_next_city(AiPlayer& p);

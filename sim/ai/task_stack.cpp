@@ -60,78 +60,117 @@ void Engine::clear_stack(AiPlayer& p) {
     p.tasks.clear();
 }
 
+TaskRun task_run(std::uint8_t id, bool pirate, bool tutorial) {
+    switch (id) {
+        case Engine::kRootTask:
+            return tutorial ? TaskRun::nothing : TaskRun::root;
+        case Engine::kNoTask:
+            return TaskRun::pop;
+        case Engine::kSettleArea:
+            return TaskRun::settle_area;
+        case Engine::kSettleSite:
+            return TaskRun::settle_site;
+        case Engine::kSettleLand:
+            return TaskRun::settle_land;
+        case Engine::kDevelop:
+            if (tutorial) return TaskRun::tutorial_money;
+            return pirate ? TaskRun::pirate_develop : TaskRun::develop;
+        case Engine::kRoads:
+            return TaskRun::roads;
+        case Engine::kLayout:
+            return TaskRun::layout;
+        case Engine::kSurvey:
+            return TaskRun::survey;
+        case Engine::kKontorUpgrade:
+            return TaskRun::kontor_upgrade;
+        case Engine::kPaving:
+            return TaskRun::paving;
+        case Engine::kTowers:
+            return TaskRun::towers;
+        case Engine::kAbandon:
+            return TaskRun::abandon;
+        case Engine::kPirateHouses:
+            return pirate ? TaskRun::pirate_houses : TaskRun::pop;
+        case Engine::kClaimLand:
+            return TaskRun::claim_land;
+        default:
+            return id > Engine::kLastBuildSlotTask ? TaskRun::pop : TaskRun::building;
+    }
+}
+
+bool city_task(std::uint8_t id, bool tutorial) {
+    return !tutorial && id >= Engine::kDevelop;
+}
+
 void Engine::run_task(AiPlayer& p) {
     const std::uint8_t t = top(p);
+    // A tutorial's own computer runs without a city test and without tidying.
     const bool tutorial = world.tutorial != 0 && !p.pirate;
-    if (!tutorial && t >= kDevelop) {
+    if (city_task(t, tutorial)) {
         if (!city_valid(p, true)) return;
         if (!p.pirate) sweep(p);
     }
-    dispatch(p, t, tutorial);
+    dispatch(p, task_run(t, p.pirate, tutorial), t);
 }
 
-void Engine::dispatch(AiPlayer& p, std::uint8_t t, bool tutorial) {
-    switch (t) {
-        case kRootTask:
-            if (!tutorial) root(p);
+void Engine::dispatch(AiPlayer& p, TaskRun run, std::uint8_t id) {
+    switch (run) {
+        case TaskRun::nothing:
             return;
-        case kSettleArea:
+        case TaskRun::pop:
+            pop(p);
+            return;
+        case TaskRun::root:
+            root(p);
+            return;
+        case TaskRun::settle_area:
             task_settle_area(p);
             return;
-        case kSettleSite:
+        case TaskRun::settle_site:
             task_settle_site(p);
             return;
-        case kSettleLand:
+        case TaskRun::settle_land:
             task_settle_land(p);
             return;
-        case kDevelop:
-            if (tutorial) {
-                pop(p);
-                tutorial_money(p);
-            } else if (p.pirate) {
-                pirate_develop(p);
-            } else {
-                task_develop(p);
-            }
+        case TaskRun::develop:
+            task_develop(p);
             return;
-        case kRoads:
+        case TaskRun::pirate_develop:
+            pirate_develop(p);
+            return;
+        case TaskRun::tutorial_money:
+            pop(p);
+            tutorial_money(p);
+            return;
+        case TaskRun::roads:
             task_roads(p);
             return;
-        case kLayout:
+        case TaskRun::layout:
             task_layout(p);
             return;
-        case kSurvey:
+        case TaskRun::survey:
             task_survey(p);
             return;
-        case kKontorUpgrade:
+        case TaskRun::kontor_upgrade:
             task_kontor_upgrade(p);
             return;
-        case kPaving:
+        case TaskRun::paving:
             task_paving(p);
             return;
-        case kTowers:
+        case TaskRun::towers:
             task_towers(p);
             return;
-        case kAbandon:
+        case TaskRun::abandon:
             task_abandon(p);
             return;
-        case kPirateHouses:
-            if (p.pirate) {
-                task_pirate_houses(p);
-            } else {
-                pop(p);
-            }
+        case TaskRun::pirate_houses:
+            task_pirate_houses(p);
             return;
-        case kClaimLand:
+        case TaskRun::claim_land:
             task_claim_land(p);
             return;
-        default:
-            // 1 and 112 and above are no task: taken off so that no stack sticks.
-            if (t == kNoTask || t > kLastBuildSlotTask) {
-                pop(p);
-            } else {
-                task_building(p, t);
-            }
+        case TaskRun::building:
+            task_building(p, id);
             return;
     }
 }

@@ -3,6 +3,7 @@
 // limit is the fixed one, every task takes itself off the stack so that no
 // stack sticks, and the figures the report shows are the neutral ones.
 #include "sim/ai/engine.h"
+#include "sim/world/world.h"
 
 namespace tavro::sim {
 
@@ -94,7 +95,10 @@ void Engine::kontor_restore(AiPlayer&) {}
 
 void Engine::pick_island(AiPlayer&) {}
 
-Ship* Engine::settle_ship(AiPlayer&) {
+Ship* Engine::settle_ship(AiPlayer& p) {
+    Ship* ship = p.settlement.ship == 0 ? nullptr : world.ship(p.settlement.ship);
+    if (ship != nullptr && ship->owner == p.player && !ship->sunk) return ship;
+    p.settlement.ship = 0;
     return nullptr;
 }
 
