@@ -110,8 +110,9 @@ Voices::Sound Voices::sound_of(const Slot& slot) const {
 void Voices::update() {
     if (current_ != 0 && mixer_.playing(current_)) return;
     current_ = 0;
+    const std::size_t start = head_;
     for (std::size_t i = 0; i < kSlots; ++i) {
-        const std::size_t index = (head_ + i) % kSlots;
+        const std::size_t index = (start + i) % kSlots;
         Slot& slot = slots_[index];
         if (slot.free()) continue;
         Sound sound = sound_of(slot);

@@ -325,7 +325,8 @@ void GameSound::figure_sound(const assets::FigureTable& table, std::uint16_t fig
     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
     if (word >= figures_seen_.size()) figures_seen_.resize(word + 1, 0);
     if ((figures_seen_[word] & mask) != 0) return;
-    if (!on_screen(std::make_pair(x, y))) return;
+    const auto place = mapped(x, y);
+    if (!place || !(std::fabs(place->first) < 1.0f) || !(std::fabs(place->second) < 1.0f)) return;
     figures_seen_[word] |= mask;
     figures_marked_.push_back(static_cast<std::uint32_t>(word));
     // Package tables may hold counts and speeds whose product passes 32 bits.
@@ -335,7 +336,9 @@ void GameSound::figure_sound(const assets::FigureTable& table, std::uint16_t fig
     if (first_sight || entry->second == cycle) return;
     entry->second = cycle;
     const std::uint8_t v = variant(animation.sound_count);
-    if (v < animation.sound_count2) at(static_cast<std::uint16_t>(animation.sound + v), x, y);
+    if (v < animation.sound_count2 && output_) {
+        effects_.request(static_cast<std::uint16_t>(animation.sound + v), place->first, place->second);
+    }
 }
 
 void GameSound::figures(std::span<const std::vector<render::FigureInstance>* const> lists,
