@@ -14,10 +14,11 @@
 #include "audio/music_file.h"
 #include "halvkit/core/files.h"
 
-namespace fs = std::filesystem;
 namespace tsound = tavro::audio;
 
-namespace {
+namespace music_file_fuzz {
+
+namespace fs = std::filesystem;
 
 // A package folder of a few files, one per process, removed at exit.
 struct Package {
@@ -42,14 +43,14 @@ struct Package {
     }
 };
 
-}  // namespace
+}  // namespace music_file_fuzz
 
 // Any text over the folder: the tracks kept name sound files inside the
 // folder, added titles are unique, every warning names the file, and
 // reading the same text again on the same list adds the replacing tracks
 // alone.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Package package;
+    static const music_file_fuzz::Package package;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<tsound::MusicTrack> tracks;
     std::vector<std::string> warnings;
