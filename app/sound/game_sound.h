@@ -169,6 +169,8 @@ private:
     void shot_heard(double x, double y, std::uint64_t clock);
     std::optional<std::pair<double, double>> place_of(const sim::World& world,
                                                       const sim::Target& target) const;
+    // Whether the kind was heard (or passed over as heard) in this call.
+    bool figure_marked(std::uint16_t figure, std::uint8_t anim) const;
     void figure_sound(const assets::FigureTable& table, std::uint16_t figure, std::uint8_t anim, double x,
                       double y, std::uint64_t clock);
 

@@ -324,7 +324,6 @@ void GameSound::figure_sound(const assets::FigureTable& table, std::uint16_t fig
     const std::size_t word = bit / 64;
     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
     if (word >= figures_seen_.size()) figures_seen_.resize(word + 1, 0);
-    if ((figures_seen_[word] & mask) != 0) return;
     const auto place = mapped(x, y);
     if (!place || !(std::fabs(place->first) < 1.0f) || !(std::fabs(place->second) < 1.0f)) return;
     figures_seen_[word] |= mask;
@@ -341,21 +340,30 @@ void GameSound::figure_sound(const assets::FigureTable& table, std::uint16_t fig
     }
 }
 
+bool GameSound::figure_marked(std::uint16_t figure, std::uint8_t anim) const {
+    const std::size_t bit = std::size_t{figure} * kAnimationsPerFigure + anim;
+    return bit / 64 < figures_seen_.size() &&
+           (figures_seen_[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0;
+}
+
 void GameSound::figures(std::span<const std::vector<render::FigureInstance>* const> lists,
                         const std::vector<render::EffectFigure>& effects, const assets::FigureTable& table,
                         std::uint64_t clock, std::uint32_t speed, const Box& box) {
     if (speed != 1) return;
+    // Most figures share a kind already heard in this call: the flat record
+    // passes them over before anything else is looked at.
     for (const std::vector<render::FigureInstance>* list : lists) {
         if (list == nullptr) continue;
         for (const render::FigureInstance& figure : *list) {
             const double x = figure.x + 0.5;
             const double y = figure.y + 0.5;
-            if (inside(box, x, y)) figure_sound(table, figure.figure, figure.anim, x, y, clock);
+            if (!inside(box, x, y) || figure_marked(figure.figure, figure.anim)) continue;
+            figure_sound(table, figure.figure, figure.anim, x, y, clock);
         }
     }
     for (const render::EffectFigure& effect : effects) {
-        if (inside(box, effect.x, effect.y))
-            figure_sound(table, effect.figure, effect.anim, effect.x, effect.y, clock);
+        if (!inside(box, effect.x, effect.y) || figure_marked(effect.figure, effect.anim)) continue;
+        figure_sound(table, effect.figure, effect.anim, effect.x, effect.y, clock);
     }
     for (const std::uint32_t word : figures_marked_) figures_seen_[word] = 0;
     figures_marked_.clear();
