@@ -33,6 +33,11 @@ bool inside(const GameSound::Box& box, double x, double y) {
     return x >= box.first.x && x <= box.second.x && y >= box.first.y && y <= box.second.y;
 }
 
+// A mapped place strictly inside the view; not-a-number places are not.
+bool within_view(const std::pair<float, float>& at) {
+    return std::fabs(at.first) < 1.0f && std::fabs(at.second) < 1.0f;
+}
+
 }  // namespace
 
 void GameSound::set_view(ViewMap map, float width, float height, audio::SceneryReach reach) {
@@ -50,7 +55,7 @@ std::optional<std::pair<float, float>> GameSound::mapped(double x, double y) con
 bool GameSound::on_screen(std::optional<std::pair<double, double>> place) const {
     if (!place) return false;
     const auto at = mapped(place->first, place->second);
-    return at && std::fabs(at->first) < 1.0f && std::fabs(at->second) < 1.0f;
+    return at && within_view(*at);
 }
 
 std::uint32_t GameSound::next_variant_hash() {
@@ -325,7 +330,7 @@ void GameSound::figure_sound(const assets::FigureTable& table, std::uint16_t fig
     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
     if (word >= figures_seen_.size()) figures_seen_.resize(word + 1, 0);
     const auto place = mapped(x, y);
-    if (!place || !(std::fabs(place->first) < 1.0f) || !(std::fabs(place->second) < 1.0f)) return;
+    if (!place || !within_view(*place)) return;
     figures_seen_[word] |= mask;
     figures_marked_.push_back(static_cast<std::uint32_t>(word));
     // Package tables may hold counts and speeds whose product passes 32 bits.
