@@ -19,6 +19,7 @@
 #include "render/world_graphics.h"
 #include "sim/generation/shapes/island_shape.h"
 #include "sim/world/world.h"
+#include "tests/sim/generation/shapes/pinned_islands.h"
 #include "tools/stage/software_canvas.h"
 
 namespace {
@@ -28,42 +29,6 @@ namespace tr = tavro::render;
 namespace ts = tavro::sim;
 namespace hc = halvkit::core;
 namespace ids = ta::id::island_shape;
-
-// The three islands whose layers the island shapes' tests pin.
-std::vector<ts::shapes::ShapeRequest> pinned_shape_requests() {
-    ts::shapes::ShapeRequest natural;
-    natural.width = 100;
-    natural.height = 100;
-    natural.number = 1;
-    natural.big_mountains = 2;
-    natural.small_mountains = 5;
-    natural.lakes = 1;
-    natural.lake_mountains = 1;
-    natural.seed = 0x5EED0001;
-    ts::shapes::ShapeRequest rugged;
-    rugged.width = 200;
-    rugged.height = 120;
-    rugged.number = 2;
-    rugged.coast = ts::shapes::Roughness::rugged;
-    rugged.branched = true;
-    rugged.lakes = 4;
-    rugged.lake_mountains = 4;
-    rugged.volcano = 1;
-    rugged.big_mountains = 6;
-    rugged.small_mountains = 12;
-    rugged.seed = 0x5EED0002;
-    ts::shapes::ShapeRequest south;
-    south.width = 60;
-    south.height = 60;
-    south.number = 3;
-    south.climate = 1;
-    south.forest = 2;
-    south.big_mountains = 1;
-    south.small_mountains = 2;
-    south.lake_mountains = 0;
-    south.seed = 0x5EED0003;
-    return {natural, rugged, south};
-}
 
 // The pixels of an island at the smallest zoom: a tile is 16 × 8, and the
 // tallest pieces stand a tile above their ground.
@@ -118,7 +83,7 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
     int width = 0;
     int height = 0;
     bool known = true;
-    for (const ts::shapes::ShapeRequest& request : pinned_shape_requests()) {
+    for (const ts::shapes::ShapeRequest& request : ts::shapes::fixture::pinned_requests()) {
         const ta::Island island = ts::shapes::make_island(request);
         const ShapeCounts c = count_pieces(island);
         std::printf(
