@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "sim/world/world.h"
 #include "tests/sim/generation/shapes/pinned_islands.h"
 #include "tools/stage/software_canvas.h"
+#include "tools/stage/world_canvas.h"
 
 namespace {
 
@@ -113,21 +115,11 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
     SoftwareCanvas canvas;
     if (!canvas.open(width, canvas_height)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
-    tr::GraphicsOptions options;
-    options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
-    auto prepared = tr::prepare_world_graphics(directory, palette, zoom, tr::kWorldFigureSheets, options,
-                                               &banners, &figures);
-    if (!prepared.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
-        return false;
-    }
-    auto installed = tr::install_graphics(canvas.renderer, zoom, std::move(prepared).value());
-    if (!installed.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
-        return false;
-    }
+    const std::optional<tr::InstalledGraphics> installed =
+        install_world_graphics(canvas, directory, palette, zoom, banners, figures);
+    if (!installed) return false;
     tr::WorldLayers layers;
-    tr::use_graphics(layers, installed.value().prepared->graphics, &figures, &banners);
+    tr::use_graphics(layers, installed->prepared->graphics, &figures, &banners);
     const tr::AnimationClock clock(buildings);
     std::vector<tr::DrawCommand> commands;
     tr::DrawListScratch scratch;
@@ -146,13 +138,7 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
         camera.set_screen(w, ht, 1.0);
         camera.view.zoom = zoom;
         camera.center_on(tr::TilePos{world.width / 2, world.height / 2});
-        tr::build_world_draw_list(world, buildings, clock, camera.view, camera.viewport(), layers, commands,
-                                  scratch);
-        SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(canvas.renderer);
-        double ox = 0, oy = 0;
-        camera.screen_origin(ox, oy);
-        installed.value().renderer->draw(commands, ox, oy, camera.scale);
+        draw_world(canvas, *installed, world, buildings, clock, camera, layers, commands, scratch);
         const std::vector<std::uint8_t> pixels = canvas.pixels();
         for (int y = 0; y < ht; ++y) {
             const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;
