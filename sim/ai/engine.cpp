@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "assets/building_table.h"
-#include "halvkit/core/files.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -399,7 +399,8 @@ bool Engine::rivals() const {
 // --- the decision log -----------------------------------------------------------
 
 bool Engine::logging() {
-    static const bool on = halvkit::core::environment_variable("TAVRO_AI_LOG").has_value();
+    // Present is enough: an empty value switches the log on too.
+    static const bool on = std::getenv("TAVRO_AI_LOG") != nullptr;
     return on;
 }
 
