@@ -52,6 +52,7 @@ Engine::Engine(Simulation& simulation, State& saved)
       world(simulation.world),
       buildings(simulation.buildings),
       state(saved),
+      land_weights(land_weights_of(simulation.buildings)),
       package_need_list(package_needs(simulation.buildings)) {
     probe_order.player = kNoPlayer;
     // A ware keeps at most four producers, and one without raw material only

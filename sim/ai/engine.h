@@ -490,6 +490,8 @@ public:
     State& state;
     Player blank_player;  // stands in for a player the World does not have
     std::array<std::vector<const assets::BuildingType*>, 256> producers_by_ware;
+    // By graphic: what a piece of that graphic takes of an island's free land.
+    std::vector<std::uint8_t> land_weights;
     std::vector<PackageNeed> package_need_list;
     Census world_census;
     std::vector<BudgetCache> budgets;  // by player
@@ -517,6 +519,8 @@ public:
 
 private:
     std::uint64_t now() const;
+    // The `land_weights` of a building table.
+    static std::vector<std::uint8_t> land_weights_of(const assets::BuildingTable& table);
     // One draw of the computers' random stream.
     std::uint32_t draw();
     // The World's player, or `blank_player` for an id it does not have.
