@@ -53,10 +53,19 @@ private:
     std::size_t given_count_ = 0;
 };
 
+// Where a need of a package points in the sorted list, and whether that
+// package's version meets it; neither changes while the list is ordered.
+struct NeedAt {
+    std::size_t first = 0;  // the packages with the needed id: [first, last)
+    std::size_t last = 0;
+    bool meets = false;
+};
+
 // The packages sorted by id, and which of them are still to be loaded.
 struct Candidates {
     std::vector<ModPackage> sorted;
     std::vector<bool> remaining;
+    std::vector<std::vector<NeedAt>> needs;  // per package, per entry of its depends
 
     // The positions of the packages with this id (one, unless the caller
     // gave two packages one id).
@@ -69,20 +78,35 @@ struct Candidates {
                 static_cast<std::size_t>(last - sorted.begin())};
     }
 
-    std::optional<std::size_t> remaining_with_id(std::string_view id) const {
-        const auto [first, last] = with_id(id);
+    std::optional<std::size_t> remaining_in(std::size_t first, std::size_t last) const {
         for (std::size_t i = first; i < last; ++i) {
             if (remaining[i]) return i;
         }
         return std::nullopt;
     }
+
+    std::optional<std::size_t> remaining_with_id(std::string_view id) const {
+        const auto [first, last] = with_id(id);
+        return remaining_in(first, last);
+    }
 };
 
+// The packages in id order, with every need looked up once: the scan for
+// unmet needs restarts after each removal and would look them up again.
 Candidates sort_packages(std::vector<ModPackage> packages) {
     std::stable_sort(packages.begin(), packages.end(),
                      [](const ModPackage& a, const ModPackage& b) { return a.id < b.id; });
-    Candidates candidates{std::move(packages), {}};
+    Candidates candidates{std::move(packages), {}, {}};
     candidates.remaining.assign(candidates.sorted.size(), true);
+    candidates.needs.resize(candidates.sorted.size());
+    for (std::size_t i = 0; i < candidates.sorted.size(); ++i) {
+        for (const PackageDependency& need : candidates.sorted[i].depends) {
+            const auto [first, last] = candidates.with_id(need.id);
+            const bool meets =
+                first != last && version_meets(candidates.sorted[first].version, need.versions);
+            candidates.needs[i].push_back(NeedAt{first, last, meets});
+        }
+    }
     return candidates;
 }
 
@@ -98,18 +122,18 @@ void drop_switched_off(Candidates& candidates, std::span<const std::string> swit
 
 // Why one need of a package is not met, or nothing when it is.
 std::optional<PackageProblem> unmet_need(const ModPackage& package, const PackageDependency& need,
-                                         const Candidates& candidates, const ProblemList& problems) {
-    const auto [first, last] = candidates.with_id(need.id);
+                                         const NeedAt& at, const Candidates& candidates,
+                                         const ProblemList& problems) {
+    if (at.meets && candidates.remaining_in(at.first, at.last)) return std::nullopt;
     const PackageProblem* known = problems.first_of(need.id);
-    if (first == last) {
+    if (at.first == at.last) {
         if (known != nullptr) return PackageProblem{package.id, Kind::needs_not_loaded, need.id, {}, {}};
         return PackageProblem{package.id, Kind::missing, need.id, need.versions, {}};
     }
-    const ModPackage& needed = candidates.sorted[first];
-    if (!version_meets(needed.version, need.versions)) {
+    if (!at.meets) {
+        const ModPackage& needed = candidates.sorted[at.first];
         return PackageProblem{package.id, Kind::wrong_version, need.id, need.versions, needed.version};
     }
-    if (candidates.remaining_with_id(need.id)) return std::nullopt;
     const Kind kind =
         known != nullptr && known->kind == Kind::turned_off ? Kind::needs_turned_off : Kind::needs_not_loaded;
     return PackageProblem{package.id, kind, need.id, {}, {}};
@@ -120,8 +144,9 @@ bool drop_first_unmet(Candidates& candidates, ProblemList& problems, std::vector
     for (std::size_t i = 0; i < candidates.sorted.size(); ++i) {
         if (!candidates.remaining[i]) continue;
         const ModPackage& package = candidates.sorted[i];
-        for (const PackageDependency& need : package.depends) {
-            auto problem = unmet_need(package, need, candidates, problems);
+        for (std::size_t j = 0; j < package.depends.size(); ++j) {
+            auto problem =
+                unmet_need(package, package.depends[j], candidates.needs[i][j], candidates, problems);
             if (!problem) continue;
             candidates.remaining[i] = false;
             problems.report(std::move(*problem), warnings);
@@ -159,8 +184,8 @@ LoadGraph load_graph(const Candidates& candidates) {
     for (std::size_t number = 0; number < graph.positions.size(); ++number) {
         const ModPackage& package = candidates.sorted[graph.positions[number]];
         std::set<std::size_t> before;
-        for (const PackageDependency& need : package.depends) {
-            if (const auto at = candidates.remaining_with_id(need.id)) before.insert(number_of[*at]);
+        for (const NeedAt& need : candidates.needs[graph.positions[number]]) {
+            if (const auto at = candidates.remaining_in(need.first, need.last)) before.insert(number_of[*at]);
         }
         for (const std::string& id : package.after) {
             if (const auto at = candidates.remaining_with_id(id)) before.insert(number_of[*at]);
