@@ -229,8 +229,10 @@ PackageFileList files_of(const fs::path& folder) {
     PackageFileList files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // The entry's own test follows a link but knows a plain file from
+        // the listing, without asking the file system again.
         std::error_code status_error;
-        if (!fs::is_regular_file(it->status(status_error))) continue;
+        if (!it->is_regular_file(status_error)) continue;
         files.emplace_back(hc::path_to_utf8(it->path().lexically_relative(folder)), it->path());
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,5 +1,6 @@
 // Reading the whole mods folder: the entry points the game screen and the
 // mods menu call.
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -66,13 +67,18 @@ void clear_stale_copies(const fs::path& unpacked, const std::set<std::string>& i
     }
 }
 
-}  // namespace
+// The packages read, and the content hashes of the zip packages' copies,
+// which the unpacking has just made sure of.
+struct ReadPackages {
+    std::vector<ModPackage> packages;
+    std::map<std::string, std::uint64_t> copy_hashes;
+};
 
-std::vector<ModPackage> read_mod_packages(const fs::path& mods, std::vector<std::string>& warnings,
-                                          std::vector<PackageProblem>* problems) {
+ReadPackages read_packages(const fs::path& mods, std::vector<std::string>& warnings,
+                           std::vector<PackageProblem>* problems) {
     const fs::path unpacked = unpacked_packages_folder(mods);
     std::set<std::string> in_use;
-    std::vector<ModPackage> result;
+    ReadPackages read;
     for (ModPackage& package : mod_packages(mods)) {
         if (package.id.size() > kMostPackageIdBytes) {
             report_unreadable(package,
@@ -81,8 +87,9 @@ std::vector<ModPackage> read_mod_packages(const fs::path& mods, std::vector<std:
                               warnings, problems);
             continue;
         }
+        std::uint64_t copy_hash = 0;
         if (!package.archive.empty()) {
-            const auto unpacked_copy = unpack_package(package, unpacked);
+            const auto unpacked_copy = unpack_package(package, unpacked, &copy_hash);
             if (!unpacked_copy.ok()) {
                 report_unreadable(package, unpacked_copy.error().message, warnings, problems);
                 continue;
@@ -93,19 +100,31 @@ std::vector<ModPackage> read_mod_packages(const fs::path& mods, std::vector<std:
             report_unreadable(package, *failure, warnings, problems);
             continue;
         }
-        result.push_back(std::move(package));
+        if (!package.archive.empty()) read.copy_hashes.emplace(package.id, copy_hash);
+        read.packages.push_back(std::move(package));
     }
     clear_stale_copies(unpacked, in_use);
-    return result;
+    return read;
+}
+
+}  // namespace
+
+std::vector<ModPackage> read_mod_packages(const fs::path& mods, std::vector<std::string>& warnings,
+                                          std::vector<PackageProblem>* problems) {
+    return read_packages(mods, warnings, problems).packages;
 }
 
 std::vector<ModPackage> load_mod_packages(const fs::path& mods, std::vector<std::string>& warnings,
                                           std::span<const std::string> switched_off,
                                           std::vector<PackageProblem>* problems) {
     std::vector<PackageProblem> found;
-    std::vector<ModPackage> packages = read_mod_packages(mods, warnings, &found);
-    std::vector<ModPackage> result = order_packages(std::move(packages), warnings, switched_off, &found);
-    for (ModPackage& package : result) package.hash = package_hash(package.folder);
+    ReadPackages read = read_packages(mods, warnings, &found);
+    std::vector<ModPackage> result = order_packages(std::move(read.packages), warnings, switched_off, &found);
+    for (ModPackage& package : result) {
+        // A zip's copy was hashed as it was checked or written a moment ago.
+        const auto known = read.copy_hashes.find(package.id);
+        package.hash = known != read.copy_hashes.end() ? known->second : package_hash(package.folder);
+    }
     if (problems != nullptr) problems->insert(problems->end(), found.begin(), found.end());
     return result;
 }

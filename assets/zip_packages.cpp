@@ -110,7 +110,7 @@ hc::Result<ZipPackage> zip_package_files(std::string_view id, std::span<const st
     return ZipPackage{std::move(files), hash};
 }
 
-hc::Result<hc::Ok> unpack_package(ModPackage& package, const fs::path& unpacked) {
+hc::Result<hc::Ok> unpack_package(ModPackage& package, const fs::path& unpacked, std::uint64_t* hash) {
     if (!valid_package_id(package.id)) return zip_error(package.id, "a name that cannot be a package's");
     auto bytes = hc::read_file(package.archive);
     if (!bytes.ok()) return zip_error(package.id, bytes.error().message);
@@ -124,6 +124,7 @@ hc::Result<hc::Ok> unpack_package(ModPackage& package, const fs::path& unpacked)
         if (!stored.ok()) return zip_error(package.id, stored.error().message);
     }
     package.folder = copy;
+    if (hash != nullptr) *hash = zip.h;
     return hc::Ok{};
 }
 

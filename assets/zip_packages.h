@@ -37,8 +37,10 @@ halvkit::core::Result<ZipPackage> zip_package_files(
 
 // Gives a zip package of mod_packages its unpacked copy in `unpacked`
 // ("<id>-<hash>"), reusing a copy that still has the zip's files; on success
-// the package's folder names it. On failure nothing of the package changes.
+// the package's folder names it, and `hash`, when given, gets the copy's
+// content hash. On failure nothing of the package changes.
 halvkit::core::Result<halvkit::core::Ok> unpack_package(ModPackage& package,
-                                                        const std::filesystem::path& unpacked);
+                                                        const std::filesystem::path& unpacked,
+                                                        std::uint64_t* hash = nullptr);
 
 }  // namespace tavro::assets
