@@ -109,8 +109,8 @@ TEST(RoundTrip, ARunningGameLoadsWithItsStateHashAndGoesOnAlike) {
 
 // The stream without PSTA, PLAY of as many players as the World it
 // completes: the players keep their state. With PSTA they take the saved
-// one, missions beyond the World's none; with other players the diplomacy
-// is made anew for them.
+// one, missions beyond the saved missions none; with other players the
+// diplomacy is made anew for them.
 TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
     const fixture::PlayersWorld game;
     World saved = game.world;
@@ -120,8 +120,8 @@ TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
         p.state_int = 0;
     }
     saved.players[0].mission = 1;
+    saved.missions.resize(2);
     World before = game.world;
-    before.missions.resize(2);
     const Bytes stream = save::encode_sections(saved, game.table, nullptr, save::TileMode::FullMap, {},
                                                save::Origin::Savegame);
     const auto applied = [&](const Bytes& s, World base) {
