@@ -50,11 +50,11 @@ constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("GPIC"), 1, false}, {tag_code("CLAS"), 1, false}, {tag_code("CPUB"), 2, false},
     {tag_code("LEVL"), 1, false}, {tag_code("LMSG"), 1, false}, {tag_code("UNLK"), 1, false},
     {tag_code("OWNB"), 1, false}, {tag_code("OWNF"), 1, false}, {tag_code("PACK"), 1, false},
-    {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, true}, {tag_code("CITY"), 1, true},
-    {tag_code("CSTA"), 1, true}, {tag_code("MLCK"), 1, true}, {tag_code("CPOP"), 1, true},
-    {tag_code("CGUP"), 1, true}, {tag_code("GLDG"), 2, true}, {tag_code("SCOR"), 2, true},
-    {tag_code("PROD"), 1, true}, {tag_code("HOUS"), 2, true}, {tag_code("GROW"), 1, true},
-    {tag_code("COST"), 1, true}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
+    {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, true},  {tag_code("CITY"), 1, true},
+    {tag_code("CSTA"), 1, true},  {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
+    {tag_code("CGUP"), 1, true},  {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
+    {tag_code("PROD"), 1, true},  {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
+    {tag_code("COST"), 1, true},  {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
     {tag_code("DISA"), 1, false}, {tag_code("VOLC"), 2, false}, {tag_code("FLEE"), 7, false},
     {tag_code("EPOC"), 2, true},  {tag_code("ARMY"), 1, false}, {tag_code("DIPL"), 2, false},
     {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, false}, {tag_code("STNC"), 1, false},
@@ -163,7 +163,8 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
         case tag_code("CSTA"):
             return read_whole(payload, [&](Reader& in) { decoded.city_stats = read_city_state(in); });
         case tag_code("MLCK"):
-            return read_whole(payload, [&](Reader& in) { decoded.material_clocks = read_material_clocks(in); });
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.material_clocks = read_material_clocks(in); });
         case tag_code("CPOP"):
             return read_whole(payload,
                               [&](Reader& in) { decoded.population_marks = read_population_marks(in); });

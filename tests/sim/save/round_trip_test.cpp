@@ -119,7 +119,8 @@ TEST(RoundTrip, TheSampleTownsLoadAsTheyWereSavedAndKeepTheirBooks) {
     for (int tick = 0; tick < 100; ++tick) {
         running.tick();
         resumed.tick();
-        ASSERT_TRUE(fixture::expect_balanced_economy(resumed.logistics, loaded, "tick " + std::to_string(tick)));
+        ASSERT_TRUE(
+            fixture::expect_balanced_economy(resumed.logistics, loaded, "tick " + std::to_string(tick)));
         ASSERT_EQ(resumed.state_hash(), running.state_hash()) << tick;
     }
 }

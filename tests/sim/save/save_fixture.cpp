@@ -303,7 +303,9 @@ Mission first_mission() {
     m.trade_balance = 50;
     m.protected_cities = 1;
     m.message = 90;
-    m.text = "Gr\xfc\xdf" "e: build a town";  // Windows-1252
+    m.text =
+        "Gr\xfc\xdf"
+        "e: build a town";  // Windows-1252
     m.goods = {{{6, 40 * 32}, {12, 5 * 32}}};
     m.islands[0] = {46, {0, 7}};
     m.islands[1] = {53, {3}};

@@ -280,8 +280,8 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         encode_sections(out, world, buildings, c.running ? &simulation : nullptr, c.tiles, {}, c.origin,
                         c.origin == Origin::StateHash ? &cache : nullptr);
         std::vector<Header> expected = c.expected;
-        const auto after = std::find_if(expected.begin(), expected.end(),
-                                        [](const Header& h) { return h.tag == "PSTA"; });
+        const auto after =
+            std::find_if(expected.begin(), expected.end(), [](const Header& h) { return h.tag == "PSTA"; });
         const std::vector<Header>& here = c.towns_here.empty() ? towns : c.towns_here;
         expected.insert(after + 1, here.begin(), here.end());
         EXPECT_EQ(headers_of(out.bytes), expected);
