@@ -23,7 +23,7 @@ std::vector<std::string> world_differences(const World& a, const World& b);
 // "cost_buildings.member"). A save of a game holding any of them loses it,
 // so a round trip leaves them out; each section that lands takes its members
 // off.
-inline constexpr std::array<std::string_view, 52> kSectionsToCome = {
+inline constexpr std::array<std::string_view, 44> kSectionsToCome = {
     // ships: the cities' trade, the yards' work
     "ships", "next_ship_id", "islands.player_bits", "islands.header.player_bits", "cities.trade",
     "cities.goodwill", "cities.trader_coming", "cost_buildings.order", "cost_buildings.value_a",
@@ -36,9 +36,6 @@ inline constexpr std::array<std::string_view, 52> kSectionsToCome = {
     "cities.defence_byte", "cost_buildings.weapons", "cost_buildings.queue",
     // animals, disasters and volcanoes
     "animals", "disasters", "volcanoes",
-    // package content
-    "balance", "packages", "own_buildings", "own_figures", "goods", "resident_classes", "levels",
-    "islands.climate_index",
     // scripts, campaign and tutorial
     "scripts", "scenario_script", "campaign_part", "tutorial",
     // the island plan, random fertility and claims, unit groups, blueprints, the source file

@@ -313,7 +313,7 @@ TEST(SampleGame, ReadsBackThroughBothWalks) {
     Decoded decoded;
     ASSERT_TRUE(
         walk_sections(stream, nullptr, [&](const Frame& frame) -> halvkit::core::Result<halvkit::core::Ok> {
-            EXPECT_TRUE(decode_section(decoded, frame, game.islands.size())) << tag_name(frame.tag);
+            EXPECT_TRUE(decode_section(decoded, frame, game.islands.size(), table)) << tag_name(frame.tag);
             return halvkit::core::Ok{};
         }).ok());
     ASSERT_TRUE(decoded.islands && decoded.explored && decoded.world && decoded.players);

@@ -18,7 +18,7 @@ TEST(Climate, NameByLanguageThenForEveryLanguageThenEnglishThenId) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Climate climate{"pk:coast", 0, 0, c.names};
+        Climate climate{"pk:coast", 0, 0, c.names, {}, {}, 0, {}};
         EXPECT_EQ(climate.name("de"), c.expected);
     }
 }
