@@ -19,7 +19,7 @@ constexpr std::uint8_t kFood = 14;  // every class eats it without naming it
 
 constexpr std::uint32_t kPublicSize = 5;
 constexpr std::size_t kMostPublic = 8;
-constexpr std::uint8_t kLastCountedClass = 7;
+constexpr std::uint8_t kLastClassIndex = 7;      // a game has at most eight classes
 constexpr std::uint64_t kNoPublicBits = 0x1003;  // services that no public building gives
 
 constexpr std::uint32_t kLevelSize = 9;
@@ -35,6 +35,7 @@ bool wide_public_buildings(const assets::ResidentClass& c) {
                                              [](std::uint64_t e) { return e > 0xFFFF; });
 }
 
+// Levels 1 to 32 travel in the first unlock word with the player.
 bool has_further_levels(const Player& player) {
     return std::any_of(player.unlocked.begin() + 1, player.unlocked.end(),
                        [](std::uint32_t word) { return word != 0; });
@@ -77,7 +78,7 @@ void read_public_buildings(Reader& in, std::pair<std::uint8_t, std::vector<std::
         entry.second.push_back(element);
         if (element == 0 || (element & kNoPublicBits) != 0) in.fail();
     }
-    if (entry.first > kLastCountedClass || entry.second.size() > kMostPublic) in.fail();
+    if (entry.first > kLastClassIndex || entry.second.size() > kMostPublic) in.fail();
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ std::vector<assets::InfraLevel> read_levels(Reader& in) {
         in.string(level.name);
         level.resident_class = in.u8();
         level.min_residents = in.u32();
-        if (level.resident_class > kLastCountedClass || level.min_residents > kMostInhabitants) in.fail();
+        if (level.resident_class > kLastClassIndex || level.min_residents > kMostInhabitants) in.fail();
     });
     if (levels.empty() || levels.size() > kMostLevels) in.fail();
     return levels;
