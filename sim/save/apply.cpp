@@ -513,8 +513,13 @@ void apply_army(World& world, Decoded& d) {
     }
 }
 
+// Halvoria's group byte of each player is not saved: the World keeps what
+// it had for the export while the players are the same many.
 void apply_diplomacy(World& world, Decoded& d) {
-    if (d.diplomacy) world.diplomacy = std::move(*d.diplomacy);
+    if (!d.diplomacy) return;
+    std::vector<std::uint8_t> links = std::move(world.diplomacy.player_link);
+    world.diplomacy = std::move(*d.diplomacy);
+    if (links.size() == world.diplomacy.player_count) world.diplomacy.player_link = std::move(links);
 }
 
 // A city's count of running disasters is an index of the disasters, made

@@ -55,8 +55,8 @@ TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
     EXPECT_EQ(read.value().players[6].faction, 0);
 }
 
-// The sample game and the skirmish come back in every member these
-// sections carry; their towns, ships and land forces wait for theirs.
+// The sample game and the skirmish come back in every member their sections
+// carry, their ships and land forces with them.
 TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
@@ -69,8 +69,7 @@ TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     const auto read = saved_and_read(skirmish.world, skirmish.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false),
-              (Names{"soldiers", "next_soldier_id", "towers"}));
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false), Names{});
     EXPECT_EQ(read.value().players[1].kind, PlayerKind::computer);
 }
 
@@ -119,7 +118,8 @@ TEST(RoundTrip, TheSampleTownsLoadAsTheyWereSavedAndKeepTheirBooks) {
     for (int tick = 0; tick < 100; ++tick) {
         running.tick();
         resumed.tick();
-        ASSERT_TRUE(fixture::expect_balanced_economy(resumed.logistics, loaded, "tick " + std::to_string(tick)));
+        ASSERT_TRUE(
+            fixture::expect_balanced_economy(resumed.logistics, loaded, "tick " + std::to_string(tick)));
         ASSERT_EQ(resumed.state_hash(), running.state_hash()) << tick;
     }
 }
@@ -212,14 +212,15 @@ TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
     EXPECT_EQ(characters.players[0].victories, 60);
 
     // Other players: the state comes with the section or stays at its
-    // defaults, and the diplomacy is made for them.
+    // defaults, and without a diplomacy of its own the stream's players get
+    // one made for them.
     World fewer = saved;
     fewer.players.resize(3);
     const Bytes three = save::encode_sections(fewer, game.table, nullptr, save::TileMode::FullMap, {},
                                               save::Origin::Savegame);
     World moved = before;
     moved.diplomacy.relation(0, 1).peace = 0;
-    World reset = applied(fixture::without_sections(three, {"PSTA"}), moved);
+    World reset = applied(fixture::without_sections(three, {"PSTA", "DIPL"}), moved);
     ASSERT_EQ(reset.players.size(), 3u);
     EXPECT_EQ(reset.players[0].victories, 0);
     EXPECT_EQ(reset.diplomacy.player_count, 3u);
