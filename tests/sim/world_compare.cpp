@@ -120,6 +120,15 @@ bool to_come(std::string_view name) {
     return std::find(kSectionsToCome.begin(), kSectionsToCome.end(), name) != kSectionsToCome.end();
 }
 
+std::vector<assets::IslandHeader::Crater> saved_header_craters(const WorldIsland& island) {
+    std::vector<assets::IslandHeader::Crater> craters;
+    for (const Crater& crater : island.craters) {
+        craters.push_back({static_cast<std::uint8_t>(std::min<std::uint16_t>(crater.x, 255)),
+                           static_cast<std::uint8_t>(std::min<std::uint16_t>(crater.y, 255)), crater.state});
+    }
+    return craters;
+}
+
 // One island member by member; `name` is the member's name in
 // kSectionsToCome, the difference is reported with the island's index.
 void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t index, bool leave_out,
@@ -154,7 +163,9 @@ void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t 
     TAVRO_COMPARE_HEADER(drought_time);
     TAVRO_COMPARE_HEADER(explored);
     TAVRO_COMPARE_HEADER(drought_start);
-    TAVRO_COMPARE_HEADER(craters);
+    // The island section carries the craters once; both copies are made of
+    // it, the header's with a byte a coordinate.
+    compare("header.craters", saved_header_craters(a) == saved_header_craters(b));
     TAVRO_COMPARE_HEADER(flag2);
     compare("map", a.map == b.map);  // its revisions left out
     TAVRO_COMPARE_ISLAND(x);
@@ -317,8 +328,20 @@ void cost_building_differences(const CostBuilding& a, const CostBuilding& b, std
 #undef TAVRO_COMPARE_COST
 }
 
-void ship_differences(const Ship& a, const Ship& b, std::size_t index, bool leave_out,
+// A ship as the savegame holds it: plundered only under the white flag
+// (raising the flag clears it anyway), and the time of its next exploring
+// step only while it explores (starting sets it anew).
+Ship saved_ship(const Ship& ship) {
+    Ship saved = ship;
+    saved.plundered = ship.plundered && ship.white_flag;
+    if (ship.exploring == 0) saved.explore_due_ms = 0;
+    return saved;
+}
+
+void ship_differences(const Ship& a_ship, const Ship& b_ship, std::size_t index, bool leave_out,
                       std::vector<std::string>& differ) {
+    const Ship a = saved_ship(a_ship);
+    const Ship b = saved_ship(b_ship);
     RecordCompare<Ship> c(a, b, "ships", index, leave_out, differ);
 #define TAVRO_COMPARE_SHIP(field) c.member(#field, &Ship::field)
     TAVRO_COMPARE_SHIP(id);

@@ -115,15 +115,19 @@ TEST(QuickSave, WritesAnOwnSavegame) {
     EXPECT_EQ(info.value().meta->width, viewer->state->world.width);
     EXPECT_EQ(info.value().meta->game_time, viewer->state->world.time_ms);
 
-    // Loading it is refused as a whole while the towns and ships of its
-    // running game have no sections yet (its running state does not fit
-    // the World read without them), and the running game stays.
+    // Loading it brings the game back, its towns, ships and land forces
+    // with it, at the time it was saved.
     const std::size_t islands = viewer->state->world.islands.size();
+    const std::size_t ships = viewer->state->world.ships.size();
+    const std::uint64_t hash = viewer->state->simulation.state_hash();
     testing::internal::CaptureStderr();
     viewer->quick_load();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("notice: notice.load_failed\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("notice: notice.game_loaded"), std::string::npos) << log;
     EXPECT_EQ(viewer->state->world.islands.size(), islands);
+    EXPECT_EQ(viewer->state->world.ships.size(), ships);
+    EXPECT_EQ(viewer->state->world.time_ms, info.value().meta->game_time);
+    EXPECT_EQ(viewer->state->simulation.state_hash(), hash);
 }
 
 TEST(QuickSave, DuringATestPlayEndsItAndWritesNothing) {
