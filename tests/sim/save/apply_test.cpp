@@ -579,6 +579,22 @@ TEST_F(ApplyCase, FleetArmyQueuesAndStancesFindTheirUnits) {
     EXPECT_EQ(result.islands[1].header().epoch, 5);
 }
 
+// A stance byte sets the two flags of its two low bits and nothing else.
+TEST_F(ApplyCase, StanceBytesSetOnlyTheirTwoBits) {
+    world.add_ship(ship_of(5));
+    world.add_soldier(soldier_of(3));
+    world.soldiers.back().aggressive = 1;
+    world.soldiers.back().hold = 1;
+    Decoded d = minimal();
+    d.ship_stances = {{5, 0xFF}};
+    d.soldier_stances = {{3, 4}};
+    const World result = applied(d);
+    EXPECT_TRUE(result.ship(5)->engage);
+    EXPECT_TRUE(result.ship(5)->hold);
+    EXPECT_EQ(result.soldier(3)->aggressive, 0);
+    EXPECT_EQ(result.soldier(3)->hold, 0);
+}
+
 // Halvoria's group bytes of the players, which the section leaves out, stay
 // while the players are as many.
 TEST_F(ApplyCase, ADiplomacyOfItsOwn) {
