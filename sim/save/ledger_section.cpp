@@ -17,7 +17,7 @@ constexpr std::size_t kSamples = GoodsLedger::kMinuteRing + GoodsLedger::kQuarte
 // A ware's record with `Flows` flow kinds: its number and warned flag, the
 // running counters and quarter sums, then the two rings of samples.
 template <std::size_t Flows>
-constexpr std::size_t kWareSize = 2 + Flows * 8 + kSamples * (Flows * 2 + 4);
+constexpr std::size_t kWareSize = 2 + Flows * 8 + kSamples*(Flows * 2 + 4);
 
 // A history after its flag: minutes, the two rings, the running sums.
 constexpr std::size_t kHistorySize = 4 + kSamples * CityHistory::kValues * 4 + CityHistory::kValues * 8;

@@ -61,7 +61,8 @@ void write_mission(Writer& out, const Mission& m) {
         out.u8(goal.resource);
         out.list(goal.islands, kIslandSize, [&](std::uint16_t island) { out.u16(island); });
     }
-    for (const Mission::CityGoal& goal : m.city_goals) io_city_goal<Writer, const Mission::CityGoal>(out, goal);
+    for (const Mission::CityGoal& goal : m.city_goals)
+        io_city_goal<Writer, const Mission::CityGoal>(out, goal);
     for (const std::int32_t v : m.kept) out.i32(v);
 }
 

@@ -19,7 +19,8 @@ std::uint32_t counters_size(std::uint16_t version) {
 
 std::uint16_t scores_version(const World& world) {
     const bool wide = std::any_of(world.players.begin(), world.players.end(), [](const Player& p) {
-        return std::any_of(p.scores.begin(), p.scores.end(), [](std::uint32_t v) { return v > kNarrowCounter; });
+        return std::any_of(p.scores.begin(), p.scores.end(),
+                           [](std::uint32_t v) { return v > kNarrowCounter; });
     });
     return wide ? 2 : 1;
 }

@@ -95,7 +95,8 @@ Towns sample_towns() {
     world.animals.clear();
     world.disasters.clear();
     // Without its castle's record the natives' village trains no warriors.
-    std::erase_if(world.cost_buildings, [](const CostBuilding& b) { return b.kind == CostBuilding::military; });
+    std::erase_if(world.cost_buildings,
+                  [](const CostBuilding& b) { return b.kind == CostBuilding::military; });
     for (CostBuilding& building : world.cost_buildings) {
         CostBuilding idle;
         idle.kind = building.kind;

@@ -84,6 +84,7 @@
 #include "tools/stage/text_sample.h"
 #include "tools/stage/tutorial_sample.h"
 #include "tools/stage/ui_sample.h"
+#include "tools/stage/world_canvas.h"
 
 namespace {
 
@@ -1043,13 +1044,8 @@ bool draw_maps(const ta::GameDirectory& directory, const ta::BuildingTable& buil
             camera.view.rotation = rotation;
             camera.center_on(centre);
             const auto start = std::chrono::steady_clock::now();
-            tr::build_world_draw_list(*world, buildings, clock, camera.view, camera.viewport(), layers,
-                                      commands, scratch);
-            SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
-            SDL_RenderClear(canvas.renderer);
-            double ox = 0, oy = 0;
-            camera.screen_origin(ox, oy);
-            installed.value().renderer->draw(commands, ox, oy, camera.scale);
+            draw_world(canvas, installed.value(), *world, buildings, clock, camera, layers, commands,
+                       scratch);
             SDL_FlushRenderer(canvas.renderer);
             const auto took =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -1178,20 +1174,10 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
     if (!canvas.open(kWidth, kHeight)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
     const tr::AnimationClock clock(buildings);
-    tr::GraphicsOptions options;
-    options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
-    auto prepared = tr::prepare_world_graphics(directory, palette, tr::Zoom::large, tr::kWorldFigureSheets,
-                                               options, &banners, &figures);
-    if (!prepared.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
-        return false;
-    }
-    auto installed = tr::install_graphics(canvas.renderer, tr::Zoom::large, std::move(prepared).value());
-    if (!installed.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
-        return false;
-    }
-    const tr::WorldGraphics& graphics = installed.value().prepared->graphics;
+    const std::optional<tr::InstalledGraphics> installed =
+        install_world_graphics(canvas, directory, palette, tr::Zoom::large, banners, figures);
+    if (!installed) return false;
+    const tr::WorldGraphics& graphics = installed->prepared->graphics;
     tr::WorldLayers layers;
     tr::use_graphics(layers, graphics, &figures, &banners);
     layers.building_figures = &building_figures;
@@ -1203,13 +1189,7 @@ bool draw_figures(const ta::GameDirectory& directory, const ta::BuildingTable& b
     camera.center_on(centre);
     std::vector<tr::DrawCommand> commands;
     tr::DrawListScratch scratch;
-    tr::build_world_draw_list(world, buildings, clock, camera.view, camera.viewport(), layers, commands,
-                              scratch);
-    SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(canvas.renderer);
-    double ox = 0, oy = 0;
-    camera.screen_origin(ox, oy);
-    installed.value().renderer->draw(commands, ox, oy, camera.scale);
+    draw_world(canvas, *installed, world, buildings, clock, camera, layers, commands, scratch);
     const std::vector<std::uint8_t> pixels = canvas.pixels();
     const auto png = folder / "figures.png";
     auto written = hc::write_png_rgba(png, kWidth, kHeight, pixels);

@@ -115,18 +115,32 @@ TEST(QuickSave, WritesAnOwnSavegame) {
     EXPECT_EQ(info.value().meta->width, viewer->state->world.width);
     EXPECT_EQ(info.value().meta->game_time, viewer->state->world.time_ms);
 
-    // Loading it brings the game back, its towns, ships and land forces
-    // with it, at the time it was saved.
-    const std::size_t islands = viewer->state->world.islands.size();
-    const std::size_t ships = viewer->state->world.ships.size();
+    // Loading it brings the game back as it was saved: its towns, its ships
+    // and land forces, and the running game with its state hash.
+    const ts::World saved = viewer->state->world;
     const std::uint64_t hash = viewer->state->simulation.state_hash();
     testing::internal::CaptureStderr();
     viewer->quick_load();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("notice: notice.game_loaded"), std::string::npos) << log;
-    EXPECT_EQ(viewer->state->world.islands.size(), islands);
-    EXPECT_EQ(viewer->state->world.ships.size(), ships);
-    EXPECT_EQ(viewer->state->world.time_ms, info.value().meta->game_time);
+    EXPECT_NE(log.find("notice: notice.game_loaded quicksave.tavro\n"), std::string::npos) << log;
+    const ts::World& loaded = viewer->state->world;
+    EXPECT_EQ(loaded.islands.size(), saved.islands.size());
+    ASSERT_EQ(loaded.cities.size(), saved.cities.size());
+    for (std::size_t i = 0; i < saved.cities.size(); ++i) {
+        EXPECT_EQ(loaded.cities[i].stock, saved.cities[i].stock) << i;
+        EXPECT_EQ(loaded.cities[i].residents, saved.cities[i].residents) << i;
+        EXPECT_EQ(loaded.cities[i].trade, saved.cities[i].trade) << i;
+    }
+    EXPECT_EQ(loaded.houses, saved.houses);
+    EXPECT_EQ(loaded.productions, saved.productions);
+    ASSERT_EQ(loaded.ships.size(), saved.ships.size());
+    for (std::size_t i = 0; i < saved.ships.size(); ++i) {
+        EXPECT_EQ(loaded.ships[i].id, saved.ships[i].id) << i;
+        EXPECT_EQ(loaded.ships[i].cargo, saved.ships[i].cargo) << i;
+        EXPECT_EQ(loaded.ships[i].route, saved.ships[i].route) << i;
+    }
+    EXPECT_EQ(loaded.soldiers, saved.soldiers);
+    EXPECT_EQ(loaded.diplomacy.relations, saved.diplomacy.relations);
     EXPECT_EQ(viewer->state->simulation.state_hash(), hash);
 }
 

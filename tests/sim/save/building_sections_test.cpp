@@ -16,15 +16,16 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(BuildingSections, TheTownsRecordsComeBack) {
     const fixture::TownsWorld towns;
     const World& world = towns.world;
-    const auto productions = fixture::read_payload(fixture::payload_of([&](Writer& w) { write_productions(w, world); }),
-                                       read_productions);
+    const auto productions = fixture::read_payload(
+        fixture::payload_of([&](Writer& w) { write_productions(w, world); }), read_productions);
     ASSERT_TRUE(productions.whole);
     EXPECT_EQ(productions.value.records, world.productions);
     EXPECT_EQ(productions.value.free_slots, (std::vector<std::uint32_t>{2, 1}));
 
     ASSERT_EQ(houses_version(world), 2);
-    const auto houses = fixture::read_payload(fixture::payload_of([&](Writer& w) { write_houses(w, world, 2); }),
-                                  [](Reader& in) { return read_houses(in, 2); });
+    const auto houses =
+        fixture::read_payload(fixture::payload_of([&](Writer& w) { write_houses(w, world, 2); }),
+                              [](Reader& in) { return read_houses(in, 2); });
     ASSERT_TRUE(houses.whole);
     EXPECT_EQ(houses.value, world.houses);
 
@@ -33,7 +34,8 @@ TEST(BuildingSections, TheTownsRecordsComeBack) {
     ASSERT_TRUE(growth.whole);
     EXPECT_EQ(growth.value, world.growth.entries);
 
-    const auto costs = fixture::read_payload(fixture::payload_of([&](Writer& w) { write_costs(w, world); }), read_costs);
+    const auto costs =
+        fixture::read_payload(fixture::payload_of([&](Writer& w) { write_costs(w, world); }), read_costs);
     ASSERT_TRUE(costs.whole);
     EXPECT_EQ(costs.value, world.cost_buildings);
 }
@@ -62,8 +64,8 @@ TEST(BuildingSections, HousesWidenTheirServicesWhenOneNeedsIt) {
     // Version 1's two bytes read back with the upper bits 0, and flag bytes
     // other than 0 as set.
     Bytes first = narrow;
-    first[4 + 16] = 7;      // the service flag
-    first[4 + 18] = 0xFF;   // the low byte of the services
+    first[4 + 16] = 7;     // the service flag
+    first[4 + 18] = 0xFF;  // the low byte of the services
     first[4 + 19] = 0x80;
     const auto old = fixture::read_payload(first, [](Reader& in) { return read_houses(in, 1); });
     ASSERT_TRUE(old.whole);
@@ -98,15 +100,14 @@ TEST(BuildingSections, FreeProductionSlotsNameRecordsOffTheMapOnce) {
         std::vector<std::uint32_t> slots;
         bool whole;
     } cases[] = {
-        {"both free records", {2, 1}, true},
-        {"no free record listed", {}, true},
-        {"a record in use", {0}, false},
-        {"the record count", {3}, false},
+        {"both free records", {2, 1}, true},      {"no free record listed", {}, true},
+        {"a record in use", {0}, false},          {"the record count", {3}, false},
         {"a record listed twice", {1, 1}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto read = fixture::read_payload(productions_with_free_slots(c.slots, false), read_productions);
+        const auto read =
+            fixture::read_payload(productions_with_free_slots(c.slots, false), read_productions);
         EXPECT_EQ(read.whole, c.whole);
         if (c.whole) {
             EXPECT_EQ(read.value.free_slots, c.slots);
@@ -120,9 +121,9 @@ TEST(BuildingSections, FreeProductionSlotsNameRecordsOffTheMapOnce) {
     EXPECT_EQ(read.value.records[2].on, 0);
     EXPECT_EQ(read.value.records[2].x, 2);
     // 26 bytes a record.
-    EXPECT_FALSE(fixture::read_payload(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0, 0, 0},
-                           read_productions)
+    EXPECT_FALSE(fixture::read_payload(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                       read_productions)
                      .whole);
 }
 

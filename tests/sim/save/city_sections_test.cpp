@@ -173,7 +173,8 @@ TEST(CitySections, DamagedPayloads) {
     Bytes two_cities(4 + 31, 0);
     two_cities[0] = 2;
     EXPECT_FALSE(fixture::read_payload(two_cities, read_cities).whole);
-    EXPECT_FALSE(fixture::read_payload(Bytes{1, 0, 0, 0, 0, 0, 1, 9, 9, 9, 9, 9, 9, 9}, read_material_clocks).whole);
+    EXPECT_FALSE(
+        fixture::read_payload(Bytes{1, 0, 0, 0, 0, 0, 1, 9, 9, 9, 9, 9, 9, 9}, read_material_clocks).whole);
     EXPECT_FALSE(fixture::read_payload(Bytes{1, 0, 0, 0, 0, 0, 1}, read_population_marks).whole);
 }
 

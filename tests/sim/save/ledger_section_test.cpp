@@ -23,7 +23,8 @@ Bytes ledgers_written(const World& world, std::uint16_t version) {
     return fixture::payload_of([&](Writer& w) { write_ledgers(w, world, version); });
 }
 
-fixture::ReadBack<std::vector<Decoded::CityLedger>> ledgers_read(const Bytes& payload, std::uint16_t version) {
+fixture::ReadBack<std::vector<Decoded::CityLedger>> ledgers_read(const Bytes& payload,
+                                                                 std::uint16_t version) {
     return fixture::read_payload(payload, [&](Reader& in) { return read_ledgers(in, version); });
 }
 

@@ -35,7 +35,9 @@ TEST(MissionSection, MissionsAndTheAccomplishmentComeBack) {
     EXPECT_EQ(read.value.missions, world.missions);
     EXPECT_EQ(read.value.accomplished, world.outcome);
     // The text byte for byte, a negative city goal through the bits of its word.
-    EXPECT_EQ(read.value.missions[0].text, "Gr\xfc\xdf" "e: build a town");
+    EXPECT_EQ(read.value.missions[0].text,
+              "Gr\xfc\xdf"
+              "e: build a town");
     EXPECT_EQ(read.value.missions[0].city_goals[5].inhabitants, -1);
 
     // Nothing to save: a count of 0 and no accomplishment.
@@ -58,7 +60,11 @@ TEST(MissionSection, GoalsLossesAndIslandsAreChecked) {
         {"goal bit 19", [](Mission& m) { m.goals = 1u << 19; }, false},
         {"three loss conditions", [](Mission& m) { m.losses = 3; }, true},
         {"four loss conditions", [](Mission& m) { m.losses = 4; }, false},
-        {"the last island", [](Mission& m) { m.islands[1].islands = {0, 4}; }, true},
+        {"the last island",
+         [](Mission& m) {
+             m.islands[1].islands = {0, 4};
+         },
+         true},
         {"the island count", [](Mission& m) { m.islands[0].islands = {5}; }, false},
     };
     for (const auto& c : cases) {
@@ -84,19 +90,22 @@ TEST(MissionSection, DamagedPayloads) {
         Bytes payload;
     } cases[] = {
         {"fewer than four bytes", Bytes{0, 0, 0}},
-        {"a count above 40 bytes a mission", [&] {
+        {"a count above 40 bytes a mission",
+         [&] {
              Bytes b = one;
              b[0] = 4;
              return b;
          }()},
         {"the accomplishment's flag missing", Bytes(one.begin(), one.end() - 1)},
         {"the accomplishment's player missing", Bytes(done.begin(), done.end() - 1)},
-        {"a byte after the accomplishment", [&] {
+        {"a byte after the accomplishment",
+         [&] {
              Bytes b = done;
              b.push_back(0);
              return b;
          }()},
-        {"an island list longer than its bytes", [&] {
+        {"an island list longer than its bytes",
+         [&] {
              Mission m;
              m.islands[0].islands = {1};
              Bytes b = missions_written(with_missions({m}));

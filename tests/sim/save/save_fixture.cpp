@@ -329,8 +329,8 @@ TownsWorld::TownsWorld() {
     computer.residents = {10};
     computer.class_satisfaction = {128};
     computer.tax_rates = {128};
-    computer.supplies.resize(2);
-    computer.upgrade_slots.resize(1);
+    computer.supplies = {City::Supply{}, City::Supply{}};
+    computer.upgrade_slots = {City::UpgradeSlot{}};
     computer.ledger.make_records(2);
     world.add_city(computer);
     City village = make_city(2, 0, 4);

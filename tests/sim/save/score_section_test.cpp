@@ -96,7 +96,8 @@ TEST(ScoreSection, DamagedPayloads) {
         {"two players in version 2's counters", narrow, 2},
         {"the city count missing", Bytes(narrow.begin(), narrow.end() - 4), 1},
         {"a clock cut off", Bytes{0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}, 1},
-        {"a byte after the last clock", [&] {
+        {"a byte after the last clock",
+         [&] {
              Bytes b = narrow;
              b.push_back(0);
              return b;
