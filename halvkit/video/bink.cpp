@@ -10,6 +10,10 @@ core::Error bink_unplayable() {
 
 }  // namespace
 
+Bink::Bink(Bink&&) noexcept = default;
+Bink& Bink::operator=(Bink&&) noexcept = default;
+Bink::~Bink() = default;
+
 core::Result<Bink> Bink::open_file(const std::filesystem::path&) {
     return bink_unplayable();
 }

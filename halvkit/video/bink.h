@@ -23,8 +23,9 @@ struct BinkTrack {
 class Bink {
 public:
     Bink() = default;
-    Bink(Bink&&) = default;
-    Bink& operator=(Bink&&) = default;
+    Bink(Bink&&) noexcept;
+    Bink& operator=(Bink&&) noexcept;
+    ~Bink();
     Bink(const Bink&) = delete;
     Bink& operator=(const Bink&) = delete;
 

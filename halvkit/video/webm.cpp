@@ -10,6 +10,10 @@ core::Error webm_unplayable() {
 
 }  // namespace
 
+Webm::Webm(Webm&&) noexcept = default;
+Webm& Webm::operator=(Webm&&) noexcept = default;
+Webm::~Webm() = default;
+
 core::Result<Webm> Webm::open_file(const std::filesystem::path&) {
     return webm_unplayable();
 }

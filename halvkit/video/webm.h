@@ -22,8 +22,9 @@ public:
     };
 
     Webm() = default;
-    Webm(Webm&&) = default;
-    Webm& operator=(Webm&&) = default;
+    Webm(Webm&&) noexcept;
+    Webm& operator=(Webm&&) noexcept;
+    ~Webm();
     Webm(const Webm&) = delete;
     Webm& operator=(const Webm&) = delete;
 
