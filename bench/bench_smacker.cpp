@@ -1,10 +1,11 @@
 // Decoding Smacker videos: one frame of a 640 x 480 SMK4 clip of 100 frames
 // (about a third of its blocks full, from about 1,000 pixel pairs, a third
 // two-colour, the rest solid and skip runs, a palette chunk every ten frames)
-// with and without its conversion to RGBA, and a compressed 16-bit stereo
-// tone of three minutes at 22050 Hz. Estimates from the tables' walk of one
-// node per bit: about 1.5 ms a frame for the tables, 0.2 ms for the RGBA,
-// about 0.19 s for the tone. There is no other decoder to compare with.
+// with and without its conversion to RGBA, the conversion alone, and a
+// compressed 16-bit stereo tone of three minutes at 22050 Hz. Estimates from
+// the tables' walk of one node per bit: about 1.5 ms a frame for the tables,
+// 0.2 ms for the RGBA, about 0.19 s for the tone, so a frame within 2 ms and
+// the tone within 0.25 s. There is no other decoder to compare with.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,17 @@ void next_frame_and_rgba(benchmark::State& state) {
     frame(state, true);
 }
 
+// The conversion alone, of the clip's first frame.
+void rgba_only(benchmark::State& state) {
+    hv::Smacker smacker = opened(inputs().clip);
+    if (!smacker.next().ok()) state.SkipWithError("damaged frame");
+    std::vector<std::uint8_t> pixels;
+    for (auto _ : state) {
+        smacker.to_rgba(pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
 void tone(benchmark::State& state) {
     const hv::Smacker smacker = opened(inputs().tone);
     for (auto _ : state) {
@@ -170,6 +182,7 @@ void tone(benchmark::State& state) {
 
 BENCHMARK(smacker::next_frame)->Name("smacker_640x480_next")->Unit(benchmark::kMillisecond);
 BENCHMARK(smacker::next_frame_and_rgba)->Name("smacker_640x480_next_and_rgba")->Unit(benchmark::kMillisecond);
+BENCHMARK(smacker::rgba_only)->Name("smacker_640x480_rgba")->Unit(benchmark::kMillisecond);
 BENCHMARK(smacker::tone)->Name("smacker_tone_16bit_stereo_3_minutes")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
