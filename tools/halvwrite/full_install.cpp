@@ -5,16 +5,13 @@
 #include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/full_graphics.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
 
 namespace ta = tavro::assets;
 
 namespace {
-
-constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
-    return player << 22 | city << 14;
-}
 
 // Ids no kind of the sample uses: 400 below the ruins, 600 above them.
 std::int64_t free_id(std::uint32_t n) {
