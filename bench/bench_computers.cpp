@@ -1,9 +1,12 @@
 // The computer players on the shared computer game (bench/computer_game.h):
 // 12,000 ticks of the whole Simulation, each timed with its computers' step
 // on its own (their mean should stay within 20 µs and their slowest within
-// 1 ms, the whole tick's mean within 0.2 ms); and saving and loading the
+// 1 ms, the whole tick's mean within 0.2 ms); saving and loading the
 // computers' part of the running state (within 50 µs and 150 µs), with its
-// size. Inputs are made before timing.
+// size; and the rounds' measures: a census of the World's forces (within
+// 10 µs), a player's gold budget made afresh (20 µs) and from the tick's
+// cache (0.1 µs), and one strategy plan (30 µs). Inputs are made before
+// timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "bench/computer_game.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
+#include "sim/ai/engine.h"
 #include "sim/simulation.h"
 
 namespace {
@@ -115,6 +119,84 @@ void BM_ComputersLoad(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(played.bytes.size());
 }
 BENCHMARK(BM_ComputersLoad)->Unit(benchmark::kMicrosecond);
+
+// A game a minute in, inside a tick of its computers, with the record of
+// the first computer that is no pirate.
+struct InsideTick {
+    ComputersPlayed played;
+    tavro::sim::ai::AiPlayer* player = nullptr;
+
+    InsideTick() {
+        if (!played.game.error.empty()) return;
+        for (tavro::sim::ai::AiPlayer& p : played.game.simulation->computers.state->players) {
+            if (!p.pirate) {
+                player = &p;
+                break;
+            }
+        }
+        played.game.simulation->computers.engine->in_tick = true;
+    }
+    tavro::sim::ai::Engine& engine() { return *played.game.simulation->computers.engine; }
+};
+
+void BM_Census(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ask about");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (auto _ : state) {
+        engine.world_census.valid = false;
+        benchmark::DoNotOptimize(engine.census());
+    }
+    state.counters["soldiers"] = static_cast<double>(inside.played.game.simulation->world.soldiers.size());
+    state.counters["ships"] = static_cast<double>(inside.played.game.simulation->world.ships.size());
+}
+BENCHMARK(BM_Census)->Unit(benchmark::kMicrosecond);
+
+void BM_GoldBudgetFirst(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ask about");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (auto _ : state) {
+        engine.budgets.clear();
+        benchmark::DoNotOptimize(engine.gold_budget(*inside.player));
+    }
+}
+BENCHMARK(BM_GoldBudgetFirst)->Unit(benchmark::kMicrosecond);
+
+void BM_GoldBudgetCached(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ask about");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    engine.gold_budget(*inside.player);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.gold_budget(*inside.player));
+    }
+}
+BENCHMARK(BM_GoldBudgetCached)->Unit(benchmark::kNanosecond);
+
+void BM_PlanStrategy(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to plan for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    engine.census();
+    for (auto _ : state) {
+        engine.plan_strategy(*inside.player);
+        benchmark::DoNotOptimize(inside.player->goal);
+    }
+}
+BENCHMARK(BM_PlanStrategy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

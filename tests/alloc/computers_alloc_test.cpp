@@ -8,6 +8,7 @@
 #include "assets/figure_table.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
+#include "sim/ai/engine.h"
 #include "sim/simulation.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/sample_world.h"
@@ -34,6 +35,28 @@ TEST(ComputersAllocations, AWarmTickAllocatesNothing) {
         for (int tick = 0; tick < 400; ++tick) game.sim.computers.tick(50);
     });
     EXPECT_EQ(ticks.count, 0u);
+}
+
+TEST(ComputersAllocations, AWarmCensusAndACachedBudgetAllocateNothing) {
+    ComputersGame game;
+    for (int tick = 0; tick < 200; ++tick) game.sim.computers.tick(50);
+    ai::Engine& engine = *game.sim.computers.engine;
+    const ai::AiPlayer* computer = nullptr;
+    for (const ai::AiPlayer& p : game.sim.computers.state->players) {
+        if (!p.pirate) computer = &p;
+    }
+    ASSERT_NE(computer, nullptr);
+    engine.in_tick = true;
+    ASSERT_NE(engine.census(), nullptr);
+    engine.gold_budget(*computer);
+    const auto warm = tavro_test::count_allocations([&] {
+        engine.world_census.valid = false;
+        EXPECT_NE(engine.census(), nullptr);
+        EXPECT_TRUE(engine.world_census.valid);
+        engine.gold_budget(*computer);
+    });
+    engine.in_tick = false;
+    EXPECT_EQ(warm.count, 0u);
 }
 
 TEST(ComputersAllocations, ClaimedCountsAllocateNothingLarge) {
