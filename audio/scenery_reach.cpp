@@ -19,4 +19,10 @@ SceneryReach scenery_reach(double width, double height, double magnification) {
     return {part_of(768.0 / m, width), part_of(734.0 / m, height)};
 }
 
+std::optional<std::pair<float, float>> scenery_place(const SceneryReach& reach, float x, float y) {
+    if (reach.horizontal <= 0.0f || reach.vertical <= 0.0f) return std::nullopt;
+    if (std::fabs(y) >= reach.vertical || std::fabs(x) >= reach.horizontal) return std::nullopt;
+    return std::make_pair(x / reach.horizontal, y / reach.vertical);
+}
+
 }  // namespace tavro::audio

@@ -9,7 +9,7 @@
 #include "app/input/command_sink.h"
 #include "app/input/order_question.h"
 #include "app/screen/game_state.h"
-#include "audio/game_sound.h"
+#include "app/sound/game_sound.h"
 #include "halvkit/core/saturate.h"
 #include "halvkit/core/text_encoding.h"
 #include "sim/world/world.h"

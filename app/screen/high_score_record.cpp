@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "app/startup/file_names.h"
+#include "app/video/video_controller.h"
 #include "app/windows/display_names.h"
 #include "assets/building_table.h"
 #include "assets/campaign_progress.h"
 #include "assets/game_directory.h"
-#include "audio/video_controller.h"
 #include "halvkit/core/files.h"
 #include "sim/outcome/score_sheet.h"
 #include "sim/world/world.h"

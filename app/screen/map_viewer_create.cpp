@@ -258,9 +258,14 @@ hc::Result<hc::Ok> open_window(MapViewer& v, const ViewerOptions& options, const
 // The game's sound, the packages' music and sounds, and the videos asked
 // for at the start.
 void start_sound_and_video(MapViewer& v, const assets::GameDirectory& installation,
-                           const ViewerOptions& options) {
+                           const ViewerOptions& options, ModRules& rules) {
     v.sound = std::make_unique<GameSound>(installation, options.sound, options.music);
     v.use_game_packages(false);
+    // The screen's table is rebuilt in place when its packages change, so the
+    // sound may keep pointing at it.
+    v.sound->set_messages(&v.messages);
+    v.sound->set_package_music(std::move(rules.music));
+    v.sound->set_package_sounds(rules.sounds);
     v.video = std::make_unique<VideoController>(nullptr, v.sound.get());
     v.video->set_package_videos(v.messages.package_videos());
     if (!options.videos) return;
@@ -461,7 +466,7 @@ hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirec
 
     HALVKIT_TRY(std::ignore, open_window(v, options, tables.local.display));
     v.reached("window");
-    start_sound_and_video(v, installation, options);
+    start_sound_and_video(v, installation, options, loaded.rules);
     make_interface_and_input(v, installation, options, tables.data_fixes);
     apply_options_and_names(v, options, warnings.size());
     set_up_view(v, options);

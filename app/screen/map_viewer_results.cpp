@@ -21,11 +21,10 @@ void sound_announcement(GameSound& sound, VideoController* video, const Announce
     std::optional<std::pair<double, double>> place;
     if (notice.has_point) place = std::make_pair(notice.x, notice.y);
     sound.message(static_cast<std::uint32_t>(notice.message), place, notice.banner, notice.text, notice.flag);
-    if ((sound.request_word & GameSound::kVideoRequested) == 0) return;
-    sound.request_word &= ~GameSound::kVideoRequested;
-    if (video)
-        video->request(static_cast<std::uint16_t>(sound.request_word & 0xFFFFu), notice.tracks, false, false,
-                       false);
+    audio::Voices& voices = sound.voices();
+    if (!voices.video_pending) return;
+    voices.video_pending = false;
+    if (video) video->request(voices.pending_video, notice.tracks, false, false, false);
 }
 
 // Every note to the log; a failure also as the notice of its package,

@@ -14,6 +14,8 @@
 #include "assets/package_figures.h"
 #include "assets/package_icon.h"
 #include "assets/package_images.h"
+#include "assets/package_sounds.h"
+#include "audio/music_track.h"
 #include "sim/balance.h"
 #include "sim/generation/package_landscape.h"
 #include "sim/world/faction.h"
@@ -37,6 +39,8 @@ struct ModRules {
     std::vector<assets::FigureLook> figure_looks;
     std::vector<assets::SpriteRedirect> building_images;
     std::vector<assets::PackageFlag> flags;
+    std::vector<audio::MusicTrack> music;
+    std::vector<assets::PackageSound> sounds;
 };
 
 ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,

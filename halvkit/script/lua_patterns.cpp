@@ -37,19 +37,15 @@ struct MatchState {
     } capture[kMostCaptures];
 };
 
-void count(MatchState& ms, std::uint64_t steps) {
-    ms.steps += steps;
-    if (ms.steps >= kChargeBatch) {
-        const std::uint64_t due = ms.steps;
-        ms.steps = 0;
-        charge(ms.L, due);
-    }
-}
-
 void settle(MatchState& ms) {
     const std::uint64_t due = ms.steps;
     ms.steps = 0;
     charge(ms.L, due);
+}
+
+void count(MatchState& ms, std::uint64_t steps) {
+    ms.steps += steps;
+    if (ms.steps >= kChargeBatch) settle(ms);
 }
 
 int capture_index(MatchState& ms, int l) {
@@ -430,7 +426,11 @@ bool no_specials(const char* p, std::size_t lp) {
 
 // The two-way string search (Crochemore and Perrin): linear in the text
 // whatever the needle, with no memory beyond a few numbers.
-std::size_t critical_factorization(const unsigned char* needle, std::size_t length, std::size_t& period) {
+
+// The place before the needle's maximal suffix, under the byte order or
+// under its reverse, and that suffix's period.
+std::size_t maximal_suffix(const unsigned char* needle, std::size_t length, bool reversed,
+                           std::size_t& period) {
     std::size_t suffix = SIZE_MAX;
     std::size_t j = 0;
     std::size_t k = 1;
@@ -438,7 +438,7 @@ std::size_t critical_factorization(const unsigned char* needle, std::size_t leng
     while (j + k < length) {
         const unsigned char a = needle[j + k];
         const unsigned char b = needle[suffix + k];
-        if (a < b) {
+        if (reversed ? b < a : a < b) {
             j += k;
             k = 1;
             p = j - suffix;
@@ -455,30 +455,15 @@ std::size_t critical_factorization(const unsigned char* needle, std::size_t leng
         }
     }
     period = p;
-    std::size_t reverse_suffix = SIZE_MAX;
-    j = 0;
-    k = p = 1;
-    while (j + k < length) {
-        const unsigned char a = needle[j + k];
-        const unsigned char b = needle[reverse_suffix + k];
-        if (b < a) {
-            j += k;
-            k = 1;
-            p = j - reverse_suffix;
-        } else if (a == b) {
-            if (k != p) {
-                ++k;
-            } else {
-                j += p;
-                k = 1;
-            }
-        } else {
-            reverse_suffix = j++;
-            k = p = 1;
-        }
-    }
+    return suffix;
+}
+
+std::size_t critical_factorization(const unsigned char* needle, std::size_t length, std::size_t& period) {
+    const std::size_t suffix = maximal_suffix(needle, length, false, period);
+    std::size_t reverse_period = 0;
+    const std::size_t reverse_suffix = maximal_suffix(needle, length, true, reverse_period);
     if (reverse_suffix + 1 < suffix + 1) return suffix + 1;
-    period = p;
+    period = reverse_period;
     return reverse_suffix + 1;
 }
 

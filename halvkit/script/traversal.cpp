@@ -156,6 +156,24 @@ lua_Integer locate(lua_State* L, lua_Integer count, bool& found) {
     return low;
 }
 
+// After the key on top of the stack, the next key of another type in the
+// library's order and its value; else the end. The keys looked at so far
+// are charged with those looked at here.
+int step_through_others(lua_State* L, std::uint64_t looked_at) {
+    while (lua_next(L, kWalked) != 0) {
+        ++looked_at;
+        if (!orderable(lua_type(L, -2))) {
+            charge(L, looked_at);
+            return 2;
+        }
+        lua_pop(L, 1);
+    }
+    drop_snapshot(L);
+    charge(L, looked_at);
+    lua_pushnil(L);
+    return 1;
+}
+
 // From place `from` of the snapshot on, the first key that still has a
 // value; else the keys of other types in the library's order; else the end.
 int step_from(lua_State* L, lua_Integer from) {
@@ -174,36 +192,13 @@ int step_from(lua_State* L, lua_Integer from) {
     }
     lua_settop(L, kSnapshotSlot);
     lua_pushnil(L);
-    while (lua_next(L, kWalked) != 0) {
-        ++looked_at;
-        if (!orderable(lua_type(L, -2))) {
-            charge(L, looked_at);
-            return 2;
-        }
-        lua_pop(L, 1);
-    }
-    drop_snapshot(L);
-    charge(L, looked_at);
-    lua_pushnil(L);
-    return 1;
+    return step_through_others(L, looked_at);
 }
 
 // The keys of other types, in the library's order, after the given one.
 int step_after_other(lua_State* L) {
-    std::uint64_t looked_at = 1;
     lua_settop(L, kPreviousKey);
-    while (lua_next(L, kWalked) != 0) {
-        ++looked_at;
-        if (!orderable(lua_type(L, -2))) {
-            charge(L, looked_at);
-            return 2;
-        }
-        lua_pop(L, 1);
-    }
-    drop_snapshot(L);
-    charge(L, looked_at);
-    lua_pushnil(L);
-    return 1;
+    return step_through_others(L, 1);
 }
 
 // The first step needs only the least key: one pass, no snapshot. It drops

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "assets/building_table.h"
-#include "halvkit/core/files.h"
 #include "sim/simulation.h"
 #include "sim/towns/city_economy.h"
 #include "sim/world/world.h"
@@ -52,6 +52,7 @@ Engine::Engine(Simulation& simulation, State& saved)
       world(simulation.world),
       buildings(simulation.buildings),
       state(saved),
+      land_weights(land_weights_of(simulation.buildings)),
       package_need_list(package_needs(simulation.buildings)),
       town_scratch(std::make_unique<TownScratch>()) {
     probe_order.player = kNoPlayer;
@@ -404,7 +405,8 @@ bool Engine::rivals() const {
 // --- the decision log -----------------------------------------------------------
 
 bool Engine::logging() {
-    static const bool on = halvkit::core::environment_variable("TAVRO_AI_LOG").has_value();
+    // Present is enough: an empty value switches the log on too.
+    static const bool on = std::getenv("TAVRO_AI_LOG") != nullptr;
     return on;
 }
 

@@ -644,6 +644,8 @@ public:
     State& state;
     Player blank_player;  // stands in for a player the World does not have
     std::array<std::vector<const assets::BuildingType*>, 256> producers_by_ware;
+    // By graphic: what a piece of that graphic takes of an island's free land.
+    std::vector<std::uint8_t> land_weights;
     std::vector<PackageNeed> package_need_list;
     mutable Census world_census;
     mutable std::vector<BudgetCache> budgets;  // by player
@@ -676,6 +678,8 @@ private:
     std::uint64_t now() const;
     // The World's game level.
     std::uint8_t game_level() const;
+    // The `land_weights` of a building table.
+    static std::vector<std::uint8_t> land_weights_of(const assets::BuildingTable& table);
     // One draw of the computers' random stream.
     std::uint32_t draw();
     // The World's player, or `blank_player` for an id it does not have.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "assets/building_table.h"
 #include "sim/ai/arithmetic.h"
@@ -56,7 +57,7 @@ std::uint64_t class_residents(const City& city, std::size_t first_class) {
 
 // The weight of a cell of the given building kind in the free land: what
 // cannot be built on counts as taken, rivers and bridges take more.
-std::int64_t taken_by_kind(std::int32_t kind) {
+std::uint8_t taken_by_kind(std::int32_t kind) {
     switch (kind) {
         case 5:   // MAUERSTRAND
         case 7:   // TURMSTRAND
@@ -272,20 +273,31 @@ std::uint32_t Engine::building_count(const City& city) const {
     return held32(count);
 }
 
+std::vector<std::uint8_t> Engine::land_weights_of(const assets::BuildingTable& table) {
+    std::vector<std::uint8_t> weights(table.sprite_owner.size(), 0);
+    for (std::size_t graphic = 0; graphic < weights.size(); ++graphic) {
+        if (graphic == MapCell::kEmpty) continue;
+        const assets::BuildingType* type = type_of_graphic(table, static_cast<std::uint32_t>(graphic));
+        if (type != nullptr) weights[graphic] = taken_by_kind(type->kind);
+    }
+    return weights;
+}
+
 std::uint32_t Engine::free_land(std::uint16_t island, std::uint8_t number, std::uint32_t* share) {
     if (share != nullptr) *share = 0;
     if (island >= world.islands.size()) return 0;
     const IslandMap& map = world.islands[island].map;
     const std::int64_t cells = std::int64_t{map.width} * map.height;
     std::int64_t count = cells;
+    // Each piece's weight looked up by its graphic: the site searches ask
+    // for the free land of many islands in a step.
+    const std::size_t weighed = land_weights.size();
     for (const MapCell& cell : map.cells) {
         if (cell.city != number && cell.city != kNoCity) {
             --count;  // another city's land
-            continue;
+        } else if (cell.graphic < weighed) {
+            count -= land_weights[cell.graphic];
         }
-        if (cell.graphic == MapCell::kEmpty) continue;
-        const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
-        if (type != nullptr) count -= taken_by_kind(type->kind);
     }
     const auto land = static_cast<std::uint32_t>(std::clamp<std::int64_t>(count, 0, kMost32));
     if (share != nullptr && cells >= 100) *share = static_cast<std::uint32_t>(land / (cells / 100));

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "assets/sprite_sheet.h"
+#include "audio/audio_settings.h"
+#include "halvkit/audio/mixer.h"
+#include "halvkit/audio/sound_decoding.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "sim/save/save_info.h"
@@ -20,6 +24,7 @@
 #include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_sounds.h"
 
 namespace {
 
@@ -50,6 +55,19 @@ struct Program {
     tavro_test::ChildResult run(std::vector<std::string> more,
                                 const std::string& scenario = "Szenes/Sample.szs") const {
         return tavro_test::run_child(play(std::move(more), scenario), environment());
+    }
+    // Heard through SDL's disk driver, which writes what the device plays
+    // into `capture`; the sound options as given.
+    tavro_test::ChildResult heard(const fs::path& capture, std::vector<std::string> more,
+                                  const std::string& scenario = "Szenes/Sample.szs") const {
+        std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(),
+                                              "--scenario",  scenario,     "--no-videos"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        std::vector<std::string> variables = environment();
+        std::erase(variables, "SDL_AUDIO_DRIVER=dummy");
+        variables.push_back("SDL_AUDIO_DRIVER=disk");
+        variables.push_back("SDL_AUDIO_DISK_OUTPUT_FILE=" + capture.string());
+        return tavro_test::run_child(arguments, variables);
     }
 };
 
@@ -295,6 +313,146 @@ TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_TRUE(fs::exists(program.temp.path / "Tavrolan" / "settings.cfg"));
+}
+
+// The interleaved 16-bit stereo frames of a capture of the disk driver.
+std::vector<std::int16_t> captured(const fs::path& file) {
+    const auto bytes = hc::read_file(file);
+    EXPECT_TRUE(bytes.ok()) << file;
+    std::vector<std::int16_t> samples;
+    if (!bytes.ok()) return samples;
+    const std::vector<std::uint8_t>& b = bytes.value();
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+        samples.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(b[i] | b[i + 1] << 8)));
+    }
+    return samples;
+}
+
+// The capture without the silence the device plays whenever the queue runs
+// dry (a slow frame), and without the silence before the first sound: runs
+// of at least 8 frames of zero on both sides, which no sound of the sample
+// holds.
+std::vector<std::int16_t> without_silence(const std::vector<std::int16_t>& stereo) {
+    std::vector<std::int16_t> out;
+    std::size_t i = 0;
+    while (2 * i + 1 < stereo.size()) {
+        std::size_t run = 0;
+        while (2 * (i + run) + 1 < stereo.size() && stereo[2 * (i + run)] == 0 &&
+               stereo[2 * (i + run) + 1] == 0) {
+            ++run;
+        }
+        if (run >= 8 || (out.empty() && run > 0)) {
+            i += run;
+            continue;
+        }
+        const std::size_t end = i + std::max<std::size_t>(run, 1);
+        out.insert(out.end(), stereo.begin() + static_cast<std::ptrdiff_t>(2 * i),
+                   stereo.begin() + static_cast<std::ptrdiff_t>(2 * end));
+        i = end;
+    }
+    return out;
+}
+
+// The mixer's rendering of a sound alone from its start: how the program's
+// output begins once the sound starts.
+std::vector<std::int16_t> mixed_alone(const halvwrite::SampleSoundFile& file, float volume,
+                                      halvkit::audio::Group group, std::size_t frames) {
+    const auto pcm = halvkit::audio::decode_sound(halvwrite::sample_sound_bytes(file));
+    EXPECT_TRUE(pcm.ok());
+    if (!pcm.ok()) return {};
+    halvkit::audio::Mixer mixer(44100, 48);
+    mixer.play(std::make_shared<const halvkit::audio::Pcm>(pcm.value()), {group, volume, 0.0f, false});
+    std::vector<std::int16_t> out(2 * frames);
+    mixer.mix(out.data(), frames);
+    return out;
+}
+
+// The power of a tone in a window of a stereo capture, both sides together,
+// by the Goertzel filter; a sine of amplitude A gives about A².
+double tone_power(const std::vector<std::int16_t>& stereo, std::size_t first, std::size_t frames, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / 44100.0);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (std::size_t i = first; i < first + frames; ++i) {
+        const double x = (stereo[2 * i] + stereo[2 * i + 1]) / 2.0;
+        const double s0 = x + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return power / (frames / 2.0) / (frames / 2.0);
+}
+
+// Whether some 50 ms window holds the tone clearly, above its neighbours 25 Hz
+// away (the sample's effects are 25 Hz apart).
+bool holds_tone(const std::vector<std::int16_t>& stereo, double hz) {
+    constexpr std::size_t kWindow = 2205;
+    for (std::size_t first = 0; 2 * (first + kWindow) <= stereo.size(); first += kWindow / 2) {
+        const double power = tone_power(stereo, first, kWindow, hz);
+        if (power < 1000.0 * 1000.0) continue;
+        if (power > 4 * tone_power(stereo, first, kWindow, hz - 25) &&
+            power > 4 * tone_power(stereo, first, kWindow, hz + 25)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Without effects the program plays its music: the first MUSIC8 track in
+// list order at Game.dat's music volume.
+TEST(TavrolanProgram, PlaysTheSamplesMusic) {
+    const Program program;
+    const fs::path capture = program.temp.path / "music.raw";
+    const auto result = program.heard(capture, {"--no-sound", "--size", "320x240", "--frames", "150"});
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_EQ(result.error.find("no sound: "), std::string::npos) << result.error;
+    const std::vector<std::int16_t> played = without_silence(captured(capture));
+    const halvwrite::SampleSoundFile& first = halvwrite::sample_music_files()[0];
+    ASSERT_EQ(first.name, "MUSIC8/Harbour.wav");
+    const std::vector<std::int16_t> expected =
+        without_silence(mixed_alone(first, tavro::audio::gain_of(-1200), halvkit::audio::Group::music, 4410));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(std::search(played.begin(), played.end(), expected.begin(), expected.end()), played.end())
+        << "a capture of " << played.size() / 2 << " frames";
+}
+
+// Without music the interface's click and the waves or birds are heard.
+TEST(TavrolanProgram, PlaysTheSamplesEffects) {
+    const Program program;
+    const fs::path capture = program.temp.path / "effects.raw";
+    const auto result = program.heard(
+        capture,
+        {"--no-music", "--size", "640x480", "--frames", "900", "--input", "down 560,400@5;up 560,400@6"},
+        "Szenes/Skirmish.szs");
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    const std::vector<std::int16_t> played = captured(capture);
+    const auto& effects = halvwrite::sample_effect_files();
+    const auto hz_of = [&](const std::string& name) {
+        for (const auto& file : effects) {
+            if (file.name == "SAMPLES/" + name + ".wav") return file.hz;
+        }
+        ADD_FAILURE() << name;
+        return 0.0;
+    };
+    EXPECT_TRUE(holds_tone(played, hz_of("selectW"))) << "the click";
+    bool scenery = holds_tone(played, hz_of("wellenW"));
+    for (int bird = 1; bird <= 6; ++bird)
+        scenery = scenery || holds_tone(played, hz_of("vogel" + std::to_string(bird)));
+    EXPECT_TRUE(scenery) << "the waves or a bird";
+    const std::vector<std::int16_t> music = mixed_alone(
+        halvwrite::sample_music_files()[0], tavro::audio::gain_of(-1200), halvkit::audio::Group::music, 441);
+    EXPECT_EQ(std::search(played.begin(), played.end(), music.begin(), music.end()), played.end())
+        << "no music";
+}
+
+// Without sound and music no device is opened: the disk driver writes nothing.
+TEST(TavrolanProgram, WithoutSoundAndMusicNoDeviceOpens) {
+    const Program program;
+    const fs::path capture = program.temp.path / "nothing.raw";
+    const auto result =
+        program.heard(capture, {"--no-sound", "--no-music", "--size", "320x240", "--frames", "20"});
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_FALSE(fs::exists(capture));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 namespace {
 
+using tavro::audio::scenery_place;
 using tavro::audio::scenery_reach;
 
 // Birds and waves carry 768 by 734 pixels at magnification 1; a smaller map
@@ -42,6 +43,38 @@ TEST(SceneryReach, Table) {
         const auto reach = scenery_reach(c.width, c.height, c.magnification);
         EXPECT_NEAR(reach.horizontal, c.horizontal, 1e-6);
         EXPECT_NEAR(reach.vertical, c.vertical, 1e-6);
+    }
+}
+
+// Within the reach a place is stretched so the reach spans the view; at its
+// edge and beyond, or with no reach, scenery is not heard.
+TEST(SceneryPlace, Table) {
+    const struct {
+        tavro::audio::SceneryReach reach;
+        float x;
+        float y;
+        bool heard;
+        float px;
+        float py;
+    } cases[] = {
+        {{0.5f, 0.5f}, 0.25f, 0.0f, true, 0.5f, 0.0f},
+        {{0.5f, 0.5f}, 0.5f, 0.0f, false, 0, 0},
+        {{0.5f, 0.5f}, -0.25f, -0.4f, true, -0.5f, -0.8f},
+        {{0.5f, 0.5f}, 0.0f, -0.5f, false, 0, 0},
+        {{1.0f, 1.0f}, 0.9f, -0.9f, true, 0.9f, -0.9f},
+        {{1.0f, 1.0f}, 1.0f, 0.0f, false, 0, 0},
+        {{0.0f, 1.0f}, 0.0f, 0.0f, false, 0, 0},
+        {{1.0f, -0.1f}, 0.0f, 0.0f, false, 0, 0},
+        {{0.384f, 0.734f}, 0.192f, 0.367f, true, 0.5f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.x << ", " << c.y << " in " << c.reach.horizontal << " x " << c.reach.vertical);
+        const auto place = scenery_place(c.reach, c.x, c.y);
+        ASSERT_EQ(place.has_value(), c.heard);
+        if (!place) continue;
+        EXPECT_NEAR(place->first, c.px, 1e-6);
+        EXPECT_NEAR(place->second, c.py, 1e-6);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/halvwrite/sample_install.h"
 
+#include <array>
+#include <optional>
 #include <tuple>
 
 #include "assets/cod.h"
@@ -133,9 +135,9 @@ std::string sample_haeuser_text() {
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Werkzeug", 3).set("Holz", 2).end_object();
     b.end_object();
 
-    b.comment("house of the first class");
+    b.comment("house of the first class, built with the sound of a house");
     kind(b, 5, kIdBase + kSampleHouse, "GEBAEUDE", s::kHouse.first);
-    b.set("Baugfx", 2);
+    b.set("Baugfx", 2).set("Bausample", 67);
     b.set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
     b.object("HAUS_PRODTYP", 0).set("Kind", {"WOHNUNG"}).set("BGruppe", 0).set("Bauinfra", {"INFRA_NIX"});
     b.end_object();
@@ -195,7 +197,7 @@ std::string sample_haeuser_text() {
     kind(b, 15, kIdBase + kSampleMarket, "GEBAEUDE", s::kMarket.first, 2);
     // Drawn, like every large building of the sample, from a side of its own
     // per view and over the ground: its picture is narrower than its tiles.
-    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_MARKT"});
+    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_MARKT"}).set("Bausample", 38);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"MARKT"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     // No flag; a juggler works there when the town is large enough.
     b.set("Rauchfignr", {"0", "GAUKLER1"});
@@ -386,15 +388,23 @@ namespace {
 // "schatten.bsh". Speed is such that a straight tile takes 125 × ground byte
 // / speed ticks: grass is 32, the sample's road 16. `work_gfx`, when not 0,
 // is where a working animation starts (sprites after `gfx`).
+// `sound`, when not empty, is the AnimSmp of its walking, or of its working
+// when it has a working animation: a first sample, its alternatives and how
+// many of them sound.
 void walker(CodBuilder& b, std::string_view name, std::int64_t sheet, std::int64_t gfx, std::int64_t speed,
-            std::int64_t carry, std::string_view work_time, std::int64_t work_gfx = 0) {
+            std::int64_t carry, std::string_view work_time, std::int64_t work_gfx = 0,
+            std::optional<std::array<std::int64_t, 3>> sound = std::nullopt) {
     b.object("FIGUR", name).set("Blocknr", sheet).set("Gfx", gfx).set("Rotate", 4).set("Speed", speed);
     b.set("Schatten", {"SCHATTEN"}).set("Maxtrag", carry).set("Worktime", {work_time});
     b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimOffs", 0).set("AnimAdd", 1).set("AnimAnz", 4);
-    b.set("AnimSpeed", 100).end_object();
+    b.set("AnimSpeed", 100);
+    if (work_gfx == 0 && sound) b.set("AnimSmp", {(*sound)[0], (*sound)[1], (*sound)[2]});
+    b.end_object();
     if (work_gfx != 0) {
         b.object("ANIM", 1).set("Kind", {"ENDLESS"}).set("AnimOffs", work_gfx).set("AnimAdd", 1);
-        b.set("AnimAnz", 4).set("AnimSpeed", 150).end_object();
+        b.set("AnimAnz", 4).set("AnimSpeed", 150);
+        if (sound) b.set("AnimSmp", {(*sound)[0], (*sound)[1], (*sound)[2]});
+        b.end_object();
     }
     b.end_object();
 }
@@ -417,10 +427,14 @@ void add_sample_walkers(CodBuilder& b) {
     b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimOffs", 0).set("AnimAdd", 1).set("AnimAnz", 4);
     b.set("AnimSpeed", 100).end_object();
     b.end_object();
-    b.comment("the farm worker walks and mows; the grazing sheep and the fisher look like carriers");
+    b.comment("the farm worker walks and mows, with the sound of a hoe in every other cycle of his work;");
+    b.comment("the grazing sheep bleat one of their three bleats in half of their cycles;");
+    b.comment("the sheep and the fisher look like carriers");
     walker(b, "MAEHER", kMowers, fs::kFarmWorkerWalking.first, 160, 1, "2.0",
-           fs::kFarmWorkerWorking.first - fs::kFarmWorkerWalking.first);
-    walker(b, "SCHAF", kCarriers, fs::kCarrier.first, 100, 1, "3.0");
+           fs::kFarmWorkerWorking.first - fs::kFarmWorkerWalking.first,
+           std::array<std::int64_t, 3>{15, 4, 2});
+    walker(b, "SCHAF", kCarriers, fs::kCarrier.first, 100, 1, "3.0", 0,
+           std::array<std::int64_t, 3>{23, 6, 3});
     walker(b, "FISCHER", kCarriers, fs::kCarrier.first, 160, 1, "4.0");
     b.comment("every walker's shadow: the one ellipse of schatten.bsh");
     b.object("FIGUR", "SCHATTEN").set("Gfx", fs::kShadow.first).end_object();
@@ -466,6 +480,8 @@ void add_sample_ships(CodBuilder& b) {
             b.set("Maxware", v.holds).set("Maxkanon", v.cannons).set("Drehtime", {v.turn});
             b.set("Stirbtime", {"3.0"}).set("Worktime", {"0"}).set("Shottime", {"2.0"});
             b.set("Shotfignr", {"KANONSHOT1"}).set("Preis", v.price).set("Rohmenge", v.timber);
+            // A broadside sounds one of the four cannon samples.
+            b.set("Shotsample", {1, 4});
             b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
             b.end_object();
         }
@@ -493,7 +509,7 @@ void add_sample_pirates_and_warriors(CodBuilder& b) {
         b.set("Rotate", 1).set("Speed", wreck ? 0 : 450).set("Maxenergy", 150);
         b.set("Maxware", 3).set("Maxkanon", 6).set("Drehtime", {"0.15"});
         b.set("Stirbtime", {"3.0"}).set("Worktime", {"0"}).set("Shottime", {"2.0"});
-        b.set("Shotfignr", {"KANONSHOT1"});
+        b.set("Shotfignr", {"KANONSHOT1"}).set("Shotsample", {1, 4});
         b.object("ANIM", 0).set("Kind", {"ENDLESS"}).set("AnimAnz", 1).end_object();
         b.end_object();
     }
@@ -503,7 +519,7 @@ void add_sample_pirates_and_warriors(CodBuilder& b) {
     b.set("Blocknr", kSoldierSheet).set("Gfx", ss::first(0, 0)).set("Rotate", ss::kPerDirection);
     b.set("Maxenergy", 8).set("Hitpoint", {"1"}).set("Shotradius", 1).set("Speed", 200);
     b.set("Maxstepcnt", 4).set("Worktime", {"1.0"}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
-    b.set("Hitfignr", {"TREFFMUS"});
+    b.set("Hitfignr", {"TREFFMUS"}).set("Hitsample", {6, 5});
     for (std::uint32_t a = 0; a < 4; ++a) {
         b.object("ANIM", a).set("Kind", {"ENDLESS"}).set("AnimOffs", ss::kOffsets[a]).set("AnimAdd", 1);
         b.set("AnimAnz", ss::kFrames[a]).set("AnimSpeed", kSpeeds[a]).end_object();
@@ -548,7 +564,9 @@ struct UnitValues {
     const char* work_time;
     const char* hit_mark;
     std::int64_t price;
-    const char* weapon;  // what a castle trains the unit for, a ton of it; none when null
+    const char* weapon;      // what a castle trains the unit for, a ton of it; none when null
+    std::int64_t hit_sound;  // the first sample its hits sound, and how many follow
+    std::int64_t hit_sounds;
 };
 
 void unit_family(CodBuilder& b, const UnitValues& v) {
@@ -564,7 +582,7 @@ void unit_family(CodBuilder& b, const UnitValues& v) {
             .set("Shotradius", v.range)
             .set("Speed", v.speed);
         b.set("Maxstepcnt", 4).set("Worktime", {v.work_time}).set("Shottime", {"0.2"}).set("Stirbtime", 2);
-        b.set("Hitfignr", {v.hit_mark}).set("Preis", v.price);
+        b.set("Hitfignr", {v.hit_mark}).set("Preis", v.price).set("Hitsample", {v.hit_sound, v.hit_sounds});
         if (v.weapon != nullptr) b.set("Rohstoff", {v.weapon}).set("Rohmenge", 1);
         for (std::uint32_t a = 0; a < 4; ++a) {
             b.object("ANIM", a).set("Kind", {"ENDLESS"}).set("AnimOffs", ss::kOffsets[a]).set("AnimAdd", 1);
@@ -580,10 +598,10 @@ void add_sample_forces(CodBuilder& b) {
     namespace fs = sample_figure_sprites;
     b.comment("the four land units in the four colours: swordsman, rider, musketeer, cannon");
     static constexpr UnitValues kUnits[4] = {
-        {"SOLDAT", 0, "FIGTYP_SCHWERT", 10, "1.5", 1, 200, "1.0", "TREFFMUS", 100, "SCHWERTER"},
-        {"KAVALERIE", 1, "FIGTYP_KAVALERIE", 15, "2", 1, 300, "1.0", "TREFFMUS", 200, nullptr},
-        {"MUSKETIER", 2, "FIGTYP_MUSKETIER", 10, "3", 4, 200, "2.0", "TREFFMUS", 150, "MUSKETEN"},
-        {"KANONIER", 3, "FIGTYP_KANONIER", 20, "10", 6, 100, "4.0", "TREFFKAN1", 150, "KANONEN"},
+        {"SOLDAT", 0, "FIGTYP_SCHWERT", 10, "1.5", 1, 200, "1.0", "TREFFMUS", 100, "SCHWERTER", 6, 5},
+        {"KAVALERIE", 1, "FIGTYP_KAVALERIE", 15, "2", 1, 300, "1.0", "TREFFMUS", 200, nullptr, 6, 5},
+        {"MUSKETIER", 2, "FIGTYP_MUSKETIER", 10, "3", 4, 200, "2.0", "TREFFMUS", 150, "MUSKETEN", 5, 1},
+        {"KANONIER", 3, "FIGTYP_KANONIER", 20, "10", 6, 100, "4.0", "TREFFKAN1", 150, "KANONEN", 1, 4},
     };
     for (const UnitValues& unit : kUnits) unit_family(b, unit);
     add_line_formation(b);

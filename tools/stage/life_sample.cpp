@@ -21,6 +21,7 @@
 #include "sim/simulation.h"
 #include "tools/halvwrite/skirmish_game.h"
 #include "tools/stage/software_canvas.h"
+#include "tools/stage/world_canvas.h"
 
 namespace {
 
@@ -103,19 +104,9 @@ bool draw_life(const ta::GameDirectory& directory, const ta::BuildingTable& buil
     SoftwareCanvas canvas;
     if (!canvas.open(kLifeWidth, kLifeHeight)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
-    tr::GraphicsOptions options;
-    options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
-    auto prepared = tr::prepare_world_graphics(directory, palette, camera.view.zoom, tr::kWorldFigureSheets,
-                                               options, &banners, &figures);
-    if (!prepared.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
-        return false;
-    }
-    auto installed = tr::install_graphics(canvas.renderer, camera.view.zoom, std::move(prepared).value());
-    if (!installed.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
-        return false;
-    }
+    const std::optional<tr::InstalledGraphics> installed =
+        install_world_graphics(canvas, directory, palette, camera.view.zoom, banners, figures);
+    if (!installed) return false;
 
     tr::Ambient ambient(kSeaPeriodMs);
     tr::CombatEffects effects;
@@ -149,19 +140,14 @@ bool draw_life(const ta::GameDirectory& directory, const ta::BuildingTable& buil
             wrecks += e.figure == kWreck;
         }
         tr::WorldLayers layers;
-        tr::use_graphics(layers, installed.value().prepared->graphics, &figures, &banners);
+        tr::use_graphics(layers, installed->prepared->graphics, &figures, &banners);
         layers.land_figures = {&ambient.walker_figures};
         layers.effects = &drawn;
         layers.ship_smoke = &effects.ship_smoke;
         std::vector<tr::DrawCommand> commands;
         tr::DrawListScratch scratch;
-        tr::build_world_draw_list(world, buildings, tr::AnimationClock(buildings), camera.view,
-                                  camera.viewport(), layers, commands, scratch);
-        SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(canvas.renderer);
-        double ox = 0, oy = 0;
-        camera.screen_origin(ox, oy);
-        installed.value().renderer->draw(commands, ox, oy, camera.scale);
+        draw_world(canvas, *installed, world, buildings, tr::AnimationClock(buildings), camera, layers,
+                   commands, scratch);
         const auto png = folder / "life.png";
         auto written = hc::write_png_rgba(png, kLifeWidth, kLifeHeight, canvas.pixels());
         if (!written.ok()) {

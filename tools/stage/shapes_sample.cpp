@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "render/world_graphics.h"
 #include "sim/generation/shapes/island_shape.h"
 #include "sim/world/world.h"
+#include "tests/sim/generation/shapes/pinned_islands.h"
 #include "tools/stage/software_canvas.h"
+#include "tools/stage/world_canvas.h"
 
 namespace {
 
@@ -28,42 +31,6 @@ namespace tr = tavro::render;
 namespace ts = tavro::sim;
 namespace hc = halvkit::core;
 namespace ids = ta::id::island_shape;
-
-// The three islands whose layers the island shapes' tests pin.
-std::vector<ts::shapes::ShapeRequest> pinned_shape_requests() {
-    ts::shapes::ShapeRequest natural;
-    natural.width = 100;
-    natural.height = 100;
-    natural.number = 1;
-    natural.big_mountains = 2;
-    natural.small_mountains = 5;
-    natural.lakes = 1;
-    natural.lake_mountains = 1;
-    natural.seed = 0x5EED0001;
-    ts::shapes::ShapeRequest rugged;
-    rugged.width = 200;
-    rugged.height = 120;
-    rugged.number = 2;
-    rugged.coast = ts::shapes::Roughness::rugged;
-    rugged.branched = true;
-    rugged.lakes = 4;
-    rugged.lake_mountains = 4;
-    rugged.volcano = 1;
-    rugged.big_mountains = 6;
-    rugged.small_mountains = 12;
-    rugged.seed = 0x5EED0002;
-    ts::shapes::ShapeRequest south;
-    south.width = 60;
-    south.height = 60;
-    south.number = 3;
-    south.climate = 1;
-    south.forest = 2;
-    south.big_mountains = 1;
-    south.small_mountains = 2;
-    south.lake_mountains = 0;
-    south.seed = 0x5EED0003;
-    return {natural, rugged, south};
-}
 
 // The pixels of an island at the smallest zoom: a tile is 16 × 8, and the
 // tallest pieces stand a tile above their ground.
@@ -118,7 +85,7 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
     int width = 0;
     int height = 0;
     bool known = true;
-    for (const ts::shapes::ShapeRequest& request : pinned_shape_requests()) {
+    for (const ts::shapes::ShapeRequest& request : ts::shapes::fixture::pinned_requests()) {
         const ta::Island island = ts::shapes::make_island(request);
         const ShapeCounts c = count_pieces(island);
         std::printf(
@@ -148,21 +115,11 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
     SoftwareCanvas canvas;
     if (!canvas.open(width, canvas_height)) return false;
     const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
-    tr::GraphicsOptions options;
-    options.page_size = tr::atlas_page_size(tr::renderer_texture_limit(canvas.renderer));
-    auto prepared = tr::prepare_world_graphics(directory, palette, zoom, tr::kWorldFigureSheets, options,
-                                               &banners, &figures);
-    if (!prepared.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", prepared.error().message.c_str());
-        return false;
-    }
-    auto installed = tr::install_graphics(canvas.renderer, zoom, std::move(prepared).value());
-    if (!installed.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", installed.error().message.c_str());
-        return false;
-    }
+    const std::optional<tr::InstalledGraphics> installed =
+        install_world_graphics(canvas, directory, palette, zoom, banners, figures);
+    if (!installed) return false;
     tr::WorldLayers layers;
-    tr::use_graphics(layers, installed.value().prepared->graphics, &figures, &banners);
+    tr::use_graphics(layers, installed->prepared->graphics, &figures, &banners);
     const tr::AnimationClock clock(buildings);
     std::vector<tr::DrawCommand> commands;
     tr::DrawListScratch scratch;
@@ -181,13 +138,7 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
         camera.set_screen(w, ht, 1.0);
         camera.view.zoom = zoom;
         camera.center_on(tr::TilePos{world.width / 2, world.height / 2});
-        tr::build_world_draw_list(world, buildings, clock, camera.view, camera.viewport(), layers, commands,
-                                  scratch);
-        SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(canvas.renderer);
-        double ox = 0, oy = 0;
-        camera.screen_origin(ox, oy);
-        installed.value().renderer->draw(commands, ox, oy, camera.scale);
+        draw_world(canvas, *installed, world, buildings, clock, camera, layers, commands, scratch);
         const std::vector<std::uint8_t> pixels = canvas.pixels();
         for (int y = 0; y < ht; ++y) {
             const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;

@@ -153,30 +153,12 @@ void TilePlacer::replace(Random& random, std::int32_t x, std::int32_t y, std::ui
 std::vector<std::uint8_t> land_distance(const LandMap& map) {
     std::vector<std::uint8_t> distance(map.cells.size(), 8);
     std::vector<std::int32_t> ring;
-    std::vector<std::int32_t> next;
     for (std::size_t i = 0; i < map.cells.size(); ++i) {
         if (map.cells[i] == 0) continue;
         distance[i] = 0;
         ring.push_back(static_cast<std::int32_t>(i));
     }
-    for (std::uint8_t level = 1; level <= 7 && !ring.empty(); ++level) {
-        next.clear();
-        for (const std::int32_t i : ring) {
-            const std::int32_t x = i % map.width;
-            const std::int32_t y = i / map.width;
-            for (int d = 0; d < 8; ++d) {
-                const std::int32_t nx = x + kDirX[d];
-                const std::int32_t ny = y + kDirY[d];
-                if (!map.inside(nx, ny)) continue;
-                std::uint8_t& value = distance[map.at(nx, ny)];
-                if (value > level) {
-                    value = level;
-                    next.push_back(static_cast<std::int32_t>(map.at(nx, ny)));
-                }
-            }
-        }
-        std::swap(ring, next);
-    }
+    spread_distance(map, distance, std::move(ring), 7);
     return distance;
 }
 

@@ -46,30 +46,6 @@ bool has_coast_pieces(const LandMap& map, const Region& region) {
     return true;
 }
 
-// Rings of distance from the tiles of `ring` outwards, lowering only.
-void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance,
-                     std::vector<std::int32_t> ring) {
-    std::vector<std::int32_t> next;
-    for (std::uint32_t level = 1; level <= 254 && !ring.empty(); ++level) {
-        next.clear();
-        for (const std::int32_t i : ring) {
-            const std::int32_t x = i % map.width;
-            const std::int32_t y = i / map.width;
-            for (int d = 0; d < 8; ++d) {
-                const std::int32_t nx = x + kDirX[d];
-                const std::int32_t ny = y + kDirY[d];
-                if (!map.inside(nx, ny)) continue;
-                std::uint8_t& value = distance[map.at(nx, ny)];
-                if (value > level) {
-                    value = static_cast<std::uint8_t>(level);
-                    next.push_back(static_cast<std::int32_t>(map.at(nx, ny)));
-                }
-            }
-        }
-        std::swap(ring, next);
-    }
-}
-
 bool map_is_smooth(const LandMap& map) {
     std::vector<Cell> to_water;
     std::vector<Cell> to_land;
@@ -202,6 +178,29 @@ bool smooth(LandMap& map, Changes* changes) {
     return false;
 }
 
+void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, std::vector<std::int32_t> ring,
+                     std::uint8_t last_level) {
+    std::vector<std::int32_t> next;
+    for (std::uint32_t level = 1; level <= last_level && !ring.empty(); ++level) {
+        next.clear();
+        for (const std::int32_t i : ring) {
+            const std::int32_t x = i % map.width;
+            const std::int32_t y = i / map.width;
+            for (int d = 0; d < 8; ++d) {
+                const std::int32_t nx = x + kDirX[d];
+                const std::int32_t ny = y + kDirY[d];
+                if (!map.inside(nx, ny)) continue;
+                std::uint8_t& value = distance[map.at(nx, ny)];
+                if (value > level) {
+                    value = static_cast<std::uint8_t>(level);
+                    next.push_back(static_cast<std::int32_t>(map.at(nx, ny)));
+                }
+            }
+        }
+        std::swap(ring, next);
+    }
+}
+
 std::vector<std::uint8_t> water_distance(const LandMap& map) {
     std::vector<std::uint8_t> distance(map.cells.size(), 0);
     std::vector<std::int32_t> ring;
@@ -212,7 +211,7 @@ std::vector<std::uint8_t> water_distance(const LandMap& map) {
             ring.push_back(static_cast<std::int32_t>(i));
         }
     }
-    spread_distance(map, distance, std::move(ring));
+    spread_distance(map, distance, std::move(ring), 254);
     return distance;
 }
 
@@ -227,7 +226,7 @@ void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, c
         distance[map.at(c.x, c.y)] = 0;
         ring.push_back(static_cast<std::int32_t>(map.at(c.x, c.y)));
     }
-    spread_distance(map, distance, std::move(ring));
+    spread_distance(map, distance, std::move(ring), 254);
 }
 
 std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,

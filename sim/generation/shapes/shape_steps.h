@@ -151,6 +151,11 @@ void smooth_tile(const LandMap& map, std::int32_t x, std::int32_t y, std::vector
 // flip is recorded.
 bool smooth(LandMap& map, Changes* changes);
 
+// Rings of distance from the tiles of `ring` outwards to `last_level`,
+// lowering only.
+void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, std::vector<std::int32_t> ring,
+                     std::uint8_t last_level);
+
 inline constexpr std::uint8_t kFar = 255;
 // Per tile: 0 on water, on land the Chebyshev distance to water, 255 beyond 254.
 std::vector<std::uint8_t> water_distance(const LandMap& map);

@@ -216,7 +216,7 @@ struct BarHud {
         control.gadgets = {drawn_gadget(30001, 2, 0, 0, 10, 10), drawn_gadget(30004, 2, 20, 0, 10, 10),
                            drawn_gadget(30011, 2, 40, 0, 10, 10), drawn_gadget(30014, 2, 60, 0, 10, 10)};
         hud.ctrl_panel.emplace(std::move(control), 1.0);
-        table.definitions.resize(6);
+        table.definitions.assign(6, {});
         table.definitions[1].icon = 1;
         table.definitions[2].icon = 2;
         table.definitions[3].has_game_message = true;

@@ -17,8 +17,8 @@
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
 #include "app/screen/game_state.h"
+#include "app/sound/game_sound.h"
 #include "assets/game_directory.h"
-#include "audio/game_sound.h"
 #include "render/camera.h"
 #include "sim/rules.h"
 #include "tests/sim/world_fixture.h"
@@ -206,6 +206,25 @@ struct QuietHost : tapp::MapInput::Host {
     const tapp::ZoomGraphics* graphics() const override { return nullptr; }
 };
 
+// The interface's clicks the sound was asked for.
+inline std::size_t click_sounds(const tapp::GameSound& sound) {
+    std::size_t count = 0;
+    for (const auto& request : sound.effects().requests())
+        count += request.effect == tapp::GameSound::kClick ? 1 : 0;
+    return count;
+}
+
+// The acknowledgements of orders the sound was asked for: the soldiers'
+// attacks from 73, the ships' from 79, the soldiers' moves from 83 and the
+// ships' from 87 to 91.
+inline std::vector<std::uint16_t> order_sounds(const tapp::GameSound& sound) {
+    std::vector<std::uint16_t> effects;
+    for (const auto& request : sound.effects().requests()) {
+        if (request.effect >= 73 && request.effect <= 91) effects.push_back(request.effect);
+    }
+    return effects;
+}
+
 // A map input over the order world with a HUD, a sound and a command sink
 // whose orders the test reads.
 struct InputRig : ::testing::Test {
@@ -218,9 +237,21 @@ struct InputRig : ::testing::Test {
     tapp::CommandSink sink;
     tavro::assets::GameDirectory directory;
     tapp::GameSound sound{directory, true, true};
+    // Where the sound was asked to place effects, in tiles.
+    std::vector<std::pair<double, double>> placed;
     tapp::Hud hud;
     std::vector<ts::Command> sent;
     std::unique_ptr<tapp::MapInput> input;
+
+    // The sound maps every place to the middle of the view and notes it.
+    void listen(tapp::GameSound& to) {
+        to.set_view(
+            [this](double x, double y) {
+                placed.emplace_back(x, y);
+                return std::make_pair(0.0f, 0.0f);
+            },
+            1280.0f, 800.0f, {});
+    }
 
     void SetUp() override {
         camera.set_world_size(state.world.width, state.world.height);
@@ -229,6 +260,7 @@ struct InputRig : ::testing::Test {
         SDL_SetModState(SDL_KMOD_NONE);
         sink.simulation = &state.simulation;
         sink.watch = [this](const ts::Command& order) { sent.push_back(order); };
+        listen(sound);
         make_input(host);
         input->selection.select(state.world, UnitRef{UnitRef::kSoldier, kOwnUnit});
     }

@@ -138,11 +138,11 @@ TEST_F(Rig, APressOnThePanelClicksAndMakesNoMapClick) {
     hud.panels = {tavro::ui::Rect{0, 0, 200, 800}};
     input->selection.clear();
     click(SDL_BUTTON_LEFT, 50.0, 50.0);
-    EXPECT_EQ(sound.told().clicks, 1u);
+    EXPECT_EQ(click_sounds(sound), 1u);
     EXPECT_FALSE(input->press.active);
     const auto [x, y] = centre_of(kOwn);
     click(SDL_BUTTON_LEFT, x, y);
-    EXPECT_EQ(sound.told().clicks, 1u) << "no click sound on the map";
+    EXPECT_EQ(click_sounds(sound), 1u) << "no click sound on the map";
     EXPECT_EQ(input->selection.units, std::vector<UnitRef>{kOwn});
 }
 

@@ -97,7 +97,7 @@ TEST_F(Modes, TheInterfacesAnswersToTheMouseGoToTheHost) {
     EXPECT_EQ(host.actions[0], (tapp::Hud::Action{.kind = tapp::Hud::Action::Kind::answer, .value = 1}));
     EXPECT_FALSE(hud.question.has_value());
     click(SDL_BUTTON_LEFT, 50.0, 50.0);
-    EXPECT_EQ(sound.told().clicks, 1u);
+    EXPECT_EQ(click_sounds(sound), 1u);
     EXPECT_EQ(host.actions.size(), 1u) << "the panel itself asks nothing";
 
     // A right click on the panel closes an open build category first.
@@ -355,7 +355,7 @@ TEST_F(Modes, BuildingBlueprintsNamesTheCityUnderTheMouseOrOfTheNearestOwnBluepr
     blueprint(0, 44, 20);
     blueprint(0, 56, 20);
     EXPECT_EQ(build_at(52, 20), 1) << "the nearest own blueprint's city";
-    EXPECT_EQ(sound.told().orders.size(), 2u) << "each with the order's sound";
+    EXPECT_EQ(order_sounds(sound).size(), 2u) << "each with the order's sound";
     game().blueprints = {{0, 0, fx::kHouseB, 52, 30, 0, 0}};
     EXPECT_EQ(build_at(52, 20), std::nullopt) << "a blueprint of no city";
     EXPECT_EQ(build_at(0, 10), std::nullopt) << "the island's sea";
@@ -401,7 +401,7 @@ TEST_F(Modes, TheGatesCloseAndOpenWithANoticeEach) {
     EXPECT_EQ(std::get<ts::GateOrder>(sent[1]), (ts::GateOrder{0, false}));
     EXPECT_EQ(host.notices, (std::vector<std::string>{tavro::ui::tr("notice.gates_closed"),
                                                       tavro::ui::tr("notice.gates_opened")}));
-    EXPECT_TRUE(sound.told().orders.empty());
+    EXPECT_TRUE(order_sounds(sound).empty());
 }
 
 TEST_F(Modes, ADyingUnitIsDroppedWithinAFrameAndTheUnitPageGoes) {

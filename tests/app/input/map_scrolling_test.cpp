@@ -99,17 +99,25 @@ TEST(EdgeScrolling, TheEdgesWithinTheMarginAndTheLowEdgeWinning) {
     }
 }
 
+// SDL for the whole fixture: made before the sound's audio output and
+// shut down after it, as the game screen does.
+struct WithSdl {
+    std::unique_ptr<halvkit::platform::SdlSystem> system;
+    WithSdl() {
+        auto started = halvkit::platform::SdlSystem::init({"Tavrolan Test", "0.1", "org.tavrolan.test"});
+        EXPECT_TRUE(started.ok()) << started.error().message;
+        if (started.ok()) system = std::move(started.value());
+    }
+};
+
 // A real window under the dummy driver, which confines the mouse as a
 // focused grabbed window does.
-struct WindowEdges : Scrolling {
-    std::unique_ptr<halvkit::platform::SdlSystem> system;
+struct WindowEdges : WithSdl, Scrolling {
     std::unique_ptr<halvkit::platform::Window> window;
     halvkit::platform::testing::SdlRecorder recorder;
 
     void SetUp() override {
-        auto started = halvkit::platform::SdlSystem::init({"Tavrolan Test", "0.1", "org.tavrolan.test"});
-        ASSERT_TRUE(started.ok()) << started.error().message;
-        system = std::move(started.value());
+        ASSERT_TRUE(system);
         recorder.calls.GetWindowMouseGrab = [](SDL_Window*) { return true; };
         recorder.calls.GetWindowFlags = [](SDL_Window*) -> SDL_WindowFlags {
             return SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MOUSE_FOCUS;

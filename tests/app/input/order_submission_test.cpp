@@ -12,8 +12,8 @@
 #include "app/input/map_input.h"
 #include "app/input/order_question.h"
 #include "app/screen/game_state.h"
+#include "app/sound/game_sound.h"
 #include "assets/game_directory.h"
-#include "audio/game_sound.h"
 #include "net/session.h"
 #include "render/camera.h"
 #include "sim/construction/demolition.h"
@@ -189,24 +189,24 @@ TEST_F(Submission, AQuestionParksTheWholeBatchAndYesSendsItInOrderWithOneSound) 
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(input->parked_orders, orders);
     EXPECT_EQ(hud.question, tavro::ui::tr("dialog.declare_war", {"Neighbour"}));
-    EXPECT_TRUE(sound.told().orders.empty());
+    EXPECT_TRUE(order_sounds(sound).empty());
     EXPECT_EQ(state.simulation.queued(), 0u);
 
     input->answer(true);
     EXPECT_EQ(sent, orders);
     EXPECT_TRUE(input->parked_orders.empty());
     EXPECT_EQ(state.simulation.queued(), 10u);
-    ASSERT_EQ(sound.told().orders.size(), 1u);
-    const tapp::GameSound::Told::Order heard = sound.told().orders[0];
-    EXPECT_FALSE(heard.ships);
-    EXPECT_TRUE(heard.attack);
-    EXPECT_DOUBLE_EQ(heard.x, fx::BuildWorld::kOriginX + 20.5);
-    EXPECT_DOUBLE_EQ(heard.y, fx::BuildWorld::kOriginY + 20.5);
+    ASSERT_EQ(order_sounds(sound).size(), 1u);
+    const std::uint16_t heard = order_sounds(sound)[0];
+    EXPECT_TRUE(heard >= 73 && heard <= 78) << heard << ": a soldier's attack";
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_DOUBLE_EQ(placed[0].first, fx::BuildWorld::kOriginX + 20.5);
+    EXPECT_DOUBLE_EQ(placed[0].second, fx::BuildWorld::kOriginY + 20.5);
 
     sent.clear();
     input->answer(true);
     EXPECT_TRUE(sent.empty()) << "nothing is parked any more";
-    EXPECT_EQ(sound.told().orders.size(), 1u);
+    EXPECT_EQ(order_sounds(sound).size(), 1u);
 }
 
 TEST_F(Submission, NoDropsTheParkedOrdersAndANewQuestionReplacesThem) {
@@ -230,7 +230,7 @@ TEST_F(Submission, WithoutConfirmOrWithoutAHudNothingIsAsked) {
     input->parts.hud = nullptr;
     input->submit_orders(ten_orders(), false);
     EXPECT_EQ(sent.size(), 20u);
-    EXPECT_EQ(sound.told().orders.size(), 1u) << "the second batch asked for no sound";
+    EXPECT_EQ(order_sounds(sound).size(), 1u) << "the second batch asked for no sound";
 }
 
 TEST_F(Submission, OrdersGoToTheSessionAloneWhileOneRunsAndAreDroppedWithoutAGame) {
@@ -261,13 +261,16 @@ TEST_F(Submission, TheSoundComesFromTheFirstSelectedUnitButNeverFromATradeCart) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         tapp::GameSound heard{directory, true, true};
+        listen(heard);
         input->parts.sound = &heard;
         input->selection.set(state.world, c.selected);
         input->submit_orders({ts::GameSpeedOrder{}}, true);
-        ASSERT_EQ(heard.told().orders.size(), c.sounds);
+        const std::vector<std::uint16_t> effects = order_sounds(heard);
+        ASSERT_EQ(effects.size(), c.sounds);
         if (c.sounds != 0) {
-            EXPECT_EQ(heard.told().orders[0].ships, c.ships);
-            EXPECT_FALSE(heard.told().orders[0].attack);
+            // A move, of a ship from 87 or of a soldier from 83.
+            EXPECT_EQ(effects[0] >= 87, c.ships) << effects[0];
+            EXPECT_TRUE(effects[0] >= 83) << effects[0];
         }
     }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/video/video_controller.h"
 #include "assets/campaign_progress.h"
-#include "audio/video_controller.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_results.h"
 #include "tools/halvwrite/score_writer.h"

@@ -332,13 +332,14 @@ TEST(ApplyHud, TutorialChapters) {
         ASSERT_TRUE(viewer);
         if (c.played >= 0 && c.played < 4) viewer->hud->tutorial_files[c.played + 1] = c.file;
         const tavro::app::GameState* before = viewer->state.get();
-        const std::uint64_t stops = viewer->sound->told().voice_stops;
+        // A speech waiting, which the chapter's start silences.
+        ASSERT_TRUE(viewer->sound->voices().queue(282, 1));
 
         testing::internal::CaptureStderr();
         viewer->apply_hud(with_value(Kind::tutorial_chapter, c.played));
         const std::string log = testing::internal::GetCapturedStderr();
 
-        EXPECT_EQ(viewer->sound->told().voice_stops, stops + 1);
+        EXPECT_EQ(viewer->sound->voices().waiting(), 0u);
         EXPECT_EQ(viewer->settings.tutorial_chapter, c.saved);
         EXPECT_NE(data.read("settings.cfg").find("tutorial_chapter = " + std::to_string(c.saved)),
                   std::string::npos);

@@ -18,7 +18,9 @@
 #include "sim/world/game_identity.h"
 #include "tests/app/forester_farm.h"
 #include "tests/app/viewer_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tools/halvwrite/chunk_file_writer.h"
+#include "tools/halvwrite/wave_writer.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -1073,12 +1075,12 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
     const struct {
         std::uint8_t kind;
         std::vector<VideoRequest> queued;
-        std::vector<std::pair<std::uint16_t, std::uint8_t>> speeches;
+        std::vector<std::uint16_t> speeches;  // one of them is queued
         bool display;
     } cases[] = {
         {1, {{10, 0, false, false, true, false}}, {}, false},
         {2, {{58, 0, false, true, false, false}}, {}, false},
-        {7, {}, {{107, 5}}, false},
+        {7, {}, {107, 109, 111, 113, 115}, false},
         {9, {}, {}, true},
     };
     for (const auto& c : cases) {
@@ -1092,7 +1094,13 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
         viewer->hud->menu_events.push_back(Hud::MenuEvent{c.kind});
         viewer->apply_menu();
         EXPECT_EQ(viewer->video->queued(), c.queued);
-        EXPECT_EQ(viewer->sound->told().speeches, c.speeches);
+        const tavro::audio::Voices& voices = viewer->sound->voices();
+        EXPECT_EQ(voices.waiting(), c.speeches.empty() ? 0u : 1u);
+        for (const auto& slot : voices.slots()) {
+            if (slot.free()) continue;
+            EXPECT_NE(std::find(c.speeches.begin(), c.speeches.end(), slot.speech), c.speeches.end())
+                << slot.speech;
+        }
         EXPECT_EQ(viewer->hud->display_open, c.display);
         if (c.display) {
             EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
@@ -1114,9 +1122,16 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
 // The options panel opens the display menu, plays a chosen track and tests
 // the effects; without sound the last two do nothing.
 TEST(Options, TheDisplayMenuTracksAndEffects) {
+    // An installation whose music has the two tracks.
+    const tavro_test::TempFolder folder("options_tracks");
+    fs::create_directories(folder.path / "Music8");
+    for (const char* name : {"Track 2.wav", "Track 5.wav", "Track 7.wav"}) {
+        const auto bytes = halvwrite::wave_pcm16(22050, 1, halvwrite::tone16(440, 22050, 1, 2205, 0.5));
+        ASSERT_TRUE(halvkit::core::write_file(folder.path / "Music8" / name, bytes).ok());
+    }
     for (const bool with_sound : {true, false}) {
         SCOPED_TRACE(with_sound);
-        auto viewer = bare_viewer();
+        auto viewer = bare_viewer(tavro_test::viewer::small_world(), folder.path);
         if (with_sound) viewer->sound = std::make_unique<GameSound>(viewer->directory, true, true);
         viewer->hud = std::make_unique<Hud>();
         viewer->hud->options_events = {{4, 0, ""}, {6, 0, "Track 2"}, {7, 0, ""}, {6, 0, "Track 5"}};
@@ -1124,8 +1139,14 @@ TEST(Options, TheDisplayMenuTracksAndEffects) {
         EXPECT_TRUE(viewer->hud->display_open);
         EXPECT_EQ(viewer->hud->display_model, viewer->display_model());
         if (with_sound) {
-            EXPECT_EQ(viewer->sound->told().tracks, (std::vector<std::string>{"Track 2", "Track 5"}));
-            EXPECT_EQ(viewer->sound->told().effect_tests, 1u);
+            const tavro::audio::Music* music = viewer->sound->music();
+            ASSERT_NE(music, nullptr);
+            EXPECT_EQ(music->history(), (std::vector<std::string>{"Track 2", "Track 5"}));
+            EXPECT_EQ(music->loading(), "Track 5");
+            const auto& requests = viewer->sound->effects().requests();
+            EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                                    [](const auto& request) { return request.effect == 57; }),
+                      1);
         }
     }
 }

@@ -133,25 +133,30 @@ TEST(ScriptOutput, AGameWithoutScriptsHasNone) {
 // low 16 bits as the video and the announcement's tracks.
 TEST(Notices, AnAnnouncementsVideoIsAskedForOnce) {
     auto viewer = listening_viewer();
-    viewer->sound->request_word = GameSound::kVideoRequested | 2010u;
+    std::vector<std::uint32_t> heard;
+    viewer->sound->set_listener([&heard](std::uint32_t message, std::uint16_t, auto, auto, std::string_view) {
+        heard.push_back(message);
+    });
+    viewer->sound->voices().pending_video = 2010;
+    viewer->sound->voices().video_pending = true;
     Announcement first;
     first.message = 47;
     first.tracks = 3;
     Announcement second;
     second.message = 48;
     viewer->show_notices({first, second});
-    EXPECT_EQ(viewer->sound->told().messages, (std::vector<std::uint32_t>{47, 48}));
+    EXPECT_EQ(heard, (std::vector<std::uint32_t>{47, 48}));
     ASSERT_EQ(viewer->video->queued().size(), 1u);
     const tavro::app::VideoRequest asked = viewer->video->queued()[0];
     EXPECT_EQ(asked.number, 2010u);
     EXPECT_EQ(asked.tracks, 3u);
     EXPECT_FALSE(asked.loop || asked.intro || asked.in_menu || asked.follow);
-    EXPECT_EQ(viewer->sound->request_word & GameSound::kVideoRequested, 0u);
+    EXPECT_FALSE(viewer->sound->voices().video_pending);
 }
 
 TEST(Notices, AnAnnouncementWithoutVideoAsksForNone) {
     auto viewer = listening_viewer();
-    viewer->sound->request_word = 2010;
+    viewer->sound->voices().pending_video = 2010;
     Announcement said;
     said.message = 47;
     viewer->show_notices({said});

@@ -43,7 +43,7 @@ TEST(Listener, WorldPointsMapToTheirPlaceOnTheScreen) {
                 camera.set_screen(640, 480, scale);
                 camera.center_on(tr::TilePos{32, 24});
                 viewer->place_listener();
-                const GameSound::ViewMap& map = viewer->sound->told().view;
+                const GameSound::ViewMap& map = viewer->sound->view_map();
                 ASSERT_TRUE(map);
                 for (const auto& [sx, sy] : probes) {
                     SCOPED_TRACE(testing::Message() << sx << ", " << sy);
@@ -75,11 +75,11 @@ TEST(Listener, TheViewAndTheSceneryReach) {
     camera.set_screen(2000, 1000, 1.0);
     camera.center_on(tr::TilePos{250, 175});
     viewer->place_listener();
-    const GameSound::Told& told = viewer->sound->told();
-    EXPECT_EQ(told.view_width, 2001.0f);
-    EXPECT_EQ(told.view_height, 1001.0f);
-    EXPECT_NEAR(told.reach.horizontal, 768.0 / 2001.0, 1e-6);
-    EXPECT_NEAR(told.reach.vertical, 734.0 / 1001.0, 1e-6);
+    const GameSound& told = *viewer->sound;
+    EXPECT_EQ(told.view_width(), 2001.0f);
+    EXPECT_EQ(told.view_height(), 1001.0f);
+    EXPECT_NEAR(told.reach().horizontal, 768.0 / 2001.0, 1e-6);
+    EXPECT_NEAR(told.reach().vertical, 734.0 / 1001.0, 1e-6);
 
     // At an eighth (the small level at half scale) the screen shows eight
     // times the map, in pixels of the large level; scenery carries at most
@@ -88,35 +88,71 @@ TEST(Listener, TheViewAndTheSceneryReach) {
     camera.set_screen(2000, 1000, 0.5);
     camera.center_on(tr::TilePos{250, 175});
     viewer->place_listener();
-    EXPECT_EQ(told.view_width, 4001.0f);
-    EXPECT_NEAR(told.reach.horizontal, 3072.0 / (4.0 * 4001.0), 1e-6);
-    EXPECT_NEAR(told.reach.vertical, 2936.0 / (4.0 * 2001.0), 1e-6);
+    EXPECT_EQ(told.view_width(), 4001.0f);
+    EXPECT_NEAR(told.reach().horizontal, 3072.0 / (4.0 * 4001.0), 1e-6);
+    EXPECT_NEAR(told.reach().vertical, 2936.0 / (4.0 * 2001.0), 1e-6);
 }
 
 // While paused the frame tells the sound of no figures, ships, fights or
 // scenery and moves no listener; construction and the mixing go on.
 TEST(Update, PausedStopsTheSounds) {
+    namespace ts = tavro::sim;
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused);
         auto viewer = viewer_with_sound();
-        tavro::sim::Simulation& sim = viewer->state->simulation;
+        ts::Simulation& sim = viewer->state->simulation;
         sim.paused = paused ? 1 : 0;
-        for (int i = 0; i < 3; ++i) sim.ship_events.push({});
-        for (int i = 0; i < 2; ++i) sim.military_events.push({});
-        sim.construction_events.push({});
+        const std::uint8_t local = viewer->local_player;
+        std::vector<std::uint32_t> heard;
+        viewer->sound->set_listener([&heard](std::uint32_t message, std::uint16_t, auto, auto,
+                                             std::string_view) { heard.push_back(message); });
+        // The listener stands in the middle of the world; a view of width 1
+        // shows whether the frame moved it.
+        viewer->camera.set_screen(640, 480, 1.0);
+        viewer->camera.center_on(tr::TilePos{32, 24});
+        viewer->place_listener();
+        viewer->sound->set_view(viewer->sound->view_map(), 1.0f, 1.0f, {});
+
+        // Three refusals by the fleet limit and two by the army limit, each a message.
+        ts::ShipEvent limit;
+        limit.kind = ts::ShipEvent::Kind::fleet_limit;
+        limit.player = local;
+        for (int i = 0; i < 3; ++i) sim.ship_events.push(limit);
+        ts::MilitaryEvent army;
+        army.kind = ts::MilitaryEvent::Kind::unit_limit;
+        army.actor_player = local;
+        for (int i = 0; i < 2; ++i) sim.military_events.push(army);
+        // A shot's burst near the view's corner (without a window the frame
+        // takes the figures round that corner as the visible ones), whose
+        // animation sounds.
+        tavro::assets::FigureType& burst = viewer->figures.types[7];
+        burst.work_time = 5000;
+        burst.anims.resize(1);
+        burst.anims[0].present = true;
+        burst.anims[0].sound = 23;
+        ts::MilitaryEvent landed;
+        landed.kind = ts::MilitaryEvent::Kind::shot_landed;
+        landed.figure = 7;
+        const tr::Point corner = viewer->camera.point_at_screen(8, 8);
+        landed.x = static_cast<std::int32_t>(corner.x * 4096);
+        landed.y = static_cast<std::int32_t>(corner.y * 4096);
+        sim.military_events.push(landed);
+        // A building placed, with the market's sound, on an island without land.
+        viewer->state->world.islands.emplace_back();
+        tavro::assets::BuildingType market;
+        market.build_sound = 38;
+        ts::ConstructionEvent placed;
+        placed.type = &market;
+        sim.construction_events.push(placed);
+
         viewer->update(100);
-        const GameSound::Told& told = viewer->sound->told();
-        EXPECT_EQ(told.ships, paused ? 0u : 3u);
-        EXPECT_EQ(told.combat, paused ? 0u : 2u);
-        EXPECT_EQ(static_cast<bool>(told.view), !paused);
-        EXPECT_EQ(told.figures.has_value(), !paused);
-        EXPECT_EQ(told.constructions, 1u);
-        if (told.figures) {
-            EXPECT_EQ(told.figures->lists, 4u) << "soldiers, walkers, carts and townsfolk";
-            EXPECT_EQ(told.figures->clock, viewer->state->world.time_ms);
-            EXPECT_EQ(told.figures->speed, sim.speed);
-            EXPECT_EQ(told.figures->box, viewer->visible_box);
-        }
+        const std::vector<std::uint32_t> messages = {71, 71, 71, 69, 69};
+        EXPECT_EQ(heard, paused ? std::vector<std::uint32_t>() : messages);
+        EXPECT_EQ(viewer->sound->view_width() == 1.0f, paused);
+        EXPECT_EQ(viewer->sound->figure_memory().count({7, 0}), paused ? 0u : 1u);
+        std::size_t built = 0;
+        for (const auto& request : viewer->sound->effects().requests()) built += request.effect == 38 ? 1 : 0;
+        EXPECT_EQ(built, 1u) << "construction is heard";
     }
 }
 
@@ -135,8 +171,9 @@ TEST(Update, NoticesGoToTheSound) {
     Announcement bare;
     bare.message = 71;
     viewer->show_notices({placed, bare});
-    EXPECT_EQ(viewer->sound->told().messages, (std::vector<std::uint32_t>{47, 71}));
     ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].first, 47u);
+    EXPECT_EQ(heard[1].first, 71u);
     EXPECT_EQ(heard[0].second, std::make_pair(3.5, 4.0));
     EXPECT_FALSE(heard[1].second);
 }

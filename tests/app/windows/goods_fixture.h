@@ -350,4 +350,11 @@ inline tp::GoodsAction click(tp::GoodsWindow& window, std::int32_t x, std::int32
     return window.mouse(x, y, false, button);
 }
 
+// A town with its goods window open on the page of that tab.
+struct GoodsPage : GoodsTown {
+    tp::GoodsWindow window = make_window();
+    explicit GoodsPage(std::uint8_t tab) { window.tab = tab; }
+    std::vector<tu::DrawItem> draw() { return GoodsTown::draw(window); }
+};
+
 }  // namespace tavro_test::goods

@@ -15,12 +15,6 @@ namespace ts = tavro::sim;
 namespace tu = tavro::ui;
 using namespace tavro_test::goods;
 
-struct ListPage : GoodsTown {
-    tp::GoodsWindow window = make_window();
-    explicit ListPage(std::uint8_t tab) { window.tab = tab; }
-    std::vector<tu::DrawItem> draw() { return GoodsTown::draw(window); }
-};
-
 // The text of row r's cell ending (right-aligned) or starting (left) at x.
 std::string cell(const std::vector<tu::DrawItem>& items, std::int32_t r, std::int32_t x) {
     const tu::DrawItem* t = text_at(items, x, baseline(140 + 30 * r, 30));
@@ -33,7 +27,7 @@ std::uint32_t cell_tone(const std::vector<tu::DrawItem>& items, std::int32_t r, 
 }
 
 TEST(ProducersPage, KindsInGoodsOrderWithTheirStates) {
-    ListPage p(1);
+    GoodsPage p(1);
     p.producer(kLoom, 0, 0, true, 1, 0, 50);  // cloth: a raw material, after food
     p.producer(kHall, 0, 0, true, 0, 0, 0);   // short of cloth, 0 %
     p.producer(kFarm, 0, 0, false, 0, 0, 0);
@@ -91,7 +85,7 @@ TEST(ProducersPage, KindsInGoodsOrderWithTheirStates) {
 }
 
 TEST(ProducersPage, ARowOpensItsGoodAndAShrinkingListPullsTheScrollBack) {
-    ListPage p(1);
+    GoodsPage p(1);
     for (int i = 0; i < 10; ++i) p.producer(kLoom, 0, 0, true, 1, 0, 10);
     p.producer(kFarm, 1, 0, true, 1, 0, 10);
     p.draw();
@@ -111,14 +105,14 @@ TEST(ProducersPage, ARowOpensItsGoodAndAShrinkingListPullsTheScrollBack) {
     p.draw();
     EXPECT_EQ(p.window.scroll, 0u) << "two rows fit the page";
 
-    ListPage empty(1);
+    GoodsPage empty(1);
     const std::vector<tu::DrawItem> none = empty.draw();
     EXPECT_NE(text_item(none, "None of your cities has production buildings yet."), nullptr);
     EXPECT_TRUE(empty.window.row_wares.empty());
 }
 
 TEST(TradePage, KontorTradeByGoodAndTheTradingPartners) {
-    ListPage p(3);
+    GoodsPage p(3);
     p.book(0, 0, kFood, ts::GoodsFlow::bought, 20);
     p.book(0, 0, kFood, ts::GoodsFlow::paid, 7);
     p.book(0, 0, kCloth, ts::GoodsFlow::sold, 96);
@@ -166,7 +160,7 @@ TEST(TradePage, KontorTradeByGoodAndTheTradingPartners) {
     EXPECT_EQ(p.window.detail_ware, kCloth);
 
     // Trade with the free trader only.
-    ListPage trader(3);
+    GoodsPage trader(3);
     trader.book(0, 0, kCloth, ts::GoodsFlow::sold, 32);
     trader.book(0, 0, kCloth, ts::GoodsFlow::earned, 9);
     trader.book(0, 0, kCloth, ts::GoodsFlow::earned_from_traders, 9);
@@ -176,12 +170,12 @@ TEST(TradePage, KontorTradeByGoodAndTheTradingPartners) {
     EXPECT_EQ(partner(592, 540), (std::pair{std::string("0"), static_cast<std::uint32_t>(kDim)}));
     EXPECT_EQ(partner(592, 660), (std::pair{std::string("0"), static_cast<std::uint32_t>(kDim)}));
 
-    ListPage quiet(3);
+    GoodsPage quiet(3);
     EXPECT_NE(text_item(quiet.draw(), "No trade at your Kontors in this time."), nullptr);
 }
 
-struct Routes : ListPage {
-    Routes() : ListPage(4) {
+struct Routes : GoodsPage {
+    Routes() : GoodsPage(4) {
         ship("Dolphin", 0, {{0, 0}, {1, 0}}, {kFood, kCloth});
         ship("Albatross", 0, {{0xFFFF, 0}, {1, 0}, {0, 9}}, {1, 2, 3, 4, 5, 6, 7, 8}).route_fail_rounds = 2;
         ship("Crab", 0, {{0xFFFF, 0}, {0xFFFF, 0}});  // no city stop

@@ -10,15 +10,12 @@
 
 namespace {
 
-namespace tp = tavro::app;
 namespace ts = tavro::sim;
 namespace tu = tavro::ui;
 using namespace tavro_test::goods;
 
-struct SummaryPage : GoodsTown {
-    tp::GoodsWindow window = make_window();
-    explicit SummaryPage(std::uint8_t tab) { window.tab = tab; }
-    std::vector<tu::DrawItem> draw() { return GoodsTown::draw(window); }
+struct SummaryPage : GoodsPage {
+    using GoodsPage::GoodsPage;
     // Closes the goods minute of every city, no history.
     void close_goods() {
         for (ts::City& c : world.cities) c.ledger.close_minute(c.stock);

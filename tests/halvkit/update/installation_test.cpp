@@ -44,6 +44,15 @@ struct StepCounter {
     bool hit(Step s) { return s == step && ++seen == at; }
 };
 
+// A case of acting at the n-th call of a step; `files_only` where only an
+// install of files, not of a whole folder, has that call.
+struct StepCase {
+    std::string what;
+    Step step;
+    int at;
+    bool files_only;
+};
+
 // Clears the hook however a test ends.
 struct HookGuard {
     ~HookGuard() { hu::detail::set_placing_hook({}); }
@@ -265,12 +274,7 @@ TEST_F(InstallingFiles, RestoringRemovesExactlyTheAddedFiles) {
 
 TEST_P(Installing, LateFailuresLeaveTheInstallationAsItWas) {
     HookGuard guard;
-    const struct {
-        std::string what;
-        Step step;
-        int at;
-        bool files_only;
-    } cases[] = {
+    const StepCase cases[] = {
         {"writing added", Step::write_added, 1, true},
         {"writing the version", Step::write_version, 1, false},
         {"removing the journal", Step::remove_journal, 1, false},
@@ -320,12 +324,7 @@ int install_stopped_at(const hu::Installation& installation, const std::vector<h
 }  // namespace
 
 TEST_P(Installing, AnInstallStoppedHalfWayIsUndoneByTheNextCleanUp) {
-    const struct {
-        std::string what;
-        Step step;
-        int at;
-        bool files_only;
-    } cases[] = {
+    const StepCase cases[] = {
         {"after the first file", Step::placed, 1, true},
         {"after a middle file", Step::placed, 3, true},
         {"after the last file", Step::placed, 5, true},

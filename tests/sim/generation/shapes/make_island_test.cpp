@@ -11,6 +11,7 @@
 #include "halvkit/core/checksums.h"
 #include "sim/generation/shapes/island_shape.h"
 #include "sim/world/island_map.h"
+#include "tests/sim/generation/shapes/pinned_islands.h"
 #include "tests/sim/generation/shapes/shape_fixture.h"
 #include "tools/halvwrite/sample_install.h"
 
@@ -114,47 +115,11 @@ TEST(MakeIsland, ThreadsMakeWhatOneThreadMakes) {
     }
 }
 
-// The three islands the guard below pins (the stage draws the same three).
-std::vector<ShapeRequest> guarded_requests() {
-    ShapeRequest natural;
-    natural.width = 100;
-    natural.height = 100;
-    natural.number = 1;
-    natural.big_mountains = 2;
-    natural.small_mountains = 5;
-    natural.lakes = 1;
-    natural.lake_mountains = 1;
-    natural.seed = 0x5EED0001;
-    ShapeRequest rugged;
-    rugged.width = 200;
-    rugged.height = 120;
-    rugged.number = 2;
-    rugged.coast = Roughness::rugged;
-    rugged.branched = true;
-    rugged.lakes = 4;
-    rugged.lake_mountains = 4;
-    rugged.volcano = 1;
-    rugged.big_mountains = 6;
-    rugged.small_mountains = 12;
-    rugged.seed = 0x5EED0002;
-    ShapeRequest south;
-    south.width = 60;
-    south.height = 60;
-    south.number = 3;
-    south.climate = 1;
-    south.forest = 2;
-    south.big_mountains = 1;
-    south.small_mountains = 2;
-    south.lake_mountains = 0;
-    south.seed = 0x5EED0003;
-    return {natural, rugged, south};
-}
-
 // Peers of different builds must make the same worlds: any change to an order
 // of draws changes these.
 TEST(MakeIsland, MakesTheIslandsItAlwaysMade) {
     const std::uint64_t pinned[3] = {11493552926727720616ull, 4280479734862513902ull, 6935294447916902024ull};
-    const std::vector<ShapeRequest> requests = guarded_requests();
+    const std::vector<ShapeRequest> requests = fixture::pinned_requests();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const assets::Island island = make_island(requests[i]);
         ASSERT_EQ(island.layers.size(), 1u);
@@ -169,7 +134,7 @@ TEST(MakeIsland, LoadsIntoTheSampleTable) {
     auto table = assets::BuildingTable::from_cod(
         assets::cod::parse(halvwrite::sample_haeuser_text(), assets::cod_predefined_haeuser()));
     ASSERT_TRUE(table.ok()) << table.error().message;
-    for (const ShapeRequest& request : guarded_requests()) {
+    for (const ShapeRequest& request : fixture::pinned_requests()) {
         SCOPED_TRACE(request.width);
         const assets::Island island = make_island(request);
         std::vector<std::string> warnings;

@@ -1,8 +1,8 @@
-#include "audio/video_controller.h"
+#include "app/video/video_controller.h"
 
 #include <cstdio>
 
-#include "audio/game_sound.h"
+#include "app/sound/game_sound.h"
 
 namespace tavro::app {
 

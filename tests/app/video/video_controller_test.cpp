@@ -1,7 +1,7 @@
-#include "audio/video_controller.h"
+#include "app/video/video_controller.h"
 
+#include "app/sound/game_sound.h"
 #include "assets/game_directory.h"
-#include "audio/game_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -240,23 +240,28 @@ TEST(VideoController, EndsTheVideosSoundWithTheClip) {
         SCOPED_TRACE(with_player);
         GameSound sound(installation, true, true);
         VideoController video(with_player ? std::make_unique<VideoPlayer>() : nullptr, &sound);
+        sound.start_video({});
         video.stop();
+        EXPECT_FALSE(sound.video_mode());
+        sound.start_video({});
         video.reset();
-        EXPECT_EQ(sound.told().video_stops, 2u);
+        EXPECT_FALSE(sound.video_mode());
     }
 
     GameSound sound(installation, true, true);
     VideoController menu(std::make_unique<VideoPlayer>(), &sound);
     menu.player()->open = true;
     menu.queue().started(VideoRequest{10, 0, false, false, true, false}, false);
+    sound.start_video({});
     EXPECT_EQ(menu.route(button(SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT), std::nullopt),
               VideoRouting::swallowed);
     EXPECT_FALSE(menu.playing());
-    EXPECT_EQ(sound.told().video_stops, 1u);
+    EXPECT_FALSE(sound.video_mode());
     // A new request that takes over a busy player stops the old clip's sound.
     menu.player()->open = true;
+    sound.start_video({});
     menu.request(42, 0, false, false, false);
-    EXPECT_EQ(sound.told().video_stops, 2u);
+    EXPECT_FALSE(sound.video_mode());
 }
 
 }  // namespace
