@@ -85,12 +85,13 @@ Budget Engine::gold_budget(const AiPlayer& p) const {
     if (budgets.size() <= p.player) budgets.resize(std::size_t{p.player} + 1);
     BudgetCache& cache = budgets[p.player];
     if (!cache.valid || cache.time != now()) {
+        const std::int64_t earned = earned_income(p);
         running_costs(world, buildings, *town_scratch);
         const std::vector<std::int32_t>& costs = town_scratch->costs;
         const std::int64_t gap = young_colonies_gap(p, costs);
         cache.valid = true;
         cache.time = now();
-        cache.income = std::int64_t{earned_income(p)} - gap;
+        cache.income = earned - gap;
         cache.outflow = outflow(p, costs) + gap;
         cache.reliable = reliable_income(p);
     }

@@ -670,8 +670,8 @@ public:
     std::vector<std::int32_t> last_need;     // by player
     std::uint32_t first_step_delay = 0;      // ticks by which the first steps are put off
     std::vector<bool> delayed;               // by player: the delay was applied
-    // The running costs of a budget and the wares whose purchases its
-    // outflow counts, kept between budgets.
+    // The running costs, upkeep and wares the money figures are summed
+    // from, kept from one call to the next.
     std::unique_ptr<TownScratch> town_scratch;
 
 private:

@@ -1,6 +1,7 @@
 // The money figures the computer players judge themselves by, per game
 // minute: what their towns earn, what their soldiers cost, and what is left
-// with their trade.
+// with their trade. The lists they are summed from are kept in the engine's
+// scratch, so that the rounds asking them every tick allocate nothing.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -25,7 +26,8 @@ std::int32_t wrapped(std::int64_t v) {
 }  // namespace
 
 std::int32_t Engine::civil_income(const AiPlayer& p) const {
-    const std::vector<std::int32_t> costs = running_costs(world, buildings);
+    running_costs(world, buildings, *town_scratch);
+    const std::vector<std::int32_t>& costs = town_scratch->costs;
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < world.cities.size(); ++i) {
         const City& city = world.cities[i];
@@ -38,7 +40,8 @@ std::int32_t Engine::civil_income(const AiPlayer& p) const {
 
 std::int32_t Engine::military_cost(const AiPlayer& p) const {
     if (sim.figures == nullptr) return 0;
-    const std::vector<std::uint32_t> upkeep = military_upkeep(world, *sim.figures);
+    std::vector<std::uint32_t>& upkeep = town_scratch->upkeep;
+    military_upkeep(world, *sim.figures, upkeep);
     if (p.player >= upkeep.size()) return 0;
     return static_cast<std::int32_t>(
         std::min<std::uint32_t>(upkeep[p.player], std::numeric_limits<std::int32_t>::max()));
