@@ -12,10 +12,6 @@ namespace ta = tavro::assets;
 
 namespace {
 
-constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
-    return player << 22 | city << 14;
-}
-
 // Ids no kind of the sample uses: 400 below the ruins, 600 above them.
 std::int64_t free_id(std::uint32_t n) {
     return n < 400 ? 21600 + n : 22900 + (n - 400);

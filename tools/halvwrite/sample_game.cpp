@@ -14,10 +14,7 @@ namespace ta = tavro::assets;
 
 namespace {
 
-// A player number in the tile bits (22-25) and a city number (14-16).
-constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
-    return player << 22 | city << 14;
-}
+// Tiles that nobody owns.
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 
 // A production record as the reader gives it back: its raw bytes are the

@@ -12,6 +12,12 @@
 
 namespace halvwrite {
 
+// An island tile's owner bits: a player number in bits 22-25 and a city
+// number in bits 14-16.
+constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
+    return player << 22 | city << 14;
+}
+
 // Building ids (minus 20000, as island tiles store them) of the tiles the
 // sample islands are made of.
 inline constexpr std::uint16_t kSampleSea = 101;  // open sea inside an island's rectangle
