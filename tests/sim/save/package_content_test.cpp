@@ -52,8 +52,10 @@ TEST(PackageContent, TheSectionsStandBetweenThePlayersAndTheirState) {
                "CPUB 2 1", "LEVL 1 1", "LMSG 1 0", "UNLK 1 1", "OWNB 1 1", "OWNF 1 1", "PACK 1 0"}));
 
     // A game of no package: neither section, and no package list without
-    // a game screen that made one.
-    const fixture::PlayersWorld plain;
+    // a game screen that made one; an island's climate number without the
+    // climates it names is not saved.
+    fixture::PlayersWorld plain;
+    plain.world.islands[1].climate_index = 2;
     EXPECT_EQ(between_players_and_their_state(stream_of(plain.world, plain.table)), (Names{"FACT 2 1"}));
     World screened = plain.world;
     screened.packages.emplace();
