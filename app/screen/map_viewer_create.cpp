@@ -6,6 +6,7 @@
 #include "app/startup/endless_setup.h"
 #include "app/startup/file_names.h"
 #include "app/startup/island_presets.h"
+#include "app/video/video_player.h"
 #include "assets/chunk_file.h"
 #include "assets/cursor.h"
 #include "assets/received_packages.h"
@@ -267,7 +268,10 @@ void start_sound_and_video(MapViewer& v, const assets::GameDirectory& installati
     v.sound->set_messages(&v.messages);
     v.sound->set_package_music(std::move(rules.music));
     v.sound->set_package_sounds(rules.sounds);
-    v.video = std::make_unique<VideoController>(nullptr, v.sound.get());
+    std::unique_ptr<VideoPlayer> player;
+    if (options.videos)
+        player = std::make_unique<VideoPlayer>(v.window ? v.window->renderer() : nullptr, v.directory);
+    v.video = std::make_unique<VideoController>(std::move(player), v.sound.get());
     v.video->set_package_videos(v.messages.package_videos());
     if (!options.videos) return;
     VideoController* video = v.video.get();

@@ -544,6 +544,10 @@ void MapViewer::render() {
     }
     if (hud && hud->menu_open) {
         hud->draw_menu();
+        if (video && video->playing() && video->in_menu()) {
+            const ui::Rect r = hud->menu_video_rect();
+            video->draw_in(SDL_Rect{r.x, r.y, r.w, r.h});
+        }
         present();
         return;
     }
@@ -616,7 +620,14 @@ void MapViewer::render() {
         if (input) input->draw_overlay();
     }
     draw_stock_notes();
-    if (hud) update_hud();
+    if (hud) {
+        update_hud();
+        // A message video plays in the interface's minimap frame.
+        if (video && video->playing() && video->in_minimap()) {
+            const ui::Rect r = hud->minimap_rect();
+            video->draw_in(SDL_Rect{r.x, r.y, r.w, r.h});
+        }
+    }
     draw_corner_info();
     present();
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "app/sound/game_sound.h"
+#include "app/video/video_player.h"
+#include "assets/game_directory.h"
+#include "halvkit/platform/clock.h"
 
 namespace tavro::app {
 
@@ -51,6 +54,27 @@ bool PauseVideo::ended_elsewhere(bool game_paused) {
     return true;
 }
 
+VideoController::VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound)
+    : player_(std::move(player)), sound_(sound) {}
+
+VideoController::~VideoController() = default;
+
+void VideoController::set_package_videos(std::vector<std::filesystem::path> videos) {
+    if (player_) player_->set_package_videos(std::move(videos));
+}
+
+bool VideoController::available(std::uint16_t number) {
+    return player_ && player_->available(number);
+}
+
+bool VideoController::playing() const {
+    return player_ && player_->busy();
+}
+
+bool VideoController::pause_video_playing() const {
+    return playing() && player_->number == kPauseVideo && queue_.current.loop;
+}
+
 void VideoController::request(std::uint16_t number, std::uint8_t tracks, bool loop, bool intro,
                               bool in_menu) {
     if (queue_.request(VideoRequest{number, tracks, loop, intro, in_menu, false})) stop_if_busy();
@@ -75,10 +99,56 @@ void VideoController::reset() {
     pause_ = PauseVideo{};
 }
 
-bool VideoController::frame(std::uint64_t, bool in_game) {
+void VideoController::take_message_video() {
+    if (!sound_) return;
+    audio::Voices& voices = sound_->voices();
+    if (!voices.video_pending) return;
+    voices.video_pending = false;
+    if (player_) request(voices.pending_video, 0, false, false, false);
+}
+
+void VideoController::start_sound() {
+    if (!sound_) return;
+    sound_->prefill();
+    sound_->start_video(player_->tracks);
+    player_->hold_until(halvkit::platform::ticks_ms() + sound_->queued_ms());
+}
+
+bool VideoController::frame(std::uint64_t now, bool in_game) {
+    take_message_video();
     if (!player_) return false;
-    if (!player_->busy()) return start_next(in_game);
-    return true;
+    if (!player_->busy() && !start_next(in_game)) return false;
+    for (;;) {
+        if (player_->loading) {
+            switch (player_->poll(now)) {
+                case 1:
+                    return true;
+                case 2:
+                    start_sound();
+                    continue;
+                default:
+                    if (start_next(in_game)) continue;
+                    if (sound_) sound_->stop_video();
+                    return false;
+            }
+        }
+        switch (player_->update(now)) {
+            case 2:
+                if (sound_) sound_->stop_video();
+                return start_next(in_game);
+            case 1:
+                if (sound_) sound_->start_video(player_->tracks);
+                return true;
+            default:
+                return true;
+        }
+    }
+}
+
+// Start-up videos are left out of an installation with a language folder
+// on purpose, so their absence is no news there.
+bool VideoController::missing_reported(const VideoRequest& request) const {
+    return !request.intro || player_->installation.language_path.empty();
 }
 
 bool VideoController::start_next(bool in_game) {
@@ -86,9 +156,13 @@ bool VideoController::start_next(bool in_game) {
     while (const std::optional<VideoRequest> next = queue_.take_next()) {
         if (player_->start(next->number, next->loop, next->tracks)) {
             queue_.started(*next, in_game);
+            // Silent until the clip's tracks arrive, so that music does not
+            // start for the moments of the load, nor between two videos.
+            if (sound_) sound_->start_video({});
             return true;
         }
-        std::fprintf(stderr, "video %u is missing\n", static_cast<unsigned>(next->number));
+        if (missing_reported(*next))
+            std::fprintf(stderr, "video %u is missing\n", static_cast<unsigned>(next->number));
     }
     return false;
 }
@@ -140,7 +214,7 @@ void VideoController::draw(int width, int height) {
 }
 
 void VideoController::draw_in(const SDL_Rect& rect) {
-    if (player_) player_->draw_in(rect);
+    if (player_) player_->draw_in(rect.x, rect.y, rect.w, rect.h);
 }
 
 void VideoController::recreate_texture() {
@@ -157,7 +231,7 @@ void VideoController::set_renderer(SDL_Renderer* renderer) {
 
 bool VideoController::toggle_pause(bool game_paused) {
     const bool on = pause_.toggle(game_paused);
-    const bool pause_video_shown = playing() && player_->number == kPauseVideo && queue_.current.loop;
+    const bool pause_video_shown = pause_video_playing();
     if (on) {
         if (available(kPauseVideo)) {
             queue_.request(VideoRequest{kPauseVideo, 0, true, false, false, false});
@@ -171,7 +245,7 @@ bool VideoController::toggle_pause(bool game_paused) {
 
 void VideoController::follow_pause(bool game_paused) {
     if (!pause_.ended_elsewhere(game_paused)) return;
-    if (playing() && player_->number == kPauseVideo && queue_.current.loop) stop();
+    if (pause_video_playing()) stop();
 }
 
 }  // namespace tavro::app

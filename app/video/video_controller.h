@@ -11,30 +11,7 @@
 namespace tavro::app {
 
 class GameSound;
-
-// Plays one video into the window. No clip reader exists yet: no video is
-// available and none starts. `open` stands for a clip shown or loading, so
-// that what the controller does with a video on the screen can be tried.
-class VideoPlayer {
-public:
-    bool available(std::uint16_t) const { return false; }
-    bool start(std::uint16_t, bool, std::uint8_t) { return false; }
-    void stop() {
-        open = false;
-        number = 0;
-    }
-    // A clip is open or loading.
-    bool busy() const { return open; }
-    void draw(int, int) { ++frames_drawn; }
-    void draw_in(const SDL_Rect&) { ++frames_drawn; }
-    void recreate_texture() {}
-    void release_texture() {}
-    void set_renderer(SDL_Renderer*) {}
-
-    bool open = false;
-    std::uint16_t number = 0;
-    std::uint64_t frames_drawn = 0;
-};
+class VideoPlayer;
 
 // What the game screen does with one event, as the controller answers.
 enum class VideoRouting : std::uint8_t {
@@ -80,22 +57,24 @@ struct PauseVideo {
     bool ended_elsewhere(bool game_paused);
 };
 
-// Decides which of the game's videos plays, when and where. Without a player
-// it plays none and routes every event on; its queue then only records what
-// was asked for, and no video counts as waiting.
+// Decides which of the game's videos plays, when and where, and starts and
+// stops their sound. Without a player it plays none and routes every event
+// on; its queue then only records what was asked for, and no video counts
+// as waiting.
 class VideoController {
 public:
     static constexpr std::uint16_t kPauseVideo = 6;
 
     // A video's sound plays through `sound`; without one (tests of the
     // routing) the videos are silent.
-    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound)
-        : player_(std::move(player)), sound_(sound) {}
+    VideoController(std::unique_ptr<VideoPlayer> player, GameSound* sound);
+    ~VideoController();
+    VideoController(const VideoController&) = delete;
+    VideoController& operator=(const VideoController&) = delete;
 
-    void set_package_videos(std::vector<std::filesystem::path> videos) {
-        package_videos_ = std::move(videos);
-    }
-    bool available(std::uint16_t number) const { return player_ && player_->available(number); }
+    // File i becomes video 60000 + i.
+    void set_package_videos(std::vector<std::filesystem::path> videos);
+    bool available(std::uint16_t number);
     void request(std::uint16_t number, std::uint8_t tracks, bool loop, bool intro, bool in_menu);
     // Queues a video behind what plays and waits.
     void follow(std::uint16_t number);
@@ -103,7 +82,9 @@ public:
     void stop();
     // Stops and forgets the videos of the game left, and the pause video.
     void reset();
-    // True while a video shows or loads.
+    // Once a frame: takes a message video the voices left, loads, starts
+    // and steps the videos; true while a video shows or loads. The sound is
+    // in video mode from the start of a load to the end of the last video.
     bool frame(std::uint64_t now, bool in_game);
     bool start_next(bool in_game);
     // `minimap` is the interface's minimap frame, none without one.
@@ -117,9 +98,11 @@ public:
 
     bool toggle_pause(bool game_paused);
     void follow_pause(bool game_paused);
+    // The pause video, started as a looping request, is open or loading.
+    bool pause_video_playing() const;
 
     // What the game screen asks of the state.
-    bool playing() const { return player_ && player_->busy(); }
+    bool playing() const;
     bool in_minimap() const { return queue_.in_minimap; }
     bool in_menu() const { return queue_.current.in_menu; }
     bool waiting() const { return player_ && !queue_.pending.empty(); }
@@ -134,10 +117,15 @@ public:
 
 private:
     void stop_if_busy();
+    // The message video the voices accepted, once.
+    void take_message_video();
+    // Hands a loaded clip's sound to the game sound; the first picture waits
+    // for the sound already queued.
+    void start_sound();
+    bool missing_reported(const VideoRequest& request) const;
 
     std::unique_ptr<VideoPlayer> player_;
     GameSound* sound_;
-    std::vector<std::filesystem::path> package_videos_;
     VideoQueue queue_;
     PauseVideo pause_;
 };

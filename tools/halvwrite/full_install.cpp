@@ -5,6 +5,7 @@
 #include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/full_graphics.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
 

@@ -9,14 +9,9 @@
 #include "assets/island_file.h"
 #include "assets/scenario_chunks.h"
 #include "tools/halvwrite/output.h"
+#include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
-
-// An island tile's owner bits: a player number in bits 22-25 and a city
-// number in bits 14-16.
-constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
-    return player << 22 | city << 14;
-}
 
 // Building ids (minus 20000, as island tiles store them) of the tiles the
 // sample islands are made of.

@@ -5,17 +5,13 @@
 #include <cstdint>
 
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/scenario_records.h"
 #include "tools/halvwrite/trouble_game.h"
 
 namespace halvwrite {
 namespace {
 
 namespace ta = tavro::assets;
-
-// A tile's player (bits 22-25) and city (bits 14-16); 7 and 7 for nobody's.
-constexpr std::uint32_t ground_tile_bits(unsigned player, unsigned city) {
-    return player << 22 | city << 14;
-}
 
 ta::Island& island_numbered(SampleGame& g, std::uint16_t number) {
     return *std::find_if(g.islands.begin(), g.islands.end(),
@@ -40,7 +36,7 @@ void add_sample_grounds(SampleGame& g) {
     ta::Island& town = island_numbered(g, 1);
     lay_stony_ground(town);
     auto& buildings = town.layers.back();
-    const std::uint32_t halvstad = ground_tile_bits(0, 0);
+    const std::uint32_t halvstad = tile_bits(0, 0);
     for (const auto& [x, y] : kSampleStonyFields)
         buildings.push_back(ta::IslandTile{kSampleField, x, y, halvstad});
     buildings.push_back(
@@ -48,7 +44,7 @@ void add_sample_grounds(SampleGame& g) {
 
     ta::Island& hideout = island_numbered(g, 3);
     hideout.layers.back().push_back(
-        ta::IslandTile{kSampleCrater, kSampleCraterAt.first, kSampleCraterAt.second, ground_tile_bits(7, 7)});
+        ta::IslandTile{kSampleCrater, kSampleCraterAt.first, kSampleCraterAt.second, tile_bits(7, 7)});
     // An hour of game time (in tenths of a second) before the crater first erupts.
     constexpr std::uint32_t kQuietTenths = 36000;
     g.state.volcano_time = g.state.clock.value_or(0) + kQuietTenths;

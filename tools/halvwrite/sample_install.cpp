@@ -18,6 +18,7 @@
 #include "tools/halvwrite/sample_shapes.h"
 #include "tools/halvwrite/sample_sounds.h"
 #include "tools/halvwrite/sample_tutorial.h"
+#include "tools/halvwrite/sample_videos.h"
 #include "tools/halvwrite/sample_words.h"
 #include "tools/halvwrite/seat_games.h"
 #include "tools/halvwrite/trouble_game.h"
@@ -1032,6 +1033,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     HALVKIT_TRY(std::ignore, write_sample_sounds(root));
+    HALVKIT_TRY(std::ignore, write_sample_videos(root));
     return write_sample_fonts(root);
 }
 

@@ -38,6 +38,12 @@ inline constexpr std::size_t kShipRecordBytes = 436;
 inline constexpr std::size_t kTraderRecordBytes = 604;
 inline constexpr std::size_t kScenarioPlanBytes = 1172;  // the head and room for 50 islands
 
+// The owner bits of an island tile: its player (bits 22-25) and city (bits
+// 14-16); 7 and 7 for nobody's.
+constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
+    return player << 22 | city << 14;
+}
+
 // Islands: a 116-byte INSEL4/INSEL5 header payload (city owners 7, deposit
 // and crater counts from the lists, at most two of each), the TAVROISL payload
 // for 16-bit sizes and any number of deposits, and an INSELHAUS layer.

@@ -1,6 +1,7 @@
 #include "tools/halvwrite/skirmish_game.h"
 
 #include "tools/halvwrite/sample_castle.h"
+#include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
 
@@ -12,9 +13,6 @@ constexpr std::size_t kTownIsland = 0;    // among the game's islands
 constexpr std::size_t kSecondIsland = 1;  // Westhafen's
 
 // A player number in the tile bits (22-25) and a city number (14-16).
-constexpr std::uint32_t tile_bits(unsigned player, unsigned city) {
-    return player << 22 | city << 14;
-}
 
 // A tower record points at its building: kind 50, island, x, y.
 std::uint32_t tower_ref(std::uint16_t island, std::pair<std::uint8_t, std::uint8_t> at) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/video/video_controller.h"
+#include "app/video/video_player.h"
 #include "assets/campaign_progress.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_results.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/video/video_player.h"
 #include "assets/cod.h"
 #include "halvkit/core/files.h"
 #include "net/identity.h"
@@ -284,6 +285,8 @@ TEST(MapViewerCreate, AWindowSizeGivenTurnsFullScreenOff) {
     EXPECT_FALSE(viewer.settings.display.fullscreen);
 }
 
+// The intro's first video starts loading while the screen is made; the
+// rest wait.
 TEST(MapViewerCreate, TheStartVideosAndTheOneAskedFor) {
     using V = VideoRequest;
     const struct {
@@ -291,17 +294,25 @@ TEST(MapViewerCreate, TheStartVideosAndTheOneAskedFor) {
         bool videos;
         bool intro;
         std::optional<std::uint16_t> video;
+        std::uint16_t started;
         std::vector<VideoRequest> queued;
     } cases[] = {
-        {"the intro without videos plays nothing", false, true, 58, {}},
+        {"the intro without videos plays nothing", false, true, 58, 0, {}},
         {"the intro",
          true,
          true,
          std::nullopt,
-         {V{8, 0, false, true, false}, V{9, 0, false, true, false}, V{58, 0, false, true, false}}},
-        {"video 58 is one of the start", true, false, 58, {V{58, 0, false, true, false}}},
-        {"video 10 is an ordinary one", true, false, 10, {V{10, 0, false, false, false}}},
-        {"no video asked for", true, false, std::nullopt, {}},
+         8,
+         {V{9, 0, false, true, false}, V{58, 0, false, true, false}}},
+        {"the intro and video 58",
+         true,
+         true,
+         58,
+         8,
+         {V{9, 0, false, true, false}, V{58, 0, false, true, false}, V{58, 0, false, true, false}}},
+        {"video 58 is one of the start", true, false, 58, 0, {V{58, 0, false, true, false}}},
+        {"video 10 is an ordinary one", true, false, 10, 0, {V{10, 0, false, false, false}}},
+        {"no video asked for", true, false, std::nullopt, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +323,13 @@ TEST(MapViewerCreate, TheStartVideosAndTheOneAskedFor) {
         options.video = c.video;
         const Created made = create_logged(Sample::get().directory, options);
         ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
-        EXPECT_EQ(made.viewer.value()->video->queued(), c.queued);
+        VideoController& video = *made.viewer.value()->video;
+        EXPECT_EQ(video.queued(), c.queued);
+        EXPECT_EQ(video.player() != nullptr, c.videos);
+        EXPECT_EQ(video.playing(), c.started != 0);
+        if (c.started != 0) {
+            EXPECT_EQ(video.player()->number, c.started);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/screen/map_viewer.h"
 #include "app/startup/app_settings.h"
+#include "app/video/video_player.h"
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
@@ -17,9 +18,12 @@
 #include "sim/towns/field_planting.h"
 #include "sim/world/game_identity.h"
 #include "tests/app/forester_farm.h"
+#include "tests/app/video/video_rig.h"
 #include "tests/app/viewer_fixture.h"
+#include "tests/support/smacker_clips.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/chunk_file_writer.h"
+#include "tools/halvwrite/sample_videos.h"
 #include "tools/halvwrite/wave_writer.h"
 #include "ui/catalogue.h"
 
@@ -857,13 +861,18 @@ TEST(Cursor, Shapes) {
     }
 }
 
-// The stand-in player shows `request` as the queue would have started it.
-void show_video(MapViewer& viewer, std::optional<VideoRequest> request) {
-    viewer.video = std::make_unique<VideoController>(std::make_unique<VideoPlayer>(), viewer.sound.get());
+// A player over the installation (the viewer's own by default) shows
+// `request`, loading, as the queue would have started it.
+void show_video(MapViewer& viewer, std::optional<VideoRequest> request,
+                const tavro::assets::GameDirectory* installation = nullptr) {
+    SDL_Renderer* renderer = viewer.window ? viewer.window->renderer() : nullptr;
+    viewer.video = std::make_unique<VideoController>(
+        std::make_unique<VideoPlayer>(renderer, installation ? *installation : viewer.directory),
+        viewer.sound.get());
     if (!request) return;
-    viewer.video->player()->open = true;
-    viewer.video->player()->number = request->number;
+    ASSERT_TRUE(viewer.video->player()->start(request->number, request->loop, request->tracks));
     viewer.video->queue().started(*request, true);
+    tavro_test::video::wait_for_loader(*viewer.video->player());
 }
 
 SDL_Event event_of(SDL_EventType type, SDL_Keycode key = 0) {
@@ -928,6 +937,8 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         {"closing the window still closes", true, event_of(SDL_EVENT_QUIT), 1, false, true, {}, false},
     };
     DataFolder data;
+    tavro_test::video::VideoInstallation videos("frame_routing");
+    videos.clip(1010, tavro_test::video::counting_clip(8, 8, 20));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto seen = std::make_shared<std::vector<SDL_Event>>();
@@ -937,7 +948,9 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
         options.frames = 1;
         auto viewer = sample_viewer(options, std::move(seams));
         ASSERT_TRUE(viewer);
-        if (c.video) show_video(*viewer, VideoRequest{1010, 0, false, false, false, false});
+        // An installation without a pause video: the pause key only toggles.
+        if (c.video)
+            show_video(*viewer, VideoRequest{1010, 0, false, false, false, false}, &videos.directory);
         std::vector<std::uint8_t> orders;
         viewer->commands.watch = [&orders](const tavro::sim::Command& order) {
             if (const auto* speed = std::get_if<Order>(&order)) orders.push_back(speed->kind);
@@ -960,6 +973,29 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
     }
 }
 
+// Whether the picture shows the sample video's square at (24, 24) where the
+// player places the video: across the window or inside `area`.
+bool shows_video(const hc::PngImage& image, const tavro::ui::Rect& area, bool full_window,
+                 std::uint16_t number) {
+    const halvwrite::SmackerClip& clip = halvwrite::sample_video(number).clip;
+    const double w = clip.width;
+    const double h = clip.height;
+    double scale = std::min(area.w / w, area.h / h);
+    if (full_window) scale = std::min(scale, 2.0 * area.w / 1024.0);
+    const double x = area.x + std::floor((area.w - std::floor(scale * w)) / 2) + 24.5 * scale;
+    const double y = area.y + std::floor((area.h - std::floor(scale * h)) / 2) + 24.5 * scale;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+        ADD_FAILURE() << "outside the picture: " << x << "," << y;
+        return false;
+    }
+    const halvwrite::SmackerColour square =
+        clip.frames[0].palette.value()[clip.frames[0].pixels[24 * clip.width + 24]];
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
+    return image.pixels[at] == tavro_test::smacker_widened(square[0]) &&
+           image.pixels[at + 1] == tavro_test::smacker_widened(square[1]) &&
+           image.pixels[at + 2] == tavro_test::smacker_widened(square[2]);
+}
+
 // A full-window video takes the frame: the game neither runs nor is drawn,
 // the cursor hides, and the last screenshot shows the video. A message video
 // in the minimap leaves the game going.
@@ -969,8 +1005,9 @@ TEST(FrameVideo, AFullWindowVideoCoversTheGame) {
         std::optional<VideoRequest> video;
         bool covers;
     } cases[] = {
-        {"a full-window video", VideoRequest{1010, 0, false, false, false, false}, true},
-        {"a message video in the minimap", VideoRequest{100, 0, false, false, false, false}, false},
+        {"a full-window video", VideoRequest{10, 0, false, false, false, false}, true},
+        {"a message video in the minimap",
+         VideoRequest{halvwrite::kSampleMessageVideo, 0, false, false, false, false}, false},
         {"no video", std::nullopt, false},
     };
     DataFolder data;
@@ -990,14 +1027,41 @@ TEST(FrameVideo, AFullWindowVideoCoversTheGame) {
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(viewer->state->world.time_ms == start, c.covers);
         EXPECT_EQ(viewer->drawn_sprites == 0, c.covers);
-        EXPECT_EQ(viewer->video->player()->frames_drawn, c.covers ? 5u : 0u)
-            << "four frames and the screenshot";
         if (c.covers) {
             EXPECT_FALSE(SDL_CursorVisible());
         }
-        EXPECT_TRUE(fs::exists(options.screenshot)) << log;
+        ASSERT_TRUE(fs::exists(options.screenshot)) << log;
+        const auto shot = hc::decode_png(hc::read_file(options.screenshot).value());
+        ASSERT_TRUE(shot.ok());
+        const hc::PngImage& image = shot.value();
+        const tavro::ui::Rect window{0, 0, static_cast<std::int32_t>(image.width),
+                                     static_cast<std::int32_t>(image.height)};
+        EXPECT_EQ(shows_video(image, window, true, 10), c.covers);
+        if (c.video && !c.covers) {
+            ASSERT_TRUE(viewer->hud);
+            EXPECT_TRUE(
+                shows_video(image, viewer->hud->minimap_rect(), false, halvwrite::kSampleMessageVideo));
+        }
         fs::remove(options.screenshot);
     }
+}
+
+// The credits asked for in the main menu play in the menu's rectangle.
+TEST(FrameVideo, AMenuVideoPlaysInTheMenusRectangle) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    viewer->hud->menu_open = true;
+    show_video(*viewer, VideoRequest{10, 0, false, false, true, false});
+    EXPECT_TRUE(viewer->video->frame(0, false));
+    EXPECT_FALSE(viewer->video->full_window());
+    const fs::path shot = data.temp.path / "menu.png";
+    viewer->pending_screenshot = std::make_pair(shot, false);
+    viewer->render();
+    ASSERT_FALSE(viewer->screenshot_error);
+    const auto image = hc::decode_png(hc::read_file(shot).value());
+    ASSERT_TRUE(image.ok());
+    EXPECT_TRUE(shows_video(image.value(), viewer->hud->menu_video_rect(), false, 10));
 }
 
 // A world whose source names a mission number.
@@ -1035,7 +1099,8 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         auto viewer = bare_viewer(world_with_mission(c.mission));
         viewer->hud = std::make_unique<Hud>();
         show_video(*viewer,
-                   c.video ? std::optional(VideoRequest{1010, 0, false, false, false, false}) : std::nullopt);
+                   c.video ? std::optional(VideoRequest{10, 0, false, false, false, false}) : std::nullopt,
+                   &Sample::get().directory);
         viewer->state->simulation.paused = c.paused ? 1 : 0;
         viewer->presenter.expect_end_screen(1, 5000, 0);
         viewer->check_end_screen(4999);
@@ -1047,7 +1112,7 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
             return summary->outcome;
         };
         EXPECT_EQ(shown(), c.at_5000);
-        viewer->video->player()->open = false;
+        viewer->video->stop();
         viewer->state->simulation.paused = 0;
         viewer->check_end_screen(10000);
         EXPECT_EQ(shown(), c.at_5000 ? c.at_5000 : c.after);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/screen/map_viewer.h"
+#include "app/video/video_player.h"
 #include "assets/campaign_progress.h"
 #include "assets/high_scores.h"
 #include "halvkit/core/text_encoding.h"
