@@ -570,6 +570,12 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
         EXPECT_NE(found, std::string::npos) << line << "after " << at << " in\n" << result.error;
         if (found != std::string::npos) at = found + line.size();
     }
+    // The packages' data files are all valid: no other line of theirs.
+    std::istringstream log(result.error);
+    for (std::string line; std::getline(log, line);) {
+        if (!line.starts_with("mods: ")) continue;
+        EXPECT_NE(std::find(std::begin(lines), std::end(lines), line + "\n"), std::end(lines)) << line;
+    }
     std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(data / "mods-unpacked")) {
         const std::string name = entry.path().filename().string();
