@@ -1,6 +1,7 @@
 #include "halvkit/video/bink.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "halvkit/core/byte_io.h"
@@ -52,9 +53,38 @@ core::Result<std::size_t> walk_packets(std::span<const std::uint8_t> frame, std:
     return at;
 }
 
-std::uint8_t clamp_channel(std::int32_t v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+// The terms of the colour conversion for every sample value (the rounding
+// term in the chroma ones), and the clamp to 0..255 of every sum they make
+// after the shift.
+struct Colours {
+    static constexpr std::int32_t kOffset = 1024;
+    std::array<std::int32_t, 256> luma{};
+    std::array<std::int32_t, 256> red{};
+    std::array<std::int32_t, 256> green_u{};
+    std::array<std::int32_t, 256> green_v{};
+    std::array<std::int32_t, 256> blue{};
+    std::array<std::uint8_t, 2 * kOffset> clamped{};
+};
+
+constexpr Colours make_colours() {
+    Colours c;
+    for (std::int32_t i = 0; i < 256; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        c.luma[at] = 76309 * (i - 16);
+        c.red[at] = 104597 * (i - 128) + 32768;
+        c.green_u[at] = -25675 * (i - 128) + 32768;
+        c.green_v[at] = -53279 * (i - 128);
+        c.blue[at] = 132201 * (i - 128) + 32768;
+    }
+    for (std::int32_t v = -Colours::kOffset; v < Colours::kOffset; ++v)
+        c.clamped[static_cast<std::size_t>(v + Colours::kOffset)] = static_cast<std::uint8_t>(v < 0     ? 0
+                                                                                              : v > 255 ? 255
+                                                                                                        : v);
+    return c;
 }
+
+// Luma and chroma sums stay within ±600 after the shift.
+constexpr Colours kColours = make_colours();
 
 }  // namespace
 
@@ -213,6 +243,7 @@ void Bink::to_rgba(std::vector<std::uint8_t>& out) const {
     const bink::Plane& u_plane = video->current[1];
     const bink::Plane& v_plane = video->current[2];
     const bink::Plane& alpha = video->current[3];
+    const Colours& c = kColours;
     std::uint8_t* to = out.data();
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* ys = luma.data.data() + std::size_t{y} * static_cast<std::size_t>(luma.stride);
@@ -223,14 +254,19 @@ void Bink::to_rgba(std::vector<std::uint8_t>& out) const {
         const std::uint8_t* as =
             alpha.data.empty() ? nullptr
                                : alpha.data.data() + std::size_t{y} * static_cast<std::size_t>(alpha.stride);
-        for (std::uint32_t x = 0; x < width; ++x, to += 4) {
-            const std::int32_t l = 76309 * (std::int32_t{ys[x]} - 16);
-            const std::int32_t u = std::int32_t{us[x / 2]} - 128;
-            const std::int32_t v = std::int32_t{vs[x / 2]} - 128;
-            to[0] = clamp_channel((l + 104597 * v + 32768) >> 16);
-            to[1] = clamp_channel((l - 25675 * u - 53279 * v + 32768) >> 16);
-            to[2] = clamp_channel((l + 132201 * u + 32768) >> 16);
-            to[3] = as != nullptr ? as[x] : 255;
+        // Two pixels share their chroma samples.
+        for (std::uint32_t x = 0; x < width; x += 2) {
+            const std::int32_t red = c.red[vs[x / 2]];
+            const std::int32_t green = c.green_u[us[x / 2]] + c.green_v[vs[x / 2]];
+            const std::int32_t blue = c.blue[us[x / 2]];
+            const std::uint32_t pair = std::min(width - x, 2u);
+            for (std::uint32_t i = 0; i < pair; ++i, to += 4) {
+                const std::int32_t l = c.luma[ys[x + i]];
+                to[0] = c.clamped[((l + red) >> 16) + Colours::kOffset];
+                to[1] = c.clamped[((l + green) >> 16) + Colours::kOffset];
+                to[2] = c.clamped[((l + blue) >> 16) + Colours::kOffset];
+                to[3] = as != nullptr ? as[x + i] : 255;
+            }
         }
     }
 }

@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "halvkit/core/png.h"
 #include "halvkit/video/bink/bink2_tables.h"
 #include "tools/halvwrite/bink_writer.h"
 
@@ -400,6 +403,41 @@ inline std::vector<std::uint8_t> rgba(const halvwrite::BinkClip& clip, const Pic
     return out;
 }
 
+// The planes' first difference, or an empty text; on a difference both
+// pictures are written as grey PNGs, plane by plane, for a person to look at.
+inline std::string compare_pictures(const Picture& got, const Picture& wanted, const std::string& label) {
+    for (std::size_t p = 0; p < 4; ++p) {
+        if (got.planes[p] == wanted.planes[p]) continue;
+        std::string text = "plane " + std::to_string(p) + " differs";
+        const std::int32_t w = got.plane_width(p);
+        if (got.planes[p].size() == wanted.planes[p].size() && w > 0) {
+            for (std::size_t i = 0; i < got.planes[p].size(); ++i) {
+                if (got.planes[p][i] == wanted.planes[p][i]) continue;
+                text += " first at (" + std::to_string(i % static_cast<std::size_t>(w)) + ", " +
+                        std::to_string(i / static_cast<std::size_t>(w)) +
+                        "): " + std::to_string(got.planes[p][i]) + ", computed " +
+                        std::to_string(wanted.planes[p][i]);
+                break;
+            }
+            const auto folder = std::filesystem::temp_directory_path() / "tavro_golden";
+            std::filesystem::create_directories(folder);
+            const auto grey = [&](const std::vector<std::uint8_t>& plane, const std::string& kind) {
+                std::vector<std::uint8_t> rgba;
+                for (const std::uint8_t v : plane) rgba.insert(rgba.end(), {v, v, v, 255});
+                const auto path =
+                    folder / ("bink_" + label + "_plane" + std::to_string(p) + "_" + kind + ".png");
+                (void)halvkit::core::write_png_rgba(
+                    path, static_cast<std::uint32_t>(w),
+                    static_cast<std::uint32_t>(plane.size() / static_cast<std::size_t>(w)), rgba);
+                return path.string();
+            };
+            text += "; see " + grey(got.planes[p], "actual") + " and " + grey(wanted.planes[p], "expected");
+        }
+        return text;
+    }
+    return {};
+}
+
 }  // namespace bink_oracle
 
 // ---- Clips ----
@@ -564,6 +602,90 @@ inline halvwrite::BinkClip varied_bink_clip(char revision, std::uint32_t width, 
         clip.frames.push_back(std::move(frame));
     }
     return clip;
+}
+
+// ---- Sound ----
+
+inline constexpr std::array<int, 16> kBinkRunLengths = {2,  3,  4,  5,  6,  8,  9,  10,
+                                                        11, 12, 13, 14, 15, 16, 32, 64};
+inline constexpr std::array<int, 25> kBinkBandEdges = {100,  200,  300,  400,  510,   630,   770,  920,  1080,
+                                                       1270, 1480, 1720, 2000, 2320,  2700,  3150, 3700, 4400,
+                                                       5300, 6400, 7700, 9500, 12000, 15500, 24500};
+
+// The shape of an audio track.
+struct BinkTrackShape {
+    std::uint32_t rate = 22050;
+    std::uint8_t channels = 1;
+    bool dct = false;
+    char revision = 'm';
+};
+
+// The track's layout, worked out here from its rate and channels.
+struct Layout {
+    int frame_len = 0;
+    int overlap = 0;
+    int coded_channels = 1;
+    std::vector<int> bands;  // starts, and the frame length after the last
+};
+
+inline Layout layout_of(const BinkTrackShape& t) {
+    Layout l;
+    int bits = t.rate < 22050 ? 9 : t.rate < 44100 ? 10 : 11;
+    if (!t.dct && t.channels == 2) ++bits;
+    l.frame_len = 1 << bits;
+    l.overlap = l.frame_len / 16;
+    l.coded_channels = t.dct ? t.channels : 1;
+    const std::uint32_t half = ((t.dct ? t.rate : t.rate * t.channels) + 1) / 2;
+    int count = 25;
+    for (int k = 1; k <= 24; ++k) {
+        if (half <= static_cast<std::uint32_t>(kBinkBandEdges[static_cast<std::size_t>(k - 1)])) {
+            count = k;
+            break;
+        }
+    }
+    l.bands.push_back(2);
+    for (int i = 1; i < count; ++i)
+        l.bands.push_back(
+            static_cast<int>(static_cast<std::uint32_t>(kBinkBandEdges[static_cast<std::size_t>(i - 1)]) *
+                             static_cast<std::uint32_t>(l.frame_len) / std::max(half, 1u)) &
+            ~1);
+    l.bands.push_back(l.frame_len);
+    return l;
+}
+
+inline halvwrite::BinkPackedFloat some_float(BinkPick& pick) {
+    return {static_cast<std::uint8_t>(8 + pick.below(7)), pick.next() & 0x7FFFFF, pick.below(2) == 0};
+}
+
+// A channel of runs of every length form and widths 0 to 6.
+inline halvwrite::BinkAudioChannel some_channel(BinkPick& pick, const Layout& l, int lowest_q = 20,
+                                                int q_spread = 16) {
+    halvwrite::BinkAudioChannel c;
+    c.first = some_float(pick);
+    c.second = some_float(pick);
+    for (std::size_t b = 0; b + 1 < l.bands.size(); ++b)
+        c.quantisers.push_back(static_cast<std::uint8_t>(lowest_q + pick.below(q_spread)));
+    int i = 2;
+    while (i < l.frame_len) {
+        halvwrite::BinkAudioRun run;
+        if (pick.below(3) != 0) run.length = static_cast<std::uint8_t>(pick.below(16));
+        const int end = std::min(i + 8 * (run.length ? kBinkRunLengths[*run.length] : 1), l.frame_len);
+        run.width = static_cast<std::uint8_t>(pick.below(4) == 0 ? 0 : 1 + pick.below(6));
+        if (run.width > 0) {
+            const int most = (1 << run.width) - 1;
+            for (int p = i; p < end; ++p)
+                run.values.push_back(pick.below(4) == 0 ? 0 : pick.below(2 * most + 1) - most);
+        }
+        c.runs.push_back(std::move(run));
+        i = end;
+    }
+    return c;
+}
+
+inline halvwrite::BinkAudioBlock some_block(BinkPick& pick, const Layout& l) {
+    halvwrite::BinkAudioBlock block;
+    for (int ch = 0; ch < l.coded_channels; ++ch) block.channels.push_back(some_channel(pick, l));
+    return block;
 }
 
 }  // namespace tavro_test

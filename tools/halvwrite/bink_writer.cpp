@@ -512,7 +512,8 @@ private:
         std::array<std::int32_t, 16> levels{};
         if (code.dc_levels) {
             levels = *code.dc_levels;
-        } else {
+        } else if (q >= 0 && q <= 36) {
+            // (A quantiser out of range ends the slice before its DC values.)
             const int side = luma ? 4 : 2;
             const Edges edges = intra ? edges_ : Edges{true, true};
             const std::int32_t range = (picture_.frame_flags & kWideInterDc) != 0 ? 2047 : 1023;
@@ -762,6 +763,8 @@ Bytes bink_file(const BinkClip& clip) {
         const BinkFrame& frame = clip.frames[f];
         const Bytes video = frame.video ? *frame.video : bink_video_data(clip, frame.picture, frame.key);
         body.insert(body.end(), video.begin(), video.end());
+        // The index keeps the key mark in an offset's lowest bit.
+        body.resize((body.size() + 3) / 4 * 4, 0);
         bodies.push_back(std::move(body));
     }
     Bytes out;

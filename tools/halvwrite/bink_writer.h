@@ -144,7 +144,8 @@ std::uint32_t bink_rows(const BinkClip& clip);
 Bytes bink_video_data(const BinkClip& clip, const BinkPicture& picture, bool key);
 
 // The whole file: header, track tables, frame index with key marks, and the
-// frames with their audio packets.
+// frames with their audio packets, each frame padded to a multiple of 4
+// bytes.
 Bytes bink_file(const BinkClip& clip);
 
 }  // namespace halvwrite

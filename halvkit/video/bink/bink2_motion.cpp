@@ -116,23 +116,26 @@ void luma_quadrant(const std::uint8_t (&w)[21][21], int fx, int fy, std::uint8_t
     }
 }
 
-// One 8 × 8 chroma quadrant from its 9 × 9 window at quarter-pixel phases.
+// One 8 × 8 chroma quadrant from its 9 × 9 window at quarter-pixel phases:
+// a, b the samples at (x, y) and (x + 1, y), c, d those below them.
 void chroma_quadrant(const std::uint8_t (&w)[9][9], int fx, int fy, std::uint8_t* dst, std::int32_t stride) {
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            const int a = w[y][x];
-            const int b = w[y][x + 1];
-            const int c = w[y + 1][x];
-            const int d = w[y + 1][x + 1];
-            int v = a;
-            if (fx != 0 && fy != 0) {
-                v = ((4 - fy) * ((4 - fx) * a + fx * b) + fy * ((4 - fx) * c + fx * d) + 8) >> 4;
-            } else if (fx != 0) {
-                v = ((4 - fx) * a + fx * b + 2) >> 2;
-            } else if (fy != 0) {
-                v = ((4 - fy) * a + fy * c + 2) >> 2;
+    for (int y = 0; y < 8; ++y, dst += stride) {
+        const std::uint8_t* row = w[y];
+        const std::uint8_t* below = w[y + 1];
+        if (fx == 0 && fy == 0) {
+            std::memcpy(dst, row, 8);
+        } else if (fy == 0) {
+            for (int x = 0; x < 8; ++x)
+                dst[x] = static_cast<std::uint8_t>(((4 - fx) * row[x] + fx * row[x + 1] + 2) >> 2);
+        } else if (fx == 0) {
+            for (int x = 0; x < 8; ++x)
+                dst[x] = static_cast<std::uint8_t>(((4 - fy) * row[x] + fy * below[x] + 2) >> 2);
+        } else {
+            for (int x = 0; x < 8; ++x) {
+                const int top = (4 - fx) * row[x] + fx * row[x + 1];
+                const int bottom = (4 - fx) * below[x] + fx * below[x + 1];
+                dst[x] = static_cast<std::uint8_t>(((4 - fy) * top + fy * bottom + 8) >> 4);
             }
-            dst[y * stride + x] = static_cast<std::uint8_t>(v);
         }
     }
 }

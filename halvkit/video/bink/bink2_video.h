@@ -53,6 +53,9 @@ public:
     Bink2Video(std::int32_t width, std::int32_t height, char revision, std::uint32_t video_flags);
     Bink2Video(const Bink2Video&) = delete;
     Bink2Video& operator=(const Bink2Video&) = delete;
+    // The row pointers stay valid: a moved vector keeps its storage.
+    Bink2Video(Bink2Video&&) = default;
+    Bink2Video& operator=(Bink2Video&&) = default;
 
     // On success `current` holds the new picture.
     core::Result<core::Ok> decode(std::span<const std::uint8_t> data, bool key);

@@ -43,13 +43,15 @@ float get_float(Bits& bits) {
     return bits.bit() ? -value : value;
 }
 
-// Rounded to the nearest, halves to even, and clamped to 16 bits.
+// Rounded to the nearest, halves to even, and clamped to 16 bits. Adding and
+// taking away 1.5 × 2^23 rounds a float of that range in the processor's
+// default mode, as a call of lrintf would, without the call.
 std::int16_t sample(float x) {
     const float v = x * 32768.0f;
     if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    if (v != v) return 0;
-    return static_cast<std::int16_t>(std::lrint(v));
+    if (!(v > -32768.0f)) return v != v ? 0 : -32768;
+    constexpr float kRound = 12582912.0f;
+    return static_cast<std::int16_t>(static_cast<int>((v + kRound) - kRound));
 }
 
 Error damaged(const char* text) {
@@ -110,15 +112,21 @@ core::Result<core::Ok> BinkAudio::decode(std::span<const std::uint8_t> packet, s
 }
 
 void BinkAudio::append_samples(std::vector<std::int16_t>& out) const {
+    const std::size_t at = out.size();
     if (use_dct) {
         const auto count = static_cast<std::size_t>(frame_len - overlap_len);
+        out.resize(at + count * block_channels);
+        std::int16_t* to = out.data() + at;
         for (std::size_t i = 0; i < count; ++i) {
-            for (std::uint64_t ch = 0; ch < block_channels; ++ch) out.push_back(sample(coeffs[ch][i]));
+            for (std::uint64_t ch = 0; ch < block_channels; ++ch) *to++ = sample(coeffs[ch][i]);
         }
         return;
     }
-    const std::vector<float>& x = coeffs[0];
-    for (std::size_t i = 0; i < static_cast<std::size_t>(block_size); ++i) out.push_back(sample(x[i]));
+    const auto count = static_cast<std::size_t>(block_size);
+    out.resize(at + count);
+    const float* x = coeffs[0].data();
+    std::int16_t* to = out.data() + at;
+    for (std::size_t i = 0; i < count; ++i) to[i] = sample(x[i]);
 }
 
 bool BinkAudio::decode_block(Bits& bits, std::uint64_t coded_channels) {
@@ -155,7 +163,14 @@ bool BinkAudio::decode_block(Bits& bits, std::uint64_t coded_channels) {
     return true;
 }
 
-bool BinkAudio::read_coefficients(Bits& bits, float* x, const std::array<float, 25>& q) {
+bool BinkAudio::read_coefficients(Bits& stream, float* x, const std::array<float, 25>& q) {
+    // A copy the compiler can keep in registers, handed back at the end.
+    Bits bits = stream;
+    const struct HandBack {
+        Bits& to;
+        const Bits& from;
+        ~HandBack() { to = from; }
+    } hand_back{stream, bits};
     std::int32_t i = 2;
     std::int32_t k = 0;
     float quantiser = q[0];

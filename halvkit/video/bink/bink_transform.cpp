@@ -52,6 +52,12 @@ BinkTransform::BinkTransform(int bits, bool use_dct)
         fft_sin[i] = static_cast<float>(inverse_fft ? std::sin(angle) : -std::sin(angle));
     }
     const std::int32_t complex_count = n / 2;
+    for (std::int32_t span = 2; span <= complex_count; span *= 2) {
+        for (std::int32_t k = 0; k < span / 2; ++k) {
+            stage_twiddles.push_back(fft_cos[static_cast<std::size_t>(k * (complex_count / span))]);
+            stage_twiddles.push_back(fft_sin[static_cast<std::size_t>(k * (complex_count / span))]);
+        }
+    }
     if (complex_count < 2) {
         bitrev.assign(1, 0);
     } else {
@@ -133,23 +139,24 @@ void BinkTransform::fft(float* x) const {
             std::swap(x[2 * i + 1], x[2 * j + 1]);
         }
     }
+    const float* twiddles = stage_twiddles.data();
     for (std::int32_t span = 2; span <= count; span *= 2) {
-        const std::int32_t step = count / span;
         const std::int32_t half = span / 2;
         for (std::int32_t g = 0; g < count; g += span) {
+            float* a = x + 2 * g;
+            float* b = a + 2 * half;
             for (std::int32_t k = 0; k < half; ++k) {
-                const float c = fft_cos[static_cast<std::size_t>(k * step)];
-                const float s = fft_sin[static_cast<std::size_t>(k * step)];
-                float* a = x + 2 * (g + k);
-                float* b = x + 2 * (g + k + half);
-                const float t_re = c * b[0] - s * b[1];
-                const float t_im = s * b[0] + c * b[1];
-                b[0] = a[0] - t_re;
-                b[1] = a[1] - t_im;
-                a[0] += t_re;
-                a[1] += t_im;
+                const float c = twiddles[2 * k];
+                const float s = twiddles[2 * k + 1];
+                const float t_re = c * b[2 * k] - s * b[2 * k + 1];
+                const float t_im = s * b[2 * k] + c * b[2 * k + 1];
+                b[2 * k] = a[2 * k] - t_re;
+                b[2 * k + 1] = a[2 * k + 1] - t_im;
+                a[2 * k] += t_re;
+                a[2 * k + 1] += t_im;
             }
         }
+        twiddles += 2 * half;
     }
 }
 

@@ -28,6 +28,9 @@ struct BinkTransform {
     std::vector<float> fft_cos;
     std::vector<float> fft_sin;
     std::vector<std::uint32_t> bitrev;
+    // fft_cos and fft_sin in the order each stage of the FFT takes them, the
+    // stages one after the other.
+    std::vector<float> stage_twiddles;
 };
 
 }  // namespace halvkit::video::bink

@@ -10,7 +10,7 @@
 #include "tests/support/bink_clips.h"
 #include "tools/halvwrite/bink_writer.h"
 
-namespace halvkit::video::bink {
+namespace halvkit::video::bink::audio_test {
 namespace {
 
 using halvwrite::BinkAudioBlock;
@@ -20,51 +20,13 @@ using halvwrite::BinkAudioRun;
 using halvwrite::BinkPackedFloat;
 using halvwrite::Bytes;
 using tavro_test::BinkPick;
-
-constexpr std::array<int, 16> kRunLengths = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32, 64};
-constexpr std::array<int, 25> kBandEdges = {100,  200,  300,  400,  510,   630,   770,  920,  1080,
-                                            1270, 1480, 1720, 2000, 2320,  2700,  3150, 3700, 4400,
-                                            5300, 6400, 7700, 9500, 12000, 15500, 24500};
-
-struct Track {
-    std::uint32_t rate = 22050;
-    std::uint8_t channels = 1;
-    bool dct = false;
-    char revision = 'm';
-};
-
-// The track's layout, worked out here from its rate and channels.
-struct Layout {
-    int frame_len = 0;
-    int overlap = 0;
-    int coded_channels = 1;
-    std::vector<int> bands;  // starts, and the frame length after the last
-};
-
-Layout layout_of(const Track& t) {
-    Layout l;
-    int bits = t.rate < 22050 ? 9 : t.rate < 44100 ? 10 : 11;
-    if (!t.dct && t.channels == 2) ++bits;
-    l.frame_len = 1 << bits;
-    l.overlap = l.frame_len / 16;
-    l.coded_channels = t.dct ? t.channels : 1;
-    const std::uint32_t half = ((t.dct ? t.rate : t.rate * t.channels) + 1) / 2;
-    int count = 25;
-    for (int k = 1; k <= 24; ++k) {
-        if (half <= static_cast<std::uint32_t>(kBandEdges[static_cast<std::size_t>(k - 1)])) {
-            count = k;
-            break;
-        }
-    }
-    l.bands.push_back(2);
-    for (int i = 1; i < count; ++i)
-        l.bands.push_back(
-            static_cast<int>(static_cast<std::uint32_t>(kBandEdges[static_cast<std::size_t>(i - 1)]) *
-                             static_cast<std::uint32_t>(l.frame_len) / std::max(half, 1u)) &
-            ~1);
-    l.bands.push_back(l.frame_len);
-    return l;
-}
+using tavro_test::BinkTrackShape;
+using tavro_test::kBinkRunLengths;
+using tavro_test::Layout;
+using tavro_test::layout_of;
+using tavro_test::some_block;
+using tavro_test::some_channel;
+using Track = BinkTrackShape;
 
 double packed(const BinkPackedFloat& f) {
     const double v = std::ldexp(static_cast<double>(f.mantissa), f.exponent - 23);
@@ -85,7 +47,7 @@ std::vector<double> coefficients(const Track& t, const Layout& l, const BinkAudi
     };
     int i = 2;
     for (const BinkAudioRun& run : channel.runs) {
-        const int end = std::min(i + 8 * (run.length ? kRunLengths[*run.length] : 1), l.frame_len);
+        const int end = std::min(i + 8 * (run.length ? kBinkRunLengths[*run.length] : 1), l.frame_len);
         for (int p = i; p < end; ++p) {
             const std::int32_t v = run.width == 0 ? 0 : run.values[static_cast<std::size_t>(p - i)];
             x[static_cast<std::size_t>(p)] = v * quantiser(p);
@@ -173,40 +135,6 @@ std::vector<std::int16_t> reference_samples(const Track& t, const std::vector<Bi
         }
     }
     return out;
-}
-
-BinkPackedFloat some_float(BinkPick& pick) {
-    return {static_cast<std::uint8_t>(8 + pick.below(7)), pick.next() & 0x7FFFFF, pick.below(2) == 0};
-}
-
-// A channel of runs of every length form and widths 0 to 6.
-BinkAudioChannel some_channel(BinkPick& pick, const Layout& l, int lowest_q = 20, int q_spread = 16) {
-    BinkAudioChannel c;
-    c.first = some_float(pick);
-    c.second = some_float(pick);
-    for (std::size_t b = 0; b + 1 < l.bands.size(); ++b)
-        c.quantisers.push_back(static_cast<std::uint8_t>(lowest_q + pick.below(q_spread)));
-    int i = 2;
-    while (i < l.frame_len) {
-        BinkAudioRun run;
-        if (pick.below(3) != 0) run.length = static_cast<std::uint8_t>(pick.below(16));
-        const int end = std::min(i + 8 * (run.length ? kRunLengths[*run.length] : 1), l.frame_len);
-        run.width = static_cast<std::uint8_t>(pick.below(4) == 0 ? 0 : 1 + pick.below(6));
-        if (run.width > 0) {
-            const int most = (1 << run.width) - 1;
-            for (int p = i; p < end; ++p)
-                run.values.push_back(pick.below(4) == 0 ? 0 : pick.below(2 * most + 1) - most);
-        }
-        c.runs.push_back(std::move(run));
-        i = end;
-    }
-    return c;
-}
-
-BinkAudioBlock some_block(BinkPick& pick, const Layout& l) {
-    BinkAudioBlock block;
-    for (int ch = 0; ch < l.coded_channels; ++ch) block.channels.push_back(some_channel(pick, l));
-    return block;
 }
 
 std::vector<std::int16_t> decoded(const Track& t, const std::vector<BinkAudioPacket>& packets) {
@@ -425,4 +353,4 @@ TEST(BinkAudio, SampleLimitStopsAPacket) {
 }
 
 }  // namespace
-}  // namespace halvkit::video::bink
+}  // namespace halvkit::video::bink::audio_test
