@@ -128,6 +128,7 @@ bool VideoController::frame(std::uint64_t now, bool in_game) {
                     continue;
                 default:
                     if (start_next(in_game)) continue;
+                    if (sound_) sound_->stop_video();
                     return false;
             }
         }
@@ -155,6 +156,9 @@ bool VideoController::start_next(bool in_game) {
     while (const std::optional<VideoRequest> next = queue_.take_next()) {
         if (player_->start(next->number, next->loop, next->tracks)) {
             queue_.started(*next, in_game);
+            // Silent until the clip's tracks arrive, so that music does not
+            // start for the moments of the load, nor between two videos.
+            if (sound_) sound_->start_video({});
             return true;
         }
         if (missing_reported(*next))

@@ -83,7 +83,8 @@ public:
     // Stops and forgets the videos of the game left, and the pause video.
     void reset();
     // Once a frame: takes a message video the voices left, loads, starts
-    // and steps the videos; true while a video shows or loads.
+    // and steps the videos; true while a video shows or loads. The sound is
+    // in video mode from the start of a load to the end of the last video.
     bool frame(std::uint64_t now, bool in_game);
     bool start_next(bool in_game);
     // `minimap` is the interface's minimap frame, none without one.

@@ -31,6 +31,35 @@ public:
         for (unsigned i = 0; i < count; ++i) v |= bit() << i;
         return v;
     }
+    // Follows a Huffman table from its root to a leaf, one node a bit: an
+    // inner node holds `inner` and the index of its "1" child, whose "0"
+    // child is the node after it. Each step is a load and a choice made by
+    // masks, not by a branch on the bit, which no predictor could guess; the
+    // index is carried with the inner marker set, as the nodes hold it, and
+    // the marker is taken off the address instead.
+    template <typename Node>
+    std::uint32_t walk(const Node* nodes, std::uint32_t inner) {
+        static_assert(sizeof(Node) == 4);
+        const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(nodes) - std::uintptr_t{inner} * 4;
+        std::uint64_t p = position_;
+        std::uint32_t at = inner;
+        auto node = static_cast<std::uint32_t>(nodes[0]);
+        while ((node & inner) != 0) {
+            std::uint32_t b = 0;
+            if (p < bits_) [[likely]] {
+                b = (data_[p >> 3] >> (p & 7)) & 1u;
+                ++p;
+            } else {
+                overrun_ = true;
+            }
+            const std::uint32_t one = 0u - b;
+            at = (node & one) | ((at + 1) & ~one);
+            node = static_cast<std::uint32_t>(*reinterpret_cast<const Node*>(base + std::uintptr_t{at} * 4));
+        }
+        position_ = p;
+        return node;
+    }
+
     bool overrun() const { return overrun_; }
     std::uint64_t position() const { return position_; }
     std::uint64_t size() const { return bits_; }

@@ -1,6 +1,7 @@
 #include "halvkit/video/smacker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "halvkit/core/byte_io.h"
@@ -307,6 +308,10 @@ core::Result<core::Ok> Smacker::decode_video(std::span<const std::uint8_t> data)
     const std::uint32_t across = padded_width / 4;
     const std::uint32_t blocks = across * (padded_height / 4);
     std::uint32_t block = 0;
+    // The top left pixel of the block and its column, kept as the blocks go
+    // along instead of divided out for each of them.
+    std::uint8_t* row = pixels.data();
+    std::uint32_t column = 0;
     while (block < blocks) {
         const std::uint32_t type = types.decode(bits);
         const std::uint32_t kind = type & 3;
@@ -317,8 +322,11 @@ core::Result<core::Ok> Smacker::decode_video(std::span<const std::uint8_t> data)
         if (version == 4 && kind == 1 && bits.bit() != 0) mode = bits.bit() != 0 ? 2 : 1;
         const std::uint32_t end = std::min(block + run, blocks);
         for (; block < end; ++block) {
-            std::uint8_t* out =
-                pixels.data() + std::size_t{block / across} * 4 * stride + std::size_t{block % across} * 4;
+            std::uint8_t* out = row + std::size_t{column} * 4;
+            if (++column == across) {
+                column = 0;
+                row += 4 * stride;
+            }
             switch (kind) {
                 case 0: {
                     const std::uint32_t colours = mono_colours.decode(bits);
@@ -370,26 +378,24 @@ core::Result<core::Ok> Smacker::decode_video(std::span<const std::uint8_t> data)
 }
 
 void Smacker::to_rgba(std::vector<std::uint8_t>& out) const {
+    // Each colour index's four bytes, so that a pixel is one copy.
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::array<std::uint8_t, 4> rgba{palette[i][0], palette[i][1], palette[i][2], 255};
+        std::memcpy(&colours[i], rgba.data(), 4);
+    }
+    const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
     const bool two_rows = interlaced || doubled;
     const std::size_t rows = two_rows ? std::size_t{height} * 2 : height;
     out.resize(std::size_t{width} * rows * 4);
     std::uint8_t* to = out.data();
     for (std::size_t row = 0; row < rows; ++row) {
         if (interlaced && (row & 1) != 0) {
-            for (std::uint32_t x = 0; x < width; ++x, to += 4) {
-                to[0] = to[1] = to[2] = 0;
-                to[3] = 255;
-            }
+            for (std::uint32_t x = 0; x < width; ++x, to += 4) std::memcpy(to, black.data(), 4);
             continue;
         }
         const std::uint8_t* from = pixels.data() + (two_rows ? row / 2 : row) * padded_width;
-        for (std::uint32_t x = 0; x < width; ++x, to += 4) {
-            const auto& colour = palette[from[x]];
-            to[0] = colour[0];
-            to[1] = colour[1];
-            to[2] = colour[2];
-            to[3] = 255;
-        }
+        for (std::uint32_t x = 0; x < width; ++x, to += 4) std::memcpy(to, &colours[from[x]], 4);
     }
 }
 

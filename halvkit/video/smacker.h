@@ -21,6 +21,8 @@ struct ByteTree {
     static constexpr std::uint32_t kInner = 0x80000000u;
     std::vector<std::int32_t> nodes{0};
 
+    // A plain walk: the sound's differences are coded with few short codes
+    // that a branch predictor learns, where the masks of `walk` cost more.
     std::uint32_t decode(detail::BitReader& bits) const {
         std::size_t at = 0;
         auto node = static_cast<std::uint32_t>(nodes[at]);
@@ -63,12 +65,7 @@ public:
             for (const std::uint32_t slot : last) nodes[slot] = 0;
         }
         std::uint32_t decode(detail::BitReader& bits) {
-            std::size_t at = 0;
-            std::uint32_t node = nodes[at];
-            while ((node & ByteTree::kInner) != 0) {
-                at = bits.bit() != 0 ? node & ~ByteTree::kInner : at + 1;
-                node = nodes[at];
-            }
+            const std::uint32_t node = bits.walk(nodes.data(), ByteTree::kInner);
             if (node != nodes[last[0]]) {
                 nodes[last[2]] = nodes[last[1]];
                 nodes[last[1]] = nodes[last[0]];

@@ -21,10 +21,12 @@
 #include "sim/world/load_world.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/smacker_clips.h"
 #include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_sounds.h"
+#include "tools/halvwrite/sample_videos.h"
 
 namespace {
 
@@ -43,25 +45,30 @@ struct Program {
         variables.push_back("HOME=" + temp.path.string());
         return variables;
     }
-    // With the interface unless `more` asks for the map alone.
+    // With the interface unless `more` asks for the map alone; videos only
+    // when asked for.
     std::vector<std::string> play(std::vector<std::string> more,
-                                  const std::string& scenario = "Szenes/Sample.szs") const {
+                                  const std::string& scenario = "Szenes/Sample.szs",
+                                  bool videos = false) const {
         std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(),
-                                              "--scenario",  scenario,     "--no-sound",
-                                              "--no-videos"};
+                                              "--scenario",  scenario,     "--no-sound"};
+        if (!videos) arguments.push_back("--no-videos");
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
     tavro_test::ChildResult run(std::vector<std::string> more,
-                                const std::string& scenario = "Szenes/Sample.szs") const {
-        return tavro_test::run_child(play(std::move(more), scenario), environment());
+                                const std::string& scenario = "Szenes/Sample.szs",
+                                bool videos = false) const {
+        return tavro_test::run_child(play(std::move(more), scenario, videos), environment());
     }
     // Heard through SDL's disk driver, which writes what the device plays
     // into `capture`; the sound options as given.
     tavro_test::ChildResult heard(const fs::path& capture, std::vector<std::string> more,
-                                  const std::string& scenario = "Szenes/Sample.szs") const {
+                                  const std::string& scenario = "Szenes/Sample.szs",
+                                  bool videos = false) const {
         std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(),
-                                              "--scenario",  scenario,     "--no-videos"};
+                                              "--scenario", scenario};
+        if (!videos) arguments.push_back("--no-videos");
         arguments.insert(arguments.end(), more.begin(), more.end());
         std::vector<std::string> variables = environment();
         std::erase(variables, "SDL_AUDIO_DRIVER=dummy");
@@ -383,19 +390,25 @@ double tone_power(const std::vector<std::int16_t>& stereo, std::size_t first, st
     return power / (frames / 2.0) / (frames / 2.0);
 }
 
-// Whether some 50 ms window holds the tone clearly, above its neighbours 25 Hz
-// away (the sample's effects are 25 Hz apart).
-bool holds_tone(const std::vector<std::int16_t>& stereo, double hz) {
+// The first frames of the 50 ms windows, half a window apart, that hold the
+// tone clearly, above its neighbours 25 Hz away (the sample's effects are
+// 25 Hz apart).
+std::vector<std::size_t> tone_windows(const std::vector<std::int16_t>& stereo, double hz) {
     constexpr std::size_t kWindow = 2205;
+    std::vector<std::size_t> windows;
     for (std::size_t first = 0; 2 * (first + kWindow) <= stereo.size(); first += kWindow / 2) {
         const double power = tone_power(stereo, first, kWindow, hz);
         if (power < 1000.0 * 1000.0) continue;
         if (power > 4 * tone_power(stereo, first, kWindow, hz - 25) &&
             power > 4 * tone_power(stereo, first, kWindow, hz + 25)) {
-            return true;
+            windows.push_back(first);
         }
     }
-    return false;
+    return windows;
+}
+
+bool holds_tone(const std::vector<std::int16_t>& stereo, double hz) {
+    return !tone_windows(stereo, hz).empty();
 }
 
 // Without effects the program plays its music: the first MUSIC8 track in
@@ -414,6 +427,87 @@ TEST(TavrolanProgram, PlaysTheSamplesMusic) {
     ASSERT_FALSE(expected.empty());
     EXPECT_NE(std::search(played.begin(), played.end(), expected.begin(), expected.end()), played.end())
         << "a capture of " << played.size() / 2 << " frames";
+}
+
+// The logos are stills: whichever of the two shows, it shows whole, placed
+// and scaled as the player places a video across the window. Pixels whose
+// neighbours in the picture share their colour are compared, so that how
+// the renderer rounds a scaled edge does not matter.
+std::size_t logo_mismatches(const hc::PngImage& image, std::uint16_t number) {
+    const halvwrite::SmackerClip& clip = halvwrite::sample_video(number).clip;
+    const auto& palette = clip.frames[0].palette.value();
+    const std::vector<std::uint8_t>& pixels = clip.frames[0].pixels;
+    const double w = clip.width;
+    const double h = clip.height;
+    const double scale = std::min({image.width / w, image.height / h, 2.0 * image.width / 1024.0});
+    const double shown_w = std::floor(scale * w);
+    const double shown_h = std::floor(scale * h);
+    const double left = std::floor((image.width - shown_w) / 2);
+    const double top = std::floor((image.height - shown_h) / 2);
+    const auto index = [&](long x, long y) { return pixels[static_cast<std::size_t>(y) * clip.width + x]; };
+    std::size_t mismatches = 0;
+    std::size_t compared = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* seen = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+            const double px = (x + 0.5 - left) / scale;
+            const double py = (y + 0.5 - top) / scale;
+            std::array<std::uint8_t, 3> expected{0, 0, 0};
+            if (px >= 0 && py >= 0 && px < w && py < h) {
+                const auto sx = static_cast<long>(px);
+                const auto sy = static_cast<long>(py);
+                bool even = true;
+                for (long dy = -1; dy <= 1; ++dy) {
+                    for (long dx = -1; dx <= 1; ++dx) {
+                        const long nx = std::clamp<long>(sx + dx, 0, clip.width - 1);
+                        const long ny = std::clamp<long>(sy + dy, 0, clip.height - 1);
+                        even = even && index(nx, ny) == index(sx, sy);
+                    }
+                }
+                if (!even) continue;
+                const halvwrite::SmackerColour& c = palette[index(sx, sy)];
+                expected = {tavro_test::smacker_widened(c[0]), tavro_test::smacker_widened(c[1]),
+                            tavro_test::smacker_widened(c[2])};
+            } else if (px >= -1 && py >= -1 && px < w + 1 && py < h + 1) {
+                continue;  // the edge of the picture
+            }
+            ++compared;
+            if (seen[0] != expected[0] || seen[1] != expected[1] || seen[2] != expected[2]) ++mismatches;
+        }
+    }
+    EXPECT_GT(compared, std::size_t{image.width} * image.height / 2);
+    return mismatches;
+}
+
+TEST(TavrolanProgram, TheIntroShowsTheLogos) {
+    const Program program;
+    const fs::path shot = program.temp.path / "intro.png";
+    const auto result =
+        program.run({"--size", "640x480", "--intro", "--frames", "40", "--screenshot", shot.string()},
+                    "Szenes/Sample.szs", true);
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    const hc::PngImage image = read_png(shot);
+    ASSERT_EQ(image.width, 640u);
+    const std::size_t first = logo_mismatches(image, 8);
+    const std::size_t second = logo_mismatches(image, 9);
+    EXPECT_TRUE(first == 0 || second == 0) << first << " and " << second << " pixels differ";
+}
+
+// The intro's sound track is heard while it plays; the music starts only
+// once the video is over.
+TEST(TavrolanProgram, AVideosSoundComesBeforeTheMusic) {
+    const Program program;
+    const fs::path capture = program.temp.path / "intro.raw";
+    const auto result =
+        program.heard(capture, {"--no-sound", "--size", "320x240", "--frames", "400", "--video", "58"},
+                      "Szenes/Sample.szs", true);
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    const std::vector<std::int16_t> played = captured(capture);
+    const std::vector<std::size_t> intro = tone_windows(played, halvwrite::kSampleIntroHz);
+    const std::vector<std::size_t> music = tone_windows(played, halvwrite::sample_music_files()[0].hz);
+    ASSERT_FALSE(intro.empty()) << "a capture of " << played.size() / 2 << " frames";
+    ASSERT_FALSE(music.empty()) << "a capture of " << played.size() / 2 << " frames";
+    EXPECT_GT(music.front(), intro.back());
 }
 
 // Without music the interface's click and the waves or birds are heard.

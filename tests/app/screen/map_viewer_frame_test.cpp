@@ -973,6 +973,29 @@ TEST(FrameVideo, EachAnswerOfTheRouting) {
     }
 }
 
+// Whether the picture shows the sample video's square at (24, 24) where the
+// player places the video: across the window or inside `area`.
+bool shows_video(const hc::PngImage& image, const tavro::ui::Rect& area, bool full_window,
+                 std::uint16_t number) {
+    const halvwrite::SmackerClip& clip = halvwrite::sample_video(number).clip;
+    const double w = clip.width;
+    const double h = clip.height;
+    double scale = std::min(area.w / w, area.h / h);
+    if (full_window) scale = std::min(scale, 2.0 * area.w / 1024.0);
+    const double x = area.x + std::floor((area.w - std::floor(scale * w)) / 2) + 24.5 * scale;
+    const double y = area.y + std::floor((area.h - std::floor(scale * h)) / 2) + 24.5 * scale;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+        ADD_FAILURE() << "outside the picture: " << x << "," << y;
+        return false;
+    }
+    const halvwrite::SmackerColour square =
+        clip.frames[0].palette.value()[clip.frames[0].pixels[24 * clip.width + 24]];
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
+    return image.pixels[at] == tavro_test::smacker_widened(square[0]) &&
+           image.pixels[at + 1] == tavro_test::smacker_widened(square[1]) &&
+           image.pixels[at + 2] == tavro_test::smacker_widened(square[2]);
+}
+
 // A full-window video takes the frame: the game neither runs nor is drawn,
 // the cursor hides, and the last screenshot shows the video. A message video
 // in the minimap leaves the game going.
@@ -1008,25 +1031,37 @@ TEST(FrameVideo, AFullWindowVideoCoversTheGame) {
             EXPECT_FALSE(SDL_CursorVisible());
         }
         ASSERT_TRUE(fs::exists(options.screenshot)) << log;
-        // The credits' square at (24, 24) where the window shows it.
         const auto shot = hc::decode_png(hc::read_file(options.screenshot).value());
         ASSERT_TRUE(shot.ok());
         const hc::PngImage& image = shot.value();
-        const double scale =
-            std::min({image.width / 320.0, image.height / 200.0, 2.0 * image.width / 1024.0});
-        const auto x =
-            static_cast<std::size_t>(std::floor((image.width - std::floor(scale * 320)) / 2) + 24 * scale);
-        const auto y =
-            static_cast<std::size_t>(std::floor((image.height - std::floor(scale * 200)) / 2) + 24 * scale);
-        const halvwrite::SmackerColour square = halvwrite::sample_video(10).clip.frames[0].palette.value()[5];
-        const std::array<std::uint8_t, 3> expected{tavro_test::smacker_widened(square[0]),
-                                                   tavro_test::smacker_widened(square[1]),
-                                                   tavro_test::smacker_widened(square[2])};
-        const std::size_t at = (y * image.width + x) * 4;
-        const std::array<std::uint8_t, 3> seen{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
-        EXPECT_EQ(seen == expected, c.covers) << x << "," << y;
+        const tavro::ui::Rect window{0, 0, static_cast<std::int32_t>(image.width),
+                                     static_cast<std::int32_t>(image.height)};
+        EXPECT_EQ(shows_video(image, window, true, 10), c.covers);
+        if (c.video && !c.covers) {
+            ASSERT_TRUE(viewer->hud);
+            EXPECT_TRUE(
+                shows_video(image, viewer->hud->minimap_rect(), false, halvwrite::kSampleMessageVideo));
+        }
         fs::remove(options.screenshot);
     }
+}
+
+// The credits asked for in the main menu play in the menu's rectangle.
+TEST(FrameVideo, AMenuVideoPlaysInTheMenusRectangle) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    viewer->hud->menu_open = true;
+    show_video(*viewer, VideoRequest{10, 0, false, false, true, false});
+    EXPECT_TRUE(viewer->video->frame(0, false));
+    EXPECT_FALSE(viewer->video->full_window());
+    const fs::path shot = data.temp.path / "menu.png";
+    viewer->pending_screenshot = std::make_pair(shot, false);
+    viewer->render();
+    ASSERT_FALSE(viewer->screenshot_error);
+    const auto image = hc::decode_png(hc::read_file(shot).value());
+    ASSERT_TRUE(image.ok());
+    EXPECT_TRUE(shows_video(image.value(), viewer->hud->menu_video_rect(), false, 10));
 }
 
 // A world whose source names a mission number.

@@ -360,6 +360,8 @@ TEST(VideoController, LoadsStartTheSound) {
         video.follow(50);
         EXPECT_TRUE(video.frame(0, true));
         EXPECT_TRUE(video.player()->loading) << "loading";
+        EXPECT_TRUE(sound.video_mode()) << "no music while it loads";
+        EXPECT_TRUE(sound.video_voices().empty());
         testing::internal::CaptureStderr();
         frames_until_loaded(video, 0);
         const std::string log = testing::internal::GetCapturedStderr();
@@ -376,6 +378,7 @@ TEST(VideoController, LoadsStartTheSound) {
         EXPECT_GE(video.player()->start_ms, halvkit::platform::ticks_ms());
 
         // The end stops the sound; nothing follows.
+        EXPECT_TRUE(sound.video_mode());
         const std::uint64_t end = video.player()->start_ms + 300;
         EXPECT_TRUE(video.frame(end - 1, true));
         EXPECT_FALSE(video.frame(end, true));
@@ -383,6 +386,16 @@ TEST(VideoController, LoadsStartTheSound) {
         EXPECT_FALSE(video.playing());
     }
     halvkit::platform::use_fixed_clock(0);
+
+    // A failed load with nothing after it gives the music back.
+    GameSound sound(videos.install.directory, true, true);
+    VideoController video(videos.player(), &sound);
+    video.request(51, 0, false, false, false);
+    testing::internal::CaptureStderr();
+    frames_until_loaded(video, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(video.playing());
+    EXPECT_FALSE(sound.video_mode());
 }
 
 // Every wrap of a looping video starts its sound again; its end stops the
@@ -410,7 +423,8 @@ TEST(VideoController, WrapsAndEnds) {
     video.queue().current.loop = false;
     video.player()->loop = false;
     EXPECT_TRUE(video.frame(start + 600, true)) << "the next one loads";
-    EXPECT_FALSE(sound.video_mode());
+    EXPECT_TRUE(sound.video_voices().empty());
+    EXPECT_TRUE(sound.video_mode()) << "no music between two videos";
     EXPECT_EQ(video.player()->number, 42u);
 }
 
