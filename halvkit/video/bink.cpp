@@ -239,6 +239,11 @@ core::Result<core::Ok> Bink::next() {
 
 void Bink::to_rgba(std::vector<std::uint8_t>& out) const {
     out.resize(std::size_t{width} * 4 * height);
+    if (video == nullptr) {
+        // Nothing opened: a black picture of the size.
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+        return;
+    }
     const bink::Plane& luma = video->current[0];
     const bink::Plane& u_plane = video->current[1];
     const bink::Plane& v_plane = video->current[2];

@@ -608,10 +608,6 @@ inline halvwrite::BinkClip varied_bink_clip(char revision, std::uint32_t width, 
 
 inline constexpr std::array<int, 16> kBinkRunLengths = {2,  3,  4,  5,  6,  8,  9,  10,
                                                         11, 12, 13, 14, 15, 16, 32, 64};
-inline constexpr std::array<int, 25> kBinkBandEdges = {100,  200,  300,  400,  510,   630,   770,  920,  1080,
-                                                       1270, 1480, 1720, 2000, 2320,  2700,  3150, 3700, 4400,
-                                                       5300, 6400, 7700, 9500, 12000, 15500, 24500};
-
 // The shape of an audio track.
 struct BinkTrackShape {
     std::uint32_t rate = 22050;
@@ -620,37 +616,11 @@ struct BinkTrackShape {
     char revision = 'm';
 };
 
-// The track's layout, worked out here from its rate and channels.
-struct Layout {
-    int frame_len = 0;
-    int overlap = 0;
-    int coded_channels = 1;
-    std::vector<int> bands;  // starts, and the frame length after the last
-};
+// The track's layout as the writer works it out from its rate and channels.
+using Layout = halvwrite::BinkAudioLayout;
 
 inline Layout layout_of(const BinkTrackShape& t) {
-    Layout l;
-    int bits = t.rate < 22050 ? 9 : t.rate < 44100 ? 10 : 11;
-    if (!t.dct && t.channels == 2) ++bits;
-    l.frame_len = 1 << bits;
-    l.overlap = l.frame_len / 16;
-    l.coded_channels = t.dct ? t.channels : 1;
-    const std::uint32_t half = ((t.dct ? t.rate : t.rate * t.channels) + 1) / 2;
-    int count = 25;
-    for (int k = 1; k <= 24; ++k) {
-        if (half <= static_cast<std::uint32_t>(kBinkBandEdges[static_cast<std::size_t>(k - 1)])) {
-            count = k;
-            break;
-        }
-    }
-    l.bands.push_back(2);
-    for (int i = 1; i < count; ++i)
-        l.bands.push_back(
-            static_cast<int>(static_cast<std::uint32_t>(kBinkBandEdges[static_cast<std::size_t>(i - 1)]) *
-                             static_cast<std::uint32_t>(l.frame_len) / std::max(half, 1u)) &
-            ~1);
-    l.bands.push_back(l.frame_len);
-    return l;
+    return halvwrite::bink_audio_layout(t.rate, t.channels, t.dct);
 }
 
 inline halvwrite::BinkPackedFloat some_float(BinkPick& pick) {

@@ -699,6 +699,33 @@ void put16(Bytes& out, std::uint32_t v) {
 
 }  // namespace
 
+BinkAudioLayout bink_audio_layout(std::uint32_t rate, std::uint8_t channels, bool dct) {
+    static constexpr std::array<std::uint32_t, 25> kBandEdges = {
+        100,  200,  300,  400,  510,  630,  770,  920,  1080, 1270,  1480,  1720, 2000,
+        2320, 2700, 3150, 3700, 4400, 5300, 6400, 7700, 9500, 12000, 15500, 24500};
+    BinkAudioLayout l;
+    int bits = rate < 22050 ? 9 : rate < 44100 ? 10 : 11;
+    for (std::uint32_t c = channels; !dct && c >= 2; c /= 2) ++bits;
+    l.frame_len = 1 << bits;
+    l.overlap = l.frame_len / 16;
+    l.coded_channels = dct ? channels : 1;
+    const std::uint64_t half = ((dct ? std::uint64_t{rate} : std::uint64_t{rate} * channels) + 1) / 2;
+    std::size_t count = 25;
+    for (std::size_t k = 1; k <= 24; ++k) {
+        if (half <= kBandEdges[k - 1]) {
+            count = k;
+            break;
+        }
+    }
+    const auto divisor = static_cast<std::uint32_t>(std::max<std::uint64_t>(half, 1));
+    l.bands.push_back(2);
+    for (std::size_t i = 1; i < count; ++i)
+        l.bands.push_back(
+            static_cast<int>(kBandEdges[i - 1] * static_cast<std::uint32_t>(l.frame_len) / divisor & ~1u));
+    l.bands.push_back(l.frame_len);
+    return l;
+}
+
 Bytes bink_audio_packet(const BinkAudioPacket& packet, bool dct, bool revision_n) {
     LsbBits out;
     out.bits(packet.head, 32);

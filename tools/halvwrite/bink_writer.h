@@ -49,6 +49,18 @@ struct BinkAudioPacket {
     std::optional<std::size_t> cut;
 };
 
+// How a track's blocks are laid out: coefficients (and output values) per
+// block and channel, the cross-fade length, the transforms per block, and
+// the band starts with the block length after the last.
+struct BinkAudioLayout {
+    int frame_len = 0;
+    int overlap = 0;
+    int coded_channels = 1;
+    std::vector<int> bands;
+};
+
+BinkAudioLayout bink_audio_layout(std::uint32_t rate, std::uint8_t channels, bool dct);
+
 // A packet's bytes (without the length in front of it in a frame). Revision
 // n writes 7-bit quantiser indices and each run's magnitudes before their
 // signs.
