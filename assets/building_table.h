@@ -134,6 +134,13 @@ struct InfraLevel {
     friend bool operator==(const InfraLevel&, const InfraLevel&) = default;
 };
 
+namespace infra {
+// The ship steps of the unlock levels, (level, step), the highest first: the
+// first level a player has reached gives its step, none gives 0.
+inline constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 4> kShipSteps = {
+    {{31, 4}, {30, 3}, {25, 2}, {19, 1}}};
+}  // namespace infra
+
 // Every building kind of a game: haeuser.cod's in record order, then those that
 // packages add. Read-only once the game runs.
 struct BuildingTable {

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "assets/content_package.h"
+#include "halvkit/core/result.h"
 
 namespace tavro::assets {
+
+struct PackageProblem;
 
 // A package another one needs, with the versions it accepts (empty: any).
 struct PackageDependency {
@@ -51,16 +54,50 @@ std::vector<ModPackage> packages_for(std::span<const ModPackage> at_hand,
 std::vector<ContentPackage> missing_packages(std::span<const ContentPackage> first,
                                              std::span<const ContentPackage> second);
 
-// The enabled packages of the mods folder in load order. Packages cannot be
-// read yet: the list is always empty.
-std::vector<ModPackage> load_mod_packages(const std::filesystem::path& mods_folder,
-                                          std::vector<std::string>& warnings,
-                                          std::span<const std::string> switched_off);
+// The packages of a mods folder (each folder and each zip file directly in
+// it), sorted by id, without reading anything inside them. A folder wins over
+// a zip of the same id; a missing or unlistable folder gives none.
+std::vector<ModPackage> mod_packages(const std::filesystem::path& mods);
 
-// The packages received from hosts and kept in the cache folder; likewise
-// always empty for now.
-std::vector<ModPackage> cached_packages(const std::filesystem::path& cache,
-                                        std::vector<std::string>& warnings);
+// Reads a manifest ("mod.toml") into the package. A text that does not parse
+// fails and leaves the package as it was; a bad entry is passed over with a
+// warning "<id>/mod.toml line N: ...".
+halvkit::core::Result<halvkit::core::Ok> read_manifest(ModPackage& package, std::string_view text,
+                                                       std::vector<std::string>& warnings);
+
+// Every regular file below the folder (links to folders are not followed):
+// its path relative to the folder with '/' between names, and its full path,
+// sorted by the relative path byte by byte.
+using PackageFileList = std::vector<std::pair<std::string, std::filesystem::path>>;
+PackageFileList files_of(const std::filesystem::path& folder);
+
+// The content hash of a folder's files: only their relative paths and bytes
+// count, so a zip and its unpacked copy, or two players' copies, hash alike.
+std::uint64_t package_hash(const std::filesystem::path& folder);
+
+// The content hash's chain, for files taken from elsewhere than a folder:
+// start with the number of files, then each file in path order.
+std::uint64_t package_hash_start(std::uint64_t file_count);
+std::uint64_t package_hash_file(std::uint64_t hash, std::string_view path,
+                                std::span<const std::uint8_t> bytes);
+
+// Every package of the mods folder that can be read, in id order, its
+// manifest read and a zip package unpacked; no hash yet. A package that
+// cannot be read gets a warning ending "; the package is not loaded" and,
+// when `problems` is given, an `unreadable` problem. Unpacked copies no
+// longer in use are removed.
+std::vector<ModPackage> read_mod_packages(const std::filesystem::path& mods,
+                                          std::vector<std::string>& warnings,
+                                          std::vector<PackageProblem>* problems = nullptr);
+
+// The packages of the mods folder that are loaded, in load order, each with
+// its content hash: those read, less the switched-off ones and those whose
+// needs are not met. The problems, when given, are appended: the reading's
+// first, then the ordering's.
+std::vector<ModPackage> load_mod_packages(const std::filesystem::path& mods,
+                                          std::vector<std::string>& warnings,
+                                          std::span<const std::string> switched_off,
+                                          std::vector<PackageProblem>* problems = nullptr);
 
 // A value a package may set, with whether it set it.
 template <typename T>

@@ -30,6 +30,14 @@ bool safe_part(std::string_view part) {
 
 }  // namespace
 
+bool valid_package_id(std::string_view text) {
+    if (text.size() > kMostPackageIdBytes || !safe_part(text)) return false;
+    for (const char c : text) {
+        if (c == '/' || forbidden(c)) return false;
+    }
+    return true;
+}
+
 bool safe_package_path(std::string_view text) {
     if (text.empty() || text.size() > kMostBytes) return false;
     for (const char c : text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tavro::assets {
@@ -9,5 +10,12 @@ namespace tavro::assets {
 // which is empty, "." or "..", no control byte and none of " * : < > ? \ |.
 // A path that passes cannot leave the package's folder.
 bool safe_package_path(std::string_view text);
+
+// The longest package id, in bytes.
+inline constexpr std::size_t kMostPackageIdBytes = 64;
+
+// Whether a text may name a package's folder or zip file: 1 to 64 bytes, not
+// "." or "..", no control byte and none of " * / : < > ? \ |.
+bool valid_package_id(std::string_view text);
 
 }  // namespace tavro::assets

@@ -1,23 +1,31 @@
 // The computer players on the shared computer game (bench/computer_game.h):
-// 12,000 ticks of the whole Simulation, each timed with its computers' step
-// on its own (their mean should stay within 20 µs and their slowest within
-// 1 ms, the whole tick's mean within 0.2 ms); and saving and loading the
-// computers' part of the running state (within 50 µs and 150 µs), with its
-// size. Inputs are made before timing.
+// 12,000 ticks of the whole Simulation with the root task and the tasks
+// running, each timed with its computers' step on its own (their mean should
+// stay within 20 µs and their slowest within 1 ms, the whole tick's mean
+// within 0.2 ms); saving and loading the computers' part of the running
+// state (within 50 µs and 150 µs), with its size; and on an island of
+// 40 × 40 cells with a road grid, the free land (within 5 µs) and the road
+// scan of a city, anew after a change (within 30 µs) and from its cache
+// while the island stands (within 1 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "assets/figure_table.h"
 #include "bench/compare.h"
 #include "bench/computer_game.h"
+#include "bench/sample_island.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
+#include "sim/ai/engine.h"
 #include "sim/simulation.h"
+#include "tools/halvwrite/sample_game.h"
 
 namespace {
 
@@ -115,6 +123,90 @@ void BM_ComputersLoad(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(played.bytes.size());
 }
 BENCHMARK(BM_ComputersLoad)->Unit(benchmark::kMicrosecond);
+
+// One island of 40 × 40 cells of the sample's pieces: beach round its edge,
+// grass inside, and for city 0 of the computer (player 1) a road along
+// every fifth row and column.
+struct RoadGrid {
+    static constexpr std::uint32_t kSide = 40;
+    static constexpr std::uint32_t kSpacing = 5;
+    static constexpr std::uint32_t kIds = 20000;
+
+    tavro::assets::BuildingTable table = tavro_bench::sample_haeuser();
+    tavro::assets::FigureTable figures;
+    std::unique_ptr<ts::World> world;
+    std::unique_ptr<ts::Simulation> simulation;
+    ts::ai::AiPlayer player;
+
+    RoadGrid() {
+        world = std::make_unique<ts::World>(kSide * 3, kSide * 3);
+        tavro_bench::add_square_island(*world, table, kSide, kSide, [&](ts::IslandMap& map) {
+            const auto put = [&](std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t city) {
+                (void)map.load(*table.by_id(kIds + id), static_cast<int>(x), static_cast<int>(y), 0, 0,
+                               city == 255 ? 255 : 1, city, true, 0);
+            };
+            for (std::uint32_t y = 0; y < kSide; ++y) {
+                for (std::uint32_t x = 0; x < kSide; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+                    const bool road = !edge && (x % kSpacing == 2 || y % kSpacing == 2);
+                    if (edge) {
+                        put(halvwrite::kSampleBeach, x, y, 255);
+                    } else if (road) {
+                        put(halvwrite::kSampleRoad, x, y, 0);
+                    } else {
+                        put(halvwrite::kSampleGround, x, y, x < kSide / 2 ? 0 : 255);
+                    }
+                }
+            }
+        });
+        world->players.resize(2);
+        world->players[1].kind = ts::PlayerKind::computer;
+        simulation = std::make_unique<ts::Simulation>(*world, table, figures, ts::Rules{});
+        player.player = 1;
+        player.has_city = true;
+        player.city_island = 0;
+        player.city_number = 0;
+    }
+
+    ts::ai::Engine& engine() { return *simulation->computers.engine; }
+};
+
+void BM_FreeLand(benchmark::State& state) {
+    static RoadGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    std::uint32_t share = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.free_land(0, 0, &share));
+        benchmark::DoNotOptimize(share);
+    }
+}
+BENCHMARK(BM_FreeLand)->Unit(benchmark::kMicrosecond);
+
+// Each round changes a cell's block first, so that the island is scanned.
+void BM_RoadScanCold(benchmark::State& state) {
+    static RoadGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    ts::IslandMap& map = grid.world->islands[0].map;
+    for (auto _ : state) {
+        map.touch(0, 0);
+        engine.build_segments(grid.player);
+        benchmark::DoNotOptimize(grid.player.segments.data());
+    }
+    state.counters["segments"] = static_cast<double>(grid.player.segments.size());
+}
+BENCHMARK(BM_RoadScanCold)->Unit(benchmark::kMicrosecond);
+
+void BM_RoadScanCached(benchmark::State& state) {
+    static RoadGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    engine.build_segments(grid.player);
+    for (auto _ : state) {
+        engine.build_segments(grid.player);
+        benchmark::DoNotOptimize(grid.player.segments.data());
+    }
+    state.counters["segments"] = static_cast<double>(grid.player.segments.size());
+}
+BENCHMARK(BM_RoadScanCached)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,34 +1,48 @@
-// The own savegame on the scaled game (50 islands, 10,000 houses), running
-// and 600 ticks in: saving, encoding the section stream, building the base
-// World from it and reading a save list's head. Packing is zlib's compress2
-// and the kit's CRC-32, so zlib's part is timed beside it on the same bytes
-// (compress2 at level 6, uncompress) and the time outside zlib printed; the
-// targets are absolute, the medians of the runs printed against them.
+// The own savegame of the scaled game's towns (50 islands, 20 cities of 500
+// houses each, 10,000 houses in all; its ships taken out before the
+// Simulation is made), running and 600 ticks in: saving, encoding the
+// section stream, reading the whole game back from the packed file, building
+// the base World from the stream and reading a save list's head. Packing is
+// zlib's compress2 and the kit's CRC-32, so zlib's part is timed beside it on
+// the same bytes (compress2 at level 6, uncompress) and the time outside zlib
+// printed; loading is printed beside the load of the same towns from their
+// Halvoria-format file. The targets are absolute, the medians of the runs
+// printed against them.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/running_sample.h"
+#include "bench/scaled_game.h"
 #include "sim/save/reading_driver.h"
 #include "sim/save/save_info.h"
 #include "sim/save/savegame.h"
+#include "sim/simulation.h"
 
 namespace {
 
+namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 using Bytes = std::vector<std::uint8_t>;
 
-struct SavedGame : tavro_bench::RunningSample {
+struct SavedGame : tavro_bench::ScaledGame {
+    ta::ChunkFile halvoria = tavro_bench::scaled_savegame();
+    std::unique_ptr<ts::Simulation> simulation;
     Bytes raw;
     Bytes file;
 
-    SavedGame() : RunningSample(true) {
+    SavedGame() {
         if (!error.empty()) return;
+        // The towns alone: the ship sections are still to come.
+        world->ships.clear();
+        world->ship_index.mark_stale();
+        simulation = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{});
         for (int tick = 0; tick < 600; ++tick) simulation->tick();
         auto encoded = ts::encode_game(*world, buildings, simulation.get());
         if (!encoded.ok()) {
@@ -89,6 +103,25 @@ void BM_Encode(benchmark::State& state) {
     });
 }
 
+void BM_Load(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        std::vector<std::string> warnings;
+        auto world = ts::read_game(g.file, g.buildings, &warnings, &g.figures);
+        if (!world.ok()) std::abort();
+        benchmark::DoNotOptimize(world);
+    });
+}
+
+void BM_LoadWorld(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        ta::GameDirectory directory;
+        directory.root = "/nonexistent/tavro-bench-installation";
+        auto world = ts::load_world(g.halvoria, g.buildings, directory, nullptr, {});
+        if (!world.ok()) std::abort();
+        benchmark::DoNotOptimize(world);
+    });
+}
+
 void BM_WorldFromSections(benchmark::State& state) {
     run(state, [](SavedGame& g) {
         auto base = ts::save::world_from_sections(g.raw, g.buildings, nullptr);
@@ -116,6 +149,8 @@ BENCHMARK(BM_ZlibUncompress)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadWorld)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WorldFromSections)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
@@ -151,13 +186,15 @@ void print_targets(const MedianReporter& r) {
     const double save = r.ms("BM_Save");
     const double zlib = r.ms("BM_ZlibCompress");
     std::printf(
-        "save (write_game)       %8.3f ms  target <= 4 ms; zlib compress2 level 6 %.3f ms, "
-        "outside zlib %.3f ms (target <= 3 ms)\n",
+        "save (write_game)       %8.3f ms  target <= 15 ms; zlib compress2 level 6 %.3f ms, "
+        "outside zlib %.3f ms (target <= 7 ms)\n",
         save, zlib, save - zlib);
-    std::printf("encode_game             %8.3f ms  target <= 3 ms\n", r.ms("BM_Encode"));
+    std::printf("encode_game             %8.3f ms  target <= 6 ms\n", r.ms("BM_Encode"));
     std::printf(
-        "world_from_sections     %8.3f ms  target <= 4 ms; zlib uncompress of the same save %.3f ms\n",
-        r.ms("BM_WorldFromSections"), r.ms("BM_ZlibUncompress"));
+        "load (read_game)        %8.3f ms  target <= 12 ms; zlib uncompress of the same save %.3f ms, "
+        "load_world of the towns' Halvoria file %.3f ms\n",
+        r.ms("BM_Load"), r.ms("BM_ZlibUncompress"), r.ms("BM_LoadWorld"));
+    std::printf("world_from_sections     %8.3f ms  target <= 4 ms\n", r.ms("BM_WorldFromSections"));
     std::printf("save_info of 64 KiB     %8.1f us  target <= 100 us\n", r.ms("BM_SaveInfoOf64KiB") * 1000.0);
     std::printf("(medians of %d runs)\n", kRepetitions);
 }

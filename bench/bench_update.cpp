@@ -35,7 +35,7 @@
 #include "tests/support/gzip_builder.h"
 #include "tests/support/https_server.h"
 #include "tests/support/tar_builder.h"
-#include "tests/support/zip_builder.h"
+#include "tools/halvwrite/zip_writer.h"
 
 namespace {
 
@@ -126,14 +126,14 @@ std::vector<hu::PackageFile> make_update_files() {
 
 void make_update_packages(UpdateInputs& in) {
     std::vector<tavro_test::TarTestEntry> entries;
-    std::vector<tavro_test::ZipTestEntry> zipped;
+    std::vector<halvwrite::ZipArchiveEntry> zipped;
     for (const hu::PackageFile& f : in.files) {
         tavro_test::TarTestEntry e;
         e.name = "tavrolan-1.4.0/" + f.path;
         e.data = f.bytes;
         e.mode = f.executable ? 0755 : 0644;
         entries.push_back(std::move(e));
-        tavro_test::ZipTestEntry z;
+        halvwrite::ZipArchiveEntry z;
         z.name = "tavrolan-1.4.0/" + f.path;
         z.data = f.bytes;
         z.external = (f.executable ? 0100755u : 0100644u) << 16;
@@ -142,7 +142,7 @@ void make_update_packages(UpdateInputs& in) {
     const std::vector<std::uint8_t> tar = tavro_test::make_tar(entries);
     in.tar_gz = tavro_test::make_gzip(tar);
     in.tar_body = {10, in.tar_gz.size() - 18, tar.size()};
-    in.zip = tavro_test::make_zip({std::move(zipped)});
+    in.zip = halvwrite::make_zip({std::move(zipped)});
     // The local headers in order: sizes at 18 and 22, name and extra lengths
     // at 26 and 28, then the name, the extra field and the body.
     std::size_t at = 0;

@@ -9,6 +9,7 @@
 #include "app/video/video_player.h"
 #include "assets/chunk_file.h"
 #include "assets/cursor.h"
+#include "assets/received_packages.h"
 #include "assets/text_table.h"
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/memory.h"
@@ -21,45 +22,67 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 Error file_error(ErrorKind kind, std::string_view what, const fs::path& path) {
     std::string message(what);
     message += path_to_utf8(path);
     return Error{kind, std::move(message)};
 }
 
+// A file descriptor, closed with its owner.
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(int fd_) : fd(fd_) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // Steps shared by read_file and read_file_head: refuse what is not a file,
-// open it and find its size.
+// open it and find its size. Packages and installations are read a file at
+// a time by the thousand, so this asks the system as little as it can: open,
+// one status of the opened file, and the reads.
 struct OpenedFile {
-    FilePtr file;
+    FileDescriptor file;
     std::uint64_t size = 0;
 };
 
 Result<OpenedFile> open_for_reading(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
-        return file_error(ErrorKind::io, "not a file: ", path);
-    }
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Without waiting: a pipe or a device under the name is refused below
+    // instead of waited on; a plain file reads the same.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+            return file_error(ErrorKind::io, "not a file: ", path);
+        }
         return file_error(ErrorKind::not_found, "cannot open file: ", path);
     }
-    if (fseeko(file.get(), 0, SEEK_END) != 0) {
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0 || status.st_size < 0) {
         return file_error(ErrorKind::io, "cannot determine size: ", path);
     }
-    const off_t end = ftello(file.get());
-    if (end < 0) {
-        return file_error(ErrorKind::io, "cannot determine size: ", path);
+    if (!S_ISREG(status.st_mode)) {
+        return file_error(ErrorKind::io, "not a file: ", path);
     }
-    if (fseeko(file.get(), 0, SEEK_SET) != 0) {
-        return file_error(ErrorKind::io, "cannot read file: ", path);
+    return OpenedFile{std::move(file), static_cast<std::uint64_t>(status.st_size)};
+}
+
+// Exactly `size` bytes from the file's start; false on an error or when it
+// ends first.
+bool read_exactly(const FileDescriptor& file, std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(file.fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
-    return OpenedFile{std::move(file), static_cast<std::uint64_t>(end)};
+    return true;
 }
 
 }  // namespace
@@ -95,7 +118,7 @@ Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path
     // A file of many megabytes (a sprite sheet) is read into memory touched for the first time.
     prefer_huge_pages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(f.size));
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), f.file.get()) != bytes.size()) {
+    if (!read_exactly(f.file, bytes.data(), bytes.size())) {
         return file_error(ErrorKind::io, "cannot read file: ", path);
     }
     return bytes;
@@ -107,8 +130,7 @@ Result<FileHead> read_file_head(const fs::path& path, std::uint64_t max_bytes) {
     FileHead head;
     head.size = f.size;
     head.bytes.resize(static_cast<std::size_t>(std::min(f.size, max_bytes)));
-    if (!head.bytes.empty() &&
-        std::fread(head.bytes.data(), 1, head.bytes.size(), f.file.get()) != head.bytes.size()) {
+    if (!read_exactly(f.file, head.bytes.data(), head.bytes.size())) {
         return file_error(ErrorKind::io, "cannot read file: ", path);
     }
     return head;

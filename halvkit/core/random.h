@@ -4,6 +4,15 @@
 
 namespace halvkit::core {
 
+// SplitMix64's mix of a key: a well-spread 64-bit value made from it alone,
+// for choices that are fixed by what they are about instead of drawn.
+inline std::uint64_t splitmix64(std::uint64_t key) {
+    std::uint64_t z = key + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 // PCG32 (XSH-RR): the one generator for everything that must be reproducible.
 // Its two words are its whole state; games save and load them directly.
 struct Random {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "assets/building_table.h"
-#include "halvkit/core/files.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -18,9 +18,6 @@ constexpr std::size_t kComputerStream = 8;
 constexpr std::uint32_t kStepTimerMask = 0xFFF;
 constexpr std::uint32_t kWatchMask = 15;
 constexpr std::uint64_t kWatchSpacing = 1000;
-constexpr std::int32_t kColonyNeed = 1800;
-constexpr std::int32_t kPirateColonyNeed = 150;
-constexpr std::int32_t kLeastNeed = 300;
 constexpr std::int32_t kPirateStepWithSomething = 10000;
 constexpr std::int32_t kPirateStepWithNothing = 360000;
 constexpr std::int32_t kPirateRecruit = 120000;
@@ -55,6 +52,7 @@ Engine::Engine(Simulation& simulation, State& saved)
       world(simulation.world),
       buildings(simulation.buildings),
       state(saved),
+      land_weights(land_weights_of(simulation.buildings)),
       package_need_list(package_needs(simulation.buildings)) {
     probe_order.player = kNoPlayer;
     // A ware keeps at most four producers, and one without raw material only
@@ -402,7 +400,8 @@ bool Engine::rivals() const {
 // --- the decision log -----------------------------------------------------------
 
 bool Engine::logging() {
-    static const bool on = halvkit::core::environment_variable("TAVRO_AI_LOG").has_value();
+    // Present is enough: an empty value switches the log on too.
+    static const bool on = std::getenv("TAVRO_AI_LOG") != nullptr;
     return on;
 }
 
@@ -441,32 +440,34 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
                                                     [player](const City& c) { return c.owner == player; }));
 }
 
-std::uint32_t Engine::free_land(std::uint16_t, std::uint8_t, std::uint32_t* share) {
-    if (share != nullptr) *share = 0;
-    return 0;
-}
-
-std::vector<Ship*> Engine::own_ships(const AiPlayer&) {
-    return {};
+std::vector<Ship*> Engine::own_ships(const AiPlayer& p) {
+    std::vector<Ship*> ships;
+    for (Ship& ship : world.ships) {
+        if (ship.owner == p.player && !ship.sunk && ship.free_trader == 0 &&
+            ship.figure != Ship::kTradeCart) {
+            ships.push_back(&ship);
+        }
+    }
+    return ships;
 }
 
 // --- the rounds -----------------------------------------------------------------
 //
 // The tick already calls every round at its moment; until a round does its
-// work it changes nothing, but for the task step, which takes the top task off
-// so that no stack sticks.
+// work it changes nothing. The budget refuses every spend until it weighs
+// them, and a pirate's develop task takes itself off so that no stack sticks.
 
-void Engine::run_task(AiPlayer& p) {
-    if (!p.tasks.empty()) p.tasks.pop_back();
+std::int64_t Engine::reserved(const AiPlayer&) const {
+    return 0;
 }
 
-void Engine::take_original_jobs(AiPlayer&) {}
+bool Engine::can_commit(const AiPlayer&, const Commitment&, Spend) const {
+    return false;
+}
 
-void Engine::choose_home(AiPlayer&) {}
-
-void Engine::report(AiPlayer&) {}
-
-void Engine::log_supply() {}
+void Engine::pirate_develop(AiPlayer& p) {
+    pop(p);
+}
 
 void Engine::plan_strategy(AiPlayer&) {}
 

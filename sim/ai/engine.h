@@ -34,6 +34,12 @@ namespace tavro::sim {
 class Simulation;
 struct World;
 struct Ship;
+struct MapCell;
+struct ComputerOrder;
+
+// The crop ware a new colony of the player is first founded for: from the
+// computers' build orders, else from the built-in list.
+std::uint8_t first_crop(const std::vector<ComputerOrder>& orders, std::uint32_t player);
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {
@@ -43,6 +49,101 @@ struct PackageNeed {};
 
 // The build slots for the content packages' buildings, at most 150.
 std::vector<PackageNeed> package_needs(const assets::BuildingTable& buildings);
+
+// One island cell as the computer players see it: what stands there, whose
+// it is, and where the building's origin lies. A growing crop reads as its
+// ripe stage.
+struct Tile {
+    const assets::BuildingType* type = nullptr;
+    std::int32_t kind = -1;       // the type's building kind
+    std::int32_t prod_kind = -1;  // the type's production kind
+    std::uint8_t ware = 0;        // what the type produces
+    std::uint8_t input = 0;       // its raw material
+    std::uint8_t city = 255;      // the cell's city byte
+    std::uint8_t owner = 255;     // the cell's owner byte
+    bool at_origin = false;
+    std::int32_t origin_x = 0;
+    std::int32_t origin_y = 0;
+    std::uint8_t fertility = 0;  // the type's growth byte / 4
+};
+
+// A circle of a town's layout.
+struct TownZone {
+    bool valid = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t radius = 0;
+};
+
+// How a player lays out one of its towns; fixed per player and city.
+struct TownStyle {
+    std::uint32_t base_size = 6;    // 6 to 9
+    std::uint32_t zone_shift = 0;   // 0 to 4
+    std::uint32_t road_length = 7;  // 7 to 9: the longest stretch laid at once
+    std::uint32_t farm_side = 0;    // 0 to 3
+    friend bool operator==(const TownStyle&, const TownStyle&) = default;
+};
+
+// The style of a city for a player's style seed.
+TownStyle town_style(std::uint32_t seed, std::uint16_t island, std::uint8_t number);
+// The floor of the square root, found bit pair by bit pair from 2^40 down, so
+// that 2^42 and more give 2097151; 0 for 0 and below.
+std::uint64_t isqrt32(std::int64_t v);
+// How far the middle of the two points lies outside the zone's circle
+// (negative inside).
+std::int32_t zone_excess(const TownZone& zone, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                         std::int32_t y1);
+
+// What the task on top of a stack runs.
+enum class TaskRun : std::uint8_t {
+    nothing = 0,
+    pop = 1,  // no task: taken off so that no stack sticks
+    root = 2,
+    settle_area = 3,
+    settle_site = 4,
+    settle_land = 5,
+    develop = 6,
+    pirate_develop = 7,
+    tutorial_money = 8,  // after taking the develop task off
+    roads = 9,
+    layout = 10,
+    survey = 11,
+    kontor_upgrade = 12,
+    paving = 13,
+    towers = 14,
+    abandon = 15,
+    pirate_houses = 16,
+    claim_land = 17,
+    building = 18,  // the build slot of that id
+};
+
+// The task of an id for a pirate record or another, in a tutorial or not.
+TaskRun task_run(std::uint8_t id, bool pirate, bool tutorial);
+// Whether the task needs the current city (and, for a record that is no
+// pirate, tidies it first).
+bool city_task(std::uint8_t id, bool tutorial);
+
+// A planned spend: paid at once, added to the running costs per minute,
+// gained per minute once it delivers after `delivery` minutes.
+struct Commitment {
+    std::int64_t cost = 0;
+    std::int64_t upkeep = 0;
+    std::int64_t value = 0;
+    std::uint32_t delivery = 0;
+};
+
+// What a spend is for.
+enum class Spend : std::uint8_t {
+    building = 0,
+    ship = 1,
+    colony = 2,
+    room_colony = 3,
+    goal_colony = 4,
+    unit = 5,
+    tower = 6,
+    war = 7,
+    army = 8,
+};
 
 // Writes one line of the decision log: "[ai PLAYER SECONDSs] ", the message
 // by printf's rules, and a line end.
@@ -103,10 +204,34 @@ public:
         std::vector<GuardPost> survey_list;
     };
 
+    // The task ids the task stack names.
+    static constexpr std::uint8_t kRootTask = 0;
+    static constexpr std::uint8_t kNoTask = 1;
+    static constexpr std::uint8_t kSettleArea = 2;
+    static constexpr std::uint8_t kSettleSite = 3;
+    static constexpr std::uint8_t kSettleLand = 4;
+    static constexpr std::uint8_t kDevelop = 5;
+    static constexpr std::uint8_t kRoads = 6;
+    static constexpr std::uint8_t kLayout = 7;
+    static constexpr std::uint8_t kSurvey = 8;
+    static constexpr std::uint8_t kKontorUpgrade = 34;
+    static constexpr std::uint8_t kPaving = 35;
+    static constexpr std::uint8_t kTowers = 44;
+    static constexpr std::uint8_t kAbandon = 46;
+    static constexpr std::uint8_t kPirateHouses = 51;
+    static constexpr std::uint8_t kClaimLand = 61;
+    static constexpr std::uint8_t kLastBuildSlotTask = 111;
+
     // The rules' computers modes.
     static constexpr std::uint8_t kAsTheLevelSays = 0;
     static constexpr std::uint8_t kComputersOff = 1;
     static constexpr std::uint8_t kComputersOn = 2;
+
+    // The land an island must offer a colony, and the step by which the
+    // attempt asks for less.
+    static constexpr std::int32_t kColonyNeed = 1800;
+    static constexpr std::int32_t kPirateColonyNeed = 150;
+    static constexpr std::int32_t kLeastNeed = 300;
 
     static constexpr std::int32_t kStepGrain = 50;
     static constexpr std::int32_t kStepFloor = -99;
@@ -151,7 +276,10 @@ public:
     // Whether TAVRO_AI_LOG is set, looked up once.
     static bool logging();
     void log(const AiPlayer& p, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    // Writes the report of a settled player at most once per half hour.
     void report(AiPlayer& p);
+    // The ships brought into each computer city, every 15 ledger periods.
     void log_supply();
 
     // Every order of the computer players: the census is counted again after it.
@@ -159,21 +287,136 @@ public:
 
     // --- queries -------------------------------------------------------------
 
+    // Whether (x, y) lies on the island's grid.
+    bool inside(std::uint16_t island, std::int32_t x, std::int32_t y) const;
+    // The cell at (x, y); the empty Tile of city and owner 255 off the grid.
+    Tile tile(std::uint16_t island, std::int32_t x, std::int32_t y) const;
+    Tile tile_of(const MapCell& cell, std::int32_t x, std::int32_t y) const;
+    City* current_city(const AiPlayer& p);
+    const City* current_city(const AiPlayer& p) const;
+    // The home city while the player still owns it.
+    City* home_city(const AiPlayer& p);
+    const City* home_city(const AiPlayer& p) const;
     // The player's plan of that city, appended when it has none (references
     // to plans taken before may then be invalid).
     CityPlan& plan_of(AiPlayer& p, std::uint16_t island, std::uint8_t number);
     // The plan of the current city, none without one.
     CityPlan* current_plan(AiPlayer& p);
     std::uint32_t own_city_count(std::uint8_t player) const;
-    // The city's free land on its island; `share` gets it in percent.
+    // The residents of the classes from `first_class` up, held at 2^32 - 1.
+    std::uint32_t population(const City& city, std::size_t first_class) const;
+    // What the residents use of a ware and what the city's workshops make of
+    // it, in 1/32 t a minute.
+    std::uint32_t demand(const City& city, std::uint8_t ware) const;
+    std::uint32_t supply(const City& city, std::uint8_t ware) const;
+    // Little food in store and too little made of it.
+    bool food_short(const City& city) const;
+    // The food in store would not last half an hour at the present shortfall.
+    bool food_behind(const City& city) const;
+    // The store holds three quarters of its room of the ware or more.
+    bool stock_full(const City& city, std::uint8_t ware) const;
+    // The width of the city's Kontor, 3 when it has none.
+    std::uint32_t kontor_size(const City& city) const;
+    // The level (1 to 4) of the city's Kontor, 0 without one.
+    std::uint32_t kontor_level(const City& city) const;
+    std::uint32_t market_count(const City& city) const;
+    std::uint32_t building_count(const City& city) const;
+    // The cells of the island that are free for the city (number 255: for a
+    // new one), weighed by what lies there; `share` gets them in percent of
+    // the grid.
     std::uint32_t free_land(std::uint16_t island, std::uint8_t number, std::uint32_t* share);
+    // The player's ship step (0 to 4) by its unlock levels.
+    std::uint32_t civ_level(const AiPlayer& p) const;
+    bool unlocked(const AiPlayer& p, const assets::BuildingType& type) const;
+    // Whether the city's store and the player's gold pay for the building.
+    bool affordable(const AiPlayer& p, const City& city, const assets::BuildingType& type) const;
+    // The first producer of the ware that uses that raw material, or none.
+    const assets::BuildingType* producer(std::uint8_t ware, std::uint8_t raw) const;
+    // How surely the crop or deposit is found on the island: 0, 64 or 128.
+    std::uint32_t fertility(std::uint16_t island, std::uint8_t ware) const;
+    // How many of the six plantation crops surely grow on the island.
+    std::uint32_t full_crops(std::uint16_t island) const;
+    // A person or a computer of the World's seats.
+    bool is_settler(std::uint8_t player) const;
+    // The island's size class, 0 to 4.
+    std::uint32_t island_size(std::uint16_t island) const;
+    std::uint32_t island_region(std::uint16_t island, std::uint32_t count) const;
+    // Into the city's store, never beyond its room; nothing is booked.
+    void add_goods(City& city, std::uint8_t ware, std::uint32_t amount);
+    // Out of the store, booked as used for building; answers what was taken.
+    std::uint32_t remove_goods(City& city, std::uint8_t ware, std::uint32_t amount);
+    std::uint32_t army_strength(std::uint8_t player) const;
+    std::uint32_t total_population(std::uint8_t player) const;
+    // Fewer residents than the largest human town count, scaled by the game
+    // level, or a smaller army than the largest human one.
+    bool behind(const AiPlayer& p) const;
+    // The current city was attacked lately or hostile people's soldiers
+    // stand on its island.
+    bool threatened(const AiPlayer& p) const;
+    // The player's usable ships: not sunk, no free trader, no cart.
     std::vector<Ship*> own_ships(const AiPlayer& p);
+    // The highest change count of the island's blocks; 0 for none.
+    std::uint64_t island_revision(std::uint16_t island) const;
+
+    // --- money ---------------------------------------------------------------
+
+    // Taxes less running costs of the player's cities a minute (wrapping).
+    std::int32_t civil_income(const AiPlayer& p) const;
+    // The player's military upkeep a minute.
+    std::int32_t military_cost(const AiPlayer& p) const;
+    // Civil income less military upkeep (wrapping).
+    std::int32_t net_income(const AiPlayer& p) const;
+    // The net income plus the trade balance, held at the i32 limits.
+    std::int32_t earned_income(const AiPlayer& p) const;
+    // Gold held back for a colony under way.
+    std::int64_t reserved(const AiPlayer& p) const;
+    // Whether the player's budget takes the spend on.
+    bool can_commit(const AiPlayer& p, const Commitment& commitment, Spend spend) const;
+
+    // --- the task stack ------------------------------------------------------
+
+    // The top id, 0 (root) for an empty stack.
+    static std::uint8_t top(const AiPlayer& p);
+    static void pop(AiPlayer& p);
+    // Pushes an id not yet on the stack; an unforced push uses one unit of
+    // the push budget. False when nothing was pushed.
+    static bool push(AiPlayer& p, std::uint8_t id, bool forced);
+    static void clear_stack(AiPlayer& p);
+    // Runs the top task.
+    void run_task(AiPlayer& p);
+    // What comes next when the stack is empty.
+    void root(AiPlayer& p);
+    // Whether the current city exists and is the player's; with `drop` a lost
+    // city gives back the reservation and empties the stack.
+    bool city_valid(AiPlayer& p, bool drop);
+    void slot_built(AiPlayer& p, std::uint8_t slot);
+    void slot_ok(AiPlayer& p, std::uint8_t slot);
+    // 2 or more when the slot is given up in the current city, else 0.
+    std::uint16_t slot_fail(AiPlayer& p, std::uint8_t slot);
+    // Whether any city has the slot built: -1 until every city is surveyed.
+    static std::int32_t slot_present(const AiPlayer& p, std::uint8_t slot);
+    // Turns the jobs of the player's ships carried over from a Halvoria file
+    // into ship notes.
+    void take_original_jobs(AiPlayer& p);
+    // Chooses the home city, and sets the cursor so that it comes up next.
+    void choose_home(AiPlayer& p);
+    // The note of a ship, made on first use; valid until the next note is
+    // made or the notes are tidied.
+    static ShipNote& note(AiPlayer& p, std::uint32_t ship);
+
+    // --- town segments and style ---------------------------------------------
+
+    // The cache of one city, appended on first use (a reference valid until
+    // the next append).
+    CityScans& city_scans(std::uint16_t island, std::uint8_t number);
+    // The straight road stretches of the current city, scanned again only
+    // when its island changed.
+    void build_segments(AiPlayer& p);
+    // The style of the current city; draws the player's seed on first use.
+    TownStyle town_style_of(AiPlayer& p);
 
     // --- the rounds ----------------------------------------------------------
 
-    void run_task(AiPlayer& p);
-    void take_original_jobs(AiPlayer& p);
-    void choose_home(AiPlayer& p);
     void plan_strategy(AiPlayer& p);
     void island_controller();
     void diplomacy(AiPlayer& p);
@@ -186,6 +429,8 @@ public:
     void target_scan(AiPlayer& p);
     void buy_pirate_peace(AiPlayer& p);
     void recruit(AiPlayer& p);
+    // The develop task of a pirate record.
+    void pirate_develop(AiPlayer& p);
 
     // --- town building -------------------------------------------------------
 
@@ -193,6 +438,49 @@ public:
     void refund(AiPlayer& p);
     // The most cities a computer player may hold.
     std::uint32_t city_limit() const;
+    // The tasks of the stack; each one pops itself when done.
+    void task_settle_area(AiPlayer& p);
+    void task_settle_site(AiPlayer& p);
+    void task_settle_land(AiPlayer& p);
+    void task_develop(AiPlayer& p);
+    void task_roads(AiPlayer& p);
+    void task_paving(AiPlayer& p);
+    void task_kontor_upgrade(AiPlayer& p);
+    void task_layout(AiPlayer& p);
+    void task_survey(AiPlayer& p);
+    void task_towers(AiPlayer& p);
+    void task_abandon(AiPlayer& p);
+    void task_pirate_houses(AiPlayer& p);
+    void task_claim_land(AiPlayer& p);
+    // The task of a build slot: builds its building.
+    void task_building(AiPlayer& p, std::uint8_t slot);
+    // A tutorial's computer gets its money in place of the develop task.
+    void tutorial_money(AiPlayer& p);
+    // Tidies the current city before a task runs.
+    void sweep(AiPlayer& p);
+    // Orders the Kontor again at the level the plan reached; may give the
+    // city up.
+    void kontor_restore(AiPlayer& p);
+    // Picks the island of the running colonisation attempt.
+    void pick_island(AiPlayer& p);
+    // The settling ship while it is still the player's and afloat.
+    Ship* settle_ship(AiPlayer& p);
+    // Ends the colonisation attempt.
+    void end_settlement(AiPlayer& p);
+    // A count scaled up for a grown city.
+    std::uint32_t grown(const CityPlan& plan, std::uint32_t count, bool flag) const;
+    // The houses the city should have at its stage.
+    std::uint32_t houses_wanted(const City& city, const CityPlan& plan, std::uint32_t houses,
+                                bool home) const;
+    bool food_ahead(const City& city) const;
+    bool supplies_growth(const City& city) const;
+    // The first ware the residents lack, 0 none.
+    std::uint8_t lacking_ware(const City& city, bool flag) const;
+    bool goods_lacking(const City& city, bool flag) const;
+    // The gold kept for a shipyard order.
+    std::int64_t yard_savings(AiPlayer& p);
+    // Of wares 18 and 19: what all the player's cities lack of it a minute.
+    std::uint32_t critical_short(std::uint8_t player, std::uint8_t ware) const;
 
     // --- members -------------------------------------------------------------
 
@@ -202,6 +490,8 @@ public:
     State& state;
     Player blank_player;  // stands in for a player the World does not have
     std::array<std::vector<const assets::BuildingType*>, 256> producers_by_ware;
+    // By graphic: what a piece of that graphic takes of an island's free land.
+    std::vector<std::uint8_t> land_weights;
     std::vector<PackageNeed> package_need_list;
     Census world_census;
     std::vector<BudgetCache> budgets;  // by player
@@ -229,10 +519,24 @@ public:
 
 private:
     std::uint64_t now() const;
+    // The `land_weights` of a building table.
+    static std::vector<std::uint8_t> land_weights_of(const assets::BuildingTable& table);
     // One draw of the computers' random stream.
     std::uint32_t draw();
     // The World's player, or `blank_player` for an id it does not have.
     const Player& player_of(std::uint8_t id) const;
+    // The steps of the task stack and the root task.
+    void dispatch(AiPlayer& p, TaskRun run, std::uint8_t id);
+    void drop_city(AiPlayer& p);
+    bool colonisation_step(AiPlayer& p);
+    void take_up_next_city(AiPlayer& p);
+    void without_city(AiPlayer& p);
+    void give_fleet_to_pirates(AiPlayer& p, const std::vector<Ship*>& ships);
+    // The report's lines of one city.
+    void report_city(AiPlayer& p, const CityPlan& plan, const City& city,
+                     const std::vector<std::int32_t>& costs);
+    // The scan of the current city's roads behind `build_segments`.
+    void scan_segments(AiPlayer& p, std::uint16_t island, std::uint8_t number);
     bool playing(std::uint8_t id) const;
     // The faction of a player, the first one for an index out of range.
     const Faction& faction_of(const Player& player) const;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "halvkit/core/random.h"
 #include "sim/construction/destruction.h"
 #include "sim/disasters/disasters.h"
 #include "sim/rules.h"
@@ -65,11 +66,7 @@ std::uint64_t add_us(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint32_t splitmix_low(std::uint64_t seed) {
-    std::uint64_t k = seed + 0x9E3779B97F4A7C15ull;
-    k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
-    k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
-    k = k ^ (k >> 31);
-    return static_cast<std::uint32_t>(k);
+    return static_cast<std::uint32_t>(halvkit::core::splitmix64(seed));
 }
 
 // The time between two lumps at step s of an eruption.

@@ -113,6 +113,10 @@ struct ShipGoal {
     void ask(SeaPlan& request) const;
 };
 
+// Whether the ship is under way: running its steps from tile to tile or
+// turning to its next course.
+bool under_way(const Ship& ship);
+
 // Whether two tiles lie near each other: max + min / 4 of their distances below 7.
 bool near_tiles(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by);
 

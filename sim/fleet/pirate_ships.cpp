@@ -37,19 +37,8 @@ constexpr int kVictimPicks = 4;
 constexpr int kWanderTries = 3;
 constexpr std::int64_t kWanderReach = 90;
 
-// (unlock item, civilisation level), dearest first: item n is bit n - 1.
-constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 4> kShipSteps = {
-    {{31, 4}, {30, 3}, {25, 2}, {19, 1}}};
-
 bool takes_part(const Player& player) {
     return player.kind == PlayerKind::human || player.kind == PlayerKind::computer;
-}
-
-std::uint32_t civilisation_level(const Player& player) {
-    for (const auto& [item, level] : kShipSteps) {
-        if ((player.unlocked[0] >> (item - 1) & 1) != 0) return level;
-    }
-    return 0;
 }
 
 std::uint64_t ceil_div_or_zero(std::uint64_t a, std::uint64_t b) {
@@ -57,6 +46,14 @@ std::uint64_t ceil_div_or_zero(std::uint64_t a, std::uint64_t b) {
 }
 
 }  // namespace
+
+std::uint32_t civilisation_level(const Player& player) {
+    // Unlock level n is bit n - 1.
+    for (const auto& [item, level] : assets::infra::kShipSteps) {
+        if ((player.unlocked[0] >> (item - 1) & 1) != 0) return level;
+    }
+    return 0;
+}
 
 bool pirates_enabled(const World& world, const Rules& rules) {
     if (rules.pirates == 1) return false;

@@ -14,9 +14,13 @@ namespace tavro::sim {
 struct World;
 struct Rules;
 struct City;
+struct Player;
 
 // The figure of the pirates' ships.
 inline constexpr std::uint16_t kPirateShipFigure = 31;
+
+// The ship step (0 to 4) of the highest unlock level the player has reached.
+std::uint32_t civilisation_level(const Player& player);
 
 // Whether pirates sail in this game: the rule's choice, else the World's flag.
 bool pirates_enabled(const World& world, const Rules& rules);

@@ -95,6 +95,10 @@ void move_along(Ship& ship) {
 
 }  // namespace
 
+bool under_way(const Ship& ship) {
+    return ship.activity == running || ship.activity == turning;
+}
+
 void Fleet::tick(std::uint32_t ms) {
     plan_budget = kPlansPerTick;
     tick_ms = ms;

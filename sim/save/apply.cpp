@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "assets/chunk_file.h"
+#include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 
 namespace tavro::sim::save {
@@ -516,9 +517,12 @@ void apply_diplomacy(World& world, Decoded& d) {
     if (d.diplomacy) world.diplomacy = std::move(*d.diplomacy);
 }
 
+// A city's count of running disasters is an index of the disasters, made
+// anew once they are in.
 void apply_wild_and_running(World& world, Decoded& d) {
     if (d.animals) world.animals = std::move(*d.animals);
     if (d.disasters) world.disasters = std::move(*d.disasters);
+    recount_disasters(world);
     if (d.volcanoes) world.volcanoes = std::move(*d.volcanoes);
     if (d.simulation_state) world.simulation_state = std::move(*d.simulation_state);
 }

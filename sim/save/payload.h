@@ -141,6 +141,14 @@ struct Reader {
     void list(std::vector<T>& elements, std::uint32_t minimum, Element&& element) {
         state.list(elements, minimum, std::forward<Element>(element));
     }
+    // The next N bytes as a record of that size; none, the reader failed,
+    // when fewer are left.
+    template <std::size_t N>
+    std::optional<halvkit::core::ByteRecord<N>> record() {
+        auto taken = state.in.template record<N>();
+        if (!taken) fail();
+        return taken;
+    }
     // Lists of u8 and u32 (minimum element sizes 1 and 4), taken whole once
     // their count fits.
     void u8s(std::vector<std::uint8_t>& bytes) {

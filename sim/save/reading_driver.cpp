@@ -6,16 +6,21 @@
 
 #include "assets/building_table.h"
 #include "sim/save/apply.h"
+#include "sim/save/building_sections.h"
+#include "sim/save/city_sections.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
 #include "sim/save/faction_section.h"
 #include "sim/save/island_section.h"
+#include "sim/save/ledger_section.h"
 #include "sim/save/map_section.h"
+#include "sim/save/mission_section.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/scenario_sections.h"
+#include "sim/save/score_section.h"
 #include "sim/save/world_section.h"
 #include "sim/world/world.h"
 
@@ -45,11 +50,11 @@ constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("GPIC"), 1, false}, {tag_code("CLAS"), 1, false}, {tag_code("CPUB"), 2, false},
     {tag_code("LEVL"), 1, false}, {tag_code("LMSG"), 1, false}, {tag_code("UNLK"), 1, false},
     {tag_code("OWNB"), 1, false}, {tag_code("OWNF"), 1, false}, {tag_code("PACK"), 1, false},
-    {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, false}, {tag_code("CITY"), 1, false},
-    {tag_code("CSTA"), 1, false}, {tag_code("MLCK"), 1, false}, {tag_code("CPOP"), 1, false},
-    {tag_code("CGUP"), 1, false}, {tag_code("GLDG"), 2, false}, {tag_code("SCOR"), 2, false},
-    {tag_code("PROD"), 1, false}, {tag_code("HOUS"), 2, false}, {tag_code("GROW"), 1, false},
-    {tag_code("COST"), 1, false}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
+    {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, true},  {tag_code("CITY"), 1, true},
+    {tag_code("CSTA"), 1, true},  {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
+    {tag_code("CGUP"), 1, true},  {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
+    {tag_code("PROD"), 1, true},  {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
+    {tag_code("COST"), 1, true},  {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
     {tag_code("DISA"), 1, false}, {tag_code("VOLC"), 2, false}, {tag_code("FLEE"), 7, false},
     {tag_code("EPOC"), 2, true},  {tag_code("ARMY"), 1, false}, {tag_code("DIPL"), 2, false},
     {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, false}, {tag_code("STNC"), 1, false},
@@ -93,7 +98,7 @@ std::uint16_t highest_version(std::uint32_t tag) {
     return found == nullptr ? 0 : found->highest;
 }
 
-bool decode_section(Decoded& decoded, const Frame& frame) {
+bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_count) {
     const std::span<const std::uint8_t> payload = frame.payload;
     switch (frame.tag) {
         case tag_code("META"):
@@ -150,6 +155,34 @@ bool decode_section(Decoded& decoded, const Frame& frame) {
             });
         case tag_code("EPOC"):
             return read_whole(payload, [&](Reader& in) { decoded.epochs = read_epochs(in, frame.version); });
+        case tag_code("MISN"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.missions = read_missions(in, island_count); });
+        case tag_code("CITY"):
+            return read_whole(payload, [&](Reader& in) { decoded.cities = read_cities(in); });
+        case tag_code("CSTA"):
+            return read_whole(payload, [&](Reader& in) { decoded.city_stats = read_city_state(in); });
+        case tag_code("MLCK"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.material_clocks = read_material_clocks(in); });
+        case tag_code("CPOP"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.population_marks = read_population_marks(in); });
+        case tag_code("CGUP"):
+            return read_whole(payload, [&](Reader& in) { decoded.give_up_counts = read_give_up_counts(in); });
+        case tag_code("GLDG"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.ledgers = read_ledgers(in, frame.version); });
+        case tag_code("SCOR"):
+            return read_whole(payload, [&](Reader& in) { decoded.scores = read_scores(in, frame.version); });
+        case tag_code("PROD"):
+            return read_whole(payload, [&](Reader& in) { decoded.productions = read_productions(in); });
+        case tag_code("HOUS"):
+            return read_whole(payload, [&](Reader& in) { decoded.houses = read_houses(in, frame.version); });
+        case tag_code("GROW"):
+            return read_whole(payload, [&](Reader& in) { decoded.growth = read_growth(in); });
+        case tag_code("COST"):
+            return read_whole(payload, [&](Reader& in) { decoded.cost_buildings = read_costs(in); });
         default:
             return false;
     }
@@ -211,7 +244,7 @@ hc::Result<hc::Ok> apply_sections(World& world, const assets::BuildingTable&,
                                   std::span<const std::uint8_t> stream, std::vector<std::string>* warnings) {
     Decoded decoded;
     HALVKIT_TRY(std::ignore, walk_sections(stream, warnings, [&](const Frame& frame) -> hc::Result<hc::Ok> {
-                    if (!decode_section(decoded, frame))
+                    if (!decode_section(decoded, frame, world.islands.size()))
                         return stream_damaged("TAVRO: damaged section " + tag_name(frame.tag));
                     return hc::Ok{};
                 }));

@@ -4,6 +4,7 @@
 // World from the map section, the second decodes every other section into one
 // Decoded record and, only when all of it reads, applies that to the World.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -39,8 +40,9 @@ halvkit::core::Result<halvkit::core::Ok> walk_sections(
 
 // The section switch of the second walk: the section's reader over exactly
 // its payload into its member of `decoded`; false when the section is
-// damaged (its reader failed or left bytes over) or has no reader.
-bool decode_section(Decoded& decoded, const Frame& frame);
+// damaged (its reader failed or left bytes over) or has no reader. Island
+// lists are checked against `island_count`, the World's being loaded.
+bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_count);
 
 // The base World of the map section. Warns when the save was made with other
 // building data than `buildings`.

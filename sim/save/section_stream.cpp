@@ -1,17 +1,22 @@
 #include "sim/save/section_stream.h"
 
+#include "sim/save/building_sections.h"
+#include "sim/save/city_sections.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
 #include "sim/save/faction_section.h"
 #include "sim/save/frame.h"
 #include "sim/save/island_section.h"
+#include "sim/save/ledger_section.h"
 #include "sim/save/map_section.h"
+#include "sim/save/mission_section.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/save_info.h"
 #include "sim/save/scenario_sections.h"
+#include "sim/save/score_section.h"
 #include "sim/save/world_section.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
@@ -113,6 +118,25 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
     }
     const std::uint16_t states = player_state_version(world);
     section(out, "PSTA", states, kRequired, [&](Writer& w) { write_player_state(w, world, states); });
+    section(out, "MISN", 1, kRequired, [&](Writer& w) { write_missions(w, world); });
+    section(out, "CITY", 1, kRequired, [&](Writer& w) { write_cities(w, world); });
+    section(out, "CSTA", 1, kRequired, [&](Writer& w) { write_city_state(w, world); });
+    section(out, "MLCK", 1, kRequired, [&](Writer& w) { write_material_clocks(w, world); });
+    section(out, "CPOP", 1, kRequired, [&](Writer& w) { write_population_marks(w, world); });
+    if (has_give_up_counts(world)) {
+        section(out, "CGUP", 1, 0, [&](Writer& w) { write_give_up_counts(w, world); });
+    }
+    if (has_ledgers(world)) {
+        const std::uint16_t ledgers = ledgers_version(world);
+        section(out, "GLDG", ledgers, 0, [&](Writer& w) { write_ledgers(w, world, ledgers); });
+    }
+    const std::uint16_t scores = scores_version(world);
+    section(out, "SCOR", scores, kRequired, [&](Writer& w) { write_scores(w, world, scores); });
+    section(out, "PROD", 1, kRequired, [&](Writer& w) { write_productions(w, world); });
+    const std::uint16_t houses = houses_version(world);
+    section(out, "HOUS", houses, kRequired, [&](Writer& w) { write_houses(w, world, houses); });
+    section(out, "GROW", 1, kRequired, [&](Writer& w) { write_growth(w, world); });
+    section(out, "COST", 1, kRequired, [&](Writer& w) { write_costs(w, world); });
     const std::uint16_t epochs = epochs_version(world);
     section(out, "EPOC", epochs, kRequired, [&](Writer& w) { write_epochs(w, world, epochs); });
     const std::uint16_t explored = explored_version(world);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/building_table.h"
+#include "halvkit/core/random.h"
 #include "sim/paths/catchment.h"
 #include "sim/towns/growth.h"
 #include "sim/world/building_at.h"
@@ -32,12 +33,8 @@ std::int64_t from_block(std::int64_t at, std::int64_t centre, std::int64_t extra
 // alike on every computer without drawing from a random stream.
 std::uint32_t variant_draw(std::uint32_t seed, std::uint16_t island, std::uint32_t x, std::uint32_t y) {
     const std::uint64_t h = (std::uint64_t{seed} << 32) ^ (std::uint64_t{island} << 24);
-    std::uint64_t k = (std::uint64_t{y} ^ h) ^ (std::uint64_t{x} << 12);
-    k += 0x9E3779B97F4A7C15ull;
-    k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
-    k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
-    k ^= k >> 31;
-    return static_cast<std::uint32_t>(k);
+    const std::uint64_t k = (std::uint64_t{y} ^ h) ^ (std::uint64_t{x} << 12);
+    return static_cast<std::uint32_t>(halvkit::core::splitmix64(k));
 }
 
 }  // namespace

@@ -44,41 +44,12 @@ SubTile covering(const MapCell& cell, const assets::BuildingTable& table, std::u
     if (type == nullptr) {
         return {};
     }
-    const std::int64_t s0 = type->size_x;
-    const std::int64_t s1 = type->size_y;
-    const std::int64_t g = static_cast<std::int64_t>(cell.graphic) - type->gfx;
-    if (s0 <= 0 || s1 <= 0 || g < 0) {
+    const std::optional<PieceOrigin> origin = piece_origin(cell, *type, x, y);
+    if (!origin || origin->x < 0 || origin->y < 0 || static_cast<std::uint64_t>(origin->x) >= width ||
+        static_cast<std::uint64_t>(origin->y) >= height) {
         return {};
     }
-    const std::int64_t a = g % s0;
-    const std::int64_t b = g / s0;
-    std::int64_t ox = x;
-    std::int64_t oy = y;
-    if (!(s0 == 1 && s1 == 1 && g == 0)) {
-        switch (cell.rotation & 3) {
-            case 0:
-                ox = x - a;
-                oy = y - b;
-                break;
-            case 1:
-                ox = x - s1 + 1 + b;
-                oy = y - a;
-                break;
-            case 2:
-                ox = x - s0 + 1 + a;
-                oy = y - s1 + 1 + b;
-                break;
-            default:
-                ox = x - b;
-                oy = y - s0 + 1 + a;
-                break;
-        }
-    }
-    if (ox < 0 || oy < 0 || static_cast<std::uint64_t>(ox) >= width ||
-        static_cast<std::uint64_t>(oy) >= height) {
-        return {};
-    }
-    return {type, static_cast<std::uint32_t>(ox), static_cast<std::uint32_t>(oy)};
+    return {type, static_cast<std::uint32_t>(origin->x), static_cast<std::uint32_t>(origin->y)};
 }
 
 }  // namespace
@@ -92,6 +63,31 @@ const assets::BuildingType* type_of_graphic(const assets::BuildingTable& table, 
         return nullptr;
     }
     return &table.types[static_cast<std::size_t>(index)];
+}
+
+std::optional<PieceOrigin> piece_origin(const MapCell& cell, const assets::BuildingType& type, std::int64_t x,
+                                        std::int64_t y) {
+    const std::int64_t s0 = type.size_x;
+    const std::int64_t s1 = type.size_y;
+    const std::int64_t g = static_cast<std::int64_t>(cell.graphic) - type.gfx;
+    if (s0 <= 0 || s1 <= 0 || g < 0) {
+        return std::nullopt;
+    }
+    if (s0 == 1 && s1 == 1 && g == 0) {
+        return PieceOrigin{x, y};
+    }
+    const std::int64_t a = g % s0;
+    const std::int64_t b = g / s0;
+    switch (cell.rotation & 3) {
+        case 0:
+            return PieceOrigin{x - a, y - b};
+        case 1:
+            return PieceOrigin{x - s1 + 1 + b, y - a};
+        case 2:
+            return PieceOrigin{x - s0 + 1 + a, y - s1 + 1 + b};
+        default:
+            return PieceOrigin{x - b, y - s0 + 1 + a};
+    }
 }
 
 IslandMap::IslandMap(std::uint32_t w, std::uint32_t h)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ struct SubTile {
 
 // The building type a graphic index belongs to, or null.
 const assets::BuildingType* type_of_graphic(const assets::BuildingTable& table, std::uint32_t graphic);
+
+// A cell of an island's grid that may lie off it.
+struct PieceOrigin {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
+
+// The origin (the top-left cell of the rotated footprint) of the building of
+// `type` whose piece `cell` shows at (x, y), from the piece's place among the
+// type's sprites and the cell's rotation. It may lie off the grid, where a
+// building was partly overwritten since. None for a type without size or a
+// graphic before the type's first.
+std::optional<PieceOrigin> piece_origin(const MapCell& cell, const assets::BuildingType& type, std::int64_t x,
+                                        std::int64_t y);
 
 // The tile grid of one island: a building layer and a ground layer, and a
 // revision per 16 x 16 block so that caches notice what changed.

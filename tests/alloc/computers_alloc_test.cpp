@@ -1,5 +1,6 @@
-// The computer players' warm tick allocates nothing, and loading their saved
-// part allocates by what the bytes hold, never by the counts they claim.
+// The computer players' warm tick and their world queries allocate nothing,
+// and loading their saved part allocates by what the bytes hold, never by the
+// counts they claim.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "assets/figure_table.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
+#include "sim/ai/engine.h"
 #include "sim/simulation.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/sim/sample_world.h"
@@ -34,6 +36,30 @@ TEST(ComputersAllocations, AWarmTickAllocatesNothing) {
         for (int tick = 0; tick < 400; ++tick) game.sim.computers.tick(50);
     });
     EXPECT_EQ(ticks.count, 0u);
+}
+
+TEST(ComputersAllocations, TheWorldQueriesAllocateNothing) {
+    ComputersGame game;
+    ai::Engine& engine = *game.sim.computers.engine;
+    const City* westhafen = game.world.city(1, halvwrite::kWesthafenCity);
+    ASSERT_NE(westhafen, nullptr);
+    const IslandMap& map = game.world.islands[westhafen->island].map;
+    std::uint64_t sum = 0;
+    const auto queries = tavro_test::count_allocations([&] {
+        for (std::int32_t y = -1; y <= static_cast<std::int32_t>(map.height); ++y) {
+            for (std::int32_t x = -1; x <= static_cast<std::int32_t>(map.width); ++x) {
+                sum += static_cast<std::uint64_t>(engine.tile(westhafen->island, x, y).kind + 1);
+            }
+        }
+        for (std::uint8_t ware = 0; ware < 32; ++ware) {
+            sum += engine.supply(*westhafen, ware) + engine.demand(*westhafen, ware);
+        }
+        std::uint32_t share = 0;
+        sum += engine.free_land(westhafen->island, westhafen->number, &share) + share;
+        sum += engine.kontor_level(*westhafen) + engine.population(*westhafen, 0);
+    });
+    EXPECT_EQ(queries.count, 0u);
+    EXPECT_GT(sum, 0u);
 }
 
 TEST(ComputersAllocations, ClaimedCountsAllocateNothingLarge) {

@@ -27,6 +27,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_bink_video.h"
 #include "tools/halvwrite/sample_graphics.h"
+#include "tools/halvwrite/sample_packages.h"
 #include "tools/halvwrite/sample_sounds.h"
 #include "tools/halvwrite/sample_videos.h"
 
@@ -612,6 +613,36 @@ TEST(TavrolanProgram, WithoutSoundAndMusicNoDeviceOpens) {
         program.heard(capture, {"--no-sound", "--no-music", "--size", "320x240", "--frames", "20"});
     EXPECT_EQ(result.exit_code, 0) << result.error;
     EXPECT_FALSE(fs::exists(capture));
+}
+
+// The sample's packages in the user data folder, as the play script puts
+// them there: what is not loaded is told first, then the packages in load
+// order, and the zip package is unpacked beside the mods folder.
+TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
+    const Program program;
+    const fs::path data = program.temp.path / "Tavrolan";
+    ASSERT_TRUE(halvwrite::write_sample_packages(data / "mods").ok());
+    const auto result = program.run({"--size", "320x240", "--frames", "2"});
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    const std::string lines[] = {
+        "mods: lighthouse: needs the package tides >=2, which is not there; the package is not loaded\n",
+        "mods: package harbour 1.0\n",
+        "mods: package banners 2.1\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = result.error.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "after " << at << " in\n" << result.error;
+        if (found != std::string::npos) at = found + line.size();
+    }
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(data / "mods-unpacked")) {
+        const std::string name = entry.path().filename().string();
+        const bool hex = name.size() == 24 && name.starts_with("banners-") &&
+                         name.find_first_not_of("0123456789abcdef", 8) == std::string::npos;
+        if (hex && fs::is_regular_file(entry.path() / "mod.toml")) copies.push_back(name);
+    }
+    EXPECT_EQ(copies.size(), 1u);
 }
 
 }  // namespace

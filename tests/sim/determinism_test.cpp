@@ -101,6 +101,31 @@ TEST(Determinism, AGameReadBackFromItsSavegameRunsAlike) {
     EXPECT_GT(run.orders_accepted(), 0u);
 }
 
+// The sample's towns, read back from their own savegame halfway through
+// 5000 ticks, go on as their twins with every stock, house, field, ledger
+// and clock (compared every tenth tick); the orders come after the reload,
+// when all four games have whatever they make.
+TEST(Determinism, TheSampleTownsReadBackFromTheirSavegameRunAlike) {
+    const sample::Towns towns = sample::sample_towns();
+    const assets::FigureTable figures = sample_figures();
+    fixture::TwinRun run(towns.world, sample::Installation::get().buildings, figures, towns.rules);
+    run.reload_through_savegame();
+    run.compare_every(10);
+    add_actions(run);
+    auto stream = std::make_shared<fixture::OrderStream>(88);
+    for (std::uint64_t tick = 2501; tick < 5000; tick += 7) {
+        run.orders(tick, [stream](const World& world) {
+            std::vector<Command> orders;
+            for (int i = 0; i < 3; ++i) orders.push_back(stream->next(world));
+            return orders;
+        });
+    }
+    run.run(5000, 2500);
+    EXPECT_EQ(run.games(), 4u);
+    EXPECT_GT(run.world().cities[0].ledger.minutes, 2u);
+    EXPECT_GT(run.orders_accepted(), 0u);
+}
+
 // One run of a planned way: when it starts (microseconds from the first
 // tick's start, after the turn before it), its direction, cells and time.
 struct PlannedRun {

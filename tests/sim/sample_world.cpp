@@ -83,4 +83,44 @@ assets::FigureTable installed_figures() {
     return table.ok() ? std::move(table).value() : assets::FigureTable{};
 }
 
+Towns sample_towns() {
+    const Loaded loaded = load(halvwrite::sample_game());
+    EXPECT_TRUE(loaded.ok()) << loaded.error();
+    Towns towns{loaded.ok() ? loaded.value() : World(1, 1), Rules{}};
+    World& world = towns.world;
+    world.ships.clear();
+    world.ship_index.mark_stale();
+    world.soldiers.clear();
+    world.soldier_index.mark_stale();
+    world.animals.clear();
+    world.disasters.clear();
+    // Without its castle's record the natives' village trains no warriors.
+    std::erase_if(world.cost_buildings,
+                  [](const CostBuilding& b) { return b.kind == CostBuilding::military; });
+    for (CostBuilding& building : world.cost_buildings) {
+        CostBuilding idle;
+        idle.kind = building.kind;
+        idle.island = building.island;
+        idle.x = building.x;
+        idle.y = building.y;
+        idle.flag = building.flag;
+        building = idle;
+    }
+    for (City& city : world.cities) {
+        city.trade.clear();
+        city.goodwill.clear();
+        city.trader_coming = 0;
+    }
+    world.diplomacy.reset(world.players, world.factions);
+    world.flags |= World::kNoFreeTradersFlag;
+    Rules& rules = towns.rules;
+    rules.pirates = 1;
+    rules.computers = 1;
+    rules.fires = 2;
+    rules.plagues = 2;
+    rules.volcanoes = 1;
+    world.scenario_rules = rules;
+    return towns;
+}
+
 }  // namespace tavro::sim::sample

@@ -16,6 +16,7 @@
 #include "assets/chunk_file.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
+#include "sim/rules.h"
 #include "sim/world/load_world.h"
 
 namespace halvwrite {
@@ -61,5 +62,17 @@ Loaded load_installed(std::string_view path);
 
 // The sample installation's figure table.
 assets::FigureTable installed_figures();
+
+// The sample game's towns alone: its ships, land units, animals and fires
+// taken out, the castles without their records and the yards idle (as their
+// key and switch alone leave them), the cities without trade settings and
+// the diplomacy as new; its rules keep free traders, pirates, the computer
+// players, fires, plagues and volcanoes away, so that it goes on holding none
+// of these, and the World keeps them as a saved game does.
+struct Towns {
+    World world;
+    Rules rules;
+};
+Towns sample_towns();
 
 }  // namespace tavro::sim::sample

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace tavro::sim::fixture {
 
@@ -178,6 +179,146 @@ void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t 
 #undef TAVRO_COMPARE_HEADER
 }
 
+// The ledger as a savegame holds it: the wares that never counted anything
+// are left out (the next closed minute makes their records again, all zero).
+GoodsLedger saved_ledger(const GoodsLedger& ledger) {
+    GoodsLedger saved = ledger;
+    while (!saved.wares.empty() && !saved.wares.back().seen) saved.wares.pop_back();
+    for (GoodsLedger::Ware& ware : saved.wares) {
+        if (!ware.seen) ware = GoodsLedger::Ware{};
+    }
+    return saved;
+}
+
+// One record member by member, the names as `kind.member`; a difference in a
+// member not named here is reported as the whole record's, so that a member
+// added later is never passed over.
+template <typename Record>
+class RecordCompare {
+public:
+    RecordCompare(const Record& a, const Record& b, std::string kind, std::size_t index, bool leave_out,
+                  std::vector<std::string>& differ)
+        : a_(a), b_(b), kind_(std::move(kind)), index_(index), leave_out_(leave_out), differ_(differ) {}
+
+    // Compares a member and makes it equal in the copies that the check of
+    // the whole record compares.
+    template <typename Member>
+    void member(std::string_view name, Member Record::*field) {
+        const bool same = same_members(a_.*field, b_.*field);
+        if (!same && !(leave_out_ && to_come(kind_ + "." + std::string(name)))) {
+            differ_.push_back(kind_ + "[" + std::to_string(index_) + "]." + std::string(name));
+            named_ = true;
+        }
+        rest_a_.*field = Member{};
+        rest_b_.*field = Member{};
+    }
+
+    ~RecordCompare() {
+        if (!named_ && !(rest_a_ == rest_b_)) differ_.push_back(kind_ + "[" + std::to_string(index_) + "]");
+    }
+
+    Record& rest_a() { return rest_a_; }
+    Record& rest_b() { return rest_b_; }
+
+private:
+    const Record& a_;
+    const Record& b_;
+    Record rest_a_ = a_;
+    Record rest_b_ = b_;
+    std::string kind_;
+    std::size_t index_;
+    bool leave_out_;
+    bool named_ = false;
+    std::vector<std::string>& differ_;
+};
+
+void city_differences(const City& a, const City& b, std::size_t index, bool leave_out,
+                      std::vector<std::string>& differ) {
+    RecordCompare<City> c(a, b, "cities", index, leave_out, differ);
+#define TAVRO_COMPARE_CITY(field) c.member(#field, &City::field)
+    TAVRO_COMPARE_CITY(island);
+    TAVRO_COMPARE_CITY(number);
+    TAVRO_COMPARE_CITY(owner);
+    TAVRO_COMPARE_CITY(name);
+    TAVRO_COMPARE_CITY(stock);
+    TAVRO_COMPARE_CITY(kontor_x);
+    TAVRO_COMPARE_CITY(kontor_y);
+    TAVRO_COMPARE_CITY(reserved);
+    TAVRO_COMPARE_CITY(incoming);
+    TAVRO_COMPARE_CITY(capacity);
+    TAVRO_COMPARE_CITY(residents);
+    TAVRO_COMPARE_CITY(class_satisfaction);
+    TAVRO_COMPARE_CITY(tax_rates);
+    TAVRO_COMPARE_CITY(supplies);
+    TAVRO_COMPARE_CITY(main_supply);
+    TAVRO_COMPARE_CITY(main_supply_extra);
+    TAVRO_COMPARE_CITY(pressure);
+    TAVRO_COMPARE_CITY(upgrade_slots);
+    TAVRO_COMPARE_CITY(house_round);
+    TAVRO_COMPARE_CITY(material_lock);
+    TAVRO_COMPARE_CITY(material_clock);
+    TAVRO_COMPARE_CITY(supply_summary);
+    TAVRO_COMPARE_CITY(population_mark);
+    TAVRO_COMPARE_CITY(disaster_count);
+    TAVRO_COMPARE_CITY(event_time);
+    TAVRO_COMPARE_CITY(monument_credit);
+    TAVRO_COMPARE_CITY(monument_time);
+    TAVRO_COMPARE_CITY(trade);
+    TAVRO_COMPARE_CITY(goodwill);
+    TAVRO_COMPARE_CITY(trader_coming);
+    TAVRO_COMPARE_CITY(give_up_count);
+    TAVRO_COMPARE_CITY(attacked_time);
+    TAVRO_COMPARE_CITY(defence_byte);
+    TAVRO_COMPARE_CITY(purchases);
+    TAVRO_COMPARE_CITY(sales);
+    TAVRO_COMPARE_CITY(history);
+#undef TAVRO_COMPARE_CITY
+    c.rest_a().ledger = saved_ledger(a.ledger);
+    c.rest_b().ledger = saved_ledger(b.ledger);
+    if (!(c.rest_a().ledger == c.rest_b().ledger)) {
+        differ.push_back("cities[" + std::to_string(index) + "].ledger");
+        c.rest_a().ledger = c.rest_b().ledger;
+    }
+}
+
+void cost_building_differences(const CostBuilding& a, const CostBuilding& b, std::size_t index,
+                               bool leave_out, std::vector<std::string>& differ) {
+    RecordCompare<CostBuilding> c(a, b, "cost_buildings", index, leave_out, differ);
+#define TAVRO_COMPARE_COST(field) c.member(#field, &CostBuilding::field)
+    TAVRO_COMPARE_COST(kind);
+    TAVRO_COMPARE_COST(island);
+    TAVRO_COMPARE_COST(x);
+    TAVRO_COMPARE_COST(y);
+    TAVRO_COMPARE_COST(flag);
+    TAVRO_COMPARE_COST(order);
+    TAVRO_COMPARE_COST(value_a);
+    TAVRO_COMPARE_COST(value_b);
+    TAVRO_COMPARE_COST(ship);
+    TAVRO_COMPARE_COST(wait_s);
+    TAVRO_COMPARE_COST(fetch_pending);
+    TAVRO_COMPARE_COST(ship_figure);
+    TAVRO_COMPARE_COST(progress);
+    TAVRO_COMPARE_COST(material_a);
+    TAVRO_COMPARE_COST(material_b);
+    TAVRO_COMPARE_COST(rate);
+    TAVRO_COMPARE_COST(short_cycles);
+    TAVRO_COMPARE_COST(launch_failures);
+    TAVRO_COMPARE_COST(weapons);
+    TAVRO_COMPARE_COST(queue);
+#undef TAVRO_COMPARE_COST
+}
+
+// Lists of records of one kind, record by record.
+template <typename Record, typename Compare>
+void list_differences(const std::vector<Record>& a, const std::vector<Record>& b, std::string_view kind,
+                      bool leave_out, std::vector<std::string>& differ, const Compare& compare) {
+    if (a.size() != b.size()) {
+        differ.emplace_back(kind);
+        return;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) compare(a[i], b[i], i, leave_out, differ);
+}
+
 }  // namespace
 
 std::vector<std::string> saved_world_differences(const World& a, const World& b, bool leave_out) {
@@ -211,7 +352,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(levels);
     TAVRO_COMPARE(ships);
     TAVRO_COMPARE(next_ship_id);
-    TAVRO_COMPARE(cities);
+    list_differences(a.cities, b.cities, "cities", leave_out, differ, city_differences);
     TAVRO_COMPARE(animals);
     TAVRO_COMPARE(soldiers);
     TAVRO_COMPARE(next_soldier_id);
@@ -257,7 +398,8 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(planned_islands);
     TAVRO_COMPARE(rule_copy);
     TAVRO_COMPARE(max_cities_per_island);
-    TAVRO_COMPARE(cost_buildings);
+    list_differences(a.cost_buildings, b.cost_buildings, "cost_buildings", leave_out, differ,
+                     cost_building_differences);
     TAVRO_COMPARE(free_productions);
     TAVRO_COMPARE(cells);
     TAVRO_COMPARE(missions);

@@ -18,17 +18,22 @@ namespace tavro::sim::fixture {
 std::vector<std::string> world_differences(const World& a, const World& b);
 
 // The members of a World whose savegame sections are still to come, by the
-// names saved_world_differences gives them (an island's member as
-// "islands.member"). A save of a game holding any of them loses it, so a
-// round trip leaves them out; each section that lands takes its members off.
-inline constexpr std::array<std::string_view, 41> kSectionsToCome = {
-    // towns and economy (a player's mission is an index into the missions)
-    "cities", "houses", "productions", "free_productions", "growth.entries", "cost_buildings", "missions",
-    "outcome", "players.mission",
-    // ships
-    "ships", "next_ship_id", "islands.player_bits", "islands.header.player_bits",
-    // land forces and diplomacy
-    "soldiers", "next_soldier_id", "towers", "building_damage", "hits", "diplomacy",
+// names saved_world_differences gives them (an island's, a city's or a cost
+// building's member as "islands.member", "cities.member",
+// "cost_buildings.member"). A save of a game holding any of them loses it,
+// so a round trip leaves them out; each section that lands takes its members
+// off.
+inline constexpr std::array<std::string_view, 52> kSectionsToCome = {
+    // ships: the cities' trade, the yards' work
+    "ships", "next_ship_id", "islands.player_bits", "islands.header.player_bits", "cities.trade",
+    "cities.goodwill", "cities.trader_coming", "cost_buildings.order", "cost_buildings.value_a",
+    "cost_buildings.value_b", "cost_buildings.ship", "cost_buildings.wait_s", "cost_buildings.fetch_pending",
+    "cost_buildings.ship_figure", "cost_buildings.progress", "cost_buildings.material_a",
+    "cost_buildings.material_b", "cost_buildings.rate", "cost_buildings.short_cycles",
+    "cost_buildings.launch_failures",
+    // land forces and diplomacy: the cities' defence, the castles' arms and training
+    "soldiers", "next_soldier_id", "towers", "building_damage", "hits", "diplomacy", "cities.attacked_time",
+    "cities.defence_byte", "cost_buildings.weapons", "cost_buildings.queue",
     // animals, disasters and volcanoes
     "animals", "disasters", "volcanoes",
     // package content
@@ -42,9 +47,11 @@ inline constexpr std::array<std::string_view, 41> kSectionsToCome = {
 
 // As world_differences, for a World read back from a savegame: every member
 // compared, the players one by one (as "players[i]", their missions as
-// "players.mission"), the islands member by member (as "islands[i].member"), less
-// those that no section carries and, when `to_come` is set, less
-// kSectionsToCome.
+// "players.mission"), the islands, cities and cost buildings member by member
+// (as "islands[i].member", "cities[i].member", "cost_buildings[i].member"),
+// less those that no section carries and, when `to_come` is set, less
+// kSectionsToCome. A city's goods ledger is compared as the savegame holds
+// it: its wares that never counted anything are left out.
 std::vector<std::string> saved_world_differences(const World& a, const World& b, bool to_come = true);
 
 }  // namespace tavro::sim::fixture

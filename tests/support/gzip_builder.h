@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/raw_deflate.h"
+#include "tools/halvwrite/zip_writer.h"
 
 namespace tavro_test {
 
@@ -41,7 +41,7 @@ inline std::vector<std::uint8_t> make_gzip(const std::vector<std::uint8_t>& data
         out.push_back(static_cast<std::uint8_t>(crc));
         out.push_back(static_cast<std::uint8_t>(crc >> 8));
     }
-    const std::vector<std::uint8_t> body = raw_deflate(data);
+    const std::vector<std::uint8_t> body = halvwrite::raw_deflate(data);
     out.insert(out.end(), body.begin(), body.end());
     const auto crc = static_cast<std::uint32_t>(::crc32(0, data.data(), static_cast<uInt>(data.size())));
     const auto size = static_cast<std::uint32_t>(data.size());

@@ -14,6 +14,7 @@ namespace ta = tavro::assets;
 
 namespace {
 
+// Tiles that nobody owns.
 constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
 
 // A production record as the reader gives it back: its raw bytes are the

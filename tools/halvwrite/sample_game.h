@@ -9,6 +9,7 @@
 #include "assets/island_file.h"
 #include "assets/scenario_chunks.h"
 #include "tools/halvwrite/output.h"
+#include "tools/halvwrite/scenario_records.h"
 
 namespace halvwrite {
 

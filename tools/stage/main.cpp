@@ -3,11 +3,12 @@
 // that Game.dat names, checks them and says what they hold, then runs the
 // sample savegame for a game minute as two twins and a copy reloaded halfway,
 // says whether they agree, what the walkers moved, what the computer players
-// of the first twin and of the reloaded copy hold and whether their saved
-// parts are equal, and how the players stand toward each other; then it gives the sample game a few orders
-// and says what became of them, lets twins of it trade and deal with the pirates by order, says what its
-// production buildings report over a game minute and what the build check answers for a house and a road,
-// builds a road and a house by order and demolishes the house, tells how its town lives for three game
+// of the first twin and of the reloaded copy hold (their cities, home cities,
+// task stacks and the road stretches of the cities they work on) and whether
+// their saved parts are equal, and how the players stand toward each other; then it gives the sample game a
+// few orders and says what became of them, lets twins of it trade and deal with the pirates by order, says
+// what its production buildings report over a game minute and what the build check answers for a house and a
+// road, builds a road and a house by order and demolishes the house, tells how its town lives for three game
 // minutes, and shows its sea map with a way planned from the player's ship to the second island, sends that
 // ship into the second island's water to explore it, prints the trades of the ship on its route and of a cart
 // asked for by the second island's town, and fights the skirmish scenario on twins for 600 ticks; says what
@@ -55,6 +56,8 @@
 #include "render/walker_figures.h"
 #include "render/world_draw_list.h"
 #include "render/world_graphics.h"
+#include "sim/ai/ai_state.h"
+#include "sim/ai/engine.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/drag_path.h"
 #include "sim/disasters/disasters.h"
@@ -325,9 +328,31 @@ void show_relations(const ts::World& world) {
     }
 }
 
-// Each computer player's record as its view shows it.
+// The city's name, or its island and number when the World lacks it.
+std::string city_name(const ts::World& world, std::uint16_t island, std::uint8_t number) {
+    const ts::City* city = world.city(island, number);
+    const std::string place = std::to_string(island) + "/" + std::to_string(number);
+    return city != nullptr ? halvkit::core::cp1252_to_utf8(city->name) + " (" + place + ")" : place;
+}
+
+// The road stretches the layout of a computer's current city walks along.
+void show_segments(const Running& game, const ts::ai::AiPlayer& record) {
+    if (!record.has_city) return;
+    ts::ai::AiPlayer copy = record;
+    game.simulation->computers.engine->build_segments(copy);
+    std::printf("      roads of %s: %zu stretches\n",
+                city_name(*game.world, copy.city_island, copy.city_number).c_str(), copy.segments.size());
+    for (const ts::ai::Segment& s : copy.segments) {
+        std::printf("        (%u,%u) to (%u,%u), kind %u, %u steps%s\n", s.x0, s.y0, s.x1, s.y1,
+                    unsigned{s.kind}, s.length, s.flag ? ", from a road end" : "");
+    }
+}
+
+// Each computer player's record as its view shows it, with its home city and
+// the road stretches of the city it works on.
 void show_computers(const char* label, const Running& game) {
     std::printf("  computer players of %s:\n", label);
+    const std::vector<ts::ai::AiPlayer>& records = game.simulation->computers.state->players;
     for (const ts::ComputerPlayers::View& v : game.simulation->computers.view()) {
         std::string cities;
         for (const ts::ComputerPlayers::View::City& c : v.cities) {
@@ -335,10 +360,16 @@ void show_computers(const char* label, const Running& game) {
         }
         std::string tasks;
         for (const std::uint8_t t : v.tasks) tasks += (tasks.empty() ? "" : " ") + std::to_string(t);
-        std::printf("    %u %-10s %u %s:%s; tasks [%s], character %u, goal %u\n", v.player,
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const ts::ai::AiPlayer& p) { return p.player == v.player; });
+        const bool has_home = record != records.end() && record->has_home;
+        const std::string home =
+            has_home ? city_name(*game.world, record->home_island, record->home_number) : "none";
+        std::printf("    %u %-10s %u %s:%s; home %s; tasks [%s], character %u, goal %u\n", v.player,
                     player_name(*game.world, v.player).c_str(), v.city_count,
                     v.city_count == 1 ? "city" : "cities", cities.empty() ? " none" : cities.c_str(),
-                    tasks.c_str(), v.character, v.goal);
+                    home.c_str(), tasks.c_str(), v.character, v.goal);
+        if (record != records.end()) show_segments(game, *record);
     }
 }
 

@@ -115,15 +115,22 @@ TEST(QuickSave, WritesAnOwnSavegame) {
     EXPECT_EQ(info.value().meta->width, viewer->state->world.width);
     EXPECT_EQ(info.value().meta->game_time, viewer->state->world.time_ms);
 
-    // Loading it is refused as a whole while the towns and ships of its
-    // running game have no sections yet (its running state does not fit
-    // the World read without them), and the running game stays.
-    const std::size_t islands = viewer->state->world.islands.size();
+    // Loading it brings back the game with its towns; its ships and land
+    // forces come back once their own sections do.
+    const ts::World saved = viewer->state->world;
     testing::internal::CaptureStderr();
     viewer->quick_load();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("notice: notice.load_failed\n"), std::string::npos) << log;
-    EXPECT_EQ(viewer->state->world.islands.size(), islands);
+    EXPECT_NE(log.find("notice: notice.game_loaded quicksave.tavro\n"), std::string::npos) << log;
+    const ts::World& loaded = viewer->state->world;
+    EXPECT_EQ(loaded.islands.size(), saved.islands.size());
+    ASSERT_EQ(loaded.cities.size(), saved.cities.size());
+    for (std::size_t i = 0; i < saved.cities.size(); ++i) {
+        EXPECT_EQ(loaded.cities[i].stock, saved.cities[i].stock) << i;
+        EXPECT_EQ(loaded.cities[i].residents, saved.cities[i].residents) << i;
+    }
+    EXPECT_EQ(loaded.houses, saved.houses);
+    EXPECT_EQ(loaded.productions, saved.productions);
 }
 
 TEST(QuickSave, DuringATestPlayEndsItAndWritesNothing) {

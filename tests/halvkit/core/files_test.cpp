@@ -64,6 +64,18 @@ TEST_F(Files, ReadFileFailuresHaveKindAndMessage) {
     auto head = hc::read_file_head(folder, 4);
     ASSERT_FALSE(head.ok());
     EXPECT_EQ(head.error().message, "not a file: " + folder.native());
+
+    // A pipe under a file's name is refused at once, never waited on for a
+    // writer; so is a link to one.
+    const fs::path pipe = root_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, root_ / "to-pipe");
+    for (const fs::path& name : {pipe, root_ / "to-pipe"}) {
+        r = hc::read_file(name);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, "not a file: " + name.native());
+        EXPECT_FALSE(hc::read_file_head(name, 4).ok());
+    }
 }
 
 TEST_F(Files, ReadsWholeFilesAndHeads) {

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "halvkit/core/files.h"
-#include "tests/support/zip_builder.h"
+#include "tools/halvwrite/zip_writer.h"
 
 namespace hc = halvkit::core;
 namespace fs = std::filesystem;
@@ -27,9 +27,9 @@ Bytes zip_bytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
 
-using tavro_test::make_zip;
-using TestArchive = tavro_test::ZipTestArchive;
-using TestEntry = tavro_test::ZipTestEntry;
+using halvwrite::make_zip;
+using TestArchive = halvwrite::ZipArchive;
+using TestEntry = halvwrite::ZipArchiveEntry;
 
 std::vector<hc::ZipEntry> read_ok(const Bytes& zip, const hc::ZipLimits& limits = kRoomy) {
     auto r = hc::read_zip(zip, limits);

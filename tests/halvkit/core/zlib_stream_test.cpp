@@ -1,5 +1,5 @@
 #include "halvkit/core/zlib_stream.h"
-#include "tests/support/raw_deflate.h"
+#include "tools/halvwrite/zip_writer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -66,7 +66,7 @@ TEST(ZlibStream, InflateWantsExactlyTheStatedSize) {
     for (const std::size_t n : {std::size_t{3000}, std::size_t{3 << 20} + 7}) {
         const Bytes data = sample_data(n);
         const Bytes zlib = zlib_stream(data);
-        const Bytes raw = tavro_test::raw_deflate(data);
+        const Bytes raw = halvwrite::raw_deflate(data);
         for (const hc::InflateReserve reserve : kReserves) {
             SCOPED_TRACE(testing::Message() << n << (reserve == hc::InflateReserve::whole ? " whole" : ""));
             auto good = hc::zlib_inflate(zlib, n, reserve);
@@ -96,7 +96,7 @@ TEST(ZlibStream, InflateRefusesDamagedStreams) {
         trailing.push_back(0);
         expect_damaged(hc::zlib_inflate(trailing, data.size(), reserve));
 
-        Bytes raw_trailing = tavro_test::raw_deflate(data);
+        Bytes raw_trailing = halvwrite::raw_deflate(data);
         raw_trailing.push_back(0);
         expect_damaged(hc::raw_inflate(raw_trailing, data.size(), reserve));
 
@@ -124,7 +124,7 @@ TEST(ZlibStream, EmptyDataIsAnEmptyVector) {
     auto back = hc::zlib_inflate(packed.value(), 0);
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(back.value().empty());
-    back = hc::raw_inflate(tavro_test::raw_deflate({}), 0);
+    back = hc::raw_inflate(halvwrite::raw_deflate({}), 0);
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(back.value().empty());
     // A stream of data claimed as empty is still too long.
@@ -173,7 +173,7 @@ TEST(ZlibStream, PrefixRefusesCorruptData) {
 
     const Bytes garbage = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF};
     expect_damaged(hc::zlib_inflate_prefix(garbage, 100));
-    expect_damaged(hc::zlib_inflate_prefix(tavro_test::raw_deflate(data), 100));
+    expect_damaged(hc::zlib_inflate_prefix(halvwrite::raw_deflate(data), 100));
 }
 
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/halvkit/update/test_keys.h"
 #include "tests/support/gzip_builder.h"
 #include "tests/support/tar_builder.h"
-#include "tests/support/zip_builder.h"
+#include "tools/halvwrite/zip_writer.h"
 
 namespace fs = std::filesystem;
 namespace hu = halvkit::update;
@@ -72,21 +72,21 @@ std::vector<tavro_test::TarTestEntry> release_entries() {
 
 std::vector<Seed> package_seeds() {
     const SeedBytes tar = tavro_test::make_tar(release_entries());
-    tavro_test::ZipTestEntry program;
+    halvwrite::ZipArchiveEntry program;
     program.name = "Tavrolan/tavrolan";
     program.data = seed_bytes("program");
     program.external = 0100755u << 16;
-    tavro_test::ZipTestEntry folder;
+    halvwrite::ZipArchiveEntry folder;
     folder.name = "Tavrolan/share/";
     folder.method = 0;
     folder.external = 040755u << 16;
-    tavro_test::ZipTestEntry text;
+    halvwrite::ZipArchiveEntry text;
     text.name = "Tavrolan/share/README";
     text.data = seed_bytes(std::string(300, 'r'));
     return {
         {"release.tar.gz", tavro_test::make_gzip(tar, {{}, "release.tar", {}, false})},
         {"release.tar", tar},
-        {"release.zip", tavro_test::make_zip({{program, folder, text}})},
+        {"release.zip", halvwrite::make_zip({{program, folder, text}})},
     };
 }
 

@@ -7,7 +7,7 @@
 
 #include "tests/support/gzip_builder.h"
 #include "tests/support/tar_builder.h"
-#include "tests/support/zip_builder.h"
+#include "tools/halvwrite/zip_writer.h"
 
 namespace hc = halvkit::core;
 namespace hu = halvkit::update;
@@ -29,13 +29,7 @@ struct PackageRefusal {
     std::string message;
 };
 
-tavro_test::ZipTestEntry zip_file(std::string name, std::string_view text, std::uint32_t mode = 0100644) {
-    tavro_test::ZipTestEntry e;
-    e.name = std::move(name);
-    e.data = package_bytes(text);
-    e.external = mode << 16;
-    return e;
-}
+using halvwrite::zip_file;
 
 // The paths of a package's files, for comparing whole lists.
 std::vector<std::string> paths_of(const std::vector<hu::PackageFile>& files) {
@@ -174,7 +168,7 @@ TEST(Package, GunzipRefusesWhatIsNotOneGoodMember) {
 TEST(Package, TheNameEndingChoosesTheFormat) {
     const PackageBytes tar = tavro_test::make_tar({tavro_test::tar_file_entry("bin/tool", "#!", 0755)});
     const PackageBytes tar_gz = tavro_test::make_gzip(tar);
-    const PackageBytes zip = tavro_test::make_zip({{zip_file("bin/tool", "#!", 0100755)}});
+    const PackageBytes zip = halvwrite::make_zip({{zip_file("bin/tool", "#!", 0100755)}});
     for (const auto& [name, bytes] : {std::pair{"tavrolan-1.2.3.tar.gz", tar_gz}, std::pair{"t.tgz", tar_gz},
                                       std::pair{"Tavrolan.zip", zip}, std::pair{".zip", zip}}) {
         SCOPED_TRACE(name);
@@ -202,12 +196,12 @@ TEST(Package, TheNameEndingChoosesTheFormat) {
 }
 
 TEST(Package, ZipEntriesMustBeRegularFilesWithSafePaths) {
-    tavro_test::ZipTestEntry dos = zip_file("README.TXT", "from elsewhere", 0);
+    halvwrite::ZipArchiveEntry dos = zip_file("README.TXT", "from elsewhere", 0);
     dos.made_by = 0 << 8 | 20;
     dos.external = 0x20;
     const auto r = hu::read_package(
-        tavro_test::make_zip({{zip_file("bin/tavrolan", "elf", 0100755), zip_file("lib/x.so", "so", 0100100),
-                               zip_file("data/a.txt", "a", 0100644), zip_file("bare", "b", 0), dos}}),
+        halvwrite::make_zip({{zip_file("bin/tavrolan", "elf", 0100755), zip_file("lib/x.so", "so", 0100100),
+                              zip_file("data/a.txt", "a", 0100644), zip_file("bare", "b", 0), dos}}),
         "p.zip", kRoomyPackage);
     ASSERT_TRUE(r.ok()) << r.error().message;
     ASSERT_EQ(r.value().size(), 5u);
@@ -220,7 +214,7 @@ TEST(Package, ZipEntriesMustBeRegularFilesWithSafePaths) {
 
     const struct {
         std::string what;
-        tavro_test::ZipTestEntry entry;
+        halvwrite::ZipArchiveEntry entry;
         hc::ErrorKind kind;
         std::string message;
     } refused[] = {
@@ -237,7 +231,7 @@ TEST(Package, ZipEntriesMustBeRegularFilesWithSafePaths) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
-        const auto bad = hu::read_package(tavro_test::make_zip({{zip_file("ok", "fine"), c.entry}}), "p.zip",
+        const auto bad = hu::read_package(halvwrite::make_zip({{zip_file("ok", "fine"), c.entry}}), "p.zip",
                                           kRoomyPackage);
         ASSERT_FALSE(bad.ok());
         EXPECT_EQ(bad.error().kind, c.kind);
@@ -246,9 +240,9 @@ TEST(Package, ZipEntriesMustBeRegularFilesWithSafePaths) {
 }
 
 TEST(Package, ZipLimitsCountFolderEntries) {
-    tavro_test::ZipTestEntry folder = zip_file("data/", "", 040755);
+    halvwrite::ZipArchiveEntry folder = zip_file("data/", "", 040755);
     folder.method = 0;
-    const PackageBytes zip = tavro_test::make_zip({{zip_file("a", "12"), folder, zip_file("data/b", "345")}});
+    const PackageBytes zip = halvwrite::make_zip({{zip_file("a", "12"), folder, zip_file("data/b", "345")}});
     EXPECT_TRUE(hu::read_package(zip, "p.zip", {3, 5}).ok());
     const auto files = hu::read_package(zip, "p.zip", {2, 5});
     ASSERT_FALSE(files.ok());

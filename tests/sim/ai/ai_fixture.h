@@ -5,6 +5,7 @@
 // players a test names; and records filled in every saved field.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,7 +28,10 @@ struct AiGame {
     Game game{3, 0};
     std::unique_ptr<Simulation> sim;
 
-    explicit AiGame(std::vector<Player> players, Rules rules = {}, std::uint64_t time_ms = 0) {
+    // `prepare` may change the game (its table, its islands) before the
+    // Simulation is made over it.
+    explicit AiGame(std::vector<Player> players, Rules rules = {}, std::uint64_t time_ms = 0,
+                    const std::function<void(Game&)>& prepare = {}) {
         std::vector<Faction> factions = base_factions();
         Faction scripted = factions[kSettlers];
         scripted.id = "test:scripted";
@@ -37,6 +41,7 @@ struct AiGame {
         game.world.players = std::move(players);
         game.world.diplomacy.reset(game.world.players, game.world.factions);
         game.world.time_ms = time_ms;
+        if (prepare) prepare(game);
         sim = std::make_unique<Simulation>(game.world, game.buildings, game.figures, std::move(rules));
     }
     // The Simulation holds references into the game.

@@ -14,6 +14,7 @@
 #include "sim/save/savegame.h"
 #include "sim/save/section_stream.h"
 #include "sim/simulation.h"
+#include "tests/sim/economy_audit.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/save/save_fixture.h"
 #include "tests/sim/skirmish_fixture.h"
@@ -73,6 +74,57 @@ TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     EXPECT_EQ(read.value().players[1].kind, PlayerKind::computer);
 }
 
+// Every city with its stock, residents, supplies and statistics, every
+// house, production, field and cost building, the missions and the scores
+// come back as they were.
+TEST(RoundTrip, TownsComeBackWithEveryValue) {
+    const fixture::TownsWorld towns;
+    const auto read = saved_and_read(towns.world, towns.table, nullptr);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), towns.world, false), Names{});
+    EXPECT_EQ(read.value().cities[0].ledger, towns.world.cities[0].ledger);
+    EXPECT_EQ(read.value().free_productions, (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(read.value().players[0].mission, 0);
+    ASSERT_TRUE(read.value().outcome.has_value());
+    EXPECT_EQ(read.value().outcome->time_ms, 7'200'000u);
+}
+
+// The sample's towns run for 150 game seconds, with their ledgers, histories
+// and clocks filling, then saved and read back: every city, house,
+// production, field and cost building and every player is as it was, the
+// goods' books balance, and the loaded game goes on with the saved one.
+TEST(RoundTrip, TheSampleTownsLoadAsTheyWereSavedAndKeepTheirBooks) {
+    sample::Towns towns = sample::sample_towns();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    const assets::FigureTable figures = sample::installed_figures();
+    World world = towns.world;
+    Simulation running(world, table, figures, towns.rules);
+    for (int tick = 0; tick < 3000; ++tick) running.tick();
+    ASSERT_TRUE(world.ships.empty() && world.soldiers.empty() && world.disasters.empty());
+    ASSERT_GT(world.cities[0].ledger.minutes, 0u);
+    ASSERT_GT(world.cities[0].history.minutes, 0u);
+    ASSERT_FALSE(world.houses.empty());
+
+    const auto read = saved_and_read(world, table, &running, SaveOptions{}, &figures);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    World loaded = read.value();
+    Simulation resumed(loaded, table, figures, Rules{});
+    ASSERT_EQ(resumed.state_damaged, 0);
+    EXPECT_EQ(fixture::saved_world_differences(loaded, world), Names{});
+    EXPECT_EQ(resumed.state_hash(), running.state_hash());
+    // The walkers' books balance; the sample's class counts, which its file
+    // does not keep in step with its houses, are as the saved game's.
+    fixture::expect_balanced_economy(resumed.logistics, loaded, "loaded");
+    EXPECT_EQ(fixture::audit_class_counts(loaded), fixture::audit_class_counts(world));
+    for (int tick = 0; tick < 100; ++tick) {
+        running.tick();
+        resumed.tick();
+        ASSERT_TRUE(
+            fixture::expect_balanced_economy(resumed.logistics, loaded, "tick " + std::to_string(tick)));
+        ASSERT_EQ(resumed.state_hash(), running.state_hash()) << tick;
+    }
+}
+
 // Saved at any tick, a game loads into a Simulation of the same state hash
 // that goes on alike.
 TEST(RoundTrip, ARunningGameLoadsWithItsStateHashAndGoesOnAlike) {
@@ -109,8 +161,8 @@ TEST(RoundTrip, ARunningGameLoadsWithItsStateHashAndGoesOnAlike) {
 
 // The stream without PSTA, PLAY of as many players as the World it
 // completes: the players keep their state. With PSTA they take the saved
-// one, missions beyond the World's none; with other players the diplomacy
-// is made anew for them.
+// one, missions beyond the saved missions none; with other players the
+// diplomacy is made anew for them.
 TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
     const fixture::PlayersWorld game;
     World saved = game.world;
@@ -120,8 +172,8 @@ TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
         p.state_int = 0;
     }
     saved.players[0].mission = 1;
+    saved.missions.resize(2);
     World before = game.world;
-    before.missions.resize(2);
     const Bytes stream = save::encode_sections(saved, game.table, nullptr, save::TileMode::FullMap, {},
                                                save::Origin::Savegame);
     const auto applied = [&](const Bytes& s, World base) {

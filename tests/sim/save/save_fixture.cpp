@@ -199,6 +199,183 @@ PlayersWorld::PlayersWorld() : table(standard_table()), world(96, 48) {
     world.scenario_value = 2400;
 }
 
+namespace {
+
+City town_of_ann() {
+    City city = make_city(0, 0, 0);
+    city.name = "Ann's Haven";
+    for (std::uint32_t w = 0; w < 60; ++w) city.stock.push_back(w * 37);
+    city.reserved.assign(60, 0);
+    city.reserved[4] = 64;
+    city.incoming.assign(60, 0);
+    city.incoming[9] = 96;
+    city.kontor_x = 4;
+    city.kontor_y = 5;
+    city.capacity = 30 * 32;
+    city.residents = {120, 80, 35, 4};
+    city.class_satisfaction = {128, 100, 64, 0};
+    city.tax_rates = {128, 140, 96, 200};
+    for (std::uint64_t w = 0; w < 60; ++w) {
+        City::Supply& supply = city.supplies.emplace_back();
+        supply.wanted = 1000 + w;
+        supply.served = 900 + w;
+        supply.rates = {static_cast<std::uint8_t>(w), 128, 64, 3};
+    }
+    city.main_supply = 90;
+    city.pressure = 4000;
+    city.upgrade_slots = {{12, 3, 4}, {}, {40, 1, 2}, {}};
+    city.house_round = 5;
+    city.material_lock = true;
+    city.material_clock = 1'080'000;
+    city.supply_summary = 7;
+    city.population_mark = 20;
+    city.event_time = -5;
+    city.monument_credit = -3;
+    city.monument_time = 120'000;
+    city.purchases = -9;
+    city.sales = 7'000'000'000;
+    city.give_up_count = 1;
+    city.ledger.add(3, GoodsFlow::produced, 70'000);
+    city.ledger.add(7, GoodsFlow::residents, 12);
+    std::vector<std::uint32_t> stocks(8, 0);
+    stocks[3] = 111;
+    city.ledger.close_minute(stocks);
+    city.ledger.add(7, GoodsFlow::held_back, 5);
+    city.ledger.add(3, GoodsFlow::sold, 4);
+    city.ledger.set_warned(7, true);
+    for (int minute = 0; minute < 74; ++minute) {
+        CitySample sample;
+        sample.set(CityFigure::taxes, 10 - minute);
+        sample.set(CityFigure::inhabitants, 239);
+        sample.set_class(3, 4);
+        city.history.close_minute(sample);
+    }
+    return city;
+}
+
+House house_of(std::uint8_t variant) {
+    House house;
+    house.x = static_cast<std::uint16_t>(variant % 8);
+    house.y = static_cast<std::uint16_t>(2 + variant / 8 * 2);
+    house.resident_class = variant % 4;
+    house.residents = 64u * variant + 3;
+    house.group = variant;
+    house.cycle = static_cast<std::uint8_t>(variant * 3);
+    house.claim_step = variant % 8;
+    house.market_distance = variant % 7;
+    house.market = variant % 2;
+    house.needs_met = variant % 3 == 0 ? 1 : 0;
+    house.services = std::uint64_t{variant} << 2 | (variant % 3);
+    return house;
+}
+
+Production production_at(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+    Production p;
+    p.island = island;
+    p.x = x;
+    p.y = y;
+    p.in_use = 1;
+    p.on = 1;
+    p.rate = 128;
+    p.phase = 9;
+    p.wait = 2;
+    p.flags = 0x90;
+    p.countdown = 300;
+    p.input1 = 64;
+    p.input2 = 32;
+    p.output = 16;
+    p.work = 400;
+    p.time = 239;
+    p.promised = 7;
+    return p;
+}
+
+Mission first_mission() {
+    Mission m;
+    m.goals = 0x7FFBF;
+    m.losses = 3;
+    m.target = 1;
+    m.defeated = 2;
+    m.defeat = {1, 4};
+    m.cities = 3;
+    m.inhabitants = 1500;
+    m.balance = -200;
+    m.trade_balance = 50;
+    m.protected_cities = 1;
+    m.message = 90;
+    m.text =
+        "Gr\xfc\xdf"
+        "e: build a town";  // Windows-1252
+    m.goods = {{{6, 40 * 32}, {12, 5 * 32}}};
+    m.islands[0] = {46, {0, 7}};
+    m.islands[1] = {53, {3}};
+    for (std::uint8_t i = 0; i < 6; ++i) {
+        m.city_goals[i] = {i == 5 ? -1 : 100 * (i + 1), i, i + 1u};
+    }
+    m.kept = {-1, 77};
+    return m;
+}
+
+}  // namespace
+
+TownsWorld::TownsWorld() {
+    world.add_city(town_of_ann());
+    City computer = make_city(1, 2, 1);
+    computer.name = "Bo's Rest";
+    computer.stock = {5, 6};
+    computer.reserved = {0, 0};
+    computer.incoming = {0, 0};
+    computer.residents = {10};
+    computer.class_satisfaction = {128};
+    computer.tax_rates = {128};
+    computer.supplies = {City::Supply{}, City::Supply{}};
+    computer.upgrade_slots = {City::UpgradeSlot{}};
+    computer.ledger.make_records(2);
+    world.add_city(computer);
+    City village = make_city(2, 0, 4);
+    village.name = "Tikal";
+    village.residents = {30};
+    world.add_city(village);
+
+    std::vector<House> houses;
+    for (std::uint8_t variant = 0; variant < 16; ++variant) houses.push_back(house_of(variant));
+    houses[9].services = 0x12345;
+    world.set_houses(std::move(houses));
+
+    std::vector<Production> productions = {production_at(0, 1, 1), production_at(0, 5, 1),
+                                           production_at(1, 2, 2), production_at(2, 6, 6)};
+    productions[3].on = 0;
+    for (const std::uint32_t free : {1u, 2u}) {
+        Production freed;
+        freed.island = productions[free].island;
+        freed.x = productions[free].x;
+        freed.y = productions[free].y;
+        productions[free] = freed;
+    }
+    world.set_productions(std::move(productions), {2, 1});
+    world.growth.entries = {{0, 6, 6, 0, 3, 1}, {1, 8, 7, 31, 7, 4}, {2, 0, 0, 5, 0, 0}};
+
+    CostBuilding yard;
+    yard.kind = CostBuilding::shipyard;
+    yard.x = 6;
+    yard.y = 0;
+    yard.flag = 1;
+    CostBuilding castle;
+    castle.kind = CostBuilding::military;
+    castle.island = 1;
+    castle.x = 3;
+    castle.y = 3;
+    world.add_cost_building(yard);
+    world.add_cost_building(castle);
+
+    world.missions = {first_mission(), Mission{}};
+    world.players[0].mission = 0;
+    world.players[1].mission = 1;
+    world.outcome = World::Outcome{7'200'000, 0};
+    world.players[0].scores = {70'000, 2, 3, 4};
+    world.players[1].scores = {0, 65'535, 0, 9};
+}
+
 StreamBuilder& StreamBuilder::section(std::string_view tag, std::uint16_t version, std::uint16_t flags,
                                       std::span<const std::uint8_t> payload) {
     out.append(std::span(reinterpret_cast<const std::uint8_t*>(tag.data()), tag.size()));

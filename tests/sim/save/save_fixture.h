@@ -48,6 +48,21 @@ struct PlayersWorld {
     PlayersWorld();
 };
 
+// PlayersWorld with towns in every value the town sections carry: the
+// person's town on the first island (every ware a stock, reserves and goods
+// coming in, a Kontor, four classes of residents with their supplies and
+// upgrade slots, the material lock set, a negative event time, growth and
+// trade sums, a give-up count of 1, a goods ledger of wares 3 and 7 whose
+// ware 7 held output back, and a history with negative figures), the
+// computer's town on the second island and the natives' village on the
+// third; a house of each of the 16 variants, one with services above
+// 0x10000; productions with two free slots; growing fields; a yard and a
+// castle; two missions, the first with opponents, both island lists and all
+// six city goals, the game accomplished; a sea-battle counter above 65535.
+struct TownsWorld : PlayersWorld {
+    TownsWorld();
+};
+
 // A section stream put together frame by frame.
 struct StreamBuilder {
     halvkit::core::ByteWriter out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -123,7 +124,12 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         mapw{"MAPW", 2, 1}, rule{"RULE", 1, 1}, wrld{"WRLD", 1, 1}, wrl2{"WRL2", 1, 1}, isle{"ISLE", 1, 1},
         isle3{"ISLE", 3, 1}, play{"PLAY", 1, 1}, fact{"FACT", 1, 1}, psta{"PSTA", 1, 1}, psta3{"PSTA", 3, 1},
         epoc{"EPOC", 1, 1}, epoc2{"EPOC", 2, 1}, xplr{"XPLR", 1, 1}, xplr2{"XPLR", 2, 1}, scen{"SCEN", 1, 0},
-        mark{"MARK", 1, 0}, edit{"EDIT", 1, 0}, blue{"BLUE", 1, 0}, simu{"SIMU", 2, 1};
+        mark{"MARK", 1, 0}, edit{"EDIT", 1, 0}, blue{"BLUE", 1, 0}, simu{"SIMU", 2, 1}, misn{"MISN", 1, 1},
+        city{"CITY", 1, 1}, csta{"CSTA", 1, 1}, mlck{"MLCK", 1, 1}, cpop{"CPOP", 1, 1}, cgup{"CGUP", 1, 0},
+        gldg{"GLDG", 1, 0}, gldg2{"GLDG", 2, 0}, scor{"SCOR", 1, 1}, scor2{"SCOR", 2, 1}, prod{"PROD", 1, 1},
+        hous{"HOUS", 1, 1}, hous2{"HOUS", 2, 1}, grow{"GROW", 1, 1}, cost{"COST", 1, 1};
+    // The towns' sections follow the players' state in every stream.
+    const std::vector<Header> towns = {misn, city, csta, mlck, cpop, scor, prod, hous, grow, cost};
     Simulation simulation(bare, buildings, figures, Rules{});
     struct Case {
         const char* what;
@@ -132,7 +138,8 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         bool running = false;
         TileMode tiles = TileMode::FullMap;
         Origin origin = Origin::Savegame;
-        std::vector<Header> expected;
+        std::vector<Header> expected;  // PSTA followed by `towns`
+        std::vector<Header> towns_here = {};
     };
     const std::vector<Case> cases = {
         {"an empty world",
@@ -240,6 +247,29 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
          Origin::Savegame,
          {meta, edtd, srul, scni, mapw, wrld, wrl2, isle3, play, fact, psta3, epoc2, xplr2, scen, mark,
           edit}},
+        {"a give-up count and a ledger",
+         [](World& w) {
+             w.cities[1].give_up_count = 1;
+             w.cities[0].history.minutes = 1;
+         },
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd, srul, scni, mapw, wrld, wrl2, isle, play, psta, epoc, xplr2, scen, mark, edit},
+         {misn, city, csta, mlck, cpop, cgup, gldg, scor, prod, hous, grow, cost}},
+        {"output held back, a counter and a house's services beyond 16 bits",
+         [](World& w) {
+             w.cities[1].ledger.add(4, GoodsFlow::held_back, 1);
+             w.players[0].scores[2] = 65536;
+             w.add_house(House{0, 3, 3, 0, 0, 64, 0, 0, 0, 6, 0, 0, 0x10000});
+         },
+         true,
+         false,
+         TileMode::Overrides,
+         Origin::Savegame,
+         {wrld, isle, play, psta, epoc, xplr2, scen, mark},
+         {misn, city, csta, mlck, cpop, gldg2, scor2, prod, hous2, grow, cost}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,7 +279,12 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         halvkit::core::ByteWriter out;
         encode_sections(out, world, buildings, c.running ? &simulation : nullptr, c.tiles, {}, c.origin,
                         c.origin == Origin::StateHash ? &cache : nullptr);
-        EXPECT_EQ(headers_of(out.bytes), c.expected);
+        std::vector<Header> expected = c.expected;
+        const auto after =
+            std::find_if(expected.begin(), expected.end(), [](const Header& h) { return h.tag == "PSTA"; });
+        const std::vector<Header>& here = c.towns_here.empty() ? towns : c.towns_here;
+        expected.insert(after + 1, here.begin(), here.end());
+        EXPECT_EQ(headers_of(out.bytes), expected);
     }
 }
 

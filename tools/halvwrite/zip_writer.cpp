@@ -1,47 +1,15 @@
-#pragma once
+#include "tools/halvwrite/zip_writer.h"
 
 #include <zlib.h>
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <cstdlib>
 
-#include "tests/support/raw_deflate.h"
+namespace halvwrite {
 
-namespace tavro_test {
+namespace {
 
-// Zip archives written byte by byte from the format, for the tests of the
-// readers: every field can be set to something wrong.
-
-// One entry of a test archive.
-struct ZipTestEntry {
-    std::string name;
-    std::vector<std::uint8_t> data;
-    std::uint16_t method = 8;  // 8 is deflated, anything else is written as it is
-    std::uint16_t made_by = 3 << 8 | 20;
-    std::uint32_t external = 0100644u << 16;
-    std::uint16_t flags = 0;
-    bool descriptor = false;                // sizes and CRC behind the data instead of in the local header
-    std::vector<std::uint8_t> local_extra;  // an extra field in the local header
-    std::optional<std::uint16_t> local_extra_length;
-    std::optional<std::uint32_t> crc, packed_size, size, local_offset;
-};
-
-struct ZipTestArchive {
-    ZipTestArchive(std::vector<ZipTestEntry> entries_ = {}, std::string comment_ = "")
-        : entries(std::move(entries_)), comment(std::move(comment_)) {}
-
-    std::vector<ZipTestEntry> entries;
-    std::string comment;
-    std::optional<std::uint16_t> disk, directory_disk, entries_here, entries_total;
-    std::optional<std::uint32_t> directory_size, directory_offset;
-};
-
-struct ZipWriter {
-    std::vector<std::uint8_t> out;
+struct LittleEndian {
+    Bytes out;
     void u16(std::uint32_t v) {
         out.push_back(static_cast<std::uint8_t>(v));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -50,18 +18,38 @@ struct ZipWriter {
         u16(v & 0xFFFF);
         u16(v >> 16);
     }
-    void bytes(const std::vector<std::uint8_t>& b) { out.insert(out.end(), b.begin(), b.end()); }
+    void bytes(const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); }
     void text(std::string_view t) { out.insert(out.end(), t.begin(), t.end()); }
 };
 
-inline std::vector<std::uint8_t> make_zip(const ZipTestArchive& archive) {
-    ZipWriter w;
+std::uint32_t crc_of(const Bytes& data) {
+    return static_cast<std::uint32_t>(::crc32(0, data.data(), static_cast<uInt>(data.size())));
+}
+
+}  // namespace
+
+Bytes raw_deflate(std::span<const std::uint8_t> data) {
+    z_stream s{};
+    // zlib failing here is a broken build, not a fault of the data.
+    if (deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+    Bytes out(deflateBound(&s, static_cast<uLong>(data.size())));
+    s.next_in = const_cast<Bytef*>(data.data());
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&s, Z_FINISH) != Z_STREAM_END) std::abort();
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+Bytes make_zip(const ZipArchive& archive) {
+    LittleEndian w;
     std::vector<std::uint32_t> offsets;
-    std::vector<std::vector<std::uint8_t>> packed;
-    for (const ZipTestEntry& e : archive.entries) {
-        packed.push_back(e.method == 8 ? tavro_test::raw_deflate(e.data) : e.data);
-        const auto crc =
-            static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
+    std::vector<Bytes> packed;
+    for (const ZipArchiveEntry& e : archive.entries) {
+        packed.push_back(e.method == 8 ? raw_deflate(e.data) : e.data);
+        const std::uint32_t crc = crc_of(e.data);
         offsets.push_back(static_cast<std::uint32_t>(w.out.size()));
         w.u32(0x04034b50);
         w.u16(20);
@@ -85,15 +73,14 @@ inline std::vector<std::uint8_t> make_zip(const ZipTestArchive& archive) {
     }
     const auto directory_offset = static_cast<std::uint32_t>(w.out.size());
     for (std::size_t i = 0; i < archive.entries.size(); ++i) {
-        const ZipTestEntry& e = archive.entries[i];
+        const ZipArchiveEntry& e = archive.entries[i];
         w.u32(0x02014b50);
         w.u16(e.made_by);
         w.u16(20);
         w.u16(e.flags | (e.descriptor ? 8 : 0));
         w.u16(e.method);
         w.u32(0);
-        w.u32(e.crc.value_or(
-            static_cast<std::uint32_t>(::crc32(0, e.data.data(), static_cast<uInt>(e.data.size())))));
+        w.u32(e.crc.value_or(crc_of(e.data)));
         w.u32(e.packed_size.value_or(static_cast<std::uint32_t>(packed[i].size())));
         w.u32(e.size.value_or(static_cast<std::uint32_t>(e.data.size())));
         w.u16(static_cast<std::uint32_t>(e.name.size()));
@@ -116,7 +103,21 @@ inline std::vector<std::uint8_t> make_zip(const ZipTestArchive& archive) {
     w.u32(archive.directory_offset.value_or(directory_offset));
     w.u16(static_cast<std::uint32_t>(archive.comment.size()));
     w.text(archive.comment);
-    return w.out;
+    return std::move(w.out);
 }
 
-}  // namespace tavro_test
+ZipArchiveEntry zip_file(std::string name, std::string_view text, std::uint32_t mode) {
+    ZipArchiveEntry entry;
+    entry.name = std::move(name);
+    entry.data.assign(text.begin(), text.end());
+    entry.external = mode << 16;
+    return entry;
+}
+
+ZipArchiveEntry zip_folder(std::string name) {
+    ZipArchiveEntry entry = zip_file(std::move(name), {}, 040755);
+    entry.method = 0;
+    return entry;
+}
+
+}  // namespace halvwrite

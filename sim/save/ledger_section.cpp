@@ -1,0 +1,219 @@
+#include "sim/save/ledger_section.h"
+
+#include <algorithm>
+
+#include "sim/world/world.h"
+
+namespace tavro::sim::save {
+
+namespace {
+
+namespace hc = halvkit::core;
+
+constexpr std::uint32_t kSmallestLedger = 12;
+constexpr std::size_t kHeldBack = static_cast<std::size_t>(GoodsFlow::held_back);
+constexpr std::size_t kSamples = GoodsLedger::kMinuteRing + GoodsLedger::kQuarterRing;
+
+// A ware's record with `Flows` flow kinds: its number and warned flag, the
+// running counters and quarter sums, then the two rings of samples.
+template <std::size_t Flows>
+constexpr std::size_t kWareSize = 2 + Flows * 8 + kSamples*(Flows * 2 + 4);
+
+// A history after its flag: minutes, the two rings, the running sums.
+constexpr std::size_t kHistorySize = 4 + kSamples * CityHistory::kValues * 4 + CityHistory::kValues * 8;
+
+// Puts values one after another into room already made at the writer's end;
+// a ware's rings are written by the thousand.
+class Filler {
+public:
+    Filler(hc::ByteWriter& out, std::size_t size) : out_(out), at_(out.bytes.size()) {
+        out.bytes.resize(at_ + size);
+    }
+    void u8(std::uint8_t v) { out_.put_u8(step(1), v); }
+    void u16(std::uint16_t v) { out_.put_u16(step(2), v); }
+    void u32(std::uint32_t v) { out_.put_u32(step(4), v); }
+    void u64(std::uint64_t v) { out_.put_u64(step(8), v); }
+
+private:
+    std::size_t step(std::size_t width) {
+        const std::size_t at = at_;
+        at_ += width;
+        return at;
+    }
+
+    hc::ByteWriter& out_;
+    std::size_t at_;
+};
+
+// Takes values one after another from a record of fixed size.
+template <std::size_t N>
+class Taker {
+public:
+    explicit Taker(const hc::ByteRecord<N>& record) : record_(record) {}
+    std::uint8_t u8() { return record_.u8(step(1)); }
+    std::uint16_t u16() { return record_.u16(step(2)); }
+    std::uint32_t u32() { return record_.u32(step(4)); }
+    std::uint64_t u64() { return record_.u64(step(8)); }
+
+private:
+    std::size_t step(std::size_t width) {
+        const std::size_t at = at_;
+        at_ += width;
+        return at;
+    }
+
+    const hc::ByteRecord<N>& record_;
+    std::size_t at_ = 0;
+};
+
+bool in_use(const GoodsLedger::Ware& w) {
+    return w.seen;
+}
+
+// A ware that never counted anything is all zero: its record, made ahead for
+// every ware of the stock, holds nothing to save.
+bool holds_data(const City& city) {
+    return city.ledger.minutes != 0 || city.history.minutes != 0 ||
+           std::any_of(city.ledger.wares.begin(), city.ledger.wares.end(), in_use);
+}
+
+bool holds_back(const GoodsLedger::Ware& w) {
+    const auto in_sample = [](const GoodsLedger::Sample& s) { return s.flows[kHeldBack] != 0; };
+    return w.running[kHeldBack] != 0 || w.quarter_sums[kHeldBack] != 0 ||
+           std::any_of(w.by_minute.begin(), w.by_minute.end(), in_sample) ||
+           std::any_of(w.by_quarter.begin(), w.by_quarter.end(), in_sample);
+}
+
+template <std::size_t Flows>
+void write_ware(hc::ByteWriter& out, std::size_t number, const GoodsLedger::Ware& w) {
+    Filler f(out, kWareSize<Flows>);
+    f.u8(static_cast<std::uint8_t>(number));
+    f.u8(w.warned ? 1 : 0);
+    for (std::size_t k = 0; k < Flows; ++k) f.u32(w.running[k]);
+    for (std::size_t k = 0; k < Flows; ++k) f.u32(w.quarter_sums[k]);
+    const auto sample = [&](const GoodsLedger::Sample& s) {
+        for (std::size_t k = 0; k < Flows; ++k) f.u16(s.flows[k]);
+        f.u32(s.stock);
+    };
+    std::for_each(w.by_minute.begin(), w.by_minute.end(), sample);
+    std::for_each(w.by_quarter.begin(), w.by_quarter.end(), sample);
+}
+
+// The ware's number; the flow kinds beyond `Flows` stay 0.
+template <std::size_t Flows>
+std::uint8_t read_ware(const hc::ByteRecord<kWareSize<Flows>>& record, GoodsLedger::Ware& w) {
+    Taker<kWareSize<Flows>> t(record);
+    const std::uint8_t number = t.u8();
+    w.warned = t.u8() != 0;
+    for (std::size_t k = 0; k < Flows; ++k) w.running[k] = t.u32();
+    for (std::size_t k = 0; k < Flows; ++k) w.quarter_sums[k] = t.u32();
+    const auto sample = [&](GoodsLedger::Sample& s) {
+        for (std::size_t k = 0; k < Flows; ++k) s.flows[k] = t.u16();
+        s.stock = t.u32();
+    };
+    std::for_each(w.by_minute.begin(), w.by_minute.end(), sample);
+    std::for_each(w.by_quarter.begin(), w.by_quarter.end(), sample);
+    w.seen = true;
+    return number;
+}
+
+// Reads one ware record and puts it at its number, the list grown to reach it.
+template <std::size_t Flows>
+void place_ware(Reader& in, std::vector<GoodsLedger::Ware>& wares) {
+    const auto record = in.record<kWareSize<Flows>>();
+    if (!record) return;
+    GoodsLedger::Ware ware;
+    const std::uint8_t number = read_ware<Flows>(*record, ware);
+    if (wares.size() <= number) wares.resize(std::size_t{number} + 1);
+    wares[number] = ware;
+}
+
+void write_samples(Filler& f, const CitySample& s) {
+    for (const std::int32_t v : s.figures) f.u32(static_cast<std::uint32_t>(v));
+    for (const std::int32_t v : s.classes) f.u32(static_cast<std::uint32_t>(v));
+}
+
+void write_history(hc::ByteWriter& out, const CityHistory& h) {
+    Filler f(out, kHistorySize);
+    f.u32(h.minutes);
+    for (const CitySample& s : h.by_minute) write_samples(f, s);
+    for (const CitySample& s : h.by_quarter) write_samples(f, s);
+    for (const std::int64_t sum : h.quarter_sums) f.u64(static_cast<std::uint64_t>(sum));
+}
+
+void read_history(Reader& in, CityHistory& h) {
+    const auto record = in.record<kHistorySize>();
+    if (!record) return;
+    Taker<kHistorySize> t(*record);
+    h.minutes = t.u32();
+    const auto sample = [&](CitySample& s) {
+        for (std::int32_t& v : s.figures) v = static_cast<std::int32_t>(t.u32());
+        for (std::int32_t& v : s.classes) v = static_cast<std::int32_t>(t.u32());
+    };
+    std::for_each(h.by_minute.begin(), h.by_minute.end(), sample);
+    std::for_each(h.by_quarter.begin(), h.by_quarter.end(), sample);
+    for (std::int64_t& sum : h.quarter_sums) sum = static_cast<std::int64_t>(t.u64());
+}
+
+void write_city_ledger(Writer& out, const City& city, std::uint16_t version) {
+    const GoodsLedger& ledger = city.ledger;
+    out.u16(city.island);
+    out.u8(city.number);
+    out.u32(ledger.minutes);
+    out.u32(static_cast<std::uint32_t>(std::count_if(ledger.wares.begin(), ledger.wares.end(), in_use)));
+    for (std::size_t number = 0; number < ledger.wares.size(); ++number) {
+        if (!ledger.wares[number].seen) continue;
+        if (version >= 2) {
+            write_ware<kGoodsFlows>(out.out, number, ledger.wares[number]);
+        } else {
+            write_ware<kGoodsFlows - 1>(out.out, number, ledger.wares[number]);
+        }
+    }
+    out.u8(city.history.minutes != 0 ? 1 : 0);
+    if (city.history.minutes != 0) write_history(out.out, city.history);
+}
+
+}  // namespace
+
+bool has_ledgers(const World& world) {
+    return std::any_of(world.cities.begin(), world.cities.end(), holds_data);
+}
+
+std::uint16_t ledgers_version(const World& world) {
+    for (const City& city : world.cities) {
+        if (std::any_of(city.ledger.wares.begin(), city.ledger.wares.end(), holds_back)) return 2;
+    }
+    return 1;
+}
+
+void write_ledgers(Writer& out, const World& world, std::uint16_t version) {
+    out.u32(static_cast<std::uint32_t>(std::count_if(world.cities.begin(), world.cities.end(), holds_data)));
+    for (const City& city : world.cities) {
+        if (holds_data(city)) write_city_ledger(out, city, version);
+    }
+}
+
+std::vector<Decoded::CityLedger> read_ledgers(Reader& in, std::uint16_t version) {
+    std::vector<Decoded::CityLedger> cities;
+    in.list(cities, kSmallestLedger, [&](Decoded::CityLedger& c) {
+        c.island = in.u16();
+        c.city = in.u8();
+        c.minutes = in.u32();
+        const std::uint32_t wares = in.u32();
+        if (wares > in.remaining()) {
+            in.fail();
+            return;
+        }
+        for (std::uint32_t k = 0; k < wares && in.ok(); ++k) {
+            if (version >= 2) {
+                place_ware<kGoodsFlows>(in, c.wares);
+            } else {
+                place_ware<kGoodsFlows - 1>(in, c.wares);
+            }
+        }
+        if (in.u8() != 0) read_history(in, c.history);
+    });
+    return cities;
+}
+
+}  // namespace tavro::sim::save

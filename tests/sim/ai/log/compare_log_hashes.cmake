@@ -1,0 +1,27 @@
+# Run by CTest (cmake -P) with DRIVER set: runs the driver without and with
+# TAVRO_AI_LOG and fails when the state hashes it prints differ, or when the
+# log did not write (or, switched off, wrote) its reports.
+foreach(_run off on)
+  if(_run STREQUAL "on")
+    set(_env TAVRO_AI_LOG=1)
+  else()
+    set(_env --unset=TAVRO_AI_LOG)
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${_env} "${DRIVER}"
+    RESULT_VARIABLE _result OUTPUT_VARIABLE _hash_${_run} ERROR_VARIABLE _log_${_run})
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "the driver failed with the log ${_run}: ${_result}\n${_log_${_run}}")
+  endif()
+endforeach()
+string(STRIP "${_hash_off}" _hash_off)
+string(STRIP "${_hash_on}" _hash_on)
+if(_hash_off STREQUAL "" OR NOT _hash_off STREQUAL _hash_on)
+  message(FATAL_ERROR "the state hashes differ: without the log ${_hash_off}, with it ${_hash_on}")
+endif()
+if(NOT _log_on MATCHES "\\] report: gold " OR NOT _log_on MATCHES "\\] report city ")
+  message(FATAL_ERROR "the log wrote no report:\n${_log_on}")
+endif()
+if(_log_off MATCHES "\\[ai ")
+  message(FATAL_ERROR "without TAVRO_AI_LOG the log wrote:\n${_log_off}")
+endif()
+message(STATUS "state hash after 6000 ticks, with and without the log: ${_hash_on}")

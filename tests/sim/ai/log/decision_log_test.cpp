@@ -1,0 +1,225 @@
+// The decision log's lines, in a program CTest runs with TAVRO_AI_LOG set to
+// an empty value.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sim/ai/engine.h"
+#include "sim/towns/goods_ledger.h"
+#include "tests/sim/ai/ai_fixture.h"
+
+namespace tavro::sim::ai {
+namespace {
+
+using fixture::AiGame;
+using fixture::kPirates;
+using fixture::make_city;
+using fixture::make_player;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find('\n', from);
+        lines.push_back(text.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return lines;
+}
+
+// What `run` writes to standard error, line by line.
+template <typename Run>
+std::vector<std::string> logged(Run&& run) {
+    ::testing::internal::CaptureStderr();
+    run();
+    return lines_of(::testing::internal::GetCapturedStderr());
+}
+
+std::size_t count_starting(const std::vector<std::string>& lines, const std::string& start) {
+    std::size_t n = 0;
+    for (const std::string& line : lines) n += line.rfind(start, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// A person (0), a computer (1) with a city on island 0 and the pirates (2).
+AiGame game(std::uint64_t time_ms = 0) {
+    return AiGame({make_player(PlayerKind::human), make_player(PlayerKind::computer),
+                   make_player(PlayerKind::nobody, kPirates)},
+                  {}, time_ms, [](fixture::Game& made) {
+                      City city = make_city(0, 0, 1);
+                      city.residents = {12, 3};
+                      city.capacity = 3200;
+                      made.world.set_cities({city});
+                  });
+}
+
+TEST(DecisionLog, AnEmptyVariableSwitchesTheLogOn) {
+    const char* value = std::getenv("TAVRO_AI_LOG");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "");
+    EXPECT_TRUE(Engine::logging());
+}
+
+TEST(DecisionLog, TheLinesNameThePlayerAndTheWholeSeconds) {
+    AiGame g = game(1999);
+    const AiPlayer& p = g.record(0);
+    EXPECT_EQ(logged([&] { g.engine().log(p, "%s %d", "found", -3); }),
+              (std::vector<std::string>{"[ai 1 1s] found -3"}));
+}
+
+TEST(DecisionLog, TheReportComesOnceAHalfHourFromTheFirstTickSettled) {
+    AiGame g = game(10'000);
+    AiPlayer& p = g.record(0);
+    p.step_timer = 100;  // the first step, which takes the city up, at the second tick
+    const std::vector<std::string> first = logged([&] { g.sim->computers.tick(50); });
+    EXPECT_FALSE(p.settled);
+    EXPECT_EQ(count_starting(first, "[ai 1 10s] report"), 0u);
+    const std::vector<std::string> second = logged([&] { g.sim->computers.tick(50); });
+    ASSERT_TRUE(p.settled);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0],
+              "[ai 1 10s] report: gold 0, civil 0, net 0, earned 0, stage 0, last need kind -1 slot -1");
+    EXPECT_EQ(
+        second[1].rfind("[ai 1 10s] report city 0/0: stage 0, people 15, houses 0 (0/0/0/0/0), land 64, "
+                        "grown16 16, wanted 0, house slot 0/0/0, market 0/0/0 flag 0, food 0 t short ",
+                        0),
+        0u)
+        << second[1];
+    EXPECT_EQ(second[2].rfind("[ai 1 10s] report goods 0/0: tax 0, costs 0, food ", 0), 0u) << second[2];
+    EXPECT_EQ(g.engine().next_report[1], 10'000u + 1'800'000u);
+
+    // Not again until half an hour has passed.
+    Engine& e = g.engine();
+    g.world().time_ms = 10'000 + 1'799'999;
+    EXPECT_TRUE(logged([&] { e.report(p); }).empty());
+    g.world().time_ms = 10'000 + 1'800'000;
+    EXPECT_EQ(count_starting(logged([&] { e.report(p); }), "[ai 1 1810s] report: gold"), 1u);
+    EXPECT_TRUE(logged([&] { e.report(p); }).empty());
+}
+
+TEST(DecisionLog, TheReportShowsTheRecordedNeedAndEveryOwnCity) {
+    AiGame g = game(60'000);
+    AiPlayer& p = g.record(0);
+    g.world().players[1].gold = 4321;
+    p.top_stage = 0x21;
+    g.world().add_city(make_city(1, 2, 1));
+    g.world().add_city(make_city(2, 0, 0));  // another's: planned but not reported
+    g.engine().plan_of(p, 1, 2);
+    g.engine().plan_of(p, 2, 0);
+    CityPlan& plan = g.engine().plan_of(p, 0, 0);
+    plan.stage = 3;
+    plan.flags = CityPlan::kMarketPlaced;
+    plan.slots[9] = {4, 1, 0};
+    plan.slots[8] = {1, 0, 2};
+    plan.slots[31].built = 2;
+    House house;
+    house.island = 0;
+    house.city = 0;
+    for (const std::uint8_t level : {0, 0, 1, 4, 6}) {
+        house.x = static_cast<std::uint16_t>(house.x + 2);
+        house.resident_class = level;
+        g.world().add_house(house);
+    }
+    City& city = g.world().cities[0];
+    city.ensure_ware(21);
+    city.stock[14] = 32 * 7;
+    city.stock[19] = 32 * 3 + 31;
+    city.class_satisfaction = {128, 100};
+    city.tax_rates = {96};
+    g.engine().last_need.assign(2, -1);
+    g.engine().last_need[1] = 3 << 8 | 47;
+    const std::vector<std::string> lines = logged([&] { g.engine().report(p); });
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0],
+              "[ai 1 60s] report: gold 4321, civil 0, net 0, earned 0, stage 33, last need kind 3 slot 47");
+    // The plans in their order: the first city's made with the record.
+    EXPECT_EQ(lines[1],
+              "[ai 1 60s] report city 0/0: stage 3, people 15, houses 5 (2/1/0/0/2), land 64, "
+              "grown16 16, wanted 5, house slot 4/1/0, market 1/0/2 flag 1, food 7 t short 0");
+    EXPECT_EQ(lines[2].rfind("[ai 1 60s] report goods 0/0: ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find("food makers 2/0/0, stock t: cloth 3 alcohol 0"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("content 128/100/0/0/0, tax rate 96/0/0/0/0"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("yard savings 0, all cities short (1/32 t a min): alcohol 0 cloth 0"),
+              std::string::npos)
+        << lines[2];
+    EXPECT_EQ(lines[3].rfind("[ai 1 60s] report city 1/2: stage 0, people 0, houses 0", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("[ai 1 60s] report goods 1/2: ", 0), 0u) << lines[4];
+
+    // A record whose player the World does not have shows gold 0.
+    AiPlayer stranger;
+    stranger.player = 9;
+    EXPECT_EQ(
+        logged([&] { g.engine().report(stranger); }),
+        (std::vector<std::string>{
+            "[ai 9 60s] report: gold 0, civil 0, net 0, earned 0, stage 0, last need kind -1 slot -1"}));
+}
+
+TEST(DecisionLog, SupplyLinesEveryFifteenLedgerPeriods) {
+    AiGame g = game(0);
+    g.world().add_city(make_city(1, 0, 0));  // the person's: no lines
+    const City& city = g.world().cities[0];
+    std::vector<std::size_t> written_at;
+    for (std::uint32_t minute = 1; minute <= 46; ++minute) {
+        for (City& c : g.world().cities) {
+            c.ledger.add(19, GoodsFlow::shipped_in, 32);
+            c.ledger.add(20, GoodsFlow::bought, 32);
+            c.ledger.close_minute(c.stock);
+        }
+        ASSERT_EQ(city.ledger.minutes, minute);
+        const std::vector<std::string> lines = logged([&] {
+            g.engine().log_supply();
+            g.engine().log_supply();
+        });
+        if (lines.empty()) continue;
+        written_at.push_back(minute);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(lines[0].find(']') + 2),
+                  "supply: city 0/0 ware 19 shipped in 480 (demand 0, supply 0, stock 0)");
+    }
+    EXPECT_EQ(written_at, (std::vector<std::size_t>{15, 30, 45}));
+    EXPECT_EQ(g.engine().supply_log.size(), 2u);
+    EXPECT_EQ(g.engine().supply_log[0], 45u);
+    EXPECT_EQ(g.engine().supply_log[1], 0u);
+}
+
+TEST(DecisionLog, TheStepsWriteTheirLines) {
+    AiGame g = game(3000);
+    AiPlayer& p = g.record(0);
+    p.has_city = true;
+    p.city_island = 0;
+    p.city_number = 0;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<std::string> more = logged([&] { g.engine().slot_fail(p, 9); });
+        lines.insert(lines.end(), more.begin(), more.end());
+        EXPECT_EQ(lines.size(), i == 3 ? 1u : 0u);
+    }
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"[ai 1 3s] city 0/0: no site for slot 9 after repeated tries"}));
+
+    // A player with nothing but ships and no island hands them over, a line
+    // each.
+    g.world().set_cities({});
+    Ship ship;
+    ship.owner = 1;
+    ship.figure = 21;
+    g.world().add_ship(ship);
+    g.world().add_ship(ship);
+    p.has_city = false;
+    p.settlement.exploring = true;
+    const std::vector<std::string> handed = logged([&] { g.engine().root(p); });
+    EXPECT_EQ(handed, (std::vector<std::string>{
+                          "[ai 1 3s] no island for a city: ship " + std::to_string(g.world().ships[0].id) +
+                              " goes to the pirates",
+                          "[ai 1 3s] no island for a city: ship " + std::to_string(g.world().ships[1].id) +
+                              " goes to the pirates",
+                      }));
+    EXPECT_EQ(g.world().ships[0].owner, 2);
+}
+
+}  // namespace
+}  // namespace tavro::sim::ai
