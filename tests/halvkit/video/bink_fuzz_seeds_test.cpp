@@ -3,9 +3,6 @@
 // it checks that the stored seeds still decode as they were made to.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +10,12 @@
 #include "halvkit/video/bink/bink2_video.h"
 #include "halvkit/video/bink/bink_audio.h"
 #include "tests/support/bink_clips.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tools/halvwrite/bink_writer.h"
 
 namespace halvkit::video::bink_seeds_test {
 namespace {
 
-namespace fs = std::filesystem;
 using halvwrite::BinkClip;
 using halvwrite::Bytes;
 using tavro_test::BinkPick;
@@ -28,28 +25,10 @@ struct Seed {
     Bytes bytes;
 };
 
-fs::path corpus(const std::string& target) {
-    return fs::path(TAVRO_SOURCE_DIR) / "fuzz" / "corpus" / target;
-}
-
-bool writing() {
-    const char* value = std::getenv("TAVRO_WRITE_FUZZ_SEEDS");
-    return value != nullptr && std::string(value) == "1";
-}
-
 std::vector<Seed> stored(const std::string& target, const std::vector<Seed>& seeds) {
     std::vector<Seed> found;
-    for (const Seed& seed : seeds) {
-        const fs::path path = corpus(target) / seed.name;
-        if (writing()) {
-            fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.bytes.data()),
-                       static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        found.push_back({seed.name, Bytes(std::istreambuf_iterator<char>(in), {})});
-    }
+    for (const Seed& seed : seeds)
+        found.push_back({seed.name, tavro_test::kept_fuzz_seed(target, seed.name, seed.bytes)});
     return found;
 }
 
@@ -225,6 +204,7 @@ TEST(BinkFuzzSeeds, FileSeedsDecodeAsMade) {
     for (std::size_t i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(made[i].name);
         EXPECT_EQ(file_outcome(kept[i].bytes), file_outcome(made[i].bytes));
+        EXPECT_LT(made[i].bytes.size(), 16384u);
     }
     EXPECT_EQ(file_outcome(made[0].bytes), "3 frames, 2880");
     EXPECT_EQ(file_outcome(made[3].bytes), "2 frames, 960");
@@ -238,6 +218,7 @@ TEST(BinkFuzzSeeds, PictureSeedsDecodeAsMade) {
     for (std::size_t i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(made[i].name);
         EXPECT_EQ(picture_outcome(kept[i].bytes), picture_outcome(made[i].bytes));
+        EXPECT_LT(made[i].bytes.size(), 16384u);
     }
     EXPECT_EQ(picture_outcome(made[0].bytes), "ok; ok; ok; ok; ");
     EXPECT_EQ(picture_outcome(made[3].bytes), "ok; Bink 2: damaged slice 0; ");
@@ -249,6 +230,7 @@ TEST(BinkFuzzSeeds, AudioSeedsDecodeAsMade) {
     for (std::size_t i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(made[i].name);
         EXPECT_EQ(audio_outcome(kept[i].bytes), audio_outcome(made[i].bytes));
+        EXPECT_LT(made[i].bytes.size(), 16384u);
     }
     EXPECT_EQ(audio_outcome(made[0].bytes), "ok 3840; ok 7680; ");
     EXPECT_EQ(audio_outcome(made[3].bytes), "ok 960; Bink audio: incomplete packet 1440; ");
