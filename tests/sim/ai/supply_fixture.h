@@ -52,6 +52,10 @@ inline assets::BuildingTable supply_table() {
         maker.interval = 60;
         b.add(maker);
     }
+    // The yard works with wood and cloth.
+    assets::BuildingType& yard = type_of(b.table, kShipyard);
+    yard.raw = S::kWood;
+    yard.work_ware = S::kCloth;
     b.table.food_ware = S::kFood;
     b.table.tools_ware = S::kTools;
     b.table.wood_ware = S::kWood;
@@ -148,6 +152,23 @@ struct SupplyGame : Supply {
         p().home_island = at(city).island;
         p().home_number = at(city).number;
         p().city_count = e().own_city_count(kComputer);
+    }
+    // The computer's shipyard (3 x 3) at island cell (x, y) of the city,
+    // known to its record.
+    CostBuilding& yard(std::size_t city, std::uint16_t x, std::uint16_t y) {
+        const City& c = at(city);
+        IslandMap& map = w().islands[c.island].map;
+        EXPECT_TRUE(map.build(*g.game.buildings.by_id(kShipyard), x, y, 0, 0, c.owner, c.number).ok());
+        CostBuilding record;
+        record.island = c.island;
+        record.x = x;
+        record.y = y;
+        w().add_cost_building(record);
+        p().has_yard = true;
+        p().yard_island = c.island;
+        p().yard_x = x;
+        p().yard_y = y;
+        return w().cost_buildings.back();
     }
     // A sloop at world tile (x, y) with these wares in its holds (32 each);
     // its id.
