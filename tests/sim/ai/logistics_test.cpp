@@ -51,12 +51,6 @@ struct Round {
     }
 };
 
-Rules classic_ai() {
-    Rules rules;
-    rules.bugs.classic_ai = true;
-    return rules;
-}
-
 TEST(Logistics, ThePiratesRecordAndTheNoLogisticsFlagDoNothing) {
     Round r;
     const std::uint32_t id = r.t.ship(SupplyGame::kComputer, 40, 40, {SupplyGame::kCloth});
@@ -79,7 +73,7 @@ TEST(Logistics, ThePiratesRecordAndTheNoLogisticsFlagDoNothing) {
 TEST(Logistics, WithoutAHomeCityOnlyTheMissionsAndPatrolsRun) {
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "classic" : "own");
-        Round r(classic ? classic_ai() : Rules{});
+        Round r(classic ? fixture::classic_ai_rules() : Rules{});
         r.t.city(1, 0, SupplyGame::kComputer);
         r.p().city_count = 2;
         r.p().has_home = false;
@@ -137,7 +131,7 @@ TEST(Logistics, AWhiteFlagComesDownWhenNoPirateIsNear) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Round r(c.classic ? classic_ai() : Rules{});
+        Round r(c.classic ? fixture::classic_ai_rules() : Rules{});
         const std::uint32_t id = r.t.ship(SupplyGame::kComputer, 30, 30);
         r.give_route(id);
         r.t.s(id).white_flag = true;

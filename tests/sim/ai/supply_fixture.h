@@ -70,6 +70,13 @@ inline assets::BuildingTable supply_table() {
     return std::move(b.table);
 }
 
+// The rules of Halvoria's own computer players.
+inline Rules classic_ai_rules() {
+    Rules rules;
+    rules.bugs.classic_ai = true;
+    return rules;
+}
+
 struct SupplyGame : Supply {
     AiGame g;
 
@@ -98,6 +105,14 @@ struct SupplyGame : Supply {
         w().diplomacy.relation(other, kComputer).trade = state;
     }
 
+    // One more 8 x 8 grass island at world (x, y); its index.
+    std::uint16_t island(std::uint32_t x, std::uint32_t y) {
+        const auto number = static_cast<std::uint16_t>(w().islands.size() + 1);
+        EXPECT_TRUE(
+            w().add_island(make_island(number, x, y, 8, 8, g.game.buildings.by_id(kGrass)), &g.game.buildings)
+                .ok());
+        return static_cast<std::uint16_t>(w().islands.size() - 1);
+    }
     // A city with its Kontor at island cell (x, y), a store of 200 t and
     // `residents` of the first class; its index in the World's list.
     std::size_t city(std::uint16_t island, std::uint8_t number, std::uint8_t owner, std::uint16_t x = 3,

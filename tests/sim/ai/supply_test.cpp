@@ -122,12 +122,6 @@ struct Planning {
     }
 };
 
-Rules classic_rules() {
-    Rules rules;
-    rules.bugs.classic_ai = true;
-    return rules;
-}
-
 TEST(SupplyPlanning, AnOwnCityKeepsAStepAboveWhatItKeeps) {
     Planning s;
     const std::size_t other = s.t.city(1, 0, SupplyGame::kComputer);
@@ -277,7 +271,7 @@ TEST(SupplyPlanning, APartnerIsChosenByPriceAndVoyage) {
 }
 
 TEST(SupplyPlanning, TheClassicAiTakesTheFirstOwnCityElsewhereWithMoreThanItsReserve) {
-    Planning s(classic_rules());
+    Planning s(fixture::classic_ai_rules());
     const std::size_t far = s.t.city(2, 0, SupplyGame::kComputer);
     const std::size_t near = s.t.city(1, 0, SupplyGame::kComputer);
     s.t.stock(near, SupplyGame::kCloth, 5000);
@@ -319,7 +313,7 @@ TEST(SupplyPlanning, ANewCityTakesFiveWaresAndMoreAtHigherStages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.stage));
-        Planning s(classic_rules());
+        Planning s(fixture::classic_ai_rules());
         s.p().top_stage = c.stage;
         std::uint32_t threshold = 0;
         const WareList list = s.e().supply_wares(s.p(), s.home(), threshold);
@@ -327,7 +321,7 @@ TEST(SupplyPlanning, ANewCityTakesFiveWaresAndMoreAtHigherStages) {
         EXPECT_EQ(threshold, c.threshold);
     }
     // With the classic AI a demand of the city's people adds its group.
-    Planning s(classic_rules(), 2560);
+    Planning s(fixture::classic_ai_rules(), 2560);
     s.t.g.game.buildings.classes[0].needs = {{16, 1}, {17, 1}};
     std::uint32_t threshold = 0;
     EXPECT_EQ(s.e().supply_wares(s.p(), s.home(), threshold).size, 12u);
@@ -371,7 +365,7 @@ TEST(SupplyPlanning, HowUrgentlyACityNeedsAWare) {
     s.t.stock(s.home_city, SupplyGame::kCloth, 0);
     EXPECT_EQ(s.e().supply_urgency(home, SupplyGame::kCloth, 320), Engine::kNotNeeded);
     // The classic AI asks the stock alone.
-    Planning c(classic_rules(), 2560);
+    Planning c(fixture::classic_ai_rules(), 2560);
     c.t.stock(c.home_city, SupplyGame::kFood, 600);
     EXPECT_EQ(c.e().supply_urgency(c.home(), SupplyGame::kFood, 320), Engine::kNotNeeded);
 }
