@@ -102,26 +102,29 @@ void Engine::logistics(AiPlayer& p) {
                 withdraw.kind = kWithdrawFromSale;
                 execute(withdraw);
             }
-            Ship& s = *world.ship(id);
-            const auto carries_missing = [&](const CargoSlot& hold) {
-                return hold.amount > 0 && goods_ware(hold.ware) &&
-                       stock_of(*home, hold.ware) < home->capacity;
-            };
-            const bool missing = std::any_of(s.cargo.begin(), s.cargo.end(), carries_missing);
-            if (missing && !s.route_active) {
-                if (ship_at_city(s, *home)) {
-                    unload_at(*home, s, false, false);
-                    arm_one(*home, s);
+            // Looked up again after the order, which leaves the ship list as it was.
+            if (Ship* picked = world.ship(id)) {
+                Ship& s = *picked;
+                const auto carries_missing = [&](const CargoSlot& hold) {
+                    return hold.amount > 0 && goods_ware(hold.ware) &&
+                           stock_of(*home, hold.ware) < home->capacity;
+                };
+                const bool missing = std::any_of(s.cargo.begin(), s.cargo.end(), carries_missing);
+                if (missing && !s.route_active) {
+                    if (ship_at_city(s, *home)) {
+                        unload_at(*home, s, false, false);
+                        arm_one(*home, s);
+                    } else {
+                        send_to_city(p, s, *home);
+                    }
+                } else if (rivals()) {
+                    City& destination = supply_destination(p, *home);
+                    if (!home_supply_route(p, s, destination) && &destination != home) {
+                        home_supply_route(p, s, *home);
+                    }
                 } else {
-                    send_to_city(p, s, *home);
+                    home_supply_route(p, s, *home);
                 }
-            } else if (rivals()) {
-                City& destination = supply_destination(p, *home);
-                if (!home_supply_route(p, *world.ship(id), destination) && &destination != home) {
-                    home_supply_route(p, *world.ship(id), *home);
-                }
-            } else {
-                home_supply_route(p, s, *home);
             }
         }
         if (rivals() && !p.pirate) colony_plan(p, false);
