@@ -311,9 +311,17 @@ WareList Engine::supply_wares(const AiPlayer& p, const City& city, std::uint32_t
         const std::uint64_t urgency = supply_urgency(city, ware, threshold);
         keyed[i] = Keyed{!(ware == buildings.food_ware && urgency < kTenMinutes), urgency, ware};
     }
-    std::stable_sort(
-        keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(list.size),
-        [](const Keyed& a, const Keyed& b) { return a.rest != b.rest ? !a.rest : a.urgency < b.urgency; });
+    const auto before = [](const Keyed& a, const Keyed& b) {
+        return a.rest != b.rest ? !a.rest : a.urgency < b.urgency;
+    };
+    // Inserting in place: a stable sort of so few asks for no buffer, which
+    // std::stable_sort would allocate in every round.
+    for (std::size_t i = 1; i < list.size; ++i) {
+        const Keyed moved = keyed[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moved, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
+        keyed[j] = moved;
+    }
     for (std::size_t i = 0; i < list.size; ++i) list.wares[i] = keyed[i].ware;
     return list;
 }
