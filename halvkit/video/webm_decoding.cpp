@@ -1,0 +1,318 @@
+// What a Webm does once opened: pictures through dav1d, their conversion to
+// RGBA, and whole sound tracks through libopus.
+#include <opus/opus_multistream.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "halvkit/video/webm.h"
+#include "halvkit/video/webm_decoder.h"
+
+namespace halvkit::video {
+
+namespace webm_decoding {
+namespace {
+
+using core::Error;
+using core::ErrorKind;
+
+constexpr int kMostRounds = 64;
+constexpr int kOpusRate = 48000;
+constexpr int kLongestPacket = 5760;  // 120 ms at 48 kHz
+constexpr std::size_t kMostSoundBytes = 134217726;
+constexpr std::size_t kOpusHeadSize = 19;
+constexpr std::size_t kMappingAt = 21;
+
+Error failure(ErrorKind kind, const std::string& text) {
+    return Error{kind, "WebM: " + text};
+}
+
+// Rounded to the nearest integer, halves away from zero.
+std::int32_t rounded(double v) {
+    return static_cast<std::int32_t>(std::round(v));
+}
+
+std::uint8_t clamped(std::int32_t v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+struct Matrix {
+    double kr = 0;
+    double kb = 0;
+};
+
+constexpr Matrix kBt601{0.299, 0.114};
+constexpr Matrix kBt709{0.2126, 0.0722};
+constexpr Matrix kBt2020{0.2627, 0.0593};
+
+// The matrix of the sequence header's coefficients (H.273's code points);
+// without one that is known, high-definition pictures are taken as BT.709 and
+// smaller ones as BT.601.
+Matrix matrix_of(const Dav1dSequenceHeader* header, std::uint32_t height) {
+    if (header != nullptr) {
+        switch (header->mtrx) {
+            case DAV1D_MC_BT470BG:
+            case DAV1D_MC_BT601:
+                return kBt601;
+            case DAV1D_MC_BT709:
+                return kBt709;
+            case DAV1D_MC_BT2020_NCL:
+                return kBt2020;
+            default:
+                break;
+        }
+    }
+    return height >= 720 ? kBt709 : kBt601;
+}
+
+// One row of chroma terms, widened to one entry per luma column: what red,
+// green and blue add to the luma term before the shift, rounding included.
+struct ChromaRow {
+    std::vector<std::int32_t> red;
+    std::vector<std::int32_t> green;
+    std::vector<std::int32_t> blue;
+
+    void fill(const std::uint8_t* cb, const std::uint8_t* cr, std::size_t columns, int shift,
+              const Webm::Factors& f) {
+        red.resize(columns);
+        green.resize(columns);
+        blue.resize(columns);
+        for (std::size_t x = 0; x < columns; ++x) {
+            const std::int32_t u = cb[x >> shift] - 128;
+            const std::int32_t v = cr[x >> shift] - 128;
+            red[x] = f.cr_r * v + 32768;
+            green[x] = 32768 - (f.cb_g * u + f.cr_g * v);
+            blue[x] = f.cb_b * u + 32768;
+        }
+    }
+};
+
+void convert_row(const std::uint8_t* luma, const ChromaRow& chroma, std::size_t columns,
+                 const Webm::Factors& f, std::uint8_t* out) {
+    const std::int32_t* red = chroma.red.data();
+    const std::int32_t* green = chroma.green.data();
+    const std::int32_t* blue = chroma.blue.data();
+    for (std::size_t x = 0; x < columns; ++x) {
+        const std::int32_t l = (luma[x] - f.y0) * f.yk;
+        out[4 * x] = clamped((l + red[x]) >> 16);
+        out[4 * x + 1] = clamped((l + green[x]) >> 16);
+        out[4 * x + 2] = clamped((l + blue[x]) >> 16);
+    }
+}
+
+void convert_grey_row(const std::uint8_t* luma, std::size_t columns, const Webm::Factors& f,
+                      std::uint8_t* out) {
+    for (std::size_t x = 0; x < columns; ++x) {
+        const std::uint8_t grey = clamped(((luma[x] - f.y0) * f.yk + 32768) >> 16);
+        out[4 * x] = grey;
+        out[4 * x + 1] = grey;
+        out[4 * x + 2] = grey;
+    }
+}
+
+// The Opus identification header's fields that decoding needs.
+struct OpusSetup {
+    int channels = 0;
+    std::uint32_t pre_skip = 0;
+    double gain = 1;
+    int streams = 1;
+    int coupled = 0;
+    std::vector<unsigned char> mapping;
+};
+
+core::Result<OpusSetup> read_opus_head(const std::vector<std::uint8_t>& head) {
+    OpusSetup setup;
+    if (head.size() < kOpusHeadSize) return failure(ErrorKind::damaged, "damaged Opus channel mapping");
+    setup.channels = head[9];
+    setup.pre_skip = static_cast<std::uint32_t>(head[10] | head[11] << 8);
+    const auto gain = static_cast<std::int16_t>(head[16] | head[17] << 8);
+    setup.gain = std::pow(10.0, gain / (20.0 * 256.0));
+    const std::uint8_t family = head[18];
+    if (family != 0) {
+        if (head.size() < kMappingAt + static_cast<std::size_t>(setup.channels))
+            return failure(ErrorKind::damaged, "damaged Opus channel mapping");
+        setup.streams = head[19];
+        setup.coupled = head[20];
+        setup.mapping.assign(head.begin() + kMappingAt, head.begin() + kMappingAt + setup.channels);
+        return setup;
+    }
+    if (setup.channels > 2)
+        return failure(ErrorKind::damaged, "Opus without a channel mapping for more than two channels");
+    setup.streams = 1;
+    setup.coupled = setup.channels == 2 ? 1 : 0;
+    setup.mapping = {0, 1};
+    return setup;
+}
+
+struct DestroyOpus {
+    void operator()(OpusMSDecoder* decoder) const { opus_multistream_decoder_destroy(decoder); }
+};
+
+// Releases the data block however the decoding ends.
+struct DataBlock {
+    Dav1dData data{};
+    ~DataBlock() { dav1d_data_unref(&data); }
+};
+
+}  // namespace
+}  // namespace webm_decoding
+
+Webm::Factors Webm::factors(double kr, double kb, bool full_range) {
+    using webm_decoding::rounded;
+    const double s = full_range ? 1.0 : 255.0 / 224.0;
+    const double kg = 1.0 - kr - kb;
+    Factors f;
+    f.y0 = full_range ? 0 : 16;
+    f.yk = full_range ? 65536 : rounded(65536.0 * 255.0 / 219.0);
+    f.cr_r = rounded(s * 2.0 * (1.0 - kr) * 65536.0);
+    f.cb_b = rounded(s * 2.0 * (1.0 - kb) * 65536.0);
+    f.cr_g = rounded(kr * 2.0 * (1.0 - kr) / kg * s * 65536.0);
+    f.cb_g = rounded(2.0 * (1.0 - kb) * kb / kg * s * 65536.0);
+    return f;
+}
+
+core::Result<core::Ok> Webm::next() {
+    using core::ErrorKind;
+    using webm_decoding::failure;
+    if (position >= frame_count) return failure(ErrorKind::invalid, "no more frames");
+    const std::string index = std::to_string(position);
+    if (position >= frames.size() || !source || !decoder ||
+        !source->read(frames[position].offset, frames[position].size, decoder->buffer)) {
+        return failure(ErrorKind::damaged, "cannot read frame " + index);
+    }
+    ++position;
+    if (decoder->context == nullptr)
+        return failure(ErrorKind::platform, "the AV1 decoder could not be started");
+
+    webm_decoding::DataBlock block;
+    std::uint8_t* bytes = dav1d_data_create(&block.data, decoder->buffer.size());
+    if (bytes == nullptr) return failure(ErrorKind::platform, "out of memory");
+    if (!decoder->buffer.empty()) std::memcpy(bytes, decoder->buffer.data(), decoder->buffer.size());
+
+    bool received = false;
+    for (int round = 0; round < webm_decoding::kMostRounds && (block.data.sz > 0 || !received); ++round) {
+        if (block.data.sz > 0) {
+            const int sent = dav1d_send_data(decoder->context, &block.data);
+            if (sent < 0 && sent != DAV1D_ERR(EAGAIN))
+                return failure(ErrorKind::damaged, "damaged picture in frame " + index);
+        }
+        Dav1dPicture picture{};
+        const int got = dav1d_get_picture(decoder->context, &picture);
+        if (got == DAV1D_ERR(EAGAIN)) {
+            if (block.data.sz > 0) continue;
+            break;
+        }
+        if (got < 0) return failure(ErrorKind::damaged, "damaged picture in frame " + index);
+        if (picture.p.bpc != 8) {
+            dav1d_picture_unref(&picture);
+            return failure(ErrorKind::unsupported, "only pictures of 8 bits per component");
+        }
+        if (decoder->has_picture) dav1d_picture_unref(&decoder->picture);
+        decoder->picture = picture;
+        decoder->has_picture = true;
+        received = true;
+    }
+    return core::Ok{};
+}
+
+void Webm::rewind() {
+    if (decoder && decoder->context != nullptr) dav1d_flush(decoder->context);
+    position = 0;
+}
+
+void Webm::to_rgba(std::vector<std::uint8_t>& out) const {
+    const std::size_t row_bytes = std::size_t{width} * 4;
+    out.assign(row_bytes * height, 0);
+    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    if (!decoder || !decoder->has_picture) return;
+
+    const Dav1dPicture& p = decoder->picture;
+    const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(std::max(p.p.h, 0)), height);
+    const std::size_t columns = std::min<std::size_t>(static_cast<std::size_t>(std::max(p.p.w, 0)), width);
+    const webm_decoding::Matrix m = webm_decoding::matrix_of(p.seq_hdr, height);
+    const bool full_range = p.seq_hdr != nullptr && p.seq_hdr->color_range != 0;
+    const Factors f = factors(m.kr, m.kb, full_range);
+    const auto* luma = static_cast<const std::uint8_t*>(p.data[0]);
+
+    if (p.p.layout == DAV1D_PIXEL_LAYOUT_I400) {
+        for (std::size_t y = 0; y < rows; ++y)
+            webm_decoding::convert_grey_row(luma + static_cast<std::ptrdiff_t>(y) * p.stride[0], columns, f,
+                                            out.data() + y * row_bytes);
+        return;
+    }
+    const int shift_x = p.p.layout == DAV1D_PIXEL_LAYOUT_I444 ? 0 : 1;
+    const int shift_y = p.p.layout == DAV1D_PIXEL_LAYOUT_I420 ? 1 : 0;
+    const auto* cb = static_cast<const std::uint8_t*>(p.data[1]);
+    const auto* cr = static_cast<const std::uint8_t*>(p.data[2]);
+    webm_decoding::ChromaRow chroma;
+    std::size_t filled = static_cast<std::size_t>(-1);
+    for (std::size_t y = 0; y < rows; ++y) {
+        const std::size_t chroma_row = y >> shift_y;
+        if (chroma_row != filled) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(chroma_row) * p.stride[1];
+            chroma.fill(cb + at, cr + at, columns, shift_x, f);
+            filled = chroma_row;
+        }
+        webm_decoding::convert_row(luma + static_cast<std::ptrdiff_t>(y) * p.stride[0], chroma, columns, f,
+                                   out.data() + y * row_bytes);
+    }
+}
+
+core::Result<audio::Pcm> Webm::audio(std::size_t track) const {
+    using core::ErrorKind;
+    using webm_decoding::failure;
+    audio::Pcm pcm;
+    pcm.rate = webm_decoding::kOpusRate;
+    pcm.channels = 1;
+    if (track >= packets.size() || !source) return pcm;
+    const Packets& sound = packets[track];
+    HALVKIT_TRY(const webm_decoding::OpusSetup setup, webm_decoding::read_opus_head(sound.head));
+
+    int status = 0;
+    const std::unique_ptr<OpusMSDecoder, webm_decoding::DestroyOpus> opus(
+        opus_multistream_decoder_create(webm_decoding::kOpusRate, setup.channels, setup.streams,
+                                        setup.coupled, setup.mapping.data(), &status));
+    if (!opus || status != OPUS_OK) return failure(ErrorKind::damaged, "the Opus header is not usable");
+
+    const auto channels = static_cast<std::size_t>(setup.channels);
+    const std::size_t kept_channels = std::min<std::size_t>(channels, 2);
+    std::vector<float> decoded(static_cast<std::size_t>(webm_decoding::kLongestPacket) * channels);
+    std::vector<std::uint8_t> packet;
+    std::uint32_t skip = setup.pre_skip;
+    for (std::size_t i = 0; i < sound.frames.size(); ++i) {
+        const Frame& at = sound.frames[i];
+        // libopus takes a packet's length as a signed 32-bit number.
+        if (at.size > static_cast<std::uint32_t>(std::numeric_limits<opus_int32>::max()))
+            return failure(ErrorKind::damaged, "damaged sound packet");
+        if (!source->read(at.offset, at.size, packet))
+            return failure(ErrorKind::damaged, "cannot read a sound packet");
+        const int n =
+            opus_multistream_decode_float(opus.get(), packet.data(), static_cast<opus_int32>(packet.size()),
+                                          decoded.data(), webm_decoding::kLongestPacket, 0);
+        if (n < 0) return failure(ErrorKind::damaged, "damaged sound packet");
+        const std::int64_t keep = std::int64_t{n} - (i < sound.discards.size() ? sound.discards[i] : 0);
+        std::size_t first = 0;
+        if (keep > 0 && skip > 0) {
+            first = std::min<std::size_t>(skip, static_cast<std::size_t>(keep));
+            skip -= static_cast<std::uint32_t>(first);
+        }
+        for (std::size_t frame = first; static_cast<std::int64_t>(frame) < keep; ++frame) {
+            if (pcm.samples.size() * sizeof(std::int16_t) > webm_decoding::kMostSoundBytes)
+                return failure(ErrorKind::limit, "the sound is too long");
+            const float* in = decoded.data() + frame * channels;
+            for (std::size_t c = 0; c < kept_channels; ++c) {
+                const double v = std::round(static_cast<double>(in[c]) * setup.gain * 32767.0);
+                pcm.samples.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
+            }
+        }
+    }
+    pcm.channels = static_cast<std::uint8_t>(kept_channels);
+    return pcm;
+}
+
+}  // namespace halvkit::video
