@@ -149,6 +149,18 @@ core::Result<OpusSetup> read_opus_head(const std::vector<std::uint8_t>& head) {
     return setup;
 }
 
+// Decoded frames of `channels` floats as 16-bit samples of the first
+// `kept` channels, scaled by the gain and rounded.
+void append_samples(const float* in, std::size_t frames, std::size_t channels, std::size_t kept, double gain,
+                    std::int16_t* out) {
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        for (std::size_t c = 0; c < kept; ++c) {
+            const double v = std::round(static_cast<double>(in[frame * channels + c]) * gain * 32767.0);
+            *out++ = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+        }
+    }
+}
+
 struct DestroyOpus {
     void operator()(OpusMSDecoder* decoder) const { opus_multistream_decoder_destroy(decoder); }
 };
@@ -285,11 +297,11 @@ core::Result<audio::Pcm> Webm::audio(std::size_t track) const {
     std::vector<std::uint8_t> packet;
     std::uint32_t skip = setup.pre_skip;
     for (std::size_t i = 0; i < sound.frames.size(); ++i) {
-        const Frame& at = sound.frames[i];
+        const Frame& where = sound.frames[i];
         // libopus takes a packet's length as a signed 32-bit number.
-        if (at.size > static_cast<std::uint32_t>(std::numeric_limits<opus_int32>::max()))
+        if (where.size > static_cast<std::uint32_t>(std::numeric_limits<opus_int32>::max()))
             return failure(ErrorKind::damaged, "damaged sound packet");
-        if (!source->read(at.offset, at.size, packet))
+        if (!source->read(where.offset, where.size, packet))
             return failure(ErrorKind::damaged, "cannot read a sound packet");
         const int n =
             opus_multistream_decode_float(opus.get(), packet.data(), static_cast<opus_int32>(packet.size()),
@@ -301,15 +313,19 @@ core::Result<audio::Pcm> Webm::audio(std::size_t track) const {
             first = std::min<std::size_t>(skip, static_cast<std::size_t>(keep));
             skip -= static_cast<std::uint32_t>(first);
         }
-        for (std::size_t frame = first; static_cast<std::int64_t>(frame) < keep; ++frame) {
-            if (pcm.samples.size() * sizeof(std::int16_t) > webm_decoding::kMostSoundBytes)
-                return failure(ErrorKind::limit, "the sound is too long");
-            const float* in = decoded.data() + frame * channels;
-            for (std::size_t c = 0; c < kept_channels; ++c) {
-                const double v = std::round(static_cast<double>(in[c]) * setup.gain * 32767.0);
-                pcm.samples.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
-            }
-        }
+        if (keep <= static_cast<std::int64_t>(first)) continue;
+        const std::size_t count = static_cast<std::size_t>(keep) - first;
+        // A frame is appended only while the samples so far hold at most the
+        // limit's bytes.
+        const std::size_t held = pcm.samples.size() * sizeof(std::int16_t);
+        const std::size_t frame_bytes = kept_channels * sizeof(std::int16_t);
+        if (held > webm_decoding::kMostSoundBytes ||
+            count - 1 > (webm_decoding::kMostSoundBytes - held) / frame_bytes)
+            return failure(ErrorKind::limit, "the sound is too long");
+        const std::size_t at = pcm.samples.size();
+        pcm.samples.resize(at + count * kept_channels);
+        webm_decoding::append_samples(decoded.data() + first * channels, count, channels, kept_channels,
+                                      setup.gain, pcm.samples.data() + at);
     }
     pcm.channels = static_cast<std::uint8_t>(kept_channels);
     return pcm;
