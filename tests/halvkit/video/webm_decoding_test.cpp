@@ -14,6 +14,7 @@
 #include "tests/support/webm_clips.h"
 
 namespace {
+namespace webm_decoding {
 
 namespace hv = halvkit::video;
 namespace tw = tavro_test::webm;
@@ -460,4 +461,5 @@ TEST(WebmSound, TheLongestSound) {
     }
 }
 
+}  // namespace webm_decoding
 }  // namespace

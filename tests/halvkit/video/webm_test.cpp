@@ -15,6 +15,7 @@
 #include "tests/support/webm_clips.h"
 
 namespace {
+namespace webm_reader {
 
 namespace hv = halvkit::video;
 namespace ebml = mediawrite::ebml;
@@ -589,4 +590,5 @@ TEST(WebmReader, SourceAndMoves) {
     EXPECT_EQ(assigned.position, 0u);
 }
 
+}  // namespace webm_reader
 }  // namespace
