@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,10 +38,6 @@ std::int32_t rounded(double v) {
     return static_cast<std::int32_t>(std::round(v));
 }
 
-std::uint8_t clamped(std::int32_t v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
-
 struct Matrix {
     double kr = 0;
     double kb = 0;
@@ -70,49 +67,68 @@ Matrix matrix_of(const Dav1dSequenceHeader* header, std::uint32_t height) {
     return height >= 720 ? kBt709 : kBt601;
 }
 
+// The conversion's loops, also compiled for AVX2 where the processor has it:
+// with eight lanes they take about half the time of the plain ones.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HALVKIT_WEBM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define HALVKIT_WEBM_ROW_LOOP
+#endif
+
 // One row of chroma terms, widened to one entry per luma column: what red,
 // green and blue add to the luma term before the shift, rounding included.
 struct ChromaRow {
     std::vector<std::int32_t> red;
     std::vector<std::int32_t> green;
     std::vector<std::int32_t> blue;
-
-    void fill(const std::uint8_t* cb, const std::uint8_t* cr, std::size_t columns, int shift,
-              const Webm::Factors& f) {
-        red.resize(columns);
-        green.resize(columns);
-        blue.resize(columns);
-        for (std::size_t x = 0; x < columns; ++x) {
-            const std::int32_t u = cb[x >> shift] - 128;
-            const std::int32_t v = cr[x >> shift] - 128;
-            red[x] = f.cr_r * v + 32768;
-            green[x] = 32768 - (f.cb_g * u + f.cr_g * v);
-            blue[x] = f.cb_b * u + 32768;
-        }
-    }
 };
 
-void convert_row(const std::uint8_t* luma, const ChromaRow& chroma, std::size_t columns,
-                 const Webm::Factors& f, std::uint8_t* out) {
-    const std::int32_t* red = chroma.red.data();
-    const std::int32_t* green = chroma.green.data();
-    const std::int32_t* blue = chroma.blue.data();
+HALVKIT_WEBM_ROW_LOOP void fill_chroma(const std::uint8_t* cb, const std::uint8_t* cr, std::size_t columns,
+                                       int shift, const Webm::Factors& f, std::int32_t* red,
+                                       std::int32_t* green, std::int32_t* blue) {
     for (std::size_t x = 0; x < columns; ++x) {
-        const std::int32_t l = (luma[x] - f.y0) * f.yk;
-        out[4 * x] = clamped((l + red[x]) >> 16);
-        out[4 * x + 1] = clamped((l + green[x]) >> 16);
-        out[4 * x + 2] = clamped((l + blue[x]) >> 16);
+        const std::int32_t u = cb[x >> shift] - 128;
+        const std::int32_t v = cr[x >> shift] - 128;
+        red[x] = f.cr_r * v + 32768;
+        green[x] = 32768 - (f.cb_g * u + f.cr_g * v);
+        blue[x] = f.cb_b * u + 32768;
     }
 }
 
-void convert_grey_row(const std::uint8_t* luma, std::size_t columns, const Webm::Factors& f,
-                      std::uint8_t* out) {
+// A pixel's four bytes R, G, B, A in memory order, as one store.
+std::uint32_t packed(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    if constexpr (std::endian::native == std::endian::little) return r | g << 8 | b << 16 | 0xFF000000u;
+    return r << 24 | g << 16 | b << 8 | 0xFFu;
+}
+
+std::uint32_t clamped(std::int32_t v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0, 255));
+}
+
+HALVKIT_WEBM_ROW_LOOP void convert_row(const std::uint8_t* luma, const std::int32_t* red,
+                                       const std::int32_t* green, const std::int32_t* blue,
+                                       std::size_t columns, const Webm::Factors& f, std::uint8_t* out) {
     for (std::size_t x = 0; x < columns; ++x) {
-        const std::uint8_t grey = clamped(((luma[x] - f.y0) * f.yk + 32768) >> 16);
-        out[4 * x] = grey;
-        out[4 * x + 1] = grey;
-        out[4 * x + 2] = grey;
+        const std::int32_t l = (luma[x] - f.y0) * f.yk;
+        const std::uint32_t pixel =
+            packed(clamped((l + red[x]) >> 16), clamped((l + green[x]) >> 16), clamped((l + blue[x]) >> 16));
+        std::memcpy(out + 4 * x, &pixel, 4);
     }
+}
+
+HALVKIT_WEBM_ROW_LOOP void convert_grey_row(const std::uint8_t* luma, std::size_t columns,
+                                            const Webm::Factors& f, std::uint8_t* out) {
+    for (std::size_t x = 0; x < columns; ++x) {
+        const std::uint32_t grey = clamped(((luma[x] - f.y0) * f.yk + 32768) >> 16);
+        const std::uint32_t pixel = packed(grey, grey, grey);
+        std::memcpy(out + 4 * x, &pixel, 4);
+    }
+}
+
+// Opaque black over `pixels` pixels.
+void fill_black(std::uint8_t* out, std::size_t pixels) {
+    const std::uint32_t black = packed(0, 0, 0);
+    for (std::size_t i = 0; i < pixels; ++i) std::memcpy(out + 4 * i, &black, 4);
 }
 
 // The Opus identification header's fields that decoding needs.
@@ -149,15 +165,27 @@ core::Result<OpusSetup> read_opus_head(const std::vector<std::uint8_t>& head) {
     return setup;
 }
 
+// A decoded value scaled to 16 bits: rounded to the nearest integer with
+// halves away from zero, then clamped. Truncation and a look at the part cut
+// off round exactly (the difference of a double and its truncation is
+// exact), without a library call per sample.
+std::int16_t sample_of(double v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -40000.0, 40000.0);
+    auto whole = static_cast<std::int32_t>(v);
+    const double rest = v - whole;
+    if (rest >= 0.5) ++whole;
+    if (rest <= -0.5) --whole;
+    return static_cast<std::int16_t>(std::clamp(whole, -32768, 32767));
+}
+
 // Decoded frames of `channels` floats as 16-bit samples of the first
-// `kept` channels, scaled by the gain and rounded.
+// `kept` channels, scaled by the gain.
 void append_samples(const float* in, std::size_t frames, std::size_t channels, std::size_t kept, double gain,
                     std::int16_t* out) {
     for (std::size_t frame = 0; frame < frames; ++frame) {
-        for (std::size_t c = 0; c < kept; ++c) {
-            const double v = std::round(static_cast<double>(in[frame * channels + c]) * gain * 32767.0);
-            *out++ = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-        }
+        for (std::size_t c = 0; c < kept; ++c)
+            *out++ = sample_of(static_cast<double>(in[frame * channels + c]) * gain * 32767.0);
     }
 }
 
@@ -238,10 +266,14 @@ void Webm::rewind() {
 }
 
 void Webm::to_rgba(std::vector<std::uint8_t>& out) const {
+    // Every byte is written once: the picture's pixels converted, the rest
+    // opaque black.
     const std::size_t row_bytes = std::size_t{width} * 4;
-    out.assign(row_bytes * height, 0);
-    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
-    if (!decoder || !decoder->has_picture) return;
+    out.resize(row_bytes * height);
+    if (!decoder || !decoder->has_picture) {
+        webm_decoding::fill_black(out.data(), std::size_t{width} * height);
+        return;
+    }
 
     const Dav1dPicture& p = decoder->picture;
     const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(std::max(p.p.h, 0)), height);
@@ -250,29 +282,37 @@ void Webm::to_rgba(std::vector<std::uint8_t>& out) const {
     const bool full_range = p.seq_hdr != nullptr && p.seq_hdr->color_range != 0;
     const Factors f = factors(m.kr, m.kb, full_range);
     const auto* luma = static_cast<const std::uint8_t*>(p.data[0]);
-
-    if (p.p.layout == DAV1D_PIXEL_LAYOUT_I400) {
-        for (std::size_t y = 0; y < rows; ++y)
-            webm_decoding::convert_grey_row(luma + static_cast<std::ptrdiff_t>(y) * p.stride[0], columns, f,
-                                            out.data() + y * row_bytes);
-        return;
-    }
+    const bool grey = p.p.layout == DAV1D_PIXEL_LAYOUT_I400;
     const int shift_x = p.p.layout == DAV1D_PIXEL_LAYOUT_I444 ? 0 : 1;
     const int shift_y = p.p.layout == DAV1D_PIXEL_LAYOUT_I420 ? 1 : 0;
     const auto* cb = static_cast<const std::uint8_t*>(p.data[1]);
     const auto* cr = static_cast<const std::uint8_t*>(p.data[2]);
     webm_decoding::ChromaRow chroma;
+    if (!grey) {
+        chroma.red.resize(columns);
+        chroma.green.resize(columns);
+        chroma.blue.resize(columns);
+    }
     std::size_t filled = static_cast<std::size_t>(-1);
     for (std::size_t y = 0; y < rows; ++y) {
-        const std::size_t chroma_row = y >> shift_y;
-        if (chroma_row != filled) {
-            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(chroma_row) * p.stride[1];
-            chroma.fill(cb + at, cr + at, columns, shift_x, f);
-            filled = chroma_row;
+        std::uint8_t* row = out.data() + y * row_bytes;
+        const std::uint8_t* luma_row = luma + static_cast<std::ptrdiff_t>(y) * p.stride[0];
+        if (grey) {
+            webm_decoding::convert_grey_row(luma_row, columns, f, row);
+        } else {
+            const std::size_t chroma_row = y >> shift_y;
+            if (chroma_row != filled) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(chroma_row) * p.stride[1];
+                webm_decoding::fill_chroma(cb + at, cr + at, columns, shift_x, f, chroma.red.data(),
+                                           chroma.green.data(), chroma.blue.data());
+                filled = chroma_row;
+            }
+            webm_decoding::convert_row(luma_row, chroma.red.data(), chroma.green.data(), chroma.blue.data(),
+                                       columns, f, row);
         }
-        webm_decoding::convert_row(luma + static_cast<std::ptrdiff_t>(y) * p.stride[0], chroma, columns, f,
-                                   out.data() + y * row_bytes);
+        webm_decoding::fill_black(row + 4 * columns, width - columns);
     }
+    webm_decoding::fill_black(out.data() + rows * row_bytes, (height - rows) * std::size_t{width});
 }
 
 core::Result<audio::Pcm> Webm::audio(std::size_t track) const {
