@@ -217,6 +217,8 @@ void rgba_reference(benchmark::State& state) {
     if (!clip.next().ok()) state.SkipWithError("damaged frame");
     Dav1dSettings settings;
     dav1d_default_settings(&settings);
+    settings.n_threads = 1;
+    settings.max_frame_delay = 1;
     Dav1dContext* context = nullptr;
     if (dav1d_open(&context, &settings) < 0) {
         state.SkipWithError("no decoder");

@@ -183,6 +183,12 @@ std::int16_t sample_of(double v) {
 // `kept` channels, scaled by the gain.
 void append_samples(const float* in, std::size_t frames, std::size_t channels, std::size_t kept, double gain,
                     std::int16_t* out) {
+    if (channels == kept) {
+        // Every channel is kept: one run over the interleaved values.
+        for (std::size_t i = 0; i < frames * kept; ++i)
+            out[i] = sample_of(static_cast<double>(in[i]) * gain * 32767.0);
+        return;
+    }
     for (std::size_t frame = 0; frame < frames; ++frame) {
         for (std::size_t c = 0; c < kept; ++c)
             *out++ = sample_of(static_cast<double>(in[frame * channels + c]) * gain * 32767.0);
@@ -338,6 +344,7 @@ core::Result<audio::Pcm> Webm::audio(std::size_t track) const {
     std::uint32_t skip = setup.pre_skip;
     for (std::size_t i = 0; i < sound.frames.size(); ++i) {
         const Frame& where = sound.frames[i];
+        const bool first_packet = i == 0;
         // libopus takes a packet's length as a signed 32-bit number.
         if (where.size > static_cast<std::uint32_t>(std::numeric_limits<opus_int32>::max()))
             return failure(ErrorKind::damaged, "damaged sound packet");
@@ -347,6 +354,13 @@ core::Result<audio::Pcm> Webm::audio(std::size_t track) const {
             opus_multistream_decode_float(opus.get(), packet.data(), static_cast<opus_int32>(packet.size()),
                                           decoded.data(), webm_decoding::kLongestPacket, 0);
         if (n < 0) return failure(ErrorKind::damaged, "damaged sound packet");
+        if (first_packet) {
+            // Room for every packet at the first one's length, within the
+            // limit: the samples then grow without being copied.
+            const std::size_t most = webm_decoding::kMostSoundBytes / sizeof(std::int16_t) + kept_channels;
+            pcm.samples.reserve(
+                std::min(sound.frames.size() * static_cast<std::size_t>(n) * kept_channels, most));
+        }
         const std::int64_t keep = std::int64_t{n} - (i < sound.discards.size() ? sound.discards[i] : 0);
         std::size_t first = 0;
         if (keep > 0 && skip > 0) {
