@@ -3,10 +3,13 @@
 // running, each timed with its computers' step on its own (their mean should
 // stay within 20 µs and their slowest within 1 ms, the whole tick's mean
 // within 0.2 ms); saving and loading the computers' part of the running
-// state (within 50 µs and 150 µs), with its size; and on an island of
-// 40 × 40 cells with a road grid, the free land (within 5 µs) and the road
-// scan of a city, anew after a change (within 30 µs) and from its cache
-// while the island stands (within 1 µs). Inputs are made before timing.
+// state (within 50 µs and 150 µs), with its size; on an island of 40 × 40
+// cells with a road grid, the free land (within 5 µs) and the road scan of a
+// city, anew after a change (within 30 µs) and from its cache while the
+// island stands (within 1 µs); and the rounds' measures: a census of the
+// World's forces (within 10 µs), a player's gold budget made afresh (20 µs)
+// and from the tick's cache (0.1 µs), and one strategy plan (30 µs). Inputs
+// are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -207,6 +210,84 @@ void BM_RoadScanCached(benchmark::State& state) {
     state.counters["segments"] = static_cast<double>(grid.player.segments.size());
 }
 BENCHMARK(BM_RoadScanCached)->Unit(benchmark::kMicrosecond);
+
+// A game a minute in, inside a tick of its computers, with the record of
+// the first computer that is no pirate.
+struct InsideTick {
+    ComputersPlayed played;
+    tavro::sim::ai::AiPlayer* player = nullptr;
+
+    InsideTick() {
+        if (!played.game.error.empty()) return;
+        for (tavro::sim::ai::AiPlayer& p : played.game.simulation->computers.state->players) {
+            if (!p.pirate) {
+                player = &p;
+                break;
+            }
+        }
+        played.game.simulation->computers.engine->in_tick = true;
+    }
+    tavro::sim::ai::Engine& engine() { return *played.game.simulation->computers.engine; }
+};
+
+void BM_Census(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ask about");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (auto _ : state) {
+        engine.world_census.valid = false;
+        benchmark::DoNotOptimize(engine.census());
+    }
+    state.counters["soldiers"] = static_cast<double>(inside.played.game.simulation->world.soldiers.size());
+    state.counters["ships"] = static_cast<double>(inside.played.game.simulation->world.ships.size());
+}
+BENCHMARK(BM_Census)->Unit(benchmark::kMicrosecond);
+
+void BM_GoldBudgetFirst(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ask about");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (auto _ : state) {
+        engine.budgets.clear();
+        benchmark::DoNotOptimize(engine.gold_budget(*inside.player));
+    }
+}
+BENCHMARK(BM_GoldBudgetFirst)->Unit(benchmark::kMicrosecond);
+
+void BM_GoldBudgetCached(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ask about");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    engine.gold_budget(*inside.player);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.gold_budget(*inside.player));
+    }
+}
+BENCHMARK(BM_GoldBudgetCached)->Unit(benchmark::kNanosecond);
+
+void BM_PlanStrategy(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to plan for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    engine.census();
+    for (auto _ : state) {
+        engine.plan_strategy(*inside.player);
+        benchmark::DoNotOptimize(inside.player->goal);
+    }
+}
+BENCHMARK(BM_PlanStrategy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -58,6 +58,31 @@ struct Balance {
     // How far a plague reaches, in tiles.
     std::uint32_t plague_radius() const { return general[6]; }
 
+    // The computer players' armies: residents per unit of the population's
+    // army, and the share of the strongest rival's army aimed at, in percent.
+    std::uint32_t inhabitants_per_unit() const { return general[67]; }
+    std::uint32_t rival_army_percent() const { return general[68]; }
+    // Their strategy: seconds between two plans and the seconds each game
+    // level takes off; the army in percent for the goal military, a
+    // conqueror and a trader; the most colony money with the goals gold and
+    // land; how much stronger a rival must be in percent; what a person's
+    // army weighs more per game level above 1, in percent; and the units and
+    // gold a war asks for.
+    std::uint32_t strategy_seconds() const { return general[70]; }
+    std::uint32_t strategy_level_seconds() const { return general[71]; }
+    std::uint32_t military_army_percent() const { return general[72]; }
+    std::uint32_t conqueror_army_percent() const { return general[73]; }
+    std::uint32_t trader_army_percent() const { return general[74]; }
+    std::uint32_t land_colony_money() const { return general[75]; }
+    std::uint32_t pressure_percent() const { return general[76]; }
+    std::uint32_t human_threat_percent() const { return general[77]; }
+    std::uint32_t war_units() const { return general[78]; }
+    std::uint32_t war_money() const { return general[79]; }
+    // Their budget: the minutes it looks ahead, and the minutes of uncovered
+    // costs it keeps as a cushion.
+    std::uint32_t horizon_minutes() const { return general[80]; }
+    std::uint32_t cushion_minutes() const { return general[81]; }
+
     friend bool operator==(const Balance&, const Balance&) = default;
 };
 

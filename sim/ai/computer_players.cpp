@@ -67,8 +67,10 @@ std::vector<ComputerPlayers::View> ComputerPlayers::view() const {
         v.settling = p.settlement.active;
         v.exploring = p.settlement.exploring;
         v.tasks = p.tasks;
+        v.settled = p.settled;
         v.character = p.character;
         v.goal = p.goal;
+        v.stances = p.stances;
         v.cities.reserve(p.plans.size());
         for (const ai::CityPlan& plan : p.plans) {
             View::City& c = v.cities.emplace_back();

@@ -39,8 +39,10 @@ public:
         bool settling = false;
         bool exploring = false;
         std::vector<std::uint8_t> tasks;  // bottom first
+        bool settled = false;
         std::uint8_t character = 0;
         std::uint8_t goal = 0;
+        std::vector<std::uint8_t> stances;  // by player
         std::vector<City> cities;
     };
 

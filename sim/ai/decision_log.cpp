@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/ai/arithmetic.h"
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
 #include "sim/towns/city_economy.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::uint64_t kReportSpacing = 1800000;
 constexpr std::uint32_t kSupplyPeriods = 15;
-constexpr std::uint32_t kUnitsPerTon = 32;
 constexpr std::size_t kReportClasses = 5;
 constexpr std::uint8_t kHouseSlot = 9;
 constexpr std::uint8_t kMarketSlot = 8;
@@ -27,10 +27,6 @@ constexpr std::array<std::uint8_t, 3> kFoodMakerSlots = {31, 19, 5};
 constexpr std::array<std::uint8_t, 7> kReportWares = {19, 18, 15, 16, 17, 20, 21};
 constexpr std::uint8_t kAlcohol = 18;
 constexpr std::uint8_t kCloth = 19;
-
-std::uint32_t tons(const City& city, std::uint8_t ware) {
-    return ware < city.stock.size() ? city.stock[ware] / kUnitsPerTon : 0;
-}
 
 unsigned byte_of(const std::vector<std::uint8_t>& list, std::size_t i) {
     return i < list.size() ? list[i] : 0;

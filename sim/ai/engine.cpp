@@ -8,13 +8,13 @@
 
 #include "assets/building_table.h"
 #include "sim/simulation.h"
+#include "sim/towns/city_economy.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::ai {
 
 namespace {
 
-constexpr std::size_t kComputerStream = 8;
 constexpr std::uint32_t kStepTimerMask = 0xFFF;
 constexpr std::uint32_t kWatchMask = 15;
 constexpr std::uint64_t kWatchSpacing = 1000;
@@ -53,7 +53,8 @@ Engine::Engine(Simulation& simulation, State& saved)
       buildings(simulation.buildings),
       state(saved),
       land_weights(land_weights_of(simulation.buildings)),
-      package_need_list(package_needs(simulation.buildings)) {
+      package_need_list(package_needs(simulation.buildings)),
+      town_scratch(std::make_unique<TownScratch>()) {
     probe_order.player = kNoPlayer;
     // A ware keeps at most four producers, and one without raw material only
     // as its first.
@@ -70,6 +71,10 @@ Engine::~Engine() = default;
 
 std::uint64_t Engine::now() const {
     return world.time_ms;
+}
+
+std::uint8_t Engine::game_level() const {
+    return world.drought_level;
 }
 
 std::uint32_t Engine::draw() {
@@ -440,36 +445,21 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
                                                     [player](const City& c) { return c.owner == player; }));
 }
 
-std::vector<Ship*> Engine::own_ships(const AiPlayer& p) {
-    std::vector<Ship*> ships;
-    for (Ship& ship : world.ships) {
-        if (ship.owner == p.player && !ship.sunk && ship.free_trader == 0 &&
-            ship.figure != Ship::kTradeCart) {
-            ships.push_back(&ship);
-        }
-    }
-    return ships;
-}
-
 // --- the rounds -----------------------------------------------------------------
 //
 // The tick already calls every round at its moment; until a round does its
-// work it changes nothing. The budget refuses every spend until it weighs
-// them, and a pirate's develop task takes itself off so that no stack sticks.
-
-std::int64_t Engine::reserved(const AiPlayer&) const {
-    return 0;
-}
-
-bool Engine::can_commit(const AiPlayer&, const Commitment&, Spend) const {
-    return false;
-}
+// work it changes nothing, and a pirate's develop task takes itself off so
+// that no stack sticks.
 
 void Engine::pirate_develop(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::plan_strategy(AiPlayer&) {}
+void Engine::war_plan(AiPlayer&, bool) {}
+
+void Engine::alliances(AiPlayer&, std::uint64_t, bool) {}
+
+void Engine::restructure(AiPlayer&) {}
 
 void Engine::island_controller() {}
 

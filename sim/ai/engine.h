@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,14 +29,18 @@
 namespace tavro::assets {
 struct BuildingTable;
 struct BuildingType;
+struct FigureTable;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
 class Simulation;
 struct World;
+struct WorldIsland;
 struct Ship;
+struct Soldier;
 struct MapCell;
 struct ComputerOrder;
+struct TownScratch;
 
 // The crop ware a new colony of the player is first founded for: from the
 // computers' build orders, else from the built-in list.
@@ -132,6 +137,62 @@ struct Commitment {
     std::uint32_t delivery = 0;
 };
 
+// The first moment at which a spend would leave too little gold.
+enum class BudgetLimit : std::uint8_t { none = 0, now = 1, delivery = 2, horizon = 3 };
+
+// What a player has and earns, in gold and gold a minute, to test spends
+// against: the gold must stay above the cushion now, at the spend's
+// delivery and at the end of the horizon.
+struct Budget {
+    std::int64_t cash = 0;
+    std::int64_t reserved = 0;  // held back for a colony under way
+    std::int64_t income = 0;    // net, the young colonies' gap taken off
+    std::int64_t outflow = 0;   // spent a minute, the gap added
+    std::int64_t reliable = 0;  // the taxes of the towns that are not short of food
+    std::uint32_t horizon = 0;  // minutes
+    std::uint32_t cushion_minutes = 0;
+
+    // Minutes of the outflow the reliable taxes do not cover.
+    std::int64_t cushion() const;
+    // The gold held `minutes` after taking the spend on.
+    std::int64_t at(const Commitment& c, std::uint32_t minutes) const;
+    BudgetLimit refusal(const Commitment& c) const;
+    bool allows(const Commitment& c) const { return refusal(c) == BudgetLimit::none; }
+};
+
+// The ware whose want a colony for the crop code serves: tobacco goods,
+// spices, alcohol or cocoa; 0 for a crop that gates no ascent.
+std::uint8_t gated_ware(std::uint8_t crop);
+
+// A computer player's character, drawn once (AiPlayer::character).
+struct Character {
+    static constexpr std::uint8_t none = 0, trader = 1, conqueror = 2, expander = 3;
+};
+// What it works for (AiPlayer::goal).
+struct Goal {
+    static constexpr std::uint8_t economy = 0, military = 1, gold = 2, land = 3;
+};
+// How it stands towards another player (AiPlayer::stances): a rival is near,
+// threatens it and is weak enough to be fought.
+struct Stance {
+    static constexpr std::uint8_t neutral = 0, friendly = 1, rival = 2, hostile = 3;
+};
+
+// Land units by unit class: infantry, cavalry, musketeers, cannons.
+using ArmyCounts = std::array<std::uint32_t, 4>;
+
+// The unit class 0 to 3 of a land unit's figure: Halvoria's sixteen by their
+// number, a package's by the kind of its family's first figure; 0 for any
+// other. (Upkeep counts the eight classes of `unit_class` instead.)
+std::uint8_t unit_class_of(const assets::FigureTable& figures, std::uint32_t figure);
+
+// A place in world tiles.
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
 // What a spend is for.
 enum class Spend : std::uint8_t {
     building = 0,
@@ -203,6 +264,9 @@ public:
         std::vector<Segment> segments;
         std::vector<GuardPost> survey_list;
     };
+
+    // The World's random stream of the computer players.
+    static constexpr std::size_t kComputerStream = 8;
 
     // The task ids the task stack names.
     static constexpr std::uint8_t kRootTask = 0;
@@ -353,8 +417,6 @@ public:
     // The current city was attacked lately or hostile people's soldiers
     // stand on its island.
     bool threatened(const AiPlayer& p) const;
-    // The player's usable ships: not sunk, no free trader, no cart.
-    std::vector<Ship*> own_ships(const AiPlayer& p);
     // The highest change count of the island's blocks; 0 for none.
     std::uint64_t island_revision(std::uint16_t island) const;
 
@@ -368,10 +430,90 @@ public:
     std::int32_t net_income(const AiPlayer& p) const;
     // The net income plus the trade balance, held at the i32 limits.
     std::int32_t earned_income(const AiPlayer& p) const;
+    // The upkeep a minute one more land unit would add.
+    std::uint32_t unit_upkeep_estimate(const AiPlayer& p) const;
+
+    // --- the budget ----------------------------------------------------------
+
+    // The player's money figures; the costly ones made once a tick.
+    Budget gold_budget(const AiPlayer& p) const;
     // Gold held back for a colony under way.
     std::int64_t reserved(const AiPlayer& p) const;
-    // Whether the player's budget takes the spend on.
+    // What a colony is given to start with.
+    std::int32_t colony_money(const AiPlayer& p) const;
+    // Upkeep, running costs and the goods the towns buy, a minute.
+    std::int64_t outflow(const AiPlayer& p) const;
+    // The taxes a minute of the towns that are inhabited and not short of food.
+    std::int64_t reliable_income(const AiPlayer& p) const;
+    // How much worse the young colonies stand than losing the least a
+    // colony loses, a minute.
+    std::int64_t young_colonies_gap(const AiPlayer& p) const;
+    // The taxes a minute of that many residents of the class in the city.
+    std::uint64_t class_taxes(const City& city, std::size_t resident_class, std::uint64_t residents) const;
+    // Younger than the horizon, by its ledger.
+    bool young_colony(const City& city) const;
+    // Whether the player's budget takes the spend on; a refusal is logged
+    // once a game minute per kind of spend.
     bool can_commit(const AiPlayer& p, const Commitment& commitment, Spend spend) const;
+    // What an amount of the ware (1/32 t) costs at the price the player paid
+    // lately, else at the base price.
+    std::uint64_t price_paid(const AiPlayer& p, std::uint8_t ware, std::uint64_t amount) const;
+    // What supplying the ware to the home city would gain a minute by letting
+    // its residents ascend.
+    std::int64_t gate_value(const AiPlayer& p, std::uint8_t ware) const;
+    // Founding a colony for a crop code.
+    Commitment colony_commitment(const AiPlayer& p, std::uint8_t crop) const;
+
+    // --- the census and the army ----------------------------------------------
+
+    // The counts of this tick, made on first use; none outside the tick. Not
+    // to be kept across an order.
+    const Census* census() const;
+    // The player's usable ships: not sunk, no free trader, no cart.
+    std::vector<Ship*> own_ships(const AiPlayer& p) const;
+    // The player's land units: standing, in training and aboard.
+    ArmyCounts army_counts(std::uint8_t player) const;
+    // The damage one unit of each class deals a second.
+    ArmyCounts unit_weights() const;
+    // Counts times weights, held at 2^32 - 1.
+    std::uint32_t weighted_army(std::uint8_t player) const;
+    // The weighted strength the player aims for.
+    std::uint32_t army_target(const AiPlayer& p) const;
+    // The part of the aim that comes from its people and from the other
+    // computers' armies.
+    std::uint32_t rival_army_target(const AiPlayer& p) const;
+    // Whether a is at least as strong as b, cannons counted.
+    bool stronger(std::uint8_t a, std::uint8_t b) const;
+    // The player's soldiers standing on the island (not healing inside).
+    std::uint32_t soldiers_on_island(std::uint8_t player, std::uint16_t island) const;
+    // At most `limit` of the player's soldiers standing near the city's Kontor.
+    std::vector<Soldier*> soldiers_near(std::uint8_t player, const City& city, std::int32_t radius,
+                                        std::size_t limit) const;
+    // The holds that carry land units, usable or not.
+    std::uint32_t soldiers_aboard(const Ship& ship) const;
+    // The empty usable holds.
+    std::uint32_t free_holds(const Ship& ship) const;
+
+    // --- places and voyages --------------------------------------------------
+
+    // The city's Kontor in world tiles, else its island's centre.
+    Point city_point(const City& city) const;
+    Point island_point(const WorldIsland& island) const;
+    // How long the player's ships sail from a to b, with a quarter added;
+    // at most 1,000,000 s.
+    std::uint32_t sail_seconds(const AiPlayer& p, Point a, Point b) const;
+
+    // --- strategy ------------------------------------------------------------
+
+    // Weighted army and cannons.
+    std::uint32_t strength(std::uint8_t player) const;
+    // The strength as a threat: a person's weighs more at the higher levels.
+    std::uint32_t threat_of(std::uint8_t player) const;
+    std::uint8_t stance_of(const AiPlayer& p, std::uint8_t other) const;
+    // The army aimed at, in percent of the usual one.
+    std::uint32_t army_percent(const AiPlayer& p) const;
+    // Whether the player arms for a war.
+    bool war_economy(const AiPlayer& p) const;
 
     // --- the task stack ------------------------------------------------------
 
@@ -417,7 +559,13 @@ public:
 
     // --- the rounds ----------------------------------------------------------
 
+    // Draws the character once, sets the stances, lets the war and alliance
+    // plans act and chooses the goal.
     void plan_strategy(AiPlayer& p);
+    // The war and alliance plans and the giving up of a city in debt.
+    void war_plan(AiPlayer& p, bool debt);
+    void alliances(AiPlayer& p, std::uint64_t until_next, bool debt);
+    void restructure(AiPlayer& p);
     void island_controller();
     void diplomacy(AiPlayer& p);
     void pirate_step(AiPlayer& p);
@@ -481,6 +629,12 @@ public:
     std::int64_t yard_savings(AiPlayer& p);
     // Of wares 18 and 19: what all the player's cities lack of it a minute.
     std::uint32_t critical_short(std::uint8_t player, std::uint8_t ware) const;
+    // What the established cities that run at a loss lose on average a minute.
+    std::int64_t colony_deficit(const AiPlayer& p) const;
+    // What the player's cities will want of the ware.
+    std::uint32_t goods_ahead(std::uint8_t player, std::uint8_t ware) const;
+    // How much more of the ware lets the city's residents ascend to the class.
+    std::uint32_t ascent_extra(const City& city, std::uint64_t resident_class, std::uint8_t ware) const;
 
     // --- members -------------------------------------------------------------
 
@@ -493,15 +647,15 @@ public:
     // By graphic: what a piece of that graphic takes of an island's free land.
     std::vector<std::uint8_t> land_weights;
     std::vector<PackageNeed> package_need_list;
-    Census world_census;
-    std::vector<BudgetCache> budgets;  // by player
+    mutable Census world_census;
+    mutable std::vector<BudgetCache> budgets;  // by player
     CartReach reach;
     PathFinder finder;
-    std::vector<std::uint64_t> colony_plan_stamps;                  // by player
-    std::vector<std::array<std::uint64_t, 9>> refusal_log_minutes;  // by player
-    std::vector<std::uint8_t> yard_log;                             // by player
-    std::vector<std::uint32_t> yard_misses;                         // by player
-    std::vector<std::uint32_t> supply_log;                          // by city
+    std::vector<std::uint64_t> colony_plan_stamps;                          // by player
+    mutable std::vector<std::array<std::uint64_t, 9>> refusal_log_minutes;  // by player
+    std::vector<std::uint8_t> yard_log;                                     // by player
+    std::vector<std::uint32_t> yard_misses;                                 // by player
+    std::vector<std::uint32_t> supply_log;                                  // by city
     std::int32_t growth_threshold = 0;
     BuildOrder probe_order;
     BuildPlan probe_plan;
@@ -516,9 +670,14 @@ public:
     std::vector<std::int32_t> last_need;     // by player
     std::uint32_t first_step_delay = 0;      // ticks by which the first steps are put off
     std::vector<bool> delayed;               // by player: the delay was applied
+    // The running costs, upkeep and wares the money figures are summed
+    // from, kept from one call to the next.
+    std::unique_ptr<TownScratch> town_scratch;
 
 private:
     std::uint64_t now() const;
+    // The World's game level.
+    std::uint8_t game_level() const;
     // The `land_weights` of a building table.
     static std::vector<std::uint8_t> land_weights_of(const assets::BuildingTable& table);
     // One draw of the computers' random stream.
@@ -548,6 +707,29 @@ private:
     void count_down(AiPlayer& p, std::uint32_t elapsed);
     void watch_relations(AiPlayer& p);
     bool pirate_owns_anything(std::uint8_t id) const;
+    // The census when it counts the player.
+    const Census* census_of(std::uint8_t player) const;
+    // The first of the player's usable ships, none without one.
+    const Ship* first_ship(std::uint8_t player) const;
+    // The cannons on the player's ships that are afloat.
+    std::uint32_t cannons_of(std::uint8_t player) const;
+    // The budget's steps.
+    std::int64_t outflow(const AiPlayer& p, const std::vector<std::int32_t>& costs) const;
+    std::int64_t young_colonies_gap(const AiPlayer& p, const std::vector<std::int32_t>& costs) const;
+    std::int64_t warehouse_cost() const;
+    void log_refusal(const AiPlayer& p, const Budget& b, const Commitment& c, Spend spend,
+                     BudgetLimit limit) const;
+    // The strategy's steps.
+    void draw_character(AiPlayer& p);
+    void schedule_plan(AiPlayer& p);
+    void report_debt(const AiPlayer& p);
+    // Sets the stances; true when a near player at war or hostile is stronger.
+    bool set_stances(AiPlayer& p);
+    std::uint32_t stance_pressure(const AiPlayer& p) const;
+    bool near_home(const AiPlayer& p, const std::optional<Point>& home, std::uint8_t other) const;
+    // The goal the player would choose in peace.
+    std::uint8_t chosen_goal(const AiPlayer& p) const;
+    void take_goal(AiPlayer& p, std::uint8_t goal);
 
     Faction first_faction_;  // stands in when the World has no factions
 };

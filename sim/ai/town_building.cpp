@@ -1,7 +1,8 @@
 // The town builder's operations that the engine calls. Until the computers
 // build towns nothing is reserved, no package building has a slot, the city
 // limit is the fixed one, every task takes itself off the stack so that no
-// stack sticks, and the figures the report shows are the neutral ones.
+// stack sticks, and the figures the report and the budget read are the
+// neutral ones.
 #include "sim/ai/engine.h"
 #include "sim/world/world.h"
 
@@ -133,6 +134,18 @@ std::int64_t Engine::yard_savings(AiPlayer&) {
 }
 
 std::uint32_t Engine::critical_short(std::uint8_t, std::uint8_t) const {
+    return 0;
+}
+
+std::int64_t Engine::colony_deficit(const AiPlayer&) const {
+    return 0;
+}
+
+std::uint32_t Engine::goods_ahead(std::uint8_t, std::uint8_t) const {
+    return 0;
+}
+
+std::uint32_t Engine::ascent_extra(const City&, std::uint64_t, std::uint8_t) const {
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/building_table.h"
+#include "sim/ai/arithmetic.h"
 #include "sim/ai/engine.h"
 #include "sim/fleet/pirate_ships.h"
 #include "sim/simulation.h"
@@ -19,7 +20,6 @@ namespace tavro::sim::ai {
 
 namespace {
 
-constexpr std::uint64_t kMost32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kMost64 = std::numeric_limits<std::uint64_t>::max();
 
 constexpr std::int32_t kGrowing = 10;  // ROHSTWACHS
@@ -43,10 +43,6 @@ std::uint64_t add_held(std::uint64_t a, std::uint64_t b) {
 
 std::uint64_t times_held(std::uint64_t a, std::uint64_t b) {
     return b != 0 && a > kMost64 / b ? kMost64 : a * b;
-}
-
-std::uint32_t held32(std::uint64_t v) {
-    return static_cast<std::uint32_t>(std::min(v, kMost32));
 }
 
 std::uint32_t stock_of(const City& city, std::uint8_t ware) {

@@ -135,6 +135,9 @@ struct Player {
     // The bits of the player's diplomatic character.
     static constexpr std::uint32_t kNoFreeTrader = 0x4;  // the free trader keeps away from its ports
     static constexpr std::uint32_t kPartnerSizeRule = 0x10;
+    // A computer player aims at an army of a hundred cannons' worth, whatever
+    // its rivals hold.
+    static constexpr std::uint32_t kFixedArmyTarget = 0x20;
     static constexpr std::uint32_t kOwnSizeRule = 0x80;
     static constexpr std::uint32_t kOwnDevelopmentRule = 0x100;
     static constexpr std::uint32_t kPartnerDevelopmentRule = 0x200;

@@ -62,6 +62,28 @@ TEST(ComputersAllocations, TheWorldQueriesAllocateNothing) {
     EXPECT_GT(sum, 0u);
 }
 
+TEST(ComputersAllocations, AWarmCensusAndACachedBudgetAllocateNothing) {
+    ComputersGame game;
+    for (int tick = 0; tick < 200; ++tick) game.sim.computers.tick(50);
+    ai::Engine& engine = *game.sim.computers.engine;
+    const ai::AiPlayer* computer = nullptr;
+    for (const ai::AiPlayer& p : game.sim.computers.state->players) {
+        if (!p.pirate) computer = &p;
+    }
+    ASSERT_NE(computer, nullptr);
+    engine.in_tick = true;
+    ASSERT_NE(engine.census(), nullptr);
+    engine.gold_budget(*computer);
+    const auto warm = tavro_test::count_allocations([&] {
+        engine.world_census.valid = false;
+        EXPECT_NE(engine.census(), nullptr);
+        EXPECT_TRUE(engine.world_census.valid);
+        engine.gold_budget(*computer);
+    });
+    engine.in_tick = false;
+    EXPECT_EQ(warm.count, 0u);
+}
+
 TEST(ComputersAllocations, ClaimedCountsAllocateNothingLarge) {
     ComputersGame game;
     // 2^32 - 1 records claimed, 10 bytes given.

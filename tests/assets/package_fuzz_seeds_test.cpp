@@ -13,6 +13,7 @@
 
 #include "assets/mod_package.h"
 #include "assets/zip_packages.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tools/halvwrite/sample_packages.h"
 #include "tools/halvwrite/zip_writer.h"
 
@@ -61,28 +62,11 @@ std::vector<PackageSeed> zip_seeds() {
     };
 }
 
-fs::path corpus(std::string_view target) {
-    return fs::path(TAVRO_SOURCE_DIR) / "fuzz" / "corpus" / target;
-}
-
-bool writing() {
-    const char* value = std::getenv("TAVRO_WRITE_FUZZ_SEEDS");
-    return value != nullptr && std::string(value) == "1";
-}
-
 // Writes the seeds, or reads the stored ones back for the comparison.
 std::vector<PackageSeed> kept(std::string_view target, const std::vector<PackageSeed>& seeds) {
     std::vector<PackageSeed> found;
     for (const PackageSeed& seed : seeds) {
-        const fs::path path = corpus(target) / seed.name;
-        if (writing()) {
-            fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.bytes.data()),
-                       static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        found.push_back({seed.name, SeedBytes(std::istreambuf_iterator<char>(in), {})});
+        found.push_back({seed.name, tavro_test::kept_fuzz_seed(target, seed.name, seed.bytes)});
     }
     return found;
 }

@@ -370,6 +370,17 @@ void show_computers(const char* label, const Running& game) {
                     v.city_count == 1 ? "city" : "cities", cities.empty() ? " none" : cities.c_str(),
                     home.c_str(), tasks.c_str(), v.character, v.goal);
         if (record != records.end()) show_segments(game, *record);
+        if (v.settled) {
+            std::string stances;
+            for (std::size_t i = 0; i < v.stances.size(); ++i) {
+                if (i == v.player) continue;
+                stances += (stances.empty() ? "" : ", ") +
+                           player_name(*game.world, static_cast<std::uint8_t>(i)) + " " +
+                           std::to_string(v.stances[i]);
+            }
+            std::printf("      settled, stances (0 neutral, 1 friendly, 2 rival, 3 hostile): %s\n",
+                        stances.empty() ? "none" : stances.c_str());
+        }
     }
 }
 

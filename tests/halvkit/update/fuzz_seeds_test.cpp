@@ -12,6 +12,7 @@
 #include "halvkit/update/manifest.h"
 #include "halvkit/update/package.h"
 #include "tests/halvkit/update/test_keys.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/gzip_builder.h"
 #include "tests/support/tar_builder.h"
 #include "tools/halvwrite/zip_writer.h"
@@ -90,28 +91,11 @@ std::vector<Seed> package_seeds() {
     };
 }
 
-fs::path corpus(std::string_view target) {
-    return fs::path(TAVRO_SOURCE_DIR) / "fuzz" / "corpus" / target;
-}
-
-bool writing() {
-    const char* value = std::getenv("TAVRO_WRITE_FUZZ_SEEDS");
-    return value != nullptr && std::string(value) == "1";
-}
-
 // Writes the seeds, or reads the stored ones back for the comparison.
 std::vector<Seed> stored(std::string_view target, const std::vector<Seed>& seeds) {
     std::vector<Seed> found;
     for (const Seed& seed : seeds) {
-        const fs::path path = corpus(target) / seed.name;
-        if (writing()) {
-            fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.bytes.data()),
-                       static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        found.push_back({seed.name, SeedBytes(std::istreambuf_iterator<char>(in), {})});
+        found.push_back({seed.name, tavro_test::kept_fuzz_seed(target, seed.name, seed.bytes)});
     }
     return found;
 }

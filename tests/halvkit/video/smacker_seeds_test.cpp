@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "halvkit/video/smacker.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/smacker_clips.h"
 
 namespace {
@@ -73,15 +74,6 @@ std::vector<Seed> seeds() {
     };
 }
 
-fs::path corpus() {
-    return fs::path(TAVRO_SOURCE_DIR) / "fuzz" / "corpus" / "fuzz_smacker";
-}
-
-bool writing() {
-    const char* value = std::getenv("TAVRO_WRITE_FUZZ_SEEDS");
-    return value != nullptr && std::string(value) == "1";
-}
-
 // What the fuzz target sees of an input: the frames it decodes, and each
 // track's sample count or message.
 std::string outcome(const Bytes& bytes) {
@@ -107,15 +99,7 @@ std::string outcome(const Bytes& bytes) {
 TEST(FuzzSeeds, TheSmackerSeedsReadAsMade) {
     for (const Seed& seed : seeds()) {
         SCOPED_TRACE(seed.name);
-        const fs::path path = corpus() / seed.name;
-        if (writing()) {
-            fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.bytes.data()),
-                       static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes kept{std::istreambuf_iterator<char>(in), {}};
+        const Bytes kept = tavro_test::kept_fuzz_seed("fuzz_smacker", seed.name, seed.bytes);
         EXPECT_EQ(outcome(kept), outcome(seed.bytes));
         EXPECT_LT(seed.bytes.size(), 16384u);
     }

@@ -511,7 +511,7 @@ TEST(WorldQueries, AffordableTestsTheMaterialsAndThenTheGold) {
         bool affordable;
     };
     // A workshop makes a ware and pays for itself; a chapel goes to the
-    // budget, which refuses until it weighs spends.
+    // budget, which here has neither costs nor income to weigh.
     const Case cases[] = {
         {"all there", false, false, kBlock, 0, 100, false, true},
         {"short of wood", false, false, kBlock, 23, 100, false, false},
@@ -519,7 +519,8 @@ TEST(WorldQueries, AffordableTestsTheMaterialsAndThenTheGold) {
         {"short of tools", false, false, kBlock, 22, 100, false, false},
         {"short of cannons", false, false, kBlock, 13, 100, false, false},
         {"a workshop without the gold", false, false, kBlock, 0, 99, false, false},
-        {"a chapel: the budget", false, false, fixture::kChapel, 0, 100000, false, false},
+        {"a chapel the budget allows", false, false, fixture::kChapel, 0, 100, false, true},
+        {"a chapel the budget refuses", false, false, fixture::kChapel, 0, 99, false, false},
         {"a chapel of the classic AI", true, false, fixture::kChapel, 0, 100, false, true},
         {"a chapel of the classic AI without the gold", true, false, fixture::kChapel, 0, 99, false, false},
         {"a chapel of the pirates", false, true, fixture::kChapel, 0, 100, false, true},
@@ -527,7 +528,8 @@ TEST(WorldQueries, AffordableTestsTheMaterialsAndThenTheGold) {
         {"a market", false, false, fixture::kMarket, 0, 100, false, true},
         {"the first shipyard", false, false, kYard, 0, 500, false, true},
         {"the first shipyard without the gold", false, false, kYard, 0, 499, false, false},
-        {"another shipyard: the budget", false, false, kYard, 0, 100000, true, false},
+        {"another shipyard the budget allows", false, false, kYard, 0, 500, true, true},
+        {"another shipyard the budget refuses", false, false, kYard, 0, 499, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
