@@ -3,20 +3,16 @@
 // checks that the stored seeds still read as they were made to.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "halvkit/video/webm.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/webm_clips.h"
 
 namespace {
 namespace webm_seeds {
 
-namespace fs = std::filesystem;
 namespace tw = tavro_test::webm;
 using mediawrite::Av1Stream;
 using mediawrite::ChromaLayout;
@@ -107,15 +103,6 @@ std::vector<Seed> seeds() {
     };
 }
 
-fs::path corpus() {
-    return fs::path(TAVRO_SOURCE_DIR) / "fuzz" / "corpus" / "fuzz_webm";
-}
-
-bool writing() {
-    const char* value = std::getenv("TAVRO_WRITE_FUZZ_SEEDS");
-    return value != nullptr && std::string(value) == "1";
-}
-
 // What the fuzz target sees of an input: the frames it decodes, and each
 // sound track's sample count or message.
 std::string outcome(const Bytes& bytes) {
@@ -142,15 +129,7 @@ TEST(FuzzSeeds, TheWebmSeedsReadAsMade) {
     const std::vector<Seed> made = seeds();
     for (const Seed& seed : made) {
         SCOPED_TRACE(seed.name);
-        const fs::path path = corpus() / seed.name;
-        if (writing()) {
-            fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.bytes.data()),
-                       static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes kept{std::istreambuf_iterator<char>(in), {}};
+        const Bytes kept = tavro_test::kept_fuzz_seed("fuzz_webm", seed.name, seed.bytes);
         EXPECT_EQ(outcome(kept), outcome(seed.bytes));
         EXPECT_LT(seed.bytes.size(), 16384u);
     }
