@@ -77,22 +77,55 @@ Matrix matrix_of(const Dav1dSequenceHeader* header, std::uint32_t height) {
 
 // One row of chroma terms, widened to one entry per luma column: what red,
 // green and blue add to the luma term before the shift, rounding included.
+// Subsampled rows are computed once per chroma sample and then doubled, so
+// that both loops run over consecutive values.
 struct ChromaRow {
     std::vector<std::int32_t> red;
     std::vector<std::int32_t> green;
     std::vector<std::int32_t> blue;
+    std::vector<std::int32_t> narrow;
 };
 
-HALVKIT_WEBM_ROW_LOOP void fill_chroma(const std::uint8_t* cb, const std::uint8_t* cr, std::size_t columns,
-                                       int shift, const Webm::Factors& f, std::int32_t* red,
-                                       std::int32_t* green, std::int32_t* blue) {
-    for (std::size_t x = 0; x < columns; ++x) {
-        const std::int32_t u = cb[x >> shift] - 128;
-        const std::int32_t v = cr[x >> shift] - 128;
-        red[x] = f.cr_r * v + 32768;
-        green[x] = 32768 - (f.cb_g * u + f.cr_g * v);
-        blue[x] = f.cb_b * u + 32768;
+HALVKIT_WEBM_ROW_LOOP void chroma_terms(const std::uint8_t* cb, const std::uint8_t* cr, std::size_t count,
+                                        const Webm::Factors& f, std::int32_t* red, std::int32_t* green,
+                                        std::int32_t* blue) {
+    // The factors in locals: stores through the rows could otherwise change
+    // them, as far as the compiler knows, and keep the loop from vectorising.
+    const std::int32_t cr_r = f.cr_r;
+    const std::int32_t cb_g = f.cb_g;
+    const std::int32_t cr_g = f.cr_g;
+    const std::int32_t cb_b = f.cb_b;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t u = cb[i] - 128;
+        const std::int32_t v = cr[i] - 128;
+        red[i] = cr_r * v + 32768;
+        green[i] = 32768 - (cb_g * u + cr_g * v);
+        blue[i] = cb_b * u + 32768;
     }
+}
+
+// Each chroma term for the two luma columns it covers (the last alone in a
+// row of odd width).
+HALVKIT_WEBM_ROW_LOOP void doubled(const std::int32_t* narrow, std::size_t columns, std::int32_t* wide) {
+    for (std::size_t i = 0; i < columns / 2; ++i) {
+        wide[2 * i] = narrow[i];
+        wide[2 * i + 1] = narrow[i];
+    }
+    if (columns % 2 != 0) wide[columns - 1] = narrow[columns / 2];
+}
+
+void fill_chroma(const std::uint8_t* cb, const std::uint8_t* cr, std::size_t columns, bool halved,
+                 const Webm::Factors& f, ChromaRow& row) {
+    if (!halved) {
+        chroma_terms(cb, cr, columns, f, row.red.data(), row.green.data(), row.blue.data());
+        return;
+    }
+    const std::size_t count = (columns + 1) / 2;
+    std::int32_t* narrow = row.narrow.data();
+    chroma_terms(cb, cr, count, f, narrow, narrow + count, narrow + 2 * count);
+    doubled(narrow, columns, row.red.data());
+    doubled(narrow + count, columns, row.green.data());
+    doubled(narrow + 2 * count, columns, row.blue.data());
 }
 
 // A pixel's four bytes R, G, B, A in memory order, as one store.
@@ -289,7 +322,7 @@ void Webm::to_rgba(std::vector<std::uint8_t>& out) const {
     const Factors f = factors(m.kr, m.kb, full_range);
     const auto* luma = static_cast<const std::uint8_t*>(p.data[0]);
     const bool grey = p.p.layout == DAV1D_PIXEL_LAYOUT_I400;
-    const int shift_x = p.p.layout == DAV1D_PIXEL_LAYOUT_I444 ? 0 : 1;
+    const bool halved = p.p.layout != DAV1D_PIXEL_LAYOUT_I444;
     const int shift_y = p.p.layout == DAV1D_PIXEL_LAYOUT_I420 ? 1 : 0;
     const auto* cb = static_cast<const std::uint8_t*>(p.data[1]);
     const auto* cr = static_cast<const std::uint8_t*>(p.data[2]);
@@ -298,6 +331,7 @@ void Webm::to_rgba(std::vector<std::uint8_t>& out) const {
         chroma.red.resize(columns);
         chroma.green.resize(columns);
         chroma.blue.resize(columns);
+        if (halved) chroma.narrow.resize(3 * ((columns + 1) / 2));
     }
     std::size_t filled = static_cast<std::size_t>(-1);
     for (std::size_t y = 0; y < rows; ++y) {
@@ -309,8 +343,7 @@ void Webm::to_rgba(std::vector<std::uint8_t>& out) const {
             const std::size_t chroma_row = y >> shift_y;
             if (chroma_row != filled) {
                 const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(chroma_row) * p.stride[1];
-                webm_decoding::fill_chroma(cb + at, cr + at, columns, shift_x, f, chroma.red.data(),
-                                           chroma.green.data(), chroma.blue.data());
+                webm_decoding::fill_chroma(cb + at, cr + at, columns, halved, f, chroma);
                 filled = chroma_row;
             }
             webm_decoding::convert_row(luma_row, chroma.red.data(), chroma.green.data(), chroma.blue.data(),
