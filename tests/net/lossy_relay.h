@@ -12,7 +12,10 @@
 namespace tavro::net::fixture {
 
 struct RelaySettings {
-    std::uint32_t loss_percent = 20;
+    // Per datagram and direction. ENet gives a peer up once one reliable
+    // command fails six times running, so long transfers at much more than
+    // one in ten lose the peer now and then, as they would on such a link.
+    std::uint32_t loss_percent = 10;
     std::uint32_t most_delay_ms = 30;  // each datagram waits 0 to this long
     std::uint64_t seed = 1;
 };
