@@ -403,7 +403,7 @@ TEST(Strategy, TheGoal) {
          Goal::economy},
         {"gold before land", 8000, 41, false, 31, 2, Character::expander, kNoPlayer, false, Goal::gold},
         {"a war target", 5000, 41, false, 31, 1, Character::expander, kOther, false, Goal::military},
-        {"arming", 5000, 41, false, 31, 1, Character::expander, kNoPlayer, true, Goal::military},
+        {"arming", 20000, 41, false, 31, 1, Character::expander, kNoPlayer, true, Goal::military},
         {"in debt", -1, 41, false, 31, 1, Character::expander, kOther, true, Goal::economy},
     };
     for (const Case& c : cases) {
@@ -418,10 +418,26 @@ TEST(Strategy, TheGoal) {
         p.character = c.character;
         p.war_target = c.war_target;
         p.arming = c.arming;
+        if (c.war_target != kNoPlayer) {
+            // A war that goes on.
+            s.neighbour(c.war_target);
+            s.war(kPlanner, c.war_target);
+        } else if (c.arming) {
+            // The war plan arms anew against a weak rival near home at
+            // level 2: five swordsmen are too few for a war.
+            s.w().drought_level = 2;
+            s.neighbour(kOther);
+            s.swordsmen(kOther, 1);
+            s.swordsmen(kPlanner, 5);
+            s.mood(kPlanner, kOther, -10);
+        }
         p.goal = c.goal == Goal::economy ? Goal::military : Goal::economy;
         s.e().plan_strategy(p);
         EXPECT_EQ(p.goal, c.goal);
         EXPECT_EQ(p.goal_changed_at, kStart);
+        if (c.war_target == kNoPlayer) {
+            EXPECT_EQ(p.arming, c.arming);
+        }
     }
 }
 
@@ -442,7 +458,10 @@ TEST(Strategy, AGoalIsKeptTenMinutesUnlessWarOrDebtDecide) {
     EXPECT_EQ(p.goal, Goal::economy);
     EXPECT_EQ(p.goal_changed_at, kStart + 600000);
     // A war starts: military at once.
+    s.neighbour(kOther);
+    s.war(kPlanner, kOther);
     p.war_target = kOther;
+    p.war_next_look = kStart + 1200050;  // looked at ten minutes on
     plan_at(kStart + 600050);
     EXPECT_EQ(p.goal, Goal::military);
     EXPECT_EQ(p.goal_changed_at, kStart + 600050);
