@@ -296,12 +296,14 @@ void Engine::answer_computer(AiPlayer& p, std::uint8_t other) {
 
 void Engine::pirate_step(AiPlayer& p) {
     if (!pirates_enabled(world, sim.rules) || pirate_max_ships(world) < kLeastPirateShips) return;
-    const std::vector<Ship*> ships = own_ships(p);
-    if (ships.empty()) return;
+    // The first ship, found without listing the fleet: the step runs in every
+    // game's ticks.
+    const Ship* first = first_ship(p.player);
+    if (first == nullptr) return;
     Settlement& s = p.settlement;
     if (own_city_count(p.player) < pirate_nests(world, sim.rules) && !s.active && p.tasks.empty() &&
         elapsed_since(s.changed_at) > kNestPause) {
-        Ship& ship = *ships.front();
+        Ship& ship = world.ships[static_cast<std::size_t>(first - world.ships.data())];
         free_colony_cargo(p, ship, false);
         s.ship = ship.id;
         s.need = kNestNeed;
