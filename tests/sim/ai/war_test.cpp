@@ -540,5 +540,165 @@ TEST(WarPlan, TheEventTextListsWhatOnePlayerRemembersOfAnother) {
     EXPECT_EQ(s.e().event_text(kStrategyOther, kStrategyPlanner), "none");
 }
 
+// --- giving up a city in debt -------------------------------------------------------
+
+constexpr std::uint32_t kLinenMaker = 20590;  // 1 x 1, makes linen, 50 gold a minute
+constexpr std::uint32_t kOtherMaker = 20591;  // the same for a ware nobody needs
+constexpr std::uint8_t kDebtLinen = 19;
+
+// The planner's cities: its home (island 0), the largest (island 1: 20
+// residents paying 120, four linen makers costing 200) and two colonies on
+// island 2: A (number 2: one resident, four linen makers, 194 a minute lost)
+// and B (number 3: three other makers, 150 lost). Its income is -424, so a
+// city must lose 106 to be given up.
+struct DebtGame {
+    StrategyGame s;
+    AiPlayer* p = nullptr;
+
+    DebtGame()
+        : s(2, {}, false, [](fixture::Game& game) {
+              fixture::TableBuilder b(std::move(game.buildings));
+              for (const auto& [id, ware] :
+                   {std::pair{kLinenMaker, kDebtLinen}, std::pair{kOtherMaker, std::uint8_t{5}}}) {
+                  assets::BuildingType maker =
+                      fixture::building_type(id, 1, 1, fixture::kKindBuilding, fixture::kProdWorkshop);
+                  maker.ware = ware;
+                  maker.interval = 10;
+                  maker.produce_amount = 32;
+                  maker.running_costs = {50, 10};
+                  b.add(maker);
+              }
+              b.table.food_ware = 14;
+              b.table.food_consumption = 1;
+              assets::ResidentClass first;
+              first.tax = 32;  // 6 gold a minute per resident
+              first.needs = {{kDebtLinen, 10}};
+              b.table.classes = {first};
+              game.buildings = std::move(b.table);
+          }) {
+        p = &s.planner();
+        s.w().players[kStrategyPlanner].gold = -5001;
+        city(1, 1, 20, kLinenMaker, 4);
+        city(2, 2, 1, kLinenMaker, 4);
+        city(2, 3, 0, kOtherMaker, 3);
+        for (const auto& [island, number] :
+             {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}, std::pair{2, 3}}) {
+            s.e().plan_of(*p, static_cast<std::uint16_t>(island), static_cast<std::uint8_t>(number));
+        }
+    }
+    void city(std::uint16_t island, std::uint8_t number, std::uint32_t residents, std::uint32_t maker,
+              std::uint32_t makers) {
+        if (s.w().city(island, number) == nullptr) {
+            City c = make_city(island, number, kStrategyPlanner);
+            c.residents = {residents};
+            s.w().add_city(c);
+        }
+        // Each city's makers on a row of their own.
+        const auto row = static_cast<std::uint16_t>(7 - number);
+        for (std::uint32_t i = 0; i < makers; ++i) {
+            const auto x = static_cast<std::uint16_t>(i);
+            ASSERT_TRUE(
+                s.w()
+                    .islands[island]
+                    .map.build(*s.g.game.buildings.by_id(maker), x, row, 0, 0, kStrategyPlanner, number)
+                    .ok());
+            Production prod;
+            prod.island = island;
+            prod.x = x;
+            prod.y = row;
+            prod.in_use = 1;
+            prod.on = 1;
+            s.w().set_production(prod);
+        }
+    }
+    // The islands and numbers of the cities marked for giving up.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> given_up() const {
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> marked;
+        for (const CityPlan& plan : p->plans) {
+            if ((plan.flags & CityPlan::kAbandon) != 0) marked.emplace_back(plan.island, plan.number);
+        }
+        return marked;
+    }
+};
+
+TEST(Restructure, DeepInDebtTheCostliestCityNoOtherNeedsIsGivenUp) {
+    using Marked = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+    DebtGame d;
+    ASSERT_EQ(d.s.e().net_income(*d.p), -424);
+    d.s.e().restructure(*d.p);
+    EXPECT_EQ(d.given_up(), (Marked{{2, 2}}));
+    ASSERT_EQ(d.p->left_islands.size(), 1u);
+    EXPECT_EQ(d.p->left_islands[0], (std::pair<std::uint16_t, std::uint64_t>{2, kStrategyStart}));
+    // One at a time: the next plan gives up nothing more.
+    d.s.e().restructure(*d.p);
+    EXPECT_EQ(d.given_up(), (Marked{{2, 2}}));
+    EXPECT_EQ(d.p->left_islands.size(), 1u);
+}
+
+TEST(Restructure, NothingIsGivenUpAbove5000InDebtOrWithoutALoss) {
+    using Marked = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+    for (const std::int32_t gold : {-5000, 100000}) {
+        SCOPED_TRACE(gold);
+        DebtGame d;
+        d.s.w().players[kStrategyPlanner].gold = gold;
+        d.s.e().restructure(*d.p);
+        EXPECT_EQ(d.given_up(), Marked{});
+        EXPECT_TRUE(d.p->left_islands.empty());
+    }
+    DebtGame d;
+    d.s.w().city(1, 1)->residents = {1000};  // 6000 in taxes: no loss
+    d.s.e().restructure(*d.p);
+    EXPECT_EQ(d.given_up(), Marked{});
+    // The classic AI never gives a city up.
+    DebtGame classic;
+    classic.s.g.sim->rules.bugs.classic_ai = true;
+    classic.s.e().restructure(*classic.p);
+    EXPECT_EQ(classic.given_up(), Marked{});
+}
+
+TEST(Restructure, TheHomeTheLargestANeededCityAndSmallLossesAreKept) {
+    using Marked = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+    {
+        SCOPED_TRACE("the home city loses most");
+        DebtGame d;
+        d.city(0, 0, 0, kOtherMaker, 6);
+        d.s.e().restructure(*d.p);
+        EXPECT_EQ(d.given_up(), (Marked{{2, 2}}));
+    }
+    {
+        SCOPED_TRACE("the largest city, short of linen, needs A's: B goes");
+        DebtGame d;
+        City& largest = *d.s.w().city(1, 1);
+        largest.residents = {2000};
+        largest.tax_rates = {0};
+        d.s.e().restructure(*d.p);
+        EXPECT_EQ(d.given_up(), (Marked{{2, 3}}));
+    }
+    {
+        SCOPED_TRACE("a quarter of a loss of 824 is more than any city loses");
+        DebtGame d;
+        d.s.swordsmen(kStrategyPlanner, 100);  // 400 a minute
+        ASSERT_EQ(d.s.e().net_income(*d.p), -824);
+        d.s.e().restructure(*d.p);
+        EXPECT_EQ(d.given_up(), Marked{});
+    }
+}
+
+TEST(Restructure, NoCityIsGivenUpWithinAQuarterHourOfTheLastNorWhileOneIs) {
+    using Marked = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+    for (const std::uint64_t ago : {899999u, 900000u}) {
+        SCOPED_TRACE(ago);
+        DebtGame d;
+        d.s.w().time_ms = kStrategyStart + 900000;
+        d.p->left_islands = {{1, d.s.w().time_ms - ago}};
+        d.s.e().restructure(*d.p);
+        EXPECT_EQ(d.given_up(), (ago < 900000 ? Marked{} : Marked{{2, 2}}));
+    }
+    DebtGame d;
+    d.p->plans[1].flags |= CityPlan::kAbandon;
+    d.s.e().restructure(*d.p);
+    EXPECT_EQ(d.given_up(), (Marked{{1, 1}}));
+}
+
 }  // namespace
 }  // namespace tavro::sim::ai
