@@ -539,32 +539,34 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     return true;
 }
 
+// What a notice says its sender did, before the addressee's name.
 const char* notice_text(ts::DiplomacyNotice::Kind kind) {
-    static constexpr const char* kTexts[] = {"ends the peace",
-                                             "offers peace",
-                                             "signs the peace",
-                                             "ends the trade treaty",
-                                             "offers a trade treaty",
-                                             "signs a trade treaty",
-                                             "answers 6",
-                                             "answers 7",
-                                             "answers 8",
-                                             "offers an alliance",
-                                             "signs an alliance",
-                                             "ends the alliance",
+    static constexpr const char* kTexts[] = {"ends the peace with",
+                                             "offers peace to",
+                                             "signs the peace with",
+                                             "ends the trade treaty with",
+                                             "offers a trade treaty to",
+                                             "signs a trade treaty with",
+                                             "answers 6 (its home island) to",
+                                             "answers 7 (not yet) to",
+                                             "answers 8 (welcome) to",
+                                             "offers an alliance to",
+                                             "signs an alliance with",
+                                             "ends the alliance with",
                                              "asks for help"};
     const auto i = static_cast<std::size_t>(kind);
-    return i < std::size(kTexts) ? kTexts[i] : "does something unknown";
+    return i < std::size(kTexts) ? kTexts[i] : "does something unknown to";
 }
 
 // One notice as a line: who did what to whom.
 void show_notice(const ts::World& world, const ts::DiplomacyNotice& n) {
-    std::printf("    %s %s to %s", player_name(world, n.from).c_str(), notice_text(n.kind),
-                player_name(world, n.to).c_str());
     if (n.kind == ts::DiplomacyNotice::Kind::help_asked) {
-        std::printf(" against %s", player_name(world, n.third).c_str());
+        std::printf("    %s asks %s for help against %s\n", player_name(world, n.from).c_str(),
+                    player_name(world, n.to).c_str(), player_name(world, n.third).c_str());
+        return;
     }
-    std::printf("\n");
+    std::printf("    %s %s %s\n", player_name(world, n.from).c_str(), notice_text(n.kind),
+                player_name(world, n.to).c_str());
 }
 
 // Runs the savegame for two game minutes on twins and prints every notice
