@@ -46,6 +46,28 @@ constexpr std::array<OriginalName, 23> kWares = {{
     {"food", 14}, {"tobacco_goods", 15}, {"spices", 16}, {"cocoa", 17}, {"alcohol", 18}, {"cloth", 19},
     {"clothes", 20}, {"jewellery", 21}, {"tools", 22}, {"wood", 23}, {"bricks", 24},
 }};
+constexpr std::array<OriginalName, 32> kLevels = {{
+    {"market", 1}, {"chapel", 2}, {"school", 3}, {"tavern", 4}, {"church", 5}, {"bathhouse", 6},
+    {"theatre", 7}, {"college", 8}, {"doctor", 9}, {"gallows", 10}, {"castle", 11}, {"cathedral", 12},
+    {"triumphal_arch", 13}, {"monument", 14}, {"level_1a", 15}, {"level_2a", 16}, {"level_2b", 17},
+    {"level_2c", 18}, {"level_2d", 19}, {"level_2e", 20}, {"level_2f", 21}, {"level_3a", 22},
+    {"level_2g", 23}, {"level_3b", 24}, {"level_3c", 25}, {"level_3d", 26}, {"level_3e", 27},
+    {"level_3f", 28}, {"level_4a", 29}, {"level_4b", 30}, {"level_5a", 31}, {"level_5b", 32},
+}};
+
+constexpr std::array<OriginalName, 5> kClasses = {{
+    {"pioneers", 0}, {"settlers", 1}, {"citizens", 2}, {"merchants", 3}, {"aristocrats", 4},
+}};
+
+// A soldier's name stands for its four figures, one per player colour.
+constexpr std::array<OriginalName, 25> kFigures = {{
+    {"swordsman", 1, 4}, {"cavalry", 5, 4}, {"musketeer", 9, 4}, {"cannoneer", 13, 4},
+    {"small_merchant_ship", 21}, {"large_merchant_ship", 23}, {"small_warship", 25},
+    {"large_warship", 27}, {"free_trader", 29}, {"pirate_ship", 31}, {"spearman", 33, 4},
+    {"harvester", 74}, {"picker", 75}, {"picker_2", 76}, {"woodcutter", 77}, {"stonecutter", 78},
+    {"hunter", 79}, {"carrier", 80}, {"carrier_2", 81}, {"cart", 82}, {"butcher", 83},
+    {"doctor", 84}, {"firefighter", 85}, {"pack_donkey", 86}, {"fisherman", 90},
+}};
 // clang-format on
 
 constexpr std::string_view kPrefix = "halvoria";
@@ -83,6 +105,18 @@ std::span<const OriginalName> original_ware_names() {
     return kWares;
 }
 
+std::span<const OriginalName> original_level_names() {
+    return kLevels;
+}
+
+std::span<const OriginalName> original_class_names() {
+    return kClasses;
+}
+
+std::span<const OriginalName> original_figure_names() {
+    return kFigures;
+}
+
 std::optional<std::uint32_t> decimal_number(std::string_view digits) {
     return whole_number(digits, 10);
 }
@@ -103,6 +137,18 @@ std::optional<std::uint32_t> original_building_id(std::string_view text) {
         return whole_number(rest.substr(2), 16);
     }
     return whole_number(rest, 10);
+}
+
+std::string_view name_key_language(std::string_view key) {
+    constexpr std::string_view kNameKey = "name.";
+    constexpr std::size_t kMostLanguageBytes = 16;
+    if (!key.starts_with(kNameKey)) return {};
+    const std::string_view language = key.substr(kNameKey.size());
+    if (language.empty() || language.size() > kMostLanguageBytes) return {};
+    for (const char c : language) {
+        if ((c < 'a' || c > 'z') && c != '-') return {};
+    }
+    return language;
 }
 
 }  // namespace tavro::assets

@@ -22,6 +22,16 @@ std::span<const OriginalName> original_building_names();
 // Halvoria's trade wares by name, 23 rows, each naming one ware number.
 std::span<const OriginalName> original_ware_names();
 
+// Halvoria's unlock levels by name, 32 rows, each naming one level number.
+std::span<const OriginalName> original_level_names();
+
+// Halvoria's five classes of inhabitants by name, each naming its class number.
+std::span<const OriginalName> original_class_names();
+
+// Halvoria's figures by name, 25 rows: a soldier's name stands for the four
+// figures of its player colours, every other name for one figure.
+std::span<const OriginalName> original_figure_names();
+
 // The first row whose name is exactly `name`, or null.
 const OriginalName* find_original_name(std::span<const OriginalName> table, std::string_view name);
 
@@ -29,6 +39,10 @@ const OriginalName* find_original_name(std::span<const OriginalName> table, std:
 // table, else a decimal number or one in hexadecimal after "0x"; the number
 // is not checked against the building table.
 std::optional<std::uint32_t> original_building_id(std::string_view text);
+
+// The language of a name key "name.<language>" (1 to 16 of 'a' to 'z' and
+// '-'), as a view into `key`; empty when `key` is no name key.
+std::string_view name_key_language(std::string_view key);
 
 // A whole decimal number: digits only, at least one, no sign, within 32 bits.
 std::optional<std::uint32_t> decimal_number(std::string_view digits);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavro::assets {
 
@@ -24,6 +25,24 @@ struct PackageImage {
 // The sprite size at a zoom level: the level-0 size divided by 2^zoom, rounded up.
 std::uint32_t package_sprite_width(const PackageImage& image, std::size_t zoom);
 std::uint32_t package_sprite_height(const PackageImage& image, std::size_t zoom);
+
+// The first sprite number of the package images, and the one no image reaches.
+inline constexpr std::uint32_t kFirstPackageSprite = 40000;
+inline constexpr std::uint32_t kPackageSpriteEnd = 65535;
+
+// Reads a package's "graphics.toml": each table declares an image, checked
+// against the headers of its PNG files (no pixels are read) and appended with
+// the next free block of sprite numbers. Never fails; each fault is a
+// warning and costs its table.
+void apply_graphics_file(std::vector<PackageImage>& images, std::string_view package,
+                         const std::filesystem::path& folder, std::string_view text,
+                         std::vector<std::string>& warnings);
+
+// The first image whose id is exactly `id`, or null.
+const PackageImage* find_package_image(std::span<const PackageImage> images, std::string_view id);
+
+// The fewest sprites of a flag's image: the frames it waves in.
+inline constexpr std::uint32_t kFlagSprites = 8;
 
 // A banner's flag drawn from a package image.
 struct PackageFlag {

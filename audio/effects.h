@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/package_sounds.h"
 #include "halvkit/audio/pcm.h"
 
 namespace halvkit::audio {
@@ -32,7 +33,7 @@ public:
         float y = 0.0f;
         friend bool operator==(const Request&, const Request&) = default;
     };
-    static constexpr std::uint16_t kFirstPackageSound = 1000;
+    static constexpr std::uint16_t kFirstPackageSound = assets::kFirstPackageSound;
 
     Effects(halvkit::audio::Mixer& mixer, SoundBank& bank, std::size_t request_limit = 10,
             std::size_t copies_limit = 1);

@@ -19,6 +19,7 @@
 
 #include "assets/cod.h"
 #include "assets/game_directory.h"
+#include "bench/scaled_fleet.h"
 #include "bench/scaled_game.h"
 #include "sim/fleet/fleet.h"
 #include "sim/world/load_world.h"
@@ -31,9 +32,6 @@ namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 
 constexpr int kFleetTicks = 6000;
-constexpr int kShips = 1000;
-constexpr int kCrowd = 200;
-constexpr std::uint32_t kCrowdSide = 30;
 
 struct FleetGame {
     ta::BuildingTable buildings;
@@ -53,61 +51,13 @@ struct FleetGame {
         world = std::move(loaded).value();
         world->ships.clear();
         world->simulation_state.clear();
-        populate();
-    }
-
-    // A 30 x 30 square of open water for the crowd, and sea tiles spread
-    // over the map for the others, each sent to the tile mirrored across it.
-    void populate() {
-        ts::SeaMap map;
-        map.rebuild(*world, buildings);
-        const auto sea = [&](std::uint32_t x, std::uint32_t y) {
-            return map.inside(x, y) && map.sailable[map.index(x, y)] != 0;
-        };
-        std::optional<std::pair<std::uint32_t, std::uint32_t>> corner;
-        for (std::uint32_t y = 0; y + kCrowdSide < map.height && !corner; y += 10) {
-            for (std::uint32_t x = 0; x + kCrowdSide < map.width && !corner; x += 10) {
-                bool open = true;
-                for (std::uint32_t dy = 0; dy < kCrowdSide && open; ++dy) {
-                    for (std::uint32_t dx = 0; dx < kCrowdSide && open; ++dx) open = sea(x + dx, y + dy);
-                }
-                if (open) corner = std::pair{x, y};
-            }
-        }
-        if (!corner) return;
-        halvkit::core::Random random;
-        random.seed(45, 1);
-        const auto add = [&](std::uint32_t x, std::uint32_t y, std::uint32_t tx, std::uint32_t ty, int i) {
-            ts::Ship ship;
-            ship.owner = static_cast<std::uint8_t>(i % 2);
-            ship.figure = static_cast<std::uint16_t>(ta::figure::kShips[static_cast<std::size_t>(i % 4)]);
-            ship.x = static_cast<std::uint16_t>(x);
-            ship.y = static_cast<std::uint16_t>(y);
-            ship.fine_x = static_cast<std::int32_t>(x * 4096 + 2048);
-            ship.fine_y = static_cast<std::int32_t>(y * 4096 + 2048);
-            ship.target.kind = ts::Target::kPoint;
-            ship.target.x = tx;
-            ship.target.y = ty;
-            world->add_ship(ship);
-        };
-        for (int i = 0; i < kCrowd; ++i) {
-            const std::uint32_t x = corner->first + random.below(kCrowdSide);
-            const std::uint32_t y = corner->second + random.below(kCrowdSide);
-            add(x, y, corner->first + random.below(kCrowdSide), corner->second + random.below(kCrowdSide), i);
-        }
-        for (int i = kCrowd; i < kShips;) {
-            const std::uint32_t x = random.below(map.width);
-            const std::uint32_t y = random.below(map.height);
-            if (!sea(x, y) || !sea(map.width - 1 - x, map.height - 1 - y)) continue;
-            add(x, y, map.width - 1 - x, map.height - 1 - y, i);
-            ++i;
-        }
+        if (!tavro_bench::add_scaled_fleet(*world, buildings)) world.reset();
     }
 };
 
 void BM_FleetTick(benchmark::State& state) {
     static const FleetGame game;
-    if (!game.world || game.world->ships.size() != kShips) {
+    if (!game.world || game.world->ships.size() != tavro_bench::kScaledShips) {
         state.SkipWithError("the scaled game or its ships could not be made");
         return;
     }

@@ -1,13 +1,13 @@
-// The own savegame of the scaled game's towns (50 islands, 20 cities of 500
-// houses each, 10,000 houses in all; its ships taken out before the
-// Simulation is made), running and 600 ticks in: saving, encoding the
-// section stream, reading the whole game back from the packed file, building
-// the base World from the stream and reading a save list's head. Packing is
-// zlib's compress2 and the kit's CRC-32, so zlib's part is timed beside it on
-// the same bytes (compress2 at level 6, uncompress) and the time outside zlib
-// printed; loading is printed beside the load of the same towns from their
-// Halvoria-format file. The targets are absolute, the medians of the runs
-// printed against them.
+// The own savegame of the scaled game (50 islands, 20 cities of 500 houses
+// each, 10,000 houses in all) with the 1,000 ships of the fleet's benchmark
+// and 400 soldiers on the settled islands, running and 600 ticks in: saving,
+// encoding the section stream, reading the whole game back from the packed
+// file, building the base World from the stream and reading a save list's
+// head. Packing is zlib's compress2 and the kit's CRC-32, so zlib's part is
+// timed beside it on the same bytes (compress2 at level 6, uncompress) and
+// the time outside zlib printed; loading is printed beside the load of the
+// scaled game from its Halvoria-format file. The targets are estimates, the
+// medians of the runs printed against them.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scaled_fleet.h"
 #include "bench/scaled_game.h"
 #include "sim/save/reading_driver.h"
 #include "sim/save/save_info.h"
@@ -31,6 +32,8 @@ namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr int kSoldiers = 400;
+
 struct SavedGame : tavro_bench::ScaledGame {
     ta::ChunkFile halvoria = tavro_bench::scaled_savegame();
     std::unique_ptr<ts::Simulation> simulation;
@@ -39,9 +42,22 @@ struct SavedGame : tavro_bench::ScaledGame {
 
     SavedGame() {
         if (!error.empty()) return;
-        // The towns alone: the ship sections are still to come.
+        // The sample's own figures: its ships and its soldiers.
+        auto figure_table = ta::FigureTable::from_cod(
+            ta::cod::parse(halvwrite::sample_figuren_text(), ta::cod_predefined_figuren()));
+        if (!figure_table.ok()) {
+            error = figure_table.error().message;
+            return;
+        }
+        figures = std::move(figure_table).value();
         world->ships.clear();
         world->ship_index.mark_stale();
+        world->simulation_state.clear();
+        if (!tavro_bench::add_scaled_fleet(*world, buildings)) {
+            error = "the scaled game has no stretch of sea for the fleet";
+            return;
+        }
+        add_soldiers();
         simulation = std::make_unique<ts::Simulation>(*world, buildings, figures, ts::Rules{});
         for (int tick = 0; tick < 600; ++tick) simulation->tick();
         auto encoded = ts::encode_game(*world, buildings, simulation.get());
@@ -51,6 +67,26 @@ struct SavedGame : tavro_bench::ScaledGame {
         }
         raw = std::move(encoded).value();
         file = ts::pack_game(raw, ts::SaveOptions{true, true}).value();
+    }
+
+    // Twenty soldiers of the city's owner on each settled island, in rows of
+    // five from the island's middle.
+    void add_soldiers() {
+        constexpr int kPerCity = kSoldiers / 20;
+        for (const ts::City& city : world->cities) {
+            const ts::WorldIsland& island = world->islands[city.island];
+            for (int k = 0; k < kPerCity && static_cast<int>(world->soldiers.size()) < kSoldiers; ++k) {
+                ts::Soldier soldier;
+                soldier.owner = city.owner;
+                soldier.figure = halvwrite::kSampleSwordsman;
+                soldier.island = city.island;
+                const std::int64_t x = island.x + island.map.width / 2 + k % 5;
+                const std::int64_t y = island.y + island.map.height / 2 + k / 5;
+                soldier.x = static_cast<std::int32_t>(x * 4096 + 2048);
+                soldier.y = static_cast<std::int32_t>(y * 4096 + 2048);
+                world->add_soldier(soldier);
+            }
+        }
     }
 
     static SavedGame& get() {
@@ -69,6 +105,8 @@ void run(benchmark::State& state, const Body& body) {
     for (auto _ : state) body(game);
     state.counters["stream KiB"] = static_cast<double>(game.raw.size()) / 1024.0;
     state.counters["file KiB"] = static_cast<double>(game.file.size()) / 1024.0;
+    state.counters["ships"] = static_cast<double>(game.world->ships.size());
+    state.counters["soldiers"] = static_cast<double>(game.world->soldiers.size());
 }
 
 void BM_Save(benchmark::State& state) {
@@ -107,7 +145,10 @@ void BM_Load(benchmark::State& state) {
     run(state, [](SavedGame& g) {
         std::vector<std::string> warnings;
         auto world = ts::read_game(g.file, g.buildings, &warnings, &g.figures);
-        if (!world.ok()) std::abort();
+        if (!world.ok()) {
+            std::fprintf(stderr, "read_game: %s\n", world.error().message.c_str());
+            std::abort();
+        }
         benchmark::DoNotOptimize(world);
     });
 }
@@ -186,13 +227,13 @@ void print_targets(const MedianReporter& r) {
     const double save = r.ms("BM_Save");
     const double zlib = r.ms("BM_ZlibCompress");
     std::printf(
-        "save (write_game)       %8.3f ms  target <= 15 ms; zlib compress2 level 6 %.3f ms, "
-        "outside zlib %.3f ms (target <= 7 ms)\n",
+        "save (write_game)       %8.3f ms  target <= 25 ms; zlib compress2 level 6 %.3f ms, "
+        "outside zlib %.3f ms (target <= 11 ms)\n",
         save, zlib, save - zlib);
-    std::printf("encode_game             %8.3f ms  target <= 6 ms\n", r.ms("BM_Encode"));
+    std::printf("encode_game             %8.3f ms  target <= 10 ms\n", r.ms("BM_Encode"));
     std::printf(
-        "load (read_game)        %8.3f ms  target <= 12 ms; zlib uncompress of the same save %.3f ms, "
-        "load_world of the towns' Halvoria file %.3f ms\n",
+        "load (read_game)        %8.3f ms  target <= 20 ms; zlib uncompress of the same save %.3f ms, "
+        "load_world of the scaled game's Halvoria file %.3f ms\n",
         r.ms("BM_Load"), r.ms("BM_ZlibUncompress"), r.ms("BM_LoadWorld"));
     std::printf("world_from_sections     %8.3f ms  target <= 4 ms\n", r.ms("BM_WorldFromSections"));
     std::printf("save_info of 64 KiB     %8.1f us  target <= 100 us\n", r.ms("BM_SaveInfoOf64KiB") * 1000.0);

@@ -1,8 +1,8 @@
-// One tick of the Simulation and its state hash, on the sample game and on the
-// sample game scaled up to 50 islands and 10,000 houses, with and without a
-// script host. At speed 64 a frame of 12.5 ms owes 16 ticks, so a whole tick
-// may take 781 µs; the steps of the parts that are still to come must fit in
-// what this leaves.
+// One tick of the Simulation and its state hash over the whole section
+// stream, on the sample game and on the sample game scaled up to 50 islands
+// and 10,000 houses, with and without a script host. At speed 64 a frame of
+// 12.5 ms owes 16 ticks, so a whole tick may take 781 µs; the steps of the
+// parts that are still to come must fit in what this leaves.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -91,10 +91,13 @@ BENCHMARK(BM_TickSampleWithScripts)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TickScaled)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TickScaledWithScripts)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_StateHashSample)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_StateHashScaled)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_StateHashScaled)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tavro_bench::run_and_compare(argc, argv);
+    // The whole section stream of the scaled game with its 8 ships, the map
+    // as its fingerprint over warm block hashes.
+    return tavro_bench::run_and_compare(argc, argv,
+                                        {{"BM_StateHashScaled", "state_hash of the scaled game, warm", 2.0}});
 }

@@ -62,6 +62,16 @@ public:
         }
     }
 
+    // The median milliseconds of a benchmark by its function's name, whatever
+    // arguments and repetitions follow it; none when it did not run.
+    std::optional<double> median_ms(const std::string& function) const {
+        for (const auto& [name, timing] : timings_) {
+            if (name == function || name.rfind(function + "/", 0) == 0)
+                return timing.median_time().real * 1000.0;
+        }
+        return std::nullopt;
+    }
+
 private:
     struct Seconds {
         double real = 0;
@@ -95,7 +105,14 @@ private:
     std::map<std::string, Timing> timings_;
 };
 
-inline int run_and_compare(int argc, char** argv) {
+// A benchmark whose median is printed against an estimate once all have run.
+struct Estimate {
+    const char* function;
+    const char* what;
+    double ms;
+};
+
+inline int run_and_compare(int argc, char** argv, const std::vector<Estimate>& estimates = {}) {
     bool raised = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -118,6 +135,11 @@ inline int run_and_compare(int argc, char** argv) {
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios();
+    for (const Estimate& e : estimates) {
+        if (const std::optional<double> ms = reporter.median_ms(e.function)) {
+            std::printf("%-40s %9.3f ms  target <= %g ms (median)\n", e.what, *ms, e.ms);
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

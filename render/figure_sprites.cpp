@@ -7,6 +7,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "assets/package_images.h"
 #include "render/banner.h"
 #include "render/ship_trail.h"
 #include "render/sprite_atlas.h"
@@ -22,7 +23,7 @@ namespace {
 using assets::FigureSheet;
 using assets::FigureType;
 
-constexpr std::uint32_t kPackageFirst = 40000;
+constexpr std::uint32_t kPackageFirst = assets::kFirstPackageSprite;
 constexpr std::uint32_t kNoSprite = std::numeric_limits<std::uint32_t>::max();
 // Flags and wakes step one frame per this much game time.
 constexpr std::uint64_t kFlagStepMs = 90;

@@ -14,8 +14,8 @@ namespace hc = halvkit::core;
 
 namespace {
 
-constexpr std::uint32_t kFirstPackageFigure = 40000;
-constexpr std::uint32_t kPackageFlagFrames = 8;
+constexpr std::uint32_t kFirstPackageFigure = assets::kFirstPackageSprite;
+constexpr std::uint32_t kPackageFlagFrames = assets::kFlagSprites;
 constexpr std::uint8_t kUnitColours = 4;
 constexpr std::uint8_t kUnitBody = 3;
 constexpr std::int32_t kChooseBodyKind = 2;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "assets/data_file_frame.h"
 #include "assets/original_names.h"
 #include "halvkit/core/data_file.h"
 #include "halvkit/core/files.h"
@@ -66,10 +67,6 @@ BuildMenuDefinition make_original() {
 BuildMenuDefinition& current_menu() {
     static BuildMenuDefinition menu = original_build_menu();
     return menu;
-}
-
-std::string line_of(std::string_view label, std::uint64_t line) {
-    return std::string(label) + " line " + std::to_string(line) + ": ";
 }
 
 void remove_building(BuildMenuDefinition& menu, std::uint32_t building) {
@@ -319,7 +316,7 @@ hc::Result<hc::Ok> apply_build_menu_package(BuildMenuDefinition& menu, std::stri
     for (const hc::DataTable& table : parsed.value()) {
         if (table.line == 0 && table.name.empty()) {
             if (!table.entries.empty()) {
-                warnings.push_back(line_of(label, table.entries.front().line) +
+                warnings.push_back(assets::line_of(label, table.entries.front().line) +
                                    "fields before the first [building] belong to none and are passed over");
             }
             continue;
@@ -328,7 +325,7 @@ hc::Result<hc::Ok> apply_build_menu_package(BuildMenuDefinition& menu, std::stri
         Request request;
         bool wrong = false;
         for (const hc::DataEntry& entry : table.entries) {
-            const std::string prefix = line_of(label, entry.line);
+            const std::string prefix = assets::line_of(label, entry.line);
             if (auto message = read_entry(request, entry, own_buildings, warnings, prefix)) {
                 warnings.push_back(prefix + "'" + entry.key + "' " + *message + passed_over);
                 wrong = true;
@@ -337,7 +334,7 @@ hc::Result<hc::Ok> apply_build_menu_package(BuildMenuDefinition& menu, std::stri
         }
         if (wrong) continue;
 
-        const std::string prefix = line_of(label, table.line);
+        const std::string prefix = assets::line_of(label, table.line);
         if (!request.building) {
             warnings.push_back(prefix + "names no building ('id')" + passed_over);
             continue;

@@ -22,8 +22,9 @@
 
 namespace tavro::app {
 
-// What the packages' data files declare. The files are not read yet: every
-// loader below gives what a game without packages has, and no warning.
+// What the packages' data files declare. The rule files are not read yet:
+// load_mod_rules and load_package_landscapes give what a game without
+// packages has, and no warning.
 struct ModRules {
     std::vector<sim::Faction> factions = sim::base_factions();
     std::vector<sim::FactionReplacement> faction_replacements;
@@ -45,12 +46,17 @@ struct ModRules {
 
 ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
                         assets::FigureTable& figures, std::vector<std::string>& warnings);
-// The built-in icons, then the packages'.
+// The loaders below read one file of every package, in load order; a missing
+// or unreadable file adds nothing, and each fault of a file is a warning.
+// The built-in icons, then the packages' ("icons.toml").
 std::vector<assets::PackageIcon> load_package_icons(std::span<const assets::ModPackage> packages,
                                                     std::vector<std::string>& warnings);
+// The coats of arms ("arms.toml") drawn from `icons`.
 std::vector<assets::PackageArms> load_package_arms(std::span<const assets::ModPackage> packages,
                                                    std::span<const assets::PackageIcon> icons,
                                                    std::vector<std::string>& warnings);
+// The interface sprites ("interface.toml") replaced by `icons`, under the
+// re-released edition's numbers when `reissue`.
 std::vector<assets::InterfaceSprite> load_package_interface(std::span<const assets::ModPackage> packages,
                                                             std::span<const assets::PackageIcon> icons,
                                                             bool reissue, std::vector<std::string>& warnings);

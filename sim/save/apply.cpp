@@ -482,9 +482,12 @@ void apply_fleet(World& world, Decoded& d, const Carried& carried) {
     world.next_ship_id = above_ids(world.ships, world.next_ship_id);
 }
 
+// The older section's units carry no id: each gets the next free one, as
+// any unit made without one does.
 void apply_legacy_soldiers(World& world, Decoded& d) {
     if (d.army || !d.legacy_soldiers || d.legacy_soldiers->size() == world.soldiers.size()) return;
-    replace_soldiers(world, std::move(*d.legacy_soldiers));
+    replace_soldiers(world, {});
+    for (Soldier& soldier : *d.legacy_soldiers) world.add_soldier(std::move(soldier));
 }
 
 void apply_army(World& world, Decoded& d) {
@@ -513,8 +516,13 @@ void apply_army(World& world, Decoded& d) {
     }
 }
 
+// Halvoria's group byte of each player is not saved: the World keeps what
+// it had for the export while the players are the same many.
 void apply_diplomacy(World& world, Decoded& d) {
-    if (d.diplomacy) world.diplomacy = std::move(*d.diplomacy);
+    if (!d.diplomacy) return;
+    std::vector<std::uint8_t> links = std::move(world.diplomacy.player_link);
+    world.diplomacy = std::move(*d.diplomacy);
+    if (links.size() == world.diplomacy.player_count) world.diplomacy.player_link = std::move(links);
 }
 
 // A city's count of running disasters is an index of the disasters, made

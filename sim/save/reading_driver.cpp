@@ -6,11 +6,14 @@
 
 #include "assets/building_table.h"
 #include "sim/save/apply.h"
+#include "sim/save/army_section.h"
 #include "sim/save/building_sections.h"
 #include "sim/save/city_sections.h"
+#include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
 #include "sim/save/faction_section.h"
+#include "sim/save/fleet_section.h"
 #include "sim/save/island_section.h"
 #include "sim/save/ledger_section.h"
 #include "sim/save/map_section.h"
@@ -18,9 +21,11 @@
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
+#include "sim/save/queue_sections.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
+#include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
 #include "sim/world/world.h"
 
@@ -54,15 +59,15 @@ constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("CSTA"), 1, true},  {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
     {tag_code("CGUP"), 1, true},  {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
     {tag_code("PROD"), 1, true},  {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
-    {tag_code("COST"), 1, true},  {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, false},
-    {tag_code("DISA"), 1, false}, {tag_code("VOLC"), 2, false}, {tag_code("FLEE"), 7, false},
-    {tag_code("EPOC"), 2, true},  {tag_code("ARMY"), 1, false}, {tag_code("DIPL"), 2, false},
-    {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, false}, {tag_code("STNC"), 1, false},
+    {tag_code("COST"), 1, true},  {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, true},
+    {tag_code("DISA"), 1, true},  {tag_code("VOLC"), 2, true},  {tag_code("FLEE"), 7, true},
+    {tag_code("EPOC"), 2, true},  {tag_code("ARMY"), 1, true},  {tag_code("DIPL"), 2, true},
+    {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, true},  {tag_code("STNC"), 1, true},
     {tag_code("ORIG"), 1, true},  {tag_code("SCRP"), 2, false}, {tag_code("SCEN"), 1, true},
     {tag_code("CAMP"), 1, false}, {tag_code("MARK"), 1, true},  {tag_code("SLUA"), 1, false},
     {tag_code("EDIT"), 1, true},  {tag_code("PLAN"), 1, false}, {tag_code("RFRT"), 1, false},
     {tag_code("CLMD"), 1, false}, {tag_code("UGRP"), 1, false}, {tag_code("BLUE"), 1, false},
-    {tag_code("SIMU"), 2, true},  {tag_code("SOLD"), 1, false},
+    {tag_code("SIMU"), 2, true},  {tag_code("SOLD"), 1, true},
 }};
 
 const KnownTag* known(std::uint32_t tag) {
@@ -183,6 +188,29 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
             return read_whole(payload, [&](Reader& in) { decoded.growth = read_growth(in); });
         case tag_code("COST"):
             return read_whole(payload, [&](Reader& in) { decoded.cost_buildings = read_costs(in); });
+        case tag_code("ANIM"):
+            return read_whole(payload, [&](Reader& in) { decoded.animals = read_animals(in); });
+        case tag_code("DISA"):
+            return read_whole(payload, [&](Reader& in) { decoded.disasters = read_disasters(in); });
+        case tag_code("VOLC"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.volcanoes = read_volcanoes(in, frame.version); });
+        case tag_code("FLEE"):
+            return read_whole(payload, [&](Reader& in) { decoded.fleet = read_fleet(in, frame.version); });
+        case tag_code("ARMY"):
+            return read_whole(payload, [&](Reader& in) { decoded.army = read_army(in); });
+        case tag_code("SOLD"):
+            return read_whole(payload, [&](Reader& in) { decoded.legacy_soldiers = read_soldiers(in); });
+        case tag_code("DIPL"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.diplomacy = read_diplomacy(in, frame.version); });
+        case tag_code("QUEU"):
+            return read_whole(
+                payload, [&](Reader& in) { read_queues(in, decoded.ship_queues, decoded.soldier_queues); });
+        case tag_code("STNC"):
+            return read_whole(payload, [&](Reader& in) {
+                read_stances(in, decoded.ship_stances, decoded.soldier_stances);
+            });
         default:
             return false;
     }

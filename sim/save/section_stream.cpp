@@ -1,10 +1,13 @@
 #include "sim/save/section_stream.h"
 
+#include "sim/save/army_section.h"
 #include "sim/save/building_sections.h"
 #include "sim/save/city_sections.h"
+#include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
 #include "sim/save/faction_section.h"
+#include "sim/save/fleet_section.h"
 #include "sim/save/frame.h"
 #include "sim/save/island_section.h"
 #include "sim/save/ledger_section.h"
@@ -13,10 +16,12 @@
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
+#include "sim/save/queue_sections.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/save_info.h"
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
+#include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
@@ -137,10 +142,21 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
     section(out, "HOUS", houses, kRequired, [&](Writer& w) { write_houses(w, world, houses); });
     section(out, "GROW", 1, kRequired, [&](Writer& w) { write_growth(w, world); });
     section(out, "COST", 1, kRequired, [&](Writer& w) { write_costs(w, world); });
+    section(out, "ANIM", 1, kRequired, [&](Writer& w) { write_animals(w, world); });
+    section(out, "DISA", 1, kRequired, [&](Writer& w) { write_disasters(w, world); });
+    const std::uint16_t volcanoes = volcanoes_version(world);
+    section(out, "VOLC", volcanoes, kRequired, [&](Writer& w) { write_volcanoes(w, world, volcanoes); });
+    const std::uint16_t fleet = fleet_version(world);
+    section(out, "FLEE", fleet, kRequired, [&](Writer& w) { write_fleet(w, world, fleet); });
     const std::uint16_t epochs = epochs_version(world);
     section(out, "EPOC", epochs, kRequired, [&](Writer& w) { write_epochs(w, world, epochs); });
+    section(out, "ARMY", 1, kRequired, [&](Writer& w) { write_army(w, world); });
+    const std::uint16_t diplomacy = diplomacy_version(world);
+    section(out, "DIPL", diplomacy, kRequired, [&](Writer& w) { write_diplomacy(w, world, diplomacy); });
     const std::uint16_t explored = explored_version(world);
     section(out, "XPLR", explored, kRequired, [&](Writer& w) { write_explored(w, world, explored); });
+    section(out, "QUEU", 1, kRequired, [&](Writer& w) { write_queues(w, world); });
+    section(out, "STNC", 1, kRequired, [&](Writer& w) { write_stances(w, world); });
     if (!world.package_scenario.empty()) {
         section(out, "SCEN", 1, 0, [&](Writer& w) { w.string(world.package_scenario); });
     }

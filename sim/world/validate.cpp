@@ -122,8 +122,14 @@ std::optional<Error> check_units(const Check& c) {
         if (s.x >= world.width || s.y >= world.height || !c.owner(s.owner)) {
             return fail("ship " + id + " outside the map or of an unknown player");
         }
-        const bool moving = s.activity == kMoving1 || s.activity == kMoving2;
-        if (moving && !c.path_on_map(s.fine_x, s.fine_y, s.direction, s.run_cells * World::kFinePerCell)) {
+        // A running ship's run lies on the map from where it began to where it
+        // ends; from the ship's place a whole run further would pass the edge
+        // for every ship half way to it. A turning ship stands on its tile.
+        const bool off = s.activity == kMoving1   ? !c.path_on_map(s.run_start_x, s.run_start_y, s.direction,
+                                                                   s.run_cells * World::kFinePerCell)
+                         : s.activity == kMoving2 ? !c.path_on_map(s.fine_x, s.fine_y, s.direction, 0)
+                                                  : false;
+        if (off) {
             return fail("ship " + id + " under way off the map");
         }
         if (s.step_index > s.steps.size()) {

@@ -20,10 +20,12 @@
 #include "sim/save/save_info.h"
 #include "sim/world/load_world.h"
 #include "tests/app/viewer_fixture.h"
+#include "tests/support/bink_clips.h"
 #include "tests/support/child_process.h"
 #include "tests/support/smacker_clips.h"
 #include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/sample_bink_video.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_packages.h"
 #include "tools/halvwrite/sample_sounds.h"
@@ -511,6 +513,69 @@ TEST(TavrolanProgram, AVideosSoundComesBeforeTheMusic) {
     EXPECT_GT(music.front(), intro.back());
 }
 
+// Video 12 of the sample is a Bink file only. As a message video it plays in
+// the interface's minimap frame (its place taken from a game screen of the
+// same size), its blocks scaled as the player scales a video, and its tone
+// is heard. Its lowest row of blocks moves and is left out, as are pixels
+// whose neighbours in the picture differ, so that the scaling's blending at
+// edges does not matter. 120 frames of the fixed clock leave the loader
+// time to hand the clip over on a busy machine; 30 do not always.
+TEST(TavrolanProgram, PlaysTheSamplesBinkVideo) {
+    const Program program;
+    const fs::path capture = program.temp.path / "bink.raw";
+    const fs::path shot = program.temp.path / "bink.png";
+    const auto result = program.heard(capture,
+                                      {"--no-sound", "--size", "320x240", "--frames", "120", "--video", "12",
+                                       "--screenshot", shot.string()},
+                                      "Szenes/Sample.szs", true);
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_EQ(result.error.find("video 12: "), std::string::npos) << result.error;
+    EXPECT_TRUE(holds_tone(captured(capture), halvwrite::kSampleBinkHz));
+
+    const auto screen = tavro_test::viewer::sample_viewer();
+    ASSERT_TRUE(screen && screen->hud);
+    const tavro::ui::Rect area = screen->hud->minimap_rect();
+
+    const halvwrite::BinkClip& clip = halvwrite::sample_bink_clip();
+    const std::vector<std::uint8_t> rgba = tavro_test::bink_oracle::rgba(
+        clip, tavro_test::bink_oracle::decode_picture(clip, clip.frames[0].picture,
+                                                      tavro_test::bink_oracle::blank_picture(clip)));
+    const hc::PngImage image = read_png(shot);
+    ASSERT_EQ(image.width, 320u);
+    const double w = clip.width;
+    const double h = clip.height;
+    const double scale = std::min(area.w / w, area.h / h);
+    const double left = area.x + std::floor((area.w - std::floor(scale * w)) / 2);
+    const double top = area.y + std::floor((area.h - std::floor(scale * h)) / 2);
+    const auto source = [&](long x, long y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * clip.width + static_cast<std::size_t>(x)) * 4;
+        return std::array<std::uint8_t, 3>{rgba[at], rgba[at + 1], rgba[at + 2]};
+    };
+    std::size_t compared = 0;
+    std::size_t mismatches = 0;
+    for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+        for (std::int32_t x = area.x; x < area.x + area.w; ++x) {
+            const double px = (x + 0.5 - left) / scale;
+            const double py = (y + 0.5 - top) / scale;
+            if (px < 1 || py < 1 || px >= w - 1 || py >= 190) continue;
+            const auto sx = static_cast<long>(px);
+            const auto sy = static_cast<long>(py);
+            bool even = true;
+            for (long dy = -1; dy <= 1; ++dy) {
+                for (long dx = -1; dx <= 1; ++dx) even = even && source(sx + dx, sy + dy) == source(sx, sy);
+            }
+            if (!even) continue;
+            const std::uint8_t* seen =
+                &image.pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
+            const std::array<std::uint8_t, 3> expected = source(sx, sy);
+            ++compared;
+            if (seen[0] != expected[0] || seen[1] != expected[1] || seen[2] != expected[2]) ++mismatches;
+        }
+    }
+    EXPECT_GT(compared, static_cast<std::size_t>(area.w * area.h) / 3);
+    EXPECT_EQ(mismatches, 0u);
+}
+
 // Without music the interface's click and the waves or birds are heard.
 TEST(TavrolanProgram, PlaysTheSamplesEffects) {
     const Program program;
@@ -569,6 +634,12 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
         const std::size_t found = result.error.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << "after " << at << " in\n" << result.error;
         if (found != std::string::npos) at = found + line.size();
+    }
+    // The packages' data files are all valid: no other line of theirs.
+    std::istringstream log(result.error);
+    for (std::string line; std::getline(log, line);) {
+        if (!line.starts_with("mods: ")) continue;
+        EXPECT_NE(std::find(std::begin(lines), std::end(lines), line + "\n"), std::end(lines)) << line;
     }
     std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(data / "mods-unpacked")) {

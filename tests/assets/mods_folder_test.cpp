@@ -140,8 +140,13 @@ TEST(ModsFolder, TheSamplePackagesLoadInOrderWithTheirHashes) {
     EXPECT_EQ(banners.folder, cached_package_folder(data.unpacked, {"banners", "", banners.hash}));
     EXPECT_EQ(banners.hash, package_hash(banners.folder));
     const tavro_test::TreeSnapshot copy = tavro_test::snapshot_tree(banners.folder);
-    EXPECT_EQ(copy.size(), 2u) << "mod.toml and readme.txt, without the resource folder";
-    EXPECT_TRUE(copy.contains("mod.toml"));
+    std::vector<std::string> files;
+    for (const auto& [path, entry] : copy) {
+        if (entry.type == fs::file_type::regular) files.push_back(path);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"arms.toml", "flags.toml", "gfx/pennant.png", "graphics.toml",
+                                               "interface.toml", "mod.toml", "readme.txt"}))
+        << "without the resource folder";
 
     std::vector<std::string> off_warnings;
     const std::vector<std::string> off = {"harbour"};

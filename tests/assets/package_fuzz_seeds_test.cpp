@@ -109,10 +109,119 @@ TEST(PackageFuzzSeeds, TheZipSeedsReadAsMade) {
         SCOPED_TRACE(made[i].name);
         EXPECT_EQ(zip_outcome(stored[i].bytes), zip_outcome(made[i].bytes));
     }
-    EXPECT_EQ(zip_outcome(made[0].bytes), "mod.toml readme.txt ");
+    EXPECT_EQ(zip_outcome(made[0].bytes),
+              "arms.toml flags.toml gfx/pennant.png graphics.toml interface.toml mod.toml readme.txt ");
     EXPECT_EQ(zip_outcome(made[2].bytes), "a/x b/y ");
     EXPECT_EQ(zip_outcome(made[4].bytes),
               "pack.zip: \"link\" is a link or a special file, not a file of the package");
+}
+
+// The data files' seeds: the sample packages' files and the readers' cases,
+// over the fuzz targets' package folder (fuzz/package_folder.h).
+std::vector<PackageSeed> data_file_seeds(std::string_view target) {
+    if (target == "fuzz_graphics_file") {
+        std::string limit;
+        for (int i = 0; i < 3; ++i) {
+            limit += "[dots_" + std::to_string(i) +
+                     "]\nimage = \"gfx/dots.png\"\nwidth = 1\nheight = 1\ncount = 12000\n";
+        }
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourGraphics)},
+            {"banners", seed_text(halvwrite::kBannersGraphics)},
+            {"cases",
+             seed_text("[counted]\nimage = \"gfx/walls.png\"\nwidth = 64\nheight = 32\ncount = 13\n"
+                       "[medium]\nimage = \"gfx/walls.png\"\nimage_medium = \"gfx/walls_medium.png\"\n"
+                       "width = 64\nheight = 32\n"
+                       "[small]\nimage = \"gfx/walls.png\"\nimage_small = \"gfx/walls_small.png\"\n"
+                       "width = 64\nheight = 32\nshade = 2\n"
+                       "[tiny]\nimage = \"gfx/tiny.png\"\nwidth = 64\nheight = 32\n"
+                       "[odd]\nimage = \"gfx/walls.png\"\nwidth = 33\nheight = 1024\n"
+                       "[wide]\nimage = \"gfx/walls.png\"\nwidth = 1025\nheight = \"32\"\ncount = 25536\n"
+                       "[away]\nimage = \"../gfx/walls.png\"\nimage_medium = \"/gfx/a.png\"\n"
+                       "image_small = \"gfx//a.png\"\n"
+                       "[back]\nimage = \"gfx\\\\walls.png\"\nwidth = 1\nheight = 1\n"
+                       "[medium_only]\nimage_medium = \"gfx/walls.png\"\nwidth = 1\nheight = 1\n"
+                       "[missing]\nimage = \"gfx/none.png\"\nimage_medium = \"gfx/walls.png\"\nwidth = "
+                       "1\nheight = 1\n"
+                       "[no_png]\nimage = \"notes.txt\"\nwidth = 1\nheight = 1\n"
+                       "[folder]\nimage = \"gfx/folder.png\"\nwidth = 1\nheight = 1\n"
+                       "[Bad-Name]\n")},
+            {"limit", seed_text(limit)},
+            {"keys_before_the_header", seed_text("width = 4\n[a]\nimage = \"gfx/walls.png\"\n")},
+            {"twice", seed_text("[a]\nimage = \"gfx/walls.png\"\n[a]\n")},
+        };
+    }
+    if (target == "fuzz_icons_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourIcons)},
+            {"cases", seed_text("[big]\nimage = \"icons/big.png\"\n[wide]\nimage = \"icons/wide.png\"\n"
+                                "[tint_number]\nimage = \"icons/anchor.png\"\ntint = 1\n"
+                                "[tint_text]\ntint = \"yes\"\nimage = \"icons/anchor.png\"\n"
+                                "[shade]\nimage = \"icons/pearl.png\"\nshade = 3\n[no_image]\ntint = true\n"
+                                "[no_png]\nimage = \"notes.txt\"\n[missing]\nimage = \"icons/none.png\"\n"
+                                "[away]\nimage = \"../icons/big.png\"\n[Anchor]\n")},
+            {"blueprint", seed_text("[blueprint]\nimage = \"icons/anchor.png\"\n")},
+        };
+    }
+    if (target == "fuzz_sounds_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourSounds)},
+            {"cases", seed_text("[boom]\nfile = \"s/boom.wav\"\nreplaces = \"Boom_2\"\n"
+                                "[long]\nfile = \"s/boom.wav\"\nreplaces = \"" +
+                                std::string(65, 'a') +
+                                "\"\n"
+                                "[ending]\nfile = \"s/boom.wav\"\nreplaces = \"boom.wav\"\n"
+                                "[dash]\nfile = \"s/boom.wav\"\nreplaces = \"boom-2\"\n"
+                                "[only_replaces]\nreplaces = \"boom\"\n[short]\nfile = \"s/short.wav\"\n"
+                                "[folder]\nfile = \"gfx/folder.png\"\n[picture]\nfile = \"icons/pearl.png\"\n"
+                                "[video]\nfile = \"s/video.avi\"\n[ogg]\nfile = \"s/song.ogg\"\nvolume = 2\n"
+                                "[flac]\nfile = \"s/song.flac\"\n[away]\nfile = \"../s/boom.wav\"\n"
+                                "[number]\nfile = 7\n")},
+        };
+    }
+    if (target == "fuzz_arms_file") {
+        return {
+            {"banners", seed_text(halvwrite::kBannersArms)},
+            {"cases",
+             seed_text("icon = \"harbour:anchor\"\n[\"tavrolan:orange\"]\nicon = \"tavrolan:native\"\n"
+                       "[\"halvoria:Red\"]\nicon = 1\n[\"halvoria:blue:x\"]\n[\":x\"]\n"
+                       "[\"halvoria:white\"]\nicon = \"harbour:rope\"\n[\"halvoria:yellow\"]\n"
+                       "[\"pack:sea\"]\nicon = \"harbour:pearl\"\nmotto = \"x\"\n"
+                       "[\"halvoria:red\"]\nicon = \"harbour:anchor\"\n")},
+        };
+    }
+    if (target == "fuzz_flags_file") {
+        return {
+            {"banners", seed_text(halvwrite::kBannersFlags)},
+            {"cases", seed_text("image = \"banners:pennant\"\n[\"halvoria:red\"]\nimage = \"pack:short\"\n"
+                                "[\"halvoria:white\"]\nimage = \"harbour:crates\"\ntint = 1\n"
+                                "[\"halvoria:yellow\"]\nimage = \"banners:pennant\"\ntnit = true\n"
+                                "[\"halvoria:blue\"]\nimage = \"harbour:crates\"\n[\"halvoria:pirates\"]\n"
+                                "[\"tavrolan:grey\"]\nimage = false\n")},
+        };
+    }
+    return {
+        {"banners", seed_text(halvwrite::kBannersInterface)},
+        {"cases", seed_text("icon = \"harbour:anchor\"\n[\"bauhaus:70000\"]\nicon = \"harbour:pearl\"\n"
+                            "keepsake = 65535\n[\"tools:13\"]\nicon = \"harbour:anchor\"\nkeepsake = 65536\n"
+                            "[\"tools:14\"]\nicon = \"harbour:anchor\"\nkeepsake = -1\n"
+                            "[\"Tools:1\"]\n[\"panel:1\"]\n[\"tools:\"]\n[\"tools:+1\"]\n[\"tools:-1\"]\n"
+                            "[\"start:4294967296\"]\n[\"symbol:2\"]\nicon = \"tavrolan:move\"\nkepsake = 1\n"
+                            "[\"bauship:0\"]\n[\"tools:12\"]\nicon = \"harbour:rope\"\n"
+                            "[\"tools:012\"]\nicon = \"harbour:anchor\"\nkeepsake = 15\n")},
+    };
+}
+
+TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
+    for (const char* target : {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file",
+                               "fuzz_flags_file", "fuzz_interface_file"}) {
+        const std::vector<PackageSeed> made = data_file_seeds(target);
+        const std::vector<PackageSeed> stored = kept(target, made);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(std::string(target) + "/" + made[i].name);
+            EXPECT_EQ(stored[i].bytes, made[i].bytes);
+        }
+    }
 }
 
 }  // namespace

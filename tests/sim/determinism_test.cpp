@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "sim/towns/goods_ledger.h"
 #include "sim/towns/house_services.h"
 #include "tests/sim/battle_tables.h"
+#include "tests/sim/land_order_source.h"
 #include "tests/sim/order_fixture.h"
 #include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
@@ -22,6 +24,8 @@
 #include "tests/sim/twin_harness.h"
 #include "tests/sim/voyage_fixture.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/skirmish_game.h"
 
 namespace tavro::sim {
 namespace {
@@ -420,6 +424,71 @@ TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
     EXPECT_GT(
         end->ledger.totals(halvwrite::kSampleCloth, 60).flows[static_cast<std::size_t>(GoodsFlow::bought)],
         0u);
+}
+
+// The order sources of the fleet, trade, land-order and diplomacy tests for
+// ten game minutes each, the fourth game read back from its own savegame
+// halfway: ships, carts, soldiers, castles and relations go on in it as in
+// its twins, compared in everything the savegame carries.
+struct ReloadedCourse {
+    const char* what;
+    bool skirmish;
+    std::uint64_t every;  // ticks between two rounds of orders
+    std::function<std::vector<Command>(const World&)> orders;
+};
+
+TEST(Determinism, FleetTradeLandAndDiplomacyOrdersActAlikeAfterAReloadThroughTheSavegame) {
+    constexpr std::uint64_t kTicks = 12000;
+    const assets::FigureTable figures = sample_figures();
+    auto stream = std::make_shared<fixture::OrderStream>(89);
+    const sample::Loaded skirmish = sample::load_installed(halvwrite::kSkirmishScenarioPath);
+    ASSERT_TRUE(skirmish.ok()) << skirmish.error();
+    const WorldIsland& town = skirmish.value().islands[0];
+    constexpr std::uint16_t kNoUnit = 200;
+    auto land = std::make_shared<fixture::LandOrders>(fixture::LandOrderPlaces{
+        halvwrite::kSkirmishShipId,
+        0,
+        halvwrite::kSampleCastleAt.first,
+        halvwrite::kSampleCastleAt.second,
+        {halvwrite::kSampleSwordsman, halvwrite::kSampleMusketeer, halvwrite::kSampleCannon, kNoUnit},
+        2 * town.x - 4,
+        2 * town.y - 4,
+        2 * town.map.width + 8,
+        2 * town.map.height + 8});
+    const ReloadedCourse courses[] = {
+        {"fleet", false, 20,
+         [stream](const World& w) {
+             return std::vector<Command>{stream->of_kind(2, w), stream->of_kind(6, w), stream->of_kind(7, w),
+                                         stream->of_kind(15, w)};
+         }},
+        {"trade", false, 40,
+         [stream](const World& w) {
+             return std::vector<Command>{stream->of_kind(3, w), stream->of_kind(4, w), stream->of_kind(5, w),
+                                         stream->of_kind(20, w)};
+         }},
+        {"land orders", true, 6, [land](const World& w) { return (*land)(w); }},
+        {"diplomacy", false, 5,
+         [stream](const World& w) {
+             return std::vector<Command>{stream->diplomacy(w), stream->diplomacy(w),
+                                         stream->trade_setting(w)};
+         }},
+    };
+    for (const ReloadedCourse& course : courses) {
+        SCOPED_TRACE(course.what);
+        const sample::Loaded loaded = course.skirmish ? skirmish : sample::load(halvwrite::sample_game());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        // The game's rules as its savegame keeps them.
+        World start = loaded.value();
+        start.scenario_rules = Rules{};
+        fixture::TwinRun run(start, sample::Installation::get().buildings, figures, Rules{});
+        run.reload_through_savegame();
+        for (std::uint64_t tick = 1; tick < kTicks; tick += course.every) run.orders(tick, course.orders);
+        run.compare_every(50);
+        run.run(kTicks, kTicks / 2);
+        EXPECT_EQ(run.games(), 4u);
+        EXPECT_GT(run.orders_accepted(), 0u);
+        EXPECT_LT(run.orders_accepted(), run.orders_submitted());
+    }
 }
 
 TEST(Determinism, ASmallGameRunsAlikeAcrossSeveralRounds) {

@@ -120,6 +120,15 @@ bool to_come(std::string_view name) {
     return std::find(kSectionsToCome.begin(), kSectionsToCome.end(), name) != kSectionsToCome.end();
 }
 
+std::vector<assets::IslandHeader::Crater> saved_header_craters(const WorldIsland& island) {
+    std::vector<assets::IslandHeader::Crater> craters;
+    for (const Crater& crater : island.craters) {
+        craters.push_back({static_cast<std::uint8_t>(std::min<std::uint16_t>(crater.x, 255)),
+                           static_cast<std::uint8_t>(std::min<std::uint16_t>(crater.y, 255)), crater.state});
+    }
+    return craters;
+}
+
 // One island member by member; `name` is the member's name in
 // kSectionsToCome, the difference is reported with the island's index.
 void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t index, bool leave_out,
@@ -154,7 +163,9 @@ void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t 
     TAVRO_COMPARE_HEADER(drought_time);
     TAVRO_COMPARE_HEADER(explored);
     TAVRO_COMPARE_HEADER(drought_start);
-    TAVRO_COMPARE_HEADER(craters);
+    // The island section carries the craters once; both copies are made of
+    // it, the header's with a byte a coordinate.
+    compare("header.craters", saved_header_craters(a) == saved_header_craters(b));
     TAVRO_COMPARE_HEADER(flag2);
     compare("map", a.map == b.map);  // its revisions left out
     TAVRO_COMPARE_ISLAND(x);
@@ -209,6 +220,13 @@ public:
             differ_.push_back(kind_ + "[" + std::to_string(index_) + "]." + std::string(name));
             named_ = true;
         }
+        rest_a_.*field = Member{};
+        rest_b_.*field = Member{};
+    }
+
+    // A member that no section carries: made equal, never compared.
+    template <typename Member>
+    void left_out(Member Record::*field) {
         rest_a_.*field = Member{};
         rest_b_.*field = Member{};
     }
@@ -291,8 +309,10 @@ void cost_building_differences(const CostBuilding& a, const CostBuilding& b, std
     TAVRO_COMPARE_COST(y);
     TAVRO_COMPARE_COST(flag);
     TAVRO_COMPARE_COST(order);
-    TAVRO_COMPARE_COST(value_a);
-    TAVRO_COMPARE_COST(value_b);
+    // Two values of Halvoria's record that nothing reads; the export takes
+    // them from the source file.
+    c.left_out(&CostBuilding::value_a);
+    c.left_out(&CostBuilding::value_b);
     TAVRO_COMPARE_COST(ship);
     TAVRO_COMPARE_COST(wait_s);
     TAVRO_COMPARE_COST(fetch_pending);
@@ -306,6 +326,87 @@ void cost_building_differences(const CostBuilding& a, const CostBuilding& b, std
     TAVRO_COMPARE_COST(weapons);
     TAVRO_COMPARE_COST(queue);
 #undef TAVRO_COMPARE_COST
+}
+
+// A ship as the savegame holds it: plundered only under the white flag
+// (raising the flag clears it anyway), and the time of its next exploring
+// step only while it explores (starting sets it anew).
+Ship saved_ship(const Ship& ship) {
+    Ship saved = ship;
+    saved.plundered = ship.plundered && ship.white_flag;
+    if (ship.exploring == 0) saved.explore_due_ms = 0;
+    return saved;
+}
+
+void ship_differences(const Ship& a_ship, const Ship& b_ship, std::size_t index, bool leave_out,
+                      std::vector<std::string>& differ) {
+    const Ship a = saved_ship(a_ship);
+    const Ship b = saved_ship(b_ship);
+    RecordCompare<Ship> c(a, b, "ships", index, leave_out, differ);
+#define TAVRO_COMPARE_SHIP(field) c.member(#field, &Ship::field)
+    TAVRO_COMPARE_SHIP(id);
+    TAVRO_COMPARE_SHIP(name);
+    TAVRO_COMPARE_SHIP(x);
+    TAVRO_COMPARE_SHIP(y);
+    TAVRO_COMPARE_SHIP(fine_x);
+    TAVRO_COMPARE_SHIP(fine_y);
+    TAVRO_COMPARE_SHIP(figure);
+    TAVRO_COMPARE_SHIP(owner);
+    TAVRO_COMPARE_SHIP(direction);
+    TAVRO_COMPARE_SHIP(hit_points);
+    TAVRO_COMPARE_SHIP(cannons);
+    TAVRO_COMPARE_SHIP(cargo);
+    TAVRO_COMPARE_SHIP(route);
+    TAVRO_COMPARE_SHIP(route_stop);
+    TAVRO_COMPARE_SHIP(route_active);
+    TAVRO_COMPARE_SHIP(route_once);
+    TAVRO_COMPARE_SHIP(route_failed);
+    TAVRO_COMPARE_SHIP(route_fail_rounds);
+    TAVRO_COMPARE_SHIP(target);
+    TAVRO_COMPARE_SHIP(order_target);
+    TAVRO_COMPARE_SHIP(previous_target);
+    TAVRO_COMPARE_SHIP(queue);
+    TAVRO_COMPARE_SHIP(engage);
+    TAVRO_COMPARE_SHIP(hold);
+    TAVRO_COMPARE_SHIP(white_flag);
+    TAVRO_COMPARE_SHIP(plundered);
+    TAVRO_COMPARE_SHIP(sunk);
+    TAVRO_COMPARE_SHIP(next_shot_ms);
+    TAVRO_COMPARE_SHIP(in_repair);
+    TAVRO_COMPARE_SHIP(for_sale);
+    TAVRO_COMPARE_SHIP(sale_factor);
+    TAVRO_COMPARE_SHIP(trader_goods);
+    TAVRO_COMPARE_SHIP(tools_timer);
+    TAVRO_COMPARE_SHIP(ore_timer);
+    TAVRO_COMPARE_SHIP(free_trader);
+    TAVRO_COMPARE_SHIP(exploring);
+    TAVRO_COMPARE_SHIP(explore_due_ms);
+    TAVRO_COMPARE_SHIP(near_island);
+    TAVRO_COMPARE_SHIP(activity);
+    TAVRO_COMPARE_SHIP(run_cells);
+    TAVRO_COMPARE_SHIP(elapsed_us);
+    TAVRO_COMPARE_SHIP(duration_us);
+    TAVRO_COMPARE_SHIP(run_start_x);
+    TAVRO_COMPARE_SHIP(run_start_y);
+    TAVRO_COMPARE_SHIP(steps);
+    TAVRO_COMPARE_SHIP(step_index);
+    TAVRO_COMPARE_SHIP(plan_radius);
+    TAVRO_COMPARE_SHIP(plan_failures);
+    TAVRO_COMPARE_SHIP(turn_to);
+    TAVRO_COMPARE_SHIP(replan_at_us);
+    TAVRO_COMPARE_SHIP(export_slot);
+#undef TAVRO_COMPARE_SHIP
+    // A job carried over from a Halvoria file: the computer players take it
+    // into their own saved notes, and nothing else reads it.
+    c.left_out(&Ship::job);
+}
+
+// The relations as their section holds them: Halvoria's group byte of each
+// player is the export's alone.
+Diplomacy saved_diplomacy(const Diplomacy& diplomacy) {
+    Diplomacy saved = diplomacy;
+    saved.player_link.clear();
+    return saved;
 }
 
 // Lists of records of one kind, record by record.
@@ -351,7 +452,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(goods);
     TAVRO_COMPARE(resident_classes);
     TAVRO_COMPARE(levels);
-    TAVRO_COMPARE(ships);
+    list_differences(a.ships, b.ships, "ships", leave_out, differ, ship_differences);
     TAVRO_COMPARE(next_ship_id);
     list_differences(a.cities, b.cities, "cities", leave_out, differ, city_differences);
     TAVRO_COMPARE(animals);
@@ -360,7 +461,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(towers);
     TAVRO_COMPARE(building_damage);
     TAVRO_COMPARE(hits);
-    TAVRO_COMPARE(diplomacy);
+    compare("diplomacy", saved_diplomacy(a.diplomacy) == saved_diplomacy(b.diplomacy));
     TAVRO_COMPARE(productions);
     TAVRO_COMPARE(growth.timers);
     TAVRO_COMPARE(growth.phases);

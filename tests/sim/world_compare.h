@@ -23,19 +23,7 @@ std::vector<std::string> world_differences(const World& a, const World& b);
 // "cost_buildings.member"). A save of a game holding any of them loses it,
 // so a round trip leaves them out; each section that lands takes its members
 // off.
-inline constexpr std::array<std::string_view, 52> kSectionsToCome = {
-    // ships: the cities' trade, the yards' work
-    "ships", "next_ship_id", "islands.player_bits", "islands.header.player_bits", "cities.trade",
-    "cities.goodwill", "cities.trader_coming", "cost_buildings.order", "cost_buildings.value_a",
-    "cost_buildings.value_b", "cost_buildings.ship", "cost_buildings.wait_s", "cost_buildings.fetch_pending",
-    "cost_buildings.ship_figure", "cost_buildings.progress", "cost_buildings.material_a",
-    "cost_buildings.material_b", "cost_buildings.rate", "cost_buildings.short_cycles",
-    "cost_buildings.launch_failures",
-    // land forces and diplomacy: the cities' defence, the castles' arms and training
-    "soldiers", "next_soldier_id", "towers", "building_damage", "hits", "diplomacy", "cities.attacked_time",
-    "cities.defence_byte", "cost_buildings.weapons", "cost_buildings.queue",
-    // animals, disasters and volcanoes
-    "animals", "disasters", "volcanoes",
+inline constexpr std::array<std::string_view, 19> kSectionsToCome = {
     // package content
     "balance", "packages", "own_buildings", "own_figures", "goods", "resident_classes", "levels",
     "islands.climate_index",
@@ -47,11 +35,11 @@ inline constexpr std::array<std::string_view, 52> kSectionsToCome = {
 
 // As world_differences, for a World read back from a savegame: every member
 // compared, the players one by one (as "players[i]", their missions as
-// "players.mission"), the islands, cities and cost buildings member by member
-// (as "islands[i].member", "cities[i].member", "cost_buildings[i].member"),
-// less those that no section carries and, when `to_come` is set, less
-// kSectionsToCome. A city's goods ledger is compared as the savegame holds
-// it: its wares that never counted anything are left out.
+// "players.mission"), the islands, cities, cost buildings and ships member by
+// member (as "islands[i].member", "cities[i].member",
+// "cost_buildings[i].member", "ships[i].member"), less those that no section
+// carries and, when `to_come` is set, less kSectionsToCome. A city's goods ledger is compared as the savegame
+// holds it: its wares that never counted anything are left out.
 std::vector<std::string> saved_world_differences(const World& a, const World& b, bool to_come = true);
 
 }  // namespace tavro::sim::fixture

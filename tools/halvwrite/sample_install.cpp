@@ -9,6 +9,7 @@
 #include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
+#include "tools/halvwrite/sample_bink_video.h"
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -1034,6 +1035,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     HALVKIT_TRY(std::ignore, write_sample_sounds(root));
     HALVKIT_TRY(std::ignore, write_sample_videos(root));
+    HALVKIT_TRY(std::ignore, write_sample_bink_video(root));
     return write_sample_fonts(root);
 }
 

@@ -1,22 +1,103 @@
 #include "tools/halvwrite/sample_packages.h"
 
+#include <cstdint>
 #include <tuple>
 
+#include "halvkit/core/png.h"
+#include "tools/halvwrite/png_file.h"
+#include "tools/halvwrite/wave_writer.h"
 #include "tools/halvwrite/zip_writer.h"
 
 namespace halvwrite {
 
+namespace {
+
+Bytes text_file(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// A grey anchor on a clear ground, 24 × 24: a ring, a shank with its stock,
+// and arms curving up to two flukes, so that it shows tinted as a coat of arms.
+Bytes anchor_png() {
+    constexpr std::uint32_t kSide = 24;
+    Bytes rgba(std::size_t{kSide} * kSide * 4, 0);
+    const auto put = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(kSide) || y >= static_cast<int>(kSide)) return;
+        const std::size_t at = (static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 4;
+        rgba[at] = rgba[at + 1] = rgba[at + 2] = 200;
+        rgba[at + 3] = 255;
+    };
+    for (int y = 1; y <= 5; ++y) {  // the ring
+        for (int x = 9; x <= 14; ++x) {
+            if (y == 1 || y == 5 || x == 9 || x == 14) put(x, y);
+        }
+    }
+    const auto block = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) put(x, y);
+        }
+    };
+    block(11, 6, 12, 20);            // the shank
+    block(6, 8, 17, 9);              // the stock
+    for (int x = 3; x <= 20; ++x) {  // the arms' curve
+        const int dx = x < 12 ? 11 - x : x - 12;
+        block(x, 20 - dx * dx / 12, x, 21 - dx * dx / 12);
+    }
+    block(2, 13, 3, 16);  // the flukes
+    block(20, 13, 21, 16);
+    return halvkit::core::encode_png_rgba(kSide, kSide, rgba);
+}
+
+// Half a second of a bell's tone, quietly.
+Bytes bell_wav() {
+    constexpr std::uint32_t kRate = 22050;
+    return wave_pcm16(kRate, 1, tone16(880.0, kRate, 1, kRate / 2, 0.25));
+}
+
+}  // namespace
+
+std::vector<PackageFileBytes> sample_harbour_files() {
+    return {
+        {"mod.toml", text_file(kHarbourManifest)},
+        {"graphics.toml", text_file(kHarbourGraphics)},
+        {"icons.toml", text_file(kHarbourIcons)},
+        {"sounds.toml", text_file(kHarbourSounds)},
+        {"gfx/crates.png", solid_png(256, 96, {150, 100, 50, 255})},
+        {"gfx/crates_medium.png", solid_png(128, 48, {150, 100, 50, 255})},
+        {"icons/anchor.png", anchor_png()},
+        {"icons/pearl.png", solid_png(16, 16, {240, 235, 220, 255})},
+        {"sounds/bell.wav", bell_wav()},
+    };
+}
+
+std::vector<PackageFileBytes> sample_banners_files() {
+    return {
+        {"mod.toml", text_file(kBannersManifest)},
+        {"readme.txt", text_file("Banners fly from every quay of the harbour.\n")},
+        {"graphics.toml", text_file(kBannersGraphics)},
+        {"arms.toml", text_file(kBannersArms)},
+        {"flags.toml", text_file(kBannersFlags)},
+        {"interface.toml", text_file(kBannersInterface)},
+        {"gfx/pennant.png", solid_png(128, 12, {210, 210, 210, 255})},
+    };
+}
+
 Bytes sample_banners_zip() {
-    return make_zip(ZipArchive({
-        zip_folder("banners/"),
-        zip_file("banners/mod.toml", kBannersManifest),
-        zip_file("banners/readme.txt", "Banners fly from every quay of the harbour.\n"),
-        zip_file("__MACOSX/banners/._mod.toml", "resource fork"),
-    }));
+    ZipArchive archive({zip_folder("banners/")});
+    for (PackageFileBytes& file : sample_banners_files()) {
+        ZipArchiveEntry entry;
+        entry.name = "banners/" + file.path;
+        entry.data = std::move(file.bytes);
+        archive.entries.push_back(std::move(entry));
+    }
+    archive.entries.push_back(zip_file("__MACOSX/banners/._mod.toml", "resource fork"));
+    return make_zip(archive);
 }
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods) {
-    HALVKIT_TRY(std::ignore, write_tree_file(mods, "harbour/mod.toml", as_bytes(kHarbourManifest)));
+    for (const PackageFileBytes& file : sample_harbour_files()) {
+        HALVKIT_TRY(std::ignore, write_tree_file(mods, "harbour/" + file.path, file.bytes));
+    }
     HALVKIT_TRY(std::ignore, write_tree_file(mods, "lighthouse/mod.toml", as_bytes(kLighthouseManifest)));
     return write_tree_file(mods, "banners.zip", sample_banners_zip());
 }

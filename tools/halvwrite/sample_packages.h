@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "halvkit/core/result.h"
 #include "tools/halvwrite/output.h"
@@ -25,6 +27,57 @@ inline constexpr std::string_view kLighthouseManifest =
     "name = \"Lighthouse\"\n"
     "version = \"0.3\"\n"
     "depends.tides = \">=2\"\n";
+
+// Harbour's data files: an image of 12 crates of 64 × 32 (its large file
+// 256 × 96, its medium one 128 × 48), two icons and a bell.
+inline constexpr std::string_view kHarbourGraphics =
+    "[crates]\n"
+    "image = \"gfx/crates.png\"\n"
+    "image_medium = \"gfx/crates_medium.png\"\n"
+    "width = 64\n"
+    "height = 32\n";
+inline constexpr std::string_view kHarbourIcons =
+    "# The anchor takes the colour of whoever shows it.\n"
+    "[anchor]\n"
+    "image = \"icons/anchor.png\"\n"
+    "tint = true\n"
+    "\n"
+    "[pearl]\n"
+    "image = \"icons/pearl.png\"\n";
+inline constexpr std::string_view kHarbourSounds =
+    "[bell]\n"
+    "file = \"sounds/bell.wav\"\n";
+
+// Banners' data files: a pennant of 8 sprites of 16 × 12, the red banner's
+// coat of arms and the blue banner's flag, and the tools sheet's sprite 12
+// (15 in the re-released edition) drawn as harbour's anchor.
+inline constexpr std::string_view kBannersGraphics =
+    "[pennant]\n"
+    "image = \"gfx/pennant.png\"\n"
+    "width = 16\n"
+    "height = 12\n";
+inline constexpr std::string_view kBannersArms =
+    "[\"halvoria:red\"]\n"
+    "icon = \"harbour:anchor\"\n";
+inline constexpr std::string_view kBannersFlags =
+    "[\"halvoria:blue\"]\n"
+    "image = \"banners:pennant\"\n"
+    "tint = true\n";
+inline constexpr std::string_view kBannersInterface =
+    "[\"tools:12\"]\n"
+    "icon = \"harbour:anchor\"\n"
+    "keepsake = 15\n";
+
+// One file of a sample package: its path in the package and its bytes.
+struct PackageFileBytes {
+    std::string path;
+    Bytes bytes;
+};
+
+// The files of harbour and of banners (as the zip holds them below its top
+// folder), manifests first.
+std::vector<PackageFileBytes> sample_harbour_files();
+std::vector<PackageFileBytes> sample_banners_files();
 
 // The bytes of banners.zip.
 Bytes sample_banners_zip();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "assets/package_icons.h"
 #include "tests/app/viewer_fixture.h"
+#include "tools/halvwrite/sample_packages.h"
 #include "ui/build_menu.h"
 #include "ui/catalogue.h"
 #include "ui/interface_sprites.h"
@@ -121,6 +123,31 @@ TEST(GamePackages, ScenariosAndCampaignsOfTheEnabledPackages) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(p.viewer->package_scenarios.empty()) << "packages cannot be read yet";
     EXPECT_TRUE(p.viewer->package_campaigns.empty());
+}
+
+// The sample's packages in the user data folder: banners gives the red
+// banner harbour's anchor as its coat of arms, and draws it in place of the
+// tools sheet's sprite 12.
+TEST(GamePackages, TheSamplePackagesIconsReachTheInterface) {
+    const DataFolder data;
+    ASSERT_TRUE(halvwrite::write_sample_packages(data.path / "mods").ok());
+    const auto viewer = sample_viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->active_packages.size(), 2u);
+
+    const auto icons = ui::package_icons();
+    ASSERT_EQ(icons.size(), 8u) << "the six built-in icons, harbour's anchor and pearl";
+    const assets::PackageIcon* anchor = assets::package_icon_at(icons, 100006);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->id, "harbour:anchor");
+    EXPECT_TRUE(anchor->tint);
+    EXPECT_EQ(assets::package_icon_at(icons, 100007)->id, "harbour:pearl");
+
+    EXPECT_EQ(ui::package_arms_sprite("halvoria:red"), 100006);
+    EXPECT_EQ(ui::package_arms_sprite("halvoria:blue"), std::nullopt);
+    EXPECT_EQ(ui::package_sprite(0, 12), anchor);
+    EXPECT_EQ(ui::package_sprite(0, 15), nullptr) << "not the re-released edition";
+    EXPECT_EQ(ui::package_sprite(2, 12), nullptr);
 }
 
 }  // namespace

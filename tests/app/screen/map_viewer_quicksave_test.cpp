@@ -115,9 +115,10 @@ TEST(QuickSave, WritesAnOwnSavegame) {
     EXPECT_EQ(info.value().meta->width, viewer->state->world.width);
     EXPECT_EQ(info.value().meta->game_time, viewer->state->world.time_ms);
 
-    // Loading it brings back the game with its towns; its ships and land
-    // forces come back once their own sections do.
+    // Loading it brings the game back as it was saved: its towns, its ships
+    // and land forces, and the running game with its state hash.
     const ts::World saved = viewer->state->world;
+    const std::uint64_t hash = viewer->state->simulation.state_hash();
     testing::internal::CaptureStderr();
     viewer->quick_load();
     const std::string log = testing::internal::GetCapturedStderr();
@@ -128,9 +129,19 @@ TEST(QuickSave, WritesAnOwnSavegame) {
     for (std::size_t i = 0; i < saved.cities.size(); ++i) {
         EXPECT_EQ(loaded.cities[i].stock, saved.cities[i].stock) << i;
         EXPECT_EQ(loaded.cities[i].residents, saved.cities[i].residents) << i;
+        EXPECT_EQ(loaded.cities[i].trade, saved.cities[i].trade) << i;
     }
     EXPECT_EQ(loaded.houses, saved.houses);
     EXPECT_EQ(loaded.productions, saved.productions);
+    ASSERT_EQ(loaded.ships.size(), saved.ships.size());
+    for (std::size_t i = 0; i < saved.ships.size(); ++i) {
+        EXPECT_EQ(loaded.ships[i].id, saved.ships[i].id) << i;
+        EXPECT_EQ(loaded.ships[i].cargo, saved.ships[i].cargo) << i;
+        EXPECT_EQ(loaded.ships[i].route, saved.ships[i].route) << i;
+    }
+    EXPECT_EQ(loaded.soldiers, saved.soldiers);
+    EXPECT_EQ(loaded.diplomacy.relations, saved.diplomacy.relations);
+    EXPECT_EQ(viewer->state->simulation.state_hash(), hash);
 }
 
 TEST(QuickSave, DuringATestPlayEndsItAndWritesNothing) {

@@ -12,6 +12,7 @@
 
 #include "tests/app/video/video_rig.h"
 #include "tests/render/sdl/software_surface.h"
+#include "tests/support/bink_clips.h"
 #include "tests/support/smacker_clips.h"
 
 namespace {
@@ -47,12 +48,11 @@ TEST(VideoPlayer, FindsVideosByNumber) {
     EXPECT_EQ(player.find(12)->filename(), "12.bk2");
     EXPECT_EQ(player.find(14)->filename(), "14.SMK") << "a Smacker file comes first";
 
-    // Video 12 goes to the Bink reader, which this version lacks.
+    // Video 12 goes to the Bink reader, which finds three bytes too short.
     ASSERT_TRUE(player.start(12, false, 0));
     testing::internal::CaptureStderr();
     EXPECT_EQ(poll_loaded(player, 0), 3);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "video 12: Bink: this version cannot play Bink 2 videos\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "video 12: Bink: file too short\n");
     EXPECT_FALSE(player.busy());
     EXPECT_EQ(player.number, 0u);
 
@@ -264,6 +264,17 @@ TEST(VideoPlayer, ClipsThatEndAtOnceOrBreak) {
     EXPECT_EQ(player.update(250), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "video 43: damaged frame 2\n");
     EXPECT_FALSE(player.busy());
+
+    // A Bink frame that breaks is named by its index too.
+    halvwrite::BinkClip bink = tavro_test::varied_bink_clip('m', 64, 64, 0, 3, 9);
+    bink.frames[2].picture.slice_offsets = std::vector<std::uint32_t>{1u << 20};
+    install.bink(47, bink);
+    ASSERT_TRUE(player.start(47, false, 0));
+    ASSERT_EQ(poll_loaded(player, 0), 2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(player.update(70), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "video 47: damaged frame 2\n");
+    EXPECT_FALSE(player.busy());
 }
 
 // A load that was stopped runs on alone; the next one is not disturbed.
@@ -315,6 +326,45 @@ TEST(VideoPlayer, TheTrackMaskChoosesTheSound) {
         for (const auto& track : player.tracks) levels.push_back(track->samples.at(0));
         EXPECT_EQ(levels, c.levels);
     }
+}
+
+// A Bink clip of 10 frames a second: its frames by the clock, its track
+// decoded by the loader, and its picture shown as the reader converts it.
+TEST(VideoPlayer, PlaysABinkVideoWithItsSound) {
+    VideoInstallation install("video_bink");
+    halvwrite::BinkClip clip = tavro_test::varied_bink_clip('m', 96, 64, 0, 4, 5);
+    clip.rate_dividend = 10;
+    halvwrite::BinkAudioTrack track;
+    track.dct = true;
+    tavro_test::BinkPick pick{3};
+    for (int f = 0; f < 4; ++f) {
+        halvwrite::BinkAudioPacket packet;
+        packet.blocks.push_back(tavro_test::some_block(pick, tavro_test::layout_of({22050, 1, true, 'm'})));
+        track.packets.push_back(halvwrite::bink_audio_packet(packet, true, false));
+    }
+    clip.tracks.push_back(std::move(track));
+    install.bink(12, clip);
+    const std::vector<tavro_test::bink_oracle::Picture> pictures = tavro_test::bink_oracle::decode_clip(clip);
+
+    SoftwareSurface window(96, 64);
+    VideoPlayer player(window.renderer, install.directory);
+    ASSERT_TRUE(player.start(12, false, 0));
+    ASSERT_EQ(poll_loaded(player, 1000), 2);
+    ASSERT_TRUE(std::holds_alternative<hv::Bink>(*player.clip));
+    EXPECT_EQ(tavro::app::frame_us(*player.clip), 100'000u);
+    ASSERT_EQ(player.tracks.size(), 1u);
+    EXPECT_EQ(player.tracks[0]->rate, 22050u);
+    EXPECT_EQ(player.tracks[0]->samples.size(), 4 * 960u);
+    for (const std::uint64_t now : {1000u, 1150u, 1250u, 1399u}) {
+        SCOPED_TRACE(now);
+        EXPECT_EQ(player.update(now), 0);
+        const std::uint32_t shown_frame = tavro::app::position(*player.clip) - 1;
+        EXPECT_EQ(shown_frame, (now - 1000) / 100);
+        player.draw_in(0, 0, 96, 64);
+        EXPECT_EQ(window.picture().pixels, tavro_test::bink_oracle::rgba(clip, pictures[shown_frame]));
+    }
+    EXPECT_EQ(player.update(1400), 2);
+    EXPECT_FALSE(player.busy());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "assets/game_directory.h"
 #include "halvkit/core/files.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/bink_writer.h"
 #include "tools/halvwrite/smacker_writer.h"
 
 namespace tavro_test::video {
@@ -65,6 +66,9 @@ struct VideoInstallation {
     }
     std::filesystem::path clip(std::uint16_t number, const halvwrite::SmackerClip& clip) const {
         return write("VideoSmk/" + std::to_string(number) + ".smk", halvwrite::smacker_file(clip));
+    }
+    std::filesystem::path bink(std::uint16_t number, const halvwrite::BinkClip& clip) const {
+        return write("VideoSmk/" + std::to_string(number) + ".bk2", halvwrite::bink_file(clip));
     }
 };
 

@@ -488,6 +488,14 @@ TEST_F(ApplyCase, ShipsAndSoldiersFromTheirOlderSections) {
     EXPECT_EQ(result.ship(1), nullptr);
     ASSERT_EQ(result.soldiers.size(), 2u);
     EXPECT_NE(result.soldier(6), nullptr);
+    // The older section's units come without ids: each gets the next one.
+    d.legacy_soldiers = {soldier_of(0), soldier_of(0), soldier_of(0)};
+    result = applied(d);
+    ASSERT_EQ(result.soldiers.size(), 3u);
+    EXPECT_EQ(result.soldiers[0].id, world.next_soldier_id);
+    EXPECT_EQ(result.soldiers[2].id, world.next_soldier_id + 2);
+    EXPECT_EQ(result.next_soldier_id, world.next_soldier_id + 3);
+    EXPECT_EQ(result.soldier(result.soldiers[1].id), &result.soldiers[1]);
     // The fleet and the army win over them.
     d.fleet.emplace().shipyards.resize(2);
     d.fleet->next_ship_id = 1;
@@ -571,13 +579,38 @@ TEST_F(ApplyCase, FleetArmyQueuesAndStancesFindTheirUnits) {
     EXPECT_EQ(result.islands[1].header().epoch, 5);
 }
 
+// A stance byte sets the two flags of its two low bits and nothing else.
+TEST_F(ApplyCase, StanceBytesSetOnlyTheirTwoBits) {
+    world.add_ship(ship_of(5));
+    world.add_soldier(soldier_of(3));
+    world.soldiers.back().aggressive = 1;
+    world.soldiers.back().hold = 1;
+    Decoded d = minimal();
+    d.ship_stances = {{5, 0xFF}};
+    d.soldier_stances = {{3, 4}};
+    const World result = applied(d);
+    EXPECT_TRUE(result.ship(5)->engage);
+    EXPECT_TRUE(result.ship(5)->hold);
+    EXPECT_EQ(result.soldier(3)->aggressive, 0);
+    EXPECT_EQ(result.soldier(3)->hold, 0);
+}
+
+// Halvoria's group bytes of the players, which the section leaves out, stay
+// while the players are as many.
 TEST_F(ApplyCase, ADiplomacyOfItsOwn) {
+    world.diplomacy.player_link = {4, 7};
     Decoded d = minimal();
     Diplomacy diplomacy;
     diplomacy.reset(world.players, world.factions);
-    diplomacy.relation(0, 1).peace = 3;
+    diplomacy.relation(0, 1).peace = 0;
     d.diplomacy = diplomacy;
-    EXPECT_EQ(applied(d).diplomacy.relation(0, 1).peace, 3);
+    const World result = applied(d);
+    EXPECT_EQ(result.diplomacy.relation(0, 1).peace, 0);
+    EXPECT_EQ(result.diplomacy.player_link, (std::vector<std::uint8_t>{4, 7}));
+    diplomacy.resize(3);
+    d.diplomacy = diplomacy;
+    d.players->resize(3);
+    EXPECT_EQ(applied(d).diplomacy.player_link, (std::vector<std::uint8_t>{255, 255, 255}));
 }
 
 TEST_F(ApplyCase, TheSourceIsTakenOnceAndOnlyWhenItParses) {

@@ -111,9 +111,9 @@ TEST(SectionWalk, UnknownTagsAndVersions) {
 
 // A section this build cannot read yet is treated as one of a newer program.
 TEST(SectionWalk, ARequiredSectionWithoutItsReaderIsOfANewerTavrolan) {
-    const Walked relations = walk(StreamBuilder{}.section("DIPL", 1, 1, Bytes(8, 0)).bytes());
-    EXPECT_EQ(relations.kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_EQ(relations.error, "TAVRO: section DIPL (version 1) needs a newer Tavrolan");
+    const Walked balance = walk(StreamBuilder{}.section("BALA", 1, 1, Bytes(8, 0)).bytes());
+    EXPECT_EQ(balance.kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(balance.error, "TAVRO: section BALA (version 1) needs a newer Tavrolan");
     const Walked tutorial = walk(StreamBuilder{}.section("TUTR", 1, 0, Bytes{1}).bytes());
     EXPECT_EQ(tutorial.warnings,
               std::vector<std::string>{"section TUTR (version 1) is of a newer Tavrolan and was skipped"});

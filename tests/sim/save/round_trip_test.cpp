@@ -4,23 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/figure_table.h"
+#include "sim/disasters/disasters.h"
+#include "sim/disasters/eruption.h"
 #include "sim/save/frame.h"
 #include "sim/save/reading_driver.h"
 #include "sim/save/savegame.h"
 #include "sim/save/section_stream.h"
 #include "sim/simulation.h"
 #include "tests/sim/economy_audit.h"
+#include "tests/sim/land_order_source.h"
+#include "tests/sim/order_stream.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/save/save_fixture.h"
 #include "tests/sim/skirmish_fixture.h"
 #include "tests/sim/world_compare.h"
 #include "tests/sim/world_fixture.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/skirmish_game.h"
+#include "tools/halvwrite/trouble_game.h"
 
 namespace tavro::sim {
 namespace {
@@ -55,8 +66,8 @@ TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
     EXPECT_EQ(read.value().players[6].faction, 0);
 }
 
-// The sample game and the skirmish come back in every member these
-// sections carry; their towns, ships and land forces wait for theirs.
+// The sample game and the skirmish come back in every member their sections
+// carry, their ships and land forces with them.
 TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
@@ -69,8 +80,7 @@ TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     const auto read = saved_and_read(skirmish.world, skirmish.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false),
-              (Names{"soldiers", "next_soldier_id", "towers"}));
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false), Names{});
     EXPECT_EQ(read.value().players[1].kind, PlayerKind::computer);
 }
 
@@ -87,6 +97,328 @@ TEST(RoundTrip, TownsComeBackWithEveryValue) {
     EXPECT_EQ(read.value().players[0].mission, 0);
     ASSERT_TRUE(read.value().outcome.has_value());
     EXPECT_EQ(read.value().outcome->time_ms, 7'200'000u);
+}
+
+// Every ship, yard, city, land unit, tower, damage, shot, relation, animal,
+// disaster and the volcano come back as they were, also in a stream that
+// completes Halvoria's own chunks.
+TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
+    const fixture::ForcesWorld forces;
+    const auto read = saved_and_read(forces.world, forces.table, nullptr);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), forces.world, false), Names{});
+    EXPECT_EQ(read.value().ships[0].order_target.extra, 0x1234u);
+    EXPECT_TRUE(read.value().volcanoes.skip_last);
+    EXPECT_EQ(read.value().islands[0].header().player_bits, 5);
+
+    const Bytes stream = save::encode_sections(forces.world, forces.table, nullptr, save::TileMode::FullMap,
+                                               {}, save::Origin::Savegame);
+    World base = save::world_from_sections(stream, forces.table, nullptr).value();
+    ASSERT_TRUE(save::apply_sections(base, forces.table, stream, nullptr).ok());
+    EXPECT_EQ(fixture::saved_world_differences(base, forces.world, false), Names{});
+    // Without its ships, land forces, queues, stances and diplomacy the
+    // stream leaves the base World's, all but the cities' booked traders
+    // and army values, which come with the cities anew.
+    World kept = forces.world;
+    const auto applied = save::apply_sections(
+        kept, forces.table, fixture::without_sections(stream, {"FLEE", "ARMY", "QUEU", "STNC", "DIPL"}),
+        nullptr);
+    ASSERT_TRUE(applied.ok()) << applied.error().message;
+    EXPECT_EQ(fixture::saved_world_differences(kept, forces.world, false),
+              (Names{"cities[0].trader_coming", "cities[0].attacked_time", "cities[2].attacked_time",
+                     "cities[2].defence_byte"}));
+}
+
+// An older save holds its land units in the older section alone: they come
+// in at their positions, each with an id of its own.
+TEST(RoundTrip, AnOlderSaveWithItsLandUnitsAloneLoads) {
+    const fixture::PlayersWorld game;
+    const Bytes stream = save::encode_sections(game.world, game.table, nullptr, save::TileMode::FullMap, {},
+                                               save::Origin::Savegame);
+    fixture::StreamBuilder older;
+    older.raw(fixture::without_sections(stream, {"ARMY", "QUEU", "STNC"}));
+    older.section("SOLD", 1, 1, fixture::payload_of([](save::Writer& w) {
+                      w.u32(2);
+                      for (const double x : {3.5, 20.0}) {
+                          w.u64(std::bit_cast<std::uint64_t>(x));
+                          w.u64(std::bit_cast<std::uint64_t>(6.25));
+                          w.u16(5);
+                          w.u8(0);
+                          w.u8(3);
+                          w.u8(1);
+                      }
+                  }));
+    const auto read = read_game(pack_game(older.bytes(), {}).value(), game.table, nullptr, nullptr);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const World& world = read.value();
+    ASSERT_EQ(world.soldiers.size(), 2u);
+    EXPECT_EQ(world.soldiers[0].id, 1u);
+    EXPECT_EQ(world.soldiers[1].id, 2u);
+    EXPECT_EQ(world.soldiers[0].x, 14336);
+    EXPECT_EQ(world.soldiers[1].y, 25600);
+    EXPECT_EQ(world.soldiers[1].facing, 3);
+    EXPECT_EQ(world.next_soldier_id, 3u);
+}
+
+// Three islands of one crater each: the rolls go to the first, then, its
+// crater passed over once, to the second, then to the first again. A save
+// and load after each eruption keeps that turn.
+TEST(RoundTrip, ThreeCratersEruptInTurnAcrossSavesAndLoads) {
+    const assets::BuildingTable table = fixture::standard_table();
+    World world(64, 64);
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(world
+                        .add_island(fixture::make_island(static_cast<std::uint16_t>(i + 1), 2 + 20 * i, 2, 10,
+                                                         10, table.by_id(fixture::kGrass)),
+                                    &table)
+                        .ok());
+        world.islands[i].craters = {Crater{4, 4, 0}};
+    }
+    const Rules rules;
+    std::vector<std::uint16_t> order;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        world.time_ms = std::max(world.time_ms, world.volcanoes.next_eruption_ms);
+        roll_eruptions(world, rules, nullptr);
+        ASSERT_EQ(world.volcanoes.eruptions.size(), 1u);
+        order.push_back(world.volcanoes.eruptions[0].island);
+        world.time_ms += 30'000;
+        advance_volcanoes(world, table, 600, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(world.volcanoes.eruptions.empty());
+        ASSERT_TRUE(world.volcanoes.skip_last);
+        auto read = saved_and_read(world, table, nullptr);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(read.value().volcanoes, world.volcanoes);
+        world = std::move(read).value();
+    }
+    EXPECT_EQ(order, (std::vector<std::uint16_t>{0, 1, 0, 1}));
+}
+
+// A game that runs with orders and actions of its own, saved at two ticks.
+struct Course {
+    World world{1, 1};
+    Rules rules;
+    // Before each tick, in the running game and in the one read back alike.
+    std::function<void(Simulation&, std::uint64_t)> actions;
+    // Asked with the running game's World before each tick.
+    std::function<std::vector<Command>(const World&, std::uint64_t)> orders;
+};
+
+// Runs the course to tick 3000; at ticks 1000 and 3000 its own savegame is
+// written and read back: the World read is the running one in everything the
+// sections carry, the state hash is the same, and the game read at 1000 goes
+// on alike with the same orders, compared every 250 ticks and at 3000.
+// `check` sees the running game when it is saved.
+void expect_saves_at_1000_and_3000(Course course, const assets::BuildingTable& table,
+                                   const assets::FigureTable& figures,
+                                   const std::function<void(const World&, std::uint64_t)>& check) {
+    World world = course.world;
+    Simulation running(world, table, figures, course.rules);
+    std::unique_ptr<World> loaded;
+    std::unique_ptr<Simulation> resumed;
+    for (std::uint64_t tick = 0; tick < 3000; ++tick) {
+        std::vector<Simulation*> games = {&running};
+        if (resumed) games.push_back(resumed.get());
+        for (Simulation* game : games) {
+            if (course.actions) course.actions(*game, tick);
+        }
+        if (course.orders) {
+            for (const Command& order : course.orders(world, tick)) {
+                for (Simulation* game : games) game->submit(order);
+            }
+        }
+        for (Simulation* game : games) game->tick();
+        if (resumed && (tick + 1) % 250 == 0) {
+            ASSERT_EQ(resumed->state_hash(), running.state_hash()) << "tick " << tick;
+            ASSERT_EQ(fixture::saved_world_differences(*loaded, world), Names{}) << "tick " << tick;
+        }
+        if (tick + 1 != 1000 && tick + 1 != 3000) continue;
+        SCOPED_TRACE(tick + 1);
+        check(world, tick + 1);
+        const auto read = saved_and_read(world, table, &running, SaveOptions{}, &figures);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        auto copy = std::make_unique<World>(read.value());
+        auto game = std::make_unique<Simulation>(*copy, table, figures, Rules{});
+        ASSERT_EQ(game->state_damaged, 0);
+        EXPECT_EQ(fixture::saved_world_differences(*copy, world), Names{});
+        ASSERT_EQ(game->state_hash(), running.state_hash());
+        if (!resumed) {
+            loaded = std::move(copy);
+            resumed = std::move(game);
+        }
+    }
+}
+
+// The sample's town in trouble: its route ship between the two towns, the
+// yard ordered a ship of a figure of its own, a ship sent exploring, the
+// village cursed and two players allied, fleet, trade and diplomacy orders
+// every two game seconds, a fire and a plague and an eruption with its lava
+// in flight at both saves.
+TEST(RoundTrip, TheSampleInTroubleLoadsAtTicks1000And3000AndRunsOnAlike) {
+    const sample::Loaded loaded = sample::load(halvwrite::trouble_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    const assets::FigureTable figures = sample::installed_figures();
+    Course course;
+    course.world = loaded.value();
+    course.world.scenario_rules = course.rules;
+    World& world = course.world;
+    world.diplomacy.relation(0, 1).alliance = treaty_in_force;
+    world.diplomacy.relation(1, 0).alliance = treaty_in_force;
+    const std::optional<std::uint16_t> second = world.island_index(2);
+    ASSERT_TRUE(second.has_value());
+    City* village = world.city(*second, halvwrite::kVillageCity);
+    ASSERT_NE(village, nullptr);
+    village->defence_byte = 1;
+    const Crater crater = world.islands[0].craters.at(0);
+    // Two of the person's ships: one explores, one shows the white flag.
+    constexpr std::uint32_t kExplorer = 3;
+    constexpr std::uint32_t kFlagged = 4;
+    ASSERT_EQ(world.ship(kExplorer)->owner, 0);
+    ASSERT_EQ(world.ship(kFlagged)->owner, 0);
+    // The explorer lies in the open water inside the third island's rectangle.
+    Ship& explorer = *world.ship(kExplorer);
+    explorer.x = 46;
+    explorer.y = 51;
+    explorer.fine_x = 46 * 4096 + 2048;
+    explorer.fine_y = 51 * 4096 + 2048;
+    course.actions = [crater](Simulation& s, std::uint64_t tick) {
+        if (tick == 700 || tick == 2700) {
+            ASSERT_TRUE(erupt(s.world, {0, crater.x, crater.y}, 1000, true, &s.volcano_events.entries));
+        }
+        if (tick == 990 || tick == 2990) {
+            (void)start_disaster(s.world, s.buildings, 0, {6, 6}, Disaster::fire, 25,
+                                 &s.disaster_events.entries, 0);
+            (void)start_disaster(s.world, s.buildings, 0, {7, 6}, Disaster::plague, 20,
+                                 &s.disaster_events.entries, 0);
+        }
+    };
+    auto stream = std::make_shared<fixture::OrderStream>(89);
+    course.orders = [stream](const World& w, std::uint64_t tick) {
+        std::vector<Command> orders;
+        if (tick == 1) {
+            ShipCommand flag;
+            flag.ship = kFlagged;
+            flag.kind = 7;
+            orders.push_back(flag);
+        }
+        // Shortly before each save: the yard's ship anew, of a figure of its
+        // own, and the explorer sent off.
+        if (tick == 900 || tick == 2900) {
+            const auto [x, y] = halvwrite::kSampleYardAt;
+            orders.push_back(ShipyardOrder{0, 0, x, y, 1, 0, false, 0, 0});
+            orders.push_back(ShipyardOrder{0, 0, x, y, 0, 0, false, 0, halvwrite::kSampleSmallShip});
+            orders.push_back(ExploreOrder{0, kExplorer});
+        }
+        if (tick % 40 == 5) {
+            orders.push_back(stream->diplomacy(w));
+            orders.push_back(stream->trade_setting(w));
+        }
+        return orders;
+    };
+    expect_saves_at_1000_and_3000(course, table, figures, [&](const World& w, std::uint64_t tick) {
+        EXPECT_TRUE(
+            std::any_of(w.ships.begin(), w.ships.end(), [](const Ship& s) { return s.route_active; }));
+        const auto exploring =
+            std::count_if(w.ships.begin(), w.ships.end(), [](const Ship& s) { return s.exploring != 0; });
+        EXPECT_EQ(exploring, tick == 1000 ? 1 : 0);  // the second time it has seen everything
+        EXPECT_EQ(w.cost_buildings.at(0).ship_figure, halvwrite::kSampleSmallShip);
+        ASSERT_NE(w.ship(kFlagged), nullptr);
+        EXPECT_TRUE(w.ship(kFlagged)->white_flag);
+        EXPECT_FALSE(w.volcanoes.lumps.empty());
+        EXPECT_FALSE(w.disasters.empty());
+        EXPECT_FALSE(w.animals.empty());
+        EXPECT_EQ(w.diplomacy.relation(0, 1).alliance, treaty_in_force);
+    });
+}
+
+// The skirmish with land orders of every kind every six ticks, the castle
+// training two units from the start: at each save soldiers queue, patrol
+// and fight with shots in flight, towers stand and the castle trains.
+TEST(RoundTrip, TheSkirmishLoadsAtTicks1000And3000AndRunsOnAlike) {
+    const sample::Loaded loaded = sample::load_installed(halvwrite::kSkirmishScenarioPath);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::BuildingTable& table = sample::Installation::get().buildings;
+    const assets::FigureTable figures = sample::installed_figures();
+    Course course;
+    course.world = loaded.value();
+    course.world.scenario_rules = course.rules;
+    const WorldIsland& town = course.world.islands[0];
+    // Fresh troops of both sides meet on the town's north ground just before
+    // each save.
+    const std::int32_t hx = 2 * static_cast<std::int32_t>(town.x);
+    const std::int32_t hy = 2 * static_cast<std::int32_t>(town.y);
+    course.actions = [hx, hy](Simulation& s, std::uint64_t tick) {
+        if (tick != 950 && tick != 2950) return;
+        for (int k = 0; k < 8; ++k) {
+            Soldier unit;
+            unit.owner = k < 4 ? 0 : halvwrite::kSamplePirates;
+            unit.figure = halvwrite::kSampleSwordsman;
+            unit.x = (hx + 6 + 2 * (k % 4)) * 2048 + 1024;
+            unit.y = (hy + (k < 4 ? 2 : 8)) * 2048 + 1024;
+            unit.island = 0;
+            unit.aggressive = 1;
+            const auto point = [&](std::int32_t dx, std::int32_t dy) {
+                return Target{Target::kHalfPoint,
+                              0,
+                              0,
+                              static_cast<std::uint32_t>(hx + dx),
+                              static_cast<std::uint32_t>(hy + dy),
+                              0,
+                              0};
+            };
+            if (k < 2) {
+                // Two patrol the north ground, two walk a queue of points.
+                unit.patrol = {point(4, 3), point(16, 3)};
+                unit.patrolling = 1;
+                unit.target = unit.patrol[0];
+            } else if (k < 4) {
+                unit.target = point(10, 12);
+                unit.queue = {point(12, 14), point(6, 14), point(8, 4)};
+            }
+            s.world.add_soldier(unit);
+        }
+    };
+    constexpr std::uint16_t kNoUnit = 200;
+    auto orders = std::make_shared<fixture::LandOrders>(fixture::LandOrderPlaces{
+        halvwrite::kSkirmishShipId,
+        0,
+        halvwrite::kSampleCastleAt.first,
+        halvwrite::kSampleCastleAt.second,
+        {halvwrite::kSampleSwordsman, halvwrite::kSampleMusketeer, halvwrite::kSampleCannon, kNoUnit},
+        2 * town.x - 4,
+        2 * town.y - 4,
+        2 * town.map.width + 8,
+        2 * town.map.height + 8});
+    course.orders = [orders](const World& w, std::uint64_t tick) {
+        std::vector<Command> out;
+        if (tick == 0) {
+            for (int k = 0; k < 2; ++k) {
+                CastleOrder train;
+                train.x = halvwrite::kSampleCastleAt.first;
+                train.y = halvwrite::kSampleCastleAt.second;
+                train.figure = halvwrite::kSampleSwordsman;
+                out.push_back(train);
+            }
+        }
+        // Not in the last ten seconds before a save: the troops that come
+        // then keep their own orders.
+        if (tick % 6 == 0 && tick % 1000 < 800) {
+            for (Command& c : (*orders)(w)) out.push_back(std::move(c));
+        }
+        return out;
+    };
+    expect_saves_at_1000_and_3000(course, table, figures, [&](const World& w, std::uint64_t) {
+        const auto count = [&](const auto& test) {
+            return std::count_if(w.soldiers.begin(), w.soldiers.end(), test);
+        };
+        EXPECT_GE(count([](const Soldier& s) { return !s.queue.empty(); }), 1);
+        EXPECT_GE(count([](const Soldier& s) { return s.patrolling != 0; }), 1);
+        EXPECT_FALSE(w.towers.empty());
+        EXPECT_FALSE(w.hits.empty());
+        EXPECT_TRUE(std::any_of(w.cost_buildings.begin(), w.cost_buildings.end(),
+                                [](const CostBuilding& c) { return c.queue.size() >= 2; }));
+    });
 }
 
 // The sample's towns run for 150 game seconds, with their ledgers, histories
@@ -213,14 +545,15 @@ TEST(RoundTrip, ThePlayersStateFromItsSectionOrTheWorldBefore) {
     EXPECT_EQ(characters.players[0].victories, 60);
 
     // Other players: the state comes with the section or stays at its
-    // defaults, and the diplomacy is made for them.
+    // defaults, and without a diplomacy of its own the stream's players get
+    // one made for them.
     World fewer = saved;
     fewer.players.resize(3);
     const Bytes three = save::encode_sections(fewer, game.table, nullptr, save::TileMode::FullMap, {},
                                               save::Origin::Savegame);
     World moved = before;
     moved.diplomacy.relation(0, 1).peace = 0;
-    World reset = applied(fixture::without_sections(three, {"PSTA"}), moved);
+    World reset = applied(fixture::without_sections(three, {"PSTA", "DIPL"}), moved);
     ASSERT_EQ(reset.players.size(), 3u);
     EXPECT_EQ(reset.players[0].victories, 0);
     EXPECT_EQ(reset.diplomacy.player_count, 3u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 #include "sim/save/frame.h"
 #include "tests/sim/world_fixture.h"
@@ -401,6 +402,258 @@ std::vector<std::uint8_t> without_sections(std::span<const std::uint8_t> stream,
 StreamBuilder& StreamBuilder::raw(std::span<const std::uint8_t> bytes) {
     out.append(bytes);
     return *this;
+}
+
+}  // namespace tavro::sim::fixture
+
+namespace tavro::sim::fixture {
+
+namespace {
+
+Target aimed(std::uint8_t kind, std::uint16_t island, std::uint8_t city, std::uint32_t x, std::uint32_t y,
+             std::uint32_t id, std::uint32_t ref = 0) {
+    return Target{kind, island, city, x, y, id, ref};
+}
+
+// A ship with every field of its saved record set.
+Ship route_ship() {
+    Ship ship;
+    ship.name = "Wellenreiter";
+    ship.fine_x = 40 * 4096 + 123;
+    ship.fine_y = 20 * 4096 + 4000;
+    ship.x = 40;
+    ship.y = 20;
+    ship.figure = 23;
+    ship.owner = 0;
+    ship.direction = 5;
+    ship.hit_points = 3200;
+    ship.cannons = 4;
+    ship.cargo = {CargoSlot{}, CargoSlot{9, 320, 41, 0}, CargoSlot{30, 3, 0, 77}, CargoSlot{}};
+    for (std::size_t s = 0; s < ship.route.stops.size(); ++s) {
+        RouteStop& stop = ship.route.stops[s];
+        stop.target = aimed(Target::kCity, static_cast<std::uint16_t>(s % 2),
+                            static_cast<std::uint8_t>(s % 2 * 2), 0, 0, 0, s == 3 ? 0xABCDu : 0u);
+        for (std::size_t k = 0; k < stop.entries.size(); ++k) {
+            stop.entries[k] =
+                RouteEntry{static_cast<std::uint8_t>(3 + k + s), static_cast<std::uint8_t>(k % 3),
+                           static_cast<std::uint32_t>(32 * (k + 1) + s)};
+        }
+    }
+    ship.route_stop = 6;
+    ship.route_active = true;
+    ship.route_once = true;
+    ship.route_failed = true;
+    ship.route_fail_rounds = 3;
+    ship.target = aimed(Target::kCity, 1, 2, 0, 0, 0);
+    ship.order_target = aimed(Target::kPoint, 0, 0, 60, 30, 0, 0x1234);
+    ship.previous_target = aimed(Target::kHalfPoint, 0, 0, 81, 41, 0);
+    ship.queue = {aimed(Target::kPoint, 0, 0, 70, 10, 0), aimed(Target::kShip, 0, 0, 0, 0, 2)};
+    ship.engage = true;
+    ship.next_shot_ms = 3'601'000;
+    ship.sale_factor = 300;
+    ship.for_sale = true;
+    ship.near_island = 3;
+    ship.activity = 1;
+    ship.run_cells = 7;
+    ship.elapsed_us = 250'000;
+    ship.duration_us = 1'400'000;
+    ship.run_start_x = 38 * 4096 + 2048;
+    ship.run_start_y = 20 * 4096 + 2048;
+    ship.steps = {0x27, 0x33, 0x41};
+    ship.step_index = 1;
+    ship.plan_radius = 120;
+    ship.plan_failures = 2;
+    ship.turn_to = 3;
+    ship.replan_at_us = 3'600'900'000;
+    ship.export_slot = 4;
+    return ship;
+}
+
+Soldier walker(std::uint8_t owner, std::int32_t x, std::int32_t y) {
+    Soldier unit;
+    unit.owner = owner;
+    unit.x = x;
+    unit.y = y;
+    unit.figure = static_cast<std::uint16_t>(1 + owner * 4);
+    unit.island = 0;
+    unit.home = aimed(Target::kBuilding, 0, 0, 3, 3, 0);
+    return unit;
+}
+
+}  // namespace
+
+ForcesWorld::ForcesWorld() {
+    Ship ship = route_ship();
+    world.add_ship(ship);
+    Ship flagged;
+    flagged.name = "Möwe";
+    flagged.fine_x = flagged.fine_y = 10 * 4096 + 2048;
+    flagged.x = flagged.y = 10;
+    flagged.figure = 21;
+    flagged.owner = 1;
+    flagged.hit_points = 90;
+    flagged.cargo.resize(2);
+    flagged.white_flag = true;
+    flagged.plundered = true;
+    flagged.hold = true;
+    flagged.sunk = true;
+    flagged.activity = 4;
+    world.add_ship(flagged);
+    Ship trader;
+    trader.name = "Händler";
+    trader.fine_x = 95 * 4096;
+    trader.fine_y = 47 * 4096 + 4095;
+    trader.x = 95;
+    trader.y = 47;
+    trader.figure = 25;
+    trader.owner = 2;
+    trader.free_trader = 1;
+    trader.trader_goods = {TraderGood{}, TraderGood{120, 1, 640}, TraderGood{80, 0, 32}};
+    trader.tools_timer = 42'000;
+    trader.ore_timer = 7;
+    trader.cargo.resize(3);
+    world.add_ship(trader);
+    Ship repaired;
+    repaired.fine_x = 8 * 4096 + 2048;
+    repaired.fine_y = 5 * 4096 + 2048;
+    repaired.x = 8;
+    repaired.y = 5;
+    repaired.figure = 21;
+    repaired.owner = 0;
+    repaired.in_repair = 1;
+    repaired.cargo.resize(2);
+    world.add_ship(repaired);
+    world.next_ship_id = 9;
+
+    CostBuilding& yard = world.cost_buildings[0];
+    yard.order = 1;
+    yard.ship_figure = 23;
+    yard.progress = 1500;
+    yard.material_a = 96;
+    yard.material_b = 64;
+    yard.rate = 100;
+    yard.wait_s = 3;
+    yard.ship = world.ships[3].id;
+    yard.short_cycles = 2;
+    yard.fetch_pending = 1;
+    yard.launch_failures = 1;
+    CostBuilding& castle = world.cost_buildings[1];
+    castle.weapons = {96, 32, 0};
+    castle.queue.push_back(CastleSlot{5, 1, 1, 320, 200});
+    castle.queue.push_back(CastleSlot{9, 1, 0, 0, 0});
+
+    world.islands[0].player_bits = {true, false, true};
+    world.islands[0].header().player_bits = 5;
+    world.islands[1].player_bits = {false, true};
+    world.islands[1].header().player_bits = 2;
+    City& ann = world.cities[0];
+    ann.trade.resize(12);
+    ann.trade[9] = City::Trade{1, 0, 40, 0, 320, 0};
+    ann.trade[11] = City::Trade{0, 1, 0, 25, 0, 640};
+    ann.goodwill = {0, 500, 1'000'000};
+    ann.trader_coming = 1;
+    ann.attacked_time = 3'590'000;
+    City& village = world.cities[2];
+    village.defence_byte = 1;
+    village.attacked_time = 1'000;
+    village.goodwill = {250, 0};
+
+    Soldier walking = walker(0, 3 * 4096 + 100, 4 * 4096 + 9);
+    walking.facing = 6;
+    walking.pose = 2;
+    walking.health = 200;
+    walking.target = aimed(Target::kSoldier, 0, 0, 0, 0, 2);
+    walking.plan_radius = 60;
+    walking.failures = 2;
+    walking.next_shot_ms = 3'600'500;
+    walking.next_chase_ms = 3'601'000;
+    walking.last_shot_ms = 3'599'000;
+    walking.queue = {aimed(Target::kHalfPoint, 0, 0, 20, 20, 0), aimed(Target::kBuilding, 1, 0, 3, 3, 0)};
+    walking.aggressive = 1;
+    walking.activity = 1;
+    walking.run_direction = 3;
+    walking.run_cells = 2;
+    walking.elapsed_us = 90'000;
+    walking.duration_us = 600'000;
+    walking.run_start_x = 3 * 4096;
+    walking.run_start_y = 4 * 4096;
+    walking.path = {0x32, 0x21};
+    walking.path_index = 1;
+    walking.spare_tag = 12;
+    world.add_soldier(walking);
+    Soldier patrol = walker(1, 13 * 4096, 6 * 4096);
+    patrol.island = 1;
+    patrol.patrolling = 1;
+    patrol.patrol_once = 1;
+    patrol.patrol_leg = 1;
+    patrol.patrol = {aimed(Target::kHalfPoint, 0, 0, 26, 12, 0), aimed(Target::kHalfPoint, 0, 0, 30, 12, 0)};
+    patrol.hold = 1;
+    patrol.activity = 2;
+    world.add_soldier(patrol);
+    Soldier aboard = walker(0, 0, 0);
+    aboard.island = kNoIsland;
+    aboard.dismissed = 1;
+    aboard.activity = 3;
+    world.add_soldier(aboard);
+    world.next_soldier_id = 20;
+
+    world.towers = {Tower{0, 2, 6, 0, 33, 4, 3'600'300, 400'000, 0xFFFF}, Tower{1, 5, 5, 1, 33, 0, 0, 0, 7}};
+    world.building_damage = {BuildingDamage{0, 6, 0, 640}, BuildingDamage{2, 1, 1, 32}};
+    PendingHit hit;
+    hit.due_ms = 3'600'150;
+    hit.shooter = aimed(Target::kBuilding, 0, 0, 2, 6, 0);
+    hit.shooter_player = 0;
+    hit.full_damage = 1;
+    hit.damage = 96;
+    hit.victim = aimed(Target::kSoldier, 0, 0, 0, 0, 2);
+    hit.from_x = 4 * 4096;
+    hit.from_y = -5;
+    world.hits = {hit, PendingHit{}};
+
+    Diplomacy& d = world.diplomacy;
+    d.relation(0, 1).alliance = treaty_in_force;
+    d.relation(1, 0).alliance = treaty_in_force;
+    d.relation(0, 3).peace = treaty_none;
+    d.relation(0, 3).war_time = 3'000'000;
+    d.relation(0, 3).damage = 9000;
+    d.relation(1, 2).traded = 65535;
+    d.relation(4, 0).tribute = 300;
+    DiplomacyEvents events{};
+    events[0] = DiplomacyEvent{3, 3, 3'000'000};
+    events[31] = DiplomacyEvent{12, 1, 3'500'000};
+    d.set_events(0, events);
+    d.last_attacker[0] = 3;
+
+    world.animals = {Animal{0, 1, 7, 2, 0}, Animal{3, 4, 4, 5, 1}};
+    world.disasters = {Disaster{Disaster::fire, 0, 1, 1, 3, 20, 41},
+                       Disaster{Disaster::plague, 1, 2, 2, 0, 60, 40}};
+    world.next_disaster_number = 42;
+    recount_disasters(world);
+    VolcanoState& v = world.volcanoes;
+    v.next_eruption_ms = 4'000'000;
+    v.last_island = 4;
+    v.last_x = 3;
+    v.last_y = 2;
+    v.last_recorded = true;
+    v.skip_last = true;
+    v.eruptions = {Eruption{5, 4, 4, 12345, 70, 3'600'100'000}};
+    LavaLump lump;
+    lump.island = 5;
+    lump.x = 60 << 16;
+    lump.y = -(3 << 16);
+    lump.z = 9000;
+    lump.vx = -300;
+    lump.vy = 200;
+    lump.vz = 7;
+    lump.launch_us = 3'599'000'000;
+    lump.last_us = 3'600'000'000;
+    lump.next_us = 3'600'050'000;
+    lump.speed = 40000;
+    lump.direction = 63;
+    lump.elevation = 31;
+    lump.landing = true;
+    lump.size = 2;
+    v.lumps = {lump};
 }
 
 }  // namespace tavro::sim::fixture

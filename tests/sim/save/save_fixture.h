@@ -107,3 +107,22 @@ std::vector<std::uint8_t> payload_of(const Write& write) {
 }
 
 }  // namespace tavro::sim::fixture
+
+namespace tavro::sim::fixture {
+
+// TownsWorld with everything that moves or fights and the nature around it,
+// in every value their sections carry: a route ship under way between the
+// two towns with eight stops of eight settings, a hold of land units of a
+// figure of their own and targets with Halvoria references, a white-flag
+// ship plundered, a free trader with its goods, a ship in repair at the yard
+// that builds a ship of an ordered figure; the cities' trade lists, goodwill
+// and a booked trader, a cursed village; land units walking, patrolling and
+// queued, one aboard; towers, damaged buildings and shots in flight; a castle
+// training two units; an alliance with events and a last attacker; animals,
+// a fire and a plague, and a volcano mid-eruption with lava in flight whose
+// last crater is passed over once.
+struct ForcesWorld : TownsWorld {
+    ForcesWorld();
+};
+
+}  // namespace tavro::sim::fixture

@@ -127,9 +127,15 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         mark{"MARK", 1, 0}, edit{"EDIT", 1, 0}, blue{"BLUE", 1, 0}, simu{"SIMU", 2, 1}, misn{"MISN", 1, 1},
         city{"CITY", 1, 1}, csta{"CSTA", 1, 1}, mlck{"MLCK", 1, 1}, cpop{"CPOP", 1, 1}, cgup{"CGUP", 1, 0},
         gldg{"GLDG", 1, 0}, gldg2{"GLDG", 2, 0}, scor{"SCOR", 1, 1}, scor2{"SCOR", 2, 1}, prod{"PROD", 1, 1},
-        hous{"HOUS", 1, 1}, hous2{"HOUS", 2, 1}, grow{"GROW", 1, 1}, cost{"COST", 1, 1};
-    // The towns' sections follow the players' state in every stream.
+        hous{"HOUS", 1, 1}, hous2{"HOUS", 2, 1}, grow{"GROW", 1, 1}, cost{"COST", 1, 1}, anim{"ANIM", 1, 1},
+        disa{"DISA", 1, 1}, volc{"VOLC", 1, 1}, volc2{"VOLC", 2, 1}, flee{"FLEE", 1, 1}, flee4{"FLEE", 4, 1},
+        flee7{"FLEE", 7, 1}, army{"ARMY", 1, 1}, dipl{"DIPL", 1, 1}, dipl2{"DIPL", 2, 1}, queu{"QUEU", 1, 1},
+        stnc{"STNC", 1, 1};
+    // The towns' sections follow the players' state in every stream; the
+    // wild and the fleet follow the cost buildings, the army and the
+    // diplomacy the epochs, the queues and stances the exploration.
     const std::vector<Header> towns = {misn, city, csta, mlck, cpop, scor, prod, hous, grow, cost};
+    const std::vector<Header> forces = {anim, disa, volc, flee, army, dipl};
     Simulation simulation(bare, buildings, figures, Rules{});
     struct Case {
         const char* what;
@@ -140,6 +146,7 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         Origin origin = Origin::Savegame;
         std::vector<Header> expected;  // PSTA followed by `towns`
         std::vector<Header> towns_here = {};
+        std::vector<Header> forces_here = {};  // ANIM, DISA, VOLC, FLEE, ARMY, DIPL
     };
     const std::vector<Case> cases = {
         {"an empty world",
@@ -245,8 +252,9 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
          false,
          TileMode::FullMap,
          Origin::Savegame,
-         {meta, edtd, srul, scni, mapw, wrld, wrl2, isle3, play, fact, psta3, epoc2, xplr2, scen, mark,
-          edit}},
+         {meta, edtd, srul, scni, mapw, wrld, wrl2, isle3, play, fact, psta3, epoc2, xplr2, scen, mark, edit},
+         {},
+         {anim, disa, volc, flee4, army, dipl}},
         {"a give-up count and a ledger",
          [](World& w) {
              w.cities[1].give_up_count = 1;
@@ -270,6 +278,29 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
          Origin::Savegame,
          {wrld, isle, play, psta, epoc, xplr2, scen, mark},
          {misn, city, csta, mlck, cpop, gldg2, scor2, prod, hous2, grow, cost}},
+        {"an ordered ship figure, an alliance and an eruption at x 256",
+         [](World& w) {
+             w.cost_buildings[0].order = 0;
+             w.cost_buildings[0].ship_figure = 21;
+             w.diplomacy.relation(0, 1).alliance = 1;
+             w.volcanoes.eruptions.push_back(Eruption{0, 256, 0, 0, 0, 0});
+         },
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd, srul, scni, mapw, wrld, wrl2, isle, play, psta, epoc, xplr2, scen, mark, edit},
+         {},
+         {anim, disa, volc2, flee7, army, dipl2}},
+        {"an island numbered 300 widens the fleet",
+         [](World& w) { w.islands[1].number = 300; },
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd, srul, scni, mapw, wrld, wrl2, isle3, play, psta, epoc2, xplr2, scen, mark, edit},
+         {},
+         {anim, disa, volc, flee4, army, dipl}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +315,14 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
             std::find_if(expected.begin(), expected.end(), [](const Header& h) { return h.tag == "PSTA"; });
         const std::vector<Header>& here = c.towns_here.empty() ? towns : c.towns_here;
         expected.insert(after + 1, here.begin(), here.end());
+        const std::vector<Header>& wild = c.forces_here.empty() ? forces : c.forces_here;
+        const auto at = [&](std::string_view tag) {
+            return std::find_if(expected.begin(), expected.end(),
+                                [&](const Header& h) { return h.tag == tag; });
+        };
+        expected.insert(at("COST") + 1, wild.begin(), wild.begin() + 4);
+        expected.insert(at("EPOC") + 1, wild.begin() + 4, wild.end());
+        expected.insert(at("XPLR") + 1, {queu, stnc});
         EXPECT_EQ(headers_of(out.bytes), expected);
     }
 }

@@ -72,11 +72,41 @@ TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
          "ship 2 outside the map or of an unknown player"},
         {"ship under way off the map",
          [](World& w) {
-             w.ships[0].activity = 1;
-             w.ships[0].x = 0;
-             w.ships[0].fine_x = 2048;
-             w.ships[0].direction = 6;  // west
-             w.ships[0].run_cells = 1;
+             Ship& s = w.ships[0];
+             s.activity = 1;
+             s.x = 0;
+             s.fine_x = s.run_start_x = 2048;
+             s.run_start_y = s.fine_y;
+             s.direction = 6;  // west
+             s.run_cells = 1;
+         },
+         "ship 1 under way off the map"},
+        {"ship half way along its run to the map's edge",
+         [](World& w) {
+             Ship& s = w.ships[0];
+             s.activity = 1;
+             s.direction = 2;  // east
+             s.run_cells = 2;
+             s.run_start_x = static_cast<std::int32_t>((w.width - 3) * 4096 + 2048);
+             s.fine_x = s.run_start_x + 4096;
+             s.x = static_cast<std::uint16_t>(w.width - 2);
+             s.run_start_y = s.fine_y;
+         },
+         ""},
+        {"ship turning at the map's edge after a long run",
+         [](World& w) {
+             Ship& s = w.ships[0];
+             s.activity = 2;
+             s.direction = 2;
+             s.run_cells = 15;
+             s.x = static_cast<std::uint16_t>(w.width - 1);
+             s.fine_x = static_cast<std::int32_t>((w.width - 1) * 4096 + 2048);
+         },
+         ""},
+        {"ship turning off the map",
+         [](World& w) {
+             w.ships[0].activity = 2;
+             w.ships[0].fine_x = -1;
          },
          "ship 1 under way off the map"},
         {"ship route place", [](World& w) { w.ships[0].step_index = 1; }, "ship 1 under way off the map"},
