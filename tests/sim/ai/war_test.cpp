@@ -9,11 +9,14 @@
 #include "sim/ai/engine.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/orders/command.h"
+#include "tests/sim/ai/debt_fixture.h"
 #include "tests/sim/ai/strategy_fixture.h"
 
 namespace tavro::sim::ai {
 namespace {
 
+using fixture::DebtGame;
+using fixture::kOtherMaker;
 using fixture::kStrategyOther;
 using fixture::kStrategyPerson;
 using fixture::kStrategyPlanner;
@@ -541,85 +544,6 @@ TEST(WarPlan, TheEventTextListsWhatOnePlayerRemembersOfAnother) {
 }
 
 // --- giving up a city in debt -------------------------------------------------------
-
-constexpr std::uint32_t kLinenMaker = 20590;  // 1 x 1, makes linen, 50 gold a minute
-constexpr std::uint32_t kOtherMaker = 20591;  // the same for a ware nobody needs
-constexpr std::uint8_t kDebtLinen = 19;
-
-// The planner's cities: its home (island 0), the largest (island 1: 20
-// residents paying 120, four linen makers costing 200) and two colonies on
-// island 2: A (number 2: one resident, four linen makers, 194 a minute lost)
-// and B (number 3: three other makers, 150 lost). Its income is -424, so a
-// city must lose 106 to be given up.
-struct DebtGame {
-    StrategyGame s;
-    AiPlayer* p = nullptr;
-
-    DebtGame()
-        : s(2, {}, false, [](fixture::Game& game) {
-              fixture::TableBuilder b(std::move(game.buildings));
-              for (const auto& [id, ware] :
-                   {std::pair{kLinenMaker, kDebtLinen}, std::pair{kOtherMaker, std::uint8_t{5}}}) {
-                  assets::BuildingType maker =
-                      fixture::building_type(id, 1, 1, fixture::kKindBuilding, fixture::kProdWorkshop);
-                  maker.ware = ware;
-                  maker.interval = 10;
-                  maker.produce_amount = 32;
-                  maker.running_costs = {50, 10};
-                  b.add(maker);
-              }
-              b.table.food_ware = 14;
-              b.table.food_consumption = 1;
-              assets::ResidentClass first;
-              first.tax = 32;  // 6 gold a minute per resident
-              first.needs = {{kDebtLinen, 10}};
-              b.table.classes = {first};
-              game.buildings = std::move(b.table);
-          }) {
-        p = &s.planner();
-        s.w().players[kStrategyPlanner].gold = -5001;
-        city(1, 1, 20, kLinenMaker, 4);
-        city(2, 2, 1, kLinenMaker, 4);
-        city(2, 3, 0, kOtherMaker, 3);
-        for (const auto& [island, number] :
-             {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}, std::pair{2, 3}}) {
-            s.e().plan_of(*p, static_cast<std::uint16_t>(island), static_cast<std::uint8_t>(number));
-        }
-    }
-    void city(std::uint16_t island, std::uint8_t number, std::uint32_t residents, std::uint32_t maker,
-              std::uint32_t makers) {
-        if (s.w().city(island, number) == nullptr) {
-            City c = make_city(island, number, kStrategyPlanner);
-            c.residents = {residents};
-            s.w().add_city(c);
-        }
-        // Each city's makers on a row of their own.
-        const auto row = static_cast<std::uint16_t>(7 - number);
-        for (std::uint32_t i = 0; i < makers; ++i) {
-            const auto x = static_cast<std::uint16_t>(i);
-            ASSERT_TRUE(
-                s.w()
-                    .islands[island]
-                    .map.build(*s.g.game.buildings.by_id(maker), x, row, 0, 0, kStrategyPlanner, number)
-                    .ok());
-            Production prod;
-            prod.island = island;
-            prod.x = x;
-            prod.y = row;
-            prod.in_use = 1;
-            prod.on = 1;
-            s.w().set_production(prod);
-        }
-    }
-    // The islands and numbers of the cities marked for giving up.
-    std::vector<std::pair<std::uint16_t, std::uint8_t>> given_up() const {
-        std::vector<std::pair<std::uint16_t, std::uint8_t>> marked;
-        for (const CityPlan& plan : p->plans) {
-            if ((plan.flags & CityPlan::kAbandon) != 0) marked.emplace_back(plan.island, plan.number);
-        }
-        return marked;
-    }
-};
 
 TEST(Restructure, DeepInDebtTheCostliestCityNoOtherNeedsIsGivenUp) {
     using Marked = std::vector<std::pair<std::uint16_t, std::uint8_t>>;

@@ -13,6 +13,7 @@
 #include "sim/towns/goods_ledger.h"
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
+#include "tests/sim/ai/debt_fixture.h"
 #include "tests/sim/ai/strategy_fixture.h"
 
 namespace tavro::sim::ai {
@@ -447,6 +448,54 @@ TEST(DecisionLog, FoundingFreedLandAndAFoundingQuestion) {
               (std::vector<std::string>{"[ai 1 7s] land freed on island 1: city 3 searches its sites anew"}));
     EXPECT_EQ(logged([&] { e.founding_query(0, 1); }),
               (std::vector<std::string>{"[ai 1 7s] 0 asks to found a city on island 1: answer 8"}));
+}
+
+TEST(DecisionLog, TheDiplomacyRoundsWarAndPeace) {
+    using fixture::kStrategyOther;
+    using fixture::kStrategyPerson;
+    using fixture::kStrategyPlanner;
+    // A hated person it can beat, and a computer at war that it holds no
+    // rival; then that computer offers peace.
+    fixture::StrategyGame s;
+    AiPlayer& p = s.planner();
+    s.swordsmen(kStrategyPlanner, 1);
+    s.mood(kStrategyPlanner, kStrategyPerson, -91);
+    s.war(kStrategyPlanner, kStrategyOther);
+    p.moods.assign(3, 0);
+    EXPECT_EQ(logged([&] { s.e().diplomacy(p); }),
+              (std::vector<std::string>{"[ai 1 100s] declares war on player 0 (mood -91)",
+                                        "[ai 1 100s] offers peace to computer 2 (mood 0)"}));
+    s.w().diplomacy.relation(kStrategyPlanner, kStrategyOther).peace = treaty_received;
+    s.w().diplomacy.relation(kStrategyOther, kStrategyPlanner).peace = treaty_offered;
+    s.mood(kStrategyPlanner, kStrategyOther, -19);
+    EXPECT_EQ(logged([&] { s.e().diplomacy(p); }),
+              (std::vector<std::string>{"[ai 1 100s] signs peace with computer 2 (mood -19)"}));
+}
+
+TEST(DecisionLog, AnAllyAskedForHelpAndAnAllysWarJoined) {
+    using fixture::kStrategyPlanner;
+    constexpr std::uint8_t kAlly = 2;
+    constexpr std::uint8_t kEnemy = 3;
+    constexpr std::uint8_t kAllysEnemy = 4;
+    fixture::StrategyGame s(4);
+    AiPlayer& p = s.planner();
+    s.w().players[kStrategyPlanner].gold = 20000;
+    s.alliance(kStrategyPlanner, kAlly);
+    s.war(kStrategyPlanner, kEnemy);
+    s.w().diplomacy.add_event(kStrategyPlanner, kEnemy, DiplomacyEventType::war_declared, 99000);
+    s.war(kAlly, kAllysEnemy);
+    s.w().diplomacy.add_event(kAlly, kAllysEnemy, DiplomacyEventType::war_declared, 99000);
+    EXPECT_EQ(logged([&] { s.e().alliances(p, 40000, false); }),
+              (std::vector<std::string>{"[ai 1 100s] asks its ally 2 for help against player 3",
+                                        "[ai 1 100s] joins its ally 2 in the war on player 4"}));
+}
+
+TEST(DecisionLog, ACityGivenUpInDebt) {
+    fixture::DebtGame d;
+    EXPECT_EQ(
+        logged([&] { d.s.e().restructure(*d.p); }),
+        (std::vector<std::string>{
+            "[ai 1 100s] in debt (gold -5001, income -424): gives up city 2/2, which costs 194 a minute"}));
 }
 
 }  // namespace
