@@ -4,6 +4,24 @@
 
 namespace tavro::assets {
 
+void Goods::list(std::uint8_t ware) {
+    wares.insert(std::upper_bound(wares.begin(), wares.end(), ware), ware);
+}
+
+halvkit::core::Result<halvkit::core::Ok> Goods::restore(OwnGood good) {
+    const bool taken = std::any_of(own_goods.begin(), own_goods.end(), [&](const OwnGood& own) {
+        return own.ware == good.ware || own.id == good.id;
+    });
+    if (good.ware < kFirstOwnWare || taken || good.id.empty() || good.price < 1 || good.price > kMostPrice ||
+        kWareGroups[good.icon] != 1) {
+        return halvkit::core::Error{halvkit::core::ErrorKind::damaged, "a good that cannot be: " + good.id};
+    }
+    const std::uint8_t ware = good.ware;
+    own_goods.push_back(std::move(good));
+    list(ware);
+    return halvkit::core::Ok{};
+}
+
 std::optional<std::uint8_t> ware_of(const Goods& goods, std::string_view text) {
     const std::size_t colon = text.find(':');
     if (text.empty() || colon == std::string_view::npos) return std::nullopt;

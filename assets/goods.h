@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "halvkit/core/result.h"
+
 namespace tavro::assets {
 
 // A ware as Halvoria's records store it (building id minus 20000, 0 for none)
@@ -32,6 +34,11 @@ inline constexpr std::array<std::uint8_t, 256> kWareGroups = [] {
     }
     return groups;
 }();
+
+// Package goods take the ware numbers above Halvoria's and cost at most
+// this much a ton.
+inline constexpr std::uint8_t kFirstOwnWare = 59;
+inline constexpr std::uint16_t kMostPrice = 10000;
 
 // The text of the names for the language, else the English one, else the
 // first, else the fallback.
@@ -90,6 +97,16 @@ struct Goods {
 
     // The package good with that ware number, or null.
     const OwnGood* own(std::uint32_t ware) const { return find_own(ware); }
+
+    // Inserts the ware number behind every number not above it, so that the
+    // list stays ascending; a number already there is the caller's concern.
+    void list(std::uint8_t ware);
+
+    // Takes back a package good of a saved game with the number it had:
+    // refused, changing nothing, when its number is below 59 or another
+    // package good's, its id is empty or another's, its price not 1 to
+    // 10000 or its icon no trade ware of the game.
+    halvkit::core::Result<halvkit::core::Ok> restore(OwnGood good);
 
     // Gives the package good of that ware number its picture; false when no
     // package good has the number.

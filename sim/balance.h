@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "sim/world/climate.h"
@@ -12,6 +13,7 @@ namespace tavro::sim {
 struct BuildingValue {
     std::uint32_t building = 0;  // building id
     std::uint8_t type = 0;       // which field
+    // Saved as a signed number: a negative one stands above every maximum.
     std::uint32_t value = 0;
     friend bool operator==(const BuildingValue&, const BuildingValue&) = default;
 };
@@ -29,13 +31,116 @@ struct ComputerOrder {
 
 inline constexpr std::size_t kBalanceNumbers = 82;
 
+// One general number of the balance: where balance.toml sets it, its place
+// in Balance::general, the values it may take, the first version of the
+// saved balance that carries it, and Halvoria's value.
+struct BalanceField {
+    std::string_view table;
+    std::string_view key;
+    std::uint8_t member = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = 0;
+    std::uint16_t version = 1;
+    std::uint32_t original = 0;
+};
+
+// The general numbers in their order. Number 69 belongs to computer_stages
+// though it stands among the computer_military ones: the order is the saved
+// balance's.
+// clang-format off
+inline constexpr std::array<BalanceField, kBalanceNumbers> kBalanceFields = {{
+    {"trader", "max_held", 0, 1, 200, 1, 50},
+    {"trader", "max_buy", 1, 1, 200, 1, 10},
+    {"trader", "restock_seconds", 2, 1, 3600, 1, 60},
+    {"castle", "interval_seconds", 3, 1, 600, 1, 10},
+    {"castle", "unload_range", 4, 1, 16, 1, 6},
+    {"disasters", "fire_spread", 5, 0, 128, 1, 19},
+    {"disasters", "plague_radius", 6, 0, 16, 1, 4},
+    {"computers", "steady_below", 7, 0, 1000000, 2, 3791},
+    {"computers", "steady_money", 8, 0, 100000, 2, 379},
+    {"computers", "founding_below", 9, 0, 1000000, 2, 500},
+    {"computers", "founding_money", 10, 0, 100000, 2, 799},
+    {"computers", "founding_bricks", 11, 0, 100, 2, 8},
+    {"computers", "subsidy_poor_below", 12, 0, 1000000, 2, 4733},
+    {"computers", "subsidy_poor_money", 13, 0, 100000, 2, 797},
+    {"computers", "subsidy_below", 14, 0, 1000000, 2, 9376},
+    {"computers", "subsidy_money", 15, 0, 100000, 2, 1793},
+    {"computers", "subsidy_wood", 16, 0, 100, 2, 7},
+    {"computers", "subsidy_tools", 17, 0, 100, 2, 3},
+    {"computers", "colony_wood_below", 18, 0, 100, 2, 19},
+    {"computers", "colony_wood", 19, 0, 100, 2, 13},
+    {"computers", "colony_tools_below", 20, 0, 100, 2, 15},
+    {"computers", "colony_tools", 21, 0, 100, 2, 9},
+    {"computers", "colony_food_below", 22, 0, 100, 2, 19},
+    {"computers", "colony_food", 23, 0, 100, 2, 9},
+    {"computers", "colony_bricks_below", 24, 0, 100, 2, 19},
+    {"computers", "colony_bricks", 25, 0, 100, 2, 9},
+    {"computer_stages", "pioneers_inhabitants", 26, 0, 1000000, 3, 2},
+    {"computer_stages", "colony_below_land", 27, 0, 1000000, 3, 600},
+    {"computer_stages", "settlers_inhabitants", 28, 0, 1000000, 3, 22},
+    {"computer_stages", "grown_houses", 29, 0, 100000, 3, 24},
+    {"computer_stages", "grown_settlers", 30, 0, 1000000, 3, 95},
+    {"computer_stages", "grown_seconds", 31, 0, 1000000, 3, 3000},
+    {"computer_stages", "grown_money", 32, 0, 10000000, 3, 8001},
+    {"computer_stages", "main2_settlers", 33, 0, 1000000, 3, 170},
+    {"computer_stages", "main2_money", 34, 0, 10000000, 3, 8001},
+    {"computer_stages", "main2_rich_money", 35, 0, 10000000, 3, 15001},
+    {"computer_stages", "citizens_money", 36, 0, 10000000, 3, 8001},
+    {"computer_stages", "citizens2_citizens", 37, 0, 1000000, 3, 250},
+    {"computer_stages", "citizens2_money", 38, 0, 10000000, 3, 6001},
+    {"computer_stages", "citizens2_rich_money", 39, 0, 10000000, 3, 20001},
+    {"computer_stages", "merchants_citizens", 40, 0, 1000000, 3, 340},
+    {"computer_stages", "merchants_money", 41, 0, 10000000, 3, 6001},
+    {"computer_stages", "merchants_rich_money", 42, 0, 10000000, 3, 25001},
+    {"computer_stages", "merchants_land", 43, 0, 1000000, 3, 951},
+    {"computer_stages", "merchants2_merchants", 44, 0, 1000000, 3, 400},
+    {"computer_stages", "aristocrats_merchants", 45, 0, 1000000, 3, 500},
+    {"computer_stages", "aristocrats_money", 46, 0, 10000000, 3, 15001},
+    {"computer_stages", "aristocrats_land", 47, 0, 1000000, 3, 1101},
+    {"computer_stages", "aristocrats2_money", 48, 0, 10000000, 3, 8001},
+    {"computer_stages", "colony_buildings", 49, 0, 100000, 4, 7},
+    {"computer_stages", "colony_other_people", 50, 0, 1000000, 4, 4},
+    {"computer_stages", "colony_large_city", 51, 0, 1000000, 4, 1200},
+    {"computer_stages", "founded_abandon_seconds", 52, 1, 1000000, 4, 480},
+    {"computer_stages", "pioneers_abandon_seconds", 53, 1, 1000000, 4, 1200},
+    {"computer_stages", "colony_animal_tiles", 54, 1, 1000000, 4, 120},
+    {"computer_stages", "colony_animals", 55, 0, 1000, 4, 6},
+    {"computer_stages", "colony_luxury_tiles", 56, 1, 1000000, 4, 120},
+    {"computer_stages", "grown_income", 57, 0, 100000, 4, 11},
+    {"computer_stages", "settlers_luxury_settlers", 58, 0, 1000000, 4, 135},
+    {"computer_stages", "settlers_luxury_fields", 59, 0, 1000, 4, 4},
+    {"computer_stages", "main_idle_money", 60, 0, 10000000, 4, 4000},
+    {"computer_stages", "citizens_luxury", 61, 0, 100, 4, 1},
+    {"computer_stages", "citizens_kontor", 62, 0, 4, 4, 2},
+    {"computer_stages", "merchants2_kontor", 63, 1, 5, 4, 4},
+    {"computer_stages", "aristocrats2_luxury", 64, 0, 100, 4, 3},
+    {"computer_military", "castle_inhabitants", 65, 0, 1000000, 5, 350},
+    {"computer_military", "castle_reserve", 66, 0, 10000000, 5, 2000},
+    {"computer_military", "inhabitants_per_unit", 67, 0, 1000000, 5, 40},
+    {"computer_military", "rival_army_percent", 68, 0, 1000, 5, 75},
+    {"computer_stages", "rival_money_percent", 69, 0, 1000, 6, 25},
+    {"computer_strategy", "strategy_seconds", 70, 1, 3600, 7, 60},
+    {"computer_strategy", "strategy_level_seconds", 71, 0, 3600, 7, 10},
+    {"computer_strategy", "military_army_percent", 72, 0, 1000, 7, 150},
+    {"computer_strategy", "conqueror_army_percent", 73, 0, 1000, 7, 125},
+    {"computer_strategy", "trader_army_percent", 74, 0, 1000, 7, 80},
+    {"computer_strategy", "land_colony_money", 75, 0, 10000000, 7, 2000},
+    {"computer_strategy", "pressure_percent", 76, 100, 1000, 7, 150},
+    {"computer_strategy", "human_threat_percent", 77, 0, 1000, 7, 15},
+    {"computer_strategy", "war_units", 78, 0, 1000, 8, 6},
+    {"computer_strategy", "war_money", 79, 0, 10000000, 8, 1500},
+    {"computer_budget", "horizon_minutes", 80, 1, 1440, 9, 30},
+    {"computer_budget", "cushion_minutes", 81, 0, 1440, 9, 5},
+}};
+// clang-format on
+
 // Halvoria's values of the general balance numbers.
-inline constexpr std::array<std::uint32_t, kBalanceNumbers> kDefaultBalance = {
-    50,   10,    60,   10,  6,    19,    4,   3791, 379,   500,  799, 8,    4733,  797,  9376, 1793, 7,
-    3,    19,    13,   15,  9,    19,    9,   19,   9,     2,    600, 22,   24,    95,   3000, 8001, 170,
-    8001, 15001, 8001, 250, 6001, 20001, 340, 6001, 25001, 951,  400, 500,  15001, 1101, 8001, 7,    4,
-    1200, 480,   1200, 120, 6,    120,   11,  135,  4,     4000, 1,   2,    4,     3,    350,  2000, 40,
-    75,   25,    60,   10,  150,  125,   80,  2000, 150,   15,   6,   1500, 30,    5};
+inline constexpr std::array<std::uint32_t, kBalanceNumbers> kDefaultBalance = [] {
+    std::array<std::uint32_t, kBalanceNumbers> numbers{};
+    for (std::size_t i = 0; i < kBalanceNumbers; ++i)
+        numbers[kBalanceFields[i].member] = kBalanceFields[i].original;
+    return numbers;
+}();
 
 struct Balance {
     std::array<std::uint32_t, kBalanceNumbers> general = kDefaultBalance;
@@ -85,5 +190,22 @@ struct Balance {
 
     friend bool operator==(const Balance&, const Balance&) = default;
 };
+
+// The version of the saved balance that holds every general number that
+// differs from Halvoria's: the highest such number's, at least 1.
+std::uint16_t balance_version(const Balance& balance);
+
+// Whether all general numbers are Halvoria's; the lists are not looked at.
+bool original_numbers(const Balance& balance);
+
+// The computer players' orders come with their town plan; until then a
+// valid list is an empty one.
+bool valid(const std::vector<ComputerOrder>& orders);
+
+// Whether every general number lies in its range, every building and figure
+// value is of a known type and in its range, both value lists ascend
+// strictly by (building or figure, type), and the computer orders are valid.
+// The climates are checked on their own.
+bool valid(const Balance& balance);
 
 }  // namespace tavro::sim

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"
@@ -70,7 +71,12 @@ MapViewer::~MapViewer() {
 std::unique_ptr<GameState> MapViewer::make_state(sim::World world, const sim::Rules& rules, bool restoring) {
     if (!restoring && !world.scenario_rules) {
         sim::Balance values = world.balance;
-        sim::add_building_values(values, sim::rule_building_values(rules));
+        // A saved game names only buildings its reader finds: an
+        // installation without one of them takes none of its values.
+        std::vector<sim::BuildingValue> rule_values = sim::rule_building_values(rules);
+        std::erase_if(rule_values,
+                      [&](const sim::BuildingValue& v) { return buildings.by_id(v.building) == nullptr; });
+        sim::add_building_values(values, rule_values);
         sim::add_figure_values(values, sim::rule_figure_values(rules));
         world.balance = std::move(values);
     }

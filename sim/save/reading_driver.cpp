@@ -7,17 +7,22 @@
 #include "assets/building_table.h"
 #include "sim/save/apply.h"
 #include "sim/save/army_section.h"
+#include "sim/save/balance_sections.h"
 #include "sim/save/building_sections.h"
 #include "sim/save/city_sections.h"
+#include "sim/save/class_sections.h"
+#include "sim/save/climate_section.h"
 #include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
 #include "sim/save/faction_section.h"
 #include "sim/save/fleet_section.h"
+#include "sim/save/goods_sections.h"
 #include "sim/save/island_section.h"
 #include "sim/save/ledger_section.h"
 #include "sim/save/map_section.h"
 #include "sim/save/mission_section.h"
+#include "sim/save/package_sections.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
@@ -49,12 +54,12 @@ constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("SCNI"), 1, true},  {tag_code("MAPW"), 2, true},  {tag_code("RULE"), 1, true},
     {tag_code("WRLD"), 1, true},  {tag_code("WRL2"), 1, true},  {tag_code("TUTR"), 1, false},
     {tag_code("ISLE"), 3, true},  {tag_code("TILE"), 1, false}, {tag_code("PLAY"), 1, true},
-    {tag_code("FACT"), 2, true},  {tag_code("BALA"), 9, false}, {tag_code("BLDV"), 1, false},
-    {tag_code("FIGV"), 1, false}, {tag_code("AIOR"), 1, false}, {tag_code("AIPR"), 1, false},
-    {tag_code("SLOT"), 3, false}, {tag_code("CLIM"), 3, false}, {tag_code("GOOD"), 1, false},
-    {tag_code("GPIC"), 1, false}, {tag_code("CLAS"), 1, false}, {tag_code("CPUB"), 2, false},
-    {tag_code("LEVL"), 1, false}, {tag_code("LMSG"), 1, false}, {tag_code("UNLK"), 1, false},
-    {tag_code("OWNB"), 1, false}, {tag_code("OWNF"), 1, false}, {tag_code("PACK"), 1, false},
+    {tag_code("FACT"), 2, true},  {tag_code("BALA"), 9, true},  {tag_code("BLDV"), 1, true},
+    {tag_code("FIGV"), 1, true},  {tag_code("AIOR"), 1, false}, {tag_code("AIPR"), 1, false},
+    {tag_code("SLOT"), 3, false}, {tag_code("CLIM"), 3, true},  {tag_code("GOOD"), 1, true},
+    {tag_code("GPIC"), 1, true},  {tag_code("CLAS"), 1, true},  {tag_code("CPUB"), 2, true},
+    {tag_code("LEVL"), 1, true},  {tag_code("LMSG"), 1, true},  {tag_code("UNLK"), 1, true},
+    {tag_code("OWNB"), 1, true},  {tag_code("OWNF"), 1, true},  {tag_code("PACK"), 1, true},
     {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, true},  {tag_code("CITY"), 1, true},
     {tag_code("CSTA"), 1, true},  {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
     {tag_code("CGUP"), 1, true},  {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
@@ -103,7 +108,8 @@ std::uint16_t highest_version(std::uint32_t tag) {
     return found == nullptr ? 0 : found->highest;
 }
 
-bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_count) {
+bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_count,
+                    const assets::BuildingTable& buildings) {
     const std::span<const std::uint8_t> payload = frame.payload;
     switch (frame.tag) {
         case tag_code("META"):
@@ -153,6 +159,40 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
         case tag_code("FACT"):
             return read_whole(payload,
                               [&](Reader& in) { decoded.factions = read_factions(in, frame.version); });
+        case tag_code("BALA"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.balance = read_balance(in, frame.version); });
+        case tag_code("BLDV"):
+            return read_whole(
+                payload, [&](Reader& in) { decoded.building_values = read_building_values(in, buildings); });
+        case tag_code("FIGV"):
+            return read_whole(payload, [&](Reader& in) { decoded.figure_values = read_figure_values(in); });
+        case tag_code("CLIM"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.climates = read_climates(in, frame.version); });
+        case tag_code("GOOD"):
+            return read_whole(payload, [&](Reader& in) { decoded.goods = read_goods(in); });
+        case tag_code("GPIC"):
+            return read_whole(payload, [&](Reader& in) { decoded.good_pictures = read_good_pictures(in); });
+        case tag_code("CLAS"):
+            return read_whole(payload, [&](Reader& in) { decoded.resident_classes = read_classes(in); });
+        case tag_code("CPUB"):
+            return read_whole(payload, [&](Reader& in) {
+                decoded.class_public_buildings = read_class_public_buildings(in, frame.version);
+            });
+        case tag_code("LEVL"):
+            return read_whole(payload, [&](Reader& in) { decoded.levels = read_levels(in); });
+        case tag_code("LMSG"):
+            return read_whole(payload, [&](Reader& in) { decoded.level_messages = read_level_messages(in); });
+        case tag_code("UNLK"):
+            return read_whole(payload, [&](Reader& in) { decoded.unlocks = read_unlocks(in); });
+        case tag_code("OWNB"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.own_buildings = read_own_buildings(in, buildings); });
+        case tag_code("OWNF"):
+            return read_whole(payload, [&](Reader& in) { decoded.own_figures = read_own_figures(in); });
+        case tag_code("PACK"):
+            return read_whole(payload, [&](Reader& in) { decoded.packages = read_packages(in); });
         case tag_code("PSTA"):
             return read_whole(payload, [&](Reader& in) {
                 decoded.player_states = read_player_state(in, frame.version);
@@ -268,11 +308,11 @@ hc::Result<World> world_from_sections(std::span<const std::uint8_t> stream,
     return std::move(*base).value();
 }
 
-hc::Result<hc::Ok> apply_sections(World& world, const assets::BuildingTable&,
+hc::Result<hc::Ok> apply_sections(World& world, const assets::BuildingTable& buildings,
                                   std::span<const std::uint8_t> stream, std::vector<std::string>* warnings) {
     Decoded decoded;
     HALVKIT_TRY(std::ignore, walk_sections(stream, warnings, [&](const Frame& frame) -> hc::Result<hc::Ok> {
-                    if (!decode_section(decoded, frame, world.islands.size()))
+                    if (!decode_section(decoded, frame, world.islands.size(), buildings))
                         return stream_damaged("TAVRO: damaged section " + tag_name(frame.tag));
                     return hc::Ok{};
                 }));

@@ -41,8 +41,10 @@ halvkit::core::Result<halvkit::core::Ok> walk_sections(
 // The section switch of the second walk: the section's reader over exactly
 // its payload into its member of `decoded`; false when the section is
 // damaged (its reader failed or left bytes over) or has no reader. Island
-// lists are checked against `island_count`, the World's being loaded.
-bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_count);
+// lists are checked against `island_count`, the World's being loaded, and
+// building ids against `buildings`, the table the load runs with.
+bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_count,
+                    const assets::BuildingTable& buildings);
 
 // The base World of the map section. Warns when the save was made with other
 // building data than `buildings`.

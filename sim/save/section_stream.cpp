@@ -1,18 +1,23 @@
 #include "sim/save/section_stream.h"
 
 #include "sim/save/army_section.h"
+#include "sim/save/balance_sections.h"
 #include "sim/save/building_sections.h"
 #include "sim/save/city_sections.h"
+#include "sim/save/class_sections.h"
+#include "sim/save/climate_section.h"
 #include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
 #include "sim/save/faction_section.h"
 #include "sim/save/fleet_section.h"
 #include "sim/save/frame.h"
+#include "sim/save/goods_sections.h"
 #include "sim/save/island_section.h"
 #include "sim/save/ledger_section.h"
 #include "sim/save/map_section.h"
 #include "sim/save/mission_section.h"
+#include "sim/save/package_sections.h"
 #include "sim/save/payload.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
@@ -69,6 +74,59 @@ void section(halvkit::core::ByteWriter& out, const char (&tag)[5], std::uint16_t
     });
 }
 
+// What the packages and rule switches gave the game, from the balance to
+// the packages themselves; the computer players' orders, producers and
+// slots come with their town plan.
+void write_package_content(halvkit::core::ByteWriter& out, const World& world) {
+    const Balance& balance = world.balance;
+    if (!original_numbers(balance)) {
+        const std::uint16_t version = balance_version(balance);
+        section(out, "BALA", version, kRequired, [&](Writer& w) { write_balance(w, balance, version); });
+    }
+    if (!balance.building_values.empty()) {
+        section(out, "BLDV", 1, kRequired, [&](Writer& w) { write_building_values(w, balance); });
+    }
+    if (!balance.figure_values.empty()) {
+        section(out, "FIGV", 1, kRequired, [&](Writer& w) { write_figure_values(w, balance); });
+    }
+    if (!balance.climates.empty()) {
+        const std::uint16_t version = climates_version(world);
+        section(out, "CLIM", version, kRequired, [&](Writer& w) { write_climates(w, world, version); });
+    }
+    if (!world.goods.own_goods.empty()) {
+        section(out, "GOOD", 1, kRequired, [&](Writer& w) { write_goods(w, world.goods); });
+        if (has_good_pictures(world.goods)) {
+            section(out, "GPIC", 1, 0, [&](Writer& w) { write_good_pictures(w, world.goods); });
+        }
+    }
+    if (!world.resident_classes.empty()) {
+        section(out, "CLAS", 1, kRequired, [&](Writer& w) { write_classes(w, world); });
+        if (has_class_public_buildings(world)) {
+            const std::uint16_t version = class_public_buildings_version(world);
+            section(out, "CPUB", version, kRequired,
+                    [&](Writer& w) { write_class_public_buildings(w, world, version); });
+        }
+    }
+    if (!world.levels.empty()) {
+        section(out, "LEVL", 1, kRequired, [&](Writer& w) { write_levels(w, world); });
+        if (has_level_messages(world)) {
+            section(out, "LMSG", 1, 0, [&](Writer& w) { write_level_messages(w, world); });
+        }
+    }
+    if (has_unlocks(world)) {
+        section(out, "UNLK", 1, kRequired, [&](Writer& w) { write_unlocks(w, world); });
+    }
+    if (!world.own_buildings.empty()) {
+        section(out, "OWNB", 1, kRequired, [&](Writer& w) { write_own_buildings(w, world.own_buildings); });
+    }
+    if (!world.own_figures.empty()) {
+        section(out, "OWNF", 1, kRequired, [&](Writer& w) { write_own_figures(w, world.own_figures); });
+    }
+    if (world.packages) {
+        section(out, "PACK", 1, 0, [&](Writer& w) { write_packages(w, *world.packages); });
+    }
+}
+
 }  // namespace
 
 // The sections in their fixed order, each only when its condition holds. A
@@ -121,6 +179,7 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
         const std::uint16_t flags = factions >= 2 || has_neutral_player(world) ? kRequired : 0;
         section(out, "FACT", factions, flags, [&](Writer& w) { write_factions(w, world, factions); });
     }
+    write_package_content(out, world);
     const std::uint16_t states = player_state_version(world);
     section(out, "PSTA", states, kRequired, [&](Writer& w) { write_player_state(w, world, states); });
     section(out, "MISN", 1, kRequired, [&](Writer& w) { write_missions(w, world); });

@@ -23,10 +23,7 @@ std::vector<std::string> world_differences(const World& a, const World& b);
 // "cost_buildings.member"). A save of a game holding any of them loses it,
 // so a round trip leaves them out; each section that lands takes its members
 // off.
-inline constexpr std::array<std::string_view, 19> kSectionsToCome = {
-    // package content
-    "balance", "packages", "own_buildings", "own_figures", "goods", "resident_classes", "levels",
-    "islands.climate_index",
+inline constexpr std::array<std::string_view, 11> kSectionsToCome = {
     // scripts, campaign and tutorial
     "scripts", "scenario_script", "campaign_part", "tutorial",
     // the island plan, random fertility and claims, unit groups, blueprints, the source file

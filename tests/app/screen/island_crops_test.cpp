@@ -17,7 +17,7 @@ constexpr std::uint32_t bit(std::uint8_t ware) {
 }
 
 TEST(IslandCrops, ZoneOrClimateFirstThenWhatTheIslandAdds) {
-    const std::vector<ts::Climate> climates = {{"pk:a", 0, bit(51) | bit(46) | bit(49), {}}};
+    const std::vector<ts::Climate> climates = {{"pk:a", 0, bit(51) | bit(46) | bit(49), {}, {}, {}, 0, {}}};
     const struct {
         const char* what;
         std::uint8_t zone;

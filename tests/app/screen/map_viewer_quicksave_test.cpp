@@ -10,6 +10,7 @@
 
 #include "app/screen/map_viewer.h"
 #include "halvkit/core/files.h"
+#include "sim/building_values.h"
 #include "sim/save/save_info.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_game.h"
@@ -246,6 +247,67 @@ TEST(QuickLoad, TheNoticeFollowsTheLoad) {
             EXPECT_EQ(viewer->presenter.notice(), tavro::ui::tr("notice.game_loaded", {"quicksave.tavro"}));
         }
     }
+}
+
+// The values of the buildings and figures a balance changes, as a table holds them.
+struct ChangedValues {
+    std::vector<std::vector<std::int64_t>> buildings;
+    std::vector<std::vector<std::int64_t>> figures;
+    friend bool operator==(const ChangedValues&, const ChangedValues&) = default;
+};
+
+ChangedValues changed_values(const MapViewer& viewer, const ts::Balance& balance) {
+    ChangedValues values;
+    for (const ts::BuildingValue& v : balance.building_values) {
+        const tavro::assets::BuildingType* type = viewer.buildings.by_id(v.building);
+        if (type == nullptr) continue;
+        values.buildings.push_back(
+            {v.building, type->produce_amount, type->running_costs[0], type->radius, type->raw_amount});
+    }
+    for (const ts::FigureValue& v : balance.figure_values) {
+        if (v.figure >= viewer.figures.types.size()) continue;
+        const tavro::assets::FigureType& type = viewer.figures.types[v.figure];
+        values.figures.push_back({v.figure, type.holds, type.load_slowdown});
+    }
+    return values;
+}
+
+// A game started with the rule switches that change building and figure
+// values loads with those values in its tables, though the quick load's
+// game carries rules of its own and gets no rule values added.
+TEST(QuickSave, TheRuleSwitchesValuesComeBackWithTheGame) {
+    DataFolder data;
+    tavro::app::ViewerOptions options = tavro_test::viewer::sample_options();
+    options.rules.bread = true;
+    options.rules.hunting = true;
+    options.rules.large_ship_holds = true;
+    auto viewer = sample_viewer(options);
+    ASSERT_TRUE(viewer);
+    const ts::Balance balance = viewer->state->world.balance;
+    ASSERT_FALSE(balance.building_values.empty());
+    ASSERT_FALSE(balance.figure_values.empty());
+    // Only the values of buildings the installation has: the sample has no bakery.
+    ASSERT_EQ(viewer->buildings.by_id(20503), nullptr);
+    for (const ts::BuildingValue& v : balance.building_values)
+        EXPECT_NE(viewer->buildings.by_id(v.building), nullptr);
+    const ChangedValues saved = changed_values(*viewer, balance);
+    ASSERT_FALSE(saved.buildings.empty());
+    testing::internal::CaptureStderr();
+    viewer->quick_save();
+    (void)testing::internal::GetCapturedStderr();
+
+    // The tables back at the installation's values, as another game left them.
+    ts::apply_building_values(viewer->buildings, viewer->base_buildings, ts::Balance{});
+    ts::apply_figure_values(viewer->figures, viewer->base_figures, ts::Balance{});
+    ASSERT_NE(changed_values(*viewer, balance), saved);
+    testing::internal::CaptureStderr();
+    viewer->quick_load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(log.find("notice: notice.game_loaded quicksave.tavro\n"), std::string::npos) << log;
+    EXPECT_EQ(viewer->state->world.balance, balance);
+    EXPECT_EQ(changed_values(*viewer, balance), saved);
+    viewer->restore_tables();
+    EXPECT_EQ(changed_values(*viewer, balance), saved);
 }
 
 }  // namespace quicksave_tests

@@ -297,8 +297,9 @@ TEST(TileStatus, AnIslandNotExploredShowsItsGround) {
 // explored the island.
 TEST(TileStatus, FertilityLine) {
     const std::string three = "Crops: %s %d%% - %s %d%% - %s %d%%";
-    ts::Climate coast{"pk:coast", 0, (1u << 1) | (1u << 6), {{"", "K\xc3\xbcste"}, {"de", "Kueste"}}};
-    ts::Climate bare{"pk:bare", 1, 0, {}};
+    ts::Climate coast{"pk:coast", 0, (1u << 1) | (1u << 6), {{"", "K\xc3\xbcste"}, {"de", "Kueste"}}, {}, {},
+                      0,          {}};
+    ts::Climate bare{"pk:bare", 1, 0, {}, {}, {}, 0, {}};
     const std::vector<ts::Climate> climates = {coast, bare};
     struct Case {
         const char* what;

@@ -81,7 +81,7 @@ struct ApplyCase : ::testing::Test {
 
 TEST_F(ApplyCase, TheThreePartsAloneLeaveTheRestAsItWas) {
     world.balance.building_values.push_back({20004, 1, 5});
-    world.balance.climates.push_back({"pkg:wet", 0, 2, {}});
+    world.balance.climates.push_back({"pkg:wet", 0, 2, {}, {}, {}, 0, {}});
     world.balance.general[3] = 99;
     world.tutorial = 1;
     World result = applied(minimal());
@@ -206,7 +206,7 @@ TEST_F(ApplyCase, FactionsAndBalance) {
     d.factions->player_factions = {5, 9};
     d.balance.emplace().general[2] = 61;
     d.building_values = {{20004, 1, 5}};
-    d.climates = Decoded::ClimatePart{{{"pkg:wet", 0, 2, {}}}, {{1, 1}}};
+    d.climates = Decoded::ClimatePart{{{"pkg:wet", 0, 2, {}, {}, {}, 0, {}}}, {{1, 1}}};
     World result = applied(d);
     EXPECT_EQ(result.factions.size(), world.factions.size() + 1);
     EXPECT_EQ(result.players[0].faction, 5);

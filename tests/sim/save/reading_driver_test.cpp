@@ -111,9 +111,9 @@ TEST(SectionWalk, UnknownTagsAndVersions) {
 
 // A section this build cannot read yet is treated as one of a newer program.
 TEST(SectionWalk, ARequiredSectionWithoutItsReaderIsOfANewerTavrolan) {
-    const Walked balance = walk(StreamBuilder{}.section("BALA", 1, 1, Bytes(8, 0)).bytes());
-    EXPECT_EQ(balance.kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_EQ(balance.error, "TAVRO: section BALA (version 1) needs a newer Tavrolan");
+    const Walked orders = walk(StreamBuilder{}.section("AIOR", 1, 1, Bytes(8, 0)).bytes());
+    EXPECT_EQ(orders.kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(orders.error, "TAVRO: section AIOR (version 1) needs a newer Tavrolan");
     const Walked tutorial = walk(StreamBuilder{}.section("TUTR", 1, 0, Bytes{1}).bytes());
     EXPECT_EQ(tutorial.warnings,
               std::vector<std::string>{"section TUTR (version 1) is of a newer Tavrolan and was skipped"});
@@ -313,7 +313,7 @@ TEST(SampleGame, ReadsBackThroughBothWalks) {
     Decoded decoded;
     ASSERT_TRUE(
         walk_sections(stream, nullptr, [&](const Frame& frame) -> halvkit::core::Result<halvkit::core::Ok> {
-            EXPECT_TRUE(decode_section(decoded, frame, game.islands.size())) << tag_name(frame.tag);
+            EXPECT_TRUE(decode_section(decoded, frame, game.islands.size(), table)) << tag_name(frame.tag);
             return halvkit::core::Ok{};
         }).ok());
     ASSERT_TRUE(decoded.islands && decoded.explored && decoded.world && decoded.players);

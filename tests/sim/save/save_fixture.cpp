@@ -1,8 +1,10 @@
 #include "tests/sim/save/save_fixture.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "sim/building_values.h"
 #include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 #include "sim/save/frame.h"
@@ -410,6 +412,34 @@ namespace tavro::sim::fixture {
 
 namespace {
 
+// Every value type of the list at its lowest, then at its highest value:
+// the first id takes the lowest values, the second the highest.
+template <typename Value, typename Fields>
+std::vector<Value> values_at_the_ends(std::uint32_t low, std::uint32_t high, const Fields& fields) {
+    std::vector<Value> values;
+    for (const std::uint32_t id : {low, high}) {
+        for (const auto& field : fields) {
+            values.push_back({id, field.type, id == low ? field.minimum : field.maximum});
+        }
+    }
+    return values;
+}
+
+assets::ResidentClass resident_class(std::uint8_t number, std::string name,
+                                     std::optional<std::vector<std::uint64_t>> public_buildings) {
+    assets::ResidentClass c;
+    c.share = 32u * (number + 1);
+    c.max_per_house = 2u + number;
+    c.tax = 5u * (number + 1);
+    c.hiscore_weight = 10u + number;
+    c.needs = {{static_cast<std::uint8_t>(2 + number), 96}, {24, 0xFFFFFFFF}};
+    c.number = number;
+    c.service_class = number;
+    c.name = std::move(name);
+    c.public_buildings = std::move(public_buildings);
+    return c;
+}
+
 Target aimed(std::uint8_t kind, std::uint16_t island, std::uint8_t city, std::uint32_t x, std::uint32_t y,
              std::uint32_t id, std::uint32_t ref = 0) {
     return Target{kind, island, city, x, y, id, ref};
@@ -481,6 +511,74 @@ Soldier walker(std::uint8_t owner, std::int32_t x, std::int32_t y) {
 }
 
 }  // namespace
+
+PackagesWorld::PackagesWorld() {
+    Balance& balance = world.balance;
+    balance.general[0] = 200;   // max_held, the first version's
+    balance.general[81] = 0;    // cushion_minutes, the last version's
+    balance.general[76] = 100;  // pressure_percent at its lowest
+    balance.building_values = values_at_the_ends<BuildingValue>(kHouse, kMarket, kBuildingFields);
+    balance.figure_values = values_at_the_ends<FigureValue>(0, 1023, kFigureFields);
+
+    Climate wet;
+    wet.id = "pkg:wet";
+    wet.crops = 0x2A;
+    wet.names = {{"", "Marsh"}, {"de", "Sumpf"}};
+    wet.trees = {kTreeGrowing, kTreeRipe};
+    wet.share = 40;
+    Climate dry;
+    dry.id = "pkg:dry";
+    dry.like = 1;
+    dry.crops = 0x54;
+    dry.ground = {kGrass, kMeadow};
+    Climate hills;
+    hills.id = "other:hills";
+    hills.crops = 0x7E;
+    hills.share = 100;
+    hills.shares = {{"archipelago", 0}, {"pkg:giants", 100}};
+    balance.climates = {wet, dry, hills};
+    world.islands[0].climate_index = 1;
+    world.islands[2].climate_index = 3;
+
+    assets::OwnGood tea{70, "pkg:tea", 10000, 17, "pkg:tea_leaf", {{"en", "Tea"}, {"de", "Tee"}}};
+    assets::OwnGood salt{60, "pkg:salt", 1, 2, "", {}};
+    (void)world.goods.restore(tea);
+    (void)world.goods.restore(salt);
+
+    world.resident_classes = {
+        resident_class(0, "", std::vector<std::uint64_t>{}),
+        resident_class(1, "", std::vector<std::uint64_t>{0x4, 0x8 | 0x10}),
+        resident_class(2, "", std::vector<std::uint64_t>{std::uint64_t{1} << 20, 0xEFFC}),
+        resident_class(3, "", std::vector<std::uint64_t>(8, 0x20)),
+        resident_class(4, "", std::vector<std::uint64_t>{0xFFFFFFFFFFFFEFFCull}),
+        resident_class(2, "pkg:monks", std::nullopt),
+    };
+    world.resident_classes[5].needs = {{59, 1}, {255, 0}};
+    world.resident_classes[5].names = {{"en", "Monks"}, {"de", "Moenche"}};
+
+    assets::InfraLevel first;
+    assets::InfraLevel hail;
+    hail.resident_class = 7;
+    hail.min_residents = 10'000'000;
+    hail.name = "pkg:hail";
+    hail.message = "pkg:hail_message";
+    assets::InfraLevel quiet;
+    quiet.resident_class = 1;
+    quiet.min_residents = 30;
+    quiet.name = "pkg:quiet";
+    quiet.message = "";
+    assets::InfraLevel old;
+    old.min_residents = 600;
+    old.message = "halvoria:12";
+    world.levels = {first, hail, quiet, old};
+    world.players[0].unlocked[1] = 1;                       // level 33
+    world.players[0].unlocked[7] = std::uint32_t{1} << 30;  // level 255
+
+    world.own_buildings = {{"pkg:mill", kTavern}, {std::string(129, 'b'), kWorkshop}};
+    world.own_figures = {{"pkg:monk", 1023}, {"p:x", 0}};
+    world.packages = std::vector<assets::ContentPackage>{{"pkg", "1.2.0", 0x1122334455667788ull},
+                                                         {std::string(64, 'o'), "", 0}};
+}
 
 ForcesWorld::ForcesWorld() {
     Ship ship = route_ship();

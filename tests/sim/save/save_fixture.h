@@ -110,6 +110,20 @@ std::vector<std::uint8_t> payload_of(const Write& write) {
 
 namespace tavro::sim::fixture {
 
+// PlayersWorld with everything packages and rule switches give a game: the
+// general numbers changed up to the last version's, building values of every
+// type at the lowest and the highest value, figure values likewise for
+// figures 0 and 1023; three package climates (one with trees, one with kinds
+// of ground, one with shares) on islands 0 and 2; two package goods, numbers
+// 70 and 60 in that order, the first with a picture; six classes with needs,
+// the first five with lists of public buildings (one empty, one with an
+// element above 65535); levels with and without messages (one empty); the
+// person at levels 33 and 255; two package buildings and figures; two
+// content packages.
+struct PackagesWorld : PlayersWorld {
+    PackagesWorld();
+};
+
 // TownsWorld with everything that moves or fights and the nature around it,
 // in every value their sections carry: a route ship under way between the
 // two towns with eight stops of eight settings, a hold of land units of a

@@ -23,7 +23,7 @@ bool decoded_as(Decoded& decoded, const char (&tag)[5], const Bytes& payload) {
     frame.tag = tag_code(tag);
     frame.version = 1;
     frame.payload = payload;
-    return decode_section(decoded, frame, 0);
+    return decode_section(decoded, frame, 0, assets::BuildingTable{});
 }
 
 Bytes description(const ScenarioInfo& info) {

@@ -54,8 +54,8 @@ TEST(Climates, HalvoriasCropsAndPackageClimates) {
     EXPECT_EQ(original_climate_crops(2), 0u);
     EXPECT_EQ(original_climate_crops(255), 0u);
 
-    const std::vector<Climate> climates = {{"pkg:a", 0, bit(kTobacco) | bit(kSpices), {}},
-                                           {"pkg:b", 1, 0, {}}};
+    const std::vector<Climate> climates = {{"pkg:a", 0, bit(kTobacco) | bit(kSpices), {}, {}, {}, 0, {}},
+                                           {"pkg:b", 1, 0, {}, {}, {}, 0, {}}};
     struct Case {
         std::uint8_t basic;
         std::uint8_t number;
