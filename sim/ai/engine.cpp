@@ -420,7 +420,9 @@ void Engine::log(const AiPlayer& p, const char* format, ...) const {
 
 CommandResult Engine::execute(const Command& order) {
     world_census.valid = false;
-    return sim.execute(order);
+    CommandResult result = sim.execute(order);
+    if (order_watch) order_watch(order, result);
+    return result;
 }
 
 // --- queries --------------------------------------------------------------------
@@ -450,10 +452,6 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
 // The tick already calls every round at its moment; until a round does its
 // work it changes nothing, and the army's answers are that nobody is to be
 // fought and nothing was done.
-
-void Engine::logistics(AiPlayer&) {}
-
-void Engine::forget_ships(AiPlayer&) {}
 
 void Engine::target_scan(AiPlayer&) {}
 
