@@ -9,14 +9,17 @@
 // island stands (within 1 µs); and the rounds' measures: a census of the
 // World's forces (within 10 µs), a player's gold budget made afresh (20 µs)
 // and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
-// logistics round of a computer (200 µs) and the ships its supply runs want
-// (100 µs). Inputs are made before timing.
+// diplomacy round of a computer among the eight settlers (20 µs), an island
+// watch step with no island due (2 µs), one logistics round of a computer
+// (200 µs) and the ships its supply runs want (100 µs). Inputs are made
+// before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -289,6 +292,43 @@ void BM_PlanStrategy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlanStrategy)->Unit(benchmark::kMicrosecond);
+
+void BM_DiplomacyRound(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to deal with the others");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    // The first round makes the offers; the rounds timed answer them.
+    engine.diplomacy(*inside.player);
+    for (auto _ : state) {
+        engine.diplomacy(*inside.player);
+        benchmark::DoNotOptimize(inside.player->moods.data());
+    }
+    state.counters["players"] = static_cast<double>(inside.played.game.simulation->world.players.size());
+}
+BENCHMARK(BM_DiplomacyRound)->Unit(benchmark::kMicrosecond);
+
+void BM_IslandWatchIdle(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to watch for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (tavro::sim::ai::IslandWatch& watch : engine.state.island_watch) {
+        watch.next_look = std::numeric_limits<std::uint64_t>::max();
+    }
+    engine.island_controller();
+    for (auto _ : state) {
+        engine.island_controller();
+        benchmark::DoNotOptimize(engine.state.watch_cursor);
+    }
+    state.counters["islands"] = static_cast<double>(engine.state.island_watch.size());
+    state.counters["soldiers"] = static_cast<double>(inside.played.game.simulation->world.soldiers.size());
+}
+BENCHMARK(BM_IslandWatchIdle)->Unit(benchmark::kMicrosecond);
 
 // The round issues its orders in the first iterations; the others time the
 // round of a fleet at work.

@@ -450,35 +450,29 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
 // --- the rounds -----------------------------------------------------------------
 //
 // The tick already calls every round at its moment; until a round does its
-// work it changes nothing, and a pirate's develop task takes itself off so
-// that no stack sticks.
-
-void Engine::pirate_develop(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::war_plan(AiPlayer&, bool) {}
-
-void Engine::alliances(AiPlayer&, std::uint64_t, bool) {}
-
-void Engine::restructure(AiPlayer&) {}
-
-void Engine::island_controller() {}
-
-void Engine::diplomacy(AiPlayer&) {}
-
-void Engine::pirate_step(AiPlayer&) {}
-
-void Engine::city_founded(std::uint16_t, std::uint8_t) {}
-
-void Engine::land_freed(std::uint16_t) {}
-
-void Engine::founding_query(std::uint8_t, std::uint16_t) {}
+// work it changes nothing, and the army's answers are that nobody is to be
+// fought and nothing was done.
 
 void Engine::target_scan(AiPlayer&) {}
 
 void Engine::buy_pirate_peace(AiPlayer&) {}
 
 void Engine::recruit(AiPlayer&) {}
+
+void Engine::mission_end(AiPlayer&, Ship&, ShipNote&) {}
+
+std::vector<std::uint8_t> Engine::island_enemies(const AiPlayer&, std::uint16_t) const {
+    return {};
+}
+
+void Engine::peacetime_orders(AiPlayer&, std::uint16_t) {}
+
+bool Engine::defend(AiPlayer&, std::uint16_t, const std::vector<std::uint8_t>&) {
+    return false;
+}
+
+bool Engine::attack_orders(AiPlayer&, std::uint16_t, const std::vector<std::uint8_t>&) {
+    return false;
+}
 
 }  // namespace tavro::sim::ai

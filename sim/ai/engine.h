@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,24 @@ enum class Spend : std::uint8_t {
     war = 7,
     army = 8,
 };
+
+// The diplomatic steps of a computer player, each one order.
+enum class DiplomacyAction : std::uint8_t {
+    declare_war = 0,  // ends the peace
+    offer_peace = 1,
+    accept_peace = 2,
+    end_trade = 3,
+    offer_trade = 4,
+    accept_trade = 5,
+    end_alliance = 6,  // or withdraws one's offer
+    offer_alliance = 7,
+    accept_alliance = 8,
+    ask_for_help = 9,  // an ally, against `third`
+};
+
+// The order that takes the step from `player` towards `other`.
+DiplomacyOrder diplomacy_order(std::uint8_t player, std::uint8_t other, DiplomacyAction action,
+                               std::uint8_t third = 255);
 
 // Writes one line of the decision log: "[ai PLAYER SECONDSs] ", the message
 // by printf's rules, and a line end.
@@ -682,6 +701,55 @@ public:
     // Whether the player arms for a war.
     bool war_economy(const AiPlayer& p) const;
 
+    // --- war, alliances and diplomacy ----------------------------------------
+
+    // Gold a minute the player may spend on its army, and on arming for a war.
+    std::int32_t army_budget(const AiPlayer& p) const;
+    std::int32_t arming_budget(const AiPlayer& p) const;
+    // How a war on the player goes: its residents and 50 for each city.
+    std::uint32_t war_measure(std::uint8_t player) const;
+    // Whether the player's home city is fed and clothed for a war, and its
+    // gold lasts.
+    bool war_supplied(const AiPlayer& p) const;
+    void start_war(AiPlayer& p, std::uint8_t target);
+    void end_war(AiPlayer& p, const char* reason);
+    // The events player a remembers about b, as "type:value" items; "none".
+    std::string event_text(std::uint8_t a, std::uint8_t b) const;
+    // Issues the step as the player's order.
+    void act(const AiPlayer& p, std::uint8_t other, DiplomacyAction action, std::uint8_t third = 255);
+    // The island the watch looks at next, none when no island is due.
+    std::optional<std::uint16_t> next_watched_island();
+    // Whether anybody fought on the island, and whether somebody engaged.
+    struct WatchLook {
+        bool fought = false;
+        bool engaged = false;
+    };
+    WatchLook watch_island(std::uint16_t island);
+    void schedule_look(std::uint16_t island, WatchLook look);
+    // The pirate player: the highest seat of the pirates' faction, 255 none.
+    std::uint8_t pirate_player() const;
+
+    // --- founding and site bookkeeping ---------------------------------------
+
+    // The player's tally, the list grown to it when needed.
+    SiteTally& site_tally(const AiPlayer& p);
+    // Counts a tried site while the decision log is on.
+    void tally_site(const AiPlayer& p, bool by_road, bool in_reach, std::int32_t score);
+    // Explains in the decision log why no site was found.
+    void log_no_site(const AiPlayer& p, std::uint32_t building);
+
+    // --- the army's orders ---------------------------------------------------
+
+    // Ends a ship's naval mission.
+    void mission_end(AiPlayer& p, Ship& ship, ShipNote& note);
+    // The players the player's soldiers on the island would fight.
+    std::vector<std::uint8_t> island_enemies(const AiPlayer& p, std::uint16_t island) const;
+    // Keeps the player's soldiers on the island in order in peace.
+    void peacetime_orders(AiPlayer& p, std::uint16_t island);
+    // Defends against or attacks the enemies on the island; true when it acted.
+    bool defend(AiPlayer& p, std::uint16_t island, const std::vector<std::uint8_t>& enemies);
+    bool attack_orders(AiPlayer& p, std::uint16_t island, const std::vector<std::uint8_t>& enemies);
+
     // --- the task stack ------------------------------------------------------
 
     // The top id, 0 (root) for an empty stack.
@@ -778,6 +846,16 @@ public:
     void kontor_restore(AiPlayer& p);
     // Picks the island of the running colonisation attempt.
     void pick_island(AiPlayer& p);
+    // The world's money and goods gift, n times where the world allows gifts.
+    void subsidy(AiPlayer& p, std::int32_t n);
+    // Frees cargo room on a ship used for settling.
+    void free_colony_cargo(AiPlayer& p, Ship& ship, bool flag);
+    // Starts a site search for the type for a slot of the current city.
+    void start_search(AiPlayer& p, const assets::BuildingType& type, std::uint8_t slot, bool flag);
+    // Sets the current city's next need of a kind of slot going; true when
+    // it did. The tower's: pushes the tower task and holds back its cost.
+    bool need(AiPlayer& p, std::uint8_t kind, std::uint32_t count, bool flag);
+    bool need_tower(AiPlayer& p, std::uint8_t kind, std::uint32_t count);
     // The settling ship while it is still the player's and afloat.
     Ship* settle_ship(AiPlayer& p);
     // Ends the colonisation attempt.
@@ -849,6 +927,7 @@ public:
     std::vector<CityScans> scans;
     bool in_tick = false;
     std::vector<SiteTally> site_tallies;     // by player
+    std::vector<std::uint8_t> watch_marks;   // by island: computer soldiers stand there
     std::vector<std::uint64_t> next_report;  // by player
     std::vector<std::int32_t> last_need;     // by player
     std::uint32_t first_step_delay = 0;      // ticks by which the first steps are put off
@@ -913,6 +992,37 @@ private:
     // The goal the player would choose in peace.
     std::uint8_t chosen_goal(const AiPlayer& p) const;
     void take_goal(AiPlayer& p, std::uint8_t goal);
+    // The war plan's steps.
+    const char* war_end_reason(AiPlayer& p, bool debt);
+    bool war_allowed(const AiPlayer& p, bool debt) const;
+    std::uint8_t war_candidate(const AiPlayer& p) const;
+    void declare_or_arm(AiPlayer& p, std::uint8_t target);
+    // The alliance pass's steps.
+    bool counts_for_alliances(const AiPlayer& p, std::uint8_t other) const;
+    void review_alliances(AiPlayer& p);
+    void stand_by_allies(AiPlayer& p, std::uint64_t window, bool debt);
+    // Whether player a's events hold a war begun by b less than `limit` ago.
+    bool war_begun(std::uint8_t a, std::uint8_t b, std::uint64_t limit) const;
+    // The steps of giving up a city in debt.
+    bool may_give_up(const AiPlayer& p) const;
+    struct CityLoss {
+        std::size_t plan = 0;
+        std::int64_t diff = 0;  // taxes less running costs, a minute
+    };
+    std::optional<CityLoss> costliest_city(const AiPlayer& p, std::int32_t net);
+    bool needed_elsewhere(const AiPlayer& p, const City& city) const;
+    // The diplomacy round's answers to a person and to another computer.
+    void answer_person(AiPlayer& p, std::uint8_t other);
+    void answer_computer(AiPlayer& p, std::uint8_t other);
+    void answer_hatred(AiPlayer& p, std::uint8_t other, std::int32_t mood);
+    void trade_with_person(AiPlayer& p, std::uint8_t other, std::int32_t mood, std::int32_t remembered);
+    void end_missions_against(AiPlayer& p, std::uint8_t other);
+    // The player the note's naval mission aims at, 255 none.
+    std::uint8_t mission_target(const ShipNote& note) const;
+    // Game ms from a saved time to now, negative for a time ahead.
+    std::int64_t elapsed_since(std::int64_t t) const;
+    // The pirate's develop task's building choice.
+    void build_up_nest(AiPlayer& p, const CityPlan& plan);
 
     Faction first_faction_;  // stands in when the World has no factions
 };

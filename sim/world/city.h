@@ -131,6 +131,9 @@ struct Player {
     std::uint16_t state_short_b = 0;
     std::array<std::uint8_t, 4> state_bytes{};
     std::uint64_t player_id = 0;  // the person on the seat; 0 = none
+    // A scenario's peace: the computer player keeps the peace and builds
+    // nothing while its people stay friendly. No savegame carries it yet.
+    bool scenario_peace = false;
 
     // The bits of the player's diplomatic character.
     static constexpr std::uint32_t kNoFreeTrader = 0x4;  // the free trader keeps away from its ports

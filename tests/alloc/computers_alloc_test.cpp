@@ -30,8 +30,10 @@ struct ComputersGame {
 
 TEST(ComputersAllocations, AWarmTickAllocatesNothing) {
     ComputersGame game;
-    // Warm once the first logistics rounds have made the notes of the ships.
-    for (int tick = 0; tick < 1000; ++tick) game.sim.computers.tick(50);
+    // A game minute: every computer's first diplomacy round has made its
+    // offers, whose notices grew the World's buffer, and the first logistics
+    // rounds have made the notes of the ships.
+    for (int tick = 0; tick < 1200; ++tick) game.sim.computers.tick(50);
     ASSERT_EQ(game.sim.computers.state->players.size(), 4u);
     const auto ticks = tavro_test::count_allocations([&] {
         for (int tick = 0; tick < 400; ++tick) game.sim.computers.tick(50);

@@ -439,6 +439,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
             Player pa = a.players[i];
             missions = missions && pa.mission == b.players[i].mission;
             pa.mission = b.players[i].mission;
+            pa.scenario_peace = b.players[i].scenario_peace;  // no section carries it
             if (!(pa == b.players[i])) differ.push_back("players[" + std::to_string(i) + "]");
         }
         compare("players.mission", missions);

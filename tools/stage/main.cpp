@@ -6,7 +6,9 @@
 // of the first twin and of the reloaded copy hold (their cities, home cities,
 // task stacks and the road stretches of the cities they work on) and whether
 // their saved parts are equal, and how the players stand toward each other; then it gives the sample game a
-// few orders and says what became of them, lets twins of it trade and deal with the pirates by order, says
+// few orders and says what became of them, lets twins of it trade and deal with the pirates by order, runs it
+// on twins for two game minutes and prints the notices of the computers' and the pirates' diplomacy, the
+// pirates' nest offers and Bertram's answer to the person's founding question for his island, says
 // what its production buildings report over a game minute and what the build check answers for a house and a
 // road, builds a road and a house by order and demolishes the house, tells how its town lives for three game
 // minutes, and shows its sea map with a way planned from the player's ship to the second island, sends that
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -536,6 +539,113 @@ bool give_orders(const ta::GameDirectory& directory, const ta::BuildingTable& bu
     give(simulation, "pause", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kPause, 0});
     give(simulation, "resume", ts::GameSpeedOrder{person, ts::GameSpeedOrder::kResume, 0});
     return true;
+}
+
+// What a notice says its sender did, before the addressee's name.
+const char* notice_text(ts::DiplomacyNotice::Kind kind) {
+    static constexpr const char* kTexts[] = {"ends the peace with",
+                                             "offers peace to",
+                                             "signs the peace with",
+                                             "ends the trade treaty with",
+                                             "offers a trade treaty to",
+                                             "signs a trade treaty with",
+                                             "answers 6 (its home island) to",
+                                             "answers 7 (not yet) to",
+                                             "answers 8 (welcome) to",
+                                             "offers an alliance to",
+                                             "signs an alliance with",
+                                             "ends the alliance with",
+                                             "asks for help"};
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(kTexts) ? kTexts[i] : "does something unknown to";
+}
+
+// One notice as a line: who did what to whom.
+void show_notice(const ts::World& world, const ts::DiplomacyNotice& n) {
+    if (n.kind == ts::DiplomacyNotice::Kind::help_asked) {
+        std::printf("    %s asks %s for help against %s\n", player_name(world, n.from).c_str(),
+                    player_name(world, n.to).c_str(), player_name(world, n.third).c_str());
+        return;
+    }
+    std::printf("    %s %s %s\n", player_name(world, n.from).c_str(), notice_text(n.kind),
+                player_name(world, n.to).c_str());
+}
+
+// Runs the savegame for two game minutes on twins and prints every notice
+// the computer players and the pirates gave and what the pirates' nests
+// offer; then the person asks Bertram whether she may found a city on
+// Westhafen's island and his answer is printed. True when the twins agree.
+bool show_diplomacy(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
+                    const char* name) {
+    constexpr int kTwoMinutes = 2400;
+    bool missing = false;
+    const std::optional<GameToRun> game = game_to_run(directory, buildings, name, "deal with", missing);
+    if (!game) {
+        return missing;
+    }
+    Running first(game->start, buildings, game->figures);
+    Running second(game->start, buildings, game->figures);
+    const std::size_t from = first.world->diplomacy.notices.entries.size();
+    for (int tick = 0; tick < kTwoMinutes; ++tick) {
+        first.simulation->tick();
+        second.simulation->tick();
+    }
+    const ts::World& world = *first.world;
+    const std::vector<ts::DiplomacyNotice>& notices = world.diplomacy.notices.entries;
+    const bool agree = first.simulation->state_hash() == second.simulation->state_hash() &&
+                       notices == second.world->diplomacy.notices.entries;
+    std::printf("The computer players' diplomacy in %s over two game minutes (twins agree: %s):\n", name,
+                agree ? "yes" : "NO");
+    const auto dealer = [&](std::uint8_t player) {
+        return player < world.players.size() && (world.players[player].kind == ts::PlayerKind::computer ||
+                                                 world.acts_as(player, ts::FactionBehaviour::pirates));
+    };
+    std::size_t shown = 0;
+    for (std::size_t i = from; i < notices.size(); ++i) {
+        if (!dealer(notices[i].from)) continue;
+        show_notice(world, notices[i]);
+        ++shown;
+    }
+    if (shown == 0) std::printf("    no notice\n");
+    for (const ts::City& city : world.cities) {
+        if (!world.acts_as(city.owner, ts::FactionBehaviour::pirates)) continue;
+        std::string offer;
+        for (std::size_t ware = 0; ware < city.trade.size(); ++ware) {
+            const ts::City::Trade& t = city.trade[ware];
+            if (t.sell == 0) continue;
+            offer += (offer.empty() ? "" : ", ") + std::string("ware ") + std::to_string(ware) + " at " +
+                     std::to_string(t.sell_price);
+        }
+        std::printf("  the nest %s offers: %s\n", halvkit::core::cp1252_to_utf8(city.name).c_str(),
+                    offer.empty() ? "nothing" : offer.c_str());
+    }
+
+    // The person's question about Westhafen's island.
+    const std::uint8_t person = ts::first_human_player(world);
+    const ts::City* westhafen = nullptr;
+    for (const ts::City& city : world.cities) {
+        if (city.number == halvwrite::kWesthafenCity && city.owner < world.players.size() &&
+            world.players[city.owner].kind == ts::PlayerKind::computer) {
+            westhafen = &city;
+        }
+    }
+    if (person == ts::kNoPlayer || westhafen == nullptr) {
+        std::printf("  nobody to ask about Westhafen's island\n");
+        return agree;
+    }
+    const std::size_t asked = notices.size();
+    first.simulation->computers.founding_query(person, westhafen->island);
+    if (notices.size() == asked) {
+        std::printf("  %s asks %s to found a city on island %u: no answer\n",
+                    player_name(world, person).c_str(), player_name(world, westhafen->owner).c_str(),
+                    unsigned{westhafen->island});
+        return false;
+    }
+    std::printf("  %s asks %s to found a city on island %u: %s answers %u\n",
+                player_name(world, person).c_str(), player_name(world, westhafen->owner).c_str(),
+                unsigned{westhafen->island}, player_name(world, notices.back().from).c_str(),
+                static_cast<unsigned>(notices.back().kind));
+    return agree;
 }
 
 // The first city's owner sells cloth at 20 keeping 5 t, pays the next
@@ -1737,6 +1847,7 @@ int main(int argc, char** argv) {
     const bool ran = run(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool ordered = give_orders(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool dealt = trade_and_deal(directory.value(), buildings.value(), "Savegame/game00.gam");
+    const bool diplomacy = show_diplomacy(directory.value(), buildings.value(), "Savegame/game00.gam");
     const bool troubled = show_trouble(directory.value(), buildings.value(), halvwrite::kTroubleScenarioPath);
     const bool planned =
         show_production_and_plans(directory.value(), buildings.value(), "Savegame/game00.gam");
@@ -1800,9 +1911,9 @@ int main(int argc, char** argv) {
     const bool shaped =
         page.empty() || (tables && draw_island_shapes(directory.value(), buildings.value(), tables->figures,
                                                       tables->palette, page.parent_path()));
-    return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
-                   sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
-                   setup_and_keys && edited && commanded && supplied && alive && strip && shaped
+    return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
+                   lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
+                   text && setup_and_keys && edited && commanded && supplied && alive && strip && shaped
                ? 0
                : 1;
 }

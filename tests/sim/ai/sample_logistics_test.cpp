@@ -96,16 +96,19 @@ TEST(SampleLogistics, SeeadlerIsSentHomeAndUnloadsItsClothAtWesthafen) {
         }
     }
     ASSERT_TRUE(unloaded) << "Seeadler never unloaded";
-    // The round's first order sent Seeadler home, from Halvstad where it lay free.
-    ASSERT_FALSE(game.orders.empty());
-    const ShipOrder* home = std::get_if<ShipOrder>(&game.orders.front().order);
-    ASSERT_NE(home, nullptr);
-    EXPECT_TRUE(game.orders.front().accepted);
-    EXPECT_EQ(home->player, SupplyWorld::kBertram);
-    EXPECT_EQ(home->ship, id);
-    EXPECT_EQ(home->target, (Target{Target::kCity, SupplyWorld::kWesthafenIsland, SupplyWorld::kWesthafenCity,
-                                    0, 0, 0, 0}));
-    EXPECT_LT(game.orders.front().tick, *unloaded);
+    // The first ship order sent Seeadler home, from Halvstad where it lay
+    // free; the diplomacy round may have given other orders before it.
+    const auto first = std::find_if(
+        game.orders.begin(), game.orders.end(),
+        [](const RunningSample::Given& g) { return std::holds_alternative<ShipOrder>(g.order); });
+    ASSERT_NE(first, game.orders.end());
+    const ShipOrder& home = std::get<ShipOrder>(first->order);
+    EXPECT_TRUE(first->accepted);
+    EXPECT_EQ(home.player, SupplyWorld::kBertram);
+    EXPECT_EQ(home.ship, id);
+    EXPECT_EQ(home.target, (Target{Target::kCity, SupplyWorld::kWesthafenIsland, SupplyWorld::kWesthafenCity,
+                                   0, 0, 0, 0}));
+    EXPECT_LT(first->tick, *unloaded);
     // Its cloth went into Westhafen's store, booked as shipped in; it lies there.
     EXPECT_EQ(unload_delta, cloth);
     const Ship& now = *game.world.ship(id);

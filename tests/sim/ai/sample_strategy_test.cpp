@@ -1,6 +1,7 @@
 // The sample game's computer players plan their strategy alike in twins, a
 // codec-fed twin and a game reloaded halfway: Bertram, settled in Westhafen,
-// draws the same character and comes to the same stances and goal.
+// draws the same character and comes to the same stances and goal, and the
+// notices of his diplomacy are the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "assets/figure_table.h"
 #include "sim/ai/engine.h"
+#include "sim/forces/diplomacy.h"
 #include "sim/simulation.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
@@ -24,19 +26,22 @@ struct Strategy {
     std::vector<std::uint8_t> stances;
     std::uint64_t next_strategy = 0;
     std::uint64_t now = 0;
+    std::vector<DiplomacyNotice> notices;  // the World's comparison leaves them out
     friend bool operator==(const Strategy&, const Strategy&) = default;
 };
 
 Strategy strategy_of(const Simulation& sim, std::uint8_t player) {
     for (const AiPlayer& p : sim.computers.state->players) {
         if (p.player == player)
-            return Strategy{p.character, p.goal, p.stances, p.next_strategy, sim.world.time_ms};
+            return Strategy{p.character,       p.goal,
+                            p.stances,         p.next_strategy,
+                            sim.world.time_ms, sim.world.diplomacy.notices.entries};
     }
     ADD_FAILURE() << "no record of player " << int{player};
     return {};
 }
 
-TEST(SampleStrategy, BertramsStrategyIsTheSameInEveryGame) {
+TEST(SampleStrategy, BertramsStrategyAndNoticesAreTheSameInEveryGame) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample::installed_figures();

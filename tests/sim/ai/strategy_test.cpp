@@ -11,6 +11,7 @@
 #include "sim/forces/diplomacy.h"
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
+#include "tests/sim/ai/strategy_fixture.h"
 
 namespace tavro::sim::ai {
 namespace {
@@ -19,74 +20,12 @@ using fixture::AiGame;
 using fixture::Game;
 using fixture::make_city;
 using fixture::make_player;
+using fixture::StrategyGame;
 
-constexpr std::uint8_t kHuman = 0;
-constexpr std::uint8_t kPlanner = 1;
-constexpr std::uint8_t kOther = 2;
-constexpr std::uint64_t kStart = 100000;  // the game time of these games
-
-// A person and `computers` computers (players 1 and up) at 100 s of game
-// time, with the army figures. The planner's home city lies on island 0
-// with its Kontor; the land units stand on island 2, where nobody lives, so
-// that they spoil no mood.
-struct StrategyGame {
-    AiGame g;
-
-    explicit StrategyGame(std::size_t computers = 2, Rules rules = {})
-        : g(players(computers), rules, kStart, [](Game& game) { game.figures = fixture::army_figures(); }) {}
-
-    static std::vector<Player> players(std::size_t computers) {
-        std::vector<Player> list = {make_player(PlayerKind::human)};
-        for (std::size_t i = 0; i < computers; ++i) list.push_back(make_player(PlayerKind::computer));
-        return list;
-    }
-
-    Engine& e() { return g.engine(); }
-    World& w() { return g.world(); }
-    AiPlayer& record(std::uint8_t player) {
-        for (AiPlayer& p : g.state().players) {
-            if (p.player == player) return p;
-        }
-        ADD_FAILURE() << "no record of player " << int{player};
-        return g.state().players.front();
-    }
-    // The planner, settled in its home city with 5000 gold.
-    AiPlayer& planner() {
-        AiPlayer& p = record(kPlanner);
-        if (w().city(0, 0) == nullptr) {
-            City home = make_city(0, 0, kPlanner);
-            home.kontor_x = 2;
-            home.kontor_y = 2;
-            w().add_city(home);
-        }
-        w().players[kPlanner].gold = 5000;
-        p.settled = true;
-        p.has_home = true;
-        p.home_island = 0;
-        p.home_number = 0;
-        p.city_count = 1;
-        return p;
-    }
-    // A city of the other player on island 1, a few seconds' sail away.
-    void neighbour(std::uint8_t owner) { w().add_city(make_city(1, owner, owner)); }
-    void swordsmen(std::uint8_t owner, std::uint32_t count) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            w().add_soldier(fixture::soldier_at(owner, fixture::kSwordsman, 2, 22, 2));
-        }
-    }
-    // The mood of a toward b, -100 to 0 or 10 to 110, through the damage b did and
-    // the tribute b paid.
-    void mood(std::uint8_t a, std::uint8_t b, std::int32_t mood) {
-        Relation& r = w().diplomacy.relation(a, b);
-        r.tribute = mood > 0 ? 1u << 30 : 0;
-        r.damage = static_cast<std::uint32_t>(mood > 0 ? (110 - mood) * 4 : -mood * 4);
-        ASSERT_EQ(w().diplomacy.mood(w(), a, b, 0, w().time_ms), mood);
-    }
-    void war(std::uint8_t a, std::uint8_t b) {
-        w().diplomacy.relation(a, b).peace = treaty_none;
-        w().diplomacy.relation(b, a).peace = treaty_none;
-    }
-};
+constexpr std::uint8_t kHuman = fixture::kStrategyPerson;
+constexpr std::uint8_t kPlanner = fixture::kStrategyPlanner;
+constexpr std::uint8_t kOther = fixture::kStrategyOther;
+constexpr std::uint64_t kStart = fixture::kStrategyStart;
 
 // The character the draw gives a player with these candidates.
 std::uint8_t expected_character(const World& world, std::uint8_t player,
@@ -403,7 +342,7 @@ TEST(Strategy, TheGoal) {
          Goal::economy},
         {"gold before land", 8000, 41, false, 31, 2, Character::expander, kNoPlayer, false, Goal::gold},
         {"a war target", 5000, 41, false, 31, 1, Character::expander, kOther, false, Goal::military},
-        {"arming", 5000, 41, false, 31, 1, Character::expander, kNoPlayer, true, Goal::military},
+        {"arming", 20000, 41, false, 31, 1, Character::expander, kNoPlayer, true, Goal::military},
         {"in debt", -1, 41, false, 31, 1, Character::expander, kOther, true, Goal::economy},
     };
     for (const Case& c : cases) {
@@ -418,10 +357,26 @@ TEST(Strategy, TheGoal) {
         p.character = c.character;
         p.war_target = c.war_target;
         p.arming = c.arming;
+        if (c.war_target != kNoPlayer) {
+            // A war that goes on.
+            s.neighbour(c.war_target);
+            s.war(kPlanner, c.war_target);
+        } else if (c.arming) {
+            // The war plan arms anew against a weak rival near home at
+            // level 2: five swordsmen are too few for a war.
+            s.w().drought_level = 2;
+            s.neighbour(kOther);
+            s.swordsmen(kOther, 1);
+            s.swordsmen(kPlanner, 5);
+            s.mood(kPlanner, kOther, -10);
+        }
         p.goal = c.goal == Goal::economy ? Goal::military : Goal::economy;
         s.e().plan_strategy(p);
         EXPECT_EQ(p.goal, c.goal);
         EXPECT_EQ(p.goal_changed_at, kStart);
+        if (c.war_target == kNoPlayer) {
+            EXPECT_EQ(p.arming, c.arming);
+        }
     }
 }
 
@@ -442,7 +397,10 @@ TEST(Strategy, AGoalIsKeptTenMinutesUnlessWarOrDebtDecide) {
     EXPECT_EQ(p.goal, Goal::economy);
     EXPECT_EQ(p.goal_changed_at, kStart + 600000);
     // A war starts: military at once.
+    s.neighbour(kOther);
+    s.war(kPlanner, kOther);
     p.war_target = kOther;
+    p.war_next_look = kStart + 1200050;  // looked at ten minutes on
     plan_at(kStart + 600050);
     EXPECT_EQ(p.goal, Goal::military);
     EXPECT_EQ(p.goal_changed_at, kStart + 600050);

@@ -74,6 +74,12 @@ struct SupplyWorld {
         halvstad->stock[kCloth] = kClothForSale + halvwrite::kHalvstadKeepsCloth;
 
         world.players[kBertram].gold = kBertramGold;
+        // Bertram minds neither the size nor the development of towns, so his
+        // mood toward Ilse keeps their trade treaty.
+        Player& bertram = world.players[kBertram];
+        bertram.set_character(bertram.character() &
+                              ~(Player::kPartnerSizeRule | Player::kOwnSizeRule |
+                                Player::kOwnDevelopmentRule | Player::kPartnerDevelopmentRule));
         for (std::uint8_t other = 0; other < world.players.size(); ++other) {
             if (other == kBertram) continue;
             const std::uint8_t trade = other == kPerson ? treaty_in_force : treaty_none;

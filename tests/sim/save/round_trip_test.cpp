@@ -251,7 +251,8 @@ void expect_saves_at_1000_and_3000(Course course, const assets::BuildingTable& t
 
 // The sample's town in trouble: its route ship between the two towns, the
 // yard ordered a ship of a figure of its own, a ship sent exploring, the
-// village cursed and two players allied, fleet, trade and diplomacy orders
+// village cursed and the person allied with a computer that has no town (and
+// so no alliance pass that would end it by her mood), fleet, trade and diplomacy orders
 // every two game seconds, a fire and a plague and an eruption with its lava
 // in flight at both saves.
 TEST(RoundTrip, TheSampleInTroubleLoadsAtTicks1000And3000AndRunsOnAlike) {
@@ -263,8 +264,8 @@ TEST(RoundTrip, TheSampleInTroubleLoadsAtTicks1000And3000AndRunsOnAlike) {
     course.world = loaded.value();
     course.world.scenario_rules = course.rules;
     World& world = course.world;
-    world.diplomacy.relation(0, 1).alliance = treaty_in_force;
-    world.diplomacy.relation(1, 0).alliance = treaty_in_force;
+    world.diplomacy.relation(0, halvwrite::kSampleTradeOffer).alliance = treaty_in_force;
+    world.diplomacy.relation(halvwrite::kSampleTradeOffer, 0).alliance = treaty_in_force;
     const std::optional<std::uint16_t> second = world.island_index(2);
     ASSERT_TRUE(second.has_value());
     City* village = world.city(*second, halvwrite::kVillageCity);
@@ -328,7 +329,7 @@ TEST(RoundTrip, TheSampleInTroubleLoadsAtTicks1000And3000AndRunsOnAlike) {
         EXPECT_FALSE(w.volcanoes.lumps.empty());
         EXPECT_FALSE(w.disasters.empty());
         EXPECT_FALSE(w.animals.empty());
-        EXPECT_EQ(w.diplomacy.relation(0, 1).alliance, treaty_in_force);
+        EXPECT_EQ(w.diplomacy.relation(0, halvwrite::kSampleTradeOffer).alliance, treaty_in_force);
     });
 }
 

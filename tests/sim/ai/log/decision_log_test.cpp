@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "sim/towns/goods_ledger.h"
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
+#include "tests/sim/ai/debt_fixture.h"
+#include "tests/sim/ai/strategy_fixture.h"
 
 namespace tavro::sim::ai {
 namespace {
@@ -341,6 +344,158 @@ TEST(DecisionLog, StancesAndGoalsAreWrittenWhenTheyChange) {
                          "[ai 1 120s] stance towards player 2: 3 (mood -70, strength 0 against 100)",
                          "[ai 1 120s] goal: military",
                      }));
+}
+
+// The lines of war, alliances, founding and the site tally.
+
+TEST(DecisionLog, TheSiteTallyExplainsASearchWithoutASite) {
+    AiGame g = game(5000);
+    AiPlayer& p = g.record(0);
+    p.has_city = true;
+    p.city_island = 0;
+    p.city_number = 0;
+    Engine& e = g.engine();
+    // The search's reset: the best score is the lowest, but with no site both
+    // by a road and in reach the line shows 0 and 0.
+    e.start_search(p, g.game.buildings.types.front(), 9, false);
+    EXPECT_EQ(e.site_tally(p).best, std::numeric_limits<std::int32_t>::min());
+    e.tally_site(p, true, false, 70);
+    e.tally_site(p, false, true, 80);
+    e.tally_site(p, false, false, 90);
+    EXPECT_EQ(
+        logged([&] { e.log_no_site(p, 20004); }),
+        (std::vector<std::string>{"[ai 1 5s] city 0/0: no site for building 20004: 3 free sites, 1 by a "
+                                  "road, 1 in market reach, 0 both, best 0"}));
+    e.tally_site(p, true, true, -40);
+    e.tally_site(p, true, true, -60);
+    EXPECT_EQ(
+        logged([&] { e.log_no_site(p, 20004); }),
+        (std::vector<std::string>{"[ai 1 5s] city 0/0: no site for building 20004: 5 free sites, 3 by a "
+                                  "road, 3 in market reach, 2 both, best -40"}));
+    // A new search counts afresh.
+    e.start_search(p, g.game.buildings.types.front(), 9, false);
+    EXPECT_EQ(e.site_tally(p).sites, 0u);
+    EXPECT_EQ(e.site_tally(p).both, 0u);
+}
+
+TEST(DecisionLog, AWarItsLooksAndItsEnd) {
+    using fixture::kStrategyOther;
+    using fixture::kStrategyPlanner;
+    fixture::StrategyGame s;
+    AiPlayer& p = s.planner();
+    p.top_stage = 31;
+    p.character = Character::conqueror;
+    s.w().players[kStrategyPlanner].gold = 20000;
+    s.swordsmen(kStrategyPlanner, 6);
+    s.neighbour(kStrategyOther);
+    s.swordsmen(kStrategyOther, 1);
+    p.stances.assign(3, Stance::neutral);
+    p.stances[kStrategyOther] = Stance::rival;
+    EXPECT_EQ(logged([&] { s.e().war_plan(p, false); }),
+              (std::vector<std::string>{
+                  "[ai 1 100s] declares war on player 2 (war plan, 6 soldiers, strength 60 against 10)"}));
+    s.w().time_ms = p.war_next_look;
+    s.w().city(1, kStrategyOther)->residents = {40};
+    EXPECT_EQ(logged([&] { s.e().war_plan(p, false); }),
+              (std::vector<std::string>{
+                  "[ai 1 700s] war on player 2: measure 90 (was 50), 1 looks without progress"}));
+    s.w().set_cities({*s.w().city(0, 0)});
+    EXPECT_EQ(logged([&] { s.e().war_plan(p, false); }),
+              (std::vector<std::string>{"[ai 1 700s] ends the war on player 2: the target is gone"}));
+}
+
+TEST(DecisionLog, AlliancesOfferedAcceptedAndEndedWithTheEventsRemembered) {
+    using fixture::kStrategyOther;
+    using fixture::kStrategyPlanner;
+    fixture::StrategyGame s(3);
+    AiPlayer& p = s.planner();
+    p.stances.assign(4, Stance::neutral);
+    p.stances[kStrategyOther] = Stance::friendly;
+    s.mood(kStrategyPlanner, kStrategyOther, 50);
+    s.mood(kStrategyPlanner, 3, 30);
+    s.w().diplomacy.relation(kStrategyPlanner, 3).alliance = treaty_received;
+    s.w().diplomacy.relation(3, kStrategyPlanner).alliance = treaty_offered;
+    EXPECT_EQ(logged([&] { s.e().alliances(p, 40000, false); }),
+              (std::vector<std::string>{"[ai 1 100s] offers an alliance to player 2 (mood 50)",
+                                        "[ai 1 100s] accepts an alliance with player 3 (mood 30)"}));
+    s.mood(kStrategyPlanner, 3, -20);
+    s.w().diplomacy.add_event(kStrategyPlanner, 3, DiplomacyEventType::trade_ended, 100000);
+    const std::string events =
+        "1:" + std::to_string(diplomacy_event_value(DiplomacyEventType::trade_ended, 0));
+    EXPECT_EQ(logged([&] { s.e().alliances(p, 40000, false); }),
+              (std::vector<std::string>{
+                  "[ai 1 100s] ends the alliance with player 3 (mood " +
+                  std::to_string(s.w().diplomacy.mood(s.w(), kStrategyPlanner, 3, 0, 100000)) +
+                  ", damage 80, tribute 0, events " + events + ")"}));
+}
+
+TEST(DecisionLog, FoundingFreedLandAndAFoundingQuestion) {
+    AiGame g = game(7000);
+    AiPlayer& p = g.record(0);
+    Engine& e = g.engine();
+    p.has_home = true;
+    p.home_island = 0;
+    p.home_number = 0;
+    p.top_stage = 0x29;
+    City colony = make_city(1, 3, 1);
+    colony.residents = {4};
+    g.world().add_city(colony);
+    g.world().add_city(make_city(1, 5, 0));
+    EXPECT_EQ(logged([&] { e.city_founded(1, 5); }),
+              (std::vector<std::string>{"[ai 1 7s] 0 founded a city next to ours on island 1"}));
+    e.plan_of(p, 1, 3);
+    EXPECT_EQ(logged([&] { e.land_freed(1); }),
+              (std::vector<std::string>{"[ai 1 7s] land freed on island 1: city 3 searches its sites anew"}));
+    EXPECT_EQ(logged([&] { e.founding_query(0, 1); }),
+              (std::vector<std::string>{"[ai 1 7s] 0 asks to found a city on island 1: answer 8"}));
+}
+
+TEST(DecisionLog, TheDiplomacyRoundsWarAndPeace) {
+    using fixture::kStrategyOther;
+    using fixture::kStrategyPerson;
+    using fixture::kStrategyPlanner;
+    // A hated person it can beat, and a computer at war that it holds no
+    // rival; then that computer offers peace.
+    fixture::StrategyGame s;
+    AiPlayer& p = s.planner();
+    s.swordsmen(kStrategyPlanner, 1);
+    s.mood(kStrategyPlanner, kStrategyPerson, -91);
+    s.war(kStrategyPlanner, kStrategyOther);
+    p.moods.assign(3, 0);
+    EXPECT_EQ(logged([&] { s.e().diplomacy(p); }),
+              (std::vector<std::string>{"[ai 1 100s] declares war on player 0 (mood -91)",
+                                        "[ai 1 100s] offers peace to computer 2 (mood 0)"}));
+    s.w().diplomacy.relation(kStrategyPlanner, kStrategyOther).peace = treaty_received;
+    s.w().diplomacy.relation(kStrategyOther, kStrategyPlanner).peace = treaty_offered;
+    s.mood(kStrategyPlanner, kStrategyOther, -19);
+    EXPECT_EQ(logged([&] { s.e().diplomacy(p); }),
+              (std::vector<std::string>{"[ai 1 100s] signs peace with computer 2 (mood -19)"}));
+}
+
+TEST(DecisionLog, AnAllyAskedForHelpAndAnAllysWarJoined) {
+    using fixture::kStrategyPlanner;
+    constexpr std::uint8_t kAlly = 2;
+    constexpr std::uint8_t kEnemy = 3;
+    constexpr std::uint8_t kAllysEnemy = 4;
+    fixture::StrategyGame s(4);
+    AiPlayer& p = s.planner();
+    s.w().players[kStrategyPlanner].gold = 20000;
+    s.alliance(kStrategyPlanner, kAlly);
+    s.war(kStrategyPlanner, kEnemy);
+    s.w().diplomacy.add_event(kStrategyPlanner, kEnemy, DiplomacyEventType::war_declared, 99000);
+    s.war(kAlly, kAllysEnemy);
+    s.w().diplomacy.add_event(kAlly, kAllysEnemy, DiplomacyEventType::war_declared, 99000);
+    EXPECT_EQ(logged([&] { s.e().alliances(p, 40000, false); }),
+              (std::vector<std::string>{"[ai 1 100s] asks its ally 2 for help against player 3",
+                                        "[ai 1 100s] joins its ally 2 in the war on player 4"}));
+}
+
+TEST(DecisionLog, ACityGivenUpInDebt) {
+    fixture::DebtGame d;
+    EXPECT_EQ(
+        logged([&] { d.s.e().restructure(*d.p); }),
+        (std::vector<std::string>{
+            "[ai 1 100s] in debt (gold -5001, income -424): gives up city 2/2, which costs 194 a minute"}));
 }
 
 }  // namespace
