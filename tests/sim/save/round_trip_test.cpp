@@ -30,6 +30,7 @@
 #include "tests/sim/world_compare.h"
 #include "tests/sim/world_fixture.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/skirmish_game.h"
 #include "tools/halvwrite/trouble_game.h"
 
@@ -312,7 +313,11 @@ TEST(RoundTrip, TheSampleInTroubleLoadsAtTicks1000And3000AndRunsOnAlike) {
             orders.push_back(ExploreOrder{0, kExplorer});
         }
         if (tick % 40 == 5) {
-            orders.push_back(stream->diplomacy(w));
+            // The alliance stands at both saves: no drawn order between its
+            // two partners ends it.
+            const DiplomacyOrder drawn = stream->diplomacy(w);
+            const auto partner = [&](std::uint8_t p) { return p == 0 || p == halvwrite::kSampleTradeOffer; };
+            if (!(partner(drawn.player) && partner(drawn.other))) orders.push_back(drawn);
             orders.push_back(stream->trade_setting(w));
         }
         return orders;
