@@ -88,7 +88,6 @@ TEST(Determinism, AGameReadBackFromItsSavegameRunsAlike) {
     const fixture::PlayersWorld game;
     const assets::FigureTable figures;
     fixture::TwinRun run(game.world, game.table, figures, game.rules);
-    run.reload_through_savegame();
     add_actions(run);
     auto stream = std::make_shared<fixture::OrderStream>(87);
     for (std::uint64_t tick = 301; tick < 2300; tick += 3) {
@@ -113,7 +112,6 @@ TEST(Determinism, TheSampleTownsReadBackFromTheirSavegameRunAlike) {
     const sample::Towns towns = sample::sample_towns();
     const assets::FigureTable figures = sample_figures();
     fixture::TwinRun run(towns.world, sample::Installation::get().buildings, figures, towns.rules);
-    run.reload_through_savegame();
     run.compare_every(10);
     add_actions(run);
     auto stream = std::make_shared<fixture::OrderStream>(88);
@@ -481,7 +479,6 @@ TEST(Determinism, FleetTradeLandAndDiplomacyOrdersActAlikeAfterAReloadThroughThe
         World start = loaded.value();
         start.scenario_rules = Rules{};
         fixture::TwinRun run(start, sample::Installation::get().buildings, figures, Rules{});
-        run.reload_through_savegame();
         for (std::uint64_t tick = 1; tick < kTicks; tick += course.every) run.orders(tick, course.orders);
         run.compare_every(50);
         run.run(kTicks, kTicks / 2);

@@ -54,7 +54,7 @@ TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
         SCOPED_TRACE(compress);
         const auto read = saved_and_read(game.world, game.table, nullptr, SaveOptions{compress, false});
         ASSERT_TRUE(read.ok()) << read.error().message;
-        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world, false), Names{});
+        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world), Names{});
     }
     // The base factions with a neutral player; no faction of a package.
     World based = game.world;
@@ -62,7 +62,7 @@ TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
     based.players[3].faction = 2;
     const auto read = saved_and_read(based, game.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), based, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), based), Names{});
     EXPECT_EQ(read.value().players[6].faction, 0);
 }
 
@@ -80,7 +80,7 @@ TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     const auto read = saved_and_read(skirmish.world, skirmish.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
     EXPECT_EQ(read.value().players[1].kind, PlayerKind::computer);
 }
 
@@ -91,7 +91,7 @@ TEST(RoundTrip, TownsComeBackWithEveryValue) {
     const fixture::TownsWorld towns;
     const auto read = saved_and_read(towns.world, towns.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), towns.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), towns.world), Names{});
     EXPECT_EQ(read.value().cities[0].ledger, towns.world.cities[0].ledger);
     EXPECT_EQ(read.value().free_productions, (std::vector<std::uint32_t>{2, 1}));
     EXPECT_EQ(read.value().players[0].mission, 0);
@@ -106,7 +106,7 @@ TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
     const fixture::ForcesWorld forces;
     const auto read = saved_and_read(forces.world, forces.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), forces.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), forces.world), Names{});
     EXPECT_EQ(read.value().ships[0].order_target.extra, 0x1234u);
     EXPECT_TRUE(read.value().volcanoes.skip_last);
     EXPECT_EQ(read.value().islands[0].header().player_bits, 5);
@@ -115,7 +115,7 @@ TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
                                                {}, save::Origin::Savegame);
     World base = save::world_from_sections(stream, forces.table, nullptr).value();
     ASSERT_TRUE(save::apply_sections(base, forces.table, stream, nullptr).ok());
-    EXPECT_EQ(fixture::saved_world_differences(base, forces.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(base, forces.world), Names{});
     // Without its ships, land forces, queues, stances and diplomacy the
     // stream leaves the base World's, all but the cities' booked traders
     // and army values, which come with the cities anew.
@@ -124,7 +124,7 @@ TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
         kept, forces.table, fixture::without_sections(stream, {"FLEE", "ARMY", "QUEU", "STNC", "DIPL"}),
         nullptr);
     ASSERT_TRUE(applied.ok()) << applied.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(kept, forces.world, false),
+    EXPECT_EQ(fixture::saved_world_differences(kept, forces.world),
               (Names{"cities[0].trader_coming", "cities[0].attacked_time", "cities[2].attacked_time",
                      "cities[2].defence_byte"}));
 }
@@ -475,7 +475,7 @@ TEST(RoundTrip, ARunningGameLoadsWithItsStateHashAndGoesOnAlike) {
         Simulation resumed(loaded, game.table, figures, Rules{});
         EXPECT_EQ(resumed.state_damaged, 0);
         EXPECT_EQ(resumed.rules, running.rules);
-        EXPECT_EQ(fixture::saved_world_differences(loaded, world, false), Names{});
+        EXPECT_EQ(fixture::saved_world_differences(loaded, world), Names{});
         ASSERT_EQ(resumed.state_hash(), running.state_hash());
         // Both go on alike for a while; the first goes on from where it was.
         World ahead = world;
