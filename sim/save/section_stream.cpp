@@ -56,7 +56,7 @@ void write_script_states(Writer& out, const std::vector<ScriptState>& states, st
     out.list(states, kScriptStateSize, [&](const ScriptState& state) {
         out.string(state.package);
         out.u64(state.random_state);
-        out.u64(state.random_increment);
+        out.u64(state.random_increment | 1);  // odd, as every generator's
         out.u8s(state.state);
         if (version >= 2) out.u8s(state.campaign);
     });

@@ -44,6 +44,14 @@ public:
         : buildings_(buildings), figures_(figures), rules_(std::move(rules)) {
         for (int i = 0; i < 3; ++i) {
             worlds_.push_back(std::make_unique<World>(start));
+            // A running game's World keeps the rules it runs with, as its
+            // savegame does.
+            worlds_.back()->scenario_rules = rules_;
+            // And a diplomacy made for its players, as every loader makes it.
+            World& world = *worlds_.back();
+            if (world.diplomacy.player_count != world.players.size()) {
+                world.diplomacy.reset(world.players, world.factions);
+            }
             games_.push_back(std::make_unique<Simulation>(*worlds_.back(), buildings_, figures_, rules_));
         }
     }

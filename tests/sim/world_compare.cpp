@@ -127,6 +127,13 @@ std::vector<std::uint8_t> saved_claims(const WorldIsland& island) {
     return any && island.claims.size() == area ? island.claims : std::vector<std::uint8_t>{};
 }
 
+// The script states as their section holds them: a generator's increment
+// is odd.
+std::vector<ScriptState> saved_scripts(std::vector<ScriptState> scripts) {
+    for (ScriptState& state : scripts) state.random_increment |= 1;
+    return scripts;
+}
+
 // The source file as its section holds it: its chunks by name and payload,
 // without Halvoria's island layers.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> saved_source(
@@ -505,7 +512,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b)
     TAVRO_COMPARE(volcanoes);
     compare("source", saved_source(a.source) == saved_source(b.source));
     TAVRO_COMPARE(simulation_state);
-    TAVRO_COMPARE(scripts);
+    compare("scripts", saved_scripts(a.scripts) == saved_scripts(b.scripts));
     TAVRO_COMPARE(package_scenario);
     TAVRO_COMPARE(campaign_part);
     TAVRO_COMPARE(unit_groups);

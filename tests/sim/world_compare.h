@@ -23,7 +23,7 @@ std::vector<std::string> world_differences(const World& a, const World& b);
 // carries. A city's goods ledger is compared as the savegame holds it: its
 // wares that never counted anything are left out; the source file by its
 // chunks but Halvoria's island layers; a claim grid without a claim as an
-// empty one.
+// empty one; a script's generator increment as odd.
 std::vector<std::string> saved_world_differences(const World& a, const World& b);
 
 }  // namespace tavro::sim::fixture
