@@ -80,7 +80,7 @@ struct Site {
         EXPECT_TRUE(
             world.add_island(make_island(1, 2, 2, kWidth, kHeight, table.by_id(kGrass)), &table).ok());
         world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer),
-                         make_player(PlayerKind::nobody, kNeutralFaction)};
+                         make_player(PlayerKind::computer, kNeutralFaction)};
         for (Player& p : world.players) p.gold = 1000;
         world.diplomacy.reset(world.players, world.factions);
     }

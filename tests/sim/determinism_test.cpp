@@ -682,6 +682,8 @@ TEST(Determinism, ATownLivesAlikeForTenMinutesWithTaxesAndMaterialLocks) {
                   64 * (1 + i % 2), static_cast<std::uint8_t>(i * 5));
     }
     update_services(town.world, town.table);
+    // The neutral town is nobody's, as a saved game holds it.
+    town.world.players[2].kind = PlayerKind::nobody;
     fixture::TwinRun run(town.world, town.table, town.figures, Rules{});
     run.at(1500, [](Simulation& s) { add_house(s, 2, 12, 0, 3); });
     run.at(3000, [](Simulation& s) {
@@ -735,6 +737,7 @@ TEST(Determinism, ACityWhoseStockListGrowsLaterKeepsItsLedgerAlikeAfterReloading
     ASSERT_TRUE(rival.stock.empty());
     town.world.add_city(rival);
     update_services(town.world, town.table);
+    town.world.players[2].kind = PlayerKind::nobody;  // as a saved game holds the neutral seat
     fixture::TwinRun run(town.world, town.table, town.figures, Rules{});
     run.at(40, [](Simulation& s) { ASSERT_TRUE(s.script_goods(0, 1, fixture::kFoodWare, 96).has_value()); });
     run.at(80, [](Simulation& s) { ASSERT_TRUE(s.script_goods(0, 1, 24, 32).has_value()); });

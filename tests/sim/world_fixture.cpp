@@ -465,7 +465,7 @@ BuildWorld::BuildWorld() {
 
     world.set_factions(base_factions());
     world.players = {make_player(PlayerKind::human), make_player(PlayerKind::computer),
-                     make_player(PlayerKind::nobody, 4)};
+                     make_player(PlayerKind::computer, 4)};
     for (Player& p : world.players) {
         p.gold = 1000;
         p.unlocked[0] = (1u << 14) - 1;

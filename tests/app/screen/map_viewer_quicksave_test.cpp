@@ -248,8 +248,9 @@ TEST(QuickLoad, ADamagedQuickSaveLeavesTheGame) {
     viewer->quick_load();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("notice: notice.load_failed\n"), std::string::npos) << log;
-    EXPECT_NE(viewer->presenter.notice().find(refused.error().message), std::string::npos)
-        << viewer->presenter.notice();
+    EXPECT_NE(log.find(refused.error().message), std::string::npos) << log;
+    EXPECT_EQ(viewer->presenter.notice(),
+              tavro::ui::tr("notice.load_failed", {tavro::ui::error_text(refused.error(), "load")}));
     EXPECT_EQ(viewer->state->simulation.state_hash(), hash);
 }
 

@@ -30,6 +30,7 @@
 #include "tests/sim/world_compare.h"
 #include "tests/sim/world_fixture.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/skirmish_game.h"
 #include "tools/halvwrite/trouble_game.h"
 
