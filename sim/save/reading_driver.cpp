@@ -226,7 +226,11 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
                         [&](ScriptState& state) { read_script_state(in, state, frame.version); });
             });
         case tag_code("CAMP"):
-            return read_whole(payload, [&](Reader& in) { read_campaign(in, decoded.campaign.emplace()); });
+            return read_whole(payload, [&](Reader& in) {
+                // Made from a value: clang does not take the nested record as
+                // default-constructible here.
+                read_campaign(in, decoded.campaign.emplace(World::CampaignPart{}));
+            });
         case tag_code("SLUA"):
             return read_whole(payload, [&](Reader& in) {
                 std::string& script = decoded.scenario_script.emplace();
