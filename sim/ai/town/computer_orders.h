@@ -186,12 +186,12 @@ struct ComputerOrder {
 // own value. A game's changes hold one per slot at most, ascending by slot.
 struct ComputerProducer {
     std::uint8_t slot = 0;
-    std::optional<std::uint32_t> building;  // never 0
-    std::optional<std::uint8_t> attempts;   // 1 to 255
-    std::optional<std::uint8_t> fertile;    // 0 or 45 to 51
-    std::optional<std::uint8_t> after;      // 255 or another producer slot
-    std::optional<std::uint8_t> wait;       // 0 to 3
-    std::vector<std::uint32_t> counts;      // buildings counted as the slot's, at most 16
+    std::optional<std::uint32_t> building = std::nullopt;  // never 0
+    std::optional<std::uint8_t> attempts = std::nullopt;   // 1 to 255
+    std::optional<std::uint8_t> fertile = std::nullopt;    // 0 or 45 to 51
+    std::optional<std::uint8_t> after = std::nullopt;      // 255 or another producer slot
+    std::optional<std::uint8_t> wait = std::nullopt;       // 0 to 3
+    std::vector<std::uint32_t> counts = {};                // buildings counted as the slot's, at most 16
 
     friend bool operator==(const ComputerProducer&, const ComputerProducer&) = default;
 };
