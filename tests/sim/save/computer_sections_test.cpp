@@ -125,7 +125,11 @@ Balance whole_town_plan() {
         }
         if (slot.number == 17) slot = removed_slot(slot.name, slot.number);
         if (slot.number == 32) slot.counts = {18, 70};
-        if (slot.number == 28) slot.instead = slot.instead_unlocked = 255, slot.instead_crop = 0;
+        if (slot.number == 28) {  // the sheep without their swap
+            slot.instead = 255;
+            slot.instead_crop = 0;
+            slot.instead_unlocked = 255;
+        }
     }
     b.computer_slots.push_back(own_slot(0, "pkg_temple", 14));
     b.computer_slots.push_back(own_slot(1, "pkg_baths", 40));
