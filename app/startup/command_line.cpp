@@ -539,7 +539,7 @@ const std::string_view kUsage = R"(usage: tavrolan [--game-dir DIR] [--scenario 
   --no-music         no music
   --no-videos        no videos of messages, victory, defeat and pause
   --intro            the two logos and the intro first
-  --video N          show the installation's video VideoSmk/N.smk first
+  --video N          show the installation's video VideoSmk/N.smk (or N.bk2) first
   --message ID       show the message with this id at the start
   --original-mouse   the original's mouse: orders with the left button, the right one cancels
   --no-confirm       no questions before scuttling, disbanding and declaring war
