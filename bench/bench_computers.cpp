@@ -8,8 +8,9 @@
 // city, anew after a change (within 30 µs) and from its cache while the
 // island stands (within 1 µs); and the rounds' measures: a census of the
 // World's forces (within 10 µs), a player's gold budget made afresh (20 µs)
-// and from the tick's cache (0.1 µs), and one strategy plan (30 µs). Inputs
-// are made before timing.
+// and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
+// logistics round of a computer (200 µs) and the ships its supply runs want
+// (100 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -288,6 +289,41 @@ void BM_PlanStrategy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlanStrategy)->Unit(benchmark::kMicrosecond);
+
+// The round issues its orders in the first iterations; the others time the
+// round of a fleet at work.
+void BM_LogisticsRound(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to ship for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (auto _ : state) {
+        engine.logistics(*inside.player);
+        benchmark::DoNotOptimize(inside.player->ship_notes.data());
+    }
+    state.counters["notes"] = static_cast<double>(inside.player->ship_notes.size());
+}
+BENCHMARK(BM_LogisticsRound)->Unit(benchmark::kMicrosecond);
+
+void BM_SupplyShipsWanted(benchmark::State& state) {
+    static InsideTick inside;
+    const tavro::sim::City* home =
+        inside.player == nullptr ? nullptr : inside.engine().home_city(*inside.player);
+    if (home == nullptr) {
+        state.SkipWithError("no computer with a home city");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    std::uint32_t wanted = 0;
+    for (auto _ : state) {
+        wanted = engine.supply_ships_wanted(*inside.player, *home);
+        benchmark::DoNotOptimize(wanted);
+    }
+    state.counters["ships"] = static_cast<double>(wanted);
+}
+BENCHMARK(BM_SupplyShipsWanted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

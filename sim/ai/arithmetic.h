@@ -20,6 +20,11 @@ inline std::uint32_t held32(std::uint64_t v) {
     return static_cast<std::uint32_t>(std::min(v, kMost32));
 }
 
+// The city's stock of the ware; 0 past its stock list.
+inline std::uint32_t stock_of(const City& city, std::uint8_t ware) {
+    return ware < city.stock.size() ? city.stock[ware] : 0;
+}
+
 // The city's stock of the ware in whole tons; 0 past its stock list.
 inline std::uint32_t tons(const City& city, std::uint8_t ware) {
     return ware < city.stock.size() ? city.stock[ware] / kUnitsPerTon : 0;

@@ -40,10 +40,6 @@ std::uint8_t hold_class(const assets::FigureTable& figures, const CargoSlot& hol
     return unit_class_of(figures, hold.ware - kUnitWareOffset);
 }
 
-bool usable_ship(const Ship& ship) {
-    return !ship.sunk && ship.free_trader == 0 && ship.figure != Ship::kTradeCart;
-}
-
 // Alive, and not healing inside a building.
 bool standing(const Soldier& s) {
     return s.activity != Military::kDying && s.activity != Military::kHealing;
@@ -76,7 +72,7 @@ void count_ships(Engine::Census& c, const World& world, const assets::FigureTabl
         }
         if (ship.sunk) continue;
         c.cannons[ship.owner] = held32(std::uint64_t{c.cannons[ship.owner]} + ship.cannons);
-        if (usable_ship(ship)) c.ships[ship.owner].push_back(static_cast<std::uint32_t>(i));
+        if (Engine::usable_ship(ship)) c.ships[ship.owner].push_back(static_cast<std::uint32_t>(i));
     }
 }
 
@@ -129,7 +125,7 @@ std::vector<Ship*> Engine::own_ships(const AiPlayer& p) const {
         return ships;
     }
     for (Ship& ship : world.ships) {
-        if (ship.owner == p.player && usable_ship(ship)) ships.push_back(&ship);
+        if (ship.owner == p.player && Engine::usable_ship(ship)) ships.push_back(&ship);
     }
     return ships;
 }
@@ -140,8 +136,9 @@ const Ship* Engine::first_ship(std::uint8_t player) const {
         return !listed.empty() && listed.front() < world.ships.size() ? &world.ships[listed.front()]
                                                                       : nullptr;
     }
-    const auto first = std::find_if(world.ships.begin(), world.ships.end(),
-                                    [player](const Ship& s) { return s.owner == player && usable_ship(s); });
+    const auto first = std::find_if(world.ships.begin(), world.ships.end(), [player](const Ship& s) {
+        return s.owner == player && Engine::usable_ship(s);
+    });
     return first == world.ships.end() ? nullptr : &*first;
 }
 

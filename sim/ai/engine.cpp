@@ -420,7 +420,9 @@ void Engine::log(const AiPlayer& p, const char* format, ...) const {
 
 CommandResult Engine::execute(const Command& order) {
     world_census.valid = false;
-    return sim.execute(order);
+    CommandResult result = sim.execute(order);
+    if (order_watch) order_watch(order, result);
+    return result;
 }
 
 // --- queries --------------------------------------------------------------------
@@ -472,10 +474,6 @@ void Engine::city_founded(std::uint16_t, std::uint8_t) {}
 void Engine::land_freed(std::uint16_t) {}
 
 void Engine::founding_query(std::uint8_t, std::uint16_t) {}
-
-void Engine::logistics(AiPlayer&) {}
-
-void Engine::forget_ships(AiPlayer&) {}
 
 void Engine::target_scan(AiPlayer&) {}
 

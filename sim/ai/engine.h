@@ -14,6 +14,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,6 +32,7 @@ namespace tavro::assets {
 struct BuildingTable;
 struct BuildingType;
 struct FigureTable;
+struct FigureType;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
@@ -40,6 +43,8 @@ struct Ship;
 struct Soldier;
 struct MapCell;
 struct TownScratch;
+struct TradeRoute;
+struct Target;
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {
@@ -188,6 +193,38 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
+// The wares a city may take by ship, in order of attention; at most 14.
+struct WareList {
+    static constexpr std::size_t kMost = 14;
+    std::array<std::uint8_t, kMost> wares{};
+    std::size_t size = 0;
+
+    void push(std::uint8_t ware) {
+        if (size < kMost) wares[size++] = ware;
+    }
+    const std::uint8_t* begin() const { return wares.data(); }
+    const std::uint8_t* end() const { return wares.data() + size; }
+};
+
+// The wares that the player's supply ships and cart unload at a city: how
+// many cargo entries bring each ware.
+struct RoutedWares {
+    std::array<std::uint32_t, 256> entries{};
+
+    void add(std::uint8_t ware) { ++entries[ware]; }
+    std::uint32_t count(std::uint8_t ware) const { return entries[ware]; }
+};
+
+// One ware of a supply route: where it comes from and how much of it.
+struct SupplyChoice {
+    std::uint8_t ware = 0;
+    std::size_t source = 0;    // index in the World's cities
+    std::uint32_t amount = 0;  // 1/32 t
+    bool own_source = false;
+    std::uint32_t seconds = 0;  // from the needy city to the source
+    bool found = false;
+};
+
 // What a spend is for.
 enum class Spend : std::uint8_t {
     building = 0,
@@ -258,6 +295,45 @@ public:
         std::int64_t segment_revision = 0;
         std::vector<Segment> segments;
         std::vector<GuardPost> survey_list;
+    };
+
+    // Why a shipyard is or is not ordered, built or waited for; the yard log
+    // writes each reason's text.
+    enum class YardWait : std::uint8_t {
+        none = 0,
+        builds_one = 1,
+        no_home_city = 2,
+        ships_enough = 3,
+        ship_idle = 4,
+        bought_instead = 5,
+        yard_not_found = 6,
+        money_short = 7,
+        order_pending = 8,
+        ship_waits = 9,
+        survey_first = 10,
+        not_in_home_city = 11,
+        yard_elsewhere = 12,
+        cities_unsurveyed = 13,
+        no_weaver = 14,
+        attempts_used = 15,
+        not_unlocked = 16,
+        not_affordable = 17,
+    };
+
+    // The operations of the rounds that are still to be written; until then
+    // each one only counts its calls here.
+    enum class Seam : std::uint8_t {
+        missions = 0,
+        update_fleet_target,
+        buy_ship,
+        order_ship,
+        scout,
+        pick_patrol_ship,
+        patrol_route,
+        guard_idle_ship,
+        continue_colony_load,
+        colony_plan,
+        count,
     };
 
     // The World's random stream of the computer players.
@@ -343,6 +419,9 @@ public:
 
     // Every order of the computer players: the census is counted again after it.
     CommandResult execute(const Command& order);
+    // Shown every order `execute` carried out or refused, with its result;
+    // for a look at what the computers decide.
+    std::function<void(const Command&, const CommandResult&)> order_watch;
 
     // --- queries -------------------------------------------------------------
 
@@ -498,6 +577,94 @@ public:
     // at most 1,000,000 s.
     std::uint32_t sail_seconds(const AiPlayer& p, Point a, Point b) const;
 
+    // --- supply planning -----------------------------------------------------
+    //
+    // Amounts in 1/32 t, rates in 1/32 t a minute; an urgency is how long a
+    // stock lasts in 1/256 minute, all ones for a ware the city does not need.
+
+    static constexpr std::uint64_t kNotNeeded = std::numeric_limits<std::uint64_t>::max();
+    static constexpr std::uint64_t kTenMinutes = 2560;
+
+    // The city in the World's list that the ware is best fetched from for a
+    // city of that island, with the price paid there (0 for an own city).
+    std::optional<std::size_t> supply_source(const AiPlayer& p, std::uint16_t island, std::uint8_t ware,
+                                             std::uint16_t& price, const City* needy) const;
+    // What the player's other supply ships (not `ship`) and its cart on the
+    // island unload at the city.
+    RoutedWares routed_wares(const AiPlayer& p, std::uint32_t ship, const City& city) const;
+    // Adds the wares the route unloads at the target, at every stop without one.
+    static void unloaded_wares(const TradeRoute& route, RoutedWares& list, const Target* target);
+    // What an own city can give of the ware, keeping `keep`; `strict` for
+    // the home city, which keeps what its people eat.
+    std::uint32_t own_spare(const City& city, std::uint8_t ware, std::uint32_t keep, bool strict) const;
+    // What can be fetched of the ware at another player's city.
+    std::uint32_t partner_spare(const AiPlayer& p, const City& city, std::uint8_t ware) const;
+    // The wares the city may take by ship, and the stock level below which
+    // one counts as short.
+    WareList supply_wares(const AiPlayer& p, const City& city, std::uint32_t& threshold) const;
+    std::uint64_t supply_urgency(const City& city, std::uint8_t ware, std::uint32_t threshold) const;
+    // What one supply ship carries.
+    std::uint32_t supply_load(const AiPlayer& p) const;
+    // The ships (1 to 4) one supply of the ware from the source city needs.
+    std::uint32_t supply_ships_for(const AiPlayer& p, const City& needy, std::uint8_t ware,
+                                   std::size_t source, std::uint32_t seconds) const;
+    // The urgency of the first ware (ware 0: of any) the city needs and can
+    // get; kNotNeeded when none.
+    std::uint64_t supply_need(const AiPlayer& p, const City& city, std::uint8_t ware) const;
+    // Some city of the player has food for less than ten minutes that a
+    // source could bring.
+    bool food_runs_out(const AiPlayer& p) const;
+    // The threshold and one more for every ten minutes of the voyage, at
+    // most four in all.
+    static std::uint32_t supply_buffer(std::uint32_t threshold, std::uint32_t seconds);
+    // The ships supply runs would take, 0 to 8.
+    std::uint32_t supply_ships_wanted(const AiPlayer& p, const City& home) const;
+
+    // --- ships ---------------------------------------------------------------
+
+    // Afloat, no free trader and no cart: the ships the rounds count.
+    static bool usable_ship(const Ship& ship);
+    // The figure type of the ship, none for a figure the table lacks.
+    const assets::FigureType* ship_type(const Ship& ship) const;
+    // The ship's condition in 128ths; 128 undamaged.
+    std::uint32_t health128(const Ship& ship) const;
+    // The ship lies in reach of the city's Kontor.
+    bool ship_at_city(const Ship& ship, const City& city) const;
+    // Free for a new job; makes the ship's note.
+    bool ship_idle(AiPlayer& p, const Ship& ship);
+    void send_to_city(AiPlayer& p, Ship& ship, const City& city);
+    void stop_ship(AiPlayer& p, Ship& ship);
+    // Mounts one cannon from the city's stock, outside the orders.
+    void arm_one(City& city, Ship& ship);
+    // Gives up a colony load that waits ten minutes or more.
+    void colony_load_timeout(AiPlayer& p);
+    // A pirate ship lies within 24 tiles on both axes.
+    bool pirate_near(const Ship& ship) const;
+
+    // --- logistics -----------------------------------------------------------
+
+    // Repairs and arms ships at the player's shipyard; true while damaged
+    // ships are left to it.
+    bool yard_service(AiPlayer& p);
+    // Sends the cities' trade carts to sellers on their islands.
+    void cart_supply(AiPlayer& p);
+    // The ship for the supply route, none without one.
+    Ship* pick_logistics_ship(AiPlayer& p, bool repair);
+    // The city to supply; the home city when no other qualifies.
+    City& supply_destination(AiPlayer& p, City& home);
+    // Up to two wares for the city on a route of two to four stops, run once;
+    // true when a route was made and started.
+    bool home_supply_route(AiPlayer& p, Ship& ship, City& destination);
+    // The next steps of the round, still to be written.
+    void missions(AiPlayer& p);
+    void update_fleet_target(AiPlayer& p);
+    bool buy_ship(AiPlayer& p);
+    void order_ship(AiPlayer& p);
+    void scout(AiPlayer& p);
+    Ship* pick_patrol_ship(AiPlayer& p, bool repair);
+    void patrol_route(AiPlayer& p, Ship& ship, std::uint16_t island);
+    void guard_idle_ship(AiPlayer& p, bool repair);
+
     // --- strategy ------------------------------------------------------------
 
     // Weighted army and cannons.
@@ -630,6 +797,21 @@ public:
     std::uint32_t goods_ahead(std::uint8_t player, std::uint8_t ware) const;
     // How much more of the ware lets the city's residents ascend to the class.
     std::uint32_t ascent_extra(const City& city, std::uint64_t resident_class, std::uint8_t ware) const;
+    // How long the stock of the ware lasts, in 1/256 minute; 4294967295 when
+    // it never runs out.
+    std::uint32_t stock_lasts(const City& city, std::uint8_t ware) const;
+    // What the city will want of the ware a minute, its growth counted.
+    std::uint32_t demand_ahead(const City& city, std::uint8_t ware) const;
+    // Goes on loading the colony ship at home.
+    void continue_colony_load(AiPlayer& p);
+    // Plans the next colony and its ship's load.
+    void colony_plan(AiPlayer& p, bool active);
+    // Writes the yard line when the reason differs from the last one written.
+    void log_yard(const AiPlayer& p, YardWait reason) const;
+    // Unloads the ship's goods into the city's store, as far as it has room,
+    // booked as shipped in; the colony wares stay aboard when asked, and
+    // `empty_slots` drops what did not fit.
+    void unload_at(City& city, Ship& ship, bool keep_colony_wares, bool empty_slots);
 
     // --- members -------------------------------------------------------------
 
@@ -651,6 +833,7 @@ public:
     std::vector<std::uint8_t> yard_log;                                     // by player
     std::vector<std::uint32_t> yard_misses;                                 // by player
     std::vector<std::uint32_t> supply_log;                                  // by city
+    std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
     std::int32_t growth_threshold = 0;
     BuildOrder probe_order;
     BuildPlan probe_plan;

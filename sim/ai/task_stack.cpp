@@ -338,24 +338,6 @@ std::int32_t Engine::slot_present(const AiPlayer& p, std::uint8_t slot) {
     return p.built_slots[slot] ? 1 : 0;
 }
 
-ShipNote& Engine::note(AiPlayer& p, std::uint32_t ship) {
-    const auto found = p.note_index.find(ship);
-    if (found != p.note_index.end() && found->second < p.ship_notes.size() &&
-        p.ship_notes[found->second].ship == ship) {
-        return p.ship_notes[found->second];
-    }
-    for (std::size_t i = 0; i < p.ship_notes.size(); ++i) {
-        if (p.ship_notes[i].ship == ship) {
-            p.note_index[ship] = static_cast<std::uint32_t>(i);
-            return p.ship_notes[i];
-        }
-    }
-    p.note_index[ship] = static_cast<std::uint32_t>(p.ship_notes.size());
-    ShipNote& made = p.ship_notes.emplace_back();
-    made.ship = ship;
-    return made;
-}
-
 void Engine::take_original_jobs(AiPlayer& p) {
     constexpr std::uint8_t kMost8 = std::numeric_limits<std::uint8_t>::max();
     for (Ship& ship : world.ships) {

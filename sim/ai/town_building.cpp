@@ -2,7 +2,13 @@
 // build towns nothing is reserved, no package building has a slot, the city
 // limit is the fixed one, every task takes itself off the stack so that no
 // stack sticks, and the figures the report and the budget read are the
-// neutral ones.
+// neutral ones. A ship already unloads its goods into a city as the colony
+// ships will.
+#include <algorithm>
+#include <cstdint>
+
+#include "assets/building_table.h"
+#include "assets/goods.h"
 #include "sim/ai/engine.h"
 #include "sim/world/world.h"
 
@@ -11,6 +17,9 @@ namespace tavro::sim::ai {
 namespace {
 
 constexpr std::uint32_t kCityLimit = 4;
+constexpr std::uint32_t kLastsForever = 4294967295u;
+constexpr std::uint8_t kGoodsGroup = 1;
+constexpr std::uint8_t kFirstPackageGood = 59;
 
 }  // namespace
 
@@ -139,6 +148,47 @@ std::uint32_t Engine::goods_ahead(std::uint8_t, std::uint8_t) const {
 
 std::uint32_t Engine::ascent_extra(const City&, std::uint64_t, std::uint8_t) const {
     return 0;
+}
+
+std::uint32_t Engine::stock_lasts(const City&, std::uint8_t) const {
+    return kLastsForever;
+}
+
+std::uint32_t Engine::demand_ahead(const City&, std::uint8_t) const {
+    return 0;
+}
+
+void Engine::continue_colony_load(AiPlayer&) {
+    ++seam_calls[static_cast<std::size_t>(Seam::continue_colony_load)];
+}
+
+void Engine::colony_plan(AiPlayer&, bool) {
+    ++seam_calls[static_cast<std::size_t>(Seam::colony_plan)];
+}
+
+void Engine::log_yard(const AiPlayer&, YardWait) const {}
+
+void Engine::unload_at(City& city, Ship& ship, bool keep_colony_wares, bool empty_slots) {
+    const std::uint8_t colony_wares[] = {buildings.wood_ware, buildings.tools_ware, buildings.bricks_ware,
+                                         buildings.food_ware};
+    for (CargoSlot& slot : ship.cargo) {
+        const std::uint8_t ware = slot.ware;
+        const bool goods =
+            ware != 0 && (assets::kWareGroups[ware] == kGoodsGroup || ware >= kFirstPackageGood);
+        if (!goods) continue;
+        if (keep_colony_wares &&
+            std::find(std::begin(colony_wares), std::end(colony_wares), ware) != std::end(colony_wares)) {
+            continue;
+        }
+        city.ensure_ware(ware);
+        std::uint32_t& stock = city.stock[ware];
+        const std::uint32_t room = stock < city.capacity ? city.capacity - stock : 0;
+        const std::uint32_t moved = std::min(slot.amount, room);
+        stock += moved;
+        city.ledger.add(ware, GoodsFlow::shipped_in, moved);
+        slot.amount -= moved;
+        if (empty_slots || slot.amount == 0) slot = CargoSlot{};
+    }
 }
 
 }  // namespace tavro::sim::ai

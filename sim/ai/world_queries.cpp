@@ -45,10 +45,6 @@ std::uint64_t times_held(std::uint64_t a, std::uint64_t b) {
     return b != 0 && a > kMost64 / b ? kMost64 : a * b;
 }
 
-std::uint32_t stock_of(const City& city, std::uint8_t ware) {
-    return ware < city.stock.size() ? city.stock[ware] : 0;
-}
-
 std::uint64_t class_residents(const City& city, std::size_t first_class) {
     std::uint64_t sum = 0;
     for (std::size_t i = first_class; i < city.residents.size(); ++i) sum = add_held(sum, city.residents[i]);

@@ -30,7 +30,8 @@ struct ComputersGame {
 
 TEST(ComputersAllocations, AWarmTickAllocatesNothing) {
     ComputersGame game;
-    for (int tick = 0; tick < 200; ++tick) game.sim.computers.tick(50);
+    // Warm once the first logistics rounds have made the notes of the ships.
+    for (int tick = 0; tick < 1000; ++tick) game.sim.computers.tick(50);
     ASSERT_EQ(game.sim.computers.state->players.size(), 4u);
     const auto ticks = tavro_test::count_allocations([&] {
         for (int tick = 0; tick < 400; ++tick) game.sim.computers.tick(50);

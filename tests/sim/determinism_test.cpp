@@ -189,16 +189,19 @@ std::optional<std::uint16_t> island_near(const World& world, std::int64_t x, std
 
 // The sample's ships sail from the first tick: the rival's reaches the
 // player's town and discovers the islands on its way, alike in every twin,
-// at the ticks its planned runs put its decisions.
+// at the ticks its planned runs put its decisions. The computers are off:
+// once there, the rival's logistics would send its ship on.
 TEST(Determinism, TheSamplesShipsSailAlike) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample_figures();
     const World& start = loaded.value();
+    Rules rules;
+    rules.computers = 1;  // off
 
     // The rival's way as its first tick plans it.
     World first_tick = start;
-    Simulation planner(first_tick, sample::Installation::get().buildings, figures, Rules{});
+    Simulation planner(first_tick, sample::Installation::get().buildings, figures, rules);
     planner.tick();
     const Ship& rival_start = start.ships[1];
     const Ship planned = first_tick.ships[1];
@@ -226,7 +229,7 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
     // Every twin hands its ship events out after each tick; the first's are
     // kept with their tick, and so are the rival's new ways: one that yields
     // to a ship ahead waits and plans its way anew from where it stopped.
-    fixture::TwinRun run(start, sample::Installation::get().buildings, figures, Rules{});
+    fixture::TwinRun run(start, sample::Installation::get().buildings, figures, rules);
     std::vector<std::pair<std::uint64_t, ShipEvent>> events;
     struct Plan {
         std::uint64_t tick = 0;

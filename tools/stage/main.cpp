@@ -22,7 +22,8 @@
 // of two setups and the keys.cfg text written after a few keys were changed, and last what the island
 // operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
 // world with the tutorial's first settling page and with the scenario's mission, and draws three islands
-// of their own shape into shapes.png.
+// of their own shape into shapes.png; and what Bertram's logistics rounds order on the sample scenario and
+// the supply route he gives Seeadler in the supply world.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -80,6 +81,7 @@
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
 #include "tools/stage/life_sample.h"
+#include "tools/stage/logistics_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/shapes_sample.h"
@@ -1773,6 +1775,12 @@ int main(int argc, char** argv) {
                     skirmish_missing);
     const bool commanded =
         armed ? show_land_forces(armed->start, buildings.value(), armed->figures) : skirmish_missing;
+    bool sample_missing = false;
+    const std::optional<GameToRun> shipping =
+        game_to_run(directory.value(), buildings.value(), "Szenes/Sample.szs",
+                    "show the computers' logistics", sample_missing);
+    const bool supplied =
+        shipping ? show_logistics(shipping->start, buildings.value(), shipping->figures) : sample_missing;
     const std::optional<DrawingTables> tables =
         page.empty() ? std::nullopt : drawing_tables(directory.value());
     const bool alive = page.empty() || (tables && armed &&
@@ -1794,7 +1802,7 @@ int main(int argc, char** argv) {
                                                       tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && troubled && planned && built && lived &&
                    sailed && explored && traded && fought && checked && parties && packed && drawn && text &&
-                   setup_and_keys && edited && commanded && alive && strip && shaped
+                   setup_and_keys && edited && commanded && supplied && alive && strip && shaped
                ? 0
                : 1;
 }

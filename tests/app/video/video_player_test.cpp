@@ -14,6 +14,7 @@
 #include "tests/render/sdl/software_surface.h"
 #include "tests/support/bink_clips.h"
 #include "tests/support/smacker_clips.h"
+#include "tests/support/webm_clips.h"
 
 namespace {
 
@@ -326,6 +327,61 @@ TEST(VideoPlayer, TheTrackMaskChoosesTheSound) {
         for (const auto& track : player.tracks) levels.push_back(track->samples.at(0));
         EXPECT_EQ(levels, c.levels);
     }
+}
+
+// A package's WebM file plays as video 60000 with both its Opus tracks, and
+// each frame shows as the reader converts it, where `draw` places it.
+TEST(VideoPlayer, PlaysAPackageWebm) {
+    namespace tw = tavro_test::webm;
+    mediawrite::Av1Stream stream;
+    stream.width = 160;
+    stream.height = 120;
+    const std::vector<mediawrite::YuvPicture> pictures =
+        tw::varied_pictures(160, 120, mediawrite::ChromaLayout::i420, 2);
+    mediawrite::OpusStream stereo;
+    stereo.channels = 2;
+    const std::vector<mediawrite::OpusTrack> sound = {tw::opus({}, tw::tones(1, 4800, 440)),
+                                                      tw::opus(stereo, tw::tones(2, 4800, 660))};
+    mediawrite::ClipLayout layout;
+    layout.frame_ns = 100000000;
+    VideoInstallation install("video_webm");
+    const std::filesystem::path file = install.write(
+        "mods/films/intro.webm",
+        mediawrite::webm_file(mediawrite::webm_clip(stream, tw::encoded(stream, pictures), sound, layout)));
+
+    // On a window 512 pixels wide a video is shown at most at its size.
+    SoftwareSurface window(512, 384);
+    VideoPlayer player(window.renderer, install.directory);
+    player.set_package_videos({file});
+    ASSERT_TRUE(player.start(60000, false, 0));
+    ASSERT_EQ(poll_loaded(player, 0), 2);
+    ASSERT_TRUE(std::holds_alternative<hv::Webm>(*player.clip));
+    ASSERT_EQ(player.tracks.size(), 2u);
+    EXPECT_EQ(player.tracks[0]->channels, 1);
+    EXPECT_EQ(player.tracks[1]->channels, 2);
+    EXPECT_EQ(player.tracks[1]->rate, 48000u);
+    EXPECT_FALSE(player.tracks[1]->samples.empty());
+
+    const auto expect_frame = [&](std::size_t f) {
+        player.draw(512, 384);
+        const tavro::render::RgbaImage shown = window.picture();
+        const std::vector<std::uint8_t> frame = tw::expected_rgba(pictures[f], tw::kBt601, false, 160, 120);
+        for (int y = 0; y < 384; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                const bool inside = x >= 176 && x < 176 + 160 && y >= 132 && y < 132 + 120;
+                std::array<std::uint8_t, 4> want{0, 0, 0, 255};
+                if (inside) {
+                    const std::size_t at = (static_cast<std::size_t>(y - 132) * 160 + (x - 176)) * 4;
+                    want = {frame[at], frame[at + 1], frame[at + 2], frame[at + 3]};
+                }
+                ASSERT_EQ(pixel(shown, x, y), want) << "frame " << f << " at " << x << "," << y;
+            }
+        }
+    };
+    expect_frame(0);
+    EXPECT_EQ(player.update(150), 0);
+    expect_frame(1);
+    EXPECT_EQ(player.update(200), 2) << "two frames of 100 ms";
 }
 
 // A Bink clip of 10 frames a second: its frames by the clock, its track

@@ -141,7 +141,14 @@ TEST(Engine, ReinitialisingKeepsWhatTheOwnAiKeeps) {
         p.war_measure = 8;
         p.war_ended = 9;
         p.arming = true;
-        p.ship_notes = {ShipNote{42, 5, 0, 0, 0, false, 0, 0, false}};
+        // The note of a ship the player still has is kept, one of a ship
+        // that is gone is dropped.
+        Ship kept_ship;
+        kept_ship.id = 42;
+        kept_ship.owner = 1;
+        g.world().add_ship(kept_ship);
+        p.ship_notes = {ShipNote{42, 5, 0, 0, 0, false, 0, 0, false},
+                        ShipNote{43, 1, 0, 0, 0, false, 0, 0, false}};
         p.push_budget = 5;
         p.settled = true;
         p.tasks = {5, 9};
@@ -165,7 +172,8 @@ TEST(Engine, ReinitialisingKeepsWhatTheOwnAiKeeps) {
 
         EXPECT_EQ(p.player, 1);
         EXPECT_FALSE(p.pirate);
-        EXPECT_EQ(p.ship_notes.size(), 1u);
+        ASSERT_EQ(p.ship_notes.size(), 1u);
+        EXPECT_EQ(p.ship_notes[0].ship, 42u);
         EXPECT_EQ(p.city_count, 2u);
         EXPECT_EQ(p.push_budget, 0);
         EXPECT_FALSE(p.settled);

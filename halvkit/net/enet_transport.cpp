@@ -1,0 +1,211 @@
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "halvkit/net/enet_transport_detail.h"
+#include "halvkit/net/transport.h"
+
+namespace halvkit::net {
+
+namespace detail {
+
+bool initialise_enet() {
+    return enet_initialize() == 0;
+}
+void deinitialise_enet() {
+    enet_deinitialize();
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::EnetLibrary;
+
+constexpr std::size_t kChannels = 1;
+
+// A peer's data word holds its id plus 1; 0 means it is no longer ours.
+std::uint32_t peer_word(const ENetPeer* peer) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+void set_peer_word(ENetPeer* peer, std::uint32_t word) {
+    peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
+}
+
+void set_limits(ENetHost* host) {
+    host->maximumPacketSize = detail::kEnetMessageLimit;
+    host->maximumWaitingData = detail::kEnetMessageLimit;
+}
+
+class EnetTransport final : public Transport {
+public:
+    explicit EnetTransport(ENetHost* host) : host_(host) {}
+    EnetTransport(const EnetTransport&) = delete;
+    EnetTransport& operator=(const EnetTransport&) = delete;
+
+    ~EnetTransport() override {
+        for (auto& [id, peer] : peers_) {
+            set_peer_word(peer, 0);
+            enet_peer_disconnect_now(peer, 0);
+        }
+        enet_host_flush(host_);
+        enet_host_destroy(host_);
+        EnetLibrary::release();
+    }
+
+    // The host's peer of a connecting transport, known before it answers.
+    void expect_host(ENetPeer* peer) {
+        set_peer_word(peer, 1);
+        peers_.emplace(0, peer);
+    }
+
+    void poll(std::vector<TransportEvent>& out) override {
+        report_lost(out);
+        ENetEvent event;
+        while (enet_host_service(host_, &event, 0) > 0) {
+            switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    connected(event.peer, out);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    disconnected(event.peer, out);
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    received(event.peer, event.packet, out);
+                    break;
+                case ENET_EVENT_TYPE_NONE:
+                    break;
+            }
+        }
+    }
+
+    void send(std::uint32_t peer, std::span<const std::uint8_t> bytes) override {
+        const auto found = peers_.find(peer);
+        if (found == peers_.end()) return;
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet != nullptr && enet_peer_send(found->second, 0, packet) == 0) return;
+        if (packet != nullptr) enet_packet_destroy(packet);
+        set_peer_word(found->second, 0);
+        enet_peer_disconnect_later(found->second, 0);
+        peers_.erase(found);
+        lost_.push_back(peer);
+    }
+
+    void flush() override { enet_host_flush(host_); }
+
+    void disconnect(std::uint32_t peer) override {
+        const auto found = peers_.find(peer);
+        if (found == peers_.end()) return;
+        set_peer_word(found->second, 0);
+        enet_peer_disconnect_later(found->second, 0);
+        peers_.erase(found);
+    }
+
+    std::uint32_t round_trip_ms(std::uint32_t peer) const override {
+        const auto found = peers_.find(peer);
+        return found == peers_.end() ? 0 : found->second->roundTripTime;
+    }
+
+    std::string address(std::uint32_t peer) const override {
+        const auto found = peers_.find(peer);
+        if (found == peers_.end()) return {};
+        char text[64] = {};
+        if (enet_address_get_host_ip(&found->second->address, text, sizeof text) != 0) return {};
+        return text;
+    }
+
+private:
+    void report_lost(std::vector<TransportEvent>& out) {
+        for (const std::uint32_t id : lost_) out.push_back({TransportEvent::Kind::Disconnected, id, {}});
+        lost_.clear();
+    }
+
+    void connected(ENetPeer* peer, std::vector<TransportEvent>& out) {
+        std::uint32_t id = 0;
+        if (peer_word(peer) != 0) {
+            id = peer_word(peer) - 1;
+        } else {
+            id = next_peer_++;
+            set_peer_word(peer, id + 1);
+        }
+        peers_.emplace(id, peer);
+        enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, detail::kPeerTimeoutMinimumMs,
+                          detail::kPeerTimeoutMaximumMs);
+        out.push_back({TransportEvent::Kind::Connected, id, {}});
+    }
+
+    void disconnected(ENetPeer* peer, std::vector<TransportEvent>& out) {
+        if (peer_word(peer) == 0) return;
+        const std::uint32_t id = peer_word(peer) - 1;
+        peers_.erase(id);
+        set_peer_word(peer, 0);
+        out.push_back({TransportEvent::Kind::Disconnected, id, {}});
+    }
+
+    void received(ENetPeer* peer, ENetPacket* packet, std::vector<TransportEvent>& out) {
+        if (peer_word(peer) != 0) {
+            out.push_back({TransportEvent::Kind::Received, peer_word(peer) - 1,
+                           std::vector<std::uint8_t>(packet->data, packet->data + packet->dataLength)});
+        }
+        enet_packet_destroy(packet);
+    }
+
+    ENetHost* host_;
+    std::uint32_t next_peer_ = 1;
+    std::unordered_map<std::uint32_t, ENetPeer*> peers_;
+    std::vector<std::uint32_t> lost_;
+};
+
+core::Error platform_error(std::string message) {
+    return core::Error{core::ErrorKind::platform, std::move(message)};
+}
+
+}  // namespace
+
+core::Result<std::unique_ptr<Transport>> enet_listen(std::uint16_t port, unsigned long peer_slots) {
+    if (!EnetLibrary::acquire()) return platform_error("ENet could not be initialised");
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = enet_host_create(&address, peer_slots, kChannels, 0, 0);
+    if (host == nullptr) {
+        EnetLibrary::release();
+        return platform_error("cannot listen on UDP port " + std::to_string(port) + " (in use?)");
+    }
+    set_limits(host);
+    host->duplicatePeers = detail::kPeersPerAddress;
+    return std::unique_ptr<Transport>(std::make_unique<EnetTransport>(host));
+}
+
+core::Result<std::unique_ptr<Transport>> enet_connect(const std::string& host_name, std::uint16_t port) {
+    if (!EnetLibrary::acquire()) return platform_error("ENet could not be initialised");
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host_name.c_str()) != 0) {
+        EnetLibrary::release();
+        return core::Error{core::ErrorKind::not_found, "unknown host: " + host_name};
+    }
+    address.port = port;
+    ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (host == nullptr) {
+        EnetLibrary::release();
+        return platform_error("cannot open a UDP socket");
+    }
+    set_limits(host);
+    ENetPeer* peer = enet_host_connect(host, &address, kChannels, 0);
+    if (peer == nullptr) {
+        enet_host_destroy(host);
+        EnetLibrary::release();
+        return platform_error("cannot connect to " + host_name);
+    }
+    auto transport = std::make_unique<EnetTransport>(host);
+    transport->expect_host(peer);
+    return std::unique_ptr<Transport>(std::move(transport));
+}
+
+}  // namespace halvkit::net

@@ -1,0 +1,29 @@
+#pragma once
+
+// Messages as bytes: a kind byte, then the kind's fields, little-endian, with
+// u32 counts before strings, byte blocks and lists. Decoding is strict: a
+// message with any fault, or with a byte left over, is rejected whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "net/messages.h"
+
+namespace tavro::net {
+
+// Messages up to this length travel as one packet, the transport's limit.
+inline constexpr std::size_t kPartThreshold = 0x110000;
+// Longer ones travel in Part messages of this many bytes (the last one less).
+inline constexpr std::size_t kPartSize = 0x40000;
+
+std::vector<std::uint8_t> encode(const Message& message);
+std::optional<Message> decode(std::span<const std::uint8_t> bytes);
+
+// The packets that carry an encoded message, in order: the message itself
+// when it fits, else its pieces as encoded Part messages.
+std::vector<std::vector<std::uint8_t>> packets(std::span<const std::uint8_t> message);
+
+}  // namespace tavro::net

@@ -1,0 +1,100 @@
+// The seed corpora of the network message and LAN datagram fuzz targets come
+// from the builders here. With TAVRO_WRITE_FUZZ_SEEDS=1 the test writes them
+// into fuzz/corpus; otherwise it checks that the stored seeds are still the
+// bytes the builders make.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "halvkit/core/byte_io.h"
+#include "net/codec.h"
+#include "net/lan.h"
+#include "tests/net/sample_messages.h"
+#include "tests/support/fuzz_seeds.h"
+
+namespace tavro::net {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Seed {
+    std::string name;
+    Bytes bytes;
+};
+
+// Seeds stay small: the samples of each kind up to 16 KiB, small messages of
+// the kinds whose samples are larger, and faulty bytes next to the limits.
+std::vector<Seed> message_seeds() {
+    std::vector<Seed> seeds;
+    for (const auto& sample : fixture::sample_messages()) {
+        Bytes bytes = encode(sample.message);
+        if (bytes.size() <= 16384) seeds.push_back({sample.name, std::move(bytes)});
+    }
+    Lobby lobby;
+    lobby.name = "Isle";
+    lobby.seats = {{LobbySeat::Kind::Person, "Ada", true, 2, 0}, {LobbySeat::Kind::Open, "", false, 3, 0}};
+    lobby.setup = {'g', 'a', 'm', 'e'};
+    lobby.banners = {1, 2, 3};
+    seeds.push_back({"09_lobby_small", encode(lobby)});
+    seeds.push_back({"17_part_small", encode(Part{0x110001, {1, 2, 3, 4}})});
+    halvkit::core::ByteWriter huge_count;
+    huge_count.u8(8);
+    huge_count.u64(1);
+    huge_count.u32(0xFFFFFFFF);
+    huge_count.u16(0);
+    seeds.push_back({"edge_huge_count", huge_count.bytes});
+    Bytes falling = encode(Turn{10, 20, 2, {{15, {}}, {12, {}}}});
+    seeds.push_back({"edge_turn_falling", falling});
+    Bytes all_with_seat = encode(Chat{1, "a", "b", true, {2}, {}});
+    seeds.push_back({"edge_chat_to_all_and_a_seat", all_with_seat});
+    Bytes bool_two = encode(SetReady{true});
+    bool_two[1] = 2;
+    seeds.push_back({"edge_bool_two", bool_two});
+    PackageFiles climbing;
+    climbing.files = {{"a/../../b", {1}}};
+    seeds.push_back({"edge_climbing_path", encode(climbing)});
+    seeds.push_back({"edge_reason_ten", encode(Refused{static_cast<RefuseReason>(10), {}, 0})});
+    return seeds;
+}
+
+std::vector<Seed> datagram_seeds() {
+    GameInfo full;
+    full.name = std::string(64, 'n');
+    full.host = std::string(40, 'h');
+    full.summary = std::string(64, 's');
+    full.persons = 2;
+    full.places = 6;
+    full.running = true;
+    const Bytes answer = encode_answer(77, full);
+    return {
+        {"search", encode_search(1234)},
+        {"answer_empty", encode_answer(5, GameInfo{})},
+        {"answer_full", answer},
+        {"answer_cut", Bytes(answer.begin(), answer.begin() + 40)},
+        {"search_cut", Bytes{'T', 'A', 'V', 'R', 'O', '?', 30, 0, 1, 2, 3}},
+    };
+}
+
+void expect_kept(const char* target, const std::vector<Seed>& seeds) {
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        EXPECT_EQ(tavro_test::kept_fuzz_seed(target, seed.name, seed.bytes), seed.bytes);
+    }
+}
+
+TEST(NetFuzzSeeds, TheMessageSeedsAreAsMade) {
+    const std::vector<Seed> seeds = message_seeds();
+    std::size_t decoded = 0;
+    for (const Seed& seed : seeds) decoded += decode(seed.bytes).has_value() ? 1 : 0;
+    EXPECT_EQ(decoded, seeds.size() - 6) << "every seed but the faulty ones decodes";
+    expect_kept("fuzz_net_message", seeds);
+}
+
+TEST(NetFuzzSeeds, TheDatagramSeedsAreAsMade) {
+    expect_kept("fuzz_lan_datagram", datagram_seeds());
+}
+
+}  // namespace
+}  // namespace tavro::net
