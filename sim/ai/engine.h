@@ -45,14 +45,9 @@ struct WorldIsland;
 struct Ship;
 struct Soldier;
 struct MapCell;
-struct ComputerOrder;
 struct TownScratch;
 struct TradeRoute;
 struct Target;
-
-// The crop ware a new colony of the player is first founded for: from the
-// computers' build orders, else from the built-in list.
-std::uint8_t first_crop(const std::vector<ComputerOrder>& orders, std::uint32_t player);
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {

@@ -12,6 +12,7 @@
 #include "sim/save/city_sections.h"
 #include "sim/save/class_sections.h"
 #include "sim/save/climate_section.h"
+#include "sim/save/computer_sections.h"
 #include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
@@ -59,8 +60,8 @@ constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("WRLD"), 1, true},  {tag_code("WRL2"), 1, true},  {tag_code("TUTR"), 1, true},
     {tag_code("ISLE"), 3, true},  {tag_code("TILE"), 1, true},  {tag_code("PLAY"), 1, true},
     {tag_code("FACT"), 2, true},  {tag_code("BALA"), 9, true},  {tag_code("BLDV"), 1, true},
-    {tag_code("FIGV"), 1, true},  {tag_code("AIOR"), 1, false}, {tag_code("AIPR"), 1, false},
-    {tag_code("SLOT"), 3, false}, {tag_code("CLIM"), 3, true},  {tag_code("GOOD"), 1, true},
+    {tag_code("FIGV"), 1, true},  {tag_code("AIOR"), 1, true},  {tag_code("AIPR"), 1, true},
+    {tag_code("SLOT"), 3, true},  {tag_code("CLIM"), 3, true},  {tag_code("GOOD"), 1, true},
     {tag_code("GPIC"), 1, true},  {tag_code("CLAS"), 1, true},  {tag_code("CPUB"), 2, true},
     {tag_code("LEVL"), 1, true},  {tag_code("LMSG"), 1, true},  {tag_code("UNLK"), 1, true},
     {tag_code("OWNB"), 1, true},  {tag_code("OWNF"), 1, true},  {tag_code("PACK"), 1, true},
@@ -279,6 +280,16 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
                 payload, [&](Reader& in) { decoded.building_values = read_building_values(in, buildings); });
         case tag_code("FIGV"):
             return read_whole(payload, [&](Reader& in) { decoded.figure_values = read_figure_values(in); });
+        case tag_code("AIOR"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.computer_orders = read_computer_orders(in); });
+        case tag_code("AIPR"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.computer_producers = read_computer_producers(in); });
+        case tag_code("SLOT"):
+            return read_whole(payload, [&](Reader& in) {
+                decoded.computer_slots = read_computer_slots(in, frame.version);
+            });
         case tag_code("CLIM"):
             return read_whole(payload,
                               [&](Reader& in) { decoded.climates = read_climates(in, frame.version); });

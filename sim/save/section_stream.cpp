@@ -9,6 +9,7 @@
 #include "sim/save/city_sections.h"
 #include "sim/save/class_sections.h"
 #include "sim/save/climate_section.h"
+#include "sim/save/computer_sections.h"
 #include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
@@ -191,8 +192,7 @@ void section(halvkit::core::ByteWriter& out, const char (&tag)[5], std::uint16_t
 }
 
 // What the packages and rule switches gave the game, from the balance to
-// the packages themselves; the computer players' orders, producers and
-// slots come with their town plan.
+// the packages themselves.
 void write_package_content(halvkit::core::ByteWriter& out, const World& world) {
     const Balance& balance = world.balance;
     if (!original_numbers(balance)) {
@@ -204,6 +204,19 @@ void write_package_content(halvkit::core::ByteWriter& out, const World& world) {
     }
     if (!balance.figure_values.empty()) {
         section(out, "FIGV", 1, kRequired, [&](Writer& w) { write_figure_values(w, balance); });
+    }
+    if (!balance.computer_orders.empty()) {
+        section(out, "AIOR", 1, kRequired,
+                [&](Writer& w) { write_computer_orders(w, balance.computer_orders); });
+    }
+    if (!balance.computer_producers.empty()) {
+        section(out, "AIPR", 1, kRequired,
+                [&](Writer& w) { write_computer_producers(w, balance.computer_producers); });
+    }
+    if (!balance.computer_slots.empty()) {
+        const std::uint16_t version = slot_section_version(balance.computer_slots);
+        section(out, "SLOT", version, kRequired,
+                [&](Writer& w) { write_computer_slots(w, balance.computer_slots, version); });
     }
     if (!balance.climates.empty()) {
         const std::uint16_t version = climates_version(world);
