@@ -398,7 +398,7 @@ TEST(ComputerSections, AGameThatChangesTheTownPlanComesBackWhole) {
     const auto read = read_game(file.value(), game.table, nullptr, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
     World loaded = read.value();
-    EXPECT_EQ(fixture::saved_world_differences(loaded, world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(loaded, world), Names{});
     EXPECT_EQ(loaded.balance, world.balance);
     EXPECT_EQ(stream_of(loaded, game.table), stream_of(world, game.table));
 
