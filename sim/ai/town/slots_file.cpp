@@ -22,7 +22,7 @@ namespace {
 namespace hc = halvkit::core;
 using Kind = ComputerSlot::Kind;
 
-constexpr std::string_view kFileName = "slots.toml";
+constexpr std::string_view kSlotsFileName = "slots.toml";
 constexpr std::string_view kClassPrefix = "halvoria:";
 
 // The crops a swap may wait for, searched in this order.
@@ -407,7 +407,7 @@ void apply_slots_file(std::vector<ComputerSlot>& slots, std::string_view folder,
                       std::vector<std::string>& warnings, const assets::Goods& goods,
                       std::span<const assets::OwnBuilding> own_buildings,
                       const assets::BuildingTable* buildings) {
-    const std::string path = std::string(folder) + "/" + std::string(kFileName);
+    const std::string path = std::string(folder) + "/" + std::string(kSlotsFileName);
     const auto tables = assets::parse_package_file(path, text, warnings);
     if (!tables) return;
     Reading reading{path, goods, warnings};
