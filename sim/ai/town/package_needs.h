@@ -4,6 +4,7 @@
 // residents consume: one entry per package good with a building that makes
 // it, worked out once from the building table.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
