@@ -3,8 +3,10 @@
 // every state hash they report equals the other's and the host's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +21,8 @@
 #include "sim/save/savegame.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/net/free_port.h"
+#include "tests/net/lossy_relay.h"
 #include "tests/net/memory_network.h"
 #include "tests/net/scripted_host.h"
 #include "tests/sim/order_stream.h"
@@ -56,7 +60,13 @@ ClientSession::BackgroundLoader reading_loader(ClientGame& into, const assets::F
     };
 }
 
-TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
+using Connect = std::function<std::unique_ptr<halvkit::net::Transport>(int client)>;
+
+// The host's game run 300 ticks, two clients joined through `connect`, the
+// game sent to both padded into Parts, then `frames` frames played with
+// both clients' orders. `live` waits a little between rounds, for a network.
+void play(std::unique_ptr<halvkit::net::Transport> listening, const Connect& connect, std::uint64_t frames,
+          bool live) {
     const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = lockstep_figures();
@@ -64,31 +74,36 @@ TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
     sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
     for (int i = 0; i < 300; ++i) host_game.tick();
 
-    fixture::MemoryNetwork network;
-    fixture::ScriptedHost host(network.listen("h"), host_game);
+    fixture::ScriptedHost host(std::move(listening), host_game);
     ClientGame games[2];
     std::unique_ptr<ClientSession> clients[2];
     for (int i = 0; i < 2; ++i) {
         Hello hello;
         hello.name = i == 0 ? "Ada" : "Bo";
-        clients[i] =
-            std::make_unique<ClientSession>(network.connect("h", "10.0.0." + std::to_string(2 + i)).transport,
-                                            hello, nullptr, SessionConfig{});
+        clients[i] = std::make_unique<ClientSession>(connect(i), hello, nullptr, SessionConfig{});
         clients[i]->background_loader = reading_loader(games[i], figures);
-        clients[i]->update(16, {});
     }
-    host.poll();
+    const auto pause = [live] {
+        if (live) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int wait = 0; wait < 20000 && host.peers.size() < 2; ++wait) {
+        for (auto& client : clients) client->update(16, {});
+        host.poll();
+        pause();
+    }
     ASSERT_EQ(host.peers.size(), 2u);
     Lobby lobby;
     lobby.running = true;
     host.broadcast(lobby);
     for (const auto& peer : host.peers) host.send_game(peer.id, 0x110000);
-    for (int wait = 0; wait < 2000; ++wait) {
+    for (int wait = 0; wait < 20000; ++wait) {
         for (auto& client : clients) client->update(16, {});
+        host.poll();
         if (clients[0]->simulation != nullptr && clients[1]->simulation != nullptr) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(clients[0]->ended) << static_cast<int>(clients[0]->end_reason);
+    ASSERT_FALSE(clients[1]->ended) << static_cast<int>(clients[1]->end_reason);
     ASSERT_NE(clients[0]->simulation, nullptr);
     ASSERT_NE(clients[1]->simulation, nullptr);
     // The game came whole, in Parts, and loaded equal to the host's.
@@ -96,7 +111,7 @@ TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
 
     sim::fixture::OrderStream stream(5);
     std::size_t submitted = 0;
-    for (std::uint64_t f = 0; f < 2000; ++f) {
+    for (std::uint64_t f = 0; f < frames; ++f) {
         if (f % 5 == 0) {
             for (auto& client : clients) {
                 for (int draw = 0; draw < 20; ++draw) {
@@ -108,27 +123,73 @@ TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
             }
         }
         host.poll();
-        host.close_frame();
+        // The host stays at most a second ahead of the slower client.
+        if (host.confirmed < std::min(clients[0]->frame, clients[1]->frame) + 20) host.close_frame();
         for (auto& client : clients) client->update(50, {});
+        pause();
     }
-    for (int rest = 0; rest < 200; ++rest) {
+    while (host.confirmed < frames) {
+        host.poll();
+        if (host.confirmed < std::min(clients[0]->frame, clients[1]->frame) + 20) host.close_frame();
+        for (auto& client : clients) client->update(50, {});
+        pause();
+    }
+    for (int rest = 0; rest < 20000; ++rest) {
         host.poll();
         for (auto& client : clients) client->update(50, {});
+        if (clients[0]->frame == frames && clients[1]->frame == frames && rest > 200) break;
+        pause();
     }
     host.poll();
     for (const auto& client : clients) {
         EXPECT_FALSE(client->ended) << static_cast<int>(client->end_reason);
-        EXPECT_EQ(client->frame, 2000u);
+        EXPECT_EQ(client->frame, frames);
     }
     EXPECT_GT(submitted, 50u);
-    std::size_t compared = 0;
+    std::size_t compared[2] = {0, 0};
     for (const auto& report : host.reports) {
         ASSERT_TRUE(report.own.has_value()) << report.reported.frame;
         EXPECT_EQ(report.reported.hash, *report.own)
             << "peer " << report.peer << " frame " << report.reported.frame;
-        ++compared;
+        ++compared[report.peer == host.peers[0].id ? 0 : 1];
     }
-    EXPECT_GE(compared, 2u * 5u);
+    // Speed orders among the random ones lengthen the hash period.
+    EXPECT_GE(compared[0], 3u);
+    EXPECT_GE(compared[1], 3u);
+}
+
+TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
+    fixture::MemoryNetwork network;
+    auto listening = network.listen("h");
+    play(
+        std::move(listening),
+        [&network](int i) { return network.connect("h", "10.0.0." + std::to_string(2 + i)).transport; }, 2000,
+        false);
+}
+
+TEST(Lockstep, OverTheNetworkAndALossyLink) {
+    std::unique_ptr<halvkit::net::Transport> listening;
+    std::uint16_t port = 0;
+    for (int attempt = 0; attempt < 20 && listening == nullptr; ++attempt) {
+        port = fixture::free_udp_port();
+        auto made = halvkit::net::enet_listen(port, 8);
+        if (made.ok()) listening = std::move(made).value();
+    }
+    ASSERT_NE(listening, nullptr);
+    fixture::RelaySettings settings;
+    settings.loss_percent = 5;
+    settings.most_delay_ms = 10;
+    settings.seed = 3;
+    fixture::LossyRelay relay(port, settings);
+    ASSERT_NE(relay.port(), 0);
+    play(
+        std::move(listening),
+        [&](int i) {
+            auto made = halvkit::net::enet_connect("127.0.0.1", i == 0 ? port : relay.port());
+            EXPECT_TRUE(made.ok());
+            return made.ok() ? std::move(made).value() : nullptr;
+        },
+        2000, true);
 }
 
 }  // namespace
