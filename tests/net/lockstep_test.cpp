@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assets/figure_table.h"
@@ -116,7 +117,12 @@ void play(std::unique_ptr<halvkit::net::Transport> listening, const Connect& con
             for (auto& client : clients) {
                 for (int draw = 0; draw < 20; ++draw) {
                     sim::Command order = stream.next(client->simulation->world);
-                    if (command_player(order) != client->seat) continue;
+                    // Speed orders would make the hash period, and so the
+                    // number of hashes compared, hang on the timing.
+                    if (command_player(order) != client->seat ||
+                        std::holds_alternative<sim::GameSpeedOrder>(order)) {
+                        continue;
+                    }
                     client->submit(std::move(order));
                     ++submitted;
                 }
@@ -153,9 +159,8 @@ void play(std::unique_ptr<halvkit::net::Transport> listening, const Connect& con
             << "peer " << report.peer << " frame " << report.reported.frame;
         ++compared[report.peer == host.peers[0].id ? 0 : 1];
     }
-    // Speed orders among the random ones lengthen the hash period.
-    EXPECT_GE(compared[0], 3u);
-    EXPECT_GE(compared[1], 3u);
+    EXPECT_EQ(compared[0], frames / 100);
+    EXPECT_EQ(compared[1], frames / 100);
 }
 
 TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
