@@ -1,7 +1,7 @@
 // The joining side's lockstep over an in-memory link, on the running sample:
 // an update that receives a Turn of 8 orders, runs its frame and reports,
 // against scheduling and ticking the same orders on a twin that hashes at
-// the same frames (target: at most 1.05 times as long); the session's own
+// the same frames (target: at most 1.05 times as long), 64 frames a run; the session's own
 // cost per frame of a paused game, over frames without a hash (at most
 // 15 µs); and joining and decoding a 64 MiB Snapshot from its Parts, queued
 // on the link before timing, against copying it into a new vector (at most 4).
@@ -74,23 +74,37 @@ struct JoinedClient {
     }
 };
 
+// Each iteration runs kBatch frames; the host's side of them (encoding the
+// Turns, taking the reports) happens outside the timing.
+constexpr std::uint64_t kBatch = 64;
+
 void BM_ClientFrame_kit(benchmark::State& state) {
     JoinedClient joined(false);
     if (!joined.ready()) return state.SkipWithError("the client did not join");
     const std::vector<ts::Command> pool = order_pool(*joined.sample.world);
     std::size_t next = 0;
+    std::vector<std::vector<std::uint8_t>> turns(kBatch);
     for (auto _ : state) {
-        const std::uint64_t frame = joined.client->confirmed;
-        tn::Turn turn{frame, frame + 1, 0, {}};
-        turn.frames.push_back({frame,
-                               {pool.begin() + static_cast<std::ptrdiff_t>(next),
-                                pool.begin() + static_cast<std::ptrdiff_t>(next + kOrdersPerTurn)}});
-        next = (next + kOrdersPerTurn) % kOrderPool;
-        joined.send(turn);
-        joined.client->update(tn::kFrameMs, {});
+        state.PauseTiming();
         joined.drain();
-        if (joined.client->frame != frame + 1) return state.SkipWithError("the frame did not run");
+        const std::uint64_t first = joined.client->confirmed;
+        for (std::uint64_t i = 0; i < kBatch; ++i) {
+            const std::uint64_t frame = first + i;
+            tn::Turn turn{frame, frame + 1, 0, {}};
+            turn.frames.push_back({frame,
+                                   {pool.begin() + static_cast<std::ptrdiff_t>(next),
+                                    pool.begin() + static_cast<std::ptrdiff_t>(next + kOrdersPerTurn)}});
+            next = (next + kOrdersPerTurn) % kOrderPool;
+            turns[i] = tn::encode(turn);
+        }
+        state.ResumeTiming();
+        for (const std::vector<std::uint8_t>& turn : turns) {
+            joined.host->send(1, turn);
+            joined.client->update(tn::kFrameMs, {});
+        }
+        if (joined.client->frame != first + kBatch) return state.SkipWithError("the frames did not run");
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBatch));
 }
 
 void BM_ClientFrame_reference(benchmark::State& state) {
@@ -101,15 +115,18 @@ void BM_ClientFrame_reference(benchmark::State& state) {
     std::size_t next = 0;
     std::uint64_t frame = 0;
     for (auto _ : state) {
-        ts::Simulation& simulation = *twin.simulation;
-        const std::uint64_t tick = simulation.clock_ms / tn::kFrameMs;
-        for (std::size_t i = 0; i < kOrdersPerTurn; ++i) simulation.schedule(tick, pool[next + i]);
-        next = (next + kOrdersPerTurn) % kOrderPool;
-        simulation.tick();
-        ++frame;
-        if (frame % tn::hash_period(config.hash_interval, simulation.speed) == 0)
-            benchmark::DoNotOptimize(simulation.state_hash());
+        for (std::uint64_t batch = 0; batch < kBatch; ++batch) {
+            ts::Simulation& simulation = *twin.simulation;
+            const std::uint64_t tick = simulation.clock_ms / tn::kFrameMs;
+            for (std::size_t i = 0; i < kOrdersPerTurn; ++i) simulation.schedule(tick, pool[next + i]);
+            next = (next + kOrdersPerTurn) % kOrderPool;
+            simulation.tick();
+            ++frame;
+            if (frame % tn::hash_period(config.hash_interval, simulation.speed) == 0)
+                benchmark::DoNotOptimize(simulation.state_hash());
+        }
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBatch));
 }
 
 // Frames whose number the hash period divides are run outside the timing.
@@ -146,7 +163,8 @@ void BM_SnapshotParts_kit(benchmark::State& state) {
         const std::vector<std::uint8_t> message = tn::encode(tn::Snapshot{load++, 0, 1, false, game});
         for (const auto& packet : tn::packets(message)) joined.host->send(1, packet);
         state.ResumeTiming();
-        joined.client->update(16, {});
+        // The joined message is handled at the start of the next update.
+        for (int i = 0; i < 4 && joined.client->load_number != load - 1; ++i) joined.client->update(16, {});
         if (joined.client->load_number != load - 1) return state.SkipWithError("the snapshot did not load");
         state.PauseTiming();
         joined.drain();
