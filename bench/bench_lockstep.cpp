@@ -183,8 +183,12 @@ void BM_SnapshotParts_reference(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSnapshotBytes));
 }
 
-BENCHMARK(BM_ClientFrame_kit)->Name("ClientFrame/kit")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClientFrame_reference)->Name("ClientFrame/reference")->Unit(benchmark::kMicrosecond);
+// Both run the same frames of the game from its start, which cost more as it grows.
+BENCHMARK(BM_ClientFrame_kit)->Name("ClientFrame/kit")->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClientFrame_reference)
+    ->Name("ClientFrame/reference")
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PausedFrame)->Name("PausedFrame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotParts_kit)->Name("SnapshotParts/kit")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotParts_reference)->Name("SnapshotParts/reference")->Unit(benchmark::kMillisecond);
