@@ -170,6 +170,16 @@ TEST(SlotsFile, ChangesBuiltInSlotsAndWarnsExactly) {
          [](Slots& s) {
              slot_named(s, "food").counts = {17, 16};
          }},
+        // The 17th good, even one listed already, ends the list.
+        {"[alcohol]\ncounts = \"halvoria:2, halvoria:3, halvoria:4, halvoria:5, halvoria:6, halvoria:7, "
+         "halvoria:8, halvoria:9, halvoria:10, halvoria:11, halvoria:12, halvoria:13, halvoria:14, "
+         "halvoria:15, "
+         "halvoria:16, halvoria:17, mist, halvoria:2, halvoria:18\"\n",
+         {"p/slots.toml:2: [alcohol] 'counts' 'mist' is no good; it is passed over",
+          "p/slots.toml:2: [alcohol] 'counts' names more than 16 goods; the rest are passed over"},
+         [](Slots& s) {
+             slot_named(s, "alcohol").counts = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+         }},
         {"[chapel]\nmin_houses = 40\nroads_on_fail = false\n",
          {},
          [](Slots& s) {
