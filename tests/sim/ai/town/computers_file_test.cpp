@@ -11,6 +11,7 @@
 #include "sim/ai/town/computer_orders.h"
 #include "sim/ai/town/computer_slots.h"
 #include "sim/ai/town/package_files.h"
+#include "tools/halvwrite/sample_packages.h"
 
 namespace tavro::sim {
 namespace {
@@ -23,6 +24,9 @@ using When = ComputerNeed::When;
 constexpr std::uint8_t kChapelSlot = 10;
 constexpr std::uint8_t kBakerySlot = 5;
 constexpr std::uint8_t kMillSlot = 4;
+constexpr std::uint8_t kWoodcutterSlot = 1;
+constexpr std::uint8_t kFisherSlot = 31;
+constexpr std::uint8_t kFireBrigadeSlot = 53;
 
 ComputerNeed file_need(NeedKind kind, std::uint32_t number, std::uint8_t id = 0, When condition = When::never,
                        When gold = When::always) {
@@ -257,6 +261,36 @@ TEST(ComputersFile, WrittenOrdersReadBackAsTheSameNeeds) {
                 "[first_crops]\norder = " + halvkit::core::data_string(order_text(crops, goods)) + "\n");
     EXPECT_TRUE(applied.warnings.empty()) << applied.warnings.front();
     EXPECT_EQ(applied.orders, (std::vector<ComputerOrder>{{ComputerList::first_crops, crops}}));
+}
+
+TEST(ComputersFile, TheSamplePackagesTownPlanAppliesWithoutAWarning) {
+    const assets::Goods goods;
+    std::vector<ComputerSlot> slots;
+    Strings warnings;
+    apply_slots_file(slots, "harbour", halvwrite::kHarbourSlots, warnings, goods, {}, nullptr);
+    OrdersRead applied;
+    read_orders(applied, "harbour", halvwrite::kHarbourComputers, slots);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(applied.warnings.empty()) << applied.warnings.front();
+
+    std::vector<ComputerSlot> changed = original_computer_slots();
+    for (ComputerSlot& slot : changed) {
+        if (slot.number == kWoodcutterSlot) slot.single_below_stock = 20;
+        if (slot.number == kFireBrigadeSlot) slot.min_houses = 4;
+    }
+    EXPECT_EQ(slots, changed);
+    const std::span<const ComputerNeed> pioneers = default_order(ComputerList::pioneers);
+    Needs more_pioneers(pioneers.begin(), pioneers.end());
+    more_pioneers.push_back(file_need(NeedKind::public_, 1, kFireBrigadeSlot));
+    const Needs founded = {file_need(NeedKind::market, 1), file_need(NeedKind::producer, 2, kFisherSlot),
+                           file_need(NeedKind::producer, 1, kWoodcutterSlot), file_need(NeedKind::houses, 8)};
+    EXPECT_EQ(applied.orders, (std::vector<ComputerOrder>{{ComputerList::founded, founded},
+                                                          {ComputerList::pioneers, more_pioneers}}));
+    ComputerProducer bakery{kBakerySlot};
+    bakery.wait = 1;
+    ComputerProducer fisher{kFisherSlot};
+    fisher.attempts = 4;
+    EXPECT_EQ(applied.producers, (std::vector<ComputerProducer>{bakery, fisher}));
 }
 
 }  // namespace
