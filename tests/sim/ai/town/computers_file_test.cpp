@@ -263,6 +263,20 @@ TEST(ComputersFile, WrittenOrdersReadBackAsTheSameNeeds) {
     EXPECT_EQ(applied.orders, (std::vector<ComputerOrder>{{ComputerList::first_crops, crops}}));
 }
 
+// A package's public building is looked up before the crops, package goods
+// and kind words, so one named like a kind word takes the word.
+TEST(ComputersFile, APackagePublicBuildingNamedLikeAKindWordTakesTheWord) {
+    std::vector<ComputerSlot> slots = original_computer_slots();
+    slots.push_back(own_public_slot(0, "luxury", 21000, std::uint64_t{1} << 13));
+    OrdersRead applied;
+    read_orders(applied, "p", "[main]\norder = \"luxury 6, colony_luxury 2\"\n", slots);
+    EXPECT_TRUE(applied.warnings.empty()) << applied.warnings.front();
+    EXPECT_EQ(applied.orders,
+              (std::vector<ComputerOrder>{{ComputerList::main,
+                                           {file_need(NeedKind::public_, 6, slots.back().number),
+                                            file_need(NeedKind::colony_luxury, 2)}}}));
+}
+
 TEST(ComputersFile, TheSamplePackagesTownPlanAppliesWithoutAWarning) {
     const assets::Goods goods;
     std::vector<ComputerSlot> slots;
