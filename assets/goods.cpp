@@ -26,10 +26,8 @@ std::optional<std::uint8_t> ware_of(const Goods& goods, std::string_view text) {
     const std::size_t colon = text.find(':');
     if (text.empty() || colon == std::string_view::npos) return std::nullopt;
     if (text.substr(0, colon) != "halvoria") {
-        for (const OwnGood& own : goods.own_goods) {
-            if (own.id == text) return own.ware;
-        }
-        return std::nullopt;
+        const OwnGood* own = goods.own(text);
+        return own != nullptr ? std::optional<std::uint8_t>(own->ware) : std::nullopt;
     }
     const std::string_view rest = text.substr(colon + 1);
     if (const OriginalName* row = find_original_name(original_ware_names(), rest)) {

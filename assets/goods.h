@@ -97,6 +97,13 @@ struct Goods {
 
     // The package good with that ware number, or null.
     const OwnGood* own(std::uint32_t ware) const { return find_own(ware); }
+    // The package good with that full id ("<package>:<name>"), or null.
+    const OwnGood* own(std::string_view id) const {
+        for (const OwnGood& good : own_goods) {
+            if (good.id == id) return &good;
+        }
+        return nullptr;
+    }
 
     // Inserts the ware number behind every number not above it, so that the
     // list stays ascending; a number already there is the caller's concern.

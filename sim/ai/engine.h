@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "sim/ai/ai_state.h"
+#include "sim/ai/town/package_needs.h"
 #include "sim/construction/build_plan.h"
 #include "sim/orders/command.h"
 #include "sim/paths/path_finder.h"
@@ -51,12 +52,6 @@ struct Target;
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {
-
-// A build slot for a content package's building.
-struct PackageNeed {};
-
-// The build slots for the content packages' buildings, at most 150.
-std::vector<PackageNeed> package_needs(const assets::BuildingTable& buildings);
 
 // One island cell as the computer players see it: what stands there, whose
 // it is, and where the building's origin lies. A growing crop reads as its

@@ -24,10 +24,6 @@ constexpr std::uint8_t kFirstPackageGood = 59;
 
 }  // namespace
 
-std::vector<PackageNeed> package_needs(const assets::BuildingTable&) {
-    return {};
-}
-
 void Engine::refund(AiPlayer&) {}
 
 std::uint32_t Engine::city_limit() const {

@@ -62,6 +62,8 @@ std::vector<PackageFileBytes> sample_harbour_files() {
         {"graphics.toml", text_file(kHarbourGraphics)},
         {"icons.toml", text_file(kHarbourIcons)},
         {"sounds.toml", text_file(kHarbourSounds)},
+        {"slots.toml", text_file(kHarbourSlots)},
+        {"computers.toml", text_file(kHarbourComputers)},
         {"gfx/crates.png", solid_png(256, 96, {150, 100, 50, 255})},
         {"gfx/crates_medium.png", solid_png(128, 48, {150, 100, 50, 255})},
         {"icons/anchor.png", anchor_png()},

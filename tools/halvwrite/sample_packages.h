@@ -48,6 +48,29 @@ inline constexpr std::string_view kHarbourSounds =
     "[bell]\n"
     "file = \"sounds/bell.wav\"\n";
 
+// Harbour's town plan for the computer players: a town keeps a stock of
+// wood before it builds its second woodcutter and gets its fire brigade
+// early; a new town fishes first, pioneers add a fire brigade, fishers
+// search longer for a site and a bakery waits for money.
+inline constexpr std::string_view kHarbourSlots =
+    "[woodcutter]\n"
+    "single_below_stock = 20\n"
+    "\n"
+    "[fire_brigade]\n"
+    "min_houses = 4\n";
+inline constexpr std::string_view kHarbourComputers =
+    "[founded]\n"
+    "order = \"market 1, fisher 2, woodcutter 1, houses 8\"\n"
+    "\n"
+    "[pioneers]\n"
+    "append = \"fire_brigade 1\"\n"
+    "\n"
+    "[producer.fisher]\n"
+    "attempts = 4\n"
+    "\n"
+    "[producer.bakery]\n"
+    "wait = \"money\"\n";
+
 // Banners' data files: a pennant of 8 sprites of 16 × 12, the red banner's
 // coat of arms and the blue banner's flag, and the tools sheet's sprite 12
 // (15 in the re-released edition) drawn as harbour's anchor.

@@ -25,7 +25,8 @@
 // operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
 // world with the tutorial's first settling page and with the scenario's mission, and draws three islands
 // of their own shape into shapes.png; and what Bertram's logistics rounds order on the sample scenario and
-// the supply route he gives Seeadler in the supply world.
+// the supply route he gives Seeadler in the supply world; and how the sample package harbour's town plan
+// files change the computer players' slots, build lists and producers.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -90,6 +91,7 @@
 #include "tools/stage/shapes_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
+#include "tools/stage/town_plan_sample.h"
 #include "tools/stage/tutorial_sample.h"
 #include "tools/stage/ui_sample.h"
 #include "tools/stage/world_canvas.h"
@@ -1901,6 +1903,7 @@ int main(int argc, char** argv) {
     const std::optional<ts::World> sample =
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
+    const bool town_plan = sample && show_package_town_plan(*sample, buildings.value());
     const std::optional<ts::World> settling =
         page.empty()
             ? std::nullopt
@@ -1913,7 +1916,8 @@ int main(int argc, char** argv) {
                                                       tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
-                   text && setup_and_keys && edited && commanded && supplied && alive && strip && shaped
+                   text && setup_and_keys && edited && town_plan && commanded && supplied && alive && strip &&
+                   shaped
                ? 0
                : 1;
 }

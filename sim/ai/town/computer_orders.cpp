@@ -13,7 +13,6 @@ using When = ComputerNeed::When;
 
 constexpr auto kMostWhen = static_cast<std::uint8_t>(When::at_8000);
 constexpr std::uint8_t kMostWait = 3;
-constexpr std::size_t kMostProducerCounts = 16;
 constexpr std::uint8_t kFirstFertile = 45;
 constexpr std::uint8_t kLastFertile = 51;
 

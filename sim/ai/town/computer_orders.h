@@ -105,6 +105,7 @@ struct ComputerNeed {
 inline constexpr std::size_t kNeedKinds = 18;
 inline constexpr std::size_t kMostNeeds = 64;
 inline constexpr std::uint8_t kFirstPackageGood = 59;
+inline constexpr std::size_t kMostProducerCounts = 16;
 
 // A kind's word in an order (empty for the kinds written by the name of
 // their slot, good or crop), and the range of its number when it has one.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hc = halvkit::core;
 
@@ -64,5 +65,20 @@ TEST(Ascii, DecimalNumbersFillTheTextAndStayWithinTheirLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(c.most));
         EXPECT_EQ(hc::decimal_number(c.text, c.most), c.value);
+    }
+}
+
+TEST(Ascii, SplitKeepsEveryPieceBetweenSeparators) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string_view> pieces;
+    };
+    const Case cases[] = {
+        {"", {""}},        {"a", {"a"}},    {"a,b", {"a", "b"}},         {"a,,b", {"a", "", "b"}},
+        {"a,", {"a", ""}}, {",", {"", ""}}, {" a , b ", {" a ", " b "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(hc::split(c.text, ','), c.pieces);
     }
 }
