@@ -46,12 +46,14 @@ struct JoinedClient {
     tavro_bench::RunningSample sample;
     std::unique_ptr<tn::ClientSession> client;
     std::vector<halvkit::net::TransportEvent> seen;
+    std::size_t link = 0;
 
     explicit JoinedClient(bool paused) {
         if (!sample.error.empty()) return;
         tn::Hello hello;
         hello.name = "Anna";
         auto connection = network.connect("h", "10.0.0.2");
+        link = connection.link;
         client = std::make_unique<tn::ClientSession>(
             std::move(connection.transport), std::move(hello),
             [this](std::span<const std::uint8_t>) { return sample.simulation.get(); }, tn::SessionConfig{});
@@ -74,8 +76,9 @@ struct JoinedClient {
     }
 };
 
-// Each iteration runs kBatch frames; the host's side of them (encoding the
-// Turns, taking the reports) happens outside the timing.
+// Each iteration runs kBatch frames; the host's side of them (encoding and
+// sending the Turns, taking the reports) happens outside the timing: the
+// Turns wait on the held link and one is let through before each update.
 constexpr std::uint64_t kBatch = 64;
 
 void BM_ClientFrame_kit(benchmark::State& state) {
@@ -83,10 +86,11 @@ void BM_ClientFrame_kit(benchmark::State& state) {
     if (!joined.ready()) return state.SkipWithError("the client did not join");
     const std::vector<ts::Command> pool = order_pool(*joined.sample.world);
     std::size_t next = 0;
-    std::vector<std::vector<std::uint8_t>> turns(kBatch);
     for (auto _ : state) {
         state.PauseTiming();
+        joined.network.hold(joined.link, false);
         joined.drain();
+        joined.network.hold(joined.link, true);
         const std::uint64_t first = joined.client->confirmed;
         for (std::uint64_t i = 0; i < kBatch; ++i) {
             const std::uint64_t frame = first + i;
@@ -95,11 +99,11 @@ void BM_ClientFrame_kit(benchmark::State& state) {
                                    {pool.begin() + static_cast<std::ptrdiff_t>(next),
                                     pool.begin() + static_cast<std::ptrdiff_t>(next + kOrdersPerTurn)}});
             next = (next + kOrdersPerTurn) % kOrderPool;
-            turns[i] = tn::encode(turn);
+            joined.send(turn);
         }
         state.ResumeTiming();
-        for (const std::vector<std::uint8_t>& turn : turns) {
-            joined.host->send(1, turn);
+        for (std::uint64_t i = 0; i < kBatch; ++i) {
+            joined.network.pass_to_client(joined.link, 1);
             joined.client->update(tn::kFrameMs, {});
         }
         if (joined.client->frame != first + kBatch) return state.SkipWithError("the frames did not run");

@@ -308,7 +308,7 @@ void ClientSession::message(Message& received) {
 
 // --- frames -------------------------------------------------------------------
 
-void ClientSession::turn(const Turn& message) {
+void ClientSession::turn(Turn& message) {
     if (simulation == nullptr) return;
     if (message.first > confirmed || message.end < frame || message.end - frame > kMostFramesAhead) {
         return end(EndReason::Nonsense);
@@ -318,7 +318,8 @@ void ClientSession::turn(const Turn& message) {
     for (std::uint64_t f = message.first; f < message.end; ++f) {
         std::vector<sim::Command> due;
         if (next < message.frames.size() && message.frames[next].frame == f) {
-            due = message.frames[next].commands;
+            // The decoded message is thrown away afterwards: its orders move.
+            due = std::move(message.frames[next].commands);
             ++next;
         }
         if (f < confirmed) continue;
@@ -341,9 +342,9 @@ void ClientSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
             stopped = true;
             break;
         }
-        const std::vector<sim::Command> due_orders = std::move(frames.front());
+        std::vector<sim::Command> due_orders = std::move(frames.front());
         frames.pop_front();
-        const std::optional<FrameHash> hash = run_frame(*simulation, due_orders);
+        const std::optional<FrameHash> hash = run_frame(*simulation, std::move(due_orders));
         ++count;
         if (hash) {
             send(0, Progress{load_number, frame, hash});

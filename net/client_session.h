@@ -75,7 +75,8 @@ public:
     void receive(std::span<const std::uint8_t> bytes);
     void part(const Part& piece);
     void message(Message& message);
-    void turn(const Turn& message);
+    // Takes the message's orders.
+    void turn(Turn& message);
     void run(std::uint32_t ms, const std::function<bool()>& go_on);
     void send_commands();
     void report(std::uint32_t ms);

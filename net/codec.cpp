@@ -79,12 +79,11 @@ std::vector<sim::Command> In::commands() {
     const std::uint32_t n = count(1024);
     out.reserve(n);
     for (std::uint32_t i = 0; i < n && ok; ++i) {
-        std::optional<sim::Command> order = sim::read_command(reader);
-        if (!order) {
+        if (!sim::read_command(reader, out.emplace_back())) {
             fail();
+            out.pop_back();
             break;
         }
-        out.push_back(std::move(*order));
     }
     return out;
 }
@@ -563,10 +562,18 @@ void put_part(std::vector<std::uint8_t>& packet, std::uint32_t total, std::span<
 }  // namespace
 
 std::vector<std::uint8_t> encode(const Message& message) {
+    std::vector<std::uint8_t> bytes;
+    encode(message, bytes);
+    return bytes;
+}
+
+void encode(const Message& message, std::vector<std::uint8_t>& bytes) {
     ByteWriter out;
+    out.bytes = std::move(bytes);
+    out.bytes.clear();
     out.u8(static_cast<std::uint8_t>(message.index()));
     std::visit([&](const auto& m) { put(out, m); }, message);
-    return std::move(out.bytes);
+    bytes = std::move(out.bytes);
 }
 
 std::optional<Message> decode(std::span<const std::uint8_t> bytes) {

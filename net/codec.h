@@ -20,6 +20,8 @@ inline constexpr std::size_t kPartThreshold = 0x110000;
 inline constexpr std::size_t kPartSize = 0x40000;
 
 std::vector<std::uint8_t> encode(const Message& message);
+// The same into `bytes`, whose room is reused.
+void encode(const Message& message, std::vector<std::uint8_t>& bytes);
 std::optional<Message> decode(std::span<const std::uint8_t> bytes);
 
 // The packets that carry an encoded message, in order: the message itself

@@ -14,6 +14,7 @@ constexpr std::uint32_t kLongestScreenFrameMs = 3000;  // a longer screen frame 
 constexpr std::uint64_t kBacklogCap = 3200;
 constexpr std::uint32_t kBacklogKept = 1600;  // what survives frames that could not run
 constexpr std::uint32_t kMostFramesDue = 32;
+constexpr std::size_t kKeptSendingBytes = 0x10000;  // a send buffer larger than this is let go
 
 SessionConfig normalised(SessionConfig config) {
     if (config.hash_interval == 0) config.hash_interval = 1;
@@ -59,6 +60,17 @@ std::optional<FrameHash> Session::run_frame(sim::Simulation& simulation,
                                             std::span<const sim::Command> orders) {
     const std::uint64_t tick = simulation.clock_ms / kFrameMs;
     for (const sim::Command& order : orders) simulation.schedule(tick, order);
+    return close_frame(simulation);
+}
+
+std::optional<FrameHash> Session::run_frame(sim::Simulation& simulation, std::vector<sim::Command>&& orders) {
+    const std::uint64_t tick = simulation.clock_ms / kFrameMs;
+    for (sim::Command& order : orders) simulation.schedule(tick, std::move(order));
+    orders.clear();
+    return close_frame(simulation);
+}
+
+std::optional<FrameHash> Session::close_frame(sim::Simulation& simulation) {
     simulation.tick();
     ++frame;
     if (frame % hash_period(config.hash_interval, simulation.speed) != 0) return std::nullopt;
@@ -116,8 +128,11 @@ std::uint32_t Session::player_count() const {
 }
 
 void Session::send(std::uint32_t peer, const Message& message) {
-    const std::vector<std::uint8_t> bytes = encode(message);
-    send_bytes(peer, bytes);
+    // The frequent small messages reuse one buffer; a large one's room is
+    // not kept.
+    encode(message, sending);
+    send_bytes(peer, sending);
+    if (sending.capacity() > kKeptSendingBytes) sending = {};
 }
 
 void Session::send_bytes(std::uint32_t peer, std::span<const std::uint8_t> bytes) {

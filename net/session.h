@@ -120,6 +120,8 @@ public:
     // Applies the orders at the current tick, runs one tick and answers the
     // state hash when the frame closes a hash period.
     std::optional<FrameHash> run_frame(sim::Simulation& simulation, std::span<const sim::Command> orders);
+    // The same, moving the orders into the simulation's queue.
+    std::optional<FrameHash> run_frame(sim::Simulation& simulation, std::vector<sim::Command>&& orders);
 
     // --- ending and reports --------------------------------------------------
 
@@ -158,6 +160,11 @@ public:
     bool starting = false;
     Lobby lobby;
     std::vector<SessionEvent> events;
+
+private:
+    std::optional<FrameHash> close_frame(sim::Simulation& simulation);
+
+    std::vector<std::uint8_t> sending;
 };
 
 // The frames between state hashes: the interval times the speed rounded up

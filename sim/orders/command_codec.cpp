@@ -318,18 +318,16 @@ void fields(Io& io, O& o) {
     }
 }
 
+// Reads into the caller's order, so that a list of orders is filled in
+// place without moving each one.
 template <std::size_t I>
-std::optional<Command> read_alternative(ByteReader& in) {
-    Command order{std::in_place_index<I>};
+bool read_alternative(ByteReader& in, Command& order) {
     Reader reader{in};
-    fields(reader, std::get<I>(order));
-    if (!reader.ok) {
-        return std::nullopt;
-    }
-    return order;
+    fields(reader, order.emplace<I>());
+    return reader.ok;
 }
 
-using ReadAlternative = std::optional<Command> (*)(ByteReader&);
+using ReadAlternative = bool (*)(ByteReader&, Command&);
 
 template <std::size_t... I>
 constexpr std::array<ReadAlternative, sizeof...(I)> alternative_readers(std::index_sequence<I...>) {
@@ -350,12 +348,17 @@ void write_command(ByteWriter& out, const Command& order) {
         order);
 }
 
-std::optional<Command> read_command(ByteReader& in) {
+bool read_command(ByteReader& in, Command& order) {
     const std::optional<std::uint8_t> tag = in.u8();
-    if (!tag || *tag >= kReaders.size()) {
+    return tag && *tag < kReaders.size() && kReaders[*tag](in, order);
+}
+
+std::optional<Command> read_command(ByteReader& in) {
+    std::optional<Command> order{std::in_place};
+    if (!read_command(in, *order)) {
         return std::nullopt;
     }
-    return kReaders[*tag](in);
+    return order;
 }
 
 void write_scheduled(ByteWriter& out, const ScheduledCommand& scheduled) {

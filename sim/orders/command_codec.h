@@ -26,6 +26,9 @@ void write_command(halvkit::core::ByteWriter& out, const Command& order);
 // One order from the reader's position; the reader stands behind it. None
 // when the bytes break the form; the position is then undefined.
 std::optional<Command> read_command(halvkit::core::ByteReader& in);
+// The same into `order`, which is left holding no meaningful order when
+// this answers false.
+bool read_command(halvkit::core::ByteReader& in, Command& order);
 
 void write_scheduled(halvkit::core::ByteWriter& out, const ScheduledCommand& scheduled);
 std::optional<ScheduledCommand> read_scheduled(halvkit::core::ByteReader& in);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -20,12 +21,16 @@
 #include <vector>
 
 #include "assets/figure_table.h"
+#include "assets/mod_package.h"
+#include "assets/received_packages.h"
 #include "net/client_session.h"
 #include "net/codec.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/assets/package_fixture.h"
 #include "tests/net/memory_network.h"
 #include "tests/net/sample_messages.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavro::net {
 namespace {
@@ -899,6 +904,86 @@ TEST(ClientSession, PackagesArriveInOrderAndAreInstalledOnce) {
     late.send(files_of(0, 1));
     late.update();
     EXPECT_EQ(late.client->end_reason, EndReason::Nonsense);
+}
+
+// Two package folders written here travel, as a host's mods folder would
+// send them, to a client that lacks them; its installer stores them in its
+// cache as the program's does, where they are found again whole.
+TEST(ClientSession, ReceivedPackagesAreStoredInTheCache) {
+    namespace fs = std::filesystem;
+    tavro_test::TempFolder temp("client_packages");
+    const fs::path mods = temp.path / "mods";
+    const fs::path cache = temp.path / "mods-cache";
+    tavro_test::put_text(mods / "roads" / "mod.toml", "name = \"Roads\"\nversion = \"1.2\"\n");
+    tavro_test::put_text(mods / "roads" / "images" / "a.png", "png a");
+    tavro_test::put_text(mods / "roads" / "images" / "b.png", "png b");
+    tavro_test::put_text(mods / "ships" / "mod.toml", "name = \"Ships\"\n");
+    tavro_test::put_text(mods / "ships" / "scripts" / "main.lua", "return 1\n");
+    const assets::ContentPackage roads{"roads", "1.2", assets::package_hash(mods / "roads")};
+    const assets::ContentPackage ships{"ships", "", assets::package_hash(mods / "ships")};
+    const std::vector<assets::PackageFile> roads_files = assets::read_package_files(mods / "roads").value();
+    const std::vector<assets::PackageFile> ships_files = assets::read_package_files(mods / "ships").value();
+    ASSERT_EQ(roads_files.size(), 3u);
+    const auto installer = [&cache](const assets::ContentPackage& package,
+                                    std::span<const assets::PackageFile> files) {
+        const auto stored = assets::store_package(cache, package, files);
+        EXPECT_TRUE(stored.ok()) << stored.error().message;
+        return stored.ok();
+    };
+
+    Hello hello;
+    hello.download = true;
+    Link link(hello);
+    link.client->package_installer = installer;
+    link.update();
+    // One package in three parts of a file each, the other in one.
+    for (std::uint32_t part = 0; part < 3; ++part)
+        link.send(PackageFiles{roads, part, 3, {roads_files[part]}});
+    link.send(PackageFiles{ships, 0, 1, ships_files});
+    link.update();
+    ASSERT_FALSE(link.client->ended) << static_cast<int>(link.client->end_reason);
+    const std::vector<SessionEvent> events = link.client->take_events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, SessionEvent::Kind::PackageInstalled);
+    EXPECT_EQ(events[0].packages, std::vector<assets::ContentPackage>{roads});
+    EXPECT_EQ(events[1].kind, SessionEvent::Kind::PackageInstalled);
+    EXPECT_EQ(events[1].packages, std::vector<assets::ContentPackage>{ships});
+    EXPECT_EQ(assets::read_package_files(assets::cached_package_folder(cache, roads)).value(), roads_files);
+    EXPECT_EQ(assets::read_package_files(assets::cached_package_folder(cache, ships)).value(), ships_files);
+    std::vector<std::string> warnings;
+    const std::vector<assets::ModPackage> cached = assets::cached_packages(cache, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(assets::content_of(cached), (std::vector<assets::ContentPackage>{roads, ships}));
+    EXPECT_EQ(cached[0].name, "Roads");
+    EXPECT_EQ(cached[1].name, "Ships");
+    // Then the host takes the client in as usual.
+    link.send(Welcome{kProtocol, 1, 77});
+    link.update();
+    EXPECT_TRUE(link.client->welcomed);
+
+    // Files that do not have the announced hash are not stored: the session
+    // ends as a failed load and the cache keeps nothing of them.
+    const assets::ContentPackage forged{"forged", "", ships.hash};
+    Link refused(hello);
+    refused.client->package_installer = [&cache](const assets::ContentPackage& package,
+                                                 std::span<const assets::PackageFile> files) {
+        return assets::store_package(cache, package, files).ok();
+    };
+    refused.update();
+    refused.send(PackageFiles{forged, 0, 1, roads_files});
+    refused.update();
+    EXPECT_EQ(refused.client->end_reason, EndReason::LoadFailed);
+    EXPECT_FALSE(fs::exists(assets::cached_package_folder(cache, forged)));
+    warnings.clear();
+    EXPECT_EQ(assets::cached_packages(cache, warnings).size(), 2u);
+    EXPECT_TRUE(warnings.empty());
+    std::size_t entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u) << "nothing left behind";
 }
 
 TEST(ClientSession, ADownloadPastTheShareLimitEndsTheSession) {

@@ -326,5 +326,113 @@ TEST(Lockstep, OverTheNetworkALostClientGetsBackAndTheGameFollowsTheNextHost) {
     EXPECT_EQ(next_host.peers[0].hello.token, bo.token);
 }
 
+// Updates the clients with the real milliseconds passed and polls the host
+// until `done` or `most` of real time have passed; whether `done` came.
+bool settle_in_real_time(std::initializer_list<ClientSession*> clients, fixture::ScriptedHost& host,
+                         std::chrono::milliseconds most, const std::function<bool(std::uint32_t ms)>& done) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    while (Clock::now() - start < most) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const Clock::time_point now = Clock::now();
+        const auto ms = static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        if (ms == 0) continue;
+        last = now;
+        for (ClientSession* client : clients) client->update(ms, {});
+        host.poll();
+        if (done(ms)) return true;
+    }
+    return false;
+}
+
+// A link that falls silent, nothing passing either way and no word of it,
+// holds the client at the frames it has until the transport's time-out
+// gives the host up; then it gets back within its time with its seat and
+// the game goes on, equal to the host's.
+TEST(Lockstep, OverTheNetworkALinkThatFallsSilentIsRejoined) {
+    const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = lockstep_figures();
+    sim::World host_world = loaded.value();
+    sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
+    std::uint16_t port = 0;
+    std::unique_ptr<halvkit::net::Transport> listening = listen_on_free_port(port);
+    ASSERT_NE(listening, nullptr);
+    fixture::ScriptedHost host(std::move(listening), host_game);
+    fixture::LossyRelay relay(port, {0, 0, 1});
+    ASSERT_NE(relay.port(), 0);
+
+    ClientGame games[2];
+    std::unique_ptr<ClientSession> clients[2];
+    for (int i = 0; i < 2; ++i) {
+        Hello hello;
+        hello.name = i == 0 ? "Ada" : "Bo";
+        clients[i] = std::make_unique<ClientSession>(connect_to(i == 0 ? port : relay.port())(i), hello,
+                                                     nullptr, SessionConfig{});
+        clients[i]->background_loader = reading_loader(games[i], figures);
+        // Back to the host directly: the relay stays silent for good.
+        clients[i]->retry_connection = [port] { return connect_to(port)(0); };
+    }
+    ClientSession& ada = *clients[0];
+    ClientSession& bo = *clients[1];
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] { return ada.welcomed && bo.welcomed; }));
+    Lobby lobby;
+    lobby.running = true;
+    host.broadcast(lobby);
+    for (const auto& peer : host.peers) host.send_game(peer.id, 0);
+    ASSERT_TRUE(
+        settle({&ada, &bo}, {&host}, [&] { return ada.simulation != nullptr && bo.simulation != nullptr; }));
+    for (int f = 0; f < 10; ++f) host.close_frame();
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] { return ada.frame == 10 && bo.frame == 10; }));
+    (void)bo.take_events();
+
+    const std::uint8_t bo_seat = bo.seat;
+    const std::uint64_t bo_token = bo.token;
+    const std::size_t peers_before = host.peers.size();
+    relay.cut();
+    // ENet gives a silent peer up after five to fifteen seconds.
+    bool held = true;
+    bool stalled = false;
+    ASSERT_TRUE(settle_in_real_time({&ada, &bo}, host, std::chrono::seconds(30), [&](std::uint32_t) {
+        if (!bo.reconnecting) {
+            held = held && !bo.ended && bo.frame == 10 && bo.confirmed == 10;
+            stalled = stalled || bo.stalled;
+        }
+        return bo.reconnecting || bo.ended;
+    })) << "the silent link was never found lost";
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(stalled);
+    ASSERT_FALSE(bo.ended) << static_cast<int>(bo.end_reason);
+    const std::vector<SessionEvent> events = bo.take_events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().kind, SessionEvent::Kind::Reconnecting);
+    EXPECT_EQ(events.front().seat, bo_seat);
+
+    std::uint64_t reconnecting_ms = 0;
+    ASSERT_TRUE(settle_in_real_time({&ada, &bo}, host, std::chrono::seconds(20), [&](std::uint32_t ms) {
+        reconnecting_ms += ms;
+        return (bo.welcomed && !bo.reconnecting) || bo.ended;
+    }));
+    EXPECT_FALSE(bo.ended) << static_cast<int>(bo.end_reason);
+    EXPECT_LT(reconnecting_ms, SessionConfig{}.reconnect_ms);
+    EXPECT_EQ(bo.seat, bo_seat);
+    ASSERT_EQ(host.peers.size(), peers_before + 1);
+    EXPECT_EQ(host.peers.back().hello.seat, bo_seat);
+    EXPECT_EQ(host.peers.back().hello.token, bo_token);
+    EXPECT_FALSE(host.peers.back().hello.migrating);
+    EXPECT_EQ(bo.frame, 10u);
+    ASSERT_NE(bo.simulation, nullptr);
+
+    // The game goes on for both, equal to the host's.
+    for (int f = 0; f < 10; ++f) host.close_frame();
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] { return ada.frame == 20 && bo.frame == 20; }));
+    EXPECT_FALSE(ada.ended);
+    EXPECT_FALSE(bo.ended);
+    EXPECT_EQ(ada.simulation->state_hash(), host_game.state_hash());
+    EXPECT_EQ(bo.simulation->state_hash(), host_game.state_hash());
+}
+
 }  // namespace
 }  // namespace tavro::net

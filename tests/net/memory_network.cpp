@@ -188,6 +188,15 @@ void MemoryNetwork::hold(std::size_t link, bool held) {
     }
 }
 
+void MemoryNetwork::pass_to_client(std::size_t link, std::size_t count) {
+    Link& l = state_->links.at(link);
+    Endpoint& client = state_->endpoints[l.ends[1]];
+    for (; count > 0 && !l.held[1].empty(); --count) {
+        if (client.alive) client.inbox.push_back(std::move(l.held[1].front()));
+        l.held[1].pop_front();
+    }
+}
+
 void MemoryNetwork::cut(std::size_t link) {
     Link& l = state_->links.at(link);
     for (int side = 0; side < 2; ++side) {

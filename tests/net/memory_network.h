@@ -39,6 +39,9 @@ public:
     Connection connect(const std::string& name, const std::string& address);
 
     void hold(std::size_t link, bool held);
+    // Lets the oldest `count` messages held for the client of `link` through,
+    // the link staying held.
+    void pass_to_client(std::size_t link, std::size_t count);
     void cut(std::size_t link);
     void refuse_sends(std::size_t link, bool refuse);
     void set_round_trip(std::size_t link, std::uint32_t ms);

@@ -55,6 +55,19 @@ TEST(MemoryNetwork, HeldCutRefusedAndClosedLinks) {
     EXPECT_TRUE(poll(*host).empty());
     network.hold(a.link, false);
     EXPECT_EQ(poll(*host), (std::vector<TransportEvent>{{Kind::Received, 1, {7}}}));
+    // Messages for the client can be let through one at a time.
+    network.hold(a.link, true);
+    host->send(1, Bytes{1});
+    host->send(1, Bytes{2});
+    a.transport->send(0, Bytes{8});
+    network.pass_to_client(a.link, 1);
+    EXPECT_EQ(poll(*a.transport), (std::vector<TransportEvent>{{Kind::Received, 0, {1}}}));
+    EXPECT_TRUE(poll(*host).empty());
+    network.pass_to_client(a.link, 5);
+    EXPECT_EQ(poll(*a.transport), (std::vector<TransportEvent>{{Kind::Received, 0, {2}}}));
+    network.hold(a.link, false);
+    EXPECT_EQ(poll(*host), (std::vector<TransportEvent>{{Kind::Received, 1, {8}}}));
+    EXPECT_TRUE(poll(*a.transport).empty());
     network.refuse_sends(a.link, true);
     host->send(1, Bytes{1});
     EXPECT_EQ(poll(*host), (std::vector<TransportEvent>{{Kind::Disconnected, 1, {}}}));

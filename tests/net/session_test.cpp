@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -114,7 +115,8 @@ TEST(Session, HashesComeAtTheIntervalTimesTheSpeedRoundedUpToAPowerOfTwo) {
         BareSession session;
         std::vector<std::uint64_t> hashed;
         for (int i = 0; i < 800; ++i) {
-            const std::optional<FrameHash> hash = session.run_frame(game.simulation, {});
+            const std::optional<FrameHash> hash =
+                session.run_frame(game.simulation, std::span<const sim::Command>{});
             if (!hash) continue;
             hashed.push_back(hash->frame);
             EXPECT_EQ(hash->hash, game.simulation.state_hash());
