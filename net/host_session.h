@@ -26,7 +26,7 @@
 #include "net/session.h"
 
 namespace tavro::assets {
-class BuildingTable;
+struct BuildingTable;
 }
 
 namespace tavro::net {
