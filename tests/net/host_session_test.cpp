@@ -941,6 +941,22 @@ TEST(HostHandshake, EveryNewcomerIsAdmittedOrRefusedWithItsReason) {
     }
 }
 
+TEST(HostHandshake, AReturningOwnerGetsItsSeatWithANewToken) {
+    Hosting hosting;
+    Lobby lobby = open_lobby(4);
+    lobby.seats[3].owner = player_verifier(8);
+    hosting.open(lobby, 0);
+    ScriptedPeer& first = hosting.join(HelloBuilder{newcomer()}.player(8));
+    ASSERT_EQ(welcomed_seat(first), 3);
+    const std::uint64_t old_token = first.last<Welcome>().value().token;
+    hosting.network.cut(hosting.links[0]);
+    hosting.update();
+    ScriptedPeer& back = hosting.join(HelloBuilder{newcomer()}.player(8).seat(1));
+    EXPECT_EQ(welcomed_seat(back), 3);
+    EXPECT_NE(back.last<Welcome>().value().token, old_token);
+    EXPECT_EQ(hosting.host->tokens.size(), 1u);
+}
+
 TEST(HostHandshake, AMissingPackageIsNamedInTheRefusal) {
     Hosting hosting;
     hosting.open();
