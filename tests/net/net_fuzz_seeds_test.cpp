@@ -116,6 +116,53 @@ std::vector<Seed> client_seeds() {
             {"parts", parts}};
 }
 
+// What two peers say to a host, as records of a peer byte (bit 0 the peer,
+// bit 1 its connection lost), a 24-bit length and a message.
+void put_peer_record(Bytes& out, std::uint8_t head, const Bytes& message) {
+    out.push_back(head);
+    for (int shift = 0; shift < 24; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(message.size() >> shift));
+    out.insert(out.end(), message.begin(), message.end());
+}
+
+std::vector<Seed> host_seeds() {
+    Hello ada;
+    ada.fingerprint = 7;  // the fuzz hosts' own
+    ada.name = "Ada";
+    ada.seat = 1;
+    Hello cy = ada;
+    cy.name = "Cy";
+    cy.seat = kNoSeat;
+    cy.watch = true;
+    Bytes join;
+    put_peer_record(join, 0, encode(ada));
+    put_peer_record(join, 1, encode(cy));
+    put_peer_record(join, 0, encode(TakeSeat{3}));
+    put_peer_record(join, 0, encode(SetReady{true}));
+    put_peer_record(join, 0, encode(SetBanner{4}));
+    put_peer_record(join, 1, encode(TakeSeat{1}));
+    Bytes edges;
+    put_peer_record(edges, 0, Bytes{0, 31, 0});
+    put_peer_record(edges, 1, encode(ada));
+    put_peer_record(edges, 1, Bytes{0, 31, 0});
+    Bytes twice;
+    put_peer_record(twice, 0, encode(ada));
+    put_peer_record(twice, 0, encode(ada));
+    Hello owner = ada;
+    owner.player = 1;
+    owner.password = "x";
+    Hello other = ada;
+    other.fingerprint = 8;
+    Bytes leaving;
+    put_peer_record(leaving, 0, encode(owner));
+    put_peer_record(leaving, 1, encode(other));
+    owner.password.clear();
+    put_peer_record(leaving, 0, encode(owner));
+    put_peer_record(leaving, 2, {});
+    put_peer_record(leaving, 1, encode(ada));
+    return {{"join", join}, {"edges", edges}, {"twice", twice}, {"leaving", leaving}};
+}
+
 void expect_kept(const char* target, const std::vector<Seed>& seeds) {
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.name);
@@ -133,6 +180,10 @@ TEST(NetFuzzSeeds, TheMessageSeedsAreAsMade) {
 
 TEST(NetFuzzSeeds, TheClientSessionSeedsAreAsMade) {
     expect_kept("fuzz_client_session", client_seeds());
+}
+
+TEST(NetFuzzSeeds, TheHostSeedsAreAsMade) {
+    expect_kept("fuzz_host_messages", host_seeds());
 }
 
 TEST(NetFuzzSeeds, TheDatagramSeedsAreAsMade) {
