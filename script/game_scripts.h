@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "assets/mod_package.h"
+#include "assets/package_scenarios.h"
 #include "sim/script_state.h"
 
 namespace tavro::script {
