@@ -5,8 +5,8 @@
 // lua_pcall and its argument table pushed through the C API; and a tick
 // without events, which makes no Lua call at all.
 //
-// Expected: events/kit at most 3 times events/reference; a tick without
-// events at most 4 µs.
+// Expected: events/kit at most 3 times events/reference (about 1.9 measured);
+// a tick without events at most 4 µs (about 0.1 µs).
 #include <lua.hpp>
 
 #include <cstdint>
@@ -29,25 +29,23 @@ namespace tsc = tavro::script;
 
 const char* const kScript = R"(
 seen = 0
-local function read(t)
-  local n = 0
-  for _, v in pairs(t) do n = n + 1 end
-  seen = seen + n
-end
+local function count(...) seen = seen + select("#", ...) end
 function on_start() end
-function on_building_placed(t) read(t) end
-function on_house_changed(t) read(t) end
-function on_player_won(p) seen = seen + 1 end
-function on_game_over(p) seen = seen + 1 end
-function on_player_defeated(p, o) seen = seen + 1 end
-function on_city(t) read(t) end
-function on_disaster(t) read(t) end
-function on_volcano(t) read(t) end
-function on_drought(t) read(t) end
-function on_ship(t) read(t) end
-function on_military(t) read(t) end
-function on_diplomacy(t) read(t) end
-function on_second(s) seen = seen + 1 end
+function on_building_placed(t) count(t.building, t.island, t.x, t.y, t.player) end
+function on_house_changed(t) count(t.kind, t["class"], t.island, t.x, t.y) end
+function on_player_won(p) count(p) end
+function on_game_over(p) count(p) end
+function on_player_defeated(p, o) count(p, o) end
+function on_city(t) count(t.kind, t.island, t.city, t.player, t.good, t.level, t.minutes, t.inhabitants) end
+function on_disaster(t) count(t.kind, t.disaster, t.island, t.x, t.y, t.city, t.player, t.spread) end
+function on_volcano(t) count(t.kind, t.island, t.x, t.y) end
+function on_drought(t) count(t.kind, t.island) end
+function on_ship(t)
+  count(t.kind, t.ship, t.player, t.other, t.island, t.city, t.x, t.y, t.good, t.amount, t.money)
+end
+function on_military(t) count(t.kind, t.player, t.owner, t.island, t.x, t.y) end
+function on_diplomacy(t) count(t.kind, t.from, t.to, t.against) end
+function on_second(s) count(s) end
 )";
 
 constexpr int kScripts = 8;
