@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvkit/core/checksums.h"
+#include "halvkit/core/files.h"
 #include "sim/simulation.h"
 #include "tests/assets/package_fixture.h"
 #include "tests/sim/simulation_fixture.h"
@@ -55,11 +56,17 @@ TEST(GameScriptFiles, PackageScriptsAndScenarioScriptsAreRead) {
     tavro_test::put_text(marked.folder / "script.lua", "\xEF\xBB\xBFy = 2");
     fs::create_directories(folder.folder / "script.lua");
     fs::create_directories(none.folder);
-    const std::vector<assets::ModPackage> packages = {plain, marked, folder, none};
+    // A file too large to read, made sparse so that it takes no room.
+    const assets::ModPackage big = package("big");
+    tavro_test::put_text(big.folder / "script.lua", "");
+    fs::resize_file(big.folder / "script.lua", halvkit::core::kMaxFileSize + 1);
+    const std::vector<assets::ModPackage> packages = {plain, marked, folder, big, none};
     Lines problems;
     EXPECT_EQ(read_package_scripts(packages, problems),
               (std::vector<PackageScript>{{"plain", "x = 1", ""}, {"marked", "y = 2", ""}}));
-    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].starts_with("big/script.lua: ")) << problems[0];
+    problems.clear();
 
     assets::PackageScenario scenario;
     scenario.id = "plain:bay";
