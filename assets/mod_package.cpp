@@ -264,35 +264,4 @@ std::uint64_t package_hash(const fs::path& folder) {
     return hash;
 }
 
-std::vector<PackageScenario> load_package_scenarios(std::span<const ModPackage>, std::vector<std::string>&) {
-    return {};
-}
-
-std::vector<PackageCampaign> load_package_campaigns(std::span<const ModPackage>,
-                                                    std::span<const PackageScenario>,
-                                                    std::vector<std::string>&) {
-    return {};
-}
-
-std::optional<PackageScenario> find_scenario(std::span<const PackageScenario> scenarios,
-                                             std::string_view id) {
-    for (const PackageScenario& scenario : scenarios) {
-        if (scenario.id == id) return scenario;
-    }
-    return std::nullopt;
-}
-
-}  // namespace tavro::assets
-
-namespace tavro::assets {
-
-std::string PackageScenario::briefing(std::string_view language) const {
-    for (const std::string_view wanted : {language, std::string_view("en")}) {
-        for (const auto& [lang, text] : briefings) {
-            if (lang == wanted) return text;
-        }
-    }
-    return briefings.empty() ? std::string() : briefings.front().second;
-}
-
 }  // namespace tavro::assets

@@ -18,8 +18,14 @@ GameState::~GameState() {
 }
 
 void GameState::use_scripts(std::vector<script::PackageScript> list) {
+    // The old host's states go into the World first: the new one restores
+    // them, and a savegame written without a host keeps them.
+    if (scripts) world.scripts = scripts->save_states();
     simulation.script_host = nullptr;
-    scripts = std::make_unique<script::GameScripts>(std::move(list));
+    scripts.reset();
+    if (list.empty()) return;
+    scripts = std::make_unique<script::GameScripts>(std::move(list), world);
+    simulation.script_host = scripts.get();
 }
 
 }  // namespace tavro::app

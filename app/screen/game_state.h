@@ -29,7 +29,9 @@ struct GameState {
     // The Simulation lets go of the scripts before they go.
     ~GameState();
 
-    // Replaces the scripts with these.
+    // Replaces the scripts with these, after saving the running ones' states
+    // into the World; an empty list leaves the game without scripts. Throws
+    // std::bad_alloc when the scripts cannot be made, and the game then has none.
     void use_scripts(std::vector<script::PackageScript> list);
 };
 

@@ -40,6 +40,7 @@
 #include "assets/mod_package.h"
 #include "assets/package_figures.h"
 #include "assets/package_images.h"
+#include "assets/package_scenarios.h"
 #include "assets/sprite_sheet.h"
 #include "assets/text_table.h"
 #include "halvkit/core/result.h"

@@ -32,13 +32,20 @@ void sound_announcement(GameSound& sound, VideoController* video, const Announce
 void show_script_notes(EventPresenter& presenter, const std::vector<script::ScriptNote>& notes) {
     for (const script::ScriptNote& note : notes) {
         std::fprintf(stderr, "script %s: %s\n", note.package.c_str(), note.text.c_str());
-        if (!note.failure) continue;
+        if (!note.error) continue;
         const std::string text =
             note.package == "scenario"
                 ? ui::tr("error.scenario_script", {hc::utf8_to_cp1252(note.text)})
                 : ui::tr("error.script", {hc::utf8_to_cp1252(note.package + ": " + note.text)});
         presenter.notify(text, "error.script " + note.package, halvkit::platform::ticks_ms());
     }
+}
+
+// The banner of the player a message is about; none for nobody (255) or a
+// player the game does not have.
+std::optional<std::uint8_t> banner_of(const sim::World& world, std::uint8_t about) {
+    if (about >= world.players.size() || world.players[about].colour > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(world.players[about].colour);
 }
 
 }  // namespace
@@ -84,17 +91,15 @@ void MapViewer::apply_script_output() {
     for (const script::ScriptMessage& message : state->scripts->take_messages()) {
         if (message.player != 255 && message.player != local_player) continue;
         std::vector<std::string> values;
-        values.reserve(message.arguments.size());
-        for (const auto& argument : message.arguments) values.push_back(hc::utf8_to_cp1252(argument.second));
+        values.reserve(message.values.size());
+        for (const auto& value : message.values) values.push_back(hc::utf8_to_cp1252(value.second));
         MessageTable::Fields fields;
         for (std::size_t i = 0; i < values.size(); ++i)
-            fields.emplace_back(message.arguments[i].first, values[i]);
-        const std::optional<std::uint8_t> banner =
-            message.banner == 255 ? std::nullopt : std::optional<std::uint8_t>(message.banner);
-        if (announce(message.name, fields, std::nullopt, banner)) continue;
-        std::fprintf(stderr, "script: no message \"%s\" (messages.toml)\n", message.name.c_str());
-        presenter.notify(ui::tr("error.script_message", {hc::utf8_to_cp1252(message.name)}),
-                         "error.script_message " + message.name, halvkit::platform::ticks_ms());
+            fields.emplace_back(message.values[i].first, values[i]);
+        if (announce(message.id, fields, std::nullopt, banner_of(state->world, message.about))) continue;
+        std::fprintf(stderr, "script: no message \"%s\" (messages.toml)\n", message.id.c_str());
+        presenter.notify(ui::tr("error.script_message", {hc::utf8_to_cp1252(message.id)}),
+                         "error.script_message " + message.id, halvkit::platform::ticks_ms());
     }
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "assets/goods.h"
-#include "assets/mod_package.h"
+#include "assets/package_scenarios.h"
 #include "sim/world/faction.h"
 #include "sim/world/world.h"
 
@@ -159,10 +159,10 @@ namespace {
 void take_goods_goals(const World& world, const assets::ScenarioGoals& goals, std::string_view name,
                       std::vector<std::string>* warnings, Mission& m) {
     std::size_t filled = 0;
-    for (const auto& entry : goals.goods) {
-        const std::optional<std::uint8_t> ware = assets::ware_of(world.goods, entry.name);
+    for (const auto& [good, tons] : goals.goods) {
+        const std::optional<std::uint8_t> ware = assets::ware_of(world.goods, good);
         if (filled < m.goods.size() && ware && world.goods.is_trade(*ware)) {
-            const std::uint64_t amount = std::uint64_t{entry.tons} * kStoreUnitsPerTon;
+            const std::uint64_t amount = std::uint64_t{tons} * kStoreUnitsPerTon;
             m.goods[filled] = {*ware, static_cast<std::uint32_t>(std::min<std::uint64_t>(
                                           amount, std::numeric_limits<std::uint32_t>::max()))};
             m.goals |= kGoalGoods1 << filled;
@@ -171,24 +171,24 @@ void take_goods_goals(const World& world, const assets::ScenarioGoals& goals, st
         }
         if (warnings != nullptr) {
             warnings->push_back(
-                std::string(name) + ": the goal names " + entry.name +
+                std::string(name) + ": the goal names " + good +
                 (filled < m.goods.size() ? ", a good this game does not know" : ", a third good"));
         }
     }
 }
 
 bool sets_any_goal(const assets::ScenarioGoals& g) {
-    return g.inhabitants.set || g.cities.set || g.balance.set || g.trade_balance.set || g.defeated.set ||
-           g.palace.set || g.cathedral.set || !g.goods.empty() || g.city.set;
+    return g.inhabitants || g.cities || g.balance || g.trade_balance || g.defeated || g.castle ||
+           g.cathedral || !g.goods.empty() || g.city;
 }
 
 void seat_factions(const World& world, const assets::PackageScenario& scenario, std::vector<Player>& players,
                    std::vector<std::string>* warnings) {
-    for (const auto& entry : scenario.slots) {
-        const std::string prefix = scenario.id + ": slot " + std::to_string(unsigned{entry.slot} + 1);
-        const std::optional<std::uint8_t> faction = find_faction(world.factions, entry.faction);
-        if (entry.slot < players.size() && faction) {
-            Player& p = players[entry.slot];
+    for (const auto& [slot, faction_id] : scenario.slots) {
+        const std::string prefix = scenario.id + ": slot " + std::to_string(unsigned{slot} + 1);
+        const std::optional<std::uint8_t> faction = find_faction(world.factions, faction_id);
+        if (slot < players.size() && faction) {
+            Player& p = players[slot];
             if (behaviour_of(world.factions, *faction) == FactionBehaviour::settlers) {
                 p.faction = *faction;
                 if (p.kind == PlayerKind::nobody) p.kind = PlayerKind::computer;
@@ -200,8 +200,8 @@ void seat_factions(const World& world, const assets::PackageScenario& scenario, 
                                     " is a person's; only a faction of the settlers' behaviour takes it");
             }
         } else if (warnings != nullptr) {
-            warnings->push_back(entry.slot < players.size() ? prefix + " names no faction " + entry.faction
-                                                            : prefix + " is not a slot of the map");
+            warnings->push_back(slot < players.size() ? prefix + " names no faction " + faction_id
+                                                      : prefix + " is not a slot of the map");
         }
     }
 }
@@ -220,35 +220,33 @@ Mission mission_from_goals(const World& world, const assets::ScenarioGoals& goal
                            std::string_view name, std::vector<std::string>* warnings) {
     Mission m;
     m.text = std::move(text);
-    const auto as_i32 = [](std::uint32_t v) {
-        return static_cast<std::int32_t>(
-            std::min<std::uint32_t>(v, std::numeric_limits<std::int32_t>::max()));
-    };
-    if (goals.inhabitants.set) {
-        m.inhabitants = as_i32(goals.inhabitants.value);
+    if (goals.inhabitants) {
+        m.inhabitants = *goals.inhabitants;
         m.goals |= kGoalInhabitants;
     }
-    if (goals.cities.set) {
-        m.cities = as_i32(goals.cities.value);
+    if (goals.cities) {
+        m.cities = *goals.cities;
         m.goals |= kGoalCities;
     }
-    if (goals.balance.set) {
-        m.balance = goals.balance.value;
+    if (goals.balance) {
+        m.balance = *goals.balance;
         m.goals |= kGoalBalance;
     }
-    if (goals.trade_balance.set) {
-        m.trade_balance = goals.trade_balance.value;
+    if (goals.trade_balance) {
+        m.trade_balance = *goals.trade_balance;
         m.goals |= kGoalTradeBalance;
     }
-    if (goals.defeated.set) {
-        m.defeated = goals.defeated.value;
+    if (goals.defeated) {
+        m.defeated = *goals.defeated;
         m.goals |= kGoalDefeated;
     }
-    if (goals.palace.set && goals.palace.value) m.goals |= kGoalPalace;
-    if (goals.cathedral.set && goals.cathedral.value) m.goals |= kGoalCathedral;
+    if (goals.castle) m.goals |= kGoalPalace;
+    if (goals.cathedral) m.goals |= kGoalCathedral;
     take_goods_goals(world, goals, name, warnings, m);
-    if (goals.city.set) {
-        m.city_goals[0] = {goals.city.value.inhabitants, goals.city.value.class_, goals.city.value.count};
+    if (goals.city) {
+        // The reader keeps the count within 0 to 2^31 - 1.
+        m.city_goals[0] = {goals.city->inhabitants, goals.city->resident_class,
+                           static_cast<std::uint32_t>(std::max(goals.city->count, 0))};
         m.goals |= kGoalCity1;
     }
     return m;
@@ -257,9 +255,9 @@ Mission mission_from_goals(const World& world, const assets::ScenarioGoals& goal
 void apply_package_scenario(World& world, const assets::PackageScenario& scenario, std::string_view language,
                             std::vector<std::string>* warnings) {
     std::vector<Player> players = world.players;
-    if (scenario.gold.set) {
+    if (scenario.money) {
         for (Player& p : players) {
-            if (p.kind == PlayerKind::human) p.gold = scenario.gold.value;
+            if (p.kind == PlayerKind::human) p.gold = *scenario.money;
         }
     }
     seat_factions(world, scenario, players, warnings);

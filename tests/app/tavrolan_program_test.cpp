@@ -678,4 +678,16 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
     EXPECT_EQ(copies.size(), 1u);
 }
 
+// The sample package harbour's script runs with the game: it greets the
+// opening at the first tick and counts the seconds it has been open.
+TEST(TavrolanProgram, TheSamplePackagesScriptPrintsIntoTheLog) {
+    const Program program;
+    ASSERT_TRUE(halvwrite::write_sample_packages(program.temp.path / "Tavrolan" / "mods").ok());
+    const auto result = program.run({"--no-sound", "--no-music", "--size", "320x240", "--frames", "200"});
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    const std::size_t opens = result.error.find("script harbour: the harbour opens\n");
+    ASSERT_NE(opens, std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("script harbour: 2 seconds\n", opens), std::string::npos) << result.error;
+}
+
 }  // namespace

@@ -68,27 +68,6 @@ TEST(ModPackages, MissingPackagesKeepTheOrderOfTheFirstList) {
     EXPECT_TRUE(missing_packages({}, second).empty());
 }
 
-TEST(ModPackages, ScenariosAreFoundByTheirWholeId) {
-    std::vector<PackageScenario> scenarios(2);
-    scenarios[0].id = "pk:one";
-    scenarios[1].id = "pk:two";
-    for (PackageScenario& s : scenarios) s.package = "pk";
-    ASSERT_TRUE(find_scenario(scenarios, "pk:two").has_value());
-    EXPECT_EQ(find_scenario(scenarios, "pk:two")->id, "pk:two");
-    EXPECT_FALSE(find_scenario(scenarios, "PK:two").has_value());
-    EXPECT_FALSE(find_scenario(scenarios, "two").has_value());
-}
-
-TEST(ModPackages, TheBriefingInTheLanguageElseEnglishElseTheFirst) {
-    PackageScenario s;
-    EXPECT_EQ(s.briefing("de"), "");
-    s.briefings = {{"fr", "Bâtissez."}, {"en", "Build."}, {"de", "Baut."}};
-    EXPECT_EQ(s.briefing("de"), "Baut.");
-    EXPECT_EQ(s.briefing("it"), "Build.");
-    s.briefings.erase(s.briefings.begin() + 1);
-    EXPECT_EQ(s.briefing("it"), "Bâtissez.");
-}
-
 }  // namespace
 }  // namespace tavro::assets
 

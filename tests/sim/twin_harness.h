@@ -38,6 +38,7 @@ class TwinRun {
 public:
     using Action = std::function<void(Simulation&)>;
     using OrderSource = std::function<std::vector<Command>(const World&)>;
+    using HostMaker = std::function<std::unique_ptr<ScriptHost>(const World&)>;
 
     TwinRun(const World& start, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
             Rules rules)
@@ -65,6 +66,13 @@ public:
     // ticks (and after the last); the orders' results are compared after
     // every tick.
     void compare_every(std::uint64_t ticks) { every_ = ticks == 0 ? 1 : ticks; }
+    // Gives every game a script host that `maker` makes over its World (the
+    // reloaded game's from its saved states); the hosts' saved states are
+    // compared with the Worlds.
+    void script_hosts(HostMaker maker) {
+        make_host_ = std::move(maker);
+        for (std::size_t i = 0; i < games_.size(); ++i) attach_host(i);
+    }
     // Runs the ticks; after tick `reload_at` the third game joins.
     void run(std::uint64_t ticks, std::uint64_t reload_at) {
         for (std::uint64_t tick = 0; tick < ticks; ++tick) {
@@ -131,6 +139,13 @@ private:
         worlds_.push_back(std::make_unique<World>(std::move(read).value()));
         games_.push_back(std::make_unique<Simulation>(*worlds_.back(), buildings_, figures_, rules_));
         ASSERT_EQ(games_.back()->state_damaged, 0);
+        if (make_host_) attach_host(games_.size() - 1);
+    }
+
+    void attach_host(std::size_t game) {
+        hosts_.resize(games_.size());
+        hosts_[game] = make_host_(*worlds_[game]);
+        games_[game]->script_host = hosts_[game].get();
     }
 
     // The results of the tick, without their sequence numbers: a reloaded
@@ -158,6 +173,11 @@ private:
     }
 
     void compare(std::uint64_t tick) {
+        // A World holds its scripts' states only once they are saved; the
+        // hosts save theirs now, so the Worlds compare them too.
+        for (std::size_t i = 0; i < hosts_.size(); ++i) {
+            if (hosts_[i]) worlds_[i]->scripts = hosts_[i]->save_states();
+        }
         const Simulation& a = *games_.front();
         const std::uint64_t hash = a.state_hash();
         ASSERT_EQ(hash, a.state_hash_anew()) << "tick " << tick;
@@ -189,6 +209,9 @@ private:
     std::uint64_t every_ = 1;
     std::map<std::uint64_t, std::size_t> kinds_;  // the first game's sequence numbers by kind
     std::map<std::size_t, std::uint64_t> accepted_by_kind_;
+    HostMaker make_host_;
+    // After the games, so that the hosts go first.
+    std::vector<std::unique_ptr<ScriptHost>> hosts_;
 };
 
 }  // namespace tavro::sim::fixture

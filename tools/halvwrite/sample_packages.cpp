@@ -5,6 +5,7 @@
 
 #include "halvkit/core/png.h"
 #include "tools/halvwrite/png_file.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/wave_writer.h"
 #include "tools/halvwrite/zip_writer.h"
 
@@ -69,6 +70,11 @@ std::vector<PackageFileBytes> sample_harbour_files() {
         {"icons/anchor.png", anchor_png()},
         {"icons/pearl.png", solid_png(16, 16, {240, 235, 220, 255})},
         {"sounds/bell.wav", bell_wav()},
+        {"script.lua", text_file(kHarbourScript)},
+        {"scenarios.toml", text_file(kHarbourScenarios)},
+        {"bay.lua", text_file(kHarbourBayScript)},
+        {"maps/bay.szm", sample_scenario()},
+        {"campaigns.toml", text_file(kHarbourCampaigns)},
     };
 }
 

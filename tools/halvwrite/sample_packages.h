@@ -70,6 +70,43 @@ inline constexpr std::string_view kHarbourComputers =
     "\n"
     "[producer.bakery]\n"
     "wait = \"money\"\n";
+// Harbour's script: it greets the opening and, every other second, says how
+// many seconds it has been open, keeping the count in its saved state.
+inline constexpr std::string_view kHarbourScript =
+    "state = {seconds = 0}\n"
+    "\n"
+    "function on_start()\n"
+    "  print(\"the harbour opens\")\n"
+    "end\n"
+    "\n"
+    "function on_second()\n"
+    "  state.seconds = state.seconds + 1\n"
+    "  if state.seconds % 2 == 0 then\n"
+    "    print(state.seconds .. \" seconds\")\n"
+    "  end\n"
+    "end\n";
+// Harbour's scenario "bay" (a copy of the sample scenario, with a script of
+// its own) and the one-part campaign "voyage" that plays it.
+inline constexpr std::string_view kHarbourScenarios =
+    "[bay]\n"
+    "file = \"maps/bay.szm\"\n"
+    "script = \"bay.lua\"\n"
+    "name.en = \"The bay\"\n"
+    "name.de = \"Die Bucht\"\n"
+    "briefing.en = \"Settle the bay and grow to 500 inhabitants.\"\n"
+    "briefing.de = \"Besiedle die Bucht und wachse auf 500 Einwohner.\"\n"
+    "stars = 2\n"
+    "money = 5000\n"
+    "goal.inhabitants = 500\n"
+    "slot.1 = \"halvoria:settlers\"\n"
+    "slot.2 = \"smugglers\"\n";
+inline constexpr std::string_view kHarbourBayScript = "print(\"harbour:bay\")\n";
+inline constexpr std::string_view kHarbourCampaigns =
+    "[voyage]\n"
+    "part.1 = \"bay\"\n"
+    "carry.money = true\n"
+    "name.en = \"The voyage\"\n"
+    "name.de = \"Die Reise\"\n";
 
 // Banners' data files: a pennant of 8 sprites of 16 × 12, the red banner's
 // coat of arms and the blue banner's flag, and the tools sheet's sprite 12

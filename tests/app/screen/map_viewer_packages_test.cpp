@@ -46,8 +46,7 @@ TEST(GamePackages, AWorldWithoutAListUsesTheEnabledPackages) {
     EXPECT_EQ(p.viewer->presenter.notice(), "");
     EXPECT_EQ(ui::build_menu(), ui::original_build_menu());
     EXPECT_EQ(ui::package_icons().size(), ui::builtin_icons().size()) << "the built-in icons stay";
-    ASSERT_NE(p.viewer->state->scripts, nullptr);
-    EXPECT_TRUE(p.viewer->state->scripts->scripts().empty());
+    EXPECT_EQ(p.viewer->state->scripts, nullptr) << "no package brings a script";
 }
 
 TEST(GamePackages, AGamesListIsMatchedAndWhatIsMissingNoticedOnce) {
@@ -101,14 +100,45 @@ TEST(GamePackages, ScriptsOfAMissingScenarioAndOfTheWorldItself) {
     p.viewer->state->world.scenario_script = "print('hello')";
     EXPECT_EQ(p.use(false), "mods: pk:isle: the game's scenario is not installed; its script does not run\n");
     ASSERT_NE(p.viewer->state->scripts, nullptr);
-    EXPECT_EQ(p.viewer->state->scripts->scripts(),
-              (std::vector<script::PackageScript>{{"scenario", "print('hello')", "scenario"}}));
+    EXPECT_EQ(p.viewer->state->scripts->packages(), (std::vector<std::string>{"scenario"}));
+    EXPECT_EQ(p.viewer->state->scripts->take_notes(),
+              (std::vector<script::ScriptNote>{{"scenario", "hello", false}}));
 
     sim::World saved = small_world();
     saved.scenario_script = "print('hello')";
     p.viewer->state = p.viewer->make_state(std::move(saved), sim::Rules{}, true);
     EXPECT_EQ(p.use(false), "");
-    EXPECT_TRUE(p.viewer->state->scripts->scripts().empty()) << "not for a saved running state";
+    EXPECT_EQ(p.viewer->state->scripts, nullptr) << "not for a saved running state";
+}
+
+// A new host replaces the running one after its states went into the World,
+// so the script goes on where it was; an empty list leaves no host.
+TEST(GameScripts, UseScriptsSavesTheRunningStatesBeforeTheNewHost) {
+    auto viewer = bare_viewer();
+    GameState& state = *viewer->state;
+    const std::vector<script::PackageScript> scripts = {
+        {"pk",
+         "state = {n = 0}\nfunction on_start() print('start') end\n"
+         "function on_second() state.n = state.n + 1 print(state.n) end",
+         ""}};
+    state.use_scripts(scripts);
+    ASSERT_NE(state.scripts, nullptr);
+    EXPECT_EQ(state.simulation.script_host, state.scripts.get());
+    state.world.time_ms = 1000;
+    state.scripts->after_tick(state.simulation, {});
+    EXPECT_EQ(state.scripts->take_notes(),
+              (std::vector<script::ScriptNote>{{"pk", "start", false}, {"pk", "1", false}}));
+
+    state.use_scripts(scripts);
+    ASSERT_EQ(state.world.scripts.size(), 1u);
+    EXPECT_EQ(state.world.scripts[0].package, "pk");
+    state.scripts->after_tick(state.simulation, {});
+    EXPECT_EQ(state.scripts->take_notes(), (std::vector<script::ScriptNote>{{"pk", "2", false}}))
+        << "restored: no second start, and the count goes on";
+
+    state.use_scripts({});
+    EXPECT_EQ(state.scripts, nullptr);
+    EXPECT_EQ(state.simulation.script_host, nullptr);
 }
 
 TEST(GamePackages, ScenariosAndCampaignsOfTheEnabledPackages) {
@@ -121,7 +151,7 @@ TEST(GamePackages, ScenariosAndCampaignsOfTheEnabledPackages) {
     testing::internal::CaptureStderr();
     p.viewer->load_package_scenarios();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(p.viewer->package_scenarios.empty()) << "packages cannot be read yet";
+    EXPECT_TRUE(p.viewer->package_scenarios.empty()) << "the package offers none";
     EXPECT_TRUE(p.viewer->package_campaigns.empty());
 }
 

@@ -35,7 +35,7 @@ using tavro_test::viewer::SampleCopy;
 std::unique_ptr<MapViewer> listening_viewer(ts::World world = tavro_test::viewer::small_world(),
                                             const fs::path& root = {}, MapViewer::Seams seams = {}) {
     auto viewer = bare_viewer(std::move(world), root, {}, std::move(seams));
-    viewer->state->use_scripts({});
+    viewer->state->use_scripts({{"quiet", "", ""}});
     viewer->sound = std::make_unique<GameSound>(viewer->directory, true, true);
     viewer->video = std::make_unique<VideoController>(nullptr, viewer->sound.get());
     return viewer;

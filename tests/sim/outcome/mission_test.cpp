@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/mod_package.h"
+#include "assets/package_scenarios.h"
 #include "tests/sim/outcome/outcome_fixture.h"
 
 namespace tavro::sim {
@@ -141,19 +141,19 @@ TEST(MissionRecord, ExportClampsWhatTheRecordCannotHold) {
 TEST(PackageGoals, SetGoalsBecomeBitsAndGoodsFillTwoGoals) {
     fixture::OutcomeGame g;
     assets::ScenarioGoals goals;
-    goals.inhabitants = {1200, true};
-    goals.cities = {3, true};
-    goals.balance = {-5, true};
-    goals.trade_balance = {40, true};
-    goals.defeated = {2, true};
-    goals.palace = {true, true};
-    goals.cathedral = {false, true};
+    goals.inhabitants = 1200;
+    goals.cities = 3;
+    goals.balance = -5;
+    goals.trade_balance = 40;
+    goals.defeated = 2;
+    goals.castle = true;
+    goals.cathedral = false;
     goals.goods = {{"halvoria:spice", 1},
                    {"halvoria:iron", 5},
                    {"halvoria:25", 2},
                    {"halvoria:cloth", 3},
                    {"halvoria:tools", 4}};
-    goals.city = {{300, 2, 40}, true};
+    goals.city = assets::ScenarioGoals::CityGoal{300, 2, 40};
     Warnings warnings;
     const Mission m = mission_from_goals(g.world, goals, "Grow.", "pack:isle", &warnings);
     EXPECT_EQ(m.goals, (1u << 0) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 9) | (1u << 12) | (1u << 13) |
@@ -174,8 +174,8 @@ TEST(PackageGoals, SetGoalsBecomeBitsAndGoodsFillTwoGoals) {
 assets::PackageScenario scenario_with_goal() {
     assets::PackageScenario s;
     s.id = "pack:isle";
-    s.gold = {25000, true};
-    s.goals.cities = {2, true};
+    s.money = 25000;
+    s.goals.cities = 2;
     s.briefings = {{"de", "Baut."}, {"en", "Build."}};
     return s;
 }

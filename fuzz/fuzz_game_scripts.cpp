@@ -1,0 +1,51 @@
+// Any text as a package's "script.lua", run in a host over the sample game
+// for 40 ticks of its Simulation, with small limits: nothing crashes, every
+// note names the script, at most 256 notes wait, the script stops after its
+// 10th error, its state saves and restores into a second host, and the game
+// goes on with a state hash the Simulation keeps equal to one made afresh.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fuzz/sample_game_world.h"
+#include "script/game_scripts.h"
+#include "sim/simulation.h"
+#include "tools/halvwrite/sample_install.h"
+
+namespace ts = tavro::sim;
+namespace tsc = tavro::script;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
+    constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
+    ts::World world = *sample.world;
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        tsc::GameScripts host({{"fuzz", text, ""}}, world, kLimits);
+        game.script_host = &host;
+        for (int tick = 0; tick < 40; ++tick) game.tick();
+        game.script_host = nullptr;
+        std::size_t errors = 0;
+        const std::vector<tsc::ScriptNote> notes = host.take_notes();
+        if (notes.size() > tsc::GameScripts::kMostPending) std::abort();
+        for (const tsc::ScriptNote& note : notes) {
+            if (note.package != "fuzz") std::abort();
+            errors += note.error ? 1 : 0;
+        }
+        // Ten errors and the stop note at most, and a save that failed.
+        if (errors > 12) std::abort();
+        world.scripts = host.save_states();
+        if (world.scripts.size() != 1 || world.scripts[0].package != "fuzz") std::abort();
+        tsc::GameScripts restored({{"fuzz", text, ""}}, world, kLimits);
+        (void)restored.save_states();
+    } catch (const std::bad_alloc&) {
+        // A sandbox that cannot be made is the caller's report.
+    }
+    if (game.state_hash() != game.state_hash_anew()) std::abort();
+    return 0;
+}
