@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/package_icon.h"
+#include "tools/halvwrite/sample_packages.h"
 
 namespace ta = tavro::assets;
 
@@ -331,4 +332,15 @@ TEST(GoodsFile, TheLimitWarnsBehindTheTablePrefixAndKeepsTheGoodsAdded) {
     ASSERT_EQ(read.goods.own_goods.size(), 197u);
     EXPECT_EQ(read.goods.own_goods.back().id, "pk:g196");
     EXPECT_EQ(read.goods.wares.size(), 23u + 197u);
+}
+
+TEST(GoodsFile, TheSampleHarboursPearlsAreAGood) {
+    ta::Goods goods;
+    Lines warnings;
+    ta::apply_goods_file(goods, "harbour", halvwrite::kHarbourGoods, warnings, sample_icons());
+    EXPECT_EQ(warnings, Lines{});
+    ASSERT_EQ(goods.own_goods.size(), 1u);
+    EXPECT_EQ(
+        goods.own_goods[0],
+        (ta::OwnGood{59, "harbour:pearls", 120, 21, "harbour:pearl", {{"en", "Pearls"}, {"de", "Perlen"}}}));
 }

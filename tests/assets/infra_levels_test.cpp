@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "assets/goods.h"
 #include "assets/resident_classes.h"
 #include "tests/assets/class_fixture.h"
+#include "tools/halvwrite/sample_packages.h"
 
 namespace {
 
@@ -196,6 +198,21 @@ TEST(LevelsFile, AnEmptyListGetsLevelZeroFirst) {
     EXPECT_FALSE(unparsed.changed);
     EXPECT_TRUE(unparsed.levels.empty());
     EXPECT_EQ(unparsed.warnings, Lines{"pk/levels.toml line 1: a table header must end with ']'"});
+}
+
+// The sample harbour's docks want its sailors, a class of the same package.
+TEST(LevelsFile, TheSampleHarbourGivesTheMarketAMessageAndAddsDocks) {
+    ta::Goods goods;
+    ASSERT_TRUE(goods.add({0, "harbour:pearls", 120, 21, "", {{"en", "Pearls"}}}).ok());
+    std::vector<ta::ResidentClass> classes = tavro_test::installed_classes();
+    Lines warnings;
+    ta::apply_classes_file(classes, "harbour", halvwrite::kHarbourClasses, warnings, goods, {});
+    std::vector<ta::InfraLevel> levels = tavro_test::installed_levels();
+    EXPECT_TRUE(ta::apply_levels_file(levels, "harbour", halvwrite::kHarbourLevels, warnings, classes));
+    EXPECT_EQ(warnings, Lines{});
+    ASSERT_EQ(levels.size(), 34u);
+    EXPECT_EQ(levels[1].message, "harbour:market_open");
+    EXPECT_EQ(levels[33], (ta::InfraLevel{5, 50, "harbour:docks", std::nullopt}));
 }
 
 }  // namespace

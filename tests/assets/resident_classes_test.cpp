@@ -9,6 +9,7 @@
 
 #include "assets/goods.h"
 #include "tests/assets/class_fixture.h"
+#include "tools/halvwrite/sample_packages.h"
 
 namespace {
 
@@ -305,6 +306,23 @@ TEST(ClassesFile, AWordOfTheGameWinsOverAServiceName) {
     const ClassesRead read = read_classes("[\"halvoria:0\"]\npublic = \"market | pk:shrine\"\n");
     EXPECT_EQ(read.warnings, Lines{});
     EXPECT_EQ(read.classes[0].public_buildings, Masks{(1u << 15) | (1u << 13)});
+}
+
+TEST(ClassesFile, TheSampleHarbourRenamesTheSettlersAndAddsSailors) {
+    std::vector<ta::ResidentClass> classes = tavro_test::installed_classes();
+    Lines warnings;
+    EXPECT_TRUE(
+        ta::apply_classes_file(classes, "harbour", halvwrite::kHarbourClasses, warnings, pearl_goods(), {}));
+    EXPECT_EQ(warnings, Lines{});
+    ASSERT_EQ(classes.size(), 6u);
+    EXPECT_EQ(ta::class_name(classes[1], "de"), "Colonists");
+    ta::ResidentClass sailors = classes[1];
+    sailors.name = "harbour:sailors";
+    sailors.number = 5;
+    sailors.names = {{"en", "Sailors"}};
+    sailors.public_buildings = Masks{1u << 15, (1u << 2) | (1u << 4)};
+    sailors.needs.push_back({59, 6});
+    EXPECT_EQ(classes[5], sailors);
 }
 
 }  // namespace

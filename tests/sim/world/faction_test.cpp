@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/halvwrite/sample_packages.h"
+
 namespace tavro::sim {
 namespace {
 
@@ -361,6 +363,20 @@ TEST(FactionsFile, AddsRenamesAndRetunesFactions) {
         EXPECT_EQ(again, want);
         EXPECT_EQ(unrecorded, expected);
     }
+}
+
+TEST(FactionsFile, TheSampleHarboursSmugglersReplaceThePirates) {
+    std::vector<Faction> factions = base_factions();
+    Lines warnings;
+    Replacements replacements;
+    apply_faction_file(factions, "harbour", halvwrite::kHarbourFactions, warnings, &replacements);
+    EXPECT_EQ(warnings, Lines{});
+    Faction smugglers = added(2, "harbour:smugglers");
+    smugglers.names = {{"en", "Smugglers"}};
+    smugglers.nest_scaling.min = 2;
+    ASSERT_EQ(factions.size(), 6u);
+    EXPECT_EQ(factions[5], smugglers);
+    EXPECT_EQ(replacements, (Replacements{{"halvoria:pirates", "harbour:smugglers"}}));
 }
 
 }  // namespace
