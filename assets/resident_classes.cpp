@@ -254,9 +254,11 @@ bool add_class(std::vector<ResidentClass>& classes, const hc::DataTable& table, 
     } else if (!classes.empty()) {
         added = classes.back();
     }
+    // The copy keeps its model's number, which a savegame keeps as the
+    // installed class whose built-in needs apply; its place in the list is
+    // what numbers it in the game.
     added.name = std::move(id);
     added.names.clear();
-    added.number = static_cast<std::uint8_t>(classes.size());
     apply(added, change);
     classes.push_back(std::move(added));
     return true;

@@ -29,7 +29,8 @@ ta::Goods sample_goods() {
 
 const std::vector<std::string> kServices = {"harbour:crane", "harbour:bell_tower", "market"};
 
-// At most 8 classes, each numbered by its place, with its public buildings
+// At most 8 classes, each keeping the number of an installed class, with its
+// public buildings
 // a list of at most 8 sets of known bits and needs of other goods than
 // food, once each.
 void check(const std::vector<ta::ResidentClass>& classes) {
@@ -37,7 +38,7 @@ void check(const std::vector<ta::ResidentClass>& classes) {
     std::set<std::string> ids;
     for (std::size_t k = 0; k < classes.size(); ++k) {
         const ta::ResidentClass& c = classes[k];
-        if (c.number != k || (k >= 5) != !c.name.empty()) std::abort();
+        if (c.number > 4 || c.number != c.service_class || (k >= 5) != !c.name.empty()) std::abort();
         if (!c.name.empty() && !ids.insert(c.name).second) std::abort();
         if (c.max_per_house < 1 || c.max_per_house > 255 || c.hiscore_weight > 10000) std::abort();
         if (c.public_buildings) {

@@ -23,7 +23,6 @@ std::vector<ta::ResidentClass> known_classes() {
     std::vector<ta::ResidentClass> classes = tavro_test::installed_classes();
     classes.push_back(classes[4]);
     classes.back().name = "later:sailors";
-    classes.back().number = 5;
     return classes;
 }
 

@@ -164,12 +164,11 @@ TEST(ClassesFile, ANewClassCopiesItsModelOrTheLastClass) {
     ta::ResidentClass sailors = classes[4];
     sailors.name = "pk:sailors";
     sailors.names = {{"en", "Sailors"}};
-    sailors.number = 5;
     sailors.tax = 16;
     EXPECT_EQ(read.classes[5], sailors);
     EXPECT_EQ(read.classes[6].tax, 16u) << "the second new class copies the first";
     EXPECT_EQ(read.classes[6].service_class, 4);
-    EXPECT_EQ(read.classes[6].number, 6);
+    EXPECT_EQ(read.classes[6].number, 4) << "saved as the class whose built-in needs apply";
     EXPECT_EQ(read.classes[6].names, (Names{{"en", "Mates"}}));
     const ta::ResidentClass& cooks = read.classes[7];
     EXPECT_EQ(cooks.service_class, 1);
@@ -318,7 +317,6 @@ TEST(ClassesFile, TheSampleHarbourRenamesTheSettlersAndAddsSailors) {
     EXPECT_EQ(ta::class_name(classes[1], "de"), "Colonists");
     ta::ResidentClass sailors = classes[1];
     sailors.name = "harbour:sailors";
-    sailors.number = 5;
     sailors.names = {{"en", "Sailors"}};
     sailors.public_buildings = Masks{1u << 15, (1u << 2) | (1u << 4)};
     sailors.needs.push_back({59, 6});
