@@ -230,13 +230,13 @@ void apply(ResidentClass& resident_class, const Change& change) {
     for (const auto& [ware, value] : change.needs) {
         apply_need(resident_class.needs, ware, converted(value, 8192, 600000));
     }
-    for (const auto& [language, text] : change.names) {
+    for (const auto& name : change.names) {
         const auto found = std::find_if(resident_class.names.begin(), resident_class.names.end(),
-                                        [&](const auto& pair) { return pair.first == language; });
+                                        [&](const auto& pair) { return pair.first == name.first; });
         if (found != resident_class.names.end()) {
-            found->second = text;
+            found->second = name.second;
         } else {
-            resident_class.names.emplace_back(language, text);
+            resident_class.names.push_back(name);
         }
     }
 }
