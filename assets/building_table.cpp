@@ -486,10 +486,6 @@ std::vector<std::string_view> fix_buildings(BuildingTable& table) {
 
 }  // namespace fixes
 
-std::string class_name(const ResidentClass& resident_class, std::string_view language) {
-    return name_in(resident_class.names, language, resident_class.name);
-}
-
 }  // namespace tavro::assets
 
 namespace tavro::assets {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "assets/cod.h"
+#include "assets/infra_levels.h"
+#include "assets/resident_classes.h"
 #include "halvkit/core/result.h"
 
 namespace tavro::assets {
@@ -95,43 +97,6 @@ struct BuildingType {
     // A store that does not add to its city's count of stores; no field of
     // haeuser.cod sets it, a content package may.
     bool uncounted_flag = false;
-};
-
-// A class of residents.
-struct ResidentClass {
-    struct Need {
-        std::uint8_t ware = 0;
-        std::uint32_t amount = 0;  // per consumption, as food_consumption
-        friend bool operator==(const Need&, const Need&) = default;
-    };
-    std::uint32_t share = 0;  // per 128
-    std::uint32_t max_per_house = 0;
-    std::uint32_t tax = 0;  // Steuer × 16 / 3
-    std::uint32_t hiscore_weight = 0;
-    std::vector<Need> needs;
-    std::uint8_t number = 0;
-    // The class whose public-building needs apply: the class itself for the
-    // classes of haeuser.cod.
-    std::uint8_t service_class = 0;
-    // Filled by content packages; empty for the classes of haeuser.cod.
-    std::string name;
-    std::optional<std::vector<std::uint64_t>> public_buildings;
-    std::vector<std::pair<std::string, std::string>> names;  // (language, text)
-    friend bool operator==(const ResidentClass&, const ResidentClass&) = default;
-};
-
-// The class's name in the language (else English, else the first, else its
-// own name); empty when it has none.
-std::string class_name(const ResidentClass& resident_class, std::string_view language);
-
-// An unlock level: the class and the residents it needs.
-struct InfraLevel {
-    std::uint8_t resident_class = 0;
-    std::uint32_t min_residents = 0;
-    // Filled by content packages; empty and absent for the levels of haeuser.cod.
-    std::string name;
-    std::optional<std::string> message;
-    friend bool operator==(const InfraLevel&, const InfraLevel&) = default;
 };
 
 namespace infra {

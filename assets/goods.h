@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "halvkit/core/result.h"
 
 namespace tavro::assets {
+
+struct PackageIcon;
 
 // A ware as Halvoria's records store it (building id minus 20000, 0 for none)
 // as a building id, widened before adding.
@@ -39,6 +42,7 @@ inline constexpr std::array<std::uint8_t, 256> kWareGroups = [] {
 // this much a ton.
 inline constexpr std::uint8_t kFirstOwnWare = 59;
 inline constexpr std::uint16_t kMostPrice = 10000;
+inline constexpr std::uint8_t kLastOwnWare = 255;
 
 // The text of the names for the language, else the English one, else the
 // first, else the fallback.
@@ -109,6 +113,11 @@ struct Goods {
     // list stays ascending; a number already there is the caller's concern.
     void list(std::uint8_t ware);
 
+    // Adds a package good under the lowest ware number from 59 that no
+    // package good has, and gives that number; refused, changing nothing,
+    // when its id is taken or all 197 numbers are.
+    halvkit::core::Result<std::uint8_t> add(OwnGood good);
+
     // Takes back a package good of a saved game with the number it had:
     // refused, changing nothing, when its number is below 59 or another
     // package good's, its id is empty or another's, its price not 1 to
@@ -141,5 +150,12 @@ private:
 // The ware a written good names: "halvoria:" and a ware name or the decimal
 // number of one of the game's trade wares, or the full id of a package good.
 std::optional<std::uint8_t> ware_of(const Goods& goods, std::string_view text);
+
+// Reads a package's "goods.toml": each table declares a good with a price,
+// the icon of one of the game's wares, names and perhaps a picture of
+// `icons`, added under the next free ware number. Never fails; each fault is
+// a warning, and a good with a refused value is passed over whole.
+void apply_goods_file(Goods& goods, std::string_view package, std::string_view text,
+                      std::vector<std::string>& warnings, std::span<const PackageIcon> icons);
 
 }  // namespace tavro::assets

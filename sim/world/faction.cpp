@@ -16,6 +16,12 @@ std::vector<Faction> base_factions() {
     return factions;
 }
 
+std::string_view behaviour_name(FactionBehaviour behaviour) {
+    static constexpr std::string_view kNames[] = {"settlers", "free trader", "pirates", "natives", "neutral"};
+    const auto index = static_cast<std::size_t>(behaviour);
+    return index < std::size(kNames) ? kNames[index] : std::string_view("?");
+}
+
 std::optional<std::uint8_t> find_faction(const std::vector<Faction>& factions, std::string_view id) {
     // Indexes are bytes: a faction beyond 255 cannot be referred to.
     for (std::size_t i = 0; i < factions.size() && i < 256; ++i) {

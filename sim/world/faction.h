@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,15 +47,30 @@ struct FactionReplacement {
     friend bool operator==(const FactionReplacement&, const FactionReplacement&) = default;
 };
 
+// A faction list holds at most this many, so that an index is a byte.
+inline constexpr std::size_t kMostFactions = 255;
+
 // "halvoria:settlers", "halvoria:trader", "halvoria:pirates", "halvoria:natives",
 // "halvoria:neutral" with the behaviours 0 to 4; Halvoria's seats use these
 // indexes directly.
 std::vector<Faction> base_factions();
+
+// The word a behaviour is shown by: "settlers", "free trader", "pirates",
+// "natives", "neutral"; "?" for a value beyond them.
+std::string_view behaviour_name(FactionBehaviour behaviour);
 
 // Index of the first faction with this id.
 std::optional<std::uint8_t> find_faction(const std::vector<Faction>& factions, std::string_view id);
 
 // The behaviour of faction `index`, an index out of range counting as 0.
 FactionBehaviour behaviour_of(const std::vector<Faction>& factions, std::uint64_t index);
+
+// Reads a package's "factions.toml": a table adds a faction under the
+// package's name or changes one already in the list, whoever made it. A
+// package's own faction may declare the faction of its behaviour that it
+// replaces, recorded in `replacements` when there is a list. Never fails;
+// each bad table or entry is a warning, and what came before it stays.
+void apply_faction_file(std::vector<Faction>& factions, std::string_view package, std::string_view text,
+                        std::vector<std::string>& warnings, std::vector<FactionReplacement>* replacements);
 
 }  // namespace tavro::sim

@@ -200,6 +200,80 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
                                 "[\"tavrolan:grey\"]\nimage = false\n")},
         };
     }
+    if (target == "fuzz_goods_file") {
+        std::string limit;
+        for (int i = 0; i < 198; ++i) {
+            limit += "[g" + std::to_string(i) + "]\nprice = 3\nicon = \"halvoria:wool\"\nname.en = \"x\"\n";
+        }
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourGoods)},
+            {"cases",
+             seed_text("price = 3\n[free]\nprice = 0\nicon = \"halvoria:iron\"\nname.en = \"x\"\n"
+                       "[dear]\nprice = 10001\nicon = \"halvoria:010\"\nname.de = \"y\"\n"
+                       "[text]\nprice = \"5\"\nicon = \"halvoria:0x0a\"\nname.en = \"\"\n"
+                       "[flag]\nprice = true\nicon = \"halvoria:1\"\npicture = \"harbour:rope\"\n"
+                       "[most]\nprice = 10000\nicon = \"halvoria:30\"\ncolour = \"red\"\n"
+                       "[german]\nprice = 5\nicon = \"halvoria:24\"\nname.de = \"Ziegel\"\n"
+                       "[copy]\nprice = 5\nicon = \"pack:german\"\nname.en = \"x\"\n"
+                       "[nameless]\nprice = 5\nicon = \"halvoria:wool\"\npicture = \"harbour:pearl\"\n"
+                       "[Iron]\n[\"pack:german\"]\n")},
+            {"limit", seed_text(limit)},
+        };
+    }
+    if (target == "fuzz_classes_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourClasses)},
+            {"cases",
+             seed_text("[\"halvoria:4\"]\ntax = 18\nshare = 100\nneed.\"halvoria:cloth\" = 73\n"
+                       "[\"halvoria:004\"]\nneed.\"halvoria:tools\" = 74\nlike = \"halvoria:0\"\n"
+                       "[\"halvoria:aristocrats\"]\nneed.\"halvoria:food\" = 5\n[\"halvoria:5\"]\n"
+                       "[\"halvoria:0x4\"]\n[\"halvoria:4x\"]\n[\"halvoria:settlers\"]\n"
+                       "[a]\nname.en = \"A\"\npublic = \"market, chapel | church\"\n"
+                       "[b]\nname.en = \"B\"\npublic = \" \"\nneed.\"harbour:pearls\" = 100000\n"
+                       "[c]\nname.en = \"C\"\nlike = \"pack:a\"\npublic = \"market | harbour:crane, "
+                       "harbour:bell_tower\"\n"
+                       "[d]\nname.en = \"D\"\n[e]\npublic = \"market,\"\n[f]\npublic = \"chapel ||church\"\n"
+                       "[g]\npublic = \"a,b,c,d,e,f,g,h,i\"\nname.en = \"\"\n[h]\ntax = 3\n"
+                       "[\"pack:a\"]\nmax_per_house = 0\nhiscore = 10001\ncolour = 1\n")},
+        };
+    }
+    if (target == "fuzz_levels_file") {
+        std::string limit;
+        for (int i = 0; i < 224; ++i) {
+            limit += "[l" + std::to_string(i) + "]\nclass = \"halvoria:0\"\nmin_inhabitants = 1\n";
+        }
+        limit += "[\"halvoria:32\"]\nmin_inhabitants = 7\n";
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourLevels)},
+            {"cases", seed_text("[\"halvoria:market\"]\n[\"halvoria:1\"]\nmin_inhabitants = -1\n"
+                                "[\"halvoria:001\"]\nmin_inhabitants = 10000000\nmessage = \"\"\n"
+                                "[\"halvoria:0\"]\n[\"halvoria:33\"]\n[\"halvoria:0x1\"]\n"
+                                "[docks]\nclass = \"harbour:sailors\"\nmin_inhabitants = 0\n"
+                                "[yard]\nclass = \"halvoria:1\"\n[pier]\nmin_inhabitants = 10000001\n"
+                                "[quay]\nclass = \"halvoria:2\"\nmin_inhabitants = 3\nmessage = \"open\"\n"
+                                "[\"pack:docks\"]\nmessage = \"pk:" +
+                                std::string(128, 'm') + "\"\ncolour = 1\n")},
+            {"limit", seed_text(limit)},
+        };
+    }
+    if (target == "fuzz_factions_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourFactions)},
+            {"cases",
+             seed_text("behaviour = \"pirates\"\n[mine]\nbehaviour = \"pirates\"\nnests.per = 0\n"
+                       "[\"pack:mine\"]\nbehaviour = \"natives\"\nname.en = \"A\"\n[\"other:mine\"]\n"
+                       "[fair]\nbehaviour = \"free trader\"\n[trade]\nbehaviour = \"trader\"\n"
+                       "scripted = true\nships.max = 65536\n")},
+            {"names_and_replacements",
+             seed_text(
+                 "[\"halvoria:natives\"]\nname.pt-BR = \"x\"\nname.EN = \"y\"\nname.e1 = \"z\"\n"
+                 "\"name.\" = \"w\"\nname.abcdefghijklmnopq = \"v\"\nreplaces = \"halvoria:neutral\"\n"
+                 "[mine]\nbehaviour = \"pirates\"\nreplaces = \"pirates\"\nnests.per = -1\n"
+                 "[smug]\nbehaviour = \"pirates\"\nreplaces = \"harbour:smugglers\"\nnests.min = \"2\"\n"
+                 "[self]\nbehaviour = \"pirates\"\nreplaces = \"self\"\n"
+                 "[other]\nbehaviour = \"settlers\"\nreplaces = \"halvoria:pirates\"\nscripted = true\n")},
+        };
+    }
     return {
         {"banners", seed_text(halvwrite::kBannersInterface)},
         {"cases", seed_text("icon = \"harbour:anchor\"\n[\"bauhaus:70000\"]\nicon = \"harbour:pearl\"\n"
@@ -214,7 +288,8 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
 
 TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
     for (const char* target : {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file",
-                               "fuzz_flags_file", "fuzz_interface_file"}) {
+                               "fuzz_flags_file", "fuzz_interface_file", "fuzz_goods_file",
+                               "fuzz_classes_file", "fuzz_levels_file", "fuzz_factions_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {

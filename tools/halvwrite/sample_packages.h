@@ -107,6 +107,38 @@ inline constexpr std::string_view kHarbourCampaigns =
     "carry.money = true\n"
     "name.en = \"The voyage\"\n"
     "name.de = \"Die Reise\"\n";
+// Harbour's rules: pearls, the settlers renamed and sailors who want pearls,
+// the market's level with a message of its own and a level of docks for the
+// sailors, and smugglers in place of the pirates.
+inline constexpr std::string_view kHarbourGoods =
+    "[pearls]\n"
+    "price = 120\n"
+    "icon = \"halvoria:jewellery\"\n"
+    "picture = \"harbour:pearl\"\n"
+    "name.en = \"Pearls\"\n"
+    "name.de = \"Perlen\"\n";
+inline constexpr std::string_view kHarbourClasses =
+    "[\"halvoria:settlers\"]\n"
+    "name.en = \"Colonists\"\n"
+    "\n"
+    "[sailors]\n"
+    "like = \"halvoria:settlers\"\n"
+    "need.\"harbour:pearls\" = 500\n"
+    "public = \"market, chapel | tavern\"\n"
+    "name.en = \"Sailors\"\n";
+inline constexpr std::string_view kHarbourLevels =
+    "[\"halvoria:market\"]\n"
+    "message = \"harbour:market_open\"\n"
+    "\n"
+    "[docks]\n"
+    "class = \"harbour:sailors\"\n"
+    "min_inhabitants = 50\n";
+inline constexpr std::string_view kHarbourFactions =
+    "[smugglers]\n"
+    "behaviour = \"pirates\"\n"
+    "name.en = \"Smugglers\"\n"
+    "nests.min = 2\n"
+    "replaces = \"halvoria:pirates\"\n";
 
 // Banners' data files: a pennant of 8 sprites of 16 × 12, the red banner's
 // coat of arms and the blue banner's flag, and the tools sheet's sprite 12

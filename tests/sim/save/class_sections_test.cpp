@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "assets/goods.h"
+#include "assets/resident_classes.h"
 #include "tests/sim/save/save_fixture.h"
 #include "tests/sim/world_fixture.h"
 
@@ -52,6 +54,24 @@ TEST(ClassSection, ClassesComeBackInTheirOrder) {
     assets::ResidentClass odd = plain_class(3);
     odd.service_class = 0;
     EXPECT_EQ(classes_read(with_classes({odd})).value[0].service_class, 3);
+}
+
+// A class a package adds keeps the number of its model, so that a saved
+// game of it loads again with the same built-in needs.
+TEST(ClassSection, ClassesOfAPackageFileComeBack) {
+    std::vector<assets::ResidentClass> classes = {plain_class(0), plain_class(1)};
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(assets::apply_classes_file(
+        classes, "pk",
+        "[sailors]\nname.en = \"Sailors\"\n[cooks]\nlike = \"halvoria:0\"\nname.en = \"Cooks\"\n", warnings,
+        assets::Goods(), {}));
+    ASSERT_EQ(warnings, std::vector<std::string>{});
+    ASSERT_EQ(classes.size(), 4u);
+    const auto read = classes_read(with_classes(classes));
+    ASSERT_TRUE(read.whole);
+    EXPECT_EQ(read.value, classes);
+    EXPECT_EQ(read.value[2].service_class, 1);
+    EXPECT_EQ(read.value[3].service_class, 0);
 }
 
 TEST(ClassSection, DamagedClasses) {
