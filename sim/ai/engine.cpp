@@ -457,7 +457,15 @@ void Engine::target_scan(AiPlayer&) {}
 
 void Engine::buy_pirate_peace(AiPlayer&) {}
 
-void Engine::recruit(AiPlayer&) {}
+bool Engine::market_tower(AiPlayer&, City&, std::int32_t, std::int32_t) {
+    return false;
+}
+
+Ship* Engine::best_armed_ship(AiPlayer&, const Target&) {
+    return nullptr;
+}
+
+void Engine::ship_send(AiPlayer&, Ship&, const Target&, std::uint8_t, std::uint32_t) {}
 
 void Engine::mission_end(AiPlayer&, Ship&, ShipNote&) {}
 

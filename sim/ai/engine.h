@@ -812,6 +812,19 @@ public:
     void target_scan(AiPlayer& p);
     void buy_pirate_peace(AiPlayer& p);
     void recruit(AiPlayer& p);
+    // Queues one unit of the family (its first figure) in the castle; true
+    // when the order was accepted.
+    bool queue_unit(AiPlayer& p, const CastleEntry& castle, std::uint32_t family);
+    // The next guard post of the city, a market or the shipyard in turn.
+    bool guard_post(AiPlayer& p, City& city, CityPlan& plan, std::int32_t& x, std::int32_t& y, bool& is_yard);
+    // Sends the spare soldiers near the city to the post.
+    void guard(AiPlayer& p, City& city, std::int32_t x, std::int32_t y, std::uint32_t posts, bool keep_eight);
+    // Has a stone tower built beside the building at (x, y).
+    bool market_tower(AiPlayer& p, City& city, std::int32_t x, std::int32_t y);
+    // The ship that best carries soldiers from the place, if any.
+    Ship* best_armed_ship(AiPlayer& p, const Target& from);
+    // Sends the ship on a naval mission from the place; `aim` is island x 256 + city number.
+    void ship_send(AiPlayer& p, Ship& ship, const Target& from, std::uint8_t mission, std::uint32_t aim);
     // The develop task of a pirate record.
     void pirate_develop(AiPlayer& p);
 
@@ -902,6 +915,15 @@ public:
     World& world;
     const assets::BuildingTable& buildings;
     State& state;
+    // The steps of a recruiting pass.
+    bool recruit_in_debt(AiPlayer& p, std::int32_t upkeep, std::int32_t budget);
+    City* next_recruit_city(AiPlayer& p);
+    void tend_castles(AiPlayer& p, const City& city, const CityPlan& plan, bool room);
+    bool may_arm(const AiPlayer& p, std::int32_t upkeep, std::uint64_t target) const;
+    const Soldier* dismissable(const AiPlayer& p) const;
+    SoldierCommand dismissal(const AiPlayer& p, const Soldier& s) const;
+    bool valid_market(const City& city, std::int32_t x, std::int32_t y) const;
+
     Player blank_player;  // stands in for a player the World does not have
     std::array<std::vector<const assets::BuildingType*>, 256> producers_by_ware;
     // By graphic: what a piece of that graphic takes of an island's free land.

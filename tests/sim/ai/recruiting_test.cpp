@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "sim/ai/engine.h"
+#include "sim/forces/military.h"
+#include "sim/orders/command.h"
+#include "sim/world/house.h"
+#include "tests/sim/ai/strategy_fixture.h"
+#include "tests/sim/world_fixture.h"
+
+namespace tavro::sim::ai {
+namespace {
+
+using fixture::kStrategyPlanner;
+using fixture::soldier_at;
+using fixture::StrategyGame;
+
+constexpr std::uint8_t kMarketSlot = 8;
+constexpr std::uint8_t kShipyardSlot = 25;
+
+// The planner settled in its home city on island 0, every order it gives
+// recorded.
+struct Recruiting {
+    StrategyGame s;
+    AiPlayer* p = nullptr;
+    std::vector<Command> orders;
+
+    explicit Recruiting(Rules rules = {}) : s(1, rules) {
+        p = &s.planner();
+        s.e().order_watch = [this](const Command& order, const CommandResult&) { orders.push_back(order); };
+    }
+    Engine& e() { return s.e(); }
+    World& w() { return s.w(); }
+    City& home() { return *w().city(0, 0); }
+    CityPlan& plan() { return e().plan_of(*p, 0, 0); }
+
+    // A market of the home city with its origin at (x, y).
+    void market(std::uint16_t x, std::uint16_t y) {
+        const assets::BuildingType& type = *s.g.game.buildings.by_id(fixture::kMarket);
+        ASSERT_TRUE(w().islands[0].map.build(type, x, y, 0, 0, kStrategyPlanner, 0).ok());
+        Production prod;
+        prod.island = 0;
+        prod.x = x;
+        prod.y = y;
+        prod.in_use = 1;
+        w().set_production(prod);
+        ++plan().slots[kMarketSlot].built;
+    }
+    template <typename T>
+    std::vector<T> given() const {
+        std::vector<T> list;
+        for (const Command& c : orders) {
+            if (const T* o = std::get_if<T>(&c)) list.push_back(*o);
+        }
+        return list;
+    }
+};
+
+TEST(GuardPosts, MarketsInTurnThenTheShipyardThenTheFirstMarketAgain) {
+    Recruiting r;
+    r.market(0, 5);
+    r.market(3, 5);
+    r.market(5, 0);
+    r.p->has_yard = true;
+    r.p->yard_island = 0;
+    r.p->yard_x = 6;
+    r.p->yard_y = 3;
+    r.plan().slots[kShipyardSlot].built = 1;
+
+    std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, bool>> posts;
+    for (int i = 0; i < 5; ++i) {
+        std::int32_t x = -1;
+        std::int32_t y = -1;
+        bool yard = false;
+        ASSERT_TRUE(r.e().guard_post(*r.p, r.home(), r.plan(), x, y, yard));
+        posts.push_back({{x, y}, yard});
+    }
+    using Post = std::pair<std::pair<std::int32_t, std::int32_t>, bool>;
+    EXPECT_EQ(posts,
+              (std::vector<Post>{
+                  {{0, 5}, false}, {{3, 5}, false}, {{5, 0}, false}, {{6, 3}, true}, {{0, 5}, false}}));
+    EXPECT_EQ(r.plan().markets.size(), 3u);
+}
+
+TEST(GuardPosts, NoneWithoutMarketOrShipyardAndTheListIsKeptWhileValid) {
+    Recruiting r;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool yard = true;
+    EXPECT_FALSE(r.e().guard_post(*r.p, r.home(), r.plan(), x, y, yard));
+    EXPECT_FALSE(yard);
+
+    // A post the city has no market at any more: the list is looked at again.
+    r.market(0, 5);
+    r.plan().markets = {{0, 5}, {7, 7}};
+    r.plan().market_cursor = 1;
+    ASSERT_TRUE(r.e().guard_post(*r.p, r.home(), r.plan(), x, y, yard));
+    EXPECT_EQ(r.plan().markets, (std::vector<GuardPost>{{0, 5}}));
+    EXPECT_EQ(std::pair(x, y), std::pair(0, 5));
+}
+
+TEST(GuardPosts, SeventyMarketsKeepSixtyFourEntries) {
+    Recruiting r;
+    // Markets are only looked for on the cells; records beyond 64 are not taken.
+    const assets::BuildingType& type = *r.s.g.game.buildings.by_id(fixture::kMarket);
+    ASSERT_TRUE(r.w().islands[0].map.build(type, 0, 0, 0, 0, kStrategyPlanner, 0).ok());
+    for (std::uint16_t i = 0; i < 70; ++i) {
+        Production prod;
+        prod.island = 0;
+        prod.x = static_cast<std::uint16_t>(i % 3);
+        prod.y = static_cast<std::uint16_t>(i % 2);
+        prod.in_use = 1;
+        prod.countdown = i;  // distinct records over the same market's cells
+        r.w().productions.push_back(prod);
+    }
+    r.plan().slots[kMarketSlot].built = 70;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool yard = false;
+    ASSERT_TRUE(r.e().guard_post(*r.p, r.home(), r.plan(), x, y, yard));
+    EXPECT_EQ(r.plan().markets.size(), 64u);
+    const std::vector<GuardPost> first = r.plan().markets;
+    r.plan().markets[1] = {2, 1};  // changed by hand: a list not remade keeps it
+    ASSERT_TRUE(r.e().guard_post(*r.p, r.home(), r.plan(), x, y, yard));
+    EXPECT_EQ(r.plan().markets[1], (GuardPost{2, 1}));
+    EXPECT_EQ(r.plan().market_cursor, 2);
+}
+
+TEST(Guard, KeepsEightNearTheCastleAndSharesTheIslandBetweenPosts) {
+    struct Case {
+        std::uint32_t near;
+        bool keep_eight;
+        std::uint32_t posts;
+        std::uint32_t already_there;
+        std::size_t sent;  // 0: no order
+    };
+    for (const Case c : {Case{8, true, 1, 0, 0}, Case{9, true, 1, 0, 1}, Case{3, false, 1, 0, 3},
+                         Case{12, false, 4, 4, 0}, Case{12, false, 4, 3, 9}}) {
+        Recruiting r;
+        for (std::uint32_t i = 0; i < c.near; ++i)
+            r.w().add_soldier(soldier_at(kStrategyPlanner, 1, 0, 3, 3));
+        const Target post = [&] {
+            Target t;
+            t.kind = Target::kHalfPoint;
+            t.x = 2 * (r.w().islands[0].x + 4) + 1;
+            t.y = 2 * (r.w().islands[0].y + 5) + 1;
+            return t;
+        }();
+        for (std::uint32_t i = 0; i < c.already_there; ++i) r.w().soldiers[i].target = post;
+        r.e().guard(*r.p, r.home(), 4, 5, c.posts, c.keep_eight);
+        const auto sent = r.given<SoldierOrder>();
+        if (c.sent == 0) {
+            EXPECT_TRUE(sent.empty()) << c.near << " near, " << c.posts << " posts";
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.near << " near";
+        EXPECT_EQ(sent[0].units.size(), c.sent) << c.near << " near";
+        EXPECT_EQ(sent[0].target, post);
+        EXPECT_EQ(sent[0].formation, 255);
+        EXPECT_FALSE(sent[0].attack);
+        EXPECT_FALSE(sent[0].queued);
+    }
+}
+
+TEST(Recruit, DeepInDebtDismissesOneSoldierAPass) {
+    struct Case {
+        std::int32_t gold;
+        std::size_t dismissed;
+    };
+    for (const Case c : {Case{-1001, 1}, Case{-1000, 0}}) {
+        Recruiting r;
+        r.w().players[kStrategyPlanner].gold = c.gold;
+        for (int i = 0; i < 3; ++i)
+            r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kSwordsman, 2, 2, 2));
+        r.e().recruit(*r.p);
+        const auto commands = r.given<SoldierCommand>();
+        ASSERT_EQ(commands.size(), c.dismissed) << c.gold;
+        EXPECT_TRUE(r.given<CastleOrder>().empty());
+        if (c.dismissed == 0) continue;
+        SoldierCommand expected;
+        expected.player = kStrategyPlanner;
+        expected.unit = r.w().soldiers[0].id;
+        expected.kind = 1;
+        expected.on = true;
+        EXPECT_EQ(commands[0], expected);
+    }
+}
+
+TEST(Recruit, DebtSparesClassesWithoutUpkeepOrTooDearToDismiss) {
+    // Swordsmen cost 4 a minute: dismissing one may cost up to 120.
+    struct Case {
+        std::uint16_t figure;
+        std::int32_t price;
+        bool dismissed;
+    };
+    for (const Case c : {Case{fixture::kSwordsman, 120, true}, Case{fixture::kSwordsman, 121, false},
+                         Case{fixture::kMusketeer, 0, false}}) {
+        Recruiting r;
+        r.s.g.game.figures.soldier_disband_cost[0] = c.price;
+        r.w().players[kStrategyPlanner].gold = -5000;
+        // The swordsmen make the upkeep that puts the player in the red.
+        r.w().add_soldier(soldier_at(kStrategyPlanner, c.figure, 2, 2, 2));
+        if (c.figure != fixture::kSwordsman) {
+            r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kRider, 2, 2, 2, Military::kHealing));
+        }
+        r.e().recruit(*r.p);
+        EXPECT_EQ(r.given<SoldierCommand>().size(), c.dismissed ? 1u : 0u) << c.figure << " at " << c.price;
+    }
+}
+
+}  // namespace
+}  // namespace tavro::sim::ai
