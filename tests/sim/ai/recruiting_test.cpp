@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ using fixture::StrategyGame;
 
 constexpr std::uint8_t kMarketSlot = 8;
 constexpr std::uint8_t kShipyardSlot = 25;
+constexpr std::uint8_t kSwordsSlot = 43;
+constexpr std::uint8_t kMusketsSlot = 44;
+constexpr std::uint8_t kMusketWare = 12;
 
 // The planner settled in its home city on island 0, every order it gives
 // recorded.
@@ -48,6 +52,34 @@ struct Recruiting {
         prod.in_use = 1;
         w().set_production(prod);
         ++plan().slots[kMarketSlot].built;
+    }
+    // A castle of the planner on island 0 at (x, y), recorded as the survey
+    // would, releasing towards (2, 2).
+    void castle(std::uint16_t x, std::uint16_t y) {
+        const assets::BuildingType& type = *s.g.game.buildings.by_id(fixture::kCastle);
+        ASSERT_TRUE(w().islands[0].map.build(type, x, y, 0, 0, kStrategyPlanner, 0).ok());
+        CostBuilding c;
+        c.kind = CostBuilding::military;
+        c.island = 0;
+        c.x = x;
+        c.y = y;
+        w().add_cost_building(c);
+        p->castle_island = 0;
+        p->castles.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 2, 2});
+    }
+    // Room for units, a person whose army gives an army target, and a market
+    // as the guard post.
+    void ready_to_arm() {
+        home().residents = {64};
+        for (int i = 0; i < 2; ++i) w().add_soldier(soldier_at(0, fixture::kSwordsman, 2, 2, 2));
+        market(0, 5);
+    }
+    std::vector<std::uint16_t> queued_figures() const {
+        std::vector<std::uint16_t> figures;
+        for (const CastleOrder& o : given<CastleOrder>()) {
+            if (o.action == 0) figures.push_back(o.figure);
+        }
+        return figures;
     }
     template <typename T>
     std::vector<T> given() const {
@@ -209,6 +241,135 @@ TEST(Recruit, DebtSparesClassesWithoutUpkeepOrTooDearToDismiss) {
         r.e().recruit(*r.p);
         EXPECT_EQ(r.given<SoldierCommand>().size(), c.dismissed ? 1u : 0u) << c.figure << " at " << c.price;
     }
+}
+
+Rules classic_rules() {
+    Rules rules;
+    rules.bugs.classic_ai = true;
+    return rules;
+}
+
+TEST(Castles, AnEntryQueuesInEveryThirdPassTwoEntriesInTwoOfThree) {
+    for (const std::size_t entries : {std::size_t{1}, std::size_t{2}}) {
+        Recruiting r(classic_rules());
+        r.ready_to_arm();
+        r.castle(4, 1);
+        if (entries == 2) r.castle(4, 4);
+        r.plan().slots[kSwordsSlot].built = 1;
+        std::vector<std::size_t> per_pass;
+        for (int pass = 0; pass < 3; ++pass) {
+            r.orders.clear();
+            r.e().recruit(*r.p);
+            per_pass.push_back(r.queued_figures().size());
+        }
+        // Swords and nothing better: cavalry, infantry, cavalry again.
+        EXPECT_EQ(per_pass,
+                  (entries == 1 ? std::vector<std::size_t>{0, 0, 3} : std::vector<std::size_t>{3, 0, 3}))
+            << entries << " entries";
+        EXPECT_EQ(r.p->recruit_turn, 0);
+    }
+}
+
+TEST(Castles, MusketeersFromThirtyTwoUnitsOfMuskets) {
+    for (const std::uint32_t muskets : {31u, 32u}) {
+        Recruiting r(classic_rules());
+        r.ready_to_arm();
+        r.castle(4, 1);
+        r.plan().slots[kMusketsSlot].built = 1;
+        r.home().stock.resize(std::size_t{kMusketWare} + 1);
+        r.home().stock[kMusketWare] = muskets;
+        r.p->recruit_turn = 2;  // the next pass may queue in the first castle
+        r.e().recruit(*r.p);
+        EXPECT_EQ(r.queued_figures(),
+                  (muskets == 32 ? std::vector<std::uint16_t>{9} : std::vector<std::uint16_t>{}))
+            << muskets;
+    }
+}
+
+TEST(Castles, ASecondInfantryWaitsButASecondMusketeerIsQueued) {
+    Recruiting r(classic_rules());
+    r.castle(4, 1);
+    CastleSlot waiting;
+    waiting.figure = fixture::kSwordsman;
+    waiting.training = 1;
+    r.w().cost_buildings.back().queue = {waiting};
+    EXPECT_FALSE(r.e().queue_unit(*r.p, r.p->castles[0], 1));
+    EXPECT_TRUE(r.given<CastleOrder>().empty());
+    r.w().cost_buildings.back().queue[0].figure = fixture::kMusketeer;
+    r.e().queue_unit(*r.p, r.p->castles[0], 9);
+    ASSERT_EQ(r.queued_figures(), (std::vector<std::uint16_t>{9}));
+    const CastleOrder order = r.given<CastleOrder>()[0];
+    EXPECT_EQ(std::pair(order.x, order.y), std::pair(std::uint16_t{4}, std::uint16_t{1}));
+    EXPECT_EQ(order.slot, 0);
+    EXPECT_EQ(order.target, Target{});
+}
+
+TEST(Castles, TrainedUnitsAreReleasedAndLostCastlesForgotten) {
+    Recruiting r(classic_rules());
+    r.ready_to_arm();
+    r.castle(4, 1);
+    CastleSlot training;
+    training.figure = fixture::kSwordsman;
+    training.training = 1;
+    CastleSlot trained = training;
+    trained.training = 0;
+    r.w().cost_buildings.back().queue = {training, trained, trained};
+    r.p->castles.push_back({7, 7, 2, 2});  // no castle stands there
+    r.e().recruit(*r.p);
+    ASSERT_EQ(r.p->castles.size(), 1u);
+    std::vector<CastleOrder> releases;
+    for (const CastleOrder& o : r.given<CastleOrder>()) {
+        if (o.action == 1) releases.push_back(o);
+    }
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].slot, 1);
+    EXPECT_EQ(releases[0].target.kind, Target::kHalfPoint);
+    EXPECT_EQ(releases[0].target.x, 2 * (r.w().islands[0].x + 2) + 1);
+
+    r.w().islands[0].map.set_owner(4, 1, 3, 0);  // the castle changed hands
+    r.e().recruit(*r.p);
+    EXPECT_TRUE(r.p->castles.empty());
+    EXPECT_FALSE(r.p->castle_island.has_value());
+}
+
+TEST(Castles, WithoutRoomAnInfantrySoldierOfTheIslandMakesWayForMuskets) {
+    Recruiting r;
+    r.market(0, 5);
+    r.plan().slots[kMusketsSlot].built = 1;
+    r.home().stock.resize(std::size_t{kMusketWare} + 1);
+    r.home().stock[kMusketWare] = 1;
+    r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kRider, 0, 3, 3));
+    r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kSwordsman, 1, 3, 3));
+    r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kSwordsman, 0, 3, 3, Military::kHealing));
+    r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kSwordsman, 0, 3, 3));
+    r.e().recruit(*r.p);  // nobody lives in the city: no room for a unit
+    const auto commands = r.given<SoldierCommand>();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].unit, r.w().soldiers[3].id);
+    EXPECT_EQ(commands[0].kind, 1);
+}
+
+TEST(Castles, TheFamilyIsDrawnAmongTheFamiliesOfItsClass) {
+    Recruiting r;
+    assets::FigureTable& figures = r.s.g.game.figures;
+    figures.types.resize(60);
+    for (const std::uint32_t first : {40u, 44u}) {
+        figures.unit_families.push_back(first);
+        figures.types[first].present = true;
+        figures.types[first].kind = 1;  // infantry
+    }
+    r.castle(4, 1);
+    std::vector<std::uint16_t> expected;
+    for (int i = 0; i < 12; ++i) {
+        halvkit::core::Random stream = r.w().random[Engine::kComputerStream];
+        const std::uint16_t candidates[] = {1, 40, 44};
+        expected.push_back(candidates[stream.next() % 3]);
+        r.e().queue_unit(*r.p, r.p->castles[0], 1);
+    }
+    EXPECT_EQ(r.queued_figures(), expected);
+    EXPECT_NE(
+        std::count(expected.begin(), expected.end(), 40) + std::count(expected.begin(), expected.end(), 44),
+        0);
 }
 
 }  // namespace
