@@ -455,19 +455,9 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
 
 void Engine::target_scan(AiPlayer&) {}
 
-void Engine::buy_pirate_peace(AiPlayer&) {}
-
 bool Engine::market_tower(AiPlayer&, City&, std::int32_t, std::int32_t) {
     return false;
 }
-
-Ship* Engine::best_armed_ship(AiPlayer&, const Target&) {
-    return nullptr;
-}
-
-void Engine::ship_send(AiPlayer&, Ship&, const Target&, std::uint8_t, std::uint32_t) {}
-
-void Engine::mission_end(AiPlayer&, Ship&, ShipNote&) {}
 
 std::vector<std::uint8_t> Engine::island_enemies(const AiPlayer&, std::uint16_t) const {
     return {};

@@ -347,8 +347,7 @@ public:
     // The operations of the rounds that are still to be written; until then
     // each one only counts its calls here.
     enum class Seam : std::uint8_t {
-        missions = 0,
-        update_fleet_target,
+        update_fleet_target = 0,
         buy_ship,
         order_ship,
         scout,
@@ -823,8 +822,14 @@ public:
     bool market_tower(AiPlayer& p, City& city, std::int32_t x, std::int32_t y);
     // The ship that best carries soldiers from the place, if any.
     Ship* best_armed_ship(AiPlayer& p, const Target& from);
-    // Sends the ship on a naval mission from the place; `aim` is island x 256 + city number.
-    void ship_send(AiPlayer& p, Ship& ship, const Target& from, std::uint8_t mission, std::uint32_t aim);
+    // Sends the ship to the target with a naval mission and its value.
+    void ship_send(AiPlayer& p, Ship& ship, const Target& target, std::uint8_t mission, std::uint32_t value);
+    // Sends up to n of the player's soldiers near the city aboard the ship.
+    void board(AiPlayer& p, Ship& ship, const City& city, std::uint32_t n);
+    // Chooses the beach an attack lands on and sends the ship there.
+    void plan_landing(AiPlayer& p, Ship& ship, ShipNote& note);
+    // The sailable cell nearest to the island tile, else the tile itself, as a map cell.
+    Target water_near(std::uint16_t island, std::int32_t x, std::int32_t y) const;
     // The develop task of a pirate record.
     void pirate_develop(AiPlayer& p);
 
@@ -923,6 +928,9 @@ public:
     const Soldier* dismissable(const AiPlayer& p) const;
     SoldierCommand dismissal(const AiPlayer& p, const Soldier& s) const;
     bool valid_market(const City& city, std::int32_t x, std::int32_t y) const;
+    // One step of the note's mission for a ship that lies where it was sent.
+    void step_mission(AiPlayer& p, Ship& ship, std::size_t note_index);
+    void unload_all(AiPlayer& p, Ship& ship);
 
     Player blank_player;  // stands in for a player the World does not have
     std::array<std::vector<const assets::BuildingType*>, 256> producers_by_ware;

@@ -10,6 +10,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/ai/arithmetic.h"
+#include "sim/ai/army_common.h"
 #include "sim/ai/engine.h"
 #include "sim/forces/military.h"
 #include "sim/orders/command.h"
@@ -21,7 +22,7 @@ namespace tavro::sim::ai {
 
 namespace {
 
-constexpr std::uint8_t kMarketSlot = 8;
+constexpr std::uint8_t kGuardMarketSlot = 8;
 constexpr std::uint8_t kShipyardSlot = 25;
 constexpr std::uint8_t kStoneTowerSlot = 40;
 constexpr std::uint8_t kSwordsSlot = 43;
@@ -30,15 +31,12 @@ constexpr std::uint8_t kCannonsSlot = 45;
 constexpr std::uint8_t kMusketWare = 12;
 constexpr std::uint8_t kCannonWare = 13;
 constexpr std::int32_t kCastleKind = 15;  // production kind of a castle
-constexpr std::int32_t kMarketKind = 7;
 constexpr std::uint16_t kStoneTower = 20305;
 constexpr std::int32_t kDebtFloor = -1000;
 constexpr std::int64_t kDismissPriceFactor = 30;
 constexpr std::uint32_t kPeoplePerUnit = 16;
 constexpr std::uint32_t kRecruitTurns = 3;
 constexpr std::size_t kMaxMarkets = 64;
-constexpr std::int32_t kNearRadius = 8;
-constexpr std::size_t kNearLimit = 16;
 constexpr std::size_t kKeptNearCastle = 8;
 constexpr std::uint32_t kHomeTowerCannons = 65;
 constexpr std::uint32_t kColonyTowerCannons = 32;
@@ -52,24 +50,12 @@ constexpr std::uint8_t kQueueUnit = 0;     // castle actions
 constexpr std::uint8_t kReleaseUnit = 1;
 constexpr std::uint32_t kInfantry = 1, kCavalry = 5, kMusketeers = 9, kCannons = 13;
 
-bool standing(const Soldier& s) {
-    return s.activity != Military::kDying && s.activity != Military::kHealing;
-}
-
 // The half-tile point at the middle of an island tile.
 Target half_point(const WorldIsland& island, std::int64_t x, std::int64_t y) {
     Target t;
     t.kind = Target::kHalfPoint;
     t.x = static_cast<std::uint32_t>(2 * (std::int64_t{island.x} + x) + 1);
     t.y = static_cast<std::uint32_t>(2 * (std::int64_t{island.y} + y) + 1);
-    return t;
-}
-
-Target town(const City& city) {
-    Target t;
-    t.kind = Target::kCity;
-    t.island = city.island;
-    t.city = city.number;
     return t;
 }
 
@@ -296,7 +282,7 @@ void Engine::recruit(AiPlayer& p) {
                 }
             }
         }
-        if (!is_yard) guard(p, *city, post_x, post_y, plan.slots[kMarketSlot].built, true);
+        if (!is_yard) guard(p, *city, post_x, post_y, plan.slots[kGuardMarketSlot].built, true);
         return;
     }
 
@@ -306,7 +292,7 @@ void Engine::recruit(AiPlayer& p) {
     }
     const City* home = home_city(p);
     if (home == nullptr || home == city) return;
-    const Target home_target = town(*home);
+    const Target home_target = at_city(*home);
     if (!classic()) {
         const std::vector<std::uint8_t> enemies = island_enemies(p, city->island);
         std::uint64_t foes = 0;
@@ -317,7 +303,7 @@ void Engine::recruit(AiPlayer& p) {
             }
         }
         if (foes > 0 && garrison < foes + foes / 4 + 1 &&
-            soldiers_near(p.player, *home, kNearRadius, kNearLimit).size() > 3) {
+            soldiers_near(p.player, *home, kNearKontor, kNearKontorLimit).size() > 3) {
             if (Ship* ship = best_armed_ship(p, home_target)) {
                 ship_send(p, *ship, home_target, kSendSoldiers, city_key(*city));
                 return;
@@ -327,7 +313,7 @@ void Engine::recruit(AiPlayer& p) {
     if (army >= kArmyKeptHome) {
         const std::uint64_t k = population(*city, 0) < kSmallCity ? 15 : 40;
         if (std::uint64_t{garrison} * 1000 < k * (army - kArmyKeptHome) * 6 &&
-            soldiers_near(p.player, *home, kNearRadius, kNearLimit).size() > 7) {
+            soldiers_near(p.player, *home, kNearKontor, kNearKontorLimit).size() > 7) {
             if (Ship* ship = best_armed_ship(p, home_target)) {
                 ship_send(p, *ship, home_target, kSendSoldiers, city_key(*city));
             }
@@ -377,12 +363,13 @@ bool Engine::queue_unit(AiPlayer& p, const CastleEntry& castle, std::uint32_t fa
 
 bool Engine::valid_market(const City& city, std::int32_t x, std::int32_t y) const {
     const Tile t = tile(city.island, x, y);
-    return t.type != nullptr && t.city == city.number && t.prod_kind == kMarketKind && !t.type->destroy_flag;
+    return t.type != nullptr && t.city == city.number && t.prod_kind == kMarketProduction &&
+           !t.type->destroy_flag;
 }
 
 bool Engine::guard_post(AiPlayer& p, City& city, CityPlan& plan, std::int32_t& x, std::int32_t& y,
                         bool& is_yard) {
-    const std::size_t n = plan.slots[kMarketSlot].built;
+    const std::size_t n = plan.slots[kGuardMarketSlot].built;
     bool rebuild = plan.markets.empty();
     if (!classic()) {
         if (plan.markets.size() < std::min(n, kMaxMarkets)) {
@@ -429,7 +416,7 @@ bool Engine::guard_post(AiPlayer& p, City& city, CityPlan& plan, std::int32_t& x
 
 void Engine::guard(AiPlayer& p, City& city, std::int32_t x, std::int32_t y, std::uint32_t posts,
                    bool keep_eight) {
-    const std::vector<Soldier*> near = soldiers_near(p.player, city, kNearRadius, kNearLimit);
+    const std::vector<Soldier*> near = soldiers_near(p.player, city, kNearKontor, kNearKontorLimit);
     const std::size_t skip = keep_eight ? kKeptNearCastle : 0;
     if (near.size() <= skip || city.island >= world.islands.size()) return;
     const Target post = half_point(world.islands[city.island], x, y);
