@@ -2,12 +2,12 @@
 // each, 10,000 houses in all) with the 1,000 ships of the fleet's benchmark
 // and 400 soldiers on the settled islands, running and 600 ticks in: saving,
 // encoding the section stream, reading the whole game back from the packed
-// file, building the base World from the stream and reading a save list's
-// head. Packing is zlib's compress2 and the kit's CRC-32, so zlib's part is
-// timed beside it on the same bytes (compress2 at level 6, uncompress) and
-// the time outside zlib printed; loading is printed beside the load of the
-// scaled game from its Halvoria-format file. The targets are estimates, the
-// medians of the runs printed against them.
+// file, building the base World from the stream, reading a save list's
+// head, and the extension chunk over the scaled game's own Halvoria bytes
+// (whose tile section turns each of their islands into a map once). Packing is zlib's compress2 and the kit's
+// CRC-32, so zlib's part is timed beside it on the same bytes (compress2 at level 6, uncompress) and the time
+// outside zlib printed; loading is printed beside the load of the scaled game from its Halvoria-format file.
+// The targets are estimates, the medians of the runs printed against them.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -25,6 +25,7 @@
 #include "sim/save/save_info.h"
 #include "sim/save/savegame.h"
 #include "sim/simulation.h"
+#include "sim/world/extension.h"
 
 namespace {
 
@@ -179,6 +180,13 @@ void BM_SaveInfoOf64KiB(benchmark::State& state) {
     });
 }
 
+void BM_EncodeExtension(benchmark::State& state) {
+    run(state, [](SavedGame& g) {
+        auto payload = ts::encode_extension(*g.world, g.buildings, g.simulation.get(), g.halvoria.bytes);
+        benchmark::DoNotOptimize(payload);
+    });
+}
+
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ZlibCompress)
@@ -193,6 +201,10 @@ BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadWorld)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WorldFromSections)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodeExtension)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
@@ -228,14 +240,17 @@ void print_targets(const MedianReporter& r) {
     const double zlib = r.ms("BM_ZlibCompress");
     std::printf(
         "save (write_game)       %8.3f ms  target <= 25 ms; zlib compress2 level 6 %.3f ms, "
-        "outside zlib %.3f ms (target <= 11 ms)\n",
+        "outside zlib %.3f ms (target <= 13 ms)\n",
         save, zlib, save - zlib);
-    std::printf("encode_game             %8.3f ms  target <= 10 ms\n", r.ms("BM_Encode"));
+    std::printf("encode_game             %8.3f ms  target <= 12 ms\n", r.ms("BM_Encode"));
     std::printf(
         "load (read_game)        %8.3f ms  target <= 20 ms; zlib uncompress of the same save %.3f ms, "
         "load_world of the scaled game's Halvoria file %.3f ms\n",
         r.ms("BM_Load"), r.ms("BM_ZlibUncompress"), r.ms("BM_LoadWorld"));
     std::printf("world_from_sections     %8.3f ms  target <= 4 ms\n", r.ms("BM_WorldFromSections"));
+    std::printf(
+        "encode_extension        %8.3f ms  target <= 15 ms (over the scaled game's own Halvoria file)\n",
+        r.ms("BM_EncodeExtension"));
     std::printf("save_info of 64 KiB     %8.1f us  target <= 100 us\n", r.ms("BM_SaveInfoOf64KiB") * 1000.0);
     std::printf("(medians of %d runs)\n", kRepetitions);
 }

@@ -39,10 +39,6 @@ bool original_numbers(const Balance& balance) {
     return balance.general == kDefaultBalance;
 }
 
-bool valid(const std::vector<ComputerOrder>& orders) {
-    return orders.empty();
-}
-
 bool valid(const Balance& balance) {
     for (const BalanceField& field : kBalanceFields) {
         const std::uint32_t number = balance.general[field.member];
@@ -52,7 +48,8 @@ bool valid(const Balance& balance) {
                         [](const BuildingValue& v) { return v.building; }) &&
            valid_values(balance.figure_values, kFigureFields,
                         [](const FigureValue& v) { return v.figure; }) &&
-           valid(balance.computer_orders);
+           valid(balance.computer_orders) && valid(balance.computer_producers) &&
+           valid(balance.computer_slots);
 }
 
 }  // namespace tavro::sim

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/ai/town/computer_orders.h"
+#include "sim/ai/town/computer_slots.h"
 #include "sim/world/climate.h"
 
 namespace tavro::sim {
@@ -22,11 +24,6 @@ struct FigureValue {
     std::uint8_t type = 0;
     std::uint32_t value = 0;
     friend bool operator==(const FigureValue&, const FigureValue&) = default;
-};
-
-// A computer players' build order; its fields come with the computer players.
-struct ComputerOrder {
-    friend bool operator==(const ComputerOrder&, const ComputerOrder&) = default;
 };
 
 inline constexpr std::size_t kBalanceNumbers = 82;
@@ -146,7 +143,11 @@ struct Balance {
     std::array<std::uint32_t, kBalanceNumbers> general = kDefaultBalance;
     std::vector<BuildingValue> building_values;  // ascending by building, then type
     std::vector<FigureValue> figure_values;      // ascending by figure, then type
+    // The computer players' town plan as the packages changed it; each list
+    // empty means the built-in one.
     std::vector<ComputerOrder> computer_orders;
+    std::vector<ComputerProducer> computer_producers;
+    std::vector<ComputerSlot> computer_slots;
     std::vector<Climate> climates;  // the packages' climates; an island's climate number is 1-based
 
     // The free traders' tons of one ware held at most, tons of one ware
@@ -198,13 +199,10 @@ std::uint16_t balance_version(const Balance& balance);
 // Whether all general numbers are Halvoria's; the lists are not looked at.
 bool original_numbers(const Balance& balance);
 
-// The computer players' orders come with their town plan; until then a
-// valid list is an empty one.
-bool valid(const std::vector<ComputerOrder>& orders);
-
 // Whether every general number lies in its range, every building and figure
 // value is of a known type and in its range, both value lists ascend
-// strictly by (building or figure, type), and the computer orders are valid.
+// strictly by (building or figure, type), and the computer players' orders,
+// producer changes and slots are valid.
 // The climates are checked on their own.
 bool valid(const Balance& balance);
 

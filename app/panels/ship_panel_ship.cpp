@@ -240,7 +240,7 @@ void ShipPanel::open_route(const sim::Ship& s, const PanelContext& context,
         sim::RouteEdit edit;
         edit.player = context.player;
         edit.ship = s.id;
-        edit.op = 1;
+        edit.op = sim::RouteEdit::kClearStop;
         edit.stop = stop;
         edit.once = true;
         orders.emplace_back(edit);

@@ -102,6 +102,12 @@ int MapViewer::run() {
     }
     // The map editor starts here once it exists.
     update_title(0.0);
+    // A scripted run of a game read from a file shows where it starts, so
+    // that a run that saved and one that loaded that save can be compared.
+    if (options.frames != 0 && !options.game_file.empty() && !options.new_game && !options.menu) {
+        std::fprintf(stderr, "state hash at start: %016llx\n",
+                     static_cast<unsigned long long>(state->simulation.state_hash()));
+    }
 
     bool covering = false;
     while (running) {
@@ -177,6 +183,8 @@ int MapViewer::run() {
                      "%u frames in %llu ms (%.1f fps), %zu sprites in %zu batches in the last frame\n", frame,
                      static_cast<unsigned long long>(took), frame * 1000.0 / static_cast<double>(took),
                      static_cast<std::size_t>(drawn_sprites), static_cast<std::size_t>(drawn_batches));
+        std::fprintf(stderr, "state hash at end: %016llx\n",
+                     static_cast<unsigned long long>(state->simulation.state_hash()));
     }
     if (!options.save_file.empty()) {
         const auto saved = save_game(options.save_file);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "assets/goods.h"
@@ -32,17 +33,6 @@ constexpr std::uint32_t kCartUnloads = 1600;
 constexpr std::uint16_t kNoSeller = 1000;
 constexpr std::uint64_t kVillageShare = 42;  // of 128 of a ware's price, in goodwill a ton
 constexpr std::uint8_t kTreatyInForce = 3;
-
-enum CartOp : std::uint8_t { kStopTarget = 0, kClearStops = 1, kStopEntry = 2, kStartRun = 3, kRunOnce = 5 };
-constexpr std::uint8_t kAllStops = 255;
-
-Target town(const City& city) {
-    Target t;
-    t.kind = Target::kCity;
-    t.island = city.island;
-    t.city = city.number;
-    return t;
-}
 
 bool carries(const Ship* cart, std::uint8_t ware) {
     return cart != nullptr && std::any_of(cart->cargo.begin(), cart->cargo.end(),
@@ -100,7 +90,7 @@ void Engine::cart_supply(AiPlayer& p) {
                     !any_gift(q)) {
                     continue;
                 }
-                const Target to = town(q);
+                const Target to = city_target(q.island, q.number);
                 if (!sim.fleet.cart_way(p.player, kontor_x, kontor_y, to)) continue;
                 if (cart != nullptr && !sim.fleet.cart_way(p.player, cart->x, cart->y, to)) continue;
                 chosen = i;
@@ -169,47 +159,28 @@ void Engine::cart_supply(AiPlayer& p) {
         std::array<Stop, 3> stops{};
         std::size_t count = 0;
         if (gift != 0) {
-            stops[count].target = town(own);
+            stops[count].target = city_target(own.island, own.number);
             stops[count++].add(gift, false, kGift);
-            stops[count].target = town(seller_city);
+            stops[count].target = city_target(seller_city.island, seller_city.number);
             stops[count].add(gift, true, kGift);
             stops[count++].add(ware, false, amount);
         } else {
-            stops[count].target = town(seller_city);
+            stops[count].target = city_target(seller_city.island, seller_city.number);
             stops[count++].add(ware, false, amount);
         }
         Stop& back = stops[count++];
-        back.target = town(own);
+        back.target = city_target(own.island, own.number);
         back.add(ware, true, kCartUnloads);
         if (ware != kGiftCloth && (gift == kGiftCloth || had_cloth)) back.add(kGiftCloth, true, kGift);
         if (ware != kGiftSpirits && (gift == kGiftSpirits || had_spirits))
             back.add(kGiftSpirits, true, kGift);
 
-        const auto route_order = [&](std::uint8_t op, std::uint8_t stop, std::uint8_t slot,
-                                     const Target& target, const RouteEntry& entry) {
-            RouteEdit edit;
-            edit.player = p.player;
-            edit.ship = cart_id;
-            edit.op = op;
-            edit.stop = stop;
-            edit.slot = slot;
-            edit.target = target;
-            edit.ware = entry.ware;
-            edit.unload = entry.unload != 0;
-            edit.amount = entry.amount;
-            edit.once = true;
-            execute(edit);
-        };
-        route_order(kClearStops, kAllStops, 0, Target{}, RouteEntry{});
+        std::array<RouteStop, 3> route{};
         for (std::size_t i = 0; i < count; ++i) {
-            const auto at = static_cast<std::uint8_t>(i);
-            route_order(kStopTarget, at, 0, stops[i].target, RouteEntry{});
-            for (std::size_t k = 0; k < stops[i].count; ++k) {
-                route_order(kStopEntry, at, static_cast<std::uint8_t>(k), Target{}, stops[i].entries[k]);
-            }
+            route[i].target = stops[i].target;
+            std::copy_n(stops[i].entries.begin(), stops[i].count, route[i].entries.begin());
         }
-        route_order(kRunOnce, 0, 0, Target{}, RouteEntry{});
-        route_order(kStartRun, 0, 0, Target{}, RouteEntry{});
+        send_route(p, cart_id, std::span(route).first(count), true);
         log(p, "trade cart %u fetches ware %u from city %u/%u, gift %u", cart_id, unsigned{ware},
             unsigned{seller_city.island}, unsigned{seller_city.number}, unsigned{gift});
     }

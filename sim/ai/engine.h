@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "sim/paths/path_finder.h"
 #include "sim/world/city.h"
 #include "sim/world/faction.h"
+#include "sim/world/ship.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -43,14 +45,9 @@ struct WorldIsland;
 struct Ship;
 struct Soldier;
 struct MapCell;
-struct ComputerOrder;
 struct TownScratch;
 struct TradeRoute;
 struct Target;
-
-// The crop ware a new colony of the player is first founded for: from the
-// computers' build orders, else from the built-in list.
-std::uint8_t first_crop(const std::vector<ComputerOrder>& orders, std::uint32_t player);
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {
@@ -657,6 +654,12 @@ public:
     bool ship_idle(AiPlayer& p, const Ship& ship);
     void send_to_city(AiPlayer& p, Ship& ship, const City& city);
     void stop_ship(AiPlayer& p, Ship& ship);
+    // Gives the ship or cart a route of these stops, run once, through the
+    // orders a person gives: every stop cleared, each stop and its entries
+    // with a ware set, the route marked to run once and started. A cart's
+    // orders carry the once mark in every edit.
+    void send_route(AiPlayer& p, std::uint32_t ship, std::span<const RouteStop> stops,
+                    bool once_in_every_edit);
     // Mounts one cannon from the city's stock, outside the orders.
     void arm_one(City& city, Ship& ship);
     // Gives up a colony load that waits ten minutes or more.

@@ -31,8 +31,6 @@ constexpr std::uint8_t kWithdrawFromSale = 5;
 constexpr std::uint8_t kGoodsGroup = 1;
 constexpr std::uint8_t kFirstPackageWare = 59;
 
-enum RouteOp : std::uint8_t { kStartRoute = 3, kStopRoute = 4 };
-
 void count(Engine& e, Engine::Seam seam) {
     ++e.seam_calls[static_cast<std::size_t>(seam)];
 }
@@ -53,7 +51,7 @@ void Engine::logistics(AiPlayer& p) {
     for (std::size_t i = 0; i < p.ship_notes.size(); ++i) {
         Ship* ship = world.ship(p.ship_notes[i].ship);
         if (ship == nullptr) continue;
-        const auto route_order = [&](RouteOp op) {
+        const auto route_order = [&](std::uint8_t op) {
             RouteEdit order;
             order.player = p.player;
             order.ship = ship->id;
@@ -71,7 +69,7 @@ void Engine::logistics(AiPlayer& p) {
                     if (n.timer > 0) --n.timer;
                 }
                 if (rivals() && p.city_count == 0) {
-                    route_order(kStopRoute);
+                    route_order(RouteEdit::kStopRoute);
                     n.patrol = false;
                 }
             }
@@ -82,7 +80,7 @@ void Engine::logistics(AiPlayer& p) {
         }
         if (rivals() && ship->white_flag && ship->route_active && !ship->sunk) {
             if (!ship->plundered && pirate_near(*ship)) continue;
-            route_order(kStartRoute);
+            route_order(RouteEdit::kStartRoute);
             log(p, "ship %u: strikes the white flag and sails on", ship->id);
         }
     }

@@ -92,14 +92,43 @@ bool Engine::ship_idle(AiPlayer& p, const Ship& ship) {
            ship.id != p.settlement.colony_ship;
 }
 
+void Engine::send_route(AiPlayer& p, std::uint32_t ship, std::span<const RouteStop> stops,
+                        bool once_in_every_edit) {
+    const auto route_order = [&](std::uint8_t op, std::uint8_t stop, std::uint8_t slot, const Target& target,
+                                 const RouteEntry& entry, bool once) {
+        RouteEdit edit;
+        edit.player = p.player;
+        edit.ship = ship;
+        edit.op = op;
+        edit.stop = stop;
+        edit.slot = slot;
+        edit.target = target;
+        edit.ware = entry.ware;
+        edit.unload = entry.unload != 0;
+        edit.amount = entry.amount;
+        edit.once = once || once_in_every_edit;
+        execute(edit);
+    };
+    route_order(RouteEdit::kClearStop, RouteEdit::kEveryStop, 0, Target{}, RouteEntry{}, false);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const auto at = static_cast<std::uint8_t>(i);
+        route_order(RouteEdit::kSetStop, at, 0, stops[i].target, RouteEntry{}, false);
+        for (std::size_t k = 0; k < stops[i].entries.size(); ++k) {
+            const RouteEntry& entry = stops[i].entries[k];
+            if (entry.ware != 0)
+                route_order(RouteEdit::kSetEntry, at, static_cast<std::uint8_t>(k), Target{}, entry, false);
+        }
+    }
+    route_order(RouteEdit::kSetOnce, 0, 0, Target{}, RouteEntry{}, true);
+    route_order(RouteEdit::kStartRoute, 0, 0, Target{}, RouteEntry{}, false);
+}
+
 void Engine::send_to_city(AiPlayer& p, Ship& ship, const City& city) {
     const std::uint32_t id = ship.id;
     ShipOrder order;
     order.player = p.player;
     order.ship = id;
-    order.target.kind = Target::kCity;
-    order.target.island = city.island;
-    order.target.city = city.number;
+    order.target = city_target(city.island, city.number);
     execute(order);
     ShipNote& n = note(p, id);
     n.patrol = false;

@@ -109,14 +109,6 @@ std::uint32_t reserve_of(const assets::BuildingTable& b, std::uint8_t ware) {
     return ware == b.tools_ware || ware == b.wood_ware || ware == b.bricks_ware ? kBuildingReserve : kReserve;
 }
 
-Target city_target(const City& city) {
-    Target t;
-    t.kind = Target::kCity;
-    t.island = city.island;
-    t.city = city.number;
-    return t;
-}
-
 bool is_home_of(const AiPlayer& p, const City& city) {
     return p.has_home && city.owner == p.player && city.island == p.home_island &&
            city.number == p.home_number;
@@ -207,7 +199,7 @@ std::optional<std::size_t> Engine::supply_source(const AiPlayer& p, std::uint16_
 RoutedWares Engine::routed_wares(const AiPlayer& p, std::uint32_t ship, const City& city) const {
     RoutedWares list;
     // The classic AI counts what its supply ships unload anywhere.
-    const Target target = city_target(city);
+    const Target target = city_target(city.island, city.number);
     const Target* at = rivals() ? &target : nullptr;
     for (const ShipNote& n : p.ship_notes) {
         if (!n.supply_run || n.ship == ship) continue;
@@ -257,7 +249,7 @@ std::uint32_t Engine::partner_spare(const AiPlayer& p, const City& city, std::ui
         const std::uint64_t goodwill = p.player < city.goodwill.size() ? city.goodwill[p.player] : 0;
         spare = std::min(spare, goodwill / goodwill_price(world, ware) * kUnitsPerTon);
     }
-    const Target target = city_target(city);
+    const Target target = city_target(city.island, city.number);
     std::uint64_t planned = 0;
     for (const Ship& ship : world.ships) {
         if (!ship.route_active || ship.sunk) continue;

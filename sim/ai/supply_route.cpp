@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
@@ -33,17 +34,6 @@ constexpr std::uint64_t kFoodDemandMinutes = 10;
 constexpr std::uint32_t kCannonsCarried = 64;
 constexpr std::uint32_t kSourceCannonsLow = 31;
 constexpr std::uint32_t kDestinationCannons = 65;
-
-enum RouteOp : std::uint8_t { kSetStop = 0, kClearStop = 1, kSetEntry = 2, kStart = 3, kSetOnce = 5 };
-constexpr std::uint8_t kEveryStop = 255;
-
-Target city_at(const City& city) {
-    Target t;
-    t.kind = Target::kCity;
-    t.island = city.island;
-    t.city = city.number;
-    return t;
-}
 
 }  // namespace
 
@@ -183,11 +173,7 @@ bool Engine::home_supply_route(AiPlayer& p, Ship& ship, City& destination) {
         second.found = false;
     }
 
-    struct Stop {
-        Target target;
-        std::array<RouteEntry, 3> slots{};
-    };
-    std::array<Stop, 4> stops{};
+    std::array<RouteStop, 4> stops{};
     std::size_t count = 0;
     const City& first_source = world.cities[first.source];
     const std::uint8_t cannons = buildings.cannons_ware;
@@ -197,73 +183,34 @@ bool Engine::home_supply_route(AiPlayer& p, Ship& ship, City& destination) {
                              stock_of(first_source, cannons) <= kSourceCannonsLow &&
                              stock_of(destination, cannons) >= kDestinationCannons;
     if (cannon_stop) {
-        stops[count].target = city_at(destination);
-        stops[count].slots[0] = RouteEntry{cannons, 0, kCannonsCarried};
+        stops[count].target = city_target(destination.island, destination.number);
+        stops[count].entries[0] = RouteEntry{cannons, 0, kCannonsCarried};
         ++count;
     }
     const auto classic_own = [&](const SupplyChoice& c) {
         return !own && c.own_source ? kOwnSupply : c.amount;
     };
-    Stop& at_source = stops[count++];
-    at_source.target = city_at(first_source);
-    if (cannon_stop) at_source.slots[0] = RouteEntry{cannons, 1, kCannonsCarried};
-    at_source.slots[1] = RouteEntry{first.ware, 0, classic_own(first)};
+    RouteStop& at_source = stops[count++];
+    at_source.target = city_target(first_source.island, first_source.number);
+    if (cannon_stop) at_source.entries[0] = RouteEntry{cannons, 1, kCannonsCarried};
+    at_source.entries[1] = RouteEntry{first.ware, 0, classic_own(first)};
     if (second.found) {
         const City& second_source = world.cities[second.source];
         const RouteEntry load{second.ware, 0, classic_own(second)};
         if (second_source.island == first_source.island && second_source.number == first_source.number) {
-            at_source.slots[2] = load;
+            at_source.entries[2] = load;
         } else {
-            stops[count].target = city_at(second_source);
-            stops[count].slots[1] = load;
+            stops[count].target = city_target(second_source.island, second_source.number);
+            stops[count].entries[1] = load;
             ++count;
         }
     }
-    Stop& at_destination = stops[count++];
-    at_destination.target = city_at(destination);
-    at_destination.slots[0] = RouteEntry{first.ware, 1, kUnloadAll};
-    if (second.found) at_destination.slots[1] = RouteEntry{second.ware, 1, kUnloadAll};
+    RouteStop& at_destination = stops[count++];
+    at_destination.target = city_target(destination.island, destination.number);
+    at_destination.entries[0] = RouteEntry{first.ware, 1, kUnloadAll};
+    if (second.found) at_destination.entries[1] = RouteEntry{second.ware, 1, kUnloadAll};
 
-    RouteEdit edit;
-    edit.player = p.player;
-    edit.ship = ship_id;
-    edit.op = kClearStop;
-    edit.stop = kEveryStop;
-    execute(edit);
-    for (std::size_t i = 0; i < count; ++i) {
-        RouteEdit set;
-        set.player = p.player;
-        set.ship = ship_id;
-        set.op = kSetStop;
-        set.stop = static_cast<std::uint8_t>(i);
-        set.target = stops[i].target;
-        execute(set);
-        for (std::size_t k = 0; k < stops[i].slots.size(); ++k) {
-            const RouteEntry& entry = stops[i].slots[k];
-            if (entry.ware == 0) continue;
-            RouteEdit slot;
-            slot.player = p.player;
-            slot.ship = ship_id;
-            slot.op = kSetEntry;
-            slot.stop = static_cast<std::uint8_t>(i);
-            slot.slot = static_cast<std::uint8_t>(k);
-            slot.ware = entry.ware;
-            slot.unload = entry.unload != 0;
-            slot.amount = entry.amount;
-            execute(slot);
-        }
-    }
-    RouteEdit once;
-    once.player = p.player;
-    once.ship = ship_id;
-    once.op = kSetOnce;
-    once.once = true;
-    execute(once);
-    RouteEdit start;
-    start.player = p.player;
-    start.ship = ship_id;
-    start.op = kStart;
-    execute(start);
+    send_route(p, ship_id, std::span(stops).first(count), false);
 
     ShipNote& n = note(p, ship_id);
     n.patrol = false;

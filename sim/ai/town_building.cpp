@@ -13,14 +13,6 @@
 #include "sim/ai/engine.h"
 #include "sim/world/world.h"
 
-namespace tavro::sim {
-
-std::uint8_t first_crop(const std::vector<ComputerOrder>&, std::uint32_t) {
-    return 0;
-}
-
-}  // namespace tavro::sim
-
 namespace tavro::sim::ai {
 
 namespace {

@@ -172,7 +172,9 @@ void visit_island(World& world, const assets::BuildingTable& buildings, const Ru
                   std::vector<IslandEvent>* events, std::uint16_t index, std::uint8_t level) {
     const std::uint64_t now = world.time_ms;
     if (world.islands[index].drought_start == 1) {
+        // Both copies: the header's is what a save and the export keep.
         world.islands[index].drought_start = 0;
+        world.islands[index].header().drought_start = 0;
         if (rules.droughts != 1) start_drought(world, index, kRequestedStrength, kRequestedLength, events);
     }
     WorldIsland& island = world.islands[index];

@@ -269,7 +269,7 @@ bool Fleet::patrol(Ship& ship, const ShipCommand& c) {
     RouteEdit start;
     start.player = kNoPlayer;
     start.ship = ship.id;
-    start.op = 3;
+    start.op = RouteEdit::kStartRoute;
     return edit_route(start);
 }
 

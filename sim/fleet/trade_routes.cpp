@@ -14,8 +14,6 @@ namespace tavro::sim {
 
 namespace {
 
-constexpr std::uint8_t kSetStop = 0, kClearStop = 1, kSetEntry = 2, kStartRoute = 3, kStopRoute = 4,
-                       kSetOnce = 5, kCopyRoute = 6;
 constexpr std::uint8_t kStops = 8;
 constexpr std::uint8_t kCartStops = 4;
 constexpr std::uint8_t kRouteWaiting = 3;  // the movement's waiting activity
@@ -62,7 +60,7 @@ bool Fleet::edit_route(const RouteEdit& order) {
     Ship& ship = *found;
     const bool cart = ship.figure == Ship::kTradeCart;
     switch (order.op) {
-        case kSetStop: {
+        case RouteEdit::kSetStop: {
             const Target& t = order.target;
             if (order.stop >= kStops) return false;
             if (t.kind != Target::kNothing && !target_valid(t)) return false;
@@ -79,31 +77,31 @@ bool Fleet::edit_route(const RouteEdit& order) {
             ship.route_stop = 0;
             return true;
         }
-        case kClearStop:
-            if (order.stop == 255) {
+        case RouteEdit::kClearStop:
+            if (order.stop == RouteEdit::kEveryStop) {
                 ship.route = TradeRoute{};
                 return true;
             }
             if (order.stop >= kStops) return false;
             ship.route.stops[order.stop] = RouteStop{};
             return true;
-        case kSetEntry:
+        case RouteEdit::kSetEntry:
             if (order.stop >= kStops || order.slot >= 8) return false;
             if (order.ware != 0 && !world.goods.is_trade(order.ware)) return false;
             ship.route.stops[order.stop].entries[order.slot] =
                 RouteEntry{order.ware, static_cast<std::uint8_t>(order.unload ? 1 : 0), order.amount};
             return true;
-        case kStartRoute:
+        case RouteEdit::kStartRoute:
             if (std::all_of(ship.route.stops.begin(), ship.route.stops.end(), empty_stop)) return false;
             start_route(ship);
             return true;
-        case kStopRoute:
+        case RouteEdit::kStopRoute:
             ship.route_active = false;
             return true;
-        case kSetOnce:
+        case RouteEdit::kSetOnce:
             ship.route_once = order.once;
             return true;
-        case kCopyRoute:
+        case RouteEdit::kCopyRoute:
             return copy_route(ship, order.target);
         default:
             return false;

@@ -79,6 +79,16 @@ struct CargoTransfer {
 };
 
 struct RouteEdit {
+    // What `op` does to the ship's route.
+    static constexpr std::uint8_t kSetStop = 0;
+    static constexpr std::uint8_t kClearStop = 1;  // stop 255: every stop
+    static constexpr std::uint8_t kSetEntry = 2;
+    static constexpr std::uint8_t kStartRoute = 3;
+    static constexpr std::uint8_t kStopRoute = 4;
+    static constexpr std::uint8_t kSetOnce = 5;
+    static constexpr std::uint8_t kCopyRoute = 6;
+    static constexpr std::uint8_t kEveryStop = 255;
+
     std::uint8_t player = 0;  // the ship's owner, or 255 for any
     std::uint32_t ship = 0;
     std::uint8_t op = 0;  // 0 to 6

@@ -31,6 +31,15 @@ struct Target {
     }
 };
 
+// A city as a target: its island index and number.
+constexpr Target city_target(std::uint16_t island, std::uint8_t city) {
+    Target t;
+    t.kind = Target::kCity;
+    t.island = island;
+    t.city = city;
+    return t;
+}
+
 // The 20-byte form of a Target, shared by the orders and the savegames: kind,
 // island, city, x, y, id, extra, little-endian.
 inline constexpr std::size_t kTargetBytes = 20;

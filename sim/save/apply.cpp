@@ -171,14 +171,16 @@ void apply_factions(World& world, Decoded& d) {
     world.set_factions(std::move(d.factions->factions));
 }
 
-// The computer players' orders travel in sections of their own that this
-// build does not read: like every list whose section is absent they start
-// empty.
+// Every list whose section is absent starts empty.
 void apply_balance(World& world, Decoded& d) {
     Balance balance = d.balance ? *d.balance : Balance{};
     balance.building_values = d.building_values ? *d.building_values : std::vector<BuildingValue>{};
     balance.figure_values = d.figure_values ? *d.figure_values : std::vector<FigureValue>{};
-    balance.computer_orders.clear();
+    balance.computer_orders =
+        d.computer_orders ? std::move(*d.computer_orders) : std::vector<ComputerOrder>{};
+    balance.computer_producers =
+        d.computer_producers ? std::move(*d.computer_producers) : std::vector<ComputerProducer>{};
+    balance.computer_slots = d.computer_slots ? std::move(*d.computer_slots) : std::vector<ComputerSlot>{};
     if (d.climates) {
         balance.climates = d.climates->climates;
         for (const auto& [index, climate] : d.climates->islands) world.islands[index].climate_index = climate;

@@ -260,6 +260,9 @@ struct Decoded {
     std::optional<std::vector<assets::OwnFigure>> own_figures;
     std::optional<std::vector<BuildingValue>> building_values;
     std::optional<std::vector<FigureValue>> figure_values;
+    std::optional<std::vector<ComputerOrder>> computer_orders;
+    std::optional<std::vector<ComputerProducer>> computer_producers;
+    std::optional<std::vector<ComputerSlot>> computer_slots;
     std::optional<ClimatePart> climates;
     std::optional<MissionPart> missions;
     std::optional<std::vector<Player>> player_states;

@@ -265,8 +265,10 @@ std::uint16_t fleet_version(const World& world) {
         })) {
         return kEightSettings;
     }
+    // A later stop counts with anything set, not only its target's kind: a
+    // route edit may give it settings first.
     if (any_stop(world,
-                 [](std::size_t s, const RouteStop& stop) { return s >= 4 && stop.target.kind != 0; })) {
+                 [](std::size_t s, const RouteStop& stop) { return s >= 4 && !(stop == RouteStop{}); })) {
         return kEightStops;
     }
     return 1;

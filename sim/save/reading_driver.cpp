@@ -12,6 +12,7 @@
 #include "sim/save/city_sections.h"
 #include "sim/save/class_sections.h"
 #include "sim/save/climate_section.h"
+#include "sim/save/computer_sections.h"
 #include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
@@ -24,12 +25,15 @@
 #include "sim/save/mission_section.h"
 #include "sim/save/package_sections.h"
 #include "sim/save/payload.h"
+#include "sim/save/plan_section.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
 #include "sim/save/queue_sections.h"
 #include "sim/save/rules_section.h"
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
+#include "sim/save/section_sizes.h"
+#include "sim/save/tile_section.h"
 #include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
 #include "sim/world/world.h"
@@ -46,33 +50,34 @@ struct KnownTag {
     bool read;              // this build has its reader
 };
 
-// Every tag a save may hold. A tag whose reader is still to come is skipped
-// as of a newer program (refused when required), so that no save is read in
-// part as if it were whole.
+// Every tag a save may hold. A tag whose reader is still to come (the
+// computer players' town plan, the extension's ships) is skipped as of a
+// newer program (refused when required), so that no save is read in part as
+// if it were whole.
 constexpr std::array<KnownTag, 68> kTags = {{
-    {tag_code("META"), 1, true},  {tag_code("EDTD"), 1, true},  {tag_code("SRUL"), 1, true},
-    {tag_code("SCNI"), 1, true},  {tag_code("MAPW"), 2, true},  {tag_code("RULE"), 1, true},
-    {tag_code("WRLD"), 1, true},  {tag_code("WRL2"), 1, true},  {tag_code("TUTR"), 1, false},
-    {tag_code("ISLE"), 3, true},  {tag_code("TILE"), 1, false}, {tag_code("PLAY"), 1, true},
-    {tag_code("FACT"), 2, true},  {tag_code("BALA"), 9, true},  {tag_code("BLDV"), 1, true},
-    {tag_code("FIGV"), 1, true},  {tag_code("AIOR"), 1, false}, {tag_code("AIPR"), 1, false},
-    {tag_code("SLOT"), 3, false}, {tag_code("CLIM"), 3, true},  {tag_code("GOOD"), 1, true},
-    {tag_code("GPIC"), 1, true},  {tag_code("CLAS"), 1, true},  {tag_code("CPUB"), 2, true},
-    {tag_code("LEVL"), 1, true},  {tag_code("LMSG"), 1, true},  {tag_code("UNLK"), 1, true},
-    {tag_code("OWNB"), 1, true},  {tag_code("OWNF"), 1, true},  {tag_code("PACK"), 1, true},
-    {tag_code("PSTA"), 5, true},  {tag_code("MISN"), 1, true},  {tag_code("CITY"), 1, true},
-    {tag_code("CSTA"), 1, true},  {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
-    {tag_code("CGUP"), 1, true},  {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
-    {tag_code("PROD"), 1, true},  {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
-    {tag_code("COST"), 1, true},  {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, true},
-    {tag_code("DISA"), 1, true},  {tag_code("VOLC"), 2, true},  {tag_code("FLEE"), 7, true},
-    {tag_code("EPOC"), 2, true},  {tag_code("ARMY"), 1, true},  {tag_code("DIPL"), 2, true},
-    {tag_code("XPLR"), 2, true},  {tag_code("QUEU"), 1, true},  {tag_code("STNC"), 1, true},
-    {tag_code("ORIG"), 1, true},  {tag_code("SCRP"), 2, false}, {tag_code("SCEN"), 1, true},
-    {tag_code("CAMP"), 1, false}, {tag_code("MARK"), 1, true},  {tag_code("SLUA"), 1, false},
-    {tag_code("EDIT"), 1, true},  {tag_code("PLAN"), 1, false}, {tag_code("RFRT"), 1, false},
-    {tag_code("CLMD"), 1, false}, {tag_code("UGRP"), 1, false}, {tag_code("BLUE"), 1, false},
-    {tag_code("SIMU"), 2, true},  {tag_code("SOLD"), 1, true},
+    {tag_code("META"), 1, true}, {tag_code("EDTD"), 1, true},  {tag_code("SRUL"), 1, true},
+    {tag_code("SCNI"), 1, true}, {tag_code("MAPW"), 2, true},  {tag_code("RULE"), 1, true},
+    {tag_code("WRLD"), 1, true}, {tag_code("WRL2"), 1, true},  {tag_code("TUTR"), 1, true},
+    {tag_code("ISLE"), 3, true}, {tag_code("TILE"), 1, true},  {tag_code("PLAY"), 1, true},
+    {tag_code("FACT"), 2, true}, {tag_code("BALA"), 9, true},  {tag_code("BLDV"), 1, true},
+    {tag_code("FIGV"), 1, true}, {tag_code("AIOR"), 1, true},  {tag_code("AIPR"), 1, true},
+    {tag_code("SLOT"), 3, true}, {tag_code("CLIM"), 3, true},  {tag_code("GOOD"), 1, true},
+    {tag_code("GPIC"), 1, true}, {tag_code("CLAS"), 1, true},  {tag_code("CPUB"), 2, true},
+    {tag_code("LEVL"), 1, true}, {tag_code("LMSG"), 1, true},  {tag_code("UNLK"), 1, true},
+    {tag_code("OWNB"), 1, true}, {tag_code("OWNF"), 1, true},  {tag_code("PACK"), 1, true},
+    {tag_code("PSTA"), 5, true}, {tag_code("MISN"), 1, true},  {tag_code("CITY"), 1, true},
+    {tag_code("CSTA"), 1, true}, {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
+    {tag_code("CGUP"), 1, true}, {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
+    {tag_code("PROD"), 1, true}, {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
+    {tag_code("COST"), 1, true}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, true},
+    {tag_code("DISA"), 1, true}, {tag_code("VOLC"), 2, true},  {tag_code("FLEE"), 7, true},
+    {tag_code("EPOC"), 2, true}, {tag_code("ARMY"), 1, true},  {tag_code("DIPL"), 2, true},
+    {tag_code("XPLR"), 2, true}, {tag_code("QUEU"), 1, true},  {tag_code("STNC"), 1, true},
+    {tag_code("ORIG"), 1, true}, {tag_code("SCRP"), 2, true},  {tag_code("SCEN"), 1, true},
+    {tag_code("CAMP"), 1, true}, {tag_code("MARK"), 1, true},  {tag_code("SLUA"), 1, true},
+    {tag_code("EDIT"), 1, true}, {tag_code("PLAN"), 1, true},  {tag_code("RFRT"), 1, true},
+    {tag_code("CLMD"), 1, true}, {tag_code("UGRP"), 1, true},  {tag_code("BLUE"), 1, true},
+    {tag_code("SIMU"), 2, true}, {tag_code("SOLD"), 1, true},
 }};
 
 const KnownTag* known(std::uint32_t tag) {
@@ -99,6 +104,74 @@ bool read_whole(std::span<const std::uint8_t> payload, const Read& read) {
     Reader in{state};
     read(in);
     return in.ok() && bytes.remaining() == 0;
+}
+
+bool good_name(const std::string& name) {
+    return !name.empty() && name.size() <= kMostName;
+}
+
+// A generator's increment is odd; a state or increment cut off falls back to
+// the generator's start.
+void read_script_state(Reader& in, ScriptState& state, std::uint16_t version) {
+    in.string(state.package);
+    state.random_increment = 1;
+    const std::uint64_t start = in.remaining();
+    state.random_state = in.u64();
+    if (start >= 8) {
+        const std::uint64_t increment = in.u64();
+        if (start >= 16) state.random_increment = increment | 1;
+    }
+    in.u8s(state.state);
+    if (version >= 2) in.u8s(state.campaign);
+    if (!good_name(state.package)) in.fail();
+}
+
+void read_campaign(Reader& in, World::CampaignPart& part) {
+    in.string(part.campaign);
+    part.part = in.u8();
+    in.u8s(part.carried_bytes);
+    if (!good_name(part.campaign) || part.part >= kCampaignParts) in.fail();
+}
+
+void read_claimed_island(Reader& in, Decoded::ClaimedIsland& island) {
+    island.island = in.u16();
+    in.list(island.tiles, kClaimedTileSize, [&](Decoded::ClaimedTile& tile) {
+        tile.x = in.u16();
+        tile.y = in.u16();
+        tile.claim = in.u8();
+    });
+}
+
+void read_unit_groups(Reader& in, std::vector<UnitGroups>& entries) {
+    in.list(entries, kGroupsSize, [&](UnitGroups& groups) {
+        for (std::vector<GroupMember>& group : groups) {
+            if (!in.ok()) return;
+            in.list(group, kMemberSize, [&](GroupMember& member) {
+                member.kind = in.u8() != 0 ? GroupMember::Kind::ship : GroupMember::Kind::land_unit;
+                member.id = in.u32();
+                member.offset_x = static_cast<std::int16_t>(in.u16());
+                member.offset_y = static_cast<std::int16_t>(in.u16());
+            });
+        }
+    });
+}
+
+void read_blueprints(Reader& in, Decoded::BlueprintPart& part) {
+    in.list(part.blueprints, kBlueprintSize, [&](Blueprint& blueprint) {
+        blueprint.player = in.u8();
+        blueprint.island = in.u16();
+        blueprint.building = in.u32();
+        blueprint.x = in.i32();
+        blueprint.y = in.i32();
+        blueprint.rotation = in.u8();
+        blueprint.animation = in.u8();
+    });
+    if (!in.ok()) return;
+    in.list(part.automatic, kAutomaticSize, [&](BlueprintAuto& city) {
+        city.player = in.u8();
+        city.island = in.u16();
+        city.city = in.u8();
+    });
 }
 
 }  // namespace
@@ -144,6 +217,46 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
                 in.u8s(notes);
                 if (notes.empty() || notes.size() > kMostEditorNotes) in.fail();
             });
+        case tag_code("TUTR"):
+            return read_whole(payload, [&](Reader& in) { decoded.tutorial = in.u8() != 0; });
+        case tag_code("TILE"):
+            return read_whole(payload, [&](Reader& in) { decoded.tiles = read_tiles(in, buildings); });
+        case tag_code("SCRP"):
+            return read_whole(payload, [&](Reader& in) {
+                in.list(decoded.scripts.emplace(), kScriptStateSize,
+                        [&](ScriptState& state) { read_script_state(in, state, frame.version); });
+            });
+        case tag_code("CAMP"):
+            return read_whole(payload, [&](Reader& in) {
+                // Made from a value: clang does not take the nested record as
+                // default-constructible here.
+                read_campaign(in, decoded.campaign.emplace(World::CampaignPart{}));
+            });
+        case tag_code("SLUA"):
+            return read_whole(payload, [&](Reader& in) {
+                std::string& script = decoded.scenario_script.emplace();
+                in.string(script);
+                if (script.empty() || script.size() > kMostScenarioScript) in.fail();
+            });
+        case tag_code("PLAN"):
+            return read_whole(
+                payload, [&](Reader& in) { read_planned_islands(in, decoded.planned_islands.emplace()); });
+        case tag_code("RFRT"):
+            return read_whole(payload, [&](Reader& in) {
+                in.list(decoded.random_fertility_islands.emplace(), kIslandNumberSize,
+                        [&](std::uint16_t& number) { number = in.u16(); });
+            });
+        case tag_code("CLMD"):
+            return read_whole(payload, [&](Reader& in) {
+                in.list(decoded.claims.emplace(), kClaimedIslandSize,
+                        [&](Decoded::ClaimedIsland& island) { read_claimed_island(in, island); });
+            });
+        case tag_code("UGRP"):
+            return read_whole(payload,
+                              [&](Reader& in) { read_unit_groups(in, decoded.unit_groups.emplace()); });
+        case tag_code("BLUE"):
+            return read_whole(payload,
+                              [&](Reader& in) { read_blueprints(in, decoded.blueprints.emplace()); });
         case tag_code("ISLE"):
             return read_whole(payload,
                               [&](Reader& in) { decoded.islands = read_islands(in, frame.version); });
@@ -167,6 +280,16 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
                 payload, [&](Reader& in) { decoded.building_values = read_building_values(in, buildings); });
         case tag_code("FIGV"):
             return read_whole(payload, [&](Reader& in) { decoded.figure_values = read_figure_values(in); });
+        case tag_code("AIOR"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.computer_orders = read_computer_orders(in); });
+        case tag_code("AIPR"):
+            return read_whole(payload,
+                              [&](Reader& in) { decoded.computer_producers = read_computer_producers(in); });
+        case tag_code("SLOT"):
+            return read_whole(payload, [&](Reader& in) {
+                decoded.computer_slots = read_computer_slots(in, frame.version);
+            });
         case tag_code("CLIM"):
             return read_whole(payload,
                               [&](Reader& in) { decoded.climates = read_climates(in, frame.version); });

@@ -1,11 +1,15 @@
 #include "sim/save/section_stream.h"
 
+#include <algorithm>
+
+#include "assets/chunk_file.h"
 #include "sim/save/army_section.h"
 #include "sim/save/balance_sections.h"
 #include "sim/save/building_sections.h"
 #include "sim/save/city_sections.h"
 #include "sim/save/class_sections.h"
 #include "sim/save/climate_section.h"
+#include "sim/save/computer_sections.h"
 #include "sim/save/diplomacy_section.h"
 #include "sim/save/epoch_section.h"
 #include "sim/save/explored_section.h"
@@ -19,6 +23,7 @@
 #include "sim/save/mission_section.h"
 #include "sim/save/package_sections.h"
 #include "sim/save/payload.h"
+#include "sim/save/plan_section.h"
 #include "sim/save/player_section.h"
 #include "sim/save/player_state_section.h"
 #include "sim/save/queue_sections.h"
@@ -26,8 +31,11 @@
 #include "sim/save/save_info.h"
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
+#include "sim/save/section_sizes.h"
+#include "sim/save/tile_section.h"
 #include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
+#include "sim/script_host.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -45,9 +53,119 @@ std::uint16_t kept_state_version(const std::vector<std::uint8_t>& bytes) {
     return current ? kSimuVersion : kLegacySimuVersion;
 }
 
+void write_script_states(Writer& out, const std::vector<ScriptState>& states, std::uint16_t version) {
+    out.list(states, kScriptStateSize, [&](const ScriptState& state) {
+        out.string(state.package);
+        out.u64(state.random_state);
+        out.u64(state.random_increment | 1);  // odd, as every generator's
+        out.u8s(state.state);
+        if (version >= 2) out.u8s(state.campaign);
+    });
+}
+
+std::uint16_t script_states_version(const std::vector<ScriptState>& states) {
+    const bool campaign =
+        std::any_of(states.begin(), states.end(), [](const ScriptState& s) { return !s.campaign.empty(); });
+    return campaign ? 2 : 1;
+}
+
+void write_plan(Writer& out, const PlannedIslands& planned) {
+    const assets::ScenarioPlan& plan = planned.plan;
+    out.u8(planned.random_table ? 1 : 0);
+    for (const std::uint32_t value :
+         {plan.value_64, plan.value_68, plan.value_96, plan.value_104, plan.value_108}) {
+        out.u32(value);
+    }
+    for (const assets::PlanGood& good : plan.goods) {
+        out.u32(good.good);
+        out.u16(good.extra);
+        out.u32(good.amount);
+    }
+    out.list(plan.islands, kPlanIslandSize, [&](const assets::ScenarioPlan::Island& island) {
+        out.u8(island.climate);
+        out.u8(island.size_class);
+        out.u8(island.flags);
+        out.u8(island.number);
+        out.u16(island.template_number);
+        out.u32(island.x);
+        out.u32(island.y);
+    });
+    if (planned.random_table) {
+        for (const std::uint16_t value : *planned.random_table) out.u16(value);
+    }
+}
+
+// The source file's chunks anew, without Halvoria's island layers.
+void write_source(Writer& out, const assets::ChunkFile& source) {
+    assets::ChunkWriter chunks;
+    for (const assets::Chunk& chunk : source.chunks) {
+        if (chunk.name == "INSELHAUS") continue;
+        chunks.add(chunk.name, source.payload(chunk));
+    }
+    out.out.append(chunks.bytes);
+}
+
+bool has_random_fertility(const World& world) {
+    return std::any_of(world.islands.begin(), world.islands.end(),
+                       [](const WorldIsland& island) { return island.random_fertility; });
+}
+
+void write_random_fertility(Writer& out, const World& world) {
+    std::vector<std::uint16_t> numbers;
+    for (const WorldIsland& island : world.islands) {
+        if (island.random_fertility) numbers.push_back(island.number);
+    }
+    out.list(numbers, kIslandNumberSize, [&](std::uint16_t number) { out.u16(number); });
+}
+
+bool has_claims(const WorldIsland& island) {
+    const std::size_t area = static_cast<std::size_t>(island.map.width) * island.map.height;
+    return area != 0 && island.claims.size() == area &&
+           std::any_of(island.claims.begin(), island.claims.end(),
+                       [](std::uint8_t claim) { return claim != kNoCity; });
+}
+
+void write_claims(Writer& out, const World& world) {
+    std::vector<const WorldIsland*> claimed;
+    for (const WorldIsland& island : world.islands) {
+        if (has_claims(island)) claimed.push_back(&island);
+    }
+    out.list(claimed, kClaimedIslandSize, [&](const WorldIsland* island) {
+        out.u16(island->number);
+        const std::uint32_t width = island->map.width;
+        const auto tiles = std::count_if(island->claims.begin(), island->claims.end(),
+                                         [](std::uint8_t claim) { return claim != kNoCity; });
+        out.u32(static_cast<std::uint32_t>(tiles));
+        for (std::size_t i = 0; i < island->claims.size(); ++i) {
+            if (island->claims[i] == kNoCity) continue;
+            out.u16(static_cast<std::uint16_t>(i % width));
+            out.u16(static_cast<std::uint16_t>(i / width));
+            out.u8(island->claims[i]);
+        }
+    });
+}
+
+bool has_group_members(const World& world) {
+    return std::any_of(world.unit_groups.begin(), world.unit_groups.end(), [](const UnitGroups& groups) {
+        return std::any_of(groups.begin(), groups.end(), [](const auto& group) { return !group.empty(); });
+    });
+}
+
+void write_unit_groups(Writer& out, const World& world) {
+    out.list(world.unit_groups, kGroupsSize, [&](const UnitGroups& groups) {
+        for (const std::vector<GroupMember>& group : groups) {
+            out.list(group, kMemberSize, [&](const GroupMember& member) {
+                out.u8(member.kind == GroupMember::Kind::ship ? 1 : 0);
+                out.u32(member.id);
+                out.u16(static_cast<std::uint16_t>(member.offset_x));
+                out.u16(static_cast<std::uint16_t>(member.offset_y));
+            });
+        }
+    });
+}
+
 void write_blueprints(Writer& out, const World& world) {
-    out.u32(static_cast<std::uint32_t>(world.blueprints.size()));
-    for (const Blueprint& blueprint : world.blueprints) {
+    out.list(world.blueprints, kBlueprintSize, [&](const Blueprint& blueprint) {
         out.u8(blueprint.player);
         out.u16(blueprint.island);
         out.u32(blueprint.building);
@@ -55,13 +173,12 @@ void write_blueprints(Writer& out, const World& world) {
         out.i32(blueprint.y);
         out.u8(blueprint.rotation);
         out.u8(blueprint.animation);
-    }
-    out.u32(static_cast<std::uint32_t>(world.blueprint_auto.size()));
-    for (const BlueprintAuto& city : world.blueprint_auto) {
+    });
+    out.list(world.blueprint_auto, kAutomaticSize, [&](const BlueprintAuto& city) {
         out.u8(city.player);
         out.u16(city.island);
         out.u8(city.city);
-    }
+    });
 }
 
 // One section: its frame around what `payload` writes through a Writer.
@@ -75,8 +192,7 @@ void section(halvkit::core::ByteWriter& out, const char (&tag)[5], std::uint16_t
 }
 
 // What the packages and rule switches gave the game, from the balance to
-// the packages themselves; the computer players' orders, producers and
-// slots come with their town plan.
+// the packages themselves.
 void write_package_content(halvkit::core::ByteWriter& out, const World& world) {
     const Balance& balance = world.balance;
     if (!original_numbers(balance)) {
@@ -88,6 +204,19 @@ void write_package_content(halvkit::core::ByteWriter& out, const World& world) {
     }
     if (!balance.figure_values.empty()) {
         section(out, "FIGV", 1, kRequired, [&](Writer& w) { write_figure_values(w, balance); });
+    }
+    if (!balance.computer_orders.empty()) {
+        section(out, "AIOR", 1, kRequired,
+                [&](Writer& w) { write_computer_orders(w, balance.computer_orders); });
+    }
+    if (!balance.computer_producers.empty()) {
+        section(out, "AIPR", 1, kRequired,
+                [&](Writer& w) { write_computer_producers(w, balance.computer_producers); });
+    }
+    if (!balance.computer_slots.empty()) {
+        const std::uint16_t version = slot_section_version(balance.computer_slots);
+        section(out, "SLOT", version, kRequired,
+                [&](Writer& w) { write_computer_slots(w, balance.computer_slots, version); });
     }
     if (!balance.climates.empty()) {
         const std::uint16_t version = climates_version(world);
@@ -129,13 +258,10 @@ void write_package_content(halvkit::core::ByteWriter& out, const World& world) {
 
 }  // namespace
 
-// The sections in their fixed order, each only when its condition holds. A
-// section whose reader is still to come is written only where nothing reads
-// it back, into the state hash's stream, so that a save never holds what its
-// own program refuses to read.
+// The sections in their fixed order, each only when its condition holds.
 void encode_sections(halvkit::core::ByteWriter& out, const World& world,
                      const assets::BuildingTable& buildings, const Simulation* simulation, TileMode tiles,
-                     std::span<const std::uint8_t>, Origin origin,
+                     std::span<const std::uint8_t> original, Origin origin,
                      std::vector<std::vector<BlockHash>>* block_hashes) {
     const bool full = tiles == TileMode::FullMap;
     const bool hashed = origin == Origin::StateHash;
@@ -171,8 +297,14 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
     if (full) {
         section(out, "WRL2", 1, kRequired, [&](Writer& w) { w.u32(world.scenario_value); });
     }
+    if (world.tutorial != 0) {
+        section(out, "TUTR", 1, 0, [](Writer& w) { w.u8(1); });
+    }
     const std::uint16_t islands = islands_version(world);
     section(out, "ISLE", islands, kRequired, [&](Writer& w) { write_islands(w, world, islands); });
+    if (!full) {
+        section(out, "TILE", 1, kRequired, [&](Writer& w) { write_tiles(w, world, buildings, original); });
+    }
     section(out, "PLAY", 1, kRequired, [&](Writer& w) { write_players(w, world); });
     if (has_own_factions(world)) {
         const std::uint16_t factions = factions_version(world);
@@ -216,16 +348,51 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
     section(out, "XPLR", explored, kRequired, [&](Writer& w) { write_explored(w, world, explored); });
     section(out, "QUEU", 1, kRequired, [&](Writer& w) { write_queues(w, world); });
     section(out, "STNC", 1, kRequired, [&](Writer& w) { write_stances(w, world); });
+    if (!hashed && full && world.source) {
+        section(out, "ORIG", 1, 0, [&](Writer& w) { write_source(w, *world.source); });
+    }
+    // The scripts are asked once for their states, which the hash reads too.
+    const std::vector<ScriptState> scripts = simulation != nullptr && simulation->script_host != nullptr
+                                                 ? simulation->script_host->save_states()
+                                                 : std::vector<ScriptState>{};
+    const std::vector<ScriptState>& kept =
+        simulation != nullptr && simulation->script_host != nullptr ? scripts : world.scripts;
+    if (!kept.empty()) {
+        const std::uint16_t version = script_states_version(kept);
+        section(out, "SCRP", version, 0, [&](Writer& w) { write_script_states(w, kept, version); });
+    }
     if (!world.package_scenario.empty()) {
         section(out, "SCEN", 1, 0, [&](Writer& w) { w.string(world.package_scenario); });
+    }
+    if (world.campaign_part) {
+        section(out, "CAMP", 1, 0, [&](Writer& w) {
+            w.string(world.campaign_part->campaign);
+            w.u8(world.campaign_part->part);
+            w.u8s(world.campaign_part->carried_bytes);
+        });
     }
     if (!world.markers.empty()) {
         section(out, "MARK", 1, 0, [&](Writer& w) { write_markers(w, world.markers); });
     }
+    if (!world.scenario_script.empty()) {
+        section(out, "SLUA", 1, kRequired, [&](Writer& w) { w.string(world.scenario_script); });
+    }
     if (full && !world.editor_state.empty()) {
         section(out, "EDIT", 1, 0, [&](Writer& w) { w.u8s(world.editor_state); });
     }
-    if (hashed && (!world.blueprints.empty() || !world.blueprint_auto.empty())) {
+    if (world.planned_islands) {
+        section(out, "PLAN", 1, kRequired, [&](Writer& w) { write_plan(w, *world.planned_islands); });
+    }
+    if (has_random_fertility(world)) {
+        section(out, "RFRT", 1, 0, [&](Writer& w) { write_random_fertility(w, world); });
+    }
+    if (std::any_of(world.islands.begin(), world.islands.end(), has_claims)) {
+        section(out, "CLMD", 1, 0, [&](Writer& w) { write_claims(w, world); });
+    }
+    if (!hashed && has_group_members(world)) {
+        section(out, "UGRP", 1, 0, [&](Writer& w) { write_unit_groups(w, world); });
+    }
+    if (!world.blueprints.empty() || !world.blueprint_auto.empty()) {
         section(out, "BLUE", 1, 0, [&](Writer& w) { write_blueprints(w, world); });
     }
     if (simulation != nullptr) {

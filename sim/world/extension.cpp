@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "halvkit/core/byte_io.h"
+#include "sim/save/reading_driver.h"
+#include "sim/save/section_stream.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -54,9 +56,22 @@ std::uint64_t savegame_fingerprint(std::span<const std::uint8_t> bytes) {
     return value;
 }
 
-Result<Ok> apply_extension(World& /*world*/, const assets::BuildingTable& /*buildings*/,
+std::vector<std::uint8_t> encode_extension(const World& world, const assets::BuildingTable& buildings,
+                                           const Simulation* simulation,
+                                           std::span<const std::uint8_t> original) {
+    halvkit::core::ByteWriter out;
+    out.append(std::span(reinterpret_cast<const std::uint8_t*>(kMagic.data()), kMagic.size()));
+    out.u16(1);
+    out.u16(0);
+    out.u64(savegame_fingerprint(original));
+    save::encode_sections(out, world, buildings, simulation, save::TileMode::Overrides, original,
+                          save::Origin::Savegame, nullptr);
+    return std::move(out.bytes);
+}
+
+Result<Ok> apply_extension(World& world, const assets::BuildingTable& buildings,
                            std::span<const std::uint8_t> payload, std::span<const std::uint8_t> original,
-                           std::vector<std::string>* /*warnings*/) {
+                           std::vector<std::string>* warnings) {
     if (payload.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), payload.begin())) {
         return Error{ErrorKind::damaged, "TAVRO: not Tavrolan's chunk"};
     }
@@ -71,9 +86,7 @@ Result<Ok> apply_extension(World& /*world*/, const assets::BuildingTable& /*buil
     if (stored != savegame_fingerprint(original)) {
         return Error{ErrorKind::damaged, "TAVRO: the original's chunks were changed since"};
     }
-    // The section stream belongs to the program's own savegame format, which
-    // this build cannot read yet; refusing it keeps the world untouched.
-    return Error{ErrorKind::unsupported, "TAVRO: the section stream cannot be read by this version"};
+    return save::apply_sections(world, buildings, payload.subspan(kHeadSize), warnings);
 }
 
 }  // namespace tavro::sim

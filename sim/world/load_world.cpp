@@ -1,5 +1,6 @@
 #include "sim/world/load_world.h"
 
+#include <algorithm>
 #include <map>
 
 #include "sim/world/extension.h"
@@ -207,7 +208,8 @@ namespace {
 
 Result<World> load_as_stored(const assets::ChunkFile& file, const assets::BuildingTable& buildings,
                              const assets::GameDirectory& directory, std::vector<std::string>* warnings,
-                             const WorldStart& start, bool keep_plan) {
+                             const WorldStart& start, bool keep_plan, bool with_extension = true) {
+    const std::size_t warned = warnings != nullptr ? warnings->size() : 0;
     const WarningSink sink{warnings};
     HALVKIT_TRY(auto islands, assets::load_islands(file));
     const auto size = map_size(file);
@@ -244,23 +246,36 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
 
     world.seed_random(start.seed + load::kSeedOffset);
 
-    for (const assets::Chunk& chunk : file.chunks) {
-        if (chunk.name != "TAVRO") {
-            continue;
+    bool extended = false;
+    if (with_extension) {
+        const auto found = std::find_if(file.chunks.begin(), file.chunks.end(),
+                                        [](const assets::Chunk& chunk) { return chunk.name == "TAVRO"; });
+        if (found != file.chunks.end()) {
+            const std::span<const std::uint8_t> original(file.bytes.data(),
+                                                         static_cast<std::size_t>(found->offset - 20));
+            auto applied = apply_extension(world, buildings, file.payload(*found), original, warnings);
+            if (applied.ok()) {
+                extended = true;
+            } else {
+                sink.warn(applied.error().message + " (loaded without it)");
+            }
         }
-        const auto payload = file.payload(chunk);
-        const std::span<const std::uint8_t> original(file.bytes.data(),
-                                                     static_cast<std::size_t>(chunk.offset - 20));
-        auto applied = apply_extension(world, buildings, payload, original, warnings);
-        if (!applied.ok()) {
-            sink.warn(applied.error().message + " (loaded without it)");
-        }
-        break;
     }
 
     load::trim_trade(world, buildings);
 
-    HALVKIT_TRY(std::ignore, validate(world));
+    // An extension whose sections each read well may still leave a World
+    // that does not hold together: the file then loads from Halvoria's
+    // chunks alone, as with any other refused extension.
+    auto valid = validate(world);
+    if (!valid.ok() && extended) {
+        if (warnings != nullptr) warnings->resize(warned);
+        HALVKIT_TRY(World plain,
+                    load_as_stored(file, buildings, directory, warnings, start, keep_plan, false));
+        sink.warn(valid.error().message + " (loaded without it)");
+        return plain;
+    }
+    if (!valid.ok()) return std::move(valid).error();
     if (keep_plan) {
         HALVKIT_TRY(auto plan, assets::load_scenario_plan(file));
         if (plan) {

@@ -287,6 +287,33 @@ TEST(TavrolanProgram, ExitCodes) {
     EXPECT_EQ(original.error.find("frames in"), std::string::npos) << original.error;
 }
 
+// The hash a run reaches at its end, or starts from, as it says it.
+std::string said_hash(const std::string& error, const std::string& which) {
+    const std::string label = "state hash at " + which + ": ";
+    const std::size_t at = error.find(label);
+    return at == std::string::npos ? std::string() : error.substr(at + label.size(), 16);
+}
+
+// A game saved at the end of a run loads in the next one exactly where it
+// stood.
+TEST(TavrolanProgram, AGameSavedAtTheEndLoadsWithItsStateHash) {
+    const Program program;
+    const fs::path file = program.temp.path / "a.tavro";
+    const auto saved = program.run({"--frames", "300", "--save", file.string()});
+    ASSERT_EQ(saved.exit_code, 0) << saved.error;
+    const std::string end = said_hash(saved.error, "end");
+    ASSERT_EQ(end.size(), 16u) << saved.error;
+    EXPECT_LT(saved.error.find(" frames in "), saved.error.find("state hash at end: "));
+    EXPECT_LT(saved.error.find("state hash at end: "), saved.error.find("game saved: "));
+
+    const std::vector<std::string> load = {TAVRO_PROGRAM, "--game-dir",  Sample::get().root.string(),
+                                           "--load",      file.string(), "--no-sound",
+                                           "--no-videos", "--frames",    "1"};
+    const auto loaded = tavro_test::run_child(load, program.environment());
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.error;
+    EXPECT_EQ(said_hash(loaded.error, "start"), end) << loaded.error;
+}
+
 TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
     const Program program;
     const fs::path log = program.temp.path / "stderr.txt";

@@ -77,6 +77,45 @@ std::vector<Seed> datagram_seeds() {
     };
 }
 
+// What a host says to a client, as records of an update time, a 24-bit
+// length and a message.
+void put_record(Bytes& out, std::uint16_t ms, const Bytes& message) {
+    out.push_back(static_cast<std::uint8_t>(ms));
+    out.push_back(static_cast<std::uint8_t>(ms >> 8));
+    for (int shift = 0; shift < 24; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(message.size() >> shift));
+    out.insert(out.end(), message.begin(), message.end());
+}
+
+std::vector<Seed> client_seeds() {
+    Bytes admission;
+    put_record(admission, 16, encode(Welcome{kProtocol, 1, 77}));
+    Bytes lobby = admission;
+    Lobby running;
+    running.running = true;
+    running.seats = {{LobbySeat::Kind::Person, "Ada", true, 2, 0}};
+    put_record(lobby, 16, encode(running));
+    put_record(lobby, 16,
+               encode(Roster{{Member{0, "host", 0, true}, Member{1, "Ada"}}, 1, "10.0.0.2", true}));
+    put_record(lobby, 16, encode(Chat{0, "host", "hello", true, {}, {}}));
+    Bytes snapshot = lobby;
+    put_record(snapshot, 16, encode(Snapshot{1, 10, 1, false, {1, 2, 3}}));
+    Bytes turns = snapshot;
+    put_record(turns, 50, encode(Turn{10, 20, 2, {{12, fixture::sample_orders(4, 3)}}}));
+    put_record(turns, 500, encode(Turn{15, 30, 3, {}}));
+    put_record(turns, 100, encode(Desync{20, {1}}));
+    Bytes parts = lobby;
+    // The first pieces of a game sent in Parts; a whole one would not be small.
+    const Bytes start = encode(Snapshot{2, 5, 2, true, Bytes(64, 4)});
+    put_record(parts, 16, encode(Part{0x110001, Bytes(start.begin(), start.begin() + 20)}));
+    put_record(parts, 200, encode(Part{0x110001, Bytes(start.begin() + 20, start.end())}));
+    return {{"admission", admission},
+            {"lobby", lobby},
+            {"snapshot", snapshot},
+            {"turns", turns},
+            {"parts", parts}};
+}
+
 void expect_kept(const char* target, const std::vector<Seed>& seeds) {
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.name);
@@ -90,6 +129,10 @@ TEST(NetFuzzSeeds, TheMessageSeedsAreAsMade) {
     for (const Seed& seed : seeds) decoded += decode(seed.bytes).has_value() ? 1 : 0;
     EXPECT_EQ(decoded, seeds.size() - 6) << "every seed but the faulty ones decodes";
     expect_kept("fuzz_net_message", seeds);
+}
+
+TEST(NetFuzzSeeds, TheClientSessionSeedsAreAsMade) {
+    expect_kept("fuzz_client_session", client_seeds());
 }
 
 TEST(NetFuzzSeeds, TheDatagramSeedsAreAsMade) {

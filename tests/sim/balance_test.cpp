@@ -122,7 +122,17 @@ TEST(Balance, ValidBalances) {
              b.figure_values = {{4, 0, 5}, {3, 0, 5}};
          },
          false},
-        {"a computer order", [](Balance& b) { b.computer_orders.emplace_back(); }, false},
+        {"an empty computer order", [](Balance& b) { b.computer_orders.emplace_back(); }, true},
+        {"two computer orders of one list", [](Balance& b) { b.computer_orders.resize(2); }, false},
+        {"a change of the bakery", [](Balance& b) { b.computer_producers.push_back({.slot = 5}); }, true},
+        {"a change of a tower", [](Balance& b) { b.computer_producers.push_back({.slot = 39}); }, false},
+        {"the built-in slots", [](Balance& b) { b.computer_slots = original_computer_slots(); }, true},
+        {"the built-in slots but one",
+         [](Balance& b) {
+             b.computer_slots = original_computer_slots();
+             b.computer_slots.pop_back();
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,7 +88,6 @@ TEST(Determinism, AGameReadBackFromItsSavegameRunsAlike) {
     const fixture::PlayersWorld game;
     const assets::FigureTable figures;
     fixture::TwinRun run(game.world, game.table, figures, game.rules);
-    run.reload_through_savegame();
     add_actions(run);
     auto stream = std::make_shared<fixture::OrderStream>(87);
     for (std::uint64_t tick = 301; tick < 2300; tick += 3) {
@@ -113,7 +112,6 @@ TEST(Determinism, TheSampleTownsReadBackFromTheirSavegameRunAlike) {
     const sample::Towns towns = sample::sample_towns();
     const assets::FigureTable figures = sample_figures();
     fixture::TwinRun run(towns.world, sample::Installation::get().buildings, figures, towns.rules);
-    run.reload_through_savegame();
     run.compare_every(10);
     add_actions(run);
     auto stream = std::make_shared<fixture::OrderStream>(88);
@@ -484,7 +482,6 @@ TEST(Determinism, FleetTradeLandAndDiplomacyOrdersActAlikeAfterAReloadThroughThe
         World start = loaded.value();
         start.scenario_rules = Rules{};
         fixture::TwinRun run(start, sample::Installation::get().buildings, figures, Rules{});
-        run.reload_through_savegame();
         for (std::uint64_t tick = 1; tick < kTicks; tick += course.every) run.orders(tick, course.orders);
         run.compare_every(50);
         run.run(kTicks, kTicks / 2);
@@ -688,6 +685,8 @@ TEST(Determinism, ATownLivesAlikeForTenMinutesWithTaxesAndMaterialLocks) {
                   64 * (1 + i % 2), static_cast<std::uint8_t>(i * 5));
     }
     update_services(town.world, town.table);
+    // The neutral town is nobody's, as a saved game holds it.
+    town.world.players[2].kind = PlayerKind::nobody;
     fixture::TwinRun run(town.world, town.table, town.figures, Rules{});
     run.at(1500, [](Simulation& s) { add_house(s, 2, 12, 0, 3); });
     run.at(3000, [](Simulation& s) {
@@ -741,6 +740,7 @@ TEST(Determinism, ACityWhoseStockListGrowsLaterKeepsItsLedgerAlikeAfterReloading
     ASSERT_TRUE(rival.stock.empty());
     town.world.add_city(rival);
     update_services(town.world, town.table);
+    town.world.players[2].kind = PlayerKind::nobody;  // as a saved game holds the neutral seat
     fixture::TwinRun run(town.world, town.table, town.figures, Rules{});
     run.at(40, [](Simulation& s) { ASSERT_TRUE(s.script_goods(0, 1, fixture::kFoodWare, 96).has_value()); });
     run.at(80, [](Simulation& s) { ASSERT_TRUE(s.script_goods(0, 1, 24, 32).has_value()); });

@@ -5,10 +5,8 @@
 // equal, by their state hash, by their Worlds in full and by the results of
 // their orders, after every tick. A third game gets every order as it comes
 // back from its binary form, as a peer would. Halfway through, a fourth game
-// is made from the first twin's saved running state in a copy of its World,
-// as a loaded savegame would be (or, switched on, from the first twin saved
-// to an own savegame and read back), and must stay equal to the end, its sea
-// map too.
+// is made from the first twin saved to an own savegame and read back, and
+// must stay equal to the end in what savegames carry, its sea map too.
 //
 // Tests add the actions their subsystem brings (speeds, names...) with `at`;
 // an action receives each running Simulation in turn. Orders come from
@@ -46,6 +44,14 @@ public:
         : buildings_(buildings), figures_(figures), rules_(std::move(rules)) {
         for (int i = 0; i < 3; ++i) {
             worlds_.push_back(std::make_unique<World>(start));
+            // A running game's World keeps the rules it runs with, as its
+            // savegame does.
+            worlds_.back()->scenario_rules = rules_;
+            // And a diplomacy made for its players, as every loader makes it.
+            World& world = *worlds_.back();
+            if (world.diplomacy.player_count != world.players.size()) {
+                world.diplomacy.reset(world.players, world.factions);
+            }
             games_.push_back(std::make_unique<Simulation>(*worlds_.back(), buildings_, figures_, rules_));
         }
     }
@@ -59,10 +65,6 @@ public:
     // ticks (and after the last); the orders' results are compared after
     // every tick.
     void compare_every(std::uint64_t ticks) { every_ = ticks == 0 ? 1 : ticks; }
-    // The fourth game is read from an own savegame of the first instead of
-    // a copy of its World; it is compared in what savegames carry.
-    void reload_through_savegame() { through_savegame_ = true; }
-
     // Runs the ticks; after tick `reload_at` the third game joins.
     void run(std::uint64_t ticks, std::uint64_t reload_at) {
         for (std::uint64_t tick = 0; tick < ticks; ++tick) {
@@ -122,18 +124,11 @@ private:
     }
 
     void reload() {
-        if (through_savegame_) {
-            const auto file = write_game(*worlds_.front(), buildings_, games_.front().get(), SaveOptions{});
-            ASSERT_TRUE(file.ok()) << file.error().message;
-            auto read = read_game(file.value(), buildings_, nullptr, &figures_);
-            ASSERT_TRUE(read.ok()) << read.error().message;
-            worlds_.push_back(std::make_unique<World>(std::move(read).value()));
-        } else {
-            halvkit::core::ByteWriter state;
-            games_.front()->save_state(state);
-            worlds_.push_back(std::make_unique<World>(*worlds_.front()));
-            worlds_.back()->simulation_state = std::move(state.bytes);
-        }
+        const auto file = write_game(*worlds_.front(), buildings_, games_.front().get(), SaveOptions{});
+        ASSERT_TRUE(file.ok()) << file.error().message;
+        auto read = read_game(file.value(), buildings_, nullptr, &figures_);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        worlds_.push_back(std::make_unique<World>(std::move(read).value()));
         games_.push_back(std::make_unique<Simulation>(*worlds_.back(), buildings_, figures_, rules_));
         ASSERT_EQ(games_.back()->state_damaged, 0);
     }
@@ -170,7 +165,7 @@ private:
             const Simulation& b = *games_[i];
             ASSERT_EQ(b.clock_ms, a.clock_ms) << "game " << i << ", tick " << tick;
             ASSERT_EQ(b.state_hash(), hash) << "game " << i << ", tick " << tick;
-            const bool read_back = through_savegame_ && i == kReloadedGame;
+            const bool read_back = i == kReloadedGame;
             ASSERT_EQ(
                 read_back ? saved_world_differences(b.world, a.world) : world_differences(b.world, a.world),
                 std::vector<std::string>{})
@@ -192,7 +187,6 @@ private:
     std::uint64_t builds_ = 0;
     std::uint64_t demolitions_ = 0;
     std::uint64_t every_ = 1;
-    bool through_savegame_ = false;
     std::map<std::uint64_t, std::size_t> kinds_;  // the first game's sequence numbers by kind
     std::map<std::size_t, std::uint64_t> accepted_by_kind_;
 };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "assets/chunk_file.h"
 
 namespace tavro::sim::fixture {
 
@@ -116,8 +119,34 @@ namespace tavro::sim::fixture {
 
 namespace {
 
-bool to_come(std::string_view name) {
-    return std::find(kSectionsToCome.begin(), kSectionsToCome.end(), name) != kSectionsToCome.end();
+// The claims as the savegame holds them: a grid without a claim is none.
+std::vector<std::uint8_t> saved_claims(const WorldIsland& island) {
+    const std::size_t area = static_cast<std::size_t>(island.map.width) * island.map.height;
+    const bool any = std::any_of(island.claims.begin(), island.claims.end(),
+                                 [](std::uint8_t claim) { return claim != kNoCity; });
+    return any && island.claims.size() == area ? island.claims : std::vector<std::uint8_t>{};
+}
+
+// The script states as their section holds them: a generator's increment
+// is odd.
+std::vector<ScriptState> saved_scripts(std::vector<ScriptState> scripts) {
+    for (ScriptState& state : scripts) state.random_increment |= 1;
+    return scripts;
+}
+
+// The source file as its section holds it: its chunks by name and payload,
+// without Halvoria's island layers.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> saved_source(
+    const std::shared_ptr<const assets::ChunkFile>& source) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+    if (!source) return chunks;
+    for (const assets::Chunk& chunk : source->chunks) {
+        if (chunk.name == "INSELHAUS") continue;
+        const auto payload = source->payload(chunk);
+        chunks.emplace_back(chunk.name.substr(0, 15),
+                            std::vector<std::uint8_t>(payload.begin(), payload.end()));
+    }
+    return chunks;
 }
 
 std::vector<assets::IslandHeader::Crater> saved_header_craters(const WorldIsland& island) {
@@ -129,12 +158,12 @@ std::vector<assets::IslandHeader::Crater> saved_header_craters(const WorldIsland
     return craters;
 }
 
-// One island member by member; `name` is the member's name in
-// kSectionsToCome, the difference is reported with the island's index.
-void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t index, bool leave_out,
+// One island member by member, the difference reported with the island's
+// index.
+void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t index,
                         std::vector<std::string>& differ) {
     const auto compare = [&](std::string_view name, bool same) {
-        if (!same && !(leave_out && to_come("islands." + std::string(name)))) {
+        if (!same) {
             differ.push_back("islands[" + std::to_string(index) + "]." + std::string(name));
         }
     };
@@ -184,7 +213,7 @@ void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t 
     // it, so no section carries it.
     TAVRO_COMPARE_ISLAND(island_data);
     TAVRO_COMPARE_ISLAND(player_bits);
-    TAVRO_COMPARE_ISLAND(claims);
+    compare("claims", saved_claims(a) == saved_claims(b));
     TAVRO_COMPARE_ISLAND(random_fertility);
 #undef TAVRO_COMPARE_ISLAND
 #undef TAVRO_COMPARE_HEADER
@@ -207,16 +236,16 @@ GoodsLedger saved_ledger(const GoodsLedger& ledger) {
 template <typename Record>
 class RecordCompare {
 public:
-    RecordCompare(const Record& a, const Record& b, std::string kind, std::size_t index, bool leave_out,
+    RecordCompare(const Record& a, const Record& b, std::string kind, std::size_t index,
                   std::vector<std::string>& differ)
-        : a_(a), b_(b), kind_(std::move(kind)), index_(index), leave_out_(leave_out), differ_(differ) {}
+        : a_(a), b_(b), kind_(std::move(kind)), index_(index), differ_(differ) {}
 
     // Compares a member and makes it equal in the copies that the check of
     // the whole record compares.
     template <typename Member>
     void member(std::string_view name, Member Record::*field) {
         const bool same = same_members(a_.*field, b_.*field);
-        if (!same && !(leave_out_ && to_come(kind_ + "." + std::string(name)))) {
+        if (!same) {
             differ_.push_back(kind_ + "[" + std::to_string(index_) + "]." + std::string(name));
             named_ = true;
         }
@@ -245,14 +274,12 @@ private:
     Record rest_b_ = b_;
     std::string kind_;
     std::size_t index_;
-    bool leave_out_;
     bool named_ = false;
     std::vector<std::string>& differ_;
 };
 
-void city_differences(const City& a, const City& b, std::size_t index, bool leave_out,
-                      std::vector<std::string>& differ) {
-    RecordCompare<City> c(a, b, "cities", index, leave_out, differ);
+void city_differences(const City& a, const City& b, std::size_t index, std::vector<std::string>& differ) {
+    RecordCompare<City> c(a, b, "cities", index, differ);
 #define TAVRO_COMPARE_CITY(field) c.member(#field, &City::field)
     TAVRO_COMPARE_CITY(island);
     TAVRO_COMPARE_CITY(number);
@@ -300,8 +327,8 @@ void city_differences(const City& a, const City& b, std::size_t index, bool leav
 }
 
 void cost_building_differences(const CostBuilding& a, const CostBuilding& b, std::size_t index,
-                               bool leave_out, std::vector<std::string>& differ) {
-    RecordCompare<CostBuilding> c(a, b, "cost_buildings", index, leave_out, differ);
+                               std::vector<std::string>& differ) {
+    RecordCompare<CostBuilding> c(a, b, "cost_buildings", index, differ);
 #define TAVRO_COMPARE_COST(field) c.member(#field, &CostBuilding::field)
     TAVRO_COMPARE_COST(kind);
     TAVRO_COMPARE_COST(island);
@@ -338,11 +365,11 @@ Ship saved_ship(const Ship& ship) {
     return saved;
 }
 
-void ship_differences(const Ship& a_ship, const Ship& b_ship, std::size_t index, bool leave_out,
+void ship_differences(const Ship& a_ship, const Ship& b_ship, std::size_t index,
                       std::vector<std::string>& differ) {
     const Ship a = saved_ship(a_ship);
     const Ship b = saved_ship(b_ship);
-    RecordCompare<Ship> c(a, b, "ships", index, leave_out, differ);
+    RecordCompare<Ship> c(a, b, "ships", index, differ);
 #define TAVRO_COMPARE_SHIP(field) c.member(#field, &Ship::field)
     TAVRO_COMPARE_SHIP(id);
     TAVRO_COMPARE_SHIP(name);
@@ -412,20 +439,20 @@ Diplomacy saved_diplomacy(const Diplomacy& diplomacy) {
 // Lists of records of one kind, record by record.
 template <typename Record, typename Compare>
 void list_differences(const std::vector<Record>& a, const std::vector<Record>& b, std::string_view kind,
-                      bool leave_out, std::vector<std::string>& differ, const Compare& compare) {
+                      std::vector<std::string>& differ, const Compare& compare) {
     if (a.size() != b.size()) {
         differ.emplace_back(kind);
         return;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) compare(a[i], b[i], i, leave_out, differ);
+    for (std::size_t i = 0; i < a.size(); ++i) compare(a[i], b[i], i, differ);
 }
 
 }  // namespace
 
-std::vector<std::string> saved_world_differences(const World& a, const World& b, bool leave_out) {
+std::vector<std::string> saved_world_differences(const World& a, const World& b) {
     std::vector<std::string> differ;
     const auto compare = [&](std::string_view name, bool same) {
-        if (!same && !(leave_out && to_come(name))) differ.emplace_back(name);
+        if (!same) differ.emplace_back(name);
     };
 #define TAVRO_COMPARE(member) compare(#member, same_members(a.member, b.member))
     TAVRO_COMPARE(width);
@@ -452,9 +479,9 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(goods);
     TAVRO_COMPARE(resident_classes);
     TAVRO_COMPARE(levels);
-    list_differences(a.ships, b.ships, "ships", leave_out, differ, ship_differences);
+    list_differences(a.ships, b.ships, "ships", differ, ship_differences);
     TAVRO_COMPARE(next_ship_id);
-    list_differences(a.cities, b.cities, "cities", leave_out, differ, city_differences);
+    list_differences(a.cities, b.cities, "cities", differ, city_differences);
     TAVRO_COMPARE(animals);
     TAVRO_COMPARE(soldiers);
     TAVRO_COMPARE(next_soldier_id);
@@ -484,9 +511,9 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(next_drought_ms);
     TAVRO_COMPARE(drought_pattern);
     TAVRO_COMPARE(volcanoes);
-    TAVRO_COMPARE(source);
+    compare("source", saved_source(a.source) == saved_source(b.source));
     TAVRO_COMPARE(simulation_state);
-    TAVRO_COMPARE(scripts);
+    compare("scripts", saved_scripts(a.scripts) == saved_scripts(b.scripts));
     TAVRO_COMPARE(package_scenario);
     TAVRO_COMPARE(campaign_part);
     TAVRO_COMPARE(unit_groups);
@@ -500,8 +527,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
     TAVRO_COMPARE(planned_islands);
     TAVRO_COMPARE(rule_copy);
     TAVRO_COMPARE(max_cities_per_island);
-    list_differences(a.cost_buildings, b.cost_buildings, "cost_buildings", leave_out, differ,
-                     cost_building_differences);
+    list_differences(a.cost_buildings, b.cost_buildings, "cost_buildings", differ, cost_building_differences);
     TAVRO_COMPARE(free_productions);
     TAVRO_COMPARE(cells);
     TAVRO_COMPARE(missions);
@@ -511,7 +537,7 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b,
         differ.emplace_back("islands");
     } else {
         for (std::size_t i = 0; i < a.islands.size(); ++i) {
-            island_differences(a.islands[i], b.islands[i], i, leave_out, differ);
+            island_differences(a.islands[i], b.islands[i], i, differ);
         }
     }
     return differ;

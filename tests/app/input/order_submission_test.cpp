@@ -2,9 +2,12 @@
 
 #include "tests/app/input/map_input_fixture.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/hud/hud.h"
@@ -233,17 +236,28 @@ TEST_F(Submission, WithoutConfirmOrWithoutAHudNothingIsAsked) {
     EXPECT_EQ(order_sounds(sound).size(), 1u) << "the second batch asked for no sound";
 }
 
+// A session that only keeps the orders it is handed, in order.
+class RecordingSession : public tavro::net::Session {
+public:
+    RecordingSession() : Session(nullptr, {}) {}
+    void submit(ts::Command order) override { orders.push_back(std::move(order)); }
+    void update(std::uint32_t, const std::function<bool()>&) override {}
+    void say(std::string, std::vector<std::uint8_t>) override {}
+
+    std::vector<ts::Command> orders;
+};
+
 TEST_F(Submission, OrdersGoToTheSessionAloneWhileOneRunsAndAreDroppedWithoutAGame) {
-    tavro::net::Session session;
+    RecordingSession session;
     sink.session = &session;
     input->submit_orders({ts::GameSpeedOrder{}, ts::GameSpeedOrder{0, ts::GameSpeedOrder::kResume, 0}},
                          false);
-    EXPECT_EQ(session.submitted.size(), 2u);
+    EXPECT_EQ(session.orders.size(), 2u);
     EXPECT_EQ(state.simulation.queued(), 0u);
     sink.session = nullptr;
     sink.simulation = nullptr;
     input->submit_orders({ts::GameSpeedOrder{}}, false);
-    EXPECT_EQ(session.submitted.size(), 2u);
+    EXPECT_EQ(session.orders.size(), 2u);
     EXPECT_EQ(state.simulation.queued(), 0u);
 }
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/screen/map_viewer.h"
+#include "app/startup/save_slots.h"
 #include "halvkit/core/files.h"
 #include "sim/building_values.h"
 #include "sim/save/save_info.h"
+#include "sim/save/savegame.h"
+#include "sim/simulation.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/seat_games.h"
@@ -196,6 +199,81 @@ TEST(QuickSave, WaitsForAnAutosaveThatWrites) {
               (std::vector<std::string>{"encode", "write lastgame", "encode", "write quicksave"}))
         << log;
     EXPECT_NE(log.find("notice: notice.game_saved quicksave.tavro\n"), std::string::npos) << log;
+}
+
+// The autosave's file, packed on its worker, loads as the game it saved.
+TEST(QuickSave, TheAutosavesFileLoads) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer && viewer->hud);
+    viewer->hud->menu_open = false;
+    viewer->settings.display.autosave = 1;
+    viewer->autosave_if_due();
+    viewer->state->simulation.clock_ms += 60000;
+    testing::internal::CaptureStderr();
+    viewer->autosave_if_due();
+    ASSERT_TRUE(viewer->autosave_job);
+    viewer->finish_autosave(true);
+    (void)testing::internal::GetCapturedStderr();
+    const std::uint64_t hash = viewer->state->simulation.state_hash();
+    const auto written = hc::read_file(tavro::app::slot_file(viewer->save_folder(), 0));
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    auto read = ts::read_game(written.value(), viewer->buildings, nullptr, &viewer->figures);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ts::World loaded = std::move(read).value();
+    ts::Simulation resumed(loaded, viewer->buildings, viewer->figures, ts::Rules{});
+    EXPECT_EQ(resumed.state_hash(), hash);
+}
+
+// A quick save with one byte changed is refused by its checksum; the game
+// that runs stays as it was.
+TEST(QuickLoad, ADamagedQuickSaveLeavesTheGame) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    testing::internal::CaptureStderr();
+    viewer->quick_save();
+    (void)testing::internal::GetCapturedStderr();
+    auto bytes = hc::read_file(viewer->quick_save_path());
+    ASSERT_TRUE(bytes.ok());
+    halvwrite::Bytes damaged = bytes.value();
+    damaged[24] ^= 0x10;  // a byte of the stream's checksum
+    place(viewer->quick_save_path(), damaged);
+    viewer->state->simulation.tick();
+    const std::uint64_t hash = viewer->state->simulation.state_hash();
+    const auto refused = ts::read_game(damaged, viewer->buildings, nullptr, &viewer->figures);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("checksum"), std::string::npos) << refused.error().message;
+    testing::internal::CaptureStderr();
+    viewer->quick_load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("notice: notice.load_failed\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(refused.error().message), std::string::npos) << log;
+    EXPECT_EQ(viewer->presenter.notice(),
+              tavro::ui::tr("notice.load_failed", {tavro::ui::error_text(refused.error(), "load")}));
+    EXPECT_EQ(viewer->state->simulation.state_hash(), hash);
+}
+
+// A save over a slot that fails halfway leaves the slot's old file.
+TEST(QuickSave, AFailedSaveOverASlotKeepsTheOldFile) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    const fs::path slot = tavro::app::slot_file(viewer->save_folder(), 3);
+    const halvwrite::Bytes old = {'o', 'l', 'd'};
+    place(slot, old);
+    viewer->seams.autosave.write = [](const fs::path& path, std::span<const std::uint8_t> bytes) {
+        // Half the bytes reach the disk, then it is full.
+        place(fs::path(path.string() + ".tmp"),
+              halvwrite::Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2));
+        return hc::Result<hc::Ok>(hc::Error{hc::ErrorKind::io, "the disk is full"});
+    };
+    const auto saved = viewer->save_slot(3, "over");
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().message, "the disk is full");
+    const auto kept = hc::read_file(slot);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.value(), old);
 }
 
 TEST(QuickLoad, AMissingFileShowsNotFound) {

@@ -358,7 +358,8 @@ TEST(TaskStack, APlayerWithShipsAndNoCityStartsAColonisationAttempt) {
         EXPECT_EQ(g.world().random[kComputersStream], stream);
         EXPECT_EQ(s.need, pirate ? 150 : 1800);
         EXPECT_EQ(s.min_need, 300);
-        EXPECT_EQ(s.crop, 0);
+        // The built-in first crop of player 1 is spices; the pirate takes none.
+        EXPECT_EQ(s.crop, pirate ? 0 : 47);
         EXPECT_EQ(g.world().ships[0].owner, 1);
         // The attempt waits for its island: nothing more is drawn.
         g.engine().root(p);

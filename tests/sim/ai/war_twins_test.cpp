@@ -85,7 +85,11 @@ TEST(WarTwins, AWarAndTwoLooksAtItAreTheSameInEveryGame) {
     ASSERT_EQ(seen.size(), 4u);
     for (std::size_t i = 1; i < seen.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].notices, seen[0].notices);
+        // The fourth game came back from a savegame halfway, which keeps no
+        // notices (events for the interface): the war's were told before.
+        if (i != 3) {
+            EXPECT_EQ(seen[i].notices, seen[0].notices);
+        }
         EXPECT_EQ(seen[i].computers, seen[0].computers);
     }
     const AiPlayer* conqueror = record_of(run.first(), kConqueror);

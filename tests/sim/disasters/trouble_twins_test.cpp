@@ -20,6 +20,7 @@ TEST(Determinism, FiresPlaguesDeerRobbersDroughtAndLavaRunAlikeInTwinsAndAfterRe
         start_disaster(s.world, s.buildings, 0, {2, 6}, Disaster::fire, 25, nullptr, 0);
         start_disaster(s.world, s.buildings, 0, {5, 6}, Disaster::plague, 20, nullptr, 0);
         s.world.islands[0].drought_start = 1;
+        s.world.islands[0].header().drought_start = 1;
         erupt(s.world, {0, 26, 16}, 1234, true, nullptr);
         s.logistics.spawn_robber({0, 8, 6, 0});
         s.logistics.launch(TroubledTown::returning_cart(32));

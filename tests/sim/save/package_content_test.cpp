@@ -90,7 +90,7 @@ TEST(PackageContent, AGameOfPackagesComesBackWhole) {
         ASSERT_TRUE(file.ok());
         const auto read = read_game(file.value(), game.table, nullptr, nullptr);
         ASSERT_TRUE(read.ok()) << read.error().message;
-        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world, false), Names{});
+        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world), Names{});
         EXPECT_EQ(read.value().islands[2].climate_index, 3);
         EXPECT_EQ(read.value().players[0].unlocked[7], 0x40000000u);
     }
@@ -118,7 +118,7 @@ TEST(PackageContent, TheSectionsOverTheWorldTheyComplete) {
     base.packages.reset();
     base.players[0].unlocked = {};
     const World whole = applied(stream, base);
-    EXPECT_EQ(fixture::saved_world_differences(whole, game.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(whole, game.world), Names{});
     EXPECT_EQ(whole.islands[0].climate_index, 1);
     EXPECT_EQ(whole.islands[1].climate_index, 0);
     EXPECT_EQ(whole.islands[2].climate_index, 3);

@@ -111,12 +111,12 @@ TEST(SectionWalk, UnknownTagsAndVersions) {
 
 // A section this build cannot read yet is treated as one of a newer program.
 TEST(SectionWalk, ARequiredSectionWithoutItsReaderIsOfANewerTavrolan) {
-    const Walked orders = walk(StreamBuilder{}.section("AIOR", 1, 1, Bytes(8, 0)).bytes());
-    EXPECT_EQ(orders.kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_EQ(orders.error, "TAVRO: section AIOR (version 1) needs a newer Tavrolan");
-    const Walked tutorial = walk(StreamBuilder{}.section("TUTR", 1, 0, Bytes{1}).bytes());
-    EXPECT_EQ(tutorial.warnings,
-              std::vector<std::string>{"section TUTR (version 1) is of a newer Tavrolan and was skipped"});
+    const Walked required = walk(StreamBuilder{}.section("SHIP", 1, 1, Bytes(8, 0)).bytes());
+    EXPECT_EQ(required.kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(required.error, "TAVRO: section SHIP (version 1) needs a newer Tavrolan");
+    const Walked ships = walk(StreamBuilder{}.section("SHIP", 1, 0, Bytes(4, 0)).bytes());
+    EXPECT_EQ(ships.warnings,
+              std::vector<std::string>{"section SHIP (version 1) is of a newer Tavrolan and was skipped"});
 }
 
 TEST(SectionWalk, ATagTwiceEvenWhenSkipped) {

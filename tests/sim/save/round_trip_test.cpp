@@ -30,6 +30,7 @@
 #include "tests/sim/world_compare.h"
 #include "tests/sim/world_fixture.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/skirmish_game.h"
 #include "tools/halvwrite/trouble_game.h"
 
@@ -54,7 +55,7 @@ TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
         SCOPED_TRACE(compress);
         const auto read = saved_and_read(game.world, game.table, nullptr, SaveOptions{compress, false});
         ASSERT_TRUE(read.ok()) << read.error().message;
-        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world, false), Names{});
+        EXPECT_EQ(fixture::saved_world_differences(read.value(), game.world), Names{});
     }
     // The base factions with a neutral player; no faction of a package.
     World based = game.world;
@@ -62,7 +63,7 @@ TEST(RoundTrip, AWorldOfIslandsAndPlayersComesBackWhole) {
     based.players[3].faction = 2;
     const auto read = saved_and_read(based, game.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), based, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), based), Names{});
     EXPECT_EQ(read.value().players[6].faction, 0);
 }
 
@@ -80,7 +81,7 @@ TEST(RoundTrip, TheSampleGameAndTheSkirmishInWhatTheirSectionsCarry) {
     const auto read = saved_and_read(skirmish.world, skirmish.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), skirmish.world), Names{});
     EXPECT_EQ(read.value().players[1].kind, PlayerKind::computer);
 }
 
@@ -91,7 +92,7 @@ TEST(RoundTrip, TownsComeBackWithEveryValue) {
     const fixture::TownsWorld towns;
     const auto read = saved_and_read(towns.world, towns.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), towns.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), towns.world), Names{});
     EXPECT_EQ(read.value().cities[0].ledger, towns.world.cities[0].ledger);
     EXPECT_EQ(read.value().free_productions, (std::vector<std::uint32_t>{2, 1}));
     EXPECT_EQ(read.value().players[0].mission, 0);
@@ -106,7 +107,7 @@ TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
     const fixture::ForcesWorld forces;
     const auto read = saved_and_read(forces.world, forces.table, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(read.value(), forces.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(read.value(), forces.world), Names{});
     EXPECT_EQ(read.value().ships[0].order_target.extra, 0x1234u);
     EXPECT_TRUE(read.value().volcanoes.skip_last);
     EXPECT_EQ(read.value().islands[0].header().player_bits, 5);
@@ -115,7 +116,7 @@ TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
                                                {}, save::Origin::Savegame);
     World base = save::world_from_sections(stream, forces.table, nullptr).value();
     ASSERT_TRUE(save::apply_sections(base, forces.table, stream, nullptr).ok());
-    EXPECT_EQ(fixture::saved_world_differences(base, forces.world, false), Names{});
+    EXPECT_EQ(fixture::saved_world_differences(base, forces.world), Names{});
     // Without its ships, land forces, queues, stances and diplomacy the
     // stream leaves the base World's, all but the cities' booked traders
     // and army values, which come with the cities anew.
@@ -124,9 +125,120 @@ TEST(RoundTrip, ShipsLandForcesDiplomacyAndTheWildComeBackWithEveryValue) {
         kept, forces.table, fixture::without_sections(stream, {"FLEE", "ARMY", "QUEU", "STNC", "DIPL"}),
         nullptr);
     ASSERT_TRUE(applied.ok()) << applied.error().message;
-    EXPECT_EQ(fixture::saved_world_differences(kept, forces.world, false),
+    EXPECT_EQ(fixture::saved_world_differences(kept, forces.world),
               (Names{"cities[0].trader_coming", "cities[0].attacked_time", "cities[2].attacked_time",
                      "cities[2].defence_byte"}));
+}
+
+// Saved at any moment, a game comes back whole with its state hash, and a
+// save of the game read back is the first save's bytes. A running game's
+// World keeps the rules it runs with, as its savegame does; the figures run
+// the game read back.
+void expect_whole_and_saved_alike(const World& world, const assets::BuildingTable& table,
+                                  const assets::FigureTable* figures, Simulation* running) {
+    const auto file = write_game(world, table, running, SaveOptions{});
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    const auto read = read_game(file.value(), table, nullptr, figures);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    World loaded = read.value();
+    std::unique_ptr<Simulation> resumed;
+    if (running != nullptr) {
+        resumed = std::make_unique<Simulation>(loaded, table, *figures, Rules{});
+        ASSERT_EQ(resumed->state_damaged, 0);
+        EXPECT_EQ(resumed->state_hash(), running->state_hash());
+    }
+    EXPECT_EQ(fixture::saved_world_differences(loaded, world), Names{});
+    const auto again = write_game(loaded, table, resumed.get(), SaveOptions{});
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_TRUE(again.value() == file.value());
+}
+
+TEST(RoundTrip, EveryGameComesBackWholeAndSavesAlikeAgain) {
+    const assets::BuildingTable& installed = sample::Installation::get().buildings;
+    const assets::FigureTable figures = sample::installed_figures();
+    {
+        const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        World world = loaded.value();
+        world.scenario_rules = Rules{};
+        Simulation running(world, installed, figures, Rules{});
+        std::uint64_t ticked = 0;
+        for (const std::uint64_t at : {0, 300, 6000}) {
+            SCOPED_TRACE(at);
+            for (; ticked < at; ++ticked) running.tick();
+            expect_whole_and_saved_alike(world, installed, &figures, &running);
+        }
+    }
+    {
+        SCOPED_TRACE("the skirmish in a fight");
+        const sample::Loaded loaded = sample::load_installed(halvwrite::kSkirmishScenarioPath);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        World world = loaded.value();
+        const WorldIsland& town = world.islands[0];
+        for (int k = 0; k < 8; ++k) {
+            Soldier unit;
+            unit.owner = k < 4 ? 0 : halvwrite::kSamplePirates;
+            unit.figure = halvwrite::kSampleSwordsman;
+            unit.x = (2 * static_cast<std::int32_t>(town.x) + 6 + 2 * (k % 4)) * 2048 + 1024;
+            unit.y = (2 * static_cast<std::int32_t>(town.y) + (k < 4 ? 2 : 5)) * 2048 + 1024;
+            unit.island = 0;
+            unit.aggressive = 1;
+            world.add_soldier(unit);
+        }
+        world.scenario_rules = Rules{};
+        Simulation running(world, installed, figures, Rules{});
+        for (int tick = 0; tick < 200; ++tick) running.tick();
+        expect_whole_and_saved_alike(world, installed, &figures, &running);
+    }
+    {
+        SCOPED_TRACE("the tutorial");
+        const sample::Loaded loaded = sample::load(halvwrite::tutorial_settling_game());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        World world = loaded.value();
+        EXPECT_NE(world.tutorial, 0);
+        world.scenario_rules = Rules{};
+        Simulation running(world, installed, figures, Rules{});
+        for (int tick = 0; tick < 100; ++tick) running.tick();
+        expect_whole_and_saved_alike(world, installed, &figures, &running);
+    }
+    const fixture::PlayersWorld players;
+    const fixture::TownsWorld towns;
+    const fixture::PackagesWorld packages;
+    const fixture::ForcesWorld forces;
+    const fixture::NotesWorld notes;
+    const fixture::Skirmish skirmish;
+    const struct {
+        const char* what;
+        const World& world;
+        const assets::BuildingTable& table;
+    } worlds[] = {
+        {"players", players.world, players.table},
+        {"towns", towns.world, towns.table},
+        {"packages", packages.world, packages.table},
+        {"forces", forces.world, forces.table},
+        {"notes", notes.world, notes.table},
+        {"the skirmish fixture", skirmish.world, skirmish.table},
+    };
+    for (const auto& w : worlds) {
+        SCOPED_TRACE(w.what);
+        expect_whole_and_saved_alike(w.world, w.table, nullptr, nullptr);
+    }
+}
+
+// The notes of a game come back from a savegame; the groups of the state
+// hash's stream are none of its business, its source neither.
+TEST(RoundTrip, TheStateHashLeavesOutTheGroupsAndTheSource) {
+    const fixture::NotesWorld notes;
+    const assets::FigureTable figures;
+    World a = notes.world;
+    World b = notes.world;
+    b.unit_groups.clear();
+    b.source.reset();
+    Simulation first(a, notes.table, figures, notes.rules);
+    Simulation second(b, notes.table, figures, notes.rules);
+    EXPECT_EQ(first.state_hash(), second.state_hash());
+    b.blueprints.pop_back();
+    EXPECT_NE(first.state_hash(), second.state_hash());
 }
 
 // An older save holds its land units in the older section alone: they come
@@ -312,7 +424,11 @@ TEST(RoundTrip, TheSampleInTroubleLoadsAtTicks1000And3000AndRunsOnAlike) {
             orders.push_back(ExploreOrder{0, kExplorer});
         }
         if (tick % 40 == 5) {
-            orders.push_back(stream->diplomacy(w));
+            // The alliance stands at both saves: no drawn order between its
+            // two partners ends it.
+            const DiplomacyOrder drawn = stream->diplomacy(w);
+            const auto partner = [&](std::uint8_t p) { return p == 0 || p == halvwrite::kSampleTradeOffer; };
+            if (!(partner(drawn.player) && partner(drawn.other))) orders.push_back(drawn);
             orders.push_back(stream->trade_setting(w));
         }
         return orders;
@@ -476,7 +592,7 @@ TEST(RoundTrip, ARunningGameLoadsWithItsStateHashAndGoesOnAlike) {
         Simulation resumed(loaded, game.table, figures, Rules{});
         EXPECT_EQ(resumed.state_damaged, 0);
         EXPECT_EQ(resumed.rules, running.rules);
-        EXPECT_EQ(fixture::saved_world_differences(loaded, world, false), Names{});
+        EXPECT_EQ(fixture::saved_world_differences(loaded, world), Names{});
         ASSERT_EQ(resumed.state_hash(), running.state_hash());
         // Both go on alike for a while; the first goes on from where it was.
         World ahead = world;

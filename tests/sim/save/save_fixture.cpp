@@ -1,13 +1,16 @@
 #include "tests/sim/save/save_fixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "assets/chunk_file.h"
 #include "sim/building_values.h"
 #include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 #include "sim/save/frame.h"
+#include "sim/save/reading_driver.h"
 #include "tests/sim/world_fixture.h"
 
 namespace tavro::sim::fixture {
@@ -752,6 +755,105 @@ ForcesWorld::ForcesWorld() {
     lump.landing = true;
     lump.size = 2;
     v.lumps = {lump};
+}
+
+}  // namespace tavro::sim::fixture
+
+namespace tavro::sim::fixture {
+
+NotesWorld::NotesWorld() {
+    world.scripts = {ScriptState{"harbour", 0x1234'5678'9ABC'DEF0ull, 0x2B, {1, 2, 3}, {}},
+                     ScriptState{"voyage", 7, 0x10, {}, {9, 8}}};
+    world.scenario_script = "function on_tick() end";
+    world.campaign_part = World::CampaignPart{"voyage", 2, {5, 6, 7}};
+    world.tutorial = 1;
+
+    PlannedIslands plan;
+    plan.plan.value_64 = 1;
+    plan.plan.value_68 = 0x12345678;
+    plan.plan.value_96 = 3;
+    plan.plan.value_104 = 4;
+    plan.plan.value_108 = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < plan.plan.goods.size(); ++i) {
+        plan.plan.goods[i] = {static_cast<std::uint32_t>(20000 + i), static_cast<std::uint16_t>(0xFFF0 + i),
+                              static_cast<std::uint32_t>(i * 1000)};
+    }
+    for (std::uint8_t i = 0; i < 50; ++i) {
+        plan.plan.islands.push_back({static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 5),
+                                     static_cast<std::uint8_t>(i % 8), static_cast<std::uint8_t>(100 + i),
+                                     static_cast<std::uint16_t>(i % 2 == 0 ? 0xFFFF : i), std::uint32_t{i},
+                                     std::uint32_t{47} - i % 48});
+    }
+    plan.random_table.emplace();
+    for (std::size_t i = 0; i < plan.random_table->size(); ++i) {
+        (*plan.random_table)[i] = static_cast<std::uint16_t>(i * 131);
+    }
+    world.set_planned_islands(std::move(plan));
+
+    assets::ChunkWriter source;
+    source.add("SZENE", std::vector<std::uint8_t>{1, 2, 3});
+    source.add("INSELHAUS", std::vector<std::uint8_t>{4});
+    source.add("INSEL5", std::vector<std::uint8_t>{5, 6});
+    source.add("INSELHAUS", std::vector<std::uint8_t>{7});
+    world.source =
+        std::make_shared<const assets::ChunkFile>(assets::ChunkFile::from_bytes(source.bytes).value());
+
+    world.islands[1].random_fertility = true;
+    world.islands[6].random_fertility = true;
+    for (const std::size_t i : {std::size_t{0}, std::size_t{3}}) {
+        WorldIsland& island = world.islands[i];
+        island.claims.assign(std::size_t{island.map.width} * island.map.height, kNoCity);
+        island.claims[0] = 0;
+        island.claims[island.claims.size() - 1] = 31;
+        island.claims[island.map.width + 1] = static_cast<std::uint8_t>(i);
+    }
+
+    UnitGroups first;
+    first[0] = {GroupMember{GroupMember::Kind::ship, world.ships.at(0).id, -12, 40}};
+    first[9] = {GroupMember{GroupMember::Kind::land_unit, world.soldiers.at(0).id, 3, -3}};
+    world.set_unit_groups(0, first);
+    UnitGroups third;
+    third[4] = {GroupMember{GroupMember::Kind::land_unit, 77, 0, 0}};
+    world.set_unit_groups(2, third);
+
+    world.blueprints = {Blueprint{0, 0, kGrass, -1, 3, 1, 7}, Blueprint{1, 1, kGrass, 2, -4, 3, 0}};
+    world.blueprint_auto = {BlueprintAuto{0, 0, 1}, BlueprintAuto{1, 1, 0}};
+}
+
+std::optional<std::vector<std::uint8_t>> section_payload(std::span<const std::uint8_t> stream,
+                                                         std::string_view tag) {
+    halvkit::core::ByteReader in(stream);
+    while (const auto frame = save::read_frame(in)) {
+        if (save::tag_name(frame->tag) == tag) {
+            return std::vector<std::uint8_t>(frame->payload.begin(), frame->payload.end());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> written_section(const World& world, std::string_view tag,
+                                                         save::TileMode tiles, save::Origin origin) {
+    const std::vector<std::uint8_t> stream =
+        save::encode_sections(world, assets::BuildingTable{}, nullptr, tiles, {}, origin);
+    return section_payload(stream, tag);
+}
+
+bool decode_payload(save::Decoded& decoded, std::string_view tag, std::span<const std::uint8_t> payload,
+                    std::uint16_t version) {
+    save::Frame frame;
+    for (std::size_t i = 0; i < 4 && i < tag.size(); ++i) {
+        frame.tag |= std::uint32_t{static_cast<unsigned char>(tag[i])} << (8 * i);
+    }
+    frame.version = version;
+    frame.payload = payload;
+    return save::decode_section(decoded, frame, 0, assets::BuildingTable{});
+}
+
+std::vector<std::uint8_t> counted_zeros(std::uint32_t count, std::size_t bytes) {
+    halvkit::core::ByteWriter out;
+    out.u32(count);
+    out.bytes.resize(out.bytes.size() + bytes, 0);
+    return out.bytes;
 }
 
 }  // namespace tavro::sim::fixture

@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "halvkit/core/byte_io.h"
+#include "sim/save/decoded.h"
 #include "sim/save/payload.h"
+#include "sim/save/section_stream.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::fixture {
@@ -138,5 +141,32 @@ struct PackagesWorld : PlayersWorld {
 struct ForcesWorld : TownsWorld {
     ForcesWorld();
 };
+
+// ForcesWorld with everything a player and a scenario add to a game: two
+// package script states (the second with campaign bytes, its increment
+// stored even), a scenario script, a campaign part with carried bytes, the
+// tutorial flag; a plan of 50 placeholders with a random table; a source
+// file of the chunks SZENE, INSELHAUS, INSEL5 and INSELHAUS; two islands
+// still to roll their fertility; claim grids on two islands; three players'
+// unit groups (one member a ship, one a land unit); blueprints and
+// automatic cities.
+struct NotesWorld : ForcesWorld {
+    NotesWorld();
+};
+
+// The payload of the first section of that tag in the stream, if any.
+std::optional<std::vector<std::uint8_t>> section_payload(std::span<const std::uint8_t> stream,
+                                                         std::string_view tag);
+// The same in the stream written for the World without a Simulation, with
+// an empty building table.
+std::optional<std::vector<std::uint8_t>> written_section(const World& world, std::string_view tag,
+                                                         save::TileMode tiles = save::TileMode::FullMap,
+                                                         save::Origin origin = save::Origin::Savegame);
+// The payload through the reading driver's switch into `decoded`: whether it
+// read whole.
+bool decode_payload(save::Decoded& decoded, std::string_view tag, std::span<const std::uint8_t> payload,
+                    std::uint16_t version = 1);
+// A u32 count followed by that many zero bytes.
+std::vector<std::uint8_t> counted_zeros(std::uint32_t count, std::size_t bytes);
 
 }  // namespace tavro::sim::fixture

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "assets/building_table.h"
+#include "assets/chunk_file.h"
 #include "assets/figure_table.h"
 #include "sim/save/frame.h"
 #include "sim/save/map_section.h"
@@ -130,7 +132,27 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         hous{"HOUS", 1, 1}, hous2{"HOUS", 2, 1}, grow{"GROW", 1, 1}, cost{"COST", 1, 1}, anim{"ANIM", 1, 1},
         disa{"DISA", 1, 1}, volc{"VOLC", 1, 1}, volc2{"VOLC", 2, 1}, flee{"FLEE", 1, 1}, flee4{"FLEE", 4, 1},
         flee7{"FLEE", 7, 1}, army{"ARMY", 1, 1}, dipl{"DIPL", 1, 1}, dipl2{"DIPL", 2, 1}, queu{"QUEU", 1, 1},
-        stnc{"STNC", 1, 1};
+        stnc{"STNC", 1, 1}, tutr{"TUTR", 1, 0}, tile{"TILE", 1, 1}, orig{"ORIG", 1, 0}, scrp{"SCRP", 1, 0},
+        scrp2{"SCRP", 2, 0}, camp{"CAMP", 1, 0}, slua{"SLUA", 1, 1}, plan{"PLAN", 1, 1}, rfrt{"RFRT", 1, 0},
+        clmd{"CLMD", 1, 0}, ugrp{"UGRP", 1, 0};
+    // A tutorial of a campaign with scripts, its plan and source file, a
+    // flagged island with claims, a player's group and a blueprint.
+    const auto with_everything = [](World& w) {
+        w.tutorial = 1;
+        w.scripts = {ScriptState{"harbour", 1, 3, {1}, {}}, ScriptState{"campaign", 2, 5, {}, {9}}};
+        w.campaign_part = World::CampaignPart{"voyage", 1, {4}};
+        w.scenario_script = "print(1)";
+        w.planned_islands = PlannedIslands{};
+        w.islands[0].random_fertility = true;
+        w.islands[1].claims.assign(std::size_t{w.islands[1].map.width} * w.islands[1].map.height, kNoCity);
+        w.islands[1].claims[3] = 0;
+        w.set_unit_groups(1, UnitGroups{{{GroupMember{GroupMember::Kind::ship, 4, 0, 0}}}});
+        w.blueprints.push_back({});
+        assets::ChunkWriter source;
+        source.add("SZENE", std::vector<std::uint8_t>{1});
+        w.source =
+            std::make_shared<const assets::ChunkFile>(assets::ChunkFile::from_bytes(source.bytes).value());
+    };
     // The towns' sections follow the players' state in every stream; the
     // wild and the fleet follow the cost buildings, the army and the
     // diplomacy the epochs, the queues and stances the exploration.
@@ -228,20 +250,56 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
          TileMode::FullMap,
          Origin::Savegame,
          {meta, edtd, mapw, wrld, wrl2, isle, play, psta, epoc, xplr2, edit}},
-        {"blueprints, which only the state hash carries",
+        {"blueprints for the state hash",
          [](World& w) { w.blueprints.push_back({}); },
          false,
          false,
          TileMode::FullMap,
          Origin::StateHash,
          {meta, mapw, wrld, wrl2, isle, play, psta, epoc, xplr, blue}},
-        {"blueprints in a savegame",
+        {"automatic cities in a savegame",
          [](World& w) { w.blueprint_auto.push_back({}); },
          false,
          false,
          TileMode::FullMap,
          Origin::Savegame,
-         {meta, mapw, wrld, wrl2, isle, play, psta, epoc, xplr}},
+         {meta, mapw, wrld, wrl2, isle, play, psta, epoc, xplr, blue}},
+        {"every part of a running game",
+         with_everything,
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd,  srul, scni, mapw, wrld, wrl2, tutr, isle, play, psta, epoc, xplr2,
+          orig, scrp2, scen, camp, mark, slua, edit, plan, rfrt, clmd, ugrp, blue}},
+        {"every part of a running game for the state hash",
+         with_everything,
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::StateHash,
+         {meta,  edtd,  srul, scni, mapw, wrld, wrl2, tutr, isle, play, psta, epoc,
+          xplr2, scrp2, scen, camp, mark, slua, edit, plan, rfrt, clmd, blue}},
+        {"every part of a running game completing Halvoria's chunks",
+         with_everything,
+         true,
+         false,
+         TileMode::Overrides,
+         Origin::Savegame,
+         {wrld, tutr, isle, play, psta, epoc, xplr2, scrp2, scen, camp, mark, slua, plan, rfrt, clmd, ugrp,
+          blue}},
+        {"scripts without campaign tables, groups without members, grids without claims",
+         [](World& w) {
+             w.scripts = {ScriptState{"harbour", 1, 3, {}, {}}};
+             w.unit_groups.resize(3);
+             w.islands[0].claims.assign(std::size_t{w.islands[0].map.width} * w.islands[0].map.height,
+                                        kNoCity);
+         },
+         true,
+         false,
+         TileMode::FullMap,
+         Origin::Savegame,
+         {meta, edtd, srul, scni, mapw, wrld, wrl2, isle, play, psta, epoc, xplr2, scrp, scen, mark, edit}},
         {"a neutral player, a gate closed and an island numbered 256",
          [](World& w) {
              w.players.push_back(fixture::make_player(PlayerKind::nobody, 4));
@@ -323,6 +381,8 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         expected.insert(at("COST") + 1, wild.begin(), wild.begin() + 4);
         expected.insert(at("EPOC") + 1, wild.begin() + 4, wild.end());
         expected.insert(at("XPLR") + 1, {queu, stnc});
+        // A stream that completes Halvoria's chunks carries the tiles that differ.
+        if (c.tiles == TileMode::Overrides) expected.insert(at("ISLE") + 1, tile);
         EXPECT_EQ(headers_of(out.bytes), expected);
     }
 }

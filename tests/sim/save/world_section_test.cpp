@@ -177,8 +177,10 @@ TEST(WorldSection, ThePiratesPeriod) {
     fixture::PlayersWorld game;
     const Bytes whole =
         encode_sections(game.world, game.table, nullptr, TileMode::FullMap, {}, Origin::Savegame);
-    const Bytes overrides =
-        encode_sections(game.world, game.table, nullptr, TileMode::Overrides, {}, Origin::Savegame);
+    // Without its tiles: an extension holds no island numbered beyond a byte.
+    const Bytes overrides = fixture::without_sections(
+        encode_sections(game.world, game.table, nullptr, TileMode::Overrides, {}, Origin::Savegame),
+        {"TILE"});
     const auto applied = [&](const Bytes& stream, std::uint32_t base) {
         World world = game.world;
         world.scenario_value = base;

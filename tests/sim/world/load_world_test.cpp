@@ -780,8 +780,8 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
          "TAVRO: chunk too short (loaded without it)"},
         {"newer", extension_payload(original, 2), "TAVRO: chunk of a newer Tavrolan (loaded without it)"},
         {"stale", stale, "TAVRO: the original's chunks were changed since (loaded without it)"},
-        {"version 0, stream not readable yet", extension_payload(original, 0),
-         "TAVRO: the section stream cannot be read by this version (loaded without it)"},
+        {"version 0 without a stream", extension_payload(original, 0),
+         "TAVRO: the world, its islands or its players are missing (loaded without it)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

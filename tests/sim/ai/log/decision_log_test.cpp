@@ -14,35 +14,18 @@
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
 #include "tests/sim/ai/debt_fixture.h"
+#include "tests/sim/ai/log/logged_lines.h"
 #include "tests/sim/ai/strategy_fixture.h"
 
 namespace tavro::sim::ai {
 namespace {
 
+using log_test::logged;
+
 using fixture::AiGame;
 using fixture::kPirates;
 using fixture::make_city;
 using fixture::make_player;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find('\n', from);
-        lines.push_back(text.substr(from, end - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
-    return lines;
-}
-
-// What `run` writes to standard error, line by line.
-template <typename Run>
-std::vector<std::string> logged(Run&& run) {
-    ::testing::internal::CaptureStderr();
-    run();
-    return lines_of(::testing::internal::GetCapturedStderr());
-}
 
 std::size_t count_starting(const std::vector<std::string>& lines, const std::string& start) {
     std::size_t n = 0;

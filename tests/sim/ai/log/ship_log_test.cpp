@@ -9,37 +9,21 @@
 #include "sim/ai/engine.h"
 #include "sim/fleet/trade_carts.h"
 #include "tests/sim/ai/cart_world.h"
+#include "tests/sim/ai/log/logged_lines.h"
 #include "tests/sim/ai/supply_fixture.h"
 
 namespace tavro::sim::ai {
 namespace {
 
+using log_test::logged;
+
 using fixture::SupplyGame;
-
-std::vector<std::string> log_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find('\n', from);
-        lines.push_back(text.substr(from, end - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
-    return lines;
-}
-
-template <typename Run>
-std::vector<std::string> ship_log(Run&& run) {
-    ::testing::internal::CaptureStderr();
-    run();
-    return log_lines(::testing::internal::GetCapturedStderr());
-}
 
 TEST(ShipLog, AColonyLoadGivenUpAfterTenMinutes) {
     SupplyGame t({}, 1'000'000);
     t.p().settlement.ship = 5;
     t.p().settlement.load_started = 400'000;
-    EXPECT_EQ(ship_log([&] { t.e().colony_load_timeout(t.p()); }),
+    EXPECT_EQ(logged([&] { t.e().colony_load_timeout(t.p()); }),
               (std::vector<std::string>{"[ai 1 1000s] colony ship 5: no load after 10 min, back to work"}));
 }
 
@@ -52,7 +36,7 @@ TEST(ShipLog, AShipStrikesTheWhiteFlag) {
     t.s(id).white_flag = true;
     Engine::note(t.p(), id);
     t.p().has_home = false;
-    EXPECT_EQ(ship_log([&] { t.e().logistics(t.p()); }),
+    EXPECT_EQ(logged([&] { t.e().logistics(t.p()); }),
               (std::vector<std::string>{"[ai 1 100s] ship 1: strikes the white flag and sails on"}));
 }
 
@@ -65,7 +49,7 @@ TEST(ShipLog, ARepairStoppedForWantOfMaterial) {
     t.s(id).in_repair = 1;
     yard.ship = id;
     yard.short_cycles = 15;
-    EXPECT_EQ(ship_log([&] { t.e().yard_service(t.p()); }),
+    EXPECT_EQ(logged([&] { t.e().yard_service(t.p()); }),
               (std::vector<std::string>{"[ai 1 100s] ship 1: no material at the yard, repair stopped"}));
 }
 
@@ -80,14 +64,14 @@ TEST(ShipLog, ASupplyShipNamesItsWareSourceAndDestination) {
     const std::uint32_t seconds =
         t.e().sail_seconds(t.p(), t.e().city_point(t.at(home)), t.e().city_point(t.at(partner)));
     const std::uint32_t tons = std::min(std::max(640u, Engine::supply_buffer(320, 2 * seconds)), 1600u) / 32;
-    EXPECT_EQ(ship_log([&] { t.e().home_supply_route(t.p(), t.s(id), t.at(home)); }),
+    EXPECT_EQ(logged([&] { t.e().home_supply_route(t.p(), t.s(id), t.at(home)); }),
               (std::vector<std::string>{"[ai 1 100s] supply ship 1: ware 19 (" + std::to_string(tons) +
                                         " t) from city 2/0 to 0/0, " + std::to_string(seconds) + " s away"}));
     // A second ware is mentioned, not named.
     t.stock(partner, SupplyGame::kTools, 3200);
     t.sells(partner, SupplyGame::kTools, 160, 40);
     const std::vector<std::string> lines =
-        ship_log([&] { t.e().home_supply_route(t.p(), t.s(id), t.at(home)); });
+        logged([&] { t.e().home_supply_route(t.p(), t.s(id), t.at(home)); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ware 22 ("), std::string::npos);
     EXPECT_NE(lines[0].find(" s away, and a second ware"), std::string::npos);
@@ -96,7 +80,7 @@ TEST(ShipLog, ASupplyShipNamesItsWareSourceAndDestination) {
 TEST(ShipLog, ATradeCartIsMadeAndSent) {
     fixture::CartWorld carts;
     carts.sells(0, fixture::CartWorld::kTools, 5000, 30);
-    const std::vector<std::string> lines = ship_log([&] { carts.engine().cart_supply(carts.computer()); });
+    const std::vector<std::string> lines = logged([&] { carts.engine().cart_supply(carts.computer()); });
     const Ship* cart = trade_cart_of(carts.world(), fixture::CartWorld::kComputer, 0);
     ASSERT_NE(cart, nullptr);
     const std::string id = std::to_string(cart->id);

@@ -1,0 +1,201 @@
+// Two clients join a scripted host, load its running game sent in Parts on
+// background threads and play it in lockstep with each other's orders:
+// every state hash they report equals the other's and the host's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "assets/figure_table.h"
+#include "net/client_session.h"
+#include "net/codec.h"
+#include "net/identity.h"
+#include "sim/save/savegame.h"
+#include "sim/simulation.h"
+#include "sim/world/world.h"
+#include "tests/net/free_port.h"
+#include "tests/net/lossy_relay.h"
+#include "tests/net/memory_network.h"
+#include "tests/net/scripted_host.h"
+#include "tests/sim/order_stream.h"
+#include "tests/sim/sample_world.h"
+#include "tools/halvwrite/sample_game.h"
+
+namespace tavro::net {
+namespace {
+
+assets::FigureTable lockstep_figures() {
+    auto figures = assets::FigureTable::load(sim::sample::Installation::get().directory);
+    EXPECT_TRUE(figures.ok());
+    return figures.ok() ? std::move(figures).value() : assets::FigureTable{};
+}
+
+// A client's own copy of the game, read from the host's packed bytes.
+struct ClientGame {
+    std::unique_ptr<sim::World> world;
+    std::unique_ptr<sim::Simulation> simulation;
+};
+
+ClientSession::BackgroundLoader reading_loader(ClientGame& into, const assets::FigureTable& figures) {
+    return [&into, &figures](std::vector<std::uint8_t> bytes) -> ClientSession::Finisher {
+        const assets::BuildingTable& buildings = sim::sample::Installation::get().buildings;
+        auto world = sim::read_game(fixture::packed_game(bytes), buildings, nullptr, &figures);
+        if (!world.ok()) return {};
+        auto read = std::make_shared<sim::World>(std::move(world).value());
+        return [&into, &figures, read]() -> sim::Simulation* {
+            into.simulation.reset();
+            into.world = std::make_unique<sim::World>(std::move(*read));
+            into.simulation = std::make_unique<sim::Simulation>(
+                *into.world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
+            return into.simulation.get();
+        };
+    };
+}
+
+using Connect = std::function<std::unique_ptr<halvkit::net::Transport>(int client)>;
+
+// The host's game run 300 ticks, two clients joined through `connect`, the
+// game sent to both padded into Parts, then `frames` frames played with
+// both clients' orders. `live` waits a little between rounds, for a network.
+void play(std::unique_ptr<halvkit::net::Transport> listening, const Connect& connect, std::uint64_t frames,
+          bool live) {
+    const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = lockstep_figures();
+    sim::World host_world = loaded.value();
+    sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
+    for (int i = 0; i < 300; ++i) host_game.tick();
+
+    fixture::ScriptedHost host(std::move(listening), host_game);
+    ClientGame games[2];
+    std::unique_ptr<ClientSession> clients[2];
+    for (int i = 0; i < 2; ++i) {
+        Hello hello;
+        hello.name = i == 0 ? "Ada" : "Bo";
+        clients[i] = std::make_unique<ClientSession>(connect(i), hello, nullptr, SessionConfig{});
+        clients[i]->background_loader = reading_loader(games[i], figures);
+    }
+    const auto pause = [live] {
+        if (live) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int wait = 0; wait < 20000 && host.peers.size() < 2; ++wait) {
+        for (auto& client : clients) client->update(16, {});
+        host.poll();
+        pause();
+    }
+    ASSERT_EQ(host.peers.size(), 2u);
+    Lobby lobby;
+    lobby.running = true;
+    host.broadcast(lobby);
+    for (const auto& peer : host.peers) host.send_game(peer.id, 0x110000);
+    for (int wait = 0; wait < 20000; ++wait) {
+        for (auto& client : clients) client->update(16, {});
+        host.poll();
+        if (clients[0]->simulation != nullptr && clients[1]->simulation != nullptr) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(clients[0]->ended) << static_cast<int>(clients[0]->end_reason);
+    ASSERT_FALSE(clients[1]->ended) << static_cast<int>(clients[1]->end_reason);
+    ASSERT_NE(clients[0]->simulation, nullptr);
+    ASSERT_NE(clients[1]->simulation, nullptr);
+    // The game came whole, in Parts, and loaded equal to the host's.
+    for (const auto& client : clients) EXPECT_EQ(client->simulation->state_hash(), host_game.state_hash());
+
+    sim::fixture::OrderStream stream(5);
+    std::size_t submitted = 0;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        if (f % 5 == 0) {
+            for (auto& client : clients) {
+                for (int draw = 0; draw < 20; ++draw) {
+                    sim::Command order = stream.next(client->simulation->world);
+                    // Speed orders would make the hash period, and so the
+                    // number of hashes compared, hang on the timing.
+                    if (command_player(order) != client->seat ||
+                        std::holds_alternative<sim::GameSpeedOrder>(order)) {
+                        continue;
+                    }
+                    client->submit(std::move(order));
+                    ++submitted;
+                }
+            }
+        }
+        host.poll();
+        // The host stays at most a second ahead of the slower client.
+        if (host.confirmed < std::min(clients[0]->frame, clients[1]->frame) + 20) host.close_frame();
+        for (auto& client : clients) client->update(50, {});
+        pause();
+    }
+    while (host.confirmed < frames) {
+        host.poll();
+        if (host.confirmed < std::min(clients[0]->frame, clients[1]->frame) + 20) host.close_frame();
+        for (auto& client : clients) client->update(50, {});
+        pause();
+    }
+    for (int rest = 0; rest < 20000; ++rest) {
+        host.poll();
+        for (auto& client : clients) client->update(50, {});
+        if (clients[0]->frame == frames && clients[1]->frame == frames && rest > 200) break;
+        pause();
+    }
+    host.poll();
+    for (const auto& client : clients) {
+        EXPECT_FALSE(client->ended) << static_cast<int>(client->end_reason);
+        EXPECT_EQ(client->frame, frames);
+    }
+    EXPECT_GT(submitted, 50u);
+    std::size_t compared[2] = {0, 0};
+    for (const auto& report : host.reports) {
+        ASSERT_TRUE(report.own.has_value()) << report.reported.frame;
+        EXPECT_EQ(report.reported.hash, *report.own)
+            << "peer " << report.peer << " frame " << report.reported.frame;
+        ++compared[report.peer == host.peers[0].id ? 0 : 1];
+    }
+    EXPECT_EQ(compared[0], frames / 100);
+    EXPECT_EQ(compared[1], frames / 100);
+}
+
+TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
+    fixture::MemoryNetwork network;
+    auto listening = network.listen("h");
+    play(
+        std::move(listening),
+        [&network](int i) { return network.connect("h", "10.0.0." + std::to_string(2 + i)).transport; }, 2000,
+        false);
+}
+
+TEST(Lockstep, OverTheNetworkAndALossyLink) {
+    std::unique_ptr<halvkit::net::Transport> listening;
+    std::uint16_t port = 0;
+    for (int attempt = 0; attempt < 20 && listening == nullptr; ++attempt) {
+        port = fixture::free_udp_port();
+        auto made = halvkit::net::enet_listen(port, 8);
+        if (made.ok()) listening = std::move(made).value();
+    }
+    ASSERT_NE(listening, nullptr);
+    fixture::RelaySettings settings;
+    settings.loss_percent = 5;
+    settings.most_delay_ms = 10;
+    settings.seed = 3;
+    fixture::LossyRelay relay(port, settings);
+    ASSERT_NE(relay.port(), 0);
+    play(
+        std::move(listening),
+        [&](int i) {
+            auto made = halvkit::net::enet_connect("127.0.0.1", i == 0 ? port : relay.port());
+            EXPECT_TRUE(made.ok());
+            return made.ok() ? std::move(made).value() : nullptr;
+        },
+        2000, true);
+}
+
+}  // namespace
+}  // namespace tavro::net
