@@ -353,6 +353,9 @@ public:
         guard_idle_ship,
         continue_colony_load,
         colony_plan,
+        can_place,
+        build,
+        knows_island,
         count,
     };
 
@@ -831,6 +834,14 @@ public:
     void board(AiPlayer& p, Ship& ship, const City& city, std::uint32_t n);
     // Chooses the beach an attack lands on and sends the ship there.
     void plan_landing(AiPlayer& p, Ship& ship, ShipNote& note);
+    // The site rules of the town builder: whether the type fits at the cell
+    // of the current city's island, and the placing of a list of buildings
+    // (the number placed). Until those rules are written nothing fits.
+    bool can_place(const AiPlayer& p, const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                   std::int32_t w, std::int32_t h) const;
+    std::uint64_t build(AiPlayer& p, std::vector<BuildItem> items, bool flag);
+    // Whether the player has explored the island.
+    bool knows_island(const AiPlayer& p, std::uint16_t island) const;
     // The sailable cell nearest to the island tile, else the tile itself, as a map cell.
     Target water_near(std::uint16_t island, std::int32_t x, std::int32_t y) const;
     // The develop task of a pirate record.
@@ -949,7 +960,7 @@ public:
     std::vector<std::uint8_t> yard_log;                                     // by player
     std::vector<std::uint32_t> yard_misses;                                 // by player
     std::vector<std::uint32_t> supply_log;                                  // by city
-    std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
+    mutable std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
     std::int32_t growth_threshold = 0;
     BuildOrder probe_order;
     BuildPlan probe_plan;

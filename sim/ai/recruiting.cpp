@@ -48,6 +48,12 @@ constexpr std::uint8_t kSendSoldiers = 1;  // the ship mission that brings soldi
 constexpr std::uint8_t kDismiss = 1;       // the soldier command kind
 constexpr std::uint8_t kQueueUnit = 0;     // castle actions
 constexpr std::uint8_t kReleaseUnit = 1;
+constexpr std::int32_t kWatchTowerKind = 16;  // production kinds
+constexpr std::int32_t kYardKind = 14;
+constexpr std::int32_t kRuinKind = 12;  // building kinds
+constexpr std::int32_t kLastPlainKind = 29;
+constexpr std::uint8_t kGrass = 52, kTrees = 53;
+constexpr std::int32_t kEdgeScore = 500;  // a wall or beach side
 constexpr std::uint32_t kInfantry = 1, kCavalry = 5, kMusketeers = 9, kCannons = 13;
 
 // The half-tile point at the middle of an island tile.
@@ -66,6 +72,25 @@ std::uint32_t city_key(const City& city) {
 // The class a castle slot or soldier counts as when there is no figure table.
 std::uint8_t plain_class(std::uint32_t figure) {
     return figure >= 5 && figure <= 16 ? static_cast<std::uint8_t>((figure - 1) / 4) : 0;
+}
+
+// What a cell beside a market is worth for its tower: a wall or beach side
+// most, open ground the ring's weight.
+std::int32_t tower_score(const Tile& t, std::int32_t weight) {
+    const bool open = t.ware == kGrass || t.ware == kTrees;
+    if (t.kind > kLastPlainKind) return open ? weight : 0;
+    switch (t.kind) {
+        case 4:
+        case 5:
+        case 23:
+        case 25:
+        case 26:
+        case 27:
+        case 29:
+            return kEdgeScore;
+        default:
+            return t.kind == kRuinKind || open ? weight : 0;
+    }
 }
 
 }  // namespace
@@ -444,6 +469,66 @@ void Engine::guard(AiPlayer& p, City& city, std::int32_t x, std::int32_t y, std:
     order.formation = 255;
     order.queued = false;
     execute(Command{order});
+}
+
+bool Engine::market_tower(AiPlayer& p, City& city, std::int32_t x, std::int32_t y) {
+    const Tile market = tile(city.island, x, y);
+    const assets::BuildingType* tower = buildings.by_id(kStoneTower);
+    if (market.type == nullptr || tower == nullptr) return false;
+    if (p.city_island >= world.islands.size()) return false;
+    const IslandMap& map = world.islands[p.city_island].map;
+    std::int64_t w = market.type->size_x;
+    std::int64_t h = market.type->size_y;
+    if (city.island < world.islands.size()) {
+        const IslandMap& own = world.islands[city.island].map;
+        if (x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < own.width &&
+            static_cast<std::uint32_t>(y) < own.height &&
+            own.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).rotation % 2 == 1) {
+            std::swap(w, h);
+        }
+    }
+
+    std::int32_t best = 0;
+    std::int64_t best_x = 0;
+    std::int64_t best_y = 0;
+    bool watch_tower = false;
+    const auto look = [&](std::int64_t cx, std::int64_t cy, std::int32_t ring, std::int32_t weight) {
+        if (cx < 0 || cy < 0 || cx >= map.width || cy >= map.height) return;
+        const auto ix = static_cast<std::int32_t>(cx);
+        const auto iy = static_cast<std::int32_t>(cy);
+        if (map.cell(static_cast<std::uint32_t>(ix), static_cast<std::uint32_t>(iy)).city != p.city_number)
+            return;
+        const Tile t = tile(p.city_island, ix, iy);
+        if (t.prod_kind == kWatchTowerKind) watch_tower = true;
+        if (ring == 1 && t.prod_kind == kYardKind) best = 0;
+        const std::int32_t score = tower_score(t, weight);
+        if (score > best && can_place(p, *tower, ix, iy, 1, 1)) {
+            best = score;
+            best_x = cx;
+            best_y = cy;
+        }
+    };
+    for (const std::int32_t ring : {1, 2}) {
+        const std::int32_t weight = ring == 1 ? 100 : 50;
+        const std::int64_t left = x - ring;
+        const std::int64_t right = x + w - 1 + ring;
+        const std::int64_t top = y - ring;
+        const std::int64_t bottom = y + h - 1 + ring;
+        for (std::int64_t cx = left; cx <= right; ++cx) look(cx, top, ring, weight);
+        // The side columns run down to the bottom row, which is then walked
+        // in full: its two corners are looked at twice.
+        for (std::int64_t cy = top + 1; cy <= bottom; ++cy) {
+            look(left, cy, ring, weight);
+            look(right, cy, ring, weight);
+        }
+        for (std::int64_t cx = left; cx <= right; ++cx) look(cx, bottom, ring, weight);
+    }
+    if (best < 1 || watch_tower) return false;
+    BuildItem item;
+    item.building = tower->id;
+    item.x = static_cast<std::int32_t>(best_x);
+    item.y = static_cast<std::int32_t>(best_y);
+    return build(p, {item}, false) != 0;
 }
 
 }  // namespace tavro::sim::ai

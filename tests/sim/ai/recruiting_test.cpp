@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct Recruiting {
     AiPlayer* p = nullptr;
     std::vector<Command> orders;
 
-    explicit Recruiting(Rules rules = {}) : s(1, rules) {
+    explicit Recruiting(Rules rules = {}, const std::function<void(Game&)>& prepare = {})
+        : s(1, rules, false, prepare) {
         p = &s.planner();
         s.e().order_watch = [this](const Command& order, const CommandResult&) { orders.push_back(order); };
     }
@@ -370,6 +372,88 @@ TEST(Castles, TheFamilyIsDrawnAmongTheFamiliesOfItsClass) {
     EXPECT_NE(
         std::count(expected.begin(), expected.end(), 40) + std::count(expected.begin(), expected.end(), 44),
         0);
+}
+
+TEST(Castles, TheUnitsRuleLimitsTheArmyAndZeroMeansNoLimit) {
+    struct Case {
+        std::int32_t units;
+        bool room;
+    };
+    for (const Case c : {Case{0, true}, Case{250, true}, Case{3, false}}) {
+        Rules rules;
+        rules.units = c.units;
+        Recruiting r(rules);
+        r.market(0, 5);
+        r.home().residents = {64};  // room for four units by the people
+        r.plan().slots[kMusketsSlot].built = 1;
+        r.home().stock.resize(std::size_t{kMusketWare} + 1);
+        r.home().stock[kMusketWare] = 1;
+        for (int i = 0; i < 3; ++i)
+            r.w().add_soldier(soldier_at(kStrategyPlanner, fixture::kSwordsman, 0, 3, 3));
+        r.e().recruit(*r.p);
+        // Without room a swordsman makes way for the muskets in stock.
+        EXPECT_EQ(r.given<SoldierCommand>().size(), c.room ? 0u : 1u) << "units " << c.units;
+    }
+}
+
+constexpr std::uint32_t kTower = 20305;
+
+constexpr std::int32_t kWatchTowerKind = 16;
+
+// The home city's market at (3, 3) on meadow of the city, with the stone
+// tower in the table; a watch tower right of it when asked.
+struct TowerSite : Recruiting {
+    explicit TowerSite(bool watch = false)
+        : Recruiting({}, [](Game& game) {
+              fixture::TableBuilder b(std::move(game.buildings));
+              b.add(fixture::building_type(kTower, 1, 1, fixture::kKindBuilding));
+              b.add(fixture::building_type(fixture::kWatchTower, 1, 1, fixture::kKindBuilding,
+                                           kWatchTowerKind));
+              game.buildings = std::move(b.table);
+          }) {
+        const assets::BuildingTable& table = s.g.game.buildings;
+        for (std::uint16_t y = 0; y < 8; ++y) {
+            for (std::uint16_t x = 0; x < 8; ++x) {
+                if (x >= 3 && x < 6 && y >= 3 && y < 5) continue;
+                const bool tower = watch && x == 6 && y == 3;
+                const assets::BuildingType& type =
+                    *table.by_id(tower ? fixture::kWatchTower : fixture::kMeadow);
+                EXPECT_TRUE(w().islands[0].map.build(type, x, y, 0, 0, kStrategyPlanner, 0).ok());
+            }
+        }
+        market(3, 3);
+    }
+    std::uint32_t calls(Engine::Seam seam) { return e().seam_calls[static_cast<std::size_t>(seam)]; }
+};
+
+TEST(MarketTower, NoTowerWithoutABuildingOrWithoutTheTowerType) {
+    Recruiting plain;
+    plain.market(3, 3);
+    EXPECT_FALSE(plain.e().market_tower(*plain.p, plain.home(), 3, 3));  // no tower type
+    EXPECT_EQ(plain.e().seam_calls[static_cast<std::size_t>(Engine::Seam::can_place)], 0u);
+
+    TowerSite site;
+    EXPECT_FALSE(site.e().market_tower(*site.p, site.home(), 8, 20));  // off the grid: no building
+    EXPECT_EQ(site.calls(Engine::Seam::can_place), 0u);
+}
+
+TEST(MarketTower, BothRingsOfTheCityAreOfferedAndNothingIsBuiltWhereNothingFits) {
+    TowerSite site;
+    // Another city's cells beside the market are passed over.
+    IslandMap& map = site.w().islands[0].map;
+    map.cell(2, 2).city = 7;
+    map.cell(1, 1).city = 7;
+    EXPECT_FALSE(site.e().market_tower(*site.p, site.home(), 3, 3));
+    // The 3 x 2 market: 14 cells round it and 22 one further out, each ring's
+    // two lower corners looked at twice; one cell of each ring not the city's.
+    EXPECT_EQ(site.calls(Engine::Seam::can_place), (14u + 2 - 1) + (22u + 2 - 1));
+    EXPECT_EQ(site.calls(Engine::Seam::build), 0u);
+}
+
+TEST(MarketTower, AWatchTowerBesideTheMarketStopsTheSearchWithoutBuilding) {
+    TowerSite site(true);
+    EXPECT_FALSE(site.e().market_tower(*site.p, site.home(), 3, 3));
+    EXPECT_EQ(site.calls(Engine::Seam::build), 0u);
 }
 
 }  // namespace
