@@ -31,4 +31,9 @@ inline Target at_city(const City& city) {
     return t;
 }
 
+// A city as a mission's value: island × 256 + number.
+inline std::uint32_t city_key(const City& city) {
+    return std::uint32_t{city.island} * 256 + city.number;
+}
+
 }  // namespace tavro::sim::ai

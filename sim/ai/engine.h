@@ -815,6 +815,17 @@ public:
     void logistics(AiPlayer& p);
     void forget_ships(AiPlayer& p);
     void target_scan(AiPlayer& p);
+    // Whether the city has no market, Kontor or watch tower on its island;
+    // the island's table is made again after its tiles changed.
+    bool defenceless(std::uint16_t island, std::uint8_t city);
+    // Whether a peace treaty between the two is in force; a player the World
+    // does not have keeps peace.
+    bool at_peace(std::uint8_t a, std::uint8_t b) const;
+    bool attack_ok(AiPlayer& p, const City& city);
+    // Has the best armed ship board soldiers at home for an attack on the city.
+    void start_attack(AiPlayer& p, const City& city);
+    // Sends an armed ship to raid the city's Kontor.
+    void raid_outpost(AiPlayer& p, const City& city);
     void buy_pirate_peace(AiPlayer& p);
     void recruit(AiPlayer& p);
     // Queues one unit of the family (its first figure) in the castle; true

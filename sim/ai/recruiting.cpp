@@ -65,10 +65,6 @@ Target half_point(const WorldIsland& island, std::int64_t x, std::int64_t y) {
     return t;
 }
 
-std::uint32_t city_key(const City& city) {
-    return std::uint32_t{city.island} * 256 + city.number;
-}
-
 // The class a castle slot or soldier counts as when there is no figure table.
 std::uint8_t plain_class(std::uint32_t figure) {
     return figure >= 5 && figure <= 16 ? static_cast<std::uint8_t>((figure - 1) / 4) : 0;
