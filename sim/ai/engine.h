@@ -815,6 +815,17 @@ public:
     void logistics(AiPlayer& p);
     void forget_ships(AiPlayer& p);
     void target_scan(AiPlayer& p);
+    // The island cells the soldiers can walk to, one byte each.
+    std::vector<std::uint8_t> land_reach(std::uint8_t player, std::uint16_t island,
+                                         const std::vector<std::uint32_t>& ids) const;
+    // Narrows the goals (origin cells of the city's buildings) to those the
+    // soldiers reach, else to the first building on the cheapest way in.
+    void reachable_goals(const AiPlayer& p, std::uint16_t island, const City& city,
+                         const std::vector<std::uint32_t>& ids,
+                         std::vector<std::pair<std::int32_t, std::int32_t>>& goals) const;
+    std::optional<std::pair<std::int32_t, std::int32_t>> way_in(
+        const AiPlayer& p, std::uint16_t island, const City& city, const std::vector<std::uint8_t>& reach,
+        const std::vector<std::int16_t>& owners) const;
     // Whether the city has no market, Kontor or watch tower on its island;
     // the island's table is made again after its tiles changed.
     bool defenceless(std::uint16_t island, std::uint8_t city);
