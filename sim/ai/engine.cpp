@@ -469,14 +469,4 @@ bool Engine::knows_island(const AiPlayer&, std::uint16_t) const {
     return true;
 }
 
-void Engine::peacetime_orders(AiPlayer&, std::uint16_t) {}
-
-bool Engine::defend(AiPlayer&, std::uint16_t, const std::vector<std::uint8_t>&) {
-    return false;
-}
-
-bool Engine::attack_orders(AiPlayer&, std::uint16_t, const std::vector<std::uint8_t>&) {
-    return false;
-}
-
 }  // namespace tavro::sim::ai

@@ -754,6 +754,8 @@ public:
     // Defends against or attacks the enemies on the island; true when it acted.
     bool defend(AiPlayer& p, std::uint16_t island, const std::vector<std::uint8_t>& enemies);
     bool attack_orders(AiPlayer& p, std::uint16_t island, const std::vector<std::uint8_t>& enemies);
+    // An attack order of the player's own AI on the enemy soldier, without units yet.
+    SoldierOrder soldier_attack(const AiPlayer& p, const Soldier& enemy) const;
 
     // --- the task stack ------------------------------------------------------
 
