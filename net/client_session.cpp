@@ -18,6 +18,8 @@ constexpr std::size_t kNameBytes = 40;
 constexpr std::size_t kPasswordBytes = 64;
 constexpr std::size_t kChatBytes = 200;
 constexpr std::uint32_t kCatchUpMost = 32;
+// The most room made ahead for a message coming in Parts.
+constexpr std::size_t kMostReservedForParts = std::size_t{128} << 20;
 // The first byte of an encoded Part: one inside another is refused.
 constexpr std::uint8_t kPartMessageKind = 17;
 static_assert(std::is_same_v<std::variant_alternative_t<kPartMessageKind, Message>, Part>);
@@ -241,6 +243,9 @@ void ClientSession::part(const Part& piece) {
         part_buffer.size() + piece.bytes.size() > piece.total) {
         return end(EndReason::Nonsense);
     }
+    // Room for the whole message at once saves copying it while it grows;
+    // the announced length is the host's word, so only up to a bound.
+    if (fresh) part_buffer.reserve(std::min<std::size_t>(piece.total, kMostReservedForParts));
     part_buffer.insert(part_buffer.end(), piece.bytes.begin(), piece.bytes.end());
     part_total = piece.total;
     if (part_buffer.size() != piece.total) return;

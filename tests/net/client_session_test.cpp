@@ -452,6 +452,44 @@ TEST(ClientSession, OrdersAreSentWithinTheSharesAndTheRestWait) {
     EXPECT_EQ(batches[0].commands.size(), 1u);
 }
 
+// Among 8 players a frame's orders may cost 2048 of work: the order that
+// reaches it exactly is the last one sent, the rest wait for the next frame.
+TEST(ClientSession, AmongEightPlayersTheWorkShareStopsAt2048) {
+    Link link;
+    link.start(0, 0);
+    Roster roster;
+    for (std::uint8_t s = 0; s < 8; ++s) roster.members.push_back(Member{s, "p"});
+    link.send(roster);
+    link.update(0);
+    (void)link.from_client();
+    ASSERT_EQ(Session::work_share(8), 2048u);
+    const auto soldiers = [](std::size_t units) {
+        sim::SoldierOrder order;
+        order.player = 0;
+        order.units.assign(units, 1);
+        return order;
+    };
+    // Seven orders of 289 and one of 25: 2048 in all.
+    for (int i = 0; i < 7; ++i) link.client->submit(soldiers(72));
+    link.client->submit(soldiers(6));
+    using Speed = sim::GameSpeedOrder;
+    for (int i = 0; i < 5; ++i) link.client->submit(Speed{0, Speed::kSpeed, 1});
+    link.update(0);
+    std::vector<CommandBatch> batches = all_of<CommandBatch>(link.from_client());
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].commands.size(), 8u);
+    EXPECT_EQ(link.client->work_sent, 2048u);
+    EXPECT_EQ(link.client->orders.size(), 5u);
+    link.update(0);
+    EXPECT_TRUE(all_of<CommandBatch>(link.from_client()).empty());
+    link.send(Turn{0, 1, 2, {}});
+    link.update(50);
+    batches = all_of<CommandBatch>(link.from_client());
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].commands.size(), 5u);
+    EXPECT_TRUE(link.client->orders.empty());
+}
+
 TEST(ClientSession, LargeBatchesAreHalvedUnderOneMebibyte) {
     Link link;
     link.start(1, 0);
@@ -930,6 +968,49 @@ TEST(ClientSession, ABrokenConnectionIsRejoinedWithTheSeatKept) {
     EXPECT_TRUE(link.client->welcomed);
     EXPECT_FALSE(link.client->reconnecting);
     EXPECT_FALSE(link.client->ended);
+}
+
+// The host may still hold the lost peer's seat: the attempt is dropped and
+// the next one comes after the retry pause, still with the seat and token.
+TEST(ClientSession, ASeatStillHeldWhileReconnectingIsAskedForAgain) {
+    Link link;
+    int attempts = 0;
+    link.client->retry_connection = [&link, &attempts]() -> std::unique_ptr<halvkit::net::Transport> {
+        ++attempts;
+        auto again = link.network.connect("h", "10.0.0.2");
+        link.link = again.link;
+        return std::move(again.transport);
+    };
+    link.start(2, 0);
+    link.network.cut(link.link);
+    link.update(0);
+    ASSERT_TRUE(link.client->reconnecting);
+    (void)link.client->take_events();
+    link.update(16);
+    ASSERT_EQ(attempts, 1);
+    const auto hellos = [&link] { return all_of<Hello>(link.from_client()); };
+    ASSERT_EQ(hellos().size(), 1u);
+    link.host->send(2, encode(Refused{RefuseReason::SeatElsewhere, {}, 0}));
+    link.update(16);
+    EXPECT_FALSE(link.client->ended);
+    EXPECT_TRUE(link.client->reconnecting);
+    EXPECT_TRUE(link.client->take_events().empty());
+    (void)link.from_client();  // the dropped peer
+    link.update(400);
+    EXPECT_EQ(attempts, 1);  // not before the pause is over
+    link.update(100);
+    EXPECT_EQ(attempts, 2);
+    link.update(16);
+    const std::vector<Hello> again = hellos();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].seat, 2);
+    EXPECT_EQ(again[0].token, 77u);
+    link.host->send(3, encode(Welcome{kProtocol, 2, 79}));
+    link.update(16);
+    EXPECT_TRUE(link.client->welcomed);
+    EXPECT_FALSE(link.client->reconnecting);
+    EXPECT_FALSE(link.client->ended);
+    EXPECT_EQ(link.client->seat, 2);
 }
 
 TEST(ClientSession, ReconnectingGivesUpAfterItsTimeAndNeverFollowsAHostLeaving) {

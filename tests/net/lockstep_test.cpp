@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -172,14 +173,27 @@ TEST(Lockstep, TwoClientsPlayTheHostsGameWithEqualHashes) {
         false);
 }
 
-TEST(Lockstep, OverTheNetworkAndALossyLink) {
-    std::unique_ptr<halvkit::net::Transport> listening;
-    std::uint16_t port = 0;
-    for (int attempt = 0; attempt < 20 && listening == nullptr; ++attempt) {
+// A host transport on a free port of 127.0.0.1; null when none was had.
+std::unique_ptr<halvkit::net::Transport> listen_on_free_port(std::uint16_t& port) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         port = fixture::free_udp_port();
         auto made = halvkit::net::enet_listen(port, 8);
-        if (made.ok()) listening = std::move(made).value();
+        if (made.ok()) return std::move(made).value();
     }
+    return nullptr;
+}
+
+Connect connect_to(std::uint16_t port) {
+    return [port](int) -> std::unique_ptr<halvkit::net::Transport> {
+        auto made = halvkit::net::enet_connect("127.0.0.1", port);
+        EXPECT_TRUE(made.ok());
+        return made.ok() ? std::move(made).value() : nullptr;
+    };
+}
+
+TEST(Lockstep, OverTheNetworkAndALossyLink) {
+    std::uint16_t port = 0;
+    std::unique_ptr<halvkit::net::Transport> listening = listen_on_free_port(port);
     ASSERT_NE(listening, nullptr);
     fixture::RelaySettings settings;
     settings.loss_percent = 5;
@@ -195,6 +209,121 @@ TEST(Lockstep, OverTheNetworkAndALossyLink) {
             return made.ok() ? std::move(made).value() : nullptr;
         },
         2000, true);
+}
+
+// Updates the clients and polls the hosts, a millisecond apart, until `done`
+// or about ten seconds have passed; whether `done` came.
+bool settle(std::initializer_list<ClientSession*> clients,
+            std::initializer_list<fixture::ScriptedHost*> hosts, const std::function<bool()>& done) {
+    for (int wait = 0; wait < 10000; ++wait) {
+        for (ClientSession* client : clients) client->update(1, {});
+        for (fixture::ScriptedHost* host : hosts) host->poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Two clients running the host's game over ENet: one whose link the host
+// cuts gets back within its time with its seat; then the host leaves, the
+// successor may host next and the other follows to a second host.
+TEST(Lockstep, OverTheNetworkALostClientGetsBackAndTheGameFollowsTheNextHost) {
+    const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = lockstep_figures();
+    sim::World host_world = loaded.value();
+    sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
+    std::uint16_t port = 0;
+    std::unique_ptr<halvkit::net::Transport> listening = listen_on_free_port(port);
+    ASSERT_NE(listening, nullptr);
+    fixture::ScriptedHost host(std::move(listening), host_game);
+
+    ClientGame games[2];
+    std::unique_ptr<ClientSession> clients[2];
+    for (int i = 0; i < 2; ++i) {
+        Hello hello;
+        hello.name = i == 0 ? "Ada" : "Bo";
+        clients[i] = std::make_unique<ClientSession>(connect_to(port)(i), hello, nullptr, SessionConfig{});
+        clients[i]->background_loader = reading_loader(games[i], figures);
+        clients[i]->retry_connection = [port] { return connect_to(port)(0); };
+    }
+    ClientSession& ada = *clients[0];
+    ClientSession& bo = *clients[1];
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] { return ada.welcomed && bo.welcomed; }));
+    Lobby lobby;
+    lobby.running = true;
+    host.broadcast(lobby);
+    for (const auto& peer : host.peers) host.send_game(peer.id, 0);
+    ASSERT_TRUE(
+        settle({&ada, &bo}, {&host}, [&] { return ada.simulation != nullptr && bo.simulation != nullptr; }));
+    for (int f = 0; f < 10; ++f) host.close_frame();
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] { return ada.frame == 10 && bo.frame == 10; }));
+
+    // The link is cut: Bo tries again with its seat and token and is taken
+    // back long before its time runs out.
+    const std::uint8_t bo_seat = bo.seat;
+    const std::uint64_t bo_token = bo.token;
+    const std::size_t peers_before = host.peers.size();
+    for (const auto& peer : host.peers) {
+        if (peer.seat == bo_seat) host.transport->disconnect(peer.id);
+    }
+    host.transport->flush();
+    std::uint32_t waited = 0;
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] {
+        ++waited;
+        return bo.reconnecting;
+    }));
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] {
+        ++waited;
+        return bo.welcomed && !bo.reconnecting;
+    }));
+    EXPECT_LT(waited, SessionConfig{}.reconnect_ms);
+    EXPECT_FALSE(bo.ended);
+    EXPECT_EQ(bo.seat, bo_seat);
+    ASSERT_EQ(host.peers.size(), peers_before + 1);
+    EXPECT_EQ(host.peers.back().hello.seat, bo_seat);
+    EXPECT_EQ(host.peers.back().hello.token, bo_token);
+    EXPECT_FALSE(host.peers.back().hello.migrating);
+    EXPECT_EQ(bo.frame, 10u);
+    EXPECT_NE(bo.simulation, nullptr);
+
+    // The host names Ada its successor, gives her the standby and leaves.
+    const std::uint8_t ada_seat = ada.seat;
+    host.broadcast(Roster{{Member{0, "host", 0, true}, Member{ada_seat, "Ada"}, Member{bo_seat, "Bo"}},
+                          ada_seat,
+                          "127.0.0.1",
+                          false});
+    for (const auto& peer : host.peers) {
+        if (peer.seat == ada_seat && peer.connected)
+            host.send(peer.id, Standby{{SeatToken{bo_seat, 5, 6}}, {}});
+    }
+    host.broadcast(HostLeaving{});
+    ASSERT_TRUE(settle({&ada, &bo}, {&host},
+                       [&] { return ada.standby.has_value() && ada.host_leaving && bo.host_leaving; }));
+    for (const auto& peer : host.peers) {
+        if (peer.connected) host.transport->disconnect(peer.id);
+    }
+    host.transport->flush();
+    ASSERT_TRUE(settle({&ada, &bo}, {&host}, [&] { return ada.ended && bo.ended; }));
+    EXPECT_EQ(ada.end_reason, EndReason::ConnectionEnded);
+    EXPECT_EQ(bo.end_reason, EndReason::ConnectionEnded);
+    EXPECT_TRUE(ada.hosts_next());
+    EXPECT_FALSE(bo.hosts_next());
+    EXPECT_TRUE(bo.can_migrate());
+
+    // Bo follows to the next host, here a second scripted one.
+    std::uint16_t next_port = 0;
+    std::unique_ptr<halvkit::net::Transport> next_listening = listen_on_free_port(next_port);
+    ASSERT_NE(next_listening, nullptr);
+    fixture::ScriptedHost next_host(std::move(next_listening), host_game);
+    ClientSession following(bo, [next_port] { return connect_to(next_port)(0); });
+    ASSERT_TRUE(settle({&following}, {&next_host}, [&] { return following.welcomed; }));
+    EXPECT_FALSE(following.ended);
+    EXPECT_EQ(following.seat, bo_seat);
+    ASSERT_EQ(next_host.peers.size(), 1u);
+    EXPECT_TRUE(next_host.peers[0].hello.migrating);
+    EXPECT_EQ(next_host.peers[0].hello.seat, bo_seat);
+    EXPECT_EQ(next_host.peers[0].hello.token, bo.token);
 }
 
 }  // namespace

@@ -329,11 +329,12 @@ TEST(EnetTransport, EnetStartsOnceWhileAnyTransportLives) {
 TEST(EnetTransportThroughLosses, EverythingArrivesInOrderBothWays) {
     Listener host = listen_on_free_port();
     ASSERT_NE(host.transport, nullptr);
-    // One datagram in ten lost each way, so that about one round trip in five
-    // fails: at one in five each way, a few of the thousands of reliable
-    // commands here fail six times running, and ENet gives the peer up
-    // after its five-second minimum as it should.
-    tavro::net::fixture::LossyRelay relay(host.port, {10, 30, 7});
+    // One datagram in twenty lost each way, so that about one round trip in
+    // ten fails: at one in five, and now and then at one in ten on a loaded
+    // machine, one of the thousands of reliable commands here fails six
+    // times running, and ENet gives the peer up after its five-second
+    // minimum as it should.
+    tavro::net::fixture::LossyRelay relay(host.port, {5, 30, 7});
     ASSERT_NE(relay.port(), 0);
     auto client = connect_to(relay.port());
     ASSERT_NE(client, nullptr);
