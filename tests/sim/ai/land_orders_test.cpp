@@ -93,6 +93,38 @@ TEST(AttackOrders, WithoutAnEnemyTownAFifthMoreThanTheirSoldiersAttackTheNearest
     EXPECT_TRUE(sent[0].attack);
 }
 
+TEST(AttackOrders, ThreeSoldiersAgainstTwoMarketsAllGoToTheFirst) {
+    Orders o;
+    o.w().add_city(make_city(1, 0, kStrategyPerson));
+    IslandMap& map = o.w().islands[1].map;
+    const assets::BuildingType& market = *o.s.g.game.buildings.by_id(fixture::kMarket);
+    for (const std::uint16_t y : {std::uint16_t{0}, std::uint16_t{5}}) {
+        EXPECT_TRUE(map.build(market, 0, y, 0, 0, kStrategyPerson, 0).ok());
+        Production prod;
+        prod.island = 1;
+        prod.x = 0;
+        prod.y = y;
+        prod.in_use = 1;
+        prod.countdown = y;  // distinct records
+        o.w().productions.push_back(prod);
+    }
+    const WorldIsland& island = o.w().islands[1];
+    for (int i = 0; i < 3; ++i) {
+        o.add(kStrategyPlanner, 1, static_cast<std::int32_t>(island.x) + 3,
+              static_cast<std::int32_t>(island.y) + 3);
+    }
+    EXPECT_TRUE(o.e().attack_orders(*o.p, 1, {kStrategyPerson}));
+    const auto sent = o.given<SoldierOrder>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].units.size(), 3u);
+    EXPECT_EQ(sent[0].target.kind, Target::kBuilding);
+    EXPECT_EQ(sent[0].target.island, 1);
+    EXPECT_EQ(sent[0].target.x, 0u);
+    EXPECT_EQ(sent[0].target.y, 0u);
+    EXPECT_TRUE(sent[0].attack);
+    EXPECT_TRUE(sent[0].attack_move);  // the own AI's attack
+}
+
 TEST(Defend, FightersAndGuardsKeepTheirTargetsAndTheFirstOfEqualIntrudersIsMet) {
     Orders o;
     const WorldIsland& home = o.w().islands[0];
