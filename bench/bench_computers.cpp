@@ -370,3 +370,186 @@ BENCHMARK(BM_SupplyShipsWanted)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return tavro_bench::run_and_compare(argc, argv);
 }
+
+// The army's rounds on one island of 40 × 40 cells of the sample's pieces:
+// beach round its edge, ground inside, and the person's (player 0) city 0
+// with its Kontor at (4, 18) and a market in the middle at (19, 19), the
+// market ringed by a stone wall two cells out; six swordsmen of the
+// computer (player 1) stand in the island's north-west, at war with the
+// person. A second island of the same pieces holds the computer's home city.
+struct WarGrid {
+    static constexpr std::uint32_t kSide = 40;
+    static constexpr std::uint32_t kIds = 20000;
+    static constexpr std::uint32_t kWall = 611;
+    static constexpr std::uint32_t kMarket = 19;
+    static constexpr std::uint32_t kSoldiers = 6;  // a landing gives up above 7
+
+    tavro::assets::BuildingTable table = tavro_bench::sample_haeuser();
+    tavro::assets::FigureTable figures;
+    std::unique_ptr<ts::World> world;
+    std::unique_ptr<ts::Simulation> simulation;
+    ts::ai::AiPlayer* player = nullptr;
+    std::uint32_t ship = 0;
+
+    WarGrid() {
+        world = std::make_unique<ts::World>(kSide * 4, kSide * 2);
+        for (const std::uint32_t origin : {kSide / 2, kSide * 5 / 2}) {
+            const bool town = origin == kSide / 2;
+            add_island(origin, town);
+        }
+        world->players.resize(2);
+        world->players[0].kind = ts::PlayerKind::human;
+        world->players[1].kind = ts::PlayerKind::computer;
+        world->players[1].gold = 50000;
+        world->diplomacy.reset(world->players, world->factions);
+        for (std::uint16_t island = 0; island < 2; ++island) {
+            ts::City city;
+            city.island = island;
+            city.number = 0;
+            city.owner = island == 0 ? 0 : 1;
+            city.kontor_x = 4;
+            city.kontor_y = 18;
+            city.residents = {200, 0, 0, 0, 0};
+            world->add_city(city);
+        }
+        const auto record = [&](std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+            ts::Production p;
+            p.island = island;
+            p.x = x;
+            p.y = y;
+            p.in_use = 1;
+            world->productions.push_back(p);
+        };
+        record(0, 4, 18);
+        record(0, kMarket, kMarket);
+        for (std::uint32_t k = 0; k < kSoldiers; ++k) {
+            ts::Soldier s;
+            s.owner = 1;
+            s.figure = halvwrite::kSampleSwordsman + 1;
+            s.island = 0;
+            s.x = static_cast<std::int32_t>((kSide / 2 + 3 + k % 5) * 4096 + 2048);
+            s.y = static_cast<std::int32_t>((kSide / 2 + 3 + k / 5) * 4096 + 2048);
+            world->add_soldier(std::move(s));
+        }
+        ts::Ship armed;
+        armed.owner = 1;
+        armed.figure = halvwrite::kSampleLargeShip;
+        armed.x = static_cast<std::uint16_t>(kSide * 2);
+        armed.y = static_cast<std::uint16_t>(kSide);
+        armed.fine_x = armed.x * 4096 + 2048;
+        armed.fine_y = armed.y * 4096 + 2048;
+        armed.cannons = 4;
+        world->add_ship(armed);
+        ship = world->ships.back().id;
+        simulation = std::make_unique<ts::Simulation>(*world, table, figures, ts::Rules{});
+        for (ts::ai::AiPlayer& p : simulation->computers.state->players) {
+            if (p.player == 1) player = &p;
+        }
+        engine().in_tick = true;
+    }
+
+    void add_island(std::uint32_t origin, bool town) {
+        tavro_bench::add_square_island(*world, table, kSide, origin, [&](ts::IslandMap& map) {
+            const auto put = [&](std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t city) {
+                (void)map.load(*table.by_id(kIds + id), static_cast<int>(x), static_cast<int>(y), 0, 0,
+                               city == 255 ? 255 : (town ? 0 : 1), city, true, 0);
+            };
+            for (std::uint32_t y = 0; y < kSide; ++y) {
+                for (std::uint32_t x = 0; x < kSide; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+                    // The ring: the border of the square from 3 cells before the market to 3 after it.
+                    const std::uint32_t lo = kMarket - 3;
+                    const std::uint32_t hi = kMarket + 4;
+                    const bool inside = x >= lo && x <= hi && y >= lo && y <= hi;
+                    const bool wall = town && inside && (x == lo || x == hi || y == lo || y == hi);
+                    const bool market =
+                        town && x >= kMarket && x <= kMarket + 1 && y >= kMarket && y <= kMarket + 1;
+                    if (edge) {
+                        put(halvwrite::kSampleBeach, x, y, 255);
+                    } else if (wall) {
+                        put(kWall, x, y, 0);
+                    } else if (!market && !(x >= 4 && x <= 5 && y >= 18 && y <= 19)) {
+                        put(halvwrite::kSampleGround, x, y, x >= 10 ? 0 : 255);
+                    }
+                }
+            }
+            put(halvwrite::kSampleWarehouse, 4, 18, 0);
+            if (town) put(halvwrite::kSampleMarket, kMarket, kMarket, 0);
+        });
+    }
+
+    ts::ai::Engine& engine() { return *simulation->computers.engine; }
+};
+
+// Within 20 µs: one pass of a computer of the shared game a minute in.
+void BM_RecruitPass(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to recruit for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    for (auto _ : state) {
+        engine.recruit(*inside.player);
+        benchmark::DoNotOptimize(inside.player->recruit_cursor);
+    }
+}
+BENCHMARK(BM_RecruitPass)->Unit(benchmark::kMicrosecond);
+
+// Within 5 µs with the island's table of defences made, 50 µs making it anew.
+void BM_TargetScanWarm(benchmark::State& state) {
+    static WarGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    engine.defenceless(0, 0);
+    for (auto _ : state) {
+        engine.target_scan(*grid.player);
+        benchmark::DoNotOptimize(grid.player->scan_cursor);
+    }
+}
+BENCHMARK(BM_TargetScanWarm)->Unit(benchmark::kMicrosecond);
+
+void BM_TargetScanCold(benchmark::State& state) {
+    static WarGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    ts::IslandMap& map = grid.world->islands[0].map;
+    for (auto _ : state) {
+        map.touch(1, 1);
+        engine.target_scan(*grid.player);
+        benchmark::DoNotOptimize(grid.player->scan_cursor);
+    }
+}
+BENCHMARK(BM_TargetScanCold)->Unit(benchmark::kMicrosecond);
+
+// Within 300 µs: the swordsmen find the market behind the wall and the way in.
+void BM_AttackOrdersWalled(benchmark::State& state) {
+    static WarGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    const std::vector<std::uint8_t> enemies{0};
+    bool given = false;
+    for (auto _ : state) {
+        given = engine.attack_orders(*grid.player, 0, enemies);
+        benchmark::DoNotOptimize(given);
+    }
+    state.counters["given"] = given ? 1 : 0;
+}
+BENCHMARK(BM_AttackOrdersWalled)->Unit(benchmark::kMicrosecond);
+
+// Within 200 µs: the choice of a beach by the market for a ship with four aboard.
+void BM_PlanLanding(benchmark::State& state) {
+    static WarGrid grid;
+    ts::ai::Engine& engine = grid.engine();
+    ts::Ship* ship = grid.world->ship(grid.ship);
+    if (ship == nullptr) {
+        state.SkipWithError("no ship");
+        return;
+    }
+    for (auto _ : state) {
+        ts::ai::ShipNote& note = ts::ai::Engine::note(*grid.player, grid.ship);
+        note.mission = 6;
+        note.target = 0;  // the person's city 0 on island 0
+        engine.plan_landing(*grid.player, *ship, note);
+        benchmark::DoNotOptimize(note.mission);
+    }
+    state.counters["mission"] = ts::ai::Engine::note(*grid.player, grid.ship).mission;
+}
+BENCHMARK(BM_PlanLanding)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include "assets/figure_table.h"
 #include "assets/goods.h"
 #include "sim/ai/arithmetic.h"
+#include "sim/ai/army_common.h"
 #include "sim/ai/engine.h"
 #include "sim/fleet/cargo.h"
 #include "sim/forces/military.h"
@@ -30,7 +31,6 @@ constexpr std::uint32_t kUnitWareOffset = 24;
 constexpr std::uint32_t kBuiltInUnitFigures = 16;
 constexpr std::uint32_t kFamilySize = 4;
 constexpr std::uint64_t kFixedTargetUnits = 100;
-constexpr std::int32_t kPositionsPerTile = 4096;
 
 bool carries_units(const CargoSlot& hold) {
     return assets::kWareGroups[hold.ware] == kUnitWareGroup;
@@ -38,11 +38,6 @@ bool carries_units(const CargoSlot& hold) {
 
 std::uint8_t hold_class(const assets::FigureTable& figures, const CargoSlot& hold) {
     return unit_class_of(figures, hold.ware - kUnitWareOffset);
-}
-
-// Alive, and not healing inside a building.
-bool standing(const Soldier& s) {
-    return s.activity != Military::kDying && s.activity != Military::kHealing;
 }
 
 // The owner of the cell a castle stands on.
@@ -279,8 +274,8 @@ std::vector<Soldier*> Engine::soldiers_near(std::uint8_t player, const City& cit
     const std::int64_t ky = std::int64_t{island.y} + *city.kontor_y;
     for (Soldier& s : world.soldiers) {
         if (s.owner != player || s.island != city.island || !standing(s)) continue;
-        const std::int64_t dx = std::abs(std::int64_t{s.x / kPositionsPerTile} - kx);
-        const std::int64_t dy = std::abs(std::int64_t{s.y / kPositionsPerTile} - ky);
+        const std::int64_t dx = std::abs(std::int64_t{s.x / kFinePerTile} - kx);
+        const std::int64_t dy = std::abs(std::int64_t{s.y / kFinePerTile} - ky);
         if (std::max(dx, dy) + std::min(dx, dy) / 4 > radius) continue;
         near.push_back(&s);
         if (near.size() >= limit) break;

@@ -453,26 +453,20 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
 // work it changes nothing, and the army's answers are that nobody is to be
 // fought and nothing was done.
 
-void Engine::target_scan(AiPlayer&) {}
-
-void Engine::buy_pirate_peace(AiPlayer&) {}
-
-void Engine::recruit(AiPlayer&) {}
-
-void Engine::mission_end(AiPlayer&, Ship&, ShipNote&) {}
-
-std::vector<std::uint8_t> Engine::island_enemies(const AiPlayer&, std::uint16_t) const {
-    return {};
-}
-
-void Engine::peacetime_orders(AiPlayer&, std::uint16_t) {}
-
-bool Engine::defend(AiPlayer&, std::uint16_t, const std::vector<std::uint8_t>&) {
+bool Engine::can_place(const AiPlayer&, const assets::BuildingType&, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t) const {
+    ++seam_calls[static_cast<std::size_t>(Seam::can_place)];
     return false;
 }
 
-bool Engine::attack_orders(AiPlayer&, std::uint16_t, const std::vector<std::uint8_t>&) {
-    return false;
+std::uint64_t Engine::build(AiPlayer&, std::vector<BuildItem>, bool) {
+    ++seam_calls[static_cast<std::size_t>(Seam::build)];
+    return 0;
+}
+
+bool Engine::knows_island(const AiPlayer&, std::uint16_t) const {
+    ++seam_calls[static_cast<std::size_t>(Seam::knows_island)];
+    return true;
 }
 
 }  // namespace tavro::sim::ai

@@ -339,8 +339,7 @@ public:
     // The operations of the rounds that are still to be written; until then
     // each one only counts its calls here.
     enum class Seam : std::uint8_t {
-        missions = 0,
-        update_fleet_target,
+        update_fleet_target = 0,
         buy_ship,
         order_ship,
         scout,
@@ -349,6 +348,9 @@ public:
         guard_idle_ship,
         continue_colony_load,
         colony_plan,
+        can_place,
+        build,
+        knows_island,
         count,
     };
 
@@ -747,6 +749,8 @@ public:
     // Defends against or attacks the enemies on the island; true when it acted.
     bool defend(AiPlayer& p, std::uint16_t island, const std::vector<std::uint8_t>& enemies);
     bool attack_orders(AiPlayer& p, std::uint16_t island, const std::vector<std::uint8_t>& enemies);
+    // An attack order of the player's own AI on the enemy soldier, without units yet.
+    SoldierOrder soldier_attack(const AiPlayer& p, const Soldier& enemy) const;
 
     // --- the task stack ------------------------------------------------------
 
@@ -808,8 +812,57 @@ public:
     void logistics(AiPlayer& p);
     void forget_ships(AiPlayer& p);
     void target_scan(AiPlayer& p);
+    // The island cells the soldiers can walk to, one byte each.
+    std::vector<std::uint8_t> land_reach(std::uint8_t player, std::uint16_t island,
+                                         const std::vector<std::uint32_t>& ids) const;
+    // Narrows the goals (origin cells of the city's buildings) to those the
+    // soldiers reach, else to the first building on the cheapest way in.
+    void reachable_goals(const AiPlayer& p, std::uint16_t island, const City& city,
+                         const std::vector<std::uint32_t>& ids,
+                         std::vector<std::pair<std::int32_t, std::int32_t>>& goals) const;
+    std::optional<std::pair<std::int32_t, std::int32_t>> way_in(
+        const AiPlayer& p, std::uint16_t island, const City& city, const std::vector<std::uint8_t>& reach,
+        const std::vector<std::int16_t>& owners) const;
+    // Whether the city has no market, Kontor or watch tower on its island;
+    // the island's table is made again after its tiles changed.
+    bool defenceless(std::uint16_t island, std::uint8_t city);
+    // Whether a peace treaty between the two is in force; a player the World
+    // does not have keeps peace.
+    bool at_peace(std::uint8_t a, std::uint8_t b) const;
+    bool attack_ok(AiPlayer& p, const City& city);
+    // Has the best armed ship board soldiers at home for an attack on the city.
+    void start_attack(AiPlayer& p, const City& city);
+    // Sends an armed ship to raid the city's Kontor.
+    void raid_outpost(AiPlayer& p, const City& city);
     void buy_pirate_peace(AiPlayer& p);
     void recruit(AiPlayer& p);
+    // Queues one unit of the family (its first figure) in the castle; true
+    // when the order was accepted.
+    bool queue_unit(AiPlayer& p, const CastleEntry& castle, std::uint32_t family);
+    // The next guard post of the city, a market or the shipyard in turn.
+    bool guard_post(AiPlayer& p, City& city, CityPlan& plan, std::int32_t& x, std::int32_t& y, bool& is_yard);
+    // Sends the spare soldiers near the city to the post.
+    void guard(AiPlayer& p, City& city, std::int32_t x, std::int32_t y, std::uint32_t posts, bool keep_eight);
+    // Has a stone tower built beside the building at (x, y).
+    bool market_tower(AiPlayer& p, City& city, std::int32_t x, std::int32_t y);
+    // The ship that best carries soldiers from the place, if any.
+    Ship* best_armed_ship(AiPlayer& p, const Target& from);
+    // Sends the ship to the target with a naval mission and its value.
+    void ship_send(AiPlayer& p, Ship& ship, const Target& target, std::uint8_t mission, std::uint32_t value);
+    // Sends up to n of the player's soldiers near the city aboard the ship.
+    void board(AiPlayer& p, Ship& ship, const City& city, std::uint32_t n);
+    // Chooses the beach an attack lands on and sends the ship there.
+    void plan_landing(AiPlayer& p, Ship& ship, ShipNote& note);
+    // The site rules of the town builder: whether the type fits at the cell
+    // of the current city's island, and the placing of a list of buildings
+    // (the number placed). Until those rules are written nothing fits.
+    bool can_place(const AiPlayer& p, const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                   std::int32_t w, std::int32_t h) const;
+    std::uint64_t build(AiPlayer& p, std::vector<BuildItem> items, bool flag);
+    // Whether the player has explored the island.
+    bool knows_island(const AiPlayer& p, std::uint16_t island) const;
+    // The sailable cell nearest to the island tile, else the tile itself, as a map cell.
+    Target water_near(std::uint16_t island, std::int32_t x, std::int32_t y) const;
     // The develop task of a pirate record.
     void pirate_develop(AiPlayer& p);
 
@@ -900,6 +953,18 @@ public:
     World& world;
     const assets::BuildingTable& buildings;
     State& state;
+    // The steps of a recruiting pass.
+    bool recruit_in_debt(AiPlayer& p, std::int32_t upkeep, std::int32_t budget);
+    City* next_recruit_city(AiPlayer& p);
+    void tend_castles(AiPlayer& p, const City& city, const CityPlan& plan, bool room);
+    bool may_arm(const AiPlayer& p, std::int32_t upkeep, std::uint64_t target) const;
+    const Soldier* dismissable(const AiPlayer& p) const;
+    SoldierCommand dismissal(const AiPlayer& p, const Soldier& s) const;
+    bool valid_market(const City& city, std::int32_t x, std::int32_t y) const;
+    // One step of the note's mission for a ship that lies where it was sent.
+    void step_mission(AiPlayer& p, Ship& ship, std::size_t note_index);
+    void unload_all(AiPlayer& p, Ship& ship);
+
     Player blank_player;  // stands in for a player the World does not have
     std::array<std::vector<const assets::BuildingType*>, 256> producers_by_ware;
     // By graphic: what a piece of that graphic takes of an island's free land.
@@ -914,7 +979,7 @@ public:
     std::vector<std::uint8_t> yard_log;                                     // by player
     std::vector<std::uint32_t> yard_misses;                                 // by player
     std::vector<std::uint32_t> supply_log;                                  // by city
-    std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
+    mutable std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
     std::int32_t growth_threshold = 0;
     BuildOrder probe_order;
     BuildPlan probe_plan;

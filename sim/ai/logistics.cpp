@@ -256,10 +256,6 @@ bool Engine::yard_service(AiPlayer& p) {
 
 // --- the steps still to be written: each leaves things as they are -----------------
 
-void Engine::missions(AiPlayer&) {
-    count(*this, Seam::missions);
-}
-
 void Engine::update_fleet_target(AiPlayer&) {
     count(*this, Seam::update_fleet_target);
 }

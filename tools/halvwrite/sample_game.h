@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,6 +234,16 @@ void add_sample_units(SampleGame& game);
 // kSampleOutpostUnit).
 inline constexpr std::uint16_t kSampleOutpostUnit = kSampleUnitIds + 3;
 inline constexpr std::pair<std::uint8_t, std::uint8_t> kSampleOutpostAt{1, 1};
+// Bertram's four swordsmen (his colour's figures, record numbers from
+// kBertramUnitIds on) stand in a row north of Westhafen's Kontor, island-local tiles of
+// the second island (number kSampleSecondIsland); his recruiting sends them to
+// Westhafen's market.
+inline constexpr std::uint8_t kSampleRival = 1;
+inline constexpr std::uint16_t kSampleSecondIsland = 2;
+inline constexpr std::uint16_t kBertramUnitIds = kSampleUnitIds + 4;
+inline constexpr std::size_t kBertramSoldiers = 4;
+inline constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, kBertramSoldiers> kBertramSoldiersAt{
+    {{4, 0}, {5, 0}, {6, 0}, {7, 0}}};
 
 // The sample scenario's grounds: a patch of stony ground on the town's east
 // side, where grain does not grow, with two growing grain fields of the farm

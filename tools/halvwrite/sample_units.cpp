@@ -25,18 +25,22 @@ void add_sample_units(SampleGame& g) {
     // the town's south-west ground, far from where the skirmish fights.
     const ta::IslandHeader& town = g.islands[0].header;
     std::uint16_t next_id = kSampleUnitIds;
-    const auto soldier = [&](std::uint16_t figure, int tx, int ty, std::uint16_t health) {
+    const auto soldier_of = [&](std::uint8_t owner, const ta::IslandHeader& on, std::uint16_t figure, int tx,
+                                int ty, std::uint16_t health) {
         ta::SoldierRecord r;
-        r.x = static_cast<std::uint16_t>(2 * (town.x + tx));
-        r.y = static_cast<std::uint16_t>(2 * (town.y + ty) + 1);
+        r.x = static_cast<std::uint16_t>(2 * (on.x + tx));
+        r.y = static_cast<std::uint16_t>(2 * (on.y + ty) + 1);
         r.figure = figure;
         r.id = next_id++;
-        r.owner = 0;
+        r.owner = owner;
         r.value_4 = health;
         // As the reader gives it back: with its own bytes.
         const Bytes bytes = soldier_record(r);
         std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.raw.size()), r.raw.begin());
         g.state.soldiers.push_back(r);
+    };
+    const auto soldier = [&](std::uint16_t figure, int tx, int ty, std::uint16_t health) {
+        soldier_of(0, town, figure, tx, ty, health);
     };
     soldier(kSampleSwordsman, 1, 10, 0);
     soldier(kSampleSwordsman, 2, 10, kSampleWoundedHealth);
@@ -49,6 +53,17 @@ void add_sample_units(SampleGame& g) {
         const ta::IslandHeader& outpost = free_island->header;
         soldier(kSampleSwordsman, outpost.x - town.x + kSampleOutpostAt.first,
                 outpost.y - town.y + kSampleOutpostAt.second, 0);
+    }
+
+    // Bertram's four swordsmen north of Westhafen's Kontor, in his colour.
+    const auto second = std::find_if(g.islands.begin(), g.islands.end(), [](const ta::Island& island) {
+        return island.header.number == kSampleSecondIsland;
+    });
+    if (second != g.islands.end()) {
+        next_id = kBertramUnitIds;
+        for (const auto& [tx, ty] : kBertramSoldiersAt) {
+            soldier_of(kSampleRival, second->header, kSampleSwordsman + kSampleRival, tx, ty, 0);
+        }
     }
 
     // The person's third ship patrols north of the town between two cells.

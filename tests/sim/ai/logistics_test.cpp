@@ -83,7 +83,6 @@ TEST(Logistics, WithoutAHomeCityOnlyTheMissionsAndPatrolsRun) {
         EXPECT_TRUE(r.orders.empty());
         EXPECT_TRUE(r.t.s(id).for_sale);
         EXPECT_EQ(r.seam(Engine::Seam::continue_colony_load), 1u);
-        EXPECT_EQ(r.seam(Engine::Seam::missions), 1u);
         EXPECT_EQ(r.seam(Engine::Seam::scout), classic ? 0u : 1u);
         // The walk ends at the first city for which no ship is found.
         EXPECT_EQ(r.seam(Engine::Seam::pick_patrol_ship), 1u);
