@@ -33,6 +33,7 @@
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
 #include "sim/save/section_sizes.h"
+#include "sim/save/ship_section.h"
 #include "sim/save/tile_section.h"
 #include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
@@ -104,6 +105,18 @@ bool read_whole(std::span<const std::uint8_t> payload, const Read& read) {
     Reader in{state};
     read(in);
     return in.ok() && bytes.remaining() == 0;
+}
+
+// The short ships rebuild the World's only without the full ship records; one
+// that lies outside the World is left out, so that the rest still loads.
+void drop_ships_outside(const World& world, Decoded& decoded, std::vector<std::string>* warnings) {
+    if (decoded.fleet || !decoded.ships) return;
+    auto& ships = *decoded.ships;
+    const auto outside = [&](const Ship& ship) { return ship.x >= world.width || ship.y >= world.height; };
+    const auto left = std::remove_if(ships.begin(), ships.end(), outside);
+    if (left != ships.end() && warnings != nullptr)
+        warnings->push_back("a ship outside the world was left out");
+    ships.erase(left, ships.end());
 }
 
 bool good_name(const std::string& name) {
@@ -351,6 +364,8 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
             return read_whole(payload, [&](Reader& in) { decoded.growth = read_growth(in); });
         case tag_code("COST"):
             return read_whole(payload, [&](Reader& in) { decoded.cost_buildings = read_costs(in); });
+        case tag_code("SHIP"):
+            return read_whole(payload, [&](Reader& in) { decoded.ships = read_ships(in); });
         case tag_code("ANIM"):
             return read_whole(payload, [&](Reader& in) { decoded.animals = read_animals(in); });
         case tag_code("DISA"):
@@ -439,6 +454,7 @@ hc::Result<hc::Ok> apply_sections(World& world, const assets::BuildingTable& bui
                         return stream_damaged("TAVRO: damaged section " + tag_name(frame.tag));
                     return hc::Ok{};
                 }));
+    drop_ships_outside(world, decoded, warnings);
     if (!decoded.world || !decoded.islands || !decoded.players) {
         return stream_damaged("TAVRO: the world, its islands or its players are missing");
     }
