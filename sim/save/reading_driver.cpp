@@ -52,7 +52,7 @@ struct KnownTag {
 };
 
 // Every tag a save may hold. A tag whose reader is still to come (the
-// computer players' town plan, the extension's ships) is skipped as of a
+// computer players' town plan) is skipped as of a
 // newer program (refused when required), so that no save is read in part as
 // if it were whole.
 constexpr std::array<KnownTag, 68> kTags = {{
@@ -70,7 +70,7 @@ constexpr std::array<KnownTag, 68> kTags = {{
     {tag_code("CSTA"), 1, true}, {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
     {tag_code("CGUP"), 1, true}, {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
     {tag_code("PROD"), 1, true}, {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
-    {tag_code("COST"), 1, true}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, true},
+    {tag_code("COST"), 1, true}, {tag_code("SHIP"), 1, true}, {tag_code("ANIM"), 1, true},
     {tag_code("DISA"), 1, true}, {tag_code("VOLC"), 2, true},  {tag_code("FLEE"), 7, true},
     {tag_code("EPOC"), 2, true}, {tag_code("ARMY"), 1, true},  {tag_code("DIPL"), 2, true},
     {tag_code("XPLR"), 2, true}, {tag_code("QUEU"), 1, true},  {tag_code("STNC"), 1, true},
