@@ -13,7 +13,7 @@
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
 
-namespace tavro::sim {
+namespace tavro::sim::export_frame {
 namespace {
 
 namespace hc = halvkit::core;
@@ -493,4 +493,4 @@ TEST(ExportReadBack, WithTheExtensionStaleTheFileLoadsFromTheOriginalsChunks) {
 }
 
 }  // namespace
-}  // namespace tavro::sim
+}  // namespace tavro::sim::export_frame
