@@ -395,7 +395,7 @@ TEST(ExportRecords, BuildingsCarryTheirQueuesTimersAndOwnColours) {
     EXPECT_EQ(military[16], 7);
     EXPECT_EQ(military[17] & 0x3F, 0x10);
     EXPECT_EQ(u16(military, 20), 4095);
-    EXPECT_EQ(military[24], 3);  // figure 1 in colour 2
+    EXPECT_EQ(military[24], 3);            // figure 1 in colour 2
     EXPECT_TRUE(zeros(military, 32, 48));  // slots 2 and 3 cleared
     EXPECT_TRUE(zeros(military, 48, 88));  // slots 4 to 8 stay zero
     const Record timer = records(out, "TIMERS", 664).at(0);
