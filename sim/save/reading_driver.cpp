@@ -51,8 +51,7 @@ struct KnownTag {
     bool read;              // this build has its reader
 };
 
-// Every tag a save may hold. A tag whose reader is still to come (the
-// computer players' town plan) is skipped as of a
+// Every tag a save may hold. A tag whose reader is still to come is skipped as of a
 // newer program (refused when required), so that no save is read in part as
 // if it were whole.
 constexpr std::array<KnownTag, 68> kTags = {{
