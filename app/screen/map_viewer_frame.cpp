@@ -92,7 +92,7 @@ int MapViewer::run() {
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (extension == ".gam") {
-            const auto exported = sim::write_savegame(state->world, buildings, state->simulation);
+            const auto exported = sim::write_savegame(state->world, buildings, &state->simulation);
             if (!exported.ok()) {
                 std::fprintf(stderr, "error: --save %s: %s\n", hc::path_to_utf8(options.save_file).c_str(),
                              exported.error().message.c_str());

@@ -95,7 +95,7 @@ hc::Result<hc::Ok> MapViewer::save_game(const fs::path& path) {
     HALVKIT_TRY(const fs::path target, prepare_save(path));
     std::vector<std::uint8_t> bytes;
     if (lower_ascii(target.extension().string()) == ".gam") {
-        HALVKIT_TRY(bytes, sim::write_savegame(state->world, buildings, state->simulation));
+        HALVKIT_TRY(bytes, sim::write_savegame(state->world, buildings, &state->simulation));
     } else {
         // The same encoding, packing and writing as the autosave's.
         HALVKIT_TRY(const std::vector<std::uint8_t> raw,

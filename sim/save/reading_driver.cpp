@@ -33,6 +33,7 @@
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
 #include "sim/save/section_sizes.h"
+#include "sim/save/ship_section.h"
 #include "sim/save/tile_section.h"
 #include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
@@ -50,33 +51,32 @@ struct KnownTag {
     bool read;              // this build has its reader
 };
 
-// Every tag a save may hold. A tag whose reader is still to come (the
-// computer players' town plan, the extension's ships) is skipped as of a
+// Every tag a save may hold. A tag whose reader is still to come is skipped as of a
 // newer program (refused when required), so that no save is read in part as
 // if it were whole.
 constexpr std::array<KnownTag, 68> kTags = {{
-    {tag_code("META"), 1, true}, {tag_code("EDTD"), 1, true},  {tag_code("SRUL"), 1, true},
-    {tag_code("SCNI"), 1, true}, {tag_code("MAPW"), 2, true},  {tag_code("RULE"), 1, true},
-    {tag_code("WRLD"), 1, true}, {tag_code("WRL2"), 1, true},  {tag_code("TUTR"), 1, true},
-    {tag_code("ISLE"), 3, true}, {tag_code("TILE"), 1, true},  {tag_code("PLAY"), 1, true},
-    {tag_code("FACT"), 2, true}, {tag_code("BALA"), 9, true},  {tag_code("BLDV"), 1, true},
-    {tag_code("FIGV"), 1, true}, {tag_code("AIOR"), 1, true},  {tag_code("AIPR"), 1, true},
-    {tag_code("SLOT"), 3, true}, {tag_code("CLIM"), 3, true},  {tag_code("GOOD"), 1, true},
-    {tag_code("GPIC"), 1, true}, {tag_code("CLAS"), 1, true},  {tag_code("CPUB"), 2, true},
-    {tag_code("LEVL"), 1, true}, {tag_code("LMSG"), 1, true},  {tag_code("UNLK"), 1, true},
-    {tag_code("OWNB"), 1, true}, {tag_code("OWNF"), 1, true},  {tag_code("PACK"), 1, true},
-    {tag_code("PSTA"), 5, true}, {tag_code("MISN"), 1, true},  {tag_code("CITY"), 1, true},
-    {tag_code("CSTA"), 1, true}, {tag_code("MLCK"), 1, true},  {tag_code("CPOP"), 1, true},
-    {tag_code("CGUP"), 1, true}, {tag_code("GLDG"), 2, true},  {tag_code("SCOR"), 2, true},
-    {tag_code("PROD"), 1, true}, {tag_code("HOUS"), 2, true},  {tag_code("GROW"), 1, true},
-    {tag_code("COST"), 1, true}, {tag_code("SHIP"), 1, false}, {tag_code("ANIM"), 1, true},
-    {tag_code("DISA"), 1, true}, {tag_code("VOLC"), 2, true},  {tag_code("FLEE"), 7, true},
-    {tag_code("EPOC"), 2, true}, {tag_code("ARMY"), 1, true},  {tag_code("DIPL"), 2, true},
-    {tag_code("XPLR"), 2, true}, {tag_code("QUEU"), 1, true},  {tag_code("STNC"), 1, true},
-    {tag_code("ORIG"), 1, true}, {tag_code("SCRP"), 2, true},  {tag_code("SCEN"), 1, true},
-    {tag_code("CAMP"), 1, true}, {tag_code("MARK"), 1, true},  {tag_code("SLUA"), 1, true},
-    {tag_code("EDIT"), 1, true}, {tag_code("PLAN"), 1, true},  {tag_code("RFRT"), 1, true},
-    {tag_code("CLMD"), 1, true}, {tag_code("UGRP"), 1, true},  {tag_code("BLUE"), 1, true},
+    {tag_code("META"), 1, true}, {tag_code("EDTD"), 1, true}, {tag_code("SRUL"), 1, true},
+    {tag_code("SCNI"), 1, true}, {tag_code("MAPW"), 2, true}, {tag_code("RULE"), 1, true},
+    {tag_code("WRLD"), 1, true}, {tag_code("WRL2"), 1, true}, {tag_code("TUTR"), 1, true},
+    {tag_code("ISLE"), 3, true}, {tag_code("TILE"), 1, true}, {tag_code("PLAY"), 1, true},
+    {tag_code("FACT"), 2, true}, {tag_code("BALA"), 9, true}, {tag_code("BLDV"), 1, true},
+    {tag_code("FIGV"), 1, true}, {tag_code("AIOR"), 1, true}, {tag_code("AIPR"), 1, true},
+    {tag_code("SLOT"), 3, true}, {tag_code("CLIM"), 3, true}, {tag_code("GOOD"), 1, true},
+    {tag_code("GPIC"), 1, true}, {tag_code("CLAS"), 1, true}, {tag_code("CPUB"), 2, true},
+    {tag_code("LEVL"), 1, true}, {tag_code("LMSG"), 1, true}, {tag_code("UNLK"), 1, true},
+    {tag_code("OWNB"), 1, true}, {tag_code("OWNF"), 1, true}, {tag_code("PACK"), 1, true},
+    {tag_code("PSTA"), 5, true}, {tag_code("MISN"), 1, true}, {tag_code("CITY"), 1, true},
+    {tag_code("CSTA"), 1, true}, {tag_code("MLCK"), 1, true}, {tag_code("CPOP"), 1, true},
+    {tag_code("CGUP"), 1, true}, {tag_code("GLDG"), 2, true}, {tag_code("SCOR"), 2, true},
+    {tag_code("PROD"), 1, true}, {tag_code("HOUS"), 2, true}, {tag_code("GROW"), 1, true},
+    {tag_code("COST"), 1, true}, {tag_code("SHIP"), 1, true}, {tag_code("ANIM"), 1, true},
+    {tag_code("DISA"), 1, true}, {tag_code("VOLC"), 2, true}, {tag_code("FLEE"), 7, true},
+    {tag_code("EPOC"), 2, true}, {tag_code("ARMY"), 1, true}, {tag_code("DIPL"), 2, true},
+    {tag_code("XPLR"), 2, true}, {tag_code("QUEU"), 1, true}, {tag_code("STNC"), 1, true},
+    {tag_code("ORIG"), 1, true}, {tag_code("SCRP"), 2, true}, {tag_code("SCEN"), 1, true},
+    {tag_code("CAMP"), 1, true}, {tag_code("MARK"), 1, true}, {tag_code("SLUA"), 1, true},
+    {tag_code("EDIT"), 1, true}, {tag_code("PLAN"), 1, true}, {tag_code("RFRT"), 1, true},
+    {tag_code("CLMD"), 1, true}, {tag_code("UGRP"), 1, true}, {tag_code("BLUE"), 1, true},
     {tag_code("SIMU"), 2, true}, {tag_code("SOLD"), 1, true},
 }};
 
@@ -104,6 +104,18 @@ bool read_whole(std::span<const std::uint8_t> payload, const Read& read) {
     Reader in{state};
     read(in);
     return in.ok() && bytes.remaining() == 0;
+}
+
+// The short ships rebuild the World's only without the full ship records; one
+// that lies outside the World is left out, so that the rest still loads.
+void drop_ships_outside(const World& world, Decoded& decoded, std::vector<std::string>* warnings) {
+    if (decoded.fleet || !decoded.ships) return;
+    auto& ships = *decoded.ships;
+    const auto outside = [&](const Ship& ship) { return ship.x >= world.width || ship.y >= world.height; };
+    const auto left = std::remove_if(ships.begin(), ships.end(), outside);
+    if (left != ships.end() && warnings != nullptr)
+        warnings->push_back("a ship outside the world was left out");
+    ships.erase(left, ships.end());
 }
 
 bool good_name(const std::string& name) {
@@ -351,6 +363,8 @@ bool decode_section(Decoded& decoded, const Frame& frame, std::size_t island_cou
             return read_whole(payload, [&](Reader& in) { decoded.growth = read_growth(in); });
         case tag_code("COST"):
             return read_whole(payload, [&](Reader& in) { decoded.cost_buildings = read_costs(in); });
+        case tag_code("SHIP"):
+            return read_whole(payload, [&](Reader& in) { decoded.ships = read_ships(in); });
         case tag_code("ANIM"):
             return read_whole(payload, [&](Reader& in) { decoded.animals = read_animals(in); });
         case tag_code("DISA"):
@@ -439,6 +453,7 @@ hc::Result<hc::Ok> apply_sections(World& world, const assets::BuildingTable& bui
                         return stream_damaged("TAVRO: damaged section " + tag_name(frame.tag));
                     return hc::Ok{};
                 }));
+    drop_ships_outside(world, decoded, warnings);
     if (!decoded.world || !decoded.islands || !decoded.players) {
         return stream_damaged("TAVRO: the world, its islands or its players are missing");
     }

@@ -157,9 +157,4 @@ hc::Result<World> read_game(std::span<const std::uint8_t> file, const assets::Bu
     return world;
 }
 
-hc::Result<std::vector<std::uint8_t>> write_savegame(const World&, const assets::BuildingTable&,
-                                                     const Simulation&) {
-    return hc::Error{hc::ErrorKind::unsupported, "savegame: this version cannot save games yet"};
-}
-
 }  // namespace tavro::sim

@@ -54,11 +54,22 @@ halvkit::core::Result<World> read_game(std::span<const std::uint8_t> file,
                                        std::vector<std::string>* warnings,
                                        const assets::FigureTable* figures);
 
-// The world as a savegame in Halvoria's own format; refused as unsupported
-// until the export exists.
+// One chunk of the export to Halvoria's format, in emission order.
+struct SavedChunk {
+    std::string name;  // at most 15 characters are written
+    std::vector<std::uint8_t> bytes;
+};
+
+// The export's chunks without the checksum and extension chunks; refused
+// (unsupported) for package content and (limit) where Halvoria's fixed
+// tables cannot hold the world. The World is left as it is.
+halvkit::core::Result<std::vector<SavedChunk>> savegame_chunks(const World& world,
+                                                               const assets::BuildingTable& buildings);
+// The world as a whole savegame in Halvoria's own format, closed by the
+// checksum and the program's extension. `simulation` may be null.
 halvkit::core::Result<std::vector<std::uint8_t>> write_savegame(const World& world,
                                                                 const assets::BuildingTable& buildings,
-                                                                const Simulation& simulation);
+                                                                const Simulation* simulation);
 
 namespace save {
 

@@ -32,6 +32,7 @@
 #include "sim/save/scenario_sections.h"
 #include "sim/save/score_section.h"
 #include "sim/save/section_sizes.h"
+#include "sim/save/ship_section.h"
 #include "sim/save/tile_section.h"
 #include "sim/save/wild_sections.h"
 #include "sim/save/world_section.h"
@@ -333,6 +334,9 @@ void encode_sections(halvkit::core::ByteWriter& out, const World& world,
     section(out, "HOUS", houses, kRequired, [&](Writer& w) { write_houses(w, world, houses); });
     section(out, "GROW", 1, kRequired, [&](Writer& w) { write_growth(w, world); });
     section(out, "COST", 1, kRequired, [&](Writer& w) { write_costs(w, world); });
+    if (!full) {
+        section(out, "SHIP", 1, 0, [&](Writer& w) { write_ships(w, world); });
+    }
     section(out, "ANIM", 1, kRequired, [&](Writer& w) { write_animals(w, world); });
     section(out, "DISA", 1, kRequired, [&](Writer& w) { write_disasters(w, world); });
     const std::uint16_t volcanoes = volcanoes_version(world);

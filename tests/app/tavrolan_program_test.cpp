@@ -247,6 +247,13 @@ TEST(TavrolanProgram, PlaysTheSkirmishWithSoldiersInTheirBanners) {
     EXPECT_GT(yellow_pixels, 0u);
 }
 
+// The hash a run reaches at its end, or starts from, as it says it.
+std::string said_hash(const std::string& error, const std::string& which) {
+    const std::string label = "state hash at " + which + ": ";
+    const std::size_t at = error.find(label);
+    return at == std::string::npos ? std::string() : error.substr(at + label.size(), 16);
+}
+
 TEST(TavrolanProgram, ExitCodes) {
     const Program program;
     const auto bad = program.run({"--no-such-option"});
@@ -281,17 +288,31 @@ TEST(TavrolanProgram, ExitCodes) {
     EXPECT_LE(meta.game_time, sample.time_ms + 50);
     EXPECT_EQ(meta.player_name, sample.players[tavro::sim::first_human_player(sample)].name);
 
-    const auto original = program.run({"--frames", "2", "--save", (program.temp.path / "x.GAM").string()});
-    EXPECT_EQ(original.exit_code, 1);
-    EXPECT_NE(original.error.find("error: --save "), std::string::npos) << original.error;
-    EXPECT_EQ(original.error.find("frames in"), std::string::npos) << original.error;
+    // A name of Halvoria's savegames writes its format.
+    const fs::path original_file = program.temp.path / "x.GAM";
+    const auto original = program.run({"--frames", "2", "--save", original_file.string()});
+    EXPECT_EQ(original.exit_code, 0) << original.error;
+    EXPECT_NE(original.error.find("\ngame saved: " + original_file.string() + "\n"), std::string::npos)
+        << original.error;
+    const auto exported = hc::read_file(original_file);
+    ASSERT_TRUE(exported.ok());
+    ASSERT_GT(exported.value().size(), 16u);
+    EXPECT_EQ(std::string(exported.value().begin(), exported.value().begin() + 7),
+              std::string("INSEL5\0", 7));
 }
 
-// The hash a run reaches at its end, or starts from, as it says it.
-std::string said_hash(const std::string& error, const std::string& which) {
-    const std::string label = "state hash at " + which + ": ";
-    const std::size_t at = error.find(label);
-    return at == std::string::npos ? std::string() : error.substr(at + label.size(), 16);
+// A game saved in Halvoria's format loads in the next run.
+TEST(TavrolanProgram, AGameSavedForTheOriginalLoads) {
+    const Program program;
+    const fs::path file = program.temp.path / "a.gam";
+    const auto saved = program.run({"--frames", "300", "--save", file.string()});
+    ASSERT_EQ(saved.exit_code, 0) << saved.error;
+    const std::vector<std::string> load = {TAVRO_PROGRAM, "--game-dir",  Sample::get().root.string(),
+                                           "--load",      file.string(), "--no-sound",
+                                           "--no-videos", "--frames",    "1"};
+    const auto loaded = tavro_test::run_child(load, program.environment());
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.error;
+    EXPECT_EQ(said_hash(loaded.error, "start").size(), 16u) << loaded.error;
 }
 
 // A game saved at the end of a run loads in the next one exactly where it

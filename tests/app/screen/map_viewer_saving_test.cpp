@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "assets/chunk_file.h"
 #include "halvkit/core/files.h"
 #include "sim/save/save_info.h"
 #include "sim/save/savegame.h"
@@ -84,8 +85,8 @@ TEST(SaveFiles, AMissingFolderIsMadeAndAFileReplacedWhole) {
     EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
 }
 
-// The own format is written; Halvoria's is refused until the export exists.
-TEST(SaveGame, TheOwnFormatIsWrittenAndHalvoriasRefused) {
+// The own format is written, and Halvoria's for its names.
+TEST(SaveGame, TheOwnFormatAndHalvoriasAreWritten) {
     Saving s;
     const auto own = s.viewer->save_game(s.temp.path / "out" / "game.tavro");
     ASSERT_TRUE(own.ok()) << own.error().message;
@@ -100,12 +101,16 @@ TEST(SaveGame, TheOwnFormatIsWrittenAndHalvoriasRefused) {
     EXPECT_EQ(info.value().meta->height, 48u);
     for (const char* name : {"GAME.GAM", "other.Gam"}) {
         SCOPED_TRACE(name);
-        const auto saved = s.viewer->save_game(s.temp.path / "halvoria" / name);
-        ASSERT_FALSE(saved.ok());
-        EXPECT_EQ(saved.error().kind, hc::ErrorKind::unsupported);
-        EXPECT_EQ(saved.error().message, "savegame: this version cannot save games yet");
+        const fs::path path = s.temp.path / "halvoria" / name;
+        const auto saved = s.viewer->save_game(path);
+        ASSERT_TRUE(saved.ok()) << saved.error().message;
+        const auto file = assets::ChunkFile::load(path);
+        ASSERT_TRUE(file.ok()) << file.error().message;
+        ASSERT_FALSE(file.value().chunks.empty());
+        EXPECT_EQ(file.value().chunks.back().name, "TAVRO");
+        EXPECT_NE(file.value().find("WIFF"), nullptr);
+        EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
     }
-    EXPECT_FALSE(fs::exists(s.temp.path / "halvoria"));
 }
 
 // A saved slot's details come from the file's head and reach the interface.

@@ -109,14 +109,16 @@ TEST(SectionWalk, UnknownTagsAndVersions) {
               "TAVRO: section MAPW (version 3) needs a newer Tavrolan");
 }
 
-// A section this build cannot read yet is treated as one of a newer program.
-TEST(SectionWalk, ARequiredSectionWithoutItsReaderIsOfANewerTavrolan) {
-    const Walked required = walk(StreamBuilder{}.section("SHIP", 1, 1, Bytes(8, 0)).bytes());
-    EXPECT_EQ(required.kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_EQ(required.error, "TAVRO: section SHIP (version 1) needs a newer Tavrolan");
-    const Walked ships = walk(StreamBuilder{}.section("SHIP", 1, 0, Bytes(4, 0)).bytes());
-    EXPECT_EQ(ships.warnings,
-              std::vector<std::string>{"section SHIP (version 1) is of a newer Tavrolan and was skipped"});
+// The short ship section has its reader: it is handed on whether or not it
+// is flagged required.
+TEST(SectionWalk, TheShortShipSectionIsRead) {
+    for (const std::uint16_t flags : {0, 1}) {
+        SCOPED_TRACE(flags);
+        const Walked ships = walk(StreamBuilder{}.section("SHIP", 1, flags, Bytes(4, 0)).bytes());
+        EXPECT_EQ(ships.error, "");
+        EXPECT_TRUE(ships.warnings.empty());
+        EXPECT_EQ(ships.handed, std::vector<std::string>{"SHIP"});
+    }
 }
 
 TEST(SectionWalk, ATagTwiceEvenWhenSkipped) {

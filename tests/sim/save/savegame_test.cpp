@@ -224,15 +224,20 @@ TEST_F(SavegameCase, WarningsAreGivenOnce) {
     EXPECT_EQ(read_error(no_map, table), "save: no map");
 }
 
-TEST(Savegame, HalvoriasFormatCannotBeWrittenYet) {
+TEST(Savegame, HalvoriasFormatIsWrittenWhole) {
     World world(20, 20);
     const assets::BuildingTable buildings;
     const assets::FigureTable figures;
     Simulation simulation(world, buildings, figures, Rules{});
-    const auto result = write_savegame(world, buildings, simulation);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, hc::ErrorKind::unsupported);
-    EXPECT_EQ(result.error().message, "savegame: this version cannot save games yet");
+    const auto result = write_savegame(world, buildings, &simulation);
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const auto file = assets::ChunkFile::from_bytes(result.value());
+    ASSERT_TRUE(file.ok());
+    ASSERT_GE(file.value().chunks.size(), 3u);
+    const auto& chunks = file.value().chunks;
+    EXPECT_EQ(chunks[chunks.size() - 3].name, "WIFF");
+    EXPECT_EQ(chunks[chunks.size() - 2].name, "TAVROMAP");
+    EXPECT_EQ(chunks.back().name, "TAVRO");
 }
 
 }  // namespace

@@ -381,8 +381,12 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
         expected.insert(at("COST") + 1, wild.begin(), wild.begin() + 4);
         expected.insert(at("EPOC") + 1, wild.begin() + 4, wild.end());
         expected.insert(at("XPLR") + 1, {queu, stnc});
-        // A stream that completes Halvoria's chunks carries the tiles that differ.
-        if (c.tiles == TileMode::Overrides) expected.insert(at("ISLE") + 1, tile);
+        // A stream that completes Halvoria's chunks carries the tiles that
+        // differ and the short form of the ships.
+        if (c.tiles == TileMode::Overrides) {
+            expected.insert(at("ISLE") + 1, tile);
+            expected.insert(at("COST") + 1, Header{"SHIP", 1, 0});
+        }
         EXPECT_EQ(headers_of(out.bytes), expected);
     }
 }
