@@ -226,7 +226,9 @@ TEST(MessageCodec, ATurnReadIntoAKeptOneReadsAsAFreshOne) {
         const std::optional<Message> fresh = decode(inputs[i]);
         const Turn* turn = fresh ? std::get_if<Turn>(&*fresh) : nullptr;
         ASSERT_EQ(decode(inputs[i], kept), turn != nullptr);
-        if (turn) EXPECT_TRUE(kept == *turn);
+        if (turn) {
+            EXPECT_TRUE(kept == *turn);
+        }
     }
 }
 
