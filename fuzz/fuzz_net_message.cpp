@@ -1,5 +1,6 @@
 // Any bytes as a network message: whatever decodes is exactly what encoding
-// it gives back, and the packets that carry it join to it again.
+// it gives back, and the packets that carry it join to it again. A Turn read
+// into one kept from the inputs before reads the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavro::net;
     const std::span<const std::uint8_t> input(data, size);
     const std::optional<Message> message = decode(input);
+    static Turn kept;
+    const bool read = decode(input, kept);
+    const Turn* turn = message ? std::get_if<Turn>(&*message) : nullptr;
+    if (read != (turn != nullptr) || (turn != nullptr && !(kept == *turn))) std::abort();
     if (!message) return 0;
     const std::vector<std::uint8_t> bytes = encode(*message);
     if (!std::equal(bytes.begin(), bytes.end(), input.begin(), input.end())) std::abort();

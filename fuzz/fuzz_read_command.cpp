@@ -1,6 +1,7 @@
 // Any bytes as a message of orders: orders are read one after the other until
 // the bytes end or a read fails. Whatever is read is exactly what writing the
-// order gives back, reads again as an equal order and is sized to its bytes.
+// order gives back, reads again as an equal order and is sized to its bytes;
+// appended to a list, the same bytes give the same orders.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavro::sim;
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
+    halvkit::core::ByteReader listed(std::span<const std::uint8_t>(data, size));
+    std::vector<Command> orders;
     while (in.remaining() > 0) {
         const std::uint64_t start = in.position();
         const std::optional<Command> order = read_command(in);
+        const bool appended = append_command(listed, orders);
+        if (appended != order.has_value() ||
+            (order && (!(orders.back() == *order) || listed.position() != in.position()))) {
+            std::abort();
+        }
         if (!order) {
             break;
         }

@@ -22,7 +22,11 @@ constexpr std::uint32_t kCatchUpMost = 32;
 constexpr std::size_t kMostReservedForParts = std::size_t{128} << 20;
 // The first byte of an encoded Part: one inside another is refused.
 constexpr std::uint8_t kPartMessageKind = 17;
-static_assert(std::is_same_v<std::variant_alternative_t<kPartMessageKind, Message>, Part>);
+static_assert(message_kind<Part>() == kPartMessageKind);
+// What is kept for reuse between Turns; beyond it, room is let go.
+constexpr std::size_t kMostSpareLists = 8;
+constexpr std::size_t kMostSpareOrders = 256;
+constexpr std::size_t kMostKeptFrames = 64;
 
 Hello hello_fixed(Hello hello) {
     hello.protocol = kProtocol;
@@ -198,6 +202,7 @@ void ClientSession::handle(const halvkit::net::TransportEvent& event) {
 }
 
 void ClientSession::receive(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && bytes[0] == message_kind<Turn>()) return receive_turn(bytes);
     std::optional<Message> decoded = decode(bytes);
     if (!decoded) return end(EndReason::Nonsense);
     if (const Part* piece = std::get_if<Part>(&*decoded)) return part(*piece);
@@ -235,6 +240,18 @@ void ClientSession::receive(std::span<const std::uint8_t> bytes) {
     }
     if (!welcomed) return end(EndReason::Nonsense);
     message(*decoded);
+}
+
+// The checks `receive` makes of any message, in its order, for a Turn read
+// into the kept one.
+void ClientSession::receive_turn(std::span<const std::uint8_t> bytes) {
+    const bool read = decode(bytes, incoming_turn);
+    if (read && part_buffer.empty() && !download && welcomed) {
+        turn(incoming_turn);
+    } else {
+        end(EndReason::Nonsense);
+    }
+    if (incoming_turn.frames.capacity() > kMostKeptFrames) incoming_turn = Turn{};
 }
 
 void ClientSession::part(const Part& piece) {
@@ -316,14 +333,17 @@ void ClientSession::turn(Turn& message) {
     delay = message.delay;
     std::size_t next = 0;
     for (std::uint64_t f = message.first; f < message.end; ++f) {
-        std::vector<sim::Command> due;
-        if (next < message.frames.size() && message.frames[next].frame == f) {
-            // The decoded message is thrown away afterwards: its orders move.
-            due = std::move(message.frames[next].commands);
-            ++next;
-        }
+        const bool listed = next < message.frames.size() && message.frames[next].frame == f;
+        if (listed) ++next;
         if (f < confirmed) continue;
-        frames.push_back(std::move(due));
+        std::vector<sim::Command>& due = frames.emplace_back();
+        if (!listed) continue;
+        // The message takes a spare list in return for its orders.
+        if (!spare_orders.empty()) {
+            due = std::move(spare_orders.back());
+            spare_orders.pop_back();
+        }
+        due.swap(message.frames[next - 1].commands);
     }
     confirmed = std::max(confirmed, message.end);
 }
@@ -345,6 +365,11 @@ void ClientSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
         std::vector<sim::Command> due_orders = std::move(frames.front());
         frames.pop_front();
         const std::optional<FrameHash> hash = run_frame(*simulation, std::move(due_orders));
+        // run_frame leaves the list empty with its room.
+        if (due_orders.capacity() != 0 && due_orders.capacity() <= kMostSpareOrders &&
+            spare_orders.size() < kMostSpareLists) {
+            spare_orders.push_back(std::move(due_orders));
+        }
         ++count;
         if (hash) {
             send(0, Progress{load_number, frame, hash});

@@ -77,6 +77,7 @@ public:
     void message(Message& message);
     // Takes the message's orders.
     void turn(Turn& message);
+    void receive_turn(std::span<const std::uint8_t> bytes);
     void run(std::uint32_t ms, const std::function<bool()>& go_on);
     void send_commands();
     void report(std::uint32_t ms);
@@ -106,6 +107,10 @@ public:
     std::uint64_t confirmed = 0;
     std::uint16_t delay = 0;
     std::deque<std::vector<sim::Command>> frames;
+    // The last Turn read and the emptied order lists of frames that ran,
+    // kept for their room: a frame's orders then cost no allocation.
+    Turn incoming_turn;
+    std::vector<std::vector<sim::Command>> spare_orders;
     std::deque<sim::Command> orders;
     std::vector<std::uint8_t> part_buffer;
     std::uint32_t part_total = 0;

@@ -76,16 +76,20 @@ std::vector<std::uint8_t> In::bytes(std::uint32_t limit) {
 
 std::vector<sim::Command> In::commands() {
     std::vector<sim::Command> out;
+    commands(out);
+    return out;
+}
+
+void In::commands(std::vector<sim::Command>& out) {
+    out.clear();
     const std::uint32_t n = count(1024);
     out.reserve(n);
     for (std::uint32_t i = 0; i < n && ok; ++i) {
-        if (!sim::read_command(reader, out.emplace_back())) {
+        if (!sim::append_command(reader, out)) {
             fail();
-            out.pop_back();
             break;
         }
     }
-    return out;
 }
 
 }  // namespace detail
@@ -287,16 +291,16 @@ void get(In& in, Turn& m) {
     m.delay = in.u16();
     if (m.end < m.first) in.fail();
     const std::uint32_t n = in.count(kMostFrames);
-    m.frames.reserve(n);
+    // The frames of a reused Turn keep the room of their orders.
+    m.frames.resize(n);
     for (std::uint32_t i = 0; i < n && in.ok; ++i) {
-        FrameCommands frame;
+        FrameCommands& frame = m.frames[i];
         frame.frame = in.u64();
         if (frame.frame < m.first || frame.frame >= m.end ||
-            (!m.frames.empty() && frame.frame <= m.frames.back().frame)) {
+            (i > 0 && frame.frame <= m.frames[i - 1].frame)) {
             in.fail();
         }
-        frame.commands = in.commands();
-        m.frames.push_back(std::move(frame));
+        in.commands(frame.commands);
     }
 }
 
@@ -581,6 +585,14 @@ std::optional<Message> decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || bytes[0] >= kMessageKinds) return std::nullopt;
     in.u8();
     return decode_kind(bytes[0], in, std::make_index_sequence<kMessageKinds>{});
+}
+
+bool decode(std::span<const std::uint8_t> bytes, Turn& turn) {
+    if (bytes.empty() || bytes[0] != message_kind<Turn>()) return false;
+    In in(bytes);
+    in.u8();
+    get(in, turn);
+    return in.ok && in.at_end();
 }
 
 std::vector<std::vector<std::uint8_t>> packets(std::span<const std::uint8_t> message) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "net/messages.h"
@@ -23,6 +25,20 @@ std::vector<std::uint8_t> encode(const Message& message);
 // The same into `bytes`, whose room is reused.
 void encode(const Message& message, std::vector<std::uint8_t>& bytes);
 std::optional<Message> decode(std::span<const std::uint8_t> bytes);
+// A Turn into `turn`, whose frames and their orders keep their room, for the
+// client's frequent Turns. False when the bytes are not exactly one Turn;
+// `turn` then holds nothing meaningful.
+bool decode(std::span<const std::uint8_t> bytes, Turn& turn);
+
+// The first byte of an encoded message of type `T`.
+template <typename T, std::size_t I = 0>
+constexpr std::uint8_t message_kind() {
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) {
+        return static_cast<std::uint8_t>(I);
+    } else {
+        return message_kind<T, I + 1>();
+    }
+}
 
 // The packets that carry an encoded message, in order: the message itself
 // when it fits, else its pieces as encoded Part messages.

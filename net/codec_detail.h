@@ -36,6 +36,8 @@ struct In {
     std::vector<std::uint8_t> bytes(std::uint32_t limit);
     // A list of at most 1024 orders; the first one that does not read is a fault.
     std::vector<sim::Command> commands();
+    // The same into `out`, whose room is reused.
+    void commands(std::vector<sim::Command>& out);
 
     bool at_end() const { return reader.remaining() == 0; }
 };

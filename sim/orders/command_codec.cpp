@@ -1,6 +1,7 @@
 #include "sim/orders/command_codec.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -51,28 +52,32 @@ struct Writer {
 };
 
 // A short read or a broken limit fails the whole order; once failed,
-// nothing more is read.
+// nothing more is read. Fields are taken straight from the bytes, one
+// length check each; the ByteReader is brought to the reader's position
+// around the reads that go through it and by `finish`.
 struct Reader {
     ByteReader& in;
+    std::span<const std::uint8_t> bytes = in.all();
+    std::uint64_t pos = in.position();
     bool ok = true;
 
+    bool finish() { return ok && in.seek(pos); }
     template <typename T>
-    void take(std::optional<T> read, T& v) {
-        if (ok && read) {
-            v = *read;
-        } else {
+    void little(T& v) {
+        if (!ok || bytes.size() - pos < sizeof(T)) {
             ok = false;
+            return;
         }
+        T value = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            value = static_cast<T>(value | static_cast<T>(T{bytes[pos + i]} << (8 * i)));
+        }
+        v = value;
+        pos += sizeof(T);
     }
-    void u8(std::uint8_t& v) {
-        if (ok) take(in.u8(), v);
-    }
-    void u16(std::uint16_t& v) {
-        if (ok) take(in.u16(), v);
-    }
-    void u32(std::uint32_t& v) {
-        if (ok) take(in.u32(), v);
-    }
+    void u8(std::uint8_t& v) { little(v); }
+    void u16(std::uint16_t& v) { little(v); }
+    void u32(std::uint32_t& v) { little(v); }
     void i16(std::int16_t& v) {
         std::uint16_t raw = 0;
         u16(raw);
@@ -84,7 +89,9 @@ struct Reader {
         v = static_cast<std::int32_t>(raw);
     }
     void i64(std::int64_t& v) {
-        if (ok) take(in.i64(), v);
+        std::uint64_t raw = 0;
+        little(raw);
+        v = static_cast<std::int64_t>(raw);
     }
     void bounded(std::uint8_t& v, std::uint8_t most) {
         u8(v);
@@ -99,20 +106,22 @@ struct Reader {
         i32(v.x);
         i32(v.y);
     }
-    void target(Target& v) { ok = ok && read_target(in, v); }
+    void target(Target& v) {
+        if (!ok || !in.seek(pos) || !read_target(in, v)) {
+            ok = false;
+            return;
+        }
+        pos = in.position();
+    }
     void text(std::string& v) {
         std::uint32_t count = 0;
         u32(count);
-        if (!ok || count > kMaxOrderString) {
+        if (!ok || count > kMaxOrderString || bytes.size() - pos < count) {
             ok = false;
             return;
         }
-        const auto bytes = in.bytes(count);
-        if (!bytes) {
-            ok = false;
-            return;
-        }
-        v.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        v.assign(reinterpret_cast<const char*>(bytes.data() + pos), count);
+        pos += count;
     }
     template <typename T, typename Put>
     void optional(std::optional<T>& v, Put put) {
@@ -128,7 +137,7 @@ struct Reader {
     void list(std::vector<T>& v, Put put) {
         std::uint32_t count = 0;
         u32(count);
-        if (!ok || count > kMaxOrderList || count > in.remaining()) {
+        if (!ok || count > kMaxOrderList || count > bytes.size() - pos) {
             ok = false;
             return;
         }
@@ -324,17 +333,34 @@ template <std::size_t I>
 bool read_alternative(ByteReader& in, Command& order) {
     Reader reader{in};
     fields(reader, order.emplace<I>());
-    return reader.ok;
+    return reader.finish();
+}
+
+// Made in its place at the end of the list, never as another kind first.
+template <std::size_t I>
+bool append_alternative(ByteReader& in, std::vector<Command>& orders) {
+    Reader reader{in};
+    fields(reader, std::get<I>(orders.emplace_back(std::in_place_index<I>)));
+    if (reader.finish()) return true;
+    orders.pop_back();
+    return false;
 }
 
 using ReadAlternative = bool (*)(ByteReader&, Command&);
+using AppendAlternative = bool (*)(ByteReader&, std::vector<Command>&);
 
 template <std::size_t... I>
 constexpr std::array<ReadAlternative, sizeof...(I)> alternative_readers(std::index_sequence<I...>) {
     return {&read_alternative<I>...};
 }
 
+template <std::size_t... I>
+constexpr std::array<AppendAlternative, sizeof...(I)> alternative_appenders(std::index_sequence<I...>) {
+    return {&append_alternative<I>...};
+}
+
 constexpr auto kReaders = alternative_readers(std::make_index_sequence<kCommandKinds>{});
+constexpr auto kAppenders = alternative_appenders(std::make_index_sequence<kCommandKinds>{});
 
 }  // namespace
 
@@ -351,6 +377,11 @@ void write_command(ByteWriter& out, const Command& order) {
 bool read_command(ByteReader& in, Command& order) {
     const std::optional<std::uint8_t> tag = in.u8();
     return tag && *tag < kReaders.size() && kReaders[*tag](in, order);
+}
+
+bool append_command(ByteReader& in, std::vector<Command>& orders) {
+    const std::optional<std::uint8_t> tag = in.u8();
+    return tag && *tag < kAppenders.size() && kAppenders[*tag](in, orders);
 }
 
 std::optional<Command> read_command(ByteReader& in) {

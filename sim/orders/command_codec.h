@@ -29,6 +29,8 @@ std::optional<Command> read_command(halvkit::core::ByteReader& in);
 // The same into `order`, which is left holding no meaningful order when
 // this answers false.
 bool read_command(halvkit::core::ByteReader& in, Command& order);
+// The same appended to `orders`; nothing is appended when this answers false.
+bool append_command(halvkit::core::ByteReader& in, std::vector<Command>& orders);
 
 void write_scheduled(halvkit::core::ByteWriter& out, const ScheduledCommand& scheduled);
 std::optional<ScheduledCommand> read_scheduled(halvkit::core::ByteReader& in);

@@ -13,6 +13,17 @@ void write_target(halvkit::core::ByteWriter& out, const Target& target) {
 }
 
 bool read_target(halvkit::core::ByteReader& in, Target& target) {
+    // Mostly the whole target is there: one length check for all fields.
+    if (const auto r = in.record<kTargetBytes>()) {
+        target.kind = r->u8(0);
+        target.island = r->u16(1);
+        target.city = r->u8(3);
+        target.x = r->u32(4);
+        target.y = r->u32(8);
+        target.id = r->u32(12);
+        target.extra = r->u32(16);
+        return target.kind <= Target::kHalfPoint;
+    }
     bool whole = true;
     const auto field = [&](auto read, auto& value) {
         if (read) {

@@ -207,6 +207,31 @@ TEST(MessageCodec, EdgeCases) {
     }
 }
 
+// The client reads Turns into one it keeps: what the kept one held before
+// (more frames, more orders) never shows through, and whatever decode
+// refuses it refuses too.
+TEST(MessageCodec, ATurnReadIntoAKeptOneReadsAsAFreshOne) {
+    std::vector<Bytes> inputs;
+    for (const auto& sample : sample_messages()) inputs.push_back(encode(sample.message));
+    for (const EdgeCase& edge : edge_cases()) inputs.push_back(edge.bytes);
+    Turn kept;
+    for (const auto& sample : sample_messages()) {
+        if (const Turn* turn = std::get_if<Turn>(&sample.message);
+            turn && turn->frames.size() > kept.frames.size())
+            kept = *turn;
+    }
+    ASSERT_FALSE(kept.frames.empty());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<Message> fresh = decode(inputs[i]);
+        const Turn* turn = fresh ? std::get_if<Turn>(&*fresh) : nullptr;
+        ASSERT_EQ(decode(inputs[i], kept), turn != nullptr);
+        if (turn) {
+            EXPECT_TRUE(kept == *turn);
+        }
+    }
+}
+
 // Every bool of every kind: set to 2 where it lies, the message is nothing.
 struct BoolField {
     const char* name;
