@@ -1,9 +1,11 @@
 // The game scripts' host on the scaled game with 8 package scripts that define
-// every handler and read every entry of their arguments: one tick of 32 mixed
-// events, beside a reference of the same scripts in 8 plain states of the
-// same Lua library with the sandbox's count hook, each handler called with
-// lua_pcall and its argument table pushed through the C API; and a tick
-// without events, which makes no Lua call at all.
+// every handler, read every entry of their arguments and ask game.time and
+// game.player once each: one tick of 32 mixed events, beside a reference of
+// the same scripts in 8 plain states of the same Lua library with the
+// sandbox's count hook, each handler called with lua_pcall and its argument
+// table pushed through the C API, and game.time and game.player two plain C
+// functions that push the same values; and a tick without events, which
+// makes no Lua call at all.
 //
 // Expected: events/kit at most 3 times events/reference (about 1.9 measured);
 // a tick without events at most 4 µs (about 0.1 µs).
@@ -18,6 +20,7 @@
 
 #include "bench/compare.h"
 #include "bench/scaled_game.h"
+#include "halvkit/core/text_encoding.h"
 #include "script/game_scripts.h"
 #include "sim/simulation.h"
 
@@ -29,7 +32,10 @@ namespace tsc = tavro::script;
 
 const char* const kScript = R"(
 seen = 0
-local function count(...) seen = seen + select("#", ...) end
+local function count(...)
+  local player = game.player(0)
+  seen = seen + select("#", ...) + game.time() + (player and player.money or 0)
+end
 function on_start() end
 function on_building_placed(t) count(t.building, t.island, t.x, t.y, t.player) end
 function on_house_changed(t) count(t.kind, t["class"], t.island, t.x, t.y) end
@@ -185,10 +191,63 @@ std::vector<Call> reference_calls(const Events& e) {
 
 void count_only(lua_State*, lua_Debug*) {}
 
+const ts::World* g_world = nullptr;
+
+int plain_time(lua_State* lua) {
+    lua_pushinteger(lua, static_cast<lua_Integer>(g_world->time_ms / 1000));
+    return 1;
+}
+
+// The same entries as the host's player table, from the same World.
+int plain_player(lua_State* lua) {
+    const lua_Integer number = luaL_checkinteger(lua, 1);
+    if (number < 0 || static_cast<std::size_t>(number) >= g_world->players.size()) {
+        lua_pushnil(lua);
+        return 1;
+    }
+    const ts::Player& p = g_world->players[static_cast<std::size_t>(number)];
+    std::uint64_t inhabitants = 0;
+    for (const ts::City& city : g_world->cities) {
+        if (city.owner == number)
+            for (const std::uint32_t r : city.residents) inhabitants += r;
+    }
+    const std::string name = halvkit::core::cp1252_to_utf8(p.name);
+    lua_createtable(lua, 0, 8);
+    lua_pushinteger(lua, number);
+    lua_setfield(lua, -2, "id");
+    lua_pushlstring(lua, name.data(), name.size());
+    lua_setfield(lua, -2, "name");
+    lua_pushstring(lua, p.kind == ts::PlayerKind::human      ? "human"
+                        : p.kind == ts::PlayerKind::computer ? "computer"
+                                                             : "neutral");
+    lua_setfield(lua, -2, "role");
+    if (!g_world->factions.empty()) {
+        const std::string& faction =
+            g_world->factions[p.faction < g_world->factions.size() ? p.faction : 0].id;
+        lua_pushlstring(lua, faction.data(), faction.size());
+        lua_setfield(lua, -2, "faction");
+    }
+    lua_pushinteger(lua, p.gold);
+    lua_setfield(lua, -2, "money");
+    lua_pushinteger(lua, static_cast<lua_Integer>(inhabitants));
+    lua_setfield(lua, -2, "inhabitants");
+    lua_pushboolean(lua, p.state == ts::PlayerState::active);
+    lua_setfield(lua, -2, "playing");
+    lua_pushboolean(lua, p.won != 0);
+    lua_setfield(lua, -2, "won");
+    return 1;
+}
+
 class Plain {
 public:
     Plain() : lua_(luaL_newstate()) {
         luaL_openlibs(lua_);
+        lua_createtable(lua_, 0, 2);
+        lua_pushcfunction(lua_, plain_time);
+        lua_setfield(lua_, -2, "time");
+        lua_pushcfunction(lua_, plain_player);
+        lua_setfield(lua_, -2, "player");
+        lua_setglobal(lua_, "game");
         if (luaL_dostring(lua_, kScript) != LUA_OK) std::abort();
         lua_sethook(lua_, count_only, LUA_MASKCOUNT, 1000);
     }
@@ -226,6 +285,7 @@ struct Setup {
 
     Setup() {
         if (!game.world) return;
+        g_world = &*game.world;
         simulation = std::make_unique<ts::Simulation>(*game.world, game.buildings, game.figures, ts::Rules{});
         std::vector<tsc::PackageScript> scripts;
         for (int i = 0; i < kScripts; ++i) scripts.push_back({"bench" + std::to_string(i), kScript, ""});

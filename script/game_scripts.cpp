@@ -8,6 +8,7 @@
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
+#include "script/game_api.h"
 #include "sim/world/world.h"
 
 namespace tavro::script {
@@ -308,6 +309,24 @@ void GameScripts::add_api(Package& p) {
     });
     // A registration that fails leaves the entry out; the script finds it missing.
     (void)p.sandbox.add_value("game", "package", text(p.package));
+    const auto reads = [&](std::string_view name, GameResult (*function)(const GameScripts&, Arguments)) {
+        (void)p.sandbox.add_function("game", name,
+                                     [this, function](Arguments a) { return function(*this, a); });
+    };
+    reads("time", game_time);
+    reads("markers", game_markers);
+    reads("marker", game_marker);
+    reads("in_marker", game_in_marker);
+    reads("players", game_players);
+    reads("player", game_player);
+    reads("cities", game_cities);
+    (void)p.sandbox.add_function("game", "goods",
+                                 [this, &p](Arguments a) { return game_goods(*this, p, a); });
+    reads("city", game_city);
+    reads("ships", game_ships);
+    reads("relation", game_relation);
+    (void)p.sandbox.add_function("game", "message",
+                                 [this, &p](Arguments a) { return game_message(*this, p, a); });
     if (p.campaign) {
         (void)p.sandbox.add_value("game", "campaign", text(world_.campaign_part->campaign));
         (void)p.sandbox.add_value("game", "part", number(std::int64_t{world_.campaign_part->part} + 1));

@@ -100,6 +100,8 @@ public:
     std::vector<ScriptNote> take_notes() { return std::exchange(notes_, {}); }
     // The scripts' ids, in order.
     std::vector<std::string> packages() const;
+    // The game that the scripts read.
+    const sim::World& world() const { return world_; }
 
     // Adds a note while fewer than 256 are pending.
     void report(ScriptNote note);

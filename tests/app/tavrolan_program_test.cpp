@@ -17,6 +17,7 @@
 #include "halvkit/audio/sound_decoding.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "halvkit/core/text_encoding.h"
 #include "sim/save/save_info.h"
 #include "sim/world/load_world.h"
 #include "tests/app/viewer_fixture.h"
@@ -26,6 +27,7 @@
 #include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_bink_video.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_packages.h"
 #include "tools/halvwrite/sample_sounds.h"
@@ -700,7 +702,8 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
 }
 
 // The sample package harbour's script runs with the game: it greets the
-// opening at the first tick and counts the seconds it has been open.
+// opening at the first tick, reads the first player's name and money, and
+// counts the seconds it has been open.
 TEST(TavrolanProgram, TheSamplePackagesScriptPrintsIntoTheLog) {
     const Program program;
     ASSERT_TRUE(halvwrite::write_sample_packages(program.temp.path / "Tavrolan" / "mods").ok());
@@ -709,6 +712,15 @@ TEST(TavrolanProgram, TheSamplePackagesScriptPrintsIntoTheLog) {
     const std::size_t opens = result.error.find("script harbour: the harbour opens\n");
     ASSERT_NE(opens, std::string::npos) << result.error;
     EXPECT_NE(result.error.find("script harbour: 2 seconds\n", opens), std::string::npos) << result.error;
+    const std::string first =
+        "script harbour: player 0 " +
+        halvkit::core::cp1252_to_utf8(halvwrite::sample_scenario_game().players.at(0).name) + " has ";
+    const std::size_t told = result.error.find(first, opens);
+    ASSERT_NE(told, std::string::npos) << result.error;
+    const std::string money =
+        result.error.substr(told + first.size(), result.error.find('\n', told) - told - first.size());
+    EXPECT_FALSE(money.empty());
+    EXPECT_EQ(money.find_first_not_of("-0123456789"), std::string::npos) << money;
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ std::vector<PackageFileBytes> sample_harbour_files() {
         {"icons/pearl.png", solid_png(16, 16, {240, 235, 220, 255})},
         {"sounds/bell.wav", bell_wav()},
         {"script.lua", text_file(kHarbourScript)},
+        {"messages.toml", text_file(kHarbourMessages)},
         {"scenarios.toml", text_file(kHarbourScenarios)},
         {"bay.lua", text_file(kHarbourBayScript)},
         {"maps/bay.szm", sample_scenario()},

@@ -70,13 +70,19 @@ inline constexpr std::string_view kHarbourComputers =
     "\n"
     "[producer.bakery]\n"
     "wait = \"money\"\n";
-// Harbour's script: it greets the opening and, every other second, says how
-// many seconds it has been open, keeping the count in its saved state.
+// Harbour's script: it greets the opening, tells the first player's money
+// and welcomes that player, and every other second says how many seconds it
+// has been open, keeping the count in its saved state.
 inline constexpr std::string_view kHarbourScript =
     "state = {seconds = 0}\n"
     "\n"
     "function on_start()\n"
     "  print(\"the harbour opens\")\n"
+    "  local first = game.player(0)\n"
+    "  if first then\n"
+    "    print(\"player 0 \" .. first.name .. \" has \" .. first.money)\n"
+    "    game.message(\"welcome\", {name = first.name}, 0)\n"
+    "  end\n"
     "end\n"
     "\n"
     "function on_second()\n"
@@ -100,6 +106,12 @@ inline constexpr std::string_view kHarbourScenarios =
     "goal.inhabitants = 500\n"
     "slot.1 = \"halvoria:settlers\"\n"
     "slot.2 = \"smugglers\"\n";
+// The message that harbour's script posts when the game starts.
+inline constexpr std::string_view kHarbourMessages =
+    "[welcome]\n"
+    "icon = \"scroll\"\n"
+    "text.en = \"Welcome to the harbour, {name}!\"\n"
+    "text.de = \"Willkommen im Hafen, {name}!\"\n";
 inline constexpr std::string_view kHarbourBayScript = "print(\"harbour:bay\")\n";
 inline constexpr std::string_view kHarbourCampaigns =
     "[voyage]\n"

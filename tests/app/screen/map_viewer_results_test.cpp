@@ -10,6 +10,7 @@
 #include "assets/high_scores.h"
 #include "halvkit/core/text_encoding.h"
 #include "tests/app/viewer_fixture.h"
+#include "tools/halvwrite/sample_packages.h"
 #include "tools/halvwrite/sample_results.h"
 #include "ui/catalogue.h"
 
@@ -120,6 +121,37 @@ TEST(ScriptOutput, MessagesReachTheLocalPlayerOrEverybody) {
             EXPECT_EQ(out.notice, "");
         }
         EXPECT_TRUE(viewer->state->scripts->take_messages().empty());
+    }
+}
+
+// The sample package's script tells the first player's money and welcomes
+// that player by name: the message waits for the local player only.
+TEST(ScriptOutput, TheSamplesWelcomeGoesToTheFirstPlayer) {
+    ts::World world = tavro_test::viewer::small_world();
+    world.players[0].name = "Kapit\xE4n";
+    world.players[0].gold = 1234;
+    for (const std::uint8_t local : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(local));
+        auto viewer = listening_viewer(world);
+        viewer->local_player = local;
+        viewer->state->use_scripts({{"harbour", std::string(halvwrite::kHarbourScript), ""}});
+        tsc::GameScripts& scripts = *viewer->state->scripts;
+        scripts.after_tick(viewer->state->simulation, {});
+        const std::vector<tsc::ScriptNote> notes = scripts.take_notes();
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(notes[1], (tsc::ScriptNote{"harbour", "player 0 Kapit\xC3\xA4n has 1234", false}));
+        const std::vector<tsc::ScriptMessage> messages = scripts.take_messages();
+        EXPECT_EQ(
+            messages,
+            (std::vector<tsc::ScriptMessage>{{"harbour:welcome", {{"name", "Kapit\xC3\xA4n"}}, 0, 255}}));
+        for (const tsc::ScriptMessage& message : messages) scripts.show(message);
+        const Output out = script_output(*viewer);
+        if (local == 0) {
+            EXPECT_TRUE(has_line_starting(out.log, "script: no message \"harbour:welcome\"")) << out.log;
+        } else {
+            EXPECT_EQ(out.log, "");
+        }
+        EXPECT_TRUE(scripts.take_messages().empty());
     }
 }
 
