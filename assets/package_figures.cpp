@@ -26,8 +26,6 @@ const OwnUnit* find_own_unit(std::span<const OwnUnit> units, std::uint32_t figur
     return nullptr;
 }
 
-void apply_figure_looks(FigureTable&, const FigureTable&, const std::vector<FigureLook>&) {}
-
 std::vector<std::pair<std::uint32_t, std::uint32_t>> tint_template_sprites(const std::vector<OwnUnit>&,
                                                                            const FigureTable&,
                                                                            const std::vector<OwnShip>&) {

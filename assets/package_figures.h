@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "assets/figure_images.h"
+
 namespace tavro::assets {
 
 struct FigureTable;
@@ -37,17 +39,6 @@ struct OwnShip {
 // The package ship or unit whose first figure is that number, or null.
 const OwnShip* find_own_ship(std::span<const OwnShip> ships, std::uint32_t figure);
 const OwnUnit* find_own_unit(std::span<const OwnUnit> units, std::uint32_t figure);
-
-// A package's picture for a figure.
-struct FigureLook {
-    std::uint32_t figure = 0;
-    std::string image;  // the package image's id
-    friend bool operator==(const FigureLook&, const FigureLook&) = default;
-};
-
-// The looks over the figure table. Packages cannot be read yet, so the list
-// is always empty and the table keeps its pictures.
-void apply_figure_looks(FigureTable& figures, const FigureTable& base, const std::vector<FigureLook>& looks);
 
 // The template sprites (first, count) that the package units and ships are
 // tinted from; none without package units or ships.
