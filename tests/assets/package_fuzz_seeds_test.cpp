@@ -282,6 +282,16 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
                        "[\"halvoria:cavalry\"]\nimage = \"harbour:crates\"\n")},
         };
     }
+    if (target == "fuzz_own_buildings_file") {
+        std::string limit;
+        for (int i = 0; i < 52; ++i) limit += "[s" + std::to_string(i) + "]\nservice = true\n";
+        return {
+            {"cases", seed_text("service = true\n[chapel]\nlike = \"halvoria:chapel\"\nservice = true\n"
+                                "[\"other:inn\"]\nservice = true\n[b]\nservice = \"true\"\n[c]\nservice = 1\n"
+                                "[d]\nservice = false\n[Chapel]\nservice = true\n")},
+            {"limit", seed_text(limit)},
+        };
+    }
     if (target == "fuzz_factions_file") {
         return {
             {"harbour", seed_text(halvwrite::kHarbourFactions)},
@@ -316,7 +326,8 @@ TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
     for (const char* target :
          {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file", "fuzz_flags_file",
           "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
-          "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file"}) {
+          "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
+          "fuzz_own_buildings_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {
