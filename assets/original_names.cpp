@@ -117,6 +117,10 @@ std::span<const OriginalName> original_figure_names() {
     return kFigures;
 }
 
+std::optional<std::uint32_t> hexadecimal_number(std::string_view digits) {
+    return whole_number(digits, 16);
+}
+
 std::optional<std::uint32_t> decimal_number(std::string_view digits) {
     return whole_number(digits, 10);
 }

@@ -47,4 +47,8 @@ std::string_view name_key_language(std::string_view key);
 // A whole decimal number: digits only, at least one, no sign, within 32 bits.
 std::optional<std::uint32_t> decimal_number(std::string_view digits);
 
+// Hexadecimal digits of either case filling the whole text, at least one,
+// within 32 bits.
+std::optional<std::uint32_t> hexadecimal_number(std::string_view digits);
+
 }  // namespace tavro::assets

@@ -54,9 +54,9 @@ struct PackageFlag {
 // The first flag for exactly that banner id, or null.
 const PackageFlag* find_package_flag(std::span<const PackageFlag> flags, std::string_view banner);
 
-// Sprites `sprite` … `sprite` + `count` − 1 are drawn as `target` … `target` + `count` − 1.
+// Sprites `first` … `first` + `count` − 1 are drawn as `target` … `target` + `count` − 1.
 struct SpriteRedirect {
-    std::uint32_t sprite = 0;
+    std::uint32_t first = 0;
     std::uint32_t count = 0;
     std::uint32_t target = 0;
     friend bool operator==(const SpriteRedirect&, const SpriteRedirect&) = default;

@@ -196,26 +196,26 @@ RedirectedSprites::RedirectedSprites(const SpriteSource& source,
     : source_(&source) {
     const std::uint64_t n = source.count();
     std::erase_if(redirects, [n](const assets::SpriteRedirect& r) {
-        return r.count == 0 || std::uint64_t{r.target} + r.count > n || std::uint64_t{r.sprite} + r.count > n;
+        return r.count == 0 || std::uint64_t{r.target} + r.count > n || std::uint64_t{r.first} + r.count > n;
     });
     std::stable_sort(
         redirects.begin(), redirects.end(),
-        [](const assets::SpriteRedirect& l, const assets::SpriteRedirect& r) { return l.sprite < r.sprite; });
+        [](const assets::SpriteRedirect& l, const assets::SpriteRedirect& r) { return l.first < r.first; });
     std::uint64_t end = 0;
     for (const assets::SpriteRedirect& r : redirects) {
-        if (r.sprite < end) continue;
+        if (r.first < end) continue;
         redirects_.push_back(r);
-        end = std::uint64_t{r.sprite} + r.count;
+        end = std::uint64_t{r.first} + r.count;
     }
 }
 
 unsigned RedirectedSprites::target(unsigned index) const {
     const auto after =
         std::upper_bound(redirects_.begin(), redirects_.end(), index,
-                         [](unsigned value, const assets::SpriteRedirect& r) { return value < r.sprite; });
+                         [](unsigned value, const assets::SpriteRedirect& r) { return value < r.first; });
     if (after == redirects_.begin()) return index;
     const assets::SpriteRedirect& r = *(after - 1);
-    if (index - r.sprite < r.count) return r.target + (index - r.sprite);
+    if (index - r.first < r.count) return r.target + (index - r.first);
     return index;
 }
 

@@ -146,7 +146,7 @@ void CastlePanel::show_slot(std::int32_t i, const PanelContext& context, const s
     if (const std::optional<std::int32_t> icon = own_icon(own)) {
         panel().set_graphic(castle_ids::kFirstIcon + i, *icon, 0, panel_detail::banner_tint(context, owner));
     } else {
-        const std::uint32_t figure = own != nullptr ? own->kind : slot.figure;
+        const std::uint32_t figure = own != nullptr ? own->copies : slot.figure;
         panel().set_graphic(castle_ids::kFirstIcon + i,
                             ware_sheet + static_cast<std::int32_t>((figure + 24) % 256), 0, std::nullopt);
     }
@@ -222,12 +222,12 @@ void CastlePanel::press_kind(std::uint32_t k, const PanelContext& context) {
     // The kind's own unit, then its package units in list order, then round again.
     bool past_current = chosen_unit == own;
     for (const assets::OwnUnit& unit : context.own_units) {
-        if (unit.kind != own) continue;
+        if (unit.copies != own) continue;
         if (past_current) {
-            chosen_unit = unit.figure;
+            chosen_unit = unit.number;
             return;
         }
-        if (unit.figure == chosen_unit) past_current = true;
+        if (unit.number == chosen_unit) past_current = true;
     }
     chosen_unit = own;
 }

@@ -276,12 +276,12 @@ void ShipyardPanel::press_class(std::uint8_t k, const PanelContext& context) {
     // The package ships of the class in list order, then the class's own again.
     bool past_current = chosen_ship == 0;
     for (const assets::OwnShip& ship : context.own_ships) {
-        if (ship.type != k) continue;
+        if (ship.ship_class != k) continue;
         if (past_current) {
-            chosen_ship = ship.figure;
+            chosen_ship = ship.number;
             return;
         }
-        if (ship.figure == chosen_ship) past_current = true;
+        if (ship.number == chosen_ship) past_current = true;
     }
     chosen_ship = 0;
 }

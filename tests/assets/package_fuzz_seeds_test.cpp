@@ -256,6 +256,42 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
             {"limit", seed_text(limit)},
         };
     }
+    if (target == "fuzz_building_images_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourBuildingImages)},
+            {"cases",
+             seed_text("image = \"harbour:crates\"\ncolour = 1\n[\"halvoria:20001\"]\nimgae = \"x\"\n"
+                       "[\"halvoria:warehouse_1\"]\n[\"halvoria:22101\"]\nimage = \"pack:walls\"\n"
+                       "[\"halvoria:0x5655\"]\nimage = \"harbour:crates\"\ncolour = 2\n"
+                       "[\"halvoria:20301\"]\nimage = 40000\n[\"halvoria:20515\"]\nimage = true\n"
+                       "[\"halvoria:20803\"]\nimage = \"harbour:none\"\n"
+                       "[\"halvoria:chapel\"]\nimage = \"harbour:sloop\"\n")},
+            {"twice", seed_text("[\"halvoria:warehouse_1\"]\nimage = \"harbour:crates\"\n"
+                                "image = \"harbour:sloop\"\n")},
+        };
+    }
+    if (target == "fuzz_figure_images_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourFigureImages)},
+            {"cases",
+             seed_text("image = \"pack:dots\"\n[\"halvoria:swordsman\"]\nimage = \"pack:dots\"\n"
+                       "[\"halvoria:0x2\"]\nimage = \"harbour:sloop\"\nshadow = false\n"
+                       "[\"halvoria:0X2\"]\n[\"halvoria:+2\"]\n[\"halvoria:\"]\n[\"halvoria:knight\"]\n"
+                       "[\"halvoria:1023\"]\nimage = \"pack:dots\"\n[\"halvoria:21\"]\nshadow = 0\n"
+                       "image = \"harbour:sloop\"\n[\"halvoria:23\"]\nimage = \"harbour:none\"\nsize = 1\n"
+                       "[\"halvoria:cavalry\"]\nimage = \"harbour:crates\"\n")},
+        };
+    }
+    if (target == "fuzz_own_buildings_file") {
+        std::string limit;
+        for (int i = 0; i < 52; ++i) limit += "[s" + std::to_string(i) + "]\nservice = true\n";
+        return {
+            {"cases", seed_text("service = true\n[chapel]\nlike = \"halvoria:chapel\"\nservice = true\n"
+                                "[\"other:inn\"]\nservice = true\n[b]\nservice = \"true\"\n[c]\nservice = 1\n"
+                                "[d]\nservice = false\n[Chapel]\nservice = true\n")},
+            {"limit", seed_text(limit)},
+        };
+    }
     if (target == "fuzz_factions_file") {
         return {
             {"harbour", seed_text(halvwrite::kHarbourFactions)},
@@ -287,9 +323,11 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
 }
 
 TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
-    for (const char* target : {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file",
-                               "fuzz_flags_file", "fuzz_interface_file", "fuzz_goods_file",
-                               "fuzz_classes_file", "fuzz_levels_file", "fuzz_factions_file"}) {
+    for (const char* target :
+         {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file", "fuzz_flags_file",
+          "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
+          "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
+          "fuzz_own_buildings_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {

@@ -13,6 +13,10 @@ namespace halvwrite {
 
 namespace {
 
+// The crates' colour, which nothing else of the sample shows, so that a
+// picture tells where they are drawn.
+constexpr PngColour kMagenta = {255, 0, 255, 255};
+
 Bytes text_file(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -69,8 +73,11 @@ std::vector<PackageFileBytes> sample_harbour_files() {
         {"classes.toml", text_file(kHarbourClasses)},
         {"levels.toml", text_file(kHarbourLevels)},
         {"factions.toml", text_file(kHarbourFactions)},
-        {"gfx/crates.png", solid_png(256, 96, {150, 100, 50, 255})},
-        {"gfx/crates_medium.png", solid_png(128, 48, {150, 100, 50, 255})},
+        {"building_images.toml", text_file(kHarbourBuildingImages)},
+        {"figure_images.toml", text_file(kHarbourFigureImages)},
+        {"gfx/crates.png", solid_png(256, 128, kMagenta)},
+        {"gfx/crates_medium.png", solid_png(128, 64, kMagenta)},
+        {"gfx/sloop.png", solid_png(256, 32, {70, 110, 160, 255})},
         {"icons/anchor.png", anchor_png()},
         {"icons/pearl.png", solid_png(16, 16, {240, 235, 220, 255})},
         {"sounds/bell.wav", bell_wav()},

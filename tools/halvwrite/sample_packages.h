@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,14 +29,34 @@ inline constexpr std::string_view kLighthouseManifest =
     "version = \"0.3\"\n"
     "depends.tides = \">=2\"\n";
 
-// Harbour's data files: an image of 12 crates of 64 × 32 (its large file
-// 256 × 96, its medium one 128 × 48), two icons and a bell.
+// Harbour's data files: an image of 16 crates of 64 × 32 (its large file
+// 256 × 128, its medium one 128 × 64), as many as the sample's warehouse
+// draws (2 × 2 tiles and three more views 4 sprites apart), in a magenta
+// that nothing else of the sample shows; a sloop of 8 sprites of 32 × 32,
+// as many as the sample's small merchant ship draws (8 directions, one
+// sprite apart); two icons and a bell.
+inline constexpr std::uint32_t kHarbourCrateSprites = 16;
+inline constexpr std::uint32_t kHarbourSloopSprites = 8;
 inline constexpr std::string_view kHarbourGraphics =
     "[crates]\n"
     "image = \"gfx/crates.png\"\n"
     "image_medium = \"gfx/crates_medium.png\"\n"
     "width = 64\n"
+    "height = 32\n"
+    "\n"
+    "[sloop]\n"
+    "image = \"gfx/sloop.png\"\n"
+    "width = 32\n"
     "height = 32\n";
+// The warehouse drawn as crates; the small merchant ship as a sloop without
+// a shadow.
+inline constexpr std::string_view kHarbourBuildingImages =
+    "[\"halvoria:warehouse_1\"]\n"
+    "image = \"harbour:crates\"\n";
+inline constexpr std::string_view kHarbourFigureImages =
+    "[\"halvoria:small_merchant_ship\"]\n"
+    "image = \"harbour:sloop\"\n"
+    "shadow = false\n";
 inline constexpr std::string_view kHarbourIcons =
     "# The anchor takes the colour of whoever shows it.\n"
     "[anchor]\n"

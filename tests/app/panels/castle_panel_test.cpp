@@ -48,8 +48,8 @@ struct CastleTown : PanelTown {
             for (std::uint32_t c = 0; c < 4; ++c) add_figure(*this, first + c).combat_health = 320;
             ta::OwnUnit own;
             own.id = "pack:" + std::to_string(first);
-            own.figure = first;
-            own.kind = 5;
+            own.number = first;
+            own.copies = 5;
             own.names = {{"en", "Unit " + std::to_string(first)}};
             units.push_back(own);
         }

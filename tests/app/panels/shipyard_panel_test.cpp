@@ -39,8 +39,8 @@ struct YardTown : PanelTown {
             figures.ships.push_back({number, type});
             ta::OwnShip own;
             own.id = "pack:" + std::to_string(number);
-            own.figure = number;
-            own.type = static_cast<std::uint8_t>(type);
+            own.number = number;
+            own.ship_class = static_cast<std::uint8_t>(type);
             own.names = {{"en", "Ship " + std::to_string(number)}};
             ships.push_back(own);
         }
