@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "assets/original_names.h"
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/data_file.h"
+#include "sim/ai/town/computer_orders.h"
 #include "sim/ai/town/package_files.h"
 
 namespace tavro::sim {
@@ -24,21 +24,6 @@ using Kind = ComputerSlot::Kind;
 
 constexpr std::string_view kSlotsFileName = "slots.toml";
 constexpr std::string_view kClassPrefix = "halvoria:";
-
-// The crops a swap may wait for, searched in this order.
-struct Crop {
-    std::string_view name;
-    std::uint8_t ware;
-};
-constexpr std::array<Crop, 7> kCrops = {{
-    {"grain", 45},
-    {"tobacco", 46},
-    {"spices", 47},
-    {"sugar", 48},
-    {"cotton", 49},
-    {"wine", 50},
-    {"cocoa", 51},
-}};
 
 // This file's warnings name their place as compilers do: "path:line: ".
 std::string line_of(std::string_view path, std::uint64_t line) {
@@ -115,9 +100,10 @@ void read_reference(const hc::DataEntry& entry, const std::string& prefix,
 
 void read_crop(const hc::DataEntry& entry, const std::string& prefix, ComputerSlot& slot, Reading& reading) {
     if (const std::string* name = text_of(entry)) {
-        for (const Crop& crop : kCrops) {
+        // A swap waits for the same crops a producer's site may have to be fertile for.
+        for (const ComputerWord& crop : kFertileNames) {
             if (crop.name == *name) {
-                slot.instead_crop = crop.ware;
+                slot.instead_crop = crop.value;
                 return;
             }
         }

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "sim/ai/engine.h"
 #include "sim/forces/diplomacy.h"
+#include "sim/orders/command.h"
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
 
@@ -23,6 +25,16 @@ inline constexpr std::uint8_t kStrategyPerson = 0;
 inline constexpr std::uint8_t kStrategyPlanner = 1;
 inline constexpr std::uint8_t kStrategyOther = 2;
 inline constexpr std::uint64_t kStrategyStart = 100000;
+
+// The orders of one kind among those a test's engine gave, in order.
+template <typename T>
+std::vector<T> orders_of(const std::vector<Command>& orders) {
+    std::vector<T> list;
+    for (const Command& c : orders) {
+        if (const T* o = std::get_if<T>(&c)) list.push_back(*o);
+    }
+    return list;
+}
 
 struct StrategyGame {
     AiGame g;

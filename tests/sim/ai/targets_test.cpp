@@ -77,11 +77,7 @@ struct Scan {
     }
     template <typename T>
     std::vector<T> given() const {
-        std::vector<T> list;
-        for (const Command& c : orders) {
-            if (const T* o = std::get_if<T>(&c)) list.push_back(*o);
-        }
-        return list;
+        return fixture::orders_of<T>(orders);
     }
 };
 
