@@ -64,6 +64,8 @@ bool show_island_editing(const ts::World& sample, const tavro::assets::BuildingT
     for (const ts::Production& p : built) world.remove_production(p.island, p.x, p.y);
     // And the village's castle.
     std::erase_if(world.cost_buildings, [other](const ts::CostBuilding& b) { return b.island == other; });
+    // And the land units standing on it.
+    world.erase_soldiers([other](const ts::Soldier& s) { return s.island == other; });
     for (ts::MapCell& cell : world.islands[other].map.cells) {
         cell.owner = ts::kNoPlayer;
         cell.city = 255;

@@ -25,8 +25,9 @@
 // operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
 // world with the tutorial's first settling page and with the scenario's mission, and draws three islands
 // of their own shape into shapes.png; and what Bertram's logistics rounds order on the sample scenario and
-// the supply route he gives Seeadler in the supply world; and how the sample package harbour's town plan
-// files change the computer players' slots, build lists and producers.
+// the supply route he gives Seeadler in the supply world; the land orders the computers give on twins of
+// the sample scenario and the course of the war world made of it; and how the sample package harbour's town
+// plan files change the computer players' slots, build lists and producers.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -84,6 +85,7 @@
 #include "tools/stage/build_page_sample.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
+#include "tools/stage/land_orders_sample.h"
 #include "tools/stage/life_sample.h"
 #include "tools/stage/logistics_sample.h"
 #include "tools/stage/options_sample.h"
@@ -1894,6 +1896,8 @@ int main(int argc, char** argv) {
                     "show the computers' logistics", sample_missing);
     const bool supplied =
         shipping ? show_logistics(shipping->start, buildings.value(), shipping->figures) : sample_missing;
+    const bool led =
+        shipping ? show_land_orders(shipping->start, buildings.value(), shipping->figures) : sample_missing;
     const std::optional<DrawingTables> tables =
         page.empty() ? std::nullopt : drawing_tables(directory.value());
     const bool alive = page.empty() || (tables && armed &&
@@ -1916,8 +1920,8 @@ int main(int argc, char** argv) {
                                                       tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
-                   text && setup_and_keys && edited && town_plan && commanded && supplied && alive && strip &&
-                   shaped
+                   text && setup_and_keys && edited && town_plan && commanded && supplied && led && alive &&
+                   strip && shaped
                ? 0
                : 1;
 }

@@ -23,6 +23,7 @@
 #include "tests/sim/twin_harness.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/war_world.h"
 
 namespace tavro::sim::ai {
 namespace {
@@ -45,51 +46,7 @@ std::optional<World> war_world() {
     const sample::Loaded loaded = sample::load_installed(halvwrite::kSampleScenarioPath);
     if (!loaded.ok()) return std::nullopt;
     World w = loaded.value();
-    for (const auto& [a, b] :
-         {std::pair{kLandingPerson, kLandingRival}, std::pair{kLandingRival, kLandingPerson}}) {
-        w.diplomacy.relation(a, b).peace = treaty_none;
-    }
-    const WorldIsland& second = w.islands[kLandingHome];
-    for (const Soldier& s : std::vector<Soldier>(w.soldiers)) {
-        if (s.owner != kLandingRival) continue;
-        Soldier more = s;
-        more.id = 0;
-        more.y += 2 * 4096;
-        w.add_soldier(more);
-    }
-    // Ilse keeps a garrison on the free island, stronger than Bertram's
-    // army, so that he keeps a peace once made.
-    for (const Soldier& s : std::vector<Soldier>(w.soldiers)) {
-        if (s.owner != kLandingPerson || s.island == kLandingTown) continue;
-        for (int k = 1; k <= 12; ++k) {
-            Soldier more = s;
-            more.id = 0;
-            more.x += (k % 4) * 4096;
-            more.y += (k / 4) * 4096;
-            w.add_soldier(more);
-        }
-        break;
-    }
-    // Ilse's ships are away: no sea fight or blocked lane keeps the armed ship from its work.
-    w.erase_ships([](const Ship& s) { return s.owner == kLandingPerson && s.figure != Ship::kTradeCart; });
-    for (CostBuilding& yard : w.cost_buildings) {
-        if (yard.kind == CostBuilding::shipyard) yard.order = 255;  // and none is launched
-    }
-    Ship ship;
-    for (const Ship& s : w.ships) {
-        if (s.figure != halvwrite::kSampleLargeShip) continue;
-        ship.hit_points = s.hit_points;
-        ship.cargo.assign(s.cargo.size(), CargoSlot{});
-    }
-    ship.owner = kLandingRival;
-    ship.figure = halvwrite::kSampleLargeShip;
-    ship.name = "Seeadler";
-    ship.cannons = 4;
-    ship.x = static_cast<std::uint16_t>(second.x + halvwrite::kWesthafenKontor.first);
-    ship.y = static_cast<std::uint16_t>(second.y - 2);
-    ship.fine_x = ship.x * 4096 + 2048;
-    ship.fine_y = ship.y * 4096 + 2048;
-    w.add_ship(ship);
+    if (!halvwrite::make_war_world(w)) return std::nullopt;
     return w;
 }
 
@@ -97,9 +54,7 @@ constexpr std::uint16_t kArmedShip = 14;  // the World numbers the armed ship af
 const Target kHalvstadMarket{Target::kBuilding, kLandingTown, 0, 1, 4, 0, 0};
 
 Rules war_rules() {
-    Rules rules;
-    rules.pirates = 1;  // none: their ships would draw the armed ship into a sea fight
-    return rules;
+    return halvwrite::war_rules();
 }
 
 struct Noted {
