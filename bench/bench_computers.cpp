@@ -11,8 +11,11 @@
 // and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
 // diplomacy round of a computer among the eight settlers (20 µs), an island
 // watch step with no island due (2 µs), one logistics round of a computer
-// (200 µs) and the ships its supply runs want (100 µs). Inputs are made
-// before timing.
+// (200 µs) and the ships its supply runs want (100 µs); and the army's: a
+// recruiting pass (20 µs), on a walled town at war the target scan with its
+// island's table of defences made (5 µs) and made anew (50 µs), the attack
+// orders of swordsmen outside the wall (300 µs) and a ship's choice of a
+// beach to land by it (200 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -571,7 +574,9 @@ struct WarGrid {
     }
 };
 
-// Within 20 µs: one pass of a computer of the shared game a minute in.
+// Within 20 µs: one pass of a computer of the shared game a minute in. Its
+// counter `orders` says how many orders the passes gave, each pass on
+// average: none while its cities have no guard post to send soldiers to.
 void BM_RecruitPass(benchmark::State& state) {
     static InsideTick inside;
     if (inside.player == nullptr) {
@@ -579,10 +584,15 @@ void BM_RecruitPass(benchmark::State& state) {
         return;
     }
     tavro::sim::ai::Engine& engine = inside.engine();
+    std::uint64_t orders = 0;
+    engine.order_watch = [&orders](const ts::Command&, const ts::CommandResult&) { ++orders; };
     for (auto _ : state) {
         engine.recruit(*inside.player);
         benchmark::DoNotOptimize(inside.player->recruit_cursor);
     }
+    engine.order_watch = nullptr;
+    state.counters["orders"] =
+        benchmark::Counter(static_cast<double>(orders), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecruitPass)->Unit(benchmark::kMicrosecond);
 
