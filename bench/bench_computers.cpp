@@ -11,8 +11,11 @@
 // and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
 // diplomacy round of a computer among the eight settlers (20 µs), an island
 // watch step with no island due (2 µs), one logistics round of a computer
-// (200 µs) and the ships its supply runs want (100 µs). Inputs are made
-// before timing.
+// (200 µs) and the ships its supply runs want (100 µs); and the army's: a
+// recruiting pass (20 µs), on a walled town at war the target scan with its
+// island's table of defences made (5 µs) and made anew (50 µs), the attack
+// orders of swordsmen outside the wall (300 µs) and a ship's choice of a
+// beach to land by it (200 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/figure_table.h"
@@ -32,6 +36,7 @@
 #include "sim/ai/ai_state.h"
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
+#include "sim/world/house.h"
 #include "tools/halvwrite/sample_game.h"
 
 namespace {
@@ -365,24 +370,30 @@ void BM_SupplyShipsWanted(benchmark::State& state) {
 }
 BENCHMARK(BM_SupplyShipsWanted)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    return tavro_bench::run_and_compare(argc, argv);
-}
-
 // The army's rounds on one island of 40 × 40 cells of the sample's pieces:
-// beach round its edge, ground inside, and the person's (player 0) city 0
-// with its Kontor at (4, 18) and a market in the middle at (19, 19), the
-// market ringed by a stone wall two cells out; six swordsmen of the
-// computer (player 1) stand in the island's north-west, at war with the
-// person. A second island of the same pieces holds the computer's home city.
+// beach round its edge, ground inside, and the person's (player 0) walled
+// town, city 0: a stone wall rings its Kontor at (4, 18), its market at
+// (19, 19) and four houses, and two of the person's soldiers stand guard
+// inside. Six swordsmen of the computer (player 1), at war with the person,
+// stand outside the wall in the island's north. A second island of the same
+// pieces holds the computer's home city, with none of its soldiers near, and
+// its armed ship lies at sea between the two.
 struct WarGrid {
     static constexpr std::uint32_t kSide = 40;
     static constexpr std::uint32_t kIds = 20000;
     static constexpr std::uint32_t kWall = 611;
     static constexpr std::uint32_t kMarket = 19;
+    static constexpr std::uint32_t kKontorX = 4;
+    static constexpr std::uint32_t kKontorY = 18;
+    // The wall's ring, its sides inclusive.
+    static constexpr std::uint32_t kWallLeft = 2;
+    static constexpr std::uint32_t kWallTop = 14;
+    static constexpr std::uint32_t kWallRight = 25;
+    static constexpr std::uint32_t kWallBottom = 24;
+    static constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 4> kHouses{
+        {{10, 17}, {12, 17}, {10, 21}, {12, 21}}};
     static constexpr std::uint32_t kSoldiers = 6;  // a landing gives up above 7
+    static constexpr std::uint32_t kGuards = 2;
 
     tavro::assets::BuildingTable table = tavro_bench::sample_haeuser();
     tavro::assets::FigureTable figures;
@@ -390,13 +401,15 @@ struct WarGrid {
     std::unique_ptr<ts::Simulation> simulation;
     ts::ai::AiPlayer* player = nullptr;
     std::uint32_t ship = 0;
+    std::uint32_t town = 0;  // the walled town's index in the World's cities
+    std::uint64_t orders = 0;
+    std::uint64_t accepted = 0;
 
     WarGrid() {
-        world = std::make_unique<ts::World>(kSide * 4, kSide * 2);
-        for (const std::uint32_t origin : {kSide / 2, kSide * 5 / 2}) {
-            const bool town = origin == kSide / 2;
-            add_island(origin, town);
-        }
+        // Room for both islands at their origins (20, 20) and (100, 100).
+        world = std::make_unique<ts::World>(kSide * 4, kSide * 4);
+        add_island(kSide / 2, true);
+        add_island(kSide * 5 / 2, false);
         world->players.resize(2);
         world->players[0].kind = ts::PlayerKind::human;
         world->players[1].kind = ts::PlayerKind::computer;
@@ -407,30 +420,42 @@ struct WarGrid {
             city.island = island;
             city.number = 0;
             city.owner = island == 0 ? 0 : 1;
-            city.kontor_x = 4;
-            city.kontor_y = 18;
+            city.kontor_x = kKontorX;
+            city.kontor_y = kKontorY;
             city.residents = {200, 0, 0, 0, 0};
             world->add_city(city);
         }
-        const auto record = [&](std::uint16_t island, std::uint16_t x, std::uint16_t y) {
+        const auto record = [&](std::uint16_t island, std::uint32_t x, std::uint32_t y) {
             ts::Production p;
             p.island = island;
-            p.x = x;
-            p.y = y;
+            p.x = static_cast<std::uint16_t>(x);
+            p.y = static_cast<std::uint16_t>(y);
             p.in_use = 1;
             world->productions.push_back(p);
         };
-        record(0, 4, 18);
+        record(0, kKontorX, kKontorY);
         record(0, kMarket, kMarket);
-        for (std::uint32_t k = 0; k < kSoldiers; ++k) {
+        record(1, kKontorX, kKontorY);
+        for (const auto& [x, y] : kHouses) {
+            ts::House house;
+            house.island = 0;
+            house.x = x;
+            house.y = y;
+            house.city = 0;
+            house.residents = 10 * ts::kResidentUnit;
+            world->add_house(house);
+        }
+        const auto soldier = [&](std::uint8_t owner, std::uint32_t x, std::uint32_t y) {
             ts::Soldier s;
-            s.owner = 1;
+            s.owner = owner;
             s.figure = halvwrite::kSampleSwordsman + 1;
             s.island = 0;
-            s.x = static_cast<std::int32_t>((kSide / 2 + 3 + k % 5) * 4096 + 2048);
-            s.y = static_cast<std::int32_t>((kSide / 2 + 3 + k / 5) * 4096 + 2048);
+            s.x = static_cast<std::int32_t>((kSide / 2 + x) * 4096 + 2048);
+            s.y = static_cast<std::int32_t>((kSide / 2 + y) * 4096 + 2048);
             world->add_soldier(std::move(s));
-        }
+        };
+        for (std::uint32_t k = 0; k < kSoldiers; ++k) soldier(1, 3 + k % 5, 3 + k / 5);
+        for (std::uint32_t k = 0; k < kGuards; ++k) soldier(0, 16 + k, 18);
         ts::Ship armed;
         armed.owner = 1;
         armed.figure = halvwrite::kSampleLargeShip;
@@ -442,46 +467,116 @@ struct WarGrid {
         world->add_ship(armed);
         ship = world->ships.back().id;
         simulation = std::make_unique<ts::Simulation>(*world, table, figures, ts::Rules{});
+        world->diplomacy.relation(0, 1).peace = ts::treaty_none;
+        world->diplomacy.relation(1, 0).peace = ts::treaty_none;
+        for (std::uint32_t i = 0; i < world->cities.size(); ++i) {
+            if (world->cities[i].island == 0) town = i;
+        }
         for (ts::ai::AiPlayer& p : simulation->computers.state->players) {
             if (p.player == 1) player = &p;
         }
+        if (player != nullptr) {
+            player->has_home = true;
+            player->home_island = 1;
+            player->home_number = 0;
+        }
         engine().in_tick = true;
+        engine().order_watch = [this](const ts::Command&, const ts::CommandResult& result) {
+            ++orders;
+            if (result.accepted) ++accepted;
+        };
     }
 
-    void add_island(std::uint32_t origin, bool town) {
+    static bool on_wall(std::uint32_t x, std::uint32_t y) {
+        const bool across = x >= kWallLeft && x <= kWallRight;
+        const bool down = y >= kWallTop && y <= kWallBottom;
+        return (across && (y == kWallTop || y == kWallBottom)) ||
+               (down && (x == kWallLeft || x == kWallRight));
+    }
+
+    void add_island(std::uint32_t origin, bool walled) {
         tavro_bench::add_square_island(*world, table, kSide, origin, [&](ts::IslandMap& map) {
             const auto put = [&](std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t city) {
                 (void)map.load(*table.by_id(kIds + id), static_cast<int>(x), static_cast<int>(y), 0, 0,
-                               city == 255 ? 255 : (town ? 0 : 1), city, true, 0);
+                               city == 255 ? 255 : (walled ? 0 : 1), city, true, 0);
+            };
+            const auto within = [](std::uint32_t v, std::uint32_t from, std::uint32_t size) {
+                return v >= from && v < from + size;
             };
             for (std::uint32_t y = 0; y < kSide; ++y) {
                 for (std::uint32_t x = 0; x < kSide; ++x) {
                     const bool edge = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
-                    // The ring: the border of the square from 3 cells before the market to 3 after it.
-                    const std::uint32_t lo = kMarket - 3;
-                    const std::uint32_t hi = kMarket + 4;
-                    const bool inside = x >= lo && x <= hi && y >= lo && y <= hi;
-                    const bool wall = town && inside && (x == lo || x == hi || y == lo || y == hi);
-                    const bool market =
-                        town && x >= kMarket && x <= kMarket + 1 && y >= kMarket && y <= kMarket + 1;
+                    const bool kontor = within(x, kKontorX, 2) && within(y, kKontorY, 2);
+                    const bool market = walled && within(x, kMarket, 2) && within(y, kMarket, 2);
+                    const bool house =
+                        walled && std::any_of(kHouses.begin(), kHouses.end(),
+                                              [&](const auto& h) { return h.first == x && h.second == y; });
                     if (edge) {
                         put(halvwrite::kSampleBeach, x, y, 255);
-                    } else if (wall) {
+                    } else if (walled && on_wall(x, y)) {
                         put(kWall, x, y, 0);
-                    } else if (!market && !(x >= 4 && x <= 5 && y >= 18 && y <= 19)) {
-                        put(halvwrite::kSampleGround, x, y, x >= 10 ? 0 : 255);
+                    } else if (!kontor && !market && !house) {
+                        put(halvwrite::kSampleGround, x, y, x >= kWallLeft ? 0 : 255);
                     }
                 }
             }
-            put(halvwrite::kSampleWarehouse, 4, 18, 0);
-            if (town) put(halvwrite::kSampleMarket, kMarket, kMarket, 0);
+            put(halvwrite::kSampleWarehouse, kKontorX, kKontorY, 0);
+            if (walled) {
+                put(halvwrite::kSampleMarket, kMarket, kMarket, 0);
+                for (const auto& [x, y] : kHouses) put(halvwrite::kSampleHouse, x, y, 0);
+            }
         });
     }
 
     ts::ai::Engine& engine() { return *simulation->computers.engine; }
+
+    // The scan's next city is the walled town.
+    void aim_scan() {
+        const auto n = static_cast<std::uint32_t>(world->cities.size());
+        player->scan_cursor = (town + n - 1) % n;
+    }
+
+    // Whether the island's table of defences was made at its current revision.
+    bool defences_current() {
+        ts::ai::Engine& e = engine();
+        return !e.defences.empty() && e.defences[0].valid && e.defences[0].revision == e.island_revision(0);
+    }
+
+    // The computer's swordsmen free for new orders, as before the last round sent them off.
+    void free_soldiers() {
+        for (ts::Soldier& s : world->soldiers) {
+            if (s.owner == 1) {
+                s.target = ts::Target{};
+                s.queue.clear();
+            }
+        }
+    }
+
+    // Why a scan of the town does not read its island's table of defences and
+    // leave everything as it was, or null when it does.
+    const char* scan_fault() {
+        if (player == nullptr) return "no computer";
+        engine().defences.clear();
+        const std::uint64_t before = orders;
+        aim_scan();
+        engine().target_scan(*player);
+        if (player->scan_cursor != town) return "the scan looked at another city";
+        if (!defences_current()) return "the scan did not read the table of defences";
+        if (orders != before) return "the scan gave orders";
+        return nullptr;
+    }
+
+    // Whether the first swordsman was sent to break through the wall.
+    bool breaking_in() const {
+        const ts::Soldier& s = world->soldiers.front();
+        return s.owner == 1 && s.target.kind == ts::Target::kBuilding && s.target.island == 0 &&
+               on_wall(s.target.x, s.target.y);
+    }
 };
 
-// Within 20 µs: one pass of a computer of the shared game a minute in.
+// Within 20 µs: one pass of a computer of the shared game a minute in. Its
+// counter `orders` says how many orders the passes gave, each pass on
+// average: none while its cities have no guard post to send soldiers to.
 void BM_RecruitPass(benchmark::State& state) {
     static InsideTick inside;
     if (inside.player == nullptr) {
@@ -489,67 +584,127 @@ void BM_RecruitPass(benchmark::State& state) {
         return;
     }
     tavro::sim::ai::Engine& engine = inside.engine();
+    std::uint64_t orders = 0;
+    engine.order_watch = [&orders](const ts::Command&, const ts::CommandResult&) { ++orders; };
     for (auto _ : state) {
         engine.recruit(*inside.player);
         benchmark::DoNotOptimize(inside.player->recruit_cursor);
     }
+    engine.order_watch = nullptr;
+    state.counters["orders"] =
+        benchmark::Counter(static_cast<double>(orders), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecruitPass)->Unit(benchmark::kMicrosecond);
 
 // Within 5 µs with the island's table of defences made, 50 µs making it anew.
+// Each round scans the walled town: a city of the enemy, too big to be left
+// alone and defended, which the computer would attack if its soldiers stood
+// at home; none do, so the round ends after the table and changes nothing.
 void BM_TargetScanWarm(benchmark::State& state) {
     static WarGrid grid;
+    if (const char* fault = grid.scan_fault()) {
+        state.SkipWithError(fault);
+        return;
+    }
     ts::ai::Engine& engine = grid.engine();
-    engine.defenceless(0, 0);
+    const std::uint64_t orders = grid.orders;
     for (auto _ : state) {
+        grid.aim_scan();
         engine.target_scan(*grid.player);
         benchmark::DoNotOptimize(grid.player->scan_cursor);
     }
+    if (grid.orders != orders || !grid.defences_current()) state.SkipWithError("the scans changed the game");
 }
 BENCHMARK(BM_TargetScanWarm)->Unit(benchmark::kMicrosecond);
 
+// Each round changes a cell of the town's island first, so that the table is made anew.
 void BM_TargetScanCold(benchmark::State& state) {
     static WarGrid grid;
+    if (const char* fault = grid.scan_fault()) {
+        state.SkipWithError(fault);
+        return;
+    }
     ts::ai::Engine& engine = grid.engine();
     ts::IslandMap& map = grid.world->islands[0].map;
+    const std::uint64_t orders = grid.orders;
     for (auto _ : state) {
         map.touch(1, 1);
+        grid.aim_scan();
         engine.target_scan(*grid.player);
-        benchmark::DoNotOptimize(grid.player->scan_cursor);
+        // The touched block holds the island's newest revision.
+        if (engine.defences[0].revision != map.revisions[0]) {
+            state.SkipWithError("the table of defences was not made anew");
+            break;
+        }
     }
+    if (grid.orders != orders) state.SkipWithError("the scans gave orders");
 }
 BENCHMARK(BM_TargetScanCold)->Unit(benchmark::kMicrosecond);
 
-// Within 300 µs: the swordsmen find the market behind the wall and the way in.
+// Within 300 µs: the swordsmen find no way to the town's buildings behind
+// the wall and are sent to break it where that costs least. Each round frees
+// them from the last round's order first.
 void BM_AttackOrdersWalled(benchmark::State& state) {
     static WarGrid grid;
+    if (grid.player == nullptr) {
+        state.SkipWithError("no computer");
+        return;
+    }
     ts::ai::Engine& engine = grid.engine();
     const std::vector<std::uint8_t> enemies{0};
-    bool given = false;
-    for (auto _ : state) {
-        given = engine.attack_orders(*grid.player, 0, enemies);
-        benchmark::DoNotOptimize(given);
-    }
-    state.counters["given"] = given ? 1 : 0;
-}
-BENCHMARK(BM_AttackOrdersWalled)->Unit(benchmark::kMicrosecond);
-
-// Within 200 µs: the choice of a beach by the market for a ship with four aboard.
-void BM_PlanLanding(benchmark::State& state) {
-    static WarGrid grid;
-    ts::ai::Engine& engine = grid.engine();
-    ts::Ship* ship = grid.world->ship(grid.ship);
-    if (ship == nullptr) {
-        state.SkipWithError("no ship");
+    grid.free_soldiers();
+    if (!engine.attack_orders(*grid.player, 0, enemies) || !grid.breaking_in()) {
+        state.SkipWithError("the swordsmen were not sent through the wall");
         return;
     }
     for (auto _ : state) {
-        ts::ai::ShipNote& note = ts::ai::Engine::note(*grid.player, grid.ship);
-        note.mission = 6;
-        note.target = 0;  // the person's city 0 on island 0
-        engine.plan_landing(*grid.player, *ship, note);
-        benchmark::DoNotOptimize(note.mission);
+        grid.free_soldiers();
+        if (!engine.attack_orders(*grid.player, 0, enemies)) {
+            state.SkipWithError("no attack order was given");
+            break;
+        }
     }
+    if (!grid.breaking_in())
+        state.SkipWithError("the last round did not send the swordsmen through the wall");
+    state.counters["soldiers"] = static_cast<double>(WarGrid::kSoldiers);
+}
+BENCHMARK(BM_AttackOrdersWalled)->Unit(benchmark::kMicrosecond);
+
+// Within 200 µs: a ship bound for the walled town chooses the beach by its
+// market and is sent there to land.
+void BM_PlanLanding(benchmark::State& state) {
+    static WarGrid grid;
+    ts::Ship* ship = grid.player == nullptr ? nullptr : grid.world->ship(grid.ship);
+    if (ship == nullptr) {
+        state.SkipWithError("no computer with a ship");
+        return;
+    }
+    constexpr std::uint8_t kChooseLanding = 6;
+    constexpr std::uint8_t kLand = 7;
+    ts::ai::Engine& engine = grid.engine();
+    const ts::City& town = grid.world->cities[grid.town];
+    const std::uint32_t key = std::uint32_t{town.island} * 256 + town.number;
+    const std::uint64_t accepted = grid.accepted;
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        ts::ai::ShipNote& note = ts::ai::Engine::note(*grid.player, grid.ship);
+        note.mission = kChooseLanding;
+        note.target = key;
+        engine.plan_landing(*grid.player, *ship, note);
+        if (note.mission != kLand) {
+            state.SkipWithError("the ship was not sent to land");
+            break;
+        }
+        ++rounds;
+    }
+    if (grid.accepted - accepted != static_cast<std::uint64_t>(rounds))
+        state.SkipWithError("the ship refused to sail for the beach");
     state.counters["mission"] = ts::ai::Engine::note(*grid.player, grid.ship).mission;
 }
 BENCHMARK(BM_PlanLanding)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tavro_bench::run_and_compare(argc, argv);
+}
