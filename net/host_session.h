@@ -185,7 +185,27 @@ public:
 
     // --- frames ---------------------------------------------------------------
 
+    void start(sim::Simulation& simulation, const assets::BuildingTable& buildings);
+    void start_now();
+    void queue(std::uint8_t seat, sim::Command order);
+    void admit(Waiting order);
     void insert(sim::Command order);
+    bool spectator_speed(sim::Command* order);
+    void close_frame();
+    void run(std::uint32_t ms, const std::function<bool()>& go_on);
+    void broadcast_frames();
+    void forget_frames();
+    void compare(Peer& peer, const FrameHash& hash);
+    void desync(Peer& peer, std::uint64_t frame);
+    void watch_stalls(std::uint32_t ms, bool stalled);
+    void update_lead(std::uint32_t ms);
+    bool wait_for_start(std::uint32_t ms);
+    void stop_starting();
+    void refresh_shares();
+    void tell_dropped();
+    std::uint64_t slowest() const;
+    std::uint64_t ahead_frames() const;
+    std::uint64_t resync_frames() const;
 
     // --- the running game's messages and packages ------------------------------
 
@@ -258,6 +278,10 @@ private:
     void open_lobby(Lobby given, std::uint8_t wished);
     void take_over(ClientSession& client);
     bool running() const { return simulation != nullptr; }
+    std::uint32_t speed_factor() const;
+    std::uint32_t players() const;
+    bool in_step(const Peer& peer) const;
+    void count_hash(Peer& peer, const FrameHash& hash);
     bool in_lobby(std::uint8_t seat) const { return seat < lobby.seats.size(); }
     Peer* peer_at(std::uint8_t seat);
     const Peer* peer_at(std::uint8_t seat) const;
