@@ -351,8 +351,7 @@ void HostSession::broadcast(const Message& message) {
 
 // --- the update -------------------------------------------------------------------
 
-// Late joiners, packages and the hand-over are not served here yet: peers
-// that need the game keep waiting for it.
+// Packages and the hand-over are not served here yet.
 void HostSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
     transport_events();
     time_limits(ms);
@@ -369,6 +368,7 @@ void HostSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
             run(ms, go_on);
         }
         broadcast_frames();
+        pack_when_due(ms);
         forget_frames();
     }
     remove_closing();
@@ -410,8 +410,6 @@ void HostSession::insert(sim::Command order) {
 void HostSession::say(std::string, std::vector<std::uint8_t>) {}
 
 void HostSession::chat(Peer&, const Chat&) {}
-
-void HostSession::load_progress(Peer&, const LoadProgress&) {}
 
 // --- content packages ---------------------------------------------------------------
 

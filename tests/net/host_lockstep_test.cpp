@@ -5,9 +5,14 @@
 // is not what is shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -69,6 +74,7 @@ struct Table {
         links.push_back(connection.link);
         peers.push_back(std::make_unique<ScriptedPeer>(std::move(connection.transport)));
         ScriptedPeer& peer = *peers.back();
+        host->packing_credit = 0;  // the test stands in for the transfer
         peer.send(HelloBuilder{}
                       .fingerprint(kGamePrint)
                       .name("P" + std::to_string(seat))
@@ -468,6 +474,138 @@ TEST(HostLockstep, AStartWaitsForLoadingPlayersOnlyWhileTheyProgress) {
         host.update(100, {});
         EXPECT_GT(host.frame, 0u);
     }
+}
+
+// --- the game for late joiners ------------------------------------------------------------
+
+// Two newcomers admitted in one update, the game not yet packed.
+struct Joiners {
+    Table table;
+    ScriptedPeer* peers[2] = {};
+
+    explicit Joiners(SessionConfig config = {}) : table(config) {}
+    void join() {
+        for (int i = 0; i < 2; ++i) {
+            auto connection = table.network.connect("h", "10.0.1." + std::to_string(i + 2));
+            table.links.push_back(connection.link);
+            table.peers.push_back(std::make_unique<ScriptedPeer>(std::move(connection.transport)));
+            peers[i] = table.peers.back().get();
+            peers[i]->send(HelloBuilder{}.fingerprint(kGamePrint).name(i == 0 ? "Ada" : "Bo"));
+        }
+    }
+};
+
+TEST(HostLateJoin, PeersAdmittedTogetherShareOnePackingWithTheirOwnLoad) {
+    Joiners joiners;
+    HostSession& host = *joiners.table.host;
+    int launched = 0;
+    const HostSession::Launch real = host.launch;
+    host.launch = [&launched, real](std::function<HostSession::Packed()> task) {
+        ++launched;
+        return real(std::move(task));
+    };
+    joiners.join();
+    for (int i = 0;
+         i < 200 && (joiners.peers[0]->all<Snapshot>().empty() || joiners.peers[1]->all<Snapshot>().empty());
+         ++i) {
+        joiners.table.update(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(launched, 1);
+    for (ScriptedPeer* peer : joiners.peers) {
+        ASSERT_EQ(peer->all<Snapshot>().size(), 1u);
+        EXPECT_EQ(peer->all<Snapshot>()[0].load, 1u);
+        EXPECT_FALSE(peer->all<Snapshot>()[0].game.empty());
+        ASSERT_FALSE(peer->all<Turn>().empty());
+        EXPECT_EQ(peer->all<Turn>()[0].first, peer->all<Snapshot>()[0].frame);
+    }
+    for (const auto& record : host.peers) EXPECT_EQ(record->state, 1);
+
+    // Sent anew together, each keeps its own transfer number.
+    host.peers[0]->load = 10;
+    host.peers[0]->needs_game = true;
+    host.peers[1]->needs_game = true;
+    host.packing_credit = 4000;
+    for (int i = 0; i < 200 && joiners.peers[1]->all<Snapshot>().size() < 2; ++i) {
+        joiners.table.update(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(launched, 2);
+    ASSERT_EQ(joiners.peers[0]->all<Snapshot>().size(), 2u);
+    ASSERT_EQ(joiners.peers[1]->all<Snapshot>().size(), 2u);
+    EXPECT_EQ(joiners.peers[0]->all<Snapshot>()[1].load, 11u);
+    EXPECT_EQ(joiners.peers[1]->all<Snapshot>()[1].load, 2u);
+    EXPECT_EQ(joiners.peers[0]->all<Snapshot>()[1].game, joiners.peers[1]->all<Snapshot>()[1].game);
+}
+
+TEST(HostLateJoin, APackingThatFailsOrCannotStartRefusesTheWaitingPeersAndTheGameGoesOn) {
+    const std::vector<std::function<void(HostSession&)>> failures = {
+        [](HostSession& host) {
+            host.pack_game = [](const std::vector<std::uint8_t>&,
+                                const sim::SaveOptions&) -> HostSession::Packed {
+                return halvkit::core::Error{halvkit::core::ErrorKind::io, "no room"};
+            };
+        },
+        [](HostSession& host) {
+            host.pack_game = [](const std::vector<std::uint8_t>&,
+                                const sim::SaveOptions&) -> HostSession::Packed {
+                return std::vector<std::uint8_t>(0x8000001, 0);
+            };
+        },
+        [](HostSession& host) {
+            host.launch = [](std::function<HostSession::Packed()>) -> std::future<HostSession::Packed> {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            };
+        },
+    };
+    for (std::size_t c = 0; c < failures.size(); ++c) {
+        Joiners joiners;
+        HostSession& host = *joiners.table.host;
+        failures[c](host);
+        joiners.join();
+        for (int i = 0; i < 200 && (i == 0 || !host.peers.empty()); ++i) {
+            joiners.table.update(16);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (ScriptedPeer* peer : joiners.peers) {
+            EXPECT_EQ(peer->last<Refused>().value_or(Refused{}).reason, RefuseReason::NotJoinable) << c;
+            EXPECT_TRUE(peer->all<Snapshot>().empty()) << c;
+        }
+        const std::uint64_t at = host.frame;
+        joiners.table.update(200);
+        EXPECT_GT(host.frame, at) << c;
+    }
+}
+
+TEST(HostLateJoin, APackingNotReadyInFiveSecondsIsWaitedFor) {
+    Joiners joiners;
+    HostSession& host = *joiners.table.host;
+    // A deferred task is never ready by itself: only the blocking wait runs it.
+    host.launch = [](std::function<HostSession::Packed()> task) {
+        return std::async(std::launch::deferred, std::move(task));
+    };
+    joiners.join();
+    joiners.table.update(0);
+    ASSERT_TRUE(host.packing.has_value());
+    for (int i = 0; i < 4; ++i) joiners.table.update(1000);
+    EXPECT_TRUE(joiners.peers[0]->all<Snapshot>().empty());
+    joiners.table.update(1000);
+    EXPECT_EQ(joiners.peers[0]->all<Snapshot>().size(), 1u);
+    EXPECT_EQ(joiners.peers[1]->all<Snapshot>().size(), 1u);
+}
+
+TEST(HostLateJoin, LoadProgressCountsOnlyWhileLoading) {
+    Table table;
+    table.running_peer(1);
+    HostSession::Peer& peer = table.record(0);
+    table.host->load_progress(peer, LoadProgress{40});
+    EXPECT_EQ(peer.percent, 0);
+    peer.state = 1;
+    peer.load_idle_ms = 900;
+    table.host->load_progress(peer, LoadProgress{40});
+    EXPECT_EQ(peer.percent, 40);
+    EXPECT_EQ(peer.load_idle_ms, 0u);
+    EXPECT_TRUE(table.host->roster_soon);
 }
 
 }  // namespace
