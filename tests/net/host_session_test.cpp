@@ -932,7 +932,9 @@ TEST(HostHandshake, EveryNewcomerIsAdmittedOrRefusedWithItsReason) {
             const HostSession::Peer& admitted = *hosting.host->peers.back();
             EXPECT_TRUE(admitted.admitted);
             EXPECT_EQ(admitted.seat, c.seat);
-            EXPECT_EQ(admitted.needs_game, hosting.host->simulation != nullptr);
+            // In a running game the same update starts packing it for the newcomer.
+            EXPECT_EQ(admitted.needs_game || admitted.awaits_snapshot || admitted.state == 1,
+                      hosting.host->simulation != nullptr);
             EXPECT_EQ(admitted.owner, player_verifier(hello.player));
             if (c.seat != kNoSeat) {
                 EXPECT_EQ(peer.last<Welcome>().value().token, hosting.host->token_of(c.seat));
