@@ -1,7 +1,8 @@
 // The running game for peers that join it, diverged or lag too far behind:
 // the host encodes the game on the main thread, packs it on a background
 // task, and sends it with the frames since then. The main thread only polls
-// the task, and blocks on it only once it has taken too long.
+// the task, and blocks on it only once it has taken too long. Chat lines
+// are delivered here as well.
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -137,6 +138,86 @@ void HostSession::load_progress(Peer& peer, const LoadProgress& report) {
     peer.percent = report.percent;
     peer.load_idle_ms = 0;
     roster_soon = true;
+}
+
+}  // namespace tavro::net
+
+namespace tavro::net {
+
+// --- chat ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kOwnChatBytes = 200;
+
+}  // namespace
+
+void HostSession::chat(Peer& peer, const Chat& line) {
+    if (line.text.empty() || peer.chats >= config.chats_per_second) return;
+    ++peer.chats;
+    Chat made;
+    made.seat = peer.seat;
+    made.name = peer.name;
+    made.text = line.text;
+    for (char& c : made.text) {
+        if (static_cast<unsigned char>(c) <= 31) c = ' ';
+    }
+    made.to_all = line.to_all;
+    made.to = line.to;
+    deliver(std::move(made), &peer);
+}
+
+void HostSession::say(std::string text, std::vector<std::uint8_t> to) {
+    if (text.size() > kOwnChatBytes) text.resize(kOwnChatBytes);
+    if (text.empty()) return;
+    Chat line;
+    line.seat = seat;
+    line.name = own_name;
+    line.text = std::move(text);
+    line.to_all = to.empty();
+    line.to = std::move(to);
+    deliver(std::move(line), nullptr);
+}
+
+void HostSession::deliver(Chat line, Peer* sender) {
+    if (line.to_all) {
+        if (line.seat == kNoSeat && sender != nullptr && !config.spectator_chat) return;
+        line.to.clear();
+        line.missed.clear();
+        broadcast(line);
+        chat_event(line);
+        return;
+    }
+    if (line.seat == kNoSeat) return;
+    std::vector<std::uint8_t> asked = std::move(line.to);
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    line.to.clear();
+    line.missed.clear();
+    for (const std::uint8_t s : asked) {
+        if (s == kNoSeat || s == line.seat) continue;
+        if (s == seat || peer_at(s) != nullptr) {
+            line.to.push_back(s);
+        } else {
+            line.missed.push_back(s);
+        }
+    }
+    if (line.to.empty() && line.missed.empty()) return;
+    if (!line.to.empty()) {
+        const std::vector<std::uint8_t> bytes = encode(line);
+        for (const std::unique_ptr<Peer>& peer : peers) {
+            if (!peer->admitted || peer->closing || peer.get() == sender) continue;
+            if (std::find(line.to.begin(), line.to.end(), peer->seat) != line.to.end()) {
+                send_bytes(peer->id, bytes);
+            }
+        }
+        if (std::find(line.to.begin(), line.to.end(), seat) != line.to.end()) chat_event(line);
+    }
+    if (sender != nullptr) {
+        send(sender->id, line);
+    } else {
+        chat_event(line);
+    }
 }
 
 }  // namespace tavro::net

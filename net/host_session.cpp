@@ -407,10 +407,6 @@ void HostSession::insert(sim::Command order) {
 
 // --- the running game: these arrive with the lockstep ------------------------------
 
-void HostSession::say(std::string, std::vector<std::uint8_t>) {}
-
-void HostSession::chat(Peer&, const Chat&) {}
-
 // --- content packages ---------------------------------------------------------------
 
 std::span<const assets::ContentPackage> HostSession::packages() const {

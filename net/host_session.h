@@ -219,6 +219,7 @@ public:
     void commands(Peer& peer, CommandBatch& batch);
     void progress(Peer& peer, const Progress& report);
     void chat(Peer& peer, const Chat& line);
+    void deliver(Chat line, Peer* sender);
     void load_progress(Peer& peer, const LoadProgress& report);
     void start_packing();
     void deliver_packed(std::uint32_t ms);

@@ -608,5 +608,50 @@ TEST(HostLateJoin, LoadProgressCountsOnlyWhileLoading) {
     EXPECT_TRUE(table.host->roster_soon);
 }
 
+// --- chat -------------------------------------------------------------------------------------
+
+TEST(HostChat, APrivateLineReachesThePlayedSeatsAndNamesTheOthers) {
+    Table table;
+    HostSession& host = *table.host;
+    ScriptedPeer& sender = table.running_peer(1);
+    ScriptedPeer& watcher = table.running_peer(kNoSeat);
+    (void)host.take_events();
+    Chat line{7, "Someone", std::string("hi\x01there", 8), false, {2, 2, 0, 7, 255, 1}, {}};
+    host.chat(table.record(0), line);
+    host.transport->flush();
+    sender.poll();
+    watcher.poll();
+    const Chat kept{1, "P1", "hi there", false, {0}, {2, 7}};
+    EXPECT_EQ(sender.all<Chat>(), (std::vector<Chat>{kept}));
+    EXPECT_TRUE(watcher.all<Chat>().empty());
+    const std::vector<SessionEvent> events = host.take_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, SessionEvent::Kind::Chat);
+    EXPECT_EQ(events[0].text, "hi there");
+    EXPECT_EQ(events[0].seat, 1);
+}
+
+TEST(HostChat, SpectatorsSpeakWhenAllowedAndNobodyMoreThanFiveLinesASecond) {
+    for (const bool allowed : {true, false}) {
+        SessionConfig config;
+        config.spectator_chat = allowed;
+        Table table(config);
+        HostSession& host = *table.host;
+        ScriptedPeer& player = table.running_peer(1);
+        table.running_peer(kNoSeat);
+        host.chat(table.record(1), Chat{kNoSeat, "", "look", true, {}, {}});
+        for (int i = 0; i < 6; ++i) host.chat(table.record(0), Chat{1, "", "line", true, {}, {}});
+        host.say("", {});
+        host.say(std::string(300, 'x'), {});
+        host.transport->flush();
+        player.poll();
+        const std::vector<Chat> got = player.all<Chat>();
+        ASSERT_EQ(got.size(), (allowed ? 1u : 0u) + 5u + 1u) << allowed;
+        EXPECT_EQ(got.back().text.size(), 200u);
+        EXPECT_EQ(got.back().seat, 0);
+        EXPECT_EQ(got.front().text, allowed ? "look" : "line");
+    }
+}
+
 }  // namespace
 }  // namespace tavro::net::lockstep_host_test
