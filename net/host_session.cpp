@@ -351,14 +351,29 @@ void HostSession::broadcast(const Message& message) {
 
 // --- the update -------------------------------------------------------------------
 
-// The steps that need a running game (orders, frames, packing, hand-over and
-// dropped-order reports) are not run here yet.
-void HostSession::update(std::uint32_t ms, const std::function<bool()>&) {
+// Packages and the hand-over are not served here yet.
+void HostSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
     transport_events();
     time_limits(ms);
     send_lobby(ms);
+    if (running()) {
+        refresh_shares();
+        for (SeatTimer& entry : reservations) entry.second = ms >= entry.second ? 0 : entry.second - ms;
+        std::erase_if(reservations, [](const SeatTimer& entry) { return entry.second == 0; });
+        update_lead(ms);
+        const bool wait = starting && wait_for_start(ms);
+        if (wait) {
+            stalled = true;
+        } else {
+            run(ms, go_on);
+        }
+        broadcast_frames();
+        pack_when_due(ms);
+        forget_frames();
+    }
     remove_closing();
     send_roster(ms);
+    tell_dropped();
     if (transport != nullptr) transport->flush();
 }
 
@@ -391,18 +406,6 @@ void HostSession::insert(sim::Command order) {
 }
 
 // --- the running game: these arrive with the lockstep ------------------------------
-
-void HostSession::submit(sim::Command) {}
-
-void HostSession::say(std::string, std::vector<std::uint8_t>) {}
-
-void HostSession::commands(Peer&, CommandBatch&) {}
-
-void HostSession::progress(Peer&, const Progress&) {}
-
-void HostSession::chat(Peer&, const Chat&) {}
-
-void HostSession::load_progress(Peer&, const LoadProgress&) {}
 
 // --- content packages ---------------------------------------------------------------
 

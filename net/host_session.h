@@ -24,6 +24,7 @@
 #include "assets/content_package.h"
 #include "halvkit/core/result.h"
 #include "net/session.h"
+#include "sim/save/savegame.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -108,6 +109,12 @@ public:
         std::uint32_t elapsed_ms = 0;
     };
 
+    using Packed = halvkit::core::Result<std::vector<std::uint8_t>>;
+    // Packs an encoded game; any thread may run it.
+    using PackGame = std::function<Packed(const std::vector<std::uint8_t>&, const sim::SaveOptions&)>;
+    // Starts a task and answers its future; throws std::system_error when
+    // no task can be started.
+    using Launch = std::function<std::future<Packed>(std::function<Packed()>)>;
     using Draw = std::function<std::uint64_t()>;
     using SeatEntry = std::pair<std::uint8_t, std::uint64_t>;
     using SeatTimer = std::pair<std::uint8_t, std::uint32_t>;
@@ -185,20 +192,50 @@ public:
 
     // --- frames ---------------------------------------------------------------
 
+    void start(sim::Simulation& simulation, const assets::BuildingTable& buildings);
+    void start_now();
+    void queue(std::uint8_t seat, sim::Command order);
+    void admit(Waiting order);
     void insert(sim::Command order);
+    bool spectator_speed(sim::Command* order);
+    void close_frame();
+    void run(std::uint32_t ms, const std::function<bool()>& go_on);
+    void broadcast_frames();
+    void forget_frames();
+    void compare(Peer& peer, const FrameHash& hash);
+    void desync(Peer& peer, std::uint64_t frame);
+    void watch_stalls(std::uint32_t ms, bool stalled);
+    void update_lead(std::uint32_t ms);
+    bool wait_for_start(std::uint32_t ms);
+    void stop_starting();
+    void refresh_shares();
+    void tell_dropped();
+    std::uint64_t slowest() const;
+    std::uint64_t ahead_frames() const;
+    std::uint64_t resync_frames() const;
 
     // --- the running game's messages and packages ------------------------------
 
     void commands(Peer& peer, CommandBatch& batch);
     void progress(Peer& peer, const Progress& report);
     void chat(Peer& peer, const Chat& line);
+    void deliver(Chat line, Peer* sender);
     void load_progress(Peer& peer, const LoadProgress& report);
+    void start_packing();
+    void deliver_packed(std::uint32_t ms);
+    void send_game(Peer& peer, std::uint64_t frame);
     std::span<const assets::ContentPackage> packages() const;
     std::uint64_t share_bytes(std::span<const assets::ContentPackage> missing) const;
     bool send_packages(Peer& peer, std::span<const assets::ContentPackage> missing);
 
     // Draws the random numbers of tokens and the salt; tests fix them.
     Draw draw;
+    // How the running game is packed for late joiners; tests make a slow,
+    // a failing or an unstartable packing.
+    PackGame pack_game = sim::pack_game;
+    Launch launch = [](std::function<Packed()> task) {
+        return std::async(std::launch::async, std::move(task));
+    };
 
     sim::Simulation* simulation = nullptr;
     const assets::BuildingTable* buildings = nullptr;
@@ -258,6 +295,11 @@ private:
     void open_lobby(Lobby given, std::uint8_t wished);
     void take_over(ClientSession& client);
     bool running() const { return simulation != nullptr; }
+    std::uint32_t speed_factor() const;
+    std::uint32_t players() const;
+    bool in_step(const Peer& peer) const;
+    void pack_when_due(std::uint32_t ms);
+    void refuse_awaiting();
     bool in_lobby(std::uint8_t seat) const { return seat < lobby.seats.size(); }
     Peer* peer_at(std::uint8_t seat);
     const Peer* peer_at(std::uint8_t seat) const;

@@ -139,13 +139,18 @@ std::vector<Kind> kinds_of(const Lobby& lobby) {
     return out;
 }
 
-// Orders of the host's own making in the open frame, by kind.
+// Orders of the host's own making in the frames it holds and the open
+// frame, by kind: an update of a running game closes frames ahead.
 template <typename T>
 std::vector<T> open_orders(const HostSession& host) {
     std::vector<T> out;
-    for (const sim::Command& order : host.open_frame) {
-        if (const T* t = std::get_if<T>(&order)) out.push_back(*t);
-    }
+    const auto take = [&out](const std::vector<sim::Command>& orders) {
+        for (const sim::Command& order : orders) {
+            if (const T* t = std::get_if<T>(&order)) out.push_back(*t);
+        }
+    };
+    for (const HostSession::Frame& held : host.frames) take(held.commands);
+    take(host.open_frame);
     return out;
 }
 
@@ -927,7 +932,9 @@ TEST(HostHandshake, EveryNewcomerIsAdmittedOrRefusedWithItsReason) {
             const HostSession::Peer& admitted = *hosting.host->peers.back();
             EXPECT_TRUE(admitted.admitted);
             EXPECT_EQ(admitted.seat, c.seat);
-            EXPECT_EQ(admitted.needs_game, hosting.host->simulation != nullptr);
+            // In a running game the same update starts packing it for the newcomer.
+            EXPECT_EQ(admitted.needs_game || admitted.awaits_snapshot || admitted.state == 1,
+                      hosting.host->simulation != nullptr);
             EXPECT_EQ(admitted.owner, player_verifier(hello.player));
             if (c.seat != kNoSeat) {
                 EXPECT_EQ(peer.last<Welcome>().value().token, hosting.host->token_of(c.seat));
@@ -1100,13 +1107,15 @@ TEST(HostHandshake, ADroppedPersonLeavesItsSeatToComeBackOrToTheComputer) {
     ASSERT_EQ(welcomed_seat(computer_seat), 1);
     const std::uint64_t token = person.last<Welcome>().value().token;
     hosting.host->open_frame.clear();
+    hosting.host->frames.clear();
     (void)hosting.host->take_events();
     hosting.network.cut(hosting.links[0]);
     hosting.network.cut(hosting.links[1]);
     hosting.update();
     HostSession& host = *hosting.host;
     EXPECT_EQ(host.vacant, (std::vector<HostSession::SeatTimer>{{4, 0}}));
-    EXPECT_EQ(host.reservations, (std::vector<HostSession::SeatTimer>{{4, 60000}}));
+    // Kept for 60 s, less the update that noticed the drop.
+    EXPECT_EQ(host.reservations, (std::vector<HostSession::SeatTimer>{{4, 60000 - 16}}));
     EXPECT_TRUE(host.reserved(4));
     EXPECT_EQ(open_orders<sim::PlayerControl>(host), (std::vector<sim::PlayerControl>{{1, true, 0}}));
     EXPECT_EQ(host.lobby.seats[4].kind, Kind::Open);

@@ -1,0 +1,223 @@
+// The running game for peers that join it, diverged or lag too far behind:
+// the host encodes the game on the main thread, packs it on a background
+// task, and sends it with the frames since then. The main thread only polls
+// the task, and blocks on it only once it has taken too long. Chat lines
+// are delivered here as well.
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+#include "net/codec.h"
+#include "net/host_session.h"
+#include "sim/simulation.h"
+#include "sim/world/world.h"
+
+namespace tavro::net {
+
+namespace {
+
+constexpr std::uint32_t kPackingCost = 1000;
+constexpr std::uint32_t kMostPackingCredit = 4000;
+constexpr std::size_t kMostPackedGame = 0x8000000;
+
+}  // namespace
+
+void HostSession::pack_when_due(std::uint32_t ms) {
+    deliver_packed(ms);
+    const std::uint32_t credit = packing_credit + std::min(ms, kMostPackingCredit);
+    packing_credit = std::min(kMostPackingCredit, credit);
+    const bool wanted = std::any_of(peers.begin(), peers.end(), [](const std::unique_ptr<Peer>& peer) {
+        return peer->needs_game && !peer->closing;
+    });
+    if (!wanted || packing || credit < kPackingCost) return;
+    packing_credit -= kPackingCost;
+    start_packing();
+    deliver_packed(0);
+}
+
+void HostSession::start_packing() {
+    halvkit::core::Result<std::vector<std::uint8_t>> stream =
+        sim::encode_game(simulation->world, *buildings, simulation);
+    for (const std::unique_ptr<Peer>& peer : peers) {
+        if (!peer->needs_game) continue;
+        peer->needs_game = false;
+        if (peer->closing) continue;
+        if (!stream.ok()) {
+            drop(*peer, RefuseReason::NotJoinable);
+            continue;
+        }
+        peer->awaits_snapshot = true;
+        peer->percent = 0;
+        ++peer->load;
+        peer->lagging = false;
+        peer->early_hashes.clear();
+        roster_now = true;
+    }
+    if (!stream.ok()) return;
+    packing.reset();  // releasing an earlier one waits for it
+    Packing next;
+    next.frame = frame;
+    next.speed = simulation->speed;
+    next.paused = simulation->paused != 0;
+    try {
+        PackGame packer = pack_game;
+        next.result = launch([packer, raw = std::move(stream).value()]() {
+            return packer(raw, sim::SaveOptions{true, false});
+        });
+    } catch (const std::system_error&) {
+        // No task could be started: the packing has failed, the game goes on.
+        refuse_awaiting();
+        return;
+    }
+    packing = std::move(next);
+}
+
+void HostSession::refuse_awaiting() {
+    for (const std::unique_ptr<Peer>& peer : peers) {
+        if (!peer->awaits_snapshot) continue;
+        peer->awaits_snapshot = false;
+        drop(*peer, RefuseReason::NotJoinable);
+    }
+}
+
+void HostSession::deliver_packed(std::uint32_t ms) {
+    if (!packing) return;
+    packing->elapsed_ms += ms;
+    if (!packing->result.valid()) {
+        packing.reset();
+        return refuse_awaiting();
+    }
+    if (packing->elapsed_ms < config.packing_wait_ms &&
+        packing->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    Packed result = [this]() -> Packed {
+        try {
+            return packing->result.get();
+        } catch (const std::exception& failure) {
+            return halvkit::core::Error{halvkit::core::ErrorKind::platform, failure.what()};
+        }
+    }();
+    const Packing done = {{}, packing->frame, packing->speed, packing->paused, packing->elapsed_ms};
+    packing.reset();
+    if (!result.ok() || result.value().size() > kMostPackedGame) return refuse_awaiting();
+    snapshot_bytes = encode(Snapshot{0, done.frame, done.speed, done.paused, std::move(result).value()});
+    for (const std::unique_ptr<Peer>& peer : peers) {
+        if (!peer->awaits_snapshot) continue;
+        peer->awaits_snapshot = false;
+        if (!peer->closing) send_game(*peer, done.frame);
+    }
+    snapshot_bytes.reset();
+}
+
+void HostSession::send_game(Peer& peer, std::uint64_t since) {
+    if (!snapshot_bytes || snapshot_bytes->size() < 5) return;
+    std::vector<std::uint8_t>& bytes = *snapshot_bytes;
+    for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(peer.load >> (8 * i));
+    send_bytes(peer.id, bytes);
+    Turn turn{since, closed, delay, {}};
+    for (std::uint64_t f = std::max(since, first_frame); f < closed; ++f) {
+        const std::uint64_t at = f - first_frame;
+        if (at >= frames.size()) break;
+        if (!frames[at].commands.empty()) turn.frames.push_back(FrameCommands{f, frames[at].commands});
+    }
+    send(peer.id, turn);
+    peer.state = 1;
+    peer.percent = 0;
+    peer.load_idle_ms = 0;
+    peer.frame = since;
+    peer.lagging = false;
+    peer.early_hashes.clear();
+    roster_now = true;
+}
+
+void HostSession::load_progress(Peer& peer, const LoadProgress& report) {
+    if (peer.state != 1 || peer.awaits_snapshot) return;
+    if (report.percent == peer.percent) return;
+    peer.percent = report.percent;
+    peer.load_idle_ms = 0;
+    roster_soon = true;
+}
+
+}  // namespace tavro::net
+
+namespace tavro::net {
+
+// --- chat ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kOwnChatBytes = 200;
+
+}  // namespace
+
+void HostSession::chat(Peer& peer, const Chat& line) {
+    if (line.text.empty() || peer.chats >= config.chats_per_second) return;
+    ++peer.chats;
+    Chat made;
+    made.seat = peer.seat;
+    made.name = peer.name;
+    made.text = line.text;
+    for (char& c : made.text) {
+        if (static_cast<unsigned char>(c) <= 31) c = ' ';
+    }
+    made.to_all = line.to_all;
+    made.to = line.to;
+    deliver(std::move(made), &peer);
+}
+
+void HostSession::say(std::string text, std::vector<std::uint8_t> to) {
+    if (text.size() > kOwnChatBytes) text.resize(kOwnChatBytes);
+    if (text.empty()) return;
+    Chat line;
+    line.seat = seat;
+    line.name = own_name;
+    line.text = std::move(text);
+    line.to_all = to.empty();
+    line.to = std::move(to);
+    deliver(std::move(line), nullptr);
+}
+
+void HostSession::deliver(Chat line, Peer* sender) {
+    if (line.to_all) {
+        if (line.seat == kNoSeat && sender != nullptr && !config.spectator_chat) return;
+        line.to.clear();
+        line.missed.clear();
+        broadcast(line);
+        chat_event(line);
+        return;
+    }
+    if (line.seat == kNoSeat) return;
+    std::vector<std::uint8_t> asked = std::move(line.to);
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    line.to.clear();
+    line.missed.clear();
+    for (const std::uint8_t s : asked) {
+        if (s == kNoSeat || s == line.seat) continue;
+        if (s == seat || peer_at(s) != nullptr) {
+            line.to.push_back(s);
+        } else {
+            line.missed.push_back(s);
+        }
+    }
+    if (line.to.empty() && line.missed.empty()) return;
+    if (!line.to.empty()) {
+        const std::vector<std::uint8_t> bytes = encode(line);
+        for (const std::unique_ptr<Peer>& peer : peers) {
+            if (!peer->admitted || peer->closing || peer.get() == sender) continue;
+            if (std::find(line.to.begin(), line.to.end(), peer->seat) != line.to.end()) {
+                send_bytes(peer->id, bytes);
+            }
+        }
+        if (std::find(line.to.begin(), line.to.end(), seat) != line.to.end()) chat_event(line);
+    }
+    if (sender != nullptr) {
+        send(sender->id, line);
+    } else {
+        chat_event(line);
+    }
+}
+
+}  // namespace tavro::net
