@@ -3,6 +3,7 @@
 #include <map>
 #include <numeric>
 
+#include "assets/game_state_fields.h"
 #include "assets/island_file.h"
 #include "sim/save/export_writer.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 116;
 constexpr std::size_t kTileSize = 8;
-constexpr std::size_t kDeerSize = 8;
 constexpr std::uint32_t kKeptFertility = 0x1181;
 constexpr std::int32_t kSeaKind = 19;
 constexpr std::uint8_t kGrass = 52;
@@ -133,7 +133,7 @@ void Writer::islands() {
         const auto it = layers.find({number, k});
         return it != layers.end() ? it->second : none;
     };
-    const RecordIndex deer = index_records(source.records("HIRSCH2", kDeerSize),
+    const RecordIndex deer = index_records(source.records("HIRSCH2", assets::hirsch2::kSize),
                                            [](std::span<const std::uint8_t> r) { return site_key(r); });
     for (const std::uint16_t i : island_order()) {
         const WorldIsland& island = world.islands[i];
@@ -196,11 +196,12 @@ void Writer::islands() {
         std::vector<std::uint8_t> spots;
         for (const WorldIsland::DeerSpot& spot : island.slots) {
             if (spot.present == 0) continue;
-            std::vector<std::uint8_t> d = start(deer, site_key(n, spot.x, spot.y), kDeerSize);
-            put8(d, 0, n);
-            put8(d, 1, spot.x);
-            put8(d, 2, spot.y);
-            put32(d, 4, tenths(static_cast<std::uint64_t>(std::max<std::int64_t>(spot.time_ms, 0))));
+            namespace f = assets::hirsch2;
+            std::vector<std::uint8_t> d = start(deer, site_key(n, spot.x, spot.y), f::kSize);
+            put8(d, f::kIsland, n);
+            put8(d, f::kX, spot.x);
+            put8(d, f::kY, spot.y);
+            put32(d, f::kTimer, tenths(static_cast<std::uint64_t>(std::max<std::int64_t>(spot.time_ms, 0))));
             spots.insert(spots.end(), d.begin(), d.end());
         }
         add("HIRSCH2", std::move(spots));
