@@ -68,30 +68,29 @@ PlayerRecord read_player(hc::ByteRecord<kPlayerRecordSize> p) {
     return r;
 }
 
-constexpr std::size_t kCityGoalAt[6] = {2160, 2172, 2184, 2208, 2220, 2232};
-
 MissionRecord read_mission(hc::ByteRecord<kMissionRecordSize> p) {
+    namespace f = auftrag4;
     MissionRecord r;
-    r.slot = p.u32(0);
-    r.goal_bits = p.u32(4);
-    r.loss_bits = p.u32(8);
-    r.byte_32 = p.u8(32);
-    r.byte_34 = p.u8(34);
-    r.byte_33 = p.u8(33);
-    r.byte_35 = p.u8(35);
-    r.player = p.u8(36);
-    r.byte_43 = p.u8(43);
-    for (int k = 0; k < 7; ++k) r.player_flags[k] = p.u8(44 + k);
-    for (int k = 0; k < 7; ++k) r.values_64[k] = p.u32(64 + 4 * k);
-    r.value_92 = p.u16(92);
-    r.text = p.text(104, kMissionTextMax);
-    r.byte_2152 = p.u8(2152);
-    r.value_2154 = p.u16(2154);
-    r.byte_2156 = p.u8(2156);
-    r.value_2158 = p.u16(2158);
-    for (int i = 0; i < 6; ++i) {
-        const auto g = p.record<12>(kCityGoalAt[i]);
-        MissionRecord::CityGoal goal{g.u32(0), g.u32(4), g.u32(8)};
+    r.slot = p.u32(f::kSlot);
+    r.goal_bits = p.u32(f::kGoalBits);
+    r.loss_bits = p.u32(f::kLossBits);
+    r.byte_32 = p.u8(f::kByte32);
+    r.byte_34 = p.u8(f::kByte34);
+    r.byte_33 = p.u8(f::kByte33);
+    r.byte_35 = p.u8(f::kByte35);
+    r.player = p.u8(f::kPlayer);
+    r.byte_43 = p.u8(f::kByte43);
+    for (std::size_t k = 0; k < 7; ++k) r.player_flags[k] = p.u8(f::kPlayerFlags + k);
+    for (std::size_t k = 0; k < 7; ++k) r.values_64[k] = p.u32(f::kValues64 + 4 * k);
+    r.value_92 = p.u16(f::kValue92);
+    r.text = p.text(f::kText, kMissionTextMax);
+    r.byte_2152 = p.u8(f::kByte2152);
+    r.value_2154 = p.u16(f::kValue2154);
+    r.byte_2156 = p.u8(f::kByte2156);
+    r.value_2158 = p.u16(f::kValue2158);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto g = p.record<f::kCityGoalSize>(f::kCityGoals[i]);
+        MissionRecord::CityGoal goal{g.u32(f::kGoalAmount), g.u32(f::kGoalClass), g.u32(f::kGoalCount)};
         (i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3]) = goal;
     }
     return r;
@@ -248,29 +247,30 @@ ScenarioHeader load_scenario_header(const ChunkFile& file) {
 }
 
 std::vector<std::uint8_t> encode_mission(const MissionRecord& r) {
+    namespace f = auftrag4;
     hc::ByteWriter p(kMissionRecordSize);
-    p.put_u32(0, r.slot);
-    p.put_u32(4, r.goal_bits);
-    p.put_u32(8, r.loss_bits);
-    p.put_u8(32, r.byte_32);
-    p.put_u8(33, r.byte_33);
-    p.put_u8(34, r.byte_34);
-    p.put_u8(35, r.byte_35);
-    p.put_u8(36, r.player);
-    p.put_u8(43, r.byte_43);
-    for (std::size_t k = 0; k < 7; ++k) p.put_u8(44 + k, r.player_flags[k]);
-    for (std::size_t k = 0; k < 7; ++k) p.put_u32(64 + 4 * k, r.values_64[k]);
-    p.put_u16(92, r.value_92);
-    p.put_text(104, r.text, kMissionTextMax);
-    p.put_u8(2152, r.byte_2152);
-    p.put_u16(2154, r.value_2154);
-    p.put_u8(2156, r.byte_2156);
-    p.put_u16(2158, r.value_2158);
+    p.put_u32(f::kSlot, r.slot);
+    p.put_u32(f::kGoalBits, r.goal_bits);
+    p.put_u32(f::kLossBits, r.loss_bits);
+    p.put_u8(f::kByte32, r.byte_32);
+    p.put_u8(f::kByte33, r.byte_33);
+    p.put_u8(f::kByte34, r.byte_34);
+    p.put_u8(f::kByte35, r.byte_35);
+    p.put_u8(f::kPlayer, r.player);
+    p.put_u8(f::kByte43, r.byte_43);
+    for (std::size_t k = 0; k < 7; ++k) p.put_u8(f::kPlayerFlags + k, r.player_flags[k]);
+    for (std::size_t k = 0; k < 7; ++k) p.put_u32(f::kValues64 + 4 * k, r.values_64[k]);
+    p.put_u16(f::kValue92, r.value_92);
+    p.put_text(f::kText, r.text, kMissionTextMax);
+    p.put_u8(f::kByte2152, r.byte_2152);
+    p.put_u16(f::kValue2154, r.value_2154);
+    p.put_u8(f::kByte2156, r.byte_2156);
+    p.put_u16(f::kValue2158, r.value_2158);
     for (std::size_t i = 0; i < 6; ++i) {
         const MissionRecord::CityGoal& goal = i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3];
-        p.put_u32(kCityGoalAt[i], goal.amount);
-        p.put_u32(kCityGoalAt[i] + 4, goal.resident_class);
-        p.put_u32(kCityGoalAt[i] + 8, goal.count);
+        p.put_u32(f::kCityGoals[i] + f::kGoalAmount, goal.amount);
+        p.put_u32(f::kCityGoals[i] + f::kGoalClass, goal.resident_class);
+        p.put_u32(f::kCityGoals[i] + f::kGoalCount, goal.count);
     }
     return std::move(p.bytes);
 }

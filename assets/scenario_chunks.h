@@ -213,7 +213,7 @@ struct ScenarioHeader {
 using RandomTable = std::array<std::uint16_t, 512>;
 
 inline constexpr std::size_t kPlayerRecordSize = player4::kSize;
-inline constexpr std::size_t kMissionRecordSize = 2244;
+inline constexpr std::size_t kMissionRecordSize = auftrag4::kSize;
 inline constexpr std::size_t kShipRecordSize = ship4::kSize;
 inline constexpr std::size_t kTraderRecordSize = handler::kSize;
 inline constexpr std::size_t kScenarioPlanMinSize = 372;

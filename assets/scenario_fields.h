@@ -49,6 +49,33 @@ inline constexpr std::size_t kName = 960;
 inline constexpr std::size_t kNameField = 64;
 }  // namespace player4
 
+namespace auftrag4 {
+inline constexpr std::size_t kSize = 2244;
+inline constexpr std::size_t kSlot = 0;      // u32
+inline constexpr std::size_t kGoalBits = 4;  // u32
+inline constexpr std::size_t kLossBits = 8;  // u32
+inline constexpr std::size_t kByte32 = 32;
+inline constexpr std::size_t kByte33 = 33;
+inline constexpr std::size_t kByte34 = 34;
+inline constexpr std::size_t kByte35 = 35;
+inline constexpr std::size_t kPlayer = 36;
+inline constexpr std::size_t kByte43 = 43;
+inline constexpr std::size_t kPlayerFlags = 44;  // a byte for each of 7 players
+inline constexpr std::size_t kValues64 = 64;     // seven u32
+inline constexpr std::size_t kValue92 = 92;      // u16
+inline constexpr std::size_t kText = 104;
+inline constexpr std::size_t kByte2152 = 2152;
+inline constexpr std::size_t kValue2154 = 2154;  // u16
+inline constexpr std::size_t kByte2156 = 2156;
+inline constexpr std::size_t kValue2158 = 2158;  // u16
+// Six city goals of three u32: amount, resident class, count.
+inline constexpr std::size_t kCityGoals[6] = {2160, 2172, 2184, 2208, 2220, 2232};
+inline constexpr std::size_t kCityGoalSize = 12;
+inline constexpr std::size_t kGoalAmount = 0;
+inline constexpr std::size_t kGoalClass = 4;
+inline constexpr std::size_t kGoalCount = 8;
+}  // namespace auftrag4
+
 namespace ship4 {
 inline constexpr std::size_t kSize = 436;
 inline constexpr std::size_t kName = 0;
