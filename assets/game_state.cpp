@@ -33,36 +33,38 @@ hc::Result<hc::Ok> for_each_record(const ChunkFile& file, const char* name, Call
 }
 
 CityRecord read_city(hc::ByteRecord<kCityRecordSize> p) {
+    namespace f = stadt4;
     CityRecord c;
-    c.island = p.u8(0);
-    c.number = p.u8(1);
-    c.owner = p.u8(2);
-    c.name = p.text(135, 33);
-    for (int i = 0; i < 5; ++i) {
-        c.residents[i] = p.u32(92 + 4 * i);
-        c.growth_levels[i] = p.u8(120 + i);
-        c.tax_rates[i] = p.u8(127 + i);
+    c.island = p.u8(f::kIsland);
+    c.number = p.u8(f::kNumber);
+    c.owner = p.u8(f::kOwner);
+    c.name = p.text(f::kName, f::kNameField);
+    for (std::size_t i = 0; i < 5; ++i) {
+        c.residents[i] = p.u32(f::kResidents + 4 * i);
+        c.growth_levels[i] = p.u8(f::kGrowthLevels + i);
+        c.tax_rates[i] = p.u8(f::kTaxRates + i);
     }
-    c.extra_level = p.u8(134);
-    for (int i = 0; i < 7; ++i) c.counts[i] = p.u32(24 + 4 * i);
-    c.flag_4 = (p.u8(4) & 1) != 0;
-    c.byte_5 = p.u8(5);
-    c.income_a = p.u32(8);
-    c.income_b = p.u32(12);
+    c.extra_level = p.u8(f::kExtraLevel);
+    for (std::size_t i = 0; i < 7; ++i) c.counts[i] = p.u32(f::kGoodwill + 4 * i);
+    c.flag_4 = (p.u8(f::kFlags) & 1) != 0;
+    c.byte_5 = p.u8(f::kPopulationMark);
+    c.income_a = p.u32(f::kPurchases);
+    c.income_b = p.u32(f::kSales);
     return c;
 }
 
 WarehouseRecord read_warehouse(hc::ByteRecord<kWarehouseRecordSize> p) {
+    namespace f = kontor2;
     WarehouseRecord w;
-    w.island = p.u8(0);
-    w.x = p.u8(1);
-    w.y = p.u8(2);
-    w.city = p.u8(3) & 0x0F;
-    for (int k = 0; k < 23; ++k) {
-        const auto s = p.record<20>(44 + 20 * k);
+    w.island = p.u8(f::kIsland);
+    w.x = p.u8(f::kX);
+    w.y = p.u8(f::kY);
+    w.city = p.u8(f::kCity) & 0x0F;
+    for (std::size_t k = 0; k < f::kSlotCount; ++k) {
+        const auto s = p.record<f::kSlotSize>(f::kSlots + f::kSlotSize * k);
         WareSlot& slot = w.slots[k];
-        slot.ware = static_cast<std::uint8_t>(k + 2);
-        slot.good = good_from_stored(s.u16(16));
+        slot.ware = static_cast<std::uint8_t>(k + f::kFirstWare);
+        slot.good = good_from_stored(s.u16(f::kSlotGood));
         const auto data = s.span(0, 16);
         std::copy(data.begin(), data.end(), slot.data.begin());
     }
@@ -70,94 +72,101 @@ WarehouseRecord read_warehouse(hc::ByteRecord<kWarehouseRecordSize> p) {
 }
 
 ProductionRecord read_production(hc::ByteRecord<kProductionRecordSize> p) {
+    namespace f = prodlist2;
     ProductionRecord r;
-    r.island = p.u8(0);
-    r.x = p.u8(1);
-    r.y = p.u8(2);
-    r.on = (p.u8(20) & 1) != 0;
-    r.value_20 = (p.u8(20) >> 2) & 0x0F;
-    r.output_stock = p.u16(5);
-    r.value_8 = p.u16(8);
-    r.input_b = p.u16(10);
-    r.input_a = p.u16(12);
-    r.byte_15 = p.u8(15);
-    r.value_16 = p.u16(16);
-    r.value_18 = p.u16(18);
-    r.value_21 = p.u8(21) & 0x0F;
-    r.flag_a = (p.u8(20) & 0x40) != 0;
-    r.flag_b = (p.u8(20) & 0x02) != 0;
+    r.island = p.u8(f::kIsland);
+    r.x = p.u8(f::kX);
+    r.y = p.u8(f::kY);
+    r.on = (p.u8(f::kBits) & 1) != 0;
+    r.value_20 = (p.u8(f::kBits) >> 2) & 0x0F;
+    r.output_stock = p.u16(f::kOutput);
+    r.value_8 = p.u16(f::kCountdown);
+    r.input_b = p.u16(f::kInputB);
+    r.input_a = p.u16(f::kInputA);
+    r.byte_15 = p.u8(f::kRate);
+    r.value_16 = p.u16(f::kWork);
+    r.value_18 = p.u16(f::kTime);
+    r.value_21 = p.u8(f::kWait) & 0x0F;
+    r.flag_a = (p.u8(f::kBits) & 0x40) != 0;
+    r.flag_b = (p.u8(f::kBits) & 0x02) != 0;
     const auto raw = p.span(3, 21);
     std::copy(raw.begin(), raw.end(), r.raw.begin());
     return r;
 }
 
 AnimalRecord read_animal(hc::ByteRecord<kAnimalRecordSize> p) {
-    return AnimalRecord{p.u8(0), p.u8(1), p.u8(2), p.u32(4)};
+    namespace f = hirsch2;
+    return AnimalRecord{p.u8(f::kIsland), p.u8(f::kX), p.u8(f::kY), p.u32(f::kTimer)};
 }
 
 SoldierRecord read_soldier(hc::ByteRecord<kSoldierRecordSize> p) {
+    namespace f = soldat3;
     SoldierRecord s;
-    s.x = p.u16(0);
-    s.y = p.u16(2);
-    s.value_4 = p.u16(4);
-    s.figure = p.u16(6);
-    s.id = p.u16(8);
-    s.target_a = p.u32(10);
-    s.target_b = p.u32(18);
-    s.byte_23 = p.u8(23);
-    s.owner = p.u8(24);
-    s.byte_25 = p.u8(25);
-    s.byte_26 = p.u8(26);
-    s.value_27 = p.u8(27) & 7;
-    s.value_28 = p.u8(28);
-    s.value_29 = p.u8(29) & 3;
-    s.target_c = p.u32(30);
-    s.target_d = p.u32(34);
+    s.x = p.u16(f::kX);
+    s.y = p.u16(f::kY);
+    s.value_4 = p.u16(f::kHealth);
+    s.figure = p.u16(f::kFigure);
+    s.id = p.u16(f::kNumber);
+    s.target_a = p.u32(f::kHome);
+    s.target_b = p.u32(f::kTarget);
+    s.byte_23 = p.u8(f::kIsland);
+    s.owner = p.u8(f::kOwner);
+    s.byte_25 = p.u8(f::kPose);
+    s.byte_26 = p.u8(f::kPlanRadius);
+    s.value_27 = p.u8(f::kFacing) & 7;
+    s.value_28 = p.u8(f::kDismissed);
+    s.value_29 = p.u8(f::kStance) & 3;
+    s.target_c = p.u32(f::kPatrol);
+    s.target_d = p.u32(f::kPatrol + 4);
     std::copy(p.bytes().begin(), p.bytes().end(), s.raw.begin());
     return s;
 }
 
 TowerRecord read_tower(hc::ByteRecord<kTowerRecordSize> p) {
+    namespace f = turm;
     TowerRecord t;
-    t.value_0 = p.u16(0);
-    t.value_2 = p.u16(2);
-    t.value_4 = p.u16(4);
-    t.value_6 = p.u16(6);
-    t.value_8 = p.u16(8);
-    t.ref = p.u32(10);
-    t.value_23 = p.u8(23);
-    t.owner = p.u8(24);
+    t.value_0 = p.u16(f::kX);
+    t.value_2 = p.u16(f::kY);
+    t.value_4 = p.u16(f::kHeight);
+    t.value_6 = p.u16(f::kFigure);
+    t.value_8 = p.u16(f::kNumber);
+    t.ref = p.u32(f::kBuilding);
+    t.value_23 = p.u8(f::kIsland);
+    t.owner = p.u8(f::kOwner);
     t.value_25 = p.u8(25);
-    t.value_27 = p.u8(27) & 7;
+    t.value_27 = p.u8(f::kFacing) & 7;
     return t;
 }
 
 ConsumptionRecord read_consumption(hc::ByteRecord<kConsumptionRecordSize> p) {
+    namespace f = markt2;
     ConsumptionRecord c;
-    c.island = p.u8(0);
-    c.city = p.u8(1) & 0x0F;
-    for (int e = 0; e < 16; ++e) {
-        const auto g = p.record<16>(4 + 16 * e);
-        const std::uint16_t stored = g.u16(12);
+    c.island = p.u8(f::kIsland);
+    c.city = p.u8(f::kCity) & 0x0F;
+    for (std::size_t e = 0; e < f::kEntryCount; ++e) {
+        const auto g = p.record<f::kEntrySize>(f::kEntries + f::kEntrySize * e);
+        const std::uint16_t stored = g.u16(f::kEntryGood);
         if (stored == 0) continue;
-        c.goods.push_back(ConsumptionRecord::Good{good_from_stored(stored), g.u32(0), g.u32(4), g.u8(14)});
+        c.goods.push_back(ConsumptionRecord::Good{good_from_stored(stored), g.u32(f::kEntryWanted),
+                                                  g.u32(f::kEntryServed), g.u8(f::kEntryRate)});
     }
     return c;
 }
 
 HouseRecord read_house(hc::ByteRecord<kHouseRecordSize> p) {
+    namespace f = siedler;
     HouseRecord h;
-    h.island = p.u8(0);
-    h.x = p.u8(1);
-    h.y = p.u8(2);
-    h.value_3 = p.u8(3) & 7;
-    h.value_4 = p.u8(4) & 7;
-    h.value_5 = p.u8(5);
-    h.value_6 = p.u8(6) & 0x0F;
-    h.residents = p.u16(8);
-    h.value_10 = p.u8(10) & 0x0F;
-    h.flag_10_5 = (p.u8(10) & 0x20) != 0;
-    h.flag_10_6 = (p.u8(10) & 0x40) != 0;
+    h.island = p.u8(f::kIsland);
+    h.x = p.u8(f::kX);
+    h.y = p.u8(f::kY);
+    h.value_3 = p.u8(f::kCycle) & 7;
+    h.value_4 = p.u8(f::kClaimStep) & 7;
+    h.value_5 = p.u8(f::kClass);
+    h.value_6 = p.u8(f::kMarketDistance) & 0x0F;
+    h.residents = p.u16(f::kResidents);
+    h.value_10 = p.u8(f::kGroup) & 0x0F;
+    h.flag_10_5 = (p.u8(f::kGroup) & 0x20) != 0;
+    h.flag_10_6 = (p.u8(f::kGroup) & 0x40) != 0;
     struct Bit {
         int flag;
         int byte;
@@ -173,80 +182,90 @@ HouseRecord read_house(hc::ByteRecord<kHouseRecordSize> p) {
 }
 
 CostRecord read_shipyard(hc::ByteRecord<kShipyardRecordSize> p) {
+    namespace f = werft;
     CostRecord c;
-    c.island = p.u8(0);
-    c.x = p.u8(1);
-    c.y = p.u8(2);
-    c.flag = (p.u8(3) >> 3) & 1;
-    c.kind = p.u8(6);
-    c.value_a = p.u16(8);
-    c.value_b = p.u16(10);
-    c.value_c = p.u16(4);
-    c.ref = p.u16(12);
+    c.island = p.u8(f::kIsland);
+    c.x = p.u8(f::kX);
+    c.y = p.u8(f::kY);
+    c.flag = (p.u8(f::kFlag) >> 3) & 1;
+    c.kind = p.u8(f::kOrder);
+    c.value_a = p.u16(f::kValueA);
+    c.value_b = p.u16(f::kValueB);
+    c.value_c = p.u16(f::kWait);
+    c.ref = p.u16(f::kShip);
     return c;
 }
 
 CostRecord read_military(hc::ByteRecord<kMilitaryRecordSize> p) {
+    namespace f = militar;
     CostRecord c;
-    c.island = p.u8(0);
-    c.x = p.u8(1);
-    c.y = p.u8(2);
+    c.island = p.u8(f::kIsland);
+    c.x = p.u8(f::kX);
+    c.y = p.u8(f::kY);
     c.flag = 1;
     c.kind = 255;
-    c.value_c = p.u16(4);
+    c.value_c = p.u16(f::kWait);
     c.ref = 65535;
-    c.value_d = p.u16(8);
-    c.value_e = p.u16(10);
-    c.value_f = p.u16(12);
-    for (int k = 0; k < 9; ++k) {
-        const auto s = p.record<8>(16 + 8 * k);
+    c.value_d = p.u16(f::kWeapons);
+    c.value_e = p.u16(f::kWeapons + 2);
+    c.value_f = p.u16(f::kWeapons + 4);
+    for (std::size_t k = 0; k < f::kSlotCount; ++k) {
+        const auto s = p.record<f::kSlotSize>(f::kSlots + f::kSlotSize * k);
         CostSlot& slot = c.slots[k];
-        slot.figure = static_cast<std::uint16_t>(s.u8(0) | (s.u8(1) & 0x0F) << 8);
-        slot.flag_a = (s.u8(1) >> 4) & 1;
-        slot.flag_b = (s.u8(1) >> 5) & 1;
-        slot.value = static_cast<std::uint16_t>(s.u8(4) | (s.u8(5) & 0x0F) << 8);
-        slot.raw = s.u16(6);
+        slot.figure = static_cast<std::uint16_t>(s.u8(f::kSlotFigure) | (s.u8(f::kSlotFlags) & 0x0F) << 8);
+        slot.flag_a = (s.u8(f::kSlotFlags) >> 4) & 1;
+        slot.flag_b = (s.u8(f::kSlotFlags) >> 5) & 1;
+        slot.value =
+            static_cast<std::uint16_t>(s.u8(f::kSlotHealth) | (s.u8(f::kSlotHealth + 1) & 0x0F) << 8);
+        slot.raw = s.u16(f::kSlotProgress);
     }
     return c;
 }
 
 GrowthRecord read_growth(hc::ByteRecord<kGrowthRecordSize> p) {
-    return GrowthRecord{p.u8(0), p.u8(1), p.u8(2), p.u8(3), p.u8(4), p.u8(5)};
+    namespace f = rohwachs2;
+    return GrowthRecord{p.u8(f::kIsland), p.u8(f::kX),     p.u8(f::kY),
+                        p.u8(f::kClass),  p.u8(f::kPhase), p.u8(f::kStage)};
 }
 
 // TIMERS holds more values the newer the game that wrote it: each group is
 // read when the payload reaches as far as the group's last byte.
 void read_timers(std::span<const std::uint8_t> payload, GameState& s) {
+    namespace f = timers;
     const hc::ByteReader in(payload);
-    if (const auto p = in.record_at<2>(0)) s.epoch = p->u8(1) & 7;
-    if (const auto p = in.record_at<164>(0)) s.clock = p->u32(160);
-    if (const auto p = in.record_at<180>(0)) s.value_176 = p->u32(176);
-    if (const auto p = in.record_at<184>(0)) {
-        s.flag_165 = p->u8(165);
-        s.drought_level = p->u8(166);
-        s.value_168 = p->u32(168) | (p->u8(164) != 0 ? 8u : 0u);
-        s.event_time = p->u32(180);
+    if (const auto p = in.record_at<f::kEpoch + 1>(0)) s.epoch = p->u8(f::kEpoch) & 7;
+    if (const auto p = in.record_at<f::kClock + 4>(0)) s.clock = p->u32(f::kClock);
+    if (const auto p = in.record_at<f::kCityNameCursor + 4>(0)) s.value_176 = p->u32(f::kCityNameCursor);
+    if (const auto p = in.record_at<f::kNextDrought + 4>(0)) {
+        s.flag_165 = p->u8(f::kTutorial);
+        s.drought_level = p->u8(f::kDroughtLevel);
+        s.value_168 = p->u32(f::kFlags) | (p->u8(164) != 0 ? 8u : 0u);
+        s.event_time = p->u32(f::kNextDrought);
     }
     if (const auto p = in.record_at<188>(0)) s.value_184 = p->u32(184);
-    if (const auto p = in.record_at<212>(0)) {
-        if (p->u8(196) == '3') s.eruption_site = MapSite{p->u8(197), p->u8(198), p->u8(199)};
-        if (p->u8(200) == '3') s.volcano_site = MapSite{p->u8(201), p->u8(202), p->u8(203)};
-        s.volcano_time = p->u32(204);
-        s.crater_count = p->u32(208);
+    if (const auto p = in.record_at<f::kCraterCount + 4>(0)) {
+        const auto site = [&](std::size_t at) -> std::optional<MapSite> {
+            if (p->u8(at) != '3') return std::nullopt;
+            return MapSite{p->u8(at + 1), p->u8(at + 2), p->u8(at + 3)};
+        };
+        if (const auto e = site(f::kEruptionSite)) s.eruption_site = e;
+        if (const auto v = site(f::kVolcanoSite)) s.volcano_site = v;
+        s.volcano_time = p->u32(f::kVolcanoTime);
+        s.crater_count = p->u32(f::kCraterCount);
     }
-    if (const auto p = in.record_at<472>(0)) {
+    if (const auto p = in.record_at<f::kHouseTimers + 4 * 16>(0)) {
         HouseTimers t;
         for (std::size_t i = 0; i < 16; ++i) {
-            t.phases[i] = p->u8(68 + i) & 7;
-            t.timers[i] = p->u32(408 + 4 * i);
+            t.phases[i] = p->u8(f::kHousePhases + i) & 7;
+            t.timers[i] = p->u32(f::kHouseTimers + 4 * i);
         }
         s.house_timers = t;
     }
-    if (const auto p = in.record_at<kTimersSize>(0)) {
+    if (const auto p = in.record_at<f::kSize>(0)) {
         GrowthTimers t;
         for (std::size_t i = 0; i < 32; ++i) {
-            t.phases[i] = p->u8(100 + i) & 7;
-            t.timers[i] = p->u32(536 + 4 * i);
+            t.phases[i] = p->u8(f::kGrowthPhases + i) & 7;
+            t.timers[i] = p->u32(f::kGrowthTimers + 4 * i);
         }
         s.growth_timers = t;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/chunk_file.h"
+#include "assets/game_state_fields.h"
 #include "halvkit/core/result.h"
 
 namespace tavro::assets {
@@ -269,19 +270,19 @@ struct GameState {
 };
 
 // Record sizes of the game-state chunks.
-inline constexpr std::size_t kCityRecordSize = 168;
-inline constexpr std::size_t kWarehouseRecordSize = 1004;
-inline constexpr std::size_t kProductionRecordSize = 24;
-inline constexpr std::size_t kAnimalRecordSize = 8;
-inline constexpr std::size_t kSoldierRecordSize = 68;
-inline constexpr std::size_t kTowerRecordSize = 36;
-inline constexpr std::size_t kConsumptionRecordSize = 260;
-inline constexpr std::size_t kHouseRecordSize = 16;
-inline constexpr std::size_t kShipyardRecordSize = 24;
-inline constexpr std::size_t kMilitaryRecordSize = 112;
-inline constexpr std::size_t kGrowthRecordSize = 8;
+inline constexpr std::size_t kCityRecordSize = stadt4::kSize;
+inline constexpr std::size_t kWarehouseRecordSize = kontor2::kSize;
+inline constexpr std::size_t kProductionRecordSize = prodlist2::kSize;
+inline constexpr std::size_t kAnimalRecordSize = hirsch2::kSize;
+inline constexpr std::size_t kSoldierRecordSize = soldat3::kSize;
+inline constexpr std::size_t kTowerRecordSize = turm::kSize;
+inline constexpr std::size_t kConsumptionRecordSize = markt2::kSize;
+inline constexpr std::size_t kHouseRecordSize = siedler::kSize;
+inline constexpr std::size_t kShipyardRecordSize = werft::kSize;
+inline constexpr std::size_t kMilitaryRecordSize = militar::kSize;
+inline constexpr std::size_t kGrowthRecordSize = rohwachs2::kSize;
 // TIMERS holds every value read from it in this many bytes.
-inline constexpr std::size_t kTimersSize = 664;
+inline constexpr std::size_t kTimersSize = timers::kSize;
 
 // Every game-state chunk of the file, or the error of the first chunk whose
 // length is not a whole number of records.

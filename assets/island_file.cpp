@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "assets/island_fields.h"
 #include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 
@@ -12,10 +13,10 @@ namespace hc = halvkit::core;
 
 namespace {
 
-constexpr std::size_t kShortHeader = 8;
-constexpr std::size_t kFullHeader = 102;
-constexpr std::size_t kDroughtHeader = 112;
-constexpr std::size_t kTileSize = 8;
+constexpr std::size_t kShortHeader = insel5::kShortSize;
+constexpr std::size_t kFullHeader = insel5::kFullSize;
+constexpr std::size_t kDroughtHeader = insel5::kDroughtSize;
+constexpr std::size_t kTileSize = inselhaus::kSize;
 constexpr std::size_t kLargeTileSize = 10;
 
 // INSEL5 headers do not store a trustworthy size class: it follows from the width.
@@ -28,14 +29,16 @@ std::uint16_t size_class_from_width(std::uint16_t width, std::uint16_t stored) {
     return stored;
 }
 
-IslandHeader::Deposit read_deposit(hc::ByteRecord<8> r) {
+// The deposit records of a header and of the TAVROISL chunk are alike.
+IslandHeader::Deposit read_deposit(hc::ByteRecord<insel5::kDepositSize> r) {
+    namespace f = insel5;
     IslandHeader::Deposit d;
-    d.kind = r.u8(0);
-    d.x = r.u8(1);
-    d.y = r.u8(2);
-    d.known = SlotSet(r.u8(3));
-    d.flag = r.u8(4);
-    d.value = r.u16(6);
+    d.kind = r.u8(f::kDepositKind);
+    d.x = r.u8(f::kDepositX);
+    d.y = r.u8(f::kDepositY);
+    d.known = SlotSet(r.u8(f::kDepositKnown));
+    d.flag = r.u8(f::kDepositFlag);
+    d.value = r.u16(f::kDepositValue);
     return d;
 }
 
@@ -43,42 +46,44 @@ IslandHeader::Deposit read_deposit(hc::ByteRecord<8> r) {
 // the header holds it.
 IslandHeader read_header(const Chunk& chunk, hc::ByteRecord<kShortHeader> p,
                          std::span<const std::uint8_t> payload) {
+    namespace f = insel5;
     IslandHeader h;
     h.chunk = chunk.name;
-    h.number = p.u8(0);
-    h.width = p.u8(1);
-    h.height = p.u8(2);
-    h.flags = p.u8(3);
-    h.drought_start = p.u8(3) & 1;
-    h.flag2 = (p.u8(3) >> 2) & 1;
-    h.x = p.u16(4);
-    h.y = p.u16(6);
+    h.number = p.u8(f::kNumber);
+    h.width = p.u8(f::kWidth);
+    h.height = p.u8(f::kHeight);
+    h.flags = p.u8(f::kFlags);
+    h.drought_start = p.u8(f::kFlags) & 1;
+    h.flag2 = (p.u8(f::kFlags) >> 2) & 1;
+    h.x = p.u16(f::kX);
+    h.y = p.u16(f::kY);
     const hc::ByteReader in(payload);
     if (const auto full = in.record_at<kFullHeader>(0)) {
-        h.state_a = full->u8(8) & 3;
-        h.epoch = full->u8(10) & 7;
-        const unsigned craters = std::min<unsigned>(full->u8(23), 2);
-        const unsigned deposits = std::min<unsigned>(full->u8(26), 2);
-        h.player_bits = full->u8(27);
+        h.state_a = full->u8(f::kCensusStep) & 3;
+        h.epoch = full->u8(f::kEpoch) & 7;
+        const unsigned craters = std::min<unsigned>(full->u8(f::kCraterCount), 2);
+        const unsigned deposits = std::min<unsigned>(full->u8(f::kDepositCount), 2);
+        h.player_bits = full->u8(f::kPlayerBits);
         for (unsigned i = 0; i < deposits; ++i) {
-            const auto d = full->record<8>(28 + 8 * i);
-            if (d.u8(0) != 0) h.deposits.push_back(read_deposit(d));
+            const auto d = full->record<f::kDepositSize>(f::kDeposits + f::kDepositSize * i);
+            if (d.u8(f::kDepositKind) != 0) h.deposits.push_back(read_deposit(d));
         }
         for (unsigned i = 0; i < craters; ++i) {
-            const auto c = full->record<8>(60 + 8 * i);
-            h.craters.push_back(IslandHeader::Crater{c.u8(1), c.u8(2), c.u16(6)});
+            const auto c = full->record<f::kCraterSize>(f::kCraters + f::kCraterSize * i);
+            h.craters.push_back(
+                IslandHeader::Crater{c.u8(f::kCraterX), c.u8(f::kCraterY), c.u16(f::kCraterState)});
         }
-        h.fertility = full->u32(92);
-        h.template_number = full->u16(96);
-        const std::uint16_t stored_class = full->u16(98);
+        h.fertility = full->u32(f::kFertility);
+        h.template_number = full->u16(f::kTemplateNumber);
+        const std::uint16_t stored_class = full->u16(f::kSizeClass);
         h.size_class = chunk.name == "INSEL5" ? size_class_from_width(h.width, stored_class) : stored_class;
-        h.climate = full->u8(100);
-        h.no_template = full->u8(101) != 0;
+        h.climate = full->u8(f::kClimate);
+        h.no_template = full->u8(f::kNoTemplate) != 0;
     }
     if (const auto drought = in.record_at<kDroughtHeader>(0)) {
-        h.drought = drought->u8(102);
-        h.explored = drought->u32(104);
-        h.drought_time = drought->u32(108);
+        h.drought = drought->u8(f::kDrought);
+        h.explored = drought->u32(f::kExplored);
+        h.drought_time = drought->u32(f::kDroughtTime);
     }
     h.raw.assign(payload.begin(), payload.end());
     return h;
@@ -108,9 +113,10 @@ hc::Result<hc::Ok> apply_extra(std::span<const std::uint8_t> payload, IslandHead
     // Positions 0 and 1 move the deposits the header itself holds, in their order.
     std::size_t from_header = 0;
     if (const auto full = hc::ByteReader(h.raw).record_at<kFullHeader>(0)) {
-        const unsigned stored = std::min<unsigned>(full->u8(26), 2);
+        const unsigned stored = std::min<unsigned>(full->u8(insel5::kDepositCount), 2);
         for (unsigned i = 0; i < stored; ++i) {
-            if (full->u8(28 + 8 * i) != 0) ++from_header;
+            if (full->u8(insel5::kDeposits + insel5::kDepositSize * i + insel5::kDepositKind) != 0)
+                ++from_header;
         }
     }
     for (std::size_t i = 0; i < from_header && i < n; ++i) {
@@ -154,8 +160,9 @@ hc::Result<std::vector<Island>> load_islands(const ChunkFile& file) {
                     layer.push_back(IslandTile{p->u16(0), p->u16(2), p->u16(4), p->u32(6)});
                 }
             } else {
+                namespace f = inselhaus;
                 while (const auto p = in.record<kTileSize>()) {
-                    layer.push_back(IslandTile{p->u16(0), p->u8(2), p->u8(3), p->u32(4)});
+                    layer.push_back(IslandTile{p->u16(f::kId), p->u8(f::kX), p->u8(f::kY), p->u32(f::kBits)});
                 }
             }
             islands.back().layers.push_back(std::move(layer));

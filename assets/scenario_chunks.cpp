@@ -33,122 +33,128 @@ hc::Result<std::vector<Record>> read_records(const ChunkFile& file, std::string_
 }
 
 PlayerRecord read_player(hc::ByteRecord<kPlayerRecordSize> p) {
+    namespace f = player4;
     PlayerRecord r;
-    r.value_0 = p.u32(0);
-    r.kind = p.u8(4);
-    r.byte_5 = p.u8(5);
-    r.byte_7 = std::min<std::uint8_t>(p.u8(7), 6);
-    r.name = p.text(960, 64);
-    r.value_52 = p.u32(52);
-    r.byte_14 = p.u8(14);
-    r.byte_15 = p.u8(15);
-    r.value_56 = p.u16(56);
-    r.value_58 = p.u16(58);
-    for (int i = 0; i < 6; ++i) r.values_16[i] = p.u16(16 + 2 * i);
-    for (int k = 0; k < 7; ++k) {
-        r.per_player_a[k] = p.u8(192 + 8 * k);
-        r.per_player_b[k] = p.u32(196 + 8 * k);
-        r.per_player_c[k] = p.u8(320 + 8 * k);
-        r.per_player_d[k] = p.u16(64 + 2 * k);
-        r.per_player_e[k] = p.u16(96 + 2 * k);
-        r.per_player_f[k] = p.u32(128 + 4 * k);
-        r.events[k] = PlayerRecord::Event{p.u8(448 + 8 * k), p.u8(449 + 8 * k), p.u32(452 + 8 * k)};
+    r.value_0 = p.u32(f::kGold);
+    r.kind = p.u8(f::kKind);
+    r.byte_5 = p.u8(f::kSeat);
+    r.byte_7 = std::min<std::uint8_t>(p.u8(f::kColour), 6);
+    r.name = p.text(f::kName, f::kNameField);
+    r.value_52 = p.u32(f::kUnlocked);
+    r.byte_14 = p.u8(f::kBuiltOnceA);
+    r.byte_15 = p.u8(f::kBuiltOnceB);
+    r.value_56 = p.u16(f::kSecondGroupLimit);
+    r.value_58 = p.u16(f::kSecondGroupCount);
+    for (std::size_t i = 0; i < f::kCounterCount; ++i) r.values_16[i] = p.u16(f::kCounters + 2 * i);
+    for (std::size_t k = 0; k < 7; ++k) {
+        const std::size_t step = f::kRelationStep * k;
+        r.per_player_a[k] = p.u8(f::kPeace + step);
+        r.per_player_b[k] = p.u32(f::kWarTime + step);
+        r.per_player_c[k] = p.u8(f::kTrade + step);
+        r.per_player_d[k] = p.u16(f::kTribute + 2 * k);
+        r.per_player_e[k] = p.u16(f::kTraded + 2 * k);
+        r.per_player_f[k] = p.u32(f::kDamage + 4 * k);
+        const auto e = p.record<f::kEventSize>(f::kEvents + f::kEventSize * k);
+        r.events[k] = PlayerRecord::Event{e.u8(f::kEventKind), e.u8(f::kEventPlayer), e.u32(f::kEventTime)};
     }
-    r.byte_8 = p.u8(8);
-    r.mission = p.u8(12);
-    r.value_10 = p.u16(10);
-    r.value_28 = p.u32(28);
-    r.value_32 = p.u16(32);
-    r.value_34 = p.u16(34);
-    r.byte_36 = p.u8(36);
-    r.byte_37 = p.u8(37);
+    r.byte_8 = p.u8(f::kLink);
+    r.mission = p.u8(f::kMission);
+    r.value_10 = p.u16(f::kBankruptRounds);
+    r.value_28 = p.u32(f::kCharacter);
+    r.value_32 = p.u16(f::kStateShortA);
+    r.value_34 = p.u16(f::kStateShortB);
+    r.byte_36 = p.u8(f::kStateBytes);
+    r.byte_37 = p.u8(f::kStateBytes + 1);
     return r;
 }
 
-constexpr std::size_t kCityGoalAt[6] = {2160, 2172, 2184, 2208, 2220, 2232};
-
 MissionRecord read_mission(hc::ByteRecord<kMissionRecordSize> p) {
+    namespace f = auftrag4;
     MissionRecord r;
-    r.slot = p.u32(0);
-    r.goal_bits = p.u32(4);
-    r.loss_bits = p.u32(8);
-    r.byte_32 = p.u8(32);
-    r.byte_34 = p.u8(34);
-    r.byte_33 = p.u8(33);
-    r.byte_35 = p.u8(35);
-    r.player = p.u8(36);
-    r.byte_43 = p.u8(43);
-    for (int k = 0; k < 7; ++k) r.player_flags[k] = p.u8(44 + k);
-    for (int k = 0; k < 7; ++k) r.values_64[k] = p.u32(64 + 4 * k);
-    r.value_92 = p.u16(92);
-    r.text = p.text(104, kMissionTextMax);
-    r.byte_2152 = p.u8(2152);
-    r.value_2154 = p.u16(2154);
-    r.byte_2156 = p.u8(2156);
-    r.value_2158 = p.u16(2158);
-    for (int i = 0; i < 6; ++i) {
-        const auto g = p.record<12>(kCityGoalAt[i]);
-        MissionRecord::CityGoal goal{g.u32(0), g.u32(4), g.u32(8)};
+    r.slot = p.u32(f::kSlot);
+    r.goal_bits = p.u32(f::kGoalBits);
+    r.loss_bits = p.u32(f::kLossBits);
+    r.byte_32 = p.u8(f::kByte32);
+    r.byte_34 = p.u8(f::kByte34);
+    r.byte_33 = p.u8(f::kByte33);
+    r.byte_35 = p.u8(f::kByte35);
+    r.player = p.u8(f::kPlayer);
+    r.byte_43 = p.u8(f::kByte43);
+    for (std::size_t k = 0; k < 7; ++k) r.player_flags[k] = p.u8(f::kPlayerFlags + k);
+    for (std::size_t k = 0; k < 7; ++k) r.values_64[k] = p.u32(f::kValues64 + 4 * k);
+    r.value_92 = p.u16(f::kValue92);
+    r.text = p.text(f::kText, kMissionTextMax);
+    r.byte_2152 = p.u8(f::kByte2152);
+    r.value_2154 = p.u16(f::kValue2154);
+    r.byte_2156 = p.u8(f::kByte2156);
+    r.value_2158 = p.u16(f::kValue2158);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto g = p.record<f::kCityGoalSize>(f::kCityGoals[i]);
+        MissionRecord::CityGoal goal{g.u32(f::kGoalAmount), g.u32(f::kGoalClass), g.u32(f::kGoalCount)};
         (i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3]) = goal;
     }
     return r;
 }
 
 ShipRecord read_ship(hc::ByteRecord<kShipRecordSize> p) {
+    namespace f = ship4;
     ShipRecord r;
-    r.name = p.text(0, 28);
-    r.x = p.u16(28);
-    r.y = p.u16(30);
-    r.figure = p.u16(72);
-    r.owner = p.u8(75);
-    r.byte_80 = p.u8(80);
-    r.byte_77 = p.u8(77);
-    for (int k = 0; k < 8; ++k) {
-        const auto c = p.record<8>(372 + 8 * k);
-        const std::uint16_t stored = c.u16(0);
+    r.name = p.text(f::kName, f::kNameField);
+    r.x = p.u16(f::kX);
+    r.y = p.u16(f::kY);
+    r.figure = p.u16(f::kFigure);
+    r.owner = p.u8(f::kOwner);
+    r.byte_80 = p.u8(f::kDirection);
+    r.byte_77 = p.u8(f::kIsland);
+    for (std::size_t k = 0; k < f::kHoldCount; ++k) {
+        const auto c = p.record<f::kHoldSize>(f::kHolds + f::kHoldSize * k);
+        const std::uint16_t stored = c.u16(f::kHoldGood);
         if (stored == 0) continue;
-        r.cargo[k] =
-            ShipCargo{good_from_stored(stored), static_cast<std::uint16_t>(c.u8(2) | (c.u8(3) & 0x3F) << 8),
-                      static_cast<std::uint16_t>(c.u8(4) | (c.u8(5) & 0x03) << 8)};
+        r.cargo[k] = ShipCargo{
+            good_from_stored(stored),
+            static_cast<std::uint16_t>(c.u8(f::kHoldAmount) | (c.u8(f::kHoldAmount + 1) & 0x3F) << 8),
+            static_cast<std::uint16_t>(c.u8(f::kHoldPrice) | (c.u8(f::kHoldPrice + 1) & 0x03) << 8)};
     }
-    r.id = p.u16(70);
-    r.state = p.u8(74);
-    r.value_60 = p.u16(60);
-    r.byte_66 = p.u8(66);
-    r.flags = p.u8(67);
-    r.value_68 = p.u16(68);
+    r.id = p.u16(f::kNumber);
+    r.state = p.u8(f::kState);
+    r.value_60 = p.u16(f::kHitPoints);
+    r.byte_66 = p.u8(f::kCannons);
+    r.flags = p.u8(f::kFlags);
+    r.value_68 = p.u16(f::kSaleFactor);
     r.value_36 = p.u16(36);
     r.value_62 = p.u16(62);
     r.byte_64 = p.u8(64);
-    r.byte_76 = p.u8(76);
-    r.byte_79 = p.u8(79);
-    r.target_a = p.u32(44);
-    r.target_b = p.u32(48);
-    r.target_c = p.u32(52);
-    for (int s = 0; s < 4; ++s) {
-        const auto stop = p.record<36>(82 + 36 * s);
-        r.stops[s].target = stop.u32(0);
-        for (int e = 0; e < 3; ++e) {
-            const auto g = stop.record<8>(4 + 8 * e);
-            r.stops[s].goods[e] =
-                ShipStopGood{good_from_stored(g.u16(0)), g.u16(2), static_cast<std::uint8_t>(g.u8(4) & 1)};
+    r.byte_76 = p.u8(f::kTrader);
+    r.byte_79 = p.u8(f::kRouteStop);
+    r.target_a = p.u32(f::kOrderTarget);
+    r.target_b = p.u32(f::kTarget);
+    r.target_c = p.u32(f::kPreviousTarget);
+    for (std::size_t s = 0; s < f::kStopCount; ++s) {
+        const auto stop = p.record<f::kStopSize>(f::kStops + f::kStopSize * s);
+        r.stops[s].target = stop.u32(f::kStopTarget);
+        for (std::size_t e = 0; e < f::kStopGoodCount; ++e) {
+            const auto g = stop.record<f::kStopGoodSize>(f::kStopGoods + f::kStopGoodSize * e);
+            r.stops[s].goods[e] = ShipStopGood{good_from_stored(g.u16(f::kStopGood)), g.u16(f::kStopAmount),
+                                               static_cast<std::uint8_t>(g.u8(f::kStopUnload) & 1)};
         }
     }
     return r;
 }
 
 void read_trader(hc::ByteRecord<kTraderRecordSize> p, std::vector<TraderRecord>& out) {
-    if (p.u8(0) == 0) return;
+    namespace f = handler;
+    if (p.u8(f::kUsed) == 0) return;
     TraderRecord r;
-    r.ship = p.u16(1);
-    r.byte_3 = p.u8(3);
-    for (int m = 0; m < 50; ++m) {
-        const auto g = p.record<12>(4 + 12 * m);
-        const std::uint16_t stored = g.u16(8);
+    r.ship = p.u16(f::kShip);
+    r.byte_3 = p.u8(f::kNumber);
+    for (std::size_t m = 0; m < f::kGoodCount; ++m) {
+        const auto g = p.record<f::kGoodSize>(f::kGoods + f::kGoodSize * m);
+        const std::uint16_t stored = g.u16(f::kGoodGood);
         if (stored == 0) continue;
-        r.goods.push_back(TraderRecord::Good{good_from_stored(stored),
-                                             static_cast<std::uint16_t>(g.u8(0) | (g.u8(1) & 3) << 8),
-                                             static_cast<std::uint8_t>((g.u8(1) >> 2) & 0x1F), g.u32(4)});
+        r.goods.push_back(TraderRecord::Good{
+            good_from_stored(stored),
+            static_cast<std::uint16_t>(g.u8(f::kGoodPrice) | (g.u8(f::kGoodPrice + 1) & 3) << 8),
+            static_cast<std::uint8_t>((g.u8(f::kGoodAge) >> 2) & 0x1F), g.u32(f::kGoodAmount)});
     }
     out.push_back(std::move(r));
 }
@@ -241,29 +247,30 @@ ScenarioHeader load_scenario_header(const ChunkFile& file) {
 }
 
 std::vector<std::uint8_t> encode_mission(const MissionRecord& r) {
+    namespace f = auftrag4;
     hc::ByteWriter p(kMissionRecordSize);
-    p.put_u32(0, r.slot);
-    p.put_u32(4, r.goal_bits);
-    p.put_u32(8, r.loss_bits);
-    p.put_u8(32, r.byte_32);
-    p.put_u8(33, r.byte_33);
-    p.put_u8(34, r.byte_34);
-    p.put_u8(35, r.byte_35);
-    p.put_u8(36, r.player);
-    p.put_u8(43, r.byte_43);
-    for (std::size_t k = 0; k < 7; ++k) p.put_u8(44 + k, r.player_flags[k]);
-    for (std::size_t k = 0; k < 7; ++k) p.put_u32(64 + 4 * k, r.values_64[k]);
-    p.put_u16(92, r.value_92);
-    p.put_text(104, r.text, kMissionTextMax);
-    p.put_u8(2152, r.byte_2152);
-    p.put_u16(2154, r.value_2154);
-    p.put_u8(2156, r.byte_2156);
-    p.put_u16(2158, r.value_2158);
+    p.put_u32(f::kSlot, r.slot);
+    p.put_u32(f::kGoalBits, r.goal_bits);
+    p.put_u32(f::kLossBits, r.loss_bits);
+    p.put_u8(f::kByte32, r.byte_32);
+    p.put_u8(f::kByte33, r.byte_33);
+    p.put_u8(f::kByte34, r.byte_34);
+    p.put_u8(f::kByte35, r.byte_35);
+    p.put_u8(f::kPlayer, r.player);
+    p.put_u8(f::kByte43, r.byte_43);
+    for (std::size_t k = 0; k < 7; ++k) p.put_u8(f::kPlayerFlags + k, r.player_flags[k]);
+    for (std::size_t k = 0; k < 7; ++k) p.put_u32(f::kValues64 + 4 * k, r.values_64[k]);
+    p.put_u16(f::kValue92, r.value_92);
+    p.put_text(f::kText, r.text, kMissionTextMax);
+    p.put_u8(f::kByte2152, r.byte_2152);
+    p.put_u16(f::kValue2154, r.value_2154);
+    p.put_u8(f::kByte2156, r.byte_2156);
+    p.put_u16(f::kValue2158, r.value_2158);
     for (std::size_t i = 0; i < 6; ++i) {
         const MissionRecord::CityGoal& goal = i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3];
-        p.put_u32(kCityGoalAt[i], goal.amount);
-        p.put_u32(kCityGoalAt[i] + 4, goal.resident_class);
-        p.put_u32(kCityGoalAt[i] + 8, goal.count);
+        p.put_u32(f::kCityGoals[i] + f::kGoalAmount, goal.amount);
+        p.put_u32(f::kCityGoals[i] + f::kGoalClass, goal.resident_class);
+        p.put_u32(f::kCityGoals[i] + f::kGoalCount, goal.count);
     }
     return std::move(p.bytes);
 }

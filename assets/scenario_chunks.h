@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/chunk_file.h"
+#include "assets/scenario_fields.h"
 #include "halvkit/core/result.h"
 
 namespace tavro::assets {
@@ -211,10 +212,10 @@ struct ScenarioHeader {
 
 using RandomTable = std::array<std::uint16_t, 512>;
 
-inline constexpr std::size_t kPlayerRecordSize = 1072;
-inline constexpr std::size_t kMissionRecordSize = 2244;
-inline constexpr std::size_t kShipRecordSize = 436;
-inline constexpr std::size_t kTraderRecordSize = 604;
+inline constexpr std::size_t kPlayerRecordSize = player4::kSize;
+inline constexpr std::size_t kMissionRecordSize = auftrag4::kSize;
+inline constexpr std::size_t kShipRecordSize = ship4::kSize;
+inline constexpr std::size_t kTraderRecordSize = handler::kSize;
 inline constexpr std::size_t kScenarioPlanMinSize = 372;
 inline constexpr std::size_t kScenarioPlanWrittenSize = 1172;
 // The most planned islands a SZENE chunk holds.

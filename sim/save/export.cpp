@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "assets/game_state_fields.h"
 #include "sim/save/export_writer.h"
 #include "sim/world/extension.h"
 
@@ -235,8 +236,8 @@ hc::Result<std::vector<SavedChunk>> Writer::run() {
     passthrough("CUSTOM");
     passthrough("NAME");
     productions();
-    cost_buildings(CostBuilding::shipyard, "WERFT", 24);
-    cost_buildings(CostBuilding::military, "MILITAR", 112);
+    cost_buildings(CostBuilding::shipyard, "WERFT", assets::werft::kSize);
+    cost_buildings(CostBuilding::military, "MILITAR", assets::militar::kSize);
     houses();
     growth();
     cities();

@@ -2,17 +2,13 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "assets/game_state_fields.h"
 #include "sim/save/export_writer.h"
 #include "sim/towns/growth.h"
 
 namespace tavro::sim::exporting {
 
 namespace {
-
-constexpr std::size_t kProductionSize = 24;
-constexpr std::size_t kHouseSize = 16;
-constexpr std::size_t kGrowthSize = 8;
-constexpr std::size_t kTrainingSlots = 9;
 
 RecordIndex by_site(const Source& source, std::string_view name, std::size_t size) {
     return index_records(source.records(name, size),
@@ -33,26 +29,27 @@ std::uint32_t service_bits(std::uint64_t services) {
 }  // namespace
 
 void Writer::productions() {
-    const RecordIndex stored = by_site(source, "PRODLIST2", kProductionSize);
+    namespace f = assets::prodlist2;
+    const RecordIndex stored = by_site(source, "PRODLIST2", f::kSize);
     std::vector<std::uint8_t> out;
     for (const Production& p : world.productions) {
         if (p.in_use == 0 || p.island >= world.islands.size()) continue;
         const std::uint8_t n = island_number(p.island);
-        std::vector<std::uint8_t> r = start(stored, site_key(n, p.x, p.y), kProductionSize);
-        put8(r, 0, n);
-        put8(r, 1, p.x);
-        put8(r, 2, p.y);
-        put16(r, 5, p.output);
-        put16(r, 8, p.countdown);
-        put16(r, 10, p.input2);
-        put16(r, 12, p.input1);
-        put8(r, 15, p.rate);
-        put16(r, 16, p.work);
-        put16(r, 18, p.time);
+        std::vector<std::uint8_t> r = start(stored, site_key(n, p.x, p.y), f::kSize);
+        put8(r, f::kIsland, n);
+        put8(r, f::kX, p.x);
+        put8(r, f::kY, p.y);
+        put16(r, f::kOutput, p.output);
+        put16(r, f::kCountdown, p.countdown);
+        put16(r, f::kInputB, p.input2);
+        put16(r, f::kInputA, p.input1);
+        put8(r, f::kRate, p.rate);
+        put16(r, f::kWork, p.work);
+        put16(r, f::kTime, p.time);
         const std::uint32_t bits = (p.on != 0 ? 1u : 0u) | ((p.flags >> 6 & 1u) << 1) |
                                    ((p.phase & 0xFu) << 2) | ((p.flags >> 4 & 1u) << 6);
-        put_bits(r, 20, 0x7F, bits);
-        put_bits(r, 21, 0x0F, p.wait);
+        put_bits(r, f::kBits, 0x7F, bits);
+        put_bits(r, f::kWait, 0x0F, p.wait);
         out.insert(out.end(), r.begin(), r.end());
     }
     add("PRODLIST2", std::move(out));
@@ -65,38 +62,46 @@ void Writer::cost_buildings(CostBuilding::Kind kind, const char* name, std::size
         if (b.kind != kind || b.island >= world.islands.size()) continue;
         const std::uint8_t n = island_number(b.island);
         std::vector<std::uint8_t> r = start(stored, site_key(n, b.x, b.y), record_size);
-        put8(r, 0, n);
-        put8(r, 1, b.x);
-        put8(r, 2, b.y);
-        put16(r, 4, b.wait_s);
         if (kind == CostBuilding::shipyard) {
-            put_bits(r, 3, 0x08, b.flag != 0 ? 0x08 : 0);
-            put8(r, 6, b.order);
-            put16(r, 8, cap(b.value_a, 0xFFFF));
-            put16(r, 10, cap(b.value_b, 0xFFFF));
+            namespace f = assets::werft;
+            put8(r, f::kIsland, n);
+            put8(r, f::kX, b.x);
+            put8(r, f::kY, b.y);
+            put16(r, f::kWait, b.wait_s);
+            put_bits(r, f::kFlag, 0x08, b.flag != 0 ? 0x08 : 0);
+            put8(r, f::kOrder, b.order);
+            put16(r, f::kValueA, cap(b.value_a, 0xFFFF));
+            put16(r, f::kValueB, cap(b.value_b, 0xFFFF));
             const auto slot = b.ship != 0 ? ship_slots.find(b.ship) : ship_slots.end();
-            put16(r, 12, slot != ship_slots.end() ? slot->second : 0xFFFF);
+            put16(r, f::kShip, slot != ship_slots.end() ? slot->second : 0xFFFF);
         } else {
-            for (std::size_t k = 0; k < 3; ++k) put16(r, 8 + 2 * k, cap(b.weapons[k], 0xFFFF));
+            namespace f = assets::militar;
+            put8(r, f::kIsland, n);
+            put8(r, f::kX, b.x);
+            put8(r, f::kY, b.y);
+            put16(r, f::kWait, b.wait_s);
+            for (std::size_t k = 0; k < 3; ++k) put16(r, f::kWeapons + 2 * k, cap(b.weapons[k], 0xFFFF));
             const IslandMap& map = world.islands[b.island].map;
             const std::uint8_t owner =
                 b.x < map.width && b.y < map.height ? map.cell(b.x, b.y).owner : kNoPlayer;
-            for (std::size_t i = 0; i < kTrainingSlots; ++i) {
-                const std::size_t at = 16 + 8 * i;
-                const std::uint16_t starting = static_cast<std::uint16_t>(get16(r, at) & 0x0FFF);
+            for (std::size_t i = 0; i < f::kSlotCount; ++i) {
+                const std::size_t at = f::kSlots + f::kSlotSize * i;
+                const std::uint16_t starting =
+                    static_cast<std::uint16_t>(get16(r, at + f::kSlotFigure) & 0x0FFF);
                 if (i >= b.queue.size() || b.queue[i].figure == 0) {
                     if (starting != 0)
-                        std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), 8, std::uint8_t{0});
+                        std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), f::kSlotSize,
+                                    std::uint8_t{0});
                     continue;
                 }
                 const CastleSlot& slot = b.queue[i];
-                const std::uint16_t f = coloured(owner, slot.figure, starting);
-                put8(r, at, f);
-                put_bits(
-                    r, at + 1, 0x3F,
-                    (f >> 8 & 0x0Fu) | (slot.training != 0 ? 0x10u : 0u) | (slot.paid != 0 ? 0x20u : 0u));
-                put16(r, at + 4, cap(slot.health, 4095));
-                put16(r, at + 6, slot.progress);
+                const std::uint16_t figure = coloured(owner, slot.figure, starting);
+                put8(r, at + f::kSlotFigure, figure);
+                put_bits(r, at + f::kSlotFlags, 0x3F,
+                         (figure >> 8 & 0x0Fu) | (slot.training != 0 ? 0x10u : 0u) |
+                             (slot.paid != 0 ? 0x20u : 0u));
+                put16(r, at + f::kSlotHealth, cap(slot.health, 4095));
+                put16(r, at + f::kSlotProgress, slot.progress);
             }
         }
         out.insert(out.end(), r.begin(), r.end());
@@ -105,23 +110,24 @@ void Writer::cost_buildings(CostBuilding::Kind kind, const char* name, std::size
 }
 
 void Writer::houses() {
-    const RecordIndex stored = by_site(source, "SIEDLER", kHouseSize);
+    namespace f = assets::siedler;
+    const RecordIndex stored = by_site(source, "SIEDLER", f::kSize);
     std::vector<std::uint8_t> out;
     for (const House& h : world.houses) {
         if (h.island >= world.islands.size()) continue;
         const std::uint8_t n = island_number(h.island);
-        std::vector<std::uint8_t> r = start(stored, site_key(n, h.x, h.y), kHouseSize);
-        put8(r, 0, n);
-        put8(r, 1, h.x);
-        put8(r, 2, h.y);
-        put_bits(r, 3, 0x07, h.cycle);
-        put_bits(r, 4, 0x07, h.claim_step);
-        put8(r, 5, h.resident_class);
-        put_bits(r, 6, 0x0F, h.market_distance);
+        std::vector<std::uint8_t> r = start(stored, site_key(n, h.x, h.y), f::kSize);
+        put8(r, f::kIsland, n);
+        put8(r, f::kX, h.x);
+        put8(r, f::kY, h.y);
+        put_bits(r, f::kCycle, 0x07, h.cycle);
+        put_bits(r, f::kClaimStep, 0x07, h.claim_step);
+        put8(r, f::kClass, h.resident_class);
+        put_bits(r, f::kMarketDistance, 0x0F, h.market_distance);
         std::uint32_t bits = static_cast<std::uint32_t>(cap(h.residents, 0xFFFF)) | (h.group & 0xFu) << 16 |
-                             (get32(r, 8) & 1u << 20) | (h.needs_met != 0 ? 1u << 21 : 0u) |
+                             (get32(r, f::kResidents) & 1u << 20) | (h.needs_met != 0 ? 1u << 21 : 0u) |
                              (h.market != 0 ? 1u << 22 : 0u) | service_bits(h.services);
-        put32(r, 8, bits);
+        put32(r, f::kResidents, bits);
         out.insert(out.end(), r.begin(), r.end());
     }
     add("SIEDLER", std::move(out));
@@ -151,18 +157,19 @@ void Writer::growth() {
             }
         }
     }
-    const RecordIndex stored = by_site(source, "ROHWACHS2", kGrowthSize);
+    namespace f = assets::rohwachs2;
+    const RecordIndex stored = by_site(source, "ROHWACHS2", f::kSize);
     std::vector<std::uint8_t> out;
     for (const GrowthEntry& g : entries) {
         if (g.island >= world.islands.size()) continue;
         const std::uint8_t n = island_number(g.island);
-        std::vector<std::uint8_t> r = start(stored, site_key(n, g.x, g.y), kGrowthSize);
-        put8(r, 0, n);
-        put8(r, 1, g.x);
-        put8(r, 2, g.y);
-        put8(r, 3, g.class_);
-        put_bits(r, 4, 0x07, g.phase);
-        put8(r, 5, g.stage);
+        std::vector<std::uint8_t> r = start(stored, site_key(n, g.x, g.y), f::kSize);
+        put8(r, f::kIsland, n);
+        put8(r, f::kX, g.x);
+        put8(r, f::kY, g.y);
+        put8(r, f::kClass, g.class_);
+        put_bits(r, f::kPhase, 0x07, g.phase);
+        put8(r, f::kStage, g.stage);
         out.insert(out.end(), r.begin(), r.end());
     }
     add("ROHWACHS2", std::move(out));

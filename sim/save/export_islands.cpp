@@ -3,6 +3,8 @@
 #include <map>
 #include <numeric>
 
+#include "assets/game_state_fields.h"
+#include "assets/island_fields.h"
 #include "assets/island_file.h"
 #include "sim/save/export_writer.h"
 
@@ -10,9 +12,11 @@ namespace tavro::sim::exporting {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 116;
-constexpr std::size_t kTileSize = 8;
-constexpr std::size_t kDeerSize = 8;
+namespace hf = assets::insel5;
+namespace tf = assets::inselhaus;
+
+constexpr std::size_t kHeaderSize = hf::kSize;
+constexpr std::size_t kTileSize = tf::kSize;
 constexpr std::uint32_t kKeptFertility = 0x1181;
 constexpr std::int32_t kSeaKind = 19;
 constexpr std::uint8_t kGrass = 52;
@@ -53,7 +57,7 @@ std::vector<std::uint8_t> header_start(const WorldIsland& island, const Source& 
         return record;
     }
     for (const auto& stored : source.records("INSEL5", kHeaderSize)) {
-        if (stored[0] == (island.number & 0xFF)) {
+        if (stored[hf::kNumber] == (island.number & 0xFF)) {
             std::copy(stored.begin(), stored.end(), record.begin());
             break;
         }
@@ -116,10 +120,10 @@ std::vector<std::uint8_t> Writer::island_layer(std::uint16_t index, bool buildin
             bits |= static_cast<std::uint32_t>(no_city ? 7 : owner_byte(cell.owner)) << 22;
             const auto kept = source_tiles.find(y * 256 + x);
             if (kept != source_tiles.end() && kept->second.id == id) bits |= kept->second.bits & 0xFC000000u;
-            put16(record, 0, id);
-            put8(record, 2, x);
-            put8(record, 3, y);
-            put32(record, 4, bits);
+            put16(record, tf::kId, id);
+            put8(record, tf::kX, x);
+            put8(record, tf::kY, y);
+            put32(record, tf::kBits, bits);
             out.insert(out.end(), record.begin(), record.end());
         }
     }
@@ -133,61 +137,62 @@ void Writer::islands() {
         const auto it = layers.find({number, k});
         return it != layers.end() ? it->second : none;
     };
-    const RecordIndex deer = index_records(source.records("HIRSCH2", kDeerSize),
+    const RecordIndex deer = index_records(source.records("HIRSCH2", assets::hirsch2::kSize),
                                            [](std::span<const std::uint8_t> r) { return site_key(r); });
     for (const std::uint16_t i : island_order()) {
         const WorldIsland& island = world.islands[i];
         const std::uint8_t n = static_cast<std::uint8_t>(island.number);
         std::vector<std::uint8_t> r = header_start(island, source);
-        put8(r, 0, n);
-        put8(r, 1, island.map.width);
-        put8(r, 2, island.map.height);
-        put_bits(r, 3, 0x05, (island.drought_start != 0 ? 1 : 0) | (island.flag2 != 0 ? 4 : 0));
-        put16(r, 4, island.x);
-        put16(r, 6, island.y);
-        put_bits(r, 8, 0x03, island.census_step);
-        put_bits(r, 10, 0x07, island.epoch);
+        put8(r, hf::kNumber, n);
+        put8(r, hf::kWidth, island.map.width);
+        put8(r, hf::kHeight, island.map.height);
+        put_bits(r, hf::kFlags, 0x05, (island.drought_start != 0 ? 1 : 0) | (island.flag2 != 0 ? 4 : 0));
+        put16(r, hf::kX, island.x);
+        put16(r, hf::kY, island.y);
+        put_bits(r, hf::kCensusStep, 0x03, island.census_step);
+        put_bits(r, hf::kEpoch, 0x07, island.epoch);
         for (std::uint8_t k = 0; k < 8; ++k) {
             const City* city = world.city(i, k);
             put8(r, 12 + k, city != nullptr ? owner_byte(city->owner) : 7);
         }
         const std::size_t craters = std::min<std::size_t>(island.craters.size(), 2);
         const std::size_t deposits = std::min<std::size_t>(island.deposits.size(), 2);
-        put8(r, 23, craters);
-        put8(r, 26, deposits);
-        put_bits(r, 27, 0x7F, player_bits(island.player_bits));
+        put8(r, hf::kCraterCount, craters);
+        put8(r, hf::kDepositCount, deposits);
+        put_bits(r, hf::kPlayerBits, 0x7F, player_bits(island.player_bits));
         for (std::size_t d = 0; d < 2; ++d) {
-            const std::size_t at = 28 + 8 * d;
+            const std::size_t at = hf::kDeposits + hf::kDepositSize * d;
             if (d >= deposits) {
-                std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), 8, std::uint8_t{0});
+                std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), hf::kDepositSize, std::uint8_t{0});
                 continue;
             }
             const auto& deposit = island.deposits[d];
-            put8(r, at, deposit.kind);
-            put8(r, at + 1, deposit.x);
-            put8(r, at + 2, deposit.y);
-            put8(r, at + 3, deposit.known.bits);
-            put8(r, at + 4, deposit.flag);
-            put16(r, at + 6, deposit.value);
+            put8(r, at + hf::kDepositKind, deposit.kind);
+            put8(r, at + hf::kDepositX, deposit.x);
+            put8(r, at + hf::kDepositY, deposit.y);
+            put8(r, at + hf::kDepositKnown, deposit.known.bits);
+            put8(r, at + hf::kDepositFlag, deposit.flag);
+            put16(r, at + hf::kDepositValue, deposit.value);
         }
         for (std::size_t c = 0; c < 2; ++c) {
-            const std::size_t at = 60 + 8 * c;
-            std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), 8, std::uint8_t{0});
+            const std::size_t at = hf::kCraters + hf::kCraterSize * c;
+            std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), hf::kCraterSize, std::uint8_t{0});
             if (c >= craters) continue;
-            put8(r, at + 1, island.craters[c].x);
-            put8(r, at + 2, island.craters[c].y);
-            put16(r, at + 6, island.craters[c].state);
+            put8(r, at + hf::kCraterX, island.craters[c].x);
+            put8(r, at + hf::kCraterY, island.craters[c].y);
+            put16(r, at + hf::kCraterState, island.craters[c].state);
         }
-        if (((get32(r, 92) ^ island.fertility) & ~kKeptFertility) != 0) put32(r, 92, island.fertility);
+        if (((get32(r, hf::kFertility) ^ island.fertility) & ~kKeptFertility) != 0)
+            put32(r, hf::kFertility, island.fertility);
         if (island.chunk == "INSEL5" || island.raw.empty()) {
-            put16(r, 96, island.template_number);
-            put16(r, 98, island.size_class);
-            put8(r, 100, island.climate);
-            put8(r, 101, island.no_template ? 1 : 0);
+            put16(r, hf::kTemplateNumber, island.template_number);
+            put16(r, hf::kSizeClass, island.size_class);
+            put8(r, hf::kClimate, island.climate);
+            put8(r, hf::kNoTemplate, island.no_template ? 1 : 0);
         }
-        put8(r, 102, island.drought);
-        put32(r, 104, (get32(r, 104) & ~0x7Fu) | player_bits(island.explored));
-        put32(r, 108, tenths(island.drought_end_ms));
+        put8(r, hf::kDrought, island.drought);
+        put32(r, hf::kExplored, (get32(r, hf::kExplored) & ~0x7Fu) | player_bits(island.explored));
+        put32(r, hf::kDroughtTime, tenths(island.drought_end_ms));
         add("INSEL5", std::move(r));
 
         add("INSELHAUS", island_layer(i, false, layer(island.number, 0)));
@@ -196,11 +201,12 @@ void Writer::islands() {
         std::vector<std::uint8_t> spots;
         for (const WorldIsland::DeerSpot& spot : island.slots) {
             if (spot.present == 0) continue;
-            std::vector<std::uint8_t> d = start(deer, site_key(n, spot.x, spot.y), kDeerSize);
-            put8(d, 0, n);
-            put8(d, 1, spot.x);
-            put8(d, 2, spot.y);
-            put32(d, 4, tenths(static_cast<std::uint64_t>(std::max<std::int64_t>(spot.time_ms, 0))));
+            namespace f = assets::hirsch2;
+            std::vector<std::uint8_t> d = start(deer, site_key(n, spot.x, spot.y), f::kSize);
+            put8(d, f::kIsland, n);
+            put8(d, f::kX, spot.x);
+            put8(d, f::kY, spot.y);
+            put32(d, f::kTimer, tenths(static_cast<std::uint64_t>(std::max<std::int64_t>(spot.time_ms, 0))));
             spots.insert(spots.end(), d.begin(), d.end());
         }
         add("HIRSCH2", std::move(spots));

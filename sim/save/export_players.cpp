@@ -7,10 +7,9 @@ namespace tavro::sim::exporting {
 
 namespace {
 
-constexpr std::size_t kPlayerSize = 1072;
+namespace f = assets::player4;
+
 constexpr std::size_t kPlayerSeats = 7;
-constexpr std::size_t kNameAt = 960;
-constexpr std::size_t kNameField = 64;
 constexpr std::size_t kNameLongest = 63;
 constexpr std::uint8_t kDefeatedKind = 9;
 constexpr std::uint8_t kGoneKind = 10;
@@ -32,23 +31,23 @@ std::uint8_t kind_byte(FactionBehaviour behaviour, PlayerKind kind) {
 }
 
 void mark_free_seat(std::vector<std::uint8_t>& r) {
-    put8(r, 12, 255);
+    put8(r, f::kMission, 255);
     put32(r, 60, 0xFFFFFFFF);
 }
 
 }  // namespace
 
 void Writer::players() {
-    const auto stored = source.records("PLAYER4", kPlayerSize);
+    const auto stored = source.records("PLAYER4", f::kSize);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < kPlayerSeats; ++i) {
         const bool from_source = i < stored.size();
-        std::vector<std::uint8_t> r(kPlayerSize, 0);
+        std::vector<std::uint8_t> r(f::kSize, 0);
         if (from_source) std::copy(stored[i].begin(), stored[i].end(), r.begin());
-        put8(r, 5, i);
+        put8(r, f::kSeat, i);
         if (i >= world.players.size()) {
             if (!from_source) {
-                put8(r, 4, kGoneKind);
+                put8(r, f::kKind, kGoneKind);
                 mark_free_seat(r);
             }
             out.insert(out.end(), r.begin(), r.end());
@@ -58,63 +57,64 @@ void Writer::players() {
         const FactionBehaviour behaviour = behaviour_of(world.factions, p.faction);
         const bool seated = p.kind == PlayerKind::human || p.kind == PlayerKind::computer;
         if (!from_source) {
-            put8(r, 4, p.state == PlayerState::gone ? kGoneKind : kind_byte(behaviour, p.kind));
+            put8(r, f::kKind, p.state == PlayerState::gone ? kGoneKind : kind_byte(behaviour, p.kind));
             put8(r, 6, 1);
             mark_free_seat(r);
-            put8(r, 7, p.colour > 6 ? 6 : p.colour);
-            put_name(r, kNameAt, kNameField, kNameLongest, p.name);
+            put8(r, f::kColour, p.colour > 6 ? 6 : p.colour);
+            put_name(r, f::kName, f::kNameField, kNameLongest, p.name);
         } else if (p.state == PlayerState::active && seated) {
-            if (r[4] == 0 || r[4] == kComputerKind) put8(r, 4, kind_byte(behaviour, p.kind));
-            put_name(r, kNameAt, kNameField, kNameLongest, p.name);
+            if (r[f::kKind] == 0 || r[f::kKind] == kComputerKind)
+                put8(r, f::kKind, kind_byte(behaviour, p.kind));
+            put_name(r, f::kName, f::kNameField, kNameLongest, p.name);
         }
-        put32(r, 0, static_cast<std::uint32_t>(p.gold));
-        put32(r, 52, p.unlocked[0]);
-        put8(r, 14, p.built_once_a);
-        put8(r, 15, p.built_once_b);
-        put16(r, 16, p.group13_limit);
-        put16(r, 18, p.group13_count);
-        put16(r, 56, p.group14_limit);
-        put16(r, 58, p.group14_count);
-        put16(r, 20, cap(p.scores[0], 0xFFFF));
-        put16(r, 22, cap(p.scores[1], 0xFFFF));
-        put16(r, 24, cap(p.scores[3], 0xFFFF));
-        put16(r, 26, cap(p.scores[2], 0xFFFF));
+        put32(r, f::kGold, static_cast<std::uint32_t>(p.gold));
+        put32(r, f::kUnlocked, p.unlocked[0]);
+        put8(r, f::kBuiltOnceA, p.built_once_a);
+        put8(r, f::kBuiltOnceB, p.built_once_b);
+        put16(r, f::kCounters, p.group13_limit);
+        put16(r, f::kCounters + 2, p.group13_count);
+        put16(r, f::kSecondGroupLimit, p.group14_limit);
+        put16(r, f::kSecondGroupCount, p.group14_count);
+        put16(r, f::kCounters + 4, cap(p.scores[0], 0xFFFF));
+        put16(r, f::kCounters + 6, cap(p.scores[1], 0xFFFF));
+        put16(r, f::kCounters + 8, cap(p.scores[3], 0xFFFF));
+        put16(r, f::kCounters + 10, cap(p.scores[2], 0xFFFF));
         if (seated) {
             const std::uint32_t bits = p.character();
-            put8(r, 12, p.mission < 4 ? p.mission : 255);
-            put8(r, 10, p.bankrupt_rounds);
-            put8(r, 11, 0);
-            put8(r, 28, bits & 0xFE);
-            put8(r, 29, bits >> 8 & 0x03);
-            put16(r, 30, 0);
-            put16(r, 32, p.state_short_a);
-            put16(r, 34, p.state_short_b);
-            put8(r, 36, p.state_bytes[0]);
-            put8(r, 37, p.state_bytes[1]);
+            put8(r, f::kMission, p.mission < 4 ? p.mission : 255);
+            put16(r, f::kBankruptRounds, p.bankrupt_rounds);
+            put8(r, f::kCharacter, bits & 0xFE);
+            put8(r, f::kCharacter + 1, bits >> 8 & 0x03);
+            put16(r, f::kCharacter + 2, 0);
+            put16(r, f::kStateShortA, p.state_short_a);
+            put16(r, f::kStateShortB, p.state_short_b);
+            put8(r, f::kStateBytes, p.state_bytes[0]);
+            put8(r, f::kStateBytes + 1, p.state_bytes[1]);
         }
-        if (p.state == PlayerState::defeated) put8(r, 4, kDefeatedKind);
+        if (p.state == PlayerState::defeated) put8(r, f::kKind, kDefeatedKind);
         const auto& links = world.diplomacy.player_link;
-        put8(r, 8, owner_byte(i < links.size() ? links[i] : kNoPlayer));
+        put8(r, f::kLink, owner_byte(i < links.size() ? links[i] : kNoPlayer));
 
         const auto a = static_cast<std::uint8_t>(i);
         if (world.diplomacy.player_count == world.players.size()) {
             for (std::size_t j = 0; j < kPlayerSeats && j < world.players.size(); ++j) {
                 const Relation& rel = world.diplomacy.relation(a, static_cast<std::uint8_t>(j));
-                put8(r, 192 + 8 * j, rel.peace);
-                put32(r, 196 + 8 * j, tenths(rel.war_time));
-                put8(r, 320 + 8 * j, rel.trade);
-                put16(r, 64 + 2 * j, cap(rel.tribute, 0xFFFF));
-                put16(r, 96 + 2 * j, cap(rel.traded, 0xFFFF));
-                put32(r, 128 + 4 * j, rel.damage);
+                const std::size_t step = f::kRelationStep * j;
+                put8(r, f::kPeace + step, rel.peace);
+                put32(r, f::kWarTime + step, tenths(rel.war_time));
+                put8(r, f::kTrade + step, rel.trade);
+                put16(r, f::kTribute + 2 * j, cap(rel.tribute, 0xFFFF));
+                put16(r, f::kTraded + 2 * j, cap(rel.traded, 0xFFFF));
+                put32(r, f::kDamage + 4 * j, rel.damage);
             }
             const DiplomacyEvents& events = world.diplomacy.events(a);
             for (std::size_t k = 0; k < 7 && k < events.size(); ++k) {
-                const std::size_t at = 448 + 8 * k;
-                std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), 8, std::uint8_t{0});
+                const std::size_t at = f::kEvents + f::kEventSize * k;
+                std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at), f::kEventSize, std::uint8_t{0});
                 if (events[k].type == 0) continue;
-                put8(r, at, events[k].type);
-                put8(r, at + 1, events[k].partner > 7 ? 7 : events[k].partner);
-                put32(r, at + 4, tenths(events[k].time));
+                put8(r, at + f::kEventKind, events[k].type);
+                put8(r, at + f::kEventPlayer, events[k].partner > 7 ? 7 : events[k].partner);
+                put32(r, at + f::kEventTime, tenths(events[k].time));
             }
         }
         out.insert(out.end(), r.begin(), r.end());

@@ -1,6 +1,7 @@
 // Cities, houses, productions, animals, crops and the clocks of a savegame.
 #include <algorithm>
 
+#include "assets/game_state_fields.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/disasters/eruption.h"
 #include "sim/towns/growth.h"
@@ -80,18 +81,18 @@ void load_cities(World& world, const assets::GameState& state, const WarningSink
             const std::uint8_t w = slot.ware;
             city->ensure_ware(w);
             const halvkit::core::ByteRecord<16> d(slot.data);
-            city->stock[w] = d.u16(12);
+            city->stock[w] = d.u16(assets::kontor2::kSlotStock);
             if (city->trade.size() <= w) {
                 city->trade.resize(static_cast<std::size_t>(w) + 1);
             }
-            const std::uint32_t bits = d.u32(0);
+            const std::uint32_t bits = d.u32(assets::kontor2::kSlotLimits);
             City::Trade& t = city->trade[w];
             t.sell = static_cast<std::uint8_t>(bits >> 20 & 1);
             t.buy = static_cast<std::uint8_t>(bits >> 21 & 1);
             t.keep = static_cast<std::int32_t>(bits & 0x3FF);
             t.buy_up_to = static_cast<std::int32_t>(bits >> 10 & 0x3FF);
-            t.sell_price = d.u16(8);
-            t.buy_price = d.u16(10);
+            t.sell_price = d.u16(assets::kontor2::kSlotSellPrice);
+            t.buy_price = d.u16(assets::kontor2::kSlotBuyPrice);
         }
     }
 }
