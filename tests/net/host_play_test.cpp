@@ -20,6 +20,7 @@
 #include "sim/save/savegame.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/net/client_game.h"
 #include "tests/net/free_port.h"
 #include "tests/net/memory_network.h"
 #include "tests/sim/order_stream.h"
@@ -29,32 +30,7 @@
 namespace tavro::net::host_play_test {
 namespace {
 
-assets::FigureTable figures_of_sample() {
-    auto figures = assets::FigureTable::load(sim::sample::Installation::get().directory);
-    EXPECT_TRUE(figures.ok());
-    return figures.ok() ? std::move(figures).value() : assets::FigureTable{};
-}
-
-struct OwnGame {
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Simulation> simulation;
-};
-
-ClientSession::BackgroundLoader load_into(OwnGame& into, const assets::FigureTable& figures) {
-    return [&into, &figures](std::vector<std::uint8_t> bytes) -> ClientSession::Finisher {
-        const assets::BuildingTable& buildings = sim::sample::Installation::get().buildings;
-        auto world = sim::read_game(bytes, buildings, nullptr, &figures);
-        if (!world.ok()) return {};
-        auto read = std::make_shared<sim::World>(std::move(world).value());
-        return [&into, &figures, read]() -> sim::Simulation* {
-            into.simulation.reset();
-            into.world = std::make_unique<sim::World>(std::move(*read));
-            into.simulation = std::make_unique<sim::Simulation>(
-                *into.world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
-            return into.simulation.get();
-        };
-    };
-}
+using fixture::ClientGame;
 
 using Connect = std::function<std::unique_ptr<halvkit::net::Transport>(int client)>;
 
@@ -65,20 +41,20 @@ void play_hosted(std::unique_ptr<halvkit::net::Transport> listening, const Conne
                  std::uint64_t frames, bool live, bool late = false) {
     const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    const assets::FigureTable figures = figures_of_sample();
+    const assets::FigureTable figures = fixture::sample_figures();
     sim::World host_world = loaded.value();
     sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
     for (int i = 0; i < 100; ++i) host_game.tick();
 
     HostSession host(std::move(listening), host_game, sim::sample::Installation::get().buildings, 0, "Hosta",
                      0, SessionConfig{});
-    OwnGame games[3];
+    ClientGame games[3];
     std::unique_ptr<ClientSession> clients[3];
     const auto join = [&](int i) {
         Hello hello;
         hello.name = std::string(1, static_cast<char>('A' + i)) + "da";
         clients[i] = std::make_unique<ClientSession>(connect(i), hello, nullptr, SessionConfig{});
-        clients[i]->background_loader = load_into(games[i], figures);
+        clients[i]->background_loader = fixture::reading_loader(games[i], figures);
     };
     join(0);
     join(1);

@@ -23,6 +23,7 @@
 #include "sim/save/savegame.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tests/net/client_game.h"
 #include "tests/net/free_port.h"
 #include "tests/net/lossy_relay.h"
 #include "tests/net/memory_network.h"
@@ -34,33 +35,7 @@
 namespace tavro::net {
 namespace {
 
-assets::FigureTable lockstep_figures() {
-    auto figures = assets::FigureTable::load(sim::sample::Installation::get().directory);
-    EXPECT_TRUE(figures.ok());
-    return figures.ok() ? std::move(figures).value() : assets::FigureTable{};
-}
-
-// A client's own copy of the game, read from the host's packed bytes.
-struct ClientGame {
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Simulation> simulation;
-};
-
-ClientSession::BackgroundLoader reading_loader(ClientGame& into, const assets::FigureTable& figures) {
-    return [&into, &figures](std::vector<std::uint8_t> bytes) -> ClientSession::Finisher {
-        const assets::BuildingTable& buildings = sim::sample::Installation::get().buildings;
-        auto world = sim::read_game(fixture::packed_game(bytes), buildings, nullptr, &figures);
-        if (!world.ok()) return {};
-        auto read = std::make_shared<sim::World>(std::move(world).value());
-        return [&into, &figures, read]() -> sim::Simulation* {
-            into.simulation.reset();
-            into.world = std::make_unique<sim::World>(std::move(*read));
-            into.simulation = std::make_unique<sim::Simulation>(
-                *into.world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
-            return into.simulation.get();
-        };
-    };
-}
+using fixture::ClientGame;
 
 using Connect = std::function<std::unique_ptr<halvkit::net::Transport>(int client)>;
 
@@ -71,7 +46,7 @@ void play(std::unique_ptr<halvkit::net::Transport> listening, const Connect& con
           bool live) {
     const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    const assets::FigureTable figures = lockstep_figures();
+    const assets::FigureTable figures = fixture::sample_figures();
     sim::World host_world = loaded.value();
     sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
     for (int i = 0; i < 300; ++i) host_game.tick();
@@ -83,7 +58,7 @@ void play(std::unique_ptr<halvkit::net::Transport> listening, const Connect& con
         Hello hello;
         hello.name = i == 0 ? "Ada" : "Bo";
         clients[i] = std::make_unique<ClientSession>(connect(i), hello, nullptr, SessionConfig{});
-        clients[i]->background_loader = reading_loader(games[i], figures);
+        clients[i]->background_loader = fixture::reading_loader(games[i], figures, fixture::packed_game);
     }
     const auto pause = [live] {
         if (live) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -230,7 +205,7 @@ bool settle(std::initializer_list<ClientSession*> clients,
 TEST(Lockstep, OverTheNetworkALostClientGetsBackAndTheGameFollowsTheNextHost) {
     const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    const assets::FigureTable figures = lockstep_figures();
+    const assets::FigureTable figures = fixture::sample_figures();
     sim::World host_world = loaded.value();
     sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
     std::uint16_t port = 0;
@@ -244,7 +219,7 @@ TEST(Lockstep, OverTheNetworkALostClientGetsBackAndTheGameFollowsTheNextHost) {
         Hello hello;
         hello.name = i == 0 ? "Ada" : "Bo";
         clients[i] = std::make_unique<ClientSession>(connect_to(port)(i), hello, nullptr, SessionConfig{});
-        clients[i]->background_loader = reading_loader(games[i], figures);
+        clients[i]->background_loader = fixture::reading_loader(games[i], figures, fixture::packed_game);
         clients[i]->retry_connection = [port] { return connect_to(port)(0); };
     }
     ClientSession& ada = *clients[0];
@@ -354,7 +329,7 @@ bool settle_in_real_time(std::initializer_list<ClientSession*> clients, fixture:
 TEST(Lockstep, OverTheNetworkALinkThatFallsSilentIsRejoined) {
     const sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    const assets::FigureTable figures = lockstep_figures();
+    const assets::FigureTable figures = fixture::sample_figures();
     sim::World host_world = loaded.value();
     sim::Simulation host_game(host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{});
     std::uint16_t port = 0;
@@ -371,7 +346,7 @@ TEST(Lockstep, OverTheNetworkALinkThatFallsSilentIsRejoined) {
         hello.name = i == 0 ? "Ada" : "Bo";
         clients[i] = std::make_unique<ClientSession>(connect_to(i == 0 ? port : relay.port())(i), hello,
                                                      nullptr, SessionConfig{});
-        clients[i]->background_loader = reading_loader(games[i], figures);
+        clients[i]->background_loader = fixture::reading_loader(games[i], figures, fixture::packed_game);
         // Back to the host directly: the relay stays silent for good.
         clients[i]->retry_connection = [port] { return connect_to(port)(0); };
     }
