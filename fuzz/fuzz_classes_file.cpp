@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/goods.h"
+#include "assets/package_icon.h"
 #include "assets/resident_classes.h"
 #include "fuzz/package_folder.h"
 #include "tests/assets/class_fixture.h"
@@ -61,7 +62,7 @@ void check(const std::vector<ta::ResidentClass>& classes) {
 }  // namespace classes_file_fuzz
 
 // Any text, over the five classes of a full installation: the list stays
-// one a game can hold, and reading the same text again adds no class.
+// one a game can hold, and reading the same text again keeps every class.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ta::Goods goods = classes_file_fuzz::sample_goods();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -72,9 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!tavro_fuzz::labelled(warnings, "pack/classes.toml")) std::abort();
     if (!changed && classes != tavro_test::installed_classes()) std::abort();
     classes_file_fuzz::check(classes);
-    const std::size_t kept = classes.size();
+    // Reading again keeps every class in its place; it may add one whose `like`
+    // named a class the first reading added only later in the file.
+    const std::vector<ta::ResidentClass> first = classes;
     ta::apply_classes_file(classes, "pack", text, warnings, goods, classes_file_fuzz::kServices);
-    if (classes.size() != kept) std::abort();
+    if (classes.size() < first.size()) std::abort();
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        if (classes[k].name != first[k].name) std::abort();
+    }
     classes_file_fuzz::check(classes);
     return 0;
 }
