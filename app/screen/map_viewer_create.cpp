@@ -93,7 +93,12 @@ hc::Result<sim::World> starting_world(const assets::GameDirectory& installation,
             }
         } else {
             HALVKIT_TRY(const assets::ChunkFile file, assets::ChunkFile::from_bytes(bytes));
+            const std::size_t warned = warnings.size();
             world = sim::load_world(file, buildings, installation, &warnings, options.world_start);
+            // A game this program exported carries its rules in its extension,
+            // as an own savegame does; only a file without it takes today's.
+            halvoria_file = !world.ok() || !sim::took_extension(
+                                               file, std::span<const std::string>(warnings).subspan(warned));
         }
     }
     if (world.ok() && halvoria_file) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "sim/world/extension.h"
 #include "sim/world/validate.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr std::uint32_t kDefaultWidth = 500;
 constexpr std::uint32_t kDefaultHeight = 350;
 constexpr std::uint64_t kSeedOffset = 1719;
+constexpr std::string_view kLeftOut = " (loaded without it)";
 constexpr std::size_t kStoredCraterHeader = 102;  // shorter headers carry no craters
 constexpr std::uint8_t kSeats = 7;
 
@@ -257,7 +259,7 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
             if (applied.ok()) {
                 extended = true;
             } else {
-                sink.warn(applied.error().message + " (loaded without it)");
+                sink.warn(applied.error().message + std::string(load::kLeftOut));
             }
         }
     }
@@ -272,7 +274,7 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
         if (warnings != nullptr) warnings->resize(warned);
         HALVKIT_TRY(World plain,
                     load_as_stored(file, buildings, directory, warnings, start, keep_plan, false));
-        sink.warn(valid.error().message + " (loaded without it)");
+        sink.warn(valid.error().message + std::string(load::kLeftOut));
         return plain;
     }
     if (!valid.ok()) return std::move(valid).error();
@@ -299,6 +301,17 @@ Result<World> load_world(const assets::ChunkFile& file, const assets::BuildingTa
         return load_as_stored(generated.file, buildings, directory, warnings, start, false);
     }
     return load_as_stored(file, buildings, directory, warnings, start, false);
+}
+
+bool took_extension(const assets::ChunkFile& file, std::span<const std::string> warnings) {
+    const bool carried = std::any_of(file.chunks.begin(), file.chunks.end(),
+                                     [](const assets::Chunk& chunk) { return chunk.name == "TAVRO"; });
+    const bool left_out = std::any_of(warnings.begin(), warnings.end(), [](const std::string& warning) {
+        return warning.size() >= load::kLeftOut.size() &&
+               warning.compare(warning.size() - load::kLeftOut.size(), load::kLeftOut.size(),
+                               load::kLeftOut) == 0;
+    });
+    return carried && !left_out;
 }
 
 }  // namespace tavro::sim

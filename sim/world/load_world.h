@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ namespace tavro::sim {
 halvkit::core::Result<World> load_world(const assets::ChunkFile& file, const assets::BuildingTable& buildings,
                                         const assets::GameDirectory& directory,
                                         std::vector<std::string>* warnings, const WorldStart& start);
+
+// Whether the World load_world read from `file` took up the file's Tavrolan
+// extension: the file holds one and none of `warnings` (what that load
+// warned) says it was left out. Such a World carries its own rules.
+bool took_extension(const assets::ChunkFile& file, std::span<const std::string> warnings);
 
 }  // namespace tavro::sim

@@ -303,18 +303,21 @@ TEST(TavrolanProgram, ExitCodes) {
               std::string("INSEL5\0", 7));
 }
 
-// A game saved in Halvoria's format loads in the next run.
+// A game saved in Halvoria's format loads in the next run where it stood:
+// its extension brings back the rules it ran with.
 TEST(TavrolanProgram, AGameSavedForTheOriginalLoads) {
     const Program program;
     const fs::path file = program.temp.path / "a.gam";
     const auto saved = program.run({"--frames", "300", "--save", file.string()});
     ASSERT_EQ(saved.exit_code, 0) << saved.error;
+    const std::string end = said_hash(saved.error, "end");
+    ASSERT_EQ(end.size(), 16u) << saved.error;
     const std::vector<std::string> load = {TAVRO_PROGRAM, "--game-dir",  Sample::get().root.string(),
                                            "--load",      file.string(), "--no-sound",
                                            "--no-videos", "--frames",    "1"};
     const auto loaded = tavro_test::run_child(load, program.environment());
     ASSERT_EQ(loaded.exit_code, 0) << loaded.error;
-    EXPECT_EQ(said_hash(loaded.error, "start").size(), 16u) << loaded.error;
+    EXPECT_EQ(said_hash(loaded.error, "start"), end) << loaded.error;
 }
 
 // A game saved at the end of a run loads in the next one exactly where it

@@ -912,5 +912,21 @@ TEST(LoadWorld, StoredCratersCountOnlyInSavegamesWithoutAPlan) {
     EXPECT_TRUE(found.value().islands[1].craters.empty());  // none on the tiles
 }
 
+// Whether a loaded file kept its extension decides whether the program lays
+// today's rules over it.
+TEST(LoadWorld, AFileTookItsExtensionWhenItHasOneAndNothingLeftItOut) {
+    ta::ChunkFile with;
+    with.chunks = {{"INSEL5", 20, 4}, {"TAVRO", 44, 8}};
+    ta::ChunkFile without;
+    without.chunks = {{"INSEL5", 20, 4}};
+    const std::vector<std::string> none;
+    const std::vector<std::string> other = {"a ship outside the world was left out"};
+    const std::vector<std::string> refused = {"the extension's checksum is wrong (loaded without it)"};
+    EXPECT_TRUE(took_extension(with, none));
+    EXPECT_TRUE(took_extension(with, other));
+    EXPECT_FALSE(took_extension(with, refused));
+    EXPECT_FALSE(took_extension(without, none));
+}
+
 }  // namespace
 }  // namespace tavro::sim
