@@ -51,4 +51,20 @@ void own_services(std::vector<std::string>& services, std::string_view package, 
     }
 }
 
+void apply_own_buildings_file(BuildingTable& buildings, std::vector<OwnBuilding>& own_buildings,
+                              std::string_view package, std::string_view text,
+                              std::vector<std::string>& warnings, const Goods& goods,
+                              std::span<const ResidentClass> classes, std::span<const InfraLevel> levels,
+                              std::span<const PackageImage> images, const FigureTable* figures,
+                              std::span<const OwnFigure> own_figures, std::span<const PackageSound> sounds,
+                              std::span<const std::string> services) {
+    const std::string label = file_label(package, kOwnBuildingsFile);
+    const auto tables = parse_package_file(label, text, warnings);
+    if (!tables) return;
+    static_cast<void>(buildings), static_cast<void>(own_buildings), static_cast<void>(goods);
+    static_cast<void>(classes), static_cast<void>(levels), static_cast<void>(images);
+    static_cast<void>(figures), static_cast<void>(own_figures), static_cast<void>(sounds);
+    static_cast<void>(services);
+}
+
 }  // namespace tavro::assets

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/data_file_frame.h"
 #include "assets/figure_table.h"
 #include "assets/goods.h"
 #include "assets/original_names.h"
@@ -10,6 +11,7 @@ namespace tavro::assets {
 
 namespace {
 
+constexpr std::string_view kOwnFiguresFile = "own_figures.toml";
 constexpr std::string_view kOriginalFigures = "halvoria:";
 // A unit family: one figure per player colour.
 constexpr std::uint32_t kColours = 4;
@@ -71,6 +73,18 @@ std::optional<std::uint32_t> figure_number(std::span<const OwnFigure> own_figure
     }
     if (!number || defined_figure(figures, *number) == nullptr) return std::nullopt;
     return number;
+}
+
+void apply_own_figures_file(FigureTable& figures, std::vector<OwnFigure>& own_figures,
+                            std::string_view package, std::string_view text,
+                            std::vector<std::string>& warnings, std::span<const PackageImage> images,
+                            std::span<const PackageSound> sounds, std::vector<OwnUnit>* units,
+                            std::vector<OwnShip>* ships) {
+    const std::string label = file_label(package, kOwnFiguresFile);
+    const auto tables = parse_package_file(label, text, warnings);
+    if (!tables) return;
+    static_cast<void>(figures), static_cast<void>(own_figures), static_cast<void>(images);
+    static_cast<void>(sounds), static_cast<void>(units), static_cast<void>(ships);
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> tint_template_sprites(
