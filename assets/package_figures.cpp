@@ -229,8 +229,8 @@ void warn_refused(const hc::DataTable& table, std::string_view id, const hc::Err
     reading.warnings.push_back(table_prefix(reading.label, table) + std::string(id) + ": " + error.message);
 }
 
-bool add_unit(const hc::DataTable& table, const std::string& id, FigureTemplate like,
-              const FigureFields& fields, FigureReading& reading) {
+bool make_unit(const hc::DataTable& table, const std::string& id, FigureTemplate like,
+               const FigureFields& fields, FigureReading& reading) {
     std::vector<FigureType> copies;
     // A template's own tint keeps one set of sprites that every colour tints;
     // an image of four sets gives each colour its own.
@@ -261,8 +261,8 @@ bool add_unit(const hc::DataTable& table, const std::string& id, FigureTemplate 
     return true;
 }
 
-bool add_ship(const hc::DataTable& table, const std::string& id, FigureTemplate like, std::uint8_t ship_class,
-              const FigureFields& fields, FigureReading& reading) {
+bool make_ship(const hc::DataTable& table, const std::string& id, FigureTemplate like,
+               std::uint8_t ship_class, const FigureFields& fields, FigureReading& reading) {
     FigureType ship = reading.figures.types[like.number];
     if (!image_holds(table, id, ship, fields, reading)) return false;
     const FigureType* wreck = defined_figure(reading.figures, std::uint64_t{like.number} + 1);
@@ -288,8 +288,8 @@ bool add_ship(const hc::DataTable& table, const std::string& id, FigureTemplate 
     return true;
 }
 
-bool add_plain(const hc::DataTable& table, const std::string& id, FigureTemplate like,
-               const FigureFields& fields, FigureReading& reading) {
+bool make_plain(const hc::DataTable& table, const std::string& id, FigureTemplate like,
+                const FigureFields& fields, FigureReading& reading) {
     FigureType copy = reading.figures.types[like.number];
     if (!image_holds(table, id, copy, fields, reading)) return false;
     dress_copy(copy, fields.image != nullptr ? fields.image->first : 0, fields);
@@ -307,13 +307,13 @@ bool make_figure(const hc::DataTable& table, const std::string& id, NewFigure ki
                  const FigureFields& fields, FigureReading& reading) {
     switch (kind.kind) {
         case NewFigure::unit:
-            return add_unit(table, id, *fields.like, fields, reading);
+            return make_unit(table, id, *fields.like, fields, reading);
         case NewFigure::ship:
-            return add_ship(table, id, *fields.like, kind.ship_class, fields, reading);
+            return make_ship(table, id, *fields.like, kind.ship_class, fields, reading);
         case NewFigure::plain:
             break;
     }
-    return add_plain(table, id, *fields.like, fields, reading);
+    return make_plain(table, id, *fields.like, fields, reading);
 }
 
 }  // namespace
