@@ -252,5 +252,287 @@ TEST(GameChanges, ABuildThatCannotBePaidOrIsNotAllowedAnswersWhyNot) {
     EXPECT_NE(g.site.type_at(1, 0)->id, sim::fixture::kHouse);
 }
 
+// --- ships and land units ------------------------------------------------------------------
+
+TEST(GameChanges, ShipsAndUnitsAreOrderedInTheNameOfTheirOwners) {
+    ChangeGame g;
+    const std::string a = std::to_string(g.standing);
+    const auto call = [](std::string text, std::uint32_t id, const std::string& rest = "") {
+        return text + "(" + std::to_string(id) + rest + ")";
+    };
+    const std::string ship_shape =
+        "error: game.move_ship: the ship's id and a world tile x, y (or nil to stop) are needed";
+    const std::string unit_shape =
+        "error: game.move_unit: the unit's id, a world tile x, y (or nil to stop) and true or false are "
+        "needed";
+    const std::string attack_shape =
+        "error: game.attack_unit: the ids of the unit and of the one it attacks are needed";
+    const std::vector<std::string> calls = {"game.move_ship(7, 20, 21)",
+                                            "game.move_ship(7)",
+                                            "game.move_ship(7, nil, 'x')",
+                                            "game.move_ship(7, 5)",
+                                            "game.move_ship(7, 5.0, 7)",
+                                            "game.move_ship('7', 1, 1)",
+                                            "game.move_ship(7, 64, 3)",
+                                            "game.move_ship(7, 3, -1)",
+                                            "game.move_ship(70, 3, 3)",
+                                            "game.move_ship(9, 3, 3)",
+                                            "game.move_ship(-1)",
+                                            call("game.move_unit", g.standing, ", 3, 4, true"),
+                                            call("game.move_unit", g.standing, ", 3, 4, 1"),
+                                            call("game.move_unit", g.standing, ", 3"),
+                                            call("game.move_unit", g.standing, ", 64, 4"),
+                                            call("game.move_unit", g.dying, ", 3, 4"),
+                                            call("game.move_unit", g.housed, ", 3, 4"),
+                                            call("game.move_unit", g.stray, ", 3, 4"),
+                                            call("game.move_unit", g.beaten, ", 3, 4"),
+                                            "game.move_unit(4294967296, 3, 4)",
+                                            "game.move_unit(-1, 3, 4)",
+                                            "game.move_unit(1.0, 3, 4)",
+                                            call("game.attack_unit", g.standing, ", " + a),
+                                            call("game.attack_unit", g.standing, ", 999"),
+                                            call("game.attack_unit", g.standing, ", 4294967296"),
+                                            call("game.attack_unit", g.standing),
+                                            call("game.attack_unit", g.standing, ", 2.0"),
+                                            "game.units(255)",
+                                            "game.units(1.0)",
+                                            "game.units(0)[1]"};
+    const std::string standing_table = "{figure=40 health=20 id=" + a + " island=0 player=0 x=10 y=3}";
+    const std::string stray_table = "{1={figure=40 health=20 id=" + std::to_string(g.stray) + " x=5 y=5}}";
+    const std::vector<std::string> seen = {"true",
+                                           "true",
+                                           "true",
+                                           ship_shape,
+                                           ship_shape,
+                                           ship_shape,
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "true",
+                                           unit_shape,
+                                           unit_shape,
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "false",
+                                           "false",
+                                           unit_shape,
+                                           "false",
+                                           "false",
+                                           "false",
+                                           attack_shape,
+                                           attack_shape,
+                                           stray_table,
+                                           "error: game.units: the player must be a number",
+                                           standing_table};
+    ASSERT_EQ(calls.size(), seen.size());
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < calls.size(); ++i) cases.push_back({calls[i].c_str(), seen[i].c_str()});
+    expect_calls_in_tick(g.simulation, cases);
+    const sim::Ship& gull = *g.game.world.ship(7);
+    EXPECT_EQ(gull.order_target.kind, sim::Target::kNothing) << "the last order stopped it";
+}
+
+TEST(GameChanges, TheOrdersCarryTheirTargetsAndFlags) {
+    ChangeGame g;
+    sim::World& w = g.game.world;
+    const std::string a = std::to_string(g.standing), b = std::to_string(g.beaten);
+    const std::string to = "game.move_unit(" + a + ", 3, 4)";
+    expect_calls_in_tick(g.simulation, {{"game.move_ship(7, 20, 21)", "true"}, {to.c_str(), "true"}});
+    const sim::Ship& gull = *w.ship(7);
+    EXPECT_EQ(gull.order_target, (sim::Target{sim::Target::kPoint, 0, 0, 20, 21, 0, 0}));
+    EXPECT_FALSE(gull.engage);
+    const sim::Soldier& unit = *w.soldier(g.standing);
+    EXPECT_EQ(unit.target, (sim::Target{sim::Target::kHalfPoint, 0, 0, 6, 8, 0, 0}));
+    EXPECT_EQ(unit.aggressive, 0);
+
+    const std::string moving = "game.move_unit(" + a + ", 3, 4, true)";
+    const std::string stop = "game.move_unit(" + a + ", nil, nil, true)";
+    expect_calls_in_tick(g.simulation, {{moving.c_str(), "true"}});
+    EXPECT_NE(w.soldier(g.standing)->aggressive, 0) << "attack-move";
+    expect_calls_in_tick(g.simulation, {{stop.c_str(), "true"}});
+    EXPECT_EQ(w.soldier(g.standing)->target.kind, sim::Target::kNothing);
+    w.players[1].state = sim::PlayerState::active;
+    const std::string attack = "game.attack_unit(" + a + ", " + b + ")";
+    expect_calls_in_tick(g.simulation, {{attack.c_str(), "true"}});
+    EXPECT_EQ(w.soldier(g.standing)->target, (sim::Target{sim::Target::kSoldier, 0, 0, 0, 0, g.beaten, 0}));
+}
+
+TEST(GameChanges, UnitsAndShipsAreAddedByFigureOrName) {
+    ChangeGame g;
+    expect_calls_in_tick(
+        g.simulation,
+        {{"game.add_unit(0, 70000, 10, 12)", "false"},
+         {"game.add_unit(0, 70000, 10, 70000)", "error: game.add_unit: x and y must be integers"},
+         {"game.add_unit(0, 1, 2)", "error: game.add_unit: x and y must be integers"},
+         {"game.add_unit(0, 1, 2, 3.0)", "error: game.add_unit: x and y must be integers"},
+         {"game.add_unit(99, 1, 2, 3)", "error: game.add_unit: no such player"},
+         {"game.add_unit(-1, 1, 2, 3)", "error: game.add_unit: no such player"},
+         {"game.add_unit()", "error: game.add_unit: no such player"},
+         {"game.add_unit(0, 'nobody', 2, 3)", "false"},
+         {"game.add_unit(0, true, 2, 3)", "false"},
+         {"game.add_unit(0, -1, 2, 3)", "false"},
+         {"game.add_unit(0, 1, 2, 3)", "false"},
+         {"game.add_ship(0, 'nothing', 2, 3)", "false"},
+         {"game.add_ship(0, 70000, 2, 3)", "false"},
+         {"game.add_ship(0, 21, 2, 70000)", "error: game.add_ship: x and y must be integers"},
+         {"game.add_ship(4, 21, 2, 3)", "error: game.add_ship: no such player"},
+         {"#game.units()", "4"}});
+}
+
+// --- money, goods and the outcome ------------------------------------------------------------
+
+TEST(GameChanges, MoneySaturatesAndGoodsMoveInWholeTons) {
+    ChangeGame g;
+    g.game.world.players[3].gold = 2147483647 - 647;
+    g.game.world.players[2].gold = -2147483647 - 1 + 648;
+    const char* money_integers = "error: game.add_money: the player and the amount must be integers";
+    const char* goods_integers = "error: game.add_goods: the island, the city and the tons must be integers";
+    expect_calls_in_tick(g.simulation,
+                         {{"game.add_money(3, 1000)", "2147483647"},
+                          {"game.player(3).money", "2147483647"},
+                          {"game.add_money(2, -1000)", "-2147483648"},
+                          {"game.add_money(0, math.maxinteger)", "2147483647"},
+                          {"game.add_money(0, math.mininteger)", "-2147483648"},
+                          {"game.add_money(1, 7)", "-13"},
+                          {"game.add_money(0, 1.5)", money_integers},
+                          {"game.add_money(0)", money_integers},
+                          {"game.add_money(9, 10)", "error: game.add_money: no such player"},
+                          {"game.add_money(-1, 10)", "error: game.add_money: no such player"},
+                          {"game.add_goods(1, 0, 'halvoria:tools', 50)", "20"},
+                          {"game.goods(1, 0, 22)", "30"},
+                          {"game.add_goods(1, 0, 22, 1)", "0"},
+                          {"game.add_goods(1, 0, 22, -50)", "-26"},
+                          {"game.goods(1, 0, 22)", "4"},
+                          {"game.add_goods(1, 0, 22, -1)", "0"},
+                          {"game.add_goods(1, 0, 22, math.maxinteger)", "26"},
+                          {"game.add_goods(1, 0, 22, math.mininteger)", "-26"},
+                          {"game.add_goods(2, 0, 22, 5)", "0"},
+                          {"game.add_goods(1, 0, 22, 0)", "0"},
+                          {"game.add_goods(70000, 0, 1, 5)", "error: game.add_goods: no such good"},
+                          {"game.add_goods(1, 0, 'tools', 5)", "error: game.add_goods: no such good"},
+                          {"game.add_goods(70000, 0, 22, 5)", "error: game.add_goods: no such city"},
+                          {"game.add_goods(1, 9, 22, 5)", "error: game.add_goods: no such city"},
+                          {"game.add_goods(1, 256, 22, 5)", "error: game.add_goods: no such city"},
+                          {"game.add_goods(1, 0, 22, 5.0)", goods_integers},
+                          {"game.add_goods(1, 0, 22)", goods_integers}});
+    EXPECT_EQ(g.game.world.city(1, 0)->stock[ChangeGame::kTools], 4u * 32);
+    EXPECT_EQ(g.game.world.city(2, 0)->stock[ChangeGame::kTools], 69u) << "31/32 t of room takes nothing";
+}
+
+TEST(GameChanges, ScriptsDecideTheGame) {
+    ChangeGame g;
+    const char* missing = "error: game.win: the player's number is missing";
+    expect_calls_in_tick(g.simulation,
+                         {{"game.defeat(1)", "false"},
+                          {"game.defeat(99)", "false"},
+                          {"game.defeat(3)", "true"},
+                          {"game.player(3).playing", "false"},
+                          {"game.win(3)", "false"},
+                          {"game.win(1)", "false"},
+                          {"game.win(2)", "false"},
+                          {"game.win(99)", "false"},
+                          {"game.win(-1)", "false"},
+                          {"game.win('0')", missing},
+                          {"game.win()", missing},
+                          {"game.defeat(0.0)", "error: game.defeat: the player's number is missing"},
+                          {"game.win(0)", "true"},
+                          {"game.player(0).won", "true"},
+                          {"game.win(0)", "false"},
+                          {"game.defeat(0)", "false"}});
+    EXPECT_TRUE(g.game.world.outcome);
+}
+
+// --- missions ------------------------------------------------------------------------------------
+
+TEST(GameChanges, MissionsAreReadAndSetFromTablesOfGoals) {
+    ChangeGame g;
+    ASSERT_TRUE(g.game.world.goods.restore({60, "harbour:pearls", 10, 2, "", {}}).ok());
+    g.game.world.goods.list(60);
+    const auto range = [](const char* name, const char* from, const char* to) {
+        return std::string("error: game.set_mission: ") + name + " must be a whole number from " + from +
+               " to " + to;
+    };
+    const std::string inhabitants = range("inhabitants", "0", "2147483647");
+    const std::string balance = range("balance", "-2147483647", "2147483647");
+    const std::string cities = range("cities", "0", "2147483647");
+    const std::string city_class = range("city.class", "0", "255");
+    const std::string tons = range("the tons of tools", "0", "134217727");
+    const std::string goods = "error: game.set_mission: goods must be a table of goods' names and tons";
+    expect_calls_in_tick(
+        g.simulation,
+        {{"game.mission(0)",
+          "{cities=5 text=F\xC3\xBCnf St\xC3\xA4"
+          "dte}"},
+         {"game.mission(1)", "{inhabitants=800 other=true text=}"},
+         {"game.mission(2)", "nil"},
+         {"game.mission(4)", "nil"},
+         {"game.mission(-1)", "nil"},
+         {"game.mission(1.0)", "error: game.mission: the player's number is missing"},
+         {"game.set_mission(0, {cities = 3, text = 'Drei St\xC3\xA4"
+          "dte'})",
+          "true"},
+         {"game.mission(0)",
+          "{cities=3 text=Drei St\xC3\xA4"
+          "dte}"},
+         {"game.mission(3).cities", "5"},
+         {"game.set_mission(0)", "true"},
+         {"game.mission(0)", "nil"},
+         {"game.set_mission(3, nil)", "true"},
+         {"game.mission(3)", "nil"},
+         {"game.set_mission(0, {cities = 1})", "true"},
+         {"game.set_mission(0, {})", "true"},
+         {"game.mission(0)", "nil"},
+         {"game.set_mission(0, {cities = 1})", "true"},
+         {"game.set_mission(0, {text = 'only words'})", "true"},
+         {"game.mission(0)", "nil"},
+         {"game.set_mission(0, {castle = false})", "true"},
+         {"game.mission(0)", "nil"},
+         {"game.set_mission(0, {castle = true})", "true"},
+         {"game.mission(0)", "{castle=true text=}"},
+         {"game.set_mission(0, {city = {}})", "true"},
+         {"game.mission(0)", "{city={class=0 count=0 inhabitants=0} text=}"},
+         {"game.set_mission(0, {city = {class = 2, count = 3, inhabitants = 400}, cathedral = true, "
+          "balance = -5, trade_balance = 7, defeated = 2, inhabitants = 9})",
+          "true"},
+         {"game.mission(0)",
+          "{balance=-5 cathedral=true city={class=2 count=3 inhabitants=400} defeated=2 inhabitants=9 text= "
+          "trade_balance=7}"},
+         {"game.set_mission(0, {goods = {['halvoria:tools'] = 5, pearls = 7}})", "true"},
+         {"game.mission(0).goods", "{halvoria:tools=5 harbour:pearls=7}"},
+         {"game.set_mission(0, {inhabitants = -1})", inhabitants.c_str()},
+         {"game.set_mission(0, {balance = -2147483648})", balance.c_str()},
+         {"game.set_mission(0, {cities = 2.0})", cities.c_str()},
+         {"game.set_mission(0, {text = 5, balance = 'x'})", balance.c_str()},
+         {"game.set_mission(0, {city = {class = 256}})", city_class.c_str()},
+         {"game.set_mission(0, {city = {size = 1}})", "error: game.set_mission: a city goal has no size"},
+         {"game.set_mission(0, {city = 5})", "error: game.set_mission: city must be a table"},
+         {"game.set_mission(0, {goods = {tools = -1}})", tons.c_str()},
+         {"game.set_mission(0, {goods = {5}})", goods.c_str()},
+         {"game.set_mission(0, {goods = 'tools'})", goods.c_str()},
+         {"game.set_mission(0, {goods = {a = 1, b = 2, c = 3}})",
+          "error: game.set_mission: at most two goods"},
+         {"game.set_mission(0, {goods = {['halvoria:tools'] = 5, gems = 1}})",
+          "error: game.set_mission: the goal names harbour:gems, a good this game does not know"},
+         {"game.set_mission(0, {castle = 1})", "error: game.set_mission: castle must be true or false"},
+         {"game.set_mission(0, {text = 5})", "error: game.set_mission: text must be a string"},
+         {"game.set_mission(0, {wealth = 1})", "error: game.set_mission: there is no goal wealth"},
+         {"game.set_mission(0, 5)", "error: game.set_mission: the goals must be a table"},
+         {"game.set_mission('0')", "error: game.set_mission: the player's number is missing"},
+         {"game.mission(0).goods", "{halvoria:tools=5 harbour:pearls=7}"},
+         {"game.set_mission(99, {cities = 1})", "false"},
+         {"game.set_mission(99, {cities = 'x'})", cities.c_str()},
+         {"game.set_mission(2, {cities = 1})", "false"},
+         {"game.set_mission(1, {cities = 2})", "true"},
+         {"game.mission(1)", "{cities=2 text=}"}});
+    const sim::World& w = g.game.world;
+    EXPECT_NE(w.missions[w.players[1].mission].goals & sim::kGoalComputers, 0u);
+    EXPECT_EQ(w.players[2].mission, 255);
+}
+
 }  // namespace
 }  // namespace tavro::script
