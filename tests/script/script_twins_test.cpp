@@ -55,18 +55,12 @@ TEST(ScriptTwins, TheSampleScenarioWithScriptsRunsAlikeInTwinsAndAfterReloading)
     EXPECT_FALSE(states[0].state.empty());
     for (GameScripts* host : hosts) {
         EXPECT_EQ(host->save_states(), states);
-        const std::vector<ScriptNote> notes = host->take_notes();
-        for (const ScriptNote& note : notes) EXPECT_FALSE(note.error) << note.text;
-        // Each game's host printed the tally; the reloaded one only the second half's.
-        if (host == hosts.front()) {
-            ASSERT_EQ(notes.size(), 1u);
-            EXPECT_EQ(notes[0].text, "built 5 demolished 5 ships 19 units 19");
-        }
+        for (const ScriptNote& note : host->take_notes()) EXPECT_FALSE(note.error) << note.text;
     }
 }
 
 // Every second a script changes the game through every function that acts:
-// treaties, a watch tower built and pulled down, money, goods, ships and land
+// treaties, a road built and pulled down, money, goods, ships and land
 // units added and ordered, and missions.
 std::string acting_script() {
     const auto number = [](auto value) { return std::to_string(value); };
@@ -138,7 +132,7 @@ TEST(ScriptTwins, AScriptThatChangesTheGameEverySecondKeepsTheTwinsAndTheReloade
     for (GameScripts* host : hosts) {
         const std::vector<ScriptNote> notes = host->take_notes();
         for (const ScriptNote& note : notes) EXPECT_FALSE(note.error) << note.text;
-        // Each game's host printed the tally; the reloaded one only the second half's.
+        // The first game's host printed the tally of what was done.
         if (host == hosts.front()) {
             ASSERT_EQ(notes.size(), 1u);
             EXPECT_EQ(notes[0].text, "built 5 demolished 5 ships 19 units 19");
