@@ -384,6 +384,39 @@ TEST(GameChanges, UnitsAndShipsAreAddedByFigureOrName) {
          {"#game.units()", "4"}});
 }
 
+// A figure table that knows the first swordsman and the small merchant ship,
+// and a package's unit family named after the swordsman.
+TEST(GameChanges, NamesOfFamiliesAndShipsAreCompletedWithThePackage) {
+    ChangeGame g;
+    g.game.figures.types.resize(22);
+    g.game.figures.types[1].present = true;
+    g.game.figures.types[21].present = true;
+    g.game.world.set_own_figures({{"harbour:guard", 1}, {"harbour:sloop", 21}});
+    const std::string unit = std::to_string(g.game.world.next_soldier_id);
+    const std::string ship = std::to_string(g.game.world.next_ship_id);
+    const std::string next_unit = std::to_string(g.game.world.next_soldier_id + 1);
+    const std::string land = "3, 3";  // a grass tile of the first island
+    const std::string sea = "40, 40";
+    const std::vector<std::string> calls = {"game.add_unit(0, 'guard', " + land + ")",
+                                            "game.add_unit(0, 'halvoria:swordsman', " + land + ")",
+                                            "game.add_unit(0, 'harbour:guard', " + sea + ")",
+                                            "game.add_unit(0, 'other:guard', " + land + ")",
+                                            "game.add_unit(0, 2, " + land + ")",
+                                            "game.add_unit(0, 1, 64, 3)",
+                                            "game.add_ship(3, 'sloop', " + sea + ")",
+                                            "game.add_ship(0, 'halvoria:small_merchant_ship', " + land + ")",
+                                            "game.add_ship(0, 1, " + sea + ")",
+                                            "game.units(0)[3].x .. ',' .. game.units(0)[3].y"};
+    const std::vector<std::string> seen = {unit,    next_unit, "false", "false", "false",
+                                           "false", ship,      "false", "false", "3,3"};
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < calls.size(); ++i) cases.push_back({calls[i].c_str(), seen[i].c_str()});
+    expect_calls_in_tick(g.simulation, cases);
+    EXPECT_EQ(g.game.world.ships.back().owner, 3);
+    EXPECT_EQ(g.game.world.ships.back().figure, 21);
+    EXPECT_EQ(g.game.world.soldiers.back().figure, 1);
+}
+
 // --- money, goods and the outcome ------------------------------------------------------------
 
 TEST(GameChanges, MoneySaturatesAndGoodsMoveInWholeTons) {
