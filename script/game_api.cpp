@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvkit/core/text_encoding.h"
+#include "sim/forces/military.h"
 #include "sim/world/world.h"
 
 namespace tavro::script {
@@ -126,6 +127,18 @@ Value ship_record(const sim::Ship& ship) {
                    {"trader", Value(ship.free_trader != 0)}});
 }
 
+// A land unit as scripts see it: its tile, rounded toward zero, and its
+// health in whole points.
+Value unit_record(const sim::Soldier& unit) {
+    return record({{"id", integer_value(unit.id)},
+                   {"player", owner_value(unit.owner)},
+                   {"figure", integer_value(unit.figure)},
+                   {"x", integer_value(unit.x / sim::World::kFinePerCell)},
+                   {"y", integer_value(unit.y / sim::World::kFinePerCell)},
+                   {"island", unit.island == 0xFFFF ? Value() : integer_value(unit.island)},
+                   {"health", integer_value(unit.health >> 5)}});
+}
+
 std::string treaty_text(std::uint8_t state) {
     switch (state) {
         case 1:
@@ -157,10 +170,6 @@ std::optional<Filter> player_filter(Arguments arguments) {
 std::optional<std::pair<std::uint16_t, std::uint8_t>> city_place(std::int64_t island, std::int64_t city) {
     if (island < 0 || island > 65535 || city < 0 || city > 255) return std::nullopt;
     return std::pair{static_cast<std::uint16_t>(island), static_cast<std::uint8_t>(city)};
-}
-
-bool is_player(const sim::World& world, std::int64_t number) {
-    return number >= 0 && number < static_cast<std::int64_t>(world.players.size());
 }
 
 // --- messages --------------------------------------------------------------------------
@@ -214,6 +223,14 @@ hc::Error game_error(std::string_view name, std::string_view what) {
     std::string message = "game.";
     message.append(name).append(": ").append(what);
     return hc::Error{hc::ErrorKind::script, std::move(message)};
+}
+
+hc::Error not_running(std::string_view name) {
+    return game_error(name, "only while the game runs, not at the top level");
+}
+
+bool is_player(const sim::World& world, std::int64_t number) {
+    return number >= 0 && number < static_cast<std::int64_t>(world.players.size()) && number <= 255;
 }
 
 std::optional<std::uint8_t> ware_argument(const sim::World& world, std::string_view package,
@@ -322,6 +339,17 @@ GameResult game_ships(const GameScripts& host, Arguments arguments) {
     std::vector<Value> list;
     for (const sim::Ship& ship : host.world().ships) {
         if (!ship.sunk && filter->matches(ship.owner)) list.push_back(ship_record(ship));
+    }
+    return sequence(std::move(list));
+}
+
+GameResult game_units(const GameScripts& host, Arguments arguments) {
+    const auto filter = player_filter(arguments);
+    if (!filter) return game_error("units", "the player must be a number");
+    std::vector<Value> list;
+    for (const sim::Soldier& unit : host.world().soldiers) {
+        if (unit.activity != sim::Military::kDying && filter->matches(unit.owner))
+            list.push_back(unit_record(unit));
     }
     return sequence(std::move(list));
 }

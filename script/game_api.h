@@ -30,6 +30,12 @@ bool nil_argument(Arguments arguments, std::size_t position);
 
 // The script error "game.<name>: <text>".
 halvkit::core::Error game_error(std::string_view name, std::string_view what);
+// The error of a function that changes the game, called outside a tick.
+halvkit::core::Error not_running(std::string_view name);
+
+// Whether the number names a player of the World; players are bytes, so a
+// 256th seat is none.
+bool is_player(const sim::World& world, std::int64_t number);
 
 // The trade ware that the argument names: a ware number, or a content id where
 // a bare name is the package's own.
@@ -48,6 +54,27 @@ GameResult game_goods(const GameScripts& host, const GameScripts::Package& packa
 GameResult game_city(const GameScripts& host, Arguments arguments);
 GameResult game_ships(const GameScripts& host, Arguments arguments);
 GameResult game_relation(const GameScripts& host, Arguments arguments);
+GameResult game_units(const GameScripts& host, Arguments arguments);
+GameResult game_mission(const GameScripts& host, Arguments arguments);
+
+// Changing the game. Each needs the running Simulation and acts on it at
+// once, inside the tick: every peer runs the same scripts on the same events,
+// so nothing is queued or sent. Every check comes before any change.
+GameResult game_set_peace(GameScripts& host, Arguments arguments);
+GameResult game_set_trade(GameScripts& host, Arguments arguments);
+GameResult game_build(GameScripts& host, const GameScripts::Package& package, Arguments arguments);
+GameResult game_demolish(GameScripts& host, Arguments arguments);
+GameResult game_destroy(GameScripts& host, Arguments arguments);
+GameResult game_move_ship(GameScripts& host, Arguments arguments);
+GameResult game_add_unit(GameScripts& host, const GameScripts::Package& package, Arguments arguments);
+GameResult game_add_ship(GameScripts& host, const GameScripts::Package& package, Arguments arguments);
+GameResult game_move_unit(GameScripts& host, Arguments arguments);
+GameResult game_attack_unit(GameScripts& host, Arguments arguments);
+GameResult game_add_money(GameScripts& host, Arguments arguments);
+GameResult game_add_goods(GameScripts& host, const GameScripts::Package& package, Arguments arguments);
+GameResult game_win(GameScripts& host, Arguments arguments);
+GameResult game_defeat(GameScripts& host, Arguments arguments);
+GameResult game_set_mission(GameScripts& host, const GameScripts::Package& package, Arguments arguments);
 
 // Posts a message of the message table for the game screen.
 GameResult game_message(GameScripts& host, const GameScripts::Package& package, Arguments arguments);

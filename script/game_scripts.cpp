@@ -325,8 +325,34 @@ void GameScripts::add_api(Package& p) {
     reads("city", game_city);
     reads("ships", game_ships);
     reads("relation", game_relation);
-    (void)p.sandbox.add_function("game", "message",
-                                 [this, &p](Arguments a) { return game_message(*this, p, a); });
+    const auto changes = [&](std::string_view name, GameResult (*function)(GameScripts&, Arguments)) {
+        (void)p.sandbox.add_function("game", name,
+                                     [this, function](Arguments a) { return function(*this, a); });
+    };
+    // Those that complete bare content names with the package's id.
+    const auto packaged = [&](std::string_view name,
+                              GameResult (*function)(GameScripts&, const Package&, Arguments)) {
+        (void)p.sandbox.add_function("game", name,
+                                     [this, &p, function](Arguments a) { return function(*this, p, a); });
+    };
+    changes("set_peace", game_set_peace);
+    changes("set_trade", game_set_trade);
+    packaged("build", game_build);
+    changes("demolish", game_demolish);
+    changes("destroy", game_destroy);
+    changes("move_ship", game_move_ship);
+    reads("units", game_units);
+    packaged("add_unit", game_add_unit);
+    packaged("add_ship", game_add_ship);
+    changes("move_unit", game_move_unit);
+    changes("attack_unit", game_attack_unit);
+    changes("add_money", game_add_money);
+    packaged("add_goods", game_add_goods);
+    changes("win", game_win);
+    changes("defeat", game_defeat);
+    reads("mission", game_mission);
+    packaged("set_mission", game_set_mission);
+    packaged("message", game_message);
     if (p.campaign) {
         (void)p.sandbox.add_value("game", "campaign", text(world_.campaign_part->campaign));
         (void)p.sandbox.add_value("game", "part", number(std::int64_t{world_.campaign_part->part} + 1));

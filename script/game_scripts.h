@@ -102,6 +102,9 @@ public:
     std::vector<std::string> packages() const;
     // The game that the scripts read.
     const sim::World& world() const { return world_; }
+    // The running game, only while the scripts handle a tick's events; the
+    // functions that change the game act through it.
+    sim::Simulation* simulation() const { return simulation_; }
 
     // Adds a note while fewer than 256 are pending.
     void report(ScriptNote note);

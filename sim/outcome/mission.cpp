@@ -22,18 +22,6 @@ constexpr std::uint8_t kLastCrop = 58;
 constexpr std::uint16_t kDepositHolds = 31;  // a deposit counts when it holds more
 constexpr std::uint32_t kPiratesDefeatable = 0x20;
 
-constexpr std::uint32_t kGoalCity1 = 1u << 0;
-constexpr std::uint32_t kGoalCities = 1u << 5;
-constexpr std::uint32_t kGoalInhabitants = 1u << 7;
-constexpr std::uint32_t kGoalBalance = 1u << 8;
-constexpr std::uint32_t kGoalDefeated = 1u << 9;
-constexpr std::uint32_t kGoalDefeat = 1u << 10;
-constexpr std::uint32_t kGoalGoods1 = 1u << 12;
-constexpr std::uint32_t kGoalIslands1 = 1u << 14;
-constexpr std::uint32_t kGoalTradeBalance = 1u << 16;
-constexpr std::uint32_t kGoalPalace = 1u << 17;
-constexpr std::uint32_t kGoalCathedral = 1u << 18;
-
 Mission::CityGoal city_goal(const assets::MissionRecord::CityGoal& goal, std::vector<std::string>* warnings) {
     Mission::CityGoal out;
     out.inhabitants = static_cast<std::int32_t>(goal.amount);
@@ -177,11 +165,6 @@ void take_goods_goals(const World& world, const assets::ScenarioGoals& goals, st
     }
 }
 
-bool sets_any_goal(const assets::ScenarioGoals& g) {
-    return g.inhabitants || g.cities || g.balance || g.trade_balance || g.defeated || g.castle ||
-           g.cathedral || !g.goods.empty() || g.city;
-}
-
 void seat_factions(const World& world, const assets::PackageScenario& scenario, std::vector<Player>& players,
                    std::vector<std::string>* warnings) {
     for (const auto& [slot, faction_id] : scenario.slots) {
@@ -215,6 +198,11 @@ bool offers(const WorldIsland& island, std::uint8_t resource) {
 }
 
 }  // namespace
+
+bool sets_any_goal(const assets::ScenarioGoals& g) {
+    return g.inhabitants || g.cities || g.balance || g.trade_balance || g.defeated || g.castle ||
+           g.cathedral || !g.goods.empty() || g.city;
+}
 
 Mission mission_from_goals(const World& world, const assets::ScenarioGoals& goals, std::string text,
                            std::string_view name, std::vector<std::string>* warnings) {

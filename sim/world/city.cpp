@@ -19,9 +19,13 @@ void City::ensure_ware(std::uint8_t ware) {
 }
 
 void add_gold(Player& player, std::int64_t amount) {
-    player.gold = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{player.gold} + amount, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    // Any amount beyond 2^32 saturates alike; limiting it first keeps the sum
+    // from overflowing.
+    constexpr std::int64_t kBeyond = std::int64_t{1} << 32;
+    const std::int64_t limited = std::clamp(amount, -kBeyond, kBeyond);
+    player.gold = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{player.gold} + limited, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
 }
 
 void lower_residents(City& city, std::uint8_t resident_class, std::uint32_t count) {

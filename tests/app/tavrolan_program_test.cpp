@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -705,8 +706,8 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
 }
 
 // The sample package harbour's script runs with the game: it greets the
-// opening at the first tick, reads the first player's name and money, and
-// counts the seconds it has been open.
+// opening at the first tick, reads the first player's name and money, counts
+// the seconds it has been open, pays the first player and gives her a ship.
 TEST(TavrolanProgram, TheSamplePackagesScriptPrintsIntoTheLog) {
     const Program program;
     ASSERT_TRUE(halvwrite::write_sample_packages(program.temp.path / "Tavrolan" / "mods").ok());
@@ -724,6 +725,21 @@ TEST(TavrolanProgram, TheSamplePackagesScriptPrintsIntoTheLog) {
         result.error.substr(told + first.size(), result.error.find('\n', told) - told - first.size());
     EXPECT_FALSE(money.empty());
     EXPECT_EQ(money.find_first_not_of("-0123456789"), std::string::npos) << money;
+    // At its second second it gives the first player 500, at its third a ship.
+    const std::size_t paid = result.error.find("script harbour: money ", opens);
+    ASSERT_NE(paid, std::string::npos) << result.error;
+    long long before = 0, after = 0;
+    ASSERT_EQ(
+        std::sscanf(result.error.c_str() + paid, "script harbour: money %lld -> %lld\n", &before, &after), 2);
+    EXPECT_EQ(after, before + 500);
+    const std::size_t launched = result.error.find("script harbour: ship ", paid);
+    ASSERT_NE(launched, std::string::npos) << result.error;
+    long long ship = 0, ships = 0, more = 0;
+    ASSERT_EQ(std::sscanf(result.error.c_str() + launched,
+                          "script harbour: ship %lld added, ships %lld -> %lld\n", &ship, &ships, &more),
+              3);
+    EXPECT_GT(ship, 0);
+    EXPECT_EQ(more, ships + 1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "halvkit/core/png.h"
 #include "tools/halvwrite/png_file.h"
@@ -79,6 +81,48 @@ Bytes bell_wav() {
 
 }  // namespace
 
+// The sample's patrol sails between the two tiles, so both are open sea.
+static_assert(kHarbourShipAt == kSamplePatrol[0] && kHarbourShipTo == kSamplePatrol[1]);
+
+std::string harbour_script() {
+    const auto tile = [](std::pair<std::uint16_t, std::uint16_t> at) {
+        return std::to_string(at.first) + ", " + std::to_string(at.second);
+    };
+    return "state = {seconds = 0}\n"
+           "\n"
+           "function on_start()\n"
+           "  print(\"the harbour opens\")\n"
+           "  local first = game.player(0)\n"
+           "  if first then\n"
+           "    print(\"player 0 \" .. first.name .. \" has \" .. first.money)\n"
+           "    game.message(\"welcome\", {name = first.name}, 0)\n"
+           "  end\n"
+           "end\n"
+           "\n"
+           "function on_second()\n"
+           "  state.seconds = state.seconds + 1\n"
+           "  if state.seconds % 2 == 0 then\n"
+           "    print(state.seconds .. \" seconds\")\n"
+           "  end\n"
+           "  local first = game.player(0)\n"
+           "  if first and state.seconds == 2 then\n"
+           "    print(\"money \" .. first.money .. \" -> \" .. game.add_money(0, 500))\n"
+           "  end\n"
+           "  if first and state.seconds == 3 then\n"
+           "    local before = #game.ships(0)\n"
+           "    local ship = game.add_ship(0, \"halvoria:small_merchant_ship\", " +
+           tile(kHarbourShipAt) +
+           ")\n"
+           "    if ship then\n"
+           "      game.move_ship(ship, " +
+           tile(kHarbourShipTo) +
+           ")\n"
+           "      print(\"ship \" .. ship .. \" added, ships \" .. before .. \" -> \" .. #game.ships(0))\n"
+           "    end\n"
+           "  end\n"
+           "end\n";
+}
+
 std::vector<PackageFileBytes> sample_harbour_files() {
     return {
         {"mod.toml", text_file(kHarbourManifest)},
@@ -106,7 +150,7 @@ std::vector<PackageFileBytes> sample_harbour_files() {
         {"icons/anchor.png", anchor_png()},
         {"icons/pearl.png", solid_png(16, 16, {240, 235, 220, 255})},
         {"sounds/bell.wav", bell_wav()},
-        {"script.lua", text_file(kHarbourScript)},
+        {"script.lua", text_file(harbour_script())},
         {"messages.toml", text_file(kHarbourMessages)},
         {"scenarios.toml", text_file(kHarbourScenarios)},
         {"bay.lua", text_file(kHarbourBayScript)},

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/result.h"
@@ -133,25 +134,13 @@ inline constexpr std::string_view kHarbourComputers =
     "wait = \"money\"\n";
 // Harbour's script: it greets the opening, tells the first player's money
 // and welcomes that player, and every other second says how many seconds it
-// has been open, keeping the count in its saved state.
-inline constexpr std::string_view kHarbourScript =
-    "state = {seconds = 0}\n"
-    "\n"
-    "function on_start()\n"
-    "  print(\"the harbour opens\")\n"
-    "  local first = game.player(0)\n"
-    "  if first then\n"
-    "    print(\"player 0 \" .. first.name .. \" has \" .. first.money)\n"
-    "    game.message(\"welcome\", {name = first.name}, 0)\n"
-    "  end\n"
-    "end\n"
-    "\n"
-    "function on_second()\n"
-    "  state.seconds = state.seconds + 1\n"
-    "  if state.seconds % 2 == 0 then\n"
-    "    print(state.seconds .. \" seconds\")\n"
-    "  end\n"
-    "end\n";
+// has been open, keeping the count in its saved state. At its second second
+// it gives the first player 500 in money; at its third it puts a small
+// merchant ship of the first player's on the sea off the town's north coast,
+// kHarbourShipAt, and sends it further out to kHarbourShipTo (world tiles).
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kHarbourShipAt{22, 17};
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kHarbourShipTo{30, 17};
+std::string harbour_script();
 // Harbour's scenario "bay" (a copy of the sample scenario, with a script of
 // its own) and the one-part campaign "voyage" that plays it.
 inline constexpr std::string_view kHarbourScenarios =

@@ -134,7 +134,7 @@ TEST(ScriptOutput, TheSamplesWelcomeGoesToTheFirstPlayer) {
         SCOPED_TRACE(static_cast<int>(local));
         auto viewer = listening_viewer(world);
         viewer->local_player = local;
-        viewer->state->use_scripts({{"harbour", std::string(halvwrite::kHarbourScript), ""}});
+        viewer->state->use_scripts({{"harbour", halvwrite::harbour_script(), ""}});
         tsc::GameScripts& scripts = *viewer->state->scripts;
         scripts.after_tick(viewer->state->simulation, {});
         const std::vector<tsc::ScriptNote> notes = scripts.take_notes();
