@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen/island_crops.h"
+#include "app/windows/island_crops.h"
 #include "app/screen/map_viewer.h"
 #include "render/figure_sprites.h"
 #include "sim/disasters/eruption.h"
