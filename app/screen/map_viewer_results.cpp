@@ -71,6 +71,7 @@ void MapViewer::record_progress() {
 }
 
 void MapViewer::show_notices(const std::vector<PresenterOutput>& notices) {
+    if (seams.notices_shown) seams.notices_shown(notices.size());
     for (const PresenterOutput& notice : notices) {
         if (const auto* said = std::get_if<Announcement>(&notice)) {
             if (sound) sound_announcement(*sound, video.get(), *said);
