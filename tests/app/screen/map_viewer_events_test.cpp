@@ -97,3 +97,25 @@ TEST(GameScreenEvents, TheLogTellsOfAnExploredIsland) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rival's milestone is told again in a game adopted afterwards.
+TEST(GameScreenEvents, ANewGameTellsTheRivalsMilestonesAgain) {
+    auto viewer = tavro_test::viewer::bare_viewer(world_with_island());
+    ts::City rival = ts::fixture::make_city(0, 0, 1);
+    viewer->state->world.add_city(rival);
+    ts::CityEvent milestone;
+    milestone.kind = ts::CityEvent::Kind::population;
+    milestone.player = 1;
+    milestone.message = 21;
+    EXPECT_EQ(viewer->presenter.city_events(viewer->state->world, 0, {milestone}).size(), 1u);
+    EXPECT_EQ(viewer->presenter.city_events(viewer->state->world, 0, {milestone}).size(), 0u);
+    ts::World next = world_with_island();
+    next.add_city(rival);
+    ASSERT_TRUE(viewer->replace_world(std::move(next), {}, nullptr).ok());
+    EXPECT_TRUE(viewer->presenter.announced_rivals.empty());
+    EXPECT_EQ(viewer->presenter.city_events(viewer->state->world, 0, {milestone}).size(), 1u);
+}
+
+}  // namespace
