@@ -8,11 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "assets/package_icon.h"
 #include "audio/message_playback.h"
 #include "halvkit/core/files.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/wave_writer.h"
+#include "ui/interface_sprites.h"
 
 namespace {
 
@@ -325,6 +327,27 @@ TEST(MessageTable, LikeComesFirst) {
         EXPECT_EQ(a.playback.video, three.playback.video);
         EXPECT_EQ(a.playback.category, 4u);
     }
+}
+
+// A package's icon replaces the built-in one; a built-in name drops it again.
+TEST(MessageTable, PackageIcons) {
+    const PackageFolder package;
+    tavro::assets::PackageIcon anchor;
+    anchor.id = "mymod:anchor";
+    anchor.number = 100000;
+    tavro::ui::set_package_icons({anchor});
+    const Loaded loaded = load(package,
+                               "[a]\ntext = \"a\"\nlike = 2\nicon = \"mymod:anchor\"\n"
+                               "[b]\ntext = \"b\"\nlike = \"mymod:a\"\nicon = \"volcano\"\n"
+                               "[c]\ntext = \"c\"\nicon = \"mymod:bell\"\n");
+    tavro::ui::set_package_icons({});
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_EQ(loaded.problems[0].rfind("mymod/messages.toml line 11: 'icon' must be one of", 0), 0u);
+    const auto& d = loaded.table.definitions;
+    EXPECT_EQ(d[112].package_icon, "mymod:anchor");
+    EXPECT_EQ(d[112].icon, MessageDefinition::fire);
+    EXPECT_EQ(d[113].package_icon, "");
+    EXPECT_EQ(d[113].icon, MessageDefinition::volcano);
 }
 
 // Packages load in order: a package changes the earlier ones' messages,
