@@ -113,6 +113,8 @@ struct ViewerSeams {
     // Told of each kind of event the frame takes, in order, and of each
     // island whose building figures are gathered again.
     std::function<void(std::string_view, std::size_t)> events_taken;
+    // Told of each list of the presenter's results the screen plays.
+    std::function<void(std::size_t)> notices_shown;
     std::function<void(std::uint16_t)> figures_rebuilt;
     // Told as each step of the start-up ends, for measuring it: "tables"
     // (before the screen exists, so with none), "world", "window",

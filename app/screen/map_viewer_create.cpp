@@ -7,6 +7,7 @@
 #include "app/startup/file_names.h"
 #include "app/startup/island_presets.h"
 #include "app/video/video_player.h"
+#include "app/windows/display_names.h"
 #include "assets/chunk_file.h"
 #include "assets/cursor.h"
 #include "assets/received_packages.h"
@@ -81,6 +82,7 @@ hc::Result<sim::World> starting_world(const assets::GameDirectory& installation,
     if (options.new_game) {
         HALVKIT_TRY(const assets::TextTable texts, assets::TextTable::load(installation));
         world = sim::start_new_game(installation, buildings, texts, *options.new_game, &notes);
+        if (world.ok()) name_more_players(world.value());
     } else {
         HALVKIT_TRY(const std::vector<std::uint8_t> bytes, hc::read_file(options.game_file));
         if (sim::is_tavrolan_save(bytes)) {
@@ -277,7 +279,7 @@ void start_sound_and_video(MapViewer& v, const assets::GameDirectory& installati
     if (options.videos)
         player = std::make_unique<VideoPlayer>(v.window ? v.window->renderer() : nullptr, v.directory);
     v.video = std::make_unique<VideoController>(std::move(player), v.sound.get());
-    v.video->set_package_videos(v.messages.package_videos());
+    v.video->set_package_videos(v.messages.package_videos);
     if (!options.videos) return;
     VideoController* video = v.video.get();
     v.sound->set_video_check([video](std::uint16_t number) { return video->available(number); });

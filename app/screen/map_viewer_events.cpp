@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "app/screen/map_viewer.h"
+#include "halvkit/platform/clock.h"
 #include "render/building_sprites.h"
 #include "render/figure_sprites.h"
 #include "sim/world/building_at.h"
@@ -33,6 +34,7 @@ void MapViewer::apply_production_events() {
     const sim::World& world = state->world;
     const std::vector<sim::ProductionEvent> events = simulation.production_events.take();
     if (seams.events_taken) seams.events_taken("production", events.size());
+    show_notices(presenter.production_events(world, local_player, events));
     stock_notes.expire(stock_note_time());
     stock_notes.add(world, buildings, note_texts, events, local_player, stock_note_time());
     for (const sim::ProductionEvent& event : events) {
@@ -51,18 +53,23 @@ void MapViewer::apply_production_events() {
             render::phase_after_change(*at->type, current, step, event.kind == Kind::cycle_started);
         set_phase(production_phases, event.production, next & 15);
     }
-    const std::size_t cities = simulation.city_events.take().size();
-    if (seams.events_taken) seams.events_taken("city", cities);
+    const std::vector<sim::CityEvent> cities = simulation.city_events.take();
+    if (seams.events_taken) seams.events_taken("city", cities.size());
+    show_notices(presenter.city_events(world, local_player, cities));
     const std::vector<sim::ShipEvent> ships = simulation.take_ship_events();
     if (seams.events_taken) seams.events_taken("ship", ships.size());
+    show_notices(presenter.ship_events(world, local_player, ships));
     if (sound) sound->ships(world, figures, ships, local_player, world.time_ms);
     combat_effects.ships(world, figures, ships);
-    const std::size_t disasters = simulation.disaster_events.take().size();
-    if (seams.events_taken) seams.events_taken("disaster", disasters);
-    const std::size_t islands = simulation.island_events.take().size();
-    if (seams.events_taken) seams.events_taken("island", islands);
-    const std::size_t volcanoes = simulation.volcano_events.take().size();
-    if (seams.events_taken) seams.events_taken("volcano", volcanoes);
+    const std::vector<sim::DisasterEvent> disasters = simulation.disaster_events.take();
+    if (seams.events_taken) seams.events_taken("disaster", disasters.size());
+    show_notices(presenter.disaster_events(world, local_player, disasters));
+    const std::vector<sim::IslandEvent> islands = simulation.island_events.take();
+    if (seams.events_taken) seams.events_taken("island", islands.size());
+    show_notices(presenter.island_events(world, local_player, islands));
+    const std::vector<sim::VolcanoEvent> volcanoes = simulation.volcano_events.take();
+    if (seams.events_taken) seams.events_taken("volcano", volcanoes.size());
+    show_notices(presenter.volcano_events(world, local_player, volcanoes));
 }
 
 std::uint32_t MapViewer::ambient_config() const {
@@ -82,10 +89,13 @@ void MapViewer::apply_game_events() {
     if (seams.events_taken) seams.events_taken("military", military.size());
     if (sound) sound->combat(state->world, figures, military, local_player, state->world.time_ms);
     combat_effects.military(state->world, buildings, figures, military);
-    const std::size_t diplomacy = state->world.diplomacy.notices.take().size();
-    if (seams.events_taken) seams.events_taken("diplomacy", diplomacy);
-    const std::size_t game = simulation.game_events.take().size();
-    if (seams.events_taken) seams.events_taken("game", game);
+    presenter.rival_wars = settings.display.rival_wars;
+    const std::vector<sim::DiplomacyNotice> diplomacy = state->world.diplomacy.notices.take();
+    if (seams.events_taken) seams.events_taken("diplomacy", diplomacy.size());
+    show_notices(presenter.diplomacy_notices(state->world, local_player, diplomacy));
+    const std::vector<sim::GameEvent> game = simulation.game_events.take();
+    if (seams.events_taken) seams.events_taken("game", game.size());
+    show_notices(presenter.game_events(state->world, local_player, game, halvkit::platform::ticks_ms()));
 }
 
 void MapViewer::update_ambient() {
@@ -139,11 +149,13 @@ void MapViewer::update_ambient() {
 
 void MapViewer::apply_construction() {
     sim::Simulation& simulation = state->simulation;
-    const std::size_t results = simulation.command_results.take().size();
-    if (seams.events_taken) seams.events_taken("command results", results);
+    const std::vector<sim::CommandResult> results = simulation.command_results.take();
+    if (seams.events_taken) seams.events_taken("command results", results.size());
+    presenter.command_results(results);
     const std::vector<sim::ConstructionEvent> events = simulation.construction_events.take();
     if (seams.events_taken) seams.events_taken("construction", events.size());
     const sim::World& world = state->world;
+    show_notices(presenter.construction_events(world, local_player, events));
     if (!events.empty()) ++construction_counter;
     if (sound) sound->construction(world, events);
     stock_notes.add_treasures(world, buildings, events, local_player, stock_note_time());

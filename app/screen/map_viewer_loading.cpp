@@ -176,6 +176,7 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
     // The previous game's end, and the question of quitting it.
     presenter.pending_end.reset();
     presenter.end_screen_shown = false;
+    presenter.announced_rivals.clear();
     told("presenter cleared");
     quit_asked = false;
     if (input) input->reset_game();

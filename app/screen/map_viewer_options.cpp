@@ -92,11 +92,7 @@ bool MapViewer::announce(std::string_view id, const MessageTable::Fields& fields
     Announcement announcement;
     announcement.message = *index;
     announcement.text = messages.text(*index, ui::current_language(), fields);
-    if (point) {
-        announcement.x = point->first;
-        announcement.y = point->second;
-        announcement.has_point = true;
-    }
+    announcement.place = point;
     announcement.banner = banner;
     show_notices({announcement});
     return true;

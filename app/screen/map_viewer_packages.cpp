@@ -52,7 +52,7 @@ void MapViewer::use_game_packages(bool force) {
 
     messages = MessageTable();
     messages.load_mods(in_use, warnings);
-    if (video) video->set_package_videos(messages.package_videos());
+    if (video) video->set_package_videos(messages.package_videos);
 
     ui::set_build_menu(
         ui::load_build_menu_mods(ui::original_build_menu(), in_use, buildings, warnings, own_buildings));

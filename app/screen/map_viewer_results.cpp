@@ -18,13 +18,11 @@ namespace {
 // The sound plays the announcement; a video it asks for goes to the video
 // controller once, with the announcement's tracks.
 void sound_announcement(GameSound& sound, VideoController* video, const Announcement& notice) {
-    std::optional<std::pair<double, double>> place;
-    if (notice.has_point) place = std::make_pair(notice.x, notice.y);
-    sound.message(static_cast<std::uint32_t>(notice.message), place, notice.banner, notice.text, notice.flag);
+    sound.message(notice.message, notice.place, notice.banner, notice.text, notice.view_check);
     audio::Voices& voices = sound.voices();
     if (!voices.video_pending) return;
     voices.video_pending = false;
-    if (video) video->request(voices.pending_video, notice.tracks, false, false, false);
+    if (video) video->request(voices.pending_video, notice.video_tracks, false, false, false);
 }
 
 // Every note to the log; a failure also as the notice of its package,
@@ -73,6 +71,7 @@ void MapViewer::record_progress() {
 }
 
 void MapViewer::show_notices(const std::vector<PresenterOutput>& notices) {
+    if (seams.notices_shown) seams.notices_shown(notices.size());
     for (const PresenterOutput& notice : notices) {
         if (const auto* said = std::get_if<Announcement>(&notice)) {
             if (sound) sound_announcement(*sound, video.get(), *said);

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "app/screen/island_crops.h"
 #include "app/screen/map_viewer.h"
+#include "app/windows/island_crops.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace tavro::app {

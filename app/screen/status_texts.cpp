@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/screen/island_crops.h"
+#include "app/windows/island_crops.h"
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "assets/text_table.h"

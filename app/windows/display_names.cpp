@@ -11,6 +11,10 @@
 namespace tavro::app {
 namespace {
 
+constexpr std::array<std::string_view, 12> kLobbyColours = {
+    "net.colour.red",     "net.colour.blue",  "net.colour.yellow", "net.colour.white",
+    "net.colour.orange",  "net.colour.green", "net.colour.teal",   "net.colour.pink",
+    "net.colour.magenta", "net.colour.grey",  "net.colour.purple", "net.colour.brown"};
 constexpr std::array<std::string_view, 4> kColourNames = {"player.colour.red", "player.colour.blue",
                                                           "player.colour.yellow", "player.colour.white"};
 constexpr std::array<std::string_view, 8> kMoreColourNames = {
@@ -38,6 +42,11 @@ std::string ship_name(const sim::Ship& ship) {
     return ui::tr(ship.figure == sim::Ship::kTradeCart ? "cart.default" : "ship.default", {id});
 }
 
+std::string player_colour_name(std::uint64_t index) {
+    if (index < kLobbyColours.size()) return ui::tr(kLobbyColours[index]);
+    return ui::tr("net.colour.number", {std::to_string(index + 1)});
+}
+
 std::string colour_player_name(std::uint16_t banner) {
     if (banner < kColourNames.size()) return ui::tr(kColourNames[banner]);
     if (banner >= 7 && banner < 7 + kMoreColourNames.size()) return ui::tr(kMoreColourNames[banner - 7]);
@@ -48,6 +57,16 @@ std::string colour_player_name(std::uint16_t banner, const std::vector<std::stri
     if (banner < kColourNames.size() && banner < playcol.size() && !playcol[banner].empty())
         return playcol[banner];
     return colour_player_name(banner);
+}
+
+void name_more_players(sim::World& world) {
+    if (world.time_ms != 0) return;
+    for (std::size_t number = 7; number < 7 + kMoreColourNames.size() && number < world.players.size();
+         ++number) {
+        sim::Player& player = world.players[number];
+        if (player.kind == sim::PlayerKind::computer && player.colour == number && player.name.empty())
+            player.name = ui::tr(kMoreColourNames[number - 7]);
+    }
 }
 
 std::string player_name(const sim::Player& player) {

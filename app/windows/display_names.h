@@ -19,6 +19,9 @@ namespace tavro::app {
 
 // The names shown to the players: a given name, else a default one from the
 // catalogue. Names are Windows-1252, one byte a character.
+
+// A colour of the lobby by number: twelve by name, any other "Colour <n + 1>".
+std::string player_colour_name(std::uint64_t index);
 std::string city_name(const sim::City& city);
 std::string ship_name(const sim::Ship& ship);
 std::string player_name(const sim::Player& player);
@@ -28,6 +31,9 @@ std::string colour_player_name(std::uint16_t banner);
 // The same, where banners 0 to 3 take the installation's line of that index
 // ("PLAYCOL") when it is not empty.
 std::string colour_player_name(std::uint16_t banner, const std::vector<std::string>& playcol);
+// Names the extra computer players 7 to 14 of a world that has not run yet
+// by their colours, where their banner is their number and they have no name.
+void name_more_players(sim::World& world);
 
 // What a rename names: a ship or cart by id, or a city by island and number.
 struct NameTarget {

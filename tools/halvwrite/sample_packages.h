@@ -156,12 +156,18 @@ inline constexpr std::string_view kHarbourScenarios =
     "goal.inhabitants = 500\n"
     "slot.1 = \"halvoria:settlers\"\n"
     "slot.2 = \"smugglers\"\n";
-// The message that harbour's script posts when the game starts.
+// The message that harbour's script posts when the game starts, and the one
+// its levels give the market.
 inline constexpr std::string_view kHarbourMessages =
     "[welcome]\n"
     "icon = \"scroll\"\n"
     "text.en = \"Welcome to the harbour, {name}!\"\n"
-    "text.de = \"Willkommen im Hafen, {name}!\"\n";
+    "text.de = \"Willkommen im Hafen, {name}!\"\n"
+    "\n"
+    "[market_open]\n"
+    "like = 62\n"
+    "text.en = \"{city} opens its market to the sailors\"\n"
+    "text.de = \"{city} öffnet den Seeleuten ihren Markt\"\n";
 inline constexpr std::string_view kHarbourBayScript = "print(\"harbour:bay\")\n";
 inline constexpr std::string_view kHarbourCampaigns =
     "[voyage]\n"

@@ -40,7 +40,7 @@ constexpr std::pair<std::string_view, std::size_t> kCategories[] = {
 // Sections and their number of lines, where the lines are numbered texts.
 constexpr std::pair<std::string_view, std::size_t> kNumbered[] = {
     {"LANDSCHAFT", 17}, {"FIGKIND", 8},  {"LEISTE", 228},  {"GAME", 80},
-    {"MELDUNG", 60},    {"STAEDTE", 24}, {"SHIPS", 24},    {"KAMPAGNE", 30},
+    {"MELDUNG", 112},   {"STAEDTE", 24}, {"SHIPS", 24},    {"KAMPAGNE", 30},
     {"ENDLESSKIND", 6}, {"TUTOR", 258},  {"TUTORKIND", 4}, {"BUBBLES", 128}};
 
 TextSection numbered(std::string_view name, std::size_t count) {

@@ -50,7 +50,7 @@ std::vector<Lookup> interface_lookups() {
         {"FIGKIND", 0, 8, "soldiers by kind"},
         {"LEISTE", 0, 240, "the help of the bars and panels"},
         {"GAME", 0, 83, "the panels' labels and formats, the notes over buildings"},
-        {"MELDUNG", 0, 60, "the messages"},
+        {"MELDUNG", 0, 112, "the messages"},
         {"STAEDTE", 0, 24, "names of new cities"},
         {"SHIPS", 0, 24, "names of new ships"},
         {"KAMPAGNE", 0, 30, "the campaigns' missions"},

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/screen/island_crops.h"
 #include "app/screen/map_viewer.h"
+#include "app/windows/island_crops.h"
 #include "render/figure_sprites.h"
 #include "sim/disasters/eruption.h"
 #include "sim/towns/upkeep.h"

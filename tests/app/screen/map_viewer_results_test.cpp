@@ -174,7 +174,7 @@ TEST(Notices, AnAnnouncementsVideoIsAskedForOnce) {
     viewer->sound->voices().video_pending = true;
     Announcement first;
     first.message = 47;
-    first.tracks = 3;
+    first.video_tracks = 3;
     Announcement second;
     second.message = 48;
     viewer->show_notices({first, second});

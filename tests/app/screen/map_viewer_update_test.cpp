@@ -165,9 +165,7 @@ TEST(Update, NoticesGoToTheSound) {
                  std::optional<std::uint8_t>, std::string_view) { heard.emplace_back(message, place); });
     Announcement placed;
     placed.message = 47;
-    placed.x = 3.5;
-    placed.y = 4.0;
-    placed.has_point = true;
+    placed.place = std::pair{3.5, 4.0};
     Announcement bare;
     bare.message = 71;
     viewer->show_notices({placed, bare});

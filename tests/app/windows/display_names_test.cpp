@@ -56,6 +56,33 @@ TEST(DisplayNames, TheInstallationsColourNames) {
         EXPECT_EQ(tp::colour_player_name(banner, playcol), name) << banner;
 }
 
+TEST(DisplayNames, LobbyColours) {
+    EXPECT_EQ(tp::player_colour_name(0), "Red");
+    EXPECT_EQ(tp::player_colour_name(11), "Brown");
+    EXPECT_EQ(tp::player_colour_name(12), "Colour 13");
+}
+
+// Only computer players 7 to 14 whose banner is their number and who have no
+// name yet, and only before the clock has run.
+TEST(DisplayNames, MorePlayersNamedByColour) {
+    ts::World world{16, 16};
+    for (std::uint16_t n = 0; n < 16; ++n) {
+        world.players.push_back(ts::fixture::make_player(ts::PlayerKind::computer));
+        world.players.back().colour = n;
+    }
+    world.players[8].name = "Kept";
+    world.players[9].kind = ts::PlayerKind::human;
+    world.players[10].colour = 3;
+    ts::World ran = world;
+    ran.time_ms = 50;
+    tp::name_more_players(ran);
+    for (const ts::Player& player : ran.players) EXPECT_EQ(player.name, player.colour == 8 ? "Kept" : "");
+    tp::name_more_players(world);
+    std::string names;
+    for (const ts::Player& player : world.players) names += player.name + "|";
+    EXPECT_EQ(names, "|||||||Orange player|Kept|||Magenta player|Grey player|Purple player|Brown player||");
+}
+
 TEST(NameEdit, RenamesThroughAnOrder) {
     Named n;
     tp::NameEdit edit;

@@ -1,4 +1,4 @@
-#include "app/screen/island_crops.h"
+#include "app/windows/island_crops.h"
 
 #include <algorithm>
 #include <array>
