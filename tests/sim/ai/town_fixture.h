@@ -7,6 +7,7 @@
 // with a Kontor, a market and roads, whose segments the engine scans itself.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,6 +105,11 @@ inline assets::BuildingTable town_table() {
     return std::move(b.table);
 }
 
+// Takes the type out of the table.
+inline void drop_type(assets::BuildingTable& table, std::uint32_t id) {
+    table.id_index[id - assets::id::kFirst] = -1;
+}
+
 // The painter's characters: the city's land in lower case, land of no city
 // in upper case where it matters, and '-' a road of the city.
 inline const std::map<char, std::pair<std::uint32_t, std::uint8_t>>& legend() {
@@ -125,10 +131,13 @@ inline std::vector<std::string> plain_rows(std::size_t w = 40, std::size_t h = 3
 struct TownGame {
     AiGame g;
 
-    explicit TownGame(const std::vector<std::string>& rows = plain_rows(), Rules rules = {})
+    // `adjust` may change the table before the game is made over it.
+    explicit TownGame(const std::vector<std::string>& rows = plain_rows(), Rules rules = {},
+                      const std::function<void(assets::BuildingTable&)>& adjust = {})
         : g({make_player(PlayerKind::human), make_player(PlayerKind::computer)}, std::move(rules), 0,
-            [&rows](Game& game) {
+            [&rows, &adjust](Game& game) {
                 game.buildings = town_table();
+                if (adjust) adjust(game.buildings);
                 WorldIsland island = make_island(9, 2, 12, static_cast<std::uint32_t>(rows.front().size()),
                                                  static_cast<std::uint32_t>(rows.size()));
                 for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -202,6 +211,17 @@ struct TownGame {
     void column(std::int32_t x, std::int32_t y0, std::int32_t y1) {
         for (std::int32_t y = y0; y <= y1; ++y) put(kDirtRoad, x, y);
     }
+    // The build orders the engine issues from now on.
+    std::vector<BuildOrder>& watch_builds() {
+        e().order_watch = [this](const Command& order, const CommandResult&) {
+            if (const auto* b = std::get_if<BuildOrder>(&order)) builds.push_back(*b);
+            if (const auto* d = std::get_if<DemolishOrder>(&order)) demolitions.push_back(*d);
+        };
+        return builds;
+    }
+    std::vector<BuildOrder> builds;
+    std::vector<DemolishOrder> demolitions;
+
     // The segments as the engine scans them.
     const std::vector<ai::Segment>& segments() {
         e().build_segments(p());
