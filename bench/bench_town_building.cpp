@@ -59,6 +59,10 @@ void BM_TownSearchStep(benchmark::State& state) {
     }
     game.engine().plan_of(*game.player, 0, 0);
     const TownKind kind = town_kind_of(state.range(0));
+    // The first step makes the island's tiles, zone and cart reach; timed
+    // are the warm steps.
+    town_start(game, kind);
+    (void)kind.step(game.engine(), *game.player);
     town_start(game, kind);
     double slowest = 0;
     for (auto _ : state) {

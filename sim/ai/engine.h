@@ -331,6 +331,15 @@ public:
         TownZone zone;
     };
 
+    // The tiles of one island as `tile_of` reads them, row by row, kept
+    // while the island stands so that ring scans read each in one step.
+    struct IslandTiles {
+        std::uint16_t island = 0;
+        std::optional<std::uint64_t> revision;  // none until first made
+        std::uint32_t width = 0;
+        std::vector<Tile> tiles;
+    };
+
     // A house of the city a public building's site is weighed against.
     struct HouseSpot {
         std::int32_t x = 0;
@@ -946,6 +955,8 @@ public:
     // once the walk is done (defined in sim/ai/town/rings.h).
     template <typename AtPosition>
     bool walk_sites(AiPlayer& p, std::int32_t min_steps, AtPosition&& at);
+    // The island's tiles, made again when the island changed.
+    const IslandTiles& island_tiles(std::uint16_t island) const;
     // The current city's cart-reach grids, made again when stale.
     const CartReach& cart_reach(const AiPlayer& p);
     // Whether a market or Kontor of the city serves the footprint by cart,
@@ -1083,6 +1094,7 @@ public:
     mutable BuildOrder probe_order;
     mutable BuildPlan probe_plan;
     std::vector<HouseSpot> public_houses;                 // the houses a public site is weighed against
+    mutable IslandTiles ring_tiles;                       // the ring scans' island
     std::vector<WoodReach> wood_reach;                    // the woodcutters a farm site is weighed against
     std::vector<std::optional<SiteCounts>> island_sites;  // by island
     std::vector<AreaScan> area_scans;

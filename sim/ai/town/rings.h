@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "sim/ai/engine.h"
-#include "sim/world/island_map.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::ai {
@@ -19,17 +18,16 @@ template <typename Rule>
 void Engine::rings(const AiPlayer& p, RingFilter filter, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                    std::int32_t y1, std::int32_t n, Rule&& rule) const {
     if (p.city_island >= world.islands.size()) return;
-    const IslandMap& map = world.islands[p.city_island].map;
+    const IslandTiles& island = island_tiles(p.city_island);
+    const std::int64_t width = island.width;
+    const std::int64_t height = width == 0 ? 0 : static_cast<std::int64_t>(island.tiles.size()) / width;
     const std::uint8_t number = p.city_number;
     const auto visit = [&](std::int64_t x, std::int64_t y, std::int32_t j) {
-        if (x < 0 || y < 0 || x >= map.width || y >= map.height) return;
-        const auto ix = static_cast<std::int32_t>(x);
-        const auto iy = static_cast<std::int32_t>(y);
-        const MapCell& cell = map.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-        if (filter == RingFilter::city && cell.city != number) return;
-        const Tile t = tile_of(cell, ix, iy);
-        if (filter == RingFilter::city_or_sea && cell.city != number && t.kind != town_kind::kSea) return;
-        rule(t, ix, iy, j);
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const Tile& t = island.tiles[static_cast<std::size_t>(y * width + x)];
+        if (filter == RingFilter::city && t.city != number) return;
+        if (filter == RingFilter::city_or_sea && t.city != number && t.kind != town_kind::kSea) return;
+        rule(t, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), j);
     };
     for (std::int32_t j = 0; j < n; ++j) {
         const std::int64_t left = std::int64_t{x0} - 1 - j;

@@ -257,6 +257,27 @@ const TownZone* Engine::town_zone(AiPlayer& p) {
     return &entry.zone;
 }
 
+const Engine::IslandTiles& Engine::island_tiles(std::uint16_t island) const {
+    IslandTiles& cache = ring_tiles;
+    const std::uint64_t revision = island_revision(island);
+    if (cache.island == island && cache.revision == revision) return cache;
+    cache.island = island;
+    cache.revision = revision;
+    cache.width = 0;
+    cache.tiles.clear();
+    if (island >= world.islands.size()) return cache;
+    const IslandMap& map = world.islands[island].map;
+    cache.width = map.width;
+    cache.tiles.resize(std::size_t{map.width} * map.height);
+    for (std::uint32_t y = 0; y < map.height; ++y) {
+        for (std::uint32_t x = 0; x < map.width; ++x) {
+            cache.tiles[std::size_t{y} * map.width + x] =
+                tile_of(map.cell(x, y), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        }
+    }
+    return cache;
+}
+
 const Engine::CartReach& Engine::cart_reach(const AiPlayer& p) {
     const std::uint64_t revision = island_revision(p.city_island);
     if (reach.island == p.city_island && reach.city == p.city_number && reach.revision == revision &&
