@@ -453,17 +453,6 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
 // work it changes nothing, and the army's answers are that nobody is to be
 // fought and nothing was done.
 
-bool Engine::can_place(const AiPlayer&, const assets::BuildingType&, std::int32_t, std::int32_t, std::int32_t,
-                       std::int32_t) const {
-    ++seam_calls[static_cast<std::size_t>(Seam::can_place)];
-    return false;
-}
-
-std::uint64_t Engine::build(AiPlayer&, std::vector<BuildItem>, bool) {
-    ++seam_calls[static_cast<std::size_t>(Seam::build)];
-    return 0;
-}
-
 bool Engine::knows_island(const AiPlayer&, std::uint16_t) const {
     ++seam_calls[static_cast<std::size_t>(Seam::knows_island)];
     return true;

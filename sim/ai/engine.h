@@ -23,8 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include "assets/island_file.h"
 #include "sim/ai/ai_state.h"
 #include "sim/ai/town/package_needs.h"
+#include "sim/ai/town/town_types.h"
 #include "sim/construction/build_plan.h"
 #include "sim/orders/command.h"
 #include "sim/paths/path_finder.h"
@@ -86,6 +88,10 @@ struct TownStyle {
     std::uint32_t farm_side = 0;    // 0 to 3
     friend bool operator==(const TownStyle&, const TownStyle&) = default;
 };
+
+// The farm search's rule for one tile in ring j, for a farm of the ware;
+// the house and market bonuses only in zone mode.
+void farm_tile(Acc& acc, const Tile& tile, std::int32_t j, std::uint8_t ware, bool zone_mode);
 
 // The style of a city for a player's style seed.
 TownStyle town_style(std::uint32_t seed, std::uint16_t island, std::uint8_t number);
@@ -282,7 +288,17 @@ public:
         std::int64_t reliable = 0;
     };
 
-    struct CartReach {};
+    // Which markets and Kontors of one city reach each tile of its island
+    // by cart (`reached`) and which cover it (`covered`): bit k for the k-th
+    // of them in the production list, the 64th and later sharing bit 63.
+    struct CartReach {
+        std::uint16_t island = 0;
+        std::uint8_t city = 0;
+        std::uint64_t revision = 0;
+        std::uint32_t width = 0;
+        std::vector<std::uint64_t> reached;  // row by row
+        std::vector<std::uint64_t> covered;
+    };
     struct SiteCounts {};
     struct AreaScan {};
 
@@ -311,6 +327,24 @@ public:
         std::int64_t segment_revision = 0;
         std::vector<Segment> segments;
         std::vector<GuardPost> survey_list;
+        std::optional<std::uint64_t> zone_revision;  // none until the zone is first made
+        TownZone zone;
+    };
+
+    // The tiles of one island as `tile_of` reads them, row by row, kept
+    // while the island stands so that ring scans read each in one step.
+    struct IslandTiles {
+        std::uint16_t island = 0;
+        std::optional<std::uint64_t> revision;  // none until first made
+        std::uint32_t width = 0;
+        std::vector<Tile> tiles;
+    };
+
+    // A house of the city a public building's site is weighed against.
+    struct HouseSpot {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint64_t services = 0;
     };
 
     // Why a shipyard is or is not ordered, built or waited for; the yard log
@@ -348,8 +382,6 @@ public:
         guard_idle_ship,
         continue_colony_load,
         colony_plan,
-        can_place,
-        build,
         knows_island,
         count,
     };
@@ -853,11 +885,13 @@ public:
     void board(AiPlayer& p, Ship& ship, const City& city, std::uint32_t n);
     // Chooses the beach an attack lands on and sends the ship there.
     void plan_landing(AiPlayer& p, Ship& ship, ShipNote& note);
-    // The site rules of the town builder: whether the type fits at the cell
-    // of the current city's island, and the placing of a list of buildings
-    // (the number placed). Until those rules are written nothing fits.
+    // Whether the type may stand with its top-left corner at (x, y) over w by
+    // h tiles of the current city's island: the check a person's build tool
+    // makes, where lacking only money or materials still counts as a site.
     bool can_place(const AiPlayer& p, const assets::BuildingType& type, std::int32_t x, std::int32_t y,
                    std::int32_t w, std::int32_t h) const;
+    // Issues the items as one build order of the player on the current
+    // city's island; the number the order placed.
     std::uint64_t build(AiPlayer& p, std::vector<BuildItem> items, bool flag);
     // Whether the player has explored the island.
     bool knows_island(const AiPlayer& p, std::uint16_t island) const;
@@ -901,8 +935,82 @@ public:
     void subsidy(AiPlayer& p, std::int32_t n);
     // Frees cargo room on a ship used for settling.
     void free_colony_cargo(AiPlayer& p, Ship& ship, bool flag);
-    // Starts a site search for the type for a slot of the current city.
-    void start_search(AiPlayer& p, const assets::BuildingType& type, std::uint8_t slot, bool flag);
+    // --- site searches ---------------------------------------------------------
+
+    // Starts a site search for the type for a slot of the current city, its
+    // walk at the first segment's start or end.
+    void start_search(AiPlayer& p, const assets::BuildingType& type, std::uint8_t slot, bool from_start);
+    // One step back along the segments; false once past the last one.
+    bool advance_cursor(AiPlayer& p, std::int32_t min_steps);
+    // The built-up circle of the current city; never null, invalid when the
+    // city has no Kontor or fewer than 12 houses.
+    const TownZone* town_zone(AiPlayer& p);
+    // Calls rule(tile, x, y, ring) for the n rings round the rectangle, ring
+    // 0 touching it (defined in sim/ai/town/rings.h).
+    template <typename Rule>
+    void rings(const AiPlayer& p, RingFilter filter, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+               std::int32_t y1, std::int32_t n, Rule&& rule) const;
+    // Runs a kind search's walk with the shared budget: `at` weighs the
+    // candidates of one position and tells whether one was placeable; true
+    // once the walk is done (defined in sim/ai/town/rings.h).
+    template <typename AtPosition>
+    bool walk_sites(AiPlayer& p, std::int32_t min_steps, AtPosition&& at);
+    // The island's tiles, made again when the island changed.
+    const IslandTiles& island_tiles(std::uint16_t island) const;
+    // The current city's cart-reach grids, made again when stale.
+    const CartReach& cart_reach(const AiPlayer& p);
+    // Whether a market or Kontor of the city serves the footprint by cart,
+    // `planned` road tiles built with it.
+    bool cart_reaches(const AiPlayer& p, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                      std::span<const BuildItem> planned);
+    // From (x, y) to the nearest market or Kontor of the city; 32768 none.
+    std::int32_t market_distance(const AiPlayer& p, std::int32_t x, std::int32_t y) const;
+    // The service bits of the house there, 0 none.
+    std::uint64_t house_services(std::uint16_t island, std::int32_t x, std::int32_t y) const;
+    // 0 when a slope by the deposit's mountain is the city's, 1 with the
+    // nearest free one in (x, y), 2 when there is none.
+    std::uint8_t deposit_access(const AiPlayer& p, const assets::IslandHeader::Deposit& deposit,
+                                std::int32_t& x, std::int32_t& y) const;
+    // The kind searches: each runs one engine step's share and answers true
+    // when finished, the best site in the player's search record.
+    bool search_houses(AiPlayer& p);
+    bool search_pirate_houses(AiPlayer& p);
+    bool search_workshop(AiPlayer& p, bool along);
+    bool search_stonemason(AiPlayer& p);
+    bool search_hunter(AiPlayer& p);
+    bool search_public(AiPlayer& p);
+    bool search_military(AiPlayer& p);
+    bool search_denkmal(AiPlayer& p);
+    bool search_market(AiPlayer& p);
+    bool search_claim(AiPlayer& p);
+    bool search_farm(AiPlayer& p, bool woodcutter);
+    bool search_grain(AiPlayer& p);
+    // Whether the footprint leaves the farm type room for its fields.
+    bool farm_room(const AiPlayer& p, const assets::BuildingType& type, std::int32_t x0, std::int32_t y0,
+                   std::int32_t x1, std::int32_t y1);
+
+    // --- builds ----------------------------------------------------------------
+
+    // Demolishes what stands on the tile; the buildings removed.
+    std::uint64_t demolish_tile(AiPlayer& p, int x, int y);
+    // A straight dirt road of at most 13 tiles from (x, y), bridging rivers;
+    // the tiles placed.
+    int road_line(AiPlayer& p, int x, int y, int length, std::uint8_t direction, bool flag);
+    // Three arms from one point: back, left and right of the direction.
+    int road_three(AiPlayer& p, int x, int y, std::uint8_t direction, int arm_a, int arm_b, int arm_c,
+                   bool flag);
+    // Plaza on the open ground round the Kontor.
+    void plaza_ring(AiPlayer& p);
+    // The player's woodcutters round the area, nearest first.
+    std::vector<WoodReach> woodcutters_near(AiPlayer& p, int x0, int y0, int x1, int y1, int rings);
+    // Plants the crop of the ware on grass, trees and ruins round the area.
+    void fill_fields(AiPlayer& p, int x0, int y0, int x1, int y1, int rings, std::uint8_t ware,
+                     std::uint8_t radius);
+    // `woodcutters_near` into a list the caller keeps.
+    void woodcutters_into(const AiPlayer& p, int x0, int y0, int x1, int y1, int rings,
+                          std::vector<WoodReach>& out) const;
+    // The plan of the current city when it has one, none made.
+    CityPlan* existing_plan(AiPlayer& p);
     // Sets the current city's next need of a kind of slot going; true when
     // it did. The tower's: pushes the tower task and holds back its cost.
     bool need(AiPlayer& p, std::uint8_t kind, std::uint32_t count, bool flag);
@@ -981,8 +1089,13 @@ public:
     std::vector<std::uint32_t> supply_log;                                  // by city
     mutable std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
     std::int32_t growth_threshold = 0;
-    BuildOrder probe_order;
-    BuildPlan probe_plan;
+    // The placement tests' order and plan, reused so that a warm search
+    // allocates nothing.
+    mutable BuildOrder probe_order;
+    mutable BuildPlan probe_plan;
+    std::vector<HouseSpot> public_houses;                 // the houses a public site is weighed against
+    mutable IslandTiles ring_tiles;                       // the ring scans' island
+    std::vector<WoodReach> wood_reach;                    // the woodcutters a farm site is weighed against
     std::vector<std::optional<SiteCounts>> island_sites;  // by island
     std::vector<AreaScan> area_scans;
     std::vector<std::vector<std::uint8_t>> open_water_maps;  // by island

@@ -1,12 +1,11 @@
 // The town builder's operations that the engine calls. Until the computers
 // build towns nothing is reserved, no package building has a slot, the city
 // limit is the fixed one, every task takes itself off the stack so that no
-// stack sticks, no need, site search or gift is acted on, and the figures the
+// stack sticks, no need or gift is acted on, and the figures the
 // report and the budget read are the neutral ones. A ship already unloads its
 // goods into a city as the colony ships will.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "assets/building_table.h"
 #include "assets/goods.h"
@@ -97,14 +96,6 @@ void Engine::pick_island(AiPlayer&) {}
 void Engine::subsidy(AiPlayer&, std::int32_t) {}
 
 void Engine::free_colony_cargo(AiPlayer&, Ship&, bool) {}
-
-// What the search met is counted afresh for the log.
-void Engine::start_search(AiPlayer& p, const assets::BuildingType&, std::uint8_t, bool) {
-    if (!logging()) return;
-    SiteTally& tally = site_tally(p);
-    tally = SiteTally{};
-    tally.best = std::numeric_limits<std::int32_t>::min();
-}
 
 bool Engine::need(AiPlayer&, std::uint8_t, std::uint32_t, bool) {
     return false;

@@ -419,37 +419,37 @@ struct TowerSite : Recruiting {
         }
         market(3, 3);
     }
-    std::uint32_t calls(Engine::Seam seam) { return e().seam_calls[static_cast<std::size_t>(seam)]; }
 };
 
 TEST(MarketTower, NoTowerWithoutABuildingOrWithoutTheTowerType) {
     Recruiting plain;
     plain.market(3, 3);
     EXPECT_FALSE(plain.e().market_tower(*plain.p, plain.home(), 3, 3));  // no tower type
-    EXPECT_EQ(plain.e().seam_calls[static_cast<std::size_t>(Engine::Seam::can_place)], 0u);
+    EXPECT_TRUE(plain.given<BuildOrder>().empty());
 
     TowerSite site;
     EXPECT_FALSE(site.e().market_tower(*site.p, site.home(), 8, 20));  // off the grid: no building
-    EXPECT_EQ(site.calls(Engine::Seam::can_place), 0u);
+    EXPECT_TRUE(site.given<BuildOrder>().empty());
 }
 
-TEST(MarketTower, BothRingsOfTheCityAreOfferedAndNothingIsBuiltWhereNothingFits) {
+TEST(MarketTower, CellsOfOtherCitiesAreNeverOffered) {
     TowerSite site;
-    // Another city's cells beside the market are passed over.
+    // Both rings round the 3 x 2 market belong to another city.
     IslandMap& map = site.w().islands[0].map;
-    map.cell(2, 2).city = 7;
-    map.cell(1, 1).city = 7;
+    for (std::uint32_t y = 1; y <= 6; ++y) {
+        for (std::uint32_t x = 1; x <= 7; ++x) {
+            if (x >= 3 && x < 6 && y >= 3 && y < 5) continue;
+            map.cell(x, y).city = 7;
+        }
+    }
     EXPECT_FALSE(site.e().market_tower(*site.p, site.home(), 3, 3));
-    // The 3 x 2 market: 14 cells round it and 22 one further out, each ring's
-    // two lower corners looked at twice; one cell of each ring not the city's.
-    EXPECT_EQ(site.calls(Engine::Seam::can_place), (14u + 2 - 1) + (22u + 2 - 1));
-    EXPECT_EQ(site.calls(Engine::Seam::build), 0u);
+    EXPECT_TRUE(site.given<BuildOrder>().empty());
 }
 
 TEST(MarketTower, AWatchTowerBesideTheMarketStopsTheSearchWithoutBuilding) {
     TowerSite site(true);
     EXPECT_FALSE(site.e().market_tower(*site.p, site.home(), 3, 3));
-    EXPECT_EQ(site.calls(Engine::Seam::build), 0u);
+    EXPECT_TRUE(site.given<BuildOrder>().empty());
 }
 
 }  // namespace
