@@ -227,6 +227,8 @@ public:
     std::span<const assets::ContentPackage> packages() const;
     std::uint64_t share_bytes(std::span<const assets::ContentPackage> missing) const;
     bool send_packages(Peer& peer, std::span<const assets::ContentPackage> missing);
+    void hand_over();
+    void take_over_vacant(std::uint32_t ms);
 
     // Draws the random numbers of tokens and the salt; tests fix them.
     Draw draw;
