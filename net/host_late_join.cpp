@@ -120,13 +120,7 @@ void HostSession::send_game(Peer& peer, std::uint64_t since) {
     std::vector<std::uint8_t>& bytes = *snapshot_bytes;
     for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(peer.load >> (8 * i));
     send_bytes(peer.id, bytes);
-    Turn turn{since, closed, delay, {}};
-    for (std::uint64_t f = std::max(since, first_frame); f < closed; ++f) {
-        const std::uint64_t at = f - first_frame;
-        if (at >= frames.size()) break;
-        if (!frames[at].commands.empty()) turn.frames.push_back(FrameCommands{f, frames[at].commands});
-    }
-    send(peer.id, turn);
+    send_bytes(peer.id, encode_frames(since, closed));
     peer.state = 1;
     peer.percent = 0;
     peer.load_idle_ms = 0;
