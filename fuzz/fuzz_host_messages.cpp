@@ -3,12 +3,19 @@
 // and that many bytes of one message, fed one update at a time to a fresh
 // lobby host and to a fresh host of a small running game. After every
 // update each seat is listed at most once in every seat list, token values
-// are unique, and no two admitted peers (or a peer and the host) share a seat.
+// are unique, and no two admitted peers (or a peer and the host) share a seat;
+// in the running game the frames held run up to the last closed one, no peer
+// is believed beyond it, and the kept hashes stay within their bounds. The
+// running host packs its game at once on the fuzzing thread, so that a peer
+// gets it in the update that admits it and its orders, progress, chat and
+// load progress count.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -118,6 +125,25 @@ void check(const tavro::net::HostSession& host) {
             seats.push_back(peer->seat);
     }
     once(seats);
+    if (host.simulation == nullptr) return;
+    if (host.first_frame + host.frames.size() != host.closed || host.sent > host.closed) std::abort();
+    if (host.hashes.size() > 32 || host.hashes_matched > host.hashes_compared) std::abort();
+    for (const auto& peer : host.peers) {
+        if (peer->closing) continue;
+        if (peer->frame > host.closed || peer->early_hashes.size() > 16) std::abort();
+    }
+}
+
+// The packing without compression or a thread: the same steps, faster.
+void pack_at_once(tavro::net::HostSession& host) {
+    host.pack_game = [](const std::vector<std::uint8_t>& stream, const tavro::sim::SaveOptions&) {
+        return tavro::net::HostSession::Packed(stream);
+    };
+    host.launch = [](std::function<tavro::net::HostSession::Packed()> task) {
+        std::promise<tavro::net::HostSession::Packed> done;
+        done.set_value(task());
+        return done.get_future();
+    };
 }
 
 void feed(tavro::net::HostSession& host, QueueTransport& link, std::span<const std::uint8_t> data) {
@@ -160,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QueueTransport& link = *transport;
     tavro::net::HostSession host(std::move(transport), simulation, game().buildings, 0, "fuzz", 7, {},
                                  next_number);
+    pack_at_once(host);
     feed(host, link, input);
     return 0;
 }

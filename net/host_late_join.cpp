@@ -2,14 +2,18 @@
 // the host encodes the game on the main thread, packs it on a background
 // task, and sends it with the frames since then. The main thread only polls
 // the task, and blocks on it only once it has taken too long. Chat lines
-// are delivered here as well.
+// are delivered here as well, content packages sent to newcomers that lack
+// them, and the next host kept ready to take over.
 #include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <utility>
 
+#include "assets/mod_package.h"
+#include "assets/received_packages.h"
 #include "net/codec.h"
 #include "net/host_session.h"
+#include "net/identity.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -116,13 +120,7 @@ void HostSession::send_game(Peer& peer, std::uint64_t since) {
     std::vector<std::uint8_t>& bytes = *snapshot_bytes;
     for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(peer.load >> (8 * i));
     send_bytes(peer.id, bytes);
-    Turn turn{since, closed, delay, {}};
-    for (std::uint64_t f = std::max(since, first_frame); f < closed; ++f) {
-        const std::uint64_t at = f - first_frame;
-        if (at >= frames.size()) break;
-        if (!frames[at].commands.empty()) turn.frames.push_back(FrameCommands{f, frames[at].commands});
-    }
-    send(peer.id, turn);
+    send_bytes(peer.id, encode_frames(since, closed));
     peer.state = 1;
     peer.percent = 0;
     peer.load_idle_ms = 0;
@@ -218,6 +216,146 @@ void HostSession::deliver(Chat line, Peer* sender) {
     } else {
         chat_event(line);
     }
+}
+
+}  // namespace tavro::net
+
+namespace tavro::net {
+
+// --- content packages ---------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint64_t kMostPackageFile = 0x1000000;
+constexpr std::uint64_t kMostFilesBytes = 0x1000000;
+constexpr std::size_t kMostFilesPerMessage = 4096;
+
+bool same_package(const assets::ContentPackage& a, const assets::ContentPackage& b) {
+    return a.id == b.id && a.version == b.version && a.hash == b.hash;
+}
+
+const SharedPackage* shared_entry(std::span<const SharedPackage> shared,
+                                  const assets::ContentPackage& wanted) {
+    for (const SharedPackage& entry : shared) {
+        if (same_package(entry.package, wanted)) return &entry;
+    }
+    return nullptr;
+}
+
+// The files in the order read, grouped into messages; none when one file
+// alone is too long for a message.
+std::optional<std::vector<PackageFiles>> group_files(const assets::ContentPackage& package,
+                                                     std::vector<assets::PackageFile> files) {
+    std::vector<PackageFiles> messages;
+    std::uint64_t bytes = 0;
+    for (assets::PackageFile& file : files) {
+        const std::uint64_t size = file.bytes.size();
+        if (size > kMostPackageFile) return std::nullopt;
+        const bool fits = !messages.empty() && bytes + size <= kMostFilesBytes &&
+                          messages.back().files.size() < kMostFilesPerMessage;
+        if (!fits) {
+            PackageFiles next;
+            next.package = package;
+            next.part = static_cast<std::uint32_t>(messages.size());
+            messages.push_back(std::move(next));
+            bytes = 0;
+        }
+        bytes += size;
+        messages.back().files.push_back(std::move(file));
+    }
+    if (messages.empty()) {
+        PackageFiles empty;
+        empty.package = package;
+        messages.push_back(std::move(empty));
+    }
+    for (PackageFiles& message : messages) message.parts = static_cast<std::uint32_t>(messages.size());
+    return messages;
+}
+
+}  // namespace
+
+std::uint64_t HostSession::share_bytes(std::span<const assets::ContentPackage> missing) const {
+    if (missing.empty()) return 1;
+    if (shared_packages.empty()) return 0;
+    std::uint64_t total = 0;
+    for (const assets::ContentPackage& wanted : missing) {
+        const SharedPackage* entry = shared_entry(shared_packages, wanted);
+        if (entry == nullptr) return 0;
+        if (entry->size > config.share_limit || total > config.share_limit - entry->size) return 0;
+        total += entry->size;
+    }
+    return total == 0 ? 1 : total;
+}
+
+bool HostSession::send_packages(Peer& peer, std::span<const assets::ContentPackage> missing) {
+    for (const assets::ContentPackage& wanted : missing) {
+        const SharedPackage* entry = shared_entry(shared_packages, wanted);
+        if (entry == nullptr) return false;
+        halvkit::core::Result<std::vector<assets::PackageFile>> files =
+            assets::read_package_files(entry->path);
+        if (!files.ok()) return false;
+        // The fingerprint is taken of the very bytes that go out, so a file
+        // that changes while the package is read is not sent as the package.
+        std::uint64_t hash = assets::package_hash_start(files.value().size());
+        for (const assets::PackageFile& file : files.value()) {
+            hash = assets::package_hash_file(hash, file.path, file.bytes);
+        }
+        if (hash != wanted.hash) return false;
+        std::optional<std::vector<PackageFiles>> messages = group_files(wanted, std::move(files).value());
+        if (!messages) return false;
+        for (const PackageFiles& message : *messages) send(peer.id, message);
+    }
+    return true;
+}
+
+// --- the hand-over ----------------------------------------------------------------
+
+void HostSession::hand_over() {
+    if (!standby_dirty) return;
+    standby_dirty = false;
+    Peer* next = successor != kNoSeat ? peer_at(successor) : nullptr;
+    if (next == nullptr) {
+        standby_sent = false;
+        return;
+    }
+    std::vector<SeatToken> checks;
+    checks.reserve(tokens.size() + inherited.size());
+    for (const SeatEntry& entry : tokens) {
+        checks.push_back(SeatToken{entry.first, salt, token_verifier(entry.second, salt)});
+    }
+    checks.insert(checks.end(), inherited.begin(), inherited.end());
+    if (standby_sent && standby_peer == next->id && checks == standby_tokens &&
+        computer_seats == standby_seats) {
+        return;
+    }
+    send(next->id, Standby{checks, computer_seats});
+    standby_peer = next->id;
+    standby_sent = true;
+    standby_tokens = std::move(checks);
+    standby_seats = computer_seats;
+}
+
+void HostSession::take_over_vacant(std::uint32_t ms) {
+    std::vector<SeatTimer> kept;
+    kept.reserve(vacant.size());
+    for (SeatTimer entry : vacant) {
+        const std::uint8_t s = entry.first;
+        if (s == seat || peer_at(s) != nullptr) continue;
+        // Counted so that the party goes to the computer in the update in
+        // which its person has been away for the whole reserve.
+        const std::uint64_t away = std::uint64_t{entry.second} + ms;
+        entry.second = static_cast<std::uint32_t>(std::min<std::uint64_t>(away, config.reserve_ms));
+        if (entry.second < config.reserve_ms) {
+            kept.push_back(entry);
+            continue;
+        }
+        const sim::World& world = simulation->world;
+        if (s < world.players.size() && world.players[s].state == sim::PlayerState::active &&
+            world.players[s].kind == sim::PlayerKind::human) {
+            insert(sim::PlayerControl{s, true, 0});
+        }
+    }
+    vacant = std::move(kept);
 }
 
 }  // namespace tavro::net

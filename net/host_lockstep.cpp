@@ -238,15 +238,24 @@ void HostSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
     watch_stalls(ms, n == 0 && blocked);
 }
 
+std::vector<std::uint8_t> HostSession::encode_frames(std::uint64_t from, std::uint64_t end) {
+    // The frames' orders are lent to the Turn while it is encoded rather
+    // than copied: a frame holds up to 1024 of them.
+    Turn turn{from, end, delay, {}};
+    const std::uint64_t start = std::max(from, first_frame);
+    for (std::uint64_t f = start; f < end && f - first_frame < frames.size(); ++f) {
+        std::vector<sim::Command>& orders = frames[f - first_frame].commands;
+        if (!orders.empty()) turn.frames.push_back(FrameCommands{f, std::move(orders)});
+    }
+    std::vector<std::uint8_t> bytes = encode(turn);
+    for (FrameCommands& lent : turn.frames)
+        frames[lent.frame - first_frame].commands = std::move(lent.commands);
+    return bytes;
+}
+
 void HostSession::broadcast_frames() {
     if (sent == closed) return;
-    Turn turn{sent, closed, delay, {}};
-    for (std::uint64_t f = std::max(sent, first_frame); f < closed; ++f) {
-        const std::uint64_t at = f - first_frame;
-        if (at >= frames.size()) break;
-        if (!frames[at].commands.empty()) turn.frames.push_back(FrameCommands{f, frames[at].commands});
-    }
-    const std::vector<std::uint8_t> bytes = encode(turn);
+    const std::vector<std::uint8_t> bytes = encode_frames(sent, closed);
     for (const std::unique_ptr<Peer>& peer : peers) {
         if (peer->admitted && !peer->closing && peer->state != 0 && !peer->awaits_snapshot) {
             send_bytes(peer->id, bytes);

@@ -351,7 +351,6 @@ void HostSession::broadcast(const Message& message) {
 
 // --- the update -------------------------------------------------------------------
 
-// Packages and the hand-over are not served here yet.
 void HostSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
     transport_events();
     time_limits(ms);
@@ -360,6 +359,7 @@ void HostSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
         refresh_shares();
         for (SeatTimer& entry : reservations) entry.second = ms >= entry.second ? 0 : entry.second - ms;
         std::erase_if(reservations, [](const SeatTimer& entry) { return entry.second == 0; });
+        take_over_vacant(ms);
         update_lead(ms);
         const bool wait = starting && wait_for_start(ms);
         if (wait) {
@@ -373,6 +373,7 @@ void HostSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
     }
     remove_closing();
     send_roster(ms);
+    if (running()) hand_over();
     tell_dropped();
     if (transport != nullptr) transport->flush();
 }
@@ -412,16 +413,6 @@ void HostSession::insert(sim::Command order) {
 std::span<const assets::ContentPackage> HostSession::packages() const {
     if (simulation != nullptr && simulation->world.packages) return *simulation->world.packages;
     return loaded_packages;
-}
-
-// Sending packages comes with the lockstep: until then a newcomer that lacks
-// one is refused and told the host can send nothing.
-std::uint64_t HostSession::share_bytes(std::span<const assets::ContentPackage> missing) const {
-    return missing.empty() ? 1 : 0;
-}
-
-bool HostSession::send_packages(Peer&, std::span<const assets::ContentPackage>) {
-    return false;
 }
 
 }  // namespace tavro::net

@@ -201,6 +201,8 @@ public:
     void close_frame();
     void run(std::uint32_t ms, const std::function<bool()>& go_on);
     void broadcast_frames();
+    // One Turn of the frames held from `from` up to `end`.
+    std::vector<std::uint8_t> encode_frames(std::uint64_t from, std::uint64_t end);
     void forget_frames();
     void compare(Peer& peer, const FrameHash& hash);
     void desync(Peer& peer, std::uint64_t frame);
@@ -227,6 +229,8 @@ public:
     std::span<const assets::ContentPackage> packages() const;
     std::uint64_t share_bytes(std::span<const assets::ContentPackage> missing) const;
     bool send_packages(Peer& peer, std::span<const assets::ContentPackage> missing);
+    void hand_over();
+    void take_over_vacant(std::uint32_t ms);
 
     // Draws the random numbers of tokens and the salt; tests fix them.
     Draw draw;

@@ -1,5 +1,6 @@
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,6 +30,8 @@ namespace {
 using detail::EnetLibrary;
 
 constexpr std::size_t kChannels = 1;
+// The longest a closing transport waits for its closed connections to end.
+constexpr auto kClosingWait = std::chrono::milliseconds(500);
 
 // A peer's data word holds its id plus 1; 0 means it is no longer ours.
 std::uint32_t peer_word(const ENetPeer* peer) {
@@ -55,6 +58,7 @@ public:
             enet_peer_disconnect_now(peer, 0);
         }
         enet_host_flush(host_);
+        finish_closing();
         enet_host_destroy(host_);
         EnetLibrary::release();
     }
@@ -121,6 +125,26 @@ public:
     }
 
 private:
+    // A connection closed with disconnect() ends only once its last messages
+    // are acknowledged. Without a short wait for that, destroying the host
+    // would leave the other side to find out by its time-out, seconds later.
+    void finish_closing() {
+        const auto closing = [this] {
+            for (std::size_t i = 0; i < host_->peerCount; ++i) {
+                const ENetPeerState state = host_->peers[i].state;
+                if (state != ENET_PEER_STATE_DISCONNECTED && state != ENET_PEER_STATE_ZOMBIE) return true;
+            }
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + kClosingWait;
+        ENetEvent event;
+        while (closing() && std::chrono::steady_clock::now() < until) {
+            const int got = enet_host_service(host_, &event, 5);
+            if (got < 0) break;
+            if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+    }
+
     void report_lost(std::vector<TransportEvent>& out) {
         for (const std::uint32_t id : lost_) out.push_back({TransportEvent::Kind::Disconnected, id, {}});
         lost_.clear();

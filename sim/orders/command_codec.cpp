@@ -425,12 +425,17 @@ std::optional<Command> decode_command(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::size_t> command_size(const Command& order) {
-    const std::vector<std::uint8_t> bytes = encode_command(order);
-    const std::optional<Command> back = decode_command(bytes);
-    if (!back || !(*back == order)) {
+    // A host sizes every order its players send: the room of the bytes and
+    // of the order read back is kept for the thread's next call.
+    thread_local ByteWriter out;
+    thread_local Command back;
+    out.bytes.clear();
+    write_command(out, order);
+    ByteReader in(out.bytes);
+    if (!read_command(in, back) || in.remaining() != 0 || !(back == order)) {
         return std::nullopt;
     }
-    return bytes.size();
+    return out.bytes.size();
 }
 
 }  // namespace tavro::sim

@@ -594,6 +594,119 @@ TEST(HostLateJoin, APackingNotReadyInFiveSecondsIsWaitedFor) {
     EXPECT_EQ(joiners.peers[1]->all<Snapshot>().size(), 1u);
 }
 
+// Packings that finish only when the test lets them.
+struct HeldPackings {
+    std::vector<std::packaged_task<HostSession::Packed()>> tasks;
+
+    HostSession::Launch launcher() {
+        return [this](std::function<HostSession::Packed()> task) {
+            tasks.emplace_back(std::move(task));
+            return tasks.back().get_future();
+        };
+    }
+    void finish() {
+        for (auto& task : tasks) {
+            if (task.valid()) task();
+        }
+        tasks.clear();
+    }
+};
+
+TEST(HostLateJoin, APeerDroppedDuringItsPackingGetsNothingAndTheOthersTheGame) {
+    Joiners joiners;
+    HostSession& host = *joiners.table.host;
+    HeldPackings held;
+    host.launch = held.launcher();
+    joiners.join();
+    joiners.table.update(16);
+    ASSERT_TRUE(host.packing.has_value());
+    ASSERT_EQ(host.peers.size(), 2u);
+    joiners.table.network.cut(joiners.table.links[0]);
+    joiners.table.update(16);
+    EXPECT_EQ(host.peers.size(), 1u);
+    held.finish();
+    joiners.table.update(16);
+    EXPECT_FALSE(host.packing.has_value());
+    EXPECT_TRUE(joiners.peers[0]->all<Snapshot>().empty());
+    EXPECT_EQ(joiners.peers[1]->all<Snapshot>().size(), 1u);
+    EXPECT_EQ(host.peers[0]->state, 1);
+}
+
+TEST(HostLateJoin, APeerJoiningDuringAPackingGetsTheNextOne) {
+    Table table;
+    HostSession& host = *table.host;
+    HeldPackings held;
+    host.launch = held.launcher();
+    const auto newcomer = [&table](const std::string& name) -> ScriptedPeer& {
+        auto connection = table.network.connect("h", "10.0.2." + std::to_string(table.peers.size() + 2));
+        table.links.push_back(connection.link);
+        table.peers.push_back(std::make_unique<ScriptedPeer>(std::move(connection.transport)));
+        table.peers.back()->send(HelloBuilder{}.fingerprint(kGamePrint).name(name));
+        return *table.peers.back();
+    };
+    ScriptedPeer& first = newcomer("Ada");
+    table.update(16);
+    ASSERT_TRUE(host.packing.has_value());
+    const std::uint64_t first_frame = host.packing->frame;
+    for (int i = 0; i < 10; ++i) table.update(50);
+    ScriptedPeer& second = newcomer("Bo");
+    table.update(50);
+    ASSERT_EQ(host.peers.size(), 2u);
+    EXPECT_TRUE(host.peers[1]->needs_game) << "waits for the next packing";
+    EXPECT_FALSE(host.peers[1]->awaits_snapshot);
+    EXPECT_EQ(held.tasks.size(), 1u);
+    held.finish();
+    table.update(50);
+    ASSERT_EQ(first.all<Snapshot>().size(), 1u);
+    EXPECT_EQ(first.all<Snapshot>()[0].frame, first_frame);
+    EXPECT_TRUE(second.all<Snapshot>().empty());
+    // The first delivered, the next one starts at once: the credit allows it.
+    ASSERT_TRUE(host.packing.has_value());
+    EXPECT_GT(host.packing->frame, first_frame);
+    EXPECT_TRUE(host.peers[1]->awaits_snapshot);
+    held.finish();
+    table.update(50);
+    ASSERT_EQ(second.all<Snapshot>().size(), 1u);
+    EXPECT_GT(second.all<Snapshot>()[0].frame, first_frame);
+    EXPECT_EQ(first.all<Snapshot>().size(), 1u);
+    ASSERT_FALSE(second.all<Turn>().empty());
+    EXPECT_EQ(second.all<Turn>()[0].first, second.all<Snapshot>()[0].frame);
+}
+
+TEST(HostLateJoin, PackingsStartAtMostOnceASecondOnAverage) {
+    Table table;
+    HostSession& host = *table.host;
+    int launched = 0;
+    host.launch = [&launched](std::function<HostSession::Packed()> task) {
+        ++launched;
+        std::promise<HostSession::Packed> done;
+        done.set_value(task());
+        return done.get_future();
+    };
+    table.running_peer(1);
+    table.host->packing_credit = 4000;
+    // The peer needs the game anew in every update, as if it kept diverging.
+    for (std::uint32_t spent = 0; spent < 20000; spent += 100) {
+        host.peers[0]->needs_game = true;
+        table.update(100);
+    }
+    // Four packings of the first credit, then one per second.
+    EXPECT_GE(launched, 23);
+    EXPECT_LE(launched, 24);
+    EXPECT_LE(host.packing_credit, 1000u);
+
+    // A long pause adds at most the full credit.
+    launched = 0;
+    host.peers[0]->needs_game = false;
+    table.update(60000);
+    EXPECT_EQ(host.packing_credit, 4000u);
+    for (int i = 0; i < 8; ++i) {
+        host.peers[0]->needs_game = true;
+        table.update(0);
+    }
+    EXPECT_EQ(launched, 4);
+}
+
 TEST(HostLateJoin, LoadProgressCountsOnlyWhileLoading) {
     Table table;
     table.running_peer(1);

@@ -1,12 +1,14 @@
 // The hosting side over an in-memory network, the test playing the peers by
 // hand with raw messages: making the host, the lobby and member list, seats
 // and tokens, reservations and bans, and the handshake that admits or
-// refuses every newcomer.
+// refuses every newcomer, the content packages it sends newcomers, and the
+// next host kept ready to take over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,9 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "assets/mod_package.h"
+#include "assets/received_packages.h"
+#include "halvkit/core/files.h"
 #include "net/client_session.h"
 #include "net/codec.h"
 #include "net/host_session.h"
@@ -28,6 +33,7 @@
 #include "tests/net/memory_network.h"
 #include "tests/net/scripted_host.h"
 #include "tests/net/scripted_peer.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavro::net {
 namespace {
@@ -1113,7 +1119,7 @@ TEST(HostHandshake, ADroppedPersonLeavesItsSeatToComeBackOrToTheComputer) {
     hosting.network.cut(hosting.links[1]);
     hosting.update();
     HostSession& host = *hosting.host;
-    EXPECT_EQ(host.vacant, (std::vector<HostSession::SeatTimer>{{4, 0}}));
+    EXPECT_EQ(host.vacant, (std::vector<HostSession::SeatTimer>{{4, 16}}));
     // Kept for 60 s, less the update that noticed the drop.
     EXPECT_EQ(host.reservations, (std::vector<HostSession::SeatTimer>{{4, 60000 - 16}}));
     EXPECT_TRUE(host.reserved(4));
@@ -1146,6 +1152,221 @@ TEST(HostHandshake, TheOpenFrameTakesTheHostsOrdersUpToItsLimit) {
     hosting.host->insert(sim::PlayerRename{0, "y"});
     EXPECT_EQ(hosting.host->open_frame.size(), 1024u);
     ASSERT_EQ(hosting.host->overflow.size(), 1u);
+}
+
+// --- vacant seats and the hand-over -------------------------------------------------------
+
+TEST(HostHandOver, AVacantPersonSeatGoesToTheComputerOnceItsPersonStayedAwayTheReserve) {
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "the person comes back" : "the person stays away");
+        SmallWorld game;
+        Hosting hosting;
+        hosting.run(game);
+        ScriptedPeer& person = hosting.join(HelloBuilder{newcomer()}.seat(4));
+        ASSERT_EQ(welcomed_seat(person), 4);
+        const std::uint64_t token = person.last<Welcome>().value().token;
+        hosting.network.cut(hosting.links[0]);
+        hosting.update();  // notices the drop: 16 ms away
+        HostSession& host = *hosting.host;
+        ASSERT_EQ(host.vacant, (std::vector<HostSession::SeatTimer>{{4, 16}}));
+        hosting.update(59000);
+        hosting.update(900);
+        const auto taken_over = [&host] {
+            const std::vector<sim::PlayerControl> control = open_orders<sim::PlayerControl>(host);
+            return std::count(control.begin(), control.end(), sim::PlayerControl{4, true, 0});
+        };
+        EXPECT_EQ(host.vacant, (std::vector<HostSession::SeatTimer>{{4, 59916}}));
+        if (back) {
+            ScriptedPeer& again = hosting.join(HelloBuilder{newcomer()}.token(token));
+            ASSERT_EQ(welcomed_seat(again), 4);
+            hosting.update(84);
+            EXPECT_TRUE(host.vacant.empty());
+            EXPECT_EQ(taken_over(), 0);
+            continue;
+        }
+        hosting.update(83);
+        EXPECT_EQ(taken_over(), 0);
+        EXPECT_EQ(host.vacant.size(), 1u);
+        hosting.update(1);  // 60000 ms after the person left
+        EXPECT_EQ(taken_over(), 1);
+        EXPECT_TRUE(host.vacant.empty());
+        EXPECT_EQ(host.lobby.seats[4].kind, Kind::Open);
+        hosting.update(5000);
+        EXPECT_TRUE(host.vacant.empty());
+    }
+}
+
+TEST(HostHandOver, TheSuccessorGetsChecksOfTheTokensWheneverTheyChange) {
+    SmallWorld game;
+    Hosting hosting;
+    hosting.run(game);
+    HostSession& host = *hosting.host;
+    host.packing_credit = 0;  // the test stands in for the transfer
+    ScriptedPeer& next = hosting.join(HelloBuilder{newcomer()}.seat(4));
+    ASSERT_EQ(welcomed_seat(next), 4);
+    const std::uint64_t token = next.last<Welcome>().value().token;
+    EXPECT_TRUE(next.all<Standby>().empty()) << "not before it runs the game";
+    host.peers[0]->state = 2;
+    host.peers[0]->needs_game = false;
+    host.peers[0]->awaits_snapshot = false;
+    host.roster_now = true;
+    hosting.update();
+    ASSERT_EQ(host.successor, 4);
+    ASSERT_EQ(next.all<Standby>().size(), 1u);
+    const Standby first{{SeatToken{4, host.salt, token_verifier(token, host.salt)}}, {1}};
+    EXPECT_EQ(next.all<Standby>()[0], first);
+
+    // Nothing changed: nothing more, however often the roster goes out.
+    for (int i = 0; i < 5; ++i) {
+        host.roster_now = true;
+        hosting.update();
+    }
+    EXPECT_EQ(next.all<Standby>().size(), 1u);
+
+    // A person joins and gets a token: the successor hears of it.
+    ScriptedPeer& other = hosting.join(HelloBuilder{newcomer()}.seat(1));
+    ASSERT_EQ(welcomed_seat(other), 1);
+    const std::uint64_t other_token = other.last<Welcome>().value().token;
+    hosting.update();
+    ASSERT_EQ(next.all<Standby>().size(), 2u);
+    const Standby second = next.all<Standby>()[1];
+    ASSERT_EQ(second.tokens.size(), 2u);
+    EXPECT_EQ(second.tokens[1], (SeatToken{1, host.salt, token_verifier(other_token, host.salt)}));
+    for (const SeatToken& check : second.tokens) {
+        EXPECT_NE(check.check, token);
+        EXPECT_NE(check.check, other_token);
+        EXPECT_NE(check.salt, token);
+    }
+    EXPECT_TRUE(other.all<Standby>().empty()) << "only the successor";
+}
+
+// --- content packages ---------------------------------------------------------------------
+
+// A package folder written by the test and what the host knows of it.
+struct WrittenPackage {
+    SharedPackage shared;
+
+    WrittenPackage(const std::filesystem::path& folder, std::string id, std::size_t files,
+                   std::size_t file_bytes) {
+        std::filesystem::create_directories(folder);
+        for (std::size_t i = 0; i < files; ++i) {
+            const std::vector<std::uint8_t> bytes(file_bytes, static_cast<std::uint8_t>('a' + i % 26));
+            const std::filesystem::path path = folder / ("f" + std::to_string(10000 + i));
+            EXPECT_TRUE(halvkit::core::write_file(path, bytes).ok());
+        }
+        shared = SharedPackage{
+            {std::move(id), "1.0", assets::package_hash(folder)}, folder, assets::package_size(folder)};
+    }
+};
+
+TEST(HostPackages, WhatTheHostCanSendIsAllOrNothingWithinTheLimit) {
+    const auto offered = [](std::string id, std::uint64_t size) {
+        return SharedPackage{{std::move(id), "1", size + 100}, {}, size};
+    };
+    const SharedPackage ten = offered("ten", 10);
+    const SharedPackage none = offered("none", 0);
+    const SharedPackage big = offered("big", 0x9000000);
+    const SharedPackage bigger = offered("bigger", 0x7000001);
+    const assets::ContentPackage unknown{"other", "1", 5};
+    const struct {
+        const char* what;
+        std::vector<assets::ContentPackage> missing;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"nothing missing", {}, 1},
+        {"10 and 0 bytes", {ten.package, none.package}, 10},
+        {"an empty package", {none.package}, 1},
+        {"above the limit", {big.package, bigger.package}, 0},
+        {"at the limit", {big.package, offered("rest", 0x7000000).package}, 0x10000000},
+        {"one not offered", {ten.package, unknown}, 0},
+        {"another version", {assets::ContentPackage{"ten", "2", ten.package.hash}}, 0},
+    };
+    SmallWorld game;
+    Hosting hosting;
+    hosting.run(game);
+    HostSession& host = *hosting.host;
+    EXPECT_EQ(host.share_bytes(std::vector<assets::ContentPackage>{ten.package}), 0u) << "nothing offered";
+    host.shared_packages = {ten, none, big, bigger, offered("rest", 0x7000000)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host.share_bytes(c.missing), c.bytes);
+    }
+}
+
+TEST(HostPackages, ANewcomerGetsTheMissingPackagesInMessagesOfAtMost4096Files) {
+    tavro_test::TempFolder temp("host_packages");
+    const WrittenPackage many(temp.path / "many", "many", 5000, 3);
+    const WrittenPackage empty(temp.path / "empty", "empty", 0, 0);
+    SmallWorld game;
+    Hosting hosting;
+    hosting.run(game);
+    HostSession& host = *hosting.host;
+    host.loaded_packages = {many.shared.package, empty.shared.package};
+    host.shared_packages = {many.shared, empty.shared};
+    ScriptedPeer& peer = hosting.join(HelloBuilder{newcomer()}.download(true));
+    ASSERT_EQ(welcomed_seat(peer), 1);
+    const std::vector<PackageFiles> got = peer.all<PackageFiles>();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].package, many.shared.package);
+    EXPECT_EQ(got[0].files.size(), 4096u);
+    EXPECT_EQ(got[1].files.size(), 904u);
+    EXPECT_EQ(got[0].part, 0u);
+    EXPECT_EQ(got[1].part, 1u);
+    EXPECT_EQ(got[0].parts, 2u);
+    EXPECT_EQ(got[1].parts, 2u);
+    EXPECT_EQ(got[0].files[0].path, "f10000");
+    EXPECT_EQ(got[1].files.back().path, "f14999");
+    EXPECT_EQ(got[1].files.back().bytes, std::vector<std::uint8_t>(3, 'a' + 4999 % 26));
+    EXPECT_EQ(got[2], (PackageFiles{empty.shared.package, 0, 1, {}}));
+    // The files come before the Welcome.
+    const auto welcome = std::find_if(peer.received.begin(), peer.received.end(),
+                                      [](const Message& m) { return std::holds_alternative<Welcome>(m); });
+    const auto files = std::find_if(peer.received.begin(), peer.received.end(),
+                                    [](const Message& m) { return std::holds_alternative<PackageFiles>(m); });
+    EXPECT_LT(files, welcome);
+}
+
+TEST(HostPackages, APackageThatCannotBeSentRefusesTheNewcomerWithItsSize) {
+    tavro_test::TempFolder temp("host_packages_refused");
+    const WrittenPackage fine(temp.path / "fine", "fine", 2, 10);
+    const WrittenPackage huge(temp.path / "huge", "huge", 1, 0x1000001);
+    WrittenPackage changed(temp.path / "changed", "changed", 3, 10);
+    ASSERT_TRUE(
+        halvkit::core::write_file(temp.path / "changed" / "f10001", std::vector<std::uint8_t>(10, 'z')).ok());
+    const struct {
+        const char* what;
+        const WrittenPackage* package;
+    } cases[] = {{"a file too long for a message", &huge}, {"files changed since", &changed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallWorld game;
+        Hosting hosting;
+        hosting.run(game);
+        HostSession& host = *hosting.host;
+        host.loaded_packages = {fine.shared.package, c.package->shared.package};
+        host.shared_packages = {fine.shared, c.package->shared};
+        ScriptedPeer& peer = hosting.join(HelloBuilder{newcomer()}.download(true));
+        const std::uint64_t size = 20 + c.package->shared.size;
+        EXPECT_EQ(
+            peer.last<Refused>(),
+            (Refused{RefuseReason::MissingPackages, {fine.shared.package, c.package->shared.package}, size}));
+        // The good package went out before the failing one was read.
+        const std::vector<PackageFiles> got = peer.all<PackageFiles>();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].package, fine.shared.package);
+        EXPECT_TRUE(host.peers.empty() || host.peers[0]->closing);
+        EXPECT_EQ(welcomed_seat(peer), 254);
+    }
+
+    // Without asking for the download the newcomer gets only the refusal.
+    SmallWorld game;
+    Hosting hosting;
+    hosting.run(game);
+    hosting.host->loaded_packages = {fine.shared.package};
+    hosting.host->shared_packages = {fine.shared};
+    ScriptedPeer& peer = hosting.join(HelloBuilder{newcomer()});
+    EXPECT_EQ(peer.last<Refused>(), (Refused{RefuseReason::MissingPackages, {fine.shared.package}, 20}));
+    EXPECT_TRUE(peer.all<PackageFiles>().empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
@@ -160,7 +162,42 @@ std::vector<Seed> host_seeds() {
     put_peer_record(leaving, 0, encode(owner));
     put_peer_record(leaving, 2, {});
     put_peer_record(leaving, 1, encode(ada));
-    return {{"join", join}, {"edges", edges}, {"twice", twice}, {"leaving", leaving}};
+
+    // The running game's messages, once the fuzz host's first transfer
+    // (load 1, from frame 0) reached both peers.
+    Bytes running;
+    put_peer_record(running, 0, encode(ada));
+    put_peer_record(running, 1, encode(cy));
+    put_peer_record(running, 0, encode(LoadProgress{40}));
+    put_peer_record(running, 0, encode(Progress{1, 0, std::nullopt}));
+    put_peer_record(running, 1, encode(Progress{1, 0, std::nullopt}));
+    sim::CityOrder tax;
+    tax.player = 1;
+    tax.kind = sim::CityOrder::kTax;
+    tax.tax = 30;
+    std::vector<sim::Command> orders = {tax, sim::PlayerRename{1, "Ada"}, sim::PlayerControl{1, true, 0},
+                                        sim::GameSpeedOrder{1, sim::GameSpeedOrder::kSpeed, 2}};
+    for (sim::Command& order : fixture::sample_orders(5, 6)) orders.push_back(std::move(order));
+    put_peer_record(running, 0, encode(CommandBatch{orders}));
+    put_peer_record(running, 1,
+                    encode(CommandBatch{{sim::GameSpeedOrder{255, sim::GameSpeedOrder::kSpeed, 4}}}));
+    put_peer_record(running, 0, encode(Progress{1, 2, FrameHash{1, 99}}));
+    put_peer_record(running, 0, encode(Progress{1, 6, FrameHash{6, 5}}));
+    put_peer_record(running, 0, encode(Progress{0, 1, std::nullopt}));
+    put_peer_record(running, 0, encode(Chat{7, "Eve", std::string("hi\x01", 3), true, {}, {}}));
+    put_peer_record(running, 0, encode(Chat{1, "Ada", "psst", false, {0, 0, 4, 255, 1}, {}}));
+    put_peer_record(running, 1, encode(Chat{kNoSeat, "Cy", "watching", true, {}, {}}));
+    put_peer_record(running, 1, encode(LoadProgress{100}));
+    Bytes diverging;
+    put_peer_record(diverging, 0, encode(ada));
+    put_peer_record(diverging, 0, encode(Progress{1, 0, std::nullopt}));
+    for (std::uint64_t f = 1; f <= 4; ++f) {
+        put_peer_record(diverging, 0, encode(Progress{1, f, FrameHash{f, 1}}));
+        put_peer_record(diverging, 0, encode(Progress{static_cast<std::uint32_t>(f + 1), f, std::nullopt}));
+    }
+    put_peer_record(diverging, 0, encode(Progress{1, 0xFFFFFFFFFFFFFFFF, FrameHash{0xFFFFFFFFFFFFFFFF, 1}}));
+    return {{"join", join},       {"edges", edges},     {"twice", twice},
+            {"leaving", leaving}, {"running", running}, {"diverging", diverging}};
 }
 
 void expect_kept(const char* target, const std::vector<Seed>& seeds) {
