@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "assets/original_names.h"
 #include "halvkit/audio/sound_decoding.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
@@ -49,28 +50,10 @@ std::uint8_t original_icon(std::uint16_t number) {
 // The number behind "halvoria:", read whole; anything above 32 bits is no
 // number, so an over-long one never wraps to a small index.
 std::optional<std::uint32_t> original_number(std::string_view rest) {
-    unsigned base = 10;
     if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-        base = 16;
-        rest.remove_prefix(2);
+        return assets::hexadecimal_number(rest.substr(2));
     }
-    if (rest.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : rest) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFu) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return assets::decimal_number(rest);
 }
 
 bool valid_package_id(std::string_view id) {
