@@ -74,11 +74,11 @@ std::string number_message(std::int64_t least, std::int64_t most) {
 }
 
 NameEntry read_name_entry(const hc::DataEntry& entry, std::string_view label, EntryNames& names,
-                          std::vector<std::string>& warnings) {
+                          std::vector<std::string>& warnings, EmptyName empty) {
     const std::string_view language = name_key_language(entry.key);
     if (language.empty()) return NameEntry::not_a_name;
     const auto* text = std::get_if<std::string>(&entry.value);
-    if (text == nullptr || text->empty()) {
+    if (text == nullptr || (text->empty() && empty == EmptyName::refused)) {
         warnings.push_back(entry_prefix(label, entry) + std::string(kTextMessage));
         return NameEntry::refused;
     }

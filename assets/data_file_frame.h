@@ -76,11 +76,14 @@ enum class NameEntry {
     refused,     // a name key whose value is no text, warned about
 };
 
+// Whether a name key takes an empty text.
+enum class EmptyName { refused, taken };
+
 // Reads an entry whose key may be a name key ("name.<language>"): a text
-// that is not empty is converted to Windows-1252 (what the conversion drops
-// may leave it empty) and appended; anything else gets the warning "is a
-// text".
+// that is not empty (or any text, where `empty` takes it) is converted to
+// Windows-1252 (what the conversion drops may leave it empty) and appended;
+// anything else gets the warning "is a text".
 NameEntry read_name_entry(const halvkit::core::DataEntry& entry, std::string_view label, EntryNames& names,
-                          std::vector<std::string>& warnings);
+                          std::vector<std::string>& warnings, EmptyName empty = EmptyName::refused);
 
 }  // namespace tavro::assets

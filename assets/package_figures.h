@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,8 @@
 
 #include "assets/content_package.h"
 #include "assets/figure_images.h"
+#include "assets/package_images.h"
+#include "assets/package_sounds.h"
 
 namespace tavro::assets {
 
@@ -40,6 +43,22 @@ struct OwnShip {
     std::string name(std::string_view language) const;
     friend bool operator==(const OwnShip&, const OwnShip&) = default;
 };
+
+// The most figures one package declares.
+inline constexpr std::size_t kMostOwnFigures = 64;
+
+// Reads a package's "own_figures.toml": each table copies a figure of the
+// game, a unit family, a ship that shipyards build or a figure of a package
+// read before, perhaps with an image, sounds and no shadow of its own, and
+// adds the copy to the figure table: a unit as four figures in a row, a ship
+// with its wreck after it. Every figure added is appended to `own_figures`;
+// units and ships get their records in `units` and `ships` when those are
+// given. Never fails; each fault is a warning and costs its table.
+void apply_own_figures_file(FigureTable& figures, std::vector<OwnFigure>& own_figures,
+                            std::string_view package, std::string_view text,
+                            std::vector<std::string>& warnings, std::span<const PackageImage> images,
+                            std::span<const PackageSound> sounds, std::vector<OwnUnit>* units = nullptr,
+                            std::vector<OwnShip>* ships = nullptr);
 
 // The package ship or unit whose first figure is that number (not a wreck's
 // or another colour's), or null.
