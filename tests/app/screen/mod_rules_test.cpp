@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "assets/original_names.h"
 #include "assets/package_icons.h"
+#include "audio/sample_table.h"
+#include "sim/building_values.h"
+#include "tests/app/viewer_fixture.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
+#include "tools/halvwrite/sample_packages.h"
 #include "ui/interface_sprites.h"
 
 namespace tavro::app {
@@ -100,6 +105,146 @@ TEST(PackageLoaders, AFolderInPlaceOfADataFileIsSkippedSilently) {
     Lines warnings;
     EXPECT_EQ(load_package_icons(std::vector{odd.package()}, warnings).size(), 6u);
     EXPECT_TRUE(warnings.empty());
+}
+
+// Copies of the sample installation's tables, which a loading changes.
+struct Tables {
+    assets::BuildingTable buildings;
+    assets::FigureTable figures;
+
+    Tables() {
+        const assets::GameDirectory& directory = tavro_test::viewer::Sample::get().directory;
+        auto b = assets::BuildingTable::load(directory);
+        auto f = assets::FigureTable::load(directory);
+        EXPECT_TRUE(b.ok() && f.ok());
+        if (b.ok()) buildings = std::move(b).value();
+        if (f.ok()) figures = std::move(f).value();
+    }
+};
+
+TEST(ModRules, WithoutPackagesTheInitialRulesAndNoWarning) {
+    Tables tables;
+    const Tables untouched;
+    Lines warnings;
+    const ModRules rules = load_mod_rules({}, tables.buildings, tables.figures, warnings);
+    const ModRules initial;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(rules.factions, initial.factions);
+    EXPECT_TRUE(rules.faction_replacements.empty());
+    EXPECT_EQ(rules.balance, sim::Balance{});
+    EXPECT_TRUE(rules.classes.empty());
+    EXPECT_TRUE(rules.levels.empty());
+    EXPECT_EQ(rules.goods, initial.goods);
+    EXPECT_TRUE(rules.own_buildings.empty() && rules.own_figures.empty() && rules.own_units.empty() &&
+                rules.own_ships.empty() && rules.images.empty() && rules.figure_looks.empty() &&
+                rules.building_images.empty() && rules.flags.empty() && rules.music.empty() &&
+                rules.sounds.empty());
+    EXPECT_EQ(tables.buildings.types.size(), untouched.buildings.types.size());
+    EXPECT_EQ(tables.figures.types.size(), untouched.figures.types.size());
+}
+
+TEST(ModRules, ClassesAndLevelsAreFilledOnlyOnceAPackageChangesThem) {
+    tavro_test::TempFolder temp{"mod_rules_classes"};
+    const tavro_test::PackageBuilder idle{"idle", temp.path / "idle"};
+    idle.text("classes.toml", "[\"halvoria:nobody\"]\nname.en = \"x\"\n").text("levels.toml", "");
+    const tavro_test::PackageBuilder changing{"changing", temp.path / "changing"};
+    changing.text("classes.toml", "[\"halvoria:settlers\"]\nname.en = \"Colonists\"\n");
+    Tables tables;
+    Lines warnings;
+    const ModRules idle_rules =
+        load_mod_rules(std::vector{idle.package()}, tables.buildings, tables.figures, warnings);
+    EXPECT_TRUE(idle_rules.classes.empty());
+    EXPECT_TRUE(idle_rules.levels.empty());
+    EXPECT_EQ(warnings.size(), 1u);
+
+    const Tables fresh;
+    Tables again;
+    const ModRules rules = load_mod_rules(std::vector{idle.package(), changing.package()}, again.buildings,
+                                          again.figures, warnings);
+    EXPECT_EQ(rules.classes.size(), fresh.buildings.classes.size()) << "the whole list, changed";
+    EXPECT_TRUE(rules.levels.empty());
+}
+
+TEST(ModRules, APackagesImagesAreSeenByItsOwnAndLaterPackagesOnly) {
+    tavro_test::TempFolder temp{"mod_rules_images"};
+    const tavro_test::PackageBuilder a{"a", temp.path / "a"};
+    const tavro_test::PackageBuilder b{"b", temp.path / "b"};
+    const std::string sloop = "image = \"sloop.png\"\nwidth = 32\nheight = 32\n";
+    a.png("sloop.png", 256, 32)
+        .text("graphics.toml", "[sloop]\n" + sloop)
+        .text("figure_images.toml", "[\"halvoria:small_merchant_ship\"]\nimage = \"b:sloop\"\n");
+    b.png("sloop.png", 256, 32)
+        .text("graphics.toml", "[sloop]\n" + sloop)
+        .text("figure_images.toml", "[\"halvoria:small_merchant_ship\"]\nimage = \"a:sloop\"\n");
+    Tables tables;
+    Lines warnings;
+    const ModRules rules =
+        load_mod_rules(std::vector{a.package(), b.package()}, tables.buildings, tables.figures, warnings);
+    ASSERT_EQ(rules.images.size(), 2u);
+    ASSERT_EQ(rules.figure_looks.size(), 1u) << "b's look of a's image";
+    EXPECT_EQ(rules.figure_looks[0].sprite, rules.images[0].first);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("a/figure_images.toml line 2: ")) << warnings[0];
+}
+
+TEST(ModRules, ASoundReplacesOnlyASoundTheGameHas) {
+    tavro_test::TempFolder temp{"mod_rules_sounds"};
+    const tavro_test::PackageBuilder p{"p", temp.path / "p"};
+    p.wav("bell.wav")
+        .text("sounds.toml",
+              "[bell]\nfile = \"bell.wav\"\nreplaces = \"SelectW\"\n"
+              "[gong]\nfile = \"bell.wav\"\nreplaces = \"gong\"\n");
+    ASSERT_FALSE(audio::samples_named("selectw").empty());
+    Tables tables;
+    Lines warnings;
+    const ModRules rules =
+        load_mod_rules(std::vector{p.package()}, tables.buildings, tables.figures, warnings);
+    ASSERT_EQ(rules.sounds.size(), 2u);
+    EXPECT_EQ(rules.sounds[0].replaces, "selectw");
+    EXPECT_EQ(rules.sounds[1].id, "p:gong");
+    EXPECT_EQ(rules.sounds[1].replaces, "");
+    EXPECT_EQ(warnings,
+              (Lines{"p:gong: SAMPLES has no sound \"gong\" to replace; it plays only where it is named"}));
+}
+
+TEST(ModRules, IconsAreKnownToGoodsButTheirWarningsAreTheIconLoadersOwn) {
+    tavro_test::TempFolder temp{"mod_rules_icons"};
+    const tavro_test::PackageBuilder p{"p", temp.path / "p"};
+    p.text("icons.toml", "[broken]\nimage = \"none.png\"\n")
+        .text("goods.toml",
+              "[salt]\nprice = 10\nicon = \"halvoria:jewellery\"\npicture = \"tavrolan:move\"\nname.en = "
+              "\"Salt\"\n");
+    Tables tables;
+    Lines warnings;
+    const ModRules rules =
+        load_mod_rules(std::vector{p.package()}, tables.buildings, tables.figures, warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(rules.goods.own_goods.size(), 1u);
+    EXPECT_EQ(rules.goods.own_goods[0].picture, "tavrolan:move") << "a built-in icon is a picture";
+    Lines icon_warnings;
+    load_package_icons(std::vector{p.package()}, icon_warnings);
+    EXPECT_EQ(icon_warnings.size(), 1u);
+}
+
+TEST(ModRules, ValuesOfBuildingsAndFiguresTheTablesLackAreDroppedAtTheEnd) {
+    tavro_test::TempFolder temp{"mod_rules_values"};
+    const tavro_test::PackageBuilder p{"p", temp.path / "p"};
+    p.text("balance.toml", "[castle]\ninterval_seconds = 8\n[\"halvoria:99999\"]\nproduce = 2\nradius = 3\n")
+        .text("buildings.toml", "[\"halvoria:warehouse_1\"]\ncost_money = 500\n")
+        .text("figures.toml",
+              "[\"halvoria:1000\"]\nspeed = 9\n[\"halvoria:small_merchant_ship\"]\nholds = 3\n");
+    Tables tables;
+    Lines warnings;
+    const ModRules rules =
+        load_mod_rules(std::vector{p.package()}, tables.buildings, tables.figures, warnings);
+    const std::uint32_t warehouse = *assets::original_building_id("halvoria:warehouse_1");
+    EXPECT_EQ(rules.balance.interval_seconds(), 8u);
+    EXPECT_EQ(rules.balance.building_values, (std::vector<sim::BuildingValue>{{warehouse, 7, 500}}));
+    EXPECT_EQ(rules.balance.figure_values, (std::vector<sim::FigureValue>{{21, 10, 3}}));
+    EXPECT_EQ(warnings,
+              (Lines{"balance.toml: haeuser.cod has no building halvoria:99999, its values are passed over",
+                     "balance.toml: haeuser.cod has no building halvoria:99999, its values are passed over",
+                     "figures.toml: figuren.cod has no figure halvoria:1000, its values are passed over"}));
 }
 
 }  // namespace
