@@ -14,14 +14,15 @@ namespace ta = tavro::assets;
 
 namespace figure_images_fuzz {
 
-// Harbour's crates (16 sprites) and sloop (8), and dots of 16384.
+// Harbour's crates (16 sprites), sloop (8), marines (416) and pearl hut (1),
+// and dots of 16384.
 std::vector<ta::PackageImage> known_images(const tavro_fuzz::PackageFolder& package) {
     std::vector<ta::PackageImage> images;
     std::vector<std::string> warnings;
     ta::apply_graphics_file(images, "harbour", package.folder, halvwrite::kHarbourGraphics, warnings);
     ta::apply_graphics_file(images, "pack", package.folder,
                             "[dots]\nimage = \"gfx/dots.png\"\nwidth = 1\nheight = 2\n", warnings);
-    if (!warnings.empty() || images.size() != 3) std::abort();
+    if (!warnings.empty() || images.size() != 5) std::abort();
     return images;
 }
 

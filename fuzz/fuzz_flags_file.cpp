@@ -13,8 +13,8 @@ namespace ta = tavro::assets;
 
 namespace flags_file_fuzz {
 
-// Harbour's crates (16 sprites) and sloop (8), banners' pennant (8) and a
-// flag of 7.
+// Harbour's crates (16 sprites), sloop (8), marines (416) and pearl hut (1),
+// banners' pennant (8) and a flag of 7.
 std::vector<ta::PackageImage> known_images(const tavro_fuzz::PackageFolder& package) {
     std::vector<ta::PackageImage> images;
     std::vector<std::string> warnings;
@@ -22,7 +22,7 @@ std::vector<ta::PackageImage> known_images(const tavro_fuzz::PackageFolder& pack
     ta::apply_graphics_file(images, "banners", package.folder, halvwrite::kBannersGraphics, warnings);
     ta::apply_graphics_file(images, "pack", package.folder,
                             "[short]\nimage = \"gfx/short_flag.png\"\nwidth = 16\nheight = 12\n", warnings);
-    if (!warnings.empty() || images.size() != 4) std::abort();
+    if (!warnings.empty() || images.size() != 6) std::abort();
     return images;
 }
 

@@ -110,7 +110,7 @@ ta::FigureAnim one_anim(std::uint32_t frames) {
 
 // Figures 0 to 40 of the game, each drawing 8 sprites from 1000 + its
 // number on sheet 2 with shadow 7 and one animation; the soldiers (1 to 16
-// and the spearmen 33 to 36) draw 9.
+// and the spearmen 33 to 36) draw 9, and 38 more than 32 bits count.
 ta::FigureTable game_figures() {
     ta::FigureTable table;
     table.types.resize(41);
@@ -129,6 +129,9 @@ ta::FigureTable game_figures() {
         const bool soldier = (k >= 1 && k <= 16) || (k >= 33 && k <= 36);
         type.anims = {one_anim(soldier ? 2 : 1)};
     }
+    // Frame steps so large that the sprites it draws pass 2^32.
+    table.types[38].anims[0].count = 3;
+    table.types[38].anims[0].add = 0x80000000u;
     return table;
 }
 
@@ -206,6 +209,12 @@ TEST(OwnFiguresFile, MakesPlainFiguresUnitsAndShips) {
         {"an image too small for a unit",
          "[guards]\nlike = \"halvoria:swordsman\"\nimage = \"pack:few\"\n",
          {label + "1: pack:guards: its image pack:few holds 8 sprites, the figure draws 9"},
+         {},
+         {},
+         {}},
+        {"a figure that draws more sprites than 32 bits count",
+         "[giant]\nlike = \"halvoria:38\"\nimage = \"pack:sail\"\n",
+         {label + "1: pack:giant: its image pack:sail holds 8 sprites, the figure draws 4294967295"},
          {},
          {},
          {}},

@@ -285,10 +285,53 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
     if (target == "fuzz_own_buildings_file") {
         std::string limit;
         for (int i = 0; i < 52; ++i) limit += "[s" + std::to_string(i) + "]\nservice = true\n";
+        std::string many;
+        for (int i = 0; i < 258; ++i) many += "[b" + std::to_string(i) + "]\nlike = \"halvoria:22301\"\n";
         return {
             {"cases", seed_text("service = true\n[chapel]\nlike = \"halvoria:chapel\"\nservice = true\n"
                                 "[\"other:inn\"]\nservice = true\n[b]\nservice = \"true\"\n[c]\nservice = 1\n"
                                 "[d]\nservice = false\n[Chapel]\nservice = true\n")},
+            {"limit", seed_text(limit)},
+            {"harbour", seed_text(halvwrite::kHarbourOwnBuildings)},
+            {"buildings",
+             seed_text(
+                 "[keep]\nlike = \"halvoria:20515\"\nclass = \"halvoria:settlers\"\n"
+                 "[home]\nlike = \"halvoria:22202\"\nclass = \"harbour:sailors\"\nlevel = \"\"\n"
+                 "[a]\nlike = \"halvoria:20515\"\ngfx = 70000\nsize_x = 0\nsize_y = 256\n"
+                 "[b]\nlike = \"halvoria:20515\"\ngfx = \"harbour:crates\"\nsize_x = 255\n"
+                 "[c]\nlike = \"halvoria:20515\"\ngfx = 65534\nware = \"\"\nraw = \"\"\nraw2 = \"\"\n"
+                 "[d]\nlike = \"halvoria:20515\"\nware = \"harbour:pearls\"\nfigure = \"harbour:marines\"\n"
+                 "[e]\nlike = \"halvoria:20515\"\nfigure = \"halvoria:carrier\"\nbuild_sound = "
+                 "\"harbour:bell\"\n"
+                 "level = \"halvoria:1\"\nservice = true\n[f]\nsize_x = 2\n[g]\nlike = 5\n"
+                 "[\"harbour:harbour_chapel\"]\n[\"harbour:pearl_diver\"]\nlike = \"halvoria:castle\"\n"
+                 "service = true\n[\"pack:keep\"]\n[\"harbour:none\"]\n[Keep]\nlike = \"halvoria:20515\"\n"
+                 "sizex = 1\n")},
+            {"many", seed_text(many)},
+        };
+    }
+    if (target == "fuzz_own_figures_file") {
+        std::string limit;
+        for (int i = 0; i < 65; ++i) limit += "[f" + std::to_string(i) + "]\nlike = \"halvoria:carrier\"\n";
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourOwnFigures)},
+            {"cases",
+             seed_text(
+                 "like = \"halvoria:carrier\"\n[walker]\nlike = \"halvoria:carrier\"\nicon = "
+                 "\"harbour:anchor\"\n"
+                 "tint = true\nname.en = \"Walker\"\n[riders]\nlike = \"halvoria:cavalry\"\ntint = true\n"
+                 "[painted]\nlike = \"halvoria:musketeer\"\nimage = \"harbour:marines\"\ntint = true\n"
+                 "[few]\nlike = \"halvoria:swordsman\"\nimage = \"harbour:sloop\"\n"
+                 "[dotted]\nlike = \"halvoria:cannoneer\"\nimage = \"pack:dots\"\n"
+                 "[spears]\nlike = \"halvoria:spearman\"\n[one]\nlike = \"halvoria:0x5\"\n"
+                 "[frigate]\nlike = \"halvoria:small_warship\"\nshadow = false\nhit_sound = "
+                 "\"harbour:bell\"\n"
+                 "[trader]\nlike = \"halvoria:free_trader\"\nshot_sound = \"harbour:bell\"\n"
+                 "[shadowy]\nlike = \"halvoria:carrier\"\nshadow = 0\n[sond]\nlike = \"halvoria:carrier\"\n"
+                 "sond = \"harbour:bell\"\n[more_marines]\nlike = \"harbour:marines\"\n"
+                 "[tender]\nlike = \"harbour:clipper\"\nimage = \"harbour:sloop\"\ntint = true\n"
+                 "[later]\nlike = \"pack:latest\"\n[latest]\nlike = \"pack:more_marines\"\n"
+                 "[Bad]\n[none]\nshadow = true\n")},
             {"limit", seed_text(limit)},
         };
     }
@@ -358,7 +401,8 @@ TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
          {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file", "fuzz_flags_file",
           "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
           "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
-          "fuzz_own_buildings_file", "fuzz_balance_file", "fuzz_buildings_file", "fuzz_figures_file"}) {
+          "fuzz_own_buildings_file", "fuzz_own_figures_file", "fuzz_balance_file", "fuzz_buildings_file",
+          "fuzz_figures_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "tools/halvwrite/sample_packages.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <tuple>
 
 #include "halvkit/core/png.h"
@@ -53,6 +54,23 @@ Bytes anchor_png() {
     return halvkit::core::encode_png_rgba(kSide, kSide, rgba);
 }
 
+// Sprites of `width` × `height` in rows of `columns`, each run of
+// `rows` rows in the next of the colours.
+Bytes banded_png(std::uint32_t width, std::uint32_t height, std::uint32_t columns, std::uint32_t rows,
+                 std::initializer_list<PngColour> colours) {
+    const std::uint32_t image_width = width * columns;
+    const std::uint32_t image_height = height * rows * static_cast<std::uint32_t>(colours.size());
+    Bytes rgba;
+    rgba.reserve(std::size_t{image_width} * image_height * 4);
+    for (std::uint32_t y = 0; y < image_height; ++y) {
+        const PngColour& colour = colours.begin()[y / (height * rows)];
+        for (std::uint32_t x = 0; x < image_width; ++x) {
+            rgba.insert(rgba.end(), colour.begin(), colour.end());
+        }
+    }
+    return halvkit::core::encode_png_rgba(image_width, image_height, rgba);
+}
+
 // Half a second of a bell's tone, quietly.
 Bytes bell_wav() {
     constexpr std::uint32_t kRate = 22050;
@@ -78,9 +96,16 @@ std::vector<PackageFileBytes> sample_harbour_files() {
         {"figures.toml", text_file(kHarbourFigures)},
         {"building_images.toml", text_file(kHarbourBuildingImages)},
         {"figure_images.toml", text_file(kHarbourFigureImages)},
+        {"own_figures.toml", text_file(kHarbourOwnFigures)},
+        {"own_buildings.toml", text_file(kHarbourOwnBuildings)},
         {"gfx/crates.png", solid_png(256, 128, kMagenta)},
         {"gfx/crates_medium.png", solid_png(128, 64, kMagenta)},
         {"gfx/sloop.png", solid_png(256, 32, {70, 110, 160, 255})},
+        // The marines' four sets of 8 rows of 13 sprites, in the players' colours.
+        {"gfx/marines.png",
+         banded_png(16, 24, 13, 8,
+                    {{200, 40, 40, 255}, {40, 60, 200, 255}, {220, 200, 40, 255}, {230, 230, 230, 255}})},
+        {"gfx/pearl_hut.png", solid_png(64, 32, {150, 120, 80, 255})},
         {"icons/anchor.png", anchor_png()},
         {"icons/pearl.png", solid_png(16, 16, {240, 235, 220, 255})},
         {"sounds/bell.wav", bell_wav()},

@@ -34,9 +34,14 @@ inline constexpr std::string_view kLighthouseManifest =
 // draws (2 × 2 tiles and three more views 4 sprites apart), in a magenta
 // that nothing else of the sample shows; a sloop of 8 sprites of 32 × 32,
 // as many as the sample's small merchant ship draws (8 directions, one
-// sprite apart); two icons and a bell.
+// sprite apart); marines of 16 × 24, four sets of the 104 sprites a
+// swordsman of the sample draws (8 directions of 13 frames), one per player
+// colour; a pearl diver's hut, the one sprite of the sample's one-tile
+// smithy; two icons and a bell.
 inline constexpr std::uint32_t kHarbourCrateSprites = 16;
 inline constexpr std::uint32_t kHarbourSloopSprites = 8;
+inline constexpr std::uint32_t kHarbourMarineSprites = 4 * 104;
+inline constexpr std::uint32_t kHarbourPearlHutSprites = 1;
 inline constexpr std::string_view kHarbourGraphics =
     "[crates]\n"
     "image = \"gfx/crates.png\"\n"
@@ -47,6 +52,16 @@ inline constexpr std::string_view kHarbourGraphics =
     "[sloop]\n"
     "image = \"gfx/sloop.png\"\n"
     "width = 32\n"
+    "height = 32\n"
+    "\n"
+    "[marines]\n"
+    "image = \"gfx/marines.png\"\n"
+    "width = 16\n"
+    "height = 24\n"
+    "\n"
+    "[pearl_hut]\n"
+    "image = \"gfx/pearl_hut.png\"\n"
+    "width = 64\n"
     "height = 32\n";
 // The warehouse drawn as crates; the small merchant ship as a sloop without
 // a shadow.
@@ -57,6 +72,31 @@ inline constexpr std::string_view kHarbourFigureImages =
     "[\"halvoria:small_merchant_ship\"]\n"
     "image = \"harbour:sloop\"\n"
     "shadow = false\n";
+// Marines, swordsmen of the harbour in coats of their own, and the clipper,
+// a small merchant ship that rings a bell.
+inline constexpr std::string_view kHarbourOwnFigures =
+    "[marines]\n"
+    "like = \"halvoria:swordsman\"\n"
+    "image = \"harbour:marines\"\n"
+    "icon = \"harbour:anchor\"\n"
+    "name.en = \"Marines\"\n"
+    "\n"
+    "[clipper]\n"
+    "like = \"halvoria:small_merchant_ship\"\n"
+    "sound = \"harbour:bell\"\n"
+    "name.en = \"Clipper\"\n";
+// The pearl diver, a smithy (20515) in a hut of its own that brings up
+// pearls, and the harbour chapel, a copy of the sample's chapel (22301) that
+// is a public building of a kind of its own.
+inline constexpr std::string_view kHarbourOwnBuildings =
+    "[pearl_diver]\n"
+    "like = \"halvoria:20515\"\n"
+    "ware = \"harbour:pearls\"\n"
+    "gfx = \"harbour:pearl_hut\"\n"
+    "\n"
+    "[harbour_chapel]\n"
+    "like = \"halvoria:22301\"\n"
+    "service = true\n";
 inline constexpr std::string_view kHarbourIcons =
     "# The anchor takes the colour of whoever shows it.\n"
     "[anchor]\n"
