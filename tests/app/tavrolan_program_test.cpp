@@ -711,8 +711,9 @@ TEST(TavrolanProgram, TheSamplePackagesDrawTheWarehouseFromTheirCrates) {
     for (const bool packages : {true, false}) {
         SCOPED_TRACE(packages ? "with the packages" : "without them");
         const Program program;
-        if (packages)
+        if (packages) {
             ASSERT_TRUE(halvwrite::write_sample_packages(program.temp.path / "Tavrolan" / "mods").ok());
+        }
         const fs::path shot = program.temp.path / "crates.png";
         const auto result =
             program.run({"--no-panel", "--size", "640x480", "--frames", "2", "--screenshot", shot.string()});

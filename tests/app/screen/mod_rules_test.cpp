@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "assets/mod_package.h"
 #include "assets/original_names.h"
 #include "assets/package_icons.h"
 #include "audio/sample_table.h"
@@ -245,6 +247,146 @@ TEST(ModRules, ValuesOfBuildingsAndFiguresTheTablesLackAreDroppedAtTheEnd) {
               (Lines{"balance.toml: haeuser.cod has no building halvoria:99999, its values are passed over",
                      "balance.toml: haeuser.cod has no building halvoria:99999, its values are passed over",
                      "figures.toml: figuren.cod has no figure halvoria:1000, its values are passed over"}));
+}
+
+TEST(ModRules, TheCastleAndTheShipyardKnowTheBuiltInAndThePackagesIcons) {
+    tavro_test::TempFolder temp{"mod_rules_unit_icons"};
+    const tavro_test::PackageBuilder p{"p", temp.path / "p"};
+    p.png("flag.png", 16, 16)
+        .text("icons.toml", "[flag]\nimage = \"flag.png\"\n")
+        .text("own_figures.toml",
+              "[guard]\nlike = \"halvoria:swordsman\"\nicon = \"tavrolan:move\"\n"
+              "[troop]\nlike = \"halvoria:cavalry\"\nicon = \"p:lost\"\n"
+              "[boat]\nlike = \"halvoria:small_merchant_ship\"\nicon = \"p:none\"\n"
+              "[skiff]\nlike = \"halvoria:small_merchant_ship\"\nicon = \"p:flag\"\n");
+    Tables tables;
+    Lines warnings;
+    const ModRules rules =
+        load_mod_rules(std::vector{p.package()}, tables.buildings, tables.figures, warnings);
+    ASSERT_EQ(rules.own_units.size(), 2u);
+    ASSERT_EQ(rules.own_ships.size(), 2u);
+    EXPECT_EQ(rules.own_units[1].icon, "p:lost") << "kept";
+    EXPECT_EQ(
+        warnings,
+        (Lines{"p:troop: its icon p:lost is no icon of a package (icons.toml); the castle shows the unit it "
+               "copies",
+               "p:boat: its icon p:none is no icon of a package (icons.toml); the shipyard shows the ship "
+               "it copies"}));
+}
+
+TEST(ModRules, OwnBuildingsAreReadTwiceAndBothReadingsWarn) {
+    tavro_test::TempFolder temp{"mod_rules_own_buildings"};
+    const tavro_test::PackageBuilder p{"p", temp.path / "p"};
+    std::string text;
+    for (int i = 0; i <= 50; ++i)
+        text += "[hall" + std::to_string(i) + "]\nlike = \"halvoria:22301\"\nservice = true\n";
+    text += "[odd]\nlike = \"halvoria:22301\"\ncolour = 3\n";
+    p.text("own_buildings.toml", text);
+    Tables tables;
+    Lines warnings;
+    const ModRules rules =
+        load_mod_rules(std::vector{p.package()}, tables.buildings, tables.figures, warnings);
+    ASSERT_GE(warnings.size(), 2u);
+    EXPECT_EQ(
+        warnings.front(),
+        "p/own_buildings.toml line 153: p:hall50: a game has at most 50 public buildings of a kind of their "
+        "own; it counts as the building it copies")
+        << "the first reading's";
+    EXPECT_TRUE(warnings.back().starts_with("p/own_buildings.toml line 156: 'colour' ")) << warnings.back();
+    EXPECT_FALSE(rules.own_buildings.empty());
+}
+
+// What a loading gave, in lines of ids and numbers.
+std::string summary(const ModRules& r) {
+    std::ostringstream out;
+    out << "factions:";
+    for (const sim::Faction& f : r.factions) out << " " << f.id;
+    out << "\nreplaced:";
+    for (const sim::FactionReplacement& f : r.faction_replacements) out << " " << f.from << ">" << f.to;
+    out << "\nnumbers:";
+    for (const sim::BalanceField& field : sim::kBalanceFields) {
+        if (r.balance.general[field.member] != field.original)
+            out << " " << field.key << "=" << r.balance.general[field.member];
+    }
+    out << "\nbuilding values:";
+    for (const sim::BuildingValue& v : r.balance.building_values)
+        out << " " << v.building << "/" << int{v.type} << "=" << v.value;
+    out << "\nfigure values:";
+    for (const sim::FigureValue& v : r.balance.figure_values)
+        out << " " << v.figure << "/" << int{v.type} << "=" << v.value;
+    out << "\ncomputers: " << r.balance.computer_slots.size() << " slots, "
+        << r.balance.computer_orders.size() << " orders, " << r.balance.computer_producers.size()
+        << " producers, " << r.balance.climates.size() << " climates";
+    out << "\nown buildings:";
+    for (const assets::OwnBuilding& b : r.own_buildings) out << " " << b.id << "=" << b.building;
+    out << "\nown figures:";
+    for (const assets::OwnFigure& f : r.own_figures) out << " " << f.id << "=" << f.number;
+    out << "\nunits:";
+    for (const assets::OwnUnit& u : r.own_units) out << " " << u.id << "=" << u.number;
+    out << "\nships:";
+    for (const assets::OwnShip& s : r.own_ships) out << " " << s.id << "=" << s.number;
+    out << "\ngoods:";
+    for (const assets::OwnGood& g : r.goods.own_goods) out << " " << g.id << "=" << int{g.ware};
+    out << "\nclasses:";
+    for (const assets::ResidentClass& c : r.classes) out << " " << (c.name.empty() ? "-" : c.name);
+    out << "\nlevels:";
+    for (const assets::InfraLevel& l : r.levels) out << " " << (l.name.empty() ? "-" : l.name);
+    out << "\nimages:";
+    for (const assets::PackageImage& i : r.images) out << " " << i.id << "=" << i.first << "+" << i.count;
+    out << "\nlooks:";
+    for (const assets::FigureLook& l : r.figure_looks) out << " " << l.figure << ">" << l.sprite;
+    out << "\nredirects:";
+    for (const assets::SpriteRedirect& d : r.building_images)
+        out << " " << d.first << "+" << d.count << ">" << d.target;
+    out << "\nflags:";
+    for (const assets::PackageFlag& f : r.flags) out << " " << f.banner << ">" << f.image.id;
+    out << "\nmusic: " << r.music.size();
+    out << "\nsounds:";
+    for (const assets::PackageSound& s : r.sounds) out << " " << s.id << "=" << s.number;
+    out << "\n";
+    return out.str();
+}
+
+// The sample's packages in load order (harbour, then banners), read from a
+// mods folder as the game screen reads them, on copies of the sample's
+// tables.
+TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
+    tavro_test::TempFolder temp{"mod_rules_sample"};
+    ASSERT_TRUE(halvwrite::write_sample_packages(temp.path / "mods").ok());
+    Lines warnings;
+    const std::vector<assets::ModPackage> packages =
+        assets::load_mod_packages(temp.path / "mods", warnings, {});
+    ASSERT_EQ(packages.size(), 2u);
+    warnings.clear();
+    Tables tables;
+    const std::size_t buildings_before = tables.buildings.types.size();
+    const std::size_t figures_before = tables.figures.types.size();
+    const ModRules rules = load_mod_rules(packages, tables.buildings, tables.figures, warnings);
+    EXPECT_EQ(warnings, (Lines{"harbour/balance.toml line 7: there is no table [traders]"}));
+    EXPECT_EQ(summary(rules),
+              "factions: halvoria:settlers halvoria:trader halvoria:pirates halvoria:natives "
+              "halvoria:neutral harbour:smugglers\n"
+              "replaced: halvoria:pirates>harbour:smugglers\n"
+              "numbers: max_held=80 interval_seconds=8\n"
+              "building values: 23500/0=2\n"
+              "figure values: 1018/0=600\n"
+              "computers: 54 slots, 2 orders, 2 producers, 0 climates\n"
+              "own buildings: harbour:pearl_diver=23500 harbour:harbour_chapel=23499\n"
+              "own figures: harbour:marines=1020 harbour:clipper=1018\n"
+              "units: harbour:marines=1020\n"
+              "ships: harbour:clipper=1018\n"
+              "goods: harbour:pearls=59\n"
+              "classes: - - harbour:sailors\n"
+              "levels: - - - - - - - - - - - - - - - - harbour:docks\n"
+              "images: harbour:crates=40000+16 harbour:sloop=40016+8 harbour:marines=40024+416 "
+              "harbour:pearl_hut=40440+1 banners:pennant=40441+8\n"
+              "looks: 21>40016\n"
+              "redirects: 33+16>40000\n"
+              "flags: halvoria:blue>banners:pennant\n"
+              "music: 0\n"
+              "sounds: harbour:bell=1000\n");
+    EXPECT_EQ(tables.buildings.types.size(), buildings_before + rules.own_buildings.size());
+    EXPECT_GT(tables.figures.types.size(), figures_before);
 }
 
 }  // namespace
