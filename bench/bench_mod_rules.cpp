@@ -1,7 +1,7 @@
 // The package rule loading over the package set of 200 packages, each of
 // them with every data file the loading reads (one good each for the first
-// 197 and one class each for the first three, as many as a game holds), on
-// copies of the full-size installation's tables; beside the least any
+// 197 and one class each for the first six, as many as a game holds), on
+// copies of the tables the scaled game plays with; beside the least any
 // loading must do: read and parse every data file once, and read the head of
 // every picture and sound file they name.
 #include <unistd.h>
@@ -18,9 +18,9 @@
 #include "assets/mod_package.h"
 #include "bench/compare.h"
 #include "bench/package_set.h"
+#include "bench/scaled_game.h"
 #include "halvkit/core/data_file.h"
 #include "halvkit/core/files.h"
-#include "tools/halvwrite/full_install.h"
 #include "tools/halvwrite/png_file.h"
 #include "tools/halvwrite/wave_writer.h"
 
@@ -31,7 +31,7 @@ namespace ta = tavro::assets;
 namespace hc = halvkit::core;
 
 constexpr int kGoods = 197;
-constexpr int kClasses = 3;  // beside the installation's five
+constexpr int kClasses = 6;  // beside the installation's two
 
 fs::path scratch() {
     static const fs::path folder =
@@ -53,14 +53,14 @@ std::vector<DataFile> data_files(int index, const std::string& id) {
         {"figure_images.toml", "[\"halvoria:small_merchant_ship\"]\nimage = \"" + id + ":img\"\n"},
         {"building_images.toml", "[\"halvoria:warehouse_1\"]\nimage = \"" + id + ":img\"\n"},
         {"flags.toml", "[\"halvoria:blue\"]\nimage = \"" + id + ":img\"\ntint = true\n"},
-        {"music.toml", "[song]\nfile = \"music/song.ogg\"\n"},
+        {"music.toml", "[song_" + id + "]\nfile = \"music/song.ogg\"\n"},
         {"sounds.toml", "[bell]\nfile = \"sounds/bell.wav\"\nreplaces = \"selectW\"\n"},
         {"own_figures.toml", "[boat]\nlike = \"halvoria:small_merchant_ship\"\nsound = \"" + id +
                                  ":bell\"\nname.en = \"Boat\"\n"},
-        {"own_buildings.toml", "[hut]\nlike = \"halvoria:chapel\"\nservice = true\n"},
+        {"own_buildings.toml", "[hut]\nlike = \"halvoria:20515\"\n"},
         {"factions.toml", "[band]\nbehaviour = \"pirates\"\nname.en = \"Band\"\n"},
         {"balance.toml", "[trader]\nmax_held = 80\n\n[castle]\ninterval_seconds = 8\n"},
-        {"buildings.toml", "[\"" + id + ":hut\"]\ncost_money = 900\n\n[\"halvoria:bakery\"]\nradius = 4\n"},
+        {"buildings.toml", "[\"" + id + ":hut\"]\ncost_money = 900\n\n[\"halvoria:20515\"]\nradius = 4\n"},
         {"figures.toml", "[\"" + id + ":boat\"]\nspeed = 600\n"},
         {"slots.toml", "[woodcutter]\nsingle_below_stock = 20\n"},
         {"computers.toml", "[producer.fisher]\nattempts = 4\n"},
@@ -96,7 +96,7 @@ const Setting& setting() {
         shape.folders += shape.zips;  // folders only: the data files go in beside
         shape.zips = 0;
         tavro_bench::write_package_set(scratch() / "mods", shape);
-        const std::vector<std::uint8_t> png = halvwrite::solid_png(256, 128, {90, 120, 200, 255});
+        const std::vector<std::uint8_t> png = halvwrite::solid_png(512, 128, {90, 120, 200, 255});
         const std::vector<std::uint8_t> icon = halvwrite::solid_png(16, 16, {90, 120, 200, 255});
         const std::vector<std::uint8_t> wav =
             halvwrite::wave_pcm16(8000, 1, std::vector<std::int16_t>(8, 100));
@@ -120,12 +120,12 @@ const Setting& setting() {
         }
         std::vector<std::string> warnings;
         s.packages = ta::load_mod_packages(scratch() / "mods", warnings, {});
-        auto buildings = ta::BuildingTable::from_cod(
-            ta::cod::parse(halvwrite::full_haeuser_text(), ta::cod_predefined_haeuser()));
+        auto buildings = tavro_bench::sample_buildings();
+        // The sample's figures, whose ships a package may copy.
         auto figures = ta::FigureTable::from_cod(
-            ta::cod::parse(halvwrite::full_figuren_text(), ta::cod_predefined_figuren()));
+            ta::cod::parse(halvwrite::sample_figuren_text(), ta::cod_predefined_figuren()));
         if (!buildings.ok() || !figures.ok()) {
-            s.error = "the full installation's tables do not read";
+            s.error = "the installation's tables do not read";
         } else {
             s.buildings = std::move(buildings).value();
             s.figures = std::move(figures).value();
@@ -147,8 +147,8 @@ void load_kit(benchmark::State& state) {
         std::vector<std::string> warnings;
         const tavro::app::ModRules rules =
             tavro::app::load_mod_rules(s.packages, buildings, figures, warnings);
-        if (rules.goods.own_goods.size() != kGoods || rules.own_buildings.empty() ||
-            rules.own_figures.empty())
+        if (rules.goods.own_goods.size() != kGoods || rules.own_buildings.size() != 200 ||
+            rules.own_figures.size() != 200 || !warnings.empty())
             state.SkipWithError("the rules are not all read");
         benchmark::DoNotOptimize(rules);
     }
