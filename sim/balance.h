@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -205,5 +206,11 @@ bool original_numbers(const Balance& balance);
 // producer changes and slots are valid.
 // The climates are checked on their own.
 bool valid(const Balance& balance);
+
+// Reads one package's balance.toml: general numbers by table and key, and
+// tables of building values under "halvoria:" names. Each fault is a
+// warning and leaves its number as it was; nothing stops the reading.
+void apply_balance_file(Balance& balance, std::string_view package, std::string_view text,
+                        std::vector<std::string>& warnings);
 
 }  // namespace tavro::sim

@@ -4,6 +4,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "sim/value_readers.h"
 
 namespace tavro::sim {
 
@@ -170,13 +171,6 @@ void store_figure(assets::FigureType& type, std::uint8_t field, std::uint32_t va
     }
 }
 
-// The fields, by type number, of the keys values are read under.
-constexpr std::uint8_t kProduce = 0;
-constexpr std::uint8_t kRunningCost = 5;
-constexpr std::uint8_t kRadius = 12;
-constexpr std::uint8_t kHolds = 10;
-constexpr std::uint8_t kLoadSlowdown = 11;
-
 }  // namespace
 
 void set_building_value(Balance& balance, const BuildingValue& value) {
@@ -196,25 +190,11 @@ void add_figure_values(Balance& balance, std::span<const FigureValue> values) {
 }
 
 std::vector<BuildingValue> rule_building_values(const Rules& rules) {
-    std::vector<BuildingValue> values;
-    if (rules.bread) {
-        values.push_back({20503, kProduce, 2});  // the bakery
-        values.push_back({20503, kRunningCost, 15});
-        values.push_back({21503, kProduce, 2});  // the grain farm
-    }
-    if (rules.hunting) values.push_back({22003, kRadius, 12});  // the hunter's hut
-    std::sort(values.begin(), values.end(), building_before);
-    return values;
+    return rule_balance(rules).building_values;
 }
 
 std::vector<FigureValue> rule_figure_values(const Rules& rules) {
-    std::vector<FigureValue> values;
-    if (rules.large_ship_holds) {
-        values.push_back({23, kHolds, 8});  // the large merchant ship
-        values.push_back({23, kLoadSlowdown, 0});
-        values.push_back({27, kHolds, 6});  // the large warship
-    }
-    return values;
+    return rule_balance(rules).figure_values;
 }
 
 void apply_building_values(assets::BuildingTable& table, const assets::BuildingTable& original,

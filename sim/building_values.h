@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "assets/content_package.h"
 #include "sim/balance.h"
 #include "sim/rules.h"
 
@@ -79,8 +81,26 @@ void set_figure_value(Balance& balance, const FigureValue& value);
 void add_building_values(Balance& balance, std::span<const BuildingValue> values);
 void add_figure_values(Balance& balance, std::span<const FigureValue> values);
 
+// Reads one package's buildings.toml (figures.toml): each table names one of
+// the game's buildings ("halvoria:" and its id or name) or a package's by
+// its full id, and sets the values of its known keys. Faults are warnings;
+// nothing stops the reading.
+void apply_buildings_file(Balance& balance, std::string_view package, std::string_view text,
+                          std::vector<std::string>& warnings,
+                          std::span<const assets::OwnBuilding> own_buildings);
+void apply_figures_file(Balance& balance, std::string_view package, std::string_view text,
+                        std::vector<std::string>& warnings, std::span<const assets::OwnFigure> own_figures);
+
+// Removes the values of buildings (figures) the table lacks, one warning per
+// value; the others keep their order.
+void drop_unknown_buildings(Balance& balance, const assets::BuildingTable& buildings,
+                            std::vector<std::string>& warnings);
+void drop_unknown_figures(Balance& balance, const assets::FigureTable& figures,
+                          std::vector<std::string>& warnings);
+
 // The values the rule switches imply, in the balance's order: the bread
-// chain, the hunters' reach and the ships' holds of the program's balance.
+// chain, the hunters' reach and the ships' holds of the program's preset
+// balance files.
 std::vector<BuildingValue> rule_building_values(const Rules& rules);
 std::vector<FigureValue> rule_figure_values(const Rules& rules);
 

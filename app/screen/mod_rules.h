@@ -22,9 +22,7 @@
 
 namespace tavro::app {
 
-// What the packages' data files declare. The rule files are not read yet:
-// load_mod_rules and load_package_landscapes give what a game without
-// packages has, and no warning.
+// What the packages' data files declare.
 struct ModRules {
     std::vector<sim::Faction> factions = sim::base_factions();
     std::vector<sim::FactionReplacement> faction_replacements;
@@ -44,6 +42,10 @@ struct ModRules {
     std::vector<assets::PackageSound> sounds;
 };
 
+// Reads every data file of every package, in load order, in the fixed order
+// in which each file sees what it needs of the others, and adds the package
+// buildings and figures to the tables. A missing or unreadable file adds
+// nothing; each fault of a file is a warning.
 ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
                         assets::FigureTable& figures, std::vector<std::string>& warnings);
 // The loaders below read one file of every package, in load order; a missing

@@ -10,4 +10,7 @@ const std::string& PackageLandscape::title(std::string_view language) const {
     return name;
 }
 
+void apply_landscapes_file(std::vector<PackageLandscape>&, std::string_view, std::string_view,
+                           std::vector<std::string>&) {}
+
 }  // namespace tavro::sim

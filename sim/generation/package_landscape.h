@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/generation/world_settings.h"
 
@@ -20,5 +21,10 @@ struct PackageLandscape {
     // English one, else that of the smallest code, else the name.
     const std::string& title(std::string_view language) const;
 };
+
+// Reads one package's landscapes.toml into `landscapes`. Package landscapes
+// are not read yet: nothing is added and nothing warned about.
+void apply_landscapes_file(std::vector<PackageLandscape>& landscapes, std::string_view package,
+                           std::string_view text, std::vector<std::string>& warnings);
 
 }  // namespace tavro::sim

@@ -15,7 +15,6 @@ constexpr std::uint32_t kClassNameSize = 8;
 constexpr std::size_t kMostResidentClasses = 8;
 constexpr std::uint8_t kLastNumber = 4;
 constexpr std::uint32_t kMostPerHouse = 255;
-constexpr std::uint8_t kFood = 14;  // every class eats it without naming it
 
 constexpr std::uint32_t kPublicSize = 5;
 constexpr std::size_t kMostPublic = 8;
@@ -44,8 +43,10 @@ bool has_further_levels(const Player& player) {
 void read_need(Reader& in, assets::ResidentClass::Need& need) {
     need.ware = in.u8();
     need.amount = static_cast<std::uint32_t>(in.i32());
-    if (need.ware == kFood || (need.ware < assets::kFirstOwnWare && assets::kWareGroups[need.ware] != 1))
-        in.fail();
+    // Food stands among the needs wherever haeuser.cod lists it for a class,
+    // and a World's classes are the installation's as the packages changed
+    // them: a saved game with such a class must read back.
+    if (need.ware < assets::kFirstOwnWare && assets::kWareGroups[need.ware] != 1) in.fail();
 }
 
 void read_class(Reader& in, assets::ResidentClass& c) {

@@ -62,4 +62,7 @@ std::uint32_t original_climate_crops(std::uint8_t climate) {
     }
 }
 
+void apply_climates_file(std::vector<Climate>&, std::string_view, std::string_view, std::vector<std::string>&,
+                         const assets::BuildingTable*, std::span<const assets::OwnBuilding>) {}
+
 }  // namespace tavro::sim

@@ -8,6 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/content_package.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+}  // namespace tavro::assets
+
 namespace tavro::sim {
 
 // A package's climate: like one of Halvoria's two, with crops, trees, ground
@@ -42,5 +48,11 @@ bool valid(std::span<const Climate> climates);
 // Halvoria's crops of a basic climate: north tobacco, sugar and wine, south
 // spices, cotton and cocoa; nothing for any other value.
 std::uint32_t original_climate_crops(std::uint8_t climate);
+
+// Reads one package's climates.toml into `climates`. Package climates are
+// not read yet: nothing is added and nothing warned about.
+void apply_climates_file(std::vector<Climate>& climates, std::string_view package, std::string_view text,
+                         std::vector<std::string>& warnings, const assets::BuildingTable* buildings,
+                         std::span<const assets::OwnBuilding> own_buildings);
 
 }  // namespace tavro::sim

@@ -671,7 +671,8 @@ TEST(TavrolanProgram, WithoutSoundAndMusicNoDeviceOpens) {
 
 // The sample's packages in the user data folder, as the play script puts
 // them there: what is not loaded is told first, then the packages in load
-// order, and the zip package is unpacked beside the mods folder.
+// order and the one faulty line of their data files, and the zip package is
+// unpacked beside the mods folder.
 TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
     const Program program;
     const fs::path data = program.temp.path / "Tavrolan";
@@ -682,6 +683,7 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
         "mods: lighthouse: needs the package tides >=2, which is not there; the package is not loaded\n",
         "mods: package harbour 1.0\n",
         "mods: package banners 2.1\n",
+        "mods: harbour/balance.toml line 7: there is no table [traders]\n",
     };
     std::size_t at = 0;
     for (const std::string& line : lines) {
@@ -689,7 +691,7 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
         EXPECT_NE(found, std::string::npos) << line << "after " << at << " in\n" << result.error;
         if (found != std::string::npos) at = found + line.size();
     }
-    // The packages' data files are all valid: no other line of theirs.
+    // No other line of the packages' data files.
     std::istringstream log(result.error);
     for (std::string line; std::getline(log, line);) {
         if (!line.starts_with("mods: ")) continue;
@@ -703,6 +705,42 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
         if (hex && fs::is_regular_file(entry.path() / "mod.toml")) copies.push_back(name);
     }
     EXPECT_EQ(copies.size(), 1u);
+}
+
+// Harbour draws the sample's warehouse from its crates, in a magenta that
+// nothing else of the sample shows: the camera starts over the player's
+// warehouse, so the magenta stands about the picture's middle, and without
+// the packages there is none.
+TEST(TavrolanProgram, TheSamplePackagesDrawTheWarehouseFromTheirCrates) {
+    for (const bool packages : {true, false}) {
+        SCOPED_TRACE(packages ? "with the packages" : "without them");
+        const Program program;
+        if (packages) {
+            ASSERT_TRUE(halvwrite::write_sample_packages(program.temp.path / "Tavrolan" / "mods").ok());
+        }
+        const fs::path shot = program.temp.path / "crates.png";
+        const auto result =
+            program.run({"--no-panel", "--size", "640x480", "--frames", "2", "--screenshot", shot.string()});
+        EXPECT_EQ(result.exit_code, 0) << result.error;
+        const hc::PngImage image = read_png(shot);
+        ASSERT_EQ(image.width, 640u);
+        std::size_t magenta = 0;
+        std::uint64_t sum_x = 0;
+        std::uint64_t sum_y = 0;
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            if (image.pixels[i] != 255 || image.pixels[i + 1] != 0 || image.pixels[i + 2] != 255) continue;
+            ++magenta;
+            sum_x += (i / 4) % image.width;
+            sum_y += (i / 4) / image.width;
+        }
+        if (!packages) {
+            EXPECT_EQ(magenta, 0u);
+            continue;
+        }
+        ASSERT_GT(magenta, 1000u);
+        EXPECT_NEAR(static_cast<double>(sum_x) / static_cast<double>(magenta), 320.0, 32.0);
+        EXPECT_NEAR(static_cast<double>(sum_y) / static_cast<double>(magenta), 240.0, 32.0);
+    }
 }
 
 // The sample package harbour's script runs with the game: it greets the

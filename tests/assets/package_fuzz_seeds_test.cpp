@@ -335,6 +335,37 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
             {"limit", seed_text(limit)},
         };
     }
+    if (target == "fuzz_balance_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourBalance)},
+            {"cases",
+             seed_text("max_held = 3\n[trader]\nmax_held = 0\nmax_held = 200\nholds = 3\nmax_buy = -1\n"
+                       "[computer_strategy]\npressure_percent = 99\nwar_units = 7\n"
+                       "[computer_military]\nrival_money_percent = 30\n[computer_stages]\n"
+                       "rival_money_percent = 30\n[\"halvoria:hunters_hut\"]\nradius = 12\n"
+                       "[\"halvoria:0x5017\"]\nproduce = 65\n[\"harbour:pearl_diver\"]\nproduce = 2\n"
+                       "[computer_budget]\ncushion_minutes = \"5\"\nhorizon_minutes = 4294967297\n")},
+        };
+    }
+    if (target == "fuzz_buildings_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourBuildings)},
+            {"cases",
+             seed_text("radius = 3\n[\"halvoria:bakery\"]\nproduce = 2\nproduce = 0\ncost_money = 100000\n"
+                       "[\"halvoria:20503\"]\nradius = 32\n[\"halvoria:0x5017\"]\nworkers = 1001\n"
+                       "[\"halvoria:99999\"]\nmax_stock = 255\n[\"halvoria:baker\"]\n[bakery]\n"
+                       "[\"halvoria:0x\"]\n[\"harbour:harbour_chapel\"]\nhealth = 10000\nsmell = 1\n")},
+        };
+    }
+    if (target == "fuzz_figures_file") {
+        return {
+            {"harbour", seed_text(halvwrite::kHarbourFigures)},
+            {"cases", seed_text("speed = 1\n[\"halvoria:swordsman\"]\nhealth = 50\nhealth = 0\n"
+                                "[\"halvoria:large_warship\"]\nholds = 9\nholds = 8\n[\"halvoria:0x17\"]\n"
+                                "load_slowdown = 0\n[\"halvoria:4294967295\"]\nspeed = 10000\n"
+                                "[\"harbour:marines\"]\nrange = 32\nproduce = 2\n[clipper]\nspeed = 600\n")},
+        };
+    }
     if (target == "fuzz_factions_file") {
         return {
             {"harbour", seed_text(halvwrite::kHarbourFactions)},
@@ -370,7 +401,8 @@ TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
          {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file", "fuzz_flags_file",
           "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
           "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
-          "fuzz_own_buildings_file", "fuzz_own_figures_file"}) {
+          "fuzz_own_buildings_file", "fuzz_own_figures_file", "fuzz_balance_file", "fuzz_buildings_file",
+          "fuzz_figures_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {

@@ -207,6 +207,25 @@ inline constexpr std::string_view kHarbourFactions =
     "name.en = \"Smugglers\"\n"
     "nests.min = 2\n"
     "replaces = \"halvoria:pirates\"\n";
+// Harbour's balance: free traders hold more, castles train faster, pearl
+// divers bring up two at a time and the clipper sails fast. The table
+// [traders] is a slip of the pen that the game warns about, the sample's one
+// faulty line.
+inline constexpr std::string_view kHarbourBalance =
+    "[trader]\n"
+    "max_held = 80\n"
+    "\n"
+    "[castle]\n"
+    "interval_seconds = 8\n"
+    "\n"
+    "[traders]\n"
+    "max_buy = 20\n";
+inline constexpr std::string_view kHarbourBuildings =
+    "[\"harbour:pearl_diver\"]\n"
+    "produce = 2\n";
+inline constexpr std::string_view kHarbourFigures =
+    "[\"harbour:clipper\"]\n"
+    "speed = 600\n";
 
 // Banners' data files: a pennant of 8 sprites of 16 × 12, the red banner's
 // coat of arms and the blue banner's flag, and the tools sheet's sprite 12

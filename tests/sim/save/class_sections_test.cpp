@@ -99,7 +99,7 @@ TEST(ClassSection, DamagedClasses) {
         {"no inhabitant a house", with([](assets::ResidentClass& c) { c.max_per_house = 0; }), false},
         {"255 inhabitants a house", with([](assets::ResidentClass& c) { c.max_per_house = 255; }), true},
         {"256 inhabitants a house", with([](assets::ResidentClass& c) { c.max_per_house = 256; }), false},
-        {"a need of food", need(14), false},
+        {"a need of food, as haeuser.cod may list it", need(14), true},
         {"a need of ware 1", need(1), false},
         {"a need of ware 25", need(25), false},
         {"a need of ware 58", need(58), false},

@@ -1,0 +1,139 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "app/screen/mod_rules.h"
+#include "assets/building_table.h"
+#include "assets/cod.h"
+#include "assets/figure_table.h"
+#include "assets/mod_package.h"
+#include "audio/sample_table.h"
+#include "halvkit/core/files.h"
+#include "sim/balance.h"
+#include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/sample_packages.h"
+
+namespace ta = tavro::assets;
+namespace ts = tavro::sim;
+
+namespace mod_rules_fuzz {
+
+// The data files of the fuzzed package, in the order the input's parts fill
+// them; a line "%%" ends a part.
+constexpr std::string_view kFiles[] = {
+    "goods.toml",           "classes.toml",   "levels.toml",   "graphics.toml",  "figure_images.toml",
+    "building_images.toml", "flags.toml",     "music.toml",    "sounds.toml",    "own_figures.toml",
+    "own_buildings.toml",   "factions.toml",  "balance.toml",  "buildings.toml", "figures.toml",
+    "slots.toml",           "computers.toml", "climates.toml", "icons.toml",
+};
+constexpr std::string_view kSeparator = "\n%%\n";
+
+// The sample packages and the fuzzed one after them, with the sample's
+// tables as read from the installation.
+struct Setting {
+    std::filesystem::path root;
+    std::vector<ta::ModPackage> packages;
+    ta::BuildingTable buildings;
+    ta::FigureTable figures;
+
+    Setting()
+        : root(std::filesystem::temp_directory_path() /
+               ("tavro_fuzz_mod_rules_" + std::to_string(::getpid()))) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        if (!halvwrite::write_sample_packages(root / "mods").ok()) std::abort();
+        std::vector<std::string> warnings;
+        packages = ta::load_mod_packages(root / "mods", warnings, {});
+        ta::ModPackage fuzzed;
+        fuzzed.id = "fuzz";
+        fuzzed.name = "fuzz";
+        fuzzed.folder = root / "fuzz";
+        std::filesystem::create_directories(fuzzed.folder, ignored);
+        for (const halvwrite::PackageFileBytes& file : halvwrite::sample_harbour_files()) {
+            if (file.path.find('/') == std::string::npos) continue;  // its pictures and sounds only
+            const std::filesystem::path path = fuzzed.folder / file.path;
+            std::filesystem::create_directories(path.parent_path(), ignored);
+            if (!halvkit::core::write_file(path, file.bytes).ok()) std::abort();
+        }
+        packages.push_back(fuzzed);
+        auto table = ta::BuildingTable::from_cod(
+            ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
+        auto figure_table = ta::FigureTable::from_cod(
+            ta::cod::parse(halvwrite::sample_figuren_text(), ta::cod_predefined_figuren()));
+        if (packages.size() != 3 || !table.ok() || !figure_table.ok()) std::abort();
+        buildings = std::move(table).value();
+        figures = std::move(figure_table).value();
+    }
+    ~Setting() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+    // The input's parts become the fuzzed package's files; a file without a
+    // part is removed.
+    void write(std::string_view input) const {
+        const std::filesystem::path folder = packages.back().folder;
+        std::size_t at = 0;
+        for (const std::string_view name : kFiles) {
+            std::error_code ignored;
+            std::filesystem::remove(folder / name, ignored);
+            if (at > input.size()) continue;
+            const std::size_t end = std::min(input.find(kSeparator, at), input.size());
+            const std::string_view part = input.substr(at, end - at);
+            const std::vector<std::uint8_t> bytes(part.begin(), part.end());
+            if (!halvkit::core::write_file(folder / name, bytes).ok()) std::abort();
+            at = end + kSeparator.size();
+        }
+    }
+};
+
+// What holds of every loading, whatever its files.
+bool sound(const tavro::app::ModRules& rules, const ta::BuildingTable& buildings,
+           const ta::FigureTable& figures) {
+    if (!ts::valid(rules.balance)) return false;
+    for (const ts::BuildingValue& value : rules.balance.building_values) {
+        if (buildings.by_id(value.building) == nullptr) return false;
+    }
+    for (const ts::FigureValue& value : rules.balance.figure_values) {
+        if (value.figure >= figures.types.size() || !figures.types[value.figure].present) return false;
+    }
+    for (const ta::OwnBuilding& own : rules.own_buildings) {
+        if (buildings.by_id(own.building) == nullptr) return false;
+    }
+    for (const ta::OwnFigure& own : rules.own_figures) {
+        if (own.number >= figures.types.size() || !figures.types[own.number].present) return false;
+    }
+    for (const ta::PackageSound& sound : rules.sounds) {
+        if (!sound.replaces.empty() && tavro::audio::samples_named(sound.replaces).empty()) return false;
+    }
+    for (std::size_t i = 1; i < rules.goods.wares.size(); ++i) {
+        if (rules.goods.wares[i - 1] >= rules.goods.wares[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace mod_rules_fuzz
+
+// Any data files of a package loaded after the sample packages, on copies of
+// the sample's tables: the loading ends, and what it gives holds together.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const mod_rules_fuzz::Setting setting;
+    setting.write(std::string_view(reinterpret_cast<const char*>(data), size));
+    ta::BuildingTable buildings = setting.buildings;
+    ta::FigureTable figures = setting.figures;
+    std::vector<std::string> warnings;
+    const tavro::app::ModRules rules =
+        tavro::app::load_mod_rules(setting.packages, buildings, figures, warnings);
+    if (!mod_rules_fuzz::sound(rules, buildings, figures)) std::abort();
+    return 0;
+}
