@@ -101,7 +101,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
-    ASSERT_EQ(w.ships.size(), 8u);  // three ships, Kormoran, Ilse's two carts, two partners' ships
+    ASSERT_EQ(w.ships.size(), 9u);  // four ships, Kormoran, Ilse's two carts, two partners' ships
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
     EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
