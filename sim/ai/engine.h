@@ -1121,7 +1121,7 @@ private:
     // The patrols' steps: a patrol that is over, and whether a free ship may
     // go on one.
     void end_patrol(AiPlayer& p, Ship& ship);
-    bool may_patrol(AiPlayer& p, const Ship& ship, bool badly_damaged, std::size_t own_ships);
+    bool may_patrol(AiPlayer& p, const Ship& ship, bool badly_damaged, std::size_t fleet);
     // The ship carries a goods ware the home city has less of than its room.
     bool carries_missing(const Ship& ship, const City& home) const;
 

@@ -65,12 +65,33 @@ std::int64_t level_scaled(std::int64_t h, std::uint8_t level) {
     }
 }
 
+// The player's usable ships in list order, as `own_ships` lists them, without
+// making the list.
+template <typename Visit>
+void visit_fleet(World& world, std::uint8_t player, Visit visit) {
+    for (Ship& ship : world.ships) {
+        if (ship.owner == player && Engine::usable_ship(ship) && !visit(ship)) return;
+    }
+}
+
+std::int64_t fleet_count(World& world, std::uint8_t player) {
+    std::int64_t n = 0;
+    visit_fleet(world, player, [&n](Ship&) { return ++n > 0; });
+    return n;
+}
+
+bool one_on_sale(World& world, std::uint8_t player) {
+    bool found = false;
+    visit_fleet(world, player, [&found](Ship& ship) { return !(found = ship.for_sale); });
+    return found;
+}
+
 }  // namespace
 
 // --- the fleet's size ------------------------------------------------------------
 
 void Engine::update_fleet_target(AiPlayer& p) {
-    const auto n = static_cast<std::int64_t>(own_ships(p).size());
+    const std::int64_t n = fleet_count(world, p.player);
     const std::int64_t c = p.city_count;
     p.ships_per_city = static_cast<std::int32_t>(c >= 2 ? n / c + 1 : n);
     std::int64_t target = std::min<std::int64_t>(city_limit(), c);
@@ -131,8 +152,7 @@ std::int64_t Engine::cannon_race(const AiPlayer& p, std::int64_t target, std::in
 
 bool Engine::buy_ship(AiPlayer& p) {
     if (!sim.rules.ship_purchases || p.pirate || world.tutorial != 0) return false;
-    const std::vector<Ship*> own = own_ships(p);
-    if (std::any_of(own.begin(), own.end(), [](const Ship* s) { return s->for_sale; })) return false;
+    if (one_on_sale(world, p.player)) return false;
     const std::int64_t money = player_of(p.player).gold;
     const Ship* best = nullptr;
     std::int64_t best_value = 0;
@@ -231,29 +251,39 @@ void Engine::without_yard(AiPlayer& p) {
     } else if (need_shipyard(p)) {
         return;
     }
-    if (own_ships(p).empty()) buy_first_ship(p);
+    if (fleet_count(world, p.player) == 0) buy_first_ship(p);
 }
 
 Ship* Engine::waiting_ship(AiPlayer& p) {
-    for (Ship* ship : own_ships(p)) {
-        if (ship_idle(p, *ship) &&
-            building_in_reach(world, buildings, p.yard_island, p.yard_x, p.yard_y, ship->x, ship->y))
-            return ship;
-    }
-    return nullptr;
+    Ship* waiting = nullptr;
+    visit_fleet(world, p.player, [&](Ship& ship) {
+        if (ship_idle(p, ship) &&
+            building_in_reach(world, buildings, p.yard_island, p.yard_x, p.yard_y, ship.x, ship.y))
+            waiting = &ship;
+        return waiting == nullptr;
+    });
+    return waiting;
 }
 
 void Engine::order_new_ship(AiPlayer& p) {
     const Tile at = tile(p.yard_island, p.yard_x, p.yard_y);
     const bool large = at.type != nullptr && at.type->size_x >= kLargeYardWidth;
     const auto type = static_cast<std::uint8_t>((draw() & 1) * 2 + (large ? 1 : 0));
+    // The candidates are the base kind (0) and the package ships of the type.
     std::uint32_t package_figure = 0;
     if (rivals()) {
-        std::vector<std::uint32_t> candidates{0};
-        for (const assets::FigureTable::ShipRecord& ship : sim.figures->ships) {
-            if (ship.type == type) candidates.push_back(ship.number);
+        const std::vector<assets::FigureTable::ShipRecord>& ships = sim.figures->ships;
+        const auto of_type = [type](const assets::FigureTable::ShipRecord& ship) {
+            return ship.type == type;
+        };
+        const auto packages = static_cast<std::uint64_t>(std::count_if(ships.begin(), ships.end(), of_type));
+        if (packages > 0) {
+            std::uint64_t pick = draw() % (packages + 1);
+            for (const assets::FigureTable::ShipRecord& ship : ships) {
+                if (pick == 0) break;
+                if (of_type(ship) && --pick == 0) package_figure = ship.number;
+            }
         }
-        if (candidates.size() > 1) package_figure = candidates[draw() % candidates.size()];
     }
     const std::uint32_t figure = package_figure != 0 ? package_figure : assets::figure::kShips[type];
     const assets::FigureType* kind = assets::defined_figure(*sim.figures, figure);
@@ -283,9 +313,9 @@ void Engine::order_new_ship(AiPlayer& p) {
 }
 
 void Engine::offer_for_sale(AiPlayer& p, Ship& ship) {
-    const std::vector<Ship*> own = own_ships(p);
-    if (own.size() < p.city_count || ship.cannons != 0 || !holds_empty(ship)) return;
-    if (std::any_of(own.begin(), own.end(), [](const Ship* s) { return s->for_sale; })) return;
+    if (fleet_count(world, p.player) < std::int64_t{p.city_count} || ship.cannons != 0 || !holds_empty(ship))
+        return;
+    if (one_on_sale(world, p.player)) return;
     const std::uint32_t id = ship.id;
     ShipCommand offer;
     offer.player = p.player;

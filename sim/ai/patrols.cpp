@@ -39,6 +39,15 @@ bool carries_goods(const Ship& ship) {
                        [](const CargoSlot& hold) { return hold.amount > 0 && is_goods_ware(hold.ware); });
 }
 
+// The player's usable ships in list order, as `own_ships` lists them, without
+// making the list; `visit` answers whether to go on.
+template <typename Visit>
+void each_usable(World& world, std::uint8_t player, Visit visit) {
+    for (Ship& ship : world.ships) {
+        if (ship.owner == player && Engine::usable_ship(ship) && !visit(ship)) return;
+    }
+}
+
 }  // namespace
 
 // --- what the player knows of islands ---------------------------------------------
@@ -100,19 +109,16 @@ bool Engine::rim_goal(const Ship& ship, std::uint16_t island, std::int64_t& best
 // --- scouting ------------------------------------------------------------------
 
 void Engine::scout(AiPlayer& p) {
-    const std::vector<Ship*> ships = own_ships(p);
-    if (ships.empty()) return;
     if (std::any_of(p.ship_notes.begin(), p.ship_notes.end(),
                     [](const ShipNote& n) { return n.mission == kScouting; }))
         return;
     Ship* scout = nullptr;
-    for (Ship* ship : ships) {
-        if (ship_idle(p, *ship) && note(p, ship->id).reserved == 0 && health128(*ship) >= kSoundShip &&
-            !carries_goods(*ship)) {
-            scout = ship;
-            break;
-        }
-    }
+    each_usable(world, p.player, [&](Ship& ship) {
+        if (ship_idle(p, ship) && note(p, ship.id).reserved == 0 && health128(ship) >= kSoundShip &&
+            !carries_goods(ship))
+            scout = &ship;
+        return scout == nullptr;
+    });
     if (scout == nullptr) return;
 
     std::int64_t best = -1;
@@ -160,18 +166,21 @@ bool Engine::carries_missing(const Ship& ship, const City& home) const {
 }
 
 Ship* Engine::pick_patrol_ship(AiPlayer& p, bool repair) {
-    const std::vector<Ship*> ships = own_ships(p);
+    std::size_t ships = 0;
+    each_usable(world, p.player, [&ships](Ship&) { return ++ships > 0; });
     Ship* best = nullptr;
-    for (Ship* ship : ships) {
-        const bool badly_damaged = repair && health128(*ship) < kBadlyHurtShip;
-        const ShipNote& n = note(p, ship->id);
+    // Sending and stopping ships leave the World's list as it is.
+    each_usable(world, p.player, [&](Ship& ship) {
+        const bool badly_damaged = repair && health128(ship) < kBadlyHurtShip;
+        const ShipNote& n = note(p, ship.id);
         if (n.patrol && (n.timer == 0 || badly_damaged)) {
-            end_patrol(p, *ship);
-            continue;
+            end_patrol(p, ship);
+        } else if (ship_idle(p, ship) && may_patrol(p, ship, badly_damaged, ships) &&
+                   (best == nullptr || ship.cannons > best->cannons)) {
+            best = &ship;
         }
-        if (!ship_idle(p, *ship) || !may_patrol(p, *ship, badly_damaged, ships.size())) continue;
-        if (best == nullptr || ship->cannons > best->cannons) best = ship;
-    }
+        return true;
+    });
     return best;
 }
 
@@ -189,14 +198,14 @@ void Engine::end_patrol(AiPlayer& p, Ship& ship) {
     }
 }
 
-bool Engine::may_patrol(AiPlayer& p, const Ship& ship, bool badly_damaged, std::size_t own_ships) {
+bool Engine::may_patrol(AiPlayer& p, const Ship& ship, bool badly_damaged, std::size_t fleet) {
     ShipNote& n = note(p, ship.id);
     if (n.reserved > 0) {
         --n.reserved;
         return false;
     }
     if (rivals() && badly_damaged) return false;
-    if (own_ships == 1) {
+    if (fleet == 1) {
         const City* home = home_city(p);
         if (home != nullptr ? carries_missing(ship, *home) : carries_goods(ship)) return false;
     }
@@ -256,16 +265,17 @@ void Engine::patrol_route(AiPlayer& p, Ship& ship, std::uint16_t island) {
 void Engine::guard_idle_ship(AiPlayer& p, bool repair) {
     const City* home = home_city(p);
     if (home == nullptr) return;
-    for (Ship* ship : own_ships(p)) {
-        if (!ship_idle(p, *ship) || note(p, ship->id).reserved != 0 || ship->for_sale ||
-            carries_goods(*ship) || (repair && health128(*ship) < kSoundShip)) {
-            continue;
-        }
-        const std::uint16_t island = home->island;
-        log(p, "ship %u has no job: guards island %u", ship->id, static_cast<unsigned>(island));
-        patrol_route(p, *ship, island);
-        return;
-    }
+    Ship* guard = nullptr;
+    each_usable(world, p.player, [&](Ship& ship) {
+        if (ship_idle(p, ship) && note(p, ship.id).reserved == 0 && !ship.for_sale && !carries_goods(ship) &&
+            (!repair || health128(ship) >= kSoundShip))
+            guard = &ship;
+        return guard == nullptr;
+    });
+    if (guard == nullptr) return;
+    const std::uint16_t island = home->island;
+    log(p, "ship %u has no job: guards island %u", guard->id, static_cast<unsigned>(island));
+    patrol_route(p, *guard, island);
 }
 
 }  // namespace tavro::sim::ai

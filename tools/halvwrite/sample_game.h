@@ -122,7 +122,7 @@ inline constexpr std::uint16_t kSampleDamagedCannons = 2;  // mounted
 // Bertram's second ship Moewe, an empty small trader, lies off Westhafen's
 // island north of its Kontor (a world cell), numbered after the others;
 // whichever of his ships his supply runs leave free patrols.
-inline constexpr std::uint16_t kBertramSecondShipId = 13;
+inline constexpr std::uint16_t kBertramSecondShipId = 14;
 inline constexpr std::pair<std::uint16_t, std::uint16_t> kBertramSecondShipAt{63, 28};
 // The fourth island, 6 x 6 with a bay in its south-east, owned by nobody:
 // its number, far from the others', and the world cell of its top left.

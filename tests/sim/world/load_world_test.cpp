@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "halvkit/core/files.h"
 #include "sim/world/building_at.h"
@@ -585,8 +586,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"missions: a player without city or ship is gone",
          [](SampleGame& g) {
-             g.ships.erase(g.ships.begin() + 1);                // Bertram's
-             g.state.cities.erase(g.state.cities.begin() + 2);  // Westhafen
+             std::erase_if(g.ships, [](const auto& ship) { return ship.owner == 1; });  // Bertram's
+             g.state.cities.erase(g.state.cities.begin() + 2);                          // Westhafen
              g.state.warehouses.erase(g.state.warehouses.begin() + 2);
              g.players[1].mission = 255;
          },
