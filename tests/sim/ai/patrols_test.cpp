@@ -9,6 +9,7 @@
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
 #include "tests/sim/ai/supply_fixture.h"
+#include "tests/sim/twin_harness.h"
 
 namespace tavro::sim::ai {
 namespace {
@@ -406,6 +407,47 @@ TEST(FleetScenario, AScoutSailsToAnUnexploredIslandAndExploresIt) {
     ASSERT_EQ(looks.size(), 1u);
     EXPECT_EQ(looks[0].ship, id);
     EXPECT_TRUE(f.e().knows_crops(f.p(), sea));
+}
+
+// The purchase world: the computer, short of ships with two cities, buys the
+// person's ship on offer, orders more at its yard and patrols; twins, a
+// codec-fed twin and a game reloaded halfway stay alike.
+TEST(FleetScenario, TwinsOfThePurchaseWorldAlike) {
+    Patrols f;
+    f.t.city(1, 0, SupplyGame::kComputer);
+    f.t.home(f.home_city);
+    f.t.yard(f.home_city, 5, 0);
+    World& w = f.t.w();
+    w.players[SupplyGame::kComputer].gold = 100000;
+    const std::uint32_t offered = f.t.ship(SupplyGame::kPartner, 40, 40);
+    f.t.s(offered).for_sale = true;
+    f.sea_island(40, 20, 6, 6);
+    fixture::TwinRun run(w, f.t.g.game.buildings, f.t.g.game.figures, Rules{});
+    run.compare_every(500);
+    // The survey that finds the yard is not the fleet's: each game is told.
+    run.at(1, [](Simulation& sim) {
+        for (AiPlayer& p : sim.computers.state->players) {
+            if (p.player != SupplyGame::kComputer) continue;
+            p.has_yard = true;
+            p.yard_island = 0;
+            p.yard_x = 5;
+            p.yard_y = 0;
+        }
+    });
+    std::vector<std::size_t> given(3, 0);
+    std::size_t game = 0;
+    run.at(0, [&](Simulation& sim) {
+        const std::size_t mine = game++;
+        sim.computers.engine->order_watch = [&given, mine](const Command&, const CommandResult&) {
+            ++given[mine];
+        };
+    });
+    run.run(12000, 6000);
+    ASSERT_EQ(run.games(), 4u);
+    EXPECT_EQ(run.world().ship(offered)->owner, SupplyGame::kComputer);
+    EXPECT_GE(given[0], 10u);
+    EXPECT_EQ(given[1], given[0]);
+    EXPECT_EQ(given[2], given[0]);
 }
 
 }  // namespace
