@@ -419,8 +419,9 @@ void BM_BuyShip(benchmark::State& state) {
 }
 BENCHMARK(BM_BuyShip)->Unit(benchmark::kMicrosecond);
 
-// One free ship looks over the 50 islands and is sent; its note and course
-// are set back for the next iteration.
+// One free ship looks over the 50 islands, none of them explored, for the
+// nearest sailable rim cell, and is sent when one is found; its note and
+// course are set back for the next iteration.
 void BM_Scout(benchmark::State& state) {
     static InsideTick inside;
     if (inside.player == nullptr) {
@@ -440,20 +441,19 @@ void BM_Scout(benchmark::State& state) {
             }
         }
     };
-    free_again();
-    engine.scout(p);
-    std::uint32_t scouting = 0;
-    for (const tavro::sim::ai::ShipNote& n : p.ship_notes) scouting += n.mission == 10 ? 1 : 0;
-    if (scouting == 0) {
-        state.SkipWithError("no island to scout");
-        return;
+    // Nothing explored yet: every island without a city of its own is looked at.
+    for (ts::WorldIsland& island : world.islands) {
+        if (p.player < island.explored.size()) island.explored[p.player] = false;
     }
     for (auto _ : state) {
         free_again();
         engine.scout(p);
         benchmark::DoNotOptimize(p.ship_notes.data());
     }
+    std::uint32_t scouting = 0;
+    for (const tavro::sim::ai::ShipNote& n : p.ship_notes) scouting += n.mission == 10 ? 1 : 0;
     state.counters["islands"] = static_cast<double>(world.islands.size());
+    state.counters["sent"] = scouting;
 }
 BENCHMARK(BM_Scout)->Unit(benchmark::kMicrosecond);
 
