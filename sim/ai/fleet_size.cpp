@@ -130,6 +130,7 @@ void Engine::update_fleet_target(AiPlayer& p) {
 // never more than one ship above the present count.
 std::int64_t Engine::cannon_race(const AiPlayer& p, std::int64_t target, std::int64_t ships,
                                  std::int64_t cities) const {
+    // By owner: a u8 indexes it.
     std::array<std::int64_t, 256> sums{};
     for (const Ship& ship : world.ships) {
         if (!ship.sunk && ship.owner < world.players.size()) sums[ship.owner] += ship.cannons;
@@ -139,7 +140,7 @@ std::int64_t Engine::cannon_race(const AiPlayer& p, std::int64_t target, std::in
         if (world.players[id].kind == PlayerKind::human) h = std::max(h, sums[id]);
     }
     h = level_scaled(h, game_level());
-    const std::int64_t own = p.player < sums.size() ? sums[p.player] : 0;
+    const std::int64_t own = sums[p.player];
     const City* home = home_city(p);
     if (target > 0 && own < h && home != nullptr &&
         stock_of(*home, buildings.cannons_ware) >= kCannonsAtHome && own / target >= kCannonsPerShip) {
