@@ -11,7 +11,9 @@
 // and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
 // diplomacy round of a computer among the eight settlers (20 µs), an island
 // watch step with no island due (2 µs), one logistics round of a computer
-// (200 µs) and the ships its supply runs want (100 µs); and the army's: a
+// (200 µs) and the ships its supply runs want (100 µs), its fleet target
+// (10 µs), the weighing of every ship on offer (20 µs) and a scout's look
+// over the 50 islands (50 µs); and the army's: a
 // recruiting pass (20 µs), on a walled town at war the target scan with its
 // island's table of defences made (5 µs) and made anew (50 µs), the attack
 // orders of swordsmen outside the wall (300 µs) and a ship's choice of a
@@ -369,6 +371,91 @@ void BM_SupplyShipsWanted(benchmark::State& state) {
     state.counters["ships"] = static_cast<double>(wanted);
 }
 BENCHMARK(BM_SupplyShipsWanted)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateFleetTarget(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to size a fleet for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    // The cannon race walks every ship too.
+    inside.player->built_slots[45] = true;
+    for (auto _ : state) {
+        engine.update_fleet_target(*inside.player);
+        benchmark::DoNotOptimize(inside.player->fleet_target);
+    }
+    state.counters["target"] = static_cast<double>(inside.player->fleet_target);
+    state.counters["ships"] = static_cast<double>(inside.played.game.simulation->world.ships.size());
+}
+BENCHMARK(BM_UpdateFleetTarget)->Unit(benchmark::kMicrosecond);
+
+// Every other settler's ship is on offer, but the buyer has no gold: each
+// offer is weighed to the last test and none is bought.
+void BM_BuyShip(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to buy for");
+        return;
+    }
+    ts::World& world = inside.played.game.simulation->world;
+    std::size_t offers = 0;
+    for (ts::Ship& ship : world.ships) {
+        if (ship.owner == inside.player->player || ship.owner >= world.players.size() ||
+            world.players[ship.owner].kind == ts::PlayerKind::nobody)
+            continue;
+        ship.for_sale = true;
+        ++offers;
+    }
+    world.players[inside.player->player].gold = 0;
+    tavro::sim::ai::Engine& engine = inside.engine();
+    bool bought = false;
+    for (auto _ : state) {
+        bought = engine.buy_ship(*inside.player);
+        benchmark::DoNotOptimize(bought);
+    }
+    if (bought) state.SkipWithError("a ship was bought");
+    state.counters["offers"] = static_cast<double>(offers);
+}
+BENCHMARK(BM_BuyShip)->Unit(benchmark::kMicrosecond);
+
+// One free ship looks over the 50 islands, none of them explored, for the
+// nearest sailable rim cell, and is sent when one is found; its note and
+// course are set back for the next iteration.
+void BM_Scout(benchmark::State& state) {
+    static InsideTick inside;
+    if (inside.player == nullptr) {
+        state.SkipWithError("no computer to scout for");
+        return;
+    }
+    tavro::sim::ai::Engine& engine = inside.engine();
+    tavro::sim::ai::AiPlayer& p = *inside.player;
+    ts::World& world = inside.played.game.simulation->world;
+    const auto free_again = [&] {
+        for (tavro::sim::ai::ShipNote& n : p.ship_notes) {
+            n.mission = 0;
+            n.reserved = 0;
+            if (ts::Ship* ship = world.ship(n.ship)) {
+                ship->target = ts::Target{};
+                ship->route_active = false;
+            }
+        }
+    };
+    // Nothing explored yet: every island without a city of its own is looked at.
+    for (ts::WorldIsland& island : world.islands) {
+        if (p.player < island.explored.size()) island.explored[p.player] = false;
+    }
+    for (auto _ : state) {
+        free_again();
+        engine.scout(p);
+        benchmark::DoNotOptimize(p.ship_notes.data());
+    }
+    std::uint32_t scouting = 0;
+    for (const tavro::sim::ai::ShipNote& n : p.ship_notes) scouting += n.mission == 10 ? 1 : 0;
+    state.counters["islands"] = static_cast<double>(world.islands.size());
+    state.counters["sent"] = scouting;
+}
+BENCHMARK(BM_Scout)->Unit(benchmark::kMicrosecond);
 
 // The army's rounds on one island of 40 × 40 cells of the sample's pieces:
 // beach round its edge, ground inside, and the person's (player 0) walled

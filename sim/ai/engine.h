@@ -373,14 +373,7 @@ public:
     // The operations of the rounds that are still to be written; until then
     // each one only counts its calls here.
     enum class Seam : std::uint8_t {
-        update_fleet_target = 0,
-        buy_ship,
-        order_ship,
-        scout,
-        pick_patrol_ship,
-        patrol_route,
-        guard_idle_ship,
-        continue_colony_load,
+        continue_colony_load = 0,
         colony_plan,
         knows_island,
         count,
@@ -711,14 +704,28 @@ public:
     // Up to two wares for the city on a route of two to four stops, run once;
     // true when a route was made and started.
     bool home_supply_route(AiPlayer& p, Ship& ship, City& destination);
-    // The next steps of the round, still to be written.
+    // Steps the ships' naval missions.
     void missions(AiPlayer& p);
+    // How many ships the player wants in all and as patrols per city.
     void update_fleet_target(AiPlayer& p);
+    // Buys a ship another settler at peace offers at no more than its
+    // value; true when one was bought.
     bool buy_ship(AiPlayer& p);
+    // A player without any ship buys the cheapest one offered.
+    void buy_first_ship(AiPlayer& p);
+    // Orders a ship at the player's shipyard, or offers a ship idling there
+    // for sale.
     void order_ship(AiPlayer& p);
+    // Sends one free ship to look at the nearest island whose crops the
+    // player does not know.
     void scout(AiPlayer& p);
+    // The player's ships whose patrol runs round the island.
+    std::uint32_t patrols(AiPlayer& p, std::uint16_t island);
+    // Calls back the patrols that are over and picks the ship for a new one.
     Ship* pick_patrol_ship(AiPlayer& p, bool repair);
+    // A repeating route round the island's four corners, for some legs.
     void patrol_route(AiPlayer& p, Ship& ship, std::uint16_t island);
+    // Puts one ship that has no job on a patrol round the home island.
     void guard_idle_ship(AiPlayer& p, bool repair);
 
     // --- strategy ------------------------------------------------------------
@@ -895,6 +902,16 @@ public:
     std::uint64_t build(AiPlayer& p, std::vector<BuildItem> items, bool flag);
     // Whether the player has explored the island.
     bool knows_island(const AiPlayer& p, std::uint16_t island) const;
+    // Whether the player knows what grows on the island: it explored it or
+    // has a city there (always with the classic AI).
+    bool knows_crops(const AiPlayer& p, std::uint16_t island) const;
+    // No city on the island belongs to the player or to a settler with
+    // fewer than three cities.
+    bool island_allowed(const AiPlayer& p, std::uint16_t island) const;
+    // Improves `best` (a squared distance, negative for none yet) and
+    // `target` with the sailable border cell of the island's rectangle
+    // nearest to the ship; true when it did.
+    bool rim_goal(const Ship& ship, std::uint16_t island, std::int64_t& best, Target& target) const;
     // The sailable cell nearest to the island tile, else the tile itself, as a map cell.
     Target water_near(std::uint16_t island, std::int32_t x, std::int32_t y) const;
     // The develop task of a pirate record.
@@ -1048,6 +1065,12 @@ public:
     void continue_colony_load(AiPlayer& p);
     // Plans the next colony and its ship's load.
     void colony_plan(AiPlayer& p, bool active);
+    // A colony's crop is wanted that no city of the player grows.
+    bool colony_crop_missing(AiPlayer& p);
+    // The ship a colony would sail with, 0 none.
+    std::uint32_t colony_ship_candidate(AiPlayer& p);
+    // The classic AI waits for a shipyard of its own before it orders ships.
+    bool need_shipyard(AiPlayer& p);
     // Writes the yard line when the reason differs from the last one written.
     void log_yard(const AiPlayer& p, YardWait reason) const;
     // Unloads the ship's goods into the city's store, as far as it has room,
@@ -1199,6 +1222,21 @@ private:
     std::int64_t elapsed_since(std::int64_t t) const;
     // The pirate's develop task's building choice.
     void build_up_nest(AiPlayer& p, const CityPlan& plan);
+    // The fleet's steps: the target after the race with the humans' cannons;
+    // what a player without a shipyard does; the first free ship in reach of
+    // the yard; a new ship at the yard; the waiting ship offered for sale.
+    std::int64_t cannon_race(const AiPlayer& p, std::int64_t target, std::int64_t ships,
+                             std::int64_t cities) const;
+    void without_yard(AiPlayer& p);
+    Ship* waiting_ship(AiPlayer& p);
+    void order_new_ship(AiPlayer& p);
+    void offer_for_sale(AiPlayer& p, Ship& ship);
+    // The patrols' steps: a patrol that is over, and whether a free ship may
+    // go on one.
+    void end_patrol(AiPlayer& p, Ship& ship);
+    bool may_patrol(AiPlayer& p, const Ship& ship, bool badly_damaged, std::size_t fleet);
+    // The ship carries a goods ware the home city has less of than its room.
+    bool carries_missing(const Ship& ship, const City& home) const;
 
     Faction first_faction_;  // stands in when the World has no factions
 };

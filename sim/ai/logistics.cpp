@@ -31,10 +31,6 @@ constexpr std::uint8_t kWithdrawFromSale = 5;
 constexpr std::uint8_t kGoodsGroup = 1;
 constexpr std::uint8_t kFirstPackageWare = 59;
 
-void count(Engine& e, Engine::Seam seam) {
-    ++e.seam_calls[static_cast<std::size_t>(seam)];
-}
-
 // A goods ware of the base game or of a package.
 bool goods_ware(std::uint8_t ware) {
     return assets::kWareGroups[ware] == kGoodsGroup || ware >= kFirstPackageWare;
@@ -149,14 +145,7 @@ void Engine::logistics(AiPlayer& p) {
     for (std::size_t c = 0; c < world.cities.size(); ++c) {
         if (world.cities[c].owner != p.player) continue;
         const std::uint16_t island = world.cities[c].island;
-        std::int64_t patrols = 0;
-        for (const ShipNote& n : p.ship_notes) {
-            const Ship* ship = world.ship(n.ship);
-            if (ship != nullptr && n.patrol && n.mission == 0 && n.patrol_island == island &&
-                ship->route_active)
-                ++patrols;
-        }
-        if (patrols >= p.ships_per_city) continue;
+        if (std::int64_t{patrols(p, island)} >= p.ships_per_city) continue;
         Ship* ship = pick_patrol_ship(p, repair);
         if (ship == nullptr) break;
         patrol_route(p, *ship, island);
@@ -252,38 +241,6 @@ bool Engine::yard_service(AiPlayer& p) {
         n.mission = 0;
     }
     return true;
-}
-
-// --- the steps still to be written: each leaves things as they are -----------------
-
-void Engine::update_fleet_target(AiPlayer&) {
-    count(*this, Seam::update_fleet_target);
-}
-
-bool Engine::buy_ship(AiPlayer&) {
-    count(*this, Seam::buy_ship);
-    return false;
-}
-
-void Engine::order_ship(AiPlayer&) {
-    count(*this, Seam::order_ship);
-}
-
-void Engine::scout(AiPlayer&) {
-    count(*this, Seam::scout);
-}
-
-Ship* Engine::pick_patrol_ship(AiPlayer&, bool) {
-    count(*this, Seam::pick_patrol_ship);
-    return nullptr;
-}
-
-void Engine::patrol_route(AiPlayer&, Ship&, std::uint16_t) {
-    count(*this, Seam::patrol_route);
-}
-
-void Engine::guard_idle_ship(AiPlayer&, bool) {
-    count(*this, Seam::guard_idle_ship);
 }
 
 }  // namespace tavro::sim::ai

@@ -174,6 +174,18 @@ void Engine::colony_plan(AiPlayer&, bool) {
     ++seam_calls[static_cast<std::size_t>(Seam::colony_plan)];
 }
 
+bool Engine::colony_crop_missing(AiPlayer&) {
+    return false;
+}
+
+std::uint32_t Engine::colony_ship_candidate(AiPlayer&) {
+    return 0;
+}
+
+bool Engine::need_shipyard(AiPlayer&) {
+    return false;
+}
+
 void Engine::log_yard(const AiPlayer&, YardWait) const {}
 
 void Engine::unload_at(City& city, Ship& ship, bool keep_colony_wares, bool empty_slots) {

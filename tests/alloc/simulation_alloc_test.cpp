@@ -71,9 +71,10 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
         ReadingHost host;
         if (with_host) sim.script_host = &host;
         sim.set_speed(8);
-        // Long enough for the route ship's ways in both directions to have
-        // taken the sea planner's buffers to their largest.
-        ticks_with_events(sim, 3000);
+        // Long enough for the route ship's ways in both directions, and the
+        // patrols the computer's ships sail, to have taken the sea planner's
+        // buffers to their largest.
+        ticks_with_events(sim, 9000);
         (void)sim.state_hash();
 
         const auto ticks = tavro_test::count_allocations([&] { ticks_with_events(sim, 1000); });

@@ -166,7 +166,7 @@ TEST(TavrolanProgram, PlaysTheSampleHeadlessAndKeepsTheLastFrame) {
         const auto result = program.run(
             {"--seed", "1", "--size", "640x480", "--frames", "200", "--screenshot", shot.string()});
         EXPECT_EQ(result.exit_code, 0) << result.error;
-        EXPECT_NE(result.error.find("4 islands, 9 ships"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("4 islands, 10 ships"), std::string::npos) << result.error;
         EXPECT_NE(result.error.find("renderer: "), std::string::npos);
         EXPECT_NE(result.error.find("GFX: "), std::string::npos);
         EXPECT_NE(result.error.find("\n200 frames in "), std::string::npos) << result.error;

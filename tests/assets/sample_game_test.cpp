@@ -89,8 +89,9 @@ TEST(SampleGame, ReadsBackAsWritten) {
     EXPECT_EQ(game.players.size(), 7u);
     EXPECT_EQ(game.missions.size(), 1u);
     // Three ships under way or at sea, Kormoran in the town's bay, Ilse's two
-    // carts and the ships of the two players beyond the treaties.
-    EXPECT_EQ(game.ships.size(), 8u);
+    // carts, the ships of the two players beyond the treaties and Bertram's
+    // second ship.
+    EXPECT_EQ(game.ships.size(), 9u);
     // Halvstad, the pirates' hideout, Westhafen and the natives' village.
     EXPECT_EQ(game.state.cities.size(), 4u);
     EXPECT_EQ(game.state.warehouses.size(), 4u);

@@ -220,6 +220,13 @@ TEST(Determinism, TheSamplesShipsSailAlike) {
         explored[*near] = true;
         expected_discoveries.emplace_back(tick_of(us), *near);
     };
+    // The rival's other ships discover the islands they lie by at once.
+    for (std::size_t i = 2; i < start.ships.size(); ++i) {
+        const Ship& other = start.ships[i];
+        if (other.owner != rival_start.owner) continue;
+        if (const std::optional<std::uint16_t> near = island_near(start, other.x, other.y))
+            explored[*near] = true;
+    }
     decide_at(0, rival_start.x, rival_start.y);
     for (const PlannedRun& run : runs) decide_at(run.start_us + run.run_us, run.end_x, run.end_y);
     ASSERT_FALSE(expected_discoveries.empty());

@@ -682,6 +682,10 @@ SampleGame sample_game() {
     s.house_timers = ta::HouseTimers{};
     s.growth_timers = ta::GrowthTimers{};
     add_halvstad_works_and_trade(g);
+    ta::ShipRecord moewe = ship_of("Moewe", kBertramSecondShipAt.first, kBertramSecondShipAt.second,
+                                   kSampleSmallShip, 1, ta::ShipCargo{});
+    moewe.id = kBertramSecondShipId;
+    g.ships.push_back(moewe);
     return g;
 }
 

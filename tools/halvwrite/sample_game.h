@@ -119,6 +119,11 @@ inline constexpr std::pair<std::uint16_t, std::uint16_t> kSampleDamagedShipAt{24
 inline constexpr std::uint16_t kSampleDamagedHitPoints = 55 * 32;  // 55 % of the large trader's 100 (× 32)
 inline constexpr std::uint16_t kSampleDamagedCloth = 6 * 32;
 inline constexpr std::uint16_t kSampleDamagedCannons = 2;  // mounted
+// Bertram's second ship Moewe, an empty small trader, lies off Westhafen's
+// island north of its Kontor (a world cell), numbered after the others;
+// whichever of his ships his supply runs leave free patrols.
+inline constexpr std::uint16_t kBertramSecondShipId = 14;
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kBertramSecondShipAt{63, 28};
 // The fourth island, 6 x 6 with a bay in its south-east, owned by nobody:
 // its number, far from the others', and the world cell of its top left.
 inline constexpr std::uint16_t kSampleFreeIsland = 12;

@@ -22,6 +22,7 @@ using tavro::sim::fixture::SupplyWorld;
 
 constexpr std::uint64_t kThreeMinutes = 3600;  // ticks
 constexpr std::uint64_t kSupplyTicks = 6000;
+constexpr std::uint64_t kTenSeconds = 200;  // ticks
 
 std::string city_name(const ts::World& world, std::uint16_t island, std::uint8_t number) {
     const ts::City* city = world.city(island, number);
@@ -74,6 +75,10 @@ std::string order_text(const ts::World& world, const ts::Command& order) {
         return "ship command " + std::to_string(c->kind) + " for ship " + std::to_string(c->ship);
     }
     if (const auto* y = std::get_if<ts::ShipyardOrder>(&order)) {
+        if (y->action == 0) {
+            return "a ship of type " + std::to_string(y->size) + " ordered at the yard on island " +
+                   std::to_string(y->island);
+        }
         return std::string(y->active ? "repair of ship " : "repair stopped of ship ") +
                std::to_string(y->repair_ship);
     }
@@ -81,6 +86,19 @@ std::string order_text(const ts::World& world, const ts::Command& order) {
         return "a trade cart for " + city_name(world, r->island, r->city);
     }
     return "order of kind " + std::to_string(order.index());
+}
+
+// Every computer ship's note: its mission, patrol, supply run and legs.
+void print_notes(const ts::Simulation& sim, std::uint64_t ticks) {
+    for (const tavro::sim::ai::AiPlayer& p : sim.computers.state->players) {
+        for (const tavro::sim::ai::ShipNote& n : p.ship_notes) {
+            std::printf(
+                "    tick %5" PRIu64 ": player %u ship %u: mission %u, %s, supply run %s, legs %u\n", ticks,
+                p.player, n.ship, n.mission,
+                n.patrol ? ("patrol round island " + std::to_string(n.patrol_island)).c_str() : "no patrol",
+                n.supply_run ? "yes" : "no", n.timer);
+        }
+    }
 }
 
 struct Game {
@@ -132,6 +150,7 @@ bool show_logistics(const ts::World& sample, const tavro::assets::BuildingTable&
             unloaded = true;
             std::printf("    tick %5" PRIu64 ": Seeadler unloads its cloth at Westhafen\n", game.ticks);
         }
+        if (game.ticks % kTenSeconds == 0) print_notes(*game.sim, game.ticks);
     }
     const ts::Ship& end = *game.world->ship(id);
     std::printf("  Seeadler lies at (%u, %u), having started at (%u, %u)\n", end.x, end.y, seeadler->x,

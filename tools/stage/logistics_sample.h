@@ -6,7 +6,8 @@
 
 // The computers' ships at work: runs the sample scenario for three game
 // minutes and prints every order Bertram's logistics rounds gave, with its
-// tick and whether it was carried out; then makes the supply world of it
+// tick and whether it was carried out, and every ten game seconds the note
+// of each computer ship (mission, patrol, supply run, legs); then makes the supply world of it
 // (Westhafen with residents and no cloth, Halvstad selling cloth) and
 // prints the stops of the supply route Bertram gives Seeadler and the
 // trades it makes on them. With TAVRO_AI_LOG set the rounds' own lines go to

@@ -57,7 +57,7 @@ TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
         << made.log;
     EXPECT_TRUE(has("player 1 blue (computer), money " + std::to_string(viewer.state->world.players[1].gold)))
         << made.log;
-    EXPECT_TRUE(has("4 islands, 9 ships")) << made.log;
+    EXPECT_TRUE(has("4 islands, 10 ships")) << made.log;
     EXPECT_FALSE(has("no panel: the interface's files are missing"))
         << "the sample has the interface's files";
     EXPECT_NE(viewer.hud, nullptr);

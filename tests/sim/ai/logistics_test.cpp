@@ -83,34 +83,53 @@ TEST(Logistics, WithoutAHomeCityOnlyTheMissionsAndPatrolsRun) {
         EXPECT_TRUE(r.orders.empty());
         EXPECT_TRUE(r.t.s(id).for_sale);
         EXPECT_EQ(r.seam(Engine::Seam::continue_colony_load), 1u);
-        EXPECT_EQ(r.seam(Engine::Seam::scout), classic ? 0u : 1u);
-        // The walk ends at the first city for which no ship is found.
-        EXPECT_EQ(r.seam(Engine::Seam::pick_patrol_ship), 1u);
-        EXPECT_EQ(r.seam(Engine::Seam::patrol_route), 0u);
-        EXPECT_EQ(r.seam(Engine::Seam::guard_idle_ship), classic ? 0u : 1u);
-        for (const Engine::Seam none : {Engine::Seam::update_fleet_target, Engine::Seam::buy_ship,
-                                        Engine::Seam::order_ship, Engine::Seam::colony_plan}) {
-            EXPECT_EQ(r.seam(none), 0u);
+        EXPECT_EQ(r.seam(Engine::Seam::colony_plan), 0u);
+        // The fleet is not sized, and the lone ship with goods neither scouts
+        // nor patrols.
+        EXPECT_EQ(r.p().fleet_target, 0);
+        for (const ShipNote& n : r.p().ship_notes) {
+            EXPECT_FALSE(n.patrol);
+            EXPECT_EQ(n.mission, 0u);
         }
     }
 }
 
 TEST(Logistics, WithAHomeCityTheFleetIsSizedAndGrown) {
     Round r;
+    r.t.w().players[SupplyGame::kComputer].gold = 5000;
     r.run();
     EXPECT_EQ(r.seam(Engine::Seam::colony_plan), 1u);
-    EXPECT_EQ(r.seam(Engine::Seam::update_fleet_target), 1u);
-    EXPECT_EQ(r.seam(Engine::Seam::buy_ship), 0u);  // it wants no more ships than it has
-    r.p().fleet_target = 1;
+    EXPECT_EQ(r.p().fleet_target, 1);  // one city
+    EXPECT_EQ(r.count_of<ShipCommand>(), 0u);
+    // A person's ship on offer is bought.
+    const std::uint32_t offered = r.t.ship(SupplyGame::kPartner, 40, 40);
+    r.t.s(offered).for_sale = true;
     r.run();
-    EXPECT_EQ(r.seam(Engine::Seam::buy_ship), 1u);
-    EXPECT_EQ(r.seam(Engine::Seam::order_ship), 1u);
-    // An idle ship is used first.
+    EXPECT_EQ(r.count_of<ShipCommand>(), 1u);
+    EXPECT_EQ(r.t.s(offered).owner, SupplyGame::kComputer);
+    // The ship it bought went on patrol, so the next offer is bought too.
+    EXPECT_TRUE(Engine::note(r.p(), offered).patrol);
+    const std::uint32_t second = r.t.ship(SupplyGame::kPartner, 30, 30);
+    r.t.s(second).for_sale = true;
+    r.t.city(1, 0, SupplyGame::kComputer);
+    r.t.home(r.home_city);
+    r.run();
+    EXPECT_EQ(r.p().fleet_target, 2);
+    EXPECT_EQ(r.t.s(second).owner, SupplyGame::kComputer);
+}
+
+TEST(Logistics, AnIdleShipIsUsedBeforeOneIsBought) {
+    Round r;
+    r.t.w().players[SupplyGame::kComputer].gold = 5000;
+    r.t.city(1, 0, SupplyGame::kComputer);
+    r.t.home(r.home_city);
     r.t.ship(SupplyGame::kComputer, 40, 40);
-    r.p().fleet_target = 2;
+    const std::uint32_t offered = r.t.ship(SupplyGame::kPartner, 30, 30);
+    r.t.s(offered).for_sale = true;
     r.run();
-    EXPECT_EQ(r.seam(Engine::Seam::buy_ship), 1u);
-    EXPECT_EQ(r.seam(Engine::Seam::order_ship), 1u);
+    EXPECT_EQ(r.p().fleet_target, 2);
+    EXPECT_EQ(r.count_of<ShipCommand>(), 0u);
+    EXPECT_EQ(r.t.s(offered).owner, SupplyGame::kPartner);
 }
 
 TEST(Logistics, AWhiteFlagComesDownWhenNoPirateIsNear) {
@@ -210,7 +229,9 @@ TEST(Logistics, AShipWithGoodsTheHomeLacksGoesHomeAndUnloadsThere) {
     r.t.s(id).y = 10;
     ASSERT_TRUE(r.e().ship_at_city(r.t.s(id), r.home()));
     r.run();
-    EXPECT_TRUE(r.orders.empty());
+    // Unloaded, it is sent on nothing but a patrol.
+    EXPECT_EQ(r.count_of<ShipOrder>(), 0u);
+    EXPECT_TRUE(Engine::note(r.p(), id).patrol);
     EXPECT_EQ(r.home().stock[SupplyGame::kCloth], 32u);
     EXPECT_EQ(
         r.home().ledger.wares.at(SupplyGame::kCloth).running[static_cast<std::size_t>(GoodsFlow::shipped_in)],
@@ -267,8 +288,9 @@ TEST(Logistics, GoodsAHomeHasNoRoomForStayAboard) {
     r.t.stock(r.home_city, SupplyGame::kCloth, r.home().capacity);
     const std::uint32_t id = r.t.ship(SupplyGame::kComputer, 40, 40, {SupplyGame::kCloth});
     r.run();
-    EXPECT_EQ(r.t.s(id).target.kind, Target::kNothing);
+    // It is not sent home; with nothing the home lacks aboard it may patrol.
     EXPECT_EQ(r.count_of<ShipOrder>(), 0u);
+    EXPECT_TRUE(Engine::note(r.p(), id).patrol);
 }
 
 TEST(Logistics, APickedShipIsTakenOffSale) {
@@ -435,6 +457,10 @@ TEST(Logistics, TheRoundAsksTheYardOnlyWhenItKnowsOne) {
     r.p().has_yard = false;
     r.run();
     EXPECT_EQ(r.t.s(id).in_repair, 0);
+    // The patrol it was given meanwhile is called off.
+    r.t.s(id).route_active = false;
+    r.t.s(id).target = Target{};
+    Engine::note(r.p(), id).patrol = false;
     r.p().has_yard = true;
     r.run();
     EXPECT_EQ(r.t.s(id).in_repair, 1);

@@ -109,11 +109,20 @@ TEST(SampleLogistics, SeeadlerIsSentHomeAndUnloadsItsClothAtWesthafen) {
     EXPECT_EQ(home.target, (Target{Target::kCity, SupplyWorld::kWesthafenIsland, SupplyWorld::kWesthafenCity,
                                    0, 0, 0, 0}));
     EXPECT_LT(first->tick, *unloaded);
-    // Its cloth went into Westhafen's store, booked as shipped in; it lies there.
+    // Its cloth went into Westhafen's store, booked as shipped in; it lies
+    // there, free again, and is set to guard its home island.
     EXPECT_EQ(unload_delta, cloth);
     const Ship& now = *game.world.ship(id);
     EXPECT_TRUE(game.sim.computers.engine->ship_at_city(now, game.westhafen()));
-    EXPECT_EQ(now.target.kind, Target::kNothing);
+    const ShipNote* note = nullptr;
+    for (const AiPlayer& p : game.sim.computers.state->players) {
+        for (const ShipNote& n : p.ship_notes) {
+            if (p.player == SupplyWorld::kBertram && n.ship == id) note = &n;
+        }
+    }
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->patrol);
+    EXPECT_EQ(note->patrol_island, SupplyWorld::kWesthafenIsland);
 }
 
 // What a trade changes, taken before and after the tick it happens in.
@@ -221,11 +230,12 @@ TEST(SampleLogistics, TheSupplyWorldFetchesClothFromAPartnersCity) {
     ASSERT_NE(record, nullptr);
     for (int tick = 0; tick < 400; ++tick) ASSERT_TRUE(game.tick());
     const Ship& ship = *game.world.ship(id);
-    EXPECT_FALSE(ship.route_active);
     const auto note = std::find_if(record->ship_notes.begin(), record->ship_notes.end(),
                                    [id](const ShipNote& n) { return n.ship == id; });
     ASSERT_NE(note, record->ship_notes.end());
     EXPECT_FALSE(note->supply_run);
+    // A route that runs again is a patrol.
+    EXPECT_TRUE(!ship.route_active || note->patrol);
 }
 
 // Twins, a codec-fed twin and a game reloaded halfway; the computers of the

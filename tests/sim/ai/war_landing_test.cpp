@@ -50,7 +50,7 @@ std::optional<World> war_world() {
     return w;
 }
 
-constexpr std::uint16_t kArmedShip = 14;  // the World numbers the armed ship after the sample's
+constexpr std::uint16_t kArmedShip = 16;  // the World numbers the armed ship after the sample's
 const Target kHalvstadMarket{Target::kBuilding, kLandingTown, 0, 1, 4, 0, 0};
 
 Rules war_rules() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "halvkit/core/files.h"
 #include "sim/world/building_at.h"
@@ -101,7 +102,7 @@ TEST(LoadWorld, TheSampleSavegameBecomesItsWorld) {
     EXPECT_EQ(w.house(0, 7, 6)->group, 9);
     EXPECT_EQ(w.growth.entries.size(), 4u);  // the field tiles, added as missing
 
-    ASSERT_EQ(w.ships.size(), 8u);  // three ships, Kormoran, Ilse's two carts, two partners' ships
+    ASSERT_EQ(w.ships.size(), 9u);  // four ships, Kormoran, Ilse's two carts, two partners' ships
     EXPECT_EQ(w.ships[0].id, 1u);
     EXPECT_EQ(w.ships[0].name, "Wellenreiter");
     EXPECT_EQ(w.ships[0].fine_x, 25 * 4096 + 2048);
@@ -585,8 +586,8 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"missions: a player without city or ship is gone",
          [](SampleGame& g) {
-             g.ships.erase(g.ships.begin() + 1);                // Bertram's
-             g.state.cities.erase(g.state.cities.begin() + 2);  // Westhafen
+             std::erase_if(g.ships, [](const auto& ship) { return ship.owner == 1; });  // Bertram's
+             g.state.cities.erase(g.state.cities.begin() + 2);                          // Westhafen
              g.state.warehouses.erase(g.state.warehouses.begin() + 2);
              g.players[1].mission = 255;
          },
