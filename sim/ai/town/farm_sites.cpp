@@ -32,6 +32,29 @@ struct FarmCandidate {
 };
 constexpr std::array<FarmCandidate, 4> kFarmCandidates = {{{1, 2, 0}, {2, 3, 1}, {-2, -1, 0}, {-3, -2, -1}}};
 
+// A farm's site is taken once its carts reach it (the own AI's test, with the
+// road `gap_road` the gap tile would get, if any) and its fields have room;
+// the gap tile is kept for the build.
+void take_farm_site(Engine& engine, AiPlayer& p, const assets::BuildingType& type, bool cart_test,
+                    const Footprint& f, const assets::BuildingType* gap_road, Point gap, std::int32_t score) {
+    if (cart_test) {
+        std::array<BuildItem, 1> planned{};
+        std::span<const BuildItem> roads;
+        if (gap_road != nullptr) {
+            planned[0].building = gap_road->id;
+            planned[0].x = gap.x;
+            planned[0].y = gap.y;
+            roads = planned;
+        }
+        if (!engine.cart_reaches(p, f.x0, f.y0, f.x1, f.y1, roads)) return;
+    }
+    if (!engine.farm_room(p, type, f.x0, f.y0, f.x1, f.y1)) return;
+    Search& s = p.search;
+    site::take(s, f, score);
+    s.aux_x = gap.x;
+    s.aux_y = gap.y;
+}
+
 // The house and market bonus of zone mode, for origin tiles.
 void zone_bonus(Acc& a, const Tile& t, std::int32_t j) {
     if (!t.at_origin) return;
@@ -161,21 +184,7 @@ bool Engine::search_farm(AiPlayer& p, bool woodcutter) {
             const bool second = s.progress == 1;
             const std::int32_t least = woodcutter ? (second ? 4 : 10) : (food_mode && second ? 12 : 19);
             if (a.count < least || !a.by_road || !a.linked || final_score <= s.best_score) continue;
-            if (own_ai) {
-                std::array<BuildItem, 1> planned{};
-                std::span<const BuildItem> roads;
-                if (c.gap != 0 && road != nullptr) {
-                    planned[0].building = road->id;
-                    planned[0].x = gap.x;
-                    planned[0].y = gap.y;
-                    roads = planned;
-                }
-                if (!cart_reaches(p, f.x0, f.y0, f.x1, f.y1, roads)) continue;
-            }
-            if (!farm_room(p, *type, f.x0, f.y0, f.x1, f.y1)) continue;
-            site::take(s, f, final_score);
-            s.aux_x = gap.x;
-            s.aux_y = gap.y;
+            take_farm_site(*this, p, *type, own_ai, f, c.gap != 0 ? road : nullptr, gap, final_score);
         }
         return placed;
     });
@@ -226,21 +235,7 @@ bool Engine::search_grain(AiPlayer& p) {
             if (zone != nullptr && score > 0 && site::zone_distance(*zone, f) - zone->radius > slack)
                 final_score += site::kZoneBonus;
             if (a.count < 9 || !a.by_road || !a.linked || final_score <= s.best_score) continue;
-            if (own_ai) {
-                std::array<BuildItem, 1> planned{};
-                std::span<const BuildItem> roads;
-                if (c.gap != 0 && road != nullptr) {
-                    planned[0].building = road->id;
-                    planned[0].x = gap.x;
-                    planned[0].y = gap.y;
-                    roads = planned;
-                }
-                if (!cart_reaches(p, f.x0, f.y0, f.x1, f.y1, roads)) continue;
-            }
-            if (!farm_room(p, *type, f.x0, f.y0, f.x1, f.y1)) continue;
-            site::take(s, f, final_score);
-            s.aux_x = gap.x;
-            s.aux_y = gap.y;
+            take_farm_site(*this, p, *type, own_ai, f, c.gap != 0 ? road : nullptr, gap, final_score);
         }
         return placed;
     });
