@@ -57,8 +57,8 @@ TEST(SampleGraphics, EveryZoomHasAReadablePaletteAndMapSheets) {
             EXPECT_EQ(image.value().clipped, 0u) << i;
             // A building's piece whose columns later pieces cover is left empty.
             bool piece = false;
-            for (const hw::SpriteRange kind :
-                 {ss::kWarehouse, ss::kFarm, ss::kWeaver, ss::kDistillery, ss::kMarket, ss::kClinic})
+            for (const hw::SpriteRange kind : {ss::kWarehouse, ss::kFarm, ss::kWeaver, ss::kDistillery,
+                                               ss::kMarket, ss::kClinic, ss::kTownHouse, ss::kWoodcutter})
                 piece = piece || (i >= kind.first && i < kind.first + kind.count);
             if (!piece) {
                 EXPECT_GT(drawn(image.value()), 0u) << i;

@@ -133,6 +133,58 @@ TEST(SampleInstallation, IsOneConsistentGame) {
 // fighter, deer, antelope, robber): each figure walks, carries and works, is
 // drawn with the carrier's sprites that "traeger.bsh" holds, and a cart
 // crosses a piece of the sample's road in under a game second.
+// The buildings the computers build, by their ids or by what they make:
+// the house and the market at their full size, the only town building that
+// costs bricks the paved road, each drawn within the sample's sprites.
+TEST(SampleInstallation, HoldsTheComputersTownBuildings) {
+    Folder folder;
+    ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());
+    auto directory = ta::GameDirectory::open(folder.path);
+    ASSERT_TRUE(directory.ok()) << directory.error().message;
+    auto table = ta::BuildingTable::load(directory.value());
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    const ta::BuildingTable& buildings = table.value();
+    struct Town {
+        const char* what;
+        std::int64_t id;
+        std::int32_t kind;
+        std::int32_t production_kind;
+        std::uint32_t w, h;
+        std::uint8_t ware, raw, radius;
+        bool beach, bricks;
+    };
+    const Town towns[] = {
+        {"house", halvwrite::kSettleHouse, 14, 13, 2, 2, 0, 0, 0, false, false},
+        {"marketplace", halvwrite::kSettleMarket, 14, 7, 4, 3, 1, 0, 16, false, false},
+        {"dirt road", halvwrite::kSettleRoad, 1, 0, 1, 1, 0, 0, 0, false, false},
+        {"paved road", halvwrite::kTownPavedRoad, 1, 0, 1, 1, 0, 0, 0, false, true},
+        {"plaza", halvwrite::kTownSquare, 13, 0, 1, 1, 0, 0, 0, false, false},
+        {"woodcutter", halvwrite::kTownWoodcutter, 14, 1, 2, 2, 23, 53, 4, false, false},
+        {"fisher", halvwrite::kTownFisher, 14, 6, 1, 1, 14, 57, 4, true, false},
+    };
+    for (const Town& t : towns) {
+        SCOPED_TRACE(t.what);
+        const ta::BuildingType* type = buildings.by_id(static_cast<std::uint32_t>(t.id));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->kind, t.kind);
+        EXPECT_EQ(type->production_kind, t.production_kind);
+        EXPECT_EQ(type->size_x, t.w);
+        EXPECT_EQ(type->size_y, t.h);
+        EXPECT_EQ(type->ware, t.ware);
+        EXPECT_EQ(type->raw, t.raw);
+        EXPECT_EQ(type->radius, t.radius);
+        EXPECT_EQ(type->beach_flag, t.beach);
+        EXPECT_EQ(type->cost_bricks != 0, t.bricks);
+        const std::uint64_t pieces = std::uint64_t{type->size_x} * type->size_y;
+        EXPECT_LE(type->gfx + (type->rotations == 0 ? pieces : 4 * type->rotations),
+                  halvwrite::sample_sprites::kCount);
+    }
+    // The house is of the first class and unlocked from the start.
+    const ta::BuildingType& house = *buildings.by_id(static_cast<std::uint32_t>(halvwrite::kSettleHouse));
+    EXPECT_EQ(house.resident_class, 0);
+    EXPECT_EQ(house.unlock_level, 0);
+}
+
 TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {
     Folder folder;
     ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());

@@ -473,6 +473,46 @@ void add_shape_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom) {
     }
 }
 
+// Cobbles: a grid of grey stones with dark joints.
+Picture cobbles(unsigned zoom, int seed) {
+    return ground_tile(zoom, [zoom, seed](double u, double, int x, int y) {
+        const int cx = at_zoom0(x, zoom);
+        const int cy = at_zoom0(y, zoom);
+        const double joint = (cx / 2 + cy) % 5 == 0 || (cx / 2 - cy + 64) % 5 == 0 ? -4 : 0;
+        return shade(kStone, 10 - u + (noise(cx, cy, seed) - 0.5) * 3 + joint);
+    });
+}
+
+// The town's buildings that the computers build, after the island shapes'
+// runs; `add_large` adds a 2 x 2 building's pieces from its four sides.
+void add_town_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom,
+                      const std::function<void(SpriteRange)>& add_large) {
+    const auto add = [&](const Picture& picture) { sprites.push_back(encode_rle8(picture)); };
+    add_large(sample_sprites::kTownHouse);
+    add_large(sample_sprites::kWoodcutter);
+    // The marketplace: stalls round the edge, yellow and blue awnings in
+    // turn, and the two tiles of its middle left open.
+    for (unsigned piece = 0; piece < 12; ++piece) {
+        const unsigned a = piece % 4;
+        const unsigned b = piece / 4;
+        if (b == 1 && (a == 1 || a == 2)) {
+            add(cobbles(zoom, 70));
+            continue;
+        }
+        add(building(zoom, Building{1, 10, 10, RoofShape::pyramid, kWood,
+                                    piece % 2 == 0 ? kClothYellow : kClothBlue, 0, -1}));
+    }
+    add(cobbles(zoom, 50));
+    // The plaza: large square flags with light joints.
+    add(ground_tile(zoom, [&](double u, double, int x, int y) {
+        const int cx = at_zoom0(x, zoom);
+        const int cy = at_zoom0(y, zoom);
+        const double joint = (cx / 2 + cy) % 12 == 0 || (cx / 2 - cy + 96) % 12 == 0 ? 3 : 0;
+        return shade(kPlaster, 9 - u + (noise(cx, cy, 71) - 0.5) * 2 + joint);
+    }));
+    add(building(zoom, Building{1, 12, 12, RoofShape::gable, kWood, kLeaves, 0}));
+}
+
 }  // namespace
 
 std::array<tavro::assets::Rgba, 256> sample_palette() {
@@ -563,15 +603,13 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     add(building(zoom, Building{1, 18, 16, RoofShape::gable, kWood, kLeaves, 1}));
     add(building(zoom, Building{1, 12, 14, RoofShape::pyramid, kWood, kClothYellow, 0}));
     add(ground_tile(zoom, [&](double u, double, int x, int y) {
-        // Cobbles: a grid of grey stones with dark joints.
+        // Packed earth, two darker ruts along the way.
         const int cx = at_zoom0(x, zoom);
         const int cy = at_zoom0(y, zoom);
-        const double joint = (cx / 2 + cy) % 5 == 0 || (cx / 2 - cy + 64) % 5 == 0 ? -4 : 0;
-        return shade(kStone, 10 - u + (noise(cx, cy, 50) - 0.5) * 3 + joint);
+        const double rut = (cx / 2 + cy + 64) % 16 < 2 ? -3 : 0;
+        return shade(kEarthRamp, 10 - u + (noise(cx, cy, 50) - 0.5) * 3 + rut);
     }));
-    add(building(zoom, Building{1, 20, 16, RoofShape::pyramid, kPlaster, kRoof, 1}));
     add(building(zoom, Building{1, 14, 12, RoofShape::gable, kWood, kClothYellow, 2, 1, false}));
-    add(building(zoom, Building{1, 10, 10, RoofShape::pyramid, kWood, kClothBlue, 0}));
     add(ground_tile(zoom, [&](double u, double, int x, int y) {
         const double n = noise(at_zoom0(x, zoom), at_zoom0(y, zoom), 60);
         if (n > 0.9) return shade(kStone, 13 - u);  // a stone
@@ -586,6 +624,7 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
         return plant ? shade(kLeaves, 10 - u + (n - 0.5) * 4) : shade(kEarthRamp, 5 - u + (n - 0.5) * 2);
     }));
     add_shape_sprites(sprites, zoom);
+    add_town_sprites(sprites, zoom, add_large);
     return sprites;
 }
 
@@ -668,6 +707,10 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
         spec = Building{2, 18, 24, RoofShape::gable, kWood, kClothYellow, 5};
     } else if (kind.first == sample_sprites::kClinic.first) {
         spec = Building{2, 30, 28, RoofShape::gable, kPlaster, kRoof, 3};
+    } else if (kind.first == sample_sprites::kTownHouse.first) {
+        spec = Building{2, 26, 26, RoofShape::gable, kPlaster, kRoof, 4};
+    } else if (kind.first == sample_sprites::kWoodcutter.first) {
+        spec = Building{2, 20, 22, RoofShape::gable, kWood, kClothYellow, 1};
     }
     spec.gable_on_left = side % 2 == 0;
     // The door faces the world's south: on the left face from side 0, on the right one from side 3.

@@ -70,21 +70,32 @@ inline constexpr SpriteRange kSmithy{189, 1};
 // timber watch posts at the corners, a palisade between them and a long hall
 // under thatch in the middle.
 inline constexpr SpriteRange kVillageCastle{190, 9};
-// What the tutorial's settling chapter asks to build, one tile each: a
-// forester's lodge of timber, a fisher's hut under thatch, a cobbled road, a
-// settler's cottage, a sheep farm's low barn and a market stall under a
-// cloth awning.
-inline constexpr SpriteRange kSettling{199, 6};
+// What the tutorial's settling chapter asks to build on one tile each: a
+// forester's lodge of timber, a fisher's hut under thatch, a dirt road and a
+// sheep farm's low barn.
+inline constexpr SpriteRange kSettling{199, 4};
 // Stony ground, grey earth strewn with stones, where little grows; and a
 // ripe tobacco field, rows of broad green leaves on dark earth.
-inline constexpr SpriteRange kStonyGround{205, 1};
-inline constexpr SpriteRange kTobacco{206, 1};
+inline constexpr SpriteRange kStonyGround{203, 1};
+inline constexpr SpriteRange kTobacco{204, 1};
 // The pieces of islands of their own shape: a run for each kind of
 // kShapeKinds, copies of the sprites above (trees set on grass).
 inline constexpr SpriteRange kShapes{kShapeSpritesFirst, kShapeSprites};
 static_assert(kShapes.first == kTobacco.first + kTobacco.count,
               "the island shapes' runs follow the sample's own");
-inline constexpr std::uint32_t kCount = kShapes.first + kShapes.count;
+// The town's buildings by the ids the computers build: a settler's house of
+// plaster under tiles and a woodcutter's timber lodge under thatch, each on
+// 2 x 2 tiles in pieces from four sides as the warehouse; a marketplace on
+// 4 x 3 tiles seen from one side, a piece per tile (piece a + 4b): stalls
+// under awnings round a cobbled middle; a cobbled road, a paved plaza and a
+// fisher's hut on the beach, one tile each.
+inline constexpr SpriteRange kTownHouse{kShapes.first + kShapes.count, 16};
+inline constexpr SpriteRange kWoodcutter{kTownHouse.first + kTownHouse.count, 16};
+inline constexpr SpriteRange kMarketplace{kWoodcutter.first + kWoodcutter.count, 12};
+inline constexpr SpriteRange kPavedRoad{kMarketplace.first + kMarketplace.count, 1};
+inline constexpr SpriteRange kSquare{kPavedRoad.first + kPavedRoad.count, 1};
+inline constexpr SpriteRange kFisher{kSquare.first + kSquare.count, 1};
+inline constexpr std::uint32_t kCount = kFisher.first + kFisher.count;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow
@@ -168,8 +179,8 @@ std::vector<SpriteRecord> sample_cannon_smoke_sprites(unsigned zoom);
 std::vector<SpriteRecord> sample_fish_sheet(unsigned zoom);
 std::vector<SpriteRecord> sample_juggler_sheet(unsigned zoom);
 
-// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery, kMarket or kClinic) seen from
-// side r (0 to 3), which its four pieces make.
+// The whole of a 2 × 2 building (kWarehouse, kFarm, kWeaver, kDistillery, kMarket, kClinic, kTownHouse or
+// kWoodcutter) seen from side r (0 to 3), which its four pieces make.
 Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side);
 // Where piece (a, b) of a 2 × 2 building seen from side r lies among its
 // tiles: the tile's step along the rotated frame's two axes, 0 or 1 each.

@@ -364,6 +364,7 @@ std::string sample_haeuser_text() {
     add_halvstad_smithy(b, ++record);
     add_village_castle(b, ++record);
     add_sample_settling_buildings(b, record);
+    add_sample_town_buildings(b, record);
 
     b.comment("stony ground, where a field gets none of the island's fertility, and a ripe tobacco field");
     kind(b, ++record, kIdBase + kSampleStonyGround, "BODEN", s::kStonyGround.first);

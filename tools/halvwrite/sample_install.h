@@ -113,10 +113,11 @@ SampleLayout sample_build_layout();
 void add_sample_build_page_buildings(CodBuilder& b, std::int64_t& record, std::uint32_t& spare);
 void add_sample_build_page_texts(std::vector<TextSection>& sections);
 
-// What the tutorial's settling chapter asks to build, one tile each under
-// its build menu button, with its name there: a forester, a fisher's hut, a
-// road, a settler's house (a WOHNUNG), a sheep farm and a market stall (a
-// MARKT). Full building ids.
+// What the tutorial's settling chapter asks to build under its build menu
+// button, with its name there: a forester, a fisher's hut, a dirt road and a
+// sheep farm on one tile each, a settler's house (a WOHNUNG of the first
+// class) on 2 x 2 and a marketplace (a MARKT of every ware) on 4 x 3. Full
+// building ids.
 inline constexpr std::int64_t kSettleForester = 22001;
 inline constexpr std::int64_t kSettleFisher = 21075;
 inline constexpr std::int64_t kSettleRoad = 20411;
@@ -124,6 +125,14 @@ inline constexpr std::int64_t kSettleHouse = 20605;
 inline constexpr std::int64_t kSettleSheepFarm = 21515;
 inline constexpr std::int64_t kSettleMarket = 20809;
 void add_sample_settling_buildings(CodBuilder& b, std::int64_t& record);
+// The other buildings of a computer's town, off the build menu: the paved
+// road, which alone of them costs bricks, the plaza, a woodcutter (2 x 2,
+// wood from trees within 4 tiles) and a fisher on the beach (food from fish).
+inline constexpr std::int64_t kTownPavedRoad = 20401;
+inline constexpr std::int64_t kTownSquare = 20421;
+inline constexpr std::int64_t kTownWoodcutter = 20615;
+inline constexpr std::int64_t kTownFisher = 20616;
+void add_sample_town_buildings(CodBuilder& b, std::int64_t& record);
 void add_sample_settling_texts(std::vector<TextSection>& sections);
 
 // The object tables and the game of an installation, written with the

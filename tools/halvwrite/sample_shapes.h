@@ -127,7 +127,7 @@ constexpr Builder build(std::uint32_t first_gfx) {
 
 // The kinds, their runs following each other from `kShapeSpritesFirst`, past
 // the sample's own sprites.
-inline constexpr std::uint32_t kShapeSpritesFirst = 207;
+inline constexpr std::uint32_t kShapeSpritesFirst = 205;
 inline constexpr shape_kinds_detail::Builder kShapeBuild = shape_kinds_detail::build(kShapeSpritesFirst);
 static_assert(kShapeBuild.count == shape_kinds_detail::kCount, "every kind of the island shapes has a run");
 inline constexpr std::array<ShapeKind, shape_kinds_detail::kCount> kShapeKinds = kShapeBuild.kinds;

@@ -110,6 +110,20 @@ Point shifted_centre(Point centre, Point anchor, std::uint32_t shift) {
     return centre;
 }
 
+// The integer roots of every squared distance within the zone's reach, so
+// that the histogram does not take a root for each tile.
+constexpr std::size_t kZoneSquares = std::size_t{kZoneReach + 1} * (kZoneReach + 1);
+constexpr std::array<std::uint8_t, kZoneSquares> kZoneRoots = [] {
+    std::array<std::uint8_t, kZoneSquares> roots{};
+    std::uint8_t root = 0;
+    for (std::size_t v = 0; v < kZoneSquares; ++v) {
+        if (std::size_t{root + 1u} * (root + 1u) <= v) ++root;
+        roots[v] = root;
+    }
+    return roots;
+}();
+static_assert(kZoneRoots[899] == 29 && kZoneRoots[900] == 30 && kZoneRoots[kZoneSquares - 1] == kZoneReach);
+
 // The least radius from 8 whose circle holds the target of town tiles.
 std::int32_t zone_radius(const World& world, const assets::BuildingTable& table, std::uint16_t island,
                          std::uint8_t number, Point centre, std::int64_t target) {
@@ -125,11 +139,11 @@ std::int32_t zone_radius(const World& world, const assets::BuildingTable& table,
         for (std::int64_t x = left; x <= right; ++x) {
             const MapCell& cell = map.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
             if (cell.city != number && cell.city != kNoCity) continue;
-            const std::uint64_t d =
-                isqrt32((x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y));
-            if (d > kZoneReach || cell.graphic == MapCell::kEmpty) continue;
+            // A root beyond the reach is one of a square past the table.
+            const std::int64_t d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            if (d2 >= std::int64_t{kZoneSquares} || cell.graphic == MapCell::kEmpty) continue;
             const assets::BuildingType* type = type_of_graphic(table, cell.graphic);
-            if (type != nullptr && town_tile(*type)) ++counted[d];
+            if (type != nullptr && town_tile(*type)) ++counted[kZoneRoots[static_cast<std::size_t>(d2)]];
         }
     }
     std::int64_t sum = 0;
