@@ -30,6 +30,7 @@ const std::string& Climate::name(std::string_view language) const {
     for (const std::string_view code : {language, std::string_view(), std::string_view("en")}) {
         if (const auto found = names.find(code); found != names.end()) return found->second;
     }
+    if (!names.empty()) return names.begin()->second;
     return id;
 }
 
@@ -61,8 +62,5 @@ std::uint32_t original_climate_crops(std::uint8_t climate) {
             return 0;
     }
 }
-
-void apply_climates_file(std::vector<Climate>&, std::string_view, std::string_view, std::vector<std::string>&,
-                         const assets::BuildingTable*, std::span<const assets::OwnBuilding>) {}
 
 }  // namespace tavro::sim

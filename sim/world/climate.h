@@ -30,7 +30,7 @@ struct Climate {
     std::map<std::string, std::uint8_t, std::less<>> shares;  // percent by kind of island world
 
     // The name for the language, else the one for every language, else the
-    // English one, else the id.
+    // English one, else that of the smallest code, else the id.
     const std::string& name(std::string_view language) const;
 
     // The share in that kind of island world, else the general one.
@@ -49,8 +49,12 @@ bool valid(std::span<const Climate> climates);
 // spices, cotton and cocoa; nothing for any other value.
 std::uint32_t original_climate_crops(std::uint8_t climate);
 
-// Reads one package's climates.toml into `climates`. Package climates are
-// not read yet: nothing is added and nothing warned about.
+// Appends the climates of one package's climates.toml to `climates`, the
+// list of all packages in load order. Never fails: every fault is a warning
+// that starts with "<package>/climates.toml", and the faulty climate, key or
+// list piece is passed over. `buildings` (or null) checks the kinds of the
+// trees and the ground; `own_buildings` are the package buildings known so far.
+// Defined in sim/generation/climates.cpp.
 void apply_climates_file(std::vector<Climate>& climates, std::string_view package, std::string_view text,
                          std::vector<std::string>& warnings, const assets::BuildingTable* buildings,
                          std::span<const assets::OwnBuilding> own_buildings);

@@ -8,7 +8,7 @@
 namespace tavro::sim {
 namespace {
 
-TEST(Climate, NameByLanguageThenForEveryLanguageThenEnglishThenId) {
+TEST(Climate, NameByLanguageThenForEveryLanguageThenEnglishThenSmallestCodeThenId) {
     const struct {
         const char* what;
         std::map<std::string, std::string, std::less<>> names;
@@ -17,7 +17,8 @@ TEST(Climate, NameByLanguageThenForEveryLanguageThenEnglishThenId) {
         {"the language's own", {{"", "any"}, {"de", "Kueste"}, {"en", "Coast"}}, "Kueste"},
         {"one for every language", {{"", "any"}, {"en", "Coast"}}, "any"},
         {"English", {{"en", "Coast"}, {"fr", "Cote"}}, "Coast"},
-        {"none", {{"fr", "Cote"}}, "pk:coast"},
+        {"the smallest code", {{"it", "Costa"}, {"fr", "Cote"}}, "Cote"},
+        {"none", {}, "pk:coast"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
