@@ -347,6 +347,22 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
                        "[computer_budget]\ncushion_minutes = \"5\"\nhorizon_minutes = 4294967297\n")},
         };
     }
+    if (target == "fuzz_climates_file") {
+        std::string limit;
+        for (int i = 0; i < 3; ++i) limit += "[c" + std::to_string(i) + "]\nlike = \"north\"\n";
+        return {
+            {"cases",
+             seed_text(
+                 "like = \"north\"\n[warm]\nlike = \"south\"\nname = \"Warm\"\nname.de = \"W\xc3\xa4rmer\"\n"
+                 "\"name.\" = \"\"\ncrops = \" wine, sugar, , cocoa \"\nshare = 50\nshare.giants = 101\n"
+                 "share.\"pack:atolls\" = 20\n\"share.a\\tb\" = 1\n"
+                 "forest = \"halvoria:mixed_forest, pack:grove, halvoria:22702, pack:none\"\n"
+                 "ground = \"halvoria:22702, pack:field, halvoria:22702\"\ncolour = 1\n"
+                 "[cold]\nlike = \"North\"\n[dry]\nlike = 1\n[Wet]\nlike = \"south\"\n"
+                 "[plain]\nlike = \"north\"\ncrops = 3\nshare = -1\nforest = true\nground = \"\"\n")},
+            {"limit", seed_text(limit)},
+        };
+    }
     if (target == "fuzz_buildings_file") {
         return {
             {"harbour", seed_text(halvwrite::kHarbourBuildings)},
@@ -402,7 +418,7 @@ TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
           "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
           "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
           "fuzz_own_buildings_file", "fuzz_own_figures_file", "fuzz_balance_file", "fuzz_buildings_file",
-          "fuzz_figures_file"}) {
+          "fuzz_climates_file", "fuzz_figures_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {
