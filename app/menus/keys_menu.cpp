@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +21,9 @@ using ui::KeyContext;
 using Tone = ui::Form::Tone;
 
 constexpr std::size_t kEditorPage = 5;
+// The catalogue keys of actions and contexts are these prefixes and the names keys.cfg uses.
+constexpr std::string_view kActionPrefix = "keys.action.";
+constexpr std::string_view kContextPrefix = "keys.context.";
 constexpr std::size_t kRowsPerColumn = 18;
 
 constexpr std::array<std::string_view, KeysMenu::kPageCount> kPageTexts = {
@@ -49,7 +54,7 @@ std::string decimal_name(std::int32_t key, bool) {
 }  // namespace
 
 std::string KeysMenu::action_label(KeyAction action) {
-    return ui::tr("keys.action." + std::string(ui::KeyBindings::name(action)));
+    return ui::tr(std::string(kActionPrefix) + std::string(ui::KeyBindings::name(action)));
 }
 
 std::string KeysMenu::chord_label(const KeysModel& model, const KeyChord& chord) {
@@ -75,7 +80,7 @@ std::string KeysMenu::action_text(const KeysModel& model, const KeyRow& row, std
         std::count_if(shown.begin(), shown.end(), [&](const KeyRow& r) { return r.action == row.action; });
     if (same < 2) return text;
     text += " (";
-    text += ui::tr("keys.context." + std::string(ui::KeyBindings::context_name(context_of(row))));
+    text += ui::tr(std::string(kContextPrefix) + std::string(ui::KeyBindings::context_name(context_of(row))));
     text += ")";
     return text;
 }
