@@ -105,7 +105,10 @@ void Hud::open_keys(KeysModel model) {
     // The keys menu is shown inside the display window.
     keys_open = display_open;
     keys_changed = false;
-    if (keys_open) keys_menu->reset();
+    if (!keys_open) return;
+    keys_menu->page = 0;
+    keys_menu->waiting = false;
+    keys_menu->notice.clear();
 }
 
 void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes) {
@@ -178,6 +181,7 @@ void Hud::make_menus() {
     style.face = ui::nearest_colour(palette, 72, 50, 24);
     style.well = ui::nearest_colour(palette, 112, 80, 30);
     display_menu = std::make_unique<DisplayMenu>(style);
+    keys_menu = std::make_unique<KeysMenu>(style);
     shadow_colour = ui::nearest_colour(palette, 0, 0, 0);
     parchment = parchment_pixels(744, 690, 3);
     make_goods_window();
@@ -240,6 +244,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (tutor_panel) tutor_panel->scale = s;
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
+    if (keys_menu) keys_menu->form.scale = s;
     if (goods_window) goods_window->form.scale = s;
     blueprint_window.form.scale = s;
     if (info_panel) info_panel->panel.scale = s;

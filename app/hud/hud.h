@@ -21,6 +21,7 @@
 #include "app/hud/key_help.h"
 #include "app/hud/options_panel.h"
 #include "app/hud/tutorial.h"
+#include "app/menus/keys_menu.h"
 #include "app/panels/diplomacy.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
@@ -68,36 +69,6 @@ struct PlayerFigures;
 namespace tavro::app {
 
 class MessageTable;
-
-// The keys window's data: the bindings it edits, the defaults it restores
-// and tells changes by, and how a chord is shown.
-struct KeysModel {
-    ui::KeyBindings bindings;
-    ui::KeyBindings defaults;
-    std::function<std::string(const ui::KeyChord&)> label;
-};
-
-// The keys menu inside the display window. It draws nothing yet: it records
-// the keys it is given and answers what a test sets (0 nothing, 1 a binding
-// changed, 2 it stops waiting for keys).
-struct KeysMenu {
-    struct Call {
-        ui::KeyPress press;
-        int kind = 0;  // 0 a key, 1 a modifier alone, 2 Escape, 3 Backspace
-    };
-    std::vector<Call> calls;
-    int answer = 0;
-    std::uint32_t resets = 0;
-    // What a mouse step answers, as the keys.
-    int clicked = 0;
-    int mouse(std::int32_t, std::int32_t, bool, KeysModel&, ui::MouseButton) { return clicked; }
-    int key(const ui::KeyPress& press, int kind, KeysModel&) {
-        calls.push_back({press, kind});
-        return answer;
-    }
-    // Back to the first page, no row waiting, no status.
-    void reset() { ++resets; }
-};
 
 // The end screen's pages of the players; it records the steps it was asked.
 struct EndScreen {

@@ -137,7 +137,7 @@ ui::Rect Hud::display_rect() const {
 }
 
 ui::Rect Hud::keys_rect() const {
-    const double s = regions.scale;
+    const double s = keys_menu ? keys_menu->form.scale : regions.scale;
     return centred(regions.screen, scaled_floor(980, s), scaled_floor(748, s));
 }
 
@@ -164,8 +164,13 @@ void Hud::draw_blueprint() {
 
 void Hud::draw_display() {
     if (!ui || !display_open || !display_menu) return;
-    // The keys window draws itself where it exists.
-    if (keys_open && keys_menu) return;
+    // The keys window stands in place of the display window while it is open.
+    if (keys_open && keys_menu) {
+        const ui::Rect r = keys_rect();
+        const double s = keys_menu->form.scale;
+        ui->draw(keys_menu->draw(keys_model, ui->fonts(s)), r.x, r.y, s);
+        return;
+    }
     const ui::Rect r = display_rect();
     const double s = display_menu->form.scale;
     ui->draw(display_menu->draw(display_model, ui->fonts(s)), r.x, r.y, s);

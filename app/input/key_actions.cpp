@@ -146,13 +146,13 @@ void MapInput::handle_key(std::int32_t key, std::int32_t scancode, std::uint16_t
 bool MapInput::keys_menu_key(const KeyPress& press) {
     Hud& hud = *parts.hud;
     if (!hud.keys_open || !hud.display_open || !hud.keys_menu) return false;
-    int kind = 0;
+    KeysMenu::KeyKind kind = KeysMenu::KeyKind::bind;
     if (press.key == SDLK_BACKSPACE) {
-        kind = 3;
+        kind = KeysMenu::KeyKind::clear;
     } else if (press.key == SDLK_ESCAPE) {
-        kind = 2;
+        kind = KeysMenu::KeyKind::cancel;
     } else if (modifier_key(press.key)) {
-        kind = 1;
+        kind = KeysMenu::KeyKind::ignore;
     }
     const int result = hud.keys_menu->key(press, kind, hud.keys_model);
     if (result == 2) hud.keys_open = false;

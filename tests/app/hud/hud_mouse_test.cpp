@@ -389,6 +389,29 @@ TEST_F(Routing, TheDisplayWindowsMenuGetsStepsRelativeToItsRectangle) {
     EXPECT_FALSE(hud->display_open);
 }
 
+TEST_F(Routing, TheKeysMenuGetsStepsRelativeToItsRectangle) {
+    ASSERT_TRUE(hud->keys_menu) << "made with the display window";
+    hud->display_open = true;
+    tavro::app::KeysModel model;
+    model.defaults.bind(tavro::ui::KeyContext::general, tavro::ui::KeyChord{'p'}, tavro::ui::KeyAction::pause,
+                        0);
+    hud->open_keys(model);
+    ASSERT_TRUE(hud->keys_open);
+    const tu::Rect r = hud->keys_rect();
+    const double s = hud->keys_menu->form.scale;
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return std::pair{r.x + static_cast<std::int32_t>(x * s), r.y + static_cast<std::int32_t>(y * s)};
+    };
+    const auto defaults = at(24 + 120, 720);
+    EXPECT_EQ(click(defaults.first, defaults.second), std::nullopt);
+    EXPECT_TRUE(hud->keys_changed);
+    EXPECT_EQ(hud->keys_model.bindings.list(), model.defaults.list());
+    const auto close = at(776 + 90, 720);
+    EXPECT_EQ(click(close.first, close.second), std::nullopt);
+    EXPECT_FALSE(hud->keys_open);
+    EXPECT_TRUE(hud->display_open);
+}
+
 TEST_F(Routing, TheHelpOverlayTurnsPagesOnReleasesAfterAPress) {
     hud->help_pages = KeyHelpPages{};
     const tu::Rect box = hud->help_box();

@@ -14,6 +14,7 @@ namespace {
 
 using namespace tavro_test::input;
 using tavro::ui::KeyAction;
+using tavro::ui::KeyChord;
 using tavro::ui::KeyContext;
 
 constexpr UnitRef kOwnSoldier{UnitRef::kSoldier, kOwnUnit};
@@ -155,23 +156,32 @@ TEST_F(KeyRouting, TheKeysMenuTakesEveryKeyWhileShown) {
     hud.keys_menu = std::make_unique<tapp::KeysMenu>();
     hud.keys_open = true;
     hud.display_open = true;
+    hud.keys_model.bindings.bind(KeyContext::general, KeyChord{SDLK_P}, KeyAction::pause, 0);
+    tapp::KeysMenu& menu = *hud.keys_menu;
+    const tapp::KeyRow pause{0, static_cast<std::uint16_t>(KeyAction::pause)};
+    const auto pause_keys = [&] {
+        return hud.keys_model.bindings.keys(KeyContext::general, KeyAction::pause, 0);
+    };
+    menu.target = pause;
+    menu.waiting = true;
     press(SDLK_BACKSPACE);
+    EXPECT_TRUE(hud.keys_changed) << "Backspace clears";
+    EXPECT_TRUE(pause_keys().empty());
+    hud.keys_changed = false;
+    menu.waiting = true;
     press(SDLK_LCTRL, SDL_KMOD_LCTRL);
-    hud.keys_menu->answer = 1;
+    EXPECT_TRUE(menu.waiting) << "a modifier alone keeps waiting";
+    EXPECT_FALSE(hud.keys_changed);
     press(SDLK_X, SDL_KMOD_LSHIFT);
     EXPECT_TRUE(hud.keys_changed);
-    hud.keys_menu->answer = 2;
+    EXPECT_EQ(pause_keys(), (std::vector<KeyChord>{KeyChord{SDLK_X, false, true}}));
+    menu.waiting = true;
+    press(SDLK_ESCAPE);
+    EXPECT_TRUE(hud.keys_open) << "Escape while waiting only stops the wait";
+    EXPECT_FALSE(menu.waiting);
     press(SDLK_ESCAPE);
     EXPECT_FALSE(hud.keys_open);
     EXPECT_TRUE(hud.display_open);
-    const auto& calls = hud.keys_menu->calls;
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].kind, 3);
-    EXPECT_EQ(calls[1].kind, 1);
-    EXPECT_EQ(calls[2].kind, 0);
-    EXPECT_EQ(calls[2].press.key, static_cast<std::int32_t>(SDLK_X));
-    EXPECT_TRUE(calls[2].press.shift);
-    EXPECT_EQ(calls[3].kind, 2);
     EXPECT_TRUE(keys.calls.empty());
 }
 

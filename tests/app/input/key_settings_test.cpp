@@ -305,16 +305,21 @@ TEST_F(KeySettings, AFailedWriteIsReportedAndTheBindingsStay) {
 TEST_F(KeySettings, TheKeysWindowGetsItsModelAndEachChangeRewritesTheFileWithTheChangedLinesOnly) {
     (void)load(keys_file);
     hud.keys_menu = std::make_unique<tapp::KeysMenu>();
+    hud.keys_menu->page = 3;
+    hud.keys_menu->waiting = true;
+    hud.keys_menu->notice = "left over";
     hud.display_open = true;
     hud.keys_requested = true;
     input->update_key_settings();
     EXPECT_FALSE(hud.keys_requested);
     EXPECT_TRUE(hud.keys_open);
-    EXPECT_EQ(hud.keys_menu->resets, 1u);
+    EXPECT_EQ(hud.keys_menu->page, 0u);
+    EXPECT_FALSE(hud.keys_menu->waiting);
+    EXPECT_TRUE(hud.keys_menu->notice.empty());
     EXPECT_EQ(hud.keys_model.bindings.list(), input->bindings.list());
     EXPECT_EQ(hud.keys_model.defaults.list(), tapp::MapInput::default_keys().list());
-    ASSERT_TRUE(hud.keys_model.label);
-    EXPECT_EQ(hud.keys_model.label(KeyChord{SDLK_R, true, true}), "Ctrl+Shift+R");
+    ASSERT_TRUE(hud.keys_model.chord_namer);
+    EXPECT_EQ(hud.keys_model.chord_namer(KeyChord{SDLK_R, true, true}), "Ctrl+Shift+R");
 
     hud.keys_model.bindings.bind(KeyContext::general, KeyChord{SDLK_P}, KeyAction::pause, 0);
     hud.keys_changed = true;
