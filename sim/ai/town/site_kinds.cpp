@@ -157,6 +157,37 @@ const TownZone* zone_for(Engine& e, AiPlayer& p) {
     return zone->valid ? zone : nullptr;
 }
 
+// Hands each footprint of `rows` beside the segment, `last` tiles along,
+// that the type can stand on to `weigh`; true when one could.
+template <typename Rows, typename Weigh>
+bool each_row_site(Engine& e, AiPlayer& p, const assets::BuildingType& type, const Segment& segment,
+                   const Rows& rows, std::int32_t last, Weigh&& weigh) {
+    bool placed = false;
+    for (const Across& row : rows) {
+        const Footprint f = site::span(p.search, segment, 0, last, row.from, row.to);
+        if (!e.can_place(p, type, f.x0, f.y0, f.w(), f.h())) continue;
+        placed = true;
+        weigh(f);
+    }
+    return placed;
+}
+
+// The same for oriented candidates, each only where the segment has room
+// left for its length.
+template <typename Candidates, typename Weigh>
+bool each_oriented_site(Engine& e, AiPlayer& p, const assets::BuildingType& type, const Segment& segment,
+                        const Candidates& candidates, Weigh&& weigh) {
+    bool placed = false;
+    for (const Oriented& c : candidates) {
+        if (p.search.left < c.along - 1) continue;
+        const Footprint f = oriented_span(p.search, segment, c);
+        if (!e.can_place(p, type, f.x0, f.y0, f.w(), f.h())) continue;
+        placed = true;
+        weigh(f);
+    }
+    return placed;
+}
+
 }  // namespace
 
 bool Engine::search_houses(AiPlayer& p) {
@@ -165,12 +196,7 @@ bool Engine::search_houses(AiPlayer& p) {
     if (type == nullptr || !site::walking(p)) return true;
     const TownZone* zone = zone_for(*this, p);
     return walk_sites(p, 2, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Across& row : kHouseRows) {
-            const Footprint f = site::span(s, segment, 0, 1, row.from, row.to);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
+        return each_row_site(*this, p, *type, site::segment_of(p), kHouseRows, 1, [&](const Footprint& f) {
             Acc a;
             rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, 14,
                   [&a](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) { houses_rule(a, t, j); });
@@ -187,8 +213,7 @@ bool Engine::search_houses(AiPlayer& p) {
             }
             tally_site(p, true, a.linked, score);
             if (a.linked && score > s.best_score) site::take(s, f, score);
-        }
-        return placed;
+        });
     });
 }
 
@@ -197,12 +222,7 @@ bool Engine::search_pirate_houses(AiPlayer& p) {
     const assets::BuildingType* type = buildings.by_id(s.building);
     if (type == nullptr || !site::walking(p)) return true;
     return walk_sites(p, 2, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Across& row : kHouseRows) {
-            const Footprint f = site::span(s, segment, 0, 1, row.from, row.to);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
+        return each_row_site(*this, p, *type, site::segment_of(p), kHouseRows, 1, [&](const Footprint& f) {
             Acc a;
             a.score = 4000;
             rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, 6,
@@ -212,8 +232,7 @@ bool Engine::search_pirate_houses(AiPlayer& p) {
             std::int32_t score = a.score;
             if (site::odd_step(s)) score -= score / 8;
             if (score > s.best_score) site::take(s, f, score);
-        }
-        return placed;
+        });
     });
 }
 
@@ -243,23 +262,13 @@ bool Engine::search_workshop(AiPlayer& p, bool along) {
     };
     return walk_sites(p, along ? 1 : 2, [&] {
         const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        if (!along) {
-            for (const Across& side : kBesideRoad) {
-                const Footprint f = site::span(s, segment, 0, 1, side.from, side.to);
-                if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-                placed = true;
-                weigh(f, true);
-            }
-        } else if (s.left >= w - 1) {
-            for (const Across& side : {Across{1, h}, Across{-h, -1}}) {
-                const Footprint f = site::span(s, segment, 0, w - 1, side.from, side.to);
-                if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-                placed = true;
-                weigh(f, false);
-            }
-        }
-        return placed;
+        if (!along)
+            return each_row_site(*this, p, *type, segment, kBesideRoad, 1,
+                                 [&](const Footprint& f) { weigh(f, true); });
+        if (s.left < w - 1) return false;
+        const std::array<Across, 2> sides = {{{1, h}, {-h, -1}}};
+        return each_row_site(*this, p, *type, segment, sides, w - 1,
+                             [&](const Footprint& f) { weigh(f, false); });
     });
 }
 
@@ -268,12 +277,7 @@ bool Engine::search_stonemason(AiPlayer& p) {
     const assets::BuildingType* type = buildings.by_id(s.building);
     if (type == nullptr || !site::walking(p)) return true;
     return walk_sites(p, 2, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Across& side : kBesideRoad) {
-            const Footprint f = site::span(s, segment, 0, 1, side.from, side.to);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
+        return each_row_site(*this, p, *type, site::segment_of(p), kBesideRoad, 1, [&](const Footprint& f) {
             Acc a;
             rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, 13,
                   [&a](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) {
@@ -282,8 +286,7 @@ bool Engine::search_stonemason(AiPlayer& p) {
             std::int32_t score = a.score;
             if (site::odd_step(s)) score -= score / 4;
             if (a.linked && a.by_road && score > s.best_score) site::take(s, f, score);
-        }
-        return placed;
+        });
     });
 }
 
@@ -340,13 +343,7 @@ bool Engine::search_public(AiPlayer& p) {
     const std::array<Oriented, 4> candidates = public_candidates(*type);
     const bool own_ai = !classic();
     return walk_sites(p, 1, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Oriented& c : candidates) {
-            if (s.left < c.along - 1) continue;
-            const Footprint f = oriented_span(s, segment, c);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
+        return each_oriented_site(*this, p, *type, site::segment_of(p), candidates, [&](const Footprint& f) {
             const std::int32_t cy0 = f.y0 + (f.y1 - f.y0) / 2;
             const std::int32_t cy1 = cy0 + (f.y1 - f.y0) % 2;
             const std::int32_t cx0 = f.x0 + (f.x1 - f.x0) / 2;
@@ -377,8 +374,7 @@ bool Engine::search_public(AiPlayer& p) {
                 s.market_distance = lacking;
                 s.turned = site::rotation_of(*type, f);
             }
-        }
-        return placed;
+        });
     });
 }
 
@@ -388,13 +384,7 @@ bool Engine::search_military(AiPlayer& p) {
     if (type == nullptr || !site::walking(p)) return true;
     const std::array<Oriented, 4> candidates = public_candidates(*type);
     return walk_sites(p, 1, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Oriented& c : candidates) {
-            if (s.left < c.along - 1) continue;
-            const Footprint f = oriented_span(s, segment, c);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
+        return each_oriented_site(*this, p, *type, site::segment_of(p), candidates, [&](const Footprint& f) {
             Acc a;
             a.score = 1000;
             rings(
@@ -404,8 +394,7 @@ bool Engine::search_military(AiPlayer& p) {
                 site::take(s, f, a.score);
                 s.turned = site::rotation_of(*type, f);
             }
-        }
-        return placed;
+        });
     });
 }
 
@@ -442,46 +431,41 @@ bool Engine::search_market(AiPlayer& p) {
     const TownZone* zone = zone_for(*this, p);
     const std::uint8_t number = p.city_number;
     return walk_sites(p, 1, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Oriented& c : kMarketCandidates) {
-            if (s.left < c.along - 1) continue;
-            const Footprint f = oriented_span(s, segment, c);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
-            Acc a;
-            std::int32_t free = 0;
-            std::int32_t nearest = 32;
-            rings(p, RingFilter::all, f.x0, f.y0, f.x1, f.y1, 16,
-                  [&](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) {
-                      if (j == 0 && t.city == number && town_kind::road_or_bridge(t.kind)) a.by_road = true;
-                      if (t.city == 255 && t.type != nullptr &&
-                          (town_kind::open_ground(t.kind) || t.kind == town_kind::kRock ||
-                           t.kind == town_kind::kRiver || t.kind == town_kind::kSlope)) {
-                          ++free;
-                      }
-                      if (site::origin_market(t)) {
-                          a.linked = true;
-                          nearest = std::min(nearest, j);
-                      } else if (town_ware::field_ware(t.ware) && j <= 2) {
-                          a.score -= 64 << (3 - j);
-                      } else if (t.ware == town_ware::kGrain && j == 0) {
-                          a.score -= 64;
-                      }
-                  });
-            const std::uint8_t rotation = site::rotation_of(*type, f);
-            const std::int32_t total = 32 * nearest + (rotation == 0 ? 16 : 0) + a.score + 4 * free;
-            std::int32_t least = markets != 0 ? 8 : 5;
-            if (free < kOpenLand && zone != nullptr && markets != 0)
-                least = site::zone_distance(*zone, f) <= zone->radius ? 12 : 8;
-            if (a.linked && a.by_road && nearest > least && free >= kLeastFreeLand &&
-                nearest >= s.market_distance && total >= s.best_score) {
-                site::take(s, f, std::max(total, 1));
-                s.market_distance = nearest;
-                s.turned = rotation;
-            }
-        }
-        return placed;
+        return each_oriented_site(
+            *this, p, *type, site::segment_of(p), kMarketCandidates, [&](const Footprint& f) {
+                Acc a;
+                std::int32_t free = 0;
+                std::int32_t nearest = 32;
+                rings(p, RingFilter::all, f.x0, f.y0, f.x1, f.y1, 16,
+                      [&](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) {
+                          if (j == 0 && t.city == number && town_kind::road_or_bridge(t.kind))
+                              a.by_road = true;
+                          if (t.city == 255 && t.type != nullptr &&
+                              (town_kind::open_ground(t.kind) || t.kind == town_kind::kRock ||
+                               t.kind == town_kind::kRiver || t.kind == town_kind::kSlope)) {
+                              ++free;
+                          }
+                          if (site::origin_market(t)) {
+                              a.linked = true;
+                              nearest = std::min(nearest, j);
+                          } else if (town_ware::field_ware(t.ware) && j <= 2) {
+                              a.score -= 64 << (3 - j);
+                          } else if (t.ware == town_ware::kGrain && j == 0) {
+                              a.score -= 64;
+                          }
+                      });
+                const std::uint8_t rotation = site::rotation_of(*type, f);
+                const std::int32_t total = 32 * nearest + (rotation == 0 ? 16 : 0) + a.score + 4 * free;
+                std::int32_t least = markets != 0 ? 8 : 5;
+                if (free < kOpenLand && zone != nullptr && markets != 0)
+                    least = site::zone_distance(*zone, f) <= zone->radius ? 12 : 8;
+                if (a.linked && a.by_road && nearest > least && free >= kLeastFreeLand &&
+                    nearest >= s.market_distance && total >= s.best_score) {
+                    site::take(s, f, std::max(total, 1));
+                    s.market_distance = nearest;
+                    s.turned = rotation;
+                }
+            });
     });
 }
 
@@ -494,34 +478,28 @@ bool Engine::search_claim(AiPlayer& p) {
     const std::int32_t tx = s.claim_x;
     const std::int32_t ty = s.claim_y;
     return walk_sites(p, 1, [&] {
-        const Segment& segment = site::segment_of(p);
-        bool placed = false;
-        for (const Oriented& c : kMarketCandidates) {
-            if (s.left < c.along - 1) continue;
-            const Footprint f = oriented_span(s, segment, c);
-            if (!can_place(p, *type, f.x0, f.y0, f.w(), f.h())) continue;
-            placed = true;
-            const std::int32_t dy = std::max(ty - f.y1, f.y0 - ty);
-            const std::int32_t dx = std::max(tx - f.x1, f.x0 - tx);
-            const auto row = static_cast<std::size_t>(std::max<std::int32_t>(dy, 0));
-            const bool covers = dy <= radius && row < reach_row.size() && dx <= reach_row[row];
-            const std::int32_t ax = std::abs((f.x0 + f.x1) / 2 - tx);
-            const std::int32_t ay = std::abs((f.y0 + f.y1) / 2 - ty);
-            const std::int32_t d = std::max(ax, ay) + std::min(ax, ay) / 2;
-            if (!covers && d + 3 > s.market_distance) continue;
-            bool by_road = false;
-            rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, 1,
-                  [&by_road](const Tile& t, std::int32_t, std::int32_t, std::int32_t) {
-                      if (town_kind::road_or_bridge(t.kind)) by_road = true;
-                  });
-            if (!by_road) continue;
-            const std::int32_t score = std::max(4096 - 16 * d, 1) + (covers ? 16384 : 0);
-            if (score > s.best_score) {
-                site::take(s, f, score);
-                s.turned = site::rotation_of(*type, f);
-            }
-        }
-        return placed;
+        return each_oriented_site(
+            *this, p, *type, site::segment_of(p), kMarketCandidates, [&](const Footprint& f) {
+                const std::int32_t dy = std::max(ty - f.y1, f.y0 - ty);
+                const std::int32_t dx = std::max(tx - f.x1, f.x0 - tx);
+                const auto row = static_cast<std::size_t>(std::max<std::int32_t>(dy, 0));
+                const bool covers = dy <= radius && row < reach_row.size() && dx <= reach_row[row];
+                const std::int32_t ax = std::abs((f.x0 + f.x1) / 2 - tx);
+                const std::int32_t ay = std::abs((f.y0 + f.y1) / 2 - ty);
+                const std::int32_t d = std::max(ax, ay) + std::min(ax, ay) / 2;
+                if (!covers && d + 3 > s.market_distance) return;
+                bool by_road = false;
+                rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, 1,
+                      [&by_road](const Tile& t, std::int32_t, std::int32_t, std::int32_t) {
+                          if (town_kind::road_or_bridge(t.kind)) by_road = true;
+                      });
+                if (!by_road) return;
+                const std::int32_t score = std::max(4096 - 16 * d, 1) + (covers ? 16384 : 0);
+                if (score > s.best_score) {
+                    site::take(s, f, score);
+                    s.turned = site::rotation_of(*type, f);
+                }
+            });
     });
 }
 
