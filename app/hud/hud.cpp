@@ -162,6 +162,7 @@ void Hud::make_banner_colours() {
     window_style.tone_colours = {4, 3, 1, 9};
     window_style.translucent = 0;
     blueprint_window.form.style = window_style;
+    template_window.form.style = window_style;
     render::BannerTable table = render::BannerTable::original(nullptr, render::BannerOptions{});
     table.add_more_players();
     banner_colours.clear();
@@ -182,6 +183,12 @@ void Hud::make_menus() {
     style.well = ui::nearest_colour(palette, 112, 80, 30);
     display_menu = std::make_unique<DisplayMenu>(style);
     keys_menu = std::make_unique<KeysMenu>(style);
+    // The template previews' ground and the shades of their pieces.
+    template_window.ground_colour = ui::nearest_colour(palette, 125, 150, 70);
+    template_window.shade_colours = {
+        ui::nearest_colour(palette, 150, 70, 45), ui::nearest_colour(palette, 215, 175, 110),
+        ui::nearest_colour(palette, 120, 115, 110), ui::nearest_colour(palette, 230, 205, 90),
+        ui::nearest_colour(palette, 35, 80, 35)};
     shadow_colour = ui::nearest_colour(palette, 0, 0, 0);
     parchment = parchment_pixels(744, 690, 3);
     make_goods_window();
@@ -247,6 +254,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (keys_menu) keys_menu->form.scale = s;
     if (goods_window) goods_window->form.scale = s;
     blueprint_window.form.scale = s;
+    template_window.form.scale = s;
     if (info_panel) info_panel->panel.scale = s;
     if (build_panel) build_panel->set_scale(s);
     if (selection_panels) selection_panels->set_scale(s);
@@ -293,6 +301,7 @@ bool inside(const ui::Rect& r, std::int32_t x, std::int32_t y) {
 bool Hud::covers(std::int32_t x, std::int32_t y) const {
     if (menu_open || question || display_open || goods_open) return true;
     if (blueprint_open && inside(blueprint_rect(), x, y)) return true;
+    if (!menu_open && template_window.is_open() && inside(templates_rect(), x, y)) return true;
     if (inside(regions.side_panel, x, y) || inside(regions.bottom_bar, x, y)) return true;
     for (const ui::Rect& window : panels) {
         if (inside(window, x, y)) return true;

@@ -336,9 +336,13 @@ public:
     BlueprintModel blueprint_model;
     std::vector<BlueprintWindow::Result> blueprint_requests;
     // The template window, its list, and its requests since the last frame.
+    // It stands in the map's upper right corner at `templates_rect()`, in
+    // pixels, as tall as its page.
     TemplateWindow template_window;
     TemplatesModel templates_model;
     std::vector<TemplateRequest> template_requests;
+    ui::Rect templates_rect() const;
+    void draw_templates();
     // The build page over BAU.GAD; none when the layout cannot be read.
     std::unique_ptr<BuildPanel> build_panel;
     // Halvoria's texts of the interface, when they could be read: the
@@ -399,8 +403,8 @@ public:
         ++chat_requests;
         return false;
     }
-    // An entry of a window still to come (the chat line, the template name,
-    // the menus' fields) has the keyboard; the keys and text it was given.
+    // An entry of a window still to come (the chat line, the menus' fields)
+    // has the keyboard; the keys and text it was given.
     bool text_entry = false;
     std::vector<int> typed_keys;
     std::vector<std::string> typed_texts;
@@ -614,6 +618,7 @@ private:
     bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button,
                       std::optional<Action>& result);
     bool blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    bool template_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     void help_mouse(std::int32_t x, std::int32_t y, bool down);
     bool strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);
     bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);

@@ -369,6 +369,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
         place_status_line(status);
         ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
         draw_blueprint();
+        draw_templates();
         draw_bubbles();
         draw_display();
         draw_goods(game, table);

@@ -12,6 +12,7 @@ constexpr int kReturn = 13;
 bool Hud::takes_text() const {
     if (text_entry) return true;
     if (menu_open) return false;
+    if (template_window.takes_text()) return true;
     if ((mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) return true;
     return mode == kOptionsPage && options_panel && options_panel->editing;
 }
@@ -22,6 +23,11 @@ void Hud::type_key(int key) {
     if (key == kNewLine) key = kReturn;
     if (text_entry) {
         typed_keys.push_back(key);
+        return;
+    }
+    if (!menu_open && template_window.takes_text()) {
+        if (std::optional<TemplateRequest> request = template_window.key(key))
+            template_requests.push_back(std::move(*request));
         return;
     }
     if (!menu_open && (mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) {
@@ -36,6 +42,10 @@ void Hud::type_key(int key) {
 void Hud::type_text(std::string_view text) {
     if (text_entry) {
         typed_texts.emplace_back(text);
+        return;
+    }
+    if (!menu_open && template_window.takes_text()) {
+        template_window.type(text);
         return;
     }
     if (!menu_open && (mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) {

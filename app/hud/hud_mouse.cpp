@@ -60,6 +60,7 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
     if (display_mouse(x, y, down, button)) return std::nullopt;
     if (std::optional<Action> jump; window_mouse(x, y, down, button, jump)) return jump;
     if (blueprint_mouse(x, y, down, button)) return std::nullopt;
+    if (template_mouse(x, y, down, button)) return std::nullopt;
     const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
     // Without the editor's panel, a right step reaches only the main menu.
     if (button != ui::MouseButton::left && (covered || !menu_open || !has_main_menu)) return std::nullopt;
@@ -136,6 +137,16 @@ bool Hud::blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseBu
         blueprint_requests.push_back(result);
     }
     // Outside its rectangle the step goes on to what lies below.
+    return lies_in(r, x, y);
+}
+
+bool Hud::template_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
+    if (menu_open || !template_window.is_open() || question || button != ui::MouseButton::left || help_pages)
+        return false;
+    const ui::Rect r = templates_rect();
+    if (std::optional<TemplateRequest> request =
+            template_window.mouse(from_origin(x, r.x), from_origin(y, r.y), down, templates_model))
+        template_requests.push_back(std::move(*request));
     return lies_in(r, x, y);
 }
 

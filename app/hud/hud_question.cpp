@@ -154,6 +154,23 @@ ui::Rect Hud::blueprint_rect() const {
                     scaled_floor(BlueprintWindow::kWidth, s), scaled_floor(BlueprintWindow::kHeight, s)};
 }
 
+ui::Rect Hud::templates_rect() const {
+    const double s = template_window.form.scale;
+    const ui::Rect& map = regions.map_view;
+    const std::int32_t w = scaled_floor(TemplateWindow::kWidth, s);
+    const std::int64_t x = std::int64_t{map.x} + map.w - scaled_floor(8, s) - w;
+    return ui::Rect{hc::clamp_i32(std::max<std::int64_t>(map.x, x)),
+                    hc::clamp_i32(std::int64_t{map.y} + scaled_floor(8, s)), w,
+                    scaled_floor(template_window.height(templates_model), s)};
+}
+
+void Hud::draw_templates() {
+    if (!ui || menu_open || !template_window.is_open()) return;
+    const ui::Rect r = templates_rect();
+    const double s = template_window.form.scale;
+    ui->draw(template_window.draw(templates_model, ui->fonts(s)), r.x, r.y, s);
+}
+
 void Hud::draw_blueprint() {
     // A window whose blueprint was not found yet shows nothing.
     if (!ui || !blueprint_open || !blueprint_model.shown) return;

@@ -150,10 +150,10 @@ void MapViewer::show_templates() {
     if (!hud) return;
     TemplatesModel model;
     for (const BuildTemplate& stored : template_store().templates) {
-        model.entries.push_back({stored.name, stored.layout.width, stored.layout.height});
+        model.entries.push_back(template_entry(stored.name, stored.layout, buildings));
     }
     if (build_tool.mode == BuildTool::Mode::copy && build_tool.held) {
-        model.pending = {{}, build_tool.held->width, build_tool.held->height};
+        model.pending = template_entry({}, *build_tool.held, buildings);
     }
     hud->templates_model = std::move(model);
 }

@@ -618,3 +618,92 @@ TEST_F(Routing, ALaterBarGadgetWinsOverTheControlPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+using tavro::app::TemplateRequest;
+
+tavro::app::TemplatesModel two_templates() {
+    tavro::app::TemplatesModel model;
+    for (const char* name : {"Farm", "Mill"}) {
+        tavro::app::TemplateEntry entry;
+        entry.name = name;
+        entry.width = 2;
+        entry.height = 2;
+        model.entries.push_back(entry);
+    }
+    return model;
+}
+
+TEST_F(Routing, TheTemplateWindowTakesLeftStepsInsideItsRectangle) {
+    hud->templates_model = two_templates();
+    hud->template_window.open_list();
+    // 8 units below the map's top, its right edge 8 units in, as tall as two rows.
+    const tu::Rect map = hud->regions.map_view;
+    const tu::Rect r = hud->templates_rect();
+    EXPECT_EQ(r, (tu::Rect{map.x + map.w - 468, map.y + 8, 460, 284}));
+    hud->layout(2048, 1536, 2.0);
+    const tu::Rect wide = hud->regions.map_view;
+    EXPECT_EQ(hud->templates_rect(), (tu::Rect{wide.x + wide.w - 936, wide.y + 16, 920, 568}));
+    hud->regions.map_view = {10, 20, 300, 400};
+    EXPECT_EQ(hud->templates_rect().x, 10) << "never left of the map";
+    hud->layout(1024, 768, 1.0);
+    EXPECT_TRUE(hud->covers(r.x + 5, r.y + 5));
+    EXPECT_FALSE(hud->covers(r.x - 5, r.y + 5));
+
+    // Row 0's Take button at (114, 124) in the window.
+    const std::int32_t take_x = r.x + 114 + 10;
+    const std::int32_t take_y = r.y + 124 + 10;
+    EXPECT_EQ(click(take_x, take_y), std::nullopt);
+    EXPECT_EQ(hud->template_requests, (std::vector<TemplateRequest>{{TemplateRequest::kTake, 0, {}}}));
+    EXPECT_EQ(click(take_x, take_y, Button::right), std::nullopt);
+    EXPECT_EQ(hud->template_requests.size(), 1u) << "a right click is not the window's";
+    hud->ask("Sure?");
+    EXPECT_EQ(click(take_x, take_y), std::nullopt);
+    hud->question.reset();
+    hud->menu_open = true;
+    EXPECT_EQ(click(take_x, take_y), std::nullopt);
+    hud->menu_open = false;
+    EXPECT_EQ(hud->template_requests.size(), 1u) << "the question box and the menu are above it";
+    EXPECT_EQ(click(kSide + 9, 10), action(Kind::rotate_left)) << "outside it the panels take the step";
+    // Its Close button at (314, 8).
+    EXPECT_EQ(click(r.x + 314 + 10, r.y + 8 + 10), std::nullopt);
+    EXPECT_FALSE(hud->template_window.is_open());
+    EXPECT_EQ(hud->template_requests.size(), 1u) << "closing is no request";
+    EXPECT_FALSE(hud->covers(r.x + 5, r.y + 5));
+}
+
+TEST_F(Routing, TheTemplateNameTakesTheEditingKeysAndText) {
+    hud->templates_model = two_templates();
+    hud->template_window.open_list();
+    EXPECT_FALSE(hud->takes_text()) << "the list alone takes no text";
+    const tu::Rect r = hud->templates_rect();
+    // Row 1's Rename button at (226, 236).
+    EXPECT_EQ(click(r.x + 226 + 10, r.y + 236 + 10), std::nullopt);
+    EXPECT_TRUE(hud->takes_text());
+    hud->type_text("Barn");
+    EXPECT_EQ(hud->template_window.name_text, "Barn");
+    hud->type_key(1);
+    hud->type_key(8);
+    EXPECT_EQ(hud->template_window.name_text, "");
+    hud->type_text("Mill2");
+    hud->type_key(8);
+    hud->type_key(10);  // Shift+Enter acts as Enter
+    EXPECT_EQ(hud->template_requests, (std::vector<TemplateRequest>{{TemplateRequest::kRename, 1, "Mill"}}));
+    EXPECT_FALSE(hud->takes_text());
+
+    hud->template_window.open_save("Template 3");
+    EXPECT_TRUE(hud->takes_text());
+    hud->menu_open = true;
+    EXPECT_FALSE(hud->takes_text()) << "the menu takes the keyboard";
+    hud->type_text("x");
+    hud->type_key(27);
+    EXPECT_EQ(hud->template_window.name_text, "Template 3");
+    EXPECT_TRUE(hud->template_window.is_open());
+    hud->menu_open = false;
+    hud->type_key(27);
+    EXPECT_FALSE(hud->template_window.is_open()) << "Escape closes the save page";
+    EXPECT_EQ(hud->template_requests.size(), 1u);
+}
+
+}  // namespace

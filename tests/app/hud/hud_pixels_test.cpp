@@ -302,3 +302,36 @@ TEST(HudPixels, TheBlueprintWindowInTheMapsCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list in the map's upper right corner, a template's preview on its ground.
+TEST(HudPixels, TheTemplateWindowInTheMapsCorner) {
+    const std::array<std::pair<double, double>, 4> frame{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    DrawnHud drawn(0, frame);
+    ASSERT_NE(drawn.hud, nullptr);
+    Hud& hud = *drawn.hud;
+    const ta::Palette palette = sample_colours();
+    EXPECT_EQ(hud.template_window.ground_colour, tavro::ui::nearest_colour(palette, 125, 150, 70));
+    EXPECT_EQ(hud.template_window.shade_colours[1], tavro::ui::nearest_colour(palette, 215, 175, 110));
+    tavro::app::TemplateEntry entry;
+    entry.name = "Farm";
+    entry.width = 2;
+    entry.height = 1;
+    entry.pieces = {{1, 0, 1, 1, 1}};
+    hud.templates_model.entries = {entry};
+    hud.template_window.open_list();
+    const tavro::ui::Rect r = hud.templates_rect();
+    EXPECT_EQ(r.x + r.w, hud.regions.map_view.x + hud.regions.map_view.w - 8);
+    hud.draw(drawn.world, drawn.buildings, drawn.banners, frame, 1000, tavro::sim::PlayerFigures{}, 0);
+    drawn.canvas.picture = drawn.canvas.surface.picture();
+    // The preview at (16, 52), 88 units square; the 2 x 1 layout at scale 42,
+    // its piece on the right half.
+    EXPECT_EQ(drawn.canvas.at(r.x + 18, r.y + 54), palette_colour(hud.template_window.ground_colour));
+    EXPECT_EQ(drawn.canvas.at(r.x + 16 + 2 + 42 + 20, r.y + 52 + 23 + 20),
+              palette_colour(hud.template_window.shade_colours[1]));
+    EXPECT_EQ(drawn.canvas.at(r.x + 200, r.y + r.h - 6), palette_colour(hud.window_style.face));
+    drawn.keep_on_failure("hud_template_window");
+}
+
+}  // namespace

@@ -221,7 +221,9 @@ struct Templates {
         hud.build_panel = std::make_unique<tavro::app::BuildPanel>(tavro_test::build_page::sample_bau(),
                                                                    tavro::ui::build_menu(), nullptr);
         hud.template_window.open_list();
-        hud.templates_model = {{{"stale", 0, 0}}, {}};
+        hud.templates_model = {};
+        hud.templates_model.entries.resize(1);
+        hud.templates_model.entries[0].name = "stale";
     }
 
     // Carries the requests out; what went to standard error.
@@ -390,6 +392,40 @@ TEST(TemplateRequests, SaveStoresTheHeldLayout) {
         EXPECT_EQ(t.listed(), std::vector<std::string>{"stale"}) << "a save leaves the list to the window";
         EXPECT_EQ(tool.held.has_value(), c.holding) << "the tool keeps its layout";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The list's entries come with their previews and costs; what the game does
+// not know is left out of them.
+TEST(TemplateRequests, TheListShowsWhatEachTemplateHolds) {
+    Templates t;
+    ASSERT_TRUE(t.viewer);
+    t.reset(Hud::kBuildPage);
+    t.viewer->show_templates();
+    const TemplatesModel& model = t.viewer->hud->templates_model;
+    ASSERT_EQ(model.entries.size(), 2u);
+    const TemplateEntry& farm = model.entries[0];
+    EXPECT_EQ(farm, template_entry("Farm", t.farm, t.viewer->buildings));
+    ASSERT_EQ(farm.pieces.size(), 1u);
+    EXPECT_EQ(farm.width, 2);
+    const ta::BuildingType* type = t.viewer->buildings.by_id(t.farm.items[0].id);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(farm.bill, (ts::BuildBill{type->cost_tools, type->cost_wood, type->cost_bricks,
+                                        type->cost_cannons, type->cost_money}));
+    const TemplateEntry& strange = model.entries[1];
+    EXPECT_EQ(strange.name, "Strange");
+    EXPECT_EQ(strange.width, 1);
+    EXPECT_TRUE(strange.pieces.empty());
+    EXPECT_EQ(strange.buildings, 0u);
+    EXPECT_EQ(strange.bill, ts::BuildBill{});
+    EXPECT_EQ(model.pending, TemplateEntry{}) << "the tool holds nothing";
+
+    ASSERT_TRUE(t.viewer->build_tool.hold_layout(t.farm));
+    t.viewer->show_templates();
+    EXPECT_EQ(t.viewer->hud->templates_model.pending, template_entry("", t.farm, t.viewer->buildings));
 }
 
 }  // namespace
