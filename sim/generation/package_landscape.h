@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,14 @@ struct PackageLandscape {
     const std::string& title(std::string_view language) const;
 };
 
-// Reads one package's landscapes.toml into `landscapes`. Package landscapes
-// are not read yet: nothing is added and nothing warned about.
+// The first preset of exactly that full name, or null.
+const PackageLandscape* find_package_landscape(std::span<const PackageLandscape> presets,
+                                               std::string_view name);
+
+// Appends the presets of one package's landscapes.toml to `landscapes`, the
+// list all packages share in load order. It never fails: every fault is a
+// warning that begins with "<package>/landscapes.toml", and only the faulty
+// preset, starting point or key is passed over.
 void apply_landscapes_file(std::vector<PackageLandscape>& landscapes, std::string_view package,
                            std::string_view text, std::vector<std::string>& warnings);
 

@@ -351,6 +351,7 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
         std::string limit;
         for (int i = 0; i < 3; ++i) limit += "[c" + std::to_string(i) + "]\nlike = \"north\"\n";
         return {
+            {"reefs", seed_text(halvwrite::kReefsClimates)},
             {"cases",
              seed_text(
                  "like = \"north\"\n[warm]\nlike = \"south\"\nname = \"Warm\"\nname.de = \"W\xc3\xa4rmer\"\n"
@@ -360,6 +361,21 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
                  "ground = \"halvoria:22702, pack:field, halvoria:22702\"\ncolour = 1\n"
                  "[cold]\nlike = \"North\"\n[dry]\nlike = 1\n[Wet]\nlike = \"south\"\n"
                  "[plain]\nlike = \"north\"\ncrops = 3\nshare = -1\nforest = true\nground = \"\"\n")},
+            {"limit", seed_text(limit)},
+        };
+    }
+    if (target == "fuzz_landscapes_file") {
+        std::string limit;
+        for (int i = 0; i < 33; ++i) limit += "[l" + std::to_string(i) + "]\nlike = \"varied\"\n";
+        return {
+            {"reefs", seed_text(halvwrite::kReefsLandscapes)},
+            {"cases",
+             seed_text("land = 9\n[big]\nlike = \"giants\"\nmin = 40\ntitle = \"Big\"\n"
+                       "title.de = \"Gro\xc3\x9f\"\n\"title.\" = \"\"\ntitle.EN = \"B\"\n"
+                       "[copy]\nlike = \"pack:big\"\nland = 50\nspread = \"huge\"\nmountains = \"much\"\n"
+                       "lakes = 0\nveins = -1\ngap = true\nname = \"Copy\"\n"
+                       "[early]\nlike = \"pack:late\"\n[late]\nlike = 3\nmax = \"20\"\n"
+                       "[wet]\nlike = \"other:wet\"\nouline = \"long\"\n[taken]\n[Bad-Name]\n")},
             {"limit", seed_text(limit)},
         };
     }
@@ -418,7 +434,7 @@ TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
           "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
           "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
           "fuzz_own_buildings_file", "fuzz_own_figures_file", "fuzz_balance_file", "fuzz_buildings_file",
-          "fuzz_climates_file", "fuzz_figures_file"}) {
+          "fuzz_climates_file", "fuzz_figures_file", "fuzz_landscapes_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {

@@ -174,6 +174,14 @@ std::vector<PackageFileBytes> sample_banners_files() {
     };
 }
 
+std::vector<PackageFileBytes> sample_reefs_files() {
+    return {
+        {"mod.toml", text_file(kReefsManifest)},
+        {"climates.toml", text_file(kReefsClimates)},
+        {"landscapes.toml", text_file(kReefsLandscapes)},
+    };
+}
+
 Bytes sample_banners_zip() {
     ZipArchive archive({zip_folder("banners/")});
     for (PackageFileBytes& file : sample_banners_files()) {
@@ -186,11 +194,23 @@ Bytes sample_banners_zip() {
     return make_zip(archive);
 }
 
-halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods) {
-    for (const PackageFileBytes& file : sample_harbour_files()) {
-        HALVKIT_TRY(std::ignore, write_tree_file(mods, "harbour/" + file.path, file.bytes));
+namespace {
+
+halvkit::core::Result<halvkit::core::Ok> write_package_folder(const std::filesystem::path& mods,
+                                                              const std::string& folder,
+                                                              const std::vector<PackageFileBytes>& files) {
+    for (const PackageFileBytes& file : files) {
+        HALVKIT_TRY(std::ignore, write_tree_file(mods, folder + "/" + file.path, file.bytes));
     }
+    return halvkit::core::Ok{};
+}
+
+}  // namespace
+
+halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods) {
+    HALVKIT_TRY(std::ignore, write_package_folder(mods, "harbour", sample_harbour_files()));
     HALVKIT_TRY(std::ignore, write_tree_file(mods, "lighthouse/mod.toml", as_bytes(kLighthouseManifest)));
+    HALVKIT_TRY(std::ignore, write_package_folder(mods, "reefs", sample_reefs_files()));
     return write_tree_file(mods, "banners.zip", sample_banners_zip());
 }
 

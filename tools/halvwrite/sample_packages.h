@@ -14,8 +14,9 @@ namespace halvwrite {
 
 // The sample's content packages, as a user's mods folder holds them: the
 // folder "harbour", the zip "banners.zip" (everything under one top folder,
-// beside the resource folder one zip tool adds), which needs harbour, and the
-// folder "lighthouse", which needs a package that is not there.
+// beside the resource folder one zip tool adds), which needs harbour, the
+// folder "lighthouse", which needs a package that is not there, and the
+// folder "reefs", which brings what new worlds are made of.
 inline constexpr std::string_view kHarbourManifest =
     "name = \"Harbour\"\n"
     "version = \"1.0\"\n"
@@ -247,6 +248,31 @@ inline constexpr std::string_view kBannersInterface =
     "icon = \"harbour:anchor\"\n"
     "keepsake = 15\n";
 
+inline constexpr std::string_view kReefsManifest =
+    "name = \"Reefs\"\n"
+    "version = \"1.0\"\n"
+    "description = \"Warm seas of atolls\"\n";
+// Reefs' climate "warm": the south's, growing cocoa and sugar among palms on
+// meadows of its own, and the climate of half the islands of an
+// archipelago.
+inline constexpr std::string_view kReefsClimates =
+    "[warm]\n"
+    "like = \"south\"\n"
+    "name.en = \"Warm seas\"\n"
+    "name.de = \"Warme See\"\n"
+    "crops = \"cocoa, sugar\"\n"
+    "forest = \"halvoria:palm_forest, halvoria:22804, halvoria:22806\"\n"
+    "ground = \"halvoria:22702, halvoria:22722, halvoria:22728\"\n"
+    "share.archipelago = 50\n";
+// Reefs' landscape "atolls": an archipelago of smaller islands without lakes.
+inline constexpr std::string_view kReefsLandscapes =
+    "[atolls]\n"
+    "like = \"archipelago\"\n"
+    "max = 40\n"
+    "lakes = 0\n"
+    "title.en = \"Atolls\"\n"
+    "title.de = \"Atolle\"\n";
+
 // One file of a sample package: its path in the package and its bytes.
 struct PackageFileBytes {
     std::string path;
@@ -257,11 +283,12 @@ struct PackageFileBytes {
 // folder), manifests first.
 std::vector<PackageFileBytes> sample_harbour_files();
 std::vector<PackageFileBytes> sample_banners_files();
+std::vector<PackageFileBytes> sample_reefs_files();
 
 // The bytes of banners.zip.
 Bytes sample_banners_zip();
 
-// Writes the three packages into the mods folder, made when missing.
+// Writes the four packages into the mods folder, made when missing.
 halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods);
 
 }  // namespace halvwrite

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/startup/island_presets.h"
 #include "assets/package_icons.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_packages.h"
@@ -163,7 +164,7 @@ TEST(GamePackages, TheSamplePackagesIconsReachTheInterface) {
     ASSERT_TRUE(halvwrite::write_sample_packages(data.path / "mods").ok());
     const auto viewer = sample_viewer();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_EQ(viewer->active_packages.size(), 2u);
+    ASSERT_EQ(viewer->active_packages.size(), 3u);
 
     const auto icons = ui::package_icons();
     ASSERT_EQ(icons.size(), 8u) << "the six built-in icons, harbour's anchor and pearl";
@@ -178,6 +179,33 @@ TEST(GamePackages, TheSamplePackagesIconsReachTheInterface) {
     EXPECT_EQ(ui::package_sprite(0, 12), anchor);
     EXPECT_EQ(ui::package_sprite(0, 15), nullptr) << "not the re-released edition";
     EXPECT_EQ(ui::package_sprite(2, 12), nullptr);
+}
+
+// Reefs' atolls, an archipelago of smaller islands without lakes, follow the
+// five built-in presets among the island choices.
+TEST(GamePackages, TheSamplePackagesLandscapeFollowsTheBuiltInPresets) {
+    const DataFolder data;
+    ASSERT_TRUE(halvwrite::write_sample_packages(data.path / "mods").ok());
+    const auto viewer = sample_viewer();
+    ASSERT_NE(viewer, nullptr);
+    const auto& built_in = sim::landscape_presets();
+    ASSERT_EQ(island_preset_count(), built_in.size() + 1);
+    EXPECT_EQ(landscape_choices(), 1 + built_in.size() + 1);
+    sim::WorldSettings::Landscape atolls = built_in[1].landscape;
+    ASSERT_EQ(atolls.name, "archipelago");
+    atolls.max_side = 40;
+    atolls.lakes = 0;
+    atolls.name = "reefs:atolls";
+    EXPECT_EQ(island_preset_landscape(built_in.size()), atolls);
+    EXPECT_EQ(landscape_choice_name(built_in.size() + 1),
+              ui::current_language() == "de" ? "Atolle" : "Atolls");
+
+    sim::WorldSettings settings;
+    apply_landscape_choice(settings, built_in.size() + 1);
+    EXPECT_EQ(settings.island_shapes, sim::IslandShapes::own);
+    EXPECT_EQ(settings.landscape, atolls);
+    EXPECT_EQ(island_preset(settings), built_in.size() + 1);
+    set_package_island_presets({});
 }
 
 }  // namespace

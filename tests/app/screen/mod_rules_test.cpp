@@ -347,16 +347,16 @@ std::string summary(const ModRules& r) {
     return out.str();
 }
 
-// The sample's packages in load order (harbour, then banners), read from a
-// mods folder as the game screen reads them, on copies of the sample's
-// tables.
+// The sample's packages in load order (harbour, banners, then reefs), read
+// from a mods folder as the game screen reads them, on copies of the
+// sample's tables.
 TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
     tavro_test::TempFolder temp{"mod_rules_sample"};
     ASSERT_TRUE(halvwrite::write_sample_packages(temp.path / "mods").ok());
     Lines warnings;
     const std::vector<assets::ModPackage> packages =
         assets::load_mod_packages(temp.path / "mods", warnings, {});
-    ASSERT_EQ(packages.size(), 2u);
+    ASSERT_EQ(packages.size(), 3u);
     warnings.clear();
     Tables tables;
     const std::size_t buildings_before = tables.buildings.types.size();
@@ -370,7 +370,7 @@ TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
               "numbers: max_held=80 interval_seconds=8\n"
               "building values: 23500/0=2\n"
               "figure values: 1018/0=600\n"
-              "computers: 54 slots, 2 orders, 2 producers, 0 climates\n"
+              "computers: 54 slots, 2 orders, 2 producers, 1 climates\n"
               "own buildings: harbour:pearl_diver=23500 harbour:harbour_chapel=23499\n"
               "own figures: harbour:marines=1020 harbour:clipper=1018\n"
               "units: harbour:marines=1020\n"
@@ -387,6 +387,19 @@ TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
               "sounds: harbour:bell=1000\n");
     EXPECT_EQ(tables.buildings.types.size(), buildings_before + rules.own_buildings.size());
     EXPECT_GT(tables.figures.types.size(), figures_before);
+
+    // Reefs' warm climate: the south's, with cocoa and sugar, palms and
+    // meadows of its own, and half the islands of an archipelago.
+    ASSERT_EQ(rules.balance.climates.size(), 1u);
+    const sim::Climate& warm = rules.balance.climates[0];
+    EXPECT_EQ(warm.id, "reefs:warm");
+    EXPECT_EQ(warm.like, 1);
+    EXPECT_EQ(warm.crops, 0x48u);
+    EXPECT_EQ(warm.name("de"), "Warme See");
+    EXPECT_EQ(warm.trees, (std::vector<std::uint32_t>{22802, 22804, 22806}));
+    EXPECT_EQ(warm.ground, (std::vector<std::uint32_t>{22702, 22722, 22728}));
+    EXPECT_EQ(warm.share_in("archipelago"), 50);
+    EXPECT_EQ(warm.share_in("giants"), 0);
 }
 
 }  // namespace
