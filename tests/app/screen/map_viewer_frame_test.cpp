@@ -799,23 +799,23 @@ TEST(MainMenu, TheEndScreensAnswers) {
     ASSERT_TRUE(viewer);
     const std::string name = tavro::sim::game_identity(viewer->state->world).name;
     ASSERT_FALSE(name.empty());
+    using Choice = tavro::app::EndScreen::Choice;
     struct Case {
-        std::optional<std::uint8_t> answer;
+        std::optional<Choice> answer;
         bool second_human;
         bool open;
         std::optional<std::string> mission;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false, true, std::nullopt},
-        {2, false, false, std::nullopt},
-        {0, false, false, std::nullopt},
-        {1, false, false, name},
-        {1, true, false, std::nullopt},
+        {std::nullopt, false, true, std::nullopt},       {Choice::keep_playing, false, false, std::nullopt},
+        {Choice::main_menu, false, false, std::nullopt}, {Choice::mission, false, false, name},
+        {Choice::mission, true, false, std::nullopt},
     };
     auto& players = viewer->state->world.players;
     ASSERT_GE(players.size(), 2u);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.answer ? int{*c.answer} : -1) << " " << c.second_human);
+        SCOPED_TRACE(testing::Message()
+                     << (c.answer ? static_cast<int>(*c.answer) : -1) << " " << c.second_human);
         for (std::size_t i = 1; i < players.size(); ++i) {
             players[i].kind =
                 i == 1 && c.second_human ? tavro::sim::PlayerKind::human : tavro::sim::PlayerKind::computer;
@@ -1107,9 +1107,8 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         EXPECT_FALSE(viewer->hud->end_screen_open);
         viewer->check_end_screen(5000);
         const auto shown = [&viewer]() -> std::optional<tavro::sim::GameOutcome> {
-            const auto& summary = viewer->hud->end_screen_summary;
-            if (!summary) return std::nullopt;
-            return summary->outcome;
+            if (!viewer->hud->end_screen_open) return std::nullopt;
+            return viewer->hud->end_screen.summary.outcome;
         };
         EXPECT_EQ(shown(), c.at_5000);
         viewer->video->stop();
@@ -1117,11 +1116,12 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         viewer->check_end_screen(10000);
         EXPECT_EQ(shown(), c.at_5000 ? c.at_5000 : c.after);
         EXPECT_EQ(viewer->presenter.end_screen_shown, shown().has_value());
-        EXPECT_FALSE(viewer->hud->end_screen_open) << "no flag before the end screen has a window";
+        EXPECT_EQ(viewer->hud->menu_open, shown().has_value()) << "the end screen is in the menu layer";
+        EXPECT_FALSE(viewer->hud->end_screen.preview);
 
         // Reported once; a second expectation of the same game is ignored
         // once its end screen was shown.
-        viewer->hud->end_screen_summary.reset();
+        viewer->hud->end_screen_open = false;
         viewer->presenter.expect_end_screen(0, 0, 10000);
         viewer->check_end_screen(20000);
         const bool shown_before = c.at_5000 || c.after;
