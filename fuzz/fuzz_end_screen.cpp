@@ -17,7 +17,7 @@
 #include "render/banner.h"
 #include "ui/font.h"
 
-namespace {
+namespace fuzz_end_screen_parts {
 
 namespace ta = tavro::assets;
 
@@ -32,9 +32,10 @@ std::string_view cut(std::string_view& input) {
     return part;
 }
 
-}  // namespace
+}  // namespace fuzz_end_screen_parts
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace fuzz_end_screen_parts;
     std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto no_includes = [](std::string_view) { return std::optional<std::string>(); };
     const ta::GadgetLayout ende = ta::parse_gad(cut(input), no_includes);

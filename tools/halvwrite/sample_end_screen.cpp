@@ -45,7 +45,6 @@ SampleLayout sample_end_screen_layout() {
     banner.graphic = static_cast<std::int32_t>(si::kEndBanners.first);
     add(banner);
     Gadget name = end_gadget(36006, kLeftText, 184, 80, 400, 24);
-    name.block = 1;
     name.position_offset = {0, 4};
     add(name);
     // The strip's cells, top right.
@@ -58,9 +57,7 @@ SampleLayout sample_end_screen_layout() {
     // The numbers in two columns, the final score under the points.
     for (std::int32_t k = 0; k < 11; ++k) add(end_gadget(36011 + k, kRightText, 360, 200 + 30 * k, 120, 24));
     for (std::int32_t k = 0; k < 9; ++k) add(end_gadget(36031 + k, kRightText, 560, 200 + 30 * k, 120, 24));
-    Gadget score = end_gadget(36004, kRightText, 560, 500, 120, 24);
-    score.block = 1;
-    add(score);
+    add(end_gadget(36004, kRightText, 560, 500, 120, 24));
     for (std::int32_t k = 0; k < 3; ++k) {
         Gadget button = end_gadget(36001 + k, kPictureKind, 112 + 300 * k, 660, 200, 48);
         button.graphic = static_cast<std::int32_t>(si::kEndButtons.first) + k;

@@ -1134,6 +1134,56 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
     EXPECT_TRUE(viewer->presenter.pending_end);
 }
 
+// The local player's win among the game's events opens the end screen five
+// seconds on, not while the game is paused; its answers come back through
+// the menu frame's turn: keeping on plays on, leaving goes to the menu.
+TEST(EndScreen, AWinAmongTheGamesEventsOpensItAndItsAnswersAreCarriedOut) {
+    using Choice = EndScreen::Choice;
+    const struct {
+        std::optional<Choice> choice;
+        bool main_menu;
+        bool paused;
+        bool menu_after;
+    } cases[] = {
+        {Choice::keep_playing, true, false, false},
+        {Choice::main_menu, true, true, true},
+        {Choice::main_menu, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(*c.choice) << c.main_menu << c.paused);
+        auto viewer = bare_viewer(world_with_mission(3));
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->has_main_menu = c.main_menu;
+        viewer->local_player = 0;
+        tavro::sim::GameEvent won;
+        won.kind = tavro::sim::GameEvent::Kind::won;
+        won.player = 0;
+        viewer->state->simulation.game_events.push(won);
+        const std::uint64_t before = hp::ticks_ms();
+        viewer->apply_game_events();
+        const std::uint64_t after = hp::ticks_ms();
+        viewer->check_end_screen(before + 4999);
+        EXPECT_FALSE(viewer->hud->end_screen_open);
+        viewer->state->simulation.paused = c.paused ? 1 : 0;
+        viewer->check_end_screen(after + 5000);
+        EXPECT_EQ(viewer->hud->end_screen_open, !c.paused);
+        viewer->state->simulation.paused = 0;
+        viewer->check_end_screen(after + 6000);
+        ASSERT_TRUE(viewer->hud->end_screen_open);
+        EXPECT_TRUE(viewer->hud->menu_open);
+        EXPECT_EQ(viewer->hud->end_screen.summary.outcome, tavro::sim::kGameWon);
+        EXPECT_FALSE(viewer->hud->end_screen.preview);
+
+        viewer->apply_menu();
+        EXPECT_TRUE(viewer->hud->end_screen_open) << "no answer yet";
+        viewer->hud->end_choice = c.choice;
+        viewer->apply_menu();
+        EXPECT_FALSE(viewer->hud->end_screen_open);
+        EXPECT_EQ(viewer->hud->menu_open, c.menu_after);
+        EXPECT_TRUE(viewer->running);
+    }
+}
+
 // The main menu's rows for the videos, the speech and the display menu; a
 // change made in the display menu reaches the settings.
 TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
