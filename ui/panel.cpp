@@ -104,6 +104,11 @@ std::optional<std::size_t> Panel::index_of(std::int32_t id) const {
     }
 }
 
+const assets::Gadget* Panel::find(std::int32_t id) const {
+    const auto index = index_of(id);
+    return index ? &layout_.gadgets[*index] : nullptr;
+}
+
 Panel::State* Panel::state(std::int32_t id) {
     const auto index = index_of(id);
     return index ? &states[*index] : nullptr;

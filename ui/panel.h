@@ -68,6 +68,8 @@ public:
     Panel(assets::GadgetLayout layout, double scale);
 
     const assets::GadgetLayout& layout() const { return layout_; }
+    // The first gadget of that Id whose kind is not 0, found without a scan.
+    const assets::Gadget* find(std::int32_t id) const;
 
     std::vector<State> states;
     double scale = 1.0;

@@ -80,6 +80,7 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
          bool data_fixes)
     : renderer(sdl), directory(installation), palette(colours) {
     make_panels(std::move(control), std::move(bar), data_fixes);
+    make_end_screen();
     take_texts(given_texts);
     make_build_panel();
     selection_panels = std::make_unique<SelectionPanels>(installation);
@@ -117,6 +118,12 @@ void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bo
     if (const auto ware = control.constant("GFXWARE")) gfx_ware = *ware;
     ctrl_panel.emplace(std::move(control), 1.0);
     bar_panel.emplace(std::move(bar), 1.0);
+}
+
+void Hud::make_end_screen() {
+    // The strip's arrows are borrowed from the cargo transfer's layout.
+    const std::optional<assets::GadgetLayout> transfer = optional_layout(*directory, "TRANSFER.GAD");
+    end_screen = EndScreen(optional_layout(*directory, "ENDE.GAD"), transfer ? &*transfer : nullptr);
 }
 
 void Hud::take_texts(const assets::TextTable* given) {
@@ -253,6 +260,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (display_menu) display_menu->form.scale = s;
     if (keys_menu) keys_menu->form.scale = s;
     if (goods_window) goods_window->form.scale = s;
+    end_screen.set_scale(menu_scale);
     blueprint_window.form.scale = s;
     template_window.form.scale = s;
     if (info_panel) info_panel->panel.scale = s;

@@ -28,6 +28,7 @@
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
 #include "app/windows/display_names.h"
+#include "app/windows/end_screen.h"
 #include "app/windows/goods_window.h"
 #include "app/windows/template_window.h"
 #include "assets/gadget_layout.h"
@@ -69,12 +70,6 @@ struct PlayerFigures;
 namespace tavro::app {
 
 class MessageTable;
-
-// The end screen's pages of the players; it records the steps it was asked.
-struct EndScreen {
-    std::vector<int> steps;
-    void step(int by) { steps.push_back(by); }
-};
 
 // The in-game interface over the map: the control panel, the bottom bar,
 // the resource bar, the minimap and the message buttons, with the windows
@@ -259,24 +254,16 @@ public:
     void draw_menu();
     std::vector<MenuEvent> menu_events;
 
-    // The end screen of a game and the player's answer to it: 0 and 1 leave
-    // the game (1 to the mission's page of the main menu), 2 keeps playing.
+    // The end screen of a game, shown in the menu layer, and the player's
+    // answer to it, waiting for the game screen.
+    EndScreen end_screen;
     bool end_screen_open = false;
-    std::optional<std::uint8_t> end_choice;
-    // Back to the game for choice 2 or without a main menu, else to the main menu.
-    void close_end_screen(std::uint8_t choice);
-    // The summary the end screen was opened with; a preview leaves the
-    // game's own end screen to come. The end screen's window does not exist
-    // yet, so opening it only keeps what it was given: a flag without a
-    // window would swallow every click and leave a menu layer nothing can
-    // close.
-    std::optional<sim::EndScreenSummary> end_screen_summary;
-    bool end_screen_on_request = false;
-    void open_end_screen(sim::EndScreenSummary summary, bool on_request) {
-        end_screen_summary = std::move(summary);
-        end_screen_on_request = on_request;
-        end_choice.reset();
-    }
+    std::optional<EndScreen::Choice> end_choice;
+    // A preview is the rating asked for during the game.
+    void open_end_screen(sim::EndScreenSummary summary, bool preview);
+    // Back to the game for keeping on playing or without a main menu, else
+    // to the main menu.
+    void close_end_screen(EndScreen::Choice choice);
     // The mission strip's page; the main menu's mission page, opened with a
     // game's name.
     std::int32_t mission_page = 0;
@@ -394,7 +381,6 @@ public:
     bool keys_changed = false;
     KeysModel keys_model;
     void open_keys(KeysModel model);
-    EndScreen end_screen;
     // Opens the chat window where chat is available; whether it opened. Chat
     // needs a multiplayer game and its window, neither of which exists yet:
     // the request is only counted.
@@ -603,6 +589,7 @@ public:
 private:
     // The construction's steps, in order.
     void make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes);
+    void make_end_screen();
     void take_texts(const assets::TextTable* given);
     void hide_bar_buttons();
     void make_menus();
@@ -621,6 +608,7 @@ private:
     bool template_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     void help_mouse(std::int32_t x, std::int32_t y, bool down);
     bool strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);
+    void end_screen_mouse(std::int32_t x, std::int32_t y, bool down);
     bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     std::optional<Action> side_page_mouse(std::int32_t x, std::int32_t y, bool down);
     // True when the build page's open popup took the step, which then ends there.

@@ -70,8 +70,11 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
     }
     if (std::optional<Action> strip_action; strip_mouse(x, y, down, strip_action)) return strip_action;
     if (question) return question_mouse(x, y, down);
-    // The end screen's window takes every step while it is shown.
-    if (end_screen_open) return std::nullopt;
+    // The end screen takes every step while it is shown.
+    if (end_screen_open) {
+        end_screen_mouse(x, y, down);
+        return std::nullopt;
+    }
     if (menu_mouse(x, y, down, button)) return std::nullopt;
     std::optional<Action> result = side_page_mouse(x, y, down);
     if (build_page_mouse(x, y, down, result)) return result;
@@ -195,6 +198,14 @@ bool Hud::strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<A
         }
     }
     return true;
+}
+
+void Hud::end_screen_mouse(std::int32_t x, std::int32_t y, bool down) {
+    std::int32_t ox = 0;
+    std::int32_t oy = 0;
+    menu_origin(ox, oy);
+    if (const auto choice = end_screen.mouse(from_origin(x, ox), from_origin(y, oy), down))
+        end_choice = choice;
 }
 
 bool Hud::menu_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
@@ -451,8 +462,11 @@ bool Hud::back() {
         goods_back();
         return true;
     }
-    // The end screen's window steps its own pages back where it exists.
-    if (end_screen_open) return true;
+    // Escape is the end screen's, whether or not it answers.
+    if (end_screen_open) {
+        if (const auto choice = end_screen.back()) end_choice = choice;
+        return true;
+    }
     if (menu_open) {
         if (!has_main_menu) return false;
         ++main_menu_backs;

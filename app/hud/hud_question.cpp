@@ -212,17 +212,33 @@ ui::Rect Hud::menu_video_rect() const {
 void Hud::draw_menu() {
     if (!ui) return;
     ui->fill(regions.screen, 0);
-    // The end screen's and the main menu's windows draw themselves where
-    // they exist; the display window belongs to the main menu.
-    if (!end_screen_open && has_main_menu) draw_display();
+    // The main menu's window draws itself where it exists; the display
+    // window belongs to the main menu.
+    if (end_screen_open) {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        menu_origin(x, y);
+        const double s = end_screen.scale;
+        ui->draw(end_screen.draw(ui->fonts(s)), x, y, s);
+    } else if (has_main_menu) {
+        draw_display();
+    }
     draw_question();
     draw_help();
 }
 
-void Hud::close_end_screen(std::uint8_t choice) {
+void Hud::open_end_screen(sim::EndScreenSummary summary, bool preview) {
+    end_screen.banners = banners;
+    end_screen.open(std::move(summary), preview);
+    end_choice.reset();
+    end_screen_open = true;
+    menu_open = true;
+}
+
+void Hud::close_end_screen(EndScreen::Choice choice) {
     end_screen_open = false;
     end_choice.reset();
-    if (choice != 2 && has_main_menu) {
+    if (choice != EndScreen::Choice::keep_playing && has_main_menu) {
         menu_open = true;
         display_open = false;
     } else {

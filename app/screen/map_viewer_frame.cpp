@@ -437,10 +437,16 @@ void MapViewer::apply_menu() {
     if (!hud) return;
     if (hud->end_screen_open) {
         if (!hud->end_choice) return;
-        const std::uint8_t choice = *hud->end_choice;
+        const EndScreen::Choice choice = *hud->end_choice;
         hud->end_choice.reset();
         hud->close_end_screen(choice);
-        if (choice != 1 || !hud->has_main_menu) return;
+        if (choice == EndScreen::Choice::keep_playing) return;
+        // Leaving a test play goes back to the editor.
+        if (test_play && *test_play) {
+            editor_end_test_play();
+            return;
+        }
+        if (choice != EndScreen::Choice::mission || !hud->has_main_menu) return;
         const auto& players = state->world.players;
         const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
             return player.kind == sim::PlayerKind::human && player.state != sim::PlayerState::gone;

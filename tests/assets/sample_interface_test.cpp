@@ -61,9 +61,15 @@ TEST(SampleInterface, SheetsAtTheirArtSizes) {
 }
 
 // No two interface sprites share a palette entry, so a picture tells which
-// sprite was drawn; the smaller arts draw the same pictures smaller.
+// sprite was drawn; the smaller arts draw the same pictures smaller. The end
+// screen's pictures share theirs only with the build pictures, which are
+// never on the screen with them.
 TEST(SampleInterface, EverySpriteHasColoursOfItsOwn) {
     std::map<std::uint8_t, std::pair<unsigned, std::size_t>> owner;
+    std::map<std::uint8_t, std::pair<unsigned, std::size_t>> end_owner;
+    const auto end_picture = [](unsigned slot, std::size_t i) {
+        return slot == 1 && i >= si::kEndBanners.first;
+    };
     for (unsigned slot = 0; slot < 5; ++slot) {
         const auto records = hw::sample_interface_sheet(slot, 2);
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -78,9 +84,13 @@ TEST(SampleInterface, EverySpriteHasColoursOfItsOwn) {
                 if (image.opaque[p] != 0) used.insert(image.pixels[p]);
             }
             for (const std::uint8_t c : used) {
-                const auto [it, fresh] = owner.emplace(c, std::pair{slot, i});
-                EXPECT_TRUE(fresh) << "entry " << int{c} << " in sheet " << slot << " sprite " << i
-                                   << " and sheet " << it->second.first << " sprite " << it->second.second;
+                for (auto* owners : {&owner, &end_owner}) {
+                    if (owners == &owner ? end_picture(slot, i) : slot == 3) continue;
+                    const auto [it, fresh] = owners->emplace(c, std::pair{slot, i});
+                    EXPECT_TRUE(fresh)
+                        << "entry " << int{c} << " in sheet " << slot << " sprite " << i << " and sheet "
+                        << it->second.first << " sprite " << it->second.second;
+                }
             }
         }
     }

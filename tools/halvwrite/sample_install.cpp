@@ -996,6 +996,7 @@ std::vector<SampleLayout> sample_gadget_layouts() {
     for (SampleLayout& panel : sample_options_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_unit_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_tutorial_layouts()) layouts.push_back(std::move(panel));
+    layouts.push_back(sample_end_screen_layout());
     return layouts;
 }
 

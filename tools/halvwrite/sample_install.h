@@ -90,6 +90,10 @@ std::vector<SampleLayout> sample_unit_panel_layouts();
 std::optional<tavro::assets::GadgetLayout> sample_side_layout(std::string_view name);
 // The lists' and unit panels' lines of LEISTE and FIGKIND.
 void add_unit_panel_texts(std::vector<TextSection>& sections);
+// The end screen's ENDE: its three buttons, the player's banner and name, the
+// numbers of the score sheet and four strip cells, drawn from START; also
+// part of sample_gadget_layouts.
+SampleLayout sample_end_screen_layout();
 // The treaty window's: VERTRAG and TRIBUT; part of sample_panel_layouts.
 SampleLayout sample_treaty_layout();
 SampleLayout sample_tribute_layout();

@@ -175,6 +175,27 @@ Art building_picture(unsigned n, bool locked, std::uint8_t colour) {
                }};
 }
 
+// A banner: a field with a cross of another colour over its middle.
+Art flag(std::uint32_t w, std::uint32_t h, std::uint8_t field, std::uint8_t cross) {
+    return Art{w, h, [=](std::uint32_t x, std::uint32_t y, std::uint32_t pw, std::uint32_t ph) {
+                   const double u = centre(x, pw), v = centre(y, ph);
+                   const bool bar = std::fabs(u - 0.5) < 0.08 || std::fabs(v - 0.5) < 0.1;
+                   return std::optional<std::uint8_t>(bar ? cross : field);
+               }};
+}
+
+// A button with `notches` gaps in its upper edge.
+Art notched(std::uint32_t w, std::uint32_t h, unsigned notches, std::uint8_t colour) {
+    return Art{w, h, [=](std::uint32_t x, std::uint32_t y, std::uint32_t pw, std::uint32_t ph) {
+                   const double u = centre(x, pw), v = centre(y, ph);
+                   for (unsigned n = 0; n < notches; ++n) {
+                       const double at = 0.2 + 0.15 * n;
+                       if (v < 0.35 && u >= at && u < at + 0.08) return std::optional<std::uint8_t>();
+                   }
+                   return std::optional<std::uint8_t>(colour);
+               }};
+}
+
 Art disc(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
     return Art{w, h, [=](std::uint32_t x, std::uint32_t y, std::uint32_t pw, std::uint32_t ph) {
                    const double u = centre(x, pw) - 0.5, v = centre(y, ph) - 0.5;
@@ -303,15 +324,18 @@ struct Design {
         bauhaus[base + 2] = solid(241, 4, pool.next());
         bauhaus[base + 3] = ring(53, 50, 3, pool.next());
         bauhaus[base + 4] = ring(53, 50, 5, pool.next());
+        std::vector<std::uint8_t> building_colours;
         for (unsigned i = 0; i < kBuildingPictures.count; ++i) {
             const bool locked = kBuildingPictures.first + i == base + kLockedOffset;
-            bauhaus[kBuildingPictures.first + i] = building_picture(i, locked, pool.next());
+            building_colours.push_back(pool.next());
+            bauhaus[kBuildingPictures.first + i] = building_picture(i, locked, building_colours.back());
         }
         for (unsigned i = 0; i < kCategoryPictures.count; ++i) {
             bauhaus[kCategoryPictures.first + i] = disc(34, 34, pool.next());
         }
 
         sheets[1] = {solid(120, 30, pool.next()), solid(80, 20, pool.next())};
+        add_end_screen(sheets[1], building_colours);
         sheets[2] = {disc(20, 20, pool.next()), triangle(20, 20, pool.next()), solid(20, 20, pool.next())};
         sheets[4] = {ship(pool.next(), false), ship(pool.next(), true)};
 
@@ -340,6 +364,23 @@ struct Design {
         }
         for (unsigned k = 302; k < kMessageArts.first + kMessageArts.count; ++k)
             tools[k] = solid(26, 26, pool.next());
+    }
+
+    // The end screen's pictures, in colours of the build pictures.
+    static void add_end_screen(std::vector<Art>& start, const std::vector<std::uint8_t>& colours) {
+        std::size_t next = 0;
+        const auto take = [&colours, &next] { return colours.at(next++); };
+        for (unsigned k = 0; k < kEndBanners.count; ++k) {
+            const std::uint8_t field = take();
+            start.push_back(flag(96, 96, field, take()));
+        }
+        for (const bool pressed : {false, true}) {
+            for (unsigned k = 0; k < kEndCells.count; ++k) {
+                const std::uint8_t field = take();
+                start.push_back(pressed ? ring(64, 40, 6, field) : flag(64, 40, field, take()));
+            }
+        }
+        for (unsigned k = 0; k < kEndButtons.count; ++k) start.push_back(notched(200, 48, k + 1, take()));
     }
 
     static const Design& get() {

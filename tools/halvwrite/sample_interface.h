@@ -68,9 +68,19 @@ inline constexpr SpriteRange kBuildingPictures{305, 82};
 inline constexpr SpriteRange kCategoryPictures{387, 8};
 inline constexpr std::uint32_t kBauhausCount = 395;
 
-// START: a title banner and a button; SYMBOL: a circle, a triangle and a
-// square, 20 × 20 at every art size; BAUSHIP: two ships.
-inline constexpr std::uint32_t kStartCount = 2;
+// START: a title banner and a button, then the end screen's pictures: the
+// big banner's four patterns (the fourth the one that is tinted), the
+// strip's four cells and, four on, their pressed pictures (rings), and the
+// three buttons, with one to three notches. The palette has no entries left
+// for them: they take the colours of the build pictures, which are never
+// shown with the end screen. SYMBOL: a
+// circle, a triangle and a square, 20 × 20 at every art size; BAUSHIP: two
+// ships.
+inline constexpr SpriteRange kEndBanners{2, 4};
+inline constexpr SpriteRange kEndCells{6, 4};
+inline constexpr std::int32_t kEndCellPress = 4;
+inline constexpr SpriteRange kEndButtons{14, 3};
+inline constexpr std::uint32_t kStartCount = 17;
 inline constexpr std::uint32_t kSymbolCount = 3;
 inline constexpr std::uint32_t kBaushipCount = 2;
 }  // namespace sample_interface

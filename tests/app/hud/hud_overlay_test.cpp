@@ -10,6 +10,7 @@
 
 #include "app/hud/help_overlay.h"
 #include "app/hud/hud.h"
+#include "render/banner.h"
 #include "tests/app/hud/hud_fixture.h"
 #include "ui/catalogue.h"
 #include "ui/text_wrap.h"
@@ -183,15 +184,18 @@ TEST(MenuFrame, OriginVideoAndWindowsAtTwoSizes) {
 // --- The end screen and a new game ---------------------------------------
 
 TEST(HudEndScreen, ClosingGoesBackToTheGameOrTheMainMenu) {
+    using Choice = tavro::app::EndScreen::Choice;
     const struct {
-        std::uint8_t choice;
+        Choice choice;
         bool main_menu;
         bool menu_after;
     } cases[] = {
-        {2, true, false}, {2, false, false}, {0, false, false}, {0, true, true}, {1, true, true},
+        {Choice::keep_playing, true, false}, {Choice::keep_playing, false, false},
+        {Choice::main_menu, false, false},   {Choice::main_menu, true, true},
+        {Choice::mission, true, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int{c.choice} << c.main_menu);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.choice) << c.main_menu);
         Hud hud;
         hud.has_main_menu = c.main_menu;
         hud.end_screen_open = true;
@@ -206,17 +210,22 @@ TEST(HudEndScreen, ClosingGoesBackToTheGameOrTheMainMenu) {
     }
 }
 
-TEST(HudEndScreen, OpeningKeepsTheSummaryAndSetsNoFlagYet) {
+TEST(HudEndScreen, OpeningShowsTheMenuLayerWithTheSummary) {
     Hud hud;
-    hud.end_choice = 1;
+    const tavro::render::BannerTable banners = tavro::render::BannerTable::original(nullptr, {});
+    hud.banners = &banners;
+    hud.end_choice = tavro::app::EndScreen::Choice::mission;
     tavro::sim::EndScreenSummary summary;
     summary.outcome = tavro::sim::kGameLost;
+    summary.rows.resize(2);
     hud.open_end_screen(summary, true);
-    EXPECT_EQ(hud.end_screen_summary, summary);
-    EXPECT_TRUE(hud.end_screen_on_request);
+    EXPECT_EQ(hud.end_screen.summary, summary);
+    EXPECT_TRUE(hud.end_screen.preview);
+    EXPECT_EQ(hud.end_screen.banners, &banners);
+    EXPECT_EQ(hud.end_screen.order.size(), 2u);
     EXPECT_FALSE(hud.end_choice.has_value());
-    EXPECT_FALSE(hud.end_screen_open);
-    EXPECT_FALSE(hud.menu_open);
+    EXPECT_TRUE(hud.end_screen_open);
+    EXPECT_TRUE(hud.menu_open);
 }
 
 TEST(ResetGame, ClearsEveryPartOfOneGame) {

@@ -1,6 +1,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/input/key_fixture.h"
 #include "tests/app/input/mouse_aim.h"
+#include "tests/app/windows/end_screen_fixture.h"
 
 namespace {
 
@@ -65,12 +67,17 @@ TEST_F(KeyRouting, TheMainMenuLetsOnlyFourActionsThroughAndEscapeStepsBack) {
 }
 
 TEST_F(KeyRouting, TheEndScreenPagesWithTheArrowsAndIsAMenuOtherwise) {
-    hud.menu_open = true;
-    hud.end_screen_open = true;
+    namespace es = tavro_test::end_screen;
+    hud.end_screen = tavro::app::EndScreen(es::end_layout(), nullptr);
+    hud.open_end_screen(es::summary_of({{0, 1}, {1, 2}, {2, 3}}), false);
+    std::vector<std::uint64_t> shown;
     press(SDLK_LEFT);
+    shown.push_back(hud.end_screen.selected);
     press(SDLK_RIGHT);
+    shown.push_back(hud.end_screen.selected);
     press(SDLK_RIGHT, SDL_KMOD_NONE, true);
-    EXPECT_EQ(hud.end_screen.steps, (std::vector<int>{-1, 1, 1}));
+    shown.push_back(hud.end_screen.selected);
+    EXPECT_EQ(shown, (std::vector<std::uint64_t>{2, 0, 1}));
     press(SDLK_F12);
     press(SDLK_N);
     EXPECT_EQ(keys.calls, (std::vector<std::string>{"screenshot"}));

@@ -121,8 +121,8 @@ Seen seen(const MapViewer& viewer) {
     s.units = viewer.input->selection.units;
     s.page = viewer.hud->mode;
     s.templates_open = viewer.hud->template_window.is_open();
-    if (viewer.hud->end_screen_summary) s.end_screen = viewer.hud->end_screen_summary->outcome;
-    s.end_on_request = viewer.hud->end_screen_on_request;
+    if (viewer.hud->end_screen_open) s.end_screen = viewer.hud->end_screen.summary.outcome;
+    s.end_on_request = viewer.hud->end_screen.preview;
     s.running = viewer.running;
     return s;
 }
@@ -399,10 +399,10 @@ TEST(EndScreen, TheSummaryAndWhoAskedForIt) {
     for (const bool on_request : {true, false}) {
         SCOPED_TRACE(on_request);
         viewer->show_end_screen(sim::kGameLost, on_request);
-        ASSERT_TRUE(viewer->hud->end_screen_summary);
-        EXPECT_EQ(*viewer->hud->end_screen_summary,
+        ASSERT_TRUE(viewer->hud->end_screen_open);
+        EXPECT_EQ(viewer->hud->end_screen.summary,
                   sim::end_screen_summary(viewer->state->world, viewer->buildings, 2, sim::kGameLost));
-        EXPECT_EQ(viewer->hud->end_screen_on_request, on_request);
+        EXPECT_EQ(viewer->hud->end_screen.preview, on_request);
         EXPECT_EQ(viewer->presenter.end_screen_shown, !on_request);
     }
 }

@@ -799,23 +799,23 @@ TEST(MainMenu, TheEndScreensAnswers) {
     ASSERT_TRUE(viewer);
     const std::string name = tavro::sim::game_identity(viewer->state->world).name;
     ASSERT_FALSE(name.empty());
+    using Choice = tavro::app::EndScreen::Choice;
     struct Case {
-        std::optional<std::uint8_t> answer;
+        std::optional<Choice> answer;
         bool second_human;
         bool open;
         std::optional<std::string> mission;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false, true, std::nullopt},
-        {2, false, false, std::nullopt},
-        {0, false, false, std::nullopt},
-        {1, false, false, name},
-        {1, true, false, std::nullopt},
+        {std::nullopt, false, true, std::nullopt},       {Choice::keep_playing, false, false, std::nullopt},
+        {Choice::main_menu, false, false, std::nullopt}, {Choice::mission, false, false, name},
+        {Choice::mission, true, false, std::nullopt},
     };
     auto& players = viewer->state->world.players;
     ASSERT_GE(players.size(), 2u);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.answer ? int{*c.answer} : -1) << " " << c.second_human);
+        SCOPED_TRACE(testing::Message()
+                     << (c.answer ? static_cast<int>(*c.answer) : -1) << " " << c.second_human);
         for (std::size_t i = 1; i < players.size(); ++i) {
             players[i].kind =
                 i == 1 && c.second_human ? tavro::sim::PlayerKind::human : tavro::sim::PlayerKind::computer;
@@ -1107,9 +1107,8 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         EXPECT_FALSE(viewer->hud->end_screen_open);
         viewer->check_end_screen(5000);
         const auto shown = [&viewer]() -> std::optional<tavro::sim::GameOutcome> {
-            const auto& summary = viewer->hud->end_screen_summary;
-            if (!summary) return std::nullopt;
-            return summary->outcome;
+            if (!viewer->hud->end_screen_open) return std::nullopt;
+            return viewer->hud->end_screen.summary.outcome;
         };
         EXPECT_EQ(shown(), c.at_5000);
         viewer->video->stop();
@@ -1117,11 +1116,12 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
         viewer->check_end_screen(10000);
         EXPECT_EQ(shown(), c.at_5000 ? c.at_5000 : c.after);
         EXPECT_EQ(viewer->presenter.end_screen_shown, shown().has_value());
-        EXPECT_FALSE(viewer->hud->end_screen_open) << "no flag before the end screen has a window";
+        EXPECT_EQ(viewer->hud->menu_open, shown().has_value()) << "the end screen is in the menu layer";
+        EXPECT_FALSE(viewer->hud->end_screen.preview);
 
         // Reported once; a second expectation of the same game is ignored
         // once its end screen was shown.
-        viewer->hud->end_screen_summary.reset();
+        viewer->hud->end_screen_open = false;
         viewer->presenter.expect_end_screen(0, 0, 10000);
         viewer->check_end_screen(20000);
         const bool shown_before = c.at_5000 || c.after;
@@ -1132,6 +1132,56 @@ TEST(EndScreen, TheFrameOpensItWhenDue) {
     viewer->presenter.expect_end_screen(0, 10, 0);
     viewer->check_end_screen(100);
     EXPECT_TRUE(viewer->presenter.pending_end);
+}
+
+// The local player's win among the game's events opens the end screen five
+// seconds on, not while the game is paused; its answers come back through
+// the menu frame's turn: keeping on plays on, leaving goes to the menu.
+TEST(EndScreen, AWinAmongTheGamesEventsOpensItAndItsAnswersAreCarriedOut) {
+    using Choice = EndScreen::Choice;
+    const struct {
+        std::optional<Choice> choice;
+        bool main_menu;
+        bool paused;
+        bool menu_after;
+    } cases[] = {
+        {Choice::keep_playing, true, false, false},
+        {Choice::main_menu, true, true, true},
+        {Choice::main_menu, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(*c.choice) << c.main_menu << c.paused);
+        auto viewer = bare_viewer(world_with_mission(3));
+        viewer->hud = std::make_unique<Hud>();
+        viewer->hud->has_main_menu = c.main_menu;
+        viewer->local_player = 0;
+        tavro::sim::GameEvent won;
+        won.kind = tavro::sim::GameEvent::Kind::won;
+        won.player = 0;
+        viewer->state->simulation.game_events.push(won);
+        const std::uint64_t before = hp::ticks_ms();
+        viewer->apply_game_events();
+        const std::uint64_t after = hp::ticks_ms();
+        viewer->check_end_screen(before + 4999);
+        EXPECT_FALSE(viewer->hud->end_screen_open);
+        viewer->state->simulation.paused = c.paused ? 1 : 0;
+        viewer->check_end_screen(after + 5000);
+        EXPECT_EQ(viewer->hud->end_screen_open, !c.paused);
+        viewer->state->simulation.paused = 0;
+        viewer->check_end_screen(after + 6000);
+        ASSERT_TRUE(viewer->hud->end_screen_open);
+        EXPECT_TRUE(viewer->hud->menu_open);
+        EXPECT_EQ(viewer->hud->end_screen.summary.outcome, tavro::sim::kGameWon);
+        EXPECT_FALSE(viewer->hud->end_screen.preview);
+
+        viewer->apply_menu();
+        EXPECT_TRUE(viewer->hud->end_screen_open) << "no answer yet";
+        viewer->hud->end_choice = c.choice;
+        viewer->apply_menu();
+        EXPECT_FALSE(viewer->hud->end_screen_open);
+        EXPECT_EQ(viewer->hud->menu_open, c.menu_after);
+        EXPECT_TRUE(viewer->running);
+    }
 }
 
 // The main menu's rows for the videos, the speech and the display menu; a
