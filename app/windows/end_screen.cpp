@@ -325,6 +325,8 @@ std::optional<EndScreen::Choice> EndScreen::mouse(std::int32_t x, std::int32_t y
 
 std::optional<EndScreen::Choice> EndScreen::back() const {
     if (preview || summary.outcome == sim::kGameWon) return Choice::keep_playing;
+    // Without the layout there is no button to leave a lost game by.
+    if (!panel) return Choice::main_menu;
     return std::nullopt;
 }
 

@@ -81,7 +81,8 @@ public:
     std::int32_t hint_bottom() const;
     // In pixels relative to the screen's top left corner.
     std::optional<Choice> mouse(std::int32_t x, std::int32_t y, bool down);
-    // The answer to Escape; none after a lost game.
+    // The answer to Escape; none after a lost game, unless without the layout
+    // there is no button to leave it by.
     std::optional<Choice> back() const;
 
 private:

@@ -160,6 +160,13 @@ const std::vector<Example>& examples() {
              ASSERT_TRUE(viewer.hud->tutorial.has_value());
              EXPECT_EQ(viewer.hud->tutorial->chapter, 0);
          }},
+        {"--input \"key 105@5;move 1253,553@8;down 1253,553@10;up 1253,553@12\"", 20,
+         [](const tapp::MapViewer& viewer) { EXPECT_FALSE(viewer.hud->end_screen_open); },
+         [](const tapp::MapViewer& viewer) {
+             EXPECT_TRUE(viewer.hud->end_screen_open) << "the rating button shows the preview";
+             EXPECT_TRUE(viewer.hud->end_screen.preview);
+             EXPECT_TRUE(viewer.hud->end_screen.panel) << "drawn from the sample's layout";
+         }},
         {"--input \"key 98@10;move 570,510@12;key 99@14;move 794,430@18;down 794,430@20;move 762,446@21;"
          "move 730,462@22;up 730,462@24\"",
          40,

@@ -173,7 +173,7 @@ TEST(EndScreen, WithoutALayoutOnlyTheHintOfAWonGameIsDrawn) {
     EXPECT_EQ(screen.back(), Choice::keep_playing);
     screen.open(summary_of({{0, 10}}, tavro::sim::kGameLost), false);
     EXPECT_TRUE(screen.draw(tu::Fonts{}).empty());
-    EXPECT_EQ(screen.back(), std::nullopt);
+    EXPECT_EQ(screen.back(), Choice::main_menu) << "no button to leave a lost game by, so Escape leaves it";
 }
 
 TEST(EndScreen, OnePlayerHasNoStripNoRanksAndNoSteps) {
