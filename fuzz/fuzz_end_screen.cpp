@@ -4,7 +4,8 @@
 // of a banner (2 bytes) and a final score (8 bytes), opened at the game's end
 // and as a preview; the rest are steps of 5 bytes: a kind (step, scroll,
 // mouse down, mouse up), then two 16-bit numbers; each step is followed by a
-// drawing.
+// drawing. Only the first 64 steps count: more of them explore nothing new and
+// made each input cost a thousand drawings.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,8 @@
 namespace fuzz_end_screen_parts {
 
 namespace ta = tavro::assets;
+
+constexpr std::size_t kMostSteps = 64;
 
 std::int32_t number(const std::uint8_t* b) {
     return static_cast<std::int32_t>(static_cast<std::int16_t>((b[0] << 8) | b[1]));
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.open(summary, pass >= 2);
         (void)screen.draw(tavro::ui::Fonts{});
         (void)screen.back();
-        for (std::size_t at = 0; at + 5 <= left; at += 5) {
+        for (std::size_t at = 0; at + 5 <= left && at < 5 * kMostSteps; at += 5) {
             const std::uint8_t* b = rest + at;
             switch (b[0] % 4) {
                 case 0:
