@@ -353,6 +353,33 @@ TEST(SlotTasks, AHouseTimesAYoungTownsStageAndClearsThePublicBits) {
     }
 }
 
+TEST(SlotTasks, ThePublicBitsStayWhereTheNewHouseIsServed) {
+    struct Case {
+        const char* what;
+        std::uint64_t services;
+        std::uint64_t kept;
+    };
+    const Case cases[] = {
+        {"chapel by bit 2", 1u << 2, 8},
+        {"chapel by bit 3", 1u << 3, 8},
+        {"school by bit 5", 1u << 5, 64},
+        {"school by bit 8", 1u << 8, 64},
+        {"tavern", 1u << 4, 32},
+        {"doctor", 1u << 9, 4},
+        {"the package's hall", kHallServices, kHallFlag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotTown t;
+        t.house(10, 10, c.services);
+        t.site(kHouse, 9, 10, 10);
+        const std::uint64_t looked_after = 8 | 64 | 32 | 4 | kHallFlag;
+        t.plan().flags = looked_after | 1;
+        t.e().house_follow_up(t.p());
+        EXPECT_EQ(t.plan().flags, c.kept | 1);
+    }
+}
+
 TEST(SlotTasks, TheKontorIsUpgradedFromLevelsOneToThree) {
     for (std::uint32_t level = 1; level <= 4; ++level) {
         SCOPED_TRACE(level);
@@ -408,10 +435,14 @@ TEST(SlotTasks, PirateHousesAreCountedWithoutTheMarket) {
 // City plans: the counters of repeated failures and a success.
 TEST(CityPlans, RepeatedFailuresGiveASlotUpAndASuccessClearsIt) {
     SlotTown t;
-    const CityPlan& fresh = t.plan();
-    EXPECT_EQ(fresh.move_x, -1);
-    EXPECT_EQ(fresh.move_lack, -1);
-    EXPECT_EQ(fresh.flags, 0u);
+    t.w().time_ms = 4321;
+    CityPlan want_fresh;
+    want_fresh.island = kIsland;
+    want_fresh.number = 0;
+    want_fresh.stage_at = 4321;
+    EXPECT_EQ(want_fresh.move_x, -1);
+    EXPECT_EQ(want_fresh.move_lack, -1);
+    EXPECT_EQ(t.plan(), want_fresh);
     const std::vector<SlotState> want = {{0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {0, 0, 2}, {0, 1, 2}, {0, 2, 2}};
     for (const SlotState& after : want) {
         t.site(kWorkshop, 11, 10, 10, 0);
