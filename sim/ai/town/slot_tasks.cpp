@@ -96,6 +96,15 @@ std::int32_t field_rings(std::uint8_t task) {
     return 2;
 }
 
+// Whether the search's site lies on the island, corners in order: a
+// search read from a savegame may hold any corners, and the fields and the
+// plaza walk the rectangle between them.
+bool site_on_island(const Engine& e, const AiPlayer& p) {
+    const Search& s = p.search;
+    return s.best_x <= s.end_x && s.best_y <= s.end_y && e.inside(p.city_island, s.best_x, s.best_y) &&
+           e.inside(p.city_island, s.end_x, s.end_y);
+}
+
 // The sweep's farm that lacks room goes to the new site with its fields;
 // without a site, or when the move is refused, it is pulled down.
 void move_farm(Engine& e, AiPlayer& p, const assets::BuildingType& farm, std::uint8_t slot, Point from,
@@ -113,7 +122,8 @@ void move_farm(Engine& e, AiPlayer& p, const assets::BuildingType& farm, std::ui
         order.face_road = true;
         if (e.execute(Command{order}).accepted) {
             e.log(p, "moved farm %u from %d,%d to %d,%d", farm.id, from.x, from.y, s.best_x, s.best_y);
-            e.fill_fields(p, s.best_x, s.best_y, s.end_x, s.end_y, rings_out, ware, farm.radius);
+            if (site_on_island(e, p))
+                e.fill_fields(p, s.best_x, s.best_y, s.end_x, s.end_y, rings_out, ware, farm.radius);
             e.slot_ok(p, slot);
             return;
         }
@@ -261,7 +271,8 @@ void Engine::task_farm(AiPlayer& p, std::uint8_t id) {
         record_result(p, slot, false, farm->id, s.best_x, s.best_y);
         return;
     }
-    fill_fields(p, s.best_x, s.best_y, s.end_x, s.end_y, rings_out, ware, farm->radius);
+    if (slot_task::site_on_island(*this, p))
+        fill_fields(p, s.best_x, s.best_y, s.end_x, s.end_y, rings_out, ware, farm->radius);
     slot_built(p, slot);
     if (id == slot_task::kRumTask || id == slot_task::kSugarTask)
         p.built_slots[slot_task::kAlcoholSlot] = true;
@@ -413,7 +424,7 @@ void Engine::task_military(AiPlayer& p) {
 
 void Engine::castle_plaza(AiPlayer& p) {
     const assets::BuildingType* square = buildings.by_id(slot_task::kSquare);
-    if (square == nullptr) return;
+    if (square == nullptr || !slot_task::site_on_island(*this, p)) return;
     const Search& s = p.search;
     std::vector<BuildItem> items;
     for (std::int32_t y = s.best_y - 1; y <= s.end_y + 1; ++y) {

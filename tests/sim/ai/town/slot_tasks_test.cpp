@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -251,6 +252,22 @@ TEST(SlotTasks, ANewCastleGetsItsPlazaAndTheSurvey) {
     EXPECT_EQ(squares,
               (std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 9}, {10, 9}, {11, 9}, {12, 11}}));
     EXPECT_EQ(t.p().tasks, std::vector<std::uint8_t>{Engine::kSurvey});
+}
+
+// A search read from a savegame may hold any corners: the castle and the
+// farm are still built where the order allows, without plaza or fields.
+TEST(SlotTasks, CornersOffTheIslandBuildWithoutPlazaOrFields) {
+    for (const std::uint8_t id : {std::uint8_t{50}, std::uint8_t{18}}) {
+        SCOPED_TRACE(int{id});
+        SlotTown t({}, kKontor1, meadow_rows());
+        auto& builds = t.watch_builds();
+        t.site(id == 50 ? kCastle : kTobaccoFarm, id == 50 ? 46 : 18, 10, 10);
+        t.p().search.end_x = std::numeric_limits<std::int32_t>::max();
+        t.p().search.end_y = std::numeric_limits<std::int32_t>::max();
+        t.run_task(id);
+        EXPECT_EQ(builds.size(), 1u);
+        EXPECT_EQ(t.slot(id == 50 ? 46 : 18).built, 1);
+    }
 }
 
 TEST(SlotTasks, FarmsPlantTheirRingsOfFields) {
