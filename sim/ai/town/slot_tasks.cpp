@@ -304,7 +304,7 @@ void Engine::task_workshop(AiPlayer& p) {
         no_site(p, s.slot, id != slot_task::kStonemasonTask);
         return;
     }
-    const bool turned = static_cast<std::uint32_t>(s.end_x - s.best_x + 1) != type->size_x;
+    const bool turned = std::int64_t{s.end_x} - s.best_x + 1 != std::int64_t{type->size_x};
     const bool built = build(p, {slot_task::item_at(type->id, s.best_x, s.best_y, turned ? 1 : 0)}, true) > 0;
     record_result(p, s.slot, built, type->id, s.best_x, s.best_y);
 }
