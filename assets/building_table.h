@@ -21,6 +21,8 @@ namespace id {
 // Building ids of the ruins by ruin kind 0 to 14; kinds 0 and 2 have a variant at kind + 1.
 inline constexpr std::array<std::uint32_t, 15> kRuins = {
     22601, 22610, 22611, 22620, 22621, 22631, 22636, 22641, 22121, 22122, 22123, 22124, 22210, 22240, 20823};
+// The Kontor by level 1 to 4.
+inline constexpr std::array<std::uint32_t, 4> kKontors = {22101, 22103, 22105, 22107};
 inline constexpr std::uint32_t kFirst = 20000;
 inline constexpr std::uint32_t kLast = 23500;
 }  // namespace id

@@ -43,6 +43,7 @@ struct FigureType;
 
 namespace tavro::sim {
 class Simulation;
+struct ComputerSlot;
 struct World;
 struct WorldIsland;
 struct Ship;
@@ -376,6 +377,7 @@ public:
         continue_colony_load = 0,
         colony_plan,
         knows_island,
+        need,
         count,
     };
 
@@ -921,6 +923,20 @@ public:
 
     // Gives back what the record's reservation holds.
     void refund(AiPlayer& p);
+    // Pushes the task and starts its site search; false when nothing was pushed.
+    bool plan_building(AiPlayer& p, std::uint8_t task, const assets::BuildingType& type, std::uint8_t slot,
+                       bool forced, bool from_start);
+    // Holds back the type's costs and `extra` gold for the current city.
+    void reserve(AiPlayer& p, const assets::BuildingType& type, std::int64_t extra);
+    // How many buildings of the slot its source slot's buildings keep busy;
+    // 4294967295 for no limit.
+    std::uint32_t processors_fed(const City& city, const CityPlan& plan, const ComputerSlot& slot) const;
+    // The slot of the first package need that makes the ware.
+    std::optional<std::uint8_t> package_slot(std::uint8_t ware) const;
+    // Plans the first package building the city's demand wants; true when it did.
+    bool package_chains(AiPlayer& p, City& city, CityPlan& plan);
+    bool package_need(AiPlayer& p, City& city, CityPlan& plan, const PackageNeed& need, std::uint32_t wanted);
+    bool package_order(AiPlayer& p, City& city, CityPlan& plan, std::uint8_t ware, std::uint32_t wanted);
     // The most cities a computer player may hold.
     std::uint32_t city_limit() const;
     // The tasks of the stack; each one pops itself when done.
@@ -939,6 +955,39 @@ public:
     void task_claim_land(AiPlayer& p);
     // The task of a build slot: builds its building.
     void task_building(AiPlayer& p, std::uint8_t slot);
+    // The slot build tasks; each advances its site search by one step and,
+    // once it has finished, builds at the best site.
+    void task_farm(AiPlayer& p, std::uint8_t id);
+    void task_workshop(AiPlayer& p);
+    void task_public(AiPlayer& p, std::uint8_t id);
+    void task_houses(AiPlayer& p);
+    void task_market(AiPlayer& p);
+    void task_military(AiPlayer& p);
+    void task_denkmal(AiPlayer& p);
+    void task_mine(AiPlayer& p);
+    void task_fisher(AiPlayer& p);
+    void task_shipyard(AiPlayer& p);
+    void task_shipyard_upgrade(AiPlayer& p);
+    // A farm site reached by a path search when food runs short.
+    bool farm_by_path(AiPlayer& p, const assets::BuildingType& type, bool grain);
+    // Claims land for the fields of a farm slot that found no site.
+    bool claim_fields(AiPlayer& p, std::uint8_t slot);
+    // The steps every slot task shares: false while the search goes on,
+    // else the task is popped and its reservation given back; then the
+    // counters and the log line of a build or a refused one.
+    bool finish_search(AiPlayer& p, bool finished);
+    void record_result(AiPlayer& p, std::uint8_t slot, bool built, std::uint32_t building, std::int32_t x,
+                       std::int32_t y);
+    // A failed search of the slot; the road task follows while the slot is
+    // not given up.
+    void no_site(AiPlayer& p, std::uint8_t slot, bool roads);
+    // The market's counters start afresh after other buildings went up.
+    void market_cleared(AiPlayer& p);
+    // After a new house: a young town's stage timed anew, and the public
+    // buildings that do not reach it asked for again.
+    void house_follow_up(AiPlayer& p);
+    // Plaza on the open cells round a new castle.
+    void castle_plaza(AiPlayer& p);
     // A tutorial's computer gets its money in place of the develop task.
     void tutorial_money(AiPlayer& p);
     // Tidies the current city before a task runs.

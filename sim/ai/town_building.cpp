@@ -1,6 +1,5 @@
 // The town builder's operations that the engine calls. Until the computers
-// build towns nothing is reserved, no package building has a slot, the city
-// limit is the fixed one, every task takes itself off the stack so that no
+// build towns the city limit is the fixed one, every task takes itself off the stack so that no
 // stack sticks, no need or gift is acted on, and the figures the
 // report and the budget read are the neutral ones. A ship already unloads its
 // goods into a city as the colony ships will.
@@ -22,8 +21,6 @@ constexpr std::uint8_t kGoodsGroup = 1;
 constexpr std::uint8_t kFirstPackageGood = 59;
 
 }  // namespace
-
-void Engine::refund(AiPlayer&) {}
 
 std::uint32_t Engine::city_limit() const {
     return kCityLimit;
@@ -53,10 +50,6 @@ void Engine::task_paving(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::task_kontor_upgrade(AiPlayer& p) {
-    pop(p);
-}
-
 void Engine::task_layout(AiPlayer& p) {
     pop(p);
 }
@@ -73,18 +66,6 @@ void Engine::task_abandon(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::task_pirate_houses(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_claim_land(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_building(AiPlayer& p, std::uint8_t) {
-    pop(p);
-}
-
 void Engine::tutorial_money(AiPlayer&) {}
 
 void Engine::sweep(AiPlayer&) {}
@@ -98,6 +79,7 @@ void Engine::subsidy(AiPlayer&, std::int32_t) {}
 void Engine::free_colony_cargo(AiPlayer&, Ship&, bool) {}
 
 bool Engine::need(AiPlayer&, std::uint8_t, std::uint32_t, bool) {
+    ++seam_calls[static_cast<std::size_t>(Seam::need)];
     return false;
 }
 
