@@ -858,9 +858,9 @@ TEST(LoadWorld, AnIslandTakesItsGroundFromTheTemplateItNames) {
     };
     const Case cases[] = {
         {"found", good, nullptr},
-        {"missing", std::nullopt, "island template not found or invalid: Sued/lit00.scp"},
+        {"missing", std::nullopt, "island template not found or invalid: Sued/lit49.scp"},
         {"damaged", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
-         "island template not found or invalid: Sued/lit00.scp"},
+         "island template not found or invalid: Sued/lit49.scp"},
         {"another size", taller.bytes, "template size 16x9 does not match island size (template ignored)"},
     };
     const fs::path root = fs::temp_directory_path() / ("tavro_island_template_" + std::to_string(getpid()));
@@ -870,7 +870,7 @@ TEST(LoadWorld, AnIslandTakesItsGroundFromTheTemplateItNames) {
         fs::create_directories(root / "SUED");
         // The installation's case differs from the name the island gives.
         if (c.bytes) {
-            ASSERT_TRUE(halvkit::core::write_file(root / "SUED" / "Lit00.SCP", *c.bytes).ok());
+            ASSERT_TRUE(halvkit::core::write_file(root / "SUED" / "Lit49.SCP", *c.bytes).ok());
         }
         ta::GameDirectory directory;
         directory.root = root;
