@@ -68,7 +68,7 @@ struct Setting {
             ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
         auto figure_table = ta::FigureTable::from_cod(
             ta::cod::parse(halvwrite::sample_figuren_text(), ta::cod_predefined_figuren()));
-        if (packages.size() != 3 || !table.ok() || !figure_table.ok()) std::abort();
+        if (packages.size() != 4 || !table.ok() || !figure_table.ok()) std::abort();
         buildings = std::move(table).value();
         figures = std::move(figure_table).value();
     }

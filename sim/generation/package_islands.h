@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace tavro::assets {
+struct ModPackage;
+}  // namespace tavro::assets
+
 namespace tavro::sim {
 
 // An island template that a content package brings: one island file of its
@@ -32,6 +36,19 @@ struct PackageIsland {
 
     friend bool operator==(const PackageIsland&, const PackageIsland&) = default;
 };
+
+// The most package islands of all packages together.
+inline constexpr std::size_t kMostPackageIslands = 1024;
+
+// The islands of every package's "islands.toml", in package order and file
+// order. A package without the file adds nothing; every problem is a
+// warning, and the island concerned is passed over.
+std::vector<PackageIsland> load_package_islands(std::span<const assets::ModPackage> packages,
+                                                std::vector<std::string>& warnings);
+
+// Appends the islands of one package's "islands.toml" text.
+void apply_islands_file(std::vector<PackageIsland>& islands, const assets::ModPackage& package,
+                        std::string_view text, std::vector<std::string>& warnings);
 
 // The smallest size class whose planned rectangle holds an island of that
 // size, or none for one wider than 100 or higher than 90 tiles.

@@ -683,6 +683,7 @@ TEST(TavrolanProgram, LoadsTheSamplePackagesOfTheUserDataFolder) {
         "mods: lighthouse: needs the package tides >=2, which is not there; the package is not loaded\n",
         "mods: package harbour 1.0\n",
         "mods: package banners 2.1\n",
+        "mods: package reefs 1.0\n",
         "mods: harbour/balance.toml line 7: there is no table [traders]\n",
     };
     std::size_t at = 0;

@@ -123,13 +123,13 @@ TEST(ModsFolder, TheSamplePackagesLoadInOrderWithTheirHashes) {
     std::vector<std::string> warnings;
     std::vector<PackageProblem> problems;
     const auto loaded = load_mod_packages(data.mods, warnings, {}, &problems);
-    EXPECT_EQ(ids(loaded), (std::vector<std::string>{"harbour", "banners"}));
+    EXPECT_EQ(ids(loaded), (std::vector<std::string>{"harbour", "banners", "reefs"}));
     EXPECT_EQ(warnings,
               (std::vector<std::string>{"lighthouse: needs the package tides >=2, which is not there; "
                                         "the package is not loaded"}));
     EXPECT_EQ(problems,
               (std::vector<PackageProblem>{{"lighthouse", PackageProblemKind::missing, "tides", ">=2", ""}}));
-    ASSERT_EQ(loaded.size(), 2u);
+    ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(loaded[0].name, "Harbour");
     EXPECT_EQ(loaded[0].version, "1.0");
     EXPECT_EQ(loaded[0].hash, package_hash(data.mods / "harbour"));
@@ -150,7 +150,7 @@ TEST(ModsFolder, TheSamplePackagesLoadInOrderWithTheirHashes) {
 
     std::vector<std::string> off_warnings;
     const std::vector<std::string> off = {"harbour"};
-    EXPECT_TRUE(load_mod_packages(data.mods, off_warnings, off).empty());
+    EXPECT_EQ(ids(load_mod_packages(data.mods, off_warnings, off)), (std::vector<std::string>{"reefs"}));
     EXPECT_EQ(off_warnings.size(), 3u);
 }
 

@@ -9,6 +9,7 @@
 #include "halvkit/core/png.h"
 #include "tools/halvwrite/png_file.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_templates.h"
 #include "tools/halvwrite/wave_writer.h"
 #include "tools/halvwrite/zip_writer.h"
 
@@ -186,7 +187,39 @@ Bytes sample_banners_zip() {
     return make_zip(archive);
 }
 
+namespace {
+
+// A package island: a template island of that climate and size that names
+// no template of the installation.
+Bytes reefs_island(std::uint8_t climate, std::uint8_t size_class,
+                   std::pair<std::uint16_t, std::uint16_t> size) {
+    tavro::assets::Island island = template_island(climate, size_class, 0, size.first, size.second);
+    island.header.template_number = 0xFFFF;
+    island.header.no_template = true;
+    return template_file(island);
+}
+
+}  // namespace
+
+Bytes reefs_atoll() {
+    return reefs_island(0, 1, kReefsAtollSize);
+}
+
+Bytes reefs_lagoon() {
+    return reefs_island(1, 2, kReefsLagoonSize);
+}
+
+std::vector<PackageFileBytes> sample_reefs_island_files() {
+    return {{"mod.toml", text_file(kReefsManifest)},
+            {"islands.toml", text_file(kReefsIslands)},
+            {"islands/atoll.scp", reefs_atoll()},
+            {"islands/lagoon.scp", reefs_lagoon()}};
+}
+
 halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods) {
+    for (const PackageFileBytes& file : sample_reefs_island_files()) {
+        HALVKIT_TRY(std::ignore, write_tree_file(mods, "reefs/" + file.path, file.bytes));
+    }
     for (const PackageFileBytes& file : sample_harbour_files()) {
         HALVKIT_TRY(std::ignore, write_tree_file(mods, "harbour/" + file.path, file.bytes));
     }

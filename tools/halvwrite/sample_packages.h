@@ -258,10 +258,36 @@ struct PackageFileBytes {
 std::vector<PackageFileBytes> sample_harbour_files();
 std::vector<PackageFileBytes> sample_banners_files();
 
+// Reefs' islands: an atoll of the north, 36 x 36 tiles (size class 1), and a
+// lagoon of the south, 44 x 44 (class 2), that asks for the package's warm
+// climate.
+inline constexpr std::string_view kReefsManifest =
+    "name = \"Reefs\"\n"
+    "version = \"1.0\"\n"
+    "description = \"Atolls and lagoons\"\n";
+inline constexpr std::string_view kReefsIslands =
+    "[atoll]\n"
+    "file = \"islands/atoll.scp\"\n"
+    "climate = \"north\"\n"
+    "name.en = \"Atoll\"\n"
+    "name.de = \"Atoll\"\n"
+    "\n"
+    "[lagoon]\n"
+    "file = \"islands/lagoon.scp\"\n"
+    "climate = \"reefs:warm\"\n"
+    "name.en = \"Lagoon\"\n"
+    "name.de = \"Lagune\"\n";
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kReefsAtollSize{36, 36};
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kReefsLagoonSize{44, 44};
+Bytes reefs_atoll();
+Bytes reefs_lagoon();
+// Reefs' manifest, its islands.toml and its island files.
+std::vector<PackageFileBytes> sample_reefs_island_files();
+
 // The bytes of banners.zip.
 Bytes sample_banners_zip();
 
-// Writes the three packages into the mods folder, made when missing.
+// Writes the packages into the mods folder, made when missing.
 halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods);
 
 }  // namespace halvwrite

@@ -163,7 +163,7 @@ TEST(GamePackages, TheSamplePackagesIconsReachTheInterface) {
     ASSERT_TRUE(halvwrite::write_sample_packages(data.path / "mods").ok());
     const auto viewer = sample_viewer();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_EQ(viewer->active_packages.size(), 2u);
+    ASSERT_EQ(viewer->active_packages.size(), 3u);
 
     const auto icons = ui::package_icons();
     ASSERT_EQ(icons.size(), 8u) << "the six built-in icons, harbour's anchor and pearl";

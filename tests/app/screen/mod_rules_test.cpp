@@ -347,7 +347,7 @@ std::string summary(const ModRules& r) {
     return out.str();
 }
 
-// The sample's packages in load order (harbour, then banners), read from a
+// The sample's packages in load order (harbour, banners, reefs), read from a
 // mods folder as the game screen reads them, on copies of the sample's
 // tables.
 TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
@@ -356,7 +356,7 @@ TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
     Lines warnings;
     const std::vector<assets::ModPackage> packages =
         assets::load_mod_packages(temp.path / "mods", warnings, {});
-    ASSERT_EQ(packages.size(), 2u);
+    ASSERT_EQ(packages.size(), 3u);
     warnings.clear();
     Tables tables;
     const std::size_t buildings_before = tables.buildings.types.size();

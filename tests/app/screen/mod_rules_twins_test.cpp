@@ -49,7 +49,7 @@ TEST(ModRulesTwins, TheSamplePackagesRulesPlayAlike) {
     std::vector<std::string> warnings;
     const std::vector<assets::ModPackage> packages =
         assets::load_mod_packages(temp.path / "mods", warnings, {});
-    ASSERT_EQ(packages.size(), 2u);
+    ASSERT_EQ(packages.size(), 3u);
     assets::BuildingTable buildings = sample::Installation::get().buildings;
     assets::FigureTable figures = sample::installed_figures();
     ModRules rules = load_mod_rules(packages, buildings, figures, warnings);
