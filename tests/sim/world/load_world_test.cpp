@@ -307,14 +307,16 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"islands: one warning per missing template",
          [](SampleGame& g) {
+             // A number past the templates of its class, which the
+             // installation lacks.
              for (auto& island : g.islands) {
                  island.header.no_template = false;
-                 island.header.template_number = 4;
+                 island.header.template_number = 51;
                  island.header.climate = 0;
                  island.header.size_class = 0;
              }
          },
-         {"island template not found or invalid: Nord/lit04.scp"},
+         {"island template not found or invalid: Nord/lit51.scp"},
          [](const World& w) { EXPECT_EQ(w.islands.size(), 4u); }},
         {"cities: unknown island and owner",
          // Owners from 7 on mean none: the file keeps only the first six
