@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "assets/island_fields.h"
+#include "assets/island_templates.h"
 #include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 
@@ -176,12 +177,7 @@ hc::Result<std::vector<Island>> load_islands(const ChunkFile& file) {
 
 std::string IslandHeader::template_path() const {
     if (template_number == 0xFFFF || no_template || climate > 3 || size_class >= 5) return {};
-    static const char* const kPrefix[] = {"lit", "mit", "med", "big", "lar"};
-    const char* folder = climate == 0 || climate == 2 ? "Nord" : "Sued";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s/%s%02u.scp", folder, kPrefix[size_class],
-                  unsigned{template_number});
-    return buffer;
+    return templates::template_path(climate, static_cast<std::uint8_t>(size_class), template_number, false);
 }
 
 std::vector<std::uint8_t> large_tile_bytes(const std::vector<IslandTile>& tiles) {

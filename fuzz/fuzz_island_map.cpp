@@ -8,7 +8,7 @@
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/island_file.h"
-#include "sim/generation/world_start.h"
+#include "sim/generation/planned_islands.h"
 #include "sim/save/extension.h"
 #include "sim/world/world.h"
 

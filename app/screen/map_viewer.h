@@ -131,6 +131,9 @@ struct ViewerSeams {
     std::function<void(std::string_view)> adopting;
     // The running game's identity for its results, in place of the world's.
     std::function<sim::GameIdentity()> game_identity;
+    // Given the world start that the first world (a new game or the game
+    // file of the options) is made from, before it is made.
+    std::function<void(const sim::WorldStart&)> first_world_start;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones

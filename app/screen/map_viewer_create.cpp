@@ -18,6 +18,7 @@
 #include "render/figure_sprites.h"
 #include "sim/construction/ownership.h"
 #include "sim/generation/new_game.h"
+#include "sim/generation/package_islands.h"
 #include "sim/world/load_world.h"
 #include "ui/catalogue.h"
 
@@ -48,6 +49,13 @@ std::vector<sim::PackageLandscape> logged_landscapes(std::span<const assets::Mod
     return landscapes;
 }
 
+std::vector<sim::PackageIsland> logged_islands(std::span<const assets::ModPackage> packages) {
+    std::vector<std::string> warnings;
+    std::vector<sim::PackageIsland> islands = sim::load_package_islands(packages, warnings);
+    print_mods(warnings);
+    return islands;
+}
+
 // The packages' content every world of this screen carries.
 void give_package_content(sim::World& world, const ModRules& rules) {
     world.set_own_buildings(rules.own_buildings);
@@ -68,7 +76,7 @@ std::optional<std::string> read_text(const fs::path& path) {
 hc::Result<sim::World> starting_world(const assets::GameDirectory& installation, const ViewerOptions& options,
                                       const assets::BuildingTable& buildings,
                                       const assets::FigureTable& figures, const ModRules& rules,
-                                      std::span<const assets::ModPackage> packages,
+                                      std::span<const assets::ModPackage> packages, const ViewerSeams& seams,
                                       std::vector<std::string>& warnings, std::vector<std::string>& notes) {
     const bool joining = options.multiplayer && options.multiplayer->join;
     if (options.menu || joining) {
@@ -79,6 +87,8 @@ hc::Result<sim::World> starting_world(const assets::GameDirectory& installation,
     }
     hc::Result<sim::World> world = hc::Error{hc::ErrorKind::not_found, "no game"};
     bool halvoria_file = true;
+    if (seams.first_world_start)
+        seams.first_world_start(options.new_game ? options.new_game->start : options.world_start);
     if (options.new_game) {
         HALVKIT_TRY(const assets::TextTable texts, assets::TextTable::load(installation));
         world = sim::start_new_game(installation, buildings, texts, *options.new_game, &notes);
@@ -151,10 +161,13 @@ hc::Result<StartTables> load_tables_and_settings(const assets::GameDirectory& in
 struct StartPackages {
     std::vector<assets::ModPackage> packages;
     ModRules rules;
+    std::vector<sim::PackageIsland> islands;
 };
 
-// The user's content packages and the rules they bring, which change the
-// tables.
+// The user's content packages, the rules they bring, which change the
+// tables, and their islands. The islands are read here, once: the first
+// world and every later one start from the same list, so that a game made
+// from the same seed and packages comes out alike however it was started.
 StartPackages load_packages(StartTables& tables) {
     std::vector<std::string> warnings;
     StartPackages loaded;
@@ -164,7 +177,21 @@ StartPackages load_packages(StartTables& tables) {
         std::fprintf(stderr, "mods: package %s\n", assets::package_label(package).c_str());
     }
     loaded.rules = logged_mod_rules(loaded.packages, tables.buildings, tables.figures);
+    loaded.islands = logged_islands(loaded.packages);
     return loaded;
+}
+
+// The options with the packages' islands and climates in every world start:
+// the first world's and the one later worlds of the screen start from.
+ViewerOptions with_package_worlds(const ViewerOptions& options, const StartPackages& loaded) {
+    ViewerOptions started = options;
+    const auto give = [&](sim::WorldStart& start) {
+        start.package_islands = loaded.islands;
+        start.climates = loaded.rules.balance.climates;
+    };
+    give(started.world_start);
+    if (started.new_game) give(started.new_game->start);
+    return started;
 }
 
 // The seat of this player, the load warnings and world notes, the players
@@ -458,14 +485,15 @@ void MapViewer::load_cursors() {
 }
 
 hc::Result<std::unique_ptr<MapViewer>> MapViewer::create(const assets::GameDirectory& installation,
-                                                         const ViewerOptions& options, Seams seams) {
-    HALVKIT_TRY(StartTables tables, load_tables_and_settings(installation, options));
+                                                         const ViewerOptions& given, Seams seams) {
+    HALVKIT_TRY(StartTables tables, load_tables_and_settings(installation, given));
     StartPackages loaded = load_packages(tables);
+    const ViewerOptions options = with_package_worlds(given, loaded);
     if (seams.milestone) seams.milestone(nullptr, "tables");
     std::vector<std::string> warnings;
     std::vector<std::string> notes;
     HALVKIT_TRY(sim::World world, starting_world(installation, options, tables.buildings, tables.figures,
-                                                 loaded.rules, loaded.packages, warnings, notes));
+                                                 loaded.rules, loaded.packages, seams, warnings, notes));
     report_start(world, options, tables.player_id, warnings, notes);
 
     HALVKIT_TRY(assets::Palette palette, load_palette(installation));

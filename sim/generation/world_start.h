@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/chunk_file.h"
-#include "assets/scenario_chunks.h"
 #include "halvkit/core/result.h"
+#include "sim/generation/package_islands.h"
+#include "sim/world/climate.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -22,6 +22,8 @@ namespace tavro::sim {
 struct WorldStart {
     bool ignore_random_table = false;
     std::uint64_t seed = 0;
+    std::vector<PackageIsland> package_islands;  // the island templates of the loaded packages
+    std::vector<Climate> climates;               // the climates of the loaded packages
     bool resources = false;
     bool climate_crops = false;
     bool big_ore_veins = false;
@@ -33,21 +35,6 @@ struct WorldStart {
 struct GeneratedWorld {
     assets::ChunkFile file;
 };
-
-// A kept island plan: the scenario plan and the file's random table.
-struct PlannedIslands {
-    assets::ScenarioPlan plan;
-    std::optional<assets::RandomTable> random_table;
-    friend bool operator==(const PlannedIslands&, const PlannedIslands&) = default;
-};
-
-// The problems of the plan for a world of that size; empty when every planned
-// island fits.
-std::vector<std::string> check_planned_islands(const PlannedIslands& islands, std::uint32_t width,
-                                               std::uint32_t height);
-
-// Whether the file's plan names islands that no stored island covers.
-bool plans_islands(const assets::ChunkFile& file);
 
 // Generates the planned islands into a new file. World generation does not
 // exist yet, so this is refused with kind "unsupported".

@@ -4,7 +4,7 @@
 // values, the twenty elements, the placeholders and the optional random
 // table.
 
-#include "sim/generation/world_start.h"
+#include "sim/generation/planned_islands.h"
 #include "sim/save/payload.h"
 
 namespace tavro::sim::save {

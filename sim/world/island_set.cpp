@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/generation/world_start.h"
+#include "sim/generation/planned_islands.h"
 #include "sim/world/island_edit_steps.h"
 #include "sim/world/ship_targets.h"
 #include "sim/world/world.h"

@@ -21,7 +21,7 @@
 #include "sim/construction/blueprint.h"
 #include "sim/disasters/volcano.h"
 #include "sim/forces/diplomacy.h"
-#include "sim/generation/world_start.h"
+#include "sim/generation/planned_islands.h"
 #include "sim/orders/target.h"
 #include "sim/rules.h"
 #include "sim/script_state.h"

@@ -379,6 +379,30 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
             {"limit", seed_text(limit)},
         };
     }
+    if (target == "fuzz_islands_file") {
+        // The text, a NUL and the bytes of the one island file, island.scp.
+        const auto with_file = [](std::string text, const SeedBytes& file) {
+            SeedBytes bytes(text.begin(), text.end());
+            bytes.push_back(0);
+            bytes.insert(bytes.end(), file.begin(), file.end());
+            return bytes;
+        };
+        std::string reefs(halvwrite::kReefsIslands);
+        for (const std::string_view name : {"islands/atoll.scp", "islands/lagoon.scp"}) {
+            reefs.replace(reefs.find(name), name.size(), "island.scp");
+        }
+        const SeedBytes atoll = halvwrite::reefs_atoll();
+        return {
+            {"reefs_atoll", with_file(reefs, atoll)},
+            {"reefs_lagoon", with_file(reefs, halvwrite::reefs_lagoon())},
+            {"cases",
+             with_file(
+                 "file = \"island.scp\"\n[Atoll]\nfile = \"island.scp\"\n[a]\nfile = \"../pack/island.scp\"\n"
+                 "[b]\nfile = \"island.scp\"\nclimate = \":warm\"\nsize = 1\n[c]\nclimate = \"reefs:\"\n"
+                 "[d]\nfile = \"island.scp\"\nname.de = 3\nname.en = \"\"\n[e]\nfile = \"sub\\\\x.scp\"\n",
+                 SeedBytes(atoll.begin(), atoll.begin() + 40))},
+        };
+    }
     if (target == "fuzz_buildings_file") {
         return {
             {"harbour", seed_text(halvwrite::kHarbourBuildings)},
@@ -430,11 +454,13 @@ std::vector<PackageSeed> data_file_seeds(std::string_view target) {
 
 TEST(PackageFuzzSeeds, TheDataFileSeedsAreAsMade) {
     for (const char* target :
-         {"fuzz_graphics_file", "fuzz_icons_file", "fuzz_sounds_file", "fuzz_arms_file", "fuzz_flags_file",
-          "fuzz_interface_file", "fuzz_goods_file", "fuzz_classes_file", "fuzz_levels_file",
-          "fuzz_factions_file", "fuzz_building_images_file", "fuzz_figure_images_file",
-          "fuzz_own_buildings_file", "fuzz_own_figures_file", "fuzz_balance_file", "fuzz_buildings_file",
-          "fuzz_climates_file", "fuzz_figures_file", "fuzz_landscapes_file"}) {
+         {"fuzz_graphics_file",      "fuzz_icons_file",           "fuzz_sounds_file",
+          "fuzz_arms_file",          "fuzz_flags_file",           "fuzz_interface_file",
+          "fuzz_goods_file",         "fuzz_classes_file",         "fuzz_levels_file",
+          "fuzz_factions_file",      "fuzz_building_images_file", "fuzz_figure_images_file",
+          "fuzz_own_buildings_file", "fuzz_own_figures_file",     "fuzz_balance_file",
+          "fuzz_buildings_file",     "fuzz_climates_file",        "fuzz_figures_file",
+          "fuzz_landscapes_file",    "fuzz_islands_file"}) {
         const std::vector<PackageSeed> made = data_file_seeds(target);
         const std::vector<PackageSeed> stored = kept(target, made);
         for (std::size_t i = 0; i < made.size(); ++i) {

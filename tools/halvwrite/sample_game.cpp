@@ -713,7 +713,7 @@ SampleGame sample_game_on_template() {
     SampleGame game = sample_game();
     ta::Island& island = game.islands[kTemplateIsland];
     island.header.no_template = false;
-    island.header.template_number = 0;
+    island.header.template_number = kSampleTemplateNumber;
     island.header.size_class = 0;
     island.header.climate = 1;
     island.layers.erase(island.layers.begin());

@@ -183,10 +183,13 @@ SampleGame sample_scenario_game();
 // game-state chunks, closed by the checksum chunk.
 Bytes game_bytes(const SampleGame& game, bool with_state);
 
-// The sample game whose second island names an island template of the
-// installation, kSampleTemplatePath: the game keeps only that island's (empty)
-// building layer, and the template file holds its header and ground.
-inline constexpr const char* kSampleTemplatePath = "Sued/lit00.scp";
+// The sample game whose second island names an island template, number
+// kSampleTemplateNumber at kSampleTemplatePath: the game keeps only that
+// island's (empty) building layer, and the template file holds its header and
+// ground. The number lies past the templates of its class, so the sample
+// installation lacks the file.
+inline constexpr std::uint16_t kSampleTemplateNumber = 49;
+inline constexpr const char* kSampleTemplatePath = "Sued/lit49.scp";
 SampleGame sample_game_on_template();
 Bytes sample_island_template();
 

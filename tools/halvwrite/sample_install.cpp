@@ -18,6 +18,7 @@
 #include "tools/halvwrite/sample_results.h"
 #include "tools/halvwrite/sample_shapes.h"
 #include "tools/halvwrite/sample_sounds.h"
+#include "tools/halvwrite/sample_templates.h"
 #include "tools/halvwrite/sample_tutorial.h"
 #include "tools/halvwrite/sample_videos.h"
 #include "tools/halvwrite/sample_words.h"
@@ -1033,6 +1034,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_results(root));
+    HALVKIT_TRY(std::ignore, write_sample_templates(root));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));
     HALVKIT_TRY(std::ignore, write_sample_interface(root));
     HALVKIT_TRY(std::ignore, write_sample_sounds(root));

@@ -9,6 +9,7 @@
 #include "halvkit/core/png.h"
 #include "tools/halvwrite/png_file.h"
 #include "tools/halvwrite/sample_game.h"
+#include "tools/halvwrite/sample_templates.h"
 #include "tools/halvwrite/wave_writer.h"
 #include "tools/halvwrite/zip_writer.h"
 
@@ -179,6 +180,9 @@ std::vector<PackageFileBytes> sample_reefs_files() {
         {"mod.toml", text_file(kReefsManifest)},
         {"climates.toml", text_file(kReefsClimates)},
         {"landscapes.toml", text_file(kReefsLandscapes)},
+        {"islands.toml", text_file(kReefsIslands)},
+        {"islands/atoll.scp", reefs_atoll()},
+        {"islands/lagoon.scp", reefs_lagoon()},
     };
 }
 
@@ -196,6 +200,16 @@ Bytes sample_banners_zip() {
 
 namespace {
 
+// A package island: a template island of that climate and size that names
+// no template of the installation.
+Bytes reefs_island(std::uint8_t climate, std::uint8_t size_class,
+                   std::pair<std::uint16_t, std::uint16_t> size) {
+    tavro::assets::Island island = template_island(climate, size_class, 0, size.first, size.second);
+    island.header.template_number = 0xFFFF;
+    island.header.no_template = true;
+    return template_file(island);
+}
+
 halvkit::core::Result<halvkit::core::Ok> write_package_folder(const std::filesystem::path& mods,
                                                               const std::string& folder,
                                                               const std::vector<PackageFileBytes>& files) {
@@ -206,6 +220,14 @@ halvkit::core::Result<halvkit::core::Ok> write_package_folder(const std::filesys
 }
 
 }  // namespace
+
+Bytes reefs_atoll() {
+    return reefs_island(0, 1, kReefsAtollSize);
+}
+
+Bytes reefs_lagoon() {
+    return reefs_island(1, 2, kReefsLagoonSize);
+}
 
 halvkit::core::Result<halvkit::core::Ok> write_sample_packages(const std::filesystem::path& mods) {
     HALVKIT_TRY(std::ignore, write_package_folder(mods, "harbour", sample_harbour_files()));

@@ -279,11 +279,31 @@ struct PackageFileBytes {
     Bytes bytes;
 };
 
-// The files of harbour and of banners (as the zip holds them below its top
-// folder), manifests first.
+// The files of harbour, of banners (as the zip holds them below its top
+// folder) and of reefs, manifests first.
 std::vector<PackageFileBytes> sample_harbour_files();
 std::vector<PackageFileBytes> sample_banners_files();
 std::vector<PackageFileBytes> sample_reefs_files();
+
+// Reefs' islands: an atoll of the north, 36 x 36 tiles (size class 1), and a
+// lagoon of the south, 44 x 44 (class 2), that asks for the package's warm
+// climate.
+inline constexpr std::string_view kReefsIslands =
+    "[atoll]\n"
+    "file = \"islands/atoll.scp\"\n"
+    "climate = \"north\"\n"
+    "name.en = \"Atoll\"\n"
+    "name.de = \"Atoll\"\n"
+    "\n"
+    "[lagoon]\n"
+    "file = \"islands/lagoon.scp\"\n"
+    "climate = \"reefs:warm\"\n"
+    "name.en = \"Lagoon\"\n"
+    "name.de = \"Lagune\"\n";
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kReefsAtollSize{36, 36};
+inline constexpr std::pair<std::uint16_t, std::uint16_t> kReefsLagoonSize{44, 44};
+Bytes reefs_atoll();
+Bytes reefs_lagoon();
 
 // The bytes of banners.zip.
 Bytes sample_banners_zip();

@@ -2,6 +2,7 @@
 
 #include "app/startup/island_presets.h"
 #include "assets/package_icons.h"
+#include "halvkit/core/files.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_packages.h"
 #include "ui/build_menu.h"
@@ -206,6 +207,81 @@ TEST(GamePackages, TheSamplePackagesLandscapeFollowsTheBuiltInPresets) {
     EXPECT_EQ(settings.landscape, atolls);
     EXPECT_EQ(island_preset(settings), built_in.size() + 1);
     set_package_island_presets({});
+}
+
+// The sample's packages, reefs with a climate of its own: the world the screen
+// starts with, a new game or the game file, and every later one start from
+// the package islands and the climates, which are read once.
+TEST(GamePackages, EveryWorldStartsFromThePackagesIslandsAndClimates) {
+    const DataFolder data;
+    const fs::path mods = data.path / "mods";
+    ASSERT_TRUE(halvwrite::write_sample_packages(mods).ok());
+    const auto island_ids = [](const sim::WorldStart& start) {
+        std::vector<std::string> ids;
+        for (const sim::PackageIsland& island : start.package_islands) ids.push_back(island.id);
+        return ids;
+    };
+    const auto climate_ids = [](const sim::WorldStart& start) {
+        std::vector<std::string> ids;
+        for (const sim::Climate& climate : start.climates) ids.push_back(climate.id);
+        return ids;
+    };
+    const std::vector<std::string> islands = {"reefs:atoll", "reefs:lagoon"};
+    const std::vector<std::string> warm = {"reefs:warm"};
+    for (const bool new_game : {false, true}) {
+        SCOPED_TRACE(new_game ? "a new game" : "the game file");
+        ViewerOptions options = sample_options();
+        if (new_game) options.new_game = sim::NewGameOptions{};
+        std::optional<sim::WorldStart> first;
+        MapViewer::Seams seams;
+        seams.first_world_start = [&](const sim::WorldStart& start) { first = start; };
+        testing::internal::CaptureStderr();
+        const auto viewer = MapViewer::create(Sample::get().directory, options, std::move(seams));
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(island_ids(*first), islands);
+        EXPECT_EQ(climate_ids(*first), warm);
+        EXPECT_EQ(first->package_islands[1].climate, 1);
+        EXPECT_EQ(first->package_islands[1].package_climate, "reefs:warm");
+        EXPECT_EQ(first->package_islands[0].size_class, 1);
+        EXPECT_EQ(first->package_islands[1].size_class, 2);
+        // The sample cannot make new worlds yet: only the game file opens.
+        ASSERT_EQ(viewer.ok(), !new_game);
+        if (!viewer.ok()) continue;
+        EXPECT_EQ(island_ids(viewer.value()->options.world_start), islands);
+        EXPECT_EQ(climate_ids(viewer.value()->options.world_start), warm);
+        EXPECT_EQ(viewer.value()->balance.climates.size(), 1u);
+        EXPECT_EQ(log.find("mods: reefs/"), std::string::npos) << log;
+    }
+}
+
+TEST(GamePackages, EachWarningOfAnIslandsFileIsPrintedOnce) {
+    const DataFolder data;
+    const fs::path mods = data.path / "mods";
+    ASSERT_TRUE(halvwrite::write_sample_packages(mods).ok());
+    const std::string_view broken = "[Bad]\n[lost]\nsize = 1\n";
+    ASSERT_TRUE(halvkit::core::write_file(
+                    mods / "reefs" / "islands.toml",
+                    std::span(reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size()))
+                    .ok());
+    testing::internal::CaptureStderr();
+    const auto viewer = MapViewer::create(Sample::get().directory, sample_options());
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(viewer.ok()) << log;
+    EXPECT_TRUE(viewer.value()->options.world_start.package_islands.empty());
+    std::vector<std::string> reefs;
+    for (const std::string& line : lines_of(log)) {
+        if (line.starts_with("mods: reefs/")) reefs.push_back(line);
+    }
+    EXPECT_EQ(reefs,
+              (std::vector<std::string>{
+                  "mods: reefs/islands.toml line 1: [Bad]: an island's name holds only lower case "
+                  "letters, digits and '_'",
+                  "mods: reefs/islands.toml line 3: 'size' is no field of an island and is passed over",
+                  "mods: reefs/islands.toml line 2: reefs:lost has no island file ('file'); it is "
+                  "passed over",
+              }))
+        << log;
 }
 
 }  // namespace

@@ -54,8 +54,14 @@ TEST(NewGameOptions, StartEmptyAndCopyTheirCancelFlagShared) {
     ts::NewGameOptions first;
     first.start.cancel = std::make_shared<std::atomic<bool>>(false);
     first.own_world = ts::WorldSettings();
+    first.start.package_islands.resize(2);
+    first.start.package_islands[1].id = "reefs:atoll";
+    first.start.climates.resize(1);
+    first.start.climates[0].id = "reefs:warm";
     const ts::NewGameOptions copy = first;
     first.start.cancel->store(true);
     EXPECT_TRUE(copy.start.cancel->load());
     EXPECT_TRUE(copy.own_world);
+    EXPECT_EQ(copy.start.package_islands, first.start.package_islands);
+    EXPECT_EQ(copy.start.climates.at(0).id, "reefs:warm");
 }

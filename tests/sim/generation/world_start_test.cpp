@@ -4,6 +4,7 @@
 
 #include "assets/building_table.h"
 #include "assets/game_directory.h"
+#include "sim/generation/planned_islands.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 
 namespace tavro::sim {

@@ -307,14 +307,16 @@ TEST(LoadWorld, EveryRecordRoadWarnsAndDropsWhatDoesNotFit) {
          }},
         {"islands: one warning per missing template",
          [](SampleGame& g) {
+             // A number past the templates of its class, which the
+             // installation lacks.
              for (auto& island : g.islands) {
                  island.header.no_template = false;
-                 island.header.template_number = 4;
+                 island.header.template_number = 51;
                  island.header.climate = 0;
                  island.header.size_class = 0;
              }
          },
-         {"island template not found or invalid: Nord/lit04.scp"},
+         {"island template not found or invalid: Nord/lit51.scp"},
          [](const World& w) { EXPECT_EQ(w.islands.size(), 4u); }},
         {"cities: unknown island and owner",
          // Owners from 7 on mean none: the file keeps only the first six
@@ -858,9 +860,9 @@ TEST(LoadWorld, AnIslandTakesItsGroundFromTheTemplateItNames) {
     };
     const Case cases[] = {
         {"found", good, nullptr},
-        {"missing", std::nullopt, "island template not found or invalid: Sued/lit00.scp"},
+        {"missing", std::nullopt, "island template not found or invalid: Sued/lit49.scp"},
         {"damaged", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
-         "island template not found or invalid: Sued/lit00.scp"},
+         "island template not found or invalid: Sued/lit49.scp"},
         {"another size", taller.bytes, "template size 16x9 does not match island size (template ignored)"},
     };
     const fs::path root = fs::temp_directory_path() / ("tavro_island_template_" + std::to_string(getpid()));
@@ -870,7 +872,7 @@ TEST(LoadWorld, AnIslandTakesItsGroundFromTheTemplateItNames) {
         fs::create_directories(root / "SUED");
         // The installation's case differs from the name the island gives.
         if (c.bytes) {
-            ASSERT_TRUE(halvkit::core::write_file(root / "SUED" / "Lit00.SCP", *c.bytes).ok());
+            ASSERT_TRUE(halvkit::core::write_file(root / "SUED" / "Lit49.SCP", *c.bytes).ok());
         }
         ta::GameDirectory directory;
         directory.root = root;

@@ -1,0 +1,98 @@
+// A package's islands.toml with its island file: the bytes up to the first
+// NUL are the text, the rest the file "island.scp" in the package's folder.
+// The islands read then go through the template list as a new world reads
+// them.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/game_directory.h"
+#include "assets/mod_package.h"
+#include "halvkit/core/files.h"
+#include "sim/generation/island_templates.h"
+#include "sim/generation/package_islands.h"
+#include "tests/assets/sample_tables.h"
+
+namespace islands_file_fuzz {
+
+namespace fs = std::filesystem;
+namespace ts = tavro::sim;
+
+constexpr std::string_view kLabel = "pack/islands.toml ";
+
+// The package's folder and an installation without templates, made on first
+// use and removed when the process ends.
+struct Folders {
+    fs::path root;
+    tavro::assets::ModPackage package;
+    tavro::assets::GameDirectory directory;
+    tavro::assets::BuildingTable buildings = tavro_test::sample_buildings();
+
+    Folders() : root(fs::temp_directory_path() / ("tavro_islands_file_" + std::to_string(::getpid()))) {
+        package.id = "pack";
+        package.folder = root / "pack";
+        directory.root = root / "game";
+        std::error_code ignored;
+        fs::create_directories(package.folder, ignored);
+        fs::create_directories(directory.root, ignored);
+    }
+    ~Folders() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+};
+
+bool located(const std::vector<std::string>& warnings) {
+    return std::all_of(warnings.begin(), warnings.end(),
+                       [](const std::string& w) { return w.starts_with(kLabel); });
+}
+
+// Every island read has its package's id, a file in the package's folder and
+// the size class of its size; the template list takes each one it can load,
+// numbered as the package islands' numbering says.
+void check(const Folders& folders, std::string_view text) {
+    std::vector<ts::PackageIsland> islands;
+    std::vector<std::string> warnings;
+    ts::apply_islands_file(islands, folders.package, text, warnings);
+    if (!located(warnings)) std::abort();
+    const std::string inside = folders.package.folder.string() + "/";
+    for (const ts::PackageIsland& island : islands) {
+        if (!island.id.starts_with("pack:") || island.package != "pack" || island.climate > 1) std::abort();
+        if (!island.file.lexically_normal().string().starts_with(inside)) std::abort();
+        if (ts::size_class_of(island.width, island.height) != island.size_class) std::abort();
+    }
+    const auto list = ts::island_templates(folders.directory, folders.buildings, islands);
+    if (list.size() > islands.size()) std::abort();
+    for (const ts::TemplateInfo& info : list) {
+        if (info.package != 1 || info.native != 0) std::abort();
+        const auto* island = ts::package_template(islands, info.climate, info.size_class, info.number);
+        if (island == nullptr || island->width != info.width || island->height != info.height) std::abort();
+    }
+}
+
+}  // namespace islands_file_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const islands_file_fuzz::Folders folders;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t nul = std::min(bytes.find('\0'), bytes.size());
+    const std::string_view rest = nul < bytes.size() ? bytes.substr(nul + 1) : std::string_view();
+    if (!halvkit::core::write_file(folders.package.folder / "island.scp",
+                                   std::vector<std::uint8_t>(rest.begin(), rest.end()))
+             .ok()) {
+        std::abort();
+    }
+    islands_file_fuzz::check(folders, bytes.substr(0, nul));
+    return 0;
+}

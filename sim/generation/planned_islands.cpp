@@ -1,0 +1,66 @@
+#include "sim/generation/planned_islands.h"
+
+#include <algorithm>
+
+namespace tavro::sim {
+
+namespace {
+
+bool is_header_chunk(const std::string& name) {
+    return name == "INSEL3" || name == "INSEL4" || name == "INSEL5";
+}
+
+}  // namespace
+
+std::vector<std::string> check_planned_islands(const PlannedIslands& islands, std::uint32_t width,
+                                               std::uint32_t height) {
+    std::vector<std::string> problems;
+    const auto& list = islands.plan.islands;
+    if (list.size() > assets::kMaxPlanIslands) {
+        problems.push_back("more than " + std::to_string(assets::kMaxPlanIslands) + " islands");
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& island = list[i];
+        const std::string name = "island " + std::to_string(island.number);
+        const bool repeated = std::any_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),
+                                          [&](const auto& other) { return other.number == island.number; });
+        if (repeated) {
+            problems.push_back(name + " twice");
+        }
+        if (island.climate > 2) {
+            problems.push_back(name + ": no climate " + std::to_string(island.climate));
+        }
+        if (island.size_class > 4) {
+            problems.push_back(name + ": no size class " + std::to_string(island.size_class));
+        }
+        if (island.x >= width || island.y >= height) {
+            problems.push_back(name + ": outside the world");
+        }
+    }
+    return problems;
+}
+
+bool plans_islands(const assets::ChunkFile& file) {
+    auto plan = assets::load_scenario_plan(file);
+    if (!plan.ok()) {
+        return false;
+    }
+    const auto& maybe = plan.value();
+    if (!maybe || maybe->islands.empty()) {
+        return false;
+    }
+    std::vector<std::uint8_t> stored;
+    for (const auto& chunk : file.chunks) {
+        if (is_header_chunk(chunk.name)) {
+            stored.push_back(chunk.size > 0 ? file.bytes[chunk.offset] : 0);
+        }
+    }
+    if (stored.empty()) {
+        return true;
+    }
+    return std::any_of(maybe->islands.begin(), maybe->islands.end(), [&](const auto& island) {
+        return std::find(stored.begin(), stored.end(), island.number) == stored.end();
+    });
+}
+
+}  // namespace tavro::sim
