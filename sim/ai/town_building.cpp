@@ -1,15 +1,18 @@
 // The town builder's operations that the engine calls. Until the computers
-// build towns nothing is reserved, no package building has a slot, the city
-// limit is the fixed one, every task takes itself off the stack so that no
-// stack sticks, no need or gift is acted on, and the figures the
-// report and the budget read are the neutral ones. A ship already unloads its
+// build towns nothing is reserved, the city limit is the fixed one, every
+// task takes itself off the stack so that no stack sticks, no need or gift is
+// acted on, no wall is planned, and the figures the report and the budget
+// read are the neutral ones. A ship already unloads its
 // goods into a city as the colony ships will.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "assets/building_table.h"
 #include "assets/goods.h"
+#include "sim/ai/arithmetic.h"
 #include "sim/ai/engine.h"
+#include "sim/ai/town/computer_slots.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::ai {
@@ -20,10 +23,53 @@ constexpr std::uint32_t kCityLimit = 4;
 constexpr std::uint32_t kLastsForever = 4294967295u;
 constexpr std::uint8_t kGoodsGroup = 1;
 constexpr std::uint8_t kFirstPackageGood = 59;
+constexpr std::uint32_t kRichSource = 639;  // 20 t less one unit
 
 }  // namespace
 
 void Engine::refund(AiPlayer&) {}
+
+bool Engine::plan_building(AiPlayer& p, std::uint8_t task, const assets::BuildingType& type,
+                           std::uint8_t slot, bool forced, bool from_start) {
+    if (!push(p, task, forced)) return false;
+    start_search(p, type, slot, from_start);
+    return true;
+}
+
+std::uint32_t Engine::processors_fed(const City& city, const CityPlan& plan, const ComputerSlot& slot) const {
+    if (slot.process_from == kNoSlot || slot.process_per == 0) return kLastsForever;
+    const std::uint64_t fed = plan.slots[slot.process_from].built;
+    std::uint64_t bonus = 0;
+    if (const ComputerSlot* source = computer_slot(slots_in_force(world.balance), slot.process_from)) {
+        const std::uint8_t ware = source->ware != 0 ? source->ware : source->product;
+        if (ware != 0 && stock_of(city, ware) > kRichSource) bonus = 1;
+    }
+    if (slot.process_max != 0) return held32(fed * slot.process_max + bonus);
+    return held32((fed + slot.process_per - 1) / slot.process_per + bonus);
+}
+
+std::optional<std::uint8_t> Engine::package_slot(std::uint8_t ware) const {
+    for (const PackageNeed& need : package_need_list) {
+        if (need.ware == ware) return need.slot;
+    }
+    return std::nullopt;
+}
+
+bool Engine::at_war_with_a_human(const AiPlayer&) const {
+    return false;
+}
+
+std::optional<BuildItem> Engine::wall_item(AiPlayer&, const City&, const Tile&, int, int, bool) {
+    return std::nullopt;
+}
+
+bool Engine::inner_wall(AiPlayer&, int, int) {
+    return false;
+}
+
+bool Engine::ore_running_out(const AiPlayer&) const {
+    return false;
+}
 
 std::uint32_t Engine::city_limit() const {
     return kCityLimit;
@@ -45,27 +91,7 @@ void Engine::task_develop(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::task_roads(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_paving(AiPlayer& p) {
-    pop(p);
-}
-
 void Engine::task_kontor_upgrade(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_layout(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_survey(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_towers(AiPlayer& p) {
     pop(p);
 }
 
@@ -86,10 +112,6 @@ void Engine::task_building(AiPlayer& p, std::uint8_t) {
 }
 
 void Engine::tutorial_money(AiPlayer&) {}
-
-void Engine::sweep(AiPlayer&) {}
-
-void Engine::kontor_restore(AiPlayer&) {}
 
 void Engine::pick_island(AiPlayer&) {}
 
