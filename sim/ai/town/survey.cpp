@@ -321,8 +321,8 @@ void Engine::task_survey(AiPlayer& p) {
     const std::uint8_t number = plan->number;
     const std::uint16_t cotton_farms = plan->slots[kCottonSlot].built;
     const std::uint16_t mills = plan->slots[kWeavingMillSlot].built;
-    log(p, "city %u/%u: surveyed %zu buildings, kontor level %u", island, number,
-        city_scans(p.city_island, p.city_number).survey_cells.size(), plan->slots[0].built);
+    log(p, "city %u/%u: surveyed, kontor level %u, %u houses, %u markets", island, number,
+        plan->slots[0].built, plan->slots[9].built, plan->slots[8].built);
 
     for (const Point& mine : finds.exhausted_mines) {
         log(p, "city %u/%u: the vein of the mine at %d,%d ran out%s", island, number, mine.x, mine.y,

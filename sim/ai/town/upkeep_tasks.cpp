@@ -237,11 +237,15 @@ void Engine::task_roads(AiPlayer& p) {
                 .rotation &
             3);
         const Step front = kKontorFront[r];
+        const std::int32_t x = kx + front.dx;
+        const std::int32_t y = ky + front.dy;
         if (p.pirate) {
-            road_three(p, kx + front.dx, ky + front.dy, r, kPirateArm, kPirateArm, kPirateStraight, false);
+            const int laid = road_three(p, x, y, r, kPirateArm, kPirateArm, kPirateStraight, false);
+            log(p, "city %u/%u: first roads from %d,%d, %d pieces", island, number, x, y, laid);
             return;
         }
-        road_three(p, kx + front.dx, ky + front.dy, r, kClassicArm, kClassicArm, kClassicArm, false);
+        const int laid = road_three(p, x, y, r, kClassicArm, kClassicArm, kClassicArm, false);
+        log(p, "city %u/%u: first roads from %d,%d, %d pieces, and the plaza", island, number, x, y, laid);
         plaza_ring(p);
         return;
     }
@@ -296,6 +300,8 @@ void Engine::task_roads(AiPlayer& p) {
     const std::uint8_t d = p.segments[best->segment].kind & 3;
     const int laid = road_three(p, best->x, best->y, d, std::min(cap, best->left), std::min(cap, best->right),
                                 std::min(cap, best->straight), false);
+    log(p, "city %u/%u: road branch from %d,%d scoring %d, %d pieces", island, number, best->x, best->y,
+        best->score, laid);
     if (laid == 0 && best->segment < p.segments.size()) p.segments[best->segment].flag = false;
 }
 

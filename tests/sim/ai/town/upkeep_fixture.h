@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kLargeYard = 22111;
 inline constexpr std::uint32_t kRazedKontor = 22102;  // a Kontor of the first level that was razed
 inline constexpr std::uint32_t kBrewery = 20643;      // 1 x 1: alcohol from grain
 inline constexpr std::uint32_t kPier = 20644;
+inline constexpr std::uint32_t kRazedMarket = 20645;  // 1 x 1, to be built again as the marketplace
 inline constexpr std::uint8_t kCottonWare = 49;
 inline constexpr std::uint8_t kGrainWare = 45;
 inline constexpr std::int32_t kTowerPiece = 6;  // TURM
@@ -48,13 +49,15 @@ inline void add_upkeep_types(assets::BuildingTable& table) {
     add(kWeavingHut, 2, 2, ai::town_kind::kBuilding, kProdWorkshop, kCloth, ai::town_ware::kWool, 0);
     add(kWeavingMill, 2, 2, ai::town_kind::kBuilding, kProdWorkshop, kCloth, ai::town_ware::kWool, 0);
     add(kCottonFarm, 2, 2, ai::town_kind::kBuilding, kProdPlantation, ai::town_ware::kWool, kCottonWare, 3);
-    add(kCottonField, 1, 1, ai::town_kind::kGround, ai::town_prod::kRaw, kCottonWare, 0, 0);
-    add(kGrainField, 1, 1, ai::town_kind::kGround, ai::town_prod::kRaw, kGrainWare, 0, 0);
+    add(kCottonField, 1, 1, ai::town_kind::kBuilding, ai::town_prod::kRaw, kCottonWare, 0, 0);
+    add(kGrainField, 1, 1, ai::town_kind::kBuilding, ai::town_prod::kRaw, kGrainWare, 0, 0);
     add(kOreMine, 1, 1, ai::town_kind::kBuilding, 3, 2, 0, 0)->max_no_raw = 5;
     add(kWoodTower, 1, 1, kTowerPiece, 0, 0, 0, 0);
     add(kLargeYard, 2, 2, ai::town_kind::kBuilding, ai::town_prod::kShipyard, 0, 0, 0);
     add(kBrewery, 1, 1, ai::town_kind::kBuilding, kProdWorkshop, ai::town_ware::kAlcohol, kGrainWare, 0);
     add(kPier, 1, 1, 30, 0, 0, 0, 0);
+    add(kRazedMarket, 1, 1, ai::town_kind::kBuilding, ai::town_prod::kMarket, ai::town_ware::kAll, 0, 0)
+        ->destroy_flag = true;
     type_of(b.table, kRazedKontor).destroy_flag = true;
     type_of(b.table, kPavedRoad).upgrade_flag = true;
     for (std::uint32_t level = 0; level < 7; ++level) type_of(b.table, kKontor1 + level).upgrade_flag = true;
