@@ -212,20 +212,23 @@ void count(AiPlayer& p, CityPlan& plan, std::uint8_t slot) {
 
 bool Engine::survey_tile(AiPlayer& p, const City& city, CityPlan& plan, std::uint32_t x, std::uint32_t y,
                          SurveyFinds& finds) {
-    const IslandTiles& cells = island_tiles(p.city_island);
-    if (x >= cells.width || std::size_t{y} * cells.width + x >= cells.tiles.size()) return false;
-    const Tile& t = cells.tiles[std::size_t{y} * cells.width + x];
+    if (x > INT32_MAX || y > INT32_MAX) return false;
+    const Tile t = tile(p.city_island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    // Bare ground holds nothing the survey counts: it is no building.
     if (t.type == nullptr || !t.at_origin || t.city != p.city_number || t.prod_kind == town_prod::kRaw ||
-        t.prod_kind == prod::kRawGrowing) {
+        t.prod_kind == prod::kRawGrowing || t.kind == town_kind::kGround) {
         return false;
     }
     const std::span<const ComputerSlot> slots = slots_in_force(world.balance);
     const std::uint32_t id = t.type->id;
-    for (const ComputerSlot& slot : slots) {
-        if (slot.number >= kFirstOwnPublicSlot && slot.kind == ComputerSlot::Kind::public_building &&
-            slot.building == id) {
-            count(p, plan, slot.number);
-            return true;
+    // The packages' own public buildings come last in a list.
+    if (!slots.empty() && slots.back().number >= kFirstOwnPublicSlot) {
+        for (const ComputerSlot& slot : slots) {
+            if (slot.number >= kFirstOwnPublicSlot && slot.kind == ComputerSlot::Kind::public_building &&
+                slot.building == id) {
+                count(p, plan, slot.number);
+                return true;
+            }
         }
     }
     const auto ix = static_cast<std::int32_t>(x);
@@ -305,14 +308,24 @@ void Engine::task_survey(AiPlayer& p) {
         // The island changed: every cell is looked at and the buildings kept.
         scans.survey_revision = revision;
         scans.survey_cells.clear();
-        const IslandTiles& cells = island_tiles(p.city_island);
-        const std::uint32_t width = cells.width;
-        const std::uint32_t height = width == 0 ? 0 : static_cast<std::uint32_t>(cells.tiles.size() / width);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            for (std::uint32_t x = 0; x < width; ++x) {
-                if (survey_tile(p, *city, *plan, x, y, finds))
-                    scans.survey_cells.push_back(
-                        GuardPost{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
+        if (p.city_island < world.islands.size()) {
+            const IslandMap& map = world.islands[p.city_island].map;
+            for (std::uint32_t y = 0; y < map.height; ++y) {
+                for (std::uint32_t x = 0; x < map.width; ++x) {
+                    // Most cells are another city's or bare ground: told
+                    // apart by the cell alone.
+                    const MapCell& cell = map.cell(x, y);
+                    if (cell.city != p.city_number || cell.graphic == MapCell::kEmpty) continue;
+                    const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
+                    if (type == nullptr || type->kind == town_kind::kGround ||
+                        type->production_kind == town_prod::kRaw ||
+                        type->production_kind == prod::kRawGrowing) {
+                        continue;
+                    }
+                    if (survey_tile(p, *city, *plan, x, y, finds))
+                        scans.survey_cells.push_back(
+                            GuardPost{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
+                }
             }
         }
     }
