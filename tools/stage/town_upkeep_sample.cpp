@@ -166,17 +166,25 @@ bool show_town_upkeep() {
         return false;
     }
     constexpr std::uint64_t kMinuteTicks = 60000 / ts::Simulation::kTickMs;
+    constexpr std::uint64_t kShownTicks = 10000 / ts::Simulation::kTickMs;
     std::size_t develop_runs = 0;
+    std::size_t task_runs = 0;
     for (tick = 0; tick < kMinuteTicks; ++tick) {
         const std::vector<std::uint8_t> before = computer->tasks;
         sim.tick();
         if (computer->tasks == before) continue;
         const std::uint8_t top = before.empty() ? 0 : before.back();
-        // The develop task is still to be written: its runs are counted.
-        if (top == ai::Engine::kDevelop) {
-            ++develop_runs;
+        // The develop task is still to be written: its runs, and the root
+        // task's pushes of it, are counted.
+        if (top == ai::Engine::kDevelop ||
+            (top == ai::Engine::kRootTask &&
+             computer->tasks == std::vector<std::uint8_t>{ai::Engine::kDevelop})) {
+            develop_runs += top == ai::Engine::kDevelop ? 1 : 0;
             continue;
         }
+        // After the first ten seconds the same rounds come again: counted.
+        ++task_runs;
+        if (tick >= kShownTicks) continue;
         std::printf("    tick %llu: task %u ran, stack %s -> %s\n", static_cast<unsigned long long>(tick),
                     unsigned{top}, stack_text(before).c_str(), stack_text(computer->tasks).c_str());
     }
@@ -194,9 +202,10 @@ bool show_town_upkeep() {
     }
     const bool surveyed = plan != nullptr && (plan->flags & ai::CityPlan::kSurveyed) != 0;
     std::printf(
-        "  the develop task ran %zu time(s); a road from the Kontor's front: %s; %u plaza piece(s); "
+        "  %zu other task run(s) in all, the develop task %zu; a road from the Kontor's front: %s; %u plaza "
+        "piece(s); "
         "surveyed: %s, slot 0 %u; the lone road piece swept: %s\n",
-        develop_runs, front ? "yes" : "no", squares, surveyed ? "yes" : "no",
+        task_runs, develop_runs, front ? "yes" : "no", squares, surveyed ? "yes" : "no",
         plan == nullptr ? 0u : unsigned{plan->slots[0].built}, swept ? "yes" : "no");
     return front && squares > 0 && surveyed && swept;
 }
