@@ -179,8 +179,9 @@ void BM_TownSweep(benchmark::State& state) {
 }
 BENCHMARK(BM_TownSweep)->Unit(benchmark::kMicrosecond);
 
-// The road task weighing every segment of the town (within 100 µs); the
-// player has no gold, so the branch it orders is refused and the town stays.
+// The road task weighing every segment of the town (within 100 µs); roads
+// cost gold and the player has none, so the branch it orders is refused and
+// the town stays as it is.
 void BM_TownRoadTask(benchmark::State& state) {
     TownGame game;
     if (!game.error.empty()) {
@@ -188,6 +189,8 @@ void BM_TownRoadTask(benchmark::State& state) {
         return;
     }
     game.world->players[TownGame::kComputer].gold = 0;
+    const auto road = game.table.id_index[TownGame::kRoad - tavro::assets::id::kFirst];
+    game.table.types[static_cast<std::size_t>(road)].cost_money = 10;
     const std::vector<ts::ai::Segment> segments = game.player->segments;
     for (auto _ : state) {
         state.PauseTiming();

@@ -222,7 +222,11 @@ bool Engine::survey_tile(AiPlayer& p, const City& city, CityPlan& plan, std::uin
     const std::span<const ComputerSlot> slots = slots_in_force(world.balance);
     const std::uint32_t id = t.type->id;
     // The packages' own public buildings come last in a list.
-    if (!slots.empty() && slots.back().number >= kFirstOwnPublicSlot) {
+    const bool package_publics = !slots.empty() && slots.back().number >= kFirstOwnPublicSlot;
+    // Roads, squares and the like count under no slot: they are not kept.
+    if (t.prod_kind == 0 && t.kind != kTowerKind && t.kind != kShoreTowerKind && !package_publics)
+        return false;
+    if (package_publics) {
         for (const ComputerSlot& slot : slots) {
             if (slot.number >= kFirstOwnPublicSlot && slot.kind == ComputerSlot::Kind::public_building &&
                 slot.building == id) {
@@ -308,6 +312,8 @@ void Engine::task_survey(AiPlayer& p) {
         // The island changed: every cell is looked at and the buildings kept.
         scans.survey_revision = revision;
         scans.survey_cells.clear();
+        const std::span<const ComputerSlot> slots = slots_in_force(world.balance);
+        const bool package_publics = !slots.empty() && slots.back().number >= kFirstOwnPublicSlot;
         if (p.city_island < world.islands.size()) {
             const IslandMap& map = world.islands[p.city_island].map;
             for (std::uint32_t y = 0; y < map.height; ++y) {
@@ -319,7 +325,9 @@ void Engine::task_survey(AiPlayer& p) {
                     const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
                     if (type == nullptr || type->kind == town_kind::kGround ||
                         type->production_kind == town_prod::kRaw ||
-                        type->production_kind == prod::kRawGrowing) {
+                        type->production_kind == prod::kRawGrowing ||
+                        (type->production_kind == 0 && type->kind != kTowerKind &&
+                         type->kind != kShoreTowerKind && !package_publics)) {
                         continue;
                     }
                     if (survey_tile(p, *city, *plan, x, y, finds))

@@ -187,8 +187,8 @@ TEST(Survey, CottonTakesTwentyWoolBuildingsASurveyAndExhaustedMinesGo) {
     EXPECT_EQ(t.built(22), 2);
     ASSERT_EQ(t.demolitions.size(), 21u);
     EXPECT_EQ(t.demolitions[0].from, (TilePos{30, 20}));  // the mine first
-    EXPECT_EQ(t.id_at(30, 20), 0u == 0 ? t.id_at(30, 20) : 0u);
-    EXPECT_NE(t.id_at(32, 20), 0u);
+    EXPECT_NE(t.id_at(30, 20), kOreMine);
+    EXPECT_EQ(t.id_at(32, 20), kOreMine);  // one round short of its limit
     t.demolitions.clear();
     t.survey();
     EXPECT_EQ(t.built(28), 5);
