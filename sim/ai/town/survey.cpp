@@ -314,22 +314,33 @@ void Engine::task_survey(AiPlayer& p) {
         scans.survey_cells.clear();
         const std::span<const ComputerSlot> slots = slots_in_force(world.balance);
         const bool package_publics = !slots.empty() && slots.back().number >= kFirstOwnPublicSlot;
+        // Whether a cell of each type can count under a slot: bare ground,
+        // crops, trees and roads cannot, and most cells hold them.
+        std::vector<std::uint8_t> counts(buildings.types.size(), 0);
+        for (std::size_t i = 0; i < buildings.types.size(); ++i) {
+            const assets::BuildingType& type = buildings.types[i];
+            const bool never = type.kind == town_kind::kGround || type.production_kind == town_prod::kRaw ||
+                               type.production_kind == prod::kRawGrowing ||
+                               (type.production_kind == 0 && type.kind != kTowerKind &&
+                                type.kind != kShoreTowerKind && !package_publics);
+            counts[i] = never ? 0 : 1;
+        }
+        const std::vector<std::int32_t>& owner = buildings.sprite_owner;
         if (p.city_island < world.islands.size()) {
             const IslandMap& map = world.islands[p.city_island].map;
             for (std::uint32_t y = 0; y < map.height; ++y) {
                 for (std::uint32_t x = 0; x < map.width; ++x) {
-                    // Most cells are another city's or bare ground: told
-                    // apart by the cell alone.
                     const MapCell& cell = map.cell(x, y);
-                    if (cell.city != p.city_number || cell.graphic == MapCell::kEmpty) continue;
-                    const assets::BuildingType* type = type_of_graphic(buildings, cell.graphic);
-                    if (type == nullptr || type->kind == town_kind::kGround ||
-                        type->production_kind == town_prod::kRaw ||
-                        type->production_kind == prod::kRawGrowing ||
-                        (type->production_kind == 0 && type->kind != kTowerKind &&
-                         type->kind != kShoreTowerKind && !package_publics)) {
+                    if (cell.city != p.city_number || cell.graphic >= owner.size()) continue;
+                    const std::int32_t type = owner[cell.graphic];
+                    if (type < 0 || static_cast<std::size_t>(type) >= counts.size() ||
+                        counts[static_cast<std::size_t>(type)] == 0) {
                         continue;
                     }
+                    // Only a building's origin is looked at.
+                    const std::optional<PieceOrigin> origin =
+                        piece_origin(cell, buildings.types[static_cast<std::size_t>(type)], x, y);
+                    if (origin && (origin->x != x || origin->y != y)) continue;
                     if (survey_tile(p, *city, *plan, x, y, finds))
                         scans.survey_cells.push_back(
                             GuardPost{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
