@@ -4,13 +4,18 @@
 // 0.5 ms: a step of 32 positions whose candidates are all refused runs 128
 // build checks), a whole houses search to its end (3 ms), the town zone
 // made anew after a change of the island (100 µs) and the cart reach of the
-// town's Kontor and market made anew (0.5 ms). Inputs are made before timing.
+// town's Kontor and market made anew (0.5 ms); the town's survey after a
+// change (100 µs) and without one (20 µs), one sweep (30 µs), the road task
+// over its segments (100 µs), and the first open-water answer on an island
+// of 40 x 40 cells (50 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "bench/town_game.h"
 #include "sim/ai/engine.h"
@@ -136,6 +141,108 @@ void BM_TownCartReach(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TownCartReach)->Unit(benchmark::kMicrosecond);
+
+// The survey of the town: after a change of the island every cell is read
+// (within 100 µs), without one only the buildings it found (20 µs).
+void BM_TownSurvey(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    const bool changed = state.range(0) != 0;
+    game.engine().task_survey(*game.player);
+    bool flip = false;
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            town_touch(game, flip);
+            state.ResumeTiming();
+        }
+        game.engine().task_survey(*game.player);
+    }
+    state.counters["buildings"] = static_cast<double>(game.engine().city_scans(0, 0).survey_cells.size());
+}
+BENCHMARK(BM_TownSurvey)->ArgName("changed")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// One sweep over the town's next 16 buildings (within 30 µs); nothing in
+// the town is to be pulled down.
+void BM_TownSweep(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.engine().task_survey(*game.player);
+    for (auto _ : state) game.engine().sweep(*game.player);
+    state.counters["row"] = static_cast<double>(game.engine().current_plan(*game.player)->sweep_round);
+}
+BENCHMARK(BM_TownSweep)->Unit(benchmark::kMicrosecond);
+
+// The road task weighing every segment of the town (within 100 µs); roads
+// cost gold and the player has none, so the branch it orders is refused and
+// the town stays as it is.
+void BM_TownRoadTask(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.world->players[TownGame::kComputer].gold = 0;
+    const auto road = game.table.id_index[TownGame::kRoad - tavro::assets::id::kFirst];
+    game.table.types[static_cast<std::size_t>(road)].cost_money = 10;
+    const std::vector<ts::ai::Segment> segments = game.player->segments;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.player->segments = segments;
+        state.ResumeTiming();
+        game.engine().task_roads(*game.player);
+    }
+    state.counters["segments"] = static_cast<double>(segments.size());
+}
+BENCHMARK(BM_TownRoadTask)->Unit(benchmark::kMicrosecond);
+
+// The first open-water question on an island of 40 x 40 cells, a ring of
+// sea round land with a lake (within 50 µs).
+void BM_OpenWaterFirst(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    constexpr std::uint32_t kSide = 40;
+    ts::World world(64, 64);
+    ts::WorldIsland island;
+    island.width = kSide;
+    island.height = kSide;
+    island.x = 10;
+    island.y = 10;
+    island.header().x = 10;
+    island.header().y = 10;
+    island.map = ts::IslandMap(kSide, kSide);
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const bool rim = x < 4 || y < 4 || x >= kSide - 4 || y >= kSide - 4;
+            const bool lake = x >= 18 && x < 22 && y >= 18 && y < 22;
+            const std::uint32_t id = rim || lake ? TownGame::kSea : TownGame::kGround;
+            (void)island.map.load(*game.table.by_id(id), static_cast<std::int32_t>(x),
+                                  static_cast<std::int32_t>(y), 0, 0, 255, 255, true, 0);
+        }
+    }
+    if (!world.add_island(std::move(island), &game.table).ok()) {
+        state.SkipWithError("the island does not fit the world");
+        return;
+    }
+    ts::Simulation sim(world, game.table, game.figures, ts::Rules{});
+    ts::ai::Engine& engine = *sim.computers.engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.open_water_maps.clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine.open_water(0, 20, 2));
+    }
+}
+BENCHMARK(BM_OpenWaterFirst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

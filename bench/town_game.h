@@ -31,6 +31,7 @@ struct TownGame {
     static constexpr std::uint32_t kWeaver = 20531;
     static constexpr std::uint32_t kSheepFarm = 21311;
     static constexpr std::uint32_t kChapel = 22301;
+    static constexpr std::uint32_t kSea = 20631;
     static constexpr std::uint32_t kSide = 120;
     static constexpr std::uint8_t kComputer = 1;
     static constexpr std::uint32_t kHouses = 500;
@@ -137,6 +138,7 @@ private:
         add(kWeaver, 2, 2, ai::town_kind::kBuilding, 1, 19, ai::town_ware::kWool, 4);
         add(kSheepFarm, 2, 2, ai::town_kind::kBuilding, 4, ai::town_ware::kWool, ai::town_ware::kGrass, 3);
         add(kChapel, 1, 1, ai::town_kind::kBuilding, ai::town_prod::kChapel, 0, 0, 5);
+        add(kSea, 1, 1, ai::town_kind::kSea);
     }
 
     void put(std::uint32_t id, std::int32_t x, std::int32_t y) {

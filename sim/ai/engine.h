@@ -52,9 +52,12 @@ struct MapCell;
 struct TownScratch;
 struct TradeRoute;
 struct Target;
+struct ComputerSlot;
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {
+
+struct SurveyFinds;
 
 // One island cell as the computer players see it: what stands there, whose
 // it is, and where the building's origin lies. A growing crop reads as its
@@ -327,7 +330,6 @@ public:
         std::vector<GuardPost> survey_cells;
         std::int64_t segment_revision = 0;
         std::vector<Segment> segments;
-        std::vector<GuardPost> survey_list;
         std::optional<std::uint64_t> zone_revision;  // none until the zone is first made
         TownZone zone;
     };
@@ -992,9 +994,48 @@ public:
     void tutorial_money(AiPlayer& p);
     // Tidies the current city before a task runs.
     void sweep(AiPlayer& p);
-    // Orders the Kontor again at the level the plan reached; may give the
-    // city up.
+    // What one sweep gathers: the build items and the demolitions issued.
+    struct SweepTally {
+        std::vector<BuildItem> items;
+        std::uint32_t demolitions = 0;
+        bool walls = false;
+        bool hostile = false;
+    };
+    // The sweep's rules for the building whose origin is (x, y).
+    void sweep_building(AiPlayer& p, const City& city, CityPlan& plan, const Tile& t, int x, int y,
+                        SweepTally& tally);
+    // Keeps, fills, moves or pulls down a farm after its fields and road.
+    void check_farm(AiPlayer& p, const City& city, CityPlan& plan, const Tile& t, int x, int y,
+                    SweepTally& tally);
+    // Orders the Kontor again at the level the plan reached.
     void kontor_restore(AiPlayer& p);
+    // Whether the cell is sea joined to the island map's edge.
+    bool open_water(std::uint16_t island, int x, int y);
+    // The cells a road could take straight on from (x, y): ground, roads,
+    // walls and bridges of the city or of none, one river tile at a time; 0
+    // for fewer than 2, at most 64.
+    int free_run(std::uint16_t island, std::uint8_t city, int x, int y, std::uint8_t direction) const;
+    // The field ground of the city or of none in the square of radius r.
+    int open_land(std::uint16_t island, std::uint8_t city, int x, int y, int r) const;
+    // Counts the building whose origin is the cell into the plan; false for
+    // a cell the survey does not look at.
+    bool survey_tile(AiPlayer& p, const City& city, CityPlan& plan, std::uint32_t x, std::uint32_t y,
+                     SurveyFinds& finds);
+    // Pulls the producer down when the city has more of its kind than it
+    // needs and keeping it costs more than it is worth; true when it went.
+    bool demolish_surplus(AiPlayer& p, const City& city, CityPlan& plan, const Tile& t, int x, int y);
+    // Schedules the farm to move; true when it is or was scheduled.
+    bool move_farm_later(AiPlayer& p, const City& city, CityPlan& plan, const Tile& t, int x, int y);
+    // Starts the site search that moves the plan's farm; true when it did.
+    bool relocate_farm(AiPlayer& p, const City& city, CityPlan& plan);
+    // Some active person is at war with the player.
+    bool at_war_with_a_human(const AiPlayer& p) const;
+    // The wall piece or gate the sweep's cell needs, none without one.
+    std::optional<BuildItem> wall_item(AiPlayer& p, const City& city, const Tile& t, int x, int y,
+                                       bool hostile);
+    // The wall piece at (x, y) is not needed.
+    bool inner_wall(AiPlayer& p, int x, int y);
+    bool ore_running_out(const AiPlayer& p) const;
     // Picks the island of the running colonisation attempt.
     void pick_island(AiPlayer& p);
     // The world's money and goods gift, n times where the world allows gifts.
@@ -1171,6 +1212,8 @@ public:
     std::vector<std::optional<SiteCounts>> island_sites;  // by island
     std::vector<AreaScan> area_scans;
     std::vector<std::vector<std::uint8_t>> open_water_maps;  // by island
+    std::vector<std::uint64_t> open_water_revisions;         // by island: the fill's revision
+    std::uint64_t demolitions = 0;                           // the demolish orders issued
     std::vector<Defences> defences;
     std::vector<CityScans> scans;
     bool in_tick = false;

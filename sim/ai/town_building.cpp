@@ -1,10 +1,12 @@
 // The town builder's operations that the engine calls. Until the computers
-// build towns the city limit is the fixed one, every task takes itself off the stack so that no
-// stack sticks, no need or gift is acted on, and the figures the
-// report and the budget read are the neutral ones. A ship already unloads its
-// goods into a city as the colony ships will.
+// build whole towns the city limit is the fixed one, the settling tasks take
+// themselves off the stack so that no stack sticks, no need or gift is acted
+// on, no wall is planned, and the figures the report and the budget read are
+// the neutral ones. A ship already unloads its goods into a city as the
+// colony ships will.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "assets/building_table.h"
 #include "assets/goods.h"
@@ -21,6 +23,22 @@ constexpr std::uint8_t kGoodsGroup = 1;
 constexpr std::uint8_t kFirstPackageGood = 59;
 
 }  // namespace
+
+bool Engine::at_war_with_a_human(const AiPlayer&) const {
+    return false;
+}
+
+std::optional<BuildItem> Engine::wall_item(AiPlayer&, const City&, const Tile&, int, int, bool) {
+    return std::nullopt;
+}
+
+bool Engine::inner_wall(AiPlayer&, int, int) {
+    return false;
+}
+
+bool Engine::ore_running_out(const AiPlayer&) const {
+    return false;
+}
 
 std::uint32_t Engine::city_limit() const {
     return kCityLimit;
@@ -42,35 +60,11 @@ void Engine::task_develop(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::task_roads(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_paving(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_layout(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_survey(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_towers(AiPlayer& p) {
-    pop(p);
-}
-
 void Engine::task_abandon(AiPlayer& p) {
     pop(p);
 }
 
 void Engine::tutorial_money(AiPlayer&) {}
-
-void Engine::sweep(AiPlayer&) {}
-
-void Engine::kontor_restore(AiPlayer&) {}
 
 void Engine::pick_island(AiPlayer&) {}
 

@@ -94,6 +94,7 @@
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
 #include "tools/stage/town_plan_sample.h"
+#include "tools/stage/town_upkeep_sample.h"
 #include "tools/stage/tutorial_sample.h"
 #include "tools/stage/ui_sample.h"
 #include "tools/stage/world_canvas.h"
@@ -1908,6 +1909,7 @@ int main(int argc, char** argv) {
         load(directory.value(), buildings.value(), "Szenes/Sample.szs", &warnings);
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     const bool town_plan = sample && show_package_town_plan(*sample, buildings.value());
+    const bool town_kept = show_town_upkeep();
     const std::optional<ts::World> settling =
         page.empty()
             ? std::nullopt
@@ -1920,8 +1922,8 @@ int main(int argc, char** argv) {
                                                       tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
-                   text && setup_and_keys && edited && town_plan && commanded && supplied && led && alive &&
-                   strip && shaped
+                   text && setup_and_keys && edited && town_plan && town_kept && commanded && supplied &&
+                   led && alive && strip && shaped
                ? 0
                : 1;
 }

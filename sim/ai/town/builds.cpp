@@ -79,6 +79,7 @@ std::uint64_t Engine::demolish_tile(AiPlayer& p, int x, int y) {
     const Tile t = tile(p.city_island, x, y);
     const std::uint32_t id = t.type == nullptr ? 0 : t.type->id;
     log(p, "demolish %d,%d id %u", x, y, id);
+    ++demolitions;
     DemolishOrder order;
     order.player = p.player;
     order.island = p.city_island;

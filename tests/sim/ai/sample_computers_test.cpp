@@ -82,13 +82,15 @@ TEST(SampleComputers, BertramTakesUpWesthafenAsHisHomeCity) {
     EXPECT_TRUE(road.flag);
 }
 
-// Five game minutes on twins, a codec-fed twin and a game reloaded halfway.
+// Five game minutes on twins, a codec-fed twin and a game reloaded halfway:
+// the orders' results compared after every tick, the Worlds and hashes every
+// tenth. Bertram surveys and sweeps Westhafen meanwhile.
 TEST(SampleComputers, TheComputersTakeUpTheirCitiesAlikeAlsoAfterReloading) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample::installed_figures();
     fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
-    run.compare_every(250);
+    run.compare_every(10);
     run.run(6000, 3000);
     ASSERT_EQ(run.games(), 4u);
 

@@ -166,7 +166,7 @@ TEST(TaskStack, ATaskOfALostCityDropsTheWholeStack) {
         {"no city", false, false, 1, {9, 5, 7}, {}},
         {"a city of another", false, true, 0, {9, 5, 7}, {}},
         {"a pirate's lost city", true, true, 0, {51, 5}, {}},
-        {"the city still its own", false, true, 1, {9, 5, 7}, {9, 5}},
+        {"the city still its own", false, true, 1, {9, 7, 5}, {9, 7}},
         {"below 5 no city is needed", false, false, 1, {5, 3}, {5}},
     };
     for (const Case& c : cases) {
@@ -268,14 +268,16 @@ TEST(TaskStack, TakingUpACityPushesLayoutSurveyAndDevelop) {
         } else {
             EXPECT_EQ(plan.flags, c.flags);
         }
-        // The stack runs the layout, the survey and the develop task, then
-        // the root task pushes develop again while the budget lasts.
-        for (int step = 0; step < 3; ++step) g.engine().run_task(p);
+        // The stack runs the layout, which asks for roads in a town without
+        // streets, the roads, the survey and the develop task, then the root
+        // task pushes develop again while the budget lasts.
+        const int steps = c.tasks.size() == 3 ? 4 : 3;
+        for (int step = 0; step < steps; ++step) g.engine().run_task(p);
         EXPECT_TRUE(p.tasks.empty());
         g.engine().run_task(p);
         if (c.tasks.size() == 3) {
             EXPECT_EQ(p.tasks, (std::vector<std::uint8_t>{5}));
-            EXPECT_EQ(p.push_budget, c.budget - 1);
+            EXPECT_EQ(p.push_budget, c.budget - 2);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -347,10 +348,14 @@ TEST(GiveUpRazedCities, AComputersTownWhoseKontorLiesRazedAndNothingHoldsIt) {
 }
 
 // In a running game the town is given up by the cities step at the next
-// 10 s mark, and the game hands the dissolution on.
+// 10 s mark, and the game hands the dissolution on. The computers are off:
+// their sweep would clear the ruin sooner.
 TEST(GiveUpRazedCities, ARunningGameGivesTheTownUpAtTheNextTenSecondMark) {
     RazedTown t;
     t.world.time_ms = 7000;
+    Rules rules;
+    rules.computers = 1;  // off
+    t.simulation = std::make_unique<Simulation>(t.world, t.table, t.figures, rules, Simulation::Parts{});
     Simulation& game = t.game();
     ASSERT_EQ(game.clock_ms, 7000u);
     while (t.world.city(0, S::kTown) != nullptr && game.clock_ms < 20000) {
