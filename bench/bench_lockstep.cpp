@@ -1,10 +1,11 @@
 // The joining side's lockstep over an in-memory link, on the running sample:
 // an update that receives a Turn of 8 orders, runs its frame and reports,
 // against scheduling and ticking the same orders on a twin that hashes at
-// the same frames (target: at most 1.05 times as long), 64 frames a run; the session's own
-// cost per frame of a paused game, over frames without a hash (at most
-// 15 µs); and joining and decoding a 64 MiB Snapshot from its Parts, queued
-// on the link before timing, against copying it into a new vector (at most 4).
+// the same frames (target: at most 1.05 times as long), 64 frames a run;
+// reading such a Turn into the kept one against copying its orders (the
+// largest part of that frame's difference); the session's own cost per frame
+// of a paused game, over frames without a hash (at most 15 µs); and joining and decoding a 64 MiB Snapshot
+// from its Parts, queued on the link before timing, against copying it into a new vector (at most 4).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
