@@ -1,10 +1,11 @@
 // The joining side's lockstep over an in-memory link, on the running sample:
 // an update that receives a Turn of 8 orders, runs its frame and reports,
 // against scheduling and ticking the same orders on a twin that hashes at
-// the same frames (target: at most 1.05 times as long), 64 frames a run; the session's own
-// cost per frame of a paused game, over frames without a hash (at most
-// 15 µs); and joining and decoding a 64 MiB Snapshot from its Parts, queued
-// on the link before timing, against copying it into a new vector (at most 4).
+// the same frames (target: at most 1.05 times as long), 64 frames a run;
+// reading such a Turn into the kept one against copying its orders (the
+// largest part of that frame's difference); the session's own cost per frame
+// of a paused game, over frames without a hash (at most 15 µs); and joining and decoding a 64 MiB Snapshot
+// from its Parts, queued on the link before timing, against copying it into a new vector (at most 4).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -151,6 +152,47 @@ void BM_PausedFrame(benchmark::State& state) {
     }
 }
 
+// Reading a Turn of 8 orders into the kept one, as the client does, against
+// copying the same orders into a kept list.
+void BM_TurnRead_kit(benchmark::State& state) {
+    tavro_bench::RunningSample sample;
+    if (!sample.error.empty()) return state.SkipWithError(sample.error.c_str());
+    const std::vector<ts::Command> pool = order_pool(*sample.world);
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (std::size_t next = 0; next < kOrderPool; next += kOrdersPerTurn) {
+        const std::uint64_t frame = next / kOrdersPerTurn;
+        tn::Turn turn{frame, frame + 1, 0, {}};
+        turn.frames.push_back({frame,
+                               {pool.begin() + static_cast<std::ptrdiff_t>(next),
+                                pool.begin() + static_cast<std::ptrdiff_t>(next + kOrdersPerTurn)}});
+        messages.push_back(tn::encode(turn));
+    }
+    tn::Turn kept;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (!tn::decode(messages[next], kept)) return state.SkipWithError("the turn did not read");
+        benchmark::DoNotOptimize(kept.frames.data());
+        next = (next + 1) % messages.size();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_TurnRead_reference(benchmark::State& state) {
+    tavro_bench::RunningSample sample;
+    if (!sample.error.empty()) return state.SkipWithError(sample.error.c_str());
+    const std::vector<ts::Command> pool = order_pool(*sample.world);
+    std::vector<ts::Command> kept;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        kept.clear();
+        const auto from = pool.begin() + static_cast<std::ptrdiff_t>(next);
+        kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(kOrdersPerTurn));
+        benchmark::DoNotOptimize(kept.data());
+        next = (next + kOrdersPerTurn) % kOrderPool;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 std::vector<std::uint8_t> pattern(std::size_t size) {
     std::vector<std::uint8_t> out(size);
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i * 131 + 7);
@@ -193,6 +235,8 @@ BENCHMARK(BM_ClientFrame_reference)
     ->Name("ClientFrame/reference")
     ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnRead_kit)->Name("TurnRead/kit")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TurnRead_reference)->Name("TurnRead/reference")->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_PausedFrame)->Name("PausedFrame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotParts_kit)->Name("SnapshotParts/kit")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotParts_reference)->Name("SnapshotParts/reference")->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 
 #include "assets/package_path.h"
 #include "halvkit/core/byte_io.h"
+#include "halvkit/core/little_endian.h"
 #include "net/codec_detail.h"
 #include "sim/orders/command_codec.h"
 
@@ -20,28 +21,35 @@ namespace tavro::net {
 
 namespace detail {
 
+namespace {
+
+// 0 with the flag cleared when the bytes run short.
+template <typename T>
+T little(In& in) {
+    const auto span = in.reader.bytes(sizeof(T));
+    if (!span) {
+        in.fail();
+        return 0;
+    }
+    return halvkit::core::load_le<T>(span->data());
+}
+
+}  // namespace
+
 std::uint8_t In::u8() {
-    const auto v = reader.u8();
-    if (!v) fail();
-    return v.value_or(0);
+    return little<std::uint8_t>(*this);
 }
 
 std::uint16_t In::u16() {
-    const auto v = reader.u16();
-    if (!v) fail();
-    return v.value_or(0);
+    return little<std::uint16_t>(*this);
 }
 
 std::uint32_t In::u32() {
-    const auto v = reader.u32();
-    if (!v) fail();
-    return v.value_or(0);
+    return little<std::uint32_t>(*this);
 }
 
 std::uint64_t In::u64() {
-    const auto v = reader.u64();
-    if (!v) fail();
-    return v.value_or(0);
+    return little<std::uint64_t>(*this);
 }
 
 bool In::boolean() {
@@ -84,12 +92,7 @@ void In::commands(std::vector<sim::Command>& out) {
     out.clear();
     const std::uint32_t n = count(1024);
     out.reserve(n);
-    for (std::uint32_t i = 0; i < n && ok; ++i) {
-        if (!sim::append_command(reader, out)) {
-            fail();
-            break;
-        }
-    }
+    if (ok && !sim::append_commands(reader, out, n)) fail();
 }
 
 }  // namespace detail

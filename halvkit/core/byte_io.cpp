@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "halvkit/core/little_endian.h"
 
 namespace halvkit::core {
 
@@ -13,19 +13,6 @@ void outside_record() {
     std::fputs("halvkit: a read or write outside a record of fixed size\n", stderr);
     std::abort();
 }
-
-namespace {
-
-// The low `width` (at most 8) bytes of `v`, least significant first.
-void store_le(std::uint8_t* out, std::uint64_t v, std::size_t width) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, &v, width);
-    } else {
-        for (std::size_t i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-
-}  // namespace
 
 void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
     std::array<std::uint8_t, 8> le{};

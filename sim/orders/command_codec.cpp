@@ -7,10 +7,13 @@
 #include <utility>
 #include <variant>
 
+#include "halvkit/core/little_endian.h"
+
 namespace tavro::sim {
 
 using halvkit::core::ByteReader;
 using halvkit::core::ByteWriter;
+using halvkit::core::load_le;
 
 namespace {
 
@@ -51,10 +54,11 @@ struct Writer {
     }
 };
 
-// A short read or a broken limit fails the whole order; once failed,
-// nothing more is read. Fields are taken straight from the bytes, one
-// length check each; the ByteReader is brought to the reader's position
-// around the reads that go through it and by `finish`.
+// A short read or a broken limit fails the whole order; once failed, the
+// position stands at the end, so nothing more is read. Fields are taken
+// straight from the bytes, one length check each; the ByteReader is brought
+// to the reader's position around the reads that go through it and by
+// `finish`.
 struct Reader {
     ByteReader& in;
     std::span<const std::uint8_t> bytes = in.all();
@@ -62,17 +66,15 @@ struct Reader {
     bool ok = true;
 
     bool finish() { return ok && in.seek(pos); }
+    void fail() {
+        ok = false;
+        pos = bytes.size();
+    }
+    std::uint64_t left() const { return bytes.size() - pos; }
     template <typename T>
     void little(T& v) {
-        if (!ok || bytes.size() - pos < sizeof(T)) {
-            ok = false;
-            return;
-        }
-        T value = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) {
-            value = static_cast<T>(value | static_cast<T>(T{bytes[pos + i]} << (8 * i)));
-        }
-        v = value;
+        if (left() < sizeof(T)) return fail();
+        v = load_le<T>(bytes.data() + pos);
         pos += sizeof(T);
     }
     void u8(std::uint8_t& v) { little(v); }
@@ -95,7 +97,7 @@ struct Reader {
     }
     void bounded(std::uint8_t& v, std::uint8_t most) {
         u8(v);
-        ok = ok && v <= most;
+        if (v > most) fail();
     }
     void flag(bool& v) {
         std::uint8_t raw = 0;
@@ -107,19 +109,13 @@ struct Reader {
         i32(v.y);
     }
     void target(Target& v) {
-        if (!ok || !in.seek(pos) || !read_target(in, v)) {
-            ok = false;
-            return;
-        }
+        if (!ok || !in.seek(pos) || !read_target(in, v)) return fail();
         pos = in.position();
     }
     void text(std::string& v) {
         std::uint32_t count = 0;
         u32(count);
-        if (!ok || count > kMaxOrderString || bytes.size() - pos < count) {
-            ok = false;
-            return;
-        }
+        if (!ok || count > kMaxOrderString || left() < count) return fail();
         v.assign(reinterpret_cast<const char*>(bytes.data() + pos), count);
         pos += count;
     }
@@ -137,10 +133,7 @@ struct Reader {
     void list(std::vector<T>& v, Put put) {
         std::uint32_t count = 0;
         u32(count);
-        if (!ok || count > kMaxOrderList || count > bytes.size() - pos) {
-            ok = false;
-            return;
-        }
+        if (!ok || count > kMaxOrderList || count > left()) return fail();
         v.resize(count);
         for (T& element : v) {
             put(*this, element);
@@ -327,27 +320,35 @@ void fields(Io& io, O& o) {
     }
 }
 
+// Each order goes through a reader of its own, whose position the order's
+// byte fields cannot alias, so that it stays out of memory between the fields.
+template <typename T>
+void read_fields(Reader& reader, T& order) {
+    Reader local{reader.in, reader.bytes, reader.pos, reader.ok};
+    fields(local, order);
+    reader.pos = local.pos;
+    reader.ok = local.ok;
+}
+
 // Reads into the caller's order, so that a list of orders is filled in
 // place without moving each one.
 template <std::size_t I>
-bool read_alternative(ByteReader& in, Command& order) {
-    Reader reader{in};
-    fields(reader, order.emplace<I>());
-    return reader.finish();
+bool read_alternative(Reader& reader, Command& order) {
+    read_fields(reader, order.emplace<I>());
+    return reader.ok;
 }
 
 // Made in its place at the end of the list, never as another kind first.
 template <std::size_t I>
-bool append_alternative(ByteReader& in, std::vector<Command>& orders) {
-    Reader reader{in};
-    fields(reader, std::get<I>(orders.emplace_back(std::in_place_index<I>)));
-    if (reader.finish()) return true;
+bool append_alternative(Reader& reader, std::vector<Command>& orders) {
+    read_fields(reader, std::get<I>(orders.emplace_back(std::in_place_index<I>)));
+    if (reader.ok) return true;
     orders.pop_back();
     return false;
 }
 
-using ReadAlternative = bool (*)(ByteReader&, Command&);
-using AppendAlternative = bool (*)(ByteReader&, std::vector<Command>&);
+using ReadAlternative = bool (*)(Reader&, Command&);
+using AppendAlternative = bool (*)(Reader&, std::vector<Command>&);
 
 template <std::size_t... I>
 constexpr std::array<ReadAlternative, sizeof...(I)> alternative_readers(std::index_sequence<I...>) {
@@ -362,6 +363,15 @@ constexpr std::array<AppendAlternative, sizeof...(I)> alternative_appenders(std:
 constexpr auto kReaders = alternative_readers(std::make_index_sequence<kCommandKinds>{});
 constexpr auto kAppenders = alternative_appenders(std::make_index_sequence<kCommandKinds>{});
 
+// The tag, then its order's fields.
+template <typename Read, typename Into>
+bool tagged(Reader& reader, const Read& readers, Into& into) {
+    std::uint8_t tag = 0;
+    reader.u8(tag);
+    if (!reader.ok || tag >= readers.size()) return false;
+    return readers[tag](reader, into);
+}
+
 }  // namespace
 
 void write_command(ByteWriter& out, const Command& order) {
@@ -375,13 +385,22 @@ void write_command(ByteWriter& out, const Command& order) {
 }
 
 bool read_command(ByteReader& in, Command& order) {
-    const std::optional<std::uint8_t> tag = in.u8();
-    return tag && *tag < kReaders.size() && kReaders[*tag](in, order);
+    Reader reader{in};
+    return tagged(reader, kReaders, order) && reader.finish();
 }
 
 bool append_command(ByteReader& in, std::vector<Command>& orders) {
-    const std::optional<std::uint8_t> tag = in.u8();
-    return tag && *tag < kAppenders.size() && kAppenders[*tag](in, orders);
+    Reader reader{in};
+    return tagged(reader, kAppenders, orders) && reader.finish();
+}
+
+bool append_commands(ByteReader& in, std::vector<Command>& orders, std::uint32_t count) {
+    // One reader for the whole list: the position moves on from order to order.
+    Reader reader{in};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!tagged(reader, kAppenders, orders)) return false;
+    }
+    return reader.finish();
 }
 
 std::optional<Command> read_command(ByteReader& in) {

@@ -31,6 +31,10 @@ std::optional<Command> read_command(halvkit::core::ByteReader& in);
 bool read_command(halvkit::core::ByteReader& in, Command& order);
 // The same appended to `orders`; nothing is appended when this answers false.
 bool append_command(halvkit::core::ByteReader& in, std::vector<Command>& orders);
+// `count` orders one after the other, as many calls of append_command would
+// read them; false at the first that does not read, with the orders before
+// it appended and the position undefined.
+bool append_commands(halvkit::core::ByteReader& in, std::vector<Command>& orders, std::uint32_t count);
 
 void write_scheduled(halvkit::core::ByteWriter& out, const ScheduledCommand& scheduled);
 std::optional<ScheduledCommand> read_scheduled(halvkit::core::ByteReader& in);

@@ -1,5 +1,7 @@
 #include "sim/orders/target.h"
 
+#include "halvkit/core/little_endian.h"
+
 namespace tavro::sim {
 
 void write_target(halvkit::core::ByteWriter& out, const Target& target) {
@@ -13,15 +15,17 @@ void write_target(halvkit::core::ByteWriter& out, const Target& target) {
 }
 
 bool read_target(halvkit::core::ByteReader& in, Target& target) {
+    using halvkit::core::load_le;
     // Mostly the whole target is there: one length check for all fields.
-    if (const auto r = in.record<kTargetBytes>()) {
-        target.kind = r->u8(0);
-        target.island = r->u16(1);
-        target.city = r->u8(3);
-        target.x = r->u32(4);
-        target.y = r->u32(8);
-        target.id = r->u32(12);
-        target.extra = r->u32(16);
+    if (const auto all = in.bytes(kTargetBytes)) {
+        const std::uint8_t* at = all->data();
+        target.kind = at[0];
+        target.island = load_le<std::uint16_t>(at + 1);
+        target.city = at[3];
+        target.x = load_le<std::uint32_t>(at + 4);
+        target.y = load_le<std::uint32_t>(at + 8);
+        target.id = load_le<std::uint32_t>(at + 12);
+        target.extra = load_le<std::uint32_t>(at + 16);
         return target.kind <= Target::kHalfPoint;
     }
     bool whole = true;

@@ -316,6 +316,59 @@ TEST(OrderCodec, OrdersFollowEachOtherInOneMessage) {
     EXPECT_EQ(in.remaining(), 0u);
 }
 
+// A list read at once gives what reading its orders one by one gives: every
+// kind, lists empty and full, and orders of fixed length between them.
+TEST(OrderCodec, AListReadsAsItsOrdersOneByOne) {
+    ByteWriter out;
+    std::vector<Command> orders;
+    for (const bool full : {false, true}) {
+        for (std::size_t kind = 0; kind < kCommandKinds; ++kind) {
+            orders.push_back(sample(kind, full));
+            orders.push_back(sample((kind * 7 + 3) % kCommandKinds, !full));
+        }
+    }
+    for (const Command& order : orders) write_command(out, order);
+    ByteReader in(out.bytes);
+    std::vector<Command> read;
+    ASSERT_TRUE(append_commands(in, read, static_cast<std::uint32_t>(orders.size())));
+    EXPECT_EQ(in.remaining(), 0u);
+    ASSERT_EQ(read.size(), orders.size());
+    ByteReader one_by_one(out.bytes);
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        const std::optional<Command> order = read_command(one_by_one);
+        ASSERT_TRUE(order.has_value()) << i;
+        EXPECT_TRUE(read[i] == *order) << i;
+        EXPECT_TRUE(read[i] == orders[i]) << i;
+    }
+}
+
+// The first order that does not read ends the list: those before it stay,
+// and a count beyond the orders there fails as well.
+TEST(OrderCodec, AListStopsAtItsFirstBrokenOrder) {
+    const Bytes first = encode_command(sample(13, false));
+    const Bytes second = encode_command(sample(2, false));
+    struct Case {
+        std::string name;
+        Bytes broken;
+    };
+    const Case cases[] = {
+        {"a bool of 2", with(second, 26, 2)},
+        {"a target of kind 7", with(second, 6, 7)},
+        {"cut inside", Bytes(second.begin(), second.begin() + 10)},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = first;
+        bytes.insert(bytes.end(), c.broken.begin(), c.broken.end());
+        ByteReader in(bytes);
+        std::vector<Command> read;
+        EXPECT_FALSE(append_commands(in, read, 2));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_TRUE(read[0] == sample(13, false));
+    }
+}
+
 TEST(OrderCodec, SizesOnlyWhatSurvivesTheTrip) {
     BuildOrder build;
     build.items.resize(kMaxOrderList);
