@@ -449,7 +449,9 @@ std::filesystem::path campaign_carry_file(std::string_view id, std::size_t part)
 
 std::vector<std::uint8_t> write_campaign_carry(const CampaignCarry& carry) {
     hc::ByteWriter writer;
-    writer.append(kCarryMagic);
+    // Byte by byte: g++ 12 at -O3 misreads appending the magic to an empty
+    // record as an overflow.
+    for (const std::uint8_t b : kCarryMagic) writer.u8(b);
     writer.u8(kCarryVersion);
     writer.i64(carry.money);
     writer.append(carry.campaign_state);

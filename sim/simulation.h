@@ -118,8 +118,10 @@ public:
 
     // Queues the order for that tick and answers its sequence number. Orders
     // are applied by tick and sender; orders with equal keys in the order in
-    // which they were scheduled, so every peer applies them alike.
-    std::uint64_t schedule(std::uint64_t tick, Command order);
+    // which they were scheduled, so every peer applies them alike. An order
+    // handed over is moved into its slot without a further copy.
+    std::uint64_t schedule(std::uint64_t tick, const Command& order);
+    std::uint64_t schedule(std::uint64_t tick, Command&& order);
     // Queues the order for the current tick.
     std::uint64_t submit(Command order);
     // Executes the orders due at the current tick and records their results;

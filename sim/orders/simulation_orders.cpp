@@ -89,7 +89,11 @@ bool moving_refused(const Rules& rules) {
 
 // --- the queue -------------------------------------------------------------------
 
-std::uint64_t Simulation::schedule(std::uint64_t tick, Command order) {
+std::uint64_t Simulation::schedule(std::uint64_t tick, const Command& order) {
+    return enqueue(tick, Command(order));
+}
+
+std::uint64_t Simulation::schedule(std::uint64_t tick, Command&& order) {
     return enqueue(tick, std::move(order));
 }
 
