@@ -17,6 +17,7 @@
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tools/halvwrite/building_types.h"
 
 namespace tavro_bench {
 
@@ -115,14 +116,7 @@ private:
         t.ware = ware;
         t.raw = raw;
         t.radius = radius;
-        t.record = static_cast<std::uint32_t>(table.types.size());
-        t.gfx = static_cast<std::uint32_t>(table.sprite_owner.size());
-        const auto index = static_cast<std::int32_t>(table.types.size());
-        table.sprite_owner.resize(t.gfx + w * h, index);
-        table.record_index.resize(t.record + 1, -1);
-        table.record_index[t.record] = index;
-        table.id_index[id - tavro::assets::id::kFirst] = index;
-        table.types.push_back(t);
+        halvwrite::append_building_type(table, t);
     }
 
     void make_table() {

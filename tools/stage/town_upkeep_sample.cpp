@@ -13,6 +13,7 @@
 #include "sim/ai/town/town_types.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
+#include "tools/halvwrite/building_types.h"
 
 namespace {
 
@@ -45,14 +46,7 @@ ta::BuildingTable town_table() {
         t.production_kind = prod;
         t.ware = ware;
         t.radius = radius;
-        t.record = static_cast<std::uint32_t>(table.types.size());
-        t.gfx = static_cast<std::uint32_t>(table.sprite_owner.size());
-        const auto index = static_cast<std::int32_t>(table.types.size());
-        table.sprite_owner.resize(t.gfx + w * h, index);
-        table.record_index.resize(t.record + 1, -1);
-        table.record_index[t.record] = index;
-        table.id_index[id - ta::id::kFirst] = index;
-        table.types.push_back(t);
+        halvwrite::append_building_type(table, t);
     };
     add(kGround, 1, 1, ai::town_kind::kGround, 0, 0, 0);
     add(kRoad, 1, 1, ai::town_kind::kRoad, 0, 0, 0);
