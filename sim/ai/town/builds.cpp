@@ -11,6 +11,7 @@
 #include "sim/ai/engine.h"
 #include "sim/ai/town/rings.h"
 #include "sim/ai/town/site_search.h"
+#include "sim/ai/town/town_types.h"
 #include "sim/paths/catchment.h"
 #include "sim/towns/growth.h"
 #include "sim/world/world.h"
@@ -29,15 +30,6 @@ constexpr std::uint8_t kFirstTowerSlot = 39;
 constexpr std::uint8_t kLastTowerSlot = 41;
 constexpr std::int32_t kFewestRings = -15;
 constexpr std::int32_t kWoodRings = 16;  // how much further than the fields a woodcutter is looked for
-
-BuildItem item_at(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0) {
-    BuildItem item;
-    item.building = id;
-    item.x = x;
-    item.y = y;
-    item.rotation = rotation;
-    return item;
-}
 
 // Whether (x, y) lies within the radius of the rectangle, by the circle's
 // half-widths (every tile inside the rectangle does).

@@ -15,6 +15,7 @@
 #include "sim/ai/engine.h"
 #include "sim/ai/town/computer_slots.h"
 #include "sim/ai/town/site_search.h"
+#include "sim/ai/town/town_types.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::ai {
@@ -70,15 +71,6 @@ constexpr std::uint64_t kDoctorServices = 1u << 9;
 template <std::size_t N>
 bool listed(const std::array<std::uint8_t, N>& list, std::uint8_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-BuildItem item_at(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation) {
-    BuildItem item;
-    item.building = id;
-    item.x = x;
-    item.y = y;
-    item.rotation = rotation;
-    return item;
 }
 
 // The first public building slot built by the task.
@@ -262,8 +254,8 @@ void Engine::task_farm(AiPlayer& p, std::uint8_t id) {
         }
     }
     std::vector<BuildItem> items;
-    if (s.aux_x >= 0) items.push_back(slot_task::item_at(site::kDirtRoad, s.aux_x, s.aux_y, 0));
-    items.push_back(slot_task::item_at(farm->id, s.best_x, s.best_y, 0));
+    if (s.aux_x >= 0) items.push_back(item_at(site::kDirtRoad, s.aux_x, s.aux_y, 0));
+    items.push_back(item_at(farm->id, s.best_x, s.best_y, 0));
     build(p, std::move(items), true);
     const Tile at = tile(p.city_island, s.best_x, s.best_y);
     const bool built = at.type != nullptr && at.at_origin && at.type->id == farm->id;
@@ -305,7 +297,7 @@ void Engine::task_workshop(AiPlayer& p) {
         return;
     }
     const bool turned = std::int64_t{s.end_x} - s.best_x + 1 != std::int64_t{type->size_x};
-    const bool built = build(p, {slot_task::item_at(type->id, s.best_x, s.best_y, turned ? 1 : 0)}, true) > 0;
+    const bool built = build(p, {item_at(type->id, s.best_x, s.best_y, turned ? 1 : 0)}, true) > 0;
     record_result(p, s.slot, built, type->id, s.best_x, s.best_y);
 }
 
@@ -330,9 +322,8 @@ void Engine::task_public(AiPlayer& p, std::uint8_t id) {
         return;
     }
     const bool built =
-        build(p,
-              {slot_task::item_at(slot->building, s.best_x, s.best_y, static_cast<std::uint8_t>(s.turned))},
-              false) > 0;
+        build(p, {item_at(slot->building, s.best_x, s.best_y, static_cast<std::uint8_t>(s.turned))}, false) >
+        0;
     record_result(p, slot->number, built, slot->building, s.best_x, s.best_y);
 }
 
@@ -353,7 +344,7 @@ void Engine::task_houses(AiPlayer& p) {
     const assets::BuildingType* variant =
         record <= UINT32_MAX ? buildings.by_record(static_cast<std::uint32_t>(record)) : nullptr;
     if (variant == nullptr) variant = house;
-    if (build(p, {slot_task::item_at(variant->id, s.best_x, s.best_y, 0)}, true) == 0) return;
+    if (build(p, {item_at(variant->id, s.best_x, s.best_y, 0)}, true) == 0) return;
     record_result(p, slot_task::kHousesSlot, true, variant->id, s.best_x, s.best_y);
     house_follow_up(p);
 }
@@ -390,10 +381,9 @@ void Engine::task_market(AiPlayer& p) {
         no_site(p, slot_task::kMarketSlot, plan->slots[slot_task::kMarketSlot].built == 0);
         return;
     }
-    const bool built = build(p,
-                             {slot_task::item_at(slot_task::kMarketplace, s.best_x, s.best_y,
-                                                 static_cast<std::uint8_t>(s.turned))},
-                             false) > 0;
+    const bool built =
+        build(p, {item_at(slot_task::kMarketplace, s.best_x, s.best_y, static_cast<std::uint8_t>(s.turned))},
+              false) > 0;
     if (built) {
         slot_built(p, slot_task::kMarketSlot);
         slot_ok(p, slot_task::kMarketSlot);
@@ -413,8 +403,7 @@ void Engine::task_military(AiPlayer& p) {
         return;
     }
     const bool built =
-        build(p, {slot_task::item_at(castle->id, s.best_x, s.best_y, static_cast<std::uint8_t>(s.turned))},
-              true) > 0;
+        build(p, {item_at(castle->id, s.best_x, s.best_y, static_cast<std::uint8_t>(s.turned))}, true) > 0;
     if (!built) return;
     castle_plaza(p);
     if (rivals()) slot_built(p, slot_task::kCastleSlot);
@@ -433,7 +422,7 @@ void Engine::castle_plaza(AiPlayer& p) {
             const Tile t = tile(p.city_island, x, y);
             if (t.type == nullptr || t.city != p.city_number) continue;
             if (t.kind == town_kind::kRuin || t.ware == town_ware::kGrass || t.ware == town_ware::kTrees)
-                items.push_back(slot_task::item_at(square->id, x, y, 0));
+                items.push_back(item_at(square->id, x, y, 0));
         }
     }
     build(p, std::move(items), false);
@@ -443,7 +432,7 @@ void Engine::task_denkmal(AiPlayer& p) {
     if (!finish_search(p, search_denkmal(p))) return;
     const Search& s = p.search;
     if (s.best_score < 1) return;
-    if (build(p, {slot_task::item_at(slot_task::kMonument, s.best_x, s.best_y, 0)}, true) > 0)
+    if (build(p, {item_at(slot_task::kMonument, s.best_x, s.best_y, 0)}, true) > 0)
         slot_built(p, slot_task::kMonumentSlot);
 }
 
@@ -451,7 +440,7 @@ void Engine::task_pirate_houses(AiPlayer& p) {
     if (!finish_search(p, search_pirate_houses(p))) return;
     const Search& s = p.search;
     if (s.best_score < 1) return;
-    if (build(p, {slot_task::item_at(s.building, s.best_x, s.best_y, 0)}, true) == 0) return;
+    if (build(p, {item_at(s.building, s.best_x, s.best_y, 0)}, true) == 0) return;
     slot_built(p, slot_task::kPirateHousesSlot);
     slot_ok(p, slot_task::kPirateHousesSlot);
 }
@@ -464,7 +453,7 @@ void Engine::task_kontor_upgrade(AiPlayer& p) {
     if (level < 1 || level >= assets::id::kKontors.size()) return;
     const std::int32_t x = *city->kontor_x;
     const std::int32_t y = *city->kontor_y;
-    if (build(p, {slot_task::item_at(assets::id::kKontors[level], x, y, 0)}, true) > 0) {
+    if (build(p, {item_at(assets::id::kKontors[level], x, y, 0)}, true) > 0) {
         if (CityPlan* plan = current_plan(p))
             plan->slots[slot_task::kKontorSlot].built = static_cast<std::uint16_t>(level + 1);
         slot_ok(p, slot_task::kKontorSlot);
@@ -482,10 +471,9 @@ void Engine::task_claim_land(AiPlayer& p) {
     const std::int32_t ty = s.claim_y;
     std::uint16_t value = slot_task::kGivenUp;
     const bool built =
-        s.best_score >= 1 && build(p,
-                                   {slot_task::item_at(slot_task::kMarketplace, s.best_x, s.best_y,
-                                                       static_cast<std::uint8_t>(s.turned))},
-                                   false) > 0;
+        s.best_score >= 1 &&
+        build(p, {item_at(slot_task::kMarketplace, s.best_x, s.best_y, static_cast<std::uint8_t>(s.turned))},
+              false) > 0;
     if (built) {
         slot_built(p, slot_task::kMarketSlot);
         log(p, "claim market at %d,%d towards %d,%d", s.best_x, s.best_y, tx, ty);

@@ -122,15 +122,6 @@ bool crop(std::uint8_t ware) {
     return ware >= kFirstFieldCrop && ware <= town_ware::kTrees;
 }
 
-BuildItem replacement_item(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation) {
-    BuildItem item;
-    item.building = id;
-    item.x = x;
-    item.y = y;
-    item.rotation = rotation;
-    return item;
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> counted_slot(std::uint32_t building,
@@ -457,7 +448,7 @@ void Engine::sweep_building(AiPlayer& p, const City& city, CityPlan& plan, const
                 world.islands[p.city_island]
                     .map.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))
                     .rotation;
-            tally.items.push_back(replacement_item(id, x, y, rotation));
+            tally.items.push_back(item_at(id, x, y, rotation));
         }
         return;
     }

@@ -2,13 +2,21 @@
 
 // What the computers' site searches and builds share: the ring scan's filter
 // and accumulator, a woodcutter's working area, the four steps of a road
-// direction, and the object-table numbers their rules name.
+// direction, the object-table numbers their rules name, and the items of
+// their build orders.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "sim/orders/command.h"
+
 namespace tavro::sim::ai {
+
+// One building of a build order at island-local (x, y).
+inline BuildItem item_at(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0) {
+    return BuildItem{id, x, y, rotation, 0};
+}
 
 // Which tiles a ring scan visits.
 enum class RingFilter : std::uint8_t {

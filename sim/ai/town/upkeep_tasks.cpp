@@ -44,15 +44,6 @@ constexpr int kPirateArm = 5;
 constexpr int kPirateStraight = 6;
 constexpr int kClassicArm = 7;
 
-BuildItem upkeep_item(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation = 0) {
-    BuildItem item;
-    item.building = id;
-    item.x = x;
-    item.y = y;
-    item.rotation = rotation;
-    return item;
-}
-
 // Where a tower may stand: walls and the kinds of beach.
 bool tower_ground(std::int32_t kind) {
     return kind == town_kind::kWall || kind == town_kind::kShoreWall || kind == town_kind::kBeach ||
@@ -98,11 +89,11 @@ void Engine::task_paving(AiPlayer& p) {
         const Tile t = tile(p.city_island, x, y);
         if (t.type == nullptr || t.city != p.city_number || t.type->cost_bricks != 0) return;
         if (t.kind == town_kind::kRoad) {
-            items.push_back(upkeep_item(kPavedRoad, x, y));
+            items.push_back(item_at(kPavedRoad, x, y));
         } else if (t.kind == town_kind::kBridge) {
             const std::uint8_t rotation =
                 map->cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).rotation;
-            items.push_back(upkeep_item(kStoneBridge, x, y, rotation));
+            items.push_back(item_at(kStoneBridge, x, y, rotation));
         } else {
             return;
         }
@@ -197,7 +188,7 @@ void Engine::task_towers(AiPlayer& p) {
             }
         }
         refund(p);
-        if (build(p, {upkeep_item(type->id, site->x, site->y)}, false) > 0) {
+        if (build(p, {item_at(type->id, site->x, site->y)}, false) > 0) {
             slot_built(p, slot);
         } else if (!classic()) {
             slot_fail(p, slot);
@@ -322,7 +313,7 @@ void Engine::kontor_restore(AiPlayer& p) {
     const std::uint32_t level = std::clamp<std::uint32_t>(plan->slots[0].built, 1, 4);
     const assets::BuildingType* type = buildings.by_id(kKontorOfLevel1 + 2 * (level - 1));
     if (type == nullptr || !affordable(p, *city, *type)) return;
-    if (build(p, {upkeep_item(type->id, kx, ky)}, false) == 0) return;
+    if (build(p, {item_at(type->id, kx, ky)}, false) == 0) return;
     if (CityPlan* after = current_plan(p)) {
         after->slots[0].built = static_cast<std::uint16_t>(level);
         after->slots[0].fails = 0;
