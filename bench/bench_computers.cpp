@@ -73,7 +73,7 @@ void BM_ComputersTick(benchmark::State& state) {
             steps.fill(0);
             steps_cpu.fill(0);
             const tavro_bench::StepTimer timer;
-            sim.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu);
+            sim.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu, 1u << step);
             ticks.add(timer.elapsed());
             computers.add({steps[step], steps_cpu[step]});
         }

@@ -211,7 +211,8 @@ void Simulation::tick() {
 }
 
 void Simulation::tick_timed(std::span<std::uint64_t> accumulators, StepClock clock,
-                            std::span<std::uint64_t> clock_accumulators) {
+                            std::span<std::uint64_t> clock_accumulators, std::uint32_t clock_steps) {
+    static_assert(kStepCount <= 32, "one bit of clock_steps per step");
     if (clock == nullptr) clock_accumulators = {};
     if (!marks_pending_) {
         note_marks();
@@ -225,12 +226,13 @@ void Simulation::tick_timed(std::span<std::uint64_t> accumulators, StepClock clo
     world.time_ms = clock_ms;
     worked_steps = 0;
     for (std::size_t i = 0; i < kSteps.size(); ++i) {
-        if (i < accumulators.size() || i < clock_accumulators.size()) {
-            const std::uint64_t clock_before = i < clock_accumulators.size() ? clock() : 0;
+        const bool clocked = i < clock_accumulators.size() && ((clock_steps >> i) & 1u) != 0;
+        if (i < accumulators.size() || clocked) {
+            const std::uint64_t clock_before = clocked ? clock() : 0;
             const auto before = std::chrono::steady_clock::now();
             (this->*kSteps[i].run)();
             const auto after = std::chrono::steady_clock::now();
-            if (i < clock_accumulators.size()) clock_accumulators[i] += clock() - clock_before;
+            if (clocked) clock_accumulators[i] += clock() - clock_before;
             if (i < accumulators.size()) {
                 accumulators[i] += static_cast<std::uint64_t>(
                     std::chrono::duration_cast<std::chrono::nanoseconds>(after - before).count());

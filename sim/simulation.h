@@ -102,10 +102,12 @@ public:
     // processor time).
     using StepClock = std::uint64_t (*)();
     // One tick; the first steps, one per accumulator, add their wall-clock
-    // nanoseconds to it and, where `clock` is given, the first steps, one per
-    // entry of `clock_accumulators`, their nanoseconds on that clock.
+    // nanoseconds to it and, where `clock` is given, those of the first steps,
+    // one per entry of `clock_accumulators`, whose bit is set in `clock_steps`
+    // add their nanoseconds on that clock (a clock that costs a system call a
+    // reading is read around the steps measured only).
     void tick_timed(std::span<std::uint64_t> accumulators, StepClock clock = nullptr,
-                    std::span<std::uint64_t> clock_accumulators = {});
+                    std::span<std::uint64_t> clock_accumulators = {}, std::uint32_t clock_steps = ~0u);
     void set_tick_observer(std::function<void(const World&)> observer);
     // More than one person who has not left plays.
     bool multiplayer() const;

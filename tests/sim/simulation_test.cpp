@@ -238,7 +238,12 @@ TEST(SimulationConstruction, TimedTicksReadTheSecondClockAroundTheStepsItsAccumu
     std::vector<std::uint64_t> unread(3, 0);
     sim.tick_timed({}, nullptr, unread);
     EXPECT_EQ(unread, (std::vector<std::uint64_t>(3, 0)));
-    EXPECT_EQ(sim.clock_ms, 550u);
+    // Only the steps chosen: the second and the fourth of five.
+    std::vector<std::uint64_t> chosen(5, 0);
+    sim.tick_timed({}, counting_clock, chosen, 0b01010u);
+    EXPECT_EQ(chosen, (std::vector<std::uint64_t>{0, 1, 0, 1, 0}));
+    EXPECT_EQ(counting_clock_ns, 104u);
+    EXPECT_EQ(sim.clock_ms, 600u);
 }
 
 TEST(SimulationConstruction, MultiplayerCountsPeopleWhoHaveNotLeft) {
