@@ -205,7 +205,9 @@ TEST(Determinism, AGameGivenTheSeaMapOfAnEqualWorldRunsAlike) {
     for (int tick = 1; tick <= 400; ++tick) {
         fresh.tick();
         given.tick();
-        if (tick % 50 == 0) ASSERT_EQ(given.state_hash(), fresh.state_hash()) << "tick " << tick;
+        if (tick % 50 == 0) {
+            ASSERT_EQ(given.state_hash(), fresh.state_hash()) << "tick " << tick;
+        }
     }
     EXPECT_TRUE(given.fleet.sea_map() == fresh.fleet.sea_map());
 }
