@@ -1,8 +1,9 @@
 // The computer players on the shared computer game (bench/computer_game.h):
 // 12,000 ticks of the whole Simulation with the root task and the tasks
-// running, each timed with its computers' step on its own (their mean should
-// stay within 20 µs and their slowest within 1 ms, the whole tick's mean
-// within 0.2 ms); saving and loading the computers' part of the running
+// running, each timed with its computers' step on its own by the wall clock
+// and in the thread's processor time (bench/step_clock.h; the step's mean
+// should stay within 20 µs and its slowest within 1 ms, the whole tick's mean
+// within 0.2 ms, judged on the processor time); saving and loading the computers' part of the running
 // state (within 50 µs and 150 µs), with its size; on an island of 40 × 40
 // cells with a road grid, the free land (within 5 µs) and the road scan of a
 // city, anew after a change (within 30 µs) and from its cache while the
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -34,6 +34,7 @@
 #include "bench/compare.h"
 #include "bench/computer_game.h"
 #include "bench/sample_island.h"
+#include "bench/step_clock.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
 #include "sim/ai/engine.h"
@@ -64,23 +65,22 @@ void BM_ComputersTick(benchmark::State& state) {
         }
         ts::Simulation& sim = *game.simulation;
         state.ResumeTiming();
-        double computers_total = 0;
-        double computers_slowest = 0;
-        double tick_total = 0;
+        tavro_bench::StepStats computers;
+        tavro_bench::StepStats ticks;
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
+        std::array<std::uint64_t, ts::Simulation::kStepCount> steps_cpu{};
         for (int tick = 0; tick < kComputerTicks; ++tick) {
             steps.fill(0);
-            const auto start = std::chrono::steady_clock::now();
-            sim.tick_timed(steps);
-            tick_total +=
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            const double computers = static_cast<double>(steps[step]) / 1000.0;
-            computers_total += computers;
-            computers_slowest = std::max(computers_slowest, computers);
+            steps_cpu.fill(0);
+            const tavro_bench::StepTimer timer;
+            sim.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu, 1u << step);
+            ticks.add(timer.elapsed());
+            computers.add({steps[step], steps_cpu[step]});
         }
-        state.counters["computers_mean_us"] = computers_total / kComputerTicks;
-        state.counters["computers_slowest_us"] = computers_slowest;
-        state.counters["tick_mean_us"] = tick_total / kComputerTicks;
+        constexpr auto kUs = tavro_bench::TimeUnit::us;
+        tavro_bench::set_time_counters(state, "computers_mean_us", computers.mean(), kUs);
+        tavro_bench::set_time_counters(state, "computers_slowest_us", computers.slowest, kUs);
+        tavro_bench::set_time_counters(state, "tick_mean_us", ticks.mean(), kUs);
         state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
     }
 }

@@ -4,7 +4,9 @@
 // may take 1 ms on average and 5 ms at the 99th percentile; the minute tick
 // where the cities, the upkeep and the statistics meet may take 20 ms. The
 // services of 2,000 houses and 150 service buildings may take 2 ms, and
-// closing the goods minute of 120 cities of 60 wares 2 ms.
+// closing the goods minute of 120 cities of 60 wares 2 ms. Each tick and
+// each of its steps is timed by the wall clock and in the thread's processor
+// time (bench/step_clock.h); the tick budgets are judged on the latter.
 //
 // The same game in trouble: 400 running fires and plagues, 200 deer at the
 // hunters' lodges and one eruption, a game minute long, keeps a tick mean of
@@ -14,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "bench/compare.h"
 #include "bench/grown_game.h"
 #include "bench/scaled_game.h"
+#include "bench/step_clock.h"
 #include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 #include "sim/disasters/eruption.h"
@@ -74,13 +76,6 @@ ts::Walker pacing_walker(std::size_t index, std::uint16_t islands, std::uint32_t
     return w;
 }
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
-
 void BM_EconomyTenMinutes(benchmark::State& state) {
     Grown grown;
     if (!grown.error.empty()) {
@@ -112,44 +107,61 @@ void BM_EconomyTenMinutes(benchmark::State& state) {
         top_up();
         const std::size_t houses_before = world.houses.size();
         const std::size_t growing = world.growth.entries.size();
-        std::vector<std::uint64_t> steps(ts::Simulation::kStepCount, 0);
-        std::vector<std::uint64_t> this_tick(steps.size(), 0);
-        std::vector<std::uint64_t> worst_minute(steps.size(), 0);
-        std::vector<double> minutes;
-        std::vector<double> ticks;
+        const std::size_t step_count = ts::Simulation::kStepCount;
+        std::vector<std::uint64_t> steps(step_count, 0);
+        std::vector<std::uint64_t> steps_cpu(step_count, 0);
+        std::vector<std::uint64_t> this_tick(step_count, 0);
+        std::vector<std::uint64_t> this_tick_cpu(step_count, 0);
+        std::vector<std::uint64_t> worst_minute(step_count, 0);
+        std::vector<std::uint64_t> worst_minute_cpu(step_count, 0);
+        std::vector<tavro_bench::StepTime> minutes;
+        std::vector<tavro_bench::StepTime> ticks;
         ticks.reserve(kTicks);
-        double minute_ms = 0;
+        tavro_bench::StepStats tick_stats;
+        tavro_bench::StepTime minute;
         state.ResumeTiming();
         for (std::uint64_t t = 0; t < kTicks; ++t) {
             top_up();
-            const auto before = std::chrono::steady_clock::now();
+            const tavro_bench::StepTimer timer;
             std::fill(this_tick.begin(), this_tick.end(), 0);
-            game.tick_timed(this_tick);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-            ticks.push_back(ms);
-            for (std::size_t i = 0; i < steps.size(); ++i) steps[i] += this_tick[i];
-            if (game.clock_ms % 60'000 == 0) minutes.push_back(ms);
-            if (game.clock_ms % 60'000 == 0 && ms > minute_ms) {
-                minute_ms = ms;
-                worst_minute = this_tick;
+            std::fill(this_tick_cpu.begin(), this_tick_cpu.end(), 0);
+            game.tick_timed(this_tick, tavro_bench::thread_cpu_ns, this_tick_cpu);
+            const tavro_bench::StepTime took = timer.elapsed();
+            ticks.push_back(took);
+            tick_stats.add(took);
+            for (std::size_t i = 0; i < step_count; ++i) {
+                steps[i] += this_tick[i];
+                steps_cpu[i] += this_tick_cpu[i];
             }
+            if (game.clock_ms % 60'000 != 0) continue;
+            minutes.push_back(took);
+            // The slowest minute tick by the processor time, which a
+            // preemption does not make.
+            if (took.cpu_ns > minute.cpu_ns) {
+                worst_minute = this_tick;
+                worst_minute_cpu = this_tick_cpu;
+            }
+            minute = tavro_bench::slower_of(minute, took);
         }
         state.PauseTiming();
-        double sum = 0;
-        for (const double ms : ticks) sum += ms;
-        state.counters["mean_ms"] = sum / static_cast<double>(ticks.size());
-        state.counters["p99_ms"] = percentile(ticks, 0.99);
-        state.counters["minute_ms"] = minute_ms;
+        constexpr auto kMs = tavro_bench::TimeUnit::ms;
+        tavro_bench::set_time_counters(state, "mean_ms", tick_stats.mean(), kMs);
+        tavro_bench::set_time_counters(state, "p99_ms", tavro_bench::percentile(ticks, 0.99), kMs);
+        tavro_bench::set_time_counters(state, "minute_ms", minute, kMs);
         // The first minute tick also makes every city's ledger records.
-        state.counters["later_minute_ms"] =
-            minutes.size() > 1 ? *std::max_element(minutes.begin() + 1, minutes.end()) : 0.0;
+        tavro_bench::StepTime later_minute;
+        for (std::size_t m = 1; m < minutes.size(); ++m)
+            later_minute = tavro_bench::slower_of(later_minute, minutes[m]);
+        tavro_bench::set_time_counters(state, "later_minute_ms", later_minute, kMs);
         const auto names = ts::Simulation::tick_step_names();
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            std::printf("  %-12s mean %8.1f us, in the slowest minute tick %8.1f us\n",
-                        std::string(names[i]).c_str(),
-                        static_cast<double>(steps[i]) / 1000.0 / static_cast<double>(kTicks),
-                        static_cast<double>(worst_minute[i]) / 1000.0);
+        for (std::size_t i = 0; i < step_count; ++i) {
+            std::printf(
+                "  %-12s mean %8.1f us (processor %8.1f), in the slowest minute tick %8.1f us (%8.1f)\n",
+                std::string(names[i]).c_str(),
+                static_cast<double>(steps[i]) / 1000.0 / static_cast<double>(kTicks),
+                static_cast<double>(steps_cpu[i]) / 1000.0 / static_cast<double>(kTicks),
+                static_cast<double>(worst_minute[i]) / 1000.0,
+                static_cast<double>(worst_minute_cpu[i]) / 1000.0);
         }
         state.counters["houses"] = static_cast<double>(houses_before);
         state.counters["houses_left"] = static_cast<double>(world.houses.size());
@@ -336,28 +348,31 @@ void BM_TroubleMinute(benchmark::State& state) {
         const ts::Crater crater = world.islands.front().craters.front();
         (void)ts::erupt(world, {0, crater.x, crater.y}, 1234, false, nullptr);
         std::vector<std::uint64_t> steps(ts::Simulation::kStepCount, 0);
-        std::vector<double> ticks;
+        std::vector<std::uint64_t> steps_cpu(steps.size(), 0);
+        std::vector<tavro_bench::StepTime> ticks;
         ticks.reserve(kTroubleTicks);
-        double disasters_ms = 0;
+        tavro_bench::StepStats tick_stats;
+        tavro_bench::StepTime disasters;
         std::size_t most_lumps = 0;
         state.ResumeTiming();
         for (std::uint64_t t = 0; t < kTroubleTicks; ++t) {
             std::fill(steps.begin(), steps.end(), 0);
-            const auto before = std::chrono::steady_clock::now();
-            game.tick_timed(steps);
-            ticks.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            std::fill(steps_cpu.begin(), steps_cpu.end(), 0);
+            const tavro_bench::StepTimer timer;
+            game.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu);
+            ticks.push_back(timer.elapsed());
+            tick_stats.add(ticks.back());
             if (disasters_step < steps.size()) {
-                disasters_ms = std::max(disasters_ms, static_cast<double>(steps[disasters_step]) / 1e6);
+                disasters =
+                    tavro_bench::slower_of(disasters, {steps[disasters_step], steps_cpu[disasters_step]});
             }
             most_lumps = std::max(most_lumps, world.volcanoes.lumps.size());
         }
         state.PauseTiming();
-        double sum = 0;
-        for (const double ms : ticks) sum += ms;
-        state.counters["mean_ms"] = sum / static_cast<double>(ticks.size());
-        state.counters["p99_ms"] = percentile(ticks, 0.99);
-        state.counters["disasters_step_ms"] = disasters_ms;
+        constexpr auto kMs = tavro_bench::TimeUnit::ms;
+        tavro_bench::set_time_counters(state, "mean_ms", tick_stats.mean(), kMs);
+        tavro_bench::set_time_counters(state, "p99_ms", tavro_bench::percentile(ticks, 0.99), kMs);
+        tavro_bench::set_time_counters(state, "disasters_step_ms", disasters, kMs);
         state.counters["disasters"] = static_cast<double>(running);
         state.counters["deer"] = static_cast<double>(game.logistics.deer_spawned);
         state.counters["spots"] = static_cast<double>(grown.spots);

@@ -6,12 +6,12 @@
 // and the dimming of a zoom-2 view (about 52,000 tiles) under 8 catchment
 // circles and 4 harbours against the same view unlit. The ambient life: its
 // tick on the scaled game (50 islands, its cities with 200 residents of
-// classes 1 and 2), mean and 99th percentile, and a frame with 500 townsfolk
+// classes 1 and 2), mean and 99th percentile (by the wall clock and in the
+// thread's processor time, bench/step_clock.h), and a frame with 500 townsfolk
 // and 100 sea creatures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "assets/figure_table.h"
 #include "bench/running_sample.h"
 #include "bench/sample_island.h"
+#include "bench/step_clock.h"
 #include "render/ambient.h"
 #include "render/animation.h"
 #include "render/camera.h"
@@ -315,18 +316,19 @@ void ambient_tick(benchmark::State& state) {
     // The sample's own townsfolk, sea creatures and juggler.
     tr::Ambient ambient;
     ambient.tick(*game.world, game.buildings, game.figures);
-    std::vector<double> times;
+    std::vector<tavro_bench::StepTime> times;
     std::size_t most = 0;
     for (auto _ : state) {
         most = std::max(most, ambient.walkers.size());
         game.world->time_ms += 50;
-        const auto start = std::chrono::steady_clock::now();
+        const tavro_bench::StepTimer timer;
         ambient.tick(*game.world, game.buildings, game.figures);
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(timer.elapsed());
     }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) state.counters["p99_us"] = times[times.size() * 99 / 100];
+    if (!times.empty()) {
+        tavro_bench::set_time_counters(state, "p99_us", tavro_bench::percentile(times, 0.99),
+                                       tavro_bench::TimeUnit::us);
+    }
     state.counters["most_walkers"] = static_cast<double>(most);
     state.counters["creatures"] = static_cast<double>(ambient.creatures.size());
 }

@@ -1,7 +1,8 @@
 // The fleet's tick on the scaled sample game with 1,000 ships of the
 // sample's four figures: 200 crowded into one 30 x 30 stretch of sea, the
-// rest crossing the map. 6,000 ticks, each timed on its own: the mean, the
-// slowest tick and the most plans any tick made are reported. The first
+// rest crossing the map. 6,000 ticks, each timed on its own by the wall
+// clock and in the thread's processor time (bench/step_clock.h): the mean,
+// the slowest tick and the most plans any tick made are reported. The first
 // ticks spend the whole budget of 8 plans, each bounded by the planner, so
 // the slowest tick is far above the mean. Inputs are made before timing.
 //
@@ -21,6 +22,7 @@
 #include "assets/game_directory.h"
 #include "bench/scaled_fleet.h"
 #include "bench/scaled_game.h"
+#include "bench/step_clock.h"
 #include "sim/fleet/fleet.h"
 #include "sim/world/load_world.h"
 #include "tests/sim/ship_war_fixture.h"
@@ -68,24 +70,20 @@ void BM_FleetTick(benchmark::State& state) {
         // Made before the first tick, as a started game has it.
         (void)fleet.sea_map();
         state.ResumeTiming();
-        double total = 0;
-        double slowest = 0;
+        tavro_bench::StepStats ticks;
         std::int32_t most_plans = 0;
         std::int64_t plans_made = 0;
         for (int tick = 0; tick < kFleetTicks; ++tick) {
-            const auto start = std::chrono::steady_clock::now();
+            const tavro_bench::StepTimer timer;
             fleet.tick(50);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ticks.add(timer.elapsed());
             fleet.events.clear();
             world.time_ms += 50;
-            total += ms;
-            slowest = std::max(slowest, ms);
             most_plans = std::max(most_plans, ts::Fleet::kPlansPerTick - fleet.plan_budget);
             plans_made += ts::Fleet::kPlansPerTick - fleet.plan_budget;
         }
-        state.counters["mean_tick_ms"] = total / kFleetTicks;
-        state.counters["slowest_tick_ms"] = slowest;
+        tavro_bench::set_time_counters(state, "mean_tick_ms", ticks.mean(), tavro_bench::TimeUnit::ms);
+        tavro_bench::set_time_counters(state, "slowest_tick_ms", ticks.slowest, tavro_bench::TimeUnit::ms);
         state.counters["most_plans_per_tick"] = most_plans;
         state.counters["plans"] = static_cast<double>(plans_made);
     }

@@ -3,7 +3,8 @@
 // fighters spread over a large map (beside a brute-force nearest-32 search)
 // and for a world at peace; the military tick with 2,000 idle soldiers and
 // with 500 marching to one point and spreading out (mean and 99th percentile
-// tick); and the search for soldiers near a cell through the movement grid
+// tick, by the wall clock and in the thread's processor time: see
+// bench/step_clock.h); and the search for soldiers near a cell through the movement grid
 // beside a scan of the list; the land orders: 4,096 units ordered in
 // formation and with free offsets, unloading at the farthest range over open
 // land and releasing 255 trained units from a castle. Worlds are made before
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/compare.h"
+#include "bench/step_clock.h"
 #include "halvkit/core/random.h"
 #include "sim/forces/combat.h"
 #include "sim/forces/military.h"
@@ -211,25 +212,24 @@ void BM_MilitaryTickMarch(benchmark::State& state) {
     };
     auto f = fresh();
     int ticks = 0;
-    std::vector<double> tick_us;
-    tick_us.reserve(static_cast<std::size_t>(state.max_iterations));
+    std::vector<tavro_bench::StepTime> tick_times;
+    tick_times.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         if (++ticks % 2000 == 0) {
             state.PauseTiming();
             f = fresh();
             state.ResumeTiming();
         }
-        const auto start = std::chrono::steady_clock::now();
+        const tavro_bench::StepTimer timer;
         f->world.time_ms += 50;
         f->combat.update();
         f->military.tick(50, nullptr);
-        tick_us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        tick_times.push_back(timer.elapsed());
     }
     // The slowest ticks (the planning ones) matter next to the mean.
-    if (!tick_us.empty()) {
-        std::sort(tick_us.begin(), tick_us.end());
-        state.counters["p99_us"] = tick_us[std::min(tick_us.size() - 1, tick_us.size() * 99 / 100)];
+    if (!tick_times.empty()) {
+        tavro_bench::set_time_counters(state, "p99_us", tavro_bench::percentile(tick_times, 0.99),
+                                       tavro_bench::TimeUnit::us);
     }
 }
 BENCHMARK(BM_MilitaryTickMarch)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(1);

@@ -1,22 +1,24 @@
 // The computers' site searches on a large town (bench/town_game.h): one
 // engine step of the houses, workshop, farm, market and public building
 // searches (their mean should stay within 50 µs and their slowest within
-// 0.5 ms: a step of 32 positions whose candidates are all refused runs 128
-// build checks), a whole houses search to its end (3 ms), the town zone
-// made anew after a change of the island (100 µs) and the cart reach of the
-// town's Kontor and market made anew (0.5 ms); the town's survey after a
-// change (100 µs) and without one (20 µs), one sweep (30 µs), the road task
-// over its segments (100 µs), and the first open-water answer on an island
-// of 40 x 40 cells (50 µs). Inputs are made before timing.
+// 0.5 ms, the slowest timed by the wall clock and in the thread's processor
+// time, bench/step_clock.h, and judged on the latter: a step of 32 positions
+// whose candidates are all refused runs 128 build checks), a whole houses
+// search to its end (3 ms), the town zone made anew after a change of the
+// island (100 µs) and the cart reach of the town's Kontor and market made
+// anew (0.5 ms); the town's survey after a change (100 µs) and without one
+// (20 µs), one sweep (30 µs), the road task over its segments (100 µs), and
+// the first open-water answer on an island of 40 x 40 cells (50 µs). Inputs
+// are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "bench/step_clock.h"
 #include "bench/town_game.h"
 #include "sim/ai/engine.h"
 
@@ -69,19 +71,18 @@ void BM_TownSearchStep(benchmark::State& state) {
     town_start(game, kind);
     (void)kind.step(game.engine(), *game.player);
     town_start(game, kind);
-    double slowest = 0;
+    tavro_bench::StepTime slowest;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
+        const tavro_bench::StepTimer timer;
         const bool finished = kind.step(game.engine(), *game.player);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - begin;
-        slowest = std::max(slowest, took.count());
+        slowest = tavro_bench::slower_of(slowest, timer.elapsed());
         if (finished) {
             state.PauseTiming();
             town_start(game, kind);
             state.ResumeTiming();
         }
     }
-    state.counters["slowest_us"] = slowest;
+    tavro_bench::set_time_counters(state, "slowest_us", slowest, tavro_bench::TimeUnit::us);
 }
 BENCHMARK(BM_TownSearchStep)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 

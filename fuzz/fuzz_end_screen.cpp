@@ -1,6 +1,11 @@
-// An ENDE.GAD from the bytes up to the first NUL and a TRANSFER.GAD from
-// those up to the second made into the end screen (with and without the
-// transfer layout and a banner table); the next byte gives 0 to 20 rows, each
+// The end screen over its layouts: where the first byte is even, the
+// sample's ENDE.GAD and TRANSFER.GAD, read once; where it is odd, an ENDE.GAD
+// from the bytes after it up to the first NUL and a TRANSFER.GAD from those
+// up to the second. The layout text is the gadget reader's to explore (it has
+// its own target): inputs that carried the sample's 29 KB of it spent most of
+// their time reading it again, and its mutations rarely reached the screen.
+// The screen is made with and without the transfer layout and a banner
+// table; the next byte gives 0 to 20 rows, each
 // of a banner (2 bytes) and a final score (8 bytes), opened at the game's end
 // and as a preview; the rest are steps of 5 bytes: a kind (step, scroll,
 // mouse down, mouse up), then two 16-bit numbers; each step is followed by a
@@ -16,6 +21,7 @@
 #include "app/windows/end_screen.h"
 #include "assets/gadget_layout.h"
 #include "render/banner.h"
+#include "tools/halvwrite/sample_install.h"
 #include "ui/font.h"
 
 namespace fuzz_end_screen_parts {
@@ -41,8 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace fuzz_end_screen_parts;
     std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto no_includes = [](std::string_view) { return std::optional<std::string>(); };
-    const ta::GadgetLayout ende = ta::parse_gad(cut(input), no_includes);
-    const ta::GadgetLayout transfer = ta::parse_gad(cut(input), no_includes);
+    static const ta::GadgetLayout sample_ende =
+        ta::parse_gad(halvwrite::sample_end_screen_layout().text, no_includes);
+    static const ta::GadgetLayout sample_transfer = halvwrite::sample_side_layout("TRANSFER.GAD").value();
+    const bool own_layouts = !input.empty() && (input[0] & 1) != 0;
+    if (!input.empty()) input.remove_prefix(1);
+    std::optional<ta::GadgetLayout> own_ende;
+    std::optional<ta::GadgetLayout> own_transfer;
+    if (own_layouts) {
+        own_ende = ta::parse_gad(cut(input), no_includes);
+        own_transfer = ta::parse_gad(cut(input), no_includes);
+    }
+    const ta::GadgetLayout& ende = own_layouts ? *own_ende : sample_ende;
+    const ta::GadgetLayout& transfer = own_layouts ? *own_transfer : sample_transfer;
     const auto* rest = reinterpret_cast<const std::uint8_t*>(input.data());
     std::size_t left = input.size();
 

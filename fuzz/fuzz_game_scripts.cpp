@@ -3,6 +3,10 @@
 // note names the script, at most 256 notes wait, the script stops after its
 // 10th error, its state saves and restores into a second host, and the game
 // goes on with a state hash the Simulation keeps equal to one made afresh.
+//
+// Every input starts from the same World, so its sea map is made once and
+// handed to each input's Simulation: rebuilding it was over half of an
+// input's time, and none of it the scripts' work.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +25,13 @@ namespace tsc = tavro::script;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
+    static const ts::SeaMap sea = [] {
+        ts::World world = *sample.world;
+        return ts::Simulation(world, sample.buildings, sample.figures, ts::Rules{}).fleet.sea_map();
+    }();
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
     ts::World world = *sample.world;
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         tsc::GameScripts host({{"fuzz", text, ""}}, world, kLimits);

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -80,21 +83,37 @@ struct Setting {
     Setting& operator=(const Setting&) = delete;
 
     // The input's parts become the fuzzed package's files; a file without a
-    // part is removed.
-    void write(std::string_view input) const {
+    // part is removed. Only the files whose part differs from the last
+    // input's are written or removed: a mutation changes one part or two, and
+    // making and removing all 19 files each time cost more than the loading.
+    void write(std::string_view input) {
         const std::filesystem::path folder = packages.back().folder;
         std::size_t at = 0;
-        for (const std::string_view name : kFiles) {
-            std::error_code ignored;
-            std::filesystem::remove(folder / name, ignored);
-            if (at > input.size()) continue;
-            const std::size_t end = std::min(input.find(kSeparator, at), input.size());
-            const std::string_view part = input.substr(at, end - at);
-            const std::vector<std::uint8_t> bytes(part.begin(), part.end());
-            if (!halvkit::core::write_file(folder / name, bytes).ok()) std::abort();
-            at = end + kSeparator.size();
+        for (std::size_t f = 0; f < std::size(kFiles); ++f) {
+            std::optional<std::string_view> part;
+            if (at <= input.size()) {
+                const std::size_t end = std::min(input.find(kSeparator, at), input.size());
+                part = input.substr(at, end - at);
+                at = end + kSeparator.size();
+            }
+            std::optional<std::string>& held = written[f];
+            if (part == held) continue;
+            const std::filesystem::path path = folder / kFiles[f];
+            if (!part) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+                held.reset();
+                continue;
+            }
+            const std::vector<std::uint8_t> bytes(part->begin(), part->end());
+            if (!halvkit::core::write_file(path, bytes).ok()) std::abort();
+            held = std::string(*part);
         }
     }
+
+private:
+    // What each file of the fuzzed package holds; none where it is missing.
+    std::optional<std::string> written[std::size(kFiles)];
 };
 
 // What holds of every loading, whatever its files.
@@ -124,16 +143,25 @@ bool sound(const tavro::app::ModRules& rules, const ta::BuildingTable& buildings
 
 }  // namespace mod_rules_fuzz
 
-// Any data files of a package loaded after the sample packages, on copies of
-// the sample's tables: the loading ends, and what it gives holds together.
+// Any data files of a package, on copies of the sample's tables: the loading
+// ends, and what it gives holds together. Where the first byte is odd the
+// package is loaded after the sample packages, where it is even alone: the
+// sample packages' files are the same for every input and were some two
+// fifths of its loading, so most inputs spend their time on the fuzzed
+// files, and the odd ones still meet what the packages before them declared.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const mod_rules_fuzz::Setting setting;
-    setting.write(std::string_view(reinterpret_cast<const char*>(data), size));
+    static mod_rules_fuzz::Setting setting;
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool after_samples = !input.empty() && (input[0] & 1) != 0;
+    if (!input.empty()) input.remove_prefix(1);
+    setting.write(input);
     ta::BuildingTable buildings = setting.buildings;
     ta::FigureTable figures = setting.figures;
     std::vector<std::string> warnings;
-    const tavro::app::ModRules rules =
-        tavro::app::load_mod_rules(setting.packages, buildings, figures, warnings);
+    const std::span<const ta::ModPackage> packages =
+        after_samples ? std::span<const ta::ModPackage>(setting.packages)
+                      : std::span<const ta::ModPackage>(setting.packages).last(1);
+    const tavro::app::ModRules rules = tavro::app::load_mod_rules(packages, buildings, figures, warnings);
     if (!mod_rules_fuzz::sound(rules, buildings, figures)) std::abort();
     return 0;
 }

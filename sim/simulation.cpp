@@ -127,6 +127,13 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     start();
 }
 
+Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
+                       const assets::FigureTable& figures_, Rules rules_, const SeaMap& sea_map)
+    : Simulation(world_, buildings_, figures_, std::move(rules_), Parts{}) {
+    fleet.use_sea_map(sea_map);
+    start();
+}
+
 Simulation::~Simulation() = default;
 
 void Simulation::start() {
@@ -203,7 +210,10 @@ void Simulation::tick() {
     tick_timed({});
 }
 
-void Simulation::tick_timed(std::span<std::uint64_t> accumulators) {
+void Simulation::tick_timed(std::span<std::uint64_t> accumulators, StepClock clock,
+                            std::span<std::uint64_t> clock_accumulators, std::uint32_t clock_steps) {
+    static_assert(kStepCount <= 32, "one bit of clock_steps per step");
+    if (clock == nullptr) clock_accumulators = {};
     if (!marks_pending_) {
         note_marks();
         marks_pending_ = true;
@@ -216,12 +226,17 @@ void Simulation::tick_timed(std::span<std::uint64_t> accumulators) {
     world.time_ms = clock_ms;
     worked_steps = 0;
     for (std::size_t i = 0; i < kSteps.size(); ++i) {
-        if (i < accumulators.size()) {
+        const bool clocked = i < clock_accumulators.size() && ((clock_steps >> i) & 1u) != 0;
+        if (i < accumulators.size() || clocked) {
+            const std::uint64_t clock_before = clocked ? clock() : 0;
             const auto before = std::chrono::steady_clock::now();
             (this->*kSteps[i].run)();
             const auto after = std::chrono::steady_clock::now();
-            accumulators[i] += static_cast<std::uint64_t>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(after - before).count());
+            if (clocked) clock_accumulators[i] += clock() - clock_before;
+            if (i < accumulators.size()) {
+                accumulators[i] += static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(after - before).count());
+            }
         } else {
             (this->*kSteps[i].run)();
         }

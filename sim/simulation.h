@@ -80,6 +80,10 @@ public:
     // `state_damaged` and the game goes on from the World alone.
     Simulation(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
                Rules rules);
+    // The same with the sea map already made from a World equal to this one,
+    // as a game started again and again from one World may keep it.
+    Simulation(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
+               Rules rules, const SeaMap& sea_map);
 
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
@@ -94,9 +98,16 @@ public:
     // `may_continue` (may be empty) before each.
     void advance(std::uint32_t real_ms, const std::function<bool()>& may_continue);
     void tick();
+    // Reads a clock in nanoseconds (a benchmark's, such as the thread's
+    // processor time).
+    using StepClock = std::uint64_t (*)();
     // One tick; the first steps, one per accumulator, add their wall-clock
-    // nanoseconds to it.
-    void tick_timed(std::span<std::uint64_t> accumulators);
+    // nanoseconds to it and, where `clock` is given, those of the first steps,
+    // one per entry of `clock_accumulators`, whose bit is set in `clock_steps`
+    // add their nanoseconds on that clock (a clock that costs a system call a
+    // reading is read around the steps measured only).
+    void tick_timed(std::span<std::uint64_t> accumulators, StepClock clock = nullptr,
+                    std::span<std::uint64_t> clock_accumulators = {}, std::uint32_t clock_steps = ~0u);
     void set_tick_observer(std::function<void(const World&)> observer);
     // More than one person who has not left plays.
     bool multiplayer() const;

@@ -159,6 +159,11 @@ const SeaMap& Fleet::sea_map() const {
     return sea_map_;
 }
 
+void Fleet::use_sea_map(const SeaMap& map) {
+    sea_map_ = map;
+    sea_map_made_ = true;
+}
+
 // A map not made yet is made later from the World as it is then.
 void Fleet::island_changed(std::uint16_t island) {
     if (sea_map_made_) sea_map_.update_island(world, buildings, island);

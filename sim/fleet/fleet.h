@@ -205,6 +205,9 @@ public:
     // kept current by island_changed: a game that never asks (a check of
     // orders on land, a tool) never pays for the whole map.
     const SeaMap& sea_map() const;
+    // Takes a sea map made from a World equal to this fleet's, in place of
+    // making it again on the first question.
+    void use_sea_map(const SeaMap& map);
     // Ships the player owns, sunk ones still in the list included, and the
     // ships its yards build; never a trade cart.
     std::uint32_t fleet_size(std::uint8_t player) const;

@@ -189,6 +189,29 @@ std::optional<std::uint16_t> island_near(const World& world, std::int64_t x, std
 // player's town and discovers the islands on its way, alike in every twin,
 // at the ticks its planned runs put its decisions. The computers are off:
 // once there, the rival's logistics would send its ship on.
+TEST(Determinism, AGameGivenTheSeaMapOfAnEqualWorldRunsAlike) {
+    const sample::Loaded loaded = sample::load(halvwrite::sample_game());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const assets::FigureTable figures = sample_figures();
+    const assets::BuildingTable& buildings = sample::Installation::get().buildings;
+    World made = loaded.value();
+    const SeaMap kept = Simulation(made, buildings, figures, Rules{}).fleet.sea_map();
+
+    World fresh_world = loaded.value();
+    World given_world = loaded.value();
+    Simulation fresh(fresh_world, buildings, figures, Rules{});
+    Simulation given(given_world, buildings, figures, Rules{}, kept);
+    EXPECT_TRUE(given.fleet.sea_map() == fresh.fleet.sea_map());
+    for (int tick = 1; tick <= 400; ++tick) {
+        fresh.tick();
+        given.tick();
+        if (tick % 50 == 0) {
+            ASSERT_EQ(given.state_hash(), fresh.state_hash()) << "tick " << tick;
+        }
+    }
+    EXPECT_TRUE(given.fleet.sea_map() == fresh.fleet.sea_map());
+}
+
 TEST(Determinism, TheSamplesShipsSailAlike) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();

@@ -220,6 +220,32 @@ TEST(SimulationConstruction, TimedTicksAddToOneAccumulatorPerStep) {
     EXPECT_GT(measured, 0u);
 }
 
+// A clock that moves one nanosecond each time it is read.
+std::uint64_t counting_clock_ns = 0;
+std::uint64_t counting_clock() {
+    return ++counting_clock_ns;
+}
+
+TEST(SimulationConstruction, TimedTicksReadTheSecondClockAroundTheStepsItsAccumulatorsCover) {
+    Game game;
+    Simulation sim(game.world, game.buildings, game.figures, Rules{});
+    std::vector<std::uint64_t> wall(2, 0);
+    std::vector<std::uint64_t> second(5, 0);
+    for (int k = 0; k < 10; ++k) sim.tick_timed(wall, counting_clock, second);
+    // Read twice per covered step: once before it, once after.
+    EXPECT_EQ(second, (std::vector<std::uint64_t>(5, 10)));
+    EXPECT_EQ(counting_clock_ns, 100u);
+    std::vector<std::uint64_t> unread(3, 0);
+    sim.tick_timed({}, nullptr, unread);
+    EXPECT_EQ(unread, (std::vector<std::uint64_t>(3, 0)));
+    // Only the steps chosen: the second and the fourth of five.
+    std::vector<std::uint64_t> chosen(5, 0);
+    sim.tick_timed({}, counting_clock, chosen, 0b01010u);
+    EXPECT_EQ(chosen, (std::vector<std::uint64_t>{0, 1, 0, 1, 0}));
+    EXPECT_EQ(counting_clock_ns, 104u);
+    EXPECT_EQ(sim.clock_ms, 600u);
+}
+
 TEST(SimulationConstruction, MultiplayerCountsPeopleWhoHaveNotLeft) {
     struct Case {
         std::vector<std::pair<PlayerKind, PlayerState>> players;
