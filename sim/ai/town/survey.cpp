@@ -297,7 +297,8 @@ void Engine::task_survey(AiPlayer& p) {
     SurveyFinds finds;
     CityScans& scans = city_scans(p.city_island, p.city_number);
     const auto revision = static_cast<std::int64_t>(island_revision(p.city_island));
-    if (scans.survey_revision == revision) {
+    const bool rescanned = scans.survey_revision != revision;
+    if (!rescanned) {
         for (const GuardPost& cell : scans.survey_cells) survey_tile(p, *city, *plan, cell.x, cell.y, finds);
     } else {
         // The island changed: every cell is looked at and the buildings kept.
@@ -344,8 +345,12 @@ void Engine::task_survey(AiPlayer& p) {
     const std::uint8_t number = plan->number;
     const std::uint16_t cotton_farms = plan->slots[kCottonSlot].built;
     const std::uint16_t mills = plan->slots[kWeavingMillSlot].built;
-    log(p, "city %u/%u: surveyed, kontor level %u, %u houses, %u markets", island, number,
-        plan->slots[0].built, plan->slots[9].built, plan->slots[8].built);
+    // Told only after the island changed: an unchanged survey comes every
+    // few seconds and would say the same.
+    if (rescanned) {
+        log(p, "city %u/%u: surveyed, kontor level %u, %u houses, %u markets", island, number,
+            plan->slots[0].built, plan->slots[9].built, plan->slots[8].built);
+    }
 
     for (const Point& mine : finds.exhausted_mines) {
         log(p, "city %u/%u: the vein of the mine at %d,%d ran out%s", island, number, mine.x, mine.y,
