@@ -9,7 +9,6 @@ namespace tavro::editor {
 
 namespace {
 
-constexpr std::uint32_t kPlainGround = 22722;
 
 bool water_or_beach(std::int32_t kind) {
     return kind >= 19 && kind <= 27;
