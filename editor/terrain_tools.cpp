@@ -1,6 +1,13 @@
 #include "editor/terrain_tools.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "assets/building_table.h"
+#include "editor/terrain_stroke.h"
+#include "sim/world/island_map.h"
+#include "sim/world/world.h"
 
 namespace tavro::editor {
 
@@ -18,6 +25,76 @@ bool admits(BrushShape shape, std::uint32_t size, std::int64_t b, std::int64_t d
             break;
     }
     return true;
+}
+
+using halvkit::core::Error;
+using halvkit::core::ErrorKind;
+using Painted = halvkit::core::Result<std::unique_ptr<Operation>>;
+
+// The island and island-local tile of a world tile.
+struct IslandTile {
+    std::uint16_t island = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
+
+std::optional<IslandTile> island_tile(const sim::World& world, std::uint32_t x, std::uint32_t y) {
+    if (x >= world.width || y >= world.height) return std::nullopt;
+    const sim::World::Cell& cell = world.cell(x, y);
+    if (cell.island >= world.islands.size()) return std::nullopt;
+    return IslandTile{cell.island, cell.x, cell.y};
+}
+
+Error no_island() {
+    return Error{ErrorKind::not_found, "no island there"};
+}
+
+Error cannot_paint() {
+    return Error{ErrorKind::unsupported, "the tiles cannot be painted"};
+}
+
+// The stroke's Operation, or why there is none.
+Painted finish_painting(TerrainStroke& stroke, std::string_view kind) {
+    const bool refused = stroke.first_refusal != TerrainStroke::Refusal::none;
+    std::unique_ptr<Operation> edit = stroke.finish(kind);
+    if (edit) return edit;
+    if (refused) return cannot_paint();
+    return Error{ErrorKind::damaged, "nothing changes"};
+}
+
+// The tiles joined by their sides to the start that hold its graphic in its
+// rotation and may be painted, in the order a breadth-first walk reaches
+// them.
+std::vector<std::uint32_t> flood(TerrainStroke& stroke, const sim::IslandMap& map, std::uint16_t island,
+                                 std::uint32_t sx, std::uint32_t sy) {
+    const sim::MapCell& start = map.cell(sx, sy);
+    const std::uint16_t graphic = start.graphic;
+    const std::uint8_t rotation = start.rotation & 3;
+    const std::uint32_t width = map.width;
+    std::vector<bool> visited(static_cast<std::size_t>(width) * map.height);
+    std::vector<std::uint32_t> queue;
+    queue.push_back(sy * width + sx);
+    visited[queue.back()] = true;
+    const auto visit = [&](std::int64_t x, std::int64_t y) {
+        if (x < 0 || y < 0 || x >= width || y >= map.height) return;
+        const auto at = static_cast<std::uint32_t>(y * width + x);
+        if (visited[at]) return;
+        const sim::MapCell& cell = map.cells[at];
+        if (cell.graphic != graphic || (cell.rotation & 3) != rotation) return;
+        if (stroke.refusal(island, x, y) != TerrainStroke::Refusal::none) return;
+        visited[at] = true;
+        queue.push_back(at);
+    };
+    // The queue keeps every tile it held: its order is the order of reaching.
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const std::int64_t x = queue[next] % width;
+        const std::int64_t y = queue[next] / width;
+        visit(x + 1, y);
+        visit(x - 1, y);
+        visit(x, y + 1);
+        visit(x, y - 1);
+    }
+    return queue;
 }
 
 }  // namespace
@@ -68,6 +145,49 @@ std::vector<std::pair<std::int64_t, std::int64_t>> line_tiles(std::int64_t x0, s
         tiles.emplace_back(x, y);
     }
     return tiles;
+}
+
+Painted fill_terrain(sim::World& world, const assets::BuildingTable& table, std::uint32_t x, std::uint32_t y,
+                     TerrainPiece piece) {
+    HALVKIT_TRY(const assets::BuildingType* type, single_piece(table, piece));
+    const std::optional<IslandTile> start = island_tile(world, x, y);
+    if (!start) return no_island();
+    TerrainStroke stroke(world, table);
+    const sim::IslandMap& map = world.islands[start->island].map;
+    if (stroke.refusal(start->island, start->x, start->y) != TerrainStroke::Refusal::none) {
+        stroke.stamp(start->island, start->x, start->y, *type, piece.rotation, 0);
+        return finish_painting(stroke, "terrain_fill");
+    }
+    for (const std::uint32_t at : flood(stroke, map, start->island, start->x, start->y)) {
+        stroke.stamp(start->island, at % map.width, at / map.width, *type, piece.rotation, 0);
+    }
+    return finish_painting(stroke, "terrain_fill");
+}
+
+Painted replace_terrain(sim::World& world, const assets::BuildingTable& table, std::uint32_t x,
+                        std::uint32_t y, TerrainPiece piece) {
+    HALVKIT_TRY(const assets::BuildingType* type, single_piece(table, piece));
+    const std::optional<IslandTile> clicked = island_tile(world, x, y);
+    if (!clicked) return no_island();
+    const sim::IslandMap& map = world.islands[clicked->island].map;
+    const std::uint16_t graphic = map.cell(clicked->x, clicked->y).graphic;
+    const assets::BuildingType* old =
+        graphic == sim::MapCell::kEmpty ? nullptr : sim::type_of_graphic(table, graphic);
+    if (old == nullptr || !is_terrain(table, *old)) return cannot_paint();
+    if (old->size_x != 1 || old->size_y != 1) {
+        return Error{ErrorKind::unsupported, "only a piece of one tile is replaced"};
+    }
+    TerrainStroke stroke(world, table);
+    const bool turns = type->rotations != 0;
+    for (std::uint32_t ty = 0; ty < map.height; ++ty) {
+        for (std::uint32_t tx = 0; tx < map.width; ++tx) {
+            const sim::MapCell& cell = map.cell(tx, ty);
+            if (cell.graphic != graphic) continue;
+            const std::uint8_t rotation = turns ? cell.rotation : piece.rotation;
+            stroke.stamp(clicked->island, tx, ty, *type, rotation, cell.stage);
+        }
+    }
+    return finish_painting(stroke, "terrain_replace");
 }
 
 }  // namespace tavro::editor

@@ -4,8 +4,17 @@
 // drag cover.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "editor/operation.h"
+#include "editor/terrain_pieces.h"
+#include "halvkit/core/result.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+}
 
 namespace tavro::editor {
 
@@ -22,5 +31,21 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> brush_tiles(std::int64_t x,
 // of the one before, so that a fast drag leaves no gap.
 std::vector<std::pair<std::int64_t, std::int64_t>> line_tiles(std::int64_t x0, std::int64_t y0,
                                                               std::int64_t x1, std::int64_t y1);
+
+// Fills the tiles joined to the world tile (x, y) by their sides that hold
+// its piece in its rotation with a one-tile piece. The world holds the change
+// when the Operation is returned; a refusal leaves it as it was.
+halvkit::core::Result<std::unique_ptr<Operation>> fill_terrain(sim::World& world,
+                                                               const assets::BuildingTable& table,
+                                                               std::uint32_t x, std::uint32_t y,
+                                                               TerrainPiece piece);
+
+// Replaces every tile of the island that holds the piece of the world tile
+// (x, y), in any rotation, by a one-tile piece; a piece that turns keeps each
+// tile's rotation, and every tile keeps its animation phase.
+halvkit::core::Result<std::unique_ptr<Operation>> replace_terrain(sim::World& world,
+                                                                  const assets::BuildingTable& table,
+                                                                  std::uint32_t x, std::uint32_t y,
+                                                                  TerrainPiece piece);
 
 }  // namespace tavro::editor
