@@ -21,6 +21,30 @@ std::uint64_t tile_key(std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
+std::string_view refusal_key(TerrainStroke::Refusal refusal) {
+    switch (refusal) {
+        case TerrainStroke::Refusal::none:
+            break;
+        case TerrainStroke::Refusal::no_island:
+            return "editor.terrain.refused.no_island";
+        case TerrainStroke::Refusal::building:
+            return "editor.terrain.refused.building";
+        case TerrainStroke::Refusal::city:
+            return "editor.terrain.refused.city";
+        case TerrainStroke::Refusal::unit:
+            return "editor.terrain.refused.unit";
+        case TerrainStroke::Refusal::in_game:
+            return "editor.islands.in_use.game";
+        case TerrainStroke::Refusal::edge:
+            return "editor.terrain.refused.edge";
+        case TerrainStroke::Refusal::level:
+            return "editor.terrain.refused.level";
+        case TerrainStroke::Refusal::shape:
+            return "editor.terrain.refused.shape";
+    }
+    return "editor.terrain.unchanged";
+}
+
 TerrainEdit::TerrainEdit(std::unique_ptr<Operation> tiles, std::vector<Features> features, std::string kind)
     : tiles_(std::move(tiles)), features_(std::move(features)), kind_text_(std::move(kind)) {}
 

@@ -148,4 +148,8 @@ public:
     Refusal first_refusal = Refusal::none;
 };
 
+// The catalogue key of the text that tells a refusal; that of `none` for a
+// value beyond the list.
+std::string_view refusal_key(TerrainStroke::Refusal refusal);
+
 }  // namespace tavro::editor

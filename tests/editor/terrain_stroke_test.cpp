@@ -212,6 +212,18 @@ TEST(TerrainStrokeOnIslands, RefusalsInTheirOrder) {
     }
 }
 
+TEST(TerrainStrokeOnIslands, RefusalKeys) {
+    const char* const keys[] = {"editor.terrain.unchanged",        "editor.terrain.refused.no_island",
+                                "editor.terrain.refused.building", "editor.terrain.refused.city",
+                                "editor.terrain.refused.unit",     "editor.islands.in_use.game",
+                                "editor.terrain.refused.edge",     "editor.terrain.refused.level",
+                                "editor.terrain.refused.shape",    "editor.terrain.unchanged"};
+    for (std::uint8_t value = 0; value < 10; ++value) {
+        SCOPED_TRACE(static_cast<int>(value));
+        EXPECT_EQ(refusal_key(static_cast<StrokeRefusal>(value)), keys[value]);
+    }
+}
+
 TEST(TerrainStrokeOnIslands, UnitsAreGatheredOncePerIsland) {
     sf::TerrainWorld t;
     TerrainStroke stroke(t.world, t.table);
