@@ -35,7 +35,12 @@ std::uint64_t TileEdit::memory() const {
     return sizeof(*this) + sizeof(Change) * static_cast<std::uint64_t>(changes_.capacity());
 }
 
-TileEditBuilder::TileEditBuilder(const sim::World& world) : world_(world) {}
+// Neighbouring cells have neighbouring keys, which spread evenly over the
+// buckets: two keys a bucket cost less than the rehashes and the larger
+// bucket arrays of the default of one.
+TileEditBuilder::TileEditBuilder(const sim::World& world) : world_(world) {
+    index_.max_load_factor(2.0f);
+}
 
 std::uint64_t TileEditBuilder::key(std::uint16_t island, Layer layer, std::uint32_t x, std::uint32_t y) {
     return (static_cast<std::uint64_t>(island) << 40) |
