@@ -3,7 +3,9 @@
 // Terrain pieces of every kind and worlds of meadow islands for the terrain
 // tools' tests and benchmarks.
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "assets/building_table.h"
 #include "assets/island_shape_ids.h"
