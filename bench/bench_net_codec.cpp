@@ -36,7 +36,7 @@ tn::Turn busy_turn() {
     return turn;
 }
 
-std::vector<std::uint8_t> pattern(std::size_t size) {
+std::vector<std::uint8_t> codec_pattern(std::size_t size) {
     std::vector<std::uint8_t> out(size);
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i * 131 + 7);
     return out;
@@ -72,31 +72,33 @@ void BM_Turn_reference(benchmark::State& state) {
     }
 }
 
-constexpr std::size_t kSnapshotBytes = 16u << 20;
+constexpr std::size_t kCodecSnapshotBytes = 16u << 20;
 constexpr std::size_t kLongMessage = 64u << 20;
 
 void BM_Snapshot_kit(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = tn::encode(tn::Snapshot{1, 2, 3, false, pattern(kSnapshotBytes)});
+    const std::vector<std::uint8_t> bytes =
+        tn::encode(tn::Snapshot{1, 2, 3, false, codec_pattern(kCodecSnapshotBytes)});
     for (auto _ : state) {
         std::optional<tn::Message> back = tn::decode(bytes);
         if (!back) state.SkipWithError("the snapshot did not decode");
         benchmark::DoNotOptimize(back);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSnapshotBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCodecSnapshotBytes));
 }
 
 void BM_Snapshot_reference(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = tn::encode(tn::Snapshot{1, 2, 3, false, pattern(kSnapshotBytes)});
-    const std::span<const std::uint8_t> game = std::span(bytes).subspan(bytes.size() - kSnapshotBytes);
+    const std::vector<std::uint8_t> bytes =
+        tn::encode(tn::Snapshot{1, 2, 3, false, codec_pattern(kCodecSnapshotBytes)});
+    const std::span<const std::uint8_t> game = std::span(bytes).subspan(bytes.size() - kCodecSnapshotBytes);
     for (auto _ : state) {
         std::vector<std::uint8_t> copy(game.begin(), game.end());
         benchmark::DoNotOptimize(copy.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSnapshotBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCodecSnapshotBytes));
 }
 
 void BM_Packets_kit(benchmark::State& state) {
-    const std::vector<std::uint8_t> message = pattern(kLongMessage);
+    const std::vector<std::uint8_t> message = codec_pattern(kLongMessage);
     for (auto _ : state) {
         std::vector<std::vector<std::uint8_t>> out = tn::packets(message);
         benchmark::DoNotOptimize(out.data());
@@ -105,7 +107,7 @@ void BM_Packets_kit(benchmark::State& state) {
 }
 
 void BM_Packets_reference(benchmark::State& state) {
-    const std::vector<std::uint8_t> message = pattern(kLongMessage);
+    const std::vector<std::uint8_t> message = codec_pattern(kLongMessage);
     for (auto _ : state) {
         std::vector<std::uint8_t> copy(message.begin(), message.end());
         benchmark::DoNotOptimize(copy.data());

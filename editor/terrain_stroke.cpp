@@ -1,6 +1,8 @@
 #include "editor/terrain_stroke.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "assets/building_table.h"
 #include "sim/world/world.h"
@@ -8,8 +10,6 @@
 namespace tavro::editor {
 
 namespace {
-
-constexpr std::uint32_t kPlainGround = 22722;
 
 bool water_or_beach(std::int32_t kind) {
     return kind >= 19 && kind <= 27;
@@ -21,12 +21,74 @@ std::uint64_t tile_key(std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
+std::string_view refusal_key(TerrainStroke::Refusal refusal) {
+    switch (refusal) {
+        case TerrainStroke::Refusal::none:
+            break;
+        case TerrainStroke::Refusal::no_island:
+            return "editor.terrain.refused.no_island";
+        case TerrainStroke::Refusal::building:
+            return "editor.terrain.refused.building";
+        case TerrainStroke::Refusal::city:
+            return "editor.terrain.refused.city";
+        case TerrainStroke::Refusal::unit:
+            return "editor.terrain.refused.unit";
+        case TerrainStroke::Refusal::in_game:
+            return "editor.islands.in_use.game";
+        case TerrainStroke::Refusal::edge:
+            return "editor.terrain.refused.edge";
+        case TerrainStroke::Refusal::level:
+            return "editor.terrain.refused.level";
+        case TerrainStroke::Refusal::shape:
+            return "editor.terrain.refused.shape";
+    }
+    return "editor.terrain.unchanged";
+}
+
+TerrainEdit::TerrainEdit(std::unique_ptr<Operation> tiles, std::vector<Features> features, std::string kind)
+    : tiles_(std::move(tiles)), features_(std::move(features)), kind_text_(std::move(kind)) {}
+
+void TerrainEdit::apply(sim::World& world) {
+    if (tiles_) tiles_->apply(world);
+    for (const Features& entry : features_) {
+        sim::WorldIsland& island = world.islands[entry.island];
+        island.deposits = entry.deposits_after;
+        island.header().craters = entry.header_craters_after;
+        island.craters = entry.craters_after;
+    }
+}
+
+void TerrainEdit::revert(sim::World& world) {
+    for (const Features& entry : features_) {
+        sim::WorldIsland& island = world.islands[entry.island];
+        island.deposits = entry.deposits_before;
+        island.header().craters = entry.header_craters_before;
+        island.craters = entry.craters_before;
+    }
+    if (tiles_) tiles_->revert(world);
+}
+
+std::uint64_t TerrainEdit::memory() const {
+    std::uint64_t bytes = sizeof(*this) + (tiles_ ? tiles_->memory() : 0);
+    bytes += features_.capacity() * sizeof(Features);
+    const auto reserved = [](const auto& list) {
+        return list.capacity() * sizeof(typename std::decay_t<decltype(list)>::value_type);
+    };
+    for (const Features& entry : features_) {
+        bytes += reserved(entry.deposits_before) + reserved(entry.deposits_after) +
+                 reserved(entry.header_craters_before) + reserved(entry.header_craters_after) +
+                 reserved(entry.craters_before) + reserved(entry.craters_after);
+    }
+    return bytes;
+}
+
 TerrainStroke::TerrainStroke(sim::World& world, const assets::BuildingTable& buildings)
-    : world(world), buildings(buildings), units(world.islands.size()) {}
+    : world(world), buildings(buildings), builder(world), units(world.islands.size()) {}
 
 TerrainStroke::Refusal TerrainStroke::refusal(std::uint16_t island, std::int64_t x, std::int64_t y) {
     if (!world.simulation_state.empty()) return Refusal::in_game;
-    if (island >= world.islands.size() || x < 0 || y < 0) return Refusal::no_island;
+    // An island added after the stroke was made has no units entry.
+    if (island >= world.islands.size() || island >= units.size() || x < 0 || y < 0) return Refusal::no_island;
     const sim::WorldIsland& owner = world.islands[island];
     const sim::IslandMap& map = owner.map;
     if (x >= map.width || y >= map.height) return Refusal::no_island;
@@ -51,6 +113,8 @@ void TerrainStroke::note(Refusal refusal) {
 }
 
 const std::set<std::uint64_t>& TerrainStroke::units_on(std::uint16_t island) {
+    static const std::set<std::uint64_t> kNone;
+    if (island >= units.size() || island >= world.islands.size()) return kNone;
     std::optional<std::set<std::uint64_t>>& entry = units[island];
     if (entry) return *entry;
     entry.emplace();
@@ -68,20 +132,30 @@ const std::set<std::uint64_t>& TerrainStroke::units_on(std::uint16_t island) {
 }
 
 void TerrainStroke::put(std::uint16_t island, std::uint32_t x, std::uint32_t y, const sim::MapCell& cell) {
+    if (!builder.set(island, Layer::buildings, x, y, cell) ||
+        !builder.set(island, Layer::ground, x, y, cell)) {
+        return;
+    }
     sim::IslandMap& map = world.islands[island].map;
-    overwritten.push_back(Overwritten{island, x, y, map.cell(x, y), map.ground_cell(x, y)});
     map.cell(x, y) = cell;
+    map.touch(x, y);
     map.ground[static_cast<std::size_t>(y) * map.width + x] = cell;
     map.touch(x, y);
     changed = true;
 }
 
 void TerrainStroke::keep_features(std::uint16_t island) {
-    for (const Features& kept : features) {
+    if (island >= world.islands.size()) return;
+    for (const TerrainEdit::Features& kept : features) {
         if (kept.island == island) return;
     }
     const sim::WorldIsland& owner = world.islands[island];
-    features.push_back(Features{island, owner.deposits, owner.header().craters, owner.craters});
+    TerrainEdit::Features entry;
+    entry.island = island;
+    entry.deposits_before = owner.deposits;
+    entry.header_craters_before = owner.header().craters;
+    entry.craters_before = owner.craters;
+    features.push_back(std::move(entry));
 }
 
 void TerrainStroke::remove_object(std::uint16_t island, const sim::SubTile& object) {
@@ -257,20 +331,31 @@ bool TerrainStroke::paste(std::uint16_t island, std::int64_t x, std::int64_t y, 
     return laid;
 }
 
-void TerrainStroke::cancel() {
-    while (!overwritten.empty()) {
-        const Overwritten& back = overwritten.back();
-        sim::IslandMap& map = world.islands[back.island].map;
-        map.cell(back.x, back.y) = back.building;
-        map.ground[static_cast<std::size_t>(back.y) * map.width + back.x] = back.ground;
-        map.touch(back.x, back.y);
-        overwritten.pop_back();
+std::unique_ptr<Operation> TerrainStroke::finish(std::string_view kind) {
+    std::unique_ptr<Operation> tiles = builder.finish();
+    std::vector<TerrainEdit::Features> list;
+    list.reserve(features.size());
+    for (TerrainEdit::Features& entry : features) {
+        const sim::WorldIsland& owner = world.islands[entry.island];
+        entry.deposits_after = owner.deposits;
+        entry.header_craters_after = owner.header().craters;
+        entry.craters_after = owner.craters;
+        list.push_back(std::move(entry));
     }
-    for (Features& kept : features) {
+    features.clear();
+    changed = false;
+    first_refusal = Refusal::none;
+    if (!tiles && list.empty()) return nullptr;
+    return std::make_unique<TerrainEdit>(std::move(tiles), std::move(list), std::string(kind));
+}
+
+void TerrainStroke::cancel() {
+    if (std::unique_ptr<Operation> tiles = builder.finish()) tiles->revert(world);
+    for (TerrainEdit::Features& kept : features) {
         sim::WorldIsland& owner = world.islands[kept.island];
-        owner.deposits = std::move(kept.deposits);
-        owner.header().craters = std::move(kept.header_craters);
-        owner.craters = std::move(kept.craters);
+        owner.deposits = std::move(kept.deposits_before);
+        owner.header().craters = std::move(kept.header_craters_before);
+        owner.craters = std::move(kept.craters_before);
     }
     features.clear();
     changed = false;

@@ -1,16 +1,21 @@
 #pragma once
 
 // One terrain edit under way: it writes into the world at once, so that the
-// map shows it while it is made, and keeps what it overwrote so that it can
-// be taken back whole.
+// map shows it while it is made, and records every changed cell so that it
+// ends as one Operation or is taken back whole.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/island_file.h"
+#include "editor/operation.h"
 #include "editor/terrain_pieces.h"
+#include "editor/tile_edit.h"
 #include "sim/disasters/volcano.h"
 #include "sim/world/island_map.h"
 
@@ -41,6 +46,38 @@ struct TerrainClip {
     friend bool operator==(const TerrainClip&, const TerrainClip&) = default;
 };
 
+// A finished terrain stroke: its changed cells, and the deposits and craters
+// of the islands whose lists it changed.
+class TerrainEdit final : public Operation {
+public:
+    // One island's lists before and after the edit.
+    struct Features {
+        std::uint16_t island = 0;
+        std::vector<assets::IslandHeader::Deposit> deposits_before;
+        std::vector<assets::IslandHeader::Deposit> deposits_after;
+        std::vector<assets::IslandHeader::Crater> header_craters_before;
+        std::vector<assets::IslandHeader::Crater> header_craters_after;
+        std::vector<sim::Crater> craters_before;
+        std::vector<sim::Crater> craters_after;
+    };
+
+    // `tiles` may be null.
+    TerrainEdit(std::unique_ptr<Operation> tiles, std::vector<Features> features, std::string kind);
+
+    void apply(sim::World& world) override;
+    void revert(sim::World& world) override;
+    std::uint64_t memory() const override;
+    std::string_view kind() const override { return kind_text_; }
+
+    const Operation* tiles() const { return tiles_.get(); }
+    const std::vector<Features>& features() const { return features_; }
+
+private:
+    std::unique_ptr<Operation> tiles_;
+    std::vector<Features> features_;
+    std::string kind_text_;
+};
+
 class TerrainStroke {
 public:
     enum class Refusal : std::uint8_t {
@@ -64,6 +101,11 @@ public:
     Refusal refusal(std::uint16_t island, std::int64_t x, std::int64_t y);
     // Keeps the first refusal of the stroke.
     void note(Refusal refusal);
+    // The island-local tiles where a ship or land unit stands, as x << 32 | y,
+    // gathered at the first call for the island and kept for the stroke.
+    const std::set<std::uint64_t>& units_on(std::uint16_t island);
+    // Writes the cell into both layers, untested; nothing off the islands.
+    void put(std::uint16_t island, std::uint32_t x, std::uint32_t y, const sim::MapCell& cell);
     // Lays a piece with its footprint's top-left corner at the tile; false,
     // with nothing written and the refusal noted, when it may not lie there.
     bool stamp(std::uint16_t island, std::int64_t x, std::int64_t y, const assets::BuildingType& piece,
@@ -74,42 +116,40 @@ public:
     // Replaces a piece larger than one tile by plain ground, with the
     // deposits and craters at its origin.
     void remove_object(std::uint16_t island, const sim::SubTile& object);
+    // Saves the island's deposits and craters once, before their first change.
+    void keep_features(std::uint16_t island);
     // Lays the clip's land pieces with its top-left corner at the island-local
     // tile; false when it laid nothing.
     bool paste(std::uint16_t island, std::int64_t x, std::int64_t y, const TerrainClip& clip,
                std::uint64_t seed, bool exact);
+    // The TerrainEdit of everything changed since the stroke was made or last
+    // finished, null when nothing changed; the stroke is empty afterwards.
+    std::unique_ptr<Operation> finish(std::string_view kind);
     // Puts the world back as it was before the stroke; the stroke is empty
     // afterwards.
     void cancel();
 
-    Refusal first_refusal = Refusal::none;
-    bool changed = false;
-    bool any_level = false;
-
 private:
-    struct Overwritten {
-        std::uint16_t island = 0;
-        std::uint32_t x = 0;
-        std::uint32_t y = 0;
-        sim::MapCell building;
-        sim::MapCell ground;
-    };
-    struct Features {
-        std::uint16_t island = 0;
-        std::vector<assets::IslandHeader::Deposit> deposits;
-        std::vector<assets::IslandHeader::Crater> header_craters;
-        std::vector<sim::Crater> craters;
-    };
-
-    void put(std::uint16_t island, std::uint32_t x, std::uint32_t y, const sim::MapCell& cell);
-    void keep_features(std::uint16_t island);
-    const std::set<std::uint64_t>& units_on(std::uint16_t island);
-
     sim::World& world;
     const assets::BuildingTable& buildings;
-    std::vector<Overwritten> overwritten;
-    std::vector<Features> features;
+    TileEditBuilder builder;
+
+public:
+    bool changed = false;
+    bool any_level = false;
+    // Land may reach the island's outer row or column on the map's edge.
+    bool open_edges = false;
+
+private:
+    std::vector<TerrainEdit::Features> features;
     std::vector<std::optional<std::set<std::uint64_t>>> units;
+
+public:
+    Refusal first_refusal = Refusal::none;
 };
+
+// The catalogue key of the text that tells a refusal; that of `none` for a
+// value beyond the list.
+std::string_view refusal_key(TerrainStroke::Refusal refusal);
 
 }  // namespace tavro::editor

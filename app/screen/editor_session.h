@@ -15,7 +15,7 @@ struct EditorTerrain {
     static constexpr std::uint8_t kPaste = 9;
 
     std::uint8_t tool = kBrush;
-    std::uint8_t group = 0;   // ground, forest, rock, slope, river, beach, surf, sea
+    std::uint8_t group = 0;   // ground, forest, rock, slope, river, beach, coast, sea
     std::uint64_t piece = 0;  // index in the group's pieces
     std::uint8_t rotation = 0;
     std::uint8_t brush = 0;  // index into the brush sizes

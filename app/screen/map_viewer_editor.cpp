@@ -1,6 +1,7 @@
 #include "app/screen/map_viewer.h"
 #include "editor/buildings.h"
 #include "editor/terrain_pieces.h"
+#include "editor/terrain_tools.h"
 #include "sim/construction/build_check.h"
 #include "sim/towns/growth.h"
 
@@ -53,8 +54,8 @@ void MapViewer::editor_paint(editor::TerrainStroke& stroke, std::uint32_t x, std
     const std::uint8_t rotation = terrain.rotation & 3;
     if (piece.size_x == 1 && piece.size_y == 1) {
         const std::uint32_t size = editor::kBrushSizes[std::min<std::size_t>(terrain.brush, 7)];
-        for (const auto& [tx, ty] :
-             editor::brush_tiles(x, y, size, state->world.width, state->world.height)) {
+        for (const auto& [tx, ty] : editor::brush_tiles(x, y, size, state->world.width, state->world.height,
+                                                        static_cast<editor::BrushShape>(terrain.shape))) {
             stroke.stamp_world(tx, ty, piece, rotation, 0);
         }
         return;
