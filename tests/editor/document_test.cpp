@@ -308,23 +308,27 @@ TEST(DocumentSave, RefusalsChangeNothing) {
 }
 
 TEST(DocumentSave, AFailedEncodingTakesTheDescriptionBack) {
-    sim::World world(1, 1);
-    // Past what a world of one cell can save.
-    world.simulation_state.assign(sim::save::raw_size_cap(1, 1) + 1, 0);
-    Document doc(std::move(world), Document::kBudget);
+    Document doc(sim::World(1, 1), Document::kBudget);
     const assets::BuildingTable table = sim::fixture::edit_table();
     doc.perform(fixture::test_operation("a", 10));
+    ASSERT_TRUE(doc.save_game(table).ok());
+    const std::uint64_t saved = doc.saved_serial;
+    ASSERT_NE(saved, 0u);
+    doc.perform(fixture::test_operation("b", 10));
+    // Past what a world of one cell can save.
+    doc.world->simulation_state.assign(sim::save::raw_size_cap(1, 1) + 1, 0);
+    doc.world->edited = false;
     ASSERT_FALSE(doc.save_game(table).ok());
     EXPECT_TRUE(doc.world->edited) << "marked even though the encoding failed";
-    EXPECT_EQ(doc.saved_serial, 0u);
+    EXPECT_EQ(doc.saved_serial, saved);
 
     const auto refused = doc.save(table);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, ErrorKind::limit);
     EXPECT_FALSE(doc.world->scenario_info.has_value());
-    EXPECT_EQ(doc.history.next_undo(), "a");
+    EXPECT_EQ(doc.history.next_undo(), "b");
     EXPECT_EQ(doc.history.next_redo(), "scenario");
-    EXPECT_EQ(doc.saved_serial, 0u);
+    EXPECT_EQ(doc.saved_serial, saved);
     EXPECT_TRUE(doc.changed());
 }
 
