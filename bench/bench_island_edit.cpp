@@ -9,60 +9,14 @@
 
 #include "assets/building_table.h"
 #include "bench/compare.h"
+#include "bench/island_world.h"
 #include "sim/world/world.h"
 
 namespace {
 
 using tavro::sim::World;
 
-constexpr std::uint32_t kEditSide = 4096;
-constexpr std::uint32_t kEditIslands = 500;
-constexpr std::uint32_t kEditIslandSide = 100;
-constexpr std::uint32_t kPitch = 102;  // islands with two cells of sea between them
-constexpr std::uint32_t kPerRow = kEditSide / kPitch;
-
-// Land and open sea, one sprite each.
-tavro::assets::BuildingTable land_and_sea() {
-    tavro::assets::BuildingTable table;
-    table.id_index.assign(tavro::assets::id::kLast - tavro::assets::id::kFirst + 1, -1);
-    for (std::int32_t kind : {11, 19}) {
-        tavro::assets::BuildingType type;
-        type.id = kind == 11 ? 22722 : 20002;
-        type.kind = kind;
-        type.size_x = 1;
-        type.size_y = 1;
-        type.gfx = static_cast<std::uint32_t>(table.types.size());
-        table.id_index[type.id - tavro::assets::id::kFirst] = static_cast<std::int32_t>(table.types.size());
-        table.sprite_owner.push_back(static_cast<std::int32_t>(table.types.size()));
-        table.types.push_back(type);
-    }
-    return table;
-}
-
-struct EditFixture {
-    tavro::assets::BuildingTable table = land_and_sea();
-    World world{kEditSide, kEditSide};
-
-    EditFixture() {
-        for (std::uint32_t i = 0; i < kEditIslands; ++i) {
-            tavro::sim::WorldIsland island;
-            island.number = static_cast<std::uint16_t>(i);
-            island.x = (i % kPerRow) * kPitch;
-            island.y = (i / kPerRow) * kPitch;
-            island.map = tavro::sim::IslandMap(kEditIslandSide, kEditIslandSide);
-            for (tavro::sim::MapCell& cell : island.map.cells) {
-                cell.graphic = 0;
-            }
-            island.map.ground = island.map.cells;
-            (void)world.add_island(std::move(island), &table);
-        }
-        // A ship in the open sea below the last row of islands.
-        tavro::sim::Ship ship;
-        ship.x = 50;
-        ship.y = 3000;
-        world.add_ship(ship);
-    }
-};
+using EditFixture = tavro_bench::IslandWorld;
 
 EditFixture& edit_fixture() {
     static EditFixture f;

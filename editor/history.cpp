@@ -1,5 +1,7 @@
 #include "editor/history.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace tavro::editor {
@@ -117,7 +119,9 @@ bool History::undo(sim::World& world) {
         return false;
     }
     // Room first, so that a step once taken back always lands on the redo list.
-    redo_list_.reserve(redo_list_.size() + 1);
+    if (redo_list_.size() == redo_list_.capacity()) {
+        redo_list_.reserve(std::max<std::size_t>(8, 2 * redo_list_.capacity()));
+    }
     Step& step = undo_list_.back();
     step.operation->revert(world);
     redo_list_.push_back(std::move(step));
