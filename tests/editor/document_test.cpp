@@ -11,7 +11,9 @@
 
 #include "assets/chunk_file.h"
 #include "editor/fallen_towers.h"
+#include "editor/fertility.h"
 #include "editor/placeholders.h"
+#include "editor/tile_edit.h"
 #include "sim/construction/builder.h"
 #include "sim/save/savegame.h"
 #include "sim/world/load_world.h"
@@ -365,6 +367,17 @@ TEST(DocumentSave, AnEditedMapReadsBackAsItWasSaved) {
     auto removed = remove_placeholder(*doc.world, 1);
     ASSERT_TRUE(removed.ok()) << removed.error().message;
     doc.perform(std::move(removed).value());
+    TileEditBuilder tiles(*doc.world);
+    sim::MapCell grass = doc.world->islands[5].map.cell(2, 2);
+    grass.stage = 1;
+    ASSERT_TRUE(tiles.set(5, Layer::buildings, 2, 2, grass));
+    doc.perform(tiles.finish());
+    auto crops = set_fertility(*doc.world, 4, 0x15);
+    ASSERT_TRUE(crops.ok()) << crops.error().message;
+    doc.perform(std::move(crops).value());
+    auto random = set_random_fertility(*doc.world, 1, true);
+    ASSERT_TRUE(random.ok()) << random.error().message;
+    doc.perform(std::move(random).value());
     sim::World scripted = *doc.world;
     scripted.scenario_script = "local turns = 0";
     scripted.editor_state = {1, 2, 3};
@@ -380,6 +393,10 @@ TEST(DocumentSave, AnEditedMapReadsBackAsItWasSaved) {
     ASSERT_TRUE(back.value().planned_islands.has_value());
     EXPECT_EQ(back.value().planned_islands->plan.islands.size(), 1u);
     EXPECT_EQ(back.value().scenario_script, "local turns = 0");
+    EXPECT_EQ(back.value().islands[5].map.cell(2, 2).stage, 1);
+    EXPECT_EQ(back.value().islands[4].fertility, 0x15u);
+    EXPECT_TRUE(back.value().islands[1].random_fertility);
+    EXPECT_EQ(doc.history.undo_list().size(), 7u);
 }
 
 }  // namespace
