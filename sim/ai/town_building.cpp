@@ -56,10 +56,6 @@ void Engine::task_settle_land(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::task_develop(AiPlayer& p) {
-    pop(p);
-}
-
 void Engine::task_abandon(AiPlayer& p) {
     pop(p);
 }
@@ -89,14 +85,6 @@ Ship* Engine::settle_ship(AiPlayer& p) {
 }
 
 void Engine::end_settlement(AiPlayer&) {}
-
-std::uint32_t Engine::grown(const CityPlan&, std::uint32_t count, bool) const {
-    return count;
-}
-
-std::uint32_t Engine::houses_wanted(const City&, const CityPlan&, std::uint32_t houses, bool) const {
-    return houses;
-}
 
 bool Engine::food_ahead(const City&) const {
     return false;
@@ -156,10 +144,6 @@ bool Engine::colony_crop_missing(AiPlayer&) {
 
 std::uint32_t Engine::colony_ship_candidate(AiPlayer&) {
     return 0;
-}
-
-bool Engine::need_shipyard(AiPlayer&) {
-    return false;
 }
 
 void Engine::log_yard(const AiPlayer&, YardWait) const {}

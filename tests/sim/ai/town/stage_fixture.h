@@ -1,0 +1,54 @@
+#pragma once
+
+// A computer city set to a town stage: the upkeep town's table, the Kontor
+// and a road, the plan at the stage with its land and its time in the stage,
+// and the residents by class, the gold and the balance's money percent the
+// stage's transitions read. The needs find nothing to do unless a test asks.
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "sim/ai/engine.h"
+#include "tests/sim/ai/town/upkeep_fixture.h"
+
+namespace tavro::sim::fixture::stages {
+
+using namespace fixture::upkeep;
+
+inline constexpr std::uint64_t kNow = 10'000'000;  // ms of game time
+
+struct StageGame : UpkeepGame {
+    explicit StageGame(bool classic = false, Rules rules = {})
+        : UpkeepGame(plain_rows(), with(classic, rules)) {
+        kontor(2, 5);
+        row(8, 2, 37);
+        w().time_ms = kNow;
+        e().plan_of(p(), kIsland, 0);
+    }
+
+    static Rules with(bool classic, Rules rules) {
+        rules.bugs.classic_ai = classic;
+        return rules;
+    }
+
+    // The plan at the stage entered `ms_in` ms ago, with its land.
+    ai::CityPlan& at_stage(std::uint8_t stage, std::uint32_t land, std::uint64_t ms_in = 0) {
+        ai::CityPlan& pl = plan();
+        pl.stage = stage;
+        pl.land = land;
+        pl.stage_at = static_cast<std::int64_t>(w().time_ms) - static_cast<std::int64_t>(ms_in);
+        return pl;
+    }
+    // Residents by class, pioneers first.
+    void people(std::array<std::uint32_t, 5> by_class) {
+        city().residents.assign(by_class.begin(), by_class.end());
+    }
+    void gold(std::int32_t amount) { w().players[kComputer].gold = amount; }
+    void money_percent(std::uint32_t percent) { w().balance.general[69] = percent; }
+    // Runs one stage step of the current city.
+    void step() { e().run_stage(p(), city(), plan()); }
+};
+
+}  // namespace tavro::sim::fixture::stages
