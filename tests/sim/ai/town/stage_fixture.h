@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,9 @@ using namespace fixture::upkeep;
 inline constexpr std::uint64_t kNow = 10'000'000;  // ms of game time
 
 struct StageGame : UpkeepGame {
-    explicit StageGame(bool classic = false, Rules rules = {})
-        : UpkeepGame(plain_rows(), with(classic, rules)) {
+    explicit StageGame(bool classic = false, Rules rules = {},
+                       const std::function<void(assets::BuildingTable&)>& adjust = {})
+        : UpkeepGame(plain_rows(), with(classic, rules), adjust) {
         kontor(2, 5);
         row(8, 2, 37);
         w().time_ms = kNow;
