@@ -14,39 +14,9 @@ namespace {
 using namespace fixture::stages;
 using fixture::type_of;
 
-constexpr std::uint32_t kSmallYard = 22115;
 constexpr std::uint8_t kYardSlot = 25;
 constexpr std::uint8_t kWeavingHutSlot = 12;
 constexpr std::uint8_t kNotAStage = 25;  // a stage step turns it into 0
-
-// The stage game with both yards in the table: the small one at 1000 gold
-// and 5 t of wood, the large one at 2000 gold and 8 t of wood.
-struct YardGame : StageGame {
-    explicit YardGame(bool classic = false, std::uint8_t refund = 0)
-        : StageGame(classic, rules_with(refund), [](assets::BuildingTable& table) {
-              fixture::TableBuilder b(std::move(table));
-              b.add(fixture::building_type(kSmallYard, 2, 2, town_kind::kBuilding, town_prod::kShipyard));
-              table = std::move(b.table);
-              yard(table, kSmallYard, 1000, 5 * 32);
-              yard(table, kLargeYard, 2000, 8 * 32);
-          }) {
-        plan().slots[kWeavingHutSlot].built = 1;
-        p().surveyed_cities = 1;
-        p().city_count = 1;
-    }
-    static Rules rules_with(std::uint8_t refund) {
-        Rules rules;
-        rules.refund = refund;
-        rules.refund_percent = 50;
-        return rules;
-    }
-    static void yard(assets::BuildingTable& table, std::uint32_t id, std::int32_t money, std::uint32_t wood) {
-        assets::BuildingType& t = type_of(table, id);
-        t.cost_money = money;
-        t.cost_wood = wood;
-    }
-    Engine::YardWait reason() { return e().shipyard_choice(p()).reason; }
-};
 
 TEST(DevelopTask, TheRefreshComesEvery5100MsAndKeepsTheTaskOnTheStack) {
     for (const std::uint64_t since : {std::uint64_t{5100}, std::uint64_t{5099}}) {

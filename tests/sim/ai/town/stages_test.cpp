@@ -366,5 +366,14 @@ TEST(TownStages, FirstNeedTakesTheGoldWordsScaledByTheMoneyPercent) {
     }
 }
 
+TEST(TownStages, TheLastNeedIsKeptOnlyWhileLogging) {
+    ASSERT_FALSE(Engine::logging()) << "this program runs without the decision log";
+    YardGame g;
+    const ComputerNeed needs[] = {
+        {ComputerNeed::Kind::shipyard, 0, 0, ComputerNeed::When::never, ComputerNeed::When::always}};
+    EXPECT_TRUE(g.e().first_need(g.p(), g.city(), g.plan(), 5000, false, needs));
+    for (const std::int32_t need : g.e().last_need) EXPECT_EQ(need, -1);
+}
+
 }  // namespace
 }  // namespace tavro::sim::ai
