@@ -3,7 +3,7 @@
 // A computer city set to a town stage: the upkeep town's table, the Kontor
 // and a road, the plan at the stage with its land and its time in the stage,
 // and the residents by class, the gold and the balance's money percent the
-// stage's transitions read. The needs find nothing to do unless a test asks.
+// stage's transitions read. Its build lists are empty.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/ai/engine.h"
+#include "sim/ai/town/computer_orders.h"
 #include "tests/sim/ai/town/upkeep_fixture.h"
 
 namespace tavro::sim::fixture::stages {
@@ -27,6 +28,9 @@ struct StageGame : UpkeepGame {
         kontor(2, 5);
         row(8, 2, 37);
         w().time_ms = kNow;
+        // Every build list empty: a step shows its stage's own work alone.
+        for (std::size_t list = 0; list + 1 < kComputerLists; ++list)
+            w().balance.computer_orders.push_back({static_cast<ComputerList>(list), {}});
         e().plan_of(p(), kIsland, 0);
     }
 
