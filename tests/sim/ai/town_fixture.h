@@ -261,14 +261,15 @@ inline constexpr std::int32_t kDevelopGold = 50000;
 inline constexpr std::int32_t kDevelopKontorX = 4;
 inline constexpr std::int32_t kDevelopKontorY = 3;
 
-// 40 x 30 tiles: sea along the top, a beach, the city's ground, and a
-// forest on the right half.
+// 40 x 30 tiles: sea along the top, a beach, the city's ground with a
+// forest on its right half, and below it land of no city, with forest too.
 inline std::vector<std::string> develop_city_rows() {
     std::vector<std::string> rows;
     rows.emplace_back(40, '~');
     rows.emplace_back(40, '~');
     rows.emplace_back(40, 'b');
-    for (int y = 3; y < 30; ++y) rows.push_back(std::string(22, '.') + std::string(18, 't'));
+    for (int y = 3; y < 14; ++y) rows.push_back(std::string(22, '.') + std::string(18, 't'));
+    for (int y = 14; y < 30; ++y) rows.push_back(std::string(22, ',') + std::string(18, 'T'));
     return rows;
 }
 
