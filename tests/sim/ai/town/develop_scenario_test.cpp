@@ -94,5 +94,20 @@ TEST(DevelopScenario, TheCityBuildsItsMarketWoodcutterAndHousesWithinThreeMinute
     }
 }
 
+TEST(DevelopScenario, TheCityDevelopsAlikeInTwinsAndAfterReloading) {
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic AI" : "own AI");
+        Developing t(classic);
+        fixture::TwinRun run(t.w(), t.g.game.buildings, t.g.game.figures, computers_on(classic));
+        // The orders' results are compared every tick, the Worlds every tenth.
+        run.compare_every(10);
+        run.run(10 * kMinuteTicks, 5 * kMinuteTicks);
+        ASSERT_EQ(run.games(), 4u);
+        std::size_t houses = 0;
+        for (const House& h : run.world().houses) houses += h.island == kIsland && h.city == 0 ? 1 : 0;
+        EXPECT_GE(houses, 4u);
+    }
+}
+
 }  // namespace
 }  // namespace tavro::sim::ai
