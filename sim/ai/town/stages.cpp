@@ -42,7 +42,6 @@ constexpr std::size_t kCitizenClass = 2;
 constexpr std::size_t kMerchantClass = 3;
 
 // Build slots the stages name.
-constexpr std::uint8_t kStonemasonSlot = 7;
 constexpr std::uint8_t kHousesSlot = 9;
 constexpr std::uint8_t kCattleSlot = 18;
 constexpr std::uint8_t kSheepSlot = 28;
@@ -572,7 +571,7 @@ bool Engine::first_need(AiPlayer& p, const City& city, const CityPlan& plan, std
                 acted = need_tower(p, 1, number);
                 break;
             case Kind::roads_if_mason:
-                acted = plan.slots[town_stages::kStonemasonSlot].built > 0 && need_stone_roads(p);
+                acted = roads_if_mason(p);
                 break;
             case Kind::colony:
                 acted = want_colony(p, static_cast<std::uint8_t>(number & 0xFF), false, false);
