@@ -77,25 +77,27 @@ TEST(ProducerNeed, TheWaitByteDecidesWhatHoldsTheWalk) {
 TEST(ProducerNeed, TheSwapToTheFullyFertileCropsSlot) {
     struct Case {
         const char* what;
-        bool fertile;
+        std::uint32_t fertility;
         bool gate_unlocked;
         Searched searched;
     };
     // The weaving hut is built as the weaving mill where cotton surely grows
     // and the mill is unlocked.
     const Case cases[] = {
-        {"cotton grows, the mill unlocked", true, true, {kWeavingMill, 35}},
-        {"no cotton", false, true, {kWeavingHut, 12}},
-        {"the mill locked", true, false, {kWeavingHut, 12}},
+        {"cotton grows, the mill unlocked", 128, true, {kWeavingMill, 35}},
+        {"cotton grows in places", 64, true, {kWeavingHut, 12}},
+        {"no cotton", 0, true, {kWeavingHut, 12}},
+        {"the mill locked", 128, false, {kWeavingHut, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NeedsTown t(needs_classic());
         t.slot(11).built = 1;  // the mill's cotton and the hut's sheep
         t.slot(28).built = 1;
-        if (c.fertile) t.fertile(kCotton);
+        if (c.fertility == 128) t.fertile(kCotton);
+        if (c.fertility == 64) t.w().islands[kIsland].header().climate ^= 1;  // the other climate
         if (!c.gate_unlocked) t.lock(kWeavingMill);
-        ASSERT_EQ(t.e().fertility(kIsland, kCotton), c.fertile ? 128u : 0u);
+        ASSERT_EQ(t.e().fertility(kIsland, kCotton), c.fertility);
         EXPECT_TRUE(t.e().need(t.p(), 12, 1, false));
         EXPECT_EQ(t.searched(), c.searched);
     }
