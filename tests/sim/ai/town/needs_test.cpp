@@ -8,6 +8,7 @@
 
 #include "sim/ai/engine.h"
 #include "sim/ai/town/computer_orders.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 #include "tests/sim/ai/town/needs_fixture.h"
 
@@ -621,6 +622,20 @@ TEST(TowerNeed, AStoneTowerIsPaidForAPiratesIsNot) {
     EXPECT_EQ(t.p().reservation, Reservation{});
 }
 
+TEST(TowerNeed, TheOwnAiKeepsTheTowersUpkeepInItsArmyBudget) {
+    for (const std::int32_t gold : {kCost, kDevelopGold}) {
+        SCOPED_TRACE(gold);
+        NeedsTown t;
+        t.g.game.figures = fixture::army_figures();
+        t.g.game.figures.tower_upkeep = 5;
+        t.gold() = gold;
+        ASSERT_TRUE(pays_upkeep(t.w(), t.w().players[kComputer]));
+        const bool budget = t.e().army_budget(t.p()) >= t.e().military_cost(t.p()) + 5;
+        ASSERT_EQ(budget, gold == kDevelopGold);
+        EXPECT_EQ(t.e().need_tower(t.p(), 1, 1), budget);
+    }
+}
+
 TEST(StoneRoads, BricksAndGoldToSpare) {
     struct Case {
         const char* what;
@@ -734,6 +749,20 @@ TEST(ShipyardNeed, TheSmallYardOrTheLargeOneWhenItIsPaidFor) {
     elsewhere.slot(12).built = 1;
     elsewhere.p().built_slots[25] = true;
     EXPECT_FALSE(elsewhere.e().need_shipyard(elsewhere.p())) << "a yard in another city";
+}
+
+TEST(ShipyardNeed, AShipOwnerBuildsItsYardAtHome) {
+    for (const bool home : {false, true}) {
+        SCOPED_TRACE(home);
+        NeedsTown t;
+        t.slot(12).built = 1;
+        Ship ship;
+        ship.id = 1;
+        ship.owner = kComputer;
+        t.w().add_ship(ship);
+        if (home) t.at_home();
+        EXPECT_EQ(t.e().need_shipyard(t.p()), home);
+    }
 }
 
 TEST(ShipyardNeed, TheUpgradeCountsTheSmallYardsRefund) {
