@@ -20,7 +20,7 @@ using fixture::type_of;
 
 constexpr std::int32_t kMaxGold = std::numeric_limits<std::int32_t>::max();
 
-Rules classic_rules() {
+Rules money_classic() {
     Rules rules;
     rules.bugs.classic_ai = true;
     return rules;
@@ -108,7 +108,7 @@ TEST(TaxRates, MatchingRatesTheClassicAiAndShortListsChangeNothing) {
     }
     {
         SCOPED_TRACE("the classic AI");
-        MoneyTown t(classic_rules());
+        MoneyTown t(money_classic());
         t.e().tax_rates(t.p(), t.city());
         EXPECT_EQ(t.city().tax_rates[0], 128);
     }
@@ -173,7 +173,7 @@ TEST(Gifts, TutorialMoneyComesOnceMoreThanASecondPassed) {
 // The subsidy of the classic AI for the fixture city, at the stage level
 // and with the woodcutter mark given.
 struct Subsidised : MoneyTown {
-    explicit Subsidised(Rules rules = classic_rules()) : MoneyTown(std::move(rules)) {
+    explicit Subsidised(Rules rules = money_classic()) : MoneyTown(std::move(rules)) {
         plan();
         p().era = 2;
         p().built_slots[1] = true;
