@@ -14,8 +14,10 @@
 namespace tavro::sim::ai {
 namespace {
 
+using fixture::stages::StageGame;
+using fixture::stages::YardGame;
+using fixture::town::kComputer;
 using log_test::logged;
-using namespace fixture::stages;
 
 TEST(StageLog, AStageChangeIsLoggedInHexadecimal) {
     StageGame g;

@@ -11,8 +11,14 @@
 namespace tavro::sim::ai {
 namespace {
 
-using namespace fixture::stages;
 using fixture::type_of;
+using fixture::stages::kNow;
+using fixture::stages::kSmallYard;
+using fixture::stages::StageGame;
+using fixture::stages::YardGame;
+using fixture::town::kComputer;
+using fixture::town::kIsland;
+using fixture::upkeep::kLargeYard;
 
 constexpr std::uint8_t kYardSlot = 25;
 constexpr std::uint8_t kWeavingHutSlot = 12;

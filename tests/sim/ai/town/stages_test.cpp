@@ -12,7 +12,11 @@
 namespace tavro::sim::ai {
 namespace {
 
-using namespace fixture::stages;
+using fixture::stages::kNow;
+using fixture::stages::StageGame;
+using fixture::stages::YardGame;
+using fixture::town::kComputer;
+using fixture::town::kIsland;
 
 constexpr std::uint64_t kGrownMs = 3000ull * 1000;  // grown_seconds
 
