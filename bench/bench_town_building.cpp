@@ -8,8 +8,10 @@
 // island (100 µs) and the cart reach of the town's Kontor and market made
 // anew (0.5 ms); the town's survey after a change (100 µs) and without one
 // (20 µs), one sweep (30 µs), the road task over its segments (100 µs), and
-// the first open-water answer on an island of 40 x 40 cells (50 µs). Inputs
-// are made before timing.
+// the first open-water answer on an island of 40 x 40 cells (50 µs); the
+// build choice of the grown town where no need acts (60 µs), one stage step
+// of it (100 µs) and the develop task's refresh (200 µs). Inputs are made
+// before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "bench/step_clock.h"
 #include "bench/town_game.h"
 #include "sim/ai/engine.h"
+#include "sim/ai/town/computer_orders.h"
 
 namespace {
 
@@ -246,5 +249,76 @@ void BM_OpenWaterFirst(benchmark::State& state) {
 BENCHMARK(BM_OpenWaterFirst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The build choice of a grown town that has everything its lists ask for:
+// every slot built many times over and its market placed, at the stage of
+// the citizens2 list (0x21) with too little money to move on.
+void grown_town(TownGame& game) {
+    ts::ai::CityPlan& plan = game.engine().plan_of(*game.player, 0, 0);
+    for (ts::ai::SlotState& slot : plan.slots) slot.built = 1000;
+    plan.flags |= ts::ai::CityPlan::kMarketPlaced | ts::ai::CityPlan::kSurveyed;
+    plan.stage = 0x21;
+    plan.land = 1500;
+    game.player->has_home = true;
+    game.player->home_island = 0;
+    game.player->home_number = 0;
+    game.world->players[TownGame::kComputer].gold = 1000;
+    game.player->developed_at = static_cast<std::int64_t>(game.world->time_ms);
+}
+
+// The walk of the citizens2 list where no need acts (within 60 µs).
+void BM_TownFirstNeed(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    grown_town(game);
+    ts::ai::Engine& e = game.engine();
+    const ts::City& city = *e.current_city(*game.player);
+    const ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    const auto needs = ts::order_of(game.world->balance.computer_orders, ts::ComputerList::citizens2);
+    bool acted = e.first_need(*game.player, city, plan, 1000, false, needs);
+    for (auto _ : state) {
+        acted = e.first_need(*game.player, city, plan, 1000, false, needs) || acted;
+        benchmark::DoNotOptimize(acted);
+    }
+    if (acted) state.SkipWithError("a need acted");
+    state.counters["needs"] = static_cast<double>(needs.size());
+}
+BENCHMARK(BM_TownFirstNeed)->Unit(benchmark::kMicrosecond);
+
+// One stage step of that town: the list, the package chains and the idle
+// pass (within 100 µs).
+void BM_TownStageStep(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    grown_town(game);
+    ts::ai::Engine& e = game.engine();
+    ts::City& city = *e.current_city(*game.player);
+    ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    const std::size_t tasks = game.player->tasks.size();
+    e.run_stage(*game.player, city, plan);
+    for (auto _ : state) e.run_stage(*game.player, city, plan);
+    if (plan.stage != 0x21 || game.player->tasks.size() != tasks) state.SkipWithError("the step acted");
+}
+BENCHMARK(BM_TownStageStep)->Unit(benchmark::kMicrosecond);
+
+// The develop task's refresh of that town (within 200 µs).
+void BM_TownRefresh(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    grown_town(game);
+    ts::ai::Engine& e = game.engine();
+    e.refresh_city(*game.player);
+    for (auto _ : state) e.refresh_city(*game.player);
+}
+BENCHMARK(BM_TownRefresh)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -165,10 +165,78 @@ struct Balance {
     // How far a plague reaches, in tiles.
     std::uint32_t plague_radius() const { return general[6]; }
 
+    // The classic computers' gifts, in the computers table's order: the
+    // gold below which a gift comes and how much, and tons of goods.
+    std::uint32_t steady_below() const { return general[7]; }
+    std::uint32_t steady_money() const { return general[8]; }
+    std::uint32_t founding_below() const { return general[9]; }
+    std::uint32_t founding_money() const { return general[10]; }
+    std::uint32_t founding_bricks() const { return general[11]; }
+    std::uint32_t subsidy_poor_below() const { return general[12]; }
+    std::uint32_t subsidy_poor_money() const { return general[13]; }
+    std::uint32_t subsidy_below() const { return general[14]; }
+    std::uint32_t subsidy_money() const { return general[15]; }
+    std::uint32_t subsidy_wood() const { return general[16]; }
+    std::uint32_t subsidy_tools() const { return general[17]; }
+    std::uint32_t colony_wood_below() const { return general[18]; }
+    std::uint32_t colony_wood() const { return general[19]; }
+    std::uint32_t colony_tools_below() const { return general[20]; }
+    std::uint32_t colony_tools() const { return general[21]; }
+    std::uint32_t colony_food_below() const { return general[22]; }
+    std::uint32_t colony_food() const { return general[23]; }
+    std::uint32_t colony_bricks_below() const { return general[24]; }
+    std::uint32_t colony_bricks() const { return general[25]; }
+    // The town stages' thresholds: residents, gold, land, seconds and
+    // counts at which a computer city moves on.
+    std::uint32_t pioneers_inhabitants() const { return general[26]; }
+    std::uint32_t colony_below_land() const { return general[27]; }
+    std::uint32_t settlers_inhabitants() const { return general[28]; }
+    std::uint32_t grown_houses() const { return general[29]; }
+    std::uint32_t grown_settlers() const { return general[30]; }
+    std::uint32_t grown_seconds() const { return general[31]; }
+    std::uint32_t grown_money() const { return general[32]; }
+    std::uint32_t main2_settlers() const { return general[33]; }
+    std::uint32_t main2_money() const { return general[34]; }
+    std::uint32_t main2_rich_money() const { return general[35]; }
+    std::uint32_t citizens_money() const { return general[36]; }
+    std::uint32_t citizens2_citizens() const { return general[37]; }
+    std::uint32_t citizens2_money() const { return general[38]; }
+    std::uint32_t citizens2_rich_money() const { return general[39]; }
+    std::uint32_t merchants_citizens() const { return general[40]; }
+    std::uint32_t merchants_money() const { return general[41]; }
+    std::uint32_t merchants_rich_money() const { return general[42]; }
+    std::uint32_t merchants_land() const { return general[43]; }
+    std::uint32_t merchants2_merchants() const { return general[44]; }
+    std::uint32_t aristocrats_merchants() const { return general[45]; }
+    std::uint32_t aristocrats_money() const { return general[46]; }
+    std::uint32_t aristocrats_land() const { return general[47]; }
+    std::uint32_t aristocrats2_money() const { return general[48]; }
+    std::uint32_t colony_buildings() const { return general[49]; }
+    std::uint32_t colony_other_people() const { return general[50]; }
+    std::uint32_t colony_large_city() const { return general[51]; }
+    std::uint32_t founded_abandon_seconds() const { return general[52]; }
+    std::uint32_t pioneers_abandon_seconds() const { return general[53]; }
+    std::uint32_t colony_animal_tiles() const { return general[54]; }
+    std::uint32_t colony_animals() const { return general[55]; }
+    std::uint32_t colony_luxury_tiles() const { return general[56]; }
+    std::uint32_t grown_income() const { return general[57]; }
+    std::uint32_t settlers_luxury_settlers() const { return general[58]; }
+    std::uint32_t settlers_luxury_fields() const { return general[59]; }
+    std::uint32_t main_idle_money() const { return general[60]; }
+    std::uint32_t citizens_luxury() const { return general[61]; }
+    std::uint32_t citizens_kontor() const { return general[62]; }
+    std::uint32_t merchants2_kontor() const { return general[63]; }
+    std::uint32_t aristocrats2_luxury() const { return general[64]; }
+    // Residents per castle the own computers build for their army, and
+    // the gold they keep back beside its cost.
+    std::uint32_t castle_inhabitants() const { return general[65]; }
+    std::uint32_t castle_reserve() const { return general[66]; }
     // The computer players' armies: residents per unit of the population's
     // army, and the share of the strongest rival's army aimed at, in percent.
     std::uint32_t inhabitants_per_unit() const { return general[67]; }
     std::uint32_t rival_army_percent() const { return general[68]; }
+    // The own computers' gold thresholds in percent of Halvoria's.
+    std::uint32_t rival_money_percent() const { return general[69]; }
     // Their strategy: seconds between two plans and the seconds each game
     // level takes off; the army in percent for the goal military, a
     // conqueror and a trader; the most colony money with the goals gold and

@@ -25,6 +25,7 @@
 
 #include "assets/island_file.h"
 #include "sim/ai/ai_state.h"
+#include "sim/ai/town/computer_orders.h"
 #include "sim/ai/town/package_needs.h"
 #include "sim/ai/town/town_types.h"
 #include "sim/construction/build_plan.h"
@@ -53,6 +54,7 @@ struct TownScratch;
 struct TradeRoute;
 struct Target;
 struct ComputerSlot;
+struct ComputerProducer;
 }  // namespace tavro::sim
 
 namespace tavro::sim::ai {
@@ -268,6 +270,31 @@ DiplomacyOrder diplomacy_order(std::uint8_t player, std::uint8_t other, Diplomac
 // by printf's rules, and a line end.
 void write_log_line(std::FILE* to, std::uint8_t player, std::uint64_t now_ms, const char* format,
                     std::va_list arguments);
+
+// The classic computers' gifts: the gold below which a gift comes and its
+// amount, and tons of goods, in the order of the balance's computers table.
+struct ComputerGifts {
+    std::int32_t steady_below = 0;
+    std::int32_t steady_money = 0;
+    std::int32_t founding_below = 0;
+    std::int32_t founding_money = 0;
+    std::int32_t founding_bricks = 0;
+    std::int32_t subsidy_poor_below = 0;
+    std::int32_t subsidy_poor_money = 0;
+    std::int32_t subsidy_below = 0;
+    std::int32_t subsidy_money = 0;
+    std::int32_t subsidy_wood = 0;
+    std::int32_t subsidy_tools = 0;
+    std::int32_t colony_wood_below = 0;
+    std::int32_t colony_wood = 0;
+    std::int32_t colony_tools_below = 0;
+    std::int32_t colony_tools = 0;
+    std::int32_t colony_food_below = 0;
+    std::int32_t colony_food = 0;
+    std::int32_t colony_bricks_below = 0;
+    std::int32_t colony_bricks = 0;
+    friend bool operator==(const ComputerGifts&, const ComputerGifts&) = default;
+};
 
 class Engine {
 public:
@@ -553,6 +580,16 @@ public:
     std::int32_t earned_income(const AiPlayer& p) const;
     // The upkeep a minute one more land unit would add.
     std::uint32_t unit_upkeep_estimate(const AiPlayer& p) const;
+    // Every inhabited city of the player earns at least `minimum` a minute.
+    bool incomes_ok(const AiPlayer& p, std::int32_t minimum) const;
+    // The player must save on running costs.
+    bool saving_costs(const AiPlayer& p) const;
+    // The gift values of the balance.
+    ComputerGifts cheats() const;
+    // The own AI's tax rates for the city, set on it directly.
+    void tax_rates(AiPlayer& p, City& city);
+    // The steady gift: `steady_money` while the gold is below `steady_below`.
+    void steady_gift(AiPlayer& p);
 
     // --- the budget ----------------------------------------------------------
 
@@ -1151,6 +1188,69 @@ public:
     std::uint32_t stock_lasts(const City& city, std::uint8_t ware) const;
     // What the city will want of the ware a minute, its growth counted.
     std::uint32_t demand_ahead(const City& city, std::uint8_t ware) const;
+    // The measured output of the building type in the city a minute.
+    std::uint32_t made_per_minute(const City& city, const assets::BuildingType& type) const;
+    // Whether the city's stocks and the player's supplies let residents move
+    // up to the class.
+    bool ascent_ready(const AiPlayer& p, const City& city, std::uint64_t resident_class) const;
+    // A ware of the class that no city of the player makes, 0 none.
+    std::uint8_t source_missing(const AiPlayer& p, const City& city, std::uint64_t resident_class) const;
+    // Plans a farm for food or cloth ahead of houses; true when it did.
+    bool supply_ahead(AiPlayer& p, City& city, CityPlan& plan, bool grow);
+
+    // --- needs -------------------------------------------------------------------
+    //
+    // Each answers whether the order walk holds at its entry: it planned a
+    // building or the city waits there.
+
+    bool need_market(AiPlayer& p, std::uint32_t wanted);
+    bool need_houses(AiPlayer& p, std::uint32_t wanted);
+    bool need_public(AiPlayer& p, std::uint8_t slot, std::uint32_t wanted, bool covered);
+    bool need_kontor(AiPlayer& p, std::uint32_t level);
+    bool need_castle(AiPlayer& p);
+    bool need_denkmal(AiPlayer& p);
+    bool need_stone_roads(AiPlayer& p);
+    bool roads_if_mason(AiPlayer& p);
+    bool iron_tools(AiPlayer& p);
+    bool weapons(AiPlayer& p);
+    // The steps of `need`: the slot number after the swap to a fully fertile
+    // crop's slot; the count wanted after the single-building and processing
+    // limits; and whether the city pays for the building, with the gold
+    // kept for a farm's fields in `reserve`.
+    std::uint8_t apply_swap(const AiPlayer& p, const City& city, std::uint8_t slot) const;
+    std::uint32_t effective_count(const City& city, const CityPlan& plan, const ComputerSlot& slot,
+                                  const ComputerProducer* change, std::uint32_t wanted) const;
+    bool cost_test(const AiPlayer& p, const City& city, const assets::BuildingType& type, std::uint8_t fields,
+                   std::int64_t& reserve) const;
+    // The lowest class from 2 up that a house with every service but the
+    // slot's would not serve; 0 none.
+    std::uint32_t gate_class(const ComputerSlot& slot) const;
+
+    // The chains, mines, colonies, trade and switches of later rounds; until
+    // then each finds nothing to do.
+    bool processing(AiPlayer& p);
+    bool workshop_for(AiPlayer& p, City& city, std::uint8_t ware);
+    bool more_food(AiPlayer& p, City& city, CityPlan& plan, bool ahead);
+    bool farm_animals(AiPlayer& p, CityPlan& plan);
+    bool grow_for_home(AiPlayer& p, City& city, CityPlan& plan);
+    bool luxury(AiPlayer& p, std::uint32_t wanted, bool one_crop);
+    bool colony_luxury(AiPlayer& p, City& city, CityPlan& plan, std::uint32_t tiles_per_farm);
+    bool need_iron_mine(AiPlayer& p, std::uint32_t wanted);
+    bool need_gold_mine(AiPlayer& p);
+    bool colony_kontor(AiPlayer& p, City& city);
+    // The gold kept for a colony, 0 none.
+    std::int64_t colony_savings(AiPlayer& p);
+    // What the home city lacks of the ware a minute.
+    std::uint32_t home_shortfall(AiPlayer& p, std::uint8_t ware);
+    void unload_ship(AiPlayer& p, City& city);
+    bool want_colony(AiPlayer& p, std::uint8_t mode, bool force, bool food_mode);
+    bool wants_room(const AiPlayer& p) const;
+    void buy_settings(AiPlayer& p, City& city, CityPlan& plan);
+    void sell_settings(AiPlayer& p, City& city, CityPlan& plan);
+    void production_switches(AiPlayer& p, City& city);
+    void shed_producers(AiPlayer& p, City& city);
+    void shed_public(AiPlayer& p, City& city);
+    void material_lock(AiPlayer& p, City& city);
     // Goes on loading the colony ship at home.
     void continue_colony_load(AiPlayer& p);
     // Plans the next colony and its ship's load.
@@ -1167,6 +1267,69 @@ public:
     // booked as shipped in; the colony wares stay aboard when asked, and
     // `empty_slots` drops what did not fit.
     void unload_at(City& city, Ship& ship, bool keep_colony_wares, bool empty_slots);
+
+    // --- town stages and the develop task ------------------------------------
+
+    // One step of the city's town stage.
+    void run_stage(AiPlayer& p, City& city, CityPlan& plan);
+    // The work of each stage; true when it acted.
+    bool stage_founded(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_colony(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_pioneers(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_settlers(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_second(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_second_luxury(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_second_farming(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_main(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_main2(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_citizens(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_citizens2(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_citizens_small(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_merchants(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_merchants2(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_merchants_small(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_aristocrats(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    bool stage_aristocrats2(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    // Walks the list's needs, then the package chains; true when either acted.
+    bool run_list(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money, ComputerList list);
+    // Gives the plan up once `seconds` have passed in its stage.
+    void give_up_check(AiPlayer& p, const City& city, CityPlan& plan, std::int32_t money,
+                       std::uint32_t seconds);
+    // The lists of the step walked again with counts scaled by land, and the
+    // home city's look for a colony; true when it acted.
+    bool idle_pass(AiPlayer& p, City& city, CityPlan& plan, std::int32_t money);
+    void set_stage(AiPlayer& p, CityPlan& plan, std::uint8_t stage);
+    // Ends the player's round when it has two or more cities.
+    void nothing_to_do(AiPlayer& p);
+    // Carries out the first need of the list that acts; true when one did.
+    bool first_need(AiPlayer& p, const City& city, const CityPlan& plan, std::int32_t money, bool idle,
+                    std::span<const ComputerNeed> needs);
+    // A money threshold as the player's AI reads it.
+    std::uint32_t stage_gold(std::uint32_t amount) const;
+    // Whether a new city with that land and buildings is to be a colony.
+    bool becomes_colony(const AiPlayer& p, const City& city, std::uint32_t land,
+                        std::uint32_t buildings) const;
+    // 1 when the current city has the most land of the player's grown
+    // cities, -1 while one of them has no land counted yet, else 0.
+    std::int32_t land_rank(AiPlayer& p);
+    // The luxury goods of the level held in good stock.
+    std::uint32_t luxury_in_stock(const AiPlayer& p, const City& city, const CityPlan& plan,
+                                  std::uint32_t level) const;
+    // The develop task's refresh of the current city and the classic gifts.
+    void refresh_city(AiPlayer& p);
+    // True while the scenario's peace holds for the player.
+    bool peaceful(AiPlayer& p);
+    // The shipyard decision: the reason, and the yard to plan with its task
+    // (none when nothing is planned).
+    struct YardChoice {
+        YardWait reason = YardWait::none;
+        const assets::BuildingType* type = nullptr;
+        std::uint8_t task = 0;
+    };
+    YardChoice shipyard_choice(AiPlayer& p);
+    // Whether the large yard is affordable with the small one's refund counted.
+    bool yard_upgrade_affordable(const AiPlayer& p, const City& city, const assets::BuildingType& large,
+                                 const assets::BuildingType& small) const;
 
     // --- members -------------------------------------------------------------
 
@@ -1201,7 +1364,11 @@ public:
     std::vector<std::uint32_t> yard_misses;                                 // by player
     std::vector<std::uint32_t> supply_log;                                  // by city
     mutable std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};
-    std::int32_t growth_threshold = 0;
+    // The land above which the idle pass scales its counts up; 0 unset.
+    std::uint32_t idle_land_limit = 0;
+    // The lists the running stage step walked, in their order.
+    std::array<ComputerList, 8> stage_lists{};
+    std::size_t stage_list_count = 0;
     // The placement tests' order and plan, reused so that a warm search
     // allocates nothing.
     mutable BuildOrder probe_order;

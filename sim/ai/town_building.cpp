@@ -1,9 +1,8 @@
 // The town builder's operations that the engine calls. Until the computers
 // build whole towns the city limit is the fixed one, the settling tasks take
-// themselves off the stack so that no stack sticks, no need or gift is acted
-// on, no wall is planned, and the figures the report and the budget read are
-// the neutral ones. A ship already unloads its goods into a city as the
-// colony ships will.
+// themselves off the stack so that no stack sticks, no wall is planned, and
+// the figures the report and the budget read are the neutral ones. A ship
+// already unloads its goods into a city as the colony ships will.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -18,7 +17,6 @@ namespace tavro::sim::ai {
 namespace {
 
 constexpr std::uint32_t kCityLimit = 4;
-constexpr std::uint32_t kLastsForever = 4294967295u;
 constexpr std::uint8_t kGoodsGroup = 1;
 constexpr std::uint8_t kFirstPackageGood = 59;
 
@@ -56,30 +54,13 @@ void Engine::task_settle_land(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::task_develop(AiPlayer& p) {
-    pop(p);
-}
-
 void Engine::task_abandon(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::tutorial_money(AiPlayer&) {}
-
 void Engine::pick_island(AiPlayer&) {}
 
-void Engine::subsidy(AiPlayer&, std::int32_t) {}
-
 void Engine::free_colony_cargo(AiPlayer&, Ship&, bool) {}
-
-bool Engine::need(AiPlayer&, std::uint8_t, std::uint32_t, bool) {
-    ++seam_calls[static_cast<std::size_t>(Seam::need)];
-    return false;
-}
-
-bool Engine::need_tower(AiPlayer&, std::uint8_t, std::uint32_t) {
-    return false;
-}
 
 Ship* Engine::settle_ship(AiPlayer& p) {
     Ship* ship = p.settlement.ship == 0 ? nullptr : world.ship(p.settlement.ship);
@@ -90,55 +71,11 @@ Ship* Engine::settle_ship(AiPlayer& p) {
 
 void Engine::end_settlement(AiPlayer&) {}
 
-std::uint32_t Engine::grown(const CityPlan&, std::uint32_t count, bool) const {
-    return count;
-}
-
-std::uint32_t Engine::houses_wanted(const City&, const CityPlan&, std::uint32_t houses, bool) const {
-    return houses;
-}
-
-bool Engine::food_ahead(const City&) const {
-    return false;
-}
-
-bool Engine::supplies_growth(const City&) const {
-    return false;
-}
-
-std::uint8_t Engine::lacking_ware(const City&, bool) const {
-    return 0;
-}
-
-bool Engine::goods_lacking(const City&, bool) const {
-    return false;
-}
-
 std::int64_t Engine::yard_savings(AiPlayer&) {
     return 0;
 }
 
-std::uint32_t Engine::critical_short(std::uint8_t, std::uint8_t) const {
-    return 0;
-}
-
 std::int64_t Engine::colony_deficit(const AiPlayer&) const {
-    return 0;
-}
-
-std::uint32_t Engine::goods_ahead(std::uint8_t, std::uint8_t) const {
-    return 0;
-}
-
-std::uint32_t Engine::ascent_extra(const City&, std::uint64_t, std::uint8_t) const {
-    return 0;
-}
-
-std::uint32_t Engine::stock_lasts(const City&, std::uint8_t) const {
-    return kLastsForever;
-}
-
-std::uint32_t Engine::demand_ahead(const City&, std::uint8_t) const {
     return 0;
 }
 
@@ -156,10 +93,6 @@ bool Engine::colony_crop_missing(AiPlayer&) {
 
 std::uint32_t Engine::colony_ship_candidate(AiPlayer&) {
     return 0;
-}
-
-bool Engine::need_shipyard(AiPlayer&) {
-    return false;
 }
 
 void Engine::log_yard(const AiPlayer&, YardWait) const {}

@@ -134,6 +134,12 @@ struct Player {
     // A scenario's peace: the computer player keeps the peace and builds
     // nothing while its people stay friendly. No savegame carries it yet.
     bool scenario_peace = false;
+    // Marks a scenario may give a computer player; no savegame carries them
+    // yet: it founds no further city, it may sell its goods, and its mines
+    // reach deep deposits.
+    bool no_further_cities = false;
+    bool may_sell = true;
+    bool deep_mines = false;
 
     // The bits of the player's diplomatic character.
     static constexpr std::uint32_t kNoFreeTrader = 0x4;  // the free trader keeps away from its ports

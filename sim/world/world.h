@@ -180,10 +180,12 @@ struct World {
     // without computer players, no free traders, no new pirate ship while the
     // pirates hold no nest, and an iron mine has worked, so the free traders
     // bring ore (a bit of its own, clear of every switch a scenario sets).
+    // A scenario's military switch forbids the computers castles and weapons.
     static constexpr std::uint32_t kNoPiratesFlag = 0x1;
     static constexpr std::uint32_t kNoComputersFlag = 0x2;
     static constexpr std::uint32_t kNoFreeTradersFlag = 0x40;
     static constexpr std::uint32_t kPiratesNeedNestFlag = 0x100;
+    static constexpr std::uint32_t kNoMilitaryFlag = 0x200;
     static constexpr std::uint32_t kOreTradeFlag = 0x400;
     std::uint32_t scenario_value = 1500;
     std::uint8_t tutorial = 0;

@@ -74,7 +74,7 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
         // Long enough for the route ship's ways in both directions, and the
         // patrols the computer's ships sail, to have taken the sea planner's
         // buffers to their largest.
-        ticks_with_events(sim, 9000);
+        ticks_with_events(sim, 15000);
         (void)sim.state_hash();
 
         const auto ticks = tavro_test::count_allocations([&] { ticks_with_events(sim, 1000); });

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavro::sim {
@@ -48,6 +49,41 @@ TEST(Balance, TheTableHoldsTheNumbersInTheirSavedOrder) {
     EXPECT_EQ(kBalanceFields[76].minimum, 100u);
     EXPECT_EQ(Balance{}.trader_max_held(), 50u);
     EXPECT_EQ(kDefaultBalance[81], 5u);
+}
+
+// The computers' gifts, stage thresholds and castle numbers read the fields
+// of their keys.
+TEST(Balance, TheComputersNumbersAreReadByTheirKeys) {
+    Balance b;
+    for (std::size_t i = 0; i < kBalanceNumbers; ++i) b.general[i] = static_cast<std::uint32_t>(1000 + i);
+    const auto of = [&b](std::string_view key) {
+        for (const BalanceField& field : kBalanceFields) {
+            if (field.key == key && field.table != "trader") return b.general[field.member];
+        }
+        return 0u;
+    };
+    const struct {
+        std::string_view key;
+        std::uint32_t value;
+    } cases[] = {
+        {"steady_below", b.steady_below()},
+        {"founding_bricks", b.founding_bricks()},
+        {"subsidy_tools", b.subsidy_tools()},
+        {"colony_bricks", b.colony_bricks()},
+        {"pioneers_inhabitants", b.pioneers_inhabitants()},
+        {"grown_seconds", b.grown_seconds()},
+        {"merchants_land", b.merchants_land()},
+        {"aristocrats2_luxury", b.aristocrats2_luxury()},
+        {"castle_inhabitants", b.castle_inhabitants()},
+        {"castle_reserve", b.castle_reserve()},
+        {"rival_money_percent", b.rival_money_percent()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key));
+        EXPECT_EQ(c.value, of(c.key));
+    }
+    EXPECT_EQ(Balance{}.castle_inhabitants(), 350u);
+    EXPECT_EQ(Balance{}.rival_money_percent(), 25u);
 }
 
 TEST(Balance, ValidBalances) {

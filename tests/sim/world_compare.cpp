@@ -466,7 +466,11 @@ std::vector<std::string> saved_world_differences(const World& a, const World& b)
             Player pa = a.players[i];
             missions = missions && pa.mission == b.players[i].mission;
             pa.mission = b.players[i].mission;
-            pa.scenario_peace = b.players[i].scenario_peace;  // no section carries it
+            // No section carries the scenario's marks.
+            pa.scenario_peace = b.players[i].scenario_peace;
+            pa.no_further_cities = b.players[i].no_further_cities;
+            pa.may_sell = b.players[i].may_sell;
+            pa.deep_mines = b.players[i].deep_mines;
             if (!(pa == b.players[i])) differ.push_back("players[" + std::to_string(i) + "]");
         }
         compare("players.mission", missions);

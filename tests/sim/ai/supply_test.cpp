@@ -335,14 +335,15 @@ TEST(SupplyPlanning, TheOwnAiAttendsToShortFoodFirstThenByUrgency) {
     s.t.stock(s.home_city, SupplyGame::kBricks, 159);
     s.t.stock(s.home_city, SupplyGame::kWood, 160);
     std::uint32_t threshold = 0;
-    // Food for 8533/256 minutes: not short; bricks urgent (0), the rest not needed.
+    // Food for 8533/256 minutes: not short; bricks and the cloth nobody has
+    // urgent (0), the rest not needed.
     WareList list = s.e().supply_wares(s.p(), s.home(), threshold);
     EXPECT_EQ(std::vector<std::uint8_t>(list.begin(), list.end()),
-              (std::vector<std::uint8_t>{24, 14, 22, 23, 19}));
+              (std::vector<std::uint8_t>{24, 19, 14, 22, 23}));
     s.t.stock(s.home_city, SupplyGame::kFood, 599);  // 2555/256 minutes
     list = s.e().supply_wares(s.p(), s.home(), threshold);
     EXPECT_EQ(std::vector<std::uint8_t>(list.begin(), list.end()),
-              (std::vector<std::uint8_t>{14, 24, 22, 23, 19}));
+              (std::vector<std::uint8_t>{14, 24, 19, 22, 23}));
     EXPECT_EQ(threshold, 320u);
 }
 
@@ -361,12 +362,16 @@ TEST(SupplyPlanning, HowUrgentlyACityNeedsAWare) {
     EXPECT_EQ(s.e().supply_urgency(home, SupplyGame::kFood, 320), 2560u);
     s.t.w().productions.back().work = 75;
     EXPECT_EQ(s.e().supply_urgency(home, SupplyGame::kFood, 320), Engine::kNotNeeded);
-    // Other wares last as long as the stock lasts: for now it always does.
+    // Other wares last as long as the stock lasts: 60 of cloth are worn a minute.
     s.t.stock(s.home_city, SupplyGame::kCloth, 0);
-    EXPECT_EQ(s.e().supply_urgency(home, SupplyGame::kCloth, 320), Engine::kNotNeeded);
-    // The classic AI asks the stock alone.
+    EXPECT_EQ(s.e().supply_urgency(home, SupplyGame::kCloth, 320), 0u);
+    s.t.stock(s.home_city, SupplyGame::kCloth, 600);
+    EXPECT_EQ(s.e().supply_urgency(home, SupplyGame::kCloth, 320), 2560u);
+    // The classic AI asks only how long the stock lasts: not at all once made.
     Planning c(fixture::classic_ai_rules(), 2560);
     c.t.stock(c.home_city, SupplyGame::kFood, 600);
+    EXPECT_EQ(c.e().supply_urgency(c.home(), SupplyGame::kFood, 320), 2560u);
+    c.t.maker(c.home_city, SupplyGame::kBakery, 5, 5, 60);
     EXPECT_EQ(c.e().supply_urgency(c.home(), SupplyGame::kFood, 320), Engine::kNotNeeded);
 }
 

@@ -249,4 +249,66 @@ struct Town : TownGame {
     }
 };
 
+// A young computer city that develops by itself: a Kontor on the coast, no
+// market, woodcutter or house yet, free land with forest beside it, 20 t of
+// wood, tools, food and of every good its residents use, gold to spare, two
+// classes of residents with what they consume, and Halvoria's balance
+// numbers.
+inline constexpr std::uint8_t kAlcoholWare = 18;
+inline constexpr std::uint8_t kToolsWare = 22;
+inline constexpr std::uint32_t kDevelopStock = 20 * 32;
+inline constexpr std::int32_t kDevelopGold = 50000;
+inline constexpr std::int32_t kDevelopKontorX = 4;
+inline constexpr std::int32_t kDevelopKontorY = 3;
+
+// 40 x 30 tiles: sea along the top, a beach, the city's ground with a
+// forest on its right half, and below it land of no city, with forest too.
+inline std::vector<std::string> develop_city_rows() {
+    std::vector<std::string> rows;
+    rows.emplace_back(40, '~');
+    rows.emplace_back(40, '~');
+    rows.emplace_back(40, 'b');
+    for (int y = 3; y < 14; ++y) rows.push_back(std::string(22, '.') + std::string(18, 't'));
+    for (int y = 14; y < 30; ++y) rows.push_back(std::string(22, ',') + std::string(18, 'T'));
+    return rows;
+}
+
+// The residents' classes: pioneers eat and wear cloth, settlers also drink.
+inline void develop_city_classes(assets::BuildingTable& table) {
+    assets::ResidentClass pioneers;
+    pioneers.max_per_house = 2;
+    pioneers.tax = 16;
+    pioneers.needs = {{ai::town_ware::kFood, 4}, {kCloth, 2}};
+    assets::ResidentClass settlers = pioneers;
+    settlers.number = 1;
+    settlers.service_class = 1;
+    settlers.max_per_house = 6;
+    settlers.needs = {{ai::town_ware::kFood, 4}, {kCloth, 3}, {kAlcoholWare, 2}};
+    table.classes = {pioneers, settlers};
+    table.food_consumption = 4;
+}
+
+struct DevelopCity : TownGame {
+    explicit DevelopCity(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {})
+        : TownGame(develop_city_rows(), std::move(rules), [&adjust](assets::BuildingTable& table) {
+              develop_city_classes(table);
+              if (adjust) adjust(table);
+          }) {
+        kontor(kDevelopKontorX, kDevelopKontorY);
+        City& c = city();
+        c.stock.assign(64, 0);
+        for (const std::uint8_t ware :
+             {ai::town_ware::kWood, kToolsWare, ai::town_ware::kFood, kCloth, kAlcoholWare})
+            c.stock[ware] = kDevelopStock;
+        c.capacity = 100 * 32;
+        c.residents.assign(2, 0);
+        c.class_satisfaction.assign(2, 128);
+        c.tax_rates.assign(2, 128);
+        w().players[kComputer].gold = kDevelopGold;
+        p().push_budget = 14;
+    }
+    ai::CityPlan& plan() { return e().plan_of(p(), kIsland, 0); }
+    std::int32_t& gold() { return w().players[kComputer].gold; }
+};
+
 }  // namespace tavro::sim::fixture::town

@@ -78,7 +78,10 @@ struct SampleTrade {
         EXPECT_TRUE(loaded_figures.ok());
         if (loaded_figures.ok()) figures = std::move(loaded_figures).value();
         second = world.island_index(2).value_or(0);
-        game.emplace(world, sample::Installation::get().buildings, figures, Rules{});
+        // Nor do the computers build, which would use up tools.
+        Rules rules;
+        rules.computers = 1;  // off
+        game.emplace(world, sample::Installation::get().buildings, figures, rules);
         remember();
     }
 

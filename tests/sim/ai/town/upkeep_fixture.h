@@ -46,8 +46,8 @@ inline void add_upkeep_types(assets::BuildingTable& table) {
         b.add(t);
         return &type_of(b.table, id);
     };
-    add(kWeavingHut, 2, 2, ai::town_kind::kBuilding, kProdWorkshop, kCloth, ai::town_ware::kWool, 0);
-    add(kWeavingMill, 2, 2, ai::town_kind::kBuilding, kProdWorkshop, kCloth, ai::town_ware::kWool, 0);
+    add(kWeavingHut, 2, 2, ai::town_kind::kBuilding, kProdWorkshop, town::kCloth, ai::town_ware::kWool, 0);
+    add(kWeavingMill, 2, 2, ai::town_kind::kBuilding, kProdWorkshop, town::kCloth, ai::town_ware::kWool, 0);
     add(kCottonFarm, 2, 2, ai::town_kind::kBuilding, kProdPlantation, ai::town_ware::kWool, kCottonWare, 3);
     add(kCottonField, 1, 1, ai::town_kind::kBuilding, ai::town_prod::kRaw, kCottonWare, 0, 0);
     add(kGrainField, 1, 1, ai::town_kind::kBuilding, ai::town_prod::kRaw, kGrainWare, 0, 0);
