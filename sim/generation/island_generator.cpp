@@ -1,4 +1,4 @@
-#include "sim/generation/world_start.h"
+#include "sim/generation/island_generator.h"
 
 namespace tavro::sim {
 
