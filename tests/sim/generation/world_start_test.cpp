@@ -105,16 +105,17 @@ TEST(PlannedIslands, PlansIslands) {
     EXPECT_FALSE(plans_islands(damaged.value()));
 }
 
-TEST(PlannedIslands, GeneratingIslandsIsRefusedUntilWorldGenerationExists) {
+TEST(PlannedIslands, AnIslandWithoutItsTemplateIsLeftOut) {
     const assets::ChunkFile file = file_with({1}, {});
     const assets::BuildingTable table;
     const WorldStart start;
     std::vector<std::string> warnings;
     const assets::GameDirectory directory;
     const auto result = generate_islands(file, directory, table, start, &warnings);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_TRUE(warnings.empty());
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_TRUE(result.value().islands.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("island template not found: ", 0), 0u) << warnings[0];
 }
 
 }  // namespace
