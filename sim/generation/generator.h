@@ -173,6 +173,8 @@ struct Generator {
 
     // Native villages (native_villages.cpp).
     std::optional<IslandSize> village_fits(const assets::ScenarioPlan::Island& entry, bool native);
+    // The owners of the native island's buildings that are the natives' own.
+    VillageFlags village_flags(const Slot& slot) const;
     std::vector<std::uint8_t> village_records(const Slot& slot, const StateChunk& chunk,
                                               const VillageFlags& flags) const;
     std::vector<std::uint8_t> village_tiles(const Slot& slot, const VillageFlags& flags) const;
