@@ -21,6 +21,7 @@
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tests/sim/sample_world.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/planned_game.h"
@@ -441,8 +442,11 @@ TEST(GenerateIslands, TheSamePlanGivesTheSameFileOnAnyNumberOfThreads) {
     ASSERT_EQ(first->islands.size(), 40u);
     EXPECT_TRUE(std::any_of(first->islands.begin(), first->islands.end(),
                             [](const GeneratedIsland& island) { return island.climate != 0; }));
+    EXPECT_EQ(std::count_if(first->islands.begin(), first->islands.end(),
+                            [](const GeneratedIsland& island) { return island.native; }),
+              10);
     // Any change to a draw shows here.
-    EXPECT_EQ(hc::xxh64(first->file.bytes, 0), 0u);
+    EXPECT_EQ(hc::xxh64(first->file.bytes, 0), 9360841982912675129u);
 
     OwnWorld other = world;
     other.plan.seed = 78;
@@ -520,6 +524,31 @@ TEST(GenerateIslands, ThePlannedSampleScenarioOpensWithItsIslands) {
     EXPECT_EQ(replay.value().file.bytes, replay_again.value().file.bytes);
     EXPECT_NE(replay.value().file.bytes, seeded.value().file.bytes);
     EXPECT_EQ(open(true).islands.size(), 11u);
+}
+
+// The seeds of the generator's fuzz target: a u32 length, the scenario file
+// and a native template; the loader's target also starts from the scenario.
+TEST(GeneratorFuzzSeeds, AreAsMade) {
+    const hw::Bytes scenario = hw::planned_scenario();
+    const auto seed = [&](const hw::Bytes& file, const hw::Bytes& native) {
+        hw::Bytes bytes = {
+            static_cast<std::uint8_t>(file.size()), static_cast<std::uint8_t>(file.size() >> 8),
+            static_cast<std::uint8_t>(file.size() >> 16), static_cast<std::uint8_t>(file.size() >> 24)};
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        bytes.insert(bytes.end(), native.begin(), native.end());
+        return bytes;
+    };
+    const auto [width, height] = hw::kSampleTemplateSizes[2];
+    const ta::Island village = hw::native_template_island(0, 2, 1, width, height);
+    const std::vector<std::pair<std::string, hw::Bytes>> seeds = {
+        {"planned", seed(scenario, hw::native_template_file(village, false))},
+        {"planned_old_city", seed(scenario, hw::native_template_file(village, true))},
+        {"planned_no_village", seed(scenario, {})},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        EXPECT_EQ(tavro_test::kept_fuzz_seed("fuzz_generate_islands", name, bytes), bytes) << name;
+    }
+    EXPECT_EQ(tavro_test::kept_fuzz_seed("fuzz_load_world", "planned", scenario), scenario);
 }
 
 }  // namespace
