@@ -485,6 +485,9 @@ TEST(GenerateIslands, GeneratedFilesLoadAsPlanned) {
         EXPECT_EQ(at->climate, island.base_climate);
         EXPECT_EQ(static_cast<std::int16_t>(at->template_number), island.template_number);
         EXPECT_EQ(at->no_template, island.template_number < 0);
+        if (island.template_number >= 0) {
+            EXPECT_EQ(at->size_class, island.size_class);
+        }
     }
     // The 300-tile island is of the largest class.
     EXPECT_EQ(w.islands[0].size_class, 4);
