@@ -31,11 +31,11 @@ namespace tr = tavro::render;
 namespace ts = tavro::sim;
 namespace hc = halvkit::core;
 
-// The planned islands lie within 280 x 200 tiles from the world's corner.
-constexpr int kWidth = 2400;
-constexpr int kHeight = 1300;
-constexpr std::uint32_t kCentreX = 140;
-constexpr std::uint32_t kCentreY = 100;
+// The planned islands lie between tiles (20, 8) and (204, 128).
+constexpr int kWidth = 2600;
+constexpr int kHeight = 1400;
+constexpr std::uint32_t kCentreX = 112;
+constexpr std::uint32_t kCentreY = 68;
 
 bool generation_failed(const std::string& message) {
     std::fprintf(stderr, "tavrolan-stage: generated world: %s\n", message.c_str());
@@ -66,9 +66,14 @@ bool draw_generated_world(const ta::GameDirectory& directory, const ta::Building
     warnings.clear();
     auto world = ts::load_world(generated.value().file, buildings, directory, &warnings, start);
     if (!world.ok()) return generation_failed(world.error().message);
-    std::printf("  loaded: %zu islands, %zu cities\n", world.value().islands.size(),
+    std::printf("  loaded: %zu islands, %zu cities;", world.value().islands.size(),
                 world.value().cities.size());
+    for (const ts::WorldIsland& island : world.value().islands)
+        std::printf(" %u at (%u, %u) %ux%u", island.number, island.x, island.y, island.width, island.height);
+    std::printf("\n");
+    for (const std::string& w : warnings) std::printf("  warning: %s\n", w.c_str());
 
+    std::fflush(stdout);  // the graphics' own report goes to standard error
     const tr::Zoom zoom = tr::Zoom::small;
     SoftwareCanvas canvas;
     if (!canvas.open(kWidth, kHeight)) return false;
