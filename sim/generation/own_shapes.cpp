@@ -8,7 +8,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -234,7 +233,7 @@ void Generator::make_own_shapes(std::vector<Slot>& list) const {
             // this one take every request.
             try {
                 started.emplace_back([&work] { make_shapes(work); });
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {  // no thread or no memory for one
                 break;
             }
         }

@@ -265,6 +265,51 @@ TEST(GenerateIslands, ALargeOwnIslandWritesItsFullSize) {
     EXPECT_EQ(made.value().islands[0].template_number, -1);
 }
 
+TEST(GenerateIslands, ThreeDepositsWidenTheHeaderButNotTheTiles) {
+    OwnWorld world;
+    world.add(1, 100, 100, 10, 10);
+    PlanRandom random = PlanRandom::from_seed(0);
+    Generator generator;
+    generator.plan = world.plan.plan;
+    generator.directory = &installed().directory;
+    generator.buildings = &installed().buildings;
+    generator.random = &random;
+    generator.own_islands = world.plan.own_islands;
+    generator.seed_streams();
+    std::vector<Slot> planned_slots = generator.make_slots();
+    ASSERT_TRUE(generator.make_islands(planned_slots).ok());
+    ASSERT_EQ(generator.slots.size(), 1u);
+    Slot& slot = generator.slots[0];
+    ASSERT_EQ(slot.deposit_capacity, 5);
+    ASSERT_TRUE(slot.write_deposit(2, 10, 12, 0, 7680));
+    ASSERT_TRUE(slot.write_deposit(3, 20, 22, 1, 1600));
+    ASSERT_TRUE(slot.write_deposit(2, 30, 32, 1, 2560));
+    generator.sort_slots();
+    std::vector<GeneratedIsland> made;
+    const std::vector<Group> groups = generator.write_island_chunks(made);
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<std::string> list;
+    for (const Group::Chunk& chunk : groups[0].chunks) list.push_back(chunk.name);
+    ASSERT_GE(list.size(), 4u);
+    EXPECT_EQ(list[0], "INSEL5");
+    EXPECT_EQ(list[1], "TAVROISL");
+    EXPECT_EQ(list[2], "INSELHAUS");
+    EXPECT_EQ(list[3], "HIRSCH2");
+    const std::vector<std::uint8_t>& header = groups[0].chunks[0].bytes;
+    EXPECT_EQ(header[26], 2);  // the header holds two of them
+    EXPECT_EQ(header[28], 2);
+    EXPECT_EQ(header[36], 3);
+    // Sizes, three places, then the third deposit's whole entry.
+    const std::vector<std::uint8_t> extra = {100, 0, 100, 0, 3, 10, 0,  12, 0, 20, 0, 22, 0,
+                                             30,  0, 32,  0, 2, 30, 32, 0,  1, 0,  0, 10};
+    EXPECT_EQ(groups[0].chunks[1].bytes, extra);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(made[0].deposits.size(), 3u);
+    EXPECT_EQ(made[0].deposits[1].kind, 3);
+    EXPECT_EQ(made[0].deposits[1].value, 1600);
+    EXPECT_EQ(made[0].deposits[2].x, 30);
+}
+
 TEST(GenerateIslands, TheScenarioFormNeedsAReadablePlan) {
     Scenario none;
     none.with_plan = false;
@@ -496,6 +541,10 @@ TEST(GenerateIslands, GeneratedFilesLoadAsPlanned) {
                                       [](const GeneratedIsland& i) { return i.native && i.number == 3; });
     ASSERT_NE(village, made.value().islands.end());
     EXPECT_TRUE(std::any_of(w.cities.begin(), w.cities.end(), [](const City& c) { return c.island == 3; }));
+    const ta::ChunkFile& file = made.value().file;
+    EXPECT_TRUE(std::any_of(file.chunks.begin(), file.chunks.end(), [&](const ta::Chunk& chunk) {
+        return chunk.name == "KONTOR2" && chunk.size >= 1004 && file.payload(chunk)[0] == 3;
+    }));
 }
 
 TEST(GenerateIslands, ThePlannedSampleScenarioOpensWithItsIslands) {
