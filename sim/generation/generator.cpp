@@ -1,15 +1,19 @@
 #include "sim/generation/generator.h"
 
+#include <algorithm>
+
 #include "assets/game_directory.h"
 
 namespace tavro::sim {
 
 std::uint16_t Slot::deposit_x(std::size_t i) const {
-    return static_cast<std::uint16_t>(deposits[i][1] | (deposit_x_high[i] << 8));
+    const std::uint8_t high = i < deposit_x_high.size() ? deposit_x_high[i] : 0;
+    return static_cast<std::uint16_t>(deposits[i][1] | high << 8);
 }
 
 std::uint16_t Slot::deposit_y(std::size_t i) const {
-    return static_cast<std::uint16_t>(deposits[i][2] | (deposit_y_high[i] << 8));
+    const std::uint8_t high = i < deposit_y_high.size() ? deposit_y_high[i] : 0;
+    return static_cast<std::uint16_t>(deposits[i][2] | high << 8);
 }
 
 bool Slot::write_deposit(std::uint8_t good, std::uint16_t x, std::uint16_t y, std::uint8_t small,
@@ -18,6 +22,8 @@ bool Slot::write_deposit(std::uint8_t good, std::uint16_t x, std::uint16_t y, st
     while (i < deposit_count && (deposit_x(i) != x || deposit_y(i) != y)) ++i;
     if (i == deposit_count) {
         if (deposit_count >= deposit_capacity || i >= deposits.size()) return false;
+        if (deposit_x_high.size() <= i) deposit_x_high.resize(i + 1, 0);
+        if (deposit_y_high.size() <= i) deposit_y_high.resize(i + 1, 0);
         ++deposit_count;
     }
     DepositEntry& entry = deposits[i];
@@ -30,6 +36,23 @@ bool Slot::write_deposit(std::uint8_t good, std::uint16_t x, std::uint16_t y, st
     deposit_x_high[i] = static_cast<std::uint8_t>(x >> 8);
     deposit_y_high[i] = static_cast<std::uint8_t>(y >> 8);
     return true;
+}
+
+std::vector<assets::IslandHeader::Deposit> Slot::deposits_in_use() const {
+    std::vector<assets::IslandHeader::Deposit> in_use;
+    const std::size_t count = std::min<std::size_t>(deposit_count, deposits.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const DepositEntry& entry = deposits[i];
+        assets::IslandHeader::Deposit deposit;
+        deposit.kind = entry[0];
+        deposit.x = deposit_x(i);
+        deposit.y = deposit_y(i);
+        deposit.known = assets::SlotSet(entry[3]);
+        deposit.flag = entry[4];
+        deposit.value = static_cast<std::uint16_t>(entry[6] | entry[7] << 8);
+        in_use.push_back(deposit);
+    }
+    return in_use;
 }
 
 void Generator::seed_streams() {

@@ -87,6 +87,9 @@ struct Slot {
     // in use.
     bool write_deposit(std::uint8_t good, std::uint16_t x, std::uint16_t y, std::uint8_t small,
                        std::uint16_t stock);
+    // The entries in use as the result reports them: full positions, byte 3
+    // as the players who know it, the small flag and the stock.
+    std::vector<assets::IslandHeader::Deposit> deposits_in_use() const;
 };
 
 // The new chunks of one island, written in island-number order.

@@ -46,7 +46,9 @@ std::vector<Mountain> Generator::find_mountains(const Slot& slot, int kind, std:
 }
 
 std::vector<Mountain> Generator::mountains(const Slot& slot, int kind, bool exclude_used) const {
-    if (!slot.own_shape) return find_mountains(slot, kind, kTemplateMountainLimit, exclude_used);
+    if (!slot.own_shape || kind < 0 || kind > 2) {
+        return find_mountains(slot, kind, kTemplateMountainLimit, exclude_used);
+    }
     auto& cached = slot.mountain_cache[static_cast<std::size_t>(kind)];
     if (!cached) cached = find_mountains(slot, kind, std::numeric_limits<std::size_t>::max(), false);
     if (!exclude_used) return *cached;

@@ -9,7 +9,7 @@ namespace tavro::sim {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using RecordBytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kOldTownBytes = 100;  // STADT3
 constexpr std::size_t kTownBytes = 168;     // STADT4
@@ -20,18 +20,18 @@ constexpr std::int32_t kMarketKind = 7;
 constexpr std::int32_t kKontorKind = 8;
 constexpr std::uint8_t kKontorSmallestRadius = 8;
 
-std::uint32_t owner_of(std::uint32_t bits) {
+std::uint32_t tile_owner(std::uint32_t bits) {
     return (bits >> 14) & 7u;
 }
 
-std::uint32_t with_bits(std::uint32_t word, unsigned first, unsigned count, std::uint32_t value) {
+std::uint32_t with_field(std::uint32_t word, unsigned first, unsigned count, std::uint32_t value) {
     const std::uint32_t mask = ((1u << count) - 1u) << first;
     return (word & ~mask) | ((value << first) & mask);
 }
 
 // STADT3's 100 bytes laid out as STADT4's 168.
-Bytes widened_town(std::span<const std::uint8_t> old) {
-    Bytes r(kTownBytes, 0);
+RecordBytes widened_town(std::span<const std::uint8_t> old) {
+    RecordBytes r(kTownBytes, 0);
     r[1] = old[1] & 0x0F;
     r[2] = static_cast<std::uint8_t>(((old[2] << 1) | (old[1] >> 7)) & 0x1F);
     r[4] = (old[2] >> 4) & 1;
@@ -51,7 +51,7 @@ Bytes widened_town(std::span<const std::uint8_t> old) {
     return r;
 }
 
-void write_u32(Bytes& r, std::size_t at, std::uint32_t value) {
+void put_town_u32(RecordBytes& r, std::size_t at, std::uint32_t value) {
     for (std::size_t i = 0; i < 4; ++i) r[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -60,7 +60,7 @@ void write_u32(Bytes& r, std::size_t at, std::uint32_t value) {
 struct GrowthMask {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    Bytes cells;
+    RecordBytes cells;
 
     bool covers(std::int64_t x, std::int64_t y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return false;
@@ -97,7 +97,7 @@ GrowthMask growth_mask(const Slot& slot, const assets::BuildingTable& buildings)
 
 // The Kontor of a native town serves the natives: its trade settings are
 // cleared at the climate's offset.
-void make_native_kontor(Bytes& r, bool north) {
+void make_native_kontor(RecordBytes& r, bool north) {
     const std::size_t b = north ? 300 : 320;
     r[b + 4] = 0;
     r[b + 5] &= 0xFC;
@@ -112,9 +112,9 @@ void make_native_kontor(Bytes& r, bool north) {
     }
 }
 
-void make_native_town(Bytes& r) {
+void make_native_town(RecordBytes& r) {
     r[2] = kNativeOwner;
-    for (const std::size_t at : {24, 28, 32, 36}) write_u32(r, at, 200);
+    for (const std::size_t at : {24, 28, 32, 36}) put_town_u32(r, at, 200);
     for (const std::size_t i : {120, 121, 122, 123, 124, 127, 128, 129, 130, 131, 134}) {
         if (r[i] == 0) r[i] = 128;
     }
@@ -152,14 +152,14 @@ VillageFlags Generator::village_flags(const Slot& slot) const {
     if (!slot.native_island || slot.native_island->layers.empty() || buildings == nullptr) return flags;
     for (const assets::IslandTile& tile : slot.native_island->layers.front()) {
         const assets::BuildingType* type = buildings->by_id(tile.id + 20000u);
-        if (type != nullptr && type->native_flag) flags[owner_of(tile.bits)] = true;
+        if (type != nullptr && type->native_flag) flags[tile_owner(tile.bits)] = true;
     }
     return flags;
 }
 
 std::vector<std::uint8_t> Generator::village_records(const Slot& slot, const StateChunk& chunk,
                                                      const VillageFlags& flags) const {
-    Bytes result;
+    RecordBytes result;
     if (!slot.native_file) return result;
     const bool town = chunk.name == "STADT4";
     const bool kontor = chunk.name == "KONTOR2";
@@ -168,7 +168,7 @@ std::vector<std::uint8_t> Generator::village_records(const Slot& slot, const Sta
     if (chunk.name == "ROHWACHS2" && slot.own_shape && slot.native_island && buildings != nullptr) {
         mask = growth_mask(slot, *buildings);
     }
-    const auto take = [&](Bytes r) {
+    const auto take = [&](RecordBytes r) {
         if (r.size() <= 2) return;
         const std::int64_t x = std::int64_t{r[1]} + slot.native_dx;
         const std::int64_t y = std::int64_t{r[2]} + slot.native_dy;
@@ -190,8 +190,8 @@ std::vector<std::uint8_t> Generator::village_records(const Slot& slot, const Sta
         const auto payload = file.payload(stored);
         if (stored.name == chunk.name && chunk.record_size > 0) {
             for (std::size_t at = 0; at + chunk.record_size <= payload.size(); at += chunk.record_size) {
-                take(Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at),
-                           payload.begin() + static_cast<std::ptrdiff_t>(at + chunk.record_size)));
+                take(RecordBytes(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                                 payload.begin() + static_cast<std::ptrdiff_t>(at + chunk.record_size)));
             }
         } else if (town && stored.name == "STADT3") {
             for (std::size_t at = 0; at + kOldTownBytes <= payload.size(); at += kOldTownBytes) {
@@ -203,7 +203,7 @@ std::vector<std::uint8_t> Generator::village_records(const Slot& slot, const Sta
 }
 
 std::vector<std::uint8_t> Generator::village_tiles(const Slot& slot, const VillageFlags& flags) const {
-    Bytes result;
+    RecordBytes result;
     if (!slot.native_island || slot.native_island->layers.empty() || buildings == nullptr) return result;
     const std::vector<assets::IslandTile>& tiles = slot.native_island->layers.front();
     std::vector<Anchor> anchors;
@@ -220,23 +220,23 @@ std::vector<std::uint8_t> Generator::village_tiles(const Slot& slot, const Villa
         if (type->production_kind == kKontorKind) {
             anchor.catchment.radius = std::max(anchor.catchment.radius, kKontorSmallestRadius);
         }
-        anchor.owner = owner_of(tile.bits);
+        anchor.owner = tile_owner(tile.bits);
         anchor.half_widths = circle_half_widths(anchor.catchment.radius);
         anchors.push_back(std::move(anchor));
     }
     result.reserve(tiles.size() * 8);
     for (const assets::IslandTile& tile : tiles) {
-        const std::uint32_t owner = owner_of(tile.bits);
-        std::uint32_t word = with_bits(tile.bits, 6, 8, slot.entry.number);
+        const std::uint32_t owner = tile_owner(tile.bits);
+        std::uint32_t word = with_field(tile.bits, 6, 8, slot.entry.number);
         if (flags[owner]) {
             const std::uint32_t numbered = word;
-            word = with_bits(numbered, 22, 4, kNativeOwner);
+            word = with_field(numbered, 22, 4, kNativeOwner);
             const assets::BuildingType* type = buildings->by_id(tile.id + 20000u);
             if (type != nullptr && type->size_x == 1 && type->size_y == 1 && !anchors.empty()) {
                 const bool held = std::any_of(anchors.begin(), anchors.end(), [&](const Anchor& anchor) {
                     return anchor.owner == owner && anchor_holds(anchor, tile.x, tile.y);
                 });
-                if (!held) word = with_bits(with_bits(numbered, 14, 3, kNoOwner), 22, 4, kNoOwner);
+                if (!held) word = with_field(with_field(numbered, 14, 3, kNoOwner), 22, 4, kNoOwner);
             }
         }
         result.push_back(static_cast<std::uint8_t>(tile.id & 0xFF));

@@ -49,6 +49,38 @@ TEST(GeneratorSlot, WritesDepositsOverTheSamePositionAndNotBeyondTheCapacity) {
     EXPECT_EQ(slot.deposit_count, 2);
 }
 
+TEST(GeneratorSlot, ReportsTheDepositsInUse) {
+    Slot slot(gf::planned(1));
+    ASSERT_TRUE(slot.write_deposit(2, 300, 5, 0, 0x1234));
+    slot.deposits[0][3] = 0x05;
+    slot.deposits[1][0] = 3;  // not in use
+    assets::IslandHeader::Deposit expected;
+    expected.kind = 2;
+    expected.x = 300;
+    expected.y = 5;
+    expected.known = assets::SlotSet(0x05);
+    expected.value = 0x1234;
+    EXPECT_EQ(slot.deposits_in_use(), std::vector<assets::IslandHeader::Deposit>{expected});
+}
+
+TEST(GeneratorFiles, ResolvesAndReadsEachNameOnce) {
+    gf::Installation installation;
+    installation.put_template(0, 0, 1, false, gf::island_of(20, 20, {}));
+    std::vector<std::string> warnings;
+    Generator generator = gf::generator_for(&installation.directory, nullptr, &warnings);
+    const auto first = generator.game_file("Nord/lit01.scp");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(generator.game_file("Nord/lit01.scp"), first);  // the same file, shared
+    EXPECT_EQ(generator.game_file("Nord/lit02.scp"), nullptr);
+    EXPECT_EQ(generator.paths.size(), 2u);
+    EXPECT_EQ(generator.files.size(), 2u);
+    generator.warn("one");
+    EXPECT_EQ(warnings, std::vector<std::string>{"one"});
+    generator.warnings = nullptr;
+    generator.warn("dropped");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 // Ten columns and five rows of mountains, 4 tiles apart: large where the
 // column and the row add up to an even number, small elsewhere.
 assets::Island fifty_mountains() {
