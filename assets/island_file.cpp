@@ -111,12 +111,17 @@ hc::Result<hc::Ok> apply_extra(std::span<const std::uint8_t> payload, IslandHead
     }
     h.width = width;
     h.height = height;
+    const auto full_header = hc::ByteReader(h.raw).record_at<kFullHeader>(0);
+    // The header's width byte holds only the low byte of a wide island's width.
+    if (full_header && h.chunk == "INSEL5") {
+        h.size_class = size_class_from_width(width, full_header->u16(insel5::kSizeClass));
+    }
     // Positions 0 and 1 move the deposits the header itself holds, in their order.
     std::size_t from_header = 0;
-    if (const auto full = hc::ByteReader(h.raw).record_at<kFullHeader>(0)) {
-        const unsigned stored = std::min<unsigned>(full->u8(insel5::kDepositCount), 2);
+    if (full_header) {
+        const unsigned stored = std::min<unsigned>(full_header->u8(insel5::kDepositCount), 2);
         for (unsigned i = 0; i < stored; ++i) {
-            if (full->u8(insel5::kDeposits + insel5::kDepositSize * i + insel5::kDepositKind) != 0)
+            if (full_header->u8(insel5::kDeposits + insel5::kDepositSize * i + insel5::kDepositKind) != 0)
                 ++from_header;
         }
     }

@@ -187,11 +187,17 @@ struct ScenarioPlan {
         bool operator==(const Island&) const = default;
     };
 
-    std::uint32_t value_64 = 0;
-    std::uint32_t value_68 = 0;
-    std::uint32_t value_96 = 0;
-    std::uint32_t value_104 = 0;
-    std::uint32_t value_108 = 0;
+    // The world's size in tiles: set by the world planner, 0 when read, since
+    // neither SZENE nor a savegame stores it.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t value_64 = 0;   // native-village islands in the north
+    std::uint32_t value_68 = 0;   // and in the south
+    std::uint32_t value_96 = 0;   // crops an island may be given; 0 means 2
+    std::uint32_t value_104 = 0;  // smallest size class of gold islands
+    std::uint32_t value_108 = 0;  // largest size class of gold islands
+    // Entries 0 to 3 ores, 4 to 15 crops, 16 to 19 treasures: `good` the
+    // building id, `extra` the count, `amount` the parameter.
     std::array<PlanGood, 20> goods{};
     std::vector<Island> islands;  // at most 50
 

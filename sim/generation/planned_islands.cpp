@@ -10,6 +10,10 @@ bool is_header_chunk(const std::string& name) {
     return name == "INSEL3" || name == "INSEL4" || name == "INSEL5";
 }
 
+bool is_island_data_chunk(const std::string& name) {
+    return name == "TAVROISL" || name == "INSELHAUS" || name == "TAVROHAUS";
+}
+
 }  // namespace
 
 std::vector<std::string> check_planned_islands(const PlannedIslands& islands, std::uint32_t width,
@@ -40,6 +44,21 @@ std::vector<std::string> check_planned_islands(const PlannedIslands& islands, st
     return problems;
 }
 
+std::vector<StoredIsland> stored_islands(const assets::ChunkFile& file) {
+    std::vector<StoredIsland> stored;
+    for (const auto& chunk : file.chunks) {
+        if (is_header_chunk(chunk.name)) {
+            StoredIsland island;
+            island.number = chunk.size > 0 ? file.bytes[chunk.offset] : 0;
+            island.chunks.push_back(&chunk);
+            stored.push_back(std::move(island));
+        } else if (is_island_data_chunk(chunk.name) && !stored.empty()) {
+            stored.back().chunks.push_back(&chunk);
+        }
+    }
+    return stored;
+}
+
 bool plans_islands(const assets::ChunkFile& file) {
     auto plan = assets::load_scenario_plan(file);
     if (!plan.ok()) {
@@ -49,17 +68,13 @@ bool plans_islands(const assets::ChunkFile& file) {
     if (!maybe || maybe->islands.empty()) {
         return false;
     }
-    std::vector<std::uint8_t> stored;
-    for (const auto& chunk : file.chunks) {
-        if (is_header_chunk(chunk.name)) {
-            stored.push_back(chunk.size > 0 ? file.bytes[chunk.offset] : 0);
-        }
-    }
+    const std::vector<StoredIsland> stored = stored_islands(file);
     if (stored.empty()) {
         return true;
     }
     return std::any_of(maybe->islands.begin(), maybe->islands.end(), [&](const auto& island) {
-        return std::find(stored.begin(), stored.end(), island.number) == stored.end();
+        return std::none_of(stored.begin(), stored.end(),
+                            [&](const StoredIsland& kept) { return kept.number == island.number; });
     });
 }
 

@@ -6,15 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/chunk_file.h"
-#include "halvkit/core/result.h"
 #include "sim/generation/package_islands.h"
 #include "sim/world/climate.h"
-
-namespace tavro::assets {
-struct BuildingTable;
-struct GameDirectory;
-}  // namespace tavro::assets
 
 namespace tavro::sim {
 
@@ -30,18 +23,5 @@ struct WorldStart {
     bool keep_plan = false;  // keep a scenario's island plan instead of generating its islands
     std::shared_ptr<std::atomic<bool>> cancel;  // shared with the owner of a background start
 };
-
-// The result of generating a scenario's planned islands.
-struct GeneratedWorld {
-    assets::ChunkFile file;
-};
-
-// Generates the planned islands into a new file. World generation does not
-// exist yet, so this is refused with kind "unsupported".
-halvkit::core::Result<GeneratedWorld> generate_islands(const assets::ChunkFile& file,
-                                                       const assets::GameDirectory& directory,
-                                                       const assets::BuildingTable& buildings,
-                                                       const WorldStart& start,
-                                                       std::vector<std::string>* warnings);
 
 }  // namespace tavro::sim

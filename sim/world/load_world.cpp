@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 
+#include "sim/generation/island_generator.h"
 #include "sim/generation/planned_islands.h"
 #include "sim/world/extension.h"
 #include "sim/world/validate.h"

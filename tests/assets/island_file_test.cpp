@@ -177,6 +177,26 @@ TEST(IslandFile, TileLayers) {
     EXPECT_EQ(two[1].layers.size(), 1u);
 }
 
+TEST(IslandFile, Insel5WorksOutTheSizeClassFromTheWidenedWidth) {
+    // A wide island's header holds only the low byte of its width: 300 tiles
+    // would otherwise read as the 44 tiles of class 2.
+    const struct {
+        std::uint16_t width;
+        std::uint16_t size_class;
+    } cases[] = {{300, 4}, {256, 4}, {100, 4}, {40, 1}, {111, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Bytes b = header(116, static_cast<std::uint8_t>(c.width & 0xFF));
+        put16(b, 98, 4);
+        Bytes extra(5, 0);
+        put16(extra, 0, c.width);
+        put16(extra, 2, 20);
+        EXPECT_EQ(load_islands({{"INSEL5", b}, {"TAVROISL", extra}}).at(0).header.size_class, c.size_class);
+        put16(b, 98, 2);
+        EXPECT_EQ(load_islands({{"INSEL4", b}, {"TAVROISL", extra}}).at(0).header.size_class, 2);
+    }
+}
+
 TEST(IslandFile, ExtraChunkWidensTheIsland) {
     Bytes h = header(116, 20, 2);
     h[28] = 2;

@@ -9,6 +9,7 @@
 #include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
+#include "tools/halvwrite/planned_game.h"
 #include "tools/halvwrite/sample_bink_video.h"
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
@@ -1033,6 +1034,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTwoSeatScenarioPath, two_seat_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kPlannedScenarioPath, planned_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_results(root));
     HALVKIT_TRY(std::ignore, write_sample_templates(root));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));

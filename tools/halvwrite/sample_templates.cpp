@@ -135,7 +135,16 @@ ta::Island native_template_island(std::uint8_t climate, std::uint8_t size_class,
     for (std::uint16_t x = kTemplateKontorX; x < kTemplateCastleX + 3; ++x) {
         buildings.push_back(ta::IslandTile{kSampleRoad, x, static_cast<std::uint16_t>(row + 3), village});
     }
-    island.layers.push_back(std::move(buildings));
+    // One layer, as Halvoria's templates have: the village replaces the
+    // ground under it.
+    const TemplateFootprint kontor{kTemplateKontorX, row, 2};
+    const TemplateFootprint castle{kTemplateCastleX, row, 3};
+    std::vector<ta::IslandTile>& tiles = island.layers.front();
+    std::erase_if(tiles, [&](const ta::IslandTile& t) {
+        const bool road = t.y == row + 3 && t.x >= kTemplateKontorX && t.x < kTemplateCastleX + 3;
+        return road || kontor.holds(t.x, t.y) || castle.holds(t.x, t.y);
+    });
+    tiles.insert(tiles.end(), buildings.begin(), buildings.end());
     return island;
 }
 

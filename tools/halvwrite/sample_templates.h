@@ -15,8 +15,9 @@ namespace halvwrite {
 using TemplateSizes = std::array<std::pair<std::uint16_t, std::uint16_t>, 5>;
 
 // The sample installation's: as small as their class allows, so that the
-// sample stays quick to write.
-inline constexpr TemplateSizes kSampleTemplateSizes = {{{20, 20}, {32, 24}, {42, 24}, {52, 24}, {72, 24}}};
+// sample stays quick to write, and each wider than the largest island of the
+// class below, since a game file's island takes its class from its width.
+inline constexpr TemplateSizes kSampleTemplateSizes = {{{20, 20}, {34, 24}, {44, 24}, {58, 24}, {78, 24}}};
 // The rectangles a world plans for each class, the largest islands of a class.
 inline constexpr TemplateSizes kClassTemplateSizes = {{{30, 30}, {40, 40}, {50, 52}, {70, 60}, {100, 90}}};
 

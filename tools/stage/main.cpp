@@ -24,10 +24,11 @@
 // of two setups and the keys.cfg text written after a few keys were changed, and last what the island
 // operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
 // world with the tutorial's first settling page and with the scenario's mission, and draws three islands
-// of their own shape into shapes.png; and what Bertram's logistics rounds order on the sample scenario and
-// the supply route he gives Seeadler in the supply world; the land orders the computers give on twins of
-// the sample scenario and the course of the war world made of it; and how the sample package harbour's town
-// plan files change the computer players' slots, build lists and producers.
+// of their own shape into shapes.png and the islands that Planned.szs plans, rolled, into generated.png; and
+// what Bertram's logistics rounds order on the sample scenario and the supply route he gives Seeadler in the
+// supply world; the land orders the computers give on twins of the sample scenario and the course of the war
+// world made of it; and how the sample package harbour's town plan files change the computer players' slots,
+// build lists and producers.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -83,6 +84,7 @@
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/build_page_sample.h"
+#include "tools/stage/generated_sample.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
 #include "tools/stage/land_orders_sample.h"
@@ -1920,10 +1922,13 @@ int main(int argc, char** argv) {
     const bool shaped =
         page.empty() || (tables && draw_island_shapes(directory.value(), buildings.value(), tables->figures,
                                                       tables->palette, page.parent_path()));
+    const bool generated =
+        page.empty() || (tables && draw_generated_world(directory.value(), buildings.value(), tables->figures,
+                                                        tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
                    text && setup_and_keys && edited && town_plan && town_kept && commanded && supplied &&
-                   led && alive && strip && shaped
+                   led && alive && strip && shaped && generated
                ? 0
                : 1;
 }

@@ -1,4 +1,4 @@
-#include "sim/generation/world_start.h"
+#include "sim/generation/island_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -105,16 +105,47 @@ TEST(PlannedIslands, PlansIslands) {
     EXPECT_FALSE(plans_islands(damaged.value()));
 }
 
-TEST(PlannedIslands, GeneratingIslandsIsRefusedUntilWorldGenerationExists) {
+TEST(PlannedIslands, StoredIslandsKeepTheirChunksInFileOrder) {
+    using Chunks = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+    const Chunks chunks = {
+        {"TAVROISL", {9}},   // 0: before any header, nobody's
+        {"INSEL5", {1, 7}},  // 1
+        {"TAVROISL", {1}},   // 2
+        {"PLAYER4", {}},     // 3
+        {"INSELHAUS", {}},   // 4
+        {"INSEL4", {2}},     // 5
+        {"TAVROHAUS", {}},   // 6
+        {"INSELHAUS2", {}},  // 7: not an island chunk
+        {"INSEL5", {}},      // 8: empty, island 0
+        {"INSEL3", {3}},     // 9
+        {"INSELHAUS", {}},   // 10
+    };
+    const assets::ChunkFile file = file_with({}, chunks);
+    const std::vector<StoredIsland> stored = stored_islands(file);
+    const auto at = [&](std::size_t i) { return &file.chunks[i]; };
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].number, 1);
+    EXPECT_EQ(stored[0].chunks, (std::vector<const assets::Chunk*>{at(1), at(2), at(4)}));
+    EXPECT_EQ(stored[1].number, 2);
+    EXPECT_EQ(stored[1].chunks, (std::vector<const assets::Chunk*>{at(5), at(6)}));
+    EXPECT_EQ(stored[2].number, 0);
+    EXPECT_EQ(stored[2].chunks, (std::vector<const assets::Chunk*>{at(8)}));
+    EXPECT_EQ(stored[3].number, 3);
+    EXPECT_EQ(stored[3].chunks, (std::vector<const assets::Chunk*>{at(9), at(10)}));
+    EXPECT_TRUE(stored_islands(file_with({}, {{"TAVROISL", {1}}, {"INSELHAUS", {}}})).empty());
+}
+
+TEST(PlannedIslands, AnIslandWithoutItsTemplateIsLeftOut) {
     const assets::ChunkFile file = file_with({1}, {});
     const assets::BuildingTable table;
     const WorldStart start;
     std::vector<std::string> warnings;
     const assets::GameDirectory directory;
     const auto result = generate_islands(file, directory, table, start, &warnings);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, halvkit::core::ErrorKind::unsupported);
-    EXPECT_TRUE(warnings.empty());
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_TRUE(result.value().islands.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("island template not found: ", 0), 0u) << warnings[0];
 }
 
 }  // namespace

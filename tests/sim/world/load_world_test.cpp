@@ -808,13 +808,18 @@ TEST(LoadWorld, TheExtensionChunkIsCheckedAndRefusedWithoutChange) {
     EXPECT_EQ(savegame_fingerprint({}), 0xcbf29ce484222325ull);
 }
 
-TEST(LoadWorld, PlannedIslandsAreRefusedUntilWorldGenerationExists) {
+TEST(LoadWorld, PlannedIslandsAreGeneratedUnlessThePlanIsKept) {
     SampleGame g = game();
     g.plan.islands.push_back(ta::ScenarioPlan::Island{0, 0, 0, 9, 0, 0, 0});
     const ta::ChunkFile file = sample::file_of(halvwrite::game_bytes(g, false));
-    const auto refused = load(file);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.world.error().kind, halvkit::core::ErrorKind::unsupported);
+    const auto generated = load(file);
+    ASSERT_TRUE(generated.ok()) << generated.error();
+    ASSERT_EQ(generated.value().islands.size(), 5u);
+    const auto made = std::find_if(generated.value().islands.begin(), generated.value().islands.end(),
+                                   [](const WorldIsland& island) { return island.number == 9; });
+    ASSERT_NE(made, generated.value().islands.end());
+    EXPECT_EQ(made->template_number, 0);
+    EXPECT_FALSE(generated.value().planned_islands.has_value());
 
     WorldStart keep;
     keep.keep_plan = true;

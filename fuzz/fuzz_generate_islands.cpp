@@ -1,0 +1,90 @@
+// A scenario whose islands are planned, through the island generator and then
+// the world loader. The input is a u32 (little-endian) length, that many bytes
+// of a scenario file (its SZENE plan, RANDTAB and stored islands) and the rest
+// as one native template ("NordNat/med01.scp"), in a temporary installation
+// that holds the sample's templates (written once per process). Generating
+// fails with a message or gives a file; loading that file fails with a
+// message or gives a World that passes the check.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "assets/building_table.h"
+#include "assets/chunk_file.h"
+#include "assets/cod.h"
+#include "assets/game_directory.h"
+#include "assets/island_templates.h"
+#include "halvkit/core/files.h"
+#include "sim/generation/island_generator.h"
+#include "sim/world/load_world.h"
+#include "sim/world/validate.h"
+#include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/sample_templates.h"
+
+namespace {
+
+tavro::assets::BuildingTable generator_buildings() {
+    auto table = tavro::assets::BuildingTable::from_cod(
+        tavro::assets::cod::parse(halvwrite::sample_haeuser_text(), tavro::assets::cod_predefined_haeuser()));
+    return table.ok() ? std::move(table).value() : tavro::assets::BuildingTable{};
+}
+
+// The installation's folder, removed when the process ends.
+struct TemplateFolder {
+    std::filesystem::path root;
+    tavro::assets::GameDirectory directory;
+
+    TemplateFolder() {
+        root = std::filesystem::temp_directory_path() /
+               ("tavro-fuzz-generate-islands-" + std::to_string(::getpid()));
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        if (!halvwrite::write_sample_templates(root).ok()) __builtin_trap();
+        directory.root = root;
+    }
+    ~TemplateFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const tavro::assets::BuildingTable table = generator_buildings();
+    static const TemplateFolder installation;
+    if (size < 4) return 0;
+    const std::size_t length = std::size_t{data[0]} | std::size_t{data[1]} << 8 | std::size_t{data[2]} << 16 |
+                               std::size_t{data[3]} << 24;
+    if (length > size - 4) return 0;
+    const std::uint8_t* scenario = data + 4;
+    const std::vector<std::uint8_t> native(scenario + length, data + size);
+    const auto put = halvkit::core::write_file(
+        installation.root / tavro::assets::templates::template_path(0, 2, 1, true), native);
+    if (!put.ok()) __builtin_trap();
+    auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(scenario, scenario + length));
+    if (!file.ok()) return 0;
+    std::vector<std::string> warnings;
+    tavro::sim::WorldStart start;
+    start.seed = size;
+    auto generated =
+        tavro::sim::generate_islands(file.value(), installation.directory, table, start, &warnings);
+    if (!generated.ok()) {
+        if (generated.error().message.empty()) __builtin_trap();
+        return 0;
+    }
+    auto world =
+        tavro::sim::load_world(generated.value().file, table, installation.directory, &warnings, start);
+    if (!world.ok()) {
+        if (world.error().message.empty()) __builtin_trap();
+        return 0;
+    }
+    if (!tavro::sim::validate(world.value()).ok()) __builtin_trap();
+    return 0;
+}
