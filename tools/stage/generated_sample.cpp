@@ -77,21 +77,14 @@ bool draw_generated_world(const ta::GameDirectory& directory, const ta::Building
     const tr::Zoom zoom = tr::Zoom::small;
     SoftwareCanvas canvas;
     if (!canvas.open(kWidth, kHeight)) return false;
-    const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
-    const std::optional<tr::InstalledGraphics> installed =
-        install_world_graphics(canvas, directory, palette, zoom, banners, figures);
-    if (!installed) return false;
-    tr::WorldLayers layers;
-    tr::use_graphics(layers, installed->prepared->graphics, &figures, &banners);
-    const tr::AnimationClock clock(buildings);
-    std::vector<tr::DrawCommand> commands;
-    tr::DrawListScratch scratch;
+    const auto painter = WorldPainter::make(canvas, directory, palette, zoom, figures, buildings);
+    if (!painter) return false;
     tr::Camera camera;
     camera.set_world_size(world.value().width, world.value().height);
     camera.set_screen(kWidth, kHeight, 1.0);
     camera.view.zoom = zoom;
     camera.center_on(tr::TilePos{kCentreX, kCentreY});
-    draw_world(canvas, *installed, world.value(), buildings, clock, camera, layers, commands, scratch);
+    painter->draw(canvas, world.value(), camera);
     const auto png = folder / "generated.png";
     auto written = hc::write_png_rgba(png, kWidth, kHeight, canvas.pixels());
     if (!written.ok()) return generation_failed(written.error().message);

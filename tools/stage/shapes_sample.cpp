@@ -114,15 +114,8 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
     const int canvas_height = shape_picture_height(worlds[1].islands[0].header());
     SoftwareCanvas canvas;
     if (!canvas.open(width, canvas_height)) return false;
-    const tr::BannerTable banners = tr::BannerTable::original(&figures, {});
-    const std::optional<tr::InstalledGraphics> installed =
-        install_world_graphics(canvas, directory, palette, zoom, banners, figures);
-    if (!installed) return false;
-    tr::WorldLayers layers;
-    tr::use_graphics(layers, installed->prepared->graphics, &figures, &banners);
-    const tr::AnimationClock clock(buildings);
-    std::vector<tr::DrawCommand> commands;
-    tr::DrawListScratch scratch;
+    const auto painter = WorldPainter::make(canvas, directory, palette, zoom, figures, buildings);
+    if (!painter) return false;
 
     // The pictures one above the other, each cut from the canvas.
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
@@ -138,7 +131,7 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
         camera.set_screen(w, ht, 1.0);
         camera.view.zoom = zoom;
         camera.center_on(tr::TilePos{world.width / 2, world.height / 2});
-        draw_world(canvas, *installed, world, buildings, clock, camera, layers, commands, scratch);
+        painter->draw(canvas, world, camera);
         const std::vector<std::uint8_t> pixels = canvas.pixels();
         for (int y = 0; y < ht; ++y) {
             const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;

@@ -42,3 +42,23 @@ void draw_world(SoftwareCanvas& canvas, const tr::InstalledGraphics& installed,
     camera.screen_origin(ox, oy);
     installed.renderer->draw(commands, ox, oy, camera.scale);
 }
+
+WorldPainter::WorldPainter(const tavro::assets::FigureTable& figures,
+                           const tavro::assets::BuildingTable& table)
+    : buildings(table), banners(tr::BannerTable::original(&figures, {})), clock(table) {}
+
+std::unique_ptr<WorldPainter> WorldPainter::make(SoftwareCanvas& canvas,
+                                                 const tavro::assets::GameDirectory& directory,
+                                                 const tavro::assets::Palette& palette, tr::Zoom zoom,
+                                                 const tavro::assets::FigureTable& figures,
+                                                 const tavro::assets::BuildingTable& buildings) {
+    auto painter = std::make_unique<WorldPainter>(figures, buildings);
+    painter->installed = install_world_graphics(canvas, directory, palette, zoom, painter->banners, figures);
+    if (!painter->installed) return nullptr;
+    tr::use_graphics(painter->layers, painter->installed->prepared->graphics, &figures, &painter->banners);
+    return painter;
+}
+
+void WorldPainter::draw(SoftwareCanvas& canvas, const tavro::sim::World& world, const tr::Camera& camera) {
+    draw_world(canvas, *installed, world, buildings, clock, camera, layers, commands, scratch);
+}

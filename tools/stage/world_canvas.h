@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,3 +31,27 @@ void draw_world(SoftwareCanvas& canvas, const tavro::render::InstalledGraphics& 
                 const tavro::render::AnimationClock& clock, const tavro::render::Camera& camera,
                 const tavro::render::WorldLayers& layers, std::vector<tavro::render::DrawCommand>& commands,
                 tavro::render::DrawListScratch& scratch);
+
+// What drawing worlds on one canvas needs, kept between pictures: the
+// graphics installed at one zoom, the banners and layers that point into
+// them, the clock and the draw list's buffers. Made on the heap, since the
+// layers hold the banners' address.
+struct WorldPainter {
+    // None, with the reason on standard error, when the graphics fail.
+    static std::unique_ptr<WorldPainter> make(SoftwareCanvas& canvas,
+                                              const tavro::assets::GameDirectory& directory,
+                                              const tavro::assets::Palette& palette, tavro::render::Zoom zoom,
+                                              const tavro::assets::FigureTable& figures,
+                                              const tavro::assets::BuildingTable& buildings);
+    WorldPainter(const tavro::assets::FigureTable& figures, const tavro::assets::BuildingTable& buildings);
+
+    void draw(SoftwareCanvas& canvas, const tavro::sim::World& world, const tavro::render::Camera& camera);
+
+    const tavro::assets::BuildingTable& buildings;
+    tavro::render::BannerTable banners;
+    std::optional<tavro::render::InstalledGraphics> installed;
+    tavro::render::WorldLayers layers;
+    tavro::render::AnimationClock clock;
+    std::vector<tavro::render::DrawCommand> commands;
+    tavro::render::DrawListScratch scratch;
+};
