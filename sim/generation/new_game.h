@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ std::string endless_file(unsigned level, unsigned variant, bool multiplayer);
 // the top down, bit 31 clear. Each value is masked to its width.
 std::uint32_t new_game_id(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t hour,
                           std::uint32_t minute, std::uint32_t random);
+
+// An endless file found in the installation.
+struct EndlessFile {
+    std::filesystem::path path;
+    std::string name;  // the scenario's name, Windows-1252: "Endlosspiel" or the translated stem
+};
+
+// The endless file of that level and variant: under its usual name, else
+// under the stem of the installation's translated endless files.
+halvkit::core::Result<EndlessFile> find_endless_file(const assets::GameDirectory& directory, unsigned level,
+                                                     unsigned variant, bool multiplayer);
 
 struct World;
 
