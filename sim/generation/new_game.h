@@ -12,6 +12,7 @@
 
 namespace tavro::assets {
 struct BuildingTable;
+struct ChunkFile;
 struct GameDirectory;
 struct TextTable;
 }  // namespace tavro::assets
@@ -52,12 +53,28 @@ halvkit::core::Result<EndlessFile> find_endless_file(const assets::GameDirectory
 
 struct World;
 
-// The world of a new endless game. World generation does not exist yet, so
-// every new game is refused as unsupported.
+// The endless file rewritten into the new game's scenario: `name` (Windows-1252)
+// as its NAME, the seven seats' player records, fresh timers, ships at rest.
+halvkit::core::Result<assets::ChunkFile> new_game_scenario(const assets::ChunkFile& file,
+                                                           const assets::TextTable& texts,
+                                                           const NewGameOptions& options,
+                                                           const std::string& name);
+
+// Adds each island's climate crops and widens small iron veins, as `start` asks.
+void enrich_islands(World& world, const WorldStart& start);
+
+// A world of its own in place of the endless file's islands.
+halvkit::core::Result<World> start_own_world(const assets::ChunkFile& scenario, const NewGameOptions& options,
+                                             const assets::GameDirectory& directory,
+                                             const assets::BuildingTable& buildings,
+                                             std::vector<std::string>* warnings);
+
+// The world of a new endless game, from the endless file of its level and
+// variant; its planned islands are rolled when it is loaded.
 halvkit::core::Result<World> start_new_game(const assets::GameDirectory& directory,
                                             const assets::BuildingTable& buildings,
                                             const assets::TextTable& texts, const NewGameOptions& options,
-                                            std::vector<std::string>* notes);
+                                            std::vector<std::string>* warnings);
 
 // Readies a loaded world for play. Its planned islands are rolled when it is
 // loaded (generate_islands), so the world comes back as it is.
