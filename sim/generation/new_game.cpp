@@ -290,10 +290,4 @@ hc::Result<World> start_new_game(const assets::GameDirectory& directory,
     return world;
 }
 
-halvkit::core::Result<World> start_scenario(World world, const assets::GameDirectory&,
-                                            const assets::BuildingTable&, const WorldStart&,
-                                            std::vector<std::string>*) {
-    return world;
-}
-
 }  // namespace tavro::sim

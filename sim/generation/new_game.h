@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "halvkit/core/result.h"
+#include "sim/generation/planned_islands.h"
 #include "sim/generation/world_settings.h"
 #include "sim/generation/world_start.h"
 
@@ -76,10 +77,24 @@ halvkit::core::Result<World> start_new_game(const assets::GameDirectory& directo
                                             const assets::TextTable& texts, const NewGameOptions& options,
                                             std::vector<std::string>* warnings);
 
-// Readies a loaded world for play. Its planned islands are rolled when it is
-// loaded (generate_islands), so the world comes back as it is.
+// Readies a loaded world for play: its kept island plan rolled into islands,
+// then the random fertility of its marked islands.
 halvkit::core::Result<World> start_scenario(World world, const assets::GameDirectory& directory,
                                             const assets::BuildingTable& buildings, const WorldStart& start,
-                                            std::vector<std::string>* notes);
+                                            std::vector<std::string>* warnings);
+
+// The world with its planned islands made real through Halvoria's format;
+// its description, markers, script, climates and fertility flags carried over.
+halvkit::core::Result<World> roll_planned_islands(const World& world, const assets::GameDirectory& directory,
+                                                  const assets::BuildingTable& buildings,
+                                                  const WorldStart& start,
+                                                  std::vector<std::string>* warnings);
+
+// Gives each island marked for random fertility two of its climate's crops
+// (never sugar with wine) and clears the mark.
+void roll_random_fertility(World& world, std::uint64_t seed);
+
+// The island plan of the first endless file for a new map; empty without one.
+PlannedIslands blank_plan(const assets::GameDirectory& directory);
 
 }  // namespace tavro::sim
