@@ -18,6 +18,7 @@
 #include "halvkit/core/files.h"
 #include "sim/generation/generator.h"
 #include "sim/generation/island_templates.h"
+#include "sim/generation/package_islands.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tests/sim/sample_world.h"
@@ -317,6 +318,41 @@ TEST(GenerateIslands, ThreeDepositsWidenTheHeaderButNotTheTiles) {
     EXPECT_EQ(made[0].deposits[1].kind, 3);
     EXPECT_EQ(made[0].deposits[1].value, 1600);
     EXPECT_EQ(made[0].deposits[2].x, 30);
+}
+
+TEST(GenerateIslands, APackageIslandTakesItsClimateAndItsTiles) {
+    tavro_test::TempFolder folder("generator_package");
+    const auto rock = folder.path / "rock.scp";
+    ASSERT_TRUE(hc::write_file(rock, hw::template_file(hw::template_island(0, 0, 0, 20, 20))).ok());
+    WorldStart start;
+    start.ignore_random_table = true;
+    PackageIsland found;
+    found.id = "moor:rock";
+    found.package = "moor";
+    found.file = rock;
+    found.package_climate = "moor:heath";
+    PackageIsland gone = found;
+    gone.id = "moor:gone";
+    gone.file = folder.path / "gone.scp";
+    start.package_islands = {found, gone};
+    Climate heath;
+    heath.id = "moor:heath";
+    OwnWorld world;
+    world.plan.plan.islands = {planned(1, 0, 0, package_template_number(start.package_islands, 0), 10, 10),
+                               planned(2, 0, 0, package_template_number(start.package_islands, 1), 60, 10)};
+    start.climates = {heath};
+    std::vector<std::string> warnings;
+    const auto made = generate_own(world, &warnings, start);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    EXPECT_EQ(warnings, (std::vector<std::string>{"island of a package not found or invalid: moor:gone"}));
+    ASSERT_EQ(made.value().islands.size(), 1u);
+    EXPECT_EQ(made.value().islands[0].template_number, -1);
+    EXPECT_EQ(made.value().islands[0].climate, 1);
+    const ta::ChunkFile& file = made.value().file;
+    const ta::Chunk* tiles = file.find("INSELHAUS");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->size, 8u * (20 * 20 - 16 + 1));  // its ground and one large mountain
+    EXPECT_EQ(file.payload(*file.find("INSEL5"))[101], 1);
 }
 
 TEST(GenerateIslands, TheScenarioFormNeedsAReadablePlan) {
