@@ -397,8 +397,9 @@ void Generator::guaranteed_resources(bool resources) {
         candidates[random->below(static_cast<std::uint32_t>(candidates.size()))]->give_crop(good);
         ++adjustments;
     }
-    for (const auto& [good, stock] :
-         {std::pair{kIronOreGood, kSmallOreStock}, std::pair{kGoldGood, kGoldStock}}) {
+    for (const auto& ore : {std::pair{kIronOreGood, kSmallOreStock}, std::pair{kGoldGood, kGoldStock}}) {
+        const std::uint8_t good = ore.first;
+        const std::uint16_t stock = ore.second;
         bool wanted = false;
         for (std::size_t k = 0; k < kOreEntries; ++k) {
             if (plan.goods[k].extra != 0 && good_of(plan.goods[k].good) == good) wanted = true;
