@@ -55,6 +55,20 @@ std::vector<assets::IslandHeader::Deposit> Slot::deposits_in_use() const {
     return in_use;
 }
 
+std::size_t Slot::deposits_of(std::uint8_t good) const {
+    const std::size_t count = std::min<std::size_t>(deposit_count, deposits.size());
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (good == 0 || deposits[i][0] == good) ++found;
+    }
+    return found;
+}
+
+bool Slot::two_iron_deposits() const {
+    return deposit_count == 2 && deposits.size() >= 2 && deposits[0][0] == kIronOreGood &&
+           deposits[1][0] == kIronOreGood;
+}
+
 void Generator::seed_streams() {
     shape_random.seed(seed, kShapeSequence);
     climate_random.seed(seed, kClimateSequence);

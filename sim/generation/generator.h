@@ -48,6 +48,13 @@ struct Mountain {
 // Good, x low, y low, byte 3, small flag, byte 5, stock (u16, low byte first).
 using DepositEntry = std::array<std::uint8_t, 8>;
 
+// The deposit goods of ore mountains and the stocks the generator gives them.
+inline constexpr std::uint8_t kIronOreGood = 2;
+inline constexpr std::uint8_t kGoldGood = 3;
+inline constexpr std::uint16_t kLargeOreStock = 7680;
+inline constexpr std::uint16_t kSmallOreStock = 2560;
+inline constexpr std::uint16_t kGoldStock = 1600;
+
 // One planned island while it is made.
 struct Slot {
     assets::ScenarioPlan::Island entry;
@@ -90,6 +97,23 @@ struct Slot {
     // The entries in use as the result reports them: full positions, byte 3
     // as the players who know it, the small flag and the stock.
     std::vector<assets::IslandHeader::Deposit> deposits_in_use() const;
+
+    bool free_entry() const { return deposit_count < deposit_capacity; }
+    // The entries in use of that good; of every good for 0.
+    std::size_t deposits_of(std::uint8_t good) const;
+    // Whether entries 0 and 1 are the only ones in use, both iron ore.
+    bool two_iron_deposits() const;
+    bool grows(std::uint8_t good) const { return good >= 45 && good < 77 && (crops >> (good - 45) & 1) != 0; }
+    void give_crop(std::uint8_t good) {
+        crops |= 1u << (good - 45);
+        ++extra_crops;
+    }
+};
+
+// An ore mountain of one slot.
+struct MountainPlace {
+    Slot* slot = nullptr;
+    Mountain mountain;
 };
 
 // The new chunks of one island, written in island-number order.
@@ -186,6 +210,29 @@ struct Generator {
     std::optional<shapes::ShapeRequest> own_request(const Slot& slot) const;
     void make_own_shapes(std::vector<Slot>& made) const;
     void give_own_shape(Slot& slot);
+
+    // Start gold, crops and treasures (start_resources.cpp).
+    std::vector<Slot*> in_reach(const StartArea& area) const;
+    bool give_start_gold(const StartArea& area, const std::vector<Slot*>& near);
+    std::vector<Slot*> crop_candidates(std::uint8_t good, std::uint8_t min_class, std::uint8_t max_class,
+                                       std::uint32_t limit) const;
+    // Open ground for a treasure near the island's edges, in visiting order;
+    // a cell may be listed twice.
+    std::vector<Mountain> treasure_places(const Slot& slot) const;
+    // One treasure on open ground of one of the candidates, each with a free
+    // deposit entry and no treasure; false when none was placed.
+    bool place_treasures(const std::vector<Slot*>& candidates);
+
+    // The resource stages (resources.cpp), in the order give_resources runs them.
+    std::uint8_t good_of(std::uint32_t building) const;
+    void home_ore();
+    void start_gold();
+    void hand_out_crops();
+    void place_deposits();
+    void place_treasures();
+    void near_starts();
+    void make_gold_islands();
+    void guaranteed_resources(bool resources);
 
     // The run and its stages, in their order.
     halvkit::core::Result<GeneratedWorld> run(const assets::ChunkFile& file, bool resources);

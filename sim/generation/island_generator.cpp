@@ -322,10 +322,6 @@ void Generator::sort_slots() {
                      [](const Slot* a, const Slot* b) { return a->entry.number < b->entry.number; });
 }
 
-void Generator::give_resources(bool /*resources*/) {
-    // The deposits, crops, treasures and start checks come later.
-}
-
 std::vector<Group> Generator::write_island_chunks(std::vector<GeneratedIsland>& made) {
     std::vector<Group> groups;
     std::size_t craters_kept = 0;

@@ -122,11 +122,12 @@ TEST(MapViewerCreate, Failures) {
              std::ofstream(options.game_file) << std::string("TAVROLAN") + std::string(40, '\1');
          },
          hc::ErrorKind::unsupported, "savegame of a newer Tavrolan (format 257)"},
-        {"a new game, which cannot be made yet",
+        {"a new game in an installation without endless files",
          [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
              options.new_game = sim::NewGameOptions{};
          },
-         hc::ErrorKind::unsupported, "new game: this version cannot make new worlds yet"},
+         hc::ErrorKind::not_found,
+         "Szenes/Endlosspiel00.szs not found in the game directory, nor an endless game of another name"},
         {"hosting a game",
          [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
              options.multiplayer = ViewerOptions::Multiplayer{};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,15 @@ inline constexpr std::uint32_t kVillageCastle = 20403;  // 3 x 2 castle of the n
 inline constexpr std::uint32_t kVillageHut = 20404;     // 1 x 1 building
 inline constexpr std::uint32_t kVillageRoad = 20405;    // 1 x 1 road
 
+inline constexpr std::uint32_t kIronMine = 22401;   // produces iron ore (2)
+inline constexpr std::uint32_t kGoldMine = 22405;   // produces gold (3)
+inline constexpr std::uint32_t kTreasures = 20533;  // the treasure entry's good (21)
+
+// The plantation producing one of the crops 46 to 51.
+constexpr std::uint32_t plantation(std::uint8_t good) {
+    return 21300u + good;
+}
+
 inline assets::BuildingTable generator_table() {
     TableBuilder builder;
     builder.add(kGround, 1, 1, kKindGround);
@@ -60,6 +70,17 @@ inline assets::BuildingTable generator_table() {
     builder.add(castle);
     builder.add(kVillageHut, 1, 1, kKindBuilding);
     builder.add(kVillageRoad, 1, 1, kKindRoad);
+    for (const auto& [id, ware] :
+         {std::pair{kIronMine, 2}, std::pair{kGoldMine, 3}, std::pair{kTreasures, 21}}) {
+        assets::BuildingType producer = building_type(id, 2, 2, kKindBuilding);
+        producer.ware = static_cast<std::uint8_t>(ware);
+        builder.add(producer);
+    }
+    for (std::uint8_t good = 46; good <= 51; ++good) {
+        assets::BuildingType farm = building_type(plantation(good), 2, 2, kKindBuilding);
+        farm.ware = good;
+        builder.add(farm);
+    }
     return builder.table;
 }
 
@@ -159,5 +180,36 @@ inline Generator generator_for(const assets::GameDirectory* directory = nullptr,
     generator.seed_streams();
     return generator;
 }
+
+// A generator over slots made by hand; `order` is built by finish().
+struct Islands {
+    PlanRandom random = PlanRandom::from_seed(7);
+    std::vector<std::string> warnings;
+    Generator generator = generator_for(nullptr, &random, &warnings);
+
+    // Room for every slot, so that the references add() returns stay valid.
+    Islands() { generator.slots.reserve(16); }
+    Islands(const Islands&) = delete;
+
+    // A 12 x 12 island of meadow at (x, y), its centre at (x + 6, y + 6).
+    Slot& add(std::uint8_t number, std::uint8_t size_class, std::uint8_t climate, std::uint32_t x,
+              std::uint32_t y, const std::vector<assets::IslandTile>& tiles = {}) {
+        Slot slot = slot_with(island_of(12, 12, tiles), number);
+        slot.entry.size_class = size_class;
+        slot.entry.climate = climate;
+        slot.entry.x = x;
+        slot.entry.y = y;
+        generator.count_mountains(slot);
+        generator.slots.push_back(std::move(slot));
+        return generator.slots.back();
+    }
+    void finish() { generator.sort_slots(); }
+    Slot& number(std::uint8_t n) {
+        for (Slot& slot : generator.slots) {
+            if (slot.entry.number == n) return slot;
+        }
+        throw std::out_of_range("no island");
+    }
+};
 
 }  // namespace tavro::sim::generator_fixture

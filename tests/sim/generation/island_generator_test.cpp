@@ -112,6 +112,14 @@ struct OwnWorld {
     }
 };
 
+// The draws of the last crop pass on a plan without entries or starts: one
+// for each good some island was given.
+std::uint32_t spare_crop_draws(const GeneratedWorld& world) {
+    std::uint32_t given = 0;
+    for (const GeneratedIsland& island : world.islands) given |= island.crops & ~0x1181u;
+    return static_cast<std::uint32_t>(__builtin_popcount(given));
+}
+
 ta::ChunkFile blank_file() {
     hw::ChunkFileWriter out;
     out.add("NAME", hw::name_payload("own"));
@@ -174,7 +182,8 @@ TEST(GenerateIslands, ClimateTwoIsDecidedByTheIslandsMiddleRow) {
         const auto made = generate(s);
         ASSERT_TRUE(made.ok()) << made.error().message;
         ASSERT_EQ(made.value().islands.size(), 1u);
-        EXPECT_EQ(made.value().draws, c.climate < 0 ? 1u : 0u);
+        EXPECT_EQ(made.value().draws, (c.climate < 0 ? 1u : 0u) + spare_crop_draws(made.value()));
+        EXPECT_EQ(spare_crop_draws(made.value()), 2u);
         if (c.climate >= 0) {
             EXPECT_EQ(made.value().islands[0].base_climate, c.climate);
         }
@@ -384,9 +393,9 @@ TEST(GenerateIslands, TheRandomTableIsReplayedUnlessIgnored) {
     };
     const GeneratedWorld replayed = run(false, 5);
     const GeneratedWorld streamed = run(true, 5);
-    // Six coins and six template choices.
-    EXPECT_EQ(replayed.draws, 12u);
-    EXPECT_EQ(streamed.draws, 12u);
+    // Six coins and six template choices, then the crops.
+    EXPECT_EQ(replayed.draws, 12u + spare_crop_draws(replayed));
+    EXPECT_EQ(streamed.draws, 12u + spare_crop_draws(streamed));
     EXPECT_EQ(run(false, 5).file.bytes, replayed.file.bytes);
     EXPECT_EQ(run(true, 5).file.bytes, streamed.file.bytes);
     // The table, not the seed, decides a replay: the seed only picks the first entry.
