@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "assets/building_table.h"
 #include "assets/island_shape_ids.h"
+#include "sim/generation/shapes/island_shape.h"
 #include "sim/world/world.h"
 #include "tests/sim/tile_table.h"
 
@@ -217,6 +219,47 @@ struct SeaWorld {
               std::size_t island = 0) {
         for (std::uint32_t y = y0; y <= y1; ++y) {
             for (std::uint32_t x = x0; x <= x1; ++x) lay(id, x, y, 0, island);
+        }
+    }
+    // Whether a cell holds land: a piece of a kind other than water.
+    bool land(std::int64_t x, std::int64_t y, std::size_t island = 0) {
+        const sim::IslandMap& m = map(island);
+        if (x < 0 || y < 0 || x >= m.width || y >= m.height) return false;
+        const sim::MapCell& cell = m.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        const assets::BuildingType* piece =
+            cell.graphic == sim::MapCell::kEmpty ? nullptr : sim::type_of_graphic(table, cell.graphic);
+        return piece != nullptr && (piece->kind < 19 || piece->kind > 22);
+    }
+    // The coast class of a cell by the land around it; off the island water.
+    std::optional<sim::shapes::CoastPiece> coast(std::int64_t x, std::int64_t y, std::size_t island = 0) {
+        static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        static constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+        std::uint8_t mask = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (land(x + kDx[i], y + kDy[i], island)) mask = static_cast<std::uint8_t>(mask | (1u << i));
+        }
+        return sim::shapes::coast_tile(land(x, y, island), mask);
+    }
+    // Meadow from (x0, y0) to (x1, y1) with the first piece of each coast
+    // class around it, laid from the coast classes; sea elsewhere stays.
+    void land_block(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+                    std::size_t island = 0) {
+        fill(kMeadow, x0, y0, x1, y1, island);
+        for (std::uint32_t y = y0 - 1; y <= y1 + 1; ++y) {
+            for (std::uint32_t x = x0 - 1; x <= x1 + 1; ++x) {
+                const std::optional<sim::shapes::CoastPiece> piece = coast(x, y, island);
+                if (!piece) continue;
+                const std::uint32_t ids[8] = {kMeadow,
+                                              shape_ids::kBeach[0],
+                                              shape_ids::kOuterCorner[0],
+                                              shape_ids::kInnerCorner[0],
+                                              shape_ids::kShallowWater,
+                                              shape_ids::kSurf[0],
+                                              shape_ids::kSurfCorner[0],
+                                              shape_ids::kSurfBay[0]};
+                const auto kind = static_cast<std::size_t>(piece->kind);
+                if (kind != 0 && kind != 4) lay(ids[kind], x, y, piece->rotation, island);
+            }
         }
     }
     // The id of the piece on a cell; 0 for an empty or unknown one.
