@@ -17,6 +17,7 @@
 
 #include "assets/island_file.h"
 #include "editor/operation.h"
+#include "editor/terrain_clip.h"
 #include "editor/terrain_pieces.h"
 #include "editor/tile_edit.h"
 #include "sim/disasters/volcano.h"
@@ -37,22 +38,6 @@ namespace tavro::editor {
 // neighbour mask is the neighbour at (kDirX[i], kDirY[i]).
 inline constexpr std::array<int, 8> kDirX = {0, 1, 1, 1, 0, -1, -1, -1};
 inline constexpr std::array<int, 8> kDirY = {-1, -1, 0, 1, 1, 1, 0, -1};
-
-// A copied rectangle of terrain: where it has land, and the land pieces on it.
-struct TerrainClip {
-    struct Piece {
-        std::uint32_t id = 0;
-        std::uint8_t rotation = 0;
-        std::uint32_t x = 0;  // top-left of the footprint, relative to the clip
-        std::uint32_t y = 0;
-        friend bool operator==(const Piece&, const Piece&) = default;
-    };
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> land;  // width x height, row by row: 1 land
-    std::vector<Piece> pieces;       // in row order of their origins
-    friend bool operator==(const TerrainClip&, const TerrainClip&) = default;
-};
 
 // A finished terrain stroke: its changed cells, and the deposits and craters
 // of the islands whose lists it changed.
@@ -143,8 +128,10 @@ public:
     // refusal and lets only the tiles themselves change.
     bool shape_tiles(std::uint16_t island, std::span<const ShapeTile> tiles, bool land, std::uint64_t seed,
                      bool quiet);
-    // Lays the clip's land pieces with its top-left corner at the island-local
-    // tile; false when it laid nothing.
+    // Lays the clip with its top-left corner at the island-local tile: its land
+    // through the shaping, which lays a coast around it, then its land pieces
+    // on the land that is not beach. With `exact` the clip's water is painted
+    // too. False when nothing changed.
     bool paste(std::uint16_t island, std::int64_t x, std::int64_t y, const TerrainClip& clip,
                std::uint64_t seed, bool exact);
     // The TerrainEdit of everything changed since the stroke was made or last
