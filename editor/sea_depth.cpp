@@ -92,12 +92,15 @@ struct SeaView {
         }
         return false;
     }
-    // The smallest ring distance up to 6 with land on it; 7 for none.
-    std::int64_t land_ring(std::int64_t x, std::int64_t y) const {
-        for (std::int64_t d = 1; d <= 6; ++d) {
+    // The smallest ring distance from `start` up to 6 with land on it; 7 for
+    // none. The caller knows that no ring below `start` holds land.
+    std::int64_t land_ring(std::int64_t x, std::int64_t y, std::int64_t start) const {
+        for (std::int64_t d = start; d <= 6; ++d) {
             for (std::int64_t k = -d; k <= d; ++k) {
-                if (land(x + k, y - d) || land(x + k, y + d) || land(x - d, y + k) || land(x + d, y + k))
-                    return d;
+                if (land(x + k, y - d) || land(x + k, y + d)) return d;
+            }
+            for (std::int64_t k = -d + 1; k < d; ++k) {
+                if (land(x - d, y + k) || land(x + d, y + k)) return d;
             }
         }
         return 7;
@@ -121,8 +124,13 @@ void measure_depths(const SeaView& view, std::int64_t ox, std::int64_t oy, std::
     const std::int64_t w = view.map.width;
     const std::int64_t h = view.map.height;
     for (std::int64_t y = y0 - 1; y <= y1 + 1; ++y) {
+        // The ring distance of the cell to the left when it is no land: a
+        // cell's own is at most one less, so the search starts there.
+        std::int64_t left = 0;
         for (std::int64_t x = x0 - 1; x <= x1 + 1; ++x) {
             const std::size_t i = maps.at(x, y);
+            const std::int64_t chained = left;
+            left = 0;
             if (!view.inside(x, y)) {
                 maps.depth[i] = 3;
                 continue;
@@ -132,14 +140,17 @@ void measure_depths(const SeaView& view, std::int64_t ox, std::int64_t oy, std::
                 maps.depth[i] = 0;
                 continue;
             }
-            if (view.land_beside(x, y)) {
+            const bool inner = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            const std::int64_t j = inner ? view.land_ring(x, y, std::max<std::int64_t>(1, chained - 1))
+                                         : (view.land_beside(x, y) ? 1 : 7);
+            if (inner) left = j;
+            if (j == 1) {
                 maps.depth[i] = 0;
                 continue;
             }
             const std::uint8_t present = type == nullptr ? 3 : piece_depth(type->id);
             maps.depth[i] = present;
-            if (x < x0 || x > x1 || y < y0 || y > y1) continue;
-            const std::int64_t j = view.land_ring(x, y);
+            if (!inner) continue;
             const std::int64_t b = 7 - 2 * std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
             const std::int64_t t = std::max(b, j + noise_adjustment(depth_noise(ox + x, oy + y)));
             const std::uint8_t wanted = j == 2 ? 1 : depth_class(t);
