@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/island_shape_ids.h"
+#include "editor/sea_depth.h"
 #include "editor/terrain_clip.h"
 #include "editor/terrain_stroke.h"
 #include "editor/terrain_tools.h"
@@ -95,15 +96,27 @@ std::optional<ts::World> edited_island(const ta::BuildingTable& buildings) {
     }
     if (!world.add_island(std::move(island), &buildings).ok()) return std::nullopt;
     tavro::editor::TerrainStroke stroke(world, buildings);
+    // The open sea's depths first, as a grown island gets them.
+    for (const tavro::editor::SeaTile& tile :
+         tavro::editor::sea_depth(world, buildings, 0, 0, 0, 59, 59, 0)) {
+        if (const ta::BuildingType* type = buildings.by_id(tile.id)) {
+            (void)stroke.stamp(0, tile.x, tile.y, *type, tile.rotation, tile.phase);
+        }
+    }
+    (void)stroke.finish("terrain_depth");
     const auto brush = [&](std::int64_t x, std::int64_t y, std::uint32_t size, bool land,
                            std::uint64_t seed) {
         const auto tiles = tavro::editor::brush_tiles(x, y, size, world.width, world.height,
                                                       tavro::editor::BrushShape::round);
         const bool shaped = stroke.shape(0, tiles, land, seed);
+        if (!shaped)
+            std::printf("  the brush at %lld, %lld changed nothing (refusal %s)\n", static_cast<long long>(x),
+                        static_cast<long long>(y),
+                        std::string(tavro::editor::refusal_key(stroke.first_refusal)).c_str());
         (void)stroke.finish("terrain_land");
         return shaped;
     };
-    bool ok = brush(24, 26, 17, true, 1) && brush(31, 22, 13, true, 2) && brush(18, 27, 5, false, 3);
+    bool ok = brush(24, 26, 17, true, 1) && brush(31, 22, 13, true, 2) && brush(17, 28, 5, false, 3);
     const tavro::editor::TerrainClip clip =
         tavro::editor::turned(tavro::editor::copy_terrain(world, buildings, 0, 14, 16, 34, 32), buildings);
     ok = stroke.paste(0, 36, 34, clip, 4, false) && ok;
