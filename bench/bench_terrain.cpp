@@ -1,7 +1,10 @@
 // The terrain tools of the map editor on a 100 x 90 meadow island: a drag of
 // the largest square brush laying meadow drawn at random, the finish of that
 // stroke, the undo and redo of its edit against writing the same cells
-// directly, and a fill and a replace of the whole island.
+// directly, and a fill and a replace of the whole island. On a 100 x 90 island
+// of sea with land in its middle: one call of the size-9 round land brush, the
+// sea depth of a 29 x 29 window, the coast tidied under the size-17 brush and
+// the paste of a 40 x 40 clip.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "bench/compare.h"
+#include "editor/sea_depth.h"
+#include "editor/terrain_clip.h"
 #include "editor/terrain_pieces.h"
 #include "editor/terrain_stroke.h"
 #include "editor/terrain_tools.h"
@@ -171,6 +176,80 @@ void replace_island(benchmark::State& state) {
     whole_island<editor::replace_terrain>(state);
 }
 
+// The island of sea with coasted land from (20, 20) to (79, 69).
+struct CoastWorld : editor::fixture::SeaWorld {
+    CoastWorld() : SeaWorld(false) {
+        add(10, 10, kWidth, kHeight, tavro::assets::id::island_shape::kShallowWater);
+        land_block(20, 20, 79, 69);
+    }
+};
+
+editor::fixture::SeaWorld& coast() {
+    static CoastWorld f;
+    return f;
+}
+
+// The island-local tiles of a round brush centred on the island-local tile.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> round_brush(std::int64_t x, std::int64_t y,
+                                                                 std::uint32_t size) {
+    const editor::fixture::SeaWorld& f = coast();
+    const sim::WorldIsland& island = f.world.islands[0];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
+    for (const auto& [wx, wy] : editor::brush_tiles(x + island.x, y + island.y, size, f.world.width,
+                                                    f.world.height, editor::BrushShape::round)) {
+        tiles.emplace_back(wx - island.x, wy - island.y);
+    }
+    return tiles;
+}
+
+void shape_land(benchmark::State& state) {
+    editor::fixture::SeaWorld& f = coast();
+    const auto tiles = round_brush(50, 19, 9);
+    editor::TerrainStroke stroke(f.world, f.table);
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stroke.shape(0, tiles, true, seed++));
+        state.PauseTiming();
+        stroke.cancel();
+        state.ResumeTiming();
+    }
+}
+
+void sea_depth_window(benchmark::State& state) {
+    editor::fixture::SeaWorld& f = coast();
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        auto tiles = editor::sea_depth(f.world, f.table, 0, 36, 2, 64, 30, seed++);
+        benchmark::DoNotOptimize(tiles.data());
+    }
+}
+
+void tidy_coast(benchmark::State& state) {
+    editor::fixture::SeaWorld& f = coast();
+    const auto tiles = round_brush(79, 45, 17);
+    editor::TerrainStroke stroke(f.world, f.table);
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stroke.tidy_coast(0, tiles, seed++));
+        state.PauseTiming();
+        stroke.cancel();
+        state.ResumeTiming();
+    }
+}
+
+void paste_clip(benchmark::State& state) {
+    editor::fixture::SeaWorld& f = coast();
+    const editor::TerrainClip clip = editor::copy_terrain(f.world, f.table, 0, 10, 10, 49, 49);
+    editor::TerrainStroke stroke(f.world, f.table);
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stroke.paste(0, 55, 40, clip, seed++, true));
+        state.PauseTiming();
+        stroke.cancel();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(brush_step)->Unit(benchmark::kMicrosecond);
@@ -179,11 +258,19 @@ BENCHMARK(undo_kit)->Name("terrain_undo/kit")->Unit(benchmark::kMicrosecond);
 BENCHMARK(undo_reference)->Name("terrain_undo/reference")->Unit(benchmark::kMicrosecond);
 BENCHMARK(fill_island)->Unit(benchmark::kMillisecond);
 BENCHMARK(replace_island)->Unit(benchmark::kMillisecond);
+BENCHMARK(shape_land)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sea_depth_window)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tidy_coast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(paste_clip)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return tavro_bench::run_and_compare(argc, argv,
                                         {{"brush_step", "a step of the size-17 brush", 0.2},
                                          {"finish_stroke", "finish of a 90-step stroke", 2},
                                          {"fill_island", "fill of the whole island", 10},
-                                         {"replace_island", "replace over the whole island", 10}});
+                                         {"replace_island", "replace over the whole island", 10},
+                                         {"shape_land", "a size-9 round land brush", 1},
+                                         {"sea_depth_window", "sea depth of a 29 x 29 window", 0.15},
+                                         {"tidy_coast", "the coast tidied under a size-17 brush", 2},
+                                         {"paste_clip", "paste of a 40 x 40 clip", 10}});
 }

@@ -282,22 +282,37 @@ bool TerrainStroke::stamp_world(std::int64_t x, std::int64_t y, const assets::Bu
     return stamp(cell.island, cell.x, cell.y, piece, rotation, phase);
 }
 
-// The land under the clip is laid by the coast shaping, which the editor
-// does not have yet; until then a paste lays the clip's pieces on the land
-// that is there.
 bool TerrainStroke::paste(std::uint16_t island, std::int64_t x, std::int64_t y, const TerrainClip& clip,
-                          std::uint64_t /*seed*/, bool /*exact*/) {
-    if (island >= world.islands.size() || clip.width == 0 || clip.height == 0) return false;
+                          std::uint64_t seed, bool exact) {
+    if (island >= world.islands.size() || clip.width == 0 || clip.height == 0 ||
+        clip.land.size() != std::uint64_t{clip.width} * std::uint64_t{clip.height}) {
+        return false;
+    }
     const sim::IslandMap& map = world.islands[island].map;
     const auto inside = [&](std::int64_t tx, std::int64_t ty) {
         return tx >= 0 && ty >= 0 && tx < map.width && ty < map.height;
     };
-    const bool any_inside = x < map.width && y < map.height && x + clip.width > 0 && y + clip.height > 0;
+    std::vector<ShapeTile> tiles;
+    bool any_inside = false;
+    for (std::uint32_t cy = 0; cy < clip.height; ++cy) {
+        for (std::uint32_t cx = 0; cx < clip.width; ++cx) {
+            const std::int64_t tx = x + cx;
+            const std::int64_t ty = y + cy;
+            if (!inside(tx, ty)) continue;
+            any_inside = true;
+            const bool land = clip.land[std::size_t{cy} * clip.width + cx] != 0;
+            if (land || exact) {
+                tiles.push_back(
+                    ShapeTile{static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty), land});
+            }
+        }
+    }
     if (!any_inside) {
         note(Refusal::no_island);
         return false;
     }
-    bool laid = false;
+    bool laid = !tiles.empty() && shape_tiles(island, tiles, true, seed, false);
+    if (!laid && first_refusal == Refusal::shape) return false;
     any_level = true;
     for (const TerrainClip::Piece& entry : clip.pieces) {
         const assets::BuildingType* type = buildings.by_id(entry.id);
@@ -312,7 +327,7 @@ bool TerrainStroke::paste(std::uint16_t island, std::int64_t x, std::int64_t y, 
         const bool odd = (rotation & 1) != 0;
         const std::int64_t w = odd ? type->size_y : type->size_x;
         const std::int64_t h = odd ? type->size_x : type->size_y;
-        if (!inside(tx + w - 1, ty + h - 1)) continue;
+        if (w == 0 || h == 0 || !inside(tx + w - 1, ty + h - 1)) continue;
         bool on_land = true;
         for (std::int64_t fy = ty; fy < ty + h && on_land; ++fy) {
             for (std::int64_t fx = tx; fx < tx + w && on_land; ++fx) {
@@ -324,8 +339,7 @@ bool TerrainStroke::paste(std::uint16_t island, std::int64_t x, std::int64_t y, 
                 on_land = there != nullptr && !water_or_beach(there->kind);
             }
         }
-        if (!on_land) continue;
-        if (stamp(island, tx, ty, *type, rotation, 0)) laid = true;
+        if (on_land && stamp(island, tx, ty, *type, rotation, 0)) laid = true;
     }
     any_level = false;
     return laid;

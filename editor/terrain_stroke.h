@@ -4,16 +4,20 @@
 // map shows it while it is made, and records every changed cell so that it
 // ends as one Operation or is taken back whole.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/island_file.h"
 #include "editor/operation.h"
+#include "editor/terrain_clip.h"
 #include "editor/terrain_pieces.h"
 #include "editor/tile_edit.h"
 #include "sim/disasters/volcano.h"
@@ -30,21 +34,10 @@ struct World;
 
 namespace tavro::editor {
 
-// A copied rectangle of terrain: where it has land, and the land pieces on it.
-struct TerrainClip {
-    struct Piece {
-        std::uint32_t id = 0;
-        std::uint8_t rotation = 0;
-        std::uint32_t x = 0;  // top-left of the footprint, relative to the clip
-        std::uint32_t y = 0;
-        friend bool operator==(const Piece&, const Piece&) = default;
-    };
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> land;  // width x height, row by row: 1 land
-    std::vector<Piece> pieces;       // in row order of their origins
-    friend bool operator==(const TerrainClip&, const TerrainClip&) = default;
-};
+// The eight neighbours from north clockwise, y growing downwards: bit i of a
+// neighbour mask is the neighbour at (kDirX[i], kDirY[i]).
+inline constexpr std::array<int, 8> kDirX = {0, 1, 1, 1, 0, -1, -1, -1};
+inline constexpr std::array<int, 8> kDirY = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 // A finished terrain stroke: its changed cells, and the deposits and craters
 // of the islands whose lists it changed.
@@ -80,6 +73,14 @@ private:
 
 class TerrainStroke {
 public:
+    // One tile the shaping is to make land or water.
+    struct ShapeTile {
+        std::uint32_t x = 0;  // island-local
+        std::uint32_t y = 0;
+        bool land = false;
+    };
+    using Tiles = std::span<const std::pair<std::uint32_t, std::uint32_t>>;
+
     enum class Refusal : std::uint8_t {
         none = 0,
         no_island = 1,
@@ -118,8 +119,19 @@ public:
     void remove_object(std::uint16_t island, const sim::SubTile& object);
     // Saves the island's deposits and craters once, before their first change.
     void keep_features(std::uint16_t island);
-    // Lays the clip's land pieces with its top-left corner at the island-local
-    // tile; false when it laid nothing.
+    // Paints the island-local tiles as land or water, widening what is too
+    // narrow for a coast and laying the coast anew; whether anything changed.
+    bool shape(std::uint16_t island, Tiles tiles, bool land, std::uint64_t seed);
+    // Lays the coast and sea depth under the tiles anew, leaving land where it is.
+    bool tidy_coast(std::uint16_t island, Tiles tiles, std::uint64_t seed);
+    // What both end in: `land` is the kind being painted; `quiet` notes no
+    // refusal and lets only the tiles themselves change.
+    bool shape_tiles(std::uint16_t island, std::span<const ShapeTile> tiles, bool land, std::uint64_t seed,
+                     bool quiet);
+    // Lays the clip with its top-left corner at the island-local tile: its land
+    // through the shaping, which lays a coast around it, then its land pieces
+    // on the land that is not beach. With `exact` the clip's water is painted
+    // too. False when nothing changed.
     bool paste(std::uint16_t island, std::int64_t x, std::int64_t y, const TerrainClip& clip,
                std::uint64_t seed, bool exact);
     // The TerrainEdit of everything changed since the stroke was made or last

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "assets/building_table.h"
 #include "assets/island_shape_ids.h"
+#include "sim/generation/shapes/island_shape.h"
 #include "sim/world/world.h"
 #include "tests/sim/tile_table.h"
 
@@ -178,6 +180,94 @@ struct MeadowWorld {
     MeadowWorld(std::uint32_t width, std::uint32_t height) : world(width + 8, height + 8) {
         sim::WorldIsland island = sim::fixture::make_island(1, 4, 4, width, height, table.by_id(kMeadow));
         (void)world.add_island(std::move(island), &table);
+    }
+};
+
+// A world of 160 x 160 tiles whose islands are added by the test: island 0
+// is 60 x 60 of shallow open sea at world tile (10, 10) unless `sea` is
+// false. Further islands, such as one at world x 0 or one on the bottom
+// edge, come from `add`.
+struct SeaWorld {
+    static constexpr std::uint32_t kOriginX = 10;
+    static constexpr std::uint32_t kOriginY = 10;
+    static constexpr std::uint32_t kSide = 60;
+
+    assets::BuildingTable table = terrain_table();
+    sim::World world{160, 160};
+
+    explicit SeaWorld(bool sea = true) {
+        if (sea) add(kOriginX, kOriginY, kSide, kSide, shape_ids::kShallowWater);
+    }
+
+    // An island filled with one piece, or empty cells for id 0; its index.
+    std::uint16_t add(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t id) {
+        const auto number = static_cast<std::uint16_t>(world.islands.size() + 1);
+        (void)world.add_island(
+            sim::fixture::make_island(number, x, y, w, h, id == 0 ? nullptr : table.by_id(id)), &table);
+        return static_cast<std::uint16_t>(world.islands.size() - 1);
+    }
+    sim::IslandMap& map(std::size_t island = 0) { return world.islands[island].map; }
+    const assets::BuildingType& type(std::uint32_t id) const { return *table.by_id(id); }
+    // Lays a piece on both layers; `city` 255 for none.
+    void lay(std::uint32_t id, std::uint32_t x, std::uint32_t y, std::uint8_t rotation = 0,
+             std::size_t island = 0, std::uint8_t city = 255) {
+        (void)map(island).load(type(id), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), rotation,
+                               0, city == 255 ? 255 : 0, city, true, 0);
+    }
+    // Fills the rectangle from (x0, y0) to (x1, y1) inclusive with a piece.
+    void fill(std::uint32_t id, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+              std::size_t island = 0) {
+        for (std::uint32_t y = y0; y <= y1; ++y) {
+            for (std::uint32_t x = x0; x <= x1; ++x) lay(id, x, y, 0, island);
+        }
+    }
+    // Whether a cell holds land: a piece of a kind other than water.
+    bool land(std::int64_t x, std::int64_t y, std::size_t island = 0) {
+        const sim::IslandMap& m = map(island);
+        if (x < 0 || y < 0 || x >= m.width || y >= m.height) return false;
+        const sim::MapCell& cell = m.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        const assets::BuildingType* piece =
+            cell.graphic == sim::MapCell::kEmpty ? nullptr : sim::type_of_graphic(table, cell.graphic);
+        return piece != nullptr && (piece->kind < 19 || piece->kind > 22);
+    }
+    // The coast class of a cell by the land around it; off the island water.
+    std::optional<sim::shapes::CoastPiece> coast(std::int64_t x, std::int64_t y, std::size_t island = 0) {
+        static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        static constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+        std::uint8_t mask = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (land(x + kDx[i], y + kDy[i], island)) mask = static_cast<std::uint8_t>(mask | (1u << i));
+        }
+        return sim::shapes::coast_tile(land(x, y, island), mask);
+    }
+    // Meadow from (x0, y0) to (x1, y1) with the first piece of each coast
+    // class around it, laid from the coast classes; sea elsewhere stays.
+    void land_block(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+                    std::size_t island = 0) {
+        fill(kMeadow, x0, y0, x1, y1, island);
+        for (std::uint32_t y = y0 - 1; y <= y1 + 1; ++y) {
+            for (std::uint32_t x = x0 - 1; x <= x1 + 1; ++x) {
+                const std::optional<sim::shapes::CoastPiece> piece = coast(x, y, island);
+                if (!piece) continue;
+                const std::uint32_t ids[8] = {kMeadow,
+                                              shape_ids::kBeach[0],
+                                              shape_ids::kOuterCorner[0],
+                                              shape_ids::kInnerCorner[0],
+                                              shape_ids::kShallowWater,
+                                              shape_ids::kSurf[0],
+                                              shape_ids::kSurfCorner[0],
+                                              shape_ids::kSurfBay[0]};
+                const auto kind = static_cast<std::size_t>(piece->kind);
+                if (kind != 0 && kind != 4) lay(ids[kind], x, y, piece->rotation, island);
+            }
+        }
+    }
+    // The id of the piece on a cell; 0 for an empty or unknown one.
+    std::uint32_t id_at(std::uint32_t x, std::uint32_t y, std::size_t island = 0) {
+        const sim::MapCell& cell = map(island).cell(x, y);
+        if (cell.graphic == sim::MapCell::kEmpty) return 0;
+        const assets::BuildingType* piece = sim::type_of_graphic(table, cell.graphic);
+        return piece == nullptr ? 0 : piece->id;
     }
 };
 

@@ -123,8 +123,9 @@ TEST(TerrainStroke, PasteLaysTheClipsPiecesOnLand) {
     };
     const Case cases[] = {
         {"on grass", 20, 37, true, Refusal::none},
-        {"half off the island's right edge", 62, 37, true, Refusal::none},
-        {"on the sea and the beach only", -2, 37, false, Refusal::none},
+        // The clip's land on the island's outer column is not painted.
+        {"half off the island's right edge", 62, 37, true, Refusal::edge},
+        {"on the sea and the beach only", -2, 37, false, Refusal::edge},
         {"wholly outside", 64, 37, false, Refusal::no_island},
         {"on a city's land", 20, 10, false, Refusal::city},
     };

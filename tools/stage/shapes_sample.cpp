@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "assets/island_shape_ids.h"
+#include "editor/sea_depth.h"
+#include "editor/terrain_clip.h"
+#include "editor/terrain_stroke.h"
+#include "editor/terrain_tools.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/animation.h"
@@ -73,6 +77,52 @@ ShapeCounts count_pieces(const ta::Island& island) {
         }
     }
     return c;
+}
+
+// A 60 x 60 island of open sea after the editor's brushes: land under two
+// round brushes, a bay cut by the water brush and a turned copy of part of
+// the land pasted beside it, each one stroke.
+std::optional<ts::World> edited_island(const ta::BuildingTable& buildings) {
+    const ta::BuildingType* sea = buildings.by_id(ids::kShallowWater);
+    if (sea == nullptr) return std::nullopt;
+    ts::World world(60, 60);
+    ts::WorldIsland island;
+    island.number = 1;
+    island.width = 60;
+    island.height = 60;
+    island.map = ts::IslandMap(60, 60);
+    for (std::int32_t y = 0; y < 60; ++y) {
+        for (std::int32_t x = 0; x < 60; ++x) (void)island.map.load(*sea, x, y, 0, 0, 255, 255, true, 0);
+    }
+    if (!world.add_island(std::move(island), &buildings).ok()) return std::nullopt;
+    tavro::editor::TerrainStroke stroke(world, buildings);
+    // The open sea's depths first, as a grown island gets them.
+    for (const tavro::editor::SeaTile& tile :
+         tavro::editor::sea_depth(world, buildings, 0, 0, 0, 59, 59, 0)) {
+        if (const ta::BuildingType* type = buildings.by_id(tile.id)) {
+            (void)stroke.stamp(0, tile.x, tile.y, *type, tile.rotation, tile.phase);
+        }
+    }
+    (void)stroke.finish("terrain_depth");
+    const auto brush = [&](std::int64_t x, std::int64_t y, std::uint32_t size, bool land,
+                           std::uint64_t seed) {
+        const auto tiles = tavro::editor::brush_tiles(x, y, size, world.width, world.height,
+                                                      tavro::editor::BrushShape::round);
+        const bool shaped = stroke.shape(0, tiles, land, seed);
+        if (!shaped)
+            std::printf("  the brush at %lld, %lld changed nothing (refusal %s)\n", static_cast<long long>(x),
+                        static_cast<long long>(y),
+                        std::string(tavro::editor::refusal_key(stroke.first_refusal)).c_str());
+        (void)stroke.finish("terrain_land");
+        return shaped;
+    };
+    bool ok = brush(24, 26, 17, true, 1) && brush(31, 22, 13, true, 2) && brush(17, 28, 5, false, 3);
+    const tavro::editor::TerrainClip clip =
+        tavro::editor::turned(tavro::editor::copy_terrain(world, buildings, 0, 14, 16, 34, 32), buildings);
+    ok = stroke.paste(0, 36, 34, clip, 4, false) && ok;
+    (void)stroke.finish("terrain_paste");
+    if (!ok) std::printf("  the edited island: a brush or the paste changed nothing\n");
+    return world;
 }
 
 }  // namespace
@@ -140,6 +190,33 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
         }
         top += ht;
     }
+    // The edited sea island into a picture of its own.
+    bool edited = false;
+    if (std::optional<ts::World> world = edited_island(buildings)) {
+        const ta::IslandHeader& h = world->islands[0].header();
+        const int w = shape_picture_width(h);
+        const int ht = shape_picture_height(h);
+        tr::Camera camera;
+        camera.set_world_size(world->width, world->height);
+        camera.set_screen(w, ht, 1.0);
+        camera.view.zoom = zoom;
+        camera.center_on(tr::TilePos{world->width / 2, world->height / 2});
+        draw_world(canvas, *installed, *world, buildings, clock, camera, layers, commands, scratch);
+        const std::vector<std::uint8_t> pixels = canvas.pixels();
+        std::vector<std::uint8_t> shot(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht) * 4, 0);
+        for (int y = 0; y < ht; ++y) {
+            const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;
+            std::copy(from, from + static_cast<std::ptrdiff_t>(w) * 4,
+                      shot.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
+        }
+        const auto edited_png = folder / "shapes_edited.png";
+        edited = hc::write_png_rgba(edited_png, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(ht),
+                                    shot)
+                     .ok();
+        if (edited)
+            std::printf("  the sea island after the editor's brushes: %s\n",
+                        hc::path_to_utf8(edited_png).c_str());
+    }
     const auto png = folder / "shapes.png";
     auto written = hc::write_png_rgba(png, static_cast<std::uint32_t>(width),
                                       static_cast<std::uint32_t>(height), picture);
@@ -148,5 +225,5 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
         return false;
     }
     std::printf("  written to %s\n", hc::path_to_utf8(png).c_str());
-    return known;
+    return known && edited;
 }
