@@ -171,18 +171,23 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
                                       0);
     for (std::size_t alpha = 3; alpha < picture.size(); alpha += 4) picture[alpha] = 255;
-    int top = 0;
-    for (const ts::World& world : worlds) {
-        const ta::IslandHeader& h = world.islands[0].header();
-        const int w = shape_picture_width(h);
-        const int ht = shape_picture_height(h);
+    // A world of one island drawn at the canvas's top left, the island's
+    // picture size wide and high.
+    const auto draw_island = [&](const ts::World& world, int w, int ht) {
         tr::Camera camera;
         camera.set_world_size(world.width, world.height);
         camera.set_screen(w, ht, 1.0);
         camera.view.zoom = zoom;
         camera.center_on(tr::TilePos{world.width / 2, world.height / 2});
         painter->draw(canvas, world, camera);
-        const std::vector<std::uint8_t> pixels = canvas.pixels();
+        return canvas.pixels();
+    };
+    int top = 0;
+    for (const ts::World& world : worlds) {
+        const ta::IslandHeader& h = world.islands[0].header();
+        const int w = shape_picture_width(h);
+        const int ht = shape_picture_height(h);
+        const std::vector<std::uint8_t> pixels = draw_island(world, w, ht);
         for (int y = 0; y < ht; ++y) {
             const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;
             std::copy(from, from + static_cast<std::ptrdiff_t>(w) * 4,
@@ -196,13 +201,7 @@ bool draw_island_shapes(const ta::GameDirectory& directory, const ta::BuildingTa
         const ta::IslandHeader& h = world->islands[0].header();
         const int w = shape_picture_width(h);
         const int ht = shape_picture_height(h);
-        tr::Camera camera;
-        camera.set_world_size(world->width, world->height);
-        camera.set_screen(w, ht, 1.0);
-        camera.view.zoom = zoom;
-        camera.center_on(tr::TilePos{world->width / 2, world->height / 2});
-        draw_world(canvas, *installed, *world, buildings, clock, camera, layers, commands, scratch);
-        const std::vector<std::uint8_t> pixels = canvas.pixels();
+        const std::vector<std::uint8_t> pixels = draw_island(*world, w, ht);
         std::vector<std::uint8_t> shot(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht) * 4, 0);
         for (int y = 0; y < ht; ++y) {
             const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 4;
