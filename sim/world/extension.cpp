@@ -60,6 +60,8 @@ std::vector<std::uint8_t> encode_extension(const World& world, const assets::Bui
                                            const Simulation* simulation,
                                            std::span<const std::uint8_t> original) {
     halvkit::core::ByteWriter out;
+    // Room for the head at once: the sections follow in larger pieces.
+    out.bytes.reserve(4096);
     out.append(std::span(reinterpret_cast<const std::uint8_t*>(kMagic.data()), kMagic.size()));
     out.u16(1);
     out.u16(0);
