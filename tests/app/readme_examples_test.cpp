@@ -160,6 +160,13 @@ const std::vector<Example>& examples() {
              ASSERT_TRUE(viewer.hud->tutorial.has_value());
              EXPECT_EQ(viewer.hud->tutorial->chapter, 0);
          }},
+        {"--scenario Szenes/Planned.szs",
+         3,
+         {},
+         [](const tapp::MapViewer& viewer) {
+             // One island stored, ten made from the plan when the game opens.
+             EXPECT_EQ(viewer.state->world.islands.size(), 11u);
+         }},
         {"--input \"key 105@5;move 1253,553@8;down 1253,553@10;up 1253,553@12\"", 20,
          [](const tapp::MapViewer& viewer) { EXPECT_FALSE(viewer.hud->end_screen_open); },
          [](const tapp::MapViewer& viewer) {
