@@ -794,8 +794,7 @@ Bytes bink_file(const BinkClip& clip) {
         body.resize((body.size() + 3) / 4 * 4, 0);
         bodies.push_back(std::move(body));
     }
-    Bytes out;
-    out.insert(out.end(), {'K', 'B', '2', static_cast<std::uint8_t>(clip.revision)});
+    Bytes out{'K', 'B', '2', static_cast<std::uint8_t>(clip.revision)};
     put32(out, 0);
     put32(out, frames);
     put32(out, 0);

@@ -454,7 +454,11 @@ std::vector<SmackerPaletteOp> palette_ops(const SmackerPalette& before, const Sm
 Bytes palette_chunk(const Bytes& data) {
     const std::size_t length = (data.size() + 1 + 3) / 4;
     if (length > 255) throw std::invalid_argument("smacker_file: palette chunk too long");
-    Bytes chunk{static_cast<std::uint8_t>(length)};
+    // Made at its full size first: g++ -O3 reports a false overflow when a
+    // one-byte vector grows by an insert.
+    Bytes chunk;
+    chunk.reserve(length * 4);
+    chunk.push_back(static_cast<std::uint8_t>(length));
     chunk.insert(chunk.end(), data.begin(), data.end());
     chunk.resize(length * 4, 0x80);
     return chunk;
