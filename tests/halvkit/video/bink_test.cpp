@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvkit/core/files.h"
+#include "halvkit/video/bink/bink_audio.h"
 #include "tests/support/bink_clips.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/bink_writer.h"
@@ -108,7 +109,10 @@ TEST(Bink, HeaderChecksInOrder) {
 
 // A file of `frames` empty frames of 4 bytes and no tracks, made by hand.
 Bytes bare_file(std::uint32_t frames, std::uint32_t width = 32, std::uint32_t height = 32) {
-    Bytes file(44 + 4 * std::size_t{frames}, 0);
+    // Made at its full size at once (the index, then a word a frame): g++
+    // -O3 reports a false overflow when it grows by a resize.
+    const std::size_t index_end = 44 + 4 * std::size_t{frames};
+    Bytes file(index_end + 4 * std::size_t{frames}, 0);
     file[0] = 'K';
     file[1] = 'B';
     file[2] = '2';
@@ -119,8 +123,7 @@ Bytes bare_file(std::uint32_t frames, std::uint32_t width = 32, std::uint32_t he
     put32(file, 28, 30);
     put32(file, 32, 1);
     for (std::uint32_t i = 0; i < frames; ++i)
-        put32(file, 44 + 4 * std::size_t{i}, static_cast<std::uint32_t>(file.size() + 4 * std::size_t{i}));
-    file.resize(file.size() + 4 * std::size_t{frames}, 0);
+        put32(file, 44 + 4 * std::size_t{i}, static_cast<std::uint32_t>(index_end + 4 * std::size_t{i}));
     put32(file, 4, static_cast<std::uint32_t>(file.size() - 8));
     return file;
 }

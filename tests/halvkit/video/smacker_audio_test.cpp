@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -170,6 +171,15 @@ TEST(SmackerAudio, TheLargestChunk) {
     }
 }
 
+// A chunk's 32-bit length, then its bits; made at its full size, since g++
+// -O3 reports a false overflow when a four-byte vector grows by an insert.
+Bytes with_length(std::uint8_t length, const Bytes& bits) {
+    Bytes payload(4 + bits.size(), 0);
+    payload[0] = length;
+    std::copy(bits.begin(), bits.end(), payload.begin() + 4);
+    return payload;
+}
+
 // The start value of a 16-bit channel: its first eight bits are the high
 // byte, the next eight the low byte.
 Bytes one_sample_chunk() {
@@ -181,9 +191,7 @@ Bytes one_sample_chunk() {
     bits.bit(false);
     bits.bits(0x12, 8);
     bits.bits(0x34, 8);
-    Bytes payload{2, 0, 0, 0};
-    payload.insert(payload.end(), bits.bytes.begin(), bits.bytes.end());
-    return payload;
+    return with_length(2, bits.bytes);
 }
 
 // A byte table whose inner nodes go on past the chunk's end.
@@ -194,9 +202,7 @@ Bytes endless_tree_chunk() {
     bits.bit(true);
     bits.bit(true);
     bits.bits(0xFFFF, 16);
-    Bytes payload{100, 0, 0, 0};
-    payload.insert(payload.end(), bits.bytes.begin(), bits.bytes.end());
-    return payload;
+    return with_length(100, bits.bytes);
 }
 
 // Chunks that add nothing, or a given sample, or end the whole track.
