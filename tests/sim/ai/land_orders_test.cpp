@@ -13,6 +13,7 @@ namespace {
 
 using fixture::kStrategyPerson;
 using fixture::kStrategyPlanner;
+using fixture::make_city;
 using fixture::soldier_at;
 using fixture::StrategyGame;
 

@@ -15,6 +15,7 @@ namespace {
 using fixture::kStrategyOther;
 using fixture::kStrategyPerson;
 using fixture::kStrategyPlanner;
+using fixture::make_city;
 using fixture::soldier_at;
 using fixture::StrategyGame;
 using Goals = std::vector<std::pair<std::int32_t, std::int32_t>>;

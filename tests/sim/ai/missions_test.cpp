@@ -15,8 +15,10 @@
 namespace tavro::sim::ai {
 namespace {
 
+using fixture::Game;
 using fixture::kStrategyPerson;
 using fixture::kStrategyPlanner;
+using fixture::make_city;
 using fixture::sloop_with;
 using fixture::StrategyGame;
 

@@ -16,6 +16,7 @@
 namespace tavro::sim::ai {
 namespace {
 
+using fixture::Game;
 using fixture::kStrategyPlanner;
 using fixture::soldier_at;
 using fixture::StrategyGame;

@@ -14,9 +14,11 @@ namespace tavro::sim::ai {
 
 namespace {
 
+using fixture::Game;
 using fixture::kStrategyOther;
 using fixture::kStrategyPerson;
 using fixture::kStrategyPlanner;
+using fixture::make_city;
 using fixture::sloop_with;
 using fixture::soldier_at;
 using fixture::StrategyGame;

@@ -628,11 +628,12 @@ TEST(GenerateIslands, ThePlannedSampleScenarioOpensWithItsIslands) {
 TEST(GeneratorFuzzSeeds, AreAsMade) {
     const hw::Bytes scenario = hw::planned_scenario();
     const auto seed = [&](const hw::Bytes& file, const hw::Bytes& native) {
-        hw::Bytes bytes = {
-            static_cast<std::uint8_t>(file.size()), static_cast<std::uint8_t>(file.size() >> 8),
-            static_cast<std::uint8_t>(file.size() >> 16), static_cast<std::uint8_t>(file.size() >> 24)};
-        bytes.insert(bytes.end(), file.begin(), file.end());
-        bytes.insert(bytes.end(), native.begin(), native.end());
+        // Made at its full size at once: g++ -O3 reports a false overflow
+        // when a four-byte vector grows by an insert.
+        hw::Bytes bytes(4 + file.size() + native.size(), 0);
+        for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(file.size() >> (8 * i));
+        std::copy(file.begin(), file.end(), bytes.begin() + 4);
+        std::copy(native.begin(), native.end(), bytes.begin() + 4 + static_cast<std::ptrdiff_t>(file.size()));
         return bytes;
     };
     const auto [width, height] = hw::kSampleTemplateSizes[2];

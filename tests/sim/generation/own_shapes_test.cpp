@@ -25,6 +25,7 @@ namespace {
 namespace ta = tavro::assets;
 namespace hw = halvwrite;
 namespace ids = tavro::assets::id::island_shape;
+namespace templates = tavro::assets::templates;
 
 constexpr std::uint8_t kHome = 2;
 constexpr std::uint8_t kOwn = 4;

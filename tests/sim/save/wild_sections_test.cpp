@@ -89,8 +89,9 @@ TEST(WildSections, CratersWidenTheVolcanoWhenTheyNeedIt) {
 
 TEST(WildSections, VolcanoBytesAsTheyStand) {
     World world(8, 8);
-    world.volcanoes.eruptions.resize(3);
-    world.volcanoes.lumps.resize(1);
+    // Appended, not resized: g++ -O3 reports a false overflow on the resize.
+    for (int i = 0; i < 3; ++i) world.volcanoes.eruptions.emplace_back();
+    world.volcanoes.lumps.emplace_back();
     Bytes payload = volcano_payload(world, 1);
     // The lava's direction, then its flag.
     const std::size_t lump = payload.size() - 86;
