@@ -55,6 +55,19 @@ if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER)
 endif()
 set(TAVRO_PROGRAM_OPTIMIZE "${_tavro_program_optimize}" CACHE STRING
   "Optimisation of the test, benchmark and corpus replay programs' own code")
+# Of UndefinedBehaviorSanitizer's checks, those for null and misaligned
+# pointers cost the programs' own code a third of its compile time (one per
+# member access of GoogleTest's expanded assertions) and catch nothing there
+# that AddressSanitizer or the processor would not: the programs and their
+# fixture libraries leave them out, and the libraries they test keep every
+# check.
+set(_tavro_program_checks "")
+if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER)
+  set(_tavro_program_checks "-fno-sanitize=null,alignment")
+endif()
+set(TAVRO_PROGRAM_CHECKS "${_tavro_program_checks}" CACHE STRING
+  "Sanitizer checks the test, benchmark and corpus replay programs' own code leaves out")
+set(_tavro_program_flags ${TAVRO_PROGRAM_OPTIMIZE} ${TAVRO_PROGRAM_CHECKS})
 # lld links the same programs as the default linker in a fraction of the time;
 # scripts/bootstrap installs it, and without it the default linker links.
 option(TAVRO_FAST_LINKER "Link with lld where the compiler can" ON)
@@ -133,7 +146,7 @@ function(_tavro_pch target kind)
       target_link_libraries(tavro_pch_${kind} PRIVATE benchmark::benchmark)
     endif()
     if(NOT kind STREQUAL "library")
-      target_compile_options(tavro_pch_${kind} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+      target_compile_options(tavro_pch_${kind} PRIVATE ${_tavro_program_flags})
     endif()
     # A header is used only with the options it was made with.
     if(kind STREQUAL "fuzz" AND TAVRO_LIBFUZZER)
@@ -186,7 +199,7 @@ function(tavro_tests target)
   add_executable(${target} ${_sources})
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gtest GTest::gmock)
-  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  target_compile_options(${target} PRIVATE ${_tavro_program_flags})
   target_compile_definitions(${target} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   _tavro_build_speed(${target} tests)
@@ -220,7 +233,7 @@ function(tavro_fixtures target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC tavro_options ${ARG_DEPS})
-  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  target_compile_options(${target} PRIVATE ${_tavro_program_flags})
   if(TAVRO_UNITY)
     _tavro_unity(${target})
   endif()
@@ -244,7 +257,7 @@ function(tavro_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
-  target_compile_options(${name} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  target_compile_options(${name} PRIVATE ${_tavro_program_flags})
   _tavro_pch(${name} bench)
 endfunction()
 
@@ -257,7 +270,7 @@ function(tavro_benchmark_check target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${target} OBJECT)
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} benchmark::benchmark)
-  target_compile_options(${target} PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+  target_compile_options(${target} PRIVATE ${_tavro_program_flags})
   set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
     "${CMAKE_COMMAND};-E;env;TAVRO_SYNTAX_ONLY=1;${PROJECT_SOURCE_DIR}/cmake/syntax_only.sh")
   _tavro_pch(${target} bench)
@@ -301,7 +314,7 @@ function(tavro_fuzz name)
   if(NOT TARGET tavro_fuzz_replay)
     add_executable(tavro_fuzz_replay "${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp")
     target_link_libraries(tavro_fuzz_replay PRIVATE tavro_options)
-    target_compile_options(tavro_fuzz_replay PRIVATE ${TAVRO_PROGRAM_OPTIMIZE})
+    target_compile_options(tavro_fuzz_replay PRIVATE ${_tavro_program_flags})
     if(TAVRO_LIBFUZZER)
       target_compile_options(tavro_fuzz_replay PRIVATE -fsanitize=fuzzer)
     endif()
