@@ -13,6 +13,7 @@
 #include "sim/world/world.h"
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tools/halvwrite/endless_games.h"
 
 namespace tavro::sim::sample_endless_games_test {
@@ -110,6 +111,19 @@ TEST(SampleEndlessGames, RunAlikeInTwins) {
     run.compare_every(1);
     run.run(1000, 500);
     EXPECT_EQ(run.games(), 4u);
+}
+
+// The seeds of the endless file's fuzz target: sample endless games, one with
+// its two stored islands and the one with the short TIMERS chunk.
+TEST(EndlessFileFuzzSeeds, AreAsMade) {
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
+        {"endless00", halvwrite::endless_scenario(0, 0, false)},
+        {"endless12", halvwrite::endless_scenario(1, 2, false)},
+        {"endless31_short_timers", halvwrite::endless_scenario(3, 1, false)},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        EXPECT_EQ(tavro_test::kept_fuzz_seed("fuzz_endless_file", name, bytes), bytes) << name;
+    }
 }
 
 }  // namespace
