@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -985,6 +987,28 @@ TEST(PlannerProperties, EveryPlanKeepsTheRules) {
         EXPECT_TRUE(again.value() == plan.value());
         EXPECT_EQ(again_warnings, warnings);
     }
+}
+
+TEST(PlannerProperties, PlansOnSeveralThreadsAtOnceAreThePlansOfOne) {
+    // The previews plan on a worker while the game may plan as well.
+    const auto list = planner_fixture::template_list();
+    std::vector<WorldSettings> settings;
+    for (std::uint8_t players = 1; players <= 12; players += 3) {
+        WorldSettings s = own_world(900, 700, players);
+        s.seed = players;
+        settings.push_back(s);
+        s.island_shapes = IslandShapes::templates;
+        settings.push_back(s);
+    }
+    std::vector<WorldPlan> alone;
+    for (const WorldSettings& s : settings) alone.push_back(plan_world(s, list, nullptr).value());
+    std::vector<WorldPlan> together(settings.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        threads.emplace_back([&, i] { together[i] = plan_world(settings[i], list, nullptr).value(); });
+    }
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < settings.size(); ++i) EXPECT_TRUE(together[i] == alone[i]) << i;
 }
 
 }  // namespace
