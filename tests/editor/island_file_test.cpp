@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/chunk_file.h"
@@ -269,12 +272,21 @@ TEST(IslandFile, NewIslandsGoIntoTheSampleScenarioAndAreSaved) {
         ASSERT_TRUE(island.ok()) << island.error().message;
         const std::uint32_t w = island.value().map.width;
         const std::uint32_t h = island.value().map.height;
+        // The free place nearest to the town's island, where the game's view starts.
+        const sim::WorldIsland& town = doc.world->islands.front();
+        const std::int64_t town_x = town.x + town.map.width / 2;
+        const std::int64_t town_y = town.y + town.map.height / 2;
         std::optional<std::pair<std::uint32_t, std::uint32_t>> spot;
-        for (std::uint32_t y = 0; !spot && y + h + 4 <= doc.world->height; y += 8) {
-            for (std::uint32_t x = 0; !spot && x + w + 4 <= doc.world->width; x += 8) {
-                if (free_place(*doc.world, x, y, w + 4, h + 4, std::nullopt) &&
+        std::int64_t nearest = 0;
+        for (std::uint32_t y = 0; y + h + 4 <= doc.world->height; y += 2) {
+            for (std::uint32_t x = 0; x + w + 4 <= doc.world->width; x += 2) {
+                const std::int64_t distance =
+                    std::abs(x + (w + 4) / 2 - town_x) + std::abs(y + (h + 4) / 2 - town_y);
+                if ((!spot || distance < nearest) &&
+                    free_place(*doc.world, x, y, w + 4, h + 4, std::nullopt) &&
                     !ship_in_way(*doc.world, x, y, w + 4, h + 4, std::nullopt)) {
                     spot.emplace(x + 2, y + 2);
+                    nearest = distance;
                 }
             }
         }
