@@ -88,6 +88,13 @@ std::int32_t stored(std::uint32_t amount) {
         std::min<std::uint32_t>(amount, std::numeric_limits<std::int32_t>::max()));
 }
 
+// A city whose list the computer keeps: one with a Kontor, and no natives'
+// village, whose barter offer is its own.
+bool keeps_trade(const Engine& e, const City& city) {
+    return e.kontor_level(city) != 0 && city.kontor_x && city.kontor_y &&
+           e.world.behaviour_of_player(city.owner) != FactionBehaviour::natives;
+}
+
 // The Kontor's number of wares it may sell (0) and buy (1); 0 for a type
 // the table does not have.
 std::uint64_t kontor_limit(const World& world, const assets::BuildingTable& buildings, const City& city,
@@ -129,7 +136,7 @@ void apply_settings(Engine& e, const AiPlayer& p, const City& city, std::uint8_t
 // --- what the city buys ------------------------------------------------------------
 
 void Engine::buy_settings(AiPlayer& p, City& city, CityPlan& plan) {
-    if (kontor_level(city) == 0 || !city.kontor_x || !city.kontor_y) return;
+    if (!trade::keeps_trade(*this, city)) return;
     struct Want {
         std::uint8_t ware = 0;
         std::uint32_t amount = 0;
@@ -218,7 +225,7 @@ void Engine::buy_settings(AiPlayer& p, City& city, CityPlan& plan) {
 // --- what the city sells -------------------------------------------------------------
 
 void Engine::sell_settings(AiPlayer& p, City& city, CityPlan&) {
-    if (kontor_level(city) == 0 || !city.kontor_x || !city.kontor_y) return;
+    if (!trade::keeps_trade(*this, city)) return;
     if (!player_of(p.player).may_sell) return;
     struct Offer {
         std::uint8_t ware = 0;
