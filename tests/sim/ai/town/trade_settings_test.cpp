@@ -212,6 +212,13 @@ TEST(TradeSettings, WithoutAKontorNothingWithoutLimitsOnlyJewelleryAndFood) {
     EXPECT_EQ(orders, (Orders{{kJewellery, 2, 840}, {kTools, 0, -1}, {kFood, 1, keep}, {kWood, 0, -1}}));
 }
 
+TEST(TradeSettings, ANativesVillageKeepsItsBarter) {
+    TradeTown t;
+    t.stock(2) = 5000;
+    t.w().players[kComputer].faction = fixture::kNatives;
+    EXPECT_EQ(t.refreshed(), Orders{});
+}
+
 // --- the wares a player needs ------------------------------------------------------------
 
 TEST(NeededWares, ClassesNextLevelGoalAndInputs) {
