@@ -10,8 +10,9 @@
 // (20 µs), one sweep (30 µs), the road task over its segments (100 µs), and
 // the first open-water answer on an island of 40 x 40 cells (50 µs); the
 // build choice of the grown town where no need acts (60 µs), one stage step
-// of it (100 µs) and the develop task's refresh (200 µs). Inputs are made
-// before timing.
+// of it (100 µs) and the develop task's refresh (200 µs); the buy and sell
+// settings of that town when nothing changes (30 µs) and the iron mine need
+// over an island's eight deposits (20 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -320,5 +321,62 @@ void BM_TownRefresh(benchmark::State& state) {
     for (auto _ : state) e.refresh_city(*game.player);
 }
 BENCHMARK(BM_TownRefresh)->Unit(benchmark::kMicrosecond);
+
+// The buy and sell settings of that town once its trade list is in line:
+// no order is given (within 30 µs).
+void BM_TownTradeSettings(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    grown_town(game);
+    ts::ai::Engine& e = game.engine();
+    ts::City& city = *e.current_city(*game.player);
+    ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    e.buy_settings(*game.player, city, plan);
+    e.sell_settings(*game.player, city, plan);
+    std::uint64_t orders = 0;
+    e.order_watch = [&orders](const ts::Command&, const ts::CommandResult&) { ++orders; };
+    for (auto _ : state) {
+        e.buy_settings(*game.player, city, plan);
+        e.sell_settings(*game.player, city, plan);
+    }
+    e.order_watch = {};
+    if (orders != 0) state.SkipWithError("the settings gave orders");
+}
+BENCHMARK(BM_TownTradeSettings)->Unit(benchmark::kMicrosecond);
+
+// The iron mine need of that town over eight ore deposits that no slope
+// lets a mine reach, each scanned in full (within 20 µs).
+void BM_TownIronMineNeed(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    grown_town(game);
+    ts::ai::Engine& e = game.engine();
+    ts::City& city = *e.current_city(*game.player);
+    if (city.stock.size() > 2) city.stock[2] = 0;
+    ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    std::vector<tavro::assets::IslandHeader::Deposit>& deposits = game.world->islands[city.island].deposits;
+    for (std::uint16_t k = 0; k < 8; ++k) {
+        tavro::assets::IslandHeader::Deposit d;
+        d.kind = 2;
+        d.x = static_cast<std::uint16_t>(10 + 12 * k);
+        d.y = static_cast<std::uint16_t>(90);
+        d.value = 4000;
+        deposits.push_back(d);
+    }
+    bool acted = false;
+    for (auto _ : state) {
+        plan.slots[22] = ts::ai::SlotState{};
+        acted = e.need_iron_mine(*game.player, 1) || acted;
+        benchmark::DoNotOptimize(acted);
+    }
+    if (acted) state.SkipWithError("the need planned a mine");
+}
+BENCHMARK(BM_TownIronMineNeed)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

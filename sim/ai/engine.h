@@ -1237,6 +1237,24 @@ public:
     bool colony_luxury(AiPlayer& p, City& city, CityPlan& plan, std::uint32_t tiles_per_farm);
     bool need_iron_mine(AiPlayer& p, std::uint32_t wanted);
     bool need_gold_mine(AiPlayer& p);
+    // Whether a mine fits at the deposit now; the first point a claim market
+    // would bring into the city's land goes to (x, y) while x is negative.
+    bool reachable_deposit(const AiPlayer& p, const assets::IslandHeader::Deposit& deposit, std::int32_t& x,
+                           std::int32_t& y) const;
+    // Plans a market that claims the land towards (x, y) for the slot.
+    bool claim_land(AiPlayer& p, std::uint8_t slot, std::int32_t x, std::int32_t y);
+    // Open land for fields in (x, y), none found: false.
+    bool field_land(const AiPlayer& p, std::int32_t& x, std::int32_t& y) const;
+    // A market built along a path towards (x, y).
+    bool claim_by_path(AiPlayer& p, std::int32_t x, std::int32_t y);
+    // The fields a colony plans at the player's highest stage.
+    static std::uint32_t colony_fields(std::uint8_t stage);
+    // The ware grows on the island: ore where some deposit gives it, a crop
+    // only where it grows surely.
+    bool grows(std::uint16_t island, std::uint8_t ware) const;
+    // A city of a computer player (the own AI: of this player) lies where
+    // the ware grows.
+    bool crop_available(const AiPlayer& p, std::uint8_t ware) const;
     bool colony_kontor(AiPlayer& p, City& city);
     // The gold kept for a colony, 0 none.
     std::int64_t colony_savings(AiPlayer& p);
@@ -1247,6 +1265,9 @@ public:
     bool wants_room(const AiPlayer& p) const;
     void buy_settings(AiPlayer& p, City& city, CityPlan& plan);
     void sell_settings(AiPlayer& p, City& city, CityPlan& plan);
+    // The wares the player needs at all, by ware number; with `next_level`
+    // also what the next class of its residents would use.
+    std::array<bool, 256> needed_wares(const AiPlayer& p, bool next_level) const;
     void production_switches(AiPlayer& p, City& city);
     void shed_producers(AiPlayer& p, City& city);
     void shed_public(AiPlayer& p, City& city);
@@ -1360,7 +1381,7 @@ public:
     PathFinder finder;
     std::vector<std::uint64_t> colony_plan_stamps;                          // by player
     mutable std::vector<std::array<std::uint64_t, 9>> refusal_log_minutes;  // by player
-    std::vector<std::uint8_t> yard_log;                                     // by player
+    mutable std::vector<std::uint8_t> yard_log;                             // by player
     std::vector<std::uint32_t> yard_misses;                                 // by player
     std::vector<std::uint32_t> supply_log;                                  // by city
     mutable std::array<std::uint32_t, static_cast<std::size_t>(Seam::count)> seam_calls{};

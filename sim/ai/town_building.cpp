@@ -34,10 +34,6 @@ bool Engine::inner_wall(AiPlayer&, int, int) {
     return false;
 }
 
-bool Engine::ore_running_out(const AiPlayer&) const {
-    return false;
-}
-
 std::uint32_t Engine::city_limit() const {
     return kCityLimit;
 }
@@ -71,10 +67,6 @@ Ship* Engine::settle_ship(AiPlayer& p) {
 
 void Engine::end_settlement(AiPlayer&) {}
 
-std::int64_t Engine::yard_savings(AiPlayer&) {
-    return 0;
-}
-
 std::int64_t Engine::colony_deficit(const AiPlayer&) const {
     return 0;
 }
@@ -87,15 +79,9 @@ void Engine::colony_plan(AiPlayer&, bool) {
     ++seam_calls[static_cast<std::size_t>(Seam::colony_plan)];
 }
 
-bool Engine::colony_crop_missing(AiPlayer&) {
-    return false;
-}
-
 std::uint32_t Engine::colony_ship_candidate(AiPlayer&) {
     return 0;
 }
-
-void Engine::log_yard(const AiPlayer&, YardWait) const {}
 
 void Engine::unload_at(City& city, Ship& ship, bool keep_colony_wares, bool empty_slots) {
     const std::uint8_t colony_wares[] = {buildings.wood_ware, buildings.tools_ware, buildings.bricks_ware,

@@ -25,7 +25,6 @@ constexpr std::uint8_t kGold = 3;
 constexpr std::uint32_t kBigVein = 3840;
 constexpr std::uint32_t kKeptVein = 0x4FF;
 constexpr std::uint16_t kVeinGone = 31;
-constexpr std::uint32_t kEndlessVeinsFlag = 1u << 3;
 
 // The tile of a mine that lies against its ore mountain, by rotation.
 constexpr TilePos kSide[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
@@ -512,8 +511,9 @@ void Logistics::mine_ore(std::uint32_t production) {
 
     bool shrinks = true;
     if (!big) {
-        shrinks = !(rules != nullptr && (rules->ore_veins == 2 ||
-                                         (rules->ore_veins == 0 && (world.flags & kEndlessVeinsFlag) != 0)));
+        shrinks =
+            !(rules != nullptr && (rules->ore_veins == 2 ||
+                                   (rules->ore_veins == 0 && (world.flags & World::kEndlessVeinsFlag) != 0)));
     } else if (type.ware == kGold) {
         shrinks = false;
     } else if (const City* city = world.city(p.island, b->city)) {

@@ -183,6 +183,8 @@ struct World {
     // A scenario's military switch forbids the computers castles and weapons.
     static constexpr std::uint32_t kNoPiratesFlag = 0x1;
     static constexpr std::uint32_t kNoComputersFlag = 0x2;
+    // Where the rules leave it to the world, its ore veins never run dry.
+    static constexpr std::uint32_t kEndlessVeinsFlag = 0x8;
     static constexpr std::uint32_t kNoFreeTradersFlag = 0x40;
     static constexpr std::uint32_t kPiratesNeedNestFlag = 0x100;
     static constexpr std::uint32_t kNoMilitaryFlag = 0x200;

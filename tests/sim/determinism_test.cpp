@@ -400,7 +400,11 @@ TEST(Determinism, ShipsAndCartsTradeAlikeOverTenGameMinutes) {
     const sample::Loaded loaded = sample::load(halvwrite::sample_game());
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const assets::FigureTable figures = sample_figures();
-    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, Rules{});
+    // The computers stay off: Bertram would keep Westhafen's trade list by
+    // his own rules instead of the sample's.
+    Rules rules;
+    rules.computers = 1;
+    fixture::TwinRun run(loaded.value(), sample::Installation::get().buildings, figures, rules);
     const World& start = loaded.value();
     const auto own = std::find_if(start.ships.begin(), start.ships.end(),
                                   [](const Ship& s) { return s.name == "Wellenreiter"; });

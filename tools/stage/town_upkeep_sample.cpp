@@ -52,6 +52,8 @@ ta::BuildingTable town_table() {
     add(kRoad, 1, 1, ai::town_kind::kRoad, 0, 0, 0);
     add(kSquare, 1, 1, ai::town_kind::kSquare, 0, 0, 0);
     add(kKontor, 3, 3, 35, ai::town_prod::kKontor, ai::town_ware::kAll, 12);
+    // The Kontor sells up to four wares and buys up to three.
+    table.types.back().max_ware = {4, 3};
     return table;
 }
 
@@ -102,6 +104,7 @@ ts::World kontor_world(const ta::BuildingTable& table, bool& made) {
 const char* order_name(const ts::Command& order) {
     if (std::holds_alternative<ts::BuildOrder>(order)) return "build";
     if (std::holds_alternative<ts::DemolishOrder>(order)) return "demolish";
+    if (std::holds_alternative<ts::TradeSetting>(order)) return "trade setting";
     return "order";
 }
 
@@ -147,6 +150,12 @@ bool show_town_upkeep() {
         } else if (const auto* d = std::get_if<ts::DemolishOrder>(&order)) {
             what = "(" + std::to_string(d->from.x) + ", " + std::to_string(d->from.y) +
                    "): " + std::to_string(result.demolished) + " removed";
+        } else if (const auto* t = std::get_if<ts::TradeSetting>(&order)) {
+            const std::string amount = t->amount ? std::to_string(*t->amount) : std::string("-");
+            what = "ware " + std::to_string(t->ware) +
+                   (t->mode == 2   ? ": buy up to " + amount
+                    : t->mode == 1 ? ": sell keeping " + amount
+                                   : ": not traded");
         }
         std::printf("    tick %llu: %s %s, %s\n", static_cast<unsigned long long>(tick), order_name(order),
                     what.c_str(), result.accepted ? "carried out" : "refused");

@@ -483,28 +483,6 @@ bool Engine::colony_luxury(AiPlayer&, City&, CityPlan&, std::uint32_t) {
     return false;
 }
 
-bool Engine::need_iron_mine(AiPlayer&, std::uint32_t) {
-    return false;
-}
-
-bool Engine::need_gold_mine(AiPlayer&) {
-    return false;
-}
-
-bool Engine::colony_kontor(AiPlayer&, City&) {
-    return false;
-}
-
-std::int64_t Engine::colony_savings(AiPlayer&) {
-    return 0;
-}
-
-std::uint32_t Engine::home_shortfall(AiPlayer&, std::uint8_t) {
-    return 0;
-}
-
-void Engine::unload_ship(AiPlayer&, City&) {}
-
 bool Engine::want_colony(AiPlayer&, std::uint8_t, bool, bool) {
     return false;
 }
@@ -512,10 +490,6 @@ bool Engine::want_colony(AiPlayer&, std::uint8_t, bool, bool) {
 bool Engine::wants_room(const AiPlayer&) const {
     return false;
 }
-
-void Engine::buy_settings(AiPlayer&, City&, CityPlan&) {}
-
-void Engine::sell_settings(AiPlayer&, City&, CityPlan&) {}
 
 void Engine::production_switches(AiPlayer&, City&) {}
 

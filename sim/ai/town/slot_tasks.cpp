@@ -490,7 +490,7 @@ void Engine::task_claim_land(AiPlayer& p) {
     }
 }
 
-// --- the tasks built by the mines, fishers and shipyards to come -----------------
+// --- the mine, fisher and shipyard tasks and the open-land and path searches to come
 
 void Engine::task_mine(AiPlayer& p) {
     finish_search(p, true);
@@ -516,7 +516,11 @@ bool Engine::farm_by_path(AiPlayer&, const assets::BuildingType&, bool) {
     return false;
 }
 
-bool Engine::claim_fields(AiPlayer&, std::uint8_t) {
+bool Engine::field_land(const AiPlayer&, std::int32_t&, std::int32_t&) const {
+    return false;
+}
+
+bool Engine::claim_by_path(AiPlayer&, std::int32_t, std::int32_t) {
     return false;
 }
 

@@ -59,8 +59,11 @@ TEST(FleetLog, AnOrderAtTheYardAndAShipOfferedForSale) {
     FleetLogGame s;
     s.t.yard(s.home, 5, 0);
     const std::uint32_t id = s.t.ship(SupplyGame::kComputer, 10, 0);
+    // The yard's reason comes first, once.
     EXPECT_EQ(logged([&] { s.t.e().order_ship(s.t.p()); }),
-              (std::vector<std::string>{"[ai 1 100s] ship " + std::to_string(id) + " offered for sale"}));
+              (std::vector<std::string>{
+                  "[ai 1 100s] yard: a ship waits at its yard (fleet target 0, surveyed 0 of 1)",
+                  "[ai 1 100s] ship " + std::to_string(id) + " offered for sale"}));
 }
 
 TEST(FleetLog, AScoutAndAGuard) {

@@ -37,7 +37,8 @@ TEST(ShipLog, AShipStrikesTheWhiteFlag) {
     Engine::note(t.p(), id);
     t.p().has_home = false;
     EXPECT_EQ(logged([&] { t.e().logistics(t.p()); }),
-              (std::vector<std::string>{"[ai 1 100s] ship 1: strikes the white flag and sails on"}));
+              (std::vector<std::string>{"[ai 1 100s] ship 1: strikes the white flag and sails on",
+                                        "[ai 1 100s] yard: no home city (fleet target 0, surveyed 0 of 0)"}));
 }
 
 TEST(ShipLog, ARepairStoppedForWantOfMaterial) {
