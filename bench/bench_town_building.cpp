@@ -12,7 +12,8 @@
 // build choice of the grown town where no need acts (60 µs), one stage step
 // of it (100 µs) and the develop task's refresh (200 µs); the buy and sell
 // settings of that town when nothing changes (30 µs) and the iron mine need
-// over an island's eight deposits (20 µs). Inputs are made before timing.
+// over an island's eight deposits (20 µs); the area scan and site counts of
+// the town's island after a change (150 µs). Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -248,6 +249,25 @@ void BM_OpenWaterFirst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenWaterFirst)->Unit(benchmark::kMicrosecond);
+
+// The settle tasks' caches of the town's island made anew after a change:
+// its area scan and its site counts (within 150 µs together).
+void BM_AreaScanAndSiteCounts(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        town_touch(game, flip);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(game.engine().area_scan(0).area);
+        benchmark::DoNotOptimize(game.engine().site_counts(0).free.sums.data());
+    }
+}
+BENCHMARK(BM_AreaScanAndSiteCounts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
