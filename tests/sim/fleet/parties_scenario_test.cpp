@@ -103,7 +103,11 @@ TEST(PartiesScenario, TradersPiratesAndWarriorsShareTenMinutesOfTheSample) {
     ASSERT_NE(victim, 0u);
     const auto began = static_cast<std::int64_t>(start.time_ms);
 
-    fixture::TwinRun run(start, sample::Installation::get().buildings, figures.value(), Rules{});
+    // The computers are off: the two treaty partners, who find no island for
+    // a city, would give their ships to the pirates early on.
+    Rules rules;
+    rules.computers = 1;
+    fixture::TwinRun run(start, sample::Installation::get().buildings, figures.value(), rules);
     run.compare_every(100);
     Seen seen;
     // Before every tick: the books of every game balance, and the first
