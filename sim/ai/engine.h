@@ -974,17 +974,6 @@ public:
     // Sends the settling ship towards the nearest island worth exploring;
     // true when the order was accepted.
     bool explore_next(AiPlayer& p);
-    // The steps of `pick_island`, which makes at most one pass over the
-    // islands a call and pushes the settle-area task for the island chosen:
-    // the pirate's search for a nest island; the islands in the order the
-    // search walks them, sorted afresh into `island_ranks` (by distance from
-    // the home city, then by number); the tests an island must pass; the end
-    // of a pass without a choice, which asks for less land, then for no
-    // crop, then gives up.
-    void pirate_pass(AiPlayer& p);
-    const std::vector<std::pair<std::int64_t, std::uint16_t>>& island_order(const AiPlayer& p);
-    bool island_fits(AiPlayer& p, std::uint16_t island, bool goal_match);
-    void end_pass(AiPlayer& p);
     // The sailable cell nearest to the island tile, else the tile itself, as a map cell.
     Target water_near(std::uint16_t island, std::int32_t x, std::int32_t y) const;
     // The develop task of a pirate record.
@@ -1105,8 +1094,18 @@ public:
     // The wall piece at (x, y) is not needed.
     bool inner_wall(AiPlayer& p, int x, int y);
     bool ore_running_out(const AiPlayer& p) const;
-    // Picks the island of the running colonisation attempt.
+    // Picks the island of the running colonisation attempt, at most one pass
+    // over the islands a call, and pushes the settle-area task for it; a
+    // pass without one asks for less, then for no crop, then gives up.
     void pick_island(AiPlayer& p);
+    // Its steps: the pirate's search for a nest island; the islands in the
+    // order the search walks them, sorted afresh into `island_ranks` (by
+    // distance from the home city, then by number); the tests an island must
+    // pass; the end of a pass without a choice.
+    void pirate_pass(AiPlayer& p);
+    const std::vector<std::pair<std::int64_t, std::uint16_t>>& island_order(const AiPlayer& p);
+    bool island_fits(AiPlayer& p, std::uint16_t island, bool goal_match);
+    void end_pass(AiPlayer& p);
     // The world's money and goods gift, n times where the world allows gifts.
     void subsidy(AiPlayer& p, std::int32_t n);
     // Frees cargo room on a ship used for settling.
@@ -1410,6 +1409,11 @@ public:
     std::vector<WoodReach> wood_reach;                    // the woodcutters a farm site is weighed against
     std::vector<std::optional<SiteCounts>> island_sites;  // by island
     std::vector<AreaScan> area_scans;
+    // The island search's order and the pirate's marks, reused from call to
+    // call and never saved: each call makes them afresh.
+    std::vector<std::pair<std::int64_t, std::uint16_t>> island_ranks;
+    std::vector<std::uint8_t> island_marks;                  // by island
+    std::vector<std::uint8_t> region_marks;                  // by pirate region
     std::vector<std::vector<std::uint8_t>> open_water_maps;  // by island
     std::vector<std::uint64_t> open_water_revisions;         // by island: the fill's revision
     std::uint64_t demolitions = 0;                           // the demolish orders issued
@@ -1425,11 +1429,6 @@ public:
     // The running costs, upkeep and wares the money figures are summed
     // from, kept from one call to the next.
     std::unique_ptr<TownScratch> town_scratch;
-    // The island search's order and the pirate's marks, reused from call to
-    // call and never saved: each call makes them afresh.
-    std::vector<std::pair<std::int64_t, std::uint16_t>> island_ranks;
-    std::vector<std::uint8_t> island_marks;  // by island
-    std::vector<std::uint8_t> region_marks;  // by pirate region
 
 private:
     std::uint64_t now() const;
