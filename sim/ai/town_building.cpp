@@ -54,16 +54,7 @@ void Engine::task_abandon(AiPlayer& p) {
     pop(p);
 }
 
-void Engine::pick_island(AiPlayer&) {}
-
 void Engine::free_colony_cargo(AiPlayer&, Ship&, bool) {}
-
-Ship* Engine::settle_ship(AiPlayer& p) {
-    Ship* ship = p.settlement.ship == 0 ? nullptr : world.ship(p.settlement.ship);
-    if (ship != nullptr && ship->owner == p.player && !ship->sunk) return ship;
-    p.settlement.ship = 0;
-    return nullptr;
-}
 
 void Engine::end_settlement(AiPlayer&) {}
 

@@ -104,7 +104,8 @@ TEST(PartiesScenario, TradersPiratesAndWarriorsShareTenMinutesOfTheSample) {
     const auto began = static_cast<std::int64_t>(start.time_ms);
 
     // The computers stay off: Bertram would keep Westhafen's trade list by
-    // his own rules instead of the sample's.
+    // his own rules instead of the sample's, and the two treaty partners, who
+    // find no island for a city, would give their ships to the pirates.
     Rules rules;
     rules.computers = 1;
     fixture::TwinRun run(start, sample::Installation::get().buildings, figures.value(), rules);

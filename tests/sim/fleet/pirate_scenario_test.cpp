@@ -30,7 +30,11 @@ TEST(PirateScenario, TheSamplesPiratesComeArmPlunderAndGoHome) {
     ASSERT_TRUE(figures.ok());
     World world = loaded.value();
     ASSERT_EQ(world.scenario_value, 120u);
-    Simulation game(world, sample::Installation::get().buildings, figures.value(), Rules{});
+    // The computers are off: the two treaty partners, who find no island for
+    // a city, would give their ships to the pirates early on.
+    Rules rules;
+    rules.computers = 1;
+    Simulation game(world, sample::Installation::get().buildings, figures.value(), rules);
     const std::uint8_t pirates = game.fleet.pirates();
     ASSERT_EQ(pirates, halvwrite::kSamplePirates);
     const std::int64_t start = static_cast<std::int64_t>(world.time_ms);
