@@ -242,12 +242,14 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
     std::vector<std::uint32_t>* const lists = buckets.data();
     // Files `next`, reached in direction `d` at cost `reached`, unless it is
     // already that cheap.
+    bool grew = false;
     const auto file = [&](std::int64_t next, std::uint8_t d, std::uint32_t reached) {
         Cell& to = grid[next];
         if (reached >= to.cost) return;
         to.cost = reached;
         to.state = static_cast<std::uint8_t>((to.state & 0x0F) | (d + 1) << 4);
         const std::uint32_t k = reached % kBuckets;
+        grew |= lists[k].size() == lists[k].capacity();
         lists[k].push_back(static_cast<std::uint32_t>(next));
         filled[k / 64] |= std::uint64_t{1} << (k % 64);
     };
@@ -323,7 +325,16 @@ SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& windo
         }
         filled[word] = 0;
     }
+    if (grew) even_out_buckets();
     return found;
+}
+
+void SeaPlanner::even_out_buckets() {
+    // A search's busiest costs fall in any of the buckets, so each one would
+    // grow on its own for a long time: once one grew, all take its room.
+    std::size_t room = 0;
+    for (const std::vector<std::uint32_t>& list : buckets) room = std::max(room, list.capacity());
+    for (std::vector<std::uint32_t>& list : buckets) list.reserve(room);
 }
 
 bool SeaPlanner::goal_in_window(const SeaPlan& request, const Window& window) {

@@ -141,6 +141,8 @@ private:
     // route that has any there; false when no region past the ship's has.
     bool mark_heading(const SeaMap& map, const Window& window);
     Found search(const SeaPlan& request, const Window& window);
+    // Gives every bucket the room of the largest.
+    void even_out_buckets();
     // How far round the ring from bucket `k` the next filled one lies.
     std::optional<std::uint32_t> next_filled(std::uint32_t k) const;
     std::int64_t route_cell(const SeaMap& map, const Window& window);
