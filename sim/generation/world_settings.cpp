@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "halvkit/core/ascii.h"
+#include "halvkit/core/integer_sqrt.h"
 
 namespace tavro::sim {
 
@@ -39,13 +40,6 @@ Landscape preset_landscape(std::string_view name, std::uint8_t land, std::uint16
     landscape.coast = coast;
     landscape.name = std::string(name);
     return landscape;
-}
-
-std::uint64_t integer_sqrt(std::uint64_t value) {
-    auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
-    while (root > 0 && root * root > value) --root;
-    while ((root + 1) * (root + 1) <= value) ++root;
-    return root;
 }
 
 std::uint32_t enlarged(std::uint32_t side, std::uint64_t per_mille) {
@@ -175,7 +169,8 @@ WorldSettings fit_landscape(WorldSettings settings) {
     // The shorter side holds one and a half largest islands plus 40 tiles; the
     // area holds sixteen of them.
     const std::uint64_t by_side = (largest * 1500 + 40000) / std::min(width, height);
-    const std::uint64_t by_area = integer_sqrt(largest * largest * 16000000 / (width * height));
+    const std::uint64_t by_area =
+        halvkit::core::integer_sqrt(largest * largest * 16000000 / (width * height));
     const std::uint64_t per_mille = std::max<std::uint64_t>({1000, by_side, by_area});
     settings.width = enlarged(settings.width, per_mille);
     settings.height = enlarged(settings.height, per_mille);

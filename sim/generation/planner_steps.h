@@ -1,0 +1,147 @@
+#pragma once
+
+// The world planner's working state and steps. Not for callers outside the
+// planner: world_planner.h is its face; the tests drive single steps here.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "halvkit/core/random.h"
+#include "halvkit/core/result.h"
+#include "sim/generation/island_templates.h"
+#include "sim/generation/world_plan.h"
+#include "sim/generation/world_settings.h"
+
+namespace tavro::sim::planner {
+
+// The sine of 0 to 90 degrees in steps of a 64th of a turn, times 10000.
+inline constexpr std::array<std::int32_t, 17> kSine = {0,    980,  1951, 2903, 3827, 4714, 5556, 6344, 7071,
+                                                       7730, 8315, 8819, 9239, 9569, 9808, 9952, 10000};
+
+// Sine and cosine of a direction in 64ths of a turn, times 10000; y grows
+// downward, so direction 16 points south.
+std::int32_t sine(std::int32_t direction);
+std::int32_t cosine(std::int32_t direction);
+
+// The size class 0 to 4 of an own island whose longer side is `side`.
+std::uint8_t size_class_of(std::int32_t side);
+
+inline constexpr std::uint8_t kNorth = 0;
+inline constexpr std::uint8_t kSouth = 1;
+inline constexpr std::uint8_t kUndecided = 2;
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Dims {
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    std::uint8_t size_class = 0;
+
+    friend bool operator==(const Dims&, const Dims&) = default;
+};
+
+struct Rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+};
+
+// One island as planned so far.
+struct Planned {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    std::uint8_t size_class = 0;
+    std::uint8_t climate = kUndecided;
+    std::uint8_t home = 0;
+    std::int16_t template_number = -1;
+    std::uint8_t own = 0;
+    std::uint8_t village = 0;
+    std::uint8_t volcano = 0;
+
+    friend bool operator==(const Planned&, const Planned&) = default;
+};
+
+// Lives for one plan. Every draw comes from `random` in the order of the
+// steps, so the steps run exactly once each, in the order of run().
+class Planner {
+public:
+    Planner(const WorldSettings& settings, const std::vector<TemplateInfo>& templates,
+            std::vector<std::string>* warnings);
+
+    halvkit::core::Result<WorldPlan> run();
+
+    // The steps of run(), in their order.
+    std::optional<halvkit::core::Error> refuse() const;
+    void size_own_islands();
+    void island_target();
+    void place_starts();
+    void place_homes();
+    void place_locals();
+    void band_climates();
+    void balance_climates();
+    void place_land();
+    void fill_with_templates();
+    void own_villages_and_volcanoes();
+    void decide_climates();
+    void choose_templates();
+    WorldPlan finish();
+
+    // The operations the steps share.
+    static void warn(std::vector<std::string>* warnings, std::string text);
+    Dims own_dims(std::int32_t side);
+    Dims draw_dims();
+    bool fits(const Rect& rect) const;
+    bool place_near(Point point, Dims dims, std::int32_t min_distance, std::int32_t max_distance, bool home);
+    std::vector<std::size_t> in_reach(std::size_t start) const;
+    bool place_for_climate(std::size_t start, std::uint8_t climate, bool wide);
+    // The placing step of place_land: one own island anywhere; its box is
+    // added to `land`.
+    bool place_anywhere(Dims dims, bool grid, std::int64_t& land);
+
+    // Where player k starts when all start together.
+    Point together_area(std::size_t player) const;
+
+    WorldSettings settings;              // its sides may be enlarged for own shapes
+    WorldSettings::Landscape landscape;  // as given; it goes into the plan
+    std::uint32_t scale = 1000;          // per mille of the enlargement of own sides
+    const std::vector<TemplateInfo>* templates = nullptr;
+    std::vector<std::string>* warnings = nullptr;
+    halvkit::core::Random random;
+    std::vector<Point> starts;
+    std::vector<std::int32_t> homes;  // per start its index in `planned`; -1 none
+    std::int32_t reach = 0;
+    std::vector<Planned> planned;
+    std::uint32_t target = 0;       // the island target
+    std::vector<Point> keep_clear;  // the points every island keeps 5 tiles from
+
+private:
+    bool own() const;
+    std::int32_t width() const;
+    std::int32_t height() const;
+    std::uint64_t land_wanted() const;
+    std::int32_t gap() const;
+    std::int32_t shrink_limit() const;
+    bool shrink_own(Dims& dims, std::int32_t limit) const;
+    Dims class_dims(std::uint8_t size_class) const;
+    std::uint8_t draw_template_class(bool local);
+    std::uint32_t volcano_target() const;
+    bool in_middle(const Planned& island) const;
+    std::uint8_t band_climate(const Planned& island);
+    void plan(const Rect& rect, std::uint8_t size_class, std::uint8_t climate, bool home, bool own_shape);
+    bool reaches(std::size_t start, const Planned& island) const;
+    bool switch_allowed(std::size_t island, const std::array<std::uint32_t, 2>& wanted) const;
+    std::uint32_t count_in_reach(std::size_t start, std::uint8_t climate, std::size_t without) const;
+};
+
+}  // namespace tavro::sim::planner
