@@ -17,6 +17,7 @@
 #include "assets/island_file.h"
 #include "assets/island_shape_ids.h"
 #include "halvkit/core/files.h"
+#include "tools/halvwrite/endless_games.h"
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -183,6 +184,39 @@ TEST(SampleInstallation, HoldsTheComputersTownBuildings) {
     const ta::BuildingType& house = *buildings.by_id(static_cast<std::uint32_t>(halvwrite::kSettleHouse));
     EXPECT_EQ(house.resident_class, 0);
     EXPECT_EQ(house.unlock_level, 0);
+}
+
+// Every building an endless game's plan names is there, producing the good
+// its entry stands for; and each of the 24 endless files is in its place.
+TEST(SampleInstallation, HoldsTheEndlessGamesAndTheBuildingsOfTheirPlans) {
+    Folder folder;
+    ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());
+    auto directory = ta::GameDirectory::open(folder.path);
+    ASSERT_TRUE(directory.ok()) << directory.error().message;
+    auto table = ta::BuildingTable::load(directory.value());
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> producers = {{halvwrite::kEndlessOreMine, 2},
+                                                                     {halvwrite::kEndlessGoldMine, 3},
+                                                                     {halvwrite::kEndlessTreasures, 21}};
+    for (std::uint8_t i = 0; i < 6; ++i) producers.emplace_back(halvwrite::kEndlessCrops[i], 46 + i);
+    for (const auto& [id, ware] : producers) {
+        const ta::BuildingType* type = table.value().by_id(id);
+        ASSERT_NE(type, nullptr) << id;
+        EXPECT_EQ(type->ware, ware) << id;
+    }
+    for (std::uint8_t level = 0; level < halvwrite::kEndlessLevels; ++level) {
+        for (std::uint8_t variant = 0; variant < halvwrite::kEndlessVariants; ++variant) {
+            for (const bool multiplayer : {false, true}) {
+                const std::string name = halvwrite::endless_scenario_path(level, variant, multiplayer);
+                const auto path = directory.value().resolve(name);
+                ASSERT_TRUE(path.has_value()) << name;
+                auto file = ta::ChunkFile::load(*path);
+                ASSERT_TRUE(file.ok()) << name;
+                EXPECT_EQ(file.value().bytes, halvwrite::endless_scenario(level, variant, multiplayer))
+                    << name;
+            }
+        }
+    }
 }
 
 TEST(SampleInstallation, WalkersHaveTheirFiguresAndTheWarehouseSendsCarts) {

@@ -6,6 +6,7 @@
 
 #include "assets/cod.h"
 #include "tools/halvwrite/cod_writer.h"
+#include "tools/halvwrite/endless_games.h"
 #include "tools/halvwrite/font_writer.h"
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
@@ -93,6 +94,31 @@ void add_shape_kinds(CodBuilder& b, std::int64_t& record) {
             b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTERZ"}).set("Ware", {"ERZE"});
             b.set("Erzbergnr", {shape.ore == 0 ? "ERZBERG_GROSS" : "ERZBERG_KLEIN"}).end_object();
         }
+        b.end_object();
+    }
+}
+
+// What the endless games' plans hand out by building: a gold mine, the
+// goldsmith whose jewellery stands for the treasures and the six plantation
+// crops, none of them drawn.
+template <typename NextSprite>
+void add_endless_resources(CodBuilder& b, std::int64_t& record, NextSprite& next) {
+    b.comment("the gold mine, the goldsmith and the plantation crops the endless games hand out");
+    kind(b, ++record, kEndlessGoldMine, "MINE", next(1));
+    b.set("Grundflg", 1);
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"BERGWERK"}).set("Ware", {"GOLD"}).set("Prodmenge", 1);
+    b.set("Interval", 60).set("Maxlager", 6).set("Arbeiter", 6).end_object();
+    b.end_object();
+    kind(b, ++record, kEndlessTreasures, "GEBAEUDE", next(1));
+    b.object("HAUS_PRODTYP", 0).set("Kind", {"HANDWERK"}).set("Ware", {"SCHMUCK"}).set("Rohstoff", {"GOLD"});
+    b.set("Prodmenge", 1).set("Rohmenge", 1).set("Interval", 60).set("Maxlager", 6).end_object();
+    b.end_object();
+    constexpr const char* kCrops[6] = {"TABAKBAUM", "GEWUERZBAUM", "ZUCKERROHR",
+                                       "BAUMWOLLE", "WEINTRAUBEN", "KAKAOBAUM"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        kind(b, ++record, kEndlessCrops[i], "GEBAEUDE", next(1));
+        b.set("Ruinenr", {"RUINE_FELD"});
+        b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {kCrops[i]}).end_object();
         b.end_object();
     }
 }
@@ -378,6 +404,7 @@ std::string sample_haeuser_text() {
     b.end_object();
 
     add_shape_kinds(b, record);
+    add_endless_resources(b, record, next);
     add_residents_and_levels(b);
     return b.text;
 }
@@ -1035,6 +1062,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kPlannedScenarioPath, planned_scenario()));
+    HALVKIT_TRY(std::ignore, write_endless_games(root));
     HALVKIT_TRY(std::ignore, write_sample_results(root));
     HALVKIT_TRY(std::ignore, write_sample_templates(root));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));

@@ -123,7 +123,11 @@ TEST(MapViewerCreate, Failures) {
          },
          hc::ErrorKind::unsupported, "savegame of a newer Tavrolan (format 257)"},
         {"a new game in an installation without endless files",
-         [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
+         [](SampleCopy& copy, ViewerOptions& options, const DataFolder&) {
+             for (const auto& entry : std::filesystem::directory_iterator(copy.root / "Szenes")) {
+                 if (entry.path().stem().string().rfind("Endlosspiel", 0) == 0)
+                     std::filesystem::remove(entry);
+             }
              options.new_game = sim::NewGameOptions{};
          },
          hc::ErrorKind::not_found,
@@ -147,6 +151,49 @@ TEST(MapViewerCreate, Failures) {
             EXPECT_EQ(made.viewer.error().message, c.message);
         }
     }
+}
+
+// A new game starts from the installation's endless file, its islands
+// rolled: the same options give the same game, the replayed random table
+// and the seed's own stream different islands.
+TEST(MapViewerCreate, ANewGameStartsFromTheEndlessFile) {
+    const DataFolder data;
+    const auto new_game = [](bool islands_from_seed) {
+        ViewerOptions options = sample_options();
+        sim::NewGameOptions game;
+        game.level = 1;
+        game.variant = 2;
+        game.player_name = "Anna";
+        game.start.seed = 5;
+        game.start.ignore_random_table = islands_from_seed;
+        options.new_game = game;
+        return create_logged(Sample::get().directory, options);
+    };
+    const Created made = new_game(false);
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    const sim::World& world = made.viewer.value()->state->world;
+    ASSERT_EQ(world.players.size(), 7u);
+    EXPECT_EQ(world.players[0].name, "Anna");
+    EXPECT_NE(made.log.find("player 0 red (human), money "), std::string::npos) << made.log;
+    EXPECT_NE(made.log.find("player 6 "), std::string::npos) << made.log;
+    EXPECT_NE(made.log.find(std::to_string(world.islands.size()) + " islands, 4 ships"), std::string::npos)
+        << made.log;
+    EXPECT_EQ(world.islands.size(), 14u);
+    EXPECT_FALSE(has_line_starting(made.log, "warning: ")) << made.log;
+
+    const Created again = new_game(false);
+    ASSERT_TRUE(again.viewer.ok()) << again.viewer.error().message;
+    const sim::World& same = again.viewer.value()->state->world;
+    ASSERT_TRUE(world.source && same.source);
+    EXPECT_EQ(world.source->bytes, same.source->bytes);
+    EXPECT_EQ(made.viewer.value()->state->simulation.state_hash(),
+              again.viewer.value()->state->simulation.state_hash());
+
+    const Created seeded = new_game(true);
+    ASSERT_TRUE(seeded.viewer.ok()) << seeded.viewer.error().message;
+    const sim::World& rolled = seeded.viewer.value()->state->world;
+    ASSERT_TRUE(rolled.source);
+    EXPECT_NE(world.source->bytes, rolled.source->bytes);
 }
 
 // An own savegame opens as the game it holds.

@@ -245,9 +245,8 @@ TEST(GamePackages, EveryWorldStartsFromThePackagesIslandsAndClimates) {
         EXPECT_EQ(first->package_islands[1].package_climate, "reefs:warm");
         EXPECT_EQ(first->package_islands[0].size_class, 1);
         EXPECT_EQ(first->package_islands[1].size_class, 2);
-        // The sample cannot make new worlds yet: only the game file opens.
-        ASSERT_EQ(viewer.ok(), !new_game);
-        if (!viewer.ok()) continue;
+        // Both open, the new game from the sample's endless file.
+        ASSERT_TRUE(viewer.ok()) << viewer.error().message;
         EXPECT_EQ(island_ids(viewer.value()->options.world_start), islands);
         EXPECT_EQ(climate_ids(viewer.value()->options.world_start), warm);
         EXPECT_EQ(viewer.value()->balance.climates.size(), 1u);
