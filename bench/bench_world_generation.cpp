@@ -5,6 +5,7 @@
 // land) whole and its island generation alone. The own worlds run with one
 // shape thread and with N = min(usable cores, 8); the speed-ups of N over one
 // and the peak resident memory are printed at the end.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "assets/building_table.h"
@@ -34,8 +34,12 @@ namespace {
 namespace ta = tavro::assets;
 namespace ts = tavro::sim;
 
+// The cores this process may run on (taskset narrows them), at most 8.
 unsigned most_threads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(static_cast<unsigned>(usable), 1u, 8u);
 }
 
 struct Tables {
