@@ -199,7 +199,7 @@ struct ScenarioPlan {
     // Entries 0 to 3 ores, 4 to 15 crops, 16 to 19 treasures: `good` the
     // building id, `extra` the count, `amount` the parameter.
     std::array<PlanGood, 20> goods{};
-    std::vector<Island> islands;  // at most 50
+    std::vector<Island> islands;  // at most 50 in a SZENE chunk; an own world plans up to 250
 
     bool operator==(const ScenarioPlan&) const = default;
 };

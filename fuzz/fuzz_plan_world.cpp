@@ -1,0 +1,71 @@
+// A world plan from settings read off the bytes (sides from 150 and players
+// from 0, so some are refused; the landscape's numbers as they come) over a
+// fixed template list: a refusal only for settings out of range, otherwise a
+// plan that keeps its rules and comes out the same a second time.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "halvkit/core/byte_io.h"
+#include "sim/generation/world_planner.h"
+#include "tests/sim/generation/planner_fixture.h"
+
+namespace {
+
+namespace sim = tavro::sim;
+
+sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
+    halvkit::core::ByteReader in(bytes);
+    sim::WorldSettings s;
+    s.width = 150 + in.u16().value_or(350) % 3900;
+    s.height = 150 + in.u16().value_or(200) % 3900;
+    s.players = static_cast<std::uint8_t>(in.u8().value_or(4) % 14);
+    const std::uint8_t amounts = in.u8().value_or(0);
+    s.islands = static_cast<sim::WorldSettings::Amount>(amounts & 3);
+    s.villages = static_cast<sim::WorldSettings::Amount>((amounts >> 2) & 3);
+    s.volcano_islands = static_cast<sim::WorldSettings::Amount>((amounts >> 4) & 3);
+    s.level = static_cast<std::uint8_t>(amounts >> 6);
+    const std::uint8_t kinds = in.u8().value_or(0);
+    s.island_sizes = static_cast<sim::IslandSizes>(kinds % 3);
+    s.island_shapes = static_cast<sim::IslandShapes>((kinds / 3) % 3);
+    s.starts_together = (kinds & 0x80) != 0;
+    s.gold_islands = in.u8().value_or(0);
+    auto& l = s.landscape;
+    l.land = in.u8().value_or(15);
+    l.min_side = in.u16().value_or(30);
+    l.max_side = in.u16().value_or(100);
+    const std::uint8_t shape = in.u8().value_or(0);
+    l.spread = static_cast<sim::WorldSettings::Landscape::Spread>(shape % 3);
+    l.gap = static_cast<sim::WorldSettings::Landscape::Gap>((shape / 3) % 3);
+    l.outline = static_cast<sim::WorldSettings::Landscape::Outline>((shape / 9) % 3);
+    l.veins = in.u16().value_or(100);
+    s.seed = in.u64().value_or(0);
+    return s;
+}
+
+bool plan_refusable(const sim::WorldSettings& s) {
+    return s.width < 200 || s.width > 4000 || s.height < 200 || s.height > 4000 || s.players == 0 ||
+           s.players > 12;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<sim::TemplateInfo> templates = sim::planner_fixture::template_list();
+    const sim::WorldSettings settings = plan_settings_of(std::span<const std::uint8_t>(data, size));
+    std::vector<std::string> warnings;
+    const auto plan = sim::plan_world(settings, templates, &warnings);
+    if (!plan.ok()) {
+        if (!plan_refusable(settings)) std::abort();
+        return 0;
+    }
+    if (plan_refusable(settings)) std::abort();
+    if (!sim::planner_fixture::plan_faults(settings, plan.value()).empty()) std::abort();
+    const auto again = sim::plan_world(settings, templates, nullptr);
+    if (!again.ok() || !(again.value() == plan.value())) std::abort();
+    return 0;
+}
