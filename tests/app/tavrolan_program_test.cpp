@@ -282,6 +282,64 @@ std::string said_hash(const std::string& error, const std::string& which) {
     return at == std::string::npos ? std::string() : error.substr(at + label.size(), 16);
 }
 
+// A new endless game on the sample, as "./scripts/play --new-game 1 --seed 5"
+// starts it: the file of the seed's variant, the seven seats and the rolled
+// islands in the report, the person's ship in the picture; the same options
+// give the same game, the file's random table is what "--islands original"
+// asks for, and "--islands seed" rolls other islands.
+TEST(TavrolanProgram, StartsANewEndlessGameTheSameForTheSameOptions) {
+    const Program program;
+    const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
+    ASSERT_TRUE(palette_path.has_value());
+    const auto palette = tavro::assets::Palette::load(*palette_path);
+    ASSERT_TRUE(palette.ok());
+    const tavro::assets::SpriteSheet map = sample_sheet("STADTFLD.BSH");
+    const tavro::assets::SpriteSheet ships = sample_sheet("SHIP.BSH");
+    const std::set<Colour> ship_colours =
+        tavro_test::without(tavro_test::colours_of(ships, palette.value(), 0, ships.sprites.size()),
+                            tavro_test::colours_of(map, palette.value(), 0, map.sprites.size()));
+    ASSERT_FALSE(ship_colours.empty());
+    struct Run {
+        std::string hash;
+        std::vector<std::uint8_t> picture;
+    };
+    const auto play = [&](const std::string& name, std::vector<std::string> more) {
+        const fs::path shot = program.temp.path / name;
+        std::vector<std::string> arguments = {"--new-game",   "1",          "--seed", "5",
+                                              "--frames",     "100",        "--size", "640x480",
+                                              "--screenshot", shot.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const auto result = program.run(arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.error;
+        const std::vector<std::string> lines = tavro_test::viewer::lines_of(result.error);
+        for (const char* line : {"new endless game: Szenes/Endlosspiel12.szs, islands from seed 5",
+                                 "player 0 red (human), money 16000", "player 1 blue (computer), money 16000",
+                                 "player 6 natives (halvoria:natives), money 0", "14 islands, 4 ships"}) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                                << result.error;
+        }
+        const hc::PngImage image = read_png(shot);
+        std::size_t ship_pixels = 0;
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            ship_pixels +=
+                ship_colours.count(Colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]});
+        }
+        EXPECT_GT(ship_pixels, 0u) << name;
+        auto bytes = hc::read_file(shot);
+        return Run{said_hash(result.error, "end"),
+                   bytes.ok() ? std::move(bytes).value() : std::vector<std::uint8_t>{}};
+    };
+    const Run first = play("first.png", {});
+    const Run again = play("again.png", {});
+    const Run original = play("original.png", {"--islands", "original"});
+    const Run seeded = play("seeded.png", {"--islands", "seed"});
+    ASSERT_EQ(first.hash.size(), 16u);
+    EXPECT_EQ(again.hash, first.hash);
+    EXPECT_EQ(again.picture, first.picture);
+    EXPECT_EQ(original.hash, first.hash);
+    EXPECT_NE(seeded.hash, first.hash);
+}
+
 TEST(TavrolanProgram, ExitCodes) {
     const Program program;
     const auto bad = program.run({"--no-such-option"});

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/generation/new_game.h"
 #include "sim/world/world.h"
+#include "tests/sim/sample_world.h"
 #include "tests/sim/world_fixture.h"
+#include "tools/halvwrite/endless_games.h"
 
 namespace tavro::editor {
 namespace {
@@ -298,6 +301,34 @@ TEST(PlanEdit, CreatesAndRemovesThePlanAndCountsItsEntries) {
     auto cleared = plan_edit(w.world, emptied, "placeholder_remove");
     ASSERT_TRUE(cleared.ok());
     EXPECT_EQ(cleared.value()->memory(), sizeof(PlanEdit) + 2 * sizeof(Placeholder));
+}
+
+// A new map of the default size takes the plan of the installation's first
+// endless file: every entry is an open placeholder, one more goes in at the
+// lowest free number, and starting the map rolls them all.
+TEST(PlanEdit, ANewMapStartsFromTheFirstEndlessFilesPlan) {
+    const sim::sample::Installation& in = sim::sample::Installation::get();
+    const sim::PlannedIslands blank = sim::blank_plan(in.directory);
+    EXPECT_EQ(blank.plan, halvwrite::endless_game(0, 0, false).plan);
+    EXPECT_FALSE(blank.random_table.has_value());
+    sim::World world(500, 350);
+    auto made = plan_edit(world, blank, "placeholder_new");
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    made.value()->apply(world);
+    const std::size_t planned = halvwrite::kEndlessPlanIslands;
+    for (std::uint64_t i = 0; i < planned; ++i) EXPECT_TRUE(placeholder_open(world, i)) << i;
+    auto added = add_placeholder(world, 2, 0, 460, 10);
+    ASSERT_TRUE(added.ok()) << added.error().message;
+    added.value()->apply(world);
+    ASSERT_EQ(world.planned_islands->plan.islands.size(), planned + 1);
+    EXPECT_EQ(world.planned_islands->plan.islands.back().number, planned);
+
+    sim::WorldStart start;
+    start.seed = 3;
+    auto started = sim::start_scenario(world, in.directory, in.buildings, start, nullptr);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    EXPECT_EQ(started.value().islands.size(), planned + 1);
+    EXPECT_FALSE(started.value().planned_islands.has_value());
 }
 
 TEST(PlanEdit, APlanWithProblemsIsRefusedWithTheFirst) {

@@ -51,9 +51,10 @@ constexpr std::array<PlanRow, kEndlessPlanIslands> kPlan = {{
     {kDecide, 3, kChoose, 220, 250},
 }};
 
-// Where the first four players' ships lie: open sea between the islands.
+// Where the first four players' ships lie: open sea between the islands,
+// the person's off the west coast of island 3, in sight of its forest and ore.
 constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, kShips> kShipsAt = {
-    {{210, 110}, {330, 120}, {100, 250}, {310, 225}}};
+    {{146, 48}, {330, 120}, {100, 250}, {310, 225}}};
 
 // A world plan's resource counts for 4 players on 14 islands, by level:
 // large ore, small ore, gold, the six crops, treasures.

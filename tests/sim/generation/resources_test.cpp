@@ -221,5 +221,22 @@ TEST(GuaranteedResources, EveryCropAndOreOfThePlanWhenAsked) {
     }
 }
 
+// The guaranteed gold on an island whose two entries hold iron: the second
+// is overwritten in its place, and the island still counts two deposits.
+TEST(GuaranteedResources, GoldOverwritesTheSecondIronDepositWithoutANewEntry) {
+    Islands w;
+    Slot& slot = w.add(1, 1, 0, 0, 0, {kBig[0], kSmall[0]});
+    slot.write_deposit(kIronOreGood, 1, 1, 0, kLargeOreStock);
+    slot.write_deposit(kIronOreGood, 6, 6, 1, kSmallOreStock);
+    w.finish();
+    w.generator.plan.goods[0] = {gf::kGoldMine, 1, 0};
+    w.generator.guaranteed_resources(true);
+    EXPECT_EQ(slot.deposit_count, 2);
+    EXPECT_EQ(slot.deposits[0], (DepositEntry{2, 1, 1, 0, 0, 0, 0x00, 0x1E}));
+    EXPECT_EQ(slot.deposits[1], (DepositEntry{3, 6, 6, 0, 1, 0, 0x40, 0x06}));
+    EXPECT_EQ(w.generator.adjustments, 1u);
+    EXPECT_EQ(w.generator.unplaced, 0u);
+}
+
 }  // namespace
 }  // namespace tavro::sim::resources_test

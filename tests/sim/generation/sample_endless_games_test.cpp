@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "assets/chunk_file.h"
+#include "assets/figure_table.h"
 #include "assets/scenario_chunks.h"
 #include "assets/text_table.h"
 #include "sim/generation/new_game.h"
 #include "sim/world/validate.h"
 #include "sim/world/world.h"
 #include "tests/sim/sample_world.h"
+#include "tests/sim/twin_harness.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tools/halvwrite/endless_games.h"
 
 namespace tavro::sim::sample_endless_games_test {
@@ -96,6 +99,31 @@ TEST(SampleEndlessGames, TheSameOptionsGiveTheSameWorld) {
     EXPECT_EQ(source(first), source(second));
     EXPECT_EQ(first.warnings, second.warnings);
     EXPECT_NE(source(first), source(other));
+}
+
+// The endless game runs alike in twins, in the one fed orders through their
+// binary form and in the one reloaded from its savegame, every tick.
+TEST(SampleEndlessGames, RunAlikeInTwins) {
+    const Started started = start(1, 2);
+    ASSERT_TRUE(started.world.ok()) << started.world.error().message;
+    const assets::FigureTable figures = sample::installed_figures();
+    fixture::TwinRun run(started.world.value(), sample::Installation::get().buildings, figures, Rules{});
+    run.compare_every(1);
+    run.run(1000, 500);
+    EXPECT_EQ(run.games(), 4u);
+}
+
+// The seeds of the endless file's fuzz target: sample endless games, one with
+// its two stored islands and the one with the short TIMERS chunk.
+TEST(EndlessFileFuzzSeeds, AreAsMade) {
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
+        {"endless00", halvwrite::endless_scenario(0, 0, false)},
+        {"endless12", halvwrite::endless_scenario(1, 2, false)},
+        {"endless31_short_timers", halvwrite::endless_scenario(3, 1, false)},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        EXPECT_EQ(tavro_test::kept_fuzz_seed("fuzz_endless_file", name, bytes), bytes) << name;
+    }
 }
 
 }  // namespace

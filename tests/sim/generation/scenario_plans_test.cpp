@@ -156,6 +156,64 @@ TEST(RollPlannedIslands, RefusesWorldsWithoutAFittingPlan) {
     EXPECT_EQ(rolled.error().message.rfind("world plan: ", 0), 0u) << rolled.error().message;
 }
 
+// A world of package goods cannot be written in the original's format: its
+// plan is rolled on its original scenario, or not at all without one.
+TEST(RollPlannedIslands, AWorldTheOriginalCannotHoldRollsOnItsSourceOrNotAtAll) {
+    const auto& in = sample::Installation::get();
+    World world = kept_planned_world();
+    const std::size_t stored = world.islands.size();
+    ASSERT_TRUE(world.source);
+    assets::OwnGood amber;
+    amber.id = "pack:amber";
+    amber.ware = assets::kFirstOwnWare;
+    amber.price = 10;
+    world.goods.own_goods.push_back(amber);
+    const std::string refusal =
+        "a game with goods, buildings, figures, classes or levels of packages cannot be saved for the "
+        "original";
+    std::vector<std::string> warnings;
+    auto rolled = roll_planned_islands(world, in.directory, in.buildings, WorldStart{}, &warnings);
+    ASSERT_TRUE(rolled.ok()) << rolled.error().message;
+    EXPECT_GT(rolled.value().islands.size(), stored);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        "the world starts from the original's scenario: " + refusal),
+              warnings.end());
+
+    world.source.reset();
+    rolled = roll_planned_islands(world, in.directory, in.buildings, WorldStart{}, nullptr);
+    ASSERT_FALSE(rolled.ok());
+    EXPECT_EQ(rolled.error().kind, halvkit::core::ErrorKind::unsupported);
+    EXPECT_EQ(rolled.error().message,
+              "the islands of the plan need a world the original's files can hold: " + refusal);
+}
+
+// The package climates and each kept island's climate survive the roll, so
+// the random fertility that follows draws from the package climate's crops.
+TEST(StartScenario, CarriesThePackageClimatesOver) {
+    const auto& in = sample::Installation::get();
+    World world = kept_planned_world();
+    world.balance.climates.resize(1);
+    world.balance.climates[0].id = "pack:isles";
+    world.balance.climates[0].like = 1;
+    world.balance.climates[0].crops = kCocoa;
+    WorldIsland& kept = world.islands.front();
+    kept.climate_index = 1;
+    kept.random_fertility = true;
+    WorldStart start;
+    start.seed = 8;
+    const auto started = start_scenario(world, in.directory, in.buildings, start, nullptr);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    EXPECT_EQ(started.value().balance.climates, world.balance.climates);
+    std::size_t found = 0;
+    for (const WorldIsland& island : started.value().islands) {
+        if (island.number != kept.number) continue;
+        ++found;
+        EXPECT_EQ(island.climate_index, 1);
+        EXPECT_EQ(island.fertility, kCocoa);
+    }
+    EXPECT_EQ(found, 1u);
+}
+
 TEST(BlankPlan, TheFirstEndlessFilesPlanOrNone) {
     generator_fixture::Installation in;
     EXPECT_EQ(blank_plan(in.directory), PlannedIslands{});
