@@ -314,7 +314,9 @@ TEST(OwnWorldRoad, TheSameSeedGivesTheSameWorldOnAnyNumberOfThreads) {
     const assets::ChunkFile eight = generated_file(options, 8);
     ASSERT_FALSE(one.bytes.empty());
     EXPECT_EQ(one.bytes, eight.bytes);
-    EXPECT_EQ(hc::xxh64(one.bytes, 0), 0xa8b1865e28968e9dull) << std::hex << hc::xxh64(one.bytes, 0);
+    // Pins the file: a change of the planner, the generator or the sample's
+    // endless files that moves a byte of it has to be meant.
+    EXPECT_EQ(hc::xxh64(one.bytes, 0), 0x43905bab93fb1f95ull) << std::hex << hc::xxh64(one.bytes, 0);
 
     set_shape_thread_limit(1);
     const auto first = start(options);
