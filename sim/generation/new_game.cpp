@@ -268,12 +268,6 @@ void enrich_islands(World& world, const WorldStart& start) {
     }
 }
 
-hc::Result<World> start_own_world(const assets::ChunkFile&, const NewGameOptions&,
-                                  const assets::GameDirectory&, const assets::BuildingTable&,
-                                  std::vector<std::string>*) {
-    return hc::Error{hc::ErrorKind::unsupported, "new game: this version cannot make new worlds yet"};
-}
-
 hc::Result<World> start_new_game(const assets::GameDirectory& directory,
                                  const assets::BuildingTable& buildings, const assets::TextTable& texts,
                                  const NewGameOptions& options, std::vector<std::string>* warnings) {

@@ -337,6 +337,11 @@ void World::set_unit_groups(std::uint8_t player, UnitGroups groups) {
     unit_groups[player] = std::move(groups);
 }
 
+void World::set_players(std::vector<Player> list) {
+    players = std::move(list);
+    if (diplomacy.player_count != players.size()) diplomacy.reset(players, factions);
+}
+
 void World::set_factions(std::vector<Faction> list) {
     factions = list.empty() ? base_factions() : std::move(list);
     for (Player& player : players) {

@@ -287,6 +287,10 @@ struct World {
     // The lowest island number that neither an island nor the island plan uses.
     std::optional<std::uint16_t> free_island_number() const;
 
+    // Players: the new list in place of the old; the diplomacy is reset for
+    // them when it was made for another number of players.
+    void set_players(std::vector<Player> list);
+
     // Factions.
     void set_factions(std::vector<Faction> list);
     void replace_factions(const std::vector<FactionReplacement>& replacements);

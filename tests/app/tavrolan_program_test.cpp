@@ -197,6 +197,31 @@ TEST(TavrolanProgram, PlaysTheSampleHeadlessAndKeepsTheLastFrame) {
     EXPECT_EQ(pictures[0], pictures[1]);
 }
 
+// A new game on a world of its own, from the command line: its log names the
+// world, the report lists the six players with the three special ones, and
+// the same seed draws the same picture again.
+TEST(TavrolanProgram, StartsAGeneratedWorldAlikeEveryTime) {
+    const Program program;
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const char* name : {"first.png", "second.png"}) {
+        const fs::path shot = program.temp.path / name;
+        const auto result = program.run({"--new-game", "1", "--world", "700x490", "--players", "6", "--seed",
+                                         "7", "--island-shapes", "own", "--size", "640x480", "--frames", "20",
+                                         "--screenshot", shot.string()});
+        ASSERT_EQ(result.exit_code, 0) << result.error;
+        EXPECT_NE(result.error.find("new endless game: own world 700x490, 6 players, level 1, seed 7\n"),
+                  std::string::npos)
+            << result.error;
+        EXPECT_NE(result.error.find("\nplayer 8 "), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find("\nplayer 9 "), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(" islands, "), std::string::npos) << result.error;
+        auto bytes = hc::read_file(shot);
+        ASSERT_TRUE(bytes.ok());
+        pictures.push_back(std::move(bytes).value());
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 // The tabard colours of the sample's soldiers in one colour block that no
 // other block, walker, effect or map sprite draws with.
 std::set<Colour> tabard_colours(std::uint32_t block) {
