@@ -54,6 +54,7 @@ Engine::Engine(Simulation& simulation, State& saved)
       state(saved),
       land_weights(land_weights_of(simulation.buildings)),
       package_need_list(package_needs(simulation.buildings)),
+      tile_classes(tile_classes_of(simulation.buildings)),
       town_scratch(std::make_unique<TownScratch>()) {
     probe_order.player = kNoPlayer;
     // A ware keeps at most four producers, and one without raw material only

@@ -330,8 +330,39 @@ public:
         std::vector<std::uint64_t> reached;  // row by row
         std::vector<std::uint64_t> covered;
     };
-    struct SiteCounts {};
-    struct AreaScan {};
+    // The tiles of one class summed over every rectangle from the island's
+    // top left corner, so that any window is counted in four reads.
+    struct CountTable {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        // (width + 1) x (height + 1) row by row: the entry of column x and
+        // row y counts the columns 0 to x - 1 of the rows 0 to y - 1.
+        std::vector<std::int32_t> sums;
+        // The class's tiles in the columns x - r to x + r and rows y - r to
+        // y + r, cut to the island; 0 for a window wholly off it.
+        std::int32_t window_count(std::int32_t x, std::int32_t y, std::int32_t r) const;
+    };
+    // An island's site counts, made at an island revision.
+    struct SiteCounts {
+        std::uint64_t revision = 0;
+        CountTable free;  // grass, trees or ruins of no city
+        CountTable trees;
+        CountTable fish;
+        CountTable fishers;  // every tile of a fisher's footprint
+    };
+    struct CoastTile {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        friend bool operator==(const CoastTile&, const CoastTile&) = default;
+    };
+    // An island's town land and coast, made at an island revision (0 in a
+    // new record).
+    struct AreaScan {
+        std::uint64_t revision = 0;
+        std::vector<Region> regions;   // in the order the scan found them
+        std::int32_t area = 0;         // the regions' cells together
+        std::vector<CoastTile> coast;  // coast of no city, row by row
+    };
 
     // What a site search met, for the decision log only.
     struct SiteTally {
@@ -1153,6 +1184,21 @@ public:
     void subsidy(AiPlayer& p, std::int32_t n);
     // Frees cargo room on a ship used for settling.
     void free_colony_cargo(AiPlayer& p, Ship& ship, bool flag);
+
+    // --- area scans and site counts ----------------------------------------------
+
+    // The island's area scan, made again when the island changed since.
+    AreaScan& area_scan(std::uint16_t island);
+    // Fills the scan's regions, area and coast from the island's tiles; the
+    // revision is left to the caller.
+    void scan_area(std::uint16_t island, AreaScan& scan) const;
+    // The island's site counts, made again when the island changed since.
+    // The reference holds until the World gains an island.
+    const SiteCounts& site_counts(std::uint16_t island);
+    // A fisher on the coast tile (x, y) would have enough fish to itself.
+    static bool fisher_spot(const SiteCounts& counts, int x, int y);
+    // Some coast tile of the island within 6 tiles of (x, y) is a fisher spot.
+    bool fisher_room(std::uint16_t island, const SiteCounts& counts, int x, int y);
     // --- site searches ---------------------------------------------------------
 
     // Starts a site search for the type for a slot of the current city, its
@@ -1451,7 +1497,14 @@ public:
     mutable IslandTiles ring_tiles;                       // the ring scans' island
     std::vector<WoodReach> wood_reach;                    // the woodcutters a farm site is weighed against
     std::vector<std::optional<SiteCounts>> island_sites;  // by island
-    std::vector<AreaScan> area_scans;
+    std::vector<AreaScan> area_scans;                     // by island
+    // The area scan's grids, kept from one scan to the next: buildable
+    // tiles, those in a long enough column, those also in a long enough
+    // row; then the region fill's stack of tile indexes.
+    mutable std::array<std::vector<std::uint8_t>, 3> scan_grids;
+    mutable std::vector<std::uint32_t> scan_stack;
+    // By graphic: the scans' classes of the type that covers a tile.
+    std::vector<std::uint8_t> tile_classes;
     std::vector<std::vector<std::uint8_t>> open_water_maps;  // by island
     std::vector<std::uint64_t> open_water_revisions;         // by island: the fill's revision
     std::uint64_t demolitions = 0;                           // the demolish orders issued
@@ -1474,6 +1527,8 @@ private:
     std::uint8_t game_level() const;
     // The `land_weights` of a building table.
     static std::vector<std::uint8_t> land_weights_of(const assets::BuildingTable& table);
+    // The `tile_classes` of a building table.
+    static std::vector<std::uint8_t> tile_classes_of(const assets::BuildingTable& table);
     // One draw of the computers' random stream.
     std::uint32_t draw();
     // The World's player, or `blank_player` for an id it does not have.

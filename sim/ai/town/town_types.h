@@ -76,7 +76,9 @@ inline constexpr std::int32_t kBeachCornerA = 25;
 inline constexpr std::int32_t kBeachCornerI = 26;
 inline constexpr std::int32_t kBeachVariant = 27;
 inline constexpr std::int32_t kShoreRuin = 29;
-inline constexpr std::int32_t kSlope = 31;  // HANG
+inline constexpr std::int32_t kPier = 30;
+inline constexpr std::int32_t kSlope = 31;        // HANG
+inline constexpr std::int32_t kSlopeCorner = 32;  // HANGECK
 
 // The kinds of beach the town rules keep buildings off.
 constexpr bool beach(std::int32_t kind) {
@@ -94,7 +96,8 @@ constexpr bool open_ground(std::int32_t kind) {
 
 // Production kinds of the object table.
 namespace town_prod {
-inline constexpr std::int32_t kMarket = 7;  // MARKT
+inline constexpr std::int32_t kFishery = 6;  // FISCHEREI
+inline constexpr std::int32_t kMarket = 7;   // MARKT
 inline constexpr std::int32_t kKontor = 8;
 inline constexpr std::int32_t kRaw = 9;  // ROHSTOFF
 inline constexpr std::int32_t kHouse = 13;
@@ -132,6 +135,7 @@ inline constexpr std::uint8_t kWood = 23;
 inline constexpr std::uint8_t kGrass = 52;
 inline constexpr std::uint8_t kTrees = 53;
 inline constexpr std::uint8_t kStones = 54;
+inline constexpr std::uint8_t kFish = 57;
 
 // What farms, plantations and woodcutters bring in from their fields.
 constexpr bool field_ware(std::uint8_t ware) {
