@@ -1180,10 +1180,13 @@ public:
     bool ore_running_out(const AiPlayer& p) const;
     // Picks the island of the running colonisation attempt.
     void pick_island(AiPlayer& p);
+    // The ware a colony should secure: 3 (gold), 2 (iron ore) or 0.
+    std::uint8_t goal_crop(const AiPlayer& p) const;
     // The world's money and goods gift, n times where the world allows gifts.
     void subsidy(AiPlayer& p, std::int32_t n);
-    // Frees cargo room on a ship used for settling.
-    void free_colony_cargo(AiPlayer& p, Ship& ship, bool flag);
+    // Tops up the settling ship's wood, tools, food and bricks for free; a
+    // settler that carried food or bricks already gets no bricks.
+    void free_colony_cargo(AiPlayer& p, Ship& ship, bool settler);
 
     // --- area scans and site counts ----------------------------------------------
 

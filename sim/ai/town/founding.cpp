@@ -550,3 +550,24 @@ Engine::AbandonStep Engine::abandon_step(AiPlayer& p) {
 }
 
 }  // namespace tavro::sim::ai
+
+namespace tavro::sim::ai {
+
+std::uint8_t Engine::goal_crop(const AiPlayer& p) const {
+    constexpr std::uint8_t kIronOre = 2;
+    constexpr std::uint8_t kGold = 3;
+    if (classic() || p.pirate) return 0;
+    if (!can_commit(p, colony_commitment(p, 0), Spend::goal_colony)) return 0;
+    const auto city_with = [&](std::uint8_t ware, std::uint32_t least, bool exact) {
+        return std::any_of(world.cities.begin(), world.cities.end(), [&](const City& c) {
+            if (c.owner != p.player) return false;
+            const std::uint32_t f = fertility(c.island, ware);
+            return exact ? f == least : f >= least;
+        });
+    };
+    if (p.goal == Goal::gold && !city_with(kGold, 128, true)) return kGold;
+    if (p.goal == Goal::military && !city_with(kIronOre, 64, false)) return kIronOre;
+    return ore_running_out(p) ? kIronOre : 0;
+}
+
+}  // namespace tavro::sim::ai
