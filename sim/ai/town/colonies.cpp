@@ -49,7 +49,9 @@ void Engine::free_colony_cargo(AiPlayer&, Ship& ship, bool settler) {
     const std::uint8_t tools = buildings.tools_ware;
     const std::uint8_t food = buildings.food_ware;
     const std::uint8_t bricks = buildings.bricks_ware;
-    const auto colony_ware = [&](std::uint8_t w) { return w == wood || w == tools || w == food || w == bricks; };
+    const auto colony_ware = [&](std::uint8_t w) {
+        return w == wood || w == tools || w == food || w == bricks;
+    };
     const auto usable = std::count_if(ship.cargo.begin(), ship.cargo.end(), [&](const CargoSlot& slot) {
         return slot.ware == 0 || colony_ware(slot.ware);
     });

@@ -54,15 +54,15 @@ bool acceptable(BuildRefusal refusal) {
            (refusal >= BuildRefusal::no_gold && refusal <= BuildRefusal::no_bricks);
 }
 
-struct Footprint {
+struct KontorSize {
     std::int32_t w = 0;
     std::int32_t h = 0;
 };
 
-Footprint footprint(const assets::BuildingType& type, std::uint8_t rotation) {
+KontorSize footprint(const assets::BuildingType& type, std::uint8_t rotation) {
     const auto x = static_cast<std::int32_t>(type.size_x);
     const auto y = static_cast<std::int32_t>(type.size_y);
-    return (rotation & 1) == 0 ? Footprint{x, y} : Footprint{y, x};
+    return (rotation & 1) == 0 ? KontorSize{x, y} : KontorSize{y, x};
 }
 
 }  // namespace
@@ -114,9 +114,8 @@ Engine::SiteRules Engine::site_rules(const AiPlayer& p, std::uint16_t island, co
     rules.fisher_wanted = false;
     if (rivals() && !p.pirate) {
         const AreaScan& scan = area_scan(island);
-        rules.fisher_wanted = std::any_of(scan.coast.begin(), scan.coast.end(), [&](const auto& c) {
-            return fisher_spot(counts, c.x, c.y);
-        });
+        rules.fisher_wanted = std::any_of(scan.coast.begin(), scan.coast.end(),
+                                          [&](const auto& c) { return fisher_spot(counts, c.x, c.y); });
     }
     const std::uint8_t crop = p.settlement.crop;
     rules.deposit_ware = crop != 0 && crop == goal_crop(p) ? crop : 0;
@@ -136,7 +135,8 @@ Engine::SiteRules Engine::site_rules(const AiPlayer& p, std::uint16_t island, co
 void Engine::task_settle_site(AiPlayer& p) {
     pop(p);
     Settlement& s = p.settlement;
-    if (s.island < 0 || static_cast<std::size_t>(s.island) >= world.islands.size() || s.regions.empty()) return;
+    if (s.island < 0 || static_cast<std::size_t>(s.island) >= world.islands.size() || s.regions.empty())
+        return;
     const auto island = static_cast<std::uint16_t>(s.island);
     const std::optional<Region> region = best_region(p);
     if (!region) return;
@@ -168,7 +168,8 @@ std::optional<Engine::SiteChoice> Engine::choose_site(const AiPlayer& p, const S
         if (cx < rules.x0 || cx > rules.x1 || cy < rules.y0 || cy > rules.y1) continue;
         for (std::int64_t y = cy - rules.reach; y <= cy + rules.lead; ++y) {
             for (std::int64_t x = cx - rules.reach; x <= cx + rules.lead; ++x) {
-                if (!inside(rules.island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) continue;
+                if (!inside(rules.island, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
+                    continue;
                 std::uint8_t& tested = tested_tiles[static_cast<std::size_t>(y * width + x)];
                 if (tested != 0) continue;
                 tested = 1;
@@ -185,7 +186,7 @@ std::optional<Engine::SiteChoice> Engine::test_site(const AiPlayer& p, const Sit
                                                     std::int32_t y) {
     const std::optional<SiteChoice> placed = kontor_placement(p, rules, x, y);
     if (!placed) return std::nullopt;
-    const Footprint f = footprint(*rules.kontor, placed->rotation);
+    const KontorSize f = footprint(*rules.kontor, placed->rotation);
     if (!open_sea_ahead(rules.island, placed->x, placed->y, static_cast<std::uint32_t>(f.w),
                         static_cast<std::uint32_t>(f.h), placed->rotation)) {
         return std::nullopt;
@@ -194,7 +195,8 @@ std::optional<Engine::SiteChoice> Engine::test_site(const AiPlayer& p, const Sit
     const std::int32_t centre_y = placed->y + f.h / 2;
     if (!room_behind(rules, *placed)) return std::nullopt;
     if (!rules.established && !forest_near(rules, centre_x, centre_y)) return std::nullopt;
-    if (rules.fisher_wanted && !fisher_room(rules.island, *rules.counts, centre_x, centre_y)) return std::nullopt;
+    if (rules.fisher_wanted && !fisher_room(rules.island, *rules.counts, centre_x, centre_y))
+        return std::nullopt;
     SiteChoice site = *placed;
     site.score = site_score(rules, centre_x, centre_y);
     return site;
@@ -260,7 +262,7 @@ bool Engine::open_sea_ahead(std::uint16_t island, std::int32_t x, std::int32_t y
 }
 
 bool Engine::room_behind(const SiteRules& rules, const SiteChoice& site) const {
-    const Footprint f = footprint(*rules.kontor, site.rotation);
+    const KontorSize f = footprint(*rules.kontor, site.rotation);
     const std::int32_t centre_x = site.x + f.w / 2;
     const std::int32_t centre_y = site.y + f.h / 2;
     std::int32_t x = centre_x;
@@ -313,8 +315,9 @@ void Engine::send_settler(AiPlayer& p) {
     }
     free_colony_cargo(p, *ship, !p.pirate);
     const auto island = static_cast<std::uint16_t>(s.island);
-    sail_to_site(p, ship->id, water_near(island, static_cast<std::int32_t>(s.site_x),
-                                         static_cast<std::int32_t>(s.site_y)));
+    sail_to_site(
+        p, ship->id,
+        water_near(island, static_cast<std::int32_t>(s.site_x), static_cast<std::int32_t>(s.site_y)));
     s.approach_tries = kApproaches;
 }
 
@@ -391,6 +394,7 @@ void Engine::found_city(AiPlayer& p, Ship& ship) {
     order.ship = ship.id;
     order.face_road = true;
     const std::uint32_t ship_id = ship.id;
+    const bool contested = !island_allowed(p, island);
     const CommandResult result = execute(Command{std::move(order)});
     const bool built = result.plan && result.plan->accepted != 0;
     const char* outcome = "?";
@@ -400,7 +404,7 @@ void Engine::found_city(AiPlayer& p, Ship& ship) {
         outcome = refusal_name(result.plan->items.front().refusal);
     }
     log(p, "found a city on island %u at %u,%u%s: %s", unsigned{island}, s.site_x, s.site_y,
-        island_allowed(p, island) ? "" : " (contested)", outcome);
+        contested ? " (contested)" : "", outcome);
     if (!built) {
         push(p, kSettleSite, true);
         return;
@@ -444,8 +448,9 @@ void Engine::take_up_founded(AiPlayer& p, Ship& ship, const City& founded) {
     unload_at(*city, ship, false, false);
     if (gifts()) {
         const ComputerGifts g = cheats();
-        add_goods(*city, buildings.bricks_ware,
-                  static_cast<std::uint32_t>(std::max<std::int64_t>(std::int64_t{g.founding_bricks} * kTon, 0)));
+        add_goods(
+            *city, buildings.bricks_ware,
+            static_cast<std::uint32_t>(std::max<std::int64_t>(std::int64_t{g.founding_bricks} * kTon, 0)));
     }
     p.settlement.exploring = false;
     p.push_budget = kFoundingBudget;
