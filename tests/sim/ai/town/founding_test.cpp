@@ -1,6 +1,7 @@
 // Founding a city: the island's town land, the Kontor's site on the coast,
 // the voyage, the landing and the new city, the end of a settlement, and
 // taking a given-up city apart.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
 #include "tests/sim/ai/town_fixture.h"
+#include "tests/sim/economy_audit.h"
+#include "tests/sim/ship_figures.h"
+#include "tests/sim/twin_harness.h"
 
 namespace tavro::sim::founding_test {
 namespace {
@@ -62,12 +66,14 @@ std::uint32_t painted(char c) {
     }
 }
 
-// The Kontor founds a city on the coast, facing the sea, and costs wood,
-// tools and gold.
+// The Kontor, 2 x 2 as Halvoria's, founds a city on the coast, facing the
+// sea, and costs wood, tools and gold.
 void coastal_kontors(assets::BuildingTable& table) {
     for (const std::uint32_t id : {town::kKontor1, town::kPirateKontor}) {
         const auto index = static_cast<std::size_t>(table.id_index[id - assets::id::kFirst]);
         assets::BuildingType& kontor = table.types[index];
+        kontor.size_x = 2;
+        kontor.size_y = 2;
         kontor.beach_flag = true;
         kontor.place_flag = true;
         kontor.cost_wood = 4 * 32;
@@ -77,9 +83,10 @@ void coastal_kontors(assets::BuildingTable& table) {
     }
 }
 
-Rules ai_rules(bool classic) {
+Rules ai_rules(bool classic, bool running = false) {
     Rules r;
     r.bugs.classic_ai = classic;
+    if (running) r.computers = Engine::kComputersOn;
     return r;
 }
 
@@ -88,11 +95,14 @@ Rules ai_rules(bool classic) {
 struct Founding {
     AiGame g;
 
-    explicit Founding(const std::vector<std::string>& rows = coast_rows(), bool classic = false)
-        : g({make_player(PlayerKind::human), make_player(PlayerKind::computer)}, ai_rules(classic), 0,
-            [&rows](fixture::Game& game) {
+    explicit Founding(const std::vector<std::string>& rows = coast_rows(), bool classic = false,
+                      bool running = false)
+        : g({make_player(PlayerKind::human), make_player(PlayerKind::computer)}, ai_rules(classic, running),
+            0, [&rows](fixture::Game& game) {
                 game.buildings = town::town_table();
                 coastal_kontors(game.buildings);
+                town::develop_city_classes(game.buildings);
+                game.figures = fixture::ship_figures();
                 WorldIsland island =
                     make_island(9, kIslandX, kIslandY, static_cast<std::uint32_t>(rows[0].size()),
                                 static_cast<std::uint32_t>(rows.size()));
@@ -237,15 +247,15 @@ TEST(OpenSeaAhead, TheSeaMustBeginWithinThreeCells) {
         SCOPED_TRACE(land);
         std::vector<std::string> rows(12, std::string(10 - land, '~') + std::string(land + 10, 'G'));
         Founding f(rows);
-        EXPECT_EQ(f.e().open_sea_ahead(kIsland, 10, 4, 3, 3, 2), land == 3);
+        EXPECT_EQ(f.e().open_sea_ahead(kIsland, 10, 4, 2, 2, 2), land == 3);
         // Facing east the walk meets only land up to the rectangle.
-        EXPECT_FALSE(f.e().open_sea_ahead(kIsland, 10, 4, 3, 3, 0));
+        EXPECT_FALSE(f.e().open_sea_ahead(kIsland, 10, 4, 2, 2, 0));
     }
     // Land after the water ends the walk.
     Founding f(std::vector<std::string>(12, std::string("G~~~~~~~~~") + std::string(10, 'G')));
-    EXPECT_FALSE(f.e().open_sea_ahead(kIsland, 10, 4, 3, 3, 2));
+    EXPECT_FALSE(f.e().open_sea_ahead(kIsland, 10, 4, 2, 2, 2));
     // A start outside the island.
-    EXPECT_FALSE(f.e().open_sea_ahead(kIsland, 0, 4, 3, 3, 2));
+    EXPECT_FALSE(f.e().open_sea_ahead(kIsland, 0, 4, 2, 2, 2));
 }
 
 // The settle land task with the loaded ship idle off the site.
@@ -461,6 +471,92 @@ TEST(Abandon, SixtyBuildingsGoInStepsOf25ThenTheKontor) {
     EXPECT_TRUE(t.p().tasks.empty());
     EXPECT_EQ(t.p().city_count, 0u);
     EXPECT_FALSE(t.p().has_city);
+}
+
+// The computer's ship off the island in a running game, the island chosen:
+// the ship sails to the site, the city is founded with its cargo and its
+// stage builds a market, a woodcutter and houses.
+// The coast on the east side: the classic AI tries sites only up to the
+// coast tile, so its Kontor faces east or south.
+std::vector<std::string> east_coast_rows() {
+    std::vector<std::string> rows = coast_rows();
+    for (std::string& row : rows) std::reverse(row.begin(), row.end());
+    return rows;
+}
+
+struct Settling : Founding {
+    explicit Settling(bool classic) : Founding(east_coast_rows(), classic, true) {
+        ship().cargo = {{town::kCloth, 20 * 32, 0, 0}, {}, {}, {}};
+        ship_at(53, 40);
+        w().players[kComputer].gold = 20000;
+        p().tasks = {Engine::kSettleArea};
+    }
+};
+
+constexpr std::uint64_t kMinuteTicks = 60000 / Simulation::kTickMs;
+constexpr std::uint64_t kReloadTick = 40;
+
+std::size_t placed(const std::vector<BuildOrder>& orders, std::uint32_t id) {
+    std::size_t n = 0;
+    for (const BuildOrder& order : orders) {
+        for (const BuildItem& item : order.items) n += item.building == id ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(FoundingScenario, TheShipSailsFoundsTheCityAndItGrowsWithinThreeMinutes) {
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic AI" : "own AI");
+        Settling t(classic);
+        std::vector<BuildOrder> accepted;
+        t.e().order_watch = [&accepted](const Command& order, const CommandResult& result) {
+            if (const auto* b = std::get_if<BuildOrder>(&order); b != nullptr && result.accepted)
+                accepted.push_back(*b);
+        };
+        for (std::uint64_t tick = 0; tick < 3 * kMinuteTicks; ++tick) {
+            t.g.sim->tick();
+            ASSERT_TRUE(
+                fixture::expect_balanced_economy(t.g.sim->logistics, t.w(), "tick " + std::to_string(tick)));
+        }
+        const City* city = t.w().city(kIsland, 0);
+        ASSERT_NE(city, nullptr);
+        EXPECT_EQ(city->owner, kComputer);
+        ASSERT_FALSE(accepted.empty());
+        EXPECT_EQ(accepted.front().ship, t.ship_id) << "the first order is the Kontor, paid from the ship";
+        EXPECT_EQ(placed(accepted, town::kKontor1), 1u);
+        EXPECT_GE(placed(accepted, town::kMarketplace), 1u);
+        EXPECT_GE(placed(accepted, town::kWoodcutter), 1u);
+        EXPECT_GE(placed(accepted, town::kHouse), 4u);
+        EXPECT_GE(placed(accepted, town::kDirtRoad), 1u);
+    }
+}
+
+TEST(FoundingScenario, TheSettlementRunsAlikeInTwinsAndAfterReloadingOnTheVoyage) {
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic AI" : "own AI");
+        Settling t(classic);
+        fixture::TwinRun run(t.w(), t.g.game.buildings, t.g.game.figures, ai_rules(classic, true));
+        // Each game's computer has chosen the island once its record is made.
+        run.at(1, [](Simulation& sim) {
+            for (ai::AiPlayer& p : sim.computers.state->players) {
+                if (p.player != kComputer) continue;
+                p.settlement.active = true;
+                p.settlement.island = kIsland;
+                p.tasks = {Engine::kSettleArea};
+            }
+        });
+        bool sailing_at_reload = false;
+        run.at(kReloadTick, [&sailing_at_reload](Simulation& sim) {
+            for (const ai::AiPlayer& p : sim.computers.state->players) {
+                if (p.player == kComputer) sailing_at_reload = p.settlement.sailing;
+            }
+        });
+        run.compare_every(10);
+        run.run(10 * kMinuteTicks, kReloadTick);
+        ASSERT_EQ(run.games(), 4u);
+        EXPECT_TRUE(sailing_at_reload);
+        EXPECT_NE(run.world().city(kIsland, 0), nullptr);
+    }
 }
 
 }  // namespace
