@@ -183,7 +183,8 @@ Picture building(unsigned zoom, const Building& spec) {
         return [&, light](int x, int y) {
             const int row = at_zoom0(y, zoom) / 3;
             const double n = noise(at_zoom0(x, zoom) / 4, row, spec.roof_ramp);
-            return shade(spec.roof_ramp, light + (row % 2 == 0 ? 1 : -1) + (n - 0.5) * 2);
+            return shade(spec.roof_ramp, std::min<double>(light + (row % 2 == 0 ? 1 : -1) + (n - 0.5) * 2,
+                                                          spec.roof_lightest));
         };
     };
     if (spec.shape == RoofShape::pyramid) {

@@ -83,6 +83,7 @@ struct Building {
     int windows;
     int door = 0;               // the face with the door: 0 left, 1 right, -1 none
     bool gable_on_left = true;  // a gable roof's ridge runs up to the right
+    int roof_lightest = 15;     // the lightest shade of the roof's ramp it uses
 };
 
 Picture building(unsigned zoom, const Building& spec);

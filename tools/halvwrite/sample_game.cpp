@@ -15,7 +15,7 @@ namespace ta = tavro::assets;
 namespace {
 
 // Tiles that nobody owns.
-constexpr std::uint32_t kNoOwner = tile_bits(7, 7);
+constexpr std::uint32_t kNoOwner = kSampleNoOwner;
 
 // A production record as the reader gives it back: its raw bytes are the
 // ones its fields are written over.
@@ -26,17 +26,11 @@ ta::ProductionRecord as_read(ta::ProductionRecord r) {
     return r;
 }
 
-// A square island (or one `height` tiles high) with a bay cut out of one
-// side (x from bay_x0 to bay_x1, y from bay_y0 to bay_y1, inclusive), its
-// cells there open sea. The land along the water is coast facing it: sides,
-// outer corners and, round the bay, inner corners. `town_owner` below 7: the
-// land is the territory of city 0 of that player, as a layer of the same
-// pieces owned by it over the natural ground, which stays under the
-// buildings; the buildings come in the last layer. The bay's sea belongs to
-// nobody.
+}  // namespace
+
 ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
                        std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
-                       unsigned town_owner = 7, std::uint16_t height = 0) {
+                       unsigned town_owner, std::uint16_t height) {
     if (height == 0) height = side;
     ta::Island island;
     ta::IslandHeader& h = island.header;
@@ -93,6 +87,8 @@ ta::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x
     island.layers.emplace_back();
     return island;
 }
+
+namespace {
 
 ta::CityRecord make_city() {
     ta::CityRecord c;

@@ -164,6 +164,20 @@ struct SampleGame {
     ~SampleGame();
 };
 
+// A square island (or one `height` tiles high) with a bay cut out of one
+// side (x from bay_x0 to bay_x1, y from bay_y0 to bay_y1, inclusive), its
+// cells there open sea. The land along the water is coast facing it: sides,
+// outer corners and, round the bay, inner corners. `town_owner` below 7: the
+// land is the territory of city 0 of that player, as a layer of the same
+// pieces owned by it over the natural ground, which stays under the
+// buildings; the buildings come in the last layer. The bay's sea belongs to
+// nobody.
+tavro::assets::Island make_island(std::uint16_t number, std::uint16_t side, std::uint16_t x, std::uint16_t y,
+                                  std::uint8_t climate, int bay_x0, int bay_x1, int bay_y0, int bay_y1,
+                                  unsigned town_owner = 7, std::uint16_t height = 0);
+// The owner bits of a tile that nobody owns.
+inline constexpr std::uint32_t kSampleNoOwner = tile_bits(7, 7);
+
 SampleGame sample_game();
 // The two computer players after the natives, each with a ship at sea: the
 // first offers the person a trade treaty, the second is at war with her.

@@ -708,7 +708,8 @@ Picture sample_large_building(unsigned zoom, SpriteRange kind, unsigned side) {
     } else if (kind.first == sample_sprites::kClinic.first) {
         spec = Building{2, 30, 28, RoofShape::gable, kPlaster, kRoof, 3};
     } else if (kind.first == sample_sprites::kTownHouse.first) {
-        spec = Building{2, 26, 26, RoofShape::gable, kPlaster, kRoof, 4};
+        spec = Building{2, 26, 26, RoofShape::gable, kPlaster, kFoam, 4};
+        spec.roof_lightest = sample_sprites::kTownHouseRoofLast - kFoam * 16;
     } else if (kind.first == sample_sprites::kWoodcutter.first) {
         spec = Building{2, 20, 22, RoofShape::gable, kWood, kClothYellow, 1};
     }

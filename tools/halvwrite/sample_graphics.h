@@ -84,7 +84,7 @@ inline constexpr SpriteRange kShapes{kShapeSpritesFirst, kShapeSprites};
 static_assert(kShapes.first == kTobacco.first + kTobacco.count,
               "the island shapes' runs follow the sample's own");
 // The town's buildings by the ids the computers build: a settler's house of
-// plaster under tiles and a woodcutter's timber lodge under thatch, each on
+// plaster under blue-grey slates and a woodcutter's timber lodge under thatch, each on
 // 2 x 2 tiles in pieces from four sides as the warehouse; a marketplace on
 // 4 x 3 tiles seen from one side, a piece per tile (piece a + 4b): stalls
 // under awnings round a cobbled middle; a cobbled road, a paved plaza and a
@@ -96,6 +96,11 @@ inline constexpr SpriteRange kPavedRoad{kMarketplace.first + kMarketplace.count,
 inline constexpr SpriteRange kSquare{kPavedRoad.first + kPavedRoad.count, 1};
 inline constexpr SpriteRange kFisher{kSquare.first + kSquare.count, 1};
 inline constexpr std::uint32_t kCount = kFisher.first + kFisher.count;
+// The palette indexes of the settler's house's slates, the shades 3 to 11 of
+// the foam's ramp, which no other sprite of the map draws: a picture of the
+// map shows by them where such a house stands.
+inline constexpr std::uint8_t kTownHouseRoofFirst = 14 * 16 + 3;
+inline constexpr std::uint8_t kTownHouseRoofLast = 14 * 16 + 11;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

@@ -10,6 +10,7 @@
 #include "tools/halvwrite/gad_writer.h"
 #include "tools/halvwrite/installation.h"
 #include "tools/halvwrite/planned_game.h"
+#include "tools/halvwrite/rival_game.h"
 #include "tools/halvwrite/sample_bink_video.h"
 #include "tools/halvwrite/sample_castle.h"
 #include "tools/halvwrite/sample_game.h"
@@ -129,7 +130,9 @@ std::string sample_haeuser_text() {
 
     b.comment("warehouse on 2 x 2 tiles");
     kind(b, 4, kIdBase + kSampleWarehouse, "GEBAEUDE", s::kWarehouse.first, 2);
-    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_KONTOR_1"});
+    // It founds a city on land of nobody, by the beach, turned to face it.
+    b.set("Rotate", 4).set("Grundflg", 1).set("PlaceFlg", 1).set("Strandflg", 1);
+    b.set("Ruinenr", {"RUINE_KONTOR_1"});
     // It asks for all wares, and its two carts fetch what the town's buildings made.
     b.object("HAUS_PRODTYP", 0).set("Kind", {"KONTOR"}).set("Radius", {"RADIUS_MARKT"}).set("Maxlager", 30);
     b.set("Ware", {"ALLWARE"}).set("Rohstoff", {"ALLWARE"}).set("Rohmenge", 1).set("Interval", 10);
@@ -1035,6 +1038,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kPlannedScenarioPath, planned_scenario()));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kRivalScenarioPath, rival_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_results(root));
     HALVKIT_TRY(std::ignore, write_sample_templates(root));
     HALVKIT_TRY(std::ignore, write_sample_graphics(root));

@@ -6,6 +6,7 @@
 // painted from rows of characters, and city 0 of computer player 1 on it
 // with a Kontor, a market and roads, whose segments the engine scans itself.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -118,12 +119,13 @@ inline const std::map<char, std::pair<std::uint32_t, std::uint8_t>>& legend() {
         {'t', {kTrees, 0}},  {'T', {kTrees, 255}},  {'b', {kBeach, 0}},     {'~', {kSea, 255}},
         {'r', {kRock, 0}},   {'s', {kSlope, 0}},    {'S', {kSlope, 255}},   {'w', {kRiver, 0}},
         {'u', {kRuin, 0}},   {'W', {kWall, 0}},     {'X', {kTower, 0}},     {'-', {kDirtRoad, 0}},
-        {'o', {kGround, 1}}, {'k', {kStones, 0}},
+        {'o', {kGround, 1}}, {'k', {kStones, 0}},   {'B', {kBeach, 255}},   {'U', {kRuin, 255}},
     };
     return kLegend;
 }
 
-// 40 x 30 tiles of the city's bare ground (at most 60 x 50 fit the world).
+// 40 x 30 tiles of the city's bare ground (the world grows for more than
+// 60 x 50).
 inline std::vector<std::string> plain_rows(std::size_t w = 40, std::size_t h = 30) {
     return std::vector<std::string>(h, std::string(w, '.'));
 }
@@ -138,8 +140,15 @@ struct TownGame {
             [&rows, &adjust](Game& game) {
                 game.buildings = town_table();
                 if (adjust) adjust(game.buildings);
-                WorldIsland island = make_island(9, 2, 12, static_cast<std::uint32_t>(rows.front().size()),
-                                                 static_cast<std::uint32_t>(rows.size()));
+                const auto width = static_cast<std::uint32_t>(rows.front().size());
+                const auto height = static_cast<std::uint32_t>(rows.size());
+                if (2 + width >= game.world.width || 12 + height >= game.world.height) {
+                    EXPECT_TRUE(game.world
+                                    .resize(std::max(game.world.width, 3 + width),
+                                            std::max(game.world.height, 13 + height), &game.buildings)
+                                    .ok());
+                }
+                WorldIsland island = make_island(9, 2, 12, width, height);
                 for (std::size_t y = 0; y < rows.size(); ++y) {
                     for (std::size_t x = 0; x < rows[y].size(); ++x) {
                         const auto found = legend().find(rows[y][x]);
