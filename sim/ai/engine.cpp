@@ -448,15 +448,4 @@ std::uint32_t Engine::own_city_count(std::uint8_t player) const {
                                                     [player](const City& c) { return c.owner == player; }));
 }
 
-// --- the rounds -----------------------------------------------------------------
-//
-// The tick already calls every round at its moment; until a round does its
-// work it changes nothing, and the army's answers are that nobody is to be
-// fought and nothing was done.
-
-bool Engine::knows_island(const AiPlayer&, std::uint16_t) const {
-    ++seam_calls[static_cast<std::size_t>(Seam::knows_island)];
-    return true;
-}
-
 }  // namespace tavro::sim::ai

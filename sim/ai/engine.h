@@ -436,7 +436,6 @@ public:
     enum class Seam : std::uint8_t {
         continue_colony_load = 0,
         colony_plan,
-        knows_island,
         need,
         count,
     };
@@ -1046,7 +1045,8 @@ public:
     // Issues the items as one build order of the player on the current
     // city's island; the number the order placed.
     std::uint64_t build(AiPlayer& p, std::vector<BuildItem> items, bool flag);
-    // Whether the player has explored the island.
+    // Whether the player knows of the island: it saw or explored it or has
+    // a city there (always with the classic AI).
     bool knows_island(const AiPlayer& p, std::uint16_t island) const;
     // Whether the player knows what grows on the island: it explored it or
     // has a city there (always with the classic AI).
@@ -1058,6 +1058,27 @@ public:
     // `target` with the sailable border cell of the island's rectangle
     // nearest to the ship; true when it did.
     bool rim_goal(const Ship& ship, std::uint16_t island, std::int64_t& best, Target& target) const;
+    // The settling ship, else the player's first ship, which becomes it; none
+    // without a ship.
+    Ship* explorer(AiPlayer& p);
+    // The ware a colony should secure for the player's goal: 3 gold, 2 iron
+    // ore or 0.
+    std::uint8_t goal_crop(const AiPlayer& p) const;
+    // The island has a deposit of the ware that is not used up and whose
+    // tile no city holds.
+    bool free_deposit(std::uint16_t island, std::uint8_t ware) const;
+    // The island may be settled for a free deposit of the colony's goal ware
+    // although small rivals live there.
+    bool island_contested(const AiPlayer& p, std::uint16_t island) const;
+    // The player gave up a city on the island within the last 45 minutes;
+    // older entries leave the list first.
+    bool left_lately(AiPlayer& p, std::uint16_t island);
+    // The settling ship is busy, or has just been ordered to explore the
+    // island it lies at.
+    bool exploring(AiPlayer& p);
+    // Sends the settling ship towards the nearest island worth exploring;
+    // true when the order was accepted.
+    bool explore_next(AiPlayer& p);
     // The sailable cell nearest to the island tile, else the tile itself, as a map cell.
     Target water_near(std::uint16_t island, std::int32_t x, std::int32_t y) const;
     // The develop task of a pirate record.
@@ -1178,10 +1199,18 @@ public:
     // The wall piece at (x, y) is not needed.
     bool inner_wall(AiPlayer& p, int x, int y);
     bool ore_running_out(const AiPlayer& p) const;
-    // Picks the island of the running colonisation attempt.
+    // Picks the island of the running colonisation attempt, at most one pass
+    // over the islands a call, and pushes the settle-area task for it; a
+    // pass without one asks for less, then for no crop, then gives up.
     void pick_island(AiPlayer& p);
-    // The ware a colony should secure: 3 (gold), 2 (iron ore) or 0.
-    std::uint8_t goal_crop(const AiPlayer& p) const;
+    // Its steps: the pirate's search for a nest island; the islands in the
+    // order the search walks them, sorted afresh into `island_ranks` (by
+    // distance from the home city, then by number); the tests an island must
+    // pass; the end of a pass without a choice.
+    void pirate_pass(AiPlayer& p);
+    const std::vector<std::pair<std::int64_t, std::uint16_t>>& island_order(const AiPlayer& p);
+    bool island_fits(AiPlayer& p, std::uint16_t island, bool goal_match);
+    void end_pass(AiPlayer& p);
     // The world's money and goods gift, n times where the world allows gifts.
     void subsidy(AiPlayer& p, std::int32_t n);
     // Tops up the settling ship's wood, tools, food and bricks for free; a
@@ -1508,6 +1537,11 @@ public:
     mutable std::vector<std::uint32_t> scan_stack;
     // By graphic: the scans' classes of the type that covers a tile.
     std::vector<std::uint8_t> tile_classes;
+    // The island search's order and the pirate's marks, reused from call to
+    // call and never saved: each call makes them afresh.
+    std::vector<std::pair<std::int64_t, std::uint16_t>> island_ranks;
+    std::vector<std::uint8_t> island_marks;                  // by island
+    std::vector<std::uint8_t> region_marks;                  // by pirate region
     std::vector<std::vector<std::uint8_t>> open_water_maps;  // by island
     std::vector<std::uint64_t> open_water_revisions;         // by island: the fill's revision
     std::uint64_t demolitions = 0;                           // the demolish orders issued

@@ -41,15 +41,6 @@ std::uint32_t Engine::city_limit() const {
     return kCityLimit;
 }
 
-void Engine::pick_island(AiPlayer&) {}
-
-Ship* Engine::settle_ship(AiPlayer& p) {
-    Ship* ship = p.settlement.ship == 0 ? nullptr : world.ship(p.settlement.ship);
-    if (ship != nullptr && ship->owner == p.player && !ship->sunk) return ship;
-    p.settlement.ship = 0;
-    return nullptr;
-}
-
 std::int64_t Engine::yard_savings(AiPlayer&) {
     return 0;
 }

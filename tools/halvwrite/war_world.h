@@ -2,10 +2,11 @@
 
 // The war world: the sample scenario made over so that Bertram is at war
 // with Ilse, has two more swordsmen by Westhafen's Kontor and an armed ship
-// off Westhafen's coast; Ilse keeps a garrison on the free island, stronger
-// than Bertram's army, her ships are away and her yards launch none. Header
-// only, over the simulation's World: the tests and the stage make it from
-// the sample they load, and link the simulation themselves.
+// off Westhafen's coast, and knows Halvstad's island; Ilse keeps a garrison
+// on the free island, stronger than Bertram's army, her ships are away and
+// her yards launch none. Header only, over the simulation's World: the tests
+// and the stage make it from the sample they load, and link the simulation
+// themselves.
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,8 @@ inline std::optional<std::uint32_t> make_war_world(tavro::sim::World& w) {
     for (const auto& [a, b] : {std::pair{kWarPerson, kWarRival}, std::pair{kWarRival, kWarPerson}}) {
         w.diplomacy.relation(a, b).peace = ts::treaty_none;
     }
+    // He has seen Ilse's island, so her towns are his targets.
+    w.islands[kWarTownIsland].set_explored(kWarRival);
     const ts::WorldIsland& second = w.islands[kWarHomeIsland];
     for (const ts::Soldier& s : std::vector<ts::Soldier>(w.soldiers)) {
         if (s.owner != kWarRival) continue;

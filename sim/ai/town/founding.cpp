@@ -306,13 +306,8 @@ std::int64_t Engine::site_score(const SiteRules& rules, std::int32_t x, std::int
 // for the chosen site.
 void Engine::send_settler(AiPlayer& p) {
     Settlement& s = p.settlement;
-    Ship* ship = settle_ship(p);
-    if (ship == nullptr) {
-        const std::vector<Ship*> ships = own_ships(p);
-        if (ships.empty()) return;
-        ship = ships.front();
-        s.ship = ship->id;
-    }
+    Ship* ship = explorer(p);
+    if (ship == nullptr) return;
     free_colony_cargo(p, *ship, !p.pirate);
     const auto island = static_cast<std::uint16_t>(s.island);
     sail_to_site(
@@ -552,27 +547,6 @@ Engine::AbandonStep Engine::abandon_step(AiPlayer& p) {
         }
     }
     return step;
-}
-
-}  // namespace tavro::sim::ai
-
-namespace tavro::sim::ai {
-
-std::uint8_t Engine::goal_crop(const AiPlayer& p) const {
-    constexpr std::uint8_t kIronOre = 2;
-    constexpr std::uint8_t kGold = 3;
-    if (classic() || p.pirate) return 0;
-    if (!can_commit(p, colony_commitment(p, 0), Spend::goal_colony)) return 0;
-    const auto city_with = [&](std::uint8_t ware, std::uint32_t least, bool exact) {
-        return std::any_of(world.cities.begin(), world.cities.end(), [&](const City& c) {
-            if (c.owner != p.player) return false;
-            const std::uint32_t f = fertility(c.island, ware);
-            return exact ? f == least : f >= least;
-        });
-    };
-    if (p.goal == Goal::gold && !city_with(kGold, 128, true)) return kGold;
-    if (p.goal == Goal::military && !city_with(kIronOre, 64, false)) return kIronOre;
-    return ore_running_out(p) ? kIronOre : 0;
 }
 
 }  // namespace tavro::sim::ai

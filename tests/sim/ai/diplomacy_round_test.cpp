@@ -401,12 +401,14 @@ TEST(Pirates, ANestIsStartedOnly36SecondsAfterTheLastSettlementChange) {
         p.settlement.changed_at = static_cast<std::int64_t>(kStrategyStart) - ago;
         s.e().pirate_step(p);
         // Either way the root task runs; only the pirates' own start names
-        // the ship, asks for no least land and counts its round.
+        // the ship, asks for no least land and counts its round. (The root
+        // task's attempt starts its search behind the islands, and passing
+        // the last island counts a round as well.)
         const Settlement& settling = p.settlement;
         const bool started = ago > 36000;
         EXPECT_EQ(settling.ship, started ? s.w().ships.front().id : 0u);
         EXPECT_EQ(settling.min_need, started ? 0 : 300);
-        EXPECT_EQ(settling.rounds, started ? 1u : 0u);
+        EXPECT_EQ(settling.rounds, 1u);
         EXPECT_EQ(settling.need, 150);
     }
     // Pirates switched off, or ships of step 1 at most: nothing.

@@ -1,6 +1,7 @@
 // The sample game's computer players as they take up their cities: Bertram
 // settles in Westhafen, his only city, and the two treaty partners, with a
-// ship each and no city, open colonisation attempts that wait for an island.
+// ship each and no city, find no island large enough for a first city and
+// hand their ships to the pirates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,18 +108,21 @@ TEST(SampleComputers, TheComputersTakeUpTheirCitiesAlikeAlsoAfterReloading) {
             EXPECT_FALSE(p.settlement.active);
             continue;
         }
-        // The partners sail; they have no city and wait for an island.
+        // The partners have no city, and every sample island is too small
+        // for a first one: their attempts fail and their ships go to the
+        // pirates.
         ++partners;
         SCOPED_TRACE(static_cast<int>(p.player));
         EXPECT_FALSE(p.settled);
         EXPECT_FALSE(p.has_home);
-        EXPECT_TRUE(p.settlement.active);
-        EXPECT_FALSE(p.settlement.exploring);
+        EXPECT_FALSE(p.settlement.active);
+        EXPECT_TRUE(p.settlement.exploring);
+        EXPECT_TRUE(p.no_colony_island);
         EXPECT_FALSE(p.settlement.sailing);
-        EXPECT_LT(p.settlement.island_cursor, 16);
+        EXPECT_EQ(p.settlement.island, -1);
         EXPECT_TRUE(p.tasks.empty());
-        EXPECT_TRUE(std::any_of(world.ships.begin(), world.ships.end(),
-                                [&](const Ship& s) { return s.owner == p.player && !s.sunk; }));
+        EXPECT_TRUE(std::none_of(world.ships.begin(), world.ships.end(),
+                                 [&](const Ship& s) { return s.owner == p.player && !s.sunk; }));
     }
     EXPECT_EQ(partners, 2u);
 }

@@ -156,6 +156,7 @@ TEST(StartAttack, TheBestArmedShipBoardsAtHomeAndOnlyOneAttackAtATime) {
 TEST(TargetScan, NeverAComputerThatIsNotTheWarTarget) {
     for (const bool war_target : {false, true}) {
         Scan t(2);
+        t.w().islands[1].set_explored(kStrategyPlanner);  // it knows the island
         t.w().city(1, 0)->owner = kStrategyOther;
         t.s.war(kStrategyPlanner, kStrategyOther);
         t.buildings(5);
@@ -166,6 +167,17 @@ TEST(TargetScan, NeverAComputerThatIsNotTheWarTarget) {
         t.e().target_scan(*t.p);
         EXPECT_EQ(t.given<ShipOrder>().size(), war_target ? 1u : 0u) << war_target;
     }
+    // A city on an island the computer does not know is no target.
+    Scan t(2);
+    t.w().city(1, 0)->owner = kStrategyOther;
+    t.s.war(kStrategyPlanner, kStrategyOther);
+    t.buildings(5);
+    t.near_home(4);
+    t.w().add_ship(sloop_with(kStrategyPlanner, {0, 0, 0}, 2));
+    t.p->war_target = kStrategyOther;
+    t.p->scan_cursor = 0;
+    t.e().target_scan(*t.p);
+    EXPECT_TRUE(t.given<ShipOrder>().empty());
 }
 
 TEST(IslandEnemies, PlayersAtWarWithSoldiersOrACityThereInPlayerOrder) {

@@ -364,10 +364,16 @@ TEST(TaskStack, APlayerWithShipsAndNoCityStartsAColonisationAttempt) {
         const Settlement& s = p.settlement;
         EXPECT_TRUE(s.active);
         EXPECT_FALSE(s.exploring);
-        EXPECT_EQ(s.island_cursor, stream.next() & 15);
+        // The search starts at once, from the drawn cursor 8, beyond the three
+        // small islands: the computer's pass ends and asks for 50 tiles less;
+        // the pirate starts a new pass and takes the first island.
+        ASSERT_EQ(stream.next() & 15, 8u);
+        EXPECT_EQ(s.island_cursor, pirate ? 0 : 0xFFFF);
         EXPECT_EQ(g.world().random[kComputersStream], stream);
-        EXPECT_EQ(s.need, pirate ? 150 : 1800);
+        EXPECT_EQ(s.need, pirate ? 150 : 1750);
         EXPECT_EQ(s.min_need, 300);
+        EXPECT_EQ(p.tasks,
+                  pirate ? std::vector<std::uint8_t>{Engine::kSettleArea} : std::vector<std::uint8_t>{});
         // The built-in first crop of player 1 is spices; the pirate takes none.
         EXPECT_EQ(s.crop, pirate ? 0 : 47);
         EXPECT_EQ(g.world().ships[0].owner, 1);
