@@ -27,7 +27,7 @@ namespace tavro::sim::rival_scenario_test {
 namespace {
 
 constexpr std::uint64_t kMinuteTicks = 60000 / Simulation::kTickMs;
-constexpr std::uint16_t kNeuland = halvwrite::kRivalIsland;
+constexpr std::uint16_t kNeuland = 0;  // the World's only island
 constexpr std::uint8_t kComputer = halvwrite::kRivalComputer;
 
 Rules ai_rules(bool classic) {
@@ -99,6 +99,11 @@ TEST(RivalScenario, TheComputerFoundsItsTownOnNeulandWithinThreeMinutes) {
         World world = rival_world();
         const assets::BuildingTable& table = sample::Installation::get().buildings;
         const assets::FigureTable figures = sample::installed_figures();
+        std::optional<std::uint32_t> settler;
+        for (const Ship& ship : world.ships) {
+            if (ship.owner == kComputer) settler = ship.id;
+        }
+        ASSERT_TRUE(settler);
         Simulation sim(world, table, figures, ai_rules(classic));
         std::vector<BuildOrder> accepted;
         bool others = false;
@@ -122,8 +127,7 @@ TEST(RivalScenario, TheComputerFoundsItsTownOnNeulandWithinThreeMinutes) {
         EXPECT_TRUE(chose_neuland);
         ASSERT_FALSE(accepted.empty());
         EXPECT_EQ(accepted.front().island, kNeuland);
-        EXPECT_EQ(accepted.front().ship, std::optional<std::uint32_t>{halvwrite::kRivalComputerShipId})
-            << "the Kontor is paid from the ship";
+        EXPECT_EQ(accepted.front().ship, settler) << "the Kontor is paid from the ship";
         EXPECT_FALSE(others);
         const City* city = nullptr;
         for (const City& c : world.cities) {
@@ -145,8 +149,8 @@ TEST(RivalScenario, TheGameRunsAlikeInTwinsAndReloadedDuringTheVoyage) {
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "classic AI" : "own AI");
         const World world = rival_world();
-        fixture::TwinRun run(world, sample::Installation::get().buildings, sample::installed_figures(),
-                             ai_rules(classic));
+        const assets::FigureTable figures = sample::installed_figures();
+        fixture::TwinRun run(world, sample::Installation::get().buildings, figures, ai_rules(classic));
         constexpr std::uint64_t kReload = 200;
         bool sailing_at_reload = false;
         run.at(kReload - 1, [&sailing_at_reload](Simulation& sim) {
