@@ -66,6 +66,11 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
             return c.island == 1 && c.x == halvwrite::kVillageCastleAt.first &&
                    c.y == halvwrite::kVillageCastleAt.second;
         });
+        // The two treaty partners find no island for a city and hand their
+        // ships to the pirates, whose ways allocate: they sail without ships.
+        game.world.erase_ships([](const Ship& s) {
+            return s.owner == halvwrite::kSampleTradeOffer || s.owner == halvwrite::kSampleAtWar;
+        });
         Simulation sim(game.world, sample::Installation::get().buildings, game.figures, Rules{});
         sim.offer_names({"Nordhafen"}, {"Möwe", "Hai"});
         ReadingHost host;

@@ -56,13 +56,22 @@ std::unique_ptr<halvkit::net::Transport> connect_to(std::uint16_t port) {
     return made.ok() ? std::move(made).value() : nullptr;
 }
 
+sim::Rules computers_off() {
+    sim::Rules rules;
+    rules.computers = 1;  // off
+    return rules;
+}
+
 // The sample game run 100 ticks and hosted at seat 0, and up to three
 // client sessions that join it through `connect`.
 struct Hosted {
     sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     assets::FigureTable figures = fixture::sample_figures();
     sim::World host_world = loaded.ok() ? loaded.value() : sim::World{1, 1};
-    sim::Simulation host_game{host_world, sim::sample::Installation::get().buildings, figures, sim::Rules{}};
+    // The computers off: their treaty partners, finding no island for a city,
+    // would hand their ships to the pirates and leave no seat to take over.
+    sim::Simulation host_game{host_world, sim::sample::Installation::get().buildings, figures,
+                              computers_off()};
     std::unique_ptr<HostSession> host;
     ClientGame games[3];
     std::unique_ptr<ClientSession> clients[3];

@@ -103,7 +103,11 @@ TEST(PartiesScenario, TradersPiratesAndWarriorsShareTenMinutesOfTheSample) {
     ASSERT_NE(victim, 0u);
     const auto began = static_cast<std::int64_t>(start.time_ms);
 
-    fixture::TwinRun run(start, sample::Installation::get().buildings, figures.value(), Rules{});
+    // The computers off: their treaty partners, finding no island for a
+    // city, would hand their ships to the pirates.
+    Rules rules;
+    rules.computers = 1;  // off
+    fixture::TwinRun run(start, sample::Installation::get().buildings, figures.value(), rules);
     run.compare_every(100);
     Seen seen;
     // Before every tick: the books of every game balance, and the first

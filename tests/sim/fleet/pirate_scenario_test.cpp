@@ -30,7 +30,11 @@ TEST(PirateScenario, TheSamplesPiratesComeArmPlunderAndGoHome) {
     ASSERT_TRUE(figures.ok());
     World world = loaded.value();
     ASSERT_EQ(world.scenario_value, 120u);
-    Simulation game(world, sample::Installation::get().buildings, figures.value(), Rules{});
+    // The computers off: their treaty partners, finding no island for a
+    // city, would hand their ships to the pirates.
+    Rules rules;
+    rules.computers = 1;  // off
+    Simulation game(world, sample::Installation::get().buildings, figures.value(), rules);
     const std::uint8_t pirates = game.fleet.pirates();
     ASSERT_EQ(pirates, halvwrite::kSamplePirates);
     const std::int64_t start = static_cast<std::int64_t>(world.time_ms);
