@@ -11,8 +11,9 @@
 // first open-water answer on an island of 40 x 40 cells (50 µs) and the
 // Kontor site search of a first city on a free one (3 ms); the build choice
 // of the grown town where no need acts (60 µs), one stage step of it
-// (100 µs) and the develop task's refresh (200 µs). Inputs are made before
-// timing.
+// (100 µs) and the develop task's refresh (200 µs); the area scan and site
+// counts of the town's island after a change (150 µs). Inputs are made
+// before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -338,6 +339,25 @@ void BM_SettleSite(benchmark::State& state) {
     if (!sent) state.SkipWithError("no site was found");
 }
 BENCHMARK(BM_SettleSite)->Unit(benchmark::kMillisecond);
+
+// The settle tasks' caches of the town's island made anew after a change:
+// its area scan and its site counts (within 150 µs together).
+void BM_AreaScanAndSiteCounts(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        town_touch(game, flip);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(game.engine().area_scan(0).area);
+        benchmark::DoNotOptimize(game.engine().site_counts(0).free.sums.data());
+    }
+}
+BENCHMARK(BM_AreaScanAndSiteCounts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -61,11 +61,12 @@ std::uint8_t scan_class(const std::vector<std::uint8_t>& classes, const MapCell&
     return cell.city == 255 ? c : static_cast<std::uint8_t>(c & ~kScanOfNoCity);
 }
 
-// Keeps the runs of at least `kLeastTownRun` marked cells of `from` in `to`,
+// Marks in `to` the runs of at least `kLeastTownRun` marked cells of `from`,
 // along lines of `length` cells that start `line_step` apart and step by
 // `step` within a line.
 void keep_long_runs(const std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to, std::size_t lines,
                     std::size_t line_step, std::size_t length, std::size_t step) {
+    to.assign(from.size(), 0);
     for (std::size_t line = 0; line < lines; ++line) {
         const std::size_t first = line * line_step;
         std::size_t run = 0;
@@ -82,19 +83,92 @@ void keep_long_runs(const std::vector<std::uint8_t>& from, std::vector<std::uint
     }
 }
 
-void fill_count_table(Engine::CountTable& table, const IslandMap& map,
-                      const std::vector<std::uint8_t>& classes, std::uint8_t bit) {
-    table.width = map.width;
-    table.height = map.height;
-    const std::size_t stride = std::size_t{map.width} + 1;
-    table.sums.assign(stride * (std::size_t{map.height} + 1), 0);
+// Marks the island's buildable tiles in `grid` and lists its coast tiles,
+// row by row.
+void mark_buildable(const IslandMap& map, const std::vector<std::uint8_t>& classes,
+                    std::vector<std::uint8_t>& grid, std::vector<Engine::CoastTile>& coast) {
+    const std::size_t w = map.width;
+    grid.assign(w * map.height, 0);
     for (std::uint32_t y = 0; y < map.height; ++y) {
-        std::int32_t row = 0;
-        const std::int32_t* above = &table.sums[std::size_t{y} * stride + 1];
-        std::int32_t* at = &table.sums[(std::size_t{y} + 1) * stride + 1];
         for (std::uint32_t x = 0; x < map.width; ++x) {
-            if ((scan_class(classes, map.cell(x, y)) & bit) != 0) ++row;
-            at[x] = row + above[x];
+            const std::uint8_t c = scan_class(classes, map.cell(x, y));
+            if ((c & kScanBuildable) != 0) grid[y * w + x] = 1;
+            if ((c & kScanCoast) != 0)
+                coast.push_back(
+                    Engine::CoastTile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+        }
+    }
+}
+
+// The connected regions of the marked tiles of `land` (w tiles a row), in
+// the order their first tiles come row by row; a taken tile is marked 2.
+void collect_regions(std::vector<std::uint8_t>& land, std::size_t w, std::vector<std::uint32_t>& stack,
+                     Engine::AreaScan& scan) {
+    const std::size_t h = w == 0 ? 0 : land.size() / w;
+    for (std::size_t start = 0; start < land.size(); ++start) {
+        if (land[start] != 1) continue;
+        Region region;
+        region.x0 = static_cast<std::uint32_t>(start % w);
+        region.y0 = static_cast<std::uint32_t>(start / w);
+        region.x1 = region.x0;
+        region.y1 = region.y0;
+        land[start] = 2;
+        stack.clear();
+        stack.push_back(static_cast<std::uint32_t>(start));
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            const auto x = static_cast<std::uint32_t>(i % w);
+            const auto y = static_cast<std::uint32_t>(i / w);
+            ++region.size;
+            region.x0 = std::min(region.x0, x);
+            region.y0 = std::min(region.y0, y);
+            region.x1 = std::max(region.x1, x);
+            region.y1 = std::max(region.y1, y);
+            const auto push = [&](bool inside, std::size_t next) {
+                if (!inside || land[next] != 1) return;
+                land[next] = 2;
+                stack.push_back(static_cast<std::uint32_t>(next));
+            };
+            push(x + 1 < w, i + 1);
+            push(x > 0, i - 1);
+            push(y + 1 < h, i + w);
+            push(y > 0, i - w);
+        }
+        scan.area += static_cast<std::int32_t>(region.size);
+        scan.regions.push_back(region);
+    }
+}
+
+// The four tables in one pass over the island: a running count per row of
+// each class, added to the entry above. Only the first row and column are
+// set to 0 beforehand; the loop writes every other entry.
+void fill_count_tables(Engine::SiteCounts& counts, const IslandMap& map,
+                       const std::vector<std::uint8_t>& classes) {
+    Engine::CountTable* tables[4] = {&counts.free, &counts.trees, &counts.fish, &counts.fishers};
+    const std::size_t stride = std::size_t{map.width} + 1;
+    std::int32_t* sums[4] = {};
+    for (std::size_t k = 0; k < 4; ++k) {
+        Engine::CountTable& table = *tables[k];
+        table.width = map.width;
+        table.height = map.height;
+        table.sums.resize(stride * (std::size_t{map.height} + 1));
+        sums[k] = table.sums.data();
+        std::fill(sums[k], sums[k] + stride, 0);
+        for (std::size_t y = 1; y <= map.height; ++y) sums[k][y * stride] = 0;
+    }
+    for (std::uint32_t y = 0; y < map.height && map.width > 0; ++y) {
+        std::int32_t row[4] = {};
+        const std::size_t above = std::size_t{y} * stride + 1;
+        const std::size_t at = above + stride;
+        const MapCell* cells = &map.cell(0, y);
+        for (std::uint32_t x = 0; x < map.width; ++x) {
+            const std::uint8_t c = scan_class(classes, cells[x]);
+            row[0] += (c & kScanFreeLand) != 0 ? 1 : 0;
+            row[1] += (c & kScanTree) != 0 ? 1 : 0;
+            row[2] += (c & kScanFish) != 0 ? 1 : 0;
+            row[3] += (c & kScanFisher) != 0 ? 1 : 0;
+            for (std::size_t k = 0; k < 4; ++k) sums[k][at + x] = row[k] + sums[k][above + x];
         }
     }
 }
@@ -158,62 +232,12 @@ void Engine::scan_area(std::uint16_t island, AreaScan& scan) const {
     scan.area = 0;
     if (island >= world.islands.size()) return;
     const IslandMap& map = world.islands[island].map;
-    const std::size_t w = map.width;
-    const std::size_t h = map.height;
-    std::vector<std::uint8_t>& buildable = scan_grids[0];
-    std::vector<std::uint8_t>& tall = scan_grids[1];
-    std::vector<std::uint8_t>& land = scan_grids[2];
-    buildable.assign(w * h, 0);
-    tall.assign(w * h, 0);
-    land.assign(w * h, 0);
-    // The buildable tiles and the coast.
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t c = scan_class(tile_classes, map.cell(x, y));
-            if ((c & kScanBuildable) != 0) buildable[y * w + x] = 1;
-            if ((c & kScanCoast) != 0)
-                scan.coast.push_back(CoastTile{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-        }
-    }
+    mark_buildable(map, tile_classes, scan_grids[0], scan.coast);
     // Thin strips, narrow necks and single tiles drop out: columns first,
     // then rows.
-    keep_long_runs(buildable, tall, w, 1, h, w);
-    keep_long_runs(tall, land, h, w, w, 1);
-    // The connected regions of what is left; a taken tile is marked 2.
-    std::vector<std::uint32_t>& stack = scan_stack;
-    for (std::size_t start = 0; start < w * h; ++start) {
-        if (land[start] != 1) continue;
-        Region region;
-        region.x0 = static_cast<std::uint32_t>(start % w);
-        region.y0 = static_cast<std::uint32_t>(start / w);
-        region.x1 = region.x0;
-        region.y1 = region.y0;
-        land[start] = 2;
-        stack.clear();
-        stack.push_back(static_cast<std::uint32_t>(start));
-        while (!stack.empty()) {
-            const std::size_t i = stack.back();
-            stack.pop_back();
-            const auto x = static_cast<std::uint32_t>(i % w);
-            const auto y = static_cast<std::uint32_t>(i / w);
-            ++region.size;
-            region.x0 = std::min(region.x0, x);
-            region.y0 = std::min(region.y0, y);
-            region.x1 = std::max(region.x1, x);
-            region.y1 = std::max(region.y1, y);
-            const auto push = [&](bool inside, std::size_t next) {
-                if (!inside || land[next] != 1) return;
-                land[next] = 2;
-                stack.push_back(static_cast<std::uint32_t>(next));
-            };
-            push(x + 1 < w, i + 1);
-            push(x > 0, i - 1);
-            push(y + 1 < h, i + w);
-            push(y > 0, i - w);
-        }
-        scan.area += static_cast<std::int32_t>(region.size);
-        scan.regions.push_back(region);
-    }
+    keep_long_runs(scan_grids[0], scan_grids[1], map.width, 1, map.height, map.width);
+    keep_long_runs(scan_grids[1], scan_grids[2], map.height, map.width, map.width, 1);
+    collect_regions(scan_grids[2], map.width, scan_stack, scan);
 }
 
 const Engine::SiteCounts& Engine::site_counts(std::uint16_t island) {
@@ -228,10 +252,7 @@ const Engine::SiteCounts& Engine::site_counts(std::uint16_t island) {
     counts.revision = revision;
     static const IslandMap kNoIsland;
     const IslandMap& map = island < world.islands.size() ? world.islands[island].map : kNoIsland;
-    fill_count_table(counts.free, map, tile_classes, kScanFreeLand);
-    fill_count_table(counts.trees, map, tile_classes, kScanTree);
-    fill_count_table(counts.fish, map, tile_classes, kScanFish);
-    fill_count_table(counts.fishers, map, tile_classes, kScanFisher);
+    fill_count_tables(counts, map, tile_classes);
     return counts;
 }
 
@@ -243,8 +264,8 @@ bool Engine::fisher_spot(const SiteCounts& counts, int x, int y) {
 bool Engine::fisher_room(std::uint16_t island, const SiteCounts& counts, int x, int y) {
     const AreaScan& scan = area_scan(island);
     return std::any_of(scan.coast.begin(), scan.coast.end(), [&](const CoastTile& c) {
-        return std::abs(c.x - x) <= kFisherReach && std::abs(c.y - y) <= kFisherReach &&
-               fisher_spot(counts, c.x, c.y);
+        return std::abs(std::int64_t{c.x} - x) <= kFisherReach &&
+               std::abs(std::int64_t{c.y} - y) <= kFisherReach && fisher_spot(counts, c.x, c.y);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "sim/fleet/sea_map.h"
 #include "sim/orders/command.h"
 #include "sim/towns/fertility.h"
+#include "sim/world/island_map.h"
 #include "sim/world/world.h"
 #include "tests/sim/sample_world.h"
 #include "tools/halvwrite/rival_game.h"

@@ -3,10 +3,11 @@
 // kept while the island stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/ai/engine.h"
