@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/computer_game.h"
 #include "bench/step_clock.h"
 #include "bench/town_game.h"
 #include "sim/ai/engine.h"
@@ -431,5 +432,52 @@ void BM_TownRefresh(benchmark::State& state) {
     for (auto _ : state) e.refresh_city(*game.player);
 }
 BENCHMARK(BM_TownRefresh)->Unit(benchmark::kMicrosecond);
+
+// A full pass of the island choice over the 50 islands of the shared
+// computer game (bench/computer_game.h), inside a tick: a computer with a
+// home city and a crop to grow knows every island and none offers the land
+// it asks for, so every island is tested, the pass ends and looks for one to
+// explore; the attempt is set back before each call (within 50 µs).
+void BM_PickIslandPass(benchmark::State& state) {
+    static tavro_bench::ComputerGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    ts::ai::Engine& e = *game.simulation->computers.engine;
+    ts::ai::AiPlayer* p = nullptr;
+    for (ts::ai::AiPlayer& record : game.simulation->computers.state->players) {
+        if (!record.pirate && e.home_city(record) != nullptr) {
+            p = &record;
+            break;
+        }
+    }
+    if (p == nullptr) {
+        state.SkipWithError("no computer with a home city");
+        return;
+    }
+    for (ts::WorldIsland& island : game.simulation->world.islands) island.set_explored(p->player);
+    ts::ai::Settlement& s = p->settlement;
+    const auto open = [&] {
+        s.active = true;
+        s.crop = 47;
+        s.need = 1'000'000;
+        s.min_need = 0;
+        s.island_cursor = 0xFFFF;
+        s.ship = 0;
+        p->tasks.clear();
+    };
+    e.in_tick = true;
+    open();
+    e.pick_island(*p);
+    if (s.island_cursor != 0xFFFF || !p->tasks.empty()) state.SkipWithError("the pass chose an island");
+    for (auto _ : state) {
+        open();
+        e.pick_island(*p);
+    }
+    e.in_tick = false;
+    state.counters["islands"] = static_cast<double>(game.simulation->world.islands.size());
+}
+BENCHMARK(BM_PickIslandPass)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

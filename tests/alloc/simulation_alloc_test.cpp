@@ -66,8 +66,9 @@ TEST(SimulationAllocations, NoneAfterWarmUp) {
             return c.island == 1 && c.x == halvwrite::kVillageCastleAt.first &&
                    c.y == halvwrite::kVillageCastleAt.second;
         });
-        // The two treaty partners find no island for a city and hand their
-        // ships to the pirates, whose ways allocate: they sail without ships.
+        // The two treaty partners find no island for a city and give their
+        // ships to the pirates, whose hunts and fights allocate: they start
+        // without ships.
         game.world.erase_ships([](const Ship& s) {
             return s.owner == halvwrite::kSampleTradeOffer || s.owner == halvwrite::kSampleAtWar;
         });

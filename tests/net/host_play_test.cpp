@@ -56,22 +56,14 @@ std::unique_ptr<halvkit::net::Transport> connect_to(std::uint16_t port) {
     return made.ok() ? std::move(made).value() : nullptr;
 }
 
-sim::Rules computers_off() {
-    sim::Rules rules;
-    rules.computers = 1;  // off
-    return rules;
-}
-
 // The sample game run 100 ticks and hosted at seat 0, and up to three
 // client sessions that join it through `connect`.
 struct Hosted {
     sim::sample::Loaded loaded = sim::sample::load(halvwrite::sample_game());
     assets::FigureTable figures = fixture::sample_figures();
     sim::World host_world = loaded.ok() ? loaded.value() : sim::World{1, 1};
-    // The computers off: their treaty partners, finding no island for a city,
-    // would hand their ships to the pirates and leave no seat to take over.
-    sim::Simulation host_game{host_world, sim::sample::Installation::get().buildings, figures,
-                              computers_off()};
+    sim::Rules rules;
+    sim::Simulation host_game{host_world, sim::sample::Installation::get().buildings, figures, rules};
     std::unique_ptr<HostSession> host;
     ClientGame games[3];
     std::unique_ptr<ClientSession> clients[3];
@@ -80,8 +72,9 @@ struct Hosted {
     sim::fixture::OrderStream stream{7};
     std::size_t submitted = 0;
 
-    Hosted(std::unique_ptr<halvkit::net::Transport> listening, Connect connect_, bool live_)
-        : connect(std::move(connect_)), live(live_) {
+    Hosted(std::unique_ptr<halvkit::net::Transport> listening, Connect connect_, bool live_,
+           sim::Rules rules_ = {})
+        : rules(rules_), connect(std::move(connect_)), live(live_) {
         EXPECT_TRUE(loaded.ok()) << loaded.error();
         for (int i = 0; i < 100; ++i) host_game.tick();
         host = std::make_unique<HostSession>(std::move(listening), host_game,
@@ -175,7 +168,12 @@ struct Hosted {
 // client joins half-way and plays on.
 void play_hosted(std::unique_ptr<halvkit::net::Transport> listening, const Connect& connect,
                  std::uint64_t frames, bool live, bool late = false) {
-    Hosted hosted(std::move(listening), connect, live);
+    // A late joiner takes a computer's seat: with the computers on, the two
+    // treaty partners, who find no island for a city, would give their ships
+    // to the pirates and leave the game before it comes.
+    sim::Rules rules;
+    if (late) rules.computers = 1;
+    Hosted hosted(std::move(listening), connect, live, rules);
     hosted.join(0);
     hosted.join(1);
     hosted.wait_for_game(2);

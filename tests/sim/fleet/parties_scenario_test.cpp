@@ -103,10 +103,10 @@ TEST(PartiesScenario, TradersPiratesAndWarriorsShareTenMinutesOfTheSample) {
     ASSERT_NE(victim, 0u);
     const auto began = static_cast<std::int64_t>(start.time_ms);
 
-    // The computers off: their treaty partners, finding no island for a
-    // city, would hand their ships to the pirates.
+    // The computers are off: the two treaty partners, who find no island for
+    // a city, would give their ships to the pirates early on.
     Rules rules;
-    rules.computers = 1;  // off
+    rules.computers = 1;
     fixture::TwinRun run(start, sample::Installation::get().buildings, figures.value(), rules);
     run.compare_every(100);
     Seen seen;

@@ -30,10 +30,10 @@ TEST(PirateScenario, TheSamplesPiratesComeArmPlunderAndGoHome) {
     ASSERT_TRUE(figures.ok());
     World world = loaded.value();
     ASSERT_EQ(world.scenario_value, 120u);
-    // The computers off: their treaty partners, finding no island for a
-    // city, would hand their ships to the pirates.
+    // The computers are off: the two treaty partners, who find no island for
+    // a city, would give their ships to the pirates early on.
     Rules rules;
-    rules.computers = 1;  // off
+    rules.computers = 1;
     Simulation game(world, sample::Installation::get().buildings, figures.value(), rules);
     const std::uint8_t pirates = game.fleet.pirates();
     ASSERT_EQ(pirates, halvwrite::kSamplePirates);
