@@ -7,13 +7,14 @@
 // search to its end (3 ms), the town zone made anew after a change of the
 // island (100 µs) and the cart reach of the town's Kontor and market made
 // anew (0.5 ms); the town's survey after a change (100 µs) and without one
-// (20 µs), one sweep (30 µs), the road task over its segments (100 µs), and
-// the first open-water answer on an island of 40 x 40 cells (50 µs); the
-// build choice of the grown town where no need acts (60 µs), one stage step
-// of it (100 µs) and the develop task's refresh (200 µs); the buy and sell
-// settings of that town when nothing changes (30 µs) and the iron mine need
-// over an island's eight deposits (20 µs); the area scan and site counts of
-// the town's island after a change (150 µs); a full pass of the island choice
+// (20 µs), one sweep (30 µs), the road task over its segments (100 µs), the
+// first open-water answer on an island of 40 x 40 cells (50 µs) and the
+// Kontor site search of a first city on a free one (3 ms); the build choice
+// of the grown town where no need acts (60 µs), one stage step of it
+// (100 µs) and the develop task's refresh (200 µs); the buy and sell settings
+// of that town when nothing changes (30 µs) and the iron mine need over an
+// island's eight deposits (20 µs); the area scan and site counts of the
+// town's island after a change (150 µs); a full pass of the island choice
 // over the shared computer game's islands (50 µs). Inputs are made before
 // timing.
 #include <benchmark/benchmark.h>
@@ -252,6 +253,96 @@ void BM_OpenWaterFirst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenWaterFirst)->Unit(benchmark::kMicrosecond);
+
+// The Kontor site search of a first city over a free island of 40 x 40
+// cells: sea round it, a beach, forest and meadow inland (within 3 ms).
+void BM_SettleSite(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    constexpr std::uint32_t kSide = 40;
+    constexpr std::uint32_t kBeach = 20630;
+    tavro::assets::BuildingTable table = game.table;
+    tavro::assets::BuildingType beach;
+    beach.id = kBeach;
+    beach.size_x = 1;
+    beach.size_y = 1;
+    beach.kind = 23;
+    halvwrite::append_building_type(table, beach);
+    tavro::assets::BuildingType& kontor =
+        table.types[static_cast<std::size_t>(table.id_index[TownGame::kKontor - tavro::assets::id::kFirst])];
+    kontor.beach_flag = true;
+    kontor.place_flag = true;
+    ts::World world(64, 64);
+    ts::WorldIsland island;
+    island.width = kSide;
+    island.height = kSide;
+    island.x = 10;
+    island.y = 10;
+    island.header().x = 10;
+    island.header().y = 10;
+    island.size_class = 2;
+    island.map = ts::IslandMap(kSide, kSide);
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const std::uint32_t edge = std::min({x, y, kSide - 1 - x, kSide - 1 - y});
+            const std::uint32_t id = edge < 3        ? TownGame::kSea
+                                     : edge == 3     ? kBeach
+                                     : x < kSide / 2 ? TownGame::kForest
+                                                     : TownGame::kMeadow;
+            (void)island.map.load(*table.by_id(id), static_cast<std::int32_t>(x),
+                                  static_cast<std::int32_t>(y), 0, 0, 255, 255, true, 0);
+        }
+    }
+    if (!world.add_island(std::move(island), &table).ok()) {
+        state.SkipWithError("the island does not fit the world");
+        return;
+    }
+    for (int p = 0; p < 2; ++p) {
+        ts::Player player;
+        player.kind = p == 0 ? ts::PlayerKind::human : ts::PlayerKind::computer;
+        player.gold = 20000;
+        player.unlocked[0] = ~0u;
+        world.players.push_back(player);
+    }
+    world.diplomacy.reset(world.players, world.factions);
+    ts::Ship ship;
+    ship.owner = TownGame::kComputer;
+    ship.x = 5;
+    ship.y = 30;
+    ship.cargo.resize(4);
+    world.add_ship(ship);
+    ts::Simulation sim(world, table, game.figures, ts::Rules{});
+    ts::ai::Engine& engine = *sim.computers.engine;
+    ts::ai::AiPlayer* player = nullptr;
+    for (ts::ai::AiPlayer& p : sim.computers.state->players) {
+        if (p.player == TownGame::kComputer) player = &p;
+    }
+    if (player == nullptr) {
+        state.SkipWithError("the computer has no record");
+        return;
+    }
+    ts::ai::Settlement& s = player->settlement;
+    s.active = true;
+    s.island = 0;
+    s.need = 1000;
+    const std::vector<ts::ai::Region> regions = engine.area_scan(0).regions;
+    bool sent = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.regions = regions;
+        s.sailing = false;
+        player->tasks = {ts::ai::Engine::kSettleSite};
+        world.ships.back().cargo.assign(4, ts::CargoSlot{});
+        state.ResumeTiming();
+        engine.task_settle_site(*player);
+        sent = s.sailing;
+    }
+    if (!sent) state.SkipWithError("no site was found");
+}
+BENCHMARK(BM_SettleSite)->Unit(benchmark::kMillisecond);
 
 // The settle tasks' caches of the town's island made anew after a change:
 // its area scan and its site counts (within 150 µs together).

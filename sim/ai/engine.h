@@ -848,6 +848,80 @@ public:
     // Explains in the decision log why no site was found.
     void log_no_site(const AiPlayer& p, std::uint32_t building);
 
+    // --- founding and abandoning a city ----------------------------------------
+
+    // What every tile of one Kontor site search shares: the search box
+    // (island tiles, inclusive), the rows and columns tried round a coast
+    // tile, and the tests' limits.
+    struct SiteRules {
+        std::uint16_t island = 0;
+        const assets::BuildingType* kontor = nullptr;
+        const SiteCounts* counts = nullptr;
+        bool established = false;
+        bool fisher_wanted = false;
+        std::uint8_t deposit_ware = 0;  // a free deposit of it near the site scores, 0 none
+        std::int64_t x0 = 0;
+        std::int64_t y0 = 0;
+        std::int64_t x1 = 0;
+        std::int64_t y1 = 0;
+        std::int32_t reach = 2;
+        std::int32_t lead = 0;
+        int least_run = 21;
+    };
+    // A Kontor placement the construction check made of a tile.
+    struct SiteChoice {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint8_t rotation = 0;
+        std::int64_t score = 0;
+    };
+    // What one step of taking a city apart met and removed.
+    struct AbandonStep {
+        std::uint32_t candidates = 0;
+        std::uint32_t demolished = 0;
+    };
+    // The region with the most cells, marked as tried; none when it has at
+    // most a quarter of the land asked for.
+    std::optional<Region> best_region(AiPlayer& p);
+    // More than one city, or one with 1200 first-class residents.
+    bool established(const AiPlayer& p) const;
+    SiteRules site_rules(const AiPlayer& p, std::uint16_t island, const Region& region,
+                         const assets::BuildingType& kontor, const SiteCounts& counts);
+    // The best site round the coast tiles in the box, none without one.
+    std::optional<SiteChoice> choose_site(const AiPlayer& p, const SiteRules& rules);
+    // The Kontor tried at the tile: its placement and score when it passes.
+    std::optional<SiteChoice> test_site(const AiPlayer& p, const SiteRules& rules, std::int32_t x,
+                                        std::int32_t y);
+    // The construction check's placement, when only costs are missing.
+    std::optional<SiteChoice> kontor_placement(const AiPlayer& p, const SiteRules& rules, std::int32_t x,
+                                               std::int32_t y) const;
+    // Sea begins within three cells in front of the footprint (the
+    // rotation's side) and reaches the island's rectangle without land.
+    bool open_sea_ahead(std::uint16_t island, std::int32_t x, std::int32_t y, std::uint32_t width,
+                        std::uint32_t height, std::uint8_t rotation) const;
+    // A road could run far enough inland from behind the Kontor.
+    bool room_behind(const SiteRules& rules, const SiteChoice& site) const;
+    bool forest_near(const SiteRules& rules, std::int32_t x, std::int32_t y) const;
+    std::int64_t site_score(const SiteRules& rules, std::int32_t x, std::int32_t y) const;
+    void send_settler(AiPlayer& p);
+    // Sends the ship and marks it as sailing, whether the order was taken or not.
+    void sail_to_site(AiPlayer& p, std::uint32_t ship, const Target& target);
+    // A city on the island that keeps the player from landing.
+    bool landing_blocked(const AiPlayer& p, std::uint16_t island, std::uint32_t land) const;
+    // The ship lies within the landing circle round the site.
+    bool land_ship(const AiPlayer& p, const Ship& ship) const;
+    // Orders the Kontor paid from the ship and takes the new city up.
+    void found_city(AiPlayer& p, Ship& ship);
+    void founding_gift(AiPlayer& p);
+    void take_up_founded(AiPlayer& p, Ship& ship, const City& founded);
+    // Sends the ship again, or gives the island up when no approach is left.
+    void approach_site(AiPlayer& p, Ship& ship);
+    void site_unreachable(AiPlayer& p);
+    // Demolishes up to 25 of the current city's buildings, the Kontor kept.
+    AbandonStep abandon_step(AiPlayer& p);
+    // The site search's marks, reused from search to search.
+    std::vector<std::uint8_t> tested_tiles;
+
     // --- the army's orders ---------------------------------------------------
 
     // Ends a ship's naval mission.
@@ -1139,8 +1213,9 @@ public:
     void end_pass(AiPlayer& p);
     // The world's money and goods gift, n times where the world allows gifts.
     void subsidy(AiPlayer& p, std::int32_t n);
-    // Frees cargo room on a ship used for settling.
-    void free_colony_cargo(AiPlayer& p, Ship& ship, bool flag);
+    // Tops up the settling ship's wood, tools, food and bricks for free; a
+    // settler that carried food or bricks already gets no bricks.
+    void free_colony_cargo(AiPlayer& p, Ship& ship, bool settler);
 
     // --- area scans and site counts ----------------------------------------------
 

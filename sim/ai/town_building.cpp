@@ -1,6 +1,5 @@
 // The town builder's operations that the engine calls. Until the computers
-// build whole towns the city limit is the fixed one, the settling tasks take
-// themselves off the stack so that no stack sticks, no wall is planned, and
+// build whole towns the city limit is the fixed one, no wall is planned, and
 // the figures the report and the budget read are the neutral ones. A ship
 // already unloads its goods into a city as the colony ships will.
 #include <algorithm>
@@ -37,26 +36,6 @@ bool Engine::inner_wall(AiPlayer&, int, int) {
 std::uint32_t Engine::city_limit() const {
     return kCityLimit;
 }
-
-void Engine::task_settle_area(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_settle_site(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_settle_land(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::task_abandon(AiPlayer& p) {
-    pop(p);
-}
-
-void Engine::free_colony_cargo(AiPlayer&, Ship&, bool) {}
-
-void Engine::end_settlement(AiPlayer&) {}
 
 std::int64_t Engine::colony_deficit(const AiPlayer&) const {
     return 0;

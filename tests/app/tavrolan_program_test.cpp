@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -864,4 +865,86 @@ TEST(TavrolanProgram, TheSamplePackagesScriptPrintsIntoTheLog) {
     EXPECT_EQ(more, ships + 1);
 }
 
+// The colours that the sprites of `range` in the widest zoom's map sheet draw
+// with and none of `others` there, nor the walkers or ships.
+std::set<Colour> colours_at_widest(halvwrite::SpriteRange range,
+                                   std::initializer_list<halvwrite::SpriteRange> others) {
+    using tavro_test::colours_of;
+    const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
+    const auto map_path = Sample::get().directory.resolve("SGFX/STADTFLD.BSH");
+    EXPECT_TRUE(palette_path.has_value() && map_path.has_value());
+    if (!palette_path || !map_path) return {};
+    auto palette = tavro::assets::Palette::load(*palette_path);
+    auto map = tavro::assets::SpriteSheet::load(*map_path);
+    EXPECT_TRUE(palette.ok() && map.ok());
+    if (!palette.ok() || !map.ok()) return {};
+    std::set<Colour> own = colours_of(map.value(), palette.value(), range.first, range.count);
+    for (const halvwrite::SpriteRange other : others)
+        own = tavro_test::without(own, colours_of(map.value(), palette.value(), other.first, other.count));
+    for (const char* name : {"SHIP.BSH", "TRAEGER.BSH", "MAEHER.BSH", "FISCHE.BSH", "EFFEKTE.BSH"}) {
+        const auto path = Sample::get().directory.resolve(std::string("SGFX/") + name);
+        if (!path) continue;
+        auto sheet = tavro::assets::SpriteSheet::load(*path);
+        if (sheet.ok())
+            own = tavro_test::without(
+                own, colours_of(sheet.value(), palette.value(), 0, sheet.value().sprites.size()));
+    }
+    return own;
+}
+
+// The rival game at the fastest speed for about three game minutes, the
+// widest zoom: the computer has founded its town on Neuland, and the picture
+// holds its Kontor and its houses' slates; the decision log says so and
+// changes nothing of the picture.
+TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
+    const Program program;
+    namespace ss = halvwrite::sample_sprites;
+    // The Kontor's colours (its stone slates) that the island, the sea, the
+    // houses and the woodcutter do not draw.
+    const std::set<Colour> kontor = colours_at_widest(
+        ss::kWarehouse, {ss::kGrass, ss::kSand, ss::kEarth, ss::kWater, ss::kCoast, ss::kTrees, ss::kCarrier,
+                         ss::kShapes, ss::kTownHouse, ss::kWoodcutter});
+    ASSERT_FALSE(kontor.empty());
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "logged" : "quiet");
+        const fs::path shot = program.temp.path / (logged ? "logged.png" : "quiet.png");
+        std::vector<std::string> arguments = program.play(
+            {"--seed", "1", "--zoom", "2", "--frames", "2400", "--input",
+             "key 61@2;key 61@3;key 61@4;key 61@5;key 61@6;key 61@7", "--screenshot", shot.string()},
+            "Szenes/Rival.szs");
+        std::vector<std::string> variables = program.environment();
+        if (logged) variables.push_back("TAVRO_AI_LOG=1");
+        const auto result = tavro_test::run_child(arguments, variables);
+        EXPECT_EQ(result.exit_code, 0) << result.error;
+        EXPECT_EQ(result.error.find("found a city on island 0 at ") != std::string::npos, logged);
+        if (logged) {
+            EXPECT_NE(result.error.find(": built\n"), std::string::npos) << result.error;
+        }
+        const hc::PngImage image = read_png(shot);
+        std::size_t roof_pixels = 0;
+        std::size_t kontor_pixels = 0;
+        const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
+        ASSERT_TRUE(palette_path.has_value());
+        auto palette = tavro::assets::Palette::load(*palette_path);
+        ASSERT_TRUE(palette.ok());
+        std::set<Colour> roof;
+        for (std::uint32_t i = ss::kTownHouseRoofFirst; i <= ss::kTownHouseRoofLast; ++i) {
+            const auto& c = palette.value().colours[i];
+            roof.insert(Colour{c.r, c.g, c.b});
+        }
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+            roof_pixels += roof.count(colour);
+            kontor_pixels += kontor.count(colour);
+        }
+        EXPECT_GT(roof_pixels, 0u);
+        EXPECT_GT(kontor_pixels, 0u);
+        auto bytes = hc::read_file(shot);
+        ASSERT_TRUE(bytes.ok());
+        pictures.push_back(std::move(bytes).value());
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0], pictures[1]) << "the log changes no decision";
+}
 }  // namespace

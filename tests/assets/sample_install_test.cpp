@@ -88,7 +88,7 @@ TEST(SampleInstallation, IsOneConsistentGame) {
     };
     // clang-format off
     const Kind kinds[] = {
-        {22722, 11, 0},  {21311, 14, 2},  {22111, 14, 7},  {22101, 14, 8},  {20000u + halvwrite::kSampleWeaver, 14, 1},
+        {22722, 11, 0},  {21311, 14, 2},  {22111, 14, 7},  {22101, 35, 8},  {20000u + halvwrite::kSampleWeaver, 14, 1},
         {21401, 10, 10}, {21402, 10, 9},  {22201, 14, 13}, {22202, 14, 13}, {22301, 14, 18},
         {20000u + halvwrite::kSampleFireWell, 14, 26}, {20000u + halvwrite::kSampleClinic, 14, 22}, {21501, 14, 5},  {22601, 12, 0},  {22621, 12, 0},
         {20601, 5, 0},   {20301, 1, 0},

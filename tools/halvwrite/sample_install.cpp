@@ -155,7 +155,7 @@ std::string sample_haeuser_text() {
     b.end_object();
 
     b.comment("warehouse on 2 x 2 tiles");
-    kind(b, 4, kIdBase + kSampleWarehouse, "GEBAEUDE", s::kWarehouse.first, 2);
+    kind(b, 4, kIdBase + kSampleWarehouse, "HQ", s::kWarehouse.first, 2);
     // It founds a city on land of nobody, by the beach, turned to face it.
     b.set("Rotate", 4).set("Grundflg", 1).set("PlaceFlg", 1).set("Strandflg", 1);
     b.set("Ruinenr", {"RUINE_KONTOR_1"});

@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint8_t kIronOre = 2;
 constexpr std::uint8_t kGold = 3;
-constexpr std::uint32_t kSureFertility = 128;
+constexpr std::uint32_t kFullFertility = 128;
 constexpr std::uint32_t kSomeFertility = 64;
 constexpr std::uint32_t kRivalCities = 3;         // a settler with fewer keeps its island to itself
 constexpr std::uint64_t kLeftLately = 2'700'000;  // ms: 45 minutes
@@ -95,7 +95,7 @@ std::uint8_t Engine::goal_crop(const AiPlayer& p) const {
                            [&](const City& c) { return c.owner == p.player && fits(c.island); });
     };
     if (p.goal == Goal::gold &&
-        !holds([&](std::uint16_t island) { return fertility(island, kGold) == kSureFertility; }))
+        !holds([&](std::uint16_t island) { return fertility(island, kGold) == kFullFertility; }))
         return kGold;
     if (p.goal == Goal::military &&
         !holds([&](std::uint16_t island) { return fertility(island, kIronOre) >= kSomeFertility; }))
@@ -265,7 +265,7 @@ bool Engine::island_fits(AiPlayer& p, std::uint16_t island, bool goal_match) {
         if (s.crop == kIronOre && goal_match) {
             if (fertility(island, kIronOre) < kSomeFertility || !free_deposit(island, kIronOre)) return false;
         } else {
-            if (fertility(island, s.crop) != kSureFertility) return false;
+            if (fertility(island, s.crop) != kFullFertility) return false;
             if (goal_match && !free_deposit(island, s.crop)) return false;
         }
     }

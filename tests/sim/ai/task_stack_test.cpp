@@ -268,17 +268,25 @@ TEST(TaskStack, TakingUpACityPushesLayoutSurveyAndDevelop) {
         } else {
             EXPECT_EQ(plan.flags, c.flags);
         }
+        if (c.tasks.size() != 3) {
+            // Nothing stands in the given-up city: the abandon task lets it go
+            // at its first step.
+            g.engine().run_task(p);
+            EXPECT_TRUE(p.tasks.empty());
+            EXPECT_FALSE(p.has_city);
+            EXPECT_EQ(p.city_count, c.own_cities - 1);
+            EXPECT_EQ(g.engine().plan_of(p, 0, 1).flags & CityPlan::kAbandon, 0u);
+            continue;
+        }
         // The stack runs the layout, which asks for roads in a town without
         // streets, the roads, the survey and the develop task, then the root
         // task pushes develop again while the budget lasts.
-        const int steps = c.tasks.size() == 3 ? 4 : 3;
+        const int steps = 4;
         for (int step = 0; step < steps; ++step) g.engine().run_task(p);
         EXPECT_TRUE(p.tasks.empty());
         g.engine().run_task(p);
-        if (c.tasks.size() == 3) {
-            EXPECT_EQ(p.tasks, (std::vector<std::uint8_t>{5}));
-            EXPECT_EQ(p.push_budget, c.budget - 2);
-        }
+        EXPECT_EQ(p.tasks, (std::vector<std::uint8_t>{5}));
+        EXPECT_EQ(p.push_budget, c.budget - 2);
     }
 }
 
@@ -418,7 +426,7 @@ TEST(TaskStack, TheRootTaskFollowsTheRunningAttempt) {
         {"the ship arrived", false, true, true, false, false, false, {4}, true},
         {"the ship is busy, own AI", false, true, true, true, false, true, {5, 8, 7}, true},
         {"the ship is busy, classic AI", true, true, true, true, false, false, {}, true},
-        {"the ship is gone", false, true, false, false, false, true, {5, 8, 7}, true},
+        {"the ship is gone: the attempt ends", false, true, false, false, false, true, {5, 8, 7}, false},
         {"no island for it", false, false, false, false, true, true, {5, 8, 7}, false},
         {"looking for an island", false, false, false, false, false, false, {}, true},
     };

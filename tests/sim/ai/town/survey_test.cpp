@@ -102,7 +102,7 @@ TEST(Survey, CountsEveryBuildingOfTheCityIntoItsSlot) {
     t.put(kChapel, 14, 10);
     t.put(kYard, 16, 10);
     t.put(kYard, 18, 10);
-    t.put(kLargeYard, 20, 10);  // found last
+    t.put(fixture::upkeep::kLargeYard, 20, 10);  // found last
     for (int k = 0; k < 4; ++k) t.put(kCastle, 2 + 3 * k, 14);
     t.put(kStoneTower, 16, 14);
     t.put(kWoodTower, 17, 14);
@@ -171,11 +171,11 @@ TEST(Survey, CottonTakesTwentyWoolBuildingsASurveyAndExhaustedMinesGo) {
     Surveyed t(rows);
     t.w().islands[kIsland].fertility |= 1u << (kCottonWare - 45);
     for (int k = 0; k < 25; ++k) t.put(kWoolFarm, (k % 20) * 2, 10 + (k / 20) * 2);
-    t.put(kCottonFarm, 0, 16);
-    t.put(kCottonFarm, 2, 16);
-    t.put(kWeavingMill, 4, 16);
-    t.put(kWeavingHut, 6, 16);
-    t.put(kWeavingHut, 8, 16);
+    t.put(fixture::upkeep::kCottonFarm, 0, 16);
+    t.put(fixture::upkeep::kCottonFarm, 2, 16);
+    t.put(fixture::upkeep::kWeavingMill, 4, 16);
+    t.put(fixture::upkeep::kWeavingHut, 6, 16);
+    t.put(fixture::upkeep::kWeavingHut, 8, 16);
     t.put(kOreMine, 30, 20);
     t.record_at(30, 20).wait = 5;
     t.put(kOreMine, 32, 20);
@@ -204,9 +204,9 @@ TEST(Survey, WoolStaysWithoutSureCottonOrTheMill) {
         Surveyed t;
         if (sure) t.w().islands[kIsland].fertility |= 1u << (kCottonWare - 45);
         t.put(kWoolFarm, 0, 10);
-        t.put(kCottonFarm, 0, 16);
-        t.put(kCottonFarm, 2, 16);
-        if (sure) t.g.game.buildings.id_index[kWeavingMill - assets::id::kFirst] = -1;
+        t.put(fixture::upkeep::kCottonFarm, 0, 16);
+        t.put(fixture::upkeep::kCottonFarm, 2, 16);
+        if (sure) t.g.game.buildings.id_index[fixture::upkeep::kWeavingMill - assets::id::kFirst] = -1;
         t.watch_builds();
         t.survey();
         EXPECT_TRUE(t.demolitions.empty());
