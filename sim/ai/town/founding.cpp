@@ -41,7 +41,7 @@ constexpr std::uint8_t kApproaches = 4;
 constexpr std::uint32_t kFirstCityLand = 600;
 constexpr std::uint32_t kLeastRivalLand = 300;
 constexpr std::uint32_t kRivalResidents = 49;  // a rival city of more stops the landing
-constexpr std::uint32_t kRivalCities = 2;      // a rival with fewer stops it
+constexpr std::uint32_t kSiteRivalCities = 2;  // a rival with fewer stops it
 constexpr std::uint32_t kLargeIsland = 3;      // size classes above it
 constexpr std::uint32_t kSettlingRivalCities = 3;
 constexpr std::uint32_t kLandingRadius = 12;
@@ -359,7 +359,7 @@ bool Engine::landing_blocked(const AiPlayer& p, std::uint16_t island, std::uint3
         const Player& owner = player_of(city.owner);
         if (faction_of(owner).behaviour == FactionBehaviour::natives && size > kLargeIsland) continue;
         if (classic() && owner.kind != PlayerKind::human && size > kLargeIsland) return true;
-        if (own_city_count(city.owner) < kRivalCities || land < kLeastRivalLand ||
+        if (own_city_count(city.owner) < kSiteRivalCities || land < kLeastRivalLand ||
             population(city, 0) > kRivalResidents) {
             return true;
         }

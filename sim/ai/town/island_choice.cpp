@@ -28,7 +28,7 @@ constexpr std::uint8_t kIronOre = 2;
 constexpr std::uint8_t kGold = 3;
 constexpr std::uint32_t kFullFertility = 128;
 constexpr std::uint32_t kSomeFertility = 64;
-constexpr std::uint32_t kRivalCities = 3;         // a settler with fewer keeps its island to itself
+constexpr std::uint32_t kIslandRivalCities = 3;   // a settler with fewer keeps its island to itself
 constexpr std::uint64_t kLeftLately = 2'700'000;  // ms: 45 minutes
 constexpr std::int32_t kNeedStep = 50;
 constexpr std::uint16_t kPassOver = 0xFFFF;  // the next step of the cursor starts a pass
@@ -121,7 +121,7 @@ bool Engine::island_contested(const AiPlayer& p, std::uint16_t island) const {
     for (const City& c : world.cities) {
         if (c.island != island) continue;
         if (c.owner == p.player) return false;
-        if (!is_settler(c.owner) || own_city_count(c.owner) >= kRivalCities) continue;
+        if (!is_settler(c.owner) || own_city_count(c.owner) >= kIslandRivalCities) continue;
         if (stance_of(p, c.owner) == Stance::friendly || world.diplomacy.allied(p.player, c.owner) ||
             own < threat_of(c.owner))
             return false;
