@@ -16,6 +16,7 @@
 #include "halvkit/platform/clock.h"
 #include "sim/world/building_at.h"
 #include "tests/app/viewer_fixture.h"
+#include "tools/halvwrite/rival_game.h"
 #include "tools/halvwrite/sample_game.h"
 
 namespace {
@@ -166,6 +167,31 @@ const std::vector<Example>& examples() {
          [](const tapp::MapViewer& viewer) {
              // One island stored, ten made from the plan when the game opens.
              EXPECT_EQ(viewer.state->world.islands.size(), 11u);
+         }},
+        {"--scenario Szenes/Rival.szs",
+         3,
+         {},
+         [](const tapp::MapViewer& viewer) {
+             // Neuland, the person's ship and the computer's settling ship.
+             const auto& world = viewer.state->world;
+             ASSERT_EQ(world.islands.size(), 1u);
+             EXPECT_EQ(world.islands[0].map.width, halvwrite::kRivalWidth);
+             EXPECT_EQ(world.ships.size(), 2u);
+             EXPECT_TRUE(world.cities.empty());
+         }},
+        {"--new-game 1 --seed 5",
+         3,
+         {},
+         [](const tapp::MapViewer& viewer) {
+             EXPECT_EQ(viewer.state->world.islands.size(), 14u);
+             EXPECT_EQ(viewer.state->world.players.size(), 7u);
+         }},
+        {"--new-game 1 --world 700x490 --players 6 --seed 7 --island-shapes own",
+         3,
+         {},
+         [](const tapp::MapViewer& viewer) {
+             EXPECT_EQ(viewer.state->world.islands.size(), 19u);
+             EXPECT_EQ(viewer.state->world.players.size(), 9u);
          }},
         {"--input \"key 105@5;move 1253,553@8;down 1253,553@10;up 1253,553@12\"", 20,
          [](const tapp::MapViewer& viewer) { EXPECT_FALSE(viewer.hud->end_screen_open); },
