@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/startup/diagnostics.h"
 #include "app/startup/system_dialogs.h"
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
@@ -63,7 +64,12 @@ std::string utf8(const fs::path& path) {
 // Installations and folders in a temporary folder; English texts.
 class GameFolder : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tavro::ui::set_language("en", {}, {})); }
+    // A program started in this process before may have turned the boxes
+    // off (--no-dialogs); these tests count the boxes shown.
+    void SetUp() override {
+        tapp::set_dialogs(true);
+        ASSERT_TRUE(tavro::ui::set_language("en", {}, {}));
+    }
     void TearDown() override { EXPECT_TRUE(tavro::ui::set_language("en", {}, {})); }
 
     tavro_test::TempFolder temp{"game_folder"};
