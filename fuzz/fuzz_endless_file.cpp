@@ -21,6 +21,7 @@
 #include "halvkit/core/files.h"
 #include "sim/generation/new_game.h"
 #include "sim/world/validate.h"
+#include "sim/world/world.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_templates.h"
 
