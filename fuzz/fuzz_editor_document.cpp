@@ -18,47 +18,16 @@
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "editor/document.h"
+#include "fuzz/sample_folders.h"
 #include "sim/world/validate.h"
 #include "sim/world/world.h"
-#include "tools/halvwrite/sample_install.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Removed with the object when the process ends.
-struct SampleInstallation {
-    fs::path root;
-    tavro::assets::GameDirectory directory;
-    tavro::assets::BuildingTable buildings;
-    tavro::assets::FigureTable figures;
-
-    SampleInstallation() {
-        root = fs::temp_directory_path() / ("tavro-fuzz-editor-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        if (!halvwrite::write_sample_installation(root).ok()) std::abort();
-        auto opened = tavro::assets::GameDirectory::open(root);
-        if (!opened.ok()) std::abort();
-        directory = opened.value();
-        auto table = tavro::assets::BuildingTable::load(directory);
-        auto figure_table = tavro::assets::FigureTable::load(directory);
-        if (!table.ok() || !figure_table.ok()) std::abort();
-        buildings = std::move(table).value();
-        figures = std::move(figure_table).value();
-    }
-    ~SampleInstallation() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    SampleInstallation(const SampleInstallation&) = delete;
-    SampleInstallation& operator=(const SampleInstallation&) = delete;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const SampleInstallation sample;
+    static const tavro_fuzz::SampleFolder sample("fuzz-editor");
     std::vector<std::string> warnings;
     auto opened = tavro::editor::Document::open(std::span<const std::uint8_t>(data, size), sample.buildings,
                                                 &sample.directory, &warnings, &sample.figures);

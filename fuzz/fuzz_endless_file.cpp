@@ -18,6 +18,7 @@
 #include "assets/cod.h"
 #include "assets/game_directory.h"
 #include "assets/text_table.h"
+#include "fuzz/sample_folders.h"
 #include "halvkit/core/files.h"
 #include "sim/generation/new_game.h"
 #include "sim/world/validate.h"
@@ -28,32 +29,6 @@
 namespace {
 
 namespace hc = halvkit::core;
-
-tavro::assets::BuildingTable sample_buildings() {
-    auto table = tavro::assets::BuildingTable::from_cod(
-        tavro::assets::cod::parse(halvwrite::sample_haeuser_text(), tavro::assets::cod_predefined_haeuser()));
-    return table.ok() ? std::move(table).value() : tavro::assets::BuildingTable{};
-}
-
-// The installation's folder, removed when the process ends.
-struct TemplateFolder {
-    std::filesystem::path root;
-    tavro::assets::GameDirectory directory;
-
-    TemplateFolder() {
-        root = std::filesystem::temp_directory_path() /
-               ("tavro-fuzz-endless-file-" + std::to_string(::getpid()));
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-        if (!halvwrite::write_sample_templates(root).ok()) __builtin_trap();
-        std::filesystem::create_directories(root / "Szenes", ignored);
-        directory.root = root;
-    }
-    ~TemplateFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
 
 bool expected_kind(hc::ErrorKind kind) {
     switch (kind) {
@@ -71,8 +46,8 @@ bool expected_kind(hc::ErrorKind kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const tavro::assets::BuildingTable table = sample_buildings();
-    static const TemplateFolder installation;
+    static const tavro::assets::BuildingTable table = tavro_fuzz::sample_buildings();
+    static const tavro_fuzz::TemplateFolder installation("fuzz-endless-file");
     static const tavro::assets::TextTable texts = [] {
         tavro::assets::TextTable t;
         t.sections["PLAYCOL"] = {"Rot", "Blau", "Gelb", "Gruen"};

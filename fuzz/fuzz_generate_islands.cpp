@@ -20,6 +20,7 @@
 #include "assets/cod.h"
 #include "assets/game_directory.h"
 #include "assets/island_templates.h"
+#include "fuzz/sample_folders.h"
 #include "halvkit/core/files.h"
 #include "sim/generation/island_generator.h"
 #include "sim/world/load_world.h"
@@ -27,38 +28,9 @@
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_templates.h"
 
-namespace {
-
-tavro::assets::BuildingTable generator_buildings() {
-    auto table = tavro::assets::BuildingTable::from_cod(
-        tavro::assets::cod::parse(halvwrite::sample_haeuser_text(), tavro::assets::cod_predefined_haeuser()));
-    return table.ok() ? std::move(table).value() : tavro::assets::BuildingTable{};
-}
-
-// The installation's folder, removed when the process ends.
-struct TemplateFolder {
-    std::filesystem::path root;
-    tavro::assets::GameDirectory directory;
-
-    TemplateFolder() {
-        root = std::filesystem::temp_directory_path() /
-               ("tavro-fuzz-generate-islands-" + std::to_string(::getpid()));
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-        if (!halvwrite::write_sample_templates(root).ok()) __builtin_trap();
-        directory.root = root;
-    }
-    ~TemplateFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const tavro::assets::BuildingTable table = generator_buildings();
-    static const TemplateFolder installation;
+    static const tavro::assets::BuildingTable table = tavro_fuzz::sample_buildings();
+    static const tavro_fuzz::TemplateFolder installation("fuzz-generate-islands");
     if (size < 4) return 0;
     const std::size_t length = std::size_t{data[0]} | std::size_t{data[1]} << 8 | std::size_t{data[2]} << 16 |
                                std::size_t{data[3]} << 24;

@@ -18,43 +18,15 @@
 #include "assets/game_directory.h"
 #include "editor/island_edits.h"
 #include "editor/island_file.h"
+#include "fuzz/sample_folders.h"
 #include "sim/world/world.h"
-#include "tools/halvwrite/sample_install.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Removed with the object when the process ends.
-struct SampleTables {
-    fs::path root;
-    tavro::assets::GameDirectory directory;
-    tavro::assets::BuildingTable buildings;
-
-    SampleTables() {
-        root = fs::temp_directory_path() / ("tavro-fuzz-island-file-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        if (!halvwrite::write_sample_installation(root).ok()) std::abort();
-        auto opened = tavro::assets::GameDirectory::open(root);
-        if (!opened.ok()) std::abort();
-        directory = opened.value();
-        auto table = tavro::assets::BuildingTable::load(directory);
-        if (!table.ok()) std::abort();
-        buildings = std::move(table).value();
-    }
-    ~SampleTables() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    SampleTables(const SampleTables&) = delete;
-    SampleTables& operator=(const SampleTables&) = delete;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const SampleTables sample;
+    static const tavro_fuzz::SampleFolder sample("fuzz-island-file");
     if (size == 0) return 0;
     const std::uint8_t climate = data[0];
     std::vector<std::string> warnings;
