@@ -2,6 +2,7 @@
 // own island file, Halvoria island files, a whole own map, and files cut
 // short. TAVRO_WRITE_FUZZ_SEEDS=1 rewrites them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -24,8 +25,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes seed(std::uint8_t climate, const Bytes& file) {
-    Bytes bytes{climate};
-    bytes.insert(bytes.end(), file.begin(), file.end());
+    // Made at its full size first: g++ -O3 misreads an insert into a one-byte
+    // vector as an overflow.
+    Bytes bytes(file.size() + 1);
+    bytes[0] = climate;
+    std::copy(file.begin(), file.end(), bytes.begin() + 1);
     return bytes;
 }
 

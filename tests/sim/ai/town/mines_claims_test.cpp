@@ -14,6 +14,7 @@ namespace tavro::sim::ai {
 namespace {
 
 using namespace fixture::mines;
+using fixture::make_city;
 
 Rules mines_classic() {
     Rules rules;
