@@ -435,7 +435,22 @@ std::uint8_t Engine::deposit_access(const AiPlayer& p, const assets::IslandHeade
         if (city->kontor_y) reference.y = *city->kontor_y;
     }
     const std::uint16_t island = p.city_island;
+    // Most of the square is not rock, and neighbouring cells mostly share
+    // their graphic: the graphic's type tells, before the tile's origin is
+    // worked out.
+    std::uint16_t last_graphic = MapCell::kEmpty;
+    bool last_rock = false;
     const auto mountain = [&](std::int32_t tx, std::int32_t ty) {
+        if (!inside(island, tx, ty)) return false;
+        const MapCell& cell =
+            world.islands[island].map.cell(static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty));
+        if (cell.graphic != last_graphic) {
+            last_graphic = cell.graphic;
+            const assets::BuildingType* type =
+                cell.graphic == MapCell::kEmpty ? nullptr : type_of_graphic(buildings, cell.graphic);
+            last_rock = type != nullptr && type->kind == town_kind::kRock;
+        }
+        if (!last_rock) return false;
         const Tile t = tile(island, tx, ty);
         return t.type != nullptr && t.kind == town_kind::kRock && t.origin_x == deposit.x &&
                t.origin_y == deposit.y;
