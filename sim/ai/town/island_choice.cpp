@@ -27,7 +27,6 @@ namespace {
 constexpr std::uint8_t kIronOre = 2;
 constexpr std::uint8_t kGold = 3;
 constexpr std::uint32_t kFullFertility = 128;
-constexpr std::uint32_t kSomeFertility = 64;
 constexpr std::uint32_t kIslandRivalCities = 3;   // a settler with fewer keeps its island to itself
 constexpr std::uint64_t kLeftLately = 2'700'000;  // ms: 45 minutes
 constexpr std::int32_t kNeedStep = 50;
@@ -94,11 +93,9 @@ std::uint8_t Engine::goal_crop(const AiPlayer& p) const {
         return std::any_of(world.cities.begin(), world.cities.end(),
                            [&](const City& c) { return c.owner == p.player && fits(c.island); });
     };
-    if (p.goal == Goal::gold &&
-        !holds([&](std::uint16_t island) { return fertility(island, kGold) == kFullFertility; }))
+    if (p.goal == Goal::gold && !holds([&](std::uint16_t island) { return grows(island, kGold); }))
         return kGold;
-    if (p.goal == Goal::military &&
-        !holds([&](std::uint16_t island) { return fertility(island, kIronOre) >= kSomeFertility; }))
+    if (p.goal == Goal::military && !holds([&](std::uint16_t island) { return grows(island, kIronOre); }))
         return kIronOre;
     return ore_running_out(p) ? kIronOre : 0;
 }
@@ -263,7 +260,7 @@ bool Engine::island_fits(AiPlayer& p, std::uint16_t island, bool goal_match) {
     if (s.crop != 0) {
         if (!knows_crops(p, island)) return false;
         if (s.crop == kIronOre && goal_match) {
-            if (fertility(island, kIronOre) < kSomeFertility || !free_deposit(island, kIronOre)) return false;
+            if (!grows(island, kIronOre) || !free_deposit(island, kIronOre)) return false;
         } else {
             if (fertility(island, s.crop) != kFullFertility) return false;
             if (goal_match && !free_deposit(island, s.crop)) return false;
