@@ -51,7 +51,7 @@ constexpr std::size_t kMaxText = 1000;
 constexpr std::uint32_t kTonShift = 5;
 constexpr std::uint8_t kLevels = 5;
 constexpr std::uint8_t kNoTarget = 255;
-constexpr std::uint8_t kNoMission = 255;
+constexpr std::uint8_t kHoldsNone = 255;
 
 // A goal bit, or with `loss` a bit of the loss conditions.
 struct Bit {
@@ -504,9 +504,9 @@ MissionEdit remove_mission(const sim::World& world, std::size_t index) {
     sim::World copy = world;
     copy.missions.erase(copy.missions.begin() + static_cast<std::ptrdiff_t>(index));
     for (sim::Player& player : copy.players) {
-        if (player.mission == kNoMission) continue;
+        if (player.mission == kHoldsNone) continue;
         if (player.mission == index) {
-            player.mission = kNoMission;
+            player.mission = kHoldsNone;
         } else if (player.mission > index) {
             --player.mission;
         }
@@ -521,7 +521,7 @@ MissionEdit set_mission_holder(const sim::World& world, std::uint8_t player, std
     if (!holds) {
         return Error{ErrorKind::not_found, "no human or computer in slot " + std::to_string(player)};
     }
-    if (mission != kNoMission && mission >= world.missions.size()) return no_mission(mission);
+    if (mission != kHoldsNone && mission >= world.missions.size()) return no_mission(mission);
     sim::World copy = world;
     copy.players[player].mission = mission;
     return mission_edit(std::move(copy), "mission_holder");
