@@ -6,7 +6,10 @@
 #include <limits>
 #include <optional>
 
+#include "editor/mission_goals.h"
+#include "editor/players.h"
 #include "sim/generation/world_preview.h"
+#include "sim/outcome/mission.h"
 #include "sim/world/world.h"
 
 namespace tavro::editor {
@@ -174,6 +177,139 @@ void measure_rivals(std::vector<StartArea>& areas) {
     }
 }
 
+// What the islands of the world hold for island goals, gathered once.
+struct IslandFinds {
+    bool checked = false;  // island goals are looked at at all
+    bool any = false;      // the world has islands
+    std::uint32_t crops = 0;
+    std::array<bool, 256> deposits{};  // a deposit of the ware with something left
+};
+
+constexpr std::uint8_t kFirstCropResource = 45;
+constexpr std::uint8_t kLastCropResource = 58;
+constexpr std::uint32_t kGoalTargetCity = 1u << 4;
+constexpr std::uint32_t kLossCity = 1u << 0;
+constexpr std::uint32_t kLossCities = 1u << 1;
+
+// A plan whose islands are still to be made, or crops rolled at the start,
+// leave island goals open until the game begins.
+IslandFinds island_finds(const World& world) {
+    IslandFinds finds;
+    const bool planned = world.planned_islands && !world.planned_islands->plan.islands.empty();
+    const bool rolled = std::any_of(world.islands.begin(), world.islands.end(),
+                                    [](const sim::WorldIsland& island) { return island.random_fertility; });
+    finds.checked = !planned && !rolled;
+    if (!finds.checked) return finds;
+    finds.any = !world.islands.empty();
+    for (const sim::WorldIsland& island : world.islands) {
+        finds.crops |= island.fertility;
+        for (const assets::IslandHeader::Deposit& deposit : island.deposits) {
+            if (deposit.value > 0) finds.deposits[deposit.kind] = true;
+        }
+    }
+    return finds;
+}
+
+bool resource_found(const IslandFinds& finds, std::uint8_t resource) {
+    if (resource >= kFirstCropResource && resource <= kLastCropResource) {
+        return (finds.crops >> (resource - kFirstCropResource) & 1u) != 0;
+    }
+    return (resource == kOreWare || resource == kGoldWare) && finds.deposits[resource];
+}
+
+bool contains(const std::vector<std::uint8_t>& list, std::uint8_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// One mission and what its checks need.
+struct MissionCheck {
+    const World& world;
+    const sim::Mission& mission;
+    std::uint64_t index;
+    const std::vector<std::uint8_t>& holders;
+    const std::vector<std::uint8_t>& nameable;
+    std::vector<GoalProblem>& found;
+
+    void report(std::uint8_t kind, std::uint8_t player, std::uint64_t detail) const {
+        found.push_back({kind, index, player, detail});
+    }
+};
+
+// Step 2.4: island goals that no island can meet.
+void check_island_goals(const MissionCheck& c, const IslandFinds& finds) {
+    if (!finds.checked) return;
+    for (std::uint64_t goal = 0; goal < c.mission.islands.size(); ++goal) {
+        if ((c.mission.goals & sim::kGoalIslands1 << goal) == 0) continue;
+        if (!finds.any || !resource_found(finds, c.mission.islands[goal].resource)) {
+            c.report(GoalProblem::kNoIsland, GoalProblem::kNoneNamed, goal);
+        }
+    }
+}
+
+// Step 2.5: goods goals for wares that are no trade good.
+void check_goods_goals(const MissionCheck& c) {
+    for (std::uint64_t goal = 0; goal < c.mission.goods.size(); ++goal) {
+        if ((c.mission.goals & sim::kGoalGoods1 << goal) == 0) continue;
+        if (!c.world.goods.is_trade(c.mission.goods[goal].ware)) {
+            c.report(GoalProblem::kUnknownGood, GoalProblem::kNoneNamed, goal);
+        }
+    }
+}
+
+// Steps 2.6 and 2.7: players to defeat and the target must be players that
+// goals may name, and a lone holder cannot defeat itself.
+void check_named_players(const MissionCheck& c) {
+    if ((c.mission.goals & sim::kGoalDefeat) != 0) {
+        for (const std::uint8_t player : c.mission.defeat) {
+            if (!contains(c.nameable, player)) {
+                c.report(GoalProblem::kNoPlayer, player, 0);
+            } else if (c.holders.size() == 1 && c.holders.front() == player) {
+                c.report(GoalProblem::kDefeatSelf, player, 0);
+            }
+        }
+    }
+    const bool targets =
+        (c.mission.goals & kGoalTargetCity) != 0 || (c.mission.losses & (kLossCity | kLossCities)) != 0;
+    if (targets && c.mission.target != sim::kNoPlayer && !contains(c.nameable, c.mission.target)) {
+        c.report(GoalProblem::kNoPlayer, c.mission.target, 0);
+    }
+}
+
+// Step 2.8: more opponents to defeat than there are.
+void check_opponents(const MissionCheck& c) {
+    if ((c.mission.goals & sim::kGoalDefeated) == 0) return;
+    const std::uint64_t opponents = c.nameable.empty() ? 0 : c.nameable.size() - 1;
+    if (c.mission.defeated > opponents)
+        c.report(GoalProblem::kFewOpponents, GoalProblem::kNoneNamed, opponents);
+}
+
+// Step 2.9: a loss by too few cities that holds from the start.
+void check_city_loss(const MissionCheck& c) {
+    if ((c.mission.losses & kLossCities) == 0 || c.holders.empty()) return;
+    const std::uint8_t target = c.mission.target;
+    const std::uint8_t holder = c.holders.front();
+    const auto cities =
+        std::count_if(c.world.cities.begin(), c.world.cities.end(), [&](const sim::City& city) {
+            if (target != sim::kNoPlayer) return city.owner == target;
+            return city.owner != sim::kNoPlayer && city.owner != holder;
+        });
+    if (static_cast<std::int64_t>(cities) < std::int64_t{c.mission.protected_cities}) {
+        c.report(GoalProblem::kTargetNoCity, target, 0);
+    }
+}
+
+// Step 3: with missions in play, every human needs one.
+void check_humans(const World& world, const std::vector<std::uint8_t>& slots,
+                  std::vector<GoalProblem>& found) {
+    const auto holds = [&](std::uint8_t slot) { return world.players[slot].mission < world.missions.size(); };
+    if (std::none_of(slots.begin(), slots.end(), holds)) return;
+    for (const std::uint8_t slot : slots) {
+        if (world.players[slot].kind == PlayerKind::human && !holds(slot)) {
+            found.push_back({GoalProblem::kHumanWithout, 0, slot, 0});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<StartArea> start_areas(const World& world, const assets::BuildingTable& buildings) {
@@ -223,6 +359,36 @@ std::vector<Unfairness> unfairness(const std::vector<StartArea>& areas) {
         if (ore && area->ore == 0) found.push_back({Unfairness::kOre, area->player, 0});
         if (gold && area->gold == 0) found.push_back({Unfairness::kGold, area->player, 0});
     }
+    return found;
+}
+
+std::vector<GoalProblem> goal_problems(const World& world) {
+    const std::vector<std::uint8_t> slots = player_slots(world);
+    const std::vector<std::uint8_t> nameable = goal_players(world);
+    const IslandFinds finds = island_finds(world);
+    std::vector<GoalProblem> found;
+    std::vector<std::uint8_t> holders;
+    for (std::size_t index = 0; index < world.missions.size(); ++index) {
+        const sim::Mission& mission = world.missions[index];
+        holders.clear();
+        for (const std::uint8_t slot : slots) {
+            if (world.players[slot].mission == index) holders.push_back(slot);
+        }
+        const bool goals = (mission.goals & ~sim::kGoalComputers) != 0;
+        if (holders.empty() && !goals) continue;
+        const MissionCheck check{world, mission, index, holders, nameable, found};
+        if (!goals) {
+            check.report(GoalProblem::kNoGoals, GoalProblem::kNoneNamed, 0);
+            continue;
+        }
+        if (holders.empty()) check.report(GoalProblem::kNobodyHolds, GoalProblem::kNoneNamed, 0);
+        check_island_goals(check, finds);
+        check_goods_goals(check);
+        check_named_players(check);
+        check_opponents(check);
+        check_city_loss(check);
+    }
+    check_humans(world, slots, found);
     return found;
 }
 

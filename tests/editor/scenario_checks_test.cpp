@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/world/world.h"
+#include "tests/editor/players_fixture.h"
 #include "tests/sim/island_edit_fixture.h"
 
 namespace tavro::editor {
@@ -264,6 +265,301 @@ TEST(ScenarioChecks, StartsFromAWorldBecomeUnfairness) {
     f.ship(f.player(), 50, 250);  // far from every island: left out
     EXPECT_EQ(unfairness(f.areas()),
               (std::vector<Unfairness>{{Unfairness::kLand, 1, 0}, {Unfairness::kOre, 1, 0}}));
+}
+
+}  // namespace
+}  // namespace tavro::editor
+
+namespace tavro::editor {
+namespace {
+
+using sim::Mission;
+
+constexpr std::uint32_t kCitiesGoal = 1u << 5;
+constexpr std::uint32_t kTargetCityGoal = 1u << 4;
+constexpr std::uint32_t kOpponentsGoal = 1u << 9;
+constexpr std::uint32_t kDefeatGoal = 1u << 10;
+constexpr std::uint32_t kComputersGoal = 1u << 11;
+constexpr std::uint32_t kGoods1Goal = 1u << 12;
+constexpr std::uint32_t kGoods2Goal = 1u << 13;
+constexpr std::uint32_t kIslands1Goal = 1u << 14;
+constexpr std::uint32_t kIslands2Goal = 1u << 15;
+constexpr std::uint32_t kCitiesLoss = 1u << 1;
+constexpr std::uint8_t kNone = 255;
+
+// A human in slot 0 holding mission 0 (ten cities), computers in slots 1 and
+// 2, and one island growing spices with a used-up gold and a full ore deposit.
+struct GoalWorld : StartWorld {
+    GoalWorld() {
+        player(PlayerKind::human);
+        player(PlayerKind::computer);
+        player(PlayerKind::computer);
+        world.players[0].mission = 0;
+        Mission mission;
+        mission.goals = kCitiesGoal;
+        mission.cities = 10;
+        world.missions.push_back(mission);
+        const std::uint16_t isle = island(100, 100, 10, 10);
+        world.islands[isle].fertility = 1u << 2;
+        world.islands[isle].deposits = {{3, 1, 1, {}, 0, 0}, {2, 2, 2, {}, 0, 40}};
+    }
+    Mission& first() { return world.missions[0]; }
+};
+
+struct GoalCase {
+    const char* name;
+    void (*change)(GoalWorld&);
+    std::vector<GoalProblem> problems;
+};
+
+void island_goal(GoalWorld& f, std::size_t goal, std::uint8_t resource) {
+    f.first().goals |= kIslands1Goal << goal;
+    f.first().islands[goal].resource = resource;
+}
+
+const GoalCase kGoalCases[] = {
+    {"a sound mission", [](GoalWorld&) {}, {}},
+    {"held by nobody, asking only that computers win",
+     [](GoalWorld& f) {
+         Mission m;
+         m.goals = kComputersGoal;
+         f.world.missions.push_back(m);
+     },
+     {}},
+    {"held by nobody",
+     [](GoalWorld& f) { f.world.missions.push_back(f.first()); },
+     {{GoalProblem::kNobodyHolds, 1, kNone, 0}}},
+    {"held without goals, looked at no further",
+     [](GoalWorld& f) {
+         f.first().goals = kComputersGoal;
+         f.first().losses = kCitiesLoss;
+         f.first().protected_cities = 5;
+     },
+     {{GoalProblem::kNoGoals, 0, kNone, 0}}},
+    {"held by nobody, still checked",
+     [](GoalWorld& f) {
+         Mission m;
+         m.goals = kGoods1Goal;
+         m.goods[0].ware = 30;
+         f.world.missions.push_back(m);
+     },
+     {{GoalProblem::kNobodyHolds, 1, kNone, 0}, {GoalProblem::kUnknownGood, 1, kNone, 0}}},
+    {"goods that are no trade good",
+     [](GoalWorld& f) {
+         f.first().goals |= kGoods1Goal | kGoods2Goal;
+         f.first().goods = {{{6, 320}, {1, 320}}};
+     },
+     {{GoalProblem::kUnknownGood, 0, kNone, 1}}},
+    {"gold used up", [](GoalWorld& f) { island_goal(f, 1, 3); }, {{GoalProblem::kNoIsland, 0, kNone, 1}}},
+    {"gold used up, but crops rolled at the start",
+     [](GoalWorld& f) {
+         island_goal(f, 1, 3);
+         f.world.islands[f.island(200, 100, 5, 5)].random_fertility = true;
+     },
+     {}},
+    {"gold used up, but islands still to be planned",
+     [](GoalWorld& f) {
+         island_goal(f, 1, 3);
+         sim::PlannedIslands plan;
+         plan.plan.islands.push_back({0, 1, 0, 40, 0xFFFF, 10, 30});
+         f.world.set_planned_islands(plan);
+     },
+     {}},
+    {"gold used up, an empty plan",
+     [](GoalWorld& f) {
+         island_goal(f, 0, 3);
+         f.world.set_planned_islands(sim::PlannedIslands{});
+     },
+     {{GoalProblem::kNoIsland, 0, kNone, 0}}},
+    {"ore and a grown crop",
+     [](GoalWorld& f) {
+         island_goal(f, 0, 2);
+         island_goal(f, 1, 47);
+     },
+     {}},
+    {"a crop nowhere and a ware no deposit can give",
+     [](GoalWorld& f) {
+         island_goal(f, 0, 48);
+         island_goal(f, 1, 5);
+         f.world.islands[0].deposits.push_back({5, 3, 3, {}, 0, 100});
+     },
+     {{GoalProblem::kNoIsland, 0, kNone, 0}, {GoalProblem::kNoIsland, 0, kNone, 1}}},
+    {"no islands at all",
+     [](GoalWorld& f) {
+         island_goal(f, 0, 47);
+         ASSERT_TRUE(f.world.remove_island(0, &f.table).ok());
+     },
+     {{GoalProblem::kNoIsland, 0, kNone, 0}}},
+    {"defeat yourself alone",
+     [](GoalWorld& f) {
+         f.first().goals |= kDefeatGoal;
+         f.first().defeat = {2, 0};
+     },
+     {{GoalProblem::kDefeatSelf, 0, 0, 0}}},
+    {"defeat one of two holders",
+     [](GoalWorld& f) {
+         f.first().goals |= kDefeatGoal;
+         f.first().defeat = {0};
+         f.world.players[1].mission = 0;
+     },
+     {}},
+    {"defeat players goals may not name",
+     [](GoalWorld& f) {
+         f.first().goals |= kDefeatGoal;
+         f.first().defeat = {9, 1, 3};
+         f.player(PlayerKind::human, PlayerState::gone);
+     },
+     {{GoalProblem::kNoPlayer, 0, 9, 0}, {GoalProblem::kNoPlayer, 0, 3, 0}}},
+    {"a target goals may not name",
+     [](GoalWorld& f) {
+         f.first().goals |= kTargetCityGoal;
+         f.first().target = 7;
+     },
+     {{GoalProblem::kNoPlayer, 0, 7, 0}}},
+    {"a target nothing looks at", [](GoalWorld& f) { f.first().target = 7; }, {}},
+    {"three opponents of two",
+     [](GoalWorld& f) {
+         f.first().goals |= kOpponentsGoal;
+         f.first().defeated = 3;
+     },
+     {{GoalProblem::kFewOpponents, 0, kNone, 2}}},
+    {"two opponents of two",
+     [](GoalWorld& f) {
+         f.first().goals |= kOpponentsGoal;
+         f.first().defeated = 2;
+     },
+     {}},
+    {"the target has too few cities",
+     [](GoalWorld& f) {
+         f.first().losses = kCitiesLoss;
+         f.first().target = 1;
+         f.first().protected_cities = 2;
+         f.city(1, 0, 1, 1);
+         f.city(2, 0, 2, 2);
+     },
+     {{GoalProblem::kTargetNoCity, 0, 1, 0}}},
+    {"the target has enough cities",
+     [](GoalWorld& f) {
+         f.first().losses = kCitiesLoss;
+         f.first().target = 1;
+         f.first().protected_cities = 2;
+         f.city(1, 0, 1, 1);
+         f.city(1, 0, 2, 2);
+     },
+     {}},
+    {"the others have too few cities",
+     [](GoalWorld& f) {
+         f.first().losses = kCitiesLoss;
+         f.first().protected_cities = 3;
+         f.city(0, 0, 1, 1);
+         f.city(kNone, 0, 2, 2);
+         f.city(1, 0, 3, 3);
+         f.city(2, 0, 4, 4);
+     },
+     {{GoalProblem::kTargetNoCity, 0, kNone, 0}}},
+    {"the others have enough cities",
+     [](GoalWorld& f) {
+         f.first().losses = kCitiesLoss;
+         f.first().protected_cities = 2;
+         f.city(1, 0, 3, 3);
+         f.city(2, 0, 4, 4);
+     },
+     {}},
+    {"too few cities, but nobody holds it",
+     [](GoalWorld& f) {
+         f.first().losses = kCitiesLoss;
+         f.first().protected_cities = 2;
+         f.world.players[0].mission = kNone;
+     },
+     {{GoalProblem::kNobodyHolds, 0, kNone, 0}}},
+    {"humans without a mission come last",
+     [](GoalWorld& f) {
+         f.world.missions.push_back(f.first());
+         f.world.players[1].kind = PlayerKind::human;
+         f.world.players[2].kind = PlayerKind::human;
+         f.world.players[2].mission = 9;
+         f.player(PlayerKind::human, PlayerState::gone);
+     },
+     {{GoalProblem::kNobodyHolds, 1, kNone, 0},
+      {GoalProblem::kHumanWithout, 0, 1, 0},
+      {GoalProblem::kHumanWithout, 0, 2, 0}}},
+    {"no human needs a mission while nobody holds one",
+     [](GoalWorld& f) {
+         f.world.players[0].mission = 4;
+         f.world.players[1].kind = PlayerKind::human;
+     },
+     {{GoalProblem::kNobodyHolds, 0, kNone, 0}}},
+};
+
+TEST(GoalProblems, ReportWhatKeepsAMissionFromEndingTheGame) {
+    for (const GoalCase& c : kGoalCases) {
+        SCOPED_TRACE(c.name);
+        GoalWorld f;
+        c.change(f);
+        EXPECT_EQ(goal_problems(f.world), c.problems);
+    }
+}
+
+TEST(GoalProblems, PlayersBeyondTheSlotsHoldNoMission) {
+    // The free trader's seat and the neutral player's are no player slots.
+    GoalWorld f;
+    f.world.players[0].mission = kNone;
+    f.player(PlayerKind::computer);
+    f.player(PlayerKind::computer);
+    f.world.players[4].mission = 0;
+    EXPECT_EQ(goal_problems(f.world), (std::vector<GoalProblem>{{GoalProblem::kNobodyHolds, 0, kNone, 0}}));
+}
+
+}  // namespace
+}  // namespace tavro::editor
+
+namespace tavro::editor {
+namespace {
+
+// The shared scenario: players 0, 1 and 2 start at their cities, player 9 at
+// its ship; player 7 has only a trade cart. Island 2 rolls its crops.
+TEST(ScenarioChecks, OfTheSharedScenario) {
+    const fixture::ScenarioWorld f;
+    ASSERT_TRUE(f.built);
+    const std::vector<StartArea> areas = start_areas(f.world, f.table);
+    ASSERT_EQ(areas.size(), 4u);
+
+    StartArea porto = area_at(0, 12, 12);
+    porto.islands = 2;
+    porto.land = 24 * 14 + 16 * 10;
+    porto.tobacco = 1;
+    porto.spices = 1;
+    porto.sugar_cane = 1;
+    porto.ore = 1;
+    porto.gold = 1;
+    porto.rival = 14;
+    StartArea lindholm = porto;
+    lindholm.player = 1;
+    lindholm.x = 26;
+    StartArea harrow = area_at(2, 133, 63);
+    harrow.islands = 2;
+    harrow.land = 12 * 10 + 14 * 10;
+    harrow.cotton = 1;
+    harrow.random = 1;
+    harrow.ore = 2;
+    harrow.gold = 1;
+    harrow.rival = 37;
+    StartArea sailor = area_at(9, 100, 80);
+    sailor.islands = 1;
+    sailor.land = 14 * 10;
+    sailor.cotton = 1;
+    sailor.ore = 2;
+    sailor.rival = 37;
+    EXPECT_EQ(areas, (std::vector<StartArea>{porto, lindholm, harrow, sailor}));
+
+    EXPECT_EQ(unfairness(areas),
+              (std::vector<Unfairness>{
+                  {Unfairness::kLand, 2, 0}, {Unfairness::kLand, 9, 0}, {Unfairness::kGold, 9, 0}}));
+    // Mission 3 is held by nobody, but its island goals wait for island 2's
+    // crops; mission 4's target has one city of two; player 9 holds none.
+    EXPECT_EQ(goal_problems(f.world), (std::vector<GoalProblem>{{GoalProblem::kNobodyHolds, 3, kNone, 0},
+                                                                {GoalProblem::kTargetNoCity, 4, 2, 0},
+                                                                {GoalProblem::kHumanWithout, 0, 9, 0}}));
 }
 
 }  // namespace
