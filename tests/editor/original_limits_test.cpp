@@ -9,44 +9,14 @@
 #include <vector>
 
 #include "sim/world/world.h"
-#include "tests/sim/island_edit_fixture.h"
+#include "tests/editor/players_fixture.h"
+#include "tests/sim/world_fixture.h"
 
 namespace tavro::editor {
 namespace {
 
 using Kind = LimitProblem::Kind;
-using sim::fixture::kEditLand;
-
-// A map Halvoria's game holds: 500 x 350 tiles, `small` islands of 10 x 10
-// (numbers 10 on) and one of 255 x 255 after them, four players, a free
-// trader, pirates and natives, and a gone seat.
-struct LimitWorld {
-    assets::BuildingTable table = sim::fixture::edit_table();
-    sim::World world;
-
-    explicit LimitWorld(std::uint32_t width = 500, std::uint32_t height = 350, std::uint32_t small = 49)
-        : world(width, height) {
-        for (std::uint32_t i = 0; i < small; ++i) {
-            add(static_cast<std::uint16_t>(10 + i), (i % 10) * 20, (i / 10) * 20, 10, 10);
-        }
-        add(static_cast<std::uint16_t>(10 + small), 240, 40, 255, 255);
-        using sim::PlayerKind;
-        world.players = {sim::fixture::make_player(PlayerKind::human),
-                         sim::fixture::make_player(PlayerKind::computer),
-                         sim::fixture::make_player(PlayerKind::computer),
-                         sim::fixture::make_player(PlayerKind::computer),
-                         sim::fixture::make_player(PlayerKind::nobody, 1),
-                         sim::fixture::make_player(PlayerKind::nobody, 2),
-                         sim::fixture::make_player(PlayerKind::nobody, 3),
-                         sim::fixture::make_player(PlayerKind::human, 0, sim::PlayerState::gone)};
-    }
-
-    void add(std::uint16_t number, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
-        ASSERT_TRUE(
-            world.add_island(sim::fixture::make_island(number, x, y, w, h, table.by_id(kEditLand)), &table)
-                .ok());
-    }
-};
+using fixture::LimitsWorld;
 
 void lasting_pirate_peace(sim::Player& player) {
     player.set_character(player.character() | sim::Player::kLastingPiratePeace);
@@ -54,52 +24,53 @@ void lasting_pirate_peace(sim::Player& player) {
 
 struct LimitCase {
     const char* name;
-    std::function<LimitWorld()> make;
+    std::function<LimitsWorld()> make;
     std::vector<LimitProblem> problems;
     std::vector<std::string> lines;
 };
 
-LimitWorld changed(const std::function<void(LimitWorld&)>& change) {
-    LimitWorld f;
+LimitsWorld changed(const std::function<void(LimitsWorld&)>& change) {
+    LimitsWorld f;
     change(f);
     return f;
 }
 
 std::vector<LimitCase> limit_cases() {
     return {
-        {"fits", [] { return LimitWorld(); }, {}, {}},
+        {"fits", [] { return LimitsWorld(); }, {}, {}},
         {"one row more",
-         [] { return LimitWorld(500, 351); },
+         [] { return changed([](LimitsWorld& f) { ASSERT_TRUE(f.world.resize(500, 351, &f.table).ok()); }); },
          {{Kind::map_size, 0, 0, 0, 500, 351}},
          {"the map is 500 x 351 tiles, the original's is 500 x 350"}},
         {"an island too wide",
          [] {
-             LimitWorld f(500, 350, 48);
-             f.add(99, 240, 320, 256, 10);
-             return f;
+             return changed([](LimitsWorld& f) {
+                 ASSERT_TRUE(f.world.remove_island(LimitsWorld::kIslands - 1, &f.table).ok());
+                 f.add(99, 0, 300, 256, 10);
+             });
          },
          {{Kind::island_size, 0, 255, 49, 256, 10}},
          {"island 99 is 256 x 10 tiles, the original's are at most 255 a side"}},
         {"51 islands",
-         [] { return changed([](LimitWorld& f) { f.add(80, 0, 300, 10, 10); }); },
+         [] { return changed([](LimitsWorld& f) { f.add(80, 0, 300, 10, 10); }); },
          {{Kind::islands, 51, 50, 0, 0, 0}},
          {"51 islands, the original holds 50"}},
         {"three deposits",
-         [] { return changed([](LimitWorld& f) { f.world.islands[2].deposits.resize(3); }); },
+         [] { return changed([](LimitsWorld& f) { f.world.islands[2].deposits.resize(3); }); },
          {{Kind::deposits, 3, 2, 2, 0, 0}},
-         {"island 12 has 3 deposits, the original's have at most 2"}},
+         {"island 3 has 3 deposits, the original's have at most 2"}},
         {"cities numbered 0 and 9",
          [] {
-             return changed([](LimitWorld& f) {
+             return changed([](LimitsWorld& f) {
                  f.world.add_city(sim::fixture::make_city(1, 0));
                  f.world.add_city(sim::fixture::make_city(1, 9));
              });
          },
          {{Kind::island_cities, 10, 7, 1, 0, 0}},
-         {"island 11 has 10 cities, the original's hold at most 7"}},
+         {"island 2 has 10 cities, the original's hold at most 7"}},
         {"76 cities, 151 ships, 401 soldiers, 351 towers",
          [] {
-             return changed([](LimitWorld& f) {
+             return changed([](LimitsWorld& f) {
                  for (std::uint8_t i = 0; i < 76; ++i) {
                      f.world.add_city(sim::fixture::make_city(static_cast<std::uint16_t>(i / 2),
                                                               static_cast<std::uint8_t>(i % 2)));
@@ -117,7 +88,7 @@ std::vector<LimitCase> limit_cases() {
           "401 soldiers, the original holds 400", "351 towers, the original holds 350"}},
         {"a fifth player",
          [] {
-             return changed([](LimitWorld& f) {
+             return changed([](LimitsWorld& f) {
                  f.world.players.push_back(sim::fixture::make_player(sim::PlayerKind::computer));
                  f.world.players.push_back(sim::fixture::make_player(sim::PlayerKind::nobody, 4));
              });
@@ -126,7 +97,7 @@ std::vector<LimitCase> limit_cases() {
          {"5 players, the original holds 4"}},
         {"package content and classes",
          [] {
-             return changed([](LimitWorld& f) {
+             return changed([](LimitsWorld& f) {
                  f.world.own_figures.resize(1);
                  f.world.levels.resize(1);
              });
@@ -135,26 +106,26 @@ std::vector<LimitCase> limit_cases() {
          {"buildings, figures or goods of a content package",
           "classes of inhabitants or unlock levels of a content package"}},
         {"package goods",
-         [] { return changed([](LimitWorld& f) { f.world.goods.own_goods.resize(1); }); },
+         [] { return changed([](LimitsWorld& f) { f.world.goods.own_goods.resize(1); }); },
          {{Kind::package_content, 0, 0, 0, 0, 0}},
          {"buildings, figures or goods of a content package"}},
         {"base factions reordered",
-         [] { return changed([](LimitWorld& f) { std::swap(f.world.factions[3], f.world.factions[4]); }); },
+         [] { return changed([](LimitsWorld& f) { std::swap(f.world.factions[3], f.world.factions[4]); }); },
          {{Kind::package_factions, 0, 0, 0, 0, 0}},
          {"factions of a content package"}},
         {"a faction more",
-         [] { return changed([](LimitWorld& f) { f.world.factions.push_back(sim::base_factions()[0]); }); },
+         [] { return changed([](LimitsWorld& f) { f.world.factions.push_back(sim::base_factions()[0]); }); },
          {{Kind::package_factions, 0, 0, 0, 0, 0}},
          {"factions of a content package"}},
         {"one changed building value",
          [] {
-             return changed([](LimitWorld& f) { f.world.balance.building_values.push_back({20004, 1, 7}); });
+             return changed([](LimitsWorld& f) { f.world.balance.building_values.push_back({20004, 1, 7}); });
          },
          {{Kind::balance, 0, 0, 0, 0, 0}},
          {"values of the balance changed by a content package"}},
         {"a script and two lasting peaces",
          [] {
-             return changed([](LimitWorld& f) {
+             return changed([](LimitsWorld& f) {
                  f.world.scenario_script = "print('x')";
                  lasting_pirate_peace(f.world.players[0]);
                  lasting_pirate_peace(f.world.players[2]);
@@ -168,15 +139,18 @@ std::vector<LimitCase> limit_cases() {
 TEST(OriginalLimits, ReportEveryExcessWithItsLine) {
     for (const LimitCase& c : limit_cases()) {
         SCOPED_TRACE(c.name);
-        const LimitWorld f = c.make();
+        const LimitsWorld f = c.make();
+        ASSERT_TRUE(f.built);
         EXPECT_EQ(original_limit_problems(f.world), c.problems);
         EXPECT_EQ(check_original_limits(f.world), c.lines);
     }
 }
 
 TEST(OriginalLimits, ComeInTheirOrder) {
-    LimitWorld f(900, 350, 49);
-    f.add(80, 520, 10, 300, 20);
+    LimitsWorld f;
+    ASSERT_TRUE(f.world.resize(900, 350, &f.table).ok());
+    f.add(80, 520, 300, 300, 20);
+    ASSERT_TRUE(f.built);
     f.world.islands[0].deposits.resize(4);
     f.world.add_city(sim::fixture::make_city(0, 7));
     f.world.players.push_back(sim::fixture::make_player(sim::PlayerKind::human));
@@ -190,11 +164,11 @@ TEST(OriginalLimits, ComeInTheirOrder) {
 }
 
 TEST(OriginalLimits, DescribeNamesTheIndexWhenNoIslandHasIt) {
-    const LimitWorld f;
+    const LimitsWorld f;
     EXPECT_EQ(describe({Kind::deposits, 3, 2, 70, 0, 0}, f.world),
               "island 70 has 3 deposits, the original's have at most 2");
     EXPECT_EQ(describe({Kind::deposits, 3, 2, 5, 0, 0}, f.world),
-              "island 15 has 3 deposits, the original's have at most 2");
+              "island 6 has 3 deposits, the original's have at most 2");
     EXPECT_EQ(describe({static_cast<Kind>(16), 0, 0, 0, 0, 0}, f.world), "");
 }
 
