@@ -16,7 +16,8 @@
 #include "sim/generation/world_preview.h"
 #include "sim/world/world.h"
 
-namespace {
+// Named apart: the benchmarks' sources are also checked in batches.
+namespace editor_checks {
 
 using tavro::sim::Mission;
 using tavro::sim::Player;
@@ -116,12 +117,14 @@ void goal_problems(benchmark::State& state) {
     }
 }
 
-}  // namespace
+}  // namespace editor_checks
 
-BENCHMARK(start_areas_kit)->Name("start_areas/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(start_areas_reference)->Name("start_areas/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(original_limit_problems)->Unit(benchmark::kMicrosecond);
-BENCHMARK(goal_problems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(editor_checks::start_areas_kit)->Name("start_areas/kit")->Unit(benchmark::kMillisecond);
+BENCHMARK(editor_checks::start_areas_reference)->Name("start_areas/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(editor_checks::original_limit_problems)
+    ->Name("original_limit_problems")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(editor_checks::goal_problems)->Name("goal_problems")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return tavro_bench::run_and_compare(argc, argv,
