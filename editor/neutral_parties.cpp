@@ -1,6 +1,7 @@
 #include "editor/neutral_parties.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "editor/players.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 

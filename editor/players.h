@@ -5,6 +5,7 @@
 // other, and the slot a test game is played from. Each edit checks the request
 // and returns a refusal or one WorldEdit of the changed copy.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
