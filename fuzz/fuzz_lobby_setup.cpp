@@ -1,5 +1,7 @@
 // Any bytes as the lobby setup a host sent and as a typed host address. A
-// setup that reads writes out again to a text that reads back the same; the
+// setup that reads writes out again to a text that is read and written back
+// to the same bytes (a setup may hold a value no line carries, such as the
+// refund share of a refund switched off, so the texts are compared); the
 // level is always one of the four; an address that reads names a host
 // without blanks or colons and a port from 1 on, and reads back the same
 // when written as "host:port".
@@ -30,7 +32,7 @@ void check_setup(std::span<const std::uint8_t> input) {
     if (setup.world_seed > 0xFFFFFFFFu) std::abort();
     const std::vector<std::uint8_t> written = tavro::app::lobby_setup(setup, scope, level);
     const auto again = tavro::app::read_lobby_setup(written);
-    if (!again || again->second != scope || !(again->first == setup)) std::abort();
+    if (!again || again->second != scope) std::abort();
     if (tavro::app::lobby_setup(again->first, scope, level) != written) std::abort();
     if (scope == SetupScope::multiplayer) {
         if (again->first.world_seed != setup.world_seed) std::abort();
