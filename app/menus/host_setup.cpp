@@ -15,18 +15,18 @@ namespace {
 constexpr std::string_view kGameLine = "game = ";
 constexpr std::string_view kSeedLine = "world_seed = ";
 constexpr std::string_view kLevelLine = "level = ";
-constexpr std::uint8_t kDefaultLevel = 1;
-constexpr std::uint8_t kHighestLevel = 3;
+constexpr std::uint8_t kLobbyDefaultLevel = 1;
+constexpr std::uint8_t kLobbyHighestLevel = 3;
 
 // Halvoria's four player colours, then the pirates, the natives and the free
 // trader, who belong to nobody.
-constexpr std::size_t kHalvoriaSeats = 4;
+constexpr std::size_t kHalvoriaLobbySeats = 4;
 constexpr std::uint16_t kFirstUnplayedBanner = 4;
 constexpr std::uint16_t kFirstMoreBanner = 7;
-constexpr std::size_t kMostPlayers = 12;
+constexpr std::size_t kMostLobbyPlayers = 12;
 
-constexpr std::string_view kColourPrefix = "colour";
-constexpr std::string_view kColourKey = "net.colour.";
+constexpr std::string_view kBannerColourPrefix = "colour";
+constexpr std::string_view kBannerColourKey = "net.colour.";
 
 std::string_view lobby_text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -104,8 +104,9 @@ bool unplayed_banner(std::uint16_t banner) {
 
 // "colour" and one or more digits, naming a banner by its number alone.
 std::optional<std::string_view> banner_colour_number(std::string_view name) {
-    if (name.size() <= kColourPrefix.size() || !name.starts_with(kColourPrefix)) return std::nullopt;
-    const std::string_view digits = name.substr(kColourPrefix.size());
+    if (name.size() <= kBannerColourPrefix.size() || !name.starts_with(kBannerColourPrefix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(kBannerColourPrefix.size());
     const bool all_digits =
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!all_digits) return std::nullopt;
@@ -163,9 +164,9 @@ std::optional<std::pair<EndlessSetup, SetupScope>> read_lobby_setup(std::span<co
 
 std::uint8_t read_lobby_level(std::span<const std::uint8_t> bytes) {
     const auto rest = first_line_value(lobby_text(bytes), kLevelLine);
-    if (!rest) return kDefaultLevel;
+    if (!rest) return kLobbyDefaultLevel;
     const auto level = whole_u32(*rest);
-    if (!level || *level > kHighestLevel) return kDefaultLevel;
+    if (!level || *level > kLobbyHighestLevel) return kLobbyDefaultLevel;
     return static_cast<std::uint8_t>(*level);
 }
 
@@ -178,12 +179,13 @@ bool may_block_seats(const net::Lobby& lobby) {
 std::vector<net::LobbySeat> endless_seats(std::size_t players) {
     using Kind = net::LobbySeat::Kind;
     std::vector<net::LobbySeat> seats;
-    if (players <= kHalvoriaSeats) {
-        for (std::uint16_t banner = 0; banner < kHalvoriaSeats; ++banner)
+    if (players <= kHalvoriaLobbySeats) {
+        for (std::uint16_t banner = 0; banner < kHalvoriaLobbySeats; ++banner)
             seats.push_back(new_seat(banner, Kind::Open));
         return seats;
     }
-    const std::size_t count = std::min(players, kMostPlayers) + (kFirstMoreBanner - kFirstUnplayedBanner);
+    const std::size_t count =
+        std::min(players, kMostLobbyPlayers) + (kFirstMoreBanner - kFirstUnplayedBanner);
     for (std::uint16_t banner = 0; banner < count; ++banner) {
         seats.push_back(new_seat(banner, unplayed_banner(banner) ? Kind::Fixed : Kind::Open));
     }
@@ -198,7 +200,7 @@ std::string banner_name(std::string_view id) {
     const std::size_t colon = id.find(':');
     const std::string_view name = colon == std::string_view::npos ? id : id.substr(colon + 1);
     if (const auto digits = banner_colour_number(name)) return ui::tr("net.colour.number", {*digits});
-    std::string key(kColourKey);
+    std::string key(kBannerColourKey);
     key.append(name);
     if (ui::has_text(key)) return ui::tr(key);
     return std::string(name);
