@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "halvkit/core/result.h"
+#include "net/lobby.h"
 #include "net/messages.h"
 
 namespace tavro::net {
 
 inline constexpr std::uint16_t kLanPort = 17191;
-inline constexpr std::uint16_t kGamePort = 17190;
 
 struct GameInfo {
     std::uint16_t protocol = kProtocol;

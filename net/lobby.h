@@ -9,6 +9,9 @@
 
 namespace tavro::net {
 
+// The UDP port a game is hosted on unless the host picks another.
+inline constexpr std::uint16_t kGamePort = 17190;
+
 // One seat: one party of the game.
 struct LobbySeat {
     enum class Kind : std::uint8_t {

@@ -197,6 +197,10 @@ const std::string& tr(std::string_view key) {
     return keys.emplace(std::string(key), std::string(key)).first->second;
 }
 
+bool has_text(std::string_view key) {
+    return state().catalogue.find(key) != nullptr;
+}
+
 std::string tr(std::string_view key, std::initializer_list<std::string_view> args) {
     const std::string& text = tr(key);
     std::string out;

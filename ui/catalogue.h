@@ -62,6 +62,9 @@ const std::string& current_language();
 // The text of the key, or the key itself when no catalogue has it. The
 // reference stays valid until the next set_language.
 const std::string& tr(std::string_view key);
+// Whether a catalogue of the current language (English included) has a
+// text for the key; unlike tr, asking remembers nothing.
+bool has_text(std::string_view key);
 // The text with "{1}" to "{9}" filled from the arguments; a placeholder
 // without its argument gives nothing.
 std::string tr(std::string_view key, std::initializer_list<std::string_view> args);

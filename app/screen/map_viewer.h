@@ -705,6 +705,6 @@ halvkit::core::Result<halvkit::core::Ok> write_save_file(const std::filesystem::
 std::string player_label(const sim::Player& player, std::uint8_t index, const render::BannerTable& banners,
                          const sim::World& world);
 // The name of a banner as the banner table gives it, after its prefix.
-std::string banner_name(std::string_view banner);
+std::string banner_id_name(std::string_view banner);
 
 }  // namespace tavro::app

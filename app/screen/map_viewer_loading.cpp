@@ -21,7 +21,7 @@ namespace tavro::app {
 namespace fs = std::filesystem;
 namespace hc = halvkit::core;
 
-std::string banner_name(std::string_view banner) {
+std::string banner_id_name(std::string_view banner) {
     const std::size_t colon = banner.find(':');
     return std::string(colon == std::string_view::npos ? banner : banner.substr(colon + 1));
 }
@@ -53,7 +53,7 @@ hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* 
             Hud::ChoiceOption option;
             option.label = player_name(player);
             if (player.colour < banners.banners.size()) {
-                option.label += " (" + banner_name(banners.banners[player.colour].id) + ")";
+                option.label += " (" + banner_id_name(banners.banners[player.colour].id) + ")";
             }
             option.banner = player.colour;
             pending.options.push_back(std::move(option));

@@ -199,6 +199,18 @@ TEST_F(Language, MissingKeysShowAsThemselvesAndStay) {
     EXPECT_EQ(&tu::tr("no.such.key"), &first);
 }
 
+TEST_F(Language, OnlyCatalogueTextsCountAsTexts) {
+    write_text(folder.path / "de.lang", "own.key = eigen\n");
+    ASSERT_TRUE(tu::set_language("de", folder.path, {}));
+    EXPECT_TRUE(tu::has_text("own.key"));
+    EXPECT_TRUE(tu::has_text("net.colour.number"));
+    // A key tr gave back as itself is no text.
+    EXPECT_EQ(tu::tr("no.text.here"), "no.text.here");
+    EXPECT_FALSE(tu::has_text("no.text.here"));
+    ASSERT_TRUE(tu::set_language("en", {}, {}));
+    EXPECT_FALSE(tu::has_text("own.key"));
+}
+
 TEST_F(Language, PlaceholdersAreFilledOnce) {
     write_text(folder.path / "en.lang",
                "test.fill = a{1}b{2}c{3}|{0}|{10}|{x|{\n"
