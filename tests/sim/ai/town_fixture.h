@@ -111,6 +111,23 @@ inline void drop_type(assets::BuildingTable& table, std::uint32_t id) {
     table.id_index[id - assets::id::kFirst] = -1;
 }
 
+// The Kontor, 2 x 2 as Halvoria's, founds a city on the coast, facing the
+// sea, and costs wood, tools and gold.
+inline void coastal_kontors(assets::BuildingTable& table) {
+    for (const std::uint32_t id : {kKontor1, kPirateKontor}) {
+        const auto index = static_cast<std::size_t>(table.id_index[id - assets::id::kFirst]);
+        assets::BuildingType& kontor = table.types[index];
+        kontor.size_x = 2;
+        kontor.size_y = 2;
+        kontor.beach_flag = true;
+        kontor.place_flag = true;
+        kontor.cost_wood = 4 * 32;
+        kontor.cost_tools = 3 * 32;
+        kontor.cost_money = 100;
+        kontor.max_store = 100 * 32;
+    }
+}
+
 // The painter's characters: the city's land in lower case, land of no city
 // in upper case where it matters, and '-' a road of the city.
 inline const std::map<char, std::pair<std::uint32_t, std::uint8_t>>& legend() {

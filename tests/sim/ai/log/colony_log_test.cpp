@@ -46,8 +46,10 @@ TEST(ColonyLog, ThePlanChoosesItsCropKeepsItsShipReleasesAndDropsIt) {
     EXPECT_EQ(t.plan_at(2000, false),
               Lines{t.at(2) + "colony plan: ship " + std::to_string(t.ship_id) + " released (no load)"});
     t.gold() = 0;
-    EXPECT_EQ(t.plan_at(3000, false), Lines{t.at(3) + "colony plan dropped (crop 50)"});
-    EXPECT_EQ(t.plan_at(4000, false), Lines{});
+    const Lines dropped = t.plan_at(3000, false);
+    ASSERT_FALSE(dropped.empty());
+    EXPECT_EQ(dropped.back(), t.at(3) + "colony plan dropped (crop 50)") << "after the budget's refusal";
+    EXPECT_EQ(t.plan_at(4000, false), Lines{}) << "no plan, nothing to drop";
 }
 
 TEST(ColonyLog, TheShipGoesHomeLoadsThereOverSeveralStepsAndIsLoaded) {

@@ -5,7 +5,7 @@
 // above a colony's money, residents of three classes (the third asks for
 // tobacco goods and spices besides alcohol), a sloop lying at its Kontor,
 // and east of it an island of no city, explored, fully fertile for grapes:
-// sea in its first columns, a beach, forest, then grass.
+// grass, then forest, a beach and sea in its last columns.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "sim/world/world.h"
 #include "tests/sim/ai/army_fixture.h"
 #include "tests/sim/ai/town/needs_fixture.h"
+#include "tests/sim/ship_figures.h"
 
 namespace tavro::sim::fixture::colony {
 
@@ -33,7 +34,7 @@ inline constexpr std::uint8_t kGrapes = 50;
 inline constexpr std::uint16_t kFertileIsland = 4;
 inline constexpr std::uint32_t kFertileX = 50;
 inline constexpr std::uint32_t kFertileY = 12;
-inline constexpr std::uint32_t kFertileWidth = 56;
+inline constexpr std::uint32_t kFertileWidth = 47;
 inline constexpr std::uint32_t kFertileHeight = 48;
 inline constexpr std::uint32_t kColonyStock = 50 * 32;
 inline constexpr std::int32_t kColonyGold = 60000;
@@ -59,7 +60,7 @@ inline void make_fertile(WorldIsland& island, std::initializer_list<std::uint8_t
 
 // The fertile island, added to the game after the town's.
 inline void add_fertile_island(Game& game) {
-    const std::uint32_t width = kFertileX + kFertileWidth + 2;
+    const std::uint32_t width = kFertileX + kFertileWidth + 10;
     const std::uint32_t height = kFertileY + kFertileHeight + 2;
     EXPECT_TRUE(
         game.world
@@ -69,10 +70,11 @@ inline void add_fertile_island(Game& game) {
     island.size_class = 2;
     for (std::uint32_t y = 0; y < kFertileHeight; ++y) {
         for (std::uint32_t x = 0; x < kFertileWidth; ++x) {
-            const std::uint32_t id = x < 6    ? town::kSea
-                                     : x == 6 ? town::kBeach
-                                     : x < 22 ? kTrees
-                                              : kGrassTile;
+            const std::uint32_t from_sea = kFertileWidth - 1 - x;
+            const std::uint32_t id = from_sea < 6    ? town::kSea
+                                     : from_sea == 6 ? town::kBeach
+                                     : from_sea < 22 ? kTrees
+                                                     : kGrassTile;
             (void)island.map.load(*game.buildings.by_id(id), static_cast<std::int32_t>(x),
                                   static_cast<std::int32_t>(y), 0, 0, 255, 255, true, 0);
         }
@@ -83,14 +85,20 @@ inline void add_fertile_island(Game& game) {
 }
 
 struct ColonyTown : NeedsTown {
-    explicit ColonyTown(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {})
+    // The game starts at `start_ms`.
+    explicit ColonyTown(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {},
+                        std::uint64_t start_ms = 0)
         : NeedsTown(
               std::move(rules),
               [&adjust](assets::BuildingTable& table) {
                   add_citizens(table);
                   if (adjust) adjust(table);
               },
-              add_fertile_island) {
+              [start_ms](Game& game) {
+                  game.figures = ship_figures();
+                  add_fertile_island(game);
+                  game.world.time_ms = start_ms;
+              }) {
         at_home();
         plan().stage = 0x15;
         p().top_stage = 0x15;
