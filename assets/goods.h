@@ -38,16 +38,6 @@ inline constexpr std::array<std::uint8_t, 256> kWareGroups = [] {
     return groups;
 }();
 
-// Ware numbers the computer players ask for by name: gold and the crops of
-// the plantations whose colonies they found.
-namespace ware {
-inline constexpr std::uint8_t kGold = 3;
-inline constexpr std::uint8_t kTobaccoField = 46;
-inline constexpr std::uint8_t kSpiceField = 47;
-inline constexpr std::uint8_t kSugarField = 48;
-inline constexpr std::uint8_t kCocoaField = 51;
-}  // namespace ware
-
 // Package goods take the ware numbers above Halvoria's and cost at most
 // this much a ton.
 inline constexpr std::uint8_t kFirstOwnWare = 59;

@@ -13,6 +13,7 @@
 
 #include "assets/building_table.h"
 #include "assets/goods.h"
+#include "assets/ware_numbers.h"
 #include "sim/ai/arithmetic.h"
 #include "sim/ai/engine.h"
 #include "sim/ai/town/colony_tables.h"
