@@ -15,8 +15,9 @@
 // of that town when nothing changes (30 µs) and the iron mine need over an
 // island's eight deposits (20 µs); the area scan and site counts of the
 // town's island after a change (150 µs); a full pass of the island choice
-// over the shared computer game's islands (50 µs). Inputs are made before
-// timing.
+// over the shared computer game's islands (50 µs) and the colony plan of a
+// computer there, its candidates ranked over the same islands (200 µs).
+// Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -539,5 +540,54 @@ void BM_PickIslandPass(benchmark::State& state) {
     state.counters["islands"] = static_cast<double>(game.simulation->world.islands.size());
 }
 BENCHMARK(BM_PickIslandPass)->Unit(benchmark::kMicrosecond);
+
+// The colony plan of a computer of the shared game with a home city, every
+// island explored: its candidates ranked, each over the 50 islands, and a
+// crop chosen; the plan is set back before each call (within 200 µs).
+void BM_ColonyPlan(benchmark::State& state) {
+    static tavro_bench::ComputerGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    ts::ai::Engine& e = *game.simulation->computers.engine;
+    ts::ai::AiPlayer* p = nullptr;
+    for (ts::ai::AiPlayer& record : game.simulation->computers.state->players) {
+        if (!record.pirate && e.home_city(record) != nullptr) {
+            p = &record;
+            break;
+        }
+    }
+    if (p == nullptr) {
+        state.SkipWithError("no computer with a home city");
+        return;
+    }
+    for (ts::WorldIsland& island : game.simulation->world.islands) island.set_explored(p->player);
+    // Gold enough for any colony.
+    game.simulation->world.players[p->player].gold = 1'000'000;
+    ts::ai::Settlement& s = p->settlement;
+    const auto open = [&] {
+        s.active = false;
+        s.ship = 0;
+        s.colony_crop = 0;
+        s.colony_since = 0;
+        s.colony_ship = 0;
+        if (p->player < e.colony_plan_stamps.size()) e.colony_plan_stamps[p->player] = 0;
+    };
+    e.in_tick = true;
+    open();
+    const std::size_t candidates = e.colony_candidates(*p).size();
+    e.colony_plan(*p, true);
+    if (s.colony_crop == 0) state.SkipWithError("no colony planned");
+    for (auto _ : state) {
+        open();
+        e.colony_plan(*p, true);
+        benchmark::DoNotOptimize(s.colony_crop);
+    }
+    e.in_tick = false;
+    state.counters["candidates"] = static_cast<double>(candidates);
+    state.counters["islands"] = static_cast<double>(game.simulation->world.islands.size());
+}
+BENCHMARK(BM_ColonyPlan)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -170,6 +170,34 @@ struct Budget {
     bool allows(const Commitment& c) const { return refusal(c) == BudgetLimit::none; }
 };
 
+// One crop of the colony plan's working list: 255 a colony without a crop.
+struct ColonyCandidate {
+    std::uint8_t crop = 0;
+    bool affordable = false;
+    std::int64_t rank = 0;
+    friend bool operator==(const ColonyCandidate&, const ColonyCandidate&) = default;
+};
+
+// The buildings a colony for a crop needs and how many of each; an entry
+// may lack its building (a table without it).
+struct ColonyChain {
+    struct Entry {
+        const assets::BuildingType* type = nullptr;
+        std::int64_t count = 0;
+    };
+    std::array<Entry, 2> entries{};
+    std::size_t size = 0;
+
+    void push(const assets::BuildingType* type, std::int64_t count) {
+        if (size < entries.size()) entries[size++] = Entry{type, count};
+    }
+    const Entry* begin() const { return entries.data(); }
+    const Entry* end() const { return entries.data() + size; }
+};
+
+// The most cities of a computer player by the game's level, 0 to 3.
+inline constexpr std::array<std::uint32_t, 4> kCityLimitMost = {6, 8, 10, 12};
+
 // The ware whose want a colony for the crop code serves: tobacco goods,
 // spices, alcohol or cocoa; 0 for a crop that gates no ascent.
 std::uint8_t gated_ware(std::uint8_t crop);
@@ -1413,8 +1441,42 @@ public:
     // What the home city lacks of the ware a minute.
     std::uint32_t home_shortfall(AiPlayer& p, std::uint8_t ware);
     void unload_ship(AiPlayer& p, City& city);
+    // Takes a colony step: the plan, the ship sent home, its loading or the
+    // island choice; true when one was taken or is under way.
     bool want_colony(AiPlayer& p, std::uint8_t mode, bool force, bool food_mode);
     bool wants_room(const AiPlayer& p) const;
+    // The crops a colony could be for, best first, and the first of them (0
+    // none).
+    std::vector<std::uint8_t> colony_candidates(const AiPlayer& p) const;
+    std::uint8_t choose_colony_crop(const AiPlayer& p) const;
+    ColonyChain colony_chain(const AiPlayer& p, std::uint8_t crop) const;
+    // The chain's running costs a minute.
+    std::int64_t chain_upkeep(const AiPlayer& p, std::uint8_t crop) const;
+    // What a colony for the crop would gain a minute: its upgrade and income
+    // parts less the chain's upkeep, held at the i64 limits.
+    std::int64_t colony_rank(const AiPlayer& p, std::uint8_t crop);
+    // Its parts: the nearest island for such a colony (none without one),
+    // the taxes the colony's land would bring, and what the crop's luxury
+    // good lets the home city's residents pay more.
+    std::optional<std::uint16_t> colony_island(const AiPlayer& p, const City& home, std::uint8_t crop) const;
+    std::int64_t colony_income(const AiPlayer& p, const City& home, std::uint8_t crop,
+                               std::optional<std::uint16_t> island);
+    std::int64_t colony_upgrade(const City& home, std::uint8_t crop) const;
+    // The home city holds the wood, tools and bricks or food of a colony load.
+    bool colony_load_in_stock(const AiPlayer& p, bool food_mode) const;
+    // The settling ship carries wood, tools or bricks.
+    bool colony_loading(const AiPlayer& p) const;
+    // Gives the classic gifts or loads the settling ship at its city.
+    bool prepare_colony_ship(AiPlayer& p, std::uint8_t crop, bool food_mode);
+    // A load's amount as the player's AI takes it.
+    std::uint32_t colony_load(std::uint32_t amount) const;
+    // Loads the ship at the city; true once it is loaded and the settlement
+    // opened.
+    bool load_colony_ship(AiPlayer& p, City& city, Ship& ship, bool food_mode, std::uint8_t crop);
+    // One ware of that load: true when enough is aboard; false while short
+    // or after a transfer was ordered.
+    bool load_ware(AiPlayer& p, const City& city, const Ship& ship, std::uint8_t ware, std::uint32_t target,
+                   std::uint32_t first_held, std::uint32_t classic_amount);
     void buy_settings(AiPlayer& p, City& city, CityPlan& plan);
     void sell_settings(AiPlayer& p, City& city, CityPlan& plan);
     // The wares the player needs at all, by ware number; with `next_level`

@@ -13,6 +13,7 @@
 #include "assets/building_table.h"
 #include "sim/ai/arithmetic.h"
 #include "sim/ai/engine.h"
+#include "sim/ai/town/colony_tables.h"
 #include "sim/ai/town/computer_orders.h"
 #include "sim/ai/town/computer_slots.h"
 #include "sim/simulation.h"
@@ -55,13 +56,6 @@ constexpr std::uint16_t kFarmGivenUp = 2;  // strikes
 constexpr std::uint64_t kOreLow = 2560;
 constexpr std::uint8_t kMinedStage = 32;
 
-// The luxury wares a home city asks for and the crops that give them.
-struct CropNeed {
-    std::uint8_t ware;
-    std::array<std::uint8_t, 2> crops;
-};
-constexpr std::array<CropNeed, 4> kNeed = {{{18, {50, 48}}, {15, {46, 0}}, {16, {47, 0}}, {17, {51, 0}}}};
-
 constexpr std::array<const char*, 18> kYardTexts = {
     "builds one",
     "builds one",
@@ -86,30 +80,6 @@ constexpr std::array<const char*, 18> kYardTexts = {
 const char* yard_text(Engine::YardWait reason) {
     const auto index = static_cast<std::size_t>(reason);
     return index < kYardTexts.size() ? kYardTexts[index] : kYardTexts[0];
-}
-
-// A mine slot of the city's plan with its building and attempts as the
-// packages leave them.
-struct MineSlot {
-    const ComputerSlot* slot = nullptr;
-    std::uint32_t building = 0;
-    std::uint8_t attempts = 0;
-};
-
-MineSlot mine_slot(const World& world, std::uint8_t number) {
-    MineSlot m;
-    const ComputerSlot* slot = computer_slot(slots_in_force(world.balance), number);
-    if (slot == nullptr ||
-        (slot->kind != ComputerSlot::Kind::producer && slot->kind != ComputerSlot::Kind::tower))
-        return m;
-    m.slot = slot;
-    m.building = slot->building;
-    m.attempts = slot->attempts;
-    if (const ComputerProducer* change = producer_change(world.balance.computer_producers, number)) {
-        m.building = change->building.value_or(m.building);
-        m.attempts = change->attempts.value_or(m.attempts);
-    }
-    return m;
 }
 
 // The slot gives up for this city.
@@ -143,7 +113,7 @@ DepositScan scan_deposits(const Engine& e, const AiPlayer& p, const WorldIsland&
 // What the mine need does with the scan: gives the slot up when nothing can
 // be reached, claims the land towards a deposit outside the city, or plans
 // the mine.
-bool plan_mine(Engine& e, AiPlayer& p, const MineSlot& m, const DepositScan& scan) {
+bool plan_mine(Engine& e, AiPlayer& p, const SlotBuilding& m, const DepositScan& scan) {
     CityPlan* plan = e.current_plan(p);
     const City* city = e.current_city(p);
     if (plan == nullptr || city == nullptr) return false;
@@ -161,6 +131,22 @@ bool plan_mine(Engine& e, AiPlayer& p, const MineSlot& m, const DepositScan& sca
 
 }  // namespace mines
 }  // namespace
+
+SlotBuilding slot_building(const Balance& balance, std::uint8_t number) {
+    SlotBuilding m;
+    const ComputerSlot* slot = computer_slot(slots_in_force(balance), number);
+    if (slot == nullptr ||
+        (slot->kind != ComputerSlot::Kind::producer && slot->kind != ComputerSlot::Kind::tower))
+        return m;
+    m.slot = slot;
+    m.building = slot->building;
+    m.attempts = slot->attempts;
+    if (const ComputerProducer* change = producer_change(balance.computer_producers, number)) {
+        m.building = change->building.value_or(m.building);
+        m.attempts = change->attempts.value_or(m.attempts);
+    }
+    return m;
+}
 
 // --- the deposit test and the mine needs ----------------------------------------------
 
@@ -181,7 +167,7 @@ bool Engine::reachable_deposit(const AiPlayer& p, const assets::IslandHeader::De
 bool Engine::need_iron_mine(AiPlayer& p, std::uint32_t wanted) {
     const City* city = current_city(p);
     CityPlan* plan = current_plan(p);
-    const mines::MineSlot m = mines::mine_slot(world, mines::kIronMineSlot);
+    const SlotBuilding m = slot_building(world.balance, mines::kIronMineSlot);
     if (city == nullptr || plan == nullptr || m.slot == nullptr || city->island >= world.islands.size())
         return false;
     SlotState& state = plan->slots[mines::kIronMineSlot];
@@ -203,7 +189,7 @@ bool Engine::need_iron_mine(AiPlayer& p, std::uint32_t wanted) {
 bool Engine::need_gold_mine(AiPlayer& p) {
     const City* city = current_city(p);
     CityPlan* plan = current_plan(p);
-    const mines::MineSlot m = mines::mine_slot(world, mines::kGoldMineSlot);
+    const SlotBuilding m = slot_building(world.balance, mines::kGoldMineSlot);
     if (city == nullptr || plan == nullptr || m.slot == nullptr || city->island >= world.islands.size())
         return false;
     const SlotState& state = plan->slots[mines::kGoldMineSlot];
@@ -314,7 +300,7 @@ bool Engine::colony_crop_missing(AiPlayer& p) {
     if (own_city_count(p.player) >= city_limit() || player_of(p.player).no_further_cities) return false;
     const City* home = home_city(p);
     if (home == nullptr || population(*home, 1) == 0 || population(*home, 0) < 300) return false;
-    for (const mines::CropNeed& need : mines::kNeed) {
+    for (const CropNeed& need : kCropNeeds) {
         if (demand_ahead(*home, need.ware) == 0) continue;
         const bool grown = std::any_of(need.crops.begin(), need.crops.end(), [&](std::uint8_t crop) {
             return crop != 0 && crop_available(p, crop);

@@ -483,14 +483,6 @@ bool Engine::colony_luxury(AiPlayer&, City&, CityPlan&, std::uint32_t) {
     return false;
 }
 
-bool Engine::want_colony(AiPlayer&, std::uint8_t, bool, bool) {
-    return false;
-}
-
-bool Engine::wants_room(const AiPlayer&) const {
-    return false;
-}
-
 void Engine::production_switches(AiPlayer&, City&) {}
 
 void Engine::shed_producers(AiPlayer&, City&) {}

@@ -111,6 +111,23 @@ inline void drop_type(assets::BuildingTable& table, std::uint32_t id) {
     table.id_index[id - assets::id::kFirst] = -1;
 }
 
+// The Kontor, 2 x 2 as Halvoria's, founds a city on the coast, facing the
+// sea, and costs wood, tools and gold.
+inline void coastal_kontors(assets::BuildingTable& table) {
+    for (const std::uint32_t id : {kKontor1, kPirateKontor}) {
+        const auto index = static_cast<std::size_t>(table.id_index[id - assets::id::kFirst]);
+        assets::BuildingType& kontor = table.types[index];
+        kontor.size_x = 2;
+        kontor.size_y = 2;
+        kontor.beach_flag = true;
+        kontor.place_flag = true;
+        kontor.cost_wood = 4 * 32;
+        kontor.cost_tools = 3 * 32;
+        kontor.cost_money = 100;
+        kontor.max_store = 100 * 32;
+    }
+}
+
 // The painter's characters: the city's land in lower case, land of no city
 // in upper case where it matters, and '-' a road of the city.
 inline const std::map<char, std::pair<std::uint32_t, std::uint8_t>>& legend() {
@@ -133,11 +150,13 @@ inline std::vector<std::string> plain_rows(std::size_t w = 40, std::size_t h = 3
 struct TownGame {
     AiGame g;
 
-    // `adjust` may change the table before the game is made over it.
+    // `adjust` may change the table before the game is made over it, and
+    // `more` the game once the town's island is in it.
     explicit TownGame(const std::vector<std::string>& rows = plain_rows(), Rules rules = {},
-                      const std::function<void(assets::BuildingTable&)>& adjust = {})
+                      const std::function<void(assets::BuildingTable&)>& adjust = {},
+                      const std::function<void(Game&)>& more = {})
         : g({make_player(PlayerKind::human), make_player(PlayerKind::computer)}, std::move(rules), 0,
-            [&rows, &adjust](Game& game) {
+            [&rows, &adjust, &more](Game& game) {
                 game.buildings = town_table();
                 if (adjust) adjust(game.buildings);
                 const auto width = static_cast<std::uint32_t>(rows.front().size());
@@ -164,6 +183,7 @@ struct TownGame {
                     player.gold = 1000000;
                     player.unlocked[0] = ~0u;
                 }
+                if (more) more(game);
             }) {
         City home = make_city(kIsland, 0, kComputer);
         home.stock.assign(64, 100 * 32);
@@ -298,11 +318,15 @@ inline void develop_city_classes(assets::BuildingTable& table) {
 }
 
 struct DevelopCity : TownGame {
-    explicit DevelopCity(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {})
-        : TownGame(develop_city_rows(), std::move(rules), [&adjust](assets::BuildingTable& table) {
-              develop_city_classes(table);
-              if (adjust) adjust(table);
-          }) {
+    explicit DevelopCity(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {},
+                         const std::function<void(Game&)>& more = {})
+        : TownGame(
+              develop_city_rows(), std::move(rules),
+              [&adjust](assets::BuildingTable& table) {
+                  develop_city_classes(table);
+                  if (adjust) adjust(table);
+              },
+              more) {
         kontor(kDevelopKontorX, kDevelopKontorY);
         City& c = city();
         c.stock.assign(64, 0);

@@ -66,23 +66,6 @@ std::uint32_t painted(char c) {
     }
 }
 
-// The Kontor, 2 x 2 as Halvoria's, founds a city on the coast, facing the
-// sea, and costs wood, tools and gold.
-void coastal_kontors(assets::BuildingTable& table) {
-    for (const std::uint32_t id : {town::kKontor1, town::kPirateKontor}) {
-        const auto index = static_cast<std::size_t>(table.id_index[id - assets::id::kFirst]);
-        assets::BuildingType& kontor = table.types[index];
-        kontor.size_x = 2;
-        kontor.size_y = 2;
-        kontor.beach_flag = true;
-        kontor.place_flag = true;
-        kontor.cost_wood = 4 * 32;
-        kontor.cost_tools = 3 * 32;
-        kontor.cost_money = 100;
-        kontor.max_store = 100 * 32;
-    }
-}
-
 Rules ai_rules(bool classic, bool running = false) {
     Rules r;
     r.bugs.classic_ai = classic;
@@ -100,7 +83,7 @@ struct Founding {
         : g({make_player(PlayerKind::human), make_player(PlayerKind::computer)}, ai_rules(classic, running),
             0, [&rows](fixture::Game& game) {
                 game.buildings = town::town_table();
-                coastal_kontors(game.buildings);
+                town::coastal_kontors(game.buildings);
                 town::develop_city_classes(game.buildings);
                 game.figures = fixture::ship_figures();
                 WorldIsland island =

@@ -90,11 +90,15 @@ inline void add_need_types(assets::BuildingTable& table) {
 }
 
 struct NeedsTown : DevelopCity {
-    explicit NeedsTown(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {})
-        : DevelopCity(std::move(rules), [&adjust](assets::BuildingTable& table) {
-              add_need_types(table);
-              if (adjust) adjust(table);
-          }) {
+    explicit NeedsTown(Rules rules = {}, const std::function<void(assets::BuildingTable&)>& adjust = {},
+                       const std::function<void(Game&)>& more = {})
+        : DevelopCity(
+              std::move(rules),
+              [&adjust](assets::BuildingTable& table) {
+                  add_need_types(table);
+                  if (adjust) adjust(table);
+              },
+              more) {
         plan();
         city().stock[kBricks] = 20 * 32;
     }
