@@ -282,15 +282,27 @@ function(tavro_benchmark_check target)
   _tavro_renamed_batches(${target} main tavro_bench_main_ bench_batch "${_names}" "${ARG_SOURCES}")
 endfunction()
 
-# tavro_tool(<target> [DEPS <libraries>...]): a program made of the .cpp files
-# of the current tools/ folder.
+# tavro_tool(<target> [PROGRAM] [DEPS <libraries>...]): a program made of the
+# .cpp files of the current tools/ folder. A PROGRAM is a developer's program
+# that no test runs, which drives the libraries as the test programs do: its
+# own code compiles at their level (TAVRO_PROGRAM_OPTIMIZE and
+# TAVRO_PROGRAM_CHECKS), the libraries keep theirs.
 function(tavro_tool target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PROGRAM" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS})
-  # Compiled at the libraries' level, so their precompiled header fits.
-  _tavro_build_speed(${target} library)
+  if(ARG_PROGRAM AND _tavro_program_flags)
+    target_compile_options(${target} PRIVATE ${_tavro_program_flags})
+    if(TAVRO_UNITY)
+      _tavro_unity(${target})
+    endif()
+    # The standard library's header at the programs' level, as the fixtures use.
+    _tavro_pch(${target} fuzz)
+  else()
+    # Compiled at the libraries' level, so their precompiled header fits.
+    _tavro_build_speed(${target} library)
+  endif()
 endfunction()
 
 # tavro_fuzz(<name> DEPS <libraries>...)  from fuzz/<name>.cpp, corpus in fuzz/corpus/<name>/.

@@ -1,7 +1,10 @@
 // A package's islands.toml with its island file: the bytes up to the first
 // NUL are the text, the rest the file "island.scp" in the package's folder.
 // The islands read then go through the template list as a new world reads
-// them.
+// them. The island file is written only when its bytes differ from the last
+// input's, and the installation's folder does not exist, so that each of the
+// 418 installed templates is missing at its first look-up: an empty folder
+// was listed again for each, over half an input's time.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,9 +12,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "assets/building_table.h"
@@ -29,13 +34,14 @@ namespace ts = tavro::sim;
 
 constexpr std::string_view kLabel = "pack/islands.toml ";
 
-// The package's folder and an installation without templates, made on first
-// use and removed when the process ends.
+// The package's folder, made on first use and removed when the process ends,
+// and an installation without templates (its folder is never made).
 struct Folders {
     fs::path root;
     tavro::assets::ModPackage package;
     tavro::assets::GameDirectory directory;
     tavro::assets::BuildingTable buildings = tavro_test::sample_buildings();
+    std::optional<std::vector<std::uint8_t>> island_file;  // as last written
 
     Folders() : root(fs::temp_directory_path() / ("tavro_islands_file_" + std::to_string(::getpid()))) {
         package.id = "pack";
@@ -43,7 +49,6 @@ struct Folders {
         directory.root = root / "game";
         std::error_code ignored;
         fs::create_directories(package.folder, ignored);
-        fs::create_directories(directory.root, ignored);
     }
     ~Folders() {
         std::error_code ignored;
@@ -84,14 +89,14 @@ void check(const Folders& folders, std::string_view text) {
 }  // namespace islands_file_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const islands_file_fuzz::Folders folders;
+    static islands_file_fuzz::Folders folders;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t nul = std::min(bytes.find('\0'), bytes.size());
     const std::string_view rest = nul < bytes.size() ? bytes.substr(nul + 1) : std::string_view();
-    if (!halvkit::core::write_file(folders.package.folder / "island.scp",
-                                   std::vector<std::uint8_t>(rest.begin(), rest.end()))
-             .ok()) {
-        std::abort();
+    std::vector<std::uint8_t> island_file(rest.begin(), rest.end());
+    if (folders.island_file != island_file) {
+        if (!halvkit::core::write_file(folders.package.folder / "island.scp", island_file).ok()) std::abort();
+        folders.island_file = std::move(island_file);
     }
     islands_file_fuzz::check(folders, bytes.substr(0, nul));
     return 0;

@@ -2,6 +2,13 @@
 // from 0, so some are refused; the landscape's numbers as they come) over a
 // fixed template list: a refusal only for settings out of range, otherwise a
 // plan that keeps its rules and comes out the same a second time.
+//
+// A side is 150 to 849 tiles, or 4001 to 4100 (refused) when its top bit is
+// set. The planner's rules are the same at every size, and a larger world
+// only gives it more islands to place, each tried against all placed before:
+// sides of up to 4,000 made an input cost some 20 ms, nearly all of it in
+// those tries. A world of 849 tiles a side still asks for more islands than a
+// plan may hold, and the planner's tests plan the largest and most crowded.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +25,16 @@ namespace {
 
 namespace sim = tavro::sim;
 
+std::uint32_t plan_side(std::uint16_t value) {
+    if ((value & 0x8000) != 0) return 4001 + (value & 0x7fff) % 100;
+    return 150 + value % 700;
+}
+
 sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
     halvkit::core::ByteReader in(bytes);
     sim::WorldSettings s;
-    s.width = 150 + in.u16().value_or(350) % 3900;
-    s.height = 150 + in.u16().value_or(200) % 3900;
+    s.width = plan_side(in.u16().value_or(350));
+    s.height = plan_side(in.u16().value_or(200));
     s.players = static_cast<std::uint8_t>(in.u8().value_or(4) % 14);
     const std::uint8_t amounts = in.u8().value_or(0);
     s.islands = static_cast<sim::WorldSettings::Amount>(amounts & 3);
