@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/startup/endless_setup.h"
+#include "halvkit/core/result.h"
+#include "sim/generation/world_preview.h"
+#include "ui/draw_item.h"
+#include "ui/font.h"
+#include "ui/form.h"
+
+namespace tavro::app {
+
+// Makes the preview of the world a setup gives, for an endless kind; gives up
+// with the cancelled kind once the flag is set. Runs on worker threads.
+using PreviewMaker = std::function<halvkit::core::Result<sim::WorldPreview>(
+    EndlessSetup, std::uint8_t, std::shared_ptr<const std::atomic<bool>>)>;
+
+// The page on which a game's rules and world are read and changed before it
+// starts: a main page and five sub-pages of rows, presets, tooltips and, on
+// the island page, a picture of the world the settings make. The owner draws
+// the form at its scale and passes pointer events in window pixels.
+class GameSettingsMenu {
+public:
+    enum class Mode : std::uint8_t { start = 0, apply = 1, view = 2 };
+
+    // A tooltip area in form units; its text is the key's with ".tip".
+    struct Tip {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::string key;
+    };
+
+    // A horizontal strip of the world picture in picture units.
+    struct Run {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::uint8_t colour = 0;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
+    // What a mouse step asks of the owner.
+    enum Outcome : int { nothing = 0, confirmed = 1, left = 2 };
+
+    static constexpr std::uint8_t kMainPage = 0;
+    static constexpr std::uint8_t kVictoryPage = 1;
+    static constexpr std::uint8_t kBugsPage = 2;
+    static constexpr std::uint8_t kIslandPage = 3;
+    static constexpr std::uint8_t kDisastersPage = 4;
+    static constexpr std::uint8_t kBalancePage = 5;
+
+    explicit GameSettingsMenu(ui::FormStyle style = {});
+    // Sets the flag of a preview under way and waits for its worker.
+    ~GameSettingsMenu();
+    GameSettingsMenu(const GameSettingsMenu&) = delete;
+    GameSettingsMenu& operator=(const GameSettingsMenu&) = delete;
+
+    ui::Form form;
+    std::uint32_t font_index = 0;
+    const ui::Font* font = nullptr;
+    EndlessSetup setup;
+    SetupScope scope = SetupScope::endless;
+    Mode mode = Mode::start;
+    std::uint8_t page = kMainPage;
+    std::string message;
+    std::vector<Tip> tips;
+    std::array<std::int32_t, 2> pointer{};
+    bool pointer_seen = false;
+    std::string hovered_tip;
+    std::chrono::steady_clock::time_point hovered_since{};
+    std::int64_t tooltip_delay_ms = 500;
+    bool tooltip_suppressed = false;
+    std::string tooltip_key;
+    PreviewMaker preview_maker;
+    std::array<std::uint8_t, 8> preview_colours{};
+    std::uint8_t level = 0;
+    bool may_reroll = true;
+    std::string requested_key;
+    std::optional<std::future<halvkit::core::Result<sim::WorldPreview>>> pending;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    std::optional<sim::WorldPreview> preview;
+    std::string preview_error;
+    std::vector<Run> runs;
+    std::int32_t picture_width = 0;
+    std::int32_t picture_height = 0;
+    // The tooltip step's time; tests set their own.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    // One 32-bit draw for new world seeds; the system's random device unless
+    // tests set their own.
+    std::function<std::uint32_t()> random_draw;
+
+    void open(const EndlessSetup& new_setup, SetupScope new_scope, Mode new_mode);
+    std::vector<ui::DrawItem> draw(const ui::Fonts& fonts);
+    void layout();
+    int mouse(int x, int y, bool pressed, ui::MouseButton button);
+    bool back();
+    void layout_tooltip();
+    EndlessSetup keep_decided(EndlessSetup preset) const;
+    void set_preview_maker(PreviewMaker maker) { preview_maker = std::move(maker); }
+
+    // The world preview of the island page.
+    void update_preview();
+    void layout_preview(int x, int y);
+    void picture(const sim::WorldPreview& world);
+    void wait_preview();
+    std::uint64_t new_seed() const;
+};
+
+}  // namespace tavro::app
