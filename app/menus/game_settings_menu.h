@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -25,6 +26,10 @@ namespace tavro::app {
 // with the cancelled kind once the flag is set. Runs on worker threads.
 using PreviewMaker = std::function<halvkit::core::Result<sim::WorldPreview>(
     EndlessSetup, std::uint8_t, std::shared_ptr<const std::atomic<bool>>)>;
+
+// The choice of a slider at a position 0 to 1 of its track: the nearest of
+// the item's choices, halves away from zero; 0 for fewer than two choices.
+std::size_t slider_choice(SetupItem item, double position);
 
 // The page on which a game's rules and world are read and changed before it
 // starts: a main page and five sub-pages of rows, presets, tooltips and, on
@@ -61,6 +66,25 @@ public:
     static constexpr std::uint8_t kIslandPage = 3;
     static constexpr std::uint8_t kDisastersPage = 4;
     static constexpr std::uint8_t kBalancePage = 5;
+
+    // Widget ids; an item's row control is kFirstItem plus the item.
+    static constexpr std::int32_t kOriginal = 50;
+    static constexpr std::int32_t kDefaults = 51;
+    static constexpr std::int32_t kBack = 52;
+    static constexpr std::int32_t kStart = 53;
+    static constexpr std::int32_t kVictoryRow = 54;
+    static constexpr std::int32_t kVictoryOff = 55;
+    static constexpr std::int32_t kBugsRow = 56;
+    static constexpr std::int32_t kBugsOriginal = 57;
+    static constexpr std::int32_t kBugsFixed = 58;
+    static constexpr std::int32_t kIslandRow = 59;
+    static constexpr std::int32_t kReroll = 60;
+    static constexpr std::int32_t kDisastersRow = 61;
+    static constexpr std::int32_t kDisastersOriginal = 62;
+    static constexpr std::int32_t kBalanceRow = 63;
+    static constexpr std::int32_t kBalanceOriginal = 64;
+    static constexpr std::int32_t kBalanceOn = 65;
+    static constexpr std::int32_t kFirstItem = 100;
 
     explicit GameSettingsMenu(ui::FormStyle style = {});
     // Sets the flag of a preview under way and waits for its worker.
