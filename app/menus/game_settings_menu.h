@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,21 @@ public:
     void picture(const sim::WorldPreview& world);
     void wait_preview();
     std::uint64_t new_seed() const;
+
+private:
+    void layout_title();
+    std::int32_t text_width(std::string_view text) const;
+    std::int32_t label_width() const;
+    void add_tip(ui::Rect rect, std::string_view key);
+    void layout_item(SetupItem item, std::int32_t x, std::int32_t r, std::int32_t w);
+    void layout_page_row(std::string_view key, std::int32_t id, std::int32_t x, std::int32_t r,
+                         std::int32_t w);
+    void layout_main_rows(std::int32_t& y, std::int32_t w);
+    void layout_hint(std::int32_t y);
+    void layout_preset(std::int32_t id, std::int32_t x, std::string_view key, bool pressed);
+    void layout_buttons();
+    int act(std::int32_t id);
+    void choose_item(std::int32_t id);
 };
 
 }  // namespace tavro::app
