@@ -355,8 +355,8 @@ void GameSettingsMenu::layout_hint(std::int32_t y) {
     if (page == kMainPage && scope == SetupScope::multiplayer) key = "setup.hint.multiplayer";
     if (page == kMainPage && scope == SetupScope::scenario) key = "setup.hint.scenario";
     if (page == kMainPage && scope == SetupScope::savegame) key = "setup.hint.savegame";
-    if (page == kIslandPage && setup.own_world == 0) key = "setup.hint.islands.original";
     if (page != kMainPage && mode == Mode::view) key += ".view";
+    if (page == kIslandPage && setup.own_world == 0) key = "setup.hint.islands.original";
     form.paragraph(rect, ui::tr(key), Tone::muted, 22, {});
 }
 
