@@ -281,7 +281,8 @@ TEST(SettingsPreviewRequests, OneRequestPerKeyWithCopiesOfSetupAndLevel) {
     EXPECT_FALSE(menu->pending.has_value()) << "no maker, no request";
     EXPECT_EQ(status(*menu), "");
 
-    menu->set_preview_maker(built_maker(filled_preview(40, 30, PreviewTile::ground), requests));
+    auto latch = std::make_shared<std::latch>(1);
+    menu->set_preview_maker(latched_maker(latch, requests, filled_preview(40, 30, PreviewTile::ground)));
     menu->page = GameSettingsMenu::kMainPage;
     menu->layout();
     EXPECT_FALSE(menu->pending.has_value()) << "requests only on the island page";
@@ -289,7 +290,10 @@ TEST(SettingsPreviewRequests, OneRequestPerKeyWithCopiesOfSetupAndLevel) {
     menu->page = GameSettingsMenu::kIslandPage;
     menu->layout();
     menu->layout();
+    requests->wait_for(1);
+    latch->count_down();
     finish_request(*menu);
+    menu->set_preview_maker(built_maker(filled_preview(40, 30, PreviewTile::ground), requests));
     menu->layout();
     ASSERT_EQ(requests->count(), 1u);
     EXPECT_EQ(requests->at(0).seed, 0x1234u);
