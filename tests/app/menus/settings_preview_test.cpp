@@ -594,6 +594,48 @@ TEST(SettingsPreviewSeeds, SystemDeviceGivesSeedsInRange) {
     EXPECT_TRUE(wide);
 }
 
+// A click on the reroll button at its centre, in window pixels at scale 1.
+int click_reroll(GameSettingsMenu& menu) {
+    menu.mouse(877, 472, true, ui::MouseButton::left);
+    return menu.mouse(877, 472, false, ui::MouseButton::left);
+}
+
+TEST(SettingsPreviewRequests, RerollAsksForAnotherWorld) {
+    struct Case {
+        SetupScope scope;
+        GameSettingsMenu::Mode mode;
+        bool may_reroll;
+        std::uint64_t seed_after;
+    };
+    const Case cases[] = {
+        {SetupScope::endless, GameSettingsMenu::Mode::start, true, 0x000186A700000009},
+        {SetupScope::multiplayer, GameSettingsMenu::Mode::apply, true, 7},
+        {SetupScope::multiplayer, GameSettingsMenu::Mode::start, false, 0x1234},
+        {SetupScope::endless, GameSettingsMenu::Mode::view, true, 0x1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed_after);
+        auto requests = std::make_shared<Requests>();
+        auto menu = island_menu(c.scope);
+        menu->mode = c.mode;
+        menu->may_reroll = c.may_reroll;
+        std::vector<std::uint32_t> draws = {100007, 9};
+        menu->random_draw = [&draws] {
+            const std::uint32_t draw = draws.front();
+            draws.erase(draws.begin());
+            return draw;
+        };
+        menu->set_preview_maker(built_maker(filled_preview(40, 30, PreviewTile::ground), requests));
+        menu->wait_preview();
+        EXPECT_EQ(click_reroll(*menu), 0);
+        EXPECT_EQ(menu->setup.world_seed, c.seed_after);
+        menu->wait_preview();
+        const bool rerolled = c.seed_after != 0x1234;
+        ASSERT_EQ(requests->count(), rerolled ? 2u : 1u);
+        EXPECT_EQ(requests->at(requests->count() - 1).seed, c.seed_after);
+    }
+}
+
 TEST(SettingsPreviewRequests, DestroyingTheMenuCancelsAndWaitsForTheWorker) {
     auto requests = std::make_shared<Requests>();
     auto latch = std::make_shared<std::latch>(1);
