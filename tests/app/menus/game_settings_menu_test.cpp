@@ -681,5 +681,24 @@ TEST(GameSettingsTooltip, PointerIsTakenInFormUnits) {
     EXPECT_EQ(f.menu.tooltip_key, "setup.ships.tip");
 }
 
+// Every area with a tooltip has its text, on every page of every scope.
+TEST(GameSettingsTooltip, EveryAreaHasItsText) {
+    std::size_t areas = 0;
+    for (const SetupScope scope :
+         {SetupScope::endless, SetupScope::multiplayer, SetupScope::scenario, SetupScope::savegame}) {
+        SettingsPage f(scope, Menu::Mode::start, own_shapes_setup());
+        for (std::uint8_t page = 0; page < 6; ++page) {
+            f.menu.page = page;
+            f.menu.layout();
+            for (const Tip& tip : f.menu.tips) {
+                const std::string key = tip.key + ".tip";
+                EXPECT_NE(ui::tr(key), key);
+                ++areas;
+            }
+        }
+    }
+    EXPECT_GT(areas, 78u * 2);
+}
+
 }  // namespace
 }  // namespace tavro::app
