@@ -503,6 +503,18 @@ TEST(GameSettingsMouse, IslandRowAndRerollDrawSeeds) {
     EXPECT_EQ(host.click(Menu::kIslandRow), Menu::nothing);
     EXPECT_EQ(host.menu.page, Menu::kIslandPage);
     EXPECT_EQ(host.menu.setup.world_seed, 0u);
+    EXPECT_EQ(host.click(Menu::kReroll), Menu::nothing);
+    const std::uint64_t rerolled = host.menu.setup.world_seed;
+    EXPECT_NE(rerolled, 0u);
+    EXPECT_LT(rerolled, 100000u);
+    // A client's menu that may not reroll keeps the host's seed.
+    host.menu.may_reroll = false;
+    host.menu.layout();
+    ASSERT_NE(host.find(Menu::kReroll), nullptr);
+    EXPECT_FALSE(host.find(Menu::kReroll)->enabled);
+    const ui::Rect reroll = host.find(Menu::kReroll)->rect;
+    EXPECT_EQ(host.click_at(reroll.x + 5, reroll.y + 5), Menu::nothing);
+    EXPECT_EQ(host.menu.setup.world_seed, rerolled);
 
     SettingsPage viewer(SetupScope::endless, Menu::Mode::view);
     viewer.menu.setup.world_seed = 0;
