@@ -102,8 +102,9 @@ struct PageRow {
 // is offered in the scope.
 std::optional<PageRow> page_row_after(std::uint8_t first, SetupScope scope) {
     const auto offered = [&](SetupItem item) { return setup_item_offered(scope, item); };
-    if (first == 0 && offered(SetupItem::bread))
+    if (first == 0 && offered(SetupItem::bread)) {
         return PageRow{"setup.balance", GameSettingsMenu::kBalanceRow};
+    }
     if (first == 10 && offered(SetupItem::plagues)) {
         return PageRow{"setup.disasters", GameSettingsMenu::kDisastersRow};
     }
@@ -245,9 +246,12 @@ void GameSettingsMenu::layout_title() {
 }
 
 std::int32_t GameSettingsMenu::text_width(std::string_view text) const {
-    if (font == nullptr || font->scale <= 0)
-        return static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 1u << 20) * 9);
-    return static_cast<std::int32_t>(std::ceil(static_cast<double>(font->width(text)) / font->scale));
+    // Only the rule's steps up to 262 matter; a translated label may be any length.
+    constexpr double kWidest = 1 << 20;
+    const double units = font != nullptr && font->scale > 0
+                             ? std::ceil(static_cast<double>(font->width(text)) / font->scale)
+                             : 9.0 * static_cast<double>(text.size());
+    return static_cast<std::int32_t>(std::min(units, kWidest));
 }
 
 std::int32_t GameSettingsMenu::label_width() const {
