@@ -39,21 +39,6 @@ std::optional<tu::Panel> panel_of(const ta::GameDirectory& directory, const char
     return tu::Panel(std::move(layout).value(), scale);
 }
 
-tu::FormStyle menu_style(const ta::Palette& palette) {
-    const auto near = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        return tu::nearest_colour(palette, r, g, b);
-    };
-    tu::FormStyle style;
-    style.frame = near(20, 14, 8);
-    style.face = near(110, 80, 50);
-    style.well = near(60, 44, 28);
-    style.hot = near(150, 110, 60);
-    style.active = near(200, 150, 70);
-    style.font = 0;
-    style.tone_colours = {0, 3, 11, 9};
-    return style;
-}
-
 struct Counts {
     std::size_t items = 0;
 };
@@ -132,6 +117,21 @@ bool draw_block(const ta::GameDirectory& directory, const ta::Palette& palette, 
 }
 
 }  // namespace
+
+tu::FormStyle menu_style(const ta::Palette& palette) {
+    const auto near = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return tu::nearest_colour(palette, r, g, b);
+    };
+    tu::FormStyle style;
+    style.frame = near(20, 14, 8);
+    style.face = near(110, 80, 50);
+    style.well = near(60, 44, 28);
+    style.hot = near(150, 110, 60);
+    style.active = near(200, 150, 70);
+    style.font = 0;
+    style.tone_colours = {0, 3, 11, 9};
+    return style;
+}
 
 bool draw_interface(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
     namespace hc = halvkit::core;

@@ -3,6 +3,12 @@
 #include <filesystem>
 
 #include "assets/game_directory.h"
+#include "assets/sprite_sheet.h"
+#include "ui/form.h"
+
+// The look of the program's own menus in the stage's pictures: browns of
+// the palette, Halvoria's first font.
+tavro::ui::FormStyle menu_style(const tavro::assets::Palette& palette);
 
 // Draws the installation's control panel and status bar, its build buttons
 // with a two-row build popup (one of its buttons locked, one pressed), a
