@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
@@ -184,12 +185,15 @@ TEST(StartEndless, AnOwnWorldOfSixteenIsMadeForTwelveAndBanner9ChangesHands) {
     ASSERT_TRUE(texts.ok());
     EXPECT_EQ(world.players[*previous].name,
               tavro::app::colour_player_name(0, texts.value().section("PLAYCOL")));
+    std::size_t named = 0;
     for (const ts::Player& player : world.players) {
         if (player.kind == ts::PlayerKind::computer && player.colour >= 7 && player.colour <= 14 &&
             player.colour != 9) {
             EXPECT_EQ(player.name, tavro::app::colour_player_name(player.colour)) << player.colour;
+            ++named;
         }
     }
+    EXPECT_EQ(named, 7u) << "the banners 7 to 14 but 9";
 }
 
 TEST(StartEndless, ARandomDeviceThatCannotBeReadLeavesTheGame) {
@@ -467,6 +471,26 @@ TEST(PreviewMaker, PreviewsAreTheWorldsOfTheSetupAndKind) {
     const auto kept = preview(maker, 3, 12);
     ASSERT_TRUE(kept.ok()) << kept.error().message;
     EXPECT_EQ(kept.value(), three.value());
+}
+
+// A preview on a worker thread reads only the maker's copies, while the game
+// screen replaces its tables and world start (built with ThreadSanitizer,
+// this shows no race).
+TEST(PreviewMaker, APreviewReadsOnlyItsOwnCopies) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    const tavro::app::PreviewMaker maker = viewer->preview_maker(false);
+    const auto alone = preview(maker, 2, 4);
+    ASSERT_TRUE(alone.ok()) << alone.error().message;
+    auto running = std::async(std::launch::async, [&maker] { return preview(maker, 2, 4); });
+    for (int i = 0; i < 20; ++i) {
+        viewer->buildings = i % 2 == 0 ? ta::BuildingTable{} : small_buildings();
+        viewer->options.world_start = ts::WorldStart{};
+        viewer->options.world_start.seed = static_cast<std::uint64_t>(i);
+    }
+    const auto beside = running.get();
+    ASSERT_TRUE(beside.ok()) << beside.error().message;
+    EXPECT_EQ(beside.value(), alone.value());
 }
 
 TEST(PreviewMaker, ASetCancelFlagEndsThePreview) {
