@@ -111,16 +111,19 @@ bool progress_due(const sim::World& world, std::uint8_t local_player) {
 
 void record_campaign_progress(const sim::World& world, std::uint8_t local_player,
                               const sim::GameIdentity& identity, const fs::path& data_folder,
-                              VideoController* video) {
+                              VideoController* video,
+                              const std::function<void(assets::CampaignProgress&)>& record_package_part) {
     if (!progress_due(world, local_player)) return;
     const fs::path file = data_folder / "progress.cfg";
     assets::CampaignProgress progress;
     if (const auto text = read_result_file(file)) progress = assets::parse_progress(*text);
+    const bool package_part = world.campaign_part.has_value();
+    if (package_part && record_package_part) record_package_part(progress);
     const std::uint32_t campaign = result_number(identity.campaign);
     const std::uint32_t mission = result_number(identity.mission);
     if (progress.ends_campaigns(campaign, identity.ranking, mission) && video)
         video->follow(kCampaignEndVideo);
-    if (!progress.record_win(campaign, identity.ranking, mission)) return;
+    if (!progress.record_win(campaign, identity.ranking, mission) && !package_part) return;
     if (const auto failed = replace_result_file(file, assets::write_progress(progress)))
         std::fprintf(stderr, "progress: %s\n", failed->c_str());
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace tavro::assets {
 struct BuildingTable;
+struct CampaignProgress;
 struct GameDirectory;
 }  // namespace tavro::assets
 
@@ -74,9 +76,12 @@ void record_high_scores(const ResultsContext& context, const sim::GameIdentity& 
 bool progress_due(const sim::World& world, std::uint8_t local_player);
 
 // Opens the missions the won game leads to in the data folder's
-// "progress.cfg"; the win that ends the campaigns queues its video.
+// "progress.cfg"; the win that ends the campaigns queues its video. A world
+// that is a part of a package campaign is recorded first through
+// `record_package_part`, and the progress is then always written.
 void record_campaign_progress(const sim::World& world, std::uint8_t local_player,
                               const sim::GameIdentity& identity, const std::filesystem::path& data_folder,
-                              VideoController* video);
+                              VideoController* video,
+                              const std::function<void(assets::CampaignProgress&)>& record_package_part = {});
 
 }  // namespace tavro::app

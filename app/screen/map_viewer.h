@@ -20,12 +20,14 @@
 #include "app/input/build_tool.h"
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
+#include "app/menus/game_settings_menu.h"
 #include "app/screen/catchment_display.h"
 #include "app/screen/editor_session.h"
 #include "app/screen/fertility_view.h"
 #include "app/screen/game_state.h"
 #include "app/sound/game_sound.h"
 #include "app/startup/app_settings.h"
+#include "app/startup/endless_setup.h"
 #include "app/startup/save_slots.h"
 #include "app/startup/viewer_options.h"
 #include "app/video/video_controller.h"
@@ -33,6 +35,7 @@
 #include "app/windows/message_table.h"
 #include "app/windows/template_store.h"
 #include "assets/building_table.h"
+#include "assets/campaign_progress.h"
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "assets/goods.h"
@@ -61,12 +64,25 @@
 #include "render/world_draw_list.h"
 #include "sim/balance.h"
 #include "sim/construction/build_plan.h"
+#include "sim/generation/new_game.h"
 #include "sim/save/savegame.h"
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
 #include "sim/world/game_identity.h"
 
 namespace tavro::app {
+
+// One 32-bit draw of a random source; an error when it cannot be read.
+using RandomDraw32 = std::function<halvkit::core::Result<std::uint32_t>()>;
+
+// Draws from the system's random device, "/dev/urandom", opened for each draw.
+halvkit::core::Result<std::uint32_t> system_random_draw();
+
+// Fills a new endless game's options from the setup: a copy of the world
+// start with the seed and the setup's rule bytes, the variant (the seed mod
+// 3), and for an own world its settings with at most twelve players.
+void endless_world(sim::NewGameOptions& options, const sim::WorldStart& start, const EndlessSetup& setup,
+                   std::uint64_t seed);
 
 // One island map cell as it was before a preview wrote into it.
 struct SavedCell {
@@ -257,6 +273,29 @@ public:
     // settings' chapter with the mission strip open and its speech.
     void start_tutorial();
     void load_cursors();
+
+    // New games the front-end asks for. Either leaves the running game as it
+    // was on failure.
+    // A package scenario by its full id, possibly as part `part` (from 0) of
+    // the package campaign `campaign`, with the carry-over of the part before.
+    halvkit::core::Result<halvkit::core::Ok> start_package_scenario(const std::string& scenario,
+                                                                    const sim::Rules* rules,
+                                                                    const std::string& campaign,
+                                                                    std::uint8_t part);
+    // An endless game of Halvoria's endless file of that kind (at most 3), or
+    // on a world of its own, with the player's banner and name.
+    halvkit::core::Result<halvkit::core::Ok> start_endless(std::uint8_t endless_kind, std::uint16_t banner,
+                                                           const std::string& name,
+                                                           const EndlessSetup& setup);
+    // Records a won package campaign part and leaves its carry file for the
+    // next part; a write failure is only logged.
+    void record_campaign_part(assets::CampaignProgress& progress, const sim::World::CampaignPart& part);
+    // What the menus compute their world previews with, on worker threads:
+    // it owns copies of the installation, the live building table and the
+    // world start as they are now.
+    PreviewMaker preview_maker(bool multiplayer) const;
+    // The carry files of package campaigns.
+    std::filesystem::path campaign_folder() const;
 
     // Content packages.
     void use_game_packages(bool force);
@@ -686,6 +725,8 @@ public:
     std::optional<EditorSession> editor_session;
 
     Seams seams;
+    // Where new games draw their seeds and ids from.
+    RandomDraw32 random_draw = system_random_draw;
 
 private:
     // The identity the results are recorded under.

@@ -67,7 +67,11 @@ void MapViewer::update_high_scores(std::uint8_t player) {
 }
 
 void MapViewer::record_progress() {
-    record_campaign_progress(state->world, local_player, results_identity(), data_folder(), video.get());
+    const std::optional<sim::World::CampaignPart> part = state->world.campaign_part;
+    record_campaign_progress(state->world, local_player, results_identity(), data_folder(), video.get(),
+                             [this, &part](assets::CampaignProgress& progress) {
+                                 if (part) record_campaign_part(progress, *part);
+                             });
 }
 
 void MapViewer::show_notices(const std::vector<PresenterOutput>& notices) {

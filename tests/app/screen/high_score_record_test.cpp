@@ -350,6 +350,31 @@ TEST(CampaignProgressRecord, TheCampaignsEndQueuesItsVideo) {
     }
 }
 
+// A package campaign's part is recorded first and the progress written
+// then, though the win opens none of Halvoria's missions.
+TEST(CampaignProgressRecord, APackagePartIsRecordedAndWritten) {
+    for (const bool package_part : {false, true}) {
+        SCOPED_TRACE(package_part);
+        TempFolder data{"progress_data"};
+        ts::World world = world_of({{"Anna", ts::PlayerKind::human, ts::PlayerState::active, 1}});
+        if (package_part) world.campaign_part = ts::World::CampaignPart{"harbours:tour", 1, {}};
+        int calls = 0;
+        tapp::record_campaign_progress(world, 0, ts::GameIdentity{}, data.path, nullptr,
+                                       [&](ta::CampaignProgress& progress) {
+                                           ++calls;
+                                           progress.record_package_win("harbours:tour", 1);
+                                       });
+        EXPECT_EQ(calls, package_part ? 1 : 0);
+        ASSERT_EQ(fs::exists(data.path / "progress.cfg"), package_part);
+        if (package_part) {
+            const auto progress = ta::parse_progress(file_text(data.path / "progress.cfg"));
+            ta::CampaignProgress expected;
+            expected.record_package_win("harbours:tour", 1);
+            EXPECT_EQ(progress.packages, expected.packages);
+        }
+    }
+}
+
 TEST(CampaignProgressRecord, AWriteFailureIsOnlyLogged) {
     TempFolder data{"progress_data"};
     const fs::path blocked = data.path / "user";
