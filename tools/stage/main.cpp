@@ -82,9 +82,11 @@
 #include "sim/towns/production_cycle.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
+#include "tools/halvwrite/rival_game.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/build_page_sample.h"
+#include "tools/stage/colony_sample.h"
 #include "tools/stage/generated_sample.h"
 #include "tools/stage/island_edit_sample.h"
 #include "tools/stage/land_forces_sample.h"
@@ -1904,6 +1906,14 @@ int main(int argc, char** argv) {
         shipping ? show_logistics(shipping->start, buildings.value(), shipping->figures) : sample_missing;
     const bool led =
         shipping ? show_land_orders(shipping->start, buildings.value(), shipping->figures) : sample_missing;
+    std::vector<std::string> rival_warnings;
+    const std::optional<ts::World> rival =
+        shipping ? load(directory.value(), buildings.value(), halvwrite::kRivalScenarioPath, &rival_warnings)
+                 : std::nullopt;
+    const bool colonised =
+        shipping && rival && !rival->islands.empty()
+            ? show_colony(shipping->start, rival->islands.front(), buildings.value(), shipping->figures)
+            : sample_missing;
     const std::optional<DrawingTables> tables =
         page.empty() ? std::nullopt : drawing_tables(directory.value());
     const bool alive = page.empty() || (tables && armed &&
@@ -1931,7 +1941,7 @@ int main(int argc, char** argv) {
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
                    text && setup_and_keys && edited && town_plan && town_kept && commanded && supplied &&
-                   led && alive && strip && shaped && generated
+                   led && colonised && alive && strip && shaped && generated
                ? 0
                : 1;
 }

@@ -11,6 +11,7 @@
 #include "assets/building_table.h"
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
+#include "sim/towns/city_economy.h"
 #include "sim/world/world.h"
 #include "tests/sim/ai/ai_fixture.h"
 #include "tests/sim/ai/army_fixture.h"
@@ -35,6 +36,7 @@ constexpr std::uint8_t kSugarCrop = 48;
 constexpr std::uint8_t kCottonCrop = 49;
 constexpr std::uint8_t kCocoaCrop = 51;
 constexpr std::uint8_t kNoCrop = 255;
+constexpr std::uint32_t kCostly = 20673;  // 1 x 1, 50 gold a minute to run
 
 Rules classic_rules() {
     Rules rules;
@@ -548,6 +550,115 @@ TEST(ContinueColonyLoad, SendsTheShipHomeThenLoadsItThere) {
     classic.s().load_started = 5;
     classic.e().continue_colony_load(classic.p());
     EXPECT_TRUE(classic.transfers.empty());
+}
+
+// --- the load and the deficit ----------------------------------------------------------------
+
+TEST(ColonyLoad, TheClassicAiTakesTheAmountTheOwnTwoThirdsRoundedDown) {
+    struct Case {
+        std::uint32_t amount;
+        std::uint32_t own;
+    };
+    const Case cases[] = {{0, 0},
+                          {1, 0},
+                          {2, 1},
+                          {3, 2},
+                          {640, 426},
+                          {1600, 1066},
+                          {0xFFFFFFFFu, 2'863'311'530u}};  // formed in 64 bits
+    ColonyTown own;
+    ColonyTown classic(classic_rules());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(own.e().colony_load(c.amount), c.own);
+        EXPECT_EQ(classic.e().colony_load(c.amount), c.amount);
+    }
+}
+
+// Cities of the computer on the small islands beside the home city, each
+// with `costly` running workshops.
+struct Deficits : ColonyTown {
+    explicit Deficits(bool classic)
+        : ColonyTown(classic ? classic_rules() : Rules{}, [](assets::BuildingTable& table) {
+              fixture::TableBuilder b(std::move(table));
+              assets::BuildingType t =
+                  fixture::building_type(kCostly, 1, 1, ai::town_kind::kBuilding, fixture::kProdWorkshop);
+              t.ware = 6;
+              t.running_costs = {50, 10};
+              b.add(t);
+              table = std::move(b.table);
+          }) {}
+    void add(std::uint16_t island, std::uint8_t owner, std::uint32_t residents, std::uint32_t costly,
+             std::uint32_t minutes) {
+        City c = fixture::make_city(island, 0, owner);
+        c.residents = {residents};
+        w().add_city(c);
+        w().city(island, 0)->ledger.minutes = minutes;
+        for (std::uint32_t i = 0; i < costly; ++i) {
+            const auto x = static_cast<std::uint16_t>(i);
+            EXPECT_TRUE(w().islands[island].map.build(*table().by_id(kCostly), x, 1, 0, 0, owner, 0).ok());
+            Production prod;
+            prod.island = island;
+            prod.x = x;
+            prod.y = 1;
+            prod.in_use = 1;
+            prod.on = 1;
+            w().set_production(prod);
+        }
+    }
+    const assets::BuildingTable& table() { return g.game.buildings; }
+};
+
+TEST(ColonyDeficit, TheAverageLossOfTheOlderCitiesThatLoseBesideTheHome) {
+    constexpr std::uint32_t kOld = 100;
+    constexpr std::uint32_t kYoung = 0;
+    struct Case {
+        const char* what;
+        void (*cities)(Deficits&);
+        std::int64_t own;
+        std::int64_t classic;
+    };
+    const Case cases[] = {
+        {"the home city alone", [](Deficits&) {}, 0, 0},
+        {"one losing 100", [](Deficits& t) { t.add(0, town::kComputer, 0, 2, kOld); }, 100, 100},
+        {"losing 100 and 50 average 75",
+         [](Deficits& t) {
+             t.add(0, town::kComputer, 0, 2, kOld);
+             t.add(1, town::kComputer, 0, 1, kOld);
+         },
+         75, 75},
+        {"one whose taxes pay its 50 is not counted",
+         [](Deficits& t) {
+             t.add(0, town::kComputer, 0, 2, kOld);
+             t.add(1, town::kComputer, 1000, 1, kOld);
+             EXPECT_GT(tax_income(*t.w().city(1, 0), t.table()), 50);
+         },
+         100, 100},
+        {"a young colony counts under the classic AI only",
+         [](Deficits& t) {
+             t.add(0, town::kComputer, 0, 1, kOld);
+             t.add(1, town::kComputer, 0, 3, kYoung);
+         },
+         50, 100},
+        {"a young colony alone", [](Deficits& t) { t.add(1, town::kComputer, 0, 3, kYoung); }, 0, 150},
+        {"another player's losing city", [](Deficits& t) { t.add(0, 0, 0, 2, kOld); }, 0, 0},
+        {"the home city losing is skipped",
+         [](Deficits& t) {
+             t.add(0, town::kComputer, 0, 2, kOld);
+             t.p().home_island = 0;
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool classic : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (classic ? ", classic AI" : ", own AI"));
+            Deficits t(classic);
+            c.cities(t);
+            // The town city earns, so that moving the home away from it adds no loss.
+            ASSERT_GT(tax_income(t.city(), t.table()), running_cost(t.w(), t.table(), t.city()));
+            EXPECT_EQ(t.e().colony_deficit(t.p()), classic ? c.classic : c.own);
+        }
+    }
 }
 
 // --- limits and room ------------------------------------------------------------------------
