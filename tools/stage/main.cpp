@@ -19,7 +19,8 @@
 // writes as a PNG file to look at, draws the sample scenario's map at every zoom and rotation into PNG files
 // beside that page, through SDL's software renderer, with the sample game's walkers after 300 ticks in
 // figures.png, the skirmish's ambient life after 600 ticks with a scuttled ship's wreck in life.png, the
-// interface (control panel, status bar, build popup and display menu) through the UI renderer in ui.png, and
+// interface (control panel, status bar, build popup and display menu) through the UI renderer in ui.png, the
+// main menu's mods page in mods.png, and
 // draws the installation's fonts into a picture when asked for one. Then it prints what the setup screens say
 // of two setups and the keys.cfg text written after a few keys were changed, and last what the island
 // operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
@@ -90,6 +91,7 @@
 #include "tools/stage/land_orders_sample.h"
 #include "tools/stage/life_sample.h"
 #include "tools/stage/logistics_sample.h"
+#include "tools/stage/mods_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/setup_sample.h"
 #include "tools/stage/shapes_sample.h"
@@ -1875,7 +1877,8 @@ int main(int argc, char** argv) {
                          draw_interface(directory.value(), page.parent_path()) &&
                          draw_hud_overlays(directory.value(), page.parent_path()) &&
                          draw_build_page_sample(directory.value(), page.parent_path()) &&
-                         draw_options_pages(directory.value(), page.parent_path()));
+                         draw_options_pages(directory.value(), page.parent_path()) &&
+                         draw_mods_page(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
