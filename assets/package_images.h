@@ -20,6 +20,7 @@ struct PackageImage {
     std::uint32_t width = 0;  // sprite size at zoom level 0
     std::uint32_t height = 0;
     std::array<std::filesystem::path, 3> files;  // per zoom level; empty where the package gives none
+    friend bool operator==(const PackageImage&, const PackageImage&) = default;
 };
 
 // The sprite size at a zoom level: the level-0 size divided by 2^zoom, rounded up.
@@ -49,6 +50,7 @@ struct PackageFlag {
     std::string banner;  // the banner id it replaces
     PackageImage image;
     bool tint = false;  // a grey template to be tinted with the banner's colour
+    friend bool operator==(const PackageFlag&, const PackageFlag&) = default;
 };
 
 // The first flag for exactly that banner id, or null.

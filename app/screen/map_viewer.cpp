@@ -29,6 +29,8 @@ MapViewer::MapViewer(assets::GameDirectory installation, assets::BuildingTable b
       }),
       animation_clock(buildings),
       seams(std::move(test_seams)) {
+    installed_buildings = base_buildings;
+    installed_figures = base_figures;
     state = make_state(std::move(world), options.rules, false);
     commands.simulation = &state->simulation;
     presenter.set_banners(&banners);

@@ -21,6 +21,7 @@
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
 #include "app/menus/game_settings_menu.h"
+#include "app/menus/mods_menu.h"
 #include "app/screen/catchment_display.h"
 #include "app/screen/editor_session.h"
 #include "app/screen/fertility_view.h"
@@ -300,6 +301,22 @@ public:
     // Content packages.
     void use_game_packages(bool force);
     void load_package_scenarios();
+    // The packages of the mods folder, then the received ones.
+    std::vector<assets::ModPackage> known_packages() const;
+    // Reads the mods folder again and rebuilds the tables, lists, sounds and
+    // (when `graphics`, or when they changed) the graphics made from it; the
+    // running world keeps what it was made with.
+    void reload_mods(bool graphics);
+    // Reads every package again and gives the running game the new ones.
+    void reload_packages() override;
+    // Switches a package on or off with what it needs or what needs it;
+    // gives the mods page's message.
+    std::string toggle_mod(const std::string& id);
+    // Copies the received package of that cache folder into the mods folder
+    // and turns it on; gives the mods page's message.
+    std::string adopt_mod(const std::filesystem::path& folder);
+    // The mods page's model: the mods folder's packages, then the received ones.
+    ModsModel mods_model() const;
     void apply_language();
 
     // Options, notices and quitting.
@@ -566,6 +583,11 @@ public:
     assets::Palette palette;
     assets::FigureTable figures;
     assets::FigureTable base_figures;
+    // The installation's tables, data fixes applied, before the packages'
+    // additions: a reading of the packages that cannot load them anew starts
+    // from these.
+    assets::BuildingTable installed_buildings;
+    assets::FigureTable installed_figures;
     render::BannerTable banners;
     MessageTable messages;
     std::vector<sim::Faction> factions = sim::base_factions();

@@ -34,28 +34,6 @@ void print_mods(const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings) std::fprintf(stderr, "mods: %s\n", warning.c_str());
 }
 
-ModRules logged_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
-                          assets::FigureTable& figures) {
-    std::vector<std::string> warnings;
-    ModRules rules = load_mod_rules(packages, buildings, figures, warnings);
-    print_mods(warnings);
-    return rules;
-}
-
-std::vector<sim::PackageLandscape> logged_landscapes(std::span<const assets::ModPackage> packages) {
-    std::vector<std::string> warnings;
-    std::vector<sim::PackageLandscape> landscapes = load_package_landscapes(packages, warnings);
-    print_mods(warnings);
-    return landscapes;
-}
-
-std::vector<sim::PackageIsland> logged_islands(std::span<const assets::ModPackage> packages) {
-    std::vector<std::string> warnings;
-    std::vector<sim::PackageIsland> islands = sim::load_package_islands(packages, warnings);
-    print_mods(warnings);
-    return islands;
-}
-
 // The packages' content every world of this screen carries.
 void give_package_content(sim::World& world, const ModRules& rules) {
     world.set_own_buildings(rules.own_buildings);
@@ -159,6 +137,10 @@ hc::Result<StartTables> load_tables_and_settings(const assets::GameDirectory& in
 }
 
 struct StartPackages {
+    // The installation's tables before the packages' additions, which a
+    // reading of the packages later starts from again.
+    assets::BuildingTable installed_buildings;
+    assets::FigureTable installed_figures;
     std::vector<assets::ModPackage> packages;
     ModRules rules;
     std::vector<sim::PackageIsland> islands;
@@ -176,6 +158,8 @@ StartPackages load_packages(StartTables& tables) {
     for (const assets::ContentPackage& package : assets::content_of(loaded.packages)) {
         std::fprintf(stderr, "mods: package %s\n", assets::package_label(package).c_str());
     }
+    loaded.installed_buildings = tables.buildings;
+    loaded.installed_figures = tables.figures;
     loaded.rules = logged_mod_rules(loaded.packages, tables.buildings, tables.figures);
     loaded.islands = logged_islands(loaded.packages);
     return loaded;
@@ -237,6 +221,8 @@ void take_packages(MapViewer& v, StartPackages& loaded) {
     v.package_flags = std::move(rules.flags);
     v.figure_looks = std::move(rules.figure_looks);
     assets::apply_figure_looks(v.figures, v.base_figures, v.figure_looks);
+    v.installed_buildings = std::move(loaded.installed_buildings);
+    v.installed_figures = std::move(loaded.installed_figures);
     v.active_packages = std::move(loaded.packages);
     v.load_package_scenarios();
     set_package_island_presets(logged_landscapes(v.active_packages));

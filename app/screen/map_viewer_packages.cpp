@@ -1,10 +1,19 @@
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "app/screen/map_viewer.h"
 #include "app/screen/mod_rules.h"
+#include "app/startup/data_folder.h"
+#include "app/startup/island_presets.h"
+#include "assets/figure_images.h"
+#include "assets/load_order.h"
+#include "assets/received_packages.h"
+#include "halvkit/core/files.h"
+#include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
 #include "render/sdl/sdl_ui_renderer.h"
+#include "sim/building_values.h"
 #include "ui/build_menu.h"
 #include "ui/catalogue.h"
 #include "ui/interface_sprites.h"
@@ -13,8 +22,160 @@ namespace tavro::app {
 
 namespace {
 
+namespace fs = std::filesystem;
+namespace hc = halvkit::core;
+
 void print_warnings(const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings) std::fprintf(stderr, "mods: %s\n", warning.c_str());
+}
+
+fs::path mods_folder() {
+    return data_folder() / "mods";
+}
+
+bool switched_off(const AppSettings& settings, std::string_view id) {
+    return std::find(settings.disabled_mods.begin(), settings.disabled_mods.end(), id) !=
+           settings.disabled_mods.end();
+}
+
+// The package's name for the player, or its id when it has none.
+std::string display_name(std::span<const assets::ModPackage> packages, std::string_view id) {
+    const auto found = std::find_if(packages.begin(), packages.end(),
+                                    [&](const assets::ModPackage& p) { return p.id == id; });
+    const std::string& name = found != packages.end() && !found->name.empty() ? found->name : std::string(id);
+    return hc::utf8_to_cp1252(name);
+}
+
+std::string display_names(std::span<const assets::ModPackage> packages, std::span<const std::string> ids) {
+    std::string names;
+    for (const std::string& id : ids) {
+        if (!names.empty()) names += ", ";
+        names += display_name(packages, id);
+    }
+    return names;
+}
+
+// --- reading the packages again, step by step ---
+
+void load_packages_anew(MapViewer& v) {
+    std::vector<std::string> warnings;
+    v.active_packages = assets::load_mod_packages(mods_folder(), warnings, v.settings.disabled_mods);
+    print_warnings(warnings);
+}
+
+void offer_package_worlds(MapViewer& v) {
+    set_package_island_presets(logged_landscapes(v.active_packages));
+    v.options.world_start.package_islands = logged_islands(v.active_packages);
+}
+
+// The installation's table loaded again with the data fixes, or the one
+// loaded before when it cannot be.
+template <typename Table, typename Fix>
+void load_installed(Table& installed, const assets::GameDirectory& directory, bool fixes, Fix fix,
+                    const char* what) {
+    auto loaded = Table::load(directory);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "mods: %s: %s; the table loaded before is kept\n", what,
+                     loaded.error().message.c_str());
+        return;
+    }
+    installed = std::move(loaded).value();
+    if (fixes) {
+        for (const std::string_view change : fix(installed)) {
+            std::fprintf(stderr, "data fix %.*s\n", static_cast<int>(change.size()), change.data());
+        }
+    }
+}
+
+void load_base_tables(MapViewer& v) {
+    const bool fixes = v.settings.data_fixes && !v.options.original_data;
+    load_installed(v.installed_buildings, v.directory, fixes, assets::fixes::fix_buildings, "buildings");
+    load_installed(v.installed_figures, v.directory, fixes, assets::fixes::fix_figures, "figures");
+    v.base_buildings = v.installed_buildings;
+    v.base_figures = v.installed_figures;
+}
+
+// The packages' rules over the base tables become the screen's; the music
+// and sounds are left in `rules` for the sound.
+void take_rules(MapViewer& v, ModRules& rules) {
+    v.factions = std::move(rules.factions);
+    v.faction_replacements = std::move(rules.faction_replacements);
+    v.balance = std::move(rules.balance);
+    v.own_buildings = std::move(rules.own_buildings);
+    v.own_figures = std::move(rules.own_figures);
+    v.own_units = std::move(rules.own_units);
+    v.own_ships = std::move(rules.own_ships);
+    if (v.hud) {
+        v.hud->package_ships = v.own_ships;
+        v.hud->package_units = v.own_units;
+    }
+    v.goods = std::move(rules.goods);
+    v.resident_classes = std::move(rules.classes);
+    v.infra_levels = std::move(rules.levels);
+    v.figure_looks = std::move(rules.figure_looks);
+    v.options.world_start.climates = v.balance.climates;
+}
+
+void give_sound(MapViewer& v, ModRules& rules) {
+    if (!v.sound) return;
+    v.sound->set_package_music(std::move(rules.music));
+    v.sound->set_package_sounds(rules.sounds);
+}
+
+void rebuild_live_figures(MapViewer& v) {
+    v.figures = v.base_figures;
+    sim::apply_figure_values(v.figures, v.base_figures, v.state->world.balance);
+    assets::apply_figure_looks(v.figures, v.base_figures, v.figure_looks);
+}
+
+// The new graphics inputs replace the old ones, and the map's graphics are
+// prepared anew, when asked or when they differ.
+void renew_graphics(MapViewer& v, ModRules& rules, bool always) {
+    const bool same = rules.images == v.package_images && rules.building_images == v.sprite_redirects &&
+                      rules.flags == v.package_flags;
+    if (!always && same) return;
+    v.package_images = std::move(rules.images);
+    v.sprite_redirects = std::move(rules.building_images);
+    v.package_flags = std::move(rules.flags);
+    v.reload_graphics();
+}
+
+void rebuild_live_buildings(MapViewer& v) {
+    const sim::World& world = v.state->world;
+    v.buildings = v.base_buildings;
+    sim::apply_building_values(v.buildings, v.base_buildings, world.balance);
+    sim::apply_resident_classes(v.buildings, v.base_buildings, world.resident_classes);
+    sim::apply_infra_levels(v.buildings, v.base_buildings, world.levels);
+    // What pointed into the old table is made again from the new one.
+    v.build_tool.table_replaced();
+    v.catchment_cache.valid = false;
+}
+
+// --- the mods page's model ---
+
+ModsModel::Entry entry_of(const assets::ModPackage& package) {
+    ModsModel::Entry entry;
+    entry.id = package.id;
+    entry.path = hc::path_to_utf8(package.archive.empty() ? package.folder : package.archive);
+    entry.name = hc::utf8_to_cp1252(package.name.empty() ? package.id : package.name);
+    entry.version = hc::utf8_to_cp1252(package.version);
+    entry.description = hc::utf8_to_cp1252(package.description);
+    return entry;
+}
+
+bool mods_folder_has(const fs::path& mods, const std::string& id) {
+    std::error_code ignored;
+    const fs::path name = hc::path_from_utf8(id);
+    return fs::exists(fs::symlink_status(mods / name, ignored)) ||
+           fs::exists(fs::symlink_status(mods / hc::path_from_utf8(id + ".zip"), ignored));
+}
+
+// Whether a package of the mods folder is the received package itself.
+bool installed_alike(std::span<const assets::ModPackage> read, const assets::ModPackage& received) {
+    return std::any_of(read.begin(), read.end(), [&](const assets::ModPackage& package) {
+        return package.id == received.id && package.version == received.version &&
+               assets::package_hash(package.folder) == received.hash;
+    });
 }
 
 }  // namespace
@@ -91,6 +252,117 @@ void MapViewer::use_game_packages(bool force) {
     }
     presenter.notify(ui::tr("notice.packages", {labels}), "notice.packages " + labels,
                      halvkit::platform::ticks_ms());
+}
+
+std::vector<assets::ModPackage> MapViewer::known_packages() const {
+    std::vector<assets::ModPackage> known = active_packages;
+    known.insert(known.end(), cached_packages.begin(), cached_packages.end());
+    return known;
+}
+
+void MapViewer::reload_mods(bool graphics) {
+    load_packages_anew(*this);
+    load_package_scenarios();
+    offer_package_worlds(*this);
+    load_base_tables(*this);
+    ModRules rules = logged_mod_rules(active_packages, base_buildings, base_figures);
+    take_rules(*this, rules);
+    give_sound(*this, rules);
+    rebuild_live_figures(*this);
+    renew_graphics(*this, rules, graphics);
+    rebuild_live_buildings(*this);
+}
+
+void MapViewer::reload_packages() {
+    std::fputs("mods: reading the packages again\n", stderr);
+    reload_mods(true);
+    use_game_packages(true);
+    notify(ui::tr("notice.packages_reloaded"), "notice.packages_reloaded");
+}
+
+std::string MapViewer::toggle_mod(const std::string& id) {
+    std::vector<std::string> warnings;
+    const std::vector<assets::ModPackage> packages = assets::read_mod_packages(mods_folder(), warnings);
+    const std::string name = display_name(packages, id);
+    std::vector<std::string>& off = settings.disabled_mods;
+    std::string message;
+    if (switched_off(settings, id)) {
+        const std::vector<std::string> needed = assets::dependencies_to_turn_on(packages, id, off);
+        std::erase(off, id);
+        for (const std::string& other : needed) std::erase(off, other);
+        if (!needed.empty()) {
+            std::fprintf(stderr, "mods: %s turned on with what it needs\n", id.c_str());
+            message = ui::tr("mods.turned_on_with", {name, display_names(packages, needed)});
+        }
+    } else {
+        off.push_back(id);
+        std::vector<std::string> added;
+        for (const std::string& other : assets::packages_needing(packages, id)) {
+            if (switched_off(settings, other)) continue;
+            off.push_back(other);
+            added.push_back(other);
+        }
+        if (!added.empty()) message = ui::tr("mods.turned_off_with", {name, display_names(packages, added)});
+    }
+    save_settings();
+    reload_mods(false);
+    return message;
+}
+
+std::string MapViewer::adopt_mod(const fs::path& folder) {
+    const auto found = std::find_if(cached_packages.begin(), cached_packages.end(),
+                                    [&](const assets::ModPackage& p) { return p.folder == folder; });
+    if (found == cached_packages.end()) return {};
+    const assets::ModPackage package = *found;
+    const std::string name = display_name(std::span(&package, 1), package.id);
+    const auto adopted = assets::adopt_package(mods_folder(), package);
+    if (!adopted.ok()) return ui::tr("mods.adopt_failed", {name, ui::error_text(adopted.error(), "mods")});
+    std::fprintf(stderr, "mods: %s added to the mods folder\n", package.id.c_str());
+    std::erase(settings.disabled_mods, package.id);
+    save_settings();
+    reload_mods(false);
+    return ui::tr("mods.adopted", {name});
+}
+
+ModsModel MapViewer::mods_model() const {
+    const fs::path mods = mods_folder();
+    std::vector<std::string> warnings;
+    std::vector<assets::PackageProblem> problems;
+    const std::vector<assets::ModPackage> read = assets::read_mod_packages(mods, warnings, &problems);
+    const std::vector<assets::ModPackage> ordered =
+        assets::order_packages(read, warnings, settings.disabled_mods, &problems);
+
+    ModsModel model;
+    for (const assets::ModPackage& found : assets::mod_packages(mods)) {
+        const auto same = [&](const assets::ModPackage& p) { return p.id == found.id; };
+        const auto known = std::find_if(read.begin(), read.end(), same);
+        ModsModel::Entry entry = entry_of(known != read.end() ? *known : found);
+        entry.turned_on = !switched_off(settings, found.id);
+        if (std::any_of(ordered.begin(), ordered.end(), same)) {
+            entry.state = ModsModel::Entry::on;
+        } else if (entry.turned_on) {
+            entry.state = ModsModel::Entry::broken;
+            const auto problem =
+                std::find_if(problems.begin(), problems.end(),
+                             [&](const assets::PackageProblem& p) { return p.package == found.id; });
+            if (problem != problems.end()) {
+                entry.short_problem = ModsMenu::short_problem_text(*problem);
+                entry.problem = ModsMenu::problem_text(*problem);
+            }
+        } else {
+            entry.state = ModsModel::Entry::off;
+        }
+        model.entries.push_back(std::move(entry));
+    }
+    for (const assets::ModPackage& received : cached_packages) {
+        if (installed_alike(read, received)) continue;
+        ModsModel::Entry entry = entry_of(received);
+        entry.state = ModsModel::Entry::received;
+        entry.turned_on = !switched_off(settings, received.id);
+        entry.adoptable = !mods_folder_has(mods, received.id);
+        model.entries.push_back(std::move(entry));
+    }
+    return model;
 }
 
 }  // namespace tavro::app

@@ -1,5 +1,6 @@
 #include "app/screen/mod_rules.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -265,6 +266,36 @@ std::vector<sim::PackageLandscape> load_package_landscapes(std::span<const asset
         sim::apply_landscapes_file(landscapes, package.id, text, warnings);
     });
     return landscapes;
+}
+
+namespace {
+
+void print_mods(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) std::fprintf(stderr, "mods: %s\n", warning.c_str());
+}
+
+}  // namespace
+
+ModRules logged_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
+                          assets::FigureTable& figures) {
+    std::vector<std::string> warnings;
+    ModRules rules = load_mod_rules(packages, buildings, figures, warnings);
+    print_mods(warnings);
+    return rules;
+}
+
+std::vector<sim::PackageLandscape> logged_landscapes(std::span<const assets::ModPackage> packages) {
+    std::vector<std::string> warnings;
+    std::vector<sim::PackageLandscape> landscapes = load_package_landscapes(packages, warnings);
+    print_mods(warnings);
+    return landscapes;
+}
+
+std::vector<sim::PackageIsland> logged_islands(std::span<const assets::ModPackage> packages) {
+    std::vector<std::string> warnings;
+    std::vector<sim::PackageIsland> islands = sim::load_package_islands(packages, warnings);
+    print_mods(warnings);
+    return islands;
 }
 
 }  // namespace tavro::app

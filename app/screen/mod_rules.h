@@ -17,6 +17,7 @@
 #include "assets/package_sounds.h"
 #include "audio/music_track.h"
 #include "sim/balance.h"
+#include "sim/generation/package_islands.h"
 #include "sim/generation/package_landscape.h"
 #include "sim/world/faction.h"
 
@@ -64,5 +65,12 @@ std::vector<assets::InterfaceSprite> load_package_interface(std::span<const asse
                                                             bool reissue, std::vector<std::string>& warnings);
 std::vector<sim::PackageLandscape> load_package_landscapes(std::span<const assets::ModPackage> packages,
                                                            std::vector<std::string>& warnings);
+
+// The loaders above and the packages' islands, each warning written to
+// standard error as "mods: <warning>".
+ModRules logged_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
+                          assets::FigureTable& figures);
+std::vector<sim::PackageLandscape> logged_landscapes(std::span<const assets::ModPackage> packages);
+std::vector<sim::PackageIsland> logged_islands(std::span<const assets::ModPackage> packages);
 
 }  // namespace tavro::app

@@ -21,15 +21,15 @@
 // figures.png, the skirmish's ambient life after 600 ticks with a scuttled ship's wreck in life.png, the
 // interface (control panel, status bar, build popup and display menu) through the UI renderer in ui.png, the
 // game settings page of a new endless game with its island page picturing the endless world in settings.png,
-// and draws the installation's fonts into a picture when asked for one. Then it prints what the setup screens
-// say of two setups and the keys.cfg text written after a few keys were changed, and last what the island
-// operations of the map editor answer on a copy of the sample world, and draws the mission strip over that
-// world with the tutorial's first settling page and with the scenario's mission, and draws three islands
-// of their own shape into shapes.png and the islands that Planned.szs plans, rolled, into generated.png; and
-// what Bertram's logistics rounds order on the sample scenario and the supply route he gives Seeadler in the
-// supply world; the land orders the computers give on twins of the sample scenario and the course of the war
-// world made of it; and how the sample package harbour's town plan files change the computer players' slots,
-// build lists and producers.
+// the main menu's mods page in mods.png, and draws the installation's fonts into a picture when asked for
+// one. Then it prints what the setup screens say of two setups and the keys.cfg text written after a few keys
+// were changed, and last what the island operations of the map editor answer on a copy of the sample world,
+// and draws the mission strip over that world with the tutorial's first settling page and with the scenario's
+// mission, and draws three islands of their own shape into shapes.png and the islands that Planned.szs plans,
+// rolled, into generated.png; and what Bertram's logistics rounds order on the sample scenario and the supply
+// route he gives Seeadler in the supply world; the land orders the computers give on twins of the sample
+// scenario and the course of the war world made of it; and how the sample package harbour's town plan files
+// change the computer players' slots, build lists and producers.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -93,6 +93,7 @@
 #include "tools/stage/land_orders_sample.h"
 #include "tools/stage/life_sample.h"
 #include "tools/stage/logistics_sample.h"
+#include "tools/stage/mods_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/settings_sample.h"
 #include "tools/stage/setup_sample.h"
@@ -1880,7 +1881,8 @@ int main(int argc, char** argv) {
                          draw_hud_overlays(directory.value(), page.parent_path()) &&
                          draw_build_page_sample(directory.value(), page.parent_path()) &&
                          draw_options_pages(directory.value(), page.parent_path()) &&
-                         draw_settings_page(directory.value(), buildings.value(), page.parent_path()));
+                         draw_settings_page(directory.value(), buildings.value(), page.parent_path()) &&
+                         draw_mods_page(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
