@@ -8,6 +8,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "editor/random_elements.h"
 #include "editor/units.h"
 #include "sim/fleet/fleet.h"
 #include "sim/paths/land_map.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr std::uint8_t kLastStop = 7;
 constexpr std::int64_t kTileFine = sim::World::kFinePerCell;
 constexpr std::int64_t kHalfTileFine = kTileFine / 2;
-
-// The map's own rules from its description, which a game of the map plays by.
-std::optional<sim::Rules> rules_for_routes(const sim::World& world) {
-    return world.scenario_info ? world.scenario_info->rules : std::nullopt;
-}
 
 RoutePatrolEdit changed(sim::World copy, const char* kind) {
     return std::unique_ptr<Operation>(std::make_unique<WorldEdit>(std::move(copy), kind));
@@ -176,7 +172,7 @@ RoutePatrolEdit edit_route(const sim::World& world, const assets::BuildingTable&
     edit.ship = ship;
     if (std::optional<Error> refusal = editor_stop_refused(edit)) return std::move(*refusal);
     sim::World copy = world;
-    const sim::Rules rules = rules_for_routes(world).value_or(sim::Rules{});
+    const sim::Rules rules = scenario_rules(world).value_or(sim::Rules{});
     sim::Fleet fleet(copy, buildings, figures, rules);
     if (std::optional<Error> refusal = cart_way_refused(fleet, *copy.ship(ship), edit)) {
         return std::move(*refusal);

@@ -8,6 +8,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "editor/random_elements.h"
 #include "sim/fleet/trade_carts.h"
 #include "sim/paths/catchment.h"
 #include "sim/paths/land_map.h"
@@ -32,11 +33,6 @@ constexpr std::uint8_t kCartHolds = 3;  // when the cart's figure names none
 constexpr std::uint32_t kShipHold = 1600;
 constexpr std::uint32_t kCartHold = 320;
 constexpr std::int64_t kPerTile = sim::World::kFinePerCell;
-
-// The map's own rules from its description, which a game of the map plays by.
-std::optional<sim::Rules> rules_for_carts(const sim::World& world) {
-    return world.scenario_info ? world.scenario_info->rules : std::nullopt;
-}
 
 UnitEdit placed(sim::World copy, const char* kind) {
     return std::unique_ptr<Operation>(std::make_unique<WorldEdit>(std::move(copy), kind));
@@ -115,7 +111,7 @@ std::optional<std::size_t> cart_home(const sim::World& world, const assets::Buil
 
 std::uint32_t carts_allowed(const sim::World& world, const assets::BuildingTable& buildings,
                             std::uint8_t owner, std::uint16_t island) {
-    const std::optional<sim::Rules> rules = rules_for_carts(world);
+    const std::optional<sim::Rules> rules = scenario_rules(world);
     if (rules && !rules->trade_carts) return 1;
     return std::max<std::uint32_t>(sim::cart_places(world, buildings, owner, island), 1);
 }
