@@ -23,6 +23,8 @@ inline constexpr std::array<std::uint32_t, 15> kRuins = {
     22601, 22610, 22611, 22620, 22621, 22631, 22636, 22641, 22121, 22122, 22123, 22124, 22210, 22240, 20823};
 // The Kontor by level 1 to 4.
 inline constexpr std::array<std::uint32_t, 4> kKontors = {22101, 22103, 22105, 22107};
+// The two buildings no player builds: a wooden outpost and an unused building.
+inline constexpr std::array<std::uint32_t, 2> kUnusedBuildings = {21801, 20601};
 inline constexpr std::uint32_t kFirst = 20000;
 inline constexpr std::uint32_t kLast = 23500;
 }  // namespace id

@@ -1,10 +1,255 @@
 #include "editor/buildings.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 
+#include "assets/building_table.h"
+#include "editor/fallen_towers.h"
+#include "editor/scenario_checks.h"
+#include "editor/special_pieces.h"
+#include "sim/construction/build_check.h"
+#include "sim/construction/builder.h"
+#include "sim/construction/demolition.h"
+#include "sim/fleet/trade_settings.h"
+#include "sim/generation/world_preview.h"
+#include "sim/world/building_at.h"
+#include "sim/world/faction.h"
 #include "sim/world/world.h"
 
 namespace tavro::editor {
+
+using halvkit::core::Error;
+using halvkit::core::ErrorKind;
+
+namespace {
+
+constexpr std::int32_t kTidiedRuin = 12;
+constexpr std::int32_t kTidiedBeachRuin = 29;
+constexpr std::int32_t kKindPier = 30;
+constexpr std::int32_t kKindHq = 35;
+constexpr std::uint8_t kCityNumbers = 31;
+
+const sim::City* city_of(const sim::World& world, std::uint16_t island, std::uint8_t number) {
+    for (const sim::City& city : world.cities) {
+        if (city.island == island && city.number == number) return &city;
+    }
+    return nullptr;
+}
+
+sim::City* city_of(sim::World& world, std::uint16_t island, std::uint8_t number) {
+    for (sim::City& city : world.cities) {
+        if (city.island == island && city.number == number) return &city;
+    }
+    return nullptr;
+}
+
+// The cities of the island that the copy holds and the world did not.
+std::vector<std::uint8_t> founded_cities(const sim::World& world, const sim::World& copy,
+                                         std::uint16_t island) {
+    std::vector<std::uint8_t> numbers;
+    for (std::uint8_t number = 0; number < kCityNumbers; ++number) {
+        if (city_of(copy, island, number) != nullptr && city_of(world, island, number) == nullptr) {
+            numbers.push_back(number);
+        }
+    }
+    return numbers;
+}
+
+void offer_native_goods(sim::World& copy, std::uint16_t island, const std::vector<std::uint8_t>& founded) {
+    for (std::uint8_t number : founded) {
+        sim::City& city = *city_of(copy, island, number);
+        if (copy.behaviour_of_player(city.owner) != sim::FactionBehaviour::natives) continue;
+        sim::native_village_offer(copy, copy.islands[island], city);
+    }
+}
+
+void name_founded(const sim::World& world, sim::World& copy, std::uint16_t island,
+                  const std::vector<std::uint8_t>& founded, std::string_view base) {
+    for (std::uint8_t number : founded) {
+        std::string name = numbered_name(copy, base);
+        city_of(copy, island, number)->name = std::move(name);
+        copy.city_name_cursor = world.city_name_cursor;  // the list keeps its names for the game
+    }
+}
+
+bool has_city(const sim::World& world, std::uint16_t island, std::uint8_t number) {
+    return number != sim::kNoCity && city_of(world, island, number) != nullptr;
+}
+
+const assets::BuildingType* type_in(const assets::BuildingTable& buildings, const sim::MapCell& cell) {
+    return cell.graphic == sim::MapCell::kEmpty ? nullptr : sim::type_of_graphic(buildings, cell.graphic);
+}
+
+// The building layer shows the ground layer's piece again.
+void reset_to_ground(sim::IslandMap& map, std::uint32_t x, std::uint32_t y) {
+    const sim::MapCell ground = map.ground_cell(x, y);
+    sim::MapCell& cell = map.cell(x, y);
+    cell.graphic = ground.graphic;
+    cell.rotation = ground.rotation;
+    cell.stage = ground.stage;
+    map.touch(x, y);
+}
+
+// After a headquarters goes: new ruins and every pier on land of no city.
+void tidy_after_hq(const sim::World& world, sim::World& copy, const assets::BuildingTable& buildings,
+                   std::uint16_t island) {
+    sim::IslandMap& map = copy.islands[island].map;
+    const sim::IslandMap& before = world.islands[island].map;
+    for (std::uint32_t y = 0; y < map.height; ++y) {
+        for (std::uint32_t x = 0; x < map.width; ++x) {
+            const sim::MapCell& cell = map.cell(x, y);
+            if (has_city(copy, island, cell.city)) continue;
+            const assets::BuildingType* type = type_in(buildings, cell);
+            if (type == nullptr) continue;
+            const bool ruin = type->kind == kTidiedRuin || type->kind == kTidiedBeachRuin;
+            const bool new_ruin = ruin && type_in(buildings, before.cell(x, y)) != type;
+            if (new_ruin || type->kind == kKindPier) reset_to_ground(map, x, y);
+        }
+    }
+}
+
+halvkit::core::Result<std::unique_ptr<Operation>> remove_with_city(const sim::World& world,
+                                                                   const assets::BuildingTable& buildings,
+                                                                   std::uint16_t island,
+                                                                   const sim::BuildingAt& at) {
+    const sim::IslandMap& map = world.islands[island].map;
+    sim::DemolishOrder order;
+    order.player =
+        map.cell(static_cast<std::uint32_t>(at.origin.x), static_cast<std::uint32_t>(at.origin.y)).owner;
+    order.island = island;
+    order.from = at.origin;
+    order.to = at.origin;
+    const Error cannot{ErrorKind::unsupported, "the building cannot be taken away"};
+    if (sim::plan_demolish(world, buildings, order).empty()) return cannot;
+    sim::World copy = world;
+    if (sim::execute_demolish(copy, buildings, order, nullptr, 0).removed == 0) return cannot;
+    if (at.type->kind == kKindHq) tidy_after_hq(world, copy, buildings, island);
+    forget_fallen_towers(copy, buildings, island);
+    return std::unique_ptr<Operation>(std::make_unique<WorldEdit>(std::move(copy), "building_remove"));
+}
+
+template <typename Records>
+void drop_at(Records& records, std::uint16_t island, sim::TilePos origin) {
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const auto& r) {
+                                     return r.island == island && r.x == origin.x && r.y == origin.y;
+                                 }),
+                  records.end());
+}
+
+void drop_records(sim::World& copy, const assets::BuildingTable& buildings, std::uint16_t island,
+                  const sim::BuildingAt& at) {
+    const std::uint16_t ox = static_cast<std::uint16_t>(at.origin.x);
+    const std::uint16_t oy = static_cast<std::uint16_t>(at.origin.y);
+    copy.remove_house(island, ox, oy);
+    copy.remove_production(island, ox, oy);
+    drop_at(copy.cost_buildings, island, at.origin);
+    drop_at(copy.building_damage, island, at.origin);
+    drop_at(copy.towers, island, at.origin);
+    forget_fallen_towers(copy, buildings, island);
+    auto& entries = copy.growth.entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const sim::GrowthEntry& e) {
+                                     return e.island == island && e.x >= at.origin.x &&
+                                            e.x < at.origin.x + static_cast<std::int64_t>(at.width) &&
+                                            e.y >= at.origin.y &&
+                                            e.y < at.origin.y + static_cast<std::int64_t>(at.height);
+                                 }),
+                  entries.end());
+}
+
+halvkit::core::Result<std::unique_ptr<Operation>> remove_free(const sim::World& world,
+                                                              const assets::BuildingTable& buildings,
+                                                              std::uint16_t island,
+                                                              const sim::BuildingAt& at) {
+    sim::World copy = world;
+    sim::IslandMap& map = copy.islands[island].map;
+    bool changed = false;
+    for (std::int64_t y = at.origin.y; y < at.origin.y + static_cast<std::int64_t>(at.height); ++y) {
+        for (std::int64_t x = at.origin.x; x < at.origin.x + static_cast<std::int64_t>(at.width); ++x) {
+            if (x < 0 || y < 0 || x >= map.width || y >= map.height) continue;
+            const std::uint32_t cx = static_cast<std::uint32_t>(x);
+            const std::uint32_t cy = static_cast<std::uint32_t>(y);
+            const sim::MapCell& cell = map.cell(cx, cy);
+            const sim::MapCell& ground = map.ground_cell(cx, cy);
+            if (cell.graphic == ground.graphic && cell.rotation == ground.rotation) continue;
+            reset_to_ground(map, cx, cy);
+            changed = true;
+        }
+    }
+    if (!changed) return Error{ErrorKind::unsupported, "the building cannot be taken away"};
+    drop_records(copy, buildings, island, at);
+    return std::unique_ptr<Operation>(std::make_unique<WorldEdit>(std::move(copy), "building_remove"));
+}
+
+void fill_square(halvkit::core::PngImage& image, std::int64_t left, std::int64_t top, std::int64_t side,
+                 const std::array<std::uint8_t, 4>& rgba) {
+    const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(left + side, image.width);
+    const std::int64_t y1 = std::min<std::int64_t>(top + side, image.height);
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
+            const std::size_t at =
+                (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
+            std::copy(rgba.begin(), rgba.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+}
+
+std::uint32_t image_scale(std::uint32_t asked, std::uint32_t width, std::uint32_t height) {
+    std::uint32_t scale = std::clamp<std::uint32_t>(asked, 1, 8);
+    const std::uint64_t side = std::max(width, height);
+    while (scale > 1 && side * scale > kMapImageMaxSide) --scale;
+    return scale;
+}
+
+void draw_tiles(halvkit::core::PngImage& image, const sim::WorldPreview& preview, std::uint32_t scale) {
+    for (std::uint32_t ty = 0; ty < preview.height; ++ty) {
+        for (std::uint32_t tx = 0; tx < preview.width; ++tx) {
+            const auto kind = static_cast<std::size_t>(preview.tiles[std::size_t{ty} * preview.width + tx]);
+            const MapColour colour = kColours[std::min<std::size_t>(kind, kColours.size() - 1)];
+            const std::array<std::uint8_t, 4> rgba = {colour.red, colour.green, colour.blue, 255};
+            const std::size_t row = std::size_t{ty} * scale;
+            for (std::uint32_t dy = 0; dy < scale; ++dy) {
+                std::uint8_t* pixel =
+                    image.pixels.data() + ((row + dy) * image.width + std::size_t{tx} * scale) * 4;
+                for (std::uint32_t dx = 0; dx < scale; ++dx, pixel += 4)
+                    std::copy(rgba.begin(), rgba.end(), pixel);
+            }
+        }
+    }
+}
+
+void draw_start(halvkit::core::PngImage& image, const StartArea& area, std::uint32_t scale) {
+    const std::int64_t h = (5 * std::int64_t{scale}) / 2;
+    const std::int64_t cx = std::int64_t{area.x} * scale + scale / 2;
+    const std::int64_t cy = std::int64_t{area.y} * scale + scale / 2;
+    fill_square(image, cx - h, cy - h, 2 * h + 1, {20, 20, 20, 255});
+    fill_square(image, cx - h + 1, cy - h + 1, 2 * h - 1, {255, 255, 255, 255});
+}
+
+}  // namespace
+
+PlacedBuildings place_buildings(const sim::World& world, const assets::BuildingTable& buildings,
+                                sim::BuildOrder order, const std::vector<std::string>& city_names,
+                                std::string_view base_name) {
+    order.from_editor = true;
+    PlacedBuildings placed;
+    placed.plan = sim::plan_build(world, buildings, order);
+    if (placed.plan.accepted == 0) return placed;
+    if (refuse_second_city(world, order, placed.plan)) return placed;
+    sim::World copy = world;
+    placed.plan = sim::execute_build(copy, buildings, order, city_names, nullptr);
+    const std::vector<std::uint8_t> founded = founded_cities(world, copy, order.island);
+    offer_native_goods(copy, order.island, founded);
+    if (!base_name.empty()) name_founded(world, copy, order.island, founded, base_name);
+    if (placed.plan.accepted > 0)
+        placed.edit = std::make_unique<WorldEdit>(std::move(copy), "building_place");
+    return placed;
+}
 
 bool refuse_second_city(const sim::World& world, const sim::BuildOrder& order, sim::BuildPlan& plan) {
     if (plan.accepted == 0 || plan.city != 255) return false;
@@ -17,6 +262,43 @@ bool refuse_second_city(const sim::World& world, const sim::BuildOrder& order, s
     }
     plan.accepted = 0;
     return true;
+}
+
+std::string numbered_name(const sim::World& world, std::string_view base) {
+    std::set<std::string_view> taken;
+    for (const sim::City& city : world.cities) taken.insert(city.name);
+    std::string name(base);
+    for (std::uint64_t number = 2; taken.count(name) != 0; ++number) {
+        name = std::string(base) + " " + std::to_string(number);
+    }
+    return name;
+}
+
+halvkit::core::Result<std::unique_ptr<Operation>> remove_building(const sim::World& world,
+                                                                  const assets::BuildingTable& buildings,
+                                                                  std::uint16_t island, sim::TilePos tile) {
+    if (island >= world.islands.size()) return Error{ErrorKind::not_found, "no such island"};
+    const Error nothing{ErrorKind::not_found, "no building there"};
+    const std::optional<sim::BuildingAt> at = sim::building_at(world, buildings, island, tile);
+    if (!at) return nothing;
+    if (has_city(world, island, at->city)) return remove_with_city(world, buildings, island, *at);
+    const bool free = at->type->kind == kKindPier || is_special(buildings, *at->type) ||
+                      sim::territory_building(buildings, *at->type);
+    if (!free) return nothing;
+    return remove_free(world, buildings, island, *at);
+}
+
+halvkit::core::PngImage map_image(const sim::World& world, const assets::BuildingTable& buildings,
+                                  std::uint32_t scale) {
+    const sim::WorldPreview preview = sim::preview_of(world, buildings);
+    scale = image_scale(scale, preview.width, preview.height);
+    halvkit::core::PngImage image;
+    image.width = preview.width * scale;
+    image.height = preview.height * scale;
+    image.pixels.assign(std::size_t{image.width} * image.height * 4, 255);
+    draw_tiles(image, preview, scale);
+    for (const StartArea& area : start_areas(world, buildings)) draw_start(image, area, scale);
+    return image;
 }
 
 }  // namespace tavro::editor
