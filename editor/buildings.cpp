@@ -1,6 +1,7 @@
 #include "editor/buildings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
@@ -206,20 +207,21 @@ std::uint32_t image_scale(std::uint32_t asked, std::uint32_t width, std::uint32_
     return scale;
 }
 
+// Each band of tile rows is drawn once into its first pixel row and copied
+// into the other rows of the band.
 void draw_tiles(halvkit::core::PngImage& image, const sim::WorldPreview& preview, std::uint32_t scale) {
+    const std::size_t row_bytes = std::size_t{image.width} * 4;
     for (std::uint32_t ty = 0; ty < preview.height; ++ty) {
+        std::uint8_t* first = image.pixels.data() + std::size_t{ty} * scale * row_bytes;
+        std::uint8_t* pixel = first;
         for (std::uint32_t tx = 0; tx < preview.width; ++tx) {
             const auto kind = static_cast<std::size_t>(preview.tiles[std::size_t{ty} * preview.width + tx]);
             const MapColour colour = kColours[std::min<std::size_t>(kind, kColours.size() - 1)];
             const std::array<std::uint8_t, 4> rgba = {colour.red, colour.green, colour.blue, 255};
-            const std::size_t row = std::size_t{ty} * scale;
-            for (std::uint32_t dy = 0; dy < scale; ++dy) {
-                std::uint8_t* pixel =
-                    image.pixels.data() + ((row + dy) * image.width + std::size_t{tx} * scale) * 4;
-                for (std::uint32_t dx = 0; dx < scale; ++dx, pixel += 4)
-                    std::copy(rgba.begin(), rgba.end(), pixel);
-            }
+            for (std::uint32_t dx = 0; dx < scale; ++dx, pixel += 4)
+                std::copy(rgba.begin(), rgba.end(), pixel);
         }
+        for (std::uint32_t dy = 1; dy < scale; ++dy) std::memcpy(first + dy * row_bytes, first, row_bytes);
     }
 }
 

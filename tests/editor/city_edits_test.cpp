@@ -16,6 +16,7 @@
 #include "sim/fleet/trade_settings.h"
 #include "sim/orders/command.h"
 #include "sim/world/world.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/editor/players_fixture.h"
 #include "tests/sim/world_compare.h"
 
@@ -34,20 +35,7 @@ using Change = ClaimEdit::Change;
 using Differences = std::vector<std::string>;
 using Tiles = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-// Performs the edit through a History: it gives `expected`, undo the world
-// before, redo `expected` again.
-void expect_undoable(sim::World& world, CityEdit edit, const sim::World& expected, std::string_view kind) {
-    ASSERT_TRUE(edit.ok()) << edit.error().message;
-    EXPECT_EQ(edit.value()->kind(), kind);
-    const sim::World before = world;
-    History history(std::uint64_t{1} << 32);
-    history.perform(world, std::move(edit.value()));
-    EXPECT_EQ(world_differences(expected, world), Differences{});
-    ASSERT_TRUE(history.undo(world));
-    EXPECT_EQ(world_differences(before, world), Differences{});
-    ASSERT_TRUE(history.redo(world));
-    EXPECT_EQ(world_differences(expected, world), Differences{});
-}
+using fixture::expect_undoable;
 
 void expect_refused(const CityEdit& edit, ErrorKind kind, const std::string& text) {
     ASSERT_FALSE(edit.ok());

@@ -12,6 +12,7 @@
 #include "editor/history.h"
 #include "editor/sea_depth.h"
 #include "sim/world/world.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/sim/world_fixture.h"
 
@@ -44,20 +45,13 @@ struct SeaWorld : EditWorld {
 
 // Performs the edit through a History and checks that it gives `expected`,
 // that undo gives the world before and redo `expected` again.
-void expect_undoable(sim::World& world, IslandEdit edit, const sim::World& expected, std::string_view kind) {
+void expect_world_edit(sim::World& world, IslandEdit edit, const sim::World& expected,
+                       std::string_view kind) {
     ASSERT_TRUE(edit.ok()) << edit.error().message;
     ASSERT_NE(edit.value(), nullptr);
-    EXPECT_EQ(edit.value()->kind(), kind);
     EXPECT_NE(dynamic_cast<const WorldEdit*>(edit.value().get()), nullptr);
     EXPECT_EQ(edit.value()->memory(), WorldEdit(expected, std::string(kind)).memory());
-    const sim::World before = world;
-    History history(std::uint64_t{1} << 32);
-    history.perform(world, std::move(edit.value()));
-    EXPECT_EQ(world_differences(expected, world), Differences{});
-    ASSERT_TRUE(history.undo(world));
-    EXPECT_EQ(world_differences(before, world), Differences{});
-    ASSERT_TRUE(history.redo(world));
-    EXPECT_EQ(world_differences(expected, world), Differences{});
+    fixture::expect_undoable(world, std::move(edit), expected, kind);
 }
 
 TEST(IslandEdits, EachEditIsTheWorldsOperationAsOneUndoableStep) {
@@ -101,7 +95,7 @@ TEST(IslandEdits, EachEditIsTheWorldsOperationAsOneUndoableStep) {
         const auto done = c.reference(expected);
         ASSERT_TRUE(done.ok()) << done.error().message;
         ASSERT_FALSE(world_differences(expected, world).empty());
-        expect_undoable(world, c.edit(world), expected, c.kind);
+        expect_world_edit(world, c.edit(world), expected, c.kind);
     }
 }
 

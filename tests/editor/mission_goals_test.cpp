@@ -11,6 +11,7 @@
 
 #include "editor/history.h"
 #include "sim/world/world.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/editor/players_fixture.h"
 #include "tests/sim/world_compare.h"
 
@@ -27,20 +28,7 @@ constexpr std::uint32_t bit(unsigned index) {
     return std::uint32_t{1} << index;
 }
 
-// Performs the edit through a History: it gives `expected`, undo the world
-// before, redo `expected` again.
-void expect_undoable(sim::World& world, MissionEdit edit, const sim::World& expected, std::string_view kind) {
-    ASSERT_TRUE(edit.ok()) << edit.error().message;
-    EXPECT_EQ(edit.value()->kind(), kind);
-    const sim::World before = world;
-    History history(std::uint64_t{1} << 32);
-    history.perform(world, std::move(edit.value()));
-    EXPECT_EQ(world_differences(expected, world), Differences{});
-    ASSERT_TRUE(history.undo(world));
-    EXPECT_EQ(world_differences(before, world), Differences{});
-    ASSERT_TRUE(history.redo(world));
-    EXPECT_EQ(world_differences(expected, world), Differences{});
-}
+using fixture::expect_undoable;
 
 void expect_refused(const MissionEdit& edit, ErrorKind kind, const std::string& text) {
     ASSERT_FALSE(edit.ok());

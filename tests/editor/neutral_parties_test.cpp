@@ -11,6 +11,7 @@
 #include "editor/history.h"
 #include "editor/players.h"
 #include "sim/world/world.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/editor/players_fixture.h"
 #include "tests/sim/world_compare.h"
 
@@ -29,34 +30,9 @@ using Slots = std::vector<std::uint8_t>;
 using Differences = std::vector<std::string>;
 using Type = sim::DiplomacyEventType;
 
-const sim::World& changed(const PartyEdit& edit) {
-    const auto* world_edit = dynamic_cast<const WorldEdit*>(edit.value().get());
-    EXPECT_NE(world_edit, nullptr);
-    return world_edit->stored();
-}
-
-::testing::AssertionResult refused(const PartyEdit& edit, ErrorKind kind, const std::string& text) {
-    if (edit.ok()) return ::testing::AssertionFailure() << "accepted, expected \"" << text << "\"";
-    if (edit.error().kind != kind || edit.error().message != text) {
-        return ::testing::AssertionFailure() << "refused with kind " << static_cast<int>(edit.error().kind)
-                                             << " \"" << edit.error().message << "\"";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void expect_undoable(sim::World& world, PartyEdit edit, std::string_view kind) {
-    ASSERT_TRUE(edit.ok()) << edit.error().message;
-    EXPECT_EQ(edit.value()->kind(), kind);
-    const sim::World before = world;
-    const sim::World after = changed(edit);
-    History history(std::uint64_t{1} << 32);
-    history.perform(world, std::move(edit.value()));
-    EXPECT_EQ(world_differences(after, world), Differences{});
-    ASSERT_TRUE(history.undo(world));
-    EXPECT_EQ(world_differences(before, world), Differences{});
-    ASSERT_TRUE(history.redo(world));
-    EXPECT_EQ(world_differences(after, world), Differences{});
-}
+using fixture::changed;
+using fixture::expect_undoable;
+using fixture::refused;
 
 sim::World with_party(sim::World world, Neutral party) {
     auto edit = add_party(world, party);

@@ -9,6 +9,7 @@
 
 #include "editor/history.h"
 #include "sim/world/world.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/editor/players_fixture.h"
 #include "tests/sim/world_compare.h"
 
@@ -25,37 +26,9 @@ using sim::fixture::world_differences;
 using Slots = std::vector<std::uint8_t>;
 using Differences = std::vector<std::string>;
 
-// The world the edit would put in place.
-const sim::World& changed(const PlayerEdit& edit) {
-    const auto* world_edit = dynamic_cast<const WorldEdit*>(edit.value().get());
-    EXPECT_NE(world_edit, nullptr);
-    return world_edit->stored();
-}
-
-::testing::AssertionResult refused(const PlayerEdit& edit, ErrorKind kind, const std::string& text) {
-    if (edit.ok()) return ::testing::AssertionFailure() << "accepted, expected \"" << text << "\"";
-    if (edit.error().kind != kind || edit.error().message != text) {
-        return ::testing::AssertionFailure() << "refused with kind " << static_cast<int>(edit.error().kind)
-                                             << " \"" << edit.error().message << "\"";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Through a History: the edit gives its world, undo the world before, redo
-// the edit's again; the world under edit was not touched by the edit itself.
-void expect_undoable(sim::World& world, PlayerEdit edit, std::string_view kind) {
-    ASSERT_TRUE(edit.ok()) << edit.error().message;
-    EXPECT_EQ(edit.value()->kind(), kind);
-    const sim::World before = world;
-    const sim::World after = changed(edit);
-    History history(std::uint64_t{1} << 32);
-    history.perform(world, std::move(edit.value()));
-    EXPECT_EQ(world_differences(after, world), Differences{});
-    ASSERT_TRUE(history.undo(world));
-    EXPECT_EQ(world_differences(before, world), Differences{});
-    ASSERT_TRUE(history.redo(world));
-    EXPECT_EQ(world_differences(after, world), Differences{});
-}
+using fixture::changed;
+using fixture::expect_undoable;
+using fixture::refused;
 
 sim::World with_players(std::size_t count) {
     sim::World world = fixture::four_players_world();
