@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -275,25 +276,34 @@ TEST(ModsOfTheScreen, AReloadsScriptsGoOnFromTheOldOnesStates) {
     ASSERT_NE(viewer, nullptr);
     GameState& state = *viewer->state;
     ASSERT_NE(state.scripts, nullptr);
-    const script::GameScripts* before = state.scripts.get();
     for (const std::uint64_t second : {1, 2, 3}) {
         state.world.time_ms = second * 1000;
         state.scripts->after_tick(state.simulation, {});
     }
     (void)state.scripts->take_notes();
+    // The package's script changes on disk; only a new script says so.
+    const fs::path script = data.path / "mods" / "harbour" / "script.lua";
+    auto text = halvkit::core::read_file(script);
+    ASSERT_TRUE(text.ok());
+    std::string lua(text.value().begin(), text.value().end());
+    const std::string said = "\" seconds\"";
+    const std::size_t at = lua.find(said);
+    ASSERT_NE(at, std::string::npos);
+    lua.replace(at, said.size(), "\" seconds again\"");
+    ASSERT_TRUE(
+        halvkit::core::write_file_atomic(script, std::vector<std::uint8_t>(lua.begin(), lua.end())).ok());
 
     testing::internal::CaptureStderr();
     viewer->reload_packages();
     (void)testing::internal::GetCapturedStderr();
     ASSERT_NE(state.scripts, nullptr);
-    EXPECT_NE(state.scripts.get(), before) << "new scripts";
     state.world.time_ms = 4000;
     state.scripts->after_tick(state.simulation, {});
     std::vector<std::string> harbour;
     for (const script::ScriptNote& note : state.scripts->take_notes()) {
         if (note.package == "harbour") harbour.push_back(note.text);
     }
-    EXPECT_EQ(harbour, (std::vector<std::string>{"4 seconds"})) << "no second opening";
+    EXPECT_EQ(harbour, (std::vector<std::string>{"4 seconds again"})) << "no second opening";
 }
 
 }  // namespace
