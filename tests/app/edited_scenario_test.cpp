@@ -10,6 +10,7 @@
 #include "editor/document.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "tests/app/saved_game_run.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -35,22 +36,8 @@ TEST(EditedScenario, TheSavedSampleScenarioStartsInTheProgram) {
     const fs::path scenario = temp.path / "edited.tavro";
     ASSERT_TRUE(hc::write_file_atomic(scenario, saved.value()).ok());
 
-    std::vector<std::string> environment = tavro_test::sanitizer_environment();
-    environment.push_back("SDL_VIDEO_DRIVER=dummy");
-    environment.push_back("SDL_AUDIO_DRIVER=dummy");
-    environment.push_back("XDG_DATA_HOME=" + temp.path.string());
-    environment.push_back("HOME=" + temp.path.string());
-    const fs::path picture = temp.path / "edited.png";
-    const auto run = tavro_test::run_child(
-        {TAVRO_PROGRAM, "--game-dir", sample.root.string(), "--load", scenario.string(), "--no-sound",
-         "--no-videos", "--frames", "60", "--screenshot", picture.string()},
-        environment);
-    ASSERT_EQ(run.exit_code, 0) << run.error;
-    const auto png = hc::read_file(picture);
-    ASSERT_TRUE(png.ok()) << run.error;
-    const auto image = hc::decode_png(png.value());
-    ASSERT_TRUE(image.ok()) << image.error().message;
-    EXPECT_GT(image.value().width, 0u);
+    ASSERT_NO_FATAL_FAILURE(
+        tavro_test::expect_game_plays(sample.root, scenario, temp.path, "60", temp.path / "edited.png"));
 }
 
 }  // namespace

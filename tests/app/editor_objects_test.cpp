@@ -19,6 +19,7 @@
 #include "sim/save/savegame.h"
 #include "sim/world/building_at.h"
 #include "sim/world/world.h"
+#include "tests/app/saved_game_run.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -143,22 +144,8 @@ TEST(EditorObjects, TheFurnishedSampleScenarioPlaysAndKeepsItsObjects) {
     ASSERT_TRUE(map_read.ok()) << map_read.error().message;
     EXPECT_EQ(map_read.value().pixels, map.pixels);
 
-    std::vector<std::string> environment = tavro_test::sanitizer_environment();
-    environment.push_back("SDL_VIDEO_DRIVER=dummy");
-    environment.push_back("SDL_AUDIO_DRIVER=dummy");
-    environment.push_back("XDG_DATA_HOME=" + temp.path.string());
-    environment.push_back("HOME=" + temp.path.string());
-    const fs::path picture = temp.path / "objects.png";
-    const auto run = tavro_test::run_child(
-        {TAVRO_PROGRAM, "--game-dir", sample.root.string(), "--load", scenario.string(), "--no-sound",
-         "--no-videos", "--frames", "400", "--screenshot", picture.string()},
-        environment);
-    ASSERT_EQ(run.exit_code, 0) << run.error;
-    const auto png = hc::read_file(picture);
-    ASSERT_TRUE(png.ok()) << run.error;
-    const auto image = hc::decode_png(png.value());
-    ASSERT_TRUE(image.ok()) << image.error().message;
-    EXPECT_GT(image.value().width, 0u);
+    ASSERT_NO_FATAL_FAILURE(
+        tavro_test::expect_game_plays(sample.root, scenario, temp.path, "400", temp.path / "objects.png"));
 
     const auto read = tavro::sim::read_game(saved.value(), buildings, nullptr, nullptr);
     ASSERT_TRUE(read.ok()) << read.error().message;
