@@ -10,6 +10,7 @@
 #include "halvkit/core/png.h"
 #include "render/sdl/sdl_ui_renderer.h"
 #include "tools/stage/software_canvas.h"
+#include "tools/stage/ui_sample.h"
 
 namespace {
 
@@ -48,13 +49,8 @@ tavro::app::ModsModel sample_model() {
 
 bool draw_mods_page(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
     namespace hc = halvkit::core;
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    auto palette =
-        palette_path ? ta::Palette::load(*palette_path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
-    if (!palette.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
-        return false;
-    }
+    const auto palette = interface_palette(directory);
+    if (!palette) return false;
     constexpr int kScreenWidth = 1024;
     constexpr int kScreenHeight = 768;
     SoftwareCanvas canvas;

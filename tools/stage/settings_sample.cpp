@@ -71,13 +71,8 @@ tapp::PreviewMaker endless_preview_maker(const ta::GameDirectory& directory,
 
 bool draw_settings_page(const ta::GameDirectory& directory, const ta::BuildingTable& buildings,
                         const std::filesystem::path& folder) {
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    auto palette =
-        palette_path ? ta::Palette::load(*palette_path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
-    if (!palette.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
-        return false;
-    }
+    const auto palette = interface_palette(directory);
+    if (!palette) return false;
     SoftwareCanvas canvas;
     if (!canvas.open(kPageWidth, 2 * kPageHeight)) return false;
     SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);

@@ -135,13 +135,8 @@ tu::FormStyle menu_style(const ta::Palette& palette) {
 
 bool draw_interface(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
     namespace hc = halvkit::core;
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    auto palette =
-        palette_path ? ta::Palette::load(*palette_path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
-    if (!palette.ok()) {
-        std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
-        return false;
-    }
+    const auto palette = interface_palette(directory);
+    if (!palette) return false;
     SoftwareCanvas canvas;
     if (!canvas.open(kUiWidth, kUiHeight)) return false;
     SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
@@ -165,15 +160,21 @@ bool draw_interface(const ta::GameDirectory& directory, const std::filesystem::p
     return drawn;
 }
 
-bool draw_hud_overlays(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
+std::optional<ta::Palette> interface_palette(const ta::GameDirectory& directory) {
     namespace hc = halvkit::core;
-    const auto palette_path = directory.resolve("TOOLGFX/STADTFLD.COL");
-    auto palette =
-        palette_path ? ta::Palette::load(*palette_path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
+    const auto path = directory.resolve("TOOLGFX/STADTFLD.COL");
+    auto palette = path ? ta::Palette::load(*path) : hc::Error{hc::ErrorKind::not_found, "no palette"};
     if (!palette.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", palette.error().message.c_str());
-        return false;
+        return std::nullopt;
     }
+    return std::move(palette.value());
+}
+
+bool draw_hud_overlays(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
+    namespace hc = halvkit::core;
+    const auto palette = interface_palette(directory);
+    if (!palette) return false;
     constexpr int kScreenWidth = 1024;
     constexpr int kScreenHeight = 768;
     const auto draw = [&](const char* name, const std::function<void(tavro::app::Hud&)>& open) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "assets/game_directory.h"
 #include "assets/sprite_sheet.h"
@@ -9,6 +10,10 @@
 // The look of the program's own menus in the stage's pictures: browns of
 // the palette, Halvoria's first font.
 tavro::ui::FormStyle menu_style(const tavro::assets::Palette& palette);
+
+// The interface's palette (TOOLGFX/STADTFLD.COL), or nothing with the reason
+// printed.
+std::optional<tavro::assets::Palette> interface_palette(const tavro::assets::GameDirectory& directory);
 
 // Draws the installation's control panel and status bar, its build buttons
 // with a two-row build popup (one of its buttons locked, one pressed), a
