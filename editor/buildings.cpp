@@ -1,7 +1,6 @@
 #include "editor/buildings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
@@ -207,13 +206,16 @@ std::uint32_t image_scale(std::uint32_t asked, std::uint32_t width, std::uint32_
     return scale;
 }
 
-// Each band of tile rows is drawn once into its first pixel row and copied
-// into the other rows of the band.
+// Each band of tile rows is drawn once into a row buffer and appended for
+// every pixel row of the band, so the picture's memory is written only once:
+// a large picture spends most of its time touching fresh pages.
 void draw_tiles(halvkit::core::PngImage& image, const sim::WorldPreview& preview, std::uint32_t scale) {
     const std::size_t row_bytes = std::size_t{image.width} * 4;
+    std::vector<std::uint8_t> row(row_bytes);
+    image.pixels.clear();
+    image.pixels.reserve(row_bytes * image.height);
     for (std::uint32_t ty = 0; ty < preview.height; ++ty) {
-        std::uint8_t* first = image.pixels.data() + std::size_t{ty} * scale * row_bytes;
-        std::uint8_t* pixel = first;
+        std::uint8_t* pixel = row.data();
         for (std::uint32_t tx = 0; tx < preview.width; ++tx) {
             const auto kind = static_cast<std::size_t>(preview.tiles[std::size_t{ty} * preview.width + tx]);
             const MapColour colour = kColours[std::min<std::size_t>(kind, kColours.size() - 1)];
@@ -221,7 +223,8 @@ void draw_tiles(halvkit::core::PngImage& image, const sim::WorldPreview& preview
             for (std::uint32_t dx = 0; dx < scale; ++dx, pixel += 4)
                 std::copy(rgba.begin(), rgba.end(), pixel);
         }
-        for (std::uint32_t dy = 1; dy < scale; ++dy) std::memcpy(first + dy * row_bytes, first, row_bytes);
+        for (std::uint32_t dy = 0; dy < scale; ++dy)
+            image.pixels.insert(image.pixels.end(), row.begin(), row.end());
     }
 }
 
@@ -297,7 +300,6 @@ halvkit::core::PngImage map_image(const sim::World& world, const assets::Buildin
     halvkit::core::PngImage image;
     image.width = preview.width * scale;
     image.height = preview.height * scale;
-    image.pixels.assign(std::size_t{image.width} * image.height * 4, 255);
     draw_tiles(image, preview, scale);
     for (const StartArea& area : start_areas(world, buildings)) draw_start(image, area, scale);
     return image;

@@ -1,6 +1,7 @@
 // The sample scenario furnished with the editor's objects (a growing field,
-// a treasure, a market in the first player's city) plays in the program, its
-// file keeps them, and the map's picture shows the islands and starts.
+// a treasure, a market in the first player's city, a ship on a trade route)
+// plays in the program, its file keeps them, and the map's picture shows the
+// islands and starts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,9 +12,12 @@
 #include <vector>
 
 #include "assets/building_table.h"
+#include "assets/figure_table.h"
 #include "editor/buildings.h"
 #include "editor/document.h"
+#include "editor/routes.h"
 #include "editor/special_pieces.h"
+#include "editor/units.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "sim/save/savegame.h"
@@ -176,6 +180,83 @@ TEST(EditorObjects, TheFurnishedSampleScenarioPlaysAndKeepsItsObjects) {
     const auto market_read = tavro::sim::building_at(world, buildings, home, market_at);
     ASSERT_TRUE(market_read.has_value());
     EXPECT_EQ(market_read->type->id, market->id);
+}
+
+// A ship placed by the person's town with a cargo and sent on a route to the
+// rival's town sails when the program plays the saved map: the game the
+// program saves at the end has it elsewhere, still on its route.
+TEST(EditorObjects, ARoutedShipSailsInTheProgram) {
+    const tavro_test::TempFolder temp("editor_routed_ship");
+    const Sample& sample = Sample::get();
+    const auto loaded = tavro::assets::BuildingTable::load(sample.directory);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const tavro::assets::BuildingTable& buildings = loaded.value();
+    const auto loaded_figures = tavro::assets::FigureTable::load(sample.directory);
+    ASSERT_TRUE(loaded_figures.ok()) << loaded_figures.error().message;
+    const tavro::assets::FigureTable& figures = loaded_figures.value();
+    const auto file = hc::read_file(sample.scenario());
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    auto opened = ed::Document::open(file.value(), buildings, &sample.directory, nullptr, nullptr);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    ed::Document doc = std::move(opened.value());
+    const auto perform = [&](auto edit) {
+        ASSERT_TRUE(edit.ok()) << edit.error().message;
+        doc.perform(std::move(edit.value()));
+    };
+    const auto city_of = [&](std::uint8_t owner) -> std::optional<tavro::sim::City> {
+        for (const tavro::sim::City& city : doc.world->cities) {
+            if (city.owner == owner && city.kontor_x) return city;
+        }
+        return std::nullopt;
+    };
+    const std::optional<tavro::sim::City> home = city_of(0);
+    const std::optional<tavro::sim::City> rival = city_of(1);
+    ASSERT_TRUE(home && rival);
+
+    // Open water east of the person's island.
+    const tavro::sim::WorldIsland& island = doc.world->islands[home->island];
+    const std::int64_t east = std::int64_t{island.x} + island.map.width;
+    std::optional<std::pair<std::int64_t, std::int64_t>> water;
+    for (std::int64_t y = island.y; y < std::int64_t{island.y} + island.map.height && !water; ++y) {
+        for (std::int64_t x = east + 2; x < east + 12 && !water; ++x) {
+            if (ed::ship_fits(*doc.world, buildings, x, y) == ed::UnitRefusal::none) water = {x, y};
+        }
+    }
+    ASSERT_TRUE(water.has_value());
+    perform(ed::place_ship(*doc.world, buildings, figures, 0, 21, water->first, water->second, 2));
+    const std::size_t index = doc.world->ships.size() - 1;
+    const std::uint32_t ship = doc.world->ships.back().id;
+    perform(ed::set_ship_cargo(*doc.world, ship, 0, 19, 320));
+    for (const auto& [stop, city] : {std::pair{std::uint8_t{0}, *home}, std::pair{std::uint8_t{1}, *rival}}) {
+        tavro::sim::RouteEdit edit;
+        edit.op = tavro::sim::RouteEdit::kSetStop;
+        edit.stop = stop;
+        edit.target = tavro::sim::city_target(city.island, city.number);
+        perform(ed::edit_route(*doc.world, buildings, figures, ship, edit));
+    }
+    tavro::sim::RouteEdit start;
+    start.op = tavro::sim::RouteEdit::kStartRoute;
+    perform(ed::edit_route(*doc.world, buildings, figures, ship, start));
+
+    const auto saved = doc.save(buildings);
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    const fs::path scenario = temp.path / "routed.tavro";
+    ASSERT_TRUE(hc::write_file_atomic(scenario, saved.value()).ok());
+    const fs::path after = temp.path / "after.tavro";
+    // The fastest speed, the ship selected so that the picture shows it.
+    ASSERT_NO_FATAL_FAILURE(
+        tavro_test::expect_game_plays(sample.root, scenario, temp.path, "600", temp.path / "routed.png",
+                                      {"--select", "ship:" + std::to_string(index), "--save", after.string(),
+                                       "--input", "key 61@2;key 61@3;key 61@4;key 61@5"}));
+
+    const auto played = hc::read_file(after);
+    ASSERT_TRUE(played.ok()) << played.error().message;
+    const auto read = tavro::sim::read_game(played.value(), buildings, nullptr, &figures);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const tavro::sim::Ship* sailed = read.value().ship(ship);
+    ASSERT_NE(sailed, nullptr);
+    EXPECT_TRUE(sailed->route_active);
+    EXPECT_TRUE(sailed->x != water->first || sailed->y != water->second) << "the routed ship set sail";
 }
 
 }  // namespace
