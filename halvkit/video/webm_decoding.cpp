@@ -68,8 +68,10 @@ Matrix matrix_of(const Dav1dSequenceHeader* header, std::uint32_t height) {
 }
 
 // The conversion's loops, also compiled for AVX2 where the processor has it:
-// with eight lanes they take about half the time of the plain ones.
-#if defined(__x86_64__) && defined(__GNUC__)
+// with eight lanes they take about half the time of the plain ones. Not under
+// ThreadSanitizer: the clones' resolvers run while the program is loaded,
+// before its runtime is up, and crash there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define HALVKIT_WEBM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define HALVKIT_WEBM_ROW_LOOP
