@@ -80,8 +80,7 @@ void MapViewer::start_session(const fs::path& path, std::optional<std::uint64_t>
     if (!slot && own_file(path)) session.file = path;
     session.name = std::move(name);
     session.slot = slot;
-    if (slot) return;
-    if (auto package = editor_package_of(path)) {
+    if (auto package = editor_package_of(path); package && !slot) {
         session.package = std::move(package->first);
         session.package_scenario = std::move(package->second);
     }
@@ -100,6 +99,7 @@ void MapViewer::switch_to_editor() {
 void MapViewer::centre_on_home_city() {
     const sim::World& world = state->world;
     const std::uint8_t human = sim::first_human_player(world);
+    if (human == sim::kNoPlayer) return;
     for (const sim::City& city : world.cities) {
         if (city.owner != human || !city.kontor_x || !city.kontor_y || city.island >= world.islands.size()) {
             continue;
@@ -277,9 +277,16 @@ std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, st
     return seams.object_in_hand(x, y);
 }
 
-void MapViewer::editor_request(const EditorRequest& request, bool) {
-    if (!editor_session) return;
-    if (request.is(EditorRequest::Kind::leave)) leave_editor();
+std::vector<MapViewer::Found> MapViewer::editor_find(const std::string&) const {
+    return {};
+}
+
+std::vector<std::string> MapViewer::editor_package_candidates() const {
+    return {};
+}
+
+void MapViewer::editor_pick(const EditorPick& pick) {
+    if (editor_session) editor_session->selection = pick;
 }
 
 void MapViewer::editor_island_request(const EditorRequest&) {}

@@ -103,8 +103,10 @@ int MapViewer::run() {
     if (options.editor && !editor_session) start_editor();
     update_title(0.0);
     // A scripted run of a game read from a file shows where it starts, so
-    // that a run that saved and one that loaded that save can be compared.
-    if (options.frames != 0 && !options.game_file.empty() && !options.new_game && !options.menu) {
+    // that a run that saved and one that loaded that save can be compared;
+    // so does the editor, whose world never ticks.
+    const bool read_game = !options.game_file.empty() && !options.new_game && !options.menu;
+    if (options.frames != 0 && (read_game || editor_session)) {
         std::fprintf(stderr, "state hash at start: %016llx\n",
                      static_cast<unsigned long long>(state->simulation.state_hash()));
     }
