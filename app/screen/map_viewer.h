@@ -544,8 +544,49 @@ public:
     // Keeps the screen in step after the edited world's islands changed.
     void editor_islands_changed();
     // One request of the panel or the editor's keys; `confirmed` when it
-    // comes back after the discard question was answered yes.
+    // comes back after the discard question was answered yes. In its
+    // steps: the dice preview lets few kinds past, a changed map asks
+    // before it is thrown away, then the kind decides.
     void editor_request(const EditorRequest& request, bool confirmed);
+    bool editor_request_past_preview(const EditorRequest& request);
+    bool editor_may_discard(const EditorRequest& request, bool confirmed);
+    void serve_editor_request(const EditorRequest& request);
+    // The kinds the dispatcher serves itself.
+    void editor_new_map(const EditorNewMap& map);
+    void editor_open_listed(std::uint64_t index);
+    void editor_save_request();
+    void editor_save_as(std::string_view text);
+    // Undo, or redo when `forward`, with a notice naming the step.
+    void editor_step(bool forward);
+    void editor_view_toggle(std::uint64_t index);
+    void editor_world_size(std::uint32_t width, std::uint32_t height);
+    void editor_fertility(const EditorRequest& request);
+    void list_island_files();
+    void editor_load_listed_island(std::uint64_t index, std::uint8_t climate);
+    void editor_copy_terrain();
+    void editor_go_to_island(std::uint64_t index);
+    // The whole map at scale 2 as a picture in the screenshots folder.
+    void editor_map_image();
+    void editor_go_to_found(std::uint64_t index);
+    void editor_package_request(const EditorRequest& request);
+    void editor_sound_request(const EditorRequest& request);
+    // The answer to the question a pending request waits for; false when
+    // none waits.
+    bool answer_editor_question(std::int32_t value);
+    // The quit key with a changed map asks first; false when it need not.
+    bool editor_quit_asked();
+    // One result of the find page: its label, what selecting it picks and
+    // where the view goes.
+    struct Found {
+        std::string label;
+        EditorPick pick;
+        render::TilePos tile;
+    };
+    std::vector<Found> editor_find(const std::string& text) const;
+    // The ids of the packages a map may be saved into, in package order.
+    std::vector<std::string> editor_package_candidates() const;
+    // A pick on the map: it becomes the selection.
+    void editor_pick(const EditorPick& pick) override;
     // The editor's neighbours: filled by their tools, they do nothing yet.
     std::optional<std::pair<std::string, std::string>> editor_package_of(
         const std::filesystem::path& path) const;

@@ -27,8 +27,8 @@ namespace ts = tavro::sim;
 // An edit that moves the world's clock on by one and back, counting both.
 class CountingEdit final : public tavro::editor::Operation {
 public:
-    explicit CountingEdit(std::uint32_t& applied, std::uint32_t& reverted)
-        : applied_(applied), reverted_(reverted) {}
+    CountingEdit(std::uint32_t& applied, std::uint32_t& reverted, std::string kind = "counting")
+        : applied_(applied), reverted_(reverted), kind_(std::move(kind)) {}
     void apply(ts::World& world) override {
         ++applied_;
         ++world.time_ms;
@@ -38,11 +38,12 @@ public:
         --world.time_ms;
     }
     std::uint64_t memory() const override { return 64; }
-    std::string_view kind() const override { return "counting"; }
+    std::string_view kind() const override { return kind_; }
 
 private:
     std::uint32_t& applied_;
     std::uint32_t& reverted_;
+    std::string kind_;
 };
 
 struct EditorScreen {
@@ -69,7 +70,15 @@ struct EditorScreen {
     }
 
     tapp::MapViewer::EditorSession& session() { return *viewer->editor_session; }
+    ts::World& world() { return viewer->state->world; }
+    // Makes the map differ from its saved state by one counted edit.
+    void change(std::uint32_t& applied, std::uint32_t& reverted, std::string kind = "counting") {
+        session().document.perform(std::make_unique<CountingEdit>(applied, reverted, std::move(kind)));
+    }
     tapp::EditorPanel& panel() { return *viewer->hud->editor_panel; }
+
+    // A request of that kind with its defaults.
+    static tapp::EditorRequest ask(tapp::EditorRequest::Kind kind) { return tapp::EditorRequest(kind); }
 
     // One frame of the editor with these requests queued in the HUD.
     void frame(std::vector<tapp::EditorRequest> requests = {}) {
