@@ -51,6 +51,7 @@ TEST(EditorRequests, TheDicePreviewLetsFewKindsPast) {
         }
         e.session().plan.emplace(e.sea());
         e.session().notice.clear();
+        e.session().notice_problem = false;
         EditorRequest request = request_of(static_cast<std::uint8_t>(kind));
         request.live = true;
         request.new_map.islands = 0;

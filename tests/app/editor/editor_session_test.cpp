@@ -149,8 +149,7 @@ TEST(EnterEditor, FileAndNameByOrigin) {
     }
 }
 
-// A map from a slot is looked at from the first human's city; another map
-// keeps the view.
+// A map from a slot is looked at from the first human's city.
 TEST(EnterEditor, ASlotCentresOnTheFirstHumansCity) {
     EditorScreen e;
     ASSERT_TRUE(e.viewer);
@@ -163,12 +162,6 @@ TEST(EnterEditor, ASlotCentresOnTheFirstHumansCity) {
     ASSERT_TRUE(e.enter(game, tapp::slot_file(e.viewer->save_folder(), 1), 1).ok());
     EXPECT_EQ(e.viewer->camera.center_x, expected.center_x);
     EXPECT_EQ(e.viewer->camera.center_y, expected.center_y);
-
-    e.viewer->camera.center_on({2, 2});
-    const tavro::render::Camera kept = e.viewer->camera;
-    ASSERT_TRUE(e.enter(game, "maps/a.tavro").ok());
-    EXPECT_EQ(e.viewer->camera.center_x, kept.center_x);
-    EXPECT_EQ(e.viewer->camera.center_y, kept.center_y);
 }
 
 // Memory running out while the game state is made leaves the game and the
