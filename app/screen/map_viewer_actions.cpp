@@ -90,8 +90,9 @@ void MapViewer::answer_question(std::int32_t value) {
         hud->question.reset();
         hud->choices.clear();
     }
-    // The updater's, a host's package offer's and the editor's questions
-    // take their answers first once they exist.
+    // The updater's and a host's package offer's questions take their
+    // answers first once they exist.
+    if (answer_editor_question(value)) return;
     if (answer_quit(value)) return;
     if (answer_seat(value)) return;
     // What no other question takes belongs to the orders parked behind it.

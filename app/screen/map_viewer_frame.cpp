@@ -100,11 +100,13 @@ int MapViewer::run() {
             }
         }
     }
-    // The map editor starts here once it exists.
+    if (options.editor && !editor_session) start_editor();
     update_title(0.0);
     // A scripted run of a game read from a file shows where it starts, so
-    // that a run that saved and one that loaded that save can be compared.
-    if (options.frames != 0 && !options.game_file.empty() && !options.new_game && !options.menu) {
+    // that a run that saved and one that loaded that save can be compared;
+    // so does the editor, whose world never ticks.
+    const bool read_game = !options.game_file.empty() && !options.new_game && !options.menu;
+    if (options.frames != 0 && (read_game || editor_session)) {
         std::fprintf(stderr, "state hash at start: %016llx\n",
                      static_cast<unsigned long long>(state->simulation.state_hash()));
     }
@@ -140,7 +142,6 @@ int MapViewer::run() {
                 }
                 graphics_reload_pending = false;
             }
-            // The map editor applies its requests here once it exists.
             if (input) {
                 input->follow_selection();
                 input->end_blueprint_outside_build();
@@ -148,7 +149,9 @@ int MapViewer::run() {
                 input->scroll_with_keys(dt);
                 if (settings.display.edge_scroll) input->scroll_at_edges(dt, settings.display.edge_speed);
             }
-            if (hud) {
+            if (editor_session) {
+                apply_editor();
+            } else if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
                 if (input && !orders.empty()) input->submit_orders(std::move(orders), false);
                 update_blueprint_window();
@@ -156,7 +159,7 @@ int MapViewer::run() {
                 apply_options();
             }
             update(dt);
-            if (!options.editor) check_end_screen(now);
+            if (!editor_session) check_end_screen(now);
             render();
         }
         if (sound) sound->frame(state->world.time_ms, dt);

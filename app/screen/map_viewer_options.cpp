@@ -224,7 +224,7 @@ void MapViewer::apply_options_event(const OptionsEvent& event) {
 }
 
 void MapViewer::quit() {
-    // No map editor exists yet, so there is never an edited map to keep.
+    if (editor_quit_asked()) return;
     std::fputs("quit: the key for quitting (Ctrl+Q)\n", stderr);
     running = false;
 }

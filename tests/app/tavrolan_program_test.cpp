@@ -341,6 +341,29 @@ TEST(TavrolanProgram, StartsANewEndlessGameTheSameForTheSameOptions) {
     EXPECT_NE(seeded.hash, first.hash);
 }
 
+// "--editor" opens an empty sea map in the editor's layout; over the frames
+// the world never ticks.
+TEST(TavrolanProgram, TheEditorOpensAnEmptySeaMap) {
+    const Program program;
+    const fs::path shot = program.temp.path / "editor.png";
+    const auto result = tavro_test::run_child(
+        {TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(), "--no-sound", "--no-videos", "--editor",
+         "--size", "640x480", "--frames", "100", "--screenshot", shot.string()},
+        program.environment());
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_NE(result.error.find("editor: new map, 500x350, 0 islands\n"), std::string::npos) << result.error;
+    const auto hash_at = [&result](const std::string& when) {
+        const std::string head = "state hash at " + when + ": ";
+        const std::size_t at = result.error.find(head);
+        return at == std::string::npos ? std::string() : result.error.substr(at + head.size(), 16);
+    };
+    EXPECT_FALSE(hash_at("start").empty()) << result.error;
+    EXPECT_EQ(hash_at("start"), hash_at("end"));
+    const hc::PngImage image = read_png(shot);
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+}
+
 TEST(TavrolanProgram, ExitCodes) {
     const Program program;
     const auto bad = program.run({"--no-such-option"});
