@@ -17,8 +17,10 @@ std::optional<std::uint32_t> u32_at(std::span<const std::uint8_t> bytes, std::ui
 
 }  // namespace
 
-GameIdentity game_identity(const assets::ChunkFile& file) {
+GameIdentity game_identity(const World& world) {
     GameIdentity identity;
+    if (!world.source) return identity;
+    const assets::ChunkFile& file = *world.source;
     if (const assets::Chunk* name = file.find("NAME")) {
         const std::span<const std::uint8_t> text = file.payload(*name);
         const auto end = std::find(text.begin(), text.end(), std::uint8_t{0});
@@ -42,11 +44,6 @@ GameIdentity game_identity(const assets::ChunkFile& file) {
         if (!ranked && size >= 188) identity.ranking = size >= 192 ? u32_at(bytes, 188).value_or(0) : 0;
     }
     return identity;
-}
-
-GameIdentity game_identity(const World& world) {
-    if (!world.source) return GameIdentity{};
-    return game_identity(*world.source);
 }
 
 }  // namespace tavro::sim

@@ -3,10 +3,6 @@
 #include <cstdint>
 #include <string>
 
-namespace tavro::assets {
-struct ChunkFile;
-}
-
 namespace tavro::sim {
 struct World;
 }
@@ -27,11 +23,8 @@ struct GameIdentity {
     friend bool operator==(const GameIdentity&, const GameIdentity&) = default;
 };
 
-// The identity of a game file: its name, whether it is an own scenario, its
-// numbers. The menu asks it of a scenario file before any World is loaded.
-GameIdentity game_identity(const assets::ChunkFile& file);
-// The identity of the game the World was loaded from; the defaults when it
-// has no source file.
+// The identity of the game the World was loaded from: its name, whether it
+// is an own scenario, its numbers; the defaults when it has no source file.
 GameIdentity game_identity(const World& world);
 
 }  // namespace tavro::sim
