@@ -19,16 +19,16 @@ using tavro::assets::Gadget;
 namespace si = sample_interface;
 namespace sm = sample_menu;
 
-constexpr std::uint8_t kPicture = 2;    // GAD_GFX
-constexpr std::uint8_t kLeftText = 5;   // GAD_TEXTL
-constexpr std::uint8_t kRightText = 7;  // GAD_TEXTR
-constexpr std::uint8_t kFill = 8;       // GAD_FILL
-constexpr std::uint8_t kBar = 9;        // GAD_BALKEN
-constexpr std::uint8_t kFlowText = 10;  // GAD_TEXTFL
-constexpr std::array<std::int32_t, 2> kTextColour{255, 200};
+constexpr std::uint8_t kMenuPicture = 2;    // GAD_GFX
+constexpr std::uint8_t kMenuLeftText = 5;   // GAD_TEXTL
+constexpr std::uint8_t kMenuRightText = 7;  // GAD_TEXTR
+constexpr std::uint8_t kMenuFill = 8;       // GAD_FILL
+constexpr std::uint8_t kMenuBar = 9;        // GAD_BALKEN
+constexpr std::uint8_t kMenuFlowText = 10;  // GAD_TEXTFL
+constexpr std::array<std::int32_t, 2> kMenuTextColour{255, 200};
 // A text stands on its line: the box takes the clicks, the text is drawn
 // this far below the box's top.
-constexpr std::int16_t kTextDrop = 22;
+constexpr std::int16_t kMenuTextDrop = 22;
 
 struct MenuBuilder {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
@@ -45,7 +45,7 @@ struct MenuBuilder {
     }
     Gadget& picture(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     std::uint32_t sprite, std::int32_t press_step = 0) {
-        Gadget& g = add(id, kPicture, x, y, w, h);
+        Gadget& g = add(id, kMenuPicture, x, y, w, h);
         g.block = sm::kStartBlock;
         g.graphic = static_cast<std::int32_t>(sprite);
         g.press_step = press_step;
@@ -57,8 +57,8 @@ struct MenuBuilder {
     Gadget& text(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
                  std::int32_t h = sm::kRowH) {
         Gadget& g = add(id, kind, x, y, w, h);
-        g.colour = kTextColour;
-        g.position_offset = {0, kTextDrop};
+        g.colour = kMenuTextColour;
+        g.position_offset = {0, kMenuTextDrop};
         return g;
     }
     void mark(std::int32_t id, std::int32_t x, std::int32_t y) {
@@ -76,7 +76,7 @@ SampleLayout finish_menu(std::string name, std::string path, std::string_view co
                         b.text};
 }
 
-SampleLayout base_layout() {
+SampleLayout menu_base_layout() {
     MenuBuilder p;
     p.background(30001, 0);
     for (std::int32_t k = 0; k < 5; ++k) {
@@ -88,7 +88,7 @@ SampleLayout base_layout() {
 
 // The list's rows with a ranking mark left of each; the two choosers of
 // the list, the last game and back on the left, the arrows on the right.
-SampleLayout host_layout() {
+SampleLayout menu_host_layout() {
     MenuBuilder p;
     p.background(31001, 1);
     for (std::int32_t k = 0; k < 4; ++k) {
@@ -99,9 +99,9 @@ SampleLayout host_layout() {
     p.picture(31012, 900, sm::kRowY + sm::kRowStep * 13, 24, 24, si::kMenuArrow, 1);
     for (std::int32_t r = 0; r < 14; ++r) {
         const std::int32_t y = sm::kRowY + sm::kRowStep * r;
-        p.text(31021 + r, kLeftText, sm::kRowX, y, sm::kRowW);
+        p.text(31021 + r, kMenuLeftText, sm::kRowX, y, sm::kRowW);
         p.mark(31041 + r, sm::kRowX - 32, y + 5);
-        p.add(31061 + r, kFill, sm::kRowX + sm::kRowW + 4, y, 12, sm::kRowH).colour = {128, 128};
+        p.add(31061 + r, kMenuFill, sm::kRowX + sm::kRowW + 4, y, 12, sm::kRowH).colour = {128, 128};
     }
     return finish_menu("HOST.GAD", "GADDATA/Host.gad", "the main menu's games page", std::move(p), {});
 }
@@ -109,35 +109,35 @@ SampleLayout host_layout() {
 // The text over the upper half with its arrows and slider, the choices
 // below it on the left, the high scores on the right, start and back at the
 // bottom.
-SampleLayout mission_layout() {
+SampleLayout menu_mission_layout() {
     MenuBuilder p;
     p.background(32000, 2);
     p.picture(32001, 760, 680, 160, 40, si::kMenuPageButton, 1);
     p.picture(32002, 104, 680, 160, 40, si::kMenuPageButton, 1);
-    p.text(32003, kLeftText, 64, 24, 600);
-    p.add(32004, kFill, 540, 420, 380, 4).colour = {128, 128};
-    p.text(32005, kLeftText, 560, 390, 300);
+    p.text(32003, kMenuLeftText, 64, 24, 600);
+    p.add(32004, kMenuFill, 540, 420, 380, 4).colour = {128, 128};
+    p.text(32005, kMenuLeftText, 560, 390, 300);
     p.picture(32006, 940, 440, 24, 24, si::kMenuArrow, 1);
     p.picture(32007, 940, 548, 24, 24, si::kMenuArrow, 1);
     for (std::int32_t i = 0; i < 5; ++i) {
         const std::int32_t y = 420 + 48 * i;
         p.picture(32011 + i, 64, y, 32, 32, si::kMenuChoice, 1);
-        p.text(32021 + i, kLeftText, 104, y, 300, 32);
+        p.text(32021 + i, kMenuLeftText, 104, y, 300, 32);
     }
-    Gadget& text = p.add(32031, kFlowText, 64, 80, 860, 300);
-    text.colour = kTextColour;
+    Gadget& text = p.add(32031, kMenuFlowText, 64, 80, 860, 300);
+    text.colour = kMenuTextColour;
     text.position_offset = {0, 20};
-    p.add(32041, kFill, 64, 384, 860, 4).colour = {128, 128};
+    p.add(32041, kMenuFill, 64, 384, 860, 4).colour = {128, 128};
     for (std::int32_t j = 0; j < 4; ++j) {
         const std::int32_t y = 440 + 36 * j;
-        p.text(32051 + j, kLeftText, 600, y, 180);
-        p.text(32061 + j, kRightText, 790, y, 100);
-        p.text(32071 + j, kLeftText, 556, y, 40);
+        p.text(32051 + j, kMenuLeftText, 600, y, 180);
+        p.text(32061 + j, kMenuRightText, 790, y, 100);
+        p.text(32071 + j, kMenuLeftText, 556, y, 40);
         p.mark(32081 + j, 904, y + 5);
     }
     p.picture(32091, 940, 80, 24, 24, si::kMenuArrow, 1);
     p.picture(32092, 940, 356, 24, 24, si::kMenuArrow, 1);
-    Gadget& slider = p.add(32094, kBar, 944, 110, 16, 240);
+    Gadget& slider = p.add(32094, kMenuBar, 944, 110, 16, 240);
     slider.colour = {128, 255};
     slider.slider = true;
     slider.slider_vertical = true;
@@ -148,12 +148,12 @@ SampleLayout mission_layout() {
 
 // The name field in the middle (the menu adds its own banners beside it),
 // the title above, Halvoria's four shields and flags below.
-SampleLayout colour_layout() {
+SampleLayout menu_colour_layout() {
     MenuBuilder p;
     p.background(35001, 3);
-    Gadget& name = p.text(35002, kLeftText, sm::kNameX, sm::kNameY, sm::kNameW, sm::kNameH);
+    Gadget& name = p.text(35002, kMenuLeftText, sm::kNameX, sm::kNameY, sm::kNameW, sm::kNameH);
     name.position_offset = {8, 28};
-    p.text(35003, kLeftText, 312, 60, 400, 40);
+    p.text(35003, kMenuLeftText, 312, 60, 400, 40);
     for (std::int32_t k = 0; k < 4; ++k) {
         const std::int32_t x = 232 + 160 * k;
         p.picture(35011 + k, x + 8, 440, 24, 24, si::kMenuShields.first + static_cast<std::uint32_t>(k))
@@ -176,7 +176,7 @@ Bytes tutorial_chapter_scenario(std::uint8_t chapter) {
     return game_bytes(game, true);
 }
 
-Bytes numbered_scenario(std::size_t which) {
+Bytes numbered_menu_scenario(std::size_t which) {
     SampleGame game = sample_scenario_game();
     game.name = kNumberedScenarioNames[which];
     game.header.mission_number = kSampleMission + 1 + static_cast<std::uint32_t>(which);
@@ -187,10 +187,10 @@ Bytes numbered_scenario(std::size_t which) {
 
 std::vector<SampleLayout> sample_menu_layouts() {
     std::vector<SampleLayout> layouts;
-    layouts.push_back(base_layout());
-    layouts.push_back(host_layout());
-    layouts.push_back(mission_layout());
-    layouts.push_back(colour_layout());
+    layouts.push_back(menu_base_layout());
+    layouts.push_back(menu_host_layout());
+    layouts.push_back(menu_mission_layout());
+    layouts.push_back(menu_colour_layout());
     return layouts;
 }
 
@@ -217,7 +217,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_menu_games(const std::file
     }
     for (std::size_t which = 0; which < kNumberedScenarioPaths.size(); ++which) {
         HALVKIT_TRY(std::ignore,
-                    write_tree_file(root, kNumberedScenarioPaths[which], numbered_scenario(which)));
+                    write_tree_file(root, kNumberedScenarioPaths[which], numbered_menu_scenario(which)));
     }
     return halvkit::core::Ok{};
 }

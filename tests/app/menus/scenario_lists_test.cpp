@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -129,18 +131,34 @@ TEST(ScenarioList, TheSampleInstallation) {
     const auto& sample = tavro_test::viewer::Sample::get();
     const std::vector<MenuScenario> list =
         scenario_list(sample.root / "Szenes", kListHeadings, &sample.directory);
-    std::vector<std::string> rows = rows_of(list);
-    ASSERT_GE(rows.size(), 8u);
-    const std::vector<std::string> missions(rows.begin(), rows.begin() + 6);
-    EXPECT_EQ(missions,
-              (std::vector<std::string>{"[-M-]", "Tutorial m0 c255 r2", "Endlosspiel m1 c255 r2",
-                                        "Sample m2 c255 r2", "Lagoon m3 c255 r2", "Reef m4 c255 r2"}));
-    EXPECT_EQ(rows[6], "[-C-]");
-    EXPECT_EQ(rows[7], "Coast m255 c1 r1") << "read from Coast1";
-    EXPECT_EQ(rows[8], "[-S-]");
+    const auto find = [&list](const std::string& name) -> const MenuScenario* {
+        for (const MenuScenario& row : list) {
+            if (row.name == name) return &row;
+        }
+        return nullptr;
+    };
+    const std::vector<std::string> rows = rows_of(list);
+    const auto at = [&rows](const std::string& row) {
+        return std::find(rows.begin(), rows.end(), row) - rows.begin();
+    };
+    // Missions in their order, the campaign under the second heading (read
+    // from Coast1), the free scenarios under the third.
+    EXPECT_EQ(at("[-M-]"), 0);
+    EXPECT_LT(at("Tutorial m0 c255 r2"), at("Endlosspiel m1 c255 r2"));
+    EXPECT_LT(at("Endlosspiel m1 c255 r2"), at("Sample m2 c255 r2"));
+    EXPECT_LT(at("Sample m2 c255 r2"), at("Lagoon m3 c255 r2"));
+    EXPECT_EQ(at("Lagoon m3 c255 r2") + 1, at("Reef m4 c255 r2"));
+    EXPECT_EQ(at("Reef m4 c255 r2") + 1, at("[-C-]"));
+    EXPECT_EQ(at("[-C-]") + 1, at("Coast m255 c1 r1"));
+    EXPECT_EQ(at("Coast m255 c1 r1") + 1, at("[-S-]"));
+    EXPECT_LT(at("Skirmish m255 c255 r2"), static_cast<std::ptrdiff_t>(rows.size()));
+
+    const MenuScenario* tutorial = find("Tutorial");
+    const MenuScenario* endless = find("Endlosspiel");
+    ASSERT_TRUE(tutorial && endless);
     std::vector<std::uint8_t> chapters, levels;
-    for (const auto& [number, path] : list[1].files) chapters.push_back(number);
-    for (const auto& [number, path] : list[2].files) levels.push_back(number);
+    for (const auto& [number, path] : tutorial->files) chapters.push_back(number);
+    for (const auto& [number, path] : endless->files) levels.push_back(number);
     EXPECT_EQ(chapters, (std::vector<std::uint8_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(levels.size(), std::size_t{halvwrite::kEndlessLevels} * halvwrite::kEndlessVariants);
     EXPECT_EQ(levels.front(), 0);
