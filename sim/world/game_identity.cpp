@@ -18,9 +18,12 @@ std::optional<std::uint32_t> u32_at(std::span<const std::uint8_t> bytes, std::ui
 }  // namespace
 
 GameIdentity game_identity(const World& world) {
+    if (!world.source) return GameIdentity{};
+    return game_identity(*world.source);
+}
+
+GameIdentity game_identity(const assets::ChunkFile& file) {
     GameIdentity identity;
-    if (!world.source) return identity;
-    const assets::ChunkFile& file = *world.source;
     if (const assets::Chunk* name = file.find("NAME")) {
         const std::span<const std::uint8_t> text = file.payload(*name);
         const auto end = std::find(text.begin(), text.end(), std::uint8_t{0});

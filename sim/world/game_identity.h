@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tavro::assets {
+struct ChunkFile;
+}
+
 namespace tavro::sim {
 struct World;
 }
@@ -26,5 +30,7 @@ struct GameIdentity {
 // The identity of the game the World was loaded from: its name, whether it
 // is an own scenario, its numbers; the defaults when it has no source file.
 GameIdentity game_identity(const World& world);
+// The same from the scenario file itself, for a file not loaded as a game.
+GameIdentity game_identity(const assets::ChunkFile& file);
 
 }  // namespace tavro::sim

@@ -12,6 +12,7 @@
 #include "assets/sprite_sheet.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_install.h"
+#include "tools/halvwrite/sample_menus.h"
 
 namespace ta = tavro::assets;
 namespace hw = halvwrite;
@@ -103,4 +104,31 @@ TEST(SampleInterface, EverySpriteHasColoursOfItsOwn) {
     EXPECT_EQ(width(0, si::kBar24), 15u);
     EXPECT_EQ(hw::sample_interface_sheet(2, 0)[0].width, 20u) << "SYMBOL is one sheet for all";
     EXPECT_TRUE(hw::sample_interface_sheet(3, 0).empty());
+}
+
+// The main menu's layouts draw their pictures from START, within the sheet:
+// every picture and its pressed form, the ranking marks from HOST's first
+// mark on, and the own swatches FARBWAHL's GFXFARB names.
+TEST(SampleInterface, TheMenuPicturesLieOnTheStartSheet) {
+    std::size_t pictures = 0;
+    for (const hw::SampleLayout& layout : hw::sample_menu_layouts()) {
+        SCOPED_TRACE(layout.name);
+        for (const auto& [number, g] : layout.gadgets) {
+            if (g.kind != 2) continue;
+            ++pictures;
+            EXPECT_EQ(g.block, 1) << g.id;
+            EXPECT_LT(static_cast<std::uint32_t>(g.graphic + g.press_step), si::kStartCount) << g.id;
+        }
+        for (const auto& [name, value] : layout.constants) {
+            if (name == "GFXFARB") {
+                EXPECT_EQ(static_cast<std::uint32_t>(value + 25), si::kMenuSwatches.first);
+                EXPECT_EQ(si::kMenuSwatches.first + si::kMenuSwatches.count, si::kStartCount);
+            }
+            if (name == "BLK_START") {
+                EXPECT_EQ(value, 1);
+            }
+        }
+    }
+    EXPECT_EQ(pictures, 6u + 21u + 16u + 9u);  // BASE, HOST, MISSION, FARBWAHL
+    EXPECT_EQ(hw::sample_interface_sheet(1, 2).size(), si::kStartCount);
 }

@@ -591,7 +591,6 @@ SampleGame sample_game() {
         g.random[i] = static_cast<std::uint16_t>((i * 40503u + 1) & 0xFFFF);
     }
     g.name = "Sample islands";
-    g.header.mission_number = 0;
     g.header.players_max = 2;
 
     ta::GameState& s = g.state;
@@ -737,6 +736,8 @@ SampleGame sample_scenario_game() {
     }
     add_sample_grounds(game);
     add_sample_units(game);
+    // The first numbered scenario, open from the start.
+    game.header.mission_number = 2;
     return game;
 }
 

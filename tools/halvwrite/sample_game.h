@@ -189,7 +189,8 @@ void add_treaty_partners(SampleGame& g);
 inline constexpr std::uint8_t kSampleFreeTraders = 6;
 void add_free_traders(SampleGame& g);
 // The same town a few game seconds sooner, as the sample scenario holds it:
-// its walkers go out within the first three game seconds.
+// its walkers go out within the first three game seconds; mission 2, the
+// first numbered scenario.
 SampleGame sample_scenario_game();
 
 // The chunk file of a game: islands, players, missions, ships, traders, the

@@ -17,6 +17,7 @@
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"
+#include "tools/halvwrite/sample_menus.h"
 #include "tools/halvwrite/sample_options.h"
 #include "tools/halvwrite/sample_results.h"
 #include "tools/halvwrite/sample_shapes.h"
@@ -781,6 +782,7 @@ std::vector<TextSection> sample_text_sections() {
     add_treaty_texts(game, bar);
     add_options_texts(sections);
     add_unit_panel_texts(sections);
+    add_sample_menu_texts(sections);
     add_sample_words(sections);
     return sections;
 }
@@ -940,17 +942,6 @@ SampleLayout bottom_bar_layout() {
     return own_layout("LEIST.GAD", "GADDATA/LEIST.gad", "the bottom bar", std::move(gadgets), {});
 }
 
-// The main menu's two panels, one gadget each.
-SampleLayout menu_base_layout() {
-    return own_layout("BASE.GAD", "GADDATA/Base.gad", "the main menu's base",
-                      {{0, gadget(40001, 1, {0, 0}, {1024, 768}, 0)}}, {});
-}
-
-SampleLayout menu_host_layout() {
-    return own_layout("HOST.GAD", "GADDATA/Host.gad", "the main menu's host page",
-                      {{0, gadget(41001, 1, {0, 0}, {1024, 768}, 0)}}, {});
-}
-
 // The information page: a title, the banner on its background, eight rows
 // of a label and a figure (the balance with its trend picture, the points
 // with the rating button) and the buttons of the treaties, the ship list
@@ -1020,9 +1011,9 @@ SampleLayout bar_layout() {
 }  // namespace
 
 std::vector<SampleLayout> sample_gadget_layouts() {
-    std::vector<SampleLayout> layouts = {sample_layout(),    sample_build_layout(), bar_layout(),
-                                         control_layout(),   bottom_bar_layout(),   menu_base_layout(),
-                                         menu_host_layout(), info_panel_layout()};
+    std::vector<SampleLayout> layouts = {sample_layout(),  sample_build_layout(), bar_layout(),
+                                         control_layout(), bottom_bar_layout(),   info_panel_layout()};
+    for (SampleLayout& panel : sample_menu_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_ship_panel_layouts()) layouts.push_back(std::move(panel));
     for (SampleLayout& panel : sample_options_layouts()) layouts.push_back(std::move(panel));
@@ -1065,6 +1056,7 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kPlannedScenarioPath, planned_scenario()));
+    HALVKIT_TRY(std::ignore, write_sample_menu_games(root));
     HALVKIT_TRY(std::ignore, write_endless_games(root));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kRivalScenarioPath, rival_scenario()));
     HALVKIT_TRY(std::ignore, write_sample_results(root));

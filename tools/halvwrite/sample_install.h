@@ -104,8 +104,8 @@ void add_treaty_texts(TextSection& game, TextSection& bar);
 // menu's category buttons, drawn from BAUHAUS) and TEXTS.GAD (texts in three
 // colours and a bar), which include the shared constants, which include the
 // colours from a subfolder; then the interface's own CTRL.GAD (the control
-// panel), LEIST.GAD (the bottom bar), BASE.GAD and HOST.GAD (the main menu's
-// panels, one gadget each), with constants of their own.
+// panel), LEIST.GAD (the bottom bar) and the main menu's four layouts, with
+// constants of their own.
 std::vector<SampleLayout> sample_gadget_layouts();
 // The included files: path in the installation, text.
 std::vector<std::pair<std::string, std::string>> sample_gadget_includes();

@@ -335,7 +335,9 @@ struct Design {
         }
 
         sheets[1] = {solid(120, 30, pool.next()), solid(80, 20, pool.next())};
-        add_end_screen(sheets[1], building_colours);
+        std::size_t taken = 0;
+        add_end_screen(sheets[1], building_colours, taken);
+        add_menu(sheets[1], building_colours, taken);
         sheets[2] = {disc(20, 20, pool.next()), triangle(20, 20, pool.next()), solid(20, 20, pool.next())};
         sheets[4] = {ship(pool.next(), false), ship(pool.next(), true)};
 
@@ -367,8 +369,8 @@ struct Design {
     }
 
     // The end screen's pictures, in colours of the build pictures.
-    static void add_end_screen(std::vector<Art>& start, const std::vector<std::uint8_t>& colours) {
-        std::size_t next = 0;
+    static void add_end_screen(std::vector<Art>& start, const std::vector<std::uint8_t>& colours,
+                               std::size_t& next) {
         const auto take = [&colours, &next] { return colours.at(next++); };
         for (unsigned k = 0; k < kEndBanners.count; ++k) {
             const std::uint8_t field = take();
@@ -381,6 +383,35 @@ struct Design {
             }
         }
         for (unsigned k = 0; k < kEndButtons.count; ++k) start.push_back(notched(200, 48, k + 1, take()));
+    }
+
+    // The main menu's pictures after them, one colour each: a button's
+    // notches and a flag's tell the pictures of one kind apart, a ring is
+    // the pressed, selected or highlighted form.
+    static void add_menu(std::vector<Art>& start, const std::vector<std::uint8_t>& colours,
+                         std::size_t& next) {
+        const auto take = [&colours, &next] { return colours.at(next++); };
+        for (unsigned k = 0; k < kMenuBackgrounds.count; ++k) start.push_back(solid(1024, 768, take()));
+        for (unsigned k = 0; k < kMenuMarks.count; ++k) start.push_back(disc(20, 20, take()));
+        for (unsigned k = 0; k < kMenuMainButtons.count / 2; ++k) {
+            start.push_back(notched(200, 48, k + 1, take()));
+            start.push_back(ring(200, 48, 6, take()));
+        }
+        for (const std::uint32_t w : {160u, 24u, 32u}) {
+            const std::uint32_t h = w == 160 ? 40 : w;
+            start.push_back(w == 24 ? triangle(w, h, take()) : notched(w, h, 1, take()));
+            start.push_back(ring(w, h, 3, take()));
+        }
+        for (unsigned k = 0; k < kMenuShields.count; ++k) {
+            const std::uint8_t c = take();
+            start.push_back(shield(c, c, c));
+        }
+        for (unsigned k = 0; k < kMenuFlags.count; ++k) {
+            start.push_back(k < 4 ? notched(40, 52, k + 1, take()) : ring(40, 52, 4, take()));
+        }
+        for (unsigned k = 0; k < kMenuSwatches.count; ++k) {
+            start.push_back(k < 4 ? notched(40, 52, k + 1, take()) : ring(40, 52, 4, take()));
+        }
     }
 
     static const Design& get() {

@@ -80,7 +80,26 @@ inline constexpr SpriteRange kEndBanners{2, 4};
 inline constexpr SpriteRange kEndCells{6, 4};
 inline constexpr std::int32_t kEndCellPress = 4;
 inline constexpr SpriteRange kEndButtons{14, 3};
-inline constexpr std::uint32_t kStartCount = 17;
+// Then the main menu's pictures, also in colours of the build pictures (but
+// none of the end screen's): the backgrounds of BASE, HOST, MISSION and
+// FARBWAHL; the five ranking marks (the menu's default first mark); the
+// main page's five buttons, each with its pressed picture one on; the page
+// button, the arrow and the choice button, each with its pressed or
+// selected picture one on; Halvoria's four shields; its four flags with
+// their pressed pictures four on; the eight swatch pictures of the own
+// banners (four patterns, then their highlighted form), from FARBWAHL's
+// GFXFARB plus 25.
+inline constexpr SpriteRange kMenuBackgrounds{17, 4};
+inline constexpr SpriteRange kMenuMarks{21, 5};
+inline constexpr SpriteRange kMenuMainButtons{26, 10};
+inline constexpr std::uint32_t kMenuPageButton = 36;
+inline constexpr std::uint32_t kMenuArrow = 38;
+inline constexpr std::uint32_t kMenuChoice = 40;
+inline constexpr SpriteRange kMenuShields{42, 4};
+inline constexpr SpriteRange kMenuFlags{46, 8};
+inline constexpr std::int32_t kMenuFlagStep = 4;
+inline constexpr SpriteRange kMenuSwatches{54, 8};
+inline constexpr std::uint32_t kStartCount = 62;
 inline constexpr std::uint32_t kSymbolCount = 3;
 inline constexpr std::uint32_t kBaushipCount = 2;
 }  // namespace sample_interface

@@ -229,7 +229,7 @@ constexpr Line kGame[] = {
     {16, "Demand"}, {17, "Storage full"}, {20, "Raw material missing"}, {32, "Save"}, {33, "Load"},
     {34, "Quit"}, {38, "Overview"}, {44, "Selling price:"}, {52, "Load and unload"},
     {56, "No trade"}, {57, "Stock keeping"}, {66, "Turnover"}, {71, "Soldiers"}, {72, "Military"},
-    {77, "In training"}, {79, "Tribute"}, {81, "Ranking"}, {82, "Score"}};
+    {77, "In training"}, {79, "Tribute"}, {82, "Score"}};
 
 // The messages of the bar.
 constexpr std::string_view kMessages[] = {
@@ -275,11 +275,6 @@ constexpr Line kCampaigns[] = {
     {18, "The Last Harbour"}, {19, "Free Seas"}, {20, "The Volcano"}, {21, "Ash and Embers"},
     {22, "A New Beginning"}, {23, "The Fire Island"}, {24, "Calm after the Storm"}, {25, "The Emperor Calls"},
     {26, "The Siege"}, {27, "The Relief"}, {28, "The Battle at the Reef"}, {29, "The Peace"}};
-
-constexpr std::string_view kEndlessKinds[] = {
-    "Easy endless game", "Medium endless game", "Hard endless game", "Peaceful game",
-    "Trading game", "Conquest game"};
-constexpr std::string_view kTutorialKinds[] = {"Discover and found", "Settle", "Trade", "Sea battle"};
 
 // The tutorial's pages, six lines each: discovering and founding a
 // warehouse, settling, trading, a sea battle and a land battle.
@@ -530,9 +525,7 @@ void add_sample_words(std::vector<TextSection>& sections) {
     name_all(sections, "STAEDTE", kCities);
     name_all(sections, "SHIPS", kShips);
     name_lines(sections, "KAMPAGNE", kCampaigns);
-    name_all(sections, "ENDLESSKIND", kEndlessKinds);
     name_all(sections, "TUTOR", kTutor);
-    name_all(sections, "TUTORKIND", kTutorialKinds);
     name_all(sections, "BUBBLES", kBubbles);
 }
 

@@ -29,6 +29,7 @@ SampleGame tutorial_game() {
     for (ta::PlayerRecord& player : game.players) player.mission = 255;
     game.state = ta::GameState{};
     game.state.flag_165 = 1;
+    game.header.mission_number = 0;
     return game;
 }
 

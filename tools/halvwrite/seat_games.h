@@ -10,13 +10,13 @@ namespace halvwrite {
 SampleGame two_seat_game();
 Bytes two_seat_scenario();
 
-// A tutorial world (its tutorial flag 1): the sample's islands bare, no
-// city, and Ilse's ship "Taube" at sea.
+// A tutorial world (its tutorial flag 1, mission 0): the sample's islands
+// bare, no city, and Ilse's ship "Taube" at sea; the tutorial's chapter 0.
 SampleGame tutorial_game();
 Bytes tutorial_scenario();
 
 // Where the sample installation keeps them, relative to its root.
 inline constexpr const char* kTwoSeatScenarioPath = "Szenes/TwoSeats.szs";
-inline constexpr const char* kBareTutorialScenarioPath = "Szenes/Tutorial.szs";
+inline constexpr const char* kBareTutorialScenarioPath = "Szenes/Tutorial0.szs";
 
 }  // namespace halvwrite
