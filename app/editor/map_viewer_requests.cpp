@@ -219,8 +219,9 @@ void MapViewer::editor_step(bool forward) {
     EditorSession& session = *editor_session;
     editor::History& history = session.document.history;
     sim::World& world = *session.document.world;
-    const std::string step =
-        ui::tr("editor.step." + std::string(forward ? history.next_redo() : history.next_undo()));
+    // The step's catalogue key is made from the operation's name.
+    const std::string key = "editor.step." + std::string(forward ? history.next_redo() : history.next_undo());
+    const std::string step = ui::tr(key);
     const std::vector<sim::ScenarioMarker> markers = world.markers;
     if (!(forward ? history.redo(world) : history.undo(world))) return;
     editor_islands_changed();
