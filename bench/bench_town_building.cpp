@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -589,5 +591,121 @@ void BM_ColonyPlan(benchmark::State& state) {
     state.counters["islands"] = static_cast<double>(game.simulation->world.islands.size());
 }
 BENCHMARK(BM_ColonyPlan)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The large town with the producers of the food and luxury chains in its
+// table, under a Simulation of its own (the engine finds its producers when
+// it is made): a grown home city of 1000 pioneers with no food in store, its
+// island fertile for all six luxury crops.
+struct ChainsGame {
+    TownGame town;
+    tavro::assets::BuildingTable table;
+    std::unique_ptr<ts::Simulation> simulation;
+    ts::ai::AiPlayer* player = nullptr;
+    std::string error;
+
+    ChainsGame() {
+        if (!town.error.empty()) {
+            error = town.error;
+            return;
+        }
+        table = town.table;
+        // Fisher, butcher, cattle, bakery, mill, grain farm; then the luxury
+        // crops' farms and the workshops after them.
+        const struct {
+            std::uint32_t id;
+            std::uint8_t ware;
+            std::uint8_t raw;
+        } producers[] = {{20701, 14, 57}, {20702, 14, 7},  {20703, 7, 52}, {20704, 14, 9}, {20705, 9, 8},
+                         {20706, 8, 45},  {20707, 16, 47}, {20708, 6, 46}, {20709, 15, 6}, {20710, 18, 50},
+                         {20711, 17, 51}, {20712, 4, 49},  {20713, 5, 48}, {20714, 18, 5}};
+        for (const auto& p : producers) {
+            tavro::assets::BuildingType t;
+            t.id = p.id;
+            t.size_x = 2;
+            t.size_y = 2;
+            t.kind = 14;
+            t.production_kind = 1;
+            t.ware = p.ware;
+            t.raw = p.raw;
+            t.interval = 60;
+            t.produce_amount = 20;
+            t.running_costs = {10, 5};
+            t.cost_money = 100;
+            halvwrite::append_building_type(table, t);
+        }
+        ts::World& world = *town.world;
+        world.islands[0].header().fertility = 0x7E;  // crops 46 to 51
+        ts::City& city = world.cities[0];
+        city.residents = {1000};
+        city.stock[14] = 0;
+        city.capacity = 100 * 32;
+        simulation = std::make_unique<ts::Simulation>(world, table, town.figures, ts::Rules{});
+        for (ts::ai::AiPlayer& p : simulation->computers.state->players) {
+            if (p.player == TownGame::kComputer) player = &p;
+        }
+        if (player == nullptr) {
+            error = "the computer has no record";
+            return;
+        }
+        player->has_city = true;
+        player->city_island = 0;
+        player->city_number = 0;
+        player->has_home = true;
+        player->home_island = 0;
+        player->home_number = 0;
+        player->era = 3;
+        player->top_stage = 32;
+        // No push is left: every need is asked, none plans.
+        player->push_budget = 0;
+        engine().plan_of(*player, 0, 0).land = 1500;
+    }
+    ts::ai::Engine& engine() { return *simulation->computers.engine; }
+};
+
+}  // namespace
+
+// The food chain need of that town ahead of a shortage: the three ways
+// built, scored, sorted and drawn from, each asked of its need, none
+// planned (within 30 µs).
+void BM_TownMoreFood(benchmark::State& state) {
+    ChainsGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    ts::ai::Engine& e = game.engine();
+    ts::City& city = *e.current_city(*game.player);
+    ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    bool acted = false;
+    for (auto _ : state) {
+        acted = e.more_food(*game.player, city, plan, true) || acted;
+        benchmark::DoNotOptimize(acted);
+    }
+    if (acted || !game.player->tasks.empty()) state.SkipWithError("a food chain was planned");
+}
+BENCHMARK(BM_TownMoreFood)->Unit(benchmark::kMicrosecond);
+
+// The luxury need of that town over all six crop rows, each enabled and
+// fertile, sorted by the cities' wants and weighed against the demand ahead;
+// every crop has farms enough (within 50 µs).
+void BM_TownLuxury(benchmark::State& state) {
+    ChainsGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    ts::ai::Engine& e = game.engine();
+    ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    for (const std::uint8_t slot : {15, 20, 13, 17, 11, 29}) plan.slots[slot].built = 1000;
+    bool acted = false;
+    for (auto _ : state) {
+        acted = e.luxury(*game.player, 4, false) || acted;
+        benchmark::DoNotOptimize(acted);
+    }
+    if (acted) state.SkipWithError("a crop was planned");
+}
+BENCHMARK(BM_TownLuxury)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

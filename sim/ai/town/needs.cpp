@@ -455,34 +455,6 @@ bool Engine::weapons(AiPlayer& p) {
 
 // --- what later rounds decide ------------------------------------------------------
 
-bool Engine::processing(AiPlayer&) {
-    return false;
-}
-
-bool Engine::workshop_for(AiPlayer&, City&, std::uint8_t) {
-    return false;
-}
-
-bool Engine::more_food(AiPlayer&, City&, CityPlan&, bool) {
-    return false;
-}
-
-bool Engine::farm_animals(AiPlayer&, CityPlan&) {
-    return false;
-}
-
-bool Engine::grow_for_home(AiPlayer&, City&, CityPlan&) {
-    return false;
-}
-
-bool Engine::luxury(AiPlayer&, std::uint32_t, bool) {
-    return false;
-}
-
-bool Engine::colony_luxury(AiPlayer&, City&, CityPlan&, std::uint32_t) {
-    return false;
-}
-
 void Engine::production_switches(AiPlayer&, City&) {}
 
 void Engine::shed_producers(AiPlayer&, City&) {}
