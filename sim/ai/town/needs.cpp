@@ -483,12 +483,4 @@ bool Engine::colony_luxury(AiPlayer&, City&, CityPlan&, std::uint32_t) {
     return false;
 }
 
-void Engine::production_switches(AiPlayer&, City&) {}
-
-void Engine::shed_producers(AiPlayer&, City&) {}
-
-void Engine::shed_public(AiPlayer&, City&) {}
-
-void Engine::material_lock(AiPlayer&, City&) {}
-
 }  // namespace tavro::sim::ai
