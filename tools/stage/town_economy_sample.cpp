@@ -14,7 +14,8 @@
 #include "sim/world/world.h"
 #include "tools/halvwrite/building_types.h"
 
-namespace {
+// Named, since the stage's samples share batches of compilation.
+namespace town_economy {
 
 namespace ta = tavro::assets;
 namespace ts = tavro::sim;
@@ -164,9 +165,10 @@ void watch_orders(ai::Engine& engine, const std::uint64_t& tick, std::uint32_t& 
     };
 }
 
-}  // namespace
+}  // namespace town_economy
 
 bool show_town_economy() {
+    using namespace town_economy;
     const ta::BuildingTable table = economy_table();
     const ta::FigureTable figures;
     ts::Rules rules;

@@ -23,15 +23,18 @@ using fixture::switches::kComputer;
 using fixture::switches::kIsland;
 using fixture::switches::kProducerStock;
 using fixture::switches::kSpareMaker;
-using fixture::switches::kWoodcutter;
+using fixture::switches::kStonemason;
+using fixture::switches::kSwordsmith;
 using fixture::switches::SwitchTown;
 
 constexpr std::uint64_t kDebtMinuteTicks = 60000 / Simulation::kTickMs;
 constexpr std::int32_t kDebtMoney = -11000;
 constexpr std::int32_t kMoneyBack = 20000;
-constexpr std::int32_t kWoodcutterX = 8;
-constexpr std::int32_t kWeaverX = 11;
+constexpr std::int32_t kMasonX = 8;
+constexpr std::int32_t kSmithX = 11;
 constexpr std::int32_t kTopRow = 4;
+constexpr std::uint8_t kBricksWare = 24;
+constexpr std::uint8_t kSwordsWare = 11;
 
 Rules debt_rules(bool classic) {
     Rules rules;
@@ -40,16 +43,17 @@ Rules debt_rules(bool classic) {
     return rules;
 }
 
-// A woodcutter with wood in store, a full weaver, six linen makers nobody
-// needs and a chapel nobody uses, all running; citizens short of their
+// A stonemason with bricks in store, a swordsmith with the swords it keeps,
+// six makers of a ware nobody needs and a chapel nobody uses, all running; citizens short of their
 // goods; the player 11,000 in debt.
 struct IndebtedCity : SwitchTown {
     explicit IndebtedCity(bool classic) : SwitchTown(debt_rules(classic)) {
-        producer(kWoodcutter, kWoodcutterX, kTopRow, true);
-        producer(fixture::town::kWorkshop, kWeaverX, kTopRow, true, kProducerStock);
+        producer(kStonemason, kMasonX, kTopRow, true);
+        producer(kSwordsmith, kSmithX, kTopRow, true);
         for (std::int32_t i = 0; i < 6; ++i) producer(kSpareMaker, 14 + 3 * (i % 2), 4 + 3 * (i / 2), true);
         put(kChapelHouse, 8, 10);
-        stock(town_ware::kWood) = 640;
+        stock(kBricksWare) = 640;
+        stock(kSwordsWare) = 400;
         city().residents[2] = 10;
         in_debt(kDebtMoney);
         // The root task is to find the city itself.
@@ -126,24 +130,24 @@ TEST(DebtScenario, TheIndebtedCitySwitchesShedsAndLocksByOrdersAndClimbsOut) {
                 ++seen.locks;
         };
         run_checked(t, seen, 2 * kDebtMinuteTicks);
-        EXPECT_FALSE(t.running(kWeaverX, kTopRow)) << "the full weaver stops under either AI";
+        EXPECT_FALSE(t.running(kSmithX, kTopRow)) << "the smith stops at the swords it keeps under either AI";
         if (classic) {
-            EXPECT_TRUE(t.running(kWoodcutterX, kTopRow));
+            EXPECT_TRUE(t.running(kMasonX, kTopRow));
             EXPECT_EQ(t.linen_makers(), 6u);
             EXPECT_EQ(t.e().tile(kIsland, 8, 10).type->id, kChapelHouse);
             EXPECT_FALSE(t.city().material_lock);
             EXPECT_EQ(seen.locks, 0u);
             continue;
         }
-        EXPECT_FALSE(t.running(kWoodcutterX, kTopRow)) << "stocked up in debt";
+        EXPECT_FALSE(t.running(kMasonX, kTopRow)) << "stocked up in debt";
         EXPECT_EQ(t.linen_makers(), 0u) << "four a refresh, then the rest";
         EXPECT_NE(t.e().tile(kIsland, 8, 10).type->id, kChapelHouse);
         EXPECT_TRUE(t.city().material_lock);
-        // The money returns: the lock is freed and the woodcutter runs again.
+        // The money returns: the lock is freed and the stonemason runs again.
         t.gold() = kMoneyBack;
         run_checked(t, seen, kDebtMinuteTicks);
         EXPECT_FALSE(t.city().material_lock);
-        EXPECT_TRUE(t.running(kWoodcutterX, kTopRow));
+        EXPECT_TRUE(t.running(kMasonX, kTopRow));
     }
 }
 

@@ -31,6 +31,15 @@ inline void add_wall_types(assets::BuildingTable& table) {
     wall.cost_bricks = 8;
     b.add(wall);
     b.add(building_type(kGate, 1, 1, kGateKind));
+    // The standard table keeps a plantation under the gate's id.
+    assets::BuildingType& gate = type_of(b.table, kGate);
+    gate.kind = kGateKind;
+    gate.production_kind = 0;
+    gate.size_x = 1;
+    gate.size_y = 1;
+    gate.ware = 0;
+    gate.raw = 0;
+    gate.radius = 0;
     table = std::move(b.table);
 }
 
