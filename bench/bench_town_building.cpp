@@ -16,7 +16,10 @@
 // island's eight deposits (20 µs); the area scan and site counts of the
 // town's island after a change (150 µs); a full pass of the island choice
 // over the shared computer game's islands (50 µs) and the colony plan of a
-// computer there, its candidates ranked over the same islands (200 µs).
+// computer there, its candidates ranked over the same islands (200 µs); the
+// production switches of a town with 200 producers (50 µs) and a sweep that
+// collects wall pieces along the town's edge (60 µs); the food chain need
+// (30 µs) and the luxury need over the six crop rows (50 µs).
 // Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "bench/computer_game.h"
@@ -707,5 +711,73 @@ void BM_TownLuxury(benchmark::State& state) {
     if (acted) state.SkipWithError("a crop was planned");
 }
 BENCHMARK(BM_TownLuxury)->Unit(benchmark::kMicrosecond);
+
+// The production switches of the town with 200 producers, 100 weavers and
+// 100 sheep farms, once their states are in line: every one weighed by its
+// ware's rule and none switched (within 50 µs).
+void BM_TownProductionSwitches(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    constexpr std::int32_t kProducers = 200;
+    ts::IslandMap& map = game.world->islands[0].map;
+    for (std::int32_t i = 0; i < kProducers; ++i) {
+        const std::int32_t x = 20 + 4 * (i % 20);
+        const std::int32_t y = 50 + 3 * (i / 20);
+        const std::uint32_t id = i % 2 == 0 ? TownGame::kWeaver : TownGame::kSheepFarm;
+        if (!map.build(game.type(id), x, y, 0, 0, TownGame::kComputer, 0).ok()) {
+            state.SkipWithError("a producer does not fit");
+            return;
+        }
+        ts::Production record;
+        record.x = static_cast<std::uint16_t>(x);
+        record.y = static_cast<std::uint16_t>(y);
+        record.in_use = 1;
+        record.on = 1;
+        game.world->set_production(record);
+    }
+    ts::ai::Engine& e = game.engine();
+    ts::City& city = *e.current_city(*game.player);
+    city.capacity = 200 * 32;
+    e.production_switches(*game.player, city);
+    std::uint64_t switches = 0;
+    e.order_watch = [&switches](const ts::Command&, const ts::CommandResult&) { ++switches; };
+    for (auto _ : state) e.production_switches(*game.player, city);
+    e.order_watch = nullptr;
+    if (switches != 0) state.SkipWithError("the states were not in line");
+    state.counters["producers"] = kProducers;
+}
+BENCHMARK(BM_TownProductionSwitches)->Unit(benchmark::kMicrosecond);
+
+// A sweep along the town's edge towards open land while a person is at war
+// with the computer: 16 cells visited, 5 wall pieces collected and the order
+// checked and refused for its bricks (within 60 µs).
+void BM_TownSweepWalls(benchmark::State& state) {
+    TownGame game(true);
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.world->diplomacy.relation(0, TownGame::kComputer).peace = 0;
+    game.world->diplomacy.relation(TownGame::kComputer, 0).peace = 0;
+    ts::ai::Engine& e = game.engine();
+    e.task_survey(*game.player);
+    ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    constexpr std::uint16_t kEdgeRow = TownGame::kSide - TownGame::kOpenRows - 1;
+    std::size_t pieces = 0;
+    e.order_watch = [&pieces](const ts::Command& order, const ts::CommandResult&) {
+        if (const auto* b = std::get_if<ts::BuildOrder>(&order)) pieces = b->items.size();
+    };
+    for (auto _ : state) {
+        plan.sweep_round = kEdgeRow;
+        plan.sweep_index = 0;
+        e.sweep(*game.player);
+    }
+    e.order_watch = nullptr;
+    if (pieces != 5) state.SkipWithError("the sweep did not collect five wall pieces");
+}
+BENCHMARK(BM_TownSweepWalls)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -45,9 +45,22 @@ struct TownGame {
     tavro::sim::ai::AiPlayer* player = nullptr;
     std::string error;
 
-    TownGame() {
+    static constexpr std::uint32_t kWallPiece = 22501;
+    static constexpr std::uint32_t kGate = 20304;
+    static constexpr std::uint32_t kOpenRows = 10;  // of no city at the bottom, with `walled`
+
+    // With `walled` the table has the wall piece and the gate, and the
+    // island's last rows are open land of no city along the town's edge.
+    explicit TownGame(bool walled = false) {
         namespace ts = tavro::sim;
         make_table();
+        if (walled) {
+            add(kWallPiece, 1, 1, tavro::sim::ai::town_kind::kWall);
+            // More bricks than any store holds: a wall order is checked and
+            // refused, and the town stays as it is.
+            table.types.back().cost_bricks = 1u << 30;
+            add(kGate, 1, 1, 3);
+        }
         world = std::make_unique<ts::World>(256, 256);
         ts::WorldIsland island;
         island.number = 1;
@@ -61,8 +74,10 @@ struct TownGame {
         for (std::uint32_t y = 0; y < kSide; ++y) {
             for (std::uint32_t x = 0; x < kSide; ++x) {
                 const std::uint32_t id = x < kSide / 2 ? kForest : kMeadow;
+                const bool outside = walled && y >= kSide - kOpenRows;
                 (void)island.map.load(*table.by_id(id), static_cast<std::int32_t>(x),
-                                      static_cast<std::int32_t>(y), 0, 0, kComputer, 0, true, 0);
+                                      static_cast<std::int32_t>(y), 0, 0, outside ? 255 : kComputer,
+                                      outside ? 255 : 0, true, 0);
             }
         }
         if (!world->add_island(std::move(island), &table).ok()) {

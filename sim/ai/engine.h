@@ -1226,6 +1226,18 @@ public:
                                        bool hostile);
     // The wall piece at (x, y) is not needed.
     bool inner_wall(AiPlayer& p, int x, int y);
+    // What the wall probe gathers over n rings round a cell of the current
+    // island: the cell lies on the city's edge (border), other cities or
+    // their beaches lie near (foreign), and the land and sea close by.
+    struct WallProbe {
+        bool border = false;
+        bool foreign = false;
+        std::int32_t land = 0;
+        std::int32_t sea = 0;
+    };
+    WallProbe probe_rings(const AiPlayer& p, int x, int y, int n) const;
+    // The gate a wall or road cell between two road ends takes, none without one.
+    std::optional<BuildItem> gate_item(const AiPlayer& p, int x, int y) const;
     bool ore_running_out(const AiPlayer& p) const;
     // Picks the island of the running colonisation attempt, at most one pass
     // over the islands a call, and pushes the settle-area task for it; a
@@ -1486,6 +1498,25 @@ public:
     void shed_producers(AiPlayer& p, City& city);
     void shed_public(AiPlayer& p, City& city);
     void material_lock(AiPlayer& p, City& city);
+    // The steps of the switches: the own AI's player is deep in the red and
+    // its towns do not pay for its army; the wares the city's food is made
+    // from, marked (the food ware among them); and the rule of the
+    // producer's ware (keep a stock, processing, storing), which puts its
+    // switches on the switch list and leaves the new state in `on`.
+    bool in_debt(const AiPlayer& p) const;
+    void food_chain(const City& city, std::array<bool, 256>& marked);
+    void switch_rule(std::uint32_t production, const City& city, const assets::BuildingType& type, bool& on,
+                     bool short_ware, bool blocked);
+    // Sets or frees the city's material lock by the city order and logs it.
+    void set_material_lock(AiPlayer& p, City& city, bool lock);
+    // One switch of a refresh: the production record's index and its new state.
+    struct ProductionFlip {
+        std::uint32_t production = 0;
+        bool on = false;
+    };
+    // Kept from one refresh to the next, so that a warm refresh allocates nothing.
+    std::vector<ProductionFlip> switch_list;
+    std::vector<const assets::BuildingType*> chain_types;
     // Goes on loading the colony ship at home.
     void continue_colony_load(AiPlayer& p);
     // Plans the next colony and its ship's load.

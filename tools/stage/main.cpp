@@ -100,6 +100,7 @@
 #include "tools/stage/shapes_sample.h"
 #include "tools/stage/software_canvas.h"
 #include "tools/stage/text_sample.h"
+#include "tools/stage/town_economy_sample.h"
 #include "tools/stage/town_plan_sample.h"
 #include "tools/stage/town_upkeep_sample.h"
 #include "tools/stage/tutorial_sample.h"
@@ -1927,6 +1928,7 @@ int main(int argc, char** argv) {
     const bool edited = sample && show_island_editing(*sample, buildings.value());
     const bool town_plan = sample && show_package_town_plan(*sample, buildings.value());
     const bool town_kept = show_town_upkeep();
+    const bool town_economy = show_town_economy();
     const std::optional<ts::World> settling =
         page.empty()
             ? std::nullopt
@@ -1942,8 +1944,8 @@ int main(int argc, char** argv) {
                                                         tables->palette, page.parent_path()));
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
-                   text && setup_and_keys && edited && town_plan && town_kept && commanded && supplied &&
-                   led && colonised && alive && strip && shaped && generated
+                   text && setup_and_keys && edited && town_plan && town_kept && town_economy && commanded &&
+                   supplied && led && colonised && alive && strip && shaped && generated
                ? 0
                : 1;
 }

@@ -453,14 +453,4 @@ bool Engine::weapons(AiPlayer& p) {
     return need(p, needs::kCannonsSlot, 1, false);
 }
 
-// --- what later rounds decide ------------------------------------------------------
-
-void Engine::production_switches(AiPlayer&, City&) {}
-
-void Engine::shed_producers(AiPlayer&, City&) {}
-
-void Engine::shed_public(AiPlayer&, City&) {}
-
-void Engine::material_lock(AiPlayer&, City&) {}
-
 }  // namespace tavro::sim::ai
