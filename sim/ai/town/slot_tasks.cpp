@@ -512,15 +512,7 @@ void Engine::task_shipyard_upgrade(AiPlayer& p) {
     slot_fail(p, slot_task::kShipyardSlot);
 }
 
-bool Engine::farm_by_path(AiPlayer&, const assets::BuildingType&, bool) {
-    return false;
-}
-
 bool Engine::field_land(const AiPlayer&, std::int32_t&, std::int32_t&) const {
-    return false;
-}
-
-bool Engine::claim_by_path(AiPlayer&, std::int32_t, std::int32_t) {
     return false;
 }
 
