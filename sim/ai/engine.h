@@ -98,6 +98,8 @@ struct TownStyle {
 // The farm search's rule for one tile in ring j, for a farm of the ware;
 // the house and market bonuses only in zone mode.
 void farm_tile(Acc& acc, const Tile& tile, std::int32_t j, std::uint8_t ware, bool zone_mode);
+// The grain farm search's rule for one tile in ring j.
+void grain_tile(Acc& acc, const Tile& tile, std::int32_t j, bool zone_mode);
 
 // The style of a city for a player's style seed.
 TownStyle town_style(std::uint32_t seed, std::uint16_t island, std::uint8_t number);
