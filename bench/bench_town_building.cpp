@@ -590,4 +590,25 @@ void BM_ColonyPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_ColonyPlan)->Unit(benchmark::kMicrosecond);
 
+// A ground walk over the large town's island from all its roads, every
+// reached cell visited (200 µs).
+void BM_TownGroundWalk(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    ts::ai::Engine& e = game.engine();
+    std::int64_t cells = 0;
+    const std::function<void(int, int, int)> visit = [&cells](int, int, int) { ++cells; };
+    if (!e.walk_ground(*game.player, e.ground, visit)) state.SkipWithError("no walk");
+    for (auto _ : state) {
+        cells = 0;
+        e.walk_ground(*game.player, e.ground, visit);
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_TownGroundWalk)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();
