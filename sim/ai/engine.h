@@ -98,6 +98,8 @@ struct TownStyle {
 // The farm search's rule for one tile in ring j, for a farm of the ware;
 // the house and market bonuses only in zone mode.
 void farm_tile(Acc& acc, const Tile& tile, std::int32_t j, std::uint8_t ware, bool zone_mode);
+// The grain farm search's rule for one tile in ring j.
+void grain_tile(Acc& acc, const Tile& tile, std::int32_t j, bool zone_mode);
 
 // The style of a city for a player's style seed.
 TownStyle town_style(std::uint32_t seed, std::uint16_t island, std::uint8_t number);
@@ -1353,6 +1355,53 @@ public:
     bool farm_room(const AiPlayer& p, const assets::BuildingType& type, std::int32_t x0, std::int32_t y0,
                    std::int32_t x1, std::int32_t y1);
 
+    // --- ground walks ----------------------------------------------------------
+
+    // A breadth-first walk over the current city's forest, ground and ruins
+    // from every road tile of it, by cell (y x width + x): where the walk
+    // came from (-2 a cell it did not reach, -1 a road tile it started on)
+    // and the ground steps behind the cell (0 for road tiles). The engine
+    // keeps one and reuses it, so that a warm walk allocates nothing.
+    struct GroundWalk {
+        std::int32_t width = 0;
+        std::vector<std::int32_t> parent;
+        std::vector<std::int32_t> steps;
+        std::vector<std::int32_t> queue;  // the cells in the order they were reached
+
+        // Whether the path from the cell back to the road net touches the
+        // rectangle of w by h tiles at (x, y), the cell itself included.
+        bool crosses(int index, int x, int y, int w, int h) const;
+        // The road items from the road net out to the cell, the road tile
+        // left out; none for a road tile or a cell the walk did not reach.
+        std::vector<BuildItem> road_to(int index) const;
+        // The same into a list the caller keeps (cleared first).
+        void road_into(int index, std::vector<BuildItem>& items) const;
+    };
+    // The best market footprint of a claim along a walk, and the best farm
+    // footprint of a path search with the rules it is weighed by.
+    struct ClaimPick;
+    struct FarmPick;
+    // Walks the current island and calls `visit` for every reached cell,
+    // road tiles first, then ground by its steps; false when the island does
+    // not exist or its map is empty.
+    bool walk_ground(AiPlayer& p, GroundWalk& walk,
+                     const std::function<void(int index, int x, int y)>& visit);
+    // The steps of the claim and the farm path search at one walked cell.
+    void try_claim_footprints(AiPlayer& p, ClaimPick& pick, int index, int x, int y);
+    void try_farm_footprints(AiPlayer& p, FarmPick& pick, int index, int x, int y);
+    // A hillside for a mine next to a walk from the roads: its road items
+    // appended to `road`.
+    bool mine_path(AiPlayer& p, std::uint8_t ware, std::vector<BuildItem>& road);
+    // Whether the footprint touches a road on a side, or a walked path
+    // (into `road`) reaches such a side.
+    bool join_path(AiPlayer& p, int x, int y, int w, int h, std::vector<BuildItem>& road);
+    // Joins the footprint to the road net; true when it is joined.
+    bool join_roads(AiPlayer& p, int x, int y, int w, int h);
+    // The mine searches along the segments (four positions a call) and over
+    // the island's rows (eight a call); true when finished.
+    bool search_mine(AiPlayer& p, std::uint8_t ware);
+    bool search_mine_wide(AiPlayer& p, std::uint8_t ware);
+
     // --- builds ----------------------------------------------------------------
 
     // Demolishes what stands on the tile; the buildings removed.
@@ -1680,6 +1729,10 @@ public:
     // The running costs, upkeep and wares the money figures are summed
     // from, kept from one call to the next.
     std::unique_ptr<TownScratch> town_scratch;
+    // The ground walk and the road a farm candidate's cart test plans with,
+    // reused from call to call.
+    GroundWalk ground;
+    std::vector<BuildItem> walk_road;
 
 private:
     std::uint64_t now() const;

@@ -488,14 +488,4 @@ void Engine::task_claim_land(AiPlayer& p) {
     }
 }
 
-// --- the path searches to come
-
-bool Engine::farm_by_path(AiPlayer&, const assets::BuildingType&, bool) {
-    return false;
-}
-
-bool Engine::claim_by_path(AiPlayer&, std::int32_t, std::int32_t) {
-    return false;
-}
-
 }  // namespace tavro::sim::ai
