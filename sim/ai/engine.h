@@ -1210,6 +1210,46 @@ public:
     int free_run(std::uint16_t island, std::uint8_t city, int x, int y, std::uint8_t direction) const;
     // The field ground of the city or of none in the square of radius r.
     int open_land(std::uint16_t island, std::uint8_t city, int x, int y, int r) const;
+    // --- coast and mountain walks -------------------------------------------
+
+    // A walk result that met no coast or slope.
+    static constexpr std::uint32_t kNoWalk = 0xFFFFFFFF;
+    // The straight walk over the city's open ground (and a road just
+    // behind the start) to the coast: the cells counted, the coast cell in
+    // out_x, out_y; with `water_ahead` water must lie one or two cells on.
+    std::uint32_t coast_walk(AiPlayer& p, int x, int y, std::uint8_t direction, int* out_x, int* out_y,
+                             bool water_ahead);
+    // The straight walk over the city's land to a slope in front of rock:
+    // the cells passed, the slope in out_x, out_y. With `deposit` the rock
+    // must carry a deposit of the ware; `mark` makes it known to the player
+    // and chooses the ore mine's type into the search.
+    std::uint32_t mountain_walk(AiPlayer& p, int x, int y, std::uint8_t direction, std::uint8_t ware,
+                                int* out_x, int* out_y, int max_steps, bool deposit, bool mark);
+    // The market in reach, the fish and a rival fisher round a coast cell.
+    FisherSite fisher_site(AiPlayer& p, int x, int y);
+    // A walk over open ground from the city's roads to a beach a fisher
+    // fits; its road (from the road net out) appended to `road`.
+    bool fisher_path(AiPlayer& p, const assets::BuildingType& fisher, std::vector<BuildItem>& road);
+    // Whether a carrier of the yard at that place reaches a store of the city.
+    bool yard_reaches(const AiPlayer& p, const assets::BuildingType& yard, int x, int y,
+                      std::uint8_t rotation);
+    // The step-wise fisher and shipyard site searches: true when finished.
+    bool search_fisher(AiPlayer& p);
+    bool search_shipyard(AiPlayer& p);
+    // Joins the own AI's building at (x, y) to the road net.
+    void join_yard(AiPlayer& p, int x, int y);
+    // The steps of the searches and tasks above: the three probes from the
+    // walk position; the yard corners tried round a coast cell, true when
+    // one passed the construction check and the sea test; the small yard
+    // pulled down for the large one, true when it was.
+    bool mine_probe(AiPlayer& p, std::uint8_t ware, std::uint8_t direction);
+    bool yard_candidates(AiPlayer& p, const assets::BuildingType& yard, int cx, int cy, std::uint8_t direction,
+                         std::uint32_t steps);
+    bool replace_small_yard(AiPlayer& p, const assets::BuildingType& yard);
+    // The construction check of one item of the player in its city, in the
+    // scratch order and plan; none when the plan would build elsewhere.
+    const PlannedBuild* plan_item(const AiPlayer& p, std::uint32_t id, int x, int y, std::uint8_t rotation,
+                                  bool face_road) const;
     // Counts the building whose origin is the cell into the plan; false for
     // a cell the survey does not look at.
     bool survey_tile(AiPlayer& p, const City& city, CityPlan& plan, std::uint32_t x, std::uint32_t y,

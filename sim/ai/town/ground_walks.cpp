@@ -389,18 +389,4 @@ bool Engine::join_roads(AiPlayer& p, int x, int y, int w, int h) {
     return placed == tiles;
 }
 
-// --- the mine searches ------------------------------------------------------------------------
-
-bool Engine::mine_path(AiPlayer&, std::uint8_t, std::vector<BuildItem>&) {
-    return false;
-}
-
-bool Engine::search_mine(AiPlayer&, std::uint8_t) {
-    return true;
-}
-
-bool Engine::search_mine_wide(AiPlayer&, std::uint8_t) {
-    return true;
-}
-
 }  // namespace tavro::sim::ai
