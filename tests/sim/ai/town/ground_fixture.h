@@ -94,4 +94,25 @@ struct Hill : TownGame {
     }
 };
 
+// The same hill seven cells out, but with a rock of the city in the way at
+// (8, 3): no straight walk from the road reaches the slope, a walk round the
+// rock does.
+inline std::vector<std::string> hidden_hill_rows() {
+    std::vector<std::string> rows = hill_rows(7);
+    rows[kHillRow][8] = 'r';
+    return rows;
+}
+
+struct HiddenHill : TownGame {
+    explicit HiddenHill(Rules rules = {})
+        : TownGame(hidden_hill_rows(), std::move(rules), mines::add_mine_types) {
+        kontor(20, 8);
+        city().stock[mines::kIronOre] = 0;
+        w().islands[town::kIsland].deposits = {
+            mines::deposit(mines::kIronOre, static_cast<std::uint16_t>(slope_x(7) + 1), kHillRow, 4000)};
+        p().push_budget = 14;
+        segments();
+    }
+};
+
 }  // namespace tavro::sim::fixture::ground

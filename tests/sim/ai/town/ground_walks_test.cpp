@@ -232,5 +232,84 @@ TEST(GroundWalks, AFarmBeyondOpenGroundGetsItsRoadAndItsSiteInTheSearch) {
     EXPECT_TRUE(joined.empty()) << "the farm's side touches the new road";
 }
 
+// --- the mine searches --------------------------------------------------------------------
+
+constexpr std::uint8_t kWalkOreSlot = 30;
+
+// Starts the mine search as the mine task does, from the segments' starts.
+void start_mine_search(Hill& t) {
+    t.e().start_search(t.p(), t.type(fixture::mines::kOreMine), kWalkOreSlot, true);
+}
+
+bool deposit_known(Hill& t) {
+    return t.w().islands[kIsland].deposits.front().known.contains(fixture::town::kComputer);
+}
+
+TEST(GroundWalks, ASlopeSixCellsFromTheRoadIsFoundByTheSegmentsSevenOnlyByTheIslandScan) {
+    struct Case {
+        std::int32_t cells;
+        bool classic;
+        int calls;
+        std::int32_t score;
+    };
+    // Six cells: the segment walk finds it (128 - 16 x 6). Seven: beyond
+    // the segment walk's reach; the island scan's 12 rows take two calls
+    // after the segment ends and score it 112 - 8 x 7; the classic
+    // computers end with the segments.
+    for (const Case c :
+         {Case{6, false, 1, 32}, Case{6, true, 1, 32}, Case{7, false, 3, 56}, Case{7, true, 2, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.cells << " cells, " << (c.classic ? "classic" : "own"));
+        Rules rules;
+        rules.bugs.classic_ai = c.classic;
+        Hill t(c.cells, 12, rules);
+        ASSERT_EQ(t.p().segments.size(), 1u);
+        start_mine_search(t);
+        int calls = 1;
+        while (!t.e().search_mine(t.p(), fixture::mines::kIronOre) && calls < 20) ++calls;
+        EXPECT_EQ(calls, c.calls);
+        const Search& s = t.p().search;
+        EXPECT_EQ(s.best_score, c.score);
+        if (c.score == 0) continue;
+        EXPECT_EQ(std::make_pair(s.end_x, s.end_y), std::make_pair(fixture::ground::slope_x(c.cells), 3));
+        EXPECT_EQ(std::make_pair(s.best_x, s.best_y), std::make_pair(fixture::ground::kRoadColumn, 3));
+        EXPECT_EQ(s.turned, 0u) << "east";
+        EXPECT_EQ(s.market_distance, c.cells);
+        EXPECT_TRUE(deposit_known(t));
+    }
+}
+
+TEST(GroundWalks, TheIslandScanOfTwentyRowsCommitsItsBestSiteOnTheThirdCall) {
+    Hill t(7, 20);
+    start_mine_search(t);
+    EXPECT_FALSE(t.e().search_mine_wide(t.p(), fixture::mines::kIronOre));
+    EXPECT_EQ(t.p().search.progress, 8);
+    EXPECT_EQ(t.p().search.best_score, 56) << "met in the first rows";
+    EXPECT_FALSE(deposit_known(t)) << "not marked before it is committed";
+    EXPECT_FALSE(t.e().search_mine_wide(t.p(), fixture::mines::kIronOre));
+    EXPECT_EQ(t.p().search.progress, 16);
+    EXPECT_TRUE(t.e().search_mine_wide(t.p(), fixture::mines::kIronOre));
+    EXPECT_EQ(t.p().search.best_score, 56);
+    EXPECT_EQ(std::make_pair(t.p().search.end_x, t.p().search.end_y),
+              std::make_pair(fixture::ground::slope_x(7), 3));
+    EXPECT_TRUE(deposit_known(t));
+}
+
+TEST(GroundWalks, AMinePathEndsBesideTheSlopeWithItsRoad) {
+    // Seven cells out: the path search lays the seven cells before the slope.
+    Hill t(7);
+    start_mine_search(t);
+    std::vector<BuildItem> road;
+    ASSERT_TRUE(t.e().mine_path(t.p(), fixture::mines::kIronOre, road));
+    std::vector<std::tuple<std::int32_t, std::int32_t>> expected;
+    for (std::int32_t x = fixture::ground::kRoadColumn + 1; x < fixture::ground::slope_x(7); ++x)
+        expected.emplace_back(x, 3);
+    EXPECT_EQ(item_cells(road), expected);
+    const Search& s = t.p().search;
+    EXPECT_EQ(s.best_score, 1);
+    EXPECT_EQ(std::make_pair(s.end_x, s.end_y), std::make_pair(fixture::ground::slope_x(7), 3));
+    EXPECT_EQ(s.turned, 0u);
+    EXPECT_TRUE(deposit_known(t));
+}
+
 }  // namespace
 }  // namespace tavro::sim::ai
