@@ -28,14 +28,14 @@ constexpr std::int32_t kRoadNet = -1;
 // and joining walks.
 constexpr std::int32_t kWalkReach = 39;
 constexpr std::int32_t kShortReach = 23;
-constexpr std::uint8_t kMarketSlot = 8;
+constexpr std::uint8_t kClaimSlot = 8;
 constexpr std::uint32_t kClaimMarket = 20809;
-constexpr std::int32_t kFarmRings = 13;
-constexpr std::int32_t kLeastGrainFields = 9;
-constexpr std::int32_t kLeastFields = 19;
+constexpr std::int32_t kPathFarmRings = 13;
+constexpr std::int32_t kLeastPathGrainFields = 9;
+constexpr std::int32_t kLeastPathFields = 19;
 
 // The island as the walks read it: its tiles, row by row.
-struct Grid {
+struct WalkGrid {
     const Tile* tiles = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -54,8 +54,8 @@ struct Grid {
 };
 
 // The grid of the player's island; empty without one.
-Grid grid_of(const Engine& engine, const World& world, const AiPlayer& p) {
-    Grid g;
+WalkGrid walk_grid(const Engine& engine, const World& world, const AiPlayer& p) {
+    WalkGrid g;
     g.city = p.city_number;
     if (p.city_island >= world.islands.size()) return g;
     const IslandMap& map = world.islands[p.city_island].map;
@@ -68,7 +68,7 @@ Grid grid_of(const Engine& engine, const World& world, const AiPlayer& p) {
 }
 
 // The walk's start: every road and bridge tile of the city, row by row.
-void seed_walk(const Grid& g, Engine::GroundWalk& walk) {
+void seed_walk(const WalkGrid& g, Engine::GroundWalk& walk) {
     const auto cells = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
     walk.width = g.width;
     walk.parent.assign(cells, kOffWalk);
@@ -86,7 +86,7 @@ void seed_walk(const Grid& g, Engine::GroundWalk& walk) {
 
 // Reaches the neighbour from the cell when it is forest, ground or ruin of
 // the city that the walk has not reached yet.
-bool reach_cell(const Grid& g, Engine::GroundWalk& walk, std::int32_t from, std::int32_t to) {
+bool reach_cell(const WalkGrid& g, Engine::GroundWalk& walk, std::int32_t from, std::int32_t to) {
     const auto i = static_cast<std::size_t>(to);
     if (walk.parent[i] != kOffWalk) return false;
     const Tile& t = g.at(to);
@@ -100,7 +100,7 @@ bool reach_cell(const Grid& g, Engine::GroundWalk& walk, std::int32_t from, std:
 // One cell taken from the queue: visited, then its neighbours reached in
 // direction order while it lies within the reach.
 template <typename Visit>
-void expand_walk(const Grid& g, Engine::GroundWalk& walk, std::int32_t index, Visit& visit) {
+void expand_walk(const WalkGrid& g, Engine::GroundWalk& walk, std::int32_t index, Visit& visit) {
     visit(index, index % g.width, index / g.width);
     if (walk.steps[static_cast<std::size_t>(index)] > kWalkReach) return;
     for (std::uint8_t d = 0; d < 4; ++d) {
@@ -110,7 +110,7 @@ void expand_walk(const Grid& g, Engine::GroundWalk& walk, std::int32_t index, Vi
 }
 
 template <typename Visit>
-bool run_walk(const Grid& g, Engine::GroundWalk& walk, Visit&& visit) {
+bool run_walk(const WalkGrid& g, Engine::GroundWalk& walk, Visit&& visit) {
     if (g.tiles == nullptr) return false;
     seed_walk(g, walk);
     // The queue never grows past its reserve: each cell joins it once.
@@ -127,8 +127,8 @@ std::int32_t claim_distance(std::int64_t dx, std::int64_t dy) {
         std::min<std::int64_t>(std::max(ax, ay) + std::min(ax, ay) / 2, 1 << 30));
 }
 
-// The four footprints of w by h beside the cell: east, west, south, north.
-std::array<Point, 4> beside(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+// The four footprints of w by h beside_cell the cell: east, west, south, north.
+std::array<Point, 4> beside_cell(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
     return {{{x + 1, y - h / 2}, {x - w, y - h / 2}, {x - w / 2, y + 1}, {x - w / 2, y - h}}};
 }
 
@@ -152,7 +152,7 @@ struct Engine::FarmPick {
     bool has_zone = false;
     TownZone zone;
     std::int32_t slack = 0;
-    std::int32_t least = kLeastFields;
+    std::int32_t least = kLeastPathFields;
     std::int32_t score = 0;
     std::int32_t cell = -1;
     site::Footprint footprint;
@@ -202,7 +202,7 @@ std::vector<BuildItem> Engine::GroundWalk::road_to(int index) const {
 
 bool Engine::walk_ground(AiPlayer& p, GroundWalk& walk,
                          const std::function<void(int index, int x, int y)>& visit) {
-    return run_walk(grid_of(*this, world, p), walk, [&visit](int index, int x, int y) {
+    return run_walk(walk_grid(*this, world, p), walk, [&visit](int index, int x, int y) {
         if (visit) visit(index, x, y);
     });
 }
@@ -215,7 +215,7 @@ void Engine::try_claim_footprints(AiPlayer& p, ClaimPick& pick, int index, int x
     const auto height = static_cast<std::int32_t>(market.size_y);
     const std::array<std::pair<std::int32_t, std::int32_t>, 2> turns = {{{width, height}, {height, width}}};
     for (const auto& [w, h] : turns) {
-        for (const Point& corner : beside(x, y, w, h)) {
+        for (const Point& corner : beside_cell(x, y, w, h)) {
             const std::int32_t d = claim_distance(std::int64_t{corner.x} + w / 2 - pick.tx,
                                                   std::int64_t{corner.y} + h / 2 - pick.ty);
             if (d >= pick.distance) continue;
@@ -243,7 +243,7 @@ bool Engine::claim_by_path(AiPlayer& p, std::int32_t x, std::int32_t y) {
     pick.tx = x;
     pick.ty = y;
     pick.distance = before - 3;
-    run_walk(grid_of(*this, world, p), ground, [&](int index, int cx, int cy) {
+    run_walk(walk_grid(*this, world, p), ground, [&](int index, int cx, int cy) {
         if (ground.parent[static_cast<std::size_t>(index)] != kRoadNet)
             try_claim_footprints(p, pick, index, cx, cy);
     });
@@ -258,7 +258,7 @@ bool Engine::claim_by_path(AiPlayer& p, std::int32_t x, std::int32_t y) {
         log(p, "fields: market at %d,%d not built", pick.x, pick.y);
         return false;
     }
-    slot_built(p, kMarketSlot);
+    slot_built(p, kClaimSlot);
     log(p, "fields: market at %d,%d with %zu road tiles, %d from the open land at %d,%d (was %d)", pick.x,
         pick.y, tiles, pick.distance, x, y, before);
     push(p, kLayout, true);
@@ -271,12 +271,12 @@ void Engine::try_farm_footprints(AiPlayer& p, FarmPick& pick, int index, int x, 
     const assets::BuildingType& type = *pick.type;
     const auto w = static_cast<std::int32_t>(type.size_x);
     const auto h = static_cast<std::int32_t>(type.size_y);
-    for (const Point& corner : beside(x, y, w, h)) {
+    for (const Point& corner : beside_cell(x, y, w, h)) {
         if (!can_place(p, type, corner.x, corner.y, w, h)) continue;
         if (ground.crosses(index, corner.x, corner.y, w, h)) continue;
         const site::Footprint f{corner.x, corner.y, corner.x + w - 1, corner.y + h - 1};
         Acc a;
-        rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, kFarmRings,
+        rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, kPathFarmRings,
               [&](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) {
                   if (pick.grain) {
                       grain_tile(a, t, j, pick.zone_mode);
@@ -313,8 +313,8 @@ bool Engine::farm_by_path(AiPlayer& p, const assets::BuildingType& type, bool gr
             pick.slack = static_cast<std::int32_t>(town_style_of(p).farm_side);
         }
     }
-    pick.least = grain ? kLeastGrainFields : kLeastFields;
-    run_walk(grid_of(*this, world, p), ground, [&](int index, int x, int y) {
+    pick.least = grain ? kLeastPathGrainFields : kLeastPathFields;
+    run_walk(walk_grid(*this, world, p), ground, [&](int index, int x, int y) {
         if (ground.parent[static_cast<std::size_t>(index)] != kRoadNet)
             try_farm_footprints(p, pick, index, x, y);
     });
@@ -338,7 +338,7 @@ bool Engine::farm_by_path(AiPlayer& p, const assets::BuildingType& type, bool gr
 
 bool Engine::join_path(AiPlayer& p, int x, int y, int w, int h, std::vector<BuildItem>& road) {
     road.clear();
-    const Grid g = grid_of(*this, world, p);
+    const WalkGrid g = walk_grid(*this, world, p);
     if (g.tiles == nullptr || w < 1 || h < 1) return false;
     // The frame round the footprint, its corners left out: a road there
     // touches a side.
