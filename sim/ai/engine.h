@@ -1243,8 +1243,8 @@ public:
     // one passed the construction check and the sea test; the small yard
     // pulled down for the large one, true when it was.
     bool mine_probe(AiPlayer& p, std::uint8_t ware, std::uint8_t direction);
-    bool yard_candidates(AiPlayer& p, const assets::BuildingType& yard, int cx, int cy, std::uint8_t direction,
-                         std::uint32_t steps);
+    bool yard_candidates(AiPlayer& p, const assets::BuildingType& yard, int cx, int cy,
+                         std::uint8_t direction, std::uint32_t steps);
     bool replace_small_yard(AiPlayer& p, const assets::BuildingType& yard);
     // The construction check of one item of the player in its city, in the
     // scratch order and plan; none when the plan would build elsewhere.

@@ -164,8 +164,8 @@ int Engine::open_land(std::uint16_t island, std::uint8_t city, int x, int y, int
     return count;
 }
 
-const PlannedBuild* Engine::plan_item(const AiPlayer& p, std::uint32_t id, int x, int y, std::uint8_t rotation,
-                                      bool face_road) const {
+const PlannedBuild* Engine::plan_item(const AiPlayer& p, std::uint32_t id, int x, int y,
+                                      std::uint8_t rotation, bool face_road) const {
     BuildOrder& order = probe_order;
     order.player = p.player;
     order.island = p.city_island;
@@ -192,7 +192,8 @@ bool Engine::field_land(const AiPlayer& p, std::int32_t& x, std::int32_t& y) con
     for (std::int64_t cy = 0; cy < height; ++cy) {
         for (std::int64_t cx = 0; cx < width; ++cx) {
             const Tile& t = coast::cell_at(cells, cx, cy);
-            if (t.type == nullptr || t.city != p.city_number || !site::origin_market(t) || t.type->destroy_flag)
+            if (t.type == nullptr || t.city != p.city_number || !site::origin_market(t) ||
+                t.type->destroy_flag)
                 continue;
             centres.push_back(Point{static_cast<std::int32_t>(cx + t.type->size_x / 2),
                                     static_cast<std::int32_t>(cy + t.type->size_y / 2)});
@@ -376,8 +377,8 @@ bool Engine::fisher_path(AiPlayer& p, const assets::BuildingType& fisher, std::v
                 s.market_distance = -1;
                 return true;
             }
-            if (town_kind::open_ground(n.kind) && walk.steps[static_cast<std::size_t>(at)] <=
-                                                      coast::kLongestFisherPath) {
+            if (town_kind::open_ground(n.kind) &&
+                walk.steps[static_cast<std::size_t>(at)] <= coast::kLongestFisherPath) {
                 walk.parent[next] = at;
                 walk.steps[next] = walk.steps[static_cast<std::size_t>(at)] + 1;
                 walk.queue.push_back(static_cast<std::int32_t>(next));
@@ -404,11 +405,12 @@ bool Engine::search_fisher(AiPlayer& p) {
         const auto sy = static_cast<std::int32_t>(segment.y0);
         const Step back = kStep[v ^ 2];
         const Tile& before = coast::cell_at(cells, std::int64_t{sx} + back.dx, std::int64_t{sy} + back.dy);
-        const bool row_before =
-            before.type != nullptr && (before.kind == town_kind::kRoad || town_kind::open_ground(before.kind));
+        const bool row_before = before.type != nullptr &&
+                                (before.kind == town_kind::kRoad || town_kind::open_ground(before.kind));
         const std::int32_t ox = row_before ? sx + back.dx : sx;
         const std::int32_t oy = row_before ? sy + back.dy : sy;
-        const std::uint8_t directions[3] = {static_cast<std::uint8_t>(v ^ 2), static_cast<std::uint8_t>((v + 3) & 3),
+        const std::uint8_t directions[3] = {static_cast<std::uint8_t>(v ^ 2),
+                                            static_cast<std::uint8_t>((v + 3) & 3),
                                             static_cast<std::uint8_t>((v + 1) & 3)};
         const int count = classic() ? 2 : 3;
         for (int k = 0; k < count; ++k) {
@@ -418,7 +420,8 @@ bool Engine::search_fisher(AiPlayer& p) {
             if (i == kNoWalk || i > coast::kNearCoast || !inside(p.city_island, cx, cy)) continue;
             const PlannedBuild* planned =
                 plan_item(p, fisher->id, cx, cy, fisher->size_x != 1 ? 1 : 0, false);
-            if (planned == nullptr || !coast::only_costs(planned->refusal, BuildRefusal::no_cannons)) continue;
+            if (planned == nullptr || !coast::only_costs(planned->refusal, BuildRefusal::no_cannons))
+                continue;
             const FisherSite site = fisher_site(p, cx, cy);
             if (!site.market || (!p.pirate && site.fish <= coast::kLeastFish)) continue;
             if (site.score <= s.best_score) continue;
@@ -503,7 +506,8 @@ bool Engine::search_shipyard(AiPlayer& p) {
         const std::uint8_t v = segment.kind & 3;
         const bool first = s.left == static_cast<std::int32_t>(segment.length);
         const std::uint8_t directions[3] = {static_cast<std::uint8_t>((v + 1) & 3),
-                                            static_cast<std::uint8_t>((v + 3) & 3), static_cast<std::uint8_t>(v ^ 2)};
+                                            static_cast<std::uint8_t>((v + 3) & 3),
+                                            static_cast<std::uint8_t>(v ^ 2)};
         bool met = false;
         for (int k = 0; k < (first ? 3 : 2); ++k) {
             const std::uint8_t d = directions[k];

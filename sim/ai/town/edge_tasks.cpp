@@ -166,9 +166,9 @@ bool Engine::search_mine_wide(AiPlayer& p, std::uint8_t ware) {
         const Step step = kStep[s.turned & 3];
         int x2 = 0;
         int y2 = 0;
-        const std::uint32_t r = mountain_walk(p, s.best_x + step.dx, s.best_y + step.dy,
-                                              static_cast<std::uint8_t>(s.turned & 3), ware, &x2, &y2,
-                                              edge::kScanReach, true, true);
+        const std::uint32_t r =
+            mountain_walk(p, s.best_x + step.dx, s.best_y + step.dy, static_cast<std::uint8_t>(s.turned & 3),
+                          ware, &x2, &y2, edge::kScanReach, true, true);
         if (r == kNoWalk) {
             s.best_score = 0;
         } else {
@@ -254,8 +254,8 @@ void Engine::task_mine(AiPlayer& p) {
     const std::int32_t road_y = s.best_y;
     const std::int32_t length = s.market_distance;
     const auto direction = static_cast<std::uint8_t>(s.turned & 3);
-    log(p, "mine search ware %u: best %d at %d,%d segments %zu", unsigned{ware}, s.best_score, s.end_x, s.end_y,
-        p.segments.size());
+    log(p, "mine search ware %u: best %d at %d,%d segments %zu", unsigned{ware}, s.best_score, s.end_x,
+        s.end_y, p.segments.size());
     bool straight_road = true;
     if (s.best_score <= 0) {
         std::vector<BuildItem> road;
@@ -276,7 +276,8 @@ void Engine::task_mine(AiPlayer& p) {
     if (placed == nullptr) return;
     bool built = false;
     for (const MineTry& t : kMineTries) {
-        const PlannedBuild* planned = plan_item(p, placed->id, s.end_x + t.dx, s.end_y + t.dy, t.rotation, false);
+        const PlannedBuild* planned =
+            plan_item(p, placed->id, s.end_x + t.dx, s.end_y + t.dy, t.rotation, false);
         if (planned == nullptr || planned->refusal != BuildRefusal::ok) continue;
         built = build(p, {item_at(placed->id, s.end_x + t.dx, s.end_y + t.dy, t.rotation)}, false) > 0;
         break;
@@ -363,8 +364,9 @@ void Engine::task_shipyard(AiPlayer& p) {
     std::uint32_t refused = 0;
     if (p.player < yard_misses.size()) refused = std::exchange(yard_misses[p.player], 0);
     if (refused != 0 && existing_plan(p) != nullptr) {
-        log(p, "city %u/%u: %u yard sites refused, no store in the carriers' reach%s", unsigned{p.city_island},
-            unsigned{p.city_number}, refused, s.best_score < 1 ? ", no site left" : "");
+        log(p, "city %u/%u: %u yard sites refused, no store in the carriers' reach%s",
+            unsigned{p.city_island}, unsigned{p.city_number}, refused,
+            s.best_score < 1 ? ", no site left" : "");
     }
     if (existing_plan(p) == nullptr || yard == nullptr) return;
     // Demolishing first pays only when the rules give something back.
@@ -376,7 +378,8 @@ void Engine::task_shipyard(AiPlayer& p) {
         if (!demolished) replace_small_yard(p, *yard);
         CityPlan* plan = existing_plan(p);
         if (plan != nullptr)
-            plan->slots[edge::kShipyardSlot].built = yard->id == edge::kLargeYard ? edge::kLargeBuilt : edge::kSmallBuilt;
+            plan->slots[edge::kShipyardSlot].built =
+                yard->id == edge::kLargeYard ? edge::kLargeBuilt : edge::kSmallBuilt;
         p.built_slots[edge::kShipyardSlot] = true;
         p.has_yard = true;
         p.yard_island = p.city_island;
@@ -401,7 +404,8 @@ void Engine::task_shipyard(AiPlayer& p) {
 void Engine::task_shipyard_upgrade(AiPlayer& p) {
     finish_search(p, true);
     const assets::BuildingType* large = buildings.by_id(edge::kLargeYard);
-    if (existing_plan(p) == nullptr || large == nullptr || !p.has_yard || p.yard_island != p.city_island) return;
+    if (existing_plan(p) == nullptr || large == nullptr || !p.has_yard || p.yard_island != p.city_island)
+        return;
     const std::int32_t a = p.yard_x;
     const std::int32_t b = p.yard_y;
     demolish_tile(p, a, b);
