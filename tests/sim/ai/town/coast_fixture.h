@@ -16,18 +16,22 @@
 
 #include "sim/ai/engine.h"
 #include "sim/world/world.h"
+#include "tests/sim/ai/town/mines_fixture.h"
+#include "tests/sim/ai/town/needs_fixture.h"
 #include "tests/sim/ai/town_fixture.h"
 
 namespace tavro::sim::fixture::coast {
 
 using namespace fixture::town;
 
-inline constexpr std::uint32_t kOreMine = 22401;
+// The ids the needs and mines fixtures share, as theirs, so that tests
+// batched together with theirs name one constant.
+using mines::kIronOre;
+using mines::kOreMine;
+using needs::kLargeYard;
+using needs::kSmallYard;
 inline constexpr std::uint32_t kDeepOreMine = 22403;
 inline constexpr std::uint32_t kQuarry = 22407;
-inline constexpr std::uint32_t kLargeYard = 22111;
-inline constexpr std::uint32_t kSmallYard = 22115;
-inline constexpr std::uint8_t kIronOre = 2;
 inline constexpr std::uint8_t kStoneWare = 54;
 inline constexpr std::int32_t kMineKind = 34;
 inline constexpr std::int32_t kBeachHouseKind = 28;

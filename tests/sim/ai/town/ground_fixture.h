@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/ai/engine.h"
+#include "tests/sim/ai/town/coast_fixture.h"
 #include "tests/sim/ai/town/mines_fixture.h"
 #include "tests/sim/ai/town_fixture.h"
 
@@ -30,11 +31,11 @@ inline std::vector<std::string> corridor_rows() {
     return rows;
 }
 
-// Land of no city but for a band of the city's ground, rows 10 to 12 from
-// x 2 to 10, with a road tile at its west end (2, 11) and a Kontor's patch
-// at (30, 3): the 4 x 3 market fits only in the band.
+// The city's rock but for a band of its ground, rows 10 to 12 from x 3 to
+// 10, with a road tile at its west end (2, 11) and a Kontor's patch at
+// (30, 3): the 4 x 3 market fits only in the band, and only unturned.
 inline std::vector<std::string> band_rows() {
-    std::vector<std::string> rows(30, std::string(40, ','));
+    std::vector<std::string> rows(30, std::string(40, 'r'));
     for (std::size_t y = 10; y <= 12; ++y) rows[y].replace(3, 8, std::string(8, '.'));
     rows[11][2] = '-';
     for (std::size_t y = 3; y <= 5; ++y) rows[y].replace(30, 3, "...");
@@ -84,9 +85,14 @@ inline std::vector<std::string> hill_rows(std::int32_t cells, std::size_t height
     return rows;
 }
 
+// The edge fixture's table: the ore mine dug into the slope, one tile.
+inline void mine_table(assets::BuildingTable& table) {
+    coast::add_edge_types(table, coast::TableOptions{});
+}
+
 struct Hill : TownGame {
     explicit Hill(std::int32_t cells, std::size_t height = 12, Rules rules = {})
-        : TownGame(hill_rows(cells, height), std::move(rules), mines::add_mine_types) {
+        : TownGame(hill_rows(cells, height), std::move(rules), mine_table) {
         kontor(20, 8);
         w().islands[town::kIsland].deposits = {
             mines::deposit(mines::kIronOre, static_cast<std::uint16_t>(slope_x(cells) + 1), kHillRow, 4000)};
@@ -104,8 +110,7 @@ inline std::vector<std::string> hidden_hill_rows() {
 }
 
 struct HiddenHill : TownGame {
-    explicit HiddenHill(Rules rules = {})
-        : TownGame(hidden_hill_rows(), std::move(rules), mines::add_mine_types) {
+    explicit HiddenHill(Rules rules = {}) : TownGame(hidden_hill_rows(), std::move(rules), mine_table) {
         kontor(20, 8);
         city().stock[mines::kIronOre] = 0;
         w().islands[town::kIsland].deposits = {
