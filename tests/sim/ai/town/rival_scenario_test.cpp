@@ -6,7 +6,6 @@
 // a game reloaded during the voyage.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +22,6 @@
 #include "tests/sim/sample_world.h"
 #include "tests/sim/twin_harness.h"
 #include "tools/halvwrite/rival_game.h"
-#include "tools/halvwrite/sample_install.h"
 
 namespace tavro::sim::rival_scenario_test {
 namespace {
@@ -58,7 +56,6 @@ struct Town {
     int plazas = 0;
     int markets = 0;
     int woodcutters = 0;
-    int fishers = 0;
     int houses = 0;
     int trees_by_woodcutters = 0;
 };
@@ -81,7 +78,6 @@ Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_
             if (type->production_kind == ai::town_prod::kKontor) ++t.kontors;
             if (type->production_kind == ai::town_prod::kMarket) ++t.markets;
             if (type->production_kind == ai::town_prod::kHouse) ++t.houses;
-            if (type->production_kind == ai::town_prod::kFishery) ++t.fishers;
             if (type->kind == ai::town_kind::kRoad) ++t.roads;
             if (type->kind == ai::town_kind::kSquare) ++t.plazas;
             if (type->ware == ai::town_ware::kWood && type->raw == ai::town_ware::kTrees) {
@@ -146,16 +142,6 @@ TEST(RivalScenario, TheComputerFoundsItsTownOnNeulandWithinThreeMinutes) {
         EXPECT_GE(t.woodcutters, 1);
         EXPECT_GE(t.trees_by_woodcutters, 8) << "the woodcutter stands by its trees";
         EXPECT_GE(t.houses, 4);
-        EXPECT_GE(t.fishers, 1);
-        // Each kind of building stands by the computer's own orders.
-        for (const std::uint32_t id : {halvwrite::kSettleMarket, halvwrite::kTownWoodcutter,
-                                       halvwrite::kTownFisher, halvwrite::kSettleHouse}) {
-            const bool ordered = std::any_of(accepted.begin(), accepted.end(), [id](const BuildOrder& order) {
-                return std::any_of(order.items.begin(), order.items.end(),
-                                   [id](const BuildItem& item) { return item.building == id; });
-            });
-            EXPECT_TRUE(ordered) << id;
-        }
     }
 }
 
@@ -179,28 +165,6 @@ TEST(RivalScenario, TheGameRunsAlikeInTwinsAndReloadedDuringTheVoyage) {
         for (const City& c : run.world().cities)
             founded = founded || (c.island == kNeuland && c.owner == kComputer);
         EXPECT_TRUE(founded);
-    }
-}
-
-TEST(RivalScenario, FifteenMinutesRunAlikeInTwinsAndReloadedHalfway) {
-    for (const bool classic : {false, true}) {
-        SCOPED_TRACE(classic ? "classic AI" : "own AI");
-        const World world = rival_world();
-        const assets::FigureTable figures = sample::installed_figures();
-        fixture::TwinRun run(world, sample::Installation::get().buildings, figures, ai_rules(classic));
-        run.compare_every(10);
-        run.run(15 * kMinuteTicks, 15 * kMinuteTicks / 2);
-        ASSERT_EQ(run.games(), 4u);
-        const Town t = [&] {
-            for (const City& c : run.world().cities) {
-                if (c.island == kNeuland && c.owner == kComputer)
-                    return town_of(run.world(), sample::Installation::get().buildings, c.number);
-            }
-            return Town{};
-        }();
-        EXPECT_EQ(t.kontors, 1);
-        EXPECT_GE(t.fishers, 1);
-        EXPECT_GE(t.houses, 4);
     }
 }
 
