@@ -1,9 +1,12 @@
 // The computer players on the shared computer game (bench/computer_game.h):
-// 12,000 ticks of the whole Simulation with the root task and the tasks
-// running, each timed with its computers' step on its own by the wall clock
-// and in the thread's processor time (bench/step_clock.h; the step's mean
-// should stay within 20 µs and its slowest within 1 ms, the whole tick's mean
-// within 0.2 ms, judged on the processor time); saving and loading the computers' part of the running
+// 12,000 ticks (ten game minutes) of the whole Simulation with the root task
+// and every town-building task running, each timed with its computers' step
+// on its own by the wall clock and in the thread's processor time
+// (bench/step_clock.h; the seven computers' step should stay within 0.15 ms
+// on the mean, 2 ms at the 99th percentile and 5 ms at its slowest, judged on
+// the processor time; the mean per task id, an estimate that shares each
+// step among the computers by the task on top of their stacks, is printed
+// too); saving and loading the computers' part of the running
 // state (within 50 µs and 150 µs), with its size; on an island of 40 × 40
 // cells with a road grid, the free land (within 5 µs) and the road scan of a
 // city, anew after a change (within 30 µs) and from its cache while the
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,19 +71,41 @@ void BM_ComputersTick(benchmark::State& state) {
         state.ResumeTiming();
         tavro_bench::StepStats computers;
         tavro_bench::StepStats ticks;
+        std::vector<tavro_bench::StepTime> computer_steps;
+        computer_steps.reserve(kComputerTicks);
+        // By task id: the processor time shared out to it and the turns it had.
+        std::array<std::uint64_t, 256> task_ns{};
+        std::array<std::uint64_t, 256> task_turns{};
+        std::vector<std::uint8_t> tops;
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps_cpu{};
         for (int tick = 0; tick < kComputerTicks; ++tick) {
+            tops.clear();
+            for (const ts::ai::AiPlayer& p : sim.computers.state->players) {
+                if (!p.pirate) tops.push_back(p.tasks.empty() ? 0 : p.tasks.back());
+            }
             steps.fill(0);
             steps_cpu.fill(0);
             const tavro_bench::StepTimer timer;
             sim.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu, 1u << step);
             ticks.add(timer.elapsed());
             computers.add({steps[step], steps_cpu[step]});
+            computer_steps.push_back({steps[step], steps_cpu[step]});
+            for (const std::uint8_t top : tops) {
+                task_ns[top] += steps_cpu[step] / tops.size();
+                ++task_turns[top];
+            }
         }
         constexpr auto kUs = tavro_bench::TimeUnit::us;
         tavro_bench::set_time_counters(state, "computers_mean_us", computers.mean(), kUs);
+        tavro_bench::set_time_counters(state, "computers_p99_us",
+                                       tavro_bench::percentile(computer_steps, 0.99), kUs);
         tavro_bench::set_time_counters(state, "computers_slowest_us", computers.slowest, kUs);
+        for (std::size_t id = 0; id < task_ns.size(); ++id) {
+            if (task_turns[id] == 0) continue;
+            state.counters["task_" + std::to_string(id) + "_cpu_us"] =
+                static_cast<double>(task_ns[id]) / static_cast<double>(task_turns[id]) / 1e3;
+        }
         tavro_bench::set_time_counters(state, "tick_mean_us", ticks.mean(), kUs);
         state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
     }

@@ -19,7 +19,10 @@
 // computer there, its candidates ranked over the same islands (200 µs); the
 // production switches of a town with 200 producers (50 µs) and a sweep that
 // collects wall pieces along the town's edge (60 µs); the food chain need
-// (30 µs) and the luxury need over the six crop rows (50 µs).
+// (30 µs) and the luxury need over the six crop rows (50 µs); one mine search
+// step (20 µs), one island scan call of 8 rows (50 µs), one shipyard search
+// step (100 µs) and a ground walk over the town's island from its roads
+// (200 µs).
 // Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
@@ -779,5 +782,104 @@ void BM_TownSweepWalls(benchmark::State& state) {
     if (pieces != 5) state.SkipWithError("the sweep did not collect five wall pieces");
 }
 BENCHMARK(BM_TownSweepWalls)->Unit(benchmark::kMicrosecond);
+
+// --- the edge searches: one search_mine step along the town's segments
+// (within 20 µs), one search_mine_wide call over eight rows with the ring
+// road in them (50 µs), and one search_shipyard step of 32 positions on a
+// town with no coast, whose walks all run out (100 µs).
+
+// Restarts the search of the type at the first segment.
+void edge_start(TownGame& game, std::uint32_t building, std::uint8_t slot, bool from_start) {
+    game.engine().start_search(*game.player, game.type(building), slot, from_start);
+}
+
+bool edge_walking(const TownGame& game) {
+    const ts::ai::AiPlayer& p = *game.player;
+    return p.search.segment >= 0 && static_cast<std::size_t>(p.search.segment) < p.segments.size();
+}
+
+void BM_MineSearchStep(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.engine().plan_of(*game.player, 0, 0);
+    edge_start(game, TownGame::kHouse, 22, true);
+    (void)game.engine().search_mine(*game.player, 2);
+    tavro_bench::StepTime slowest;
+    for (auto _ : state) {
+        if (!edge_walking(game)) {
+            state.PauseTiming();
+            edge_start(game, TownGame::kHouse, 22, true);
+            state.ResumeTiming();
+        }
+        const tavro_bench::StepTimer timer;
+        benchmark::DoNotOptimize(game.engine().search_mine(*game.player, 2));
+        slowest = tavro_bench::slower_of(slowest, timer.elapsed());
+    }
+    tavro_bench::set_time_counters(state, "slowest_us", slowest, tavro_bench::TimeUnit::us);
+}
+BENCHMARK(BM_MineSearchStep)->Unit(benchmark::kMicrosecond);
+
+void BM_MineIslandScanCall(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    edge_start(game, TownGame::kHouse, 22, true);
+    (void)game.engine().search_mine_wide(*game.player, 2);
+    for (auto _ : state) {
+        game.player->search.progress = 40;  // rows 40 to 47: the ring road's row 46 and its columns
+        benchmark::DoNotOptimize(game.engine().search_mine_wide(*game.player, 2));
+    }
+}
+BENCHMARK(BM_MineIslandScanCall)->Unit(benchmark::kMicrosecond);
+
+void BM_ShipyardSearchStep(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.engine().plan_of(*game.player, 0, 0);
+    edge_start(game, TownGame::kHouse, 25, false);
+    (void)game.engine().search_shipyard(*game.player);
+    tavro_bench::StepTime slowest;
+    for (auto _ : state) {
+        const tavro_bench::StepTimer timer;
+        const bool finished = game.engine().search_shipyard(*game.player);
+        slowest = tavro_bench::slower_of(slowest, timer.elapsed());
+        if (finished) {
+            state.PauseTiming();
+            edge_start(game, TownGame::kHouse, 25, false);
+            state.ResumeTiming();
+        }
+    }
+    tavro_bench::set_time_counters(state, "slowest_us", slowest, tavro_bench::TimeUnit::us);
+}
+BENCHMARK(BM_ShipyardSearchStep)->Unit(benchmark::kMicrosecond);
+
+// A ground walk over the large town's island from all its roads, every
+// reached cell visited (200 µs).
+void BM_TownGroundWalk(benchmark::State& state) {
+    TownGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    ts::ai::Engine& e = game.engine();
+    std::int64_t cells = 0;
+    const std::function<void(int, int, int)> visit = [&cells](int, int, int) { ++cells; };
+    if (!e.walk_ground(*game.player, e.ground, visit)) state.SkipWithError("no walk");
+    for (auto _ : state) {
+        cells = 0;
+        e.walk_ground(*game.player, e.ground, visit);
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_TownGroundWalk)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

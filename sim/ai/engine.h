@@ -98,6 +98,8 @@ struct TownStyle {
 // The farm search's rule for one tile in ring j, for a farm of the ware;
 // the house and market bonuses only in zone mode.
 void farm_tile(Acc& acc, const Tile& tile, std::int32_t j, std::uint8_t ware, bool zone_mode);
+// The grain farm search's rule for one tile in ring j.
+void grain_tile(Acc& acc, const Tile& tile, std::int32_t j, bool zone_mode);
 
 // The style of a city for a player's style seed.
 TownStyle town_style(std::uint32_t seed, std::uint16_t island, std::uint8_t number);
@@ -1208,6 +1210,46 @@ public:
     int free_run(std::uint16_t island, std::uint8_t city, int x, int y, std::uint8_t direction) const;
     // The field ground of the city or of none in the square of radius r.
     int open_land(std::uint16_t island, std::uint8_t city, int x, int y, int r) const;
+    // --- coast and mountain walks -------------------------------------------
+
+    // A walk result that met no coast or slope.
+    static constexpr std::uint32_t kNoWalk = 0xFFFFFFFF;
+    // The straight walk over the city's open ground (and a road just
+    // behind the start) to the coast: the cells counted, the coast cell in
+    // out_x, out_y; with `water_ahead` water must lie one or two cells on.
+    std::uint32_t coast_walk(AiPlayer& p, int x, int y, std::uint8_t direction, int* out_x, int* out_y,
+                             bool water_ahead);
+    // The straight walk over the city's land to a slope in front of rock:
+    // the cells passed, the slope in out_x, out_y. With `deposit` the rock
+    // must carry a deposit of the ware; `mark` makes it known to the player
+    // and chooses the ore mine's type into the search.
+    std::uint32_t mountain_walk(AiPlayer& p, int x, int y, std::uint8_t direction, std::uint8_t ware,
+                                int* out_x, int* out_y, int max_steps, bool deposit, bool mark);
+    // The market in reach, the fish and a rival fisher round a coast cell.
+    FisherSite fisher_site(AiPlayer& p, int x, int y);
+    // A walk over open ground from the city's roads to a beach a fisher
+    // fits; its road (from the road net out) appended to `road`.
+    bool fisher_path(AiPlayer& p, const assets::BuildingType& fisher, std::vector<BuildItem>& road);
+    // Whether a carrier of the yard at that place reaches a store of the city.
+    bool yard_reaches(const AiPlayer& p, const assets::BuildingType& yard, int x, int y,
+                      std::uint8_t rotation);
+    // The step-wise fisher and shipyard site searches: true when finished.
+    bool search_fisher(AiPlayer& p);
+    bool search_shipyard(AiPlayer& p);
+    // Joins the own AI's building at (x, y) to the road net.
+    void join_yard(AiPlayer& p, int x, int y);
+    // The steps of the searches and tasks above: the three probes from the
+    // walk position; the yard corners tried round a coast cell, true when
+    // one passed the construction check and the sea test; the small yard
+    // pulled down for the large one, true when it was.
+    bool mine_probe(AiPlayer& p, std::uint8_t ware, std::uint8_t direction);
+    bool yard_candidates(AiPlayer& p, const assets::BuildingType& yard, int cx, int cy,
+                         std::uint8_t direction, std::uint32_t steps);
+    bool replace_small_yard(AiPlayer& p, const assets::BuildingType& yard);
+    // The construction check of one item of the player in its city, in the
+    // scratch order and plan; none when the plan would build elsewhere.
+    const PlannedBuild* plan_item(const AiPlayer& p, std::uint32_t id, int x, int y, std::uint8_t rotation,
+                                  bool face_road) const;
     // Counts the building whose origin is the cell into the plan; false for
     // a cell the survey does not look at.
     bool survey_tile(AiPlayer& p, const City& city, CityPlan& plan, std::uint32_t x, std::uint32_t y,
@@ -1324,6 +1366,53 @@ public:
     // Whether the footprint leaves the farm type room for its fields.
     bool farm_room(const AiPlayer& p, const assets::BuildingType& type, std::int32_t x0, std::int32_t y0,
                    std::int32_t x1, std::int32_t y1);
+
+    // --- ground walks ----------------------------------------------------------
+
+    // A breadth-first walk over the current city's forest, ground and ruins
+    // from every road tile of it, by cell (y x width + x): where the walk
+    // came from (-2 a cell it did not reach, -1 a road tile it started on)
+    // and the ground steps behind the cell (0 for road tiles). The engine
+    // keeps one and reuses it, so that a warm walk allocates nothing.
+    struct GroundWalk {
+        std::int32_t width = 0;
+        std::vector<std::int32_t> parent;
+        std::vector<std::int32_t> steps;
+        std::vector<std::int32_t> queue;  // the cells in the order they were reached
+
+        // Whether the path from the cell back to the road net touches the
+        // rectangle of w by h tiles at (x, y), the cell itself included.
+        bool crosses(int index, int x, int y, int w, int h) const;
+        // The road items from the road net out to the cell, the road tile
+        // left out; none for a road tile or a cell the walk did not reach.
+        std::vector<BuildItem> road_to(int index) const;
+        // The same into a list the caller keeps (cleared first).
+        void road_into(int index, std::vector<BuildItem>& items) const;
+    };
+    // The best market footprint of a claim along a walk, and the best farm
+    // footprint of a path search with the rules it is weighed by.
+    struct ClaimPick;
+    struct FarmPick;
+    // Walks the current island and calls `visit` for every reached cell,
+    // road tiles first, then ground by its steps; false when the island does
+    // not exist or its map is empty.
+    bool walk_ground(AiPlayer& p, GroundWalk& walk,
+                     const std::function<void(int index, int x, int y)>& visit);
+    // The steps of the claim and the farm path search at one walked cell.
+    void try_claim_footprints(AiPlayer& p, ClaimPick& pick, int index, int x, int y);
+    void try_farm_footprints(AiPlayer& p, FarmPick& pick, int index, int x, int y);
+    // A hillside for a mine next to a walk from the roads: its road items
+    // appended to `road`.
+    bool mine_path(AiPlayer& p, std::uint8_t ware, std::vector<BuildItem>& road);
+    // Whether the footprint touches a road on a side, or a walked path
+    // (into `road`) reaches such a side.
+    bool join_path(AiPlayer& p, int x, int y, int w, int h, std::vector<BuildItem>& road);
+    // Joins the footprint to the road net; true when it is joined.
+    bool join_roads(AiPlayer& p, int x, int y, int w, int h);
+    // The mine searches along the segments (four positions a call) and over
+    // the island's rows (eight a call); true when finished.
+    bool search_mine(AiPlayer& p, std::uint8_t ware);
+    bool search_mine_wide(AiPlayer& p, std::uint8_t ware);
 
     // --- builds ----------------------------------------------------------------
 
@@ -1671,6 +1760,10 @@ public:
     // The running costs, upkeep and wares the money figures are summed
     // from, kept from one call to the next.
     std::unique_ptr<TownScratch> town_scratch;
+    // The ground walk and the road a farm candidate's cart test plans with,
+    // reused from call to call.
+    GroundWalk ground;
+    std::vector<BuildItem> walk_road;
 
 private:
     std::uint64_t now() const;

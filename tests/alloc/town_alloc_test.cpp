@@ -10,6 +10,7 @@
 
 #include "sim/ai/engine.h"
 #include "tests/alloc/allocation_counter.h"
+#include "tests/sim/ai/town/coast_fixture.h"
 #include "tests/sim/ai/town_fixture.h"
 
 namespace tavro::sim::ai {
@@ -53,6 +54,39 @@ TEST(TownAllocations, AWarmStepOfEachSearchAllocatesNothing) {
         const auto warm = tavro_test::count_allocations([&] {
             for (int i = 0; i < 4 && !finished; ++i) finished = c.step(t.e(), t.p());
         });
+        EXPECT_EQ(warm.count, 0u);
+    }
+}
+
+// The coast town with six roads, one segment each: every fisher step walks
+// from one of them to the coast and weighs a site; and a long road with no
+// mountain in reach, which the mine probes walk four positions a step.
+TEST(TownAllocations, AWarmFisherOrMineSearchStepAllocatesNothing) {
+    struct Case {
+        const char* what;
+        std::function<bool(Engine&, AiPlayer&)> step;
+        std::uint32_t building;
+        bool from_start;
+    };
+    const Case cases[] = {
+        {"fisher", [](Engine& e, AiPlayer& p) { return e.search_fisher(p); }, kFisher, false},
+        {"mine", [](Engine& e, AiPlayer& p) { return e.search_mine(p, 2); }, fixture::coast::kOreMine, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::coast::EdgeTown t(fixture::coast::coast_rows(4));
+        t.market(30, 5);
+        for (std::int32_t y = 8; y <= 23; y += 3) t.row(y, 2, 37);
+        t.plan();
+        t.start(c.building, 31, c.from_start);
+        ASSERT_EQ(t.p().segments.size(), 6u);
+        ASSERT_FALSE(c.step(t.e(), t.p()));
+        ASSERT_FALSE(c.step(t.e(), t.p()));
+        bool finished = false;
+        const auto warm = tavro_test::count_allocations([&] {
+            for (int i = 0; i < 2 && !finished; ++i) finished = c.step(t.e(), t.p());
+        });
+        EXPECT_FALSE(finished);
         EXPECT_EQ(warm.count, 0u);
     }
 }

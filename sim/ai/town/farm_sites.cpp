@@ -88,7 +88,9 @@ void woodcutter_rule(Acc& a, const Tile& t, std::int32_t j, bool classic) {
     }
 }
 
-void grain_rule(Acc& a, const Tile& t, std::int32_t j, bool zone_mode) {
+}  // namespace
+
+void grain_tile(Acc& a, const Tile& t, std::int32_t j, bool zone_mode) {
     if (j <= 1 && town_kind::road_or_bridge(t.kind)) a.by_road = true;
     if (zone_mode) zone_bonus(a, t, j);
     if (t.prod_kind == town_prod::kShipyard && j <= 3) a.score -= 500;
@@ -104,8 +106,6 @@ void grain_rule(Acc& a, const Tile& t, std::int32_t j, bool zone_mode) {
     if (t.at_origin && t.ware == town_ware::kGrain && t.prod_kind != town_prod::kRaw && j >= 2 && j <= 8)
         a.score += 32 - 4 * j;
 }
-
-}  // namespace
 
 void farm_tile(Acc& a, const Tile& t, std::int32_t j, std::uint8_t ware, bool zone_mode) {
     if (t.at_origin && t.prod_kind == town_prod::kHouse && j <= 1) a.score -= 32 << (2 - j);
@@ -227,7 +227,7 @@ bool Engine::search_grain(AiPlayer& p) {
             Acc a;
             rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, kFarmRings,
                   [&](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) {
-                      grain_rule(a, t, j, zone_mode);
+                      grain_tile(a, t, j, zone_mode);
                   });
             std::int32_t score = a.score;
             if (site::odd_step(s)) score -= 32;

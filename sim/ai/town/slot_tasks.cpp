@@ -28,8 +28,6 @@ constexpr std::uint8_t kGrainFarmSlot = 3;
 constexpr std::uint8_t kMarketSlot = 8;
 constexpr std::uint8_t kHousesSlot = 9;
 constexpr std::uint8_t kCattleSlot = 18;
-constexpr std::uint8_t kShipyardSlot = 25;
-constexpr std::uint8_t kFisherSlot = 31;
 constexpr std::uint8_t kAlcoholSlot = 33;
 constexpr std::uint8_t kCastleSlot = 46;
 constexpr std::uint8_t kPirateHousesSlot = 47;
@@ -488,40 +486,6 @@ void Engine::task_claim_land(AiPlayer& p) {
         plan->slots[slot].fails = value;
         plan->slots[slot].strikes = value;
     }
-}
-
-// --- the mine, fisher and shipyard tasks and the open-land and path searches to come
-
-void Engine::task_mine(AiPlayer& p) {
-    finish_search(p, true);
-    slot_fail(p, p.search.slot);
-}
-
-void Engine::task_fisher(AiPlayer& p) {
-    finish_search(p, true);
-    slot_fail(p, slot_task::kFisherSlot);
-}
-
-void Engine::task_shipyard(AiPlayer& p) {
-    finish_search(p, true);
-    slot_fail(p, slot_task::kShipyardSlot);
-}
-
-void Engine::task_shipyard_upgrade(AiPlayer& p) {
-    finish_search(p, true);
-    slot_fail(p, slot_task::kShipyardSlot);
-}
-
-bool Engine::farm_by_path(AiPlayer&, const assets::BuildingType&, bool) {
-    return false;
-}
-
-bool Engine::field_land(const AiPlayer&, std::int32_t&, std::int32_t&) const {
-    return false;
-}
-
-bool Engine::claim_by_path(AiPlayer&, std::int32_t, std::int32_t) {
-    return false;
 }
 
 }  // namespace tavro::sim::ai

@@ -54,6 +54,16 @@ struct Step {
 };
 inline constexpr std::array<Step, 4> kStep = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
 
+// What a fisher would have at a coast cell: a market or Kontor within 13
+// tiles, the fish tiles near it (far below zero with another fisher near),
+// and the score the fisher search weighs sites by.
+struct FisherSite {
+    bool market = false;
+    std::int32_t fish = 0;
+    std::int32_t score = 0;
+    friend bool operator==(const FisherSite&, const FisherSite&) = default;
+};
+
 // Whether (x, y) lies in the working area of one of the woodcutters.
 bool in_wood_reach(const std::vector<WoodReach>& reach, int x, int y);
 
@@ -71,6 +81,9 @@ inline constexpr std::int32_t kRock = 15;   // FELS
 inline constexpr std::int32_t kRiver = 16;  // FLUSS
 inline constexpr std::int32_t kBridge = 18;
 inline constexpr std::int32_t kSea = 19;  // MEER
+inline constexpr std::int32_t kSurf = 20;
+inline constexpr std::int32_t kSurfCorner = 21;
+inline constexpr std::int32_t kMouth = 22;
 inline constexpr std::int32_t kBeach = 23;
 inline constexpr std::int32_t kBeachCornerA = 25;
 inline constexpr std::int32_t kBeachCornerI = 26;
@@ -122,6 +135,7 @@ constexpr bool public_kind(std::int32_t kind) {
 // Wares of the object table.
 namespace town_ware {
 inline constexpr std::uint8_t kAll = 1;  // ALLWARE: what markets and Kontors hold
+inline constexpr std::uint8_t kIronOre = 2;
 inline constexpr std::uint8_t kWool = 4;
 inline constexpr std::uint8_t kSugar = 5;
 inline constexpr std::uint8_t kTobacco = 6;

@@ -45,7 +45,7 @@ TEST(SlotTasks, TheDispatcherRunsEachIdsTask) {
         {"16 a mine", 16, kWorkshop, 21, 21},
         {"40 the fisher", 40, kFisher, 31, 31},
         {"33 the shipyard", 33, kYard, 25, 25},
-        {"59 the shipyard upgrade", 59, kYard, 25, 25},
+        {"59 the shipyard upgrade without a yard", 59, kYard, 25, std::nullopt},
         {"60 the monument leaves no count", 60, kMonumentType, 54, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -53,6 +53,9 @@ TEST(SlotTasks, TheDispatcherRunsEachIdsTask) {
         SlotTown t;
         t.site(c.building, c.search_slot, 10, 10, 0);
         t.run_task(c.id);
+        // The mine's search scans the island a few rows a step before it gives up.
+        for (int step = 0; step < 8 && t.p().tasks == std::vector<std::uint8_t>{c.id}; ++step)
+            t.e().run_task(t.p());
         EXPECT_TRUE(t.p().tasks.empty() || t.p().tasks == std::vector<std::uint8_t>{Engine::kRoads});
         for (std::size_t n = 0; n < kSlotIds; ++n) {
             const std::uint16_t want = c.counted && n == *c.counted ? 1 : 0;
