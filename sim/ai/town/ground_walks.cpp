@@ -30,7 +30,7 @@ constexpr std::int32_t kWalkReach = 39;
 constexpr std::int32_t kShortReach = 23;
 constexpr std::uint8_t kMarketSlot = 8;
 constexpr std::uint32_t kClaimMarket = 20809;
-constexpr std::int32_t kFarmRings = 13;
+constexpr std::int32_t kPathFarmRings = 13;
 constexpr std::int32_t kLeastGrainFields = 9;
 constexpr std::int32_t kLeastFields = 19;
 
@@ -276,7 +276,7 @@ void Engine::try_farm_footprints(AiPlayer& p, FarmPick& pick, int index, int x, 
         if (ground.crosses(index, corner.x, corner.y, w, h)) continue;
         const site::Footprint f{corner.x, corner.y, corner.x + w - 1, corner.y + h - 1};
         Acc a;
-        rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, kFarmRings,
+        rings(p, RingFilter::city, f.x0, f.y0, f.x1, f.y1, kPathFarmRings,
               [&](const Tile& t, std::int32_t, std::int32_t, std::int32_t j) {
                   if (pick.grain) {
                       grain_tile(a, t, j, pick.zone_mode);
