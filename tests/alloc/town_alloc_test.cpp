@@ -70,7 +70,8 @@ TEST(TownAllocations, AWarmFisherOrMineSearchStepAllocatesNothing) {
     };
     const Case cases[] = {
         {"fisher", [](Engine& e, AiPlayer& p) { return e.search_fisher(p); }, kFisher, false},
-        {"mine", [](Engine& e, AiPlayer& p) { return e.search_mine(p, 2); }, fixture::coast::kEdgeOreMine, true},
+        {"mine", [](Engine& e, AiPlayer& p) { return e.search_mine(p, 2); }, fixture::coast::kEdgeOreMine,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,7 +94,8 @@ struct EdgeTown : TownGame {
     explicit EdgeTown(const std::vector<std::string>& rows, Rules rules = {}, EdgeOptions options = {})
         : TownGame(
               rows, std::move(rules),
-              [options](assets::BuildingTable& table) { add_edge_types(table, options); }, add_yard_carrier) {}
+              [options](assets::BuildingTable& table) { add_edge_types(table, options); }, add_yard_carrier) {
+    }
 
     ai::CityPlan& plan() { return e().plan_of(p(), kIsland, 0); }
     ai::SlotState& slot(std::uint8_t n) { return plan().slots[n]; }
