@@ -70,11 +70,12 @@ TEST(TownAllocations, AWarmFisherOrMineSearchStepAllocatesNothing) {
     };
     const Case cases[] = {
         {"fisher", [](Engine& e, AiPlayer& p) { return e.search_fisher(p); }, kFisher, false},
-        {"mine", [](Engine& e, AiPlayer& p) { return e.search_mine(p, 2); }, fixture::coast::kOreMine, true},
+        {"mine", [](Engine& e, AiPlayer& p) { return e.search_mine(p, 2); }, fixture::coast::kEdgeOreMine,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fixture::coast::EdgeTown t(fixture::coast::coast_rows(4));
+        fixture::coast::EdgeTown t(fixture::coast::shore_rows(4));
         t.market(30, 5);
         for (std::int32_t y = 8; y <= 23; y += 3) t.row(y, 2, 37);
         t.plan();

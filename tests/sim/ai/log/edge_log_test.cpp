@@ -25,7 +25,7 @@ std::vector<std::string> mine_lines(const std::vector<std::string>& lines) {
 TEST(EdgeLog, AMineIsLoggedAtItsSlopeWhereverItsPlacementStands) {
     OreHill t;
     const std::vector<std::string> lines = logged([&] { t.run_task(16); });
-    EXPECT_TRUE(t.stands(kOreMine, 27, 7));
+    EXPECT_TRUE(t.stands(kEdgeOreMine, 27, 7));
     EXPECT_EQ(mine_lines(lines), (std::vector<std::string>{
                                      "[ai 1 0s] mine search ware 2: best 32 at 27,8 segments 1",
                                      "[ai 1 0s] mine at 27,8: built",
@@ -35,7 +35,7 @@ TEST(EdgeLog, AMineIsLoggedAtItsSlopeWhereverItsPlacementStands) {
 TEST(EdgeLog, TheShipyardTaskReadsAndClearsTheRefusedSites) {
     CoastTown t;
     t.plan();
-    t.e().start_search(t.p(), t.type(kLargeYard), 25, false);  // no segments: nothing found
+    t.e().start_search(t.p(), t.type(kEdgeLargeYard), 25, false);  // no segments: nothing found
     t.e().yard_misses.assign(4, 0);
     t.e().yard_misses[kComputer] = 3;
     const std::vector<std::string> lines = logged([&] { t.run_task(33); });

@@ -16,49 +16,45 @@
 
 #include "sim/ai/engine.h"
 #include "sim/world/world.h"
-#include "tests/sim/ai/town/mines_fixture.h"
-#include "tests/sim/ai/town/needs_fixture.h"
 #include "tests/sim/ai/town_fixture.h"
 
 namespace tavro::sim::fixture::coast {
 
 using namespace fixture::town;
 
-// The ids the needs and mines fixtures share, as theirs, so that tests
-// batched together with theirs name one constant.
-using mines::kIronOre;
-using mines::kOreMine;
-using needs::kLargeYard;
-using needs::kSmallYard;
-inline constexpr std::uint32_t kDeepOreMine = 22403;
-inline constexpr std::uint32_t kQuarry = 22407;
-inline constexpr std::uint8_t kStoneWare = 54;
-inline constexpr std::int32_t kMineKind = 34;
+inline constexpr std::uint32_t kEdgeOreMine = 22401;
+inline constexpr std::uint32_t kEdgeDeepMine = 22403;
+inline constexpr std::uint32_t kEdgeQuarry = 22407;
+inline constexpr std::uint32_t kEdgeLargeYard = 22111;
+inline constexpr std::uint32_t kEdgeSmallYard = 22115;
+inline constexpr std::uint8_t kEdgeOre = 2;
+inline constexpr std::uint8_t kEdgeStones = 54;
+inline constexpr std::int32_t kEdgeMineKind = 34;
 inline constexpr std::int32_t kBeachHouseKind = 28;
 inline constexpr std::int32_t kHarbourKind = 36;
 inline constexpr std::uint16_t kYardCarrier = 7;
-inline constexpr std::uint8_t kIronMineSlot = 22;
+inline constexpr std::uint8_t kEdgeMineSlot = 22;
 inline constexpr std::uint8_t kFishBase = 5;  // the base value of a sea tile: 2 x 5 score a fish tile
 
-struct TableOptions {
+struct EdgeOptions {
     std::int32_t yard_kind = kHarbourKind;
     bool deep_mine = false;
     std::uint32_t yard_cannons = 0;
     std::uint32_t fisher_cannons = 0;
 };
 
-inline void add_edge_types(assets::BuildingTable& table, const TableOptions& o) {
+inline void add_edge_types(assets::BuildingTable& table, const EdgeOptions& o) {
     TableBuilder b(std::move(table));
     const auto mine = [&b](std::uint32_t id, std::uint8_t ware) {
-        assets::BuildingType t = building_type(id, 1, 1, kMineKind, 3);
+        assets::BuildingType t = building_type(id, 1, 1, kEdgeMineKind, 3);
         t.ware = ware;
         b.add(t);
     };
-    mine(kOreMine, kIronOre);
-    if (o.deep_mine) mine(kDeepOreMine, kIronOre);
-    mine(kQuarry, kStoneWare);
-    for (const std::uint32_t id : {kLargeYard, kSmallYard}) {
-        const std::uint32_t side = id == kLargeYard ? 2 : 1;
+    mine(kEdgeOreMine, kEdgeOre);
+    if (o.deep_mine) mine(kEdgeDeepMine, kEdgeOre);
+    mine(kEdgeQuarry, kEdgeStones);
+    for (const std::uint32_t id : {kEdgeLargeYard, kEdgeSmallYard}) {
+        const std::uint32_t side = id == kEdgeLargeYard ? 2 : 1;
         assets::BuildingType t = building_type(id, side, side, o.yard_kind, ai::town_prod::kShipyard);
         t.figure = kYardCarrier;
         t.cost_cannons = o.yard_cannons;
@@ -76,7 +72,7 @@ inline void add_edge_types(assets::BuildingTable& table, const TableOptions& o) 
 }
 
 // The yards' carrier walks the island's ground.
-inline void add_carrier(Game& game) {
+inline void add_yard_carrier(Game& game) {
     game.figures.types.resize(kYardCarrier + 1);
     assets::FigureType& carrier = game.figures.types[kYardCarrier];
     carrier.number = kYardCarrier;
@@ -86,7 +82,7 @@ inline void add_carrier(Game& game) {
 }
 
 // Rows of one character, the top `sea` rows sea and the next one beach.
-inline std::vector<std::string> coast_rows(std::size_t sea, std::size_t w = 40, std::size_t h = 30,
+inline std::vector<std::string> shore_rows(std::size_t sea, std::size_t w = 40, std::size_t h = 30,
                                            char land = '.') {
     std::vector<std::string> rows(h, std::string(w, land));
     for (std::size_t y = 0; y < sea && y < h; ++y) rows[y] = std::string(w, '~');
@@ -95,10 +91,11 @@ inline std::vector<std::string> coast_rows(std::size_t sea, std::size_t w = 40, 
 }
 
 struct EdgeTown : TownGame {
-    explicit EdgeTown(const std::vector<std::string>& rows, Rules rules = {}, TableOptions options = {})
+    explicit EdgeTown(const std::vector<std::string>& rows, Rules rules = {}, EdgeOptions options = {})
         : TownGame(
               rows, std::move(rules),
-              [options](assets::BuildingTable& table) { add_edge_types(table, options); }, add_carrier) {}
+              [options](assets::BuildingTable& table) { add_edge_types(table, options); }, add_yard_carrier) {
+    }
 
     ai::CityPlan& plan() { return e().plan_of(p(), kIsland, 0); }
     ai::SlotState& slot(std::uint8_t n) { return plan().slots[n]; }
@@ -150,8 +147,8 @@ struct EdgeTown : TownGame {
 // from (2, 8) to (37, 8): its one segment runs west from (37, 8), and the
 // coast lies four cells north of it.
 struct CoastTown : EdgeTown {
-    explicit CoastTown(Rules rules = {}, TableOptions options = {})
-        : EdgeTown(coast_rows(4), std::move(rules), options) {
+    explicit CoastTown(Rules rules = {}, EdgeOptions options = {})
+        : EdgeTown(shore_rows(4), std::move(rules), options) {
         producing(kKontor1, 2, 12);
         city().kontor_x = 2;
         city().kontor_y = 12;
@@ -163,7 +160,7 @@ struct CoastTown : EdgeTown {
 // A road along row 8 from (20, 8) to (2, 8) and, six cells east of its
 // start, a slope at (27, 8) with rock east and south of it, so that no mine
 // faces one rock there; the slope above it, (27, 7), faces the rock at
-// (28, 7) alone. The ore deposit lies at (28, 8).
+// (28, 7) alone. Ore deposits lie at both rocks east of the slopes.
 struct OreHill : EdgeTown {
     explicit OreHill(Rules rules = {}) : EdgeTown(plain_rows(), std::move(rules)) {
         row(8, 2, 20);
@@ -172,9 +169,10 @@ struct OreHill : EdgeTown {
         paint(town::kRock, 28, 8);
         paint(town::kRock, 27, 9);
         paint(town::kRock, 28, 7);
-        deposit(kIronOre, 28, 8);
+        deposit(kEdgeOre, 28, 8);
+        deposit(kEdgeOre, 28, 7);  // a mine must face ore
         plan();
-        start(kOreMine, kIronMineSlot, true);
+        start(kEdgeOreMine, kEdgeMineSlot, true);
     }
 };
 

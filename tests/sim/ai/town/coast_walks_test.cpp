@@ -92,12 +92,12 @@ TEST(CoastWalks, AMountainWalkNeedsRockBehindASlopeBesideASlope) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {"stone needs no deposit", "-......sr", kStoneWare, true, 13, 7},
-        {"ore without a deposit", "-......sr", kIronOre, true, 13, Engine::kNoWalk},
-        {"ore, deposits not asked", "-......sr", kIronOre, false, 13, 7},
-        {"too far for the walk", "-......sr", kStoneWare, true, 7, Engine::kNoWalk},
-        {"no rock behind", "-......s.", kStoneWare, true, 13, Engine::kNoWalk},
-        {"a wall in the way", "-..W...sr", kStoneWare, true, 13, Engine::kNoWalk},
+        {"stone needs no deposit", "-......sr", kEdgeStones, true, 13, 7},
+        {"ore without a deposit", "-......sr", kEdgeOre, true, 13, Engine::kNoWalk},
+        {"ore, deposits not asked", "-......sr", kEdgeOre, false, 13, 7},
+        {"too far for the walk", "-......sr", kEdgeStones, true, 7, Engine::kNoWalk},
+        {"no rock behind", "-......s.", kEdgeStones, true, 13, Engine::kNoWalk},
+        {"a wall in the way", "-..W...sr", kEdgeStones, true, 13, Engine::kNoWalk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +115,7 @@ TEST(CoastWalks, AMountainWalkNeedsRockBehindASlopeBesideASlope) {
     }
     EdgeTown lone(plain_rows());
     paint_line(lone, 5, 10, "-......sr");
-    EXPECT_EQ(lone.e().mountain_walk(lone.p(), 5, 10, 0, kStoneWare, nullptr, nullptr, 13, false, false),
+    EXPECT_EQ(lone.e().mountain_walk(lone.p(), 5, 10, 0, kEdgeStones, nullptr, nullptr, 13, false, false),
               Engine::kNoWalk)
         << "a slope with no slope beside it";
 }
@@ -123,20 +123,20 @@ TEST(CoastWalks, AMountainWalkNeedsRockBehindASlopeBesideASlope) {
 TEST(CoastWalks, AMarkingMountainWalkAddsThePlayerOnceAndChoosesTheOreMine) {
     for (const bool deep : {false, true}) {
         SCOPED_TRACE(deep);
-        TableOptions options;
+        EdgeOptions options;
         options.deep_mine = deep;
         EdgeTown t(plain_rows(), {}, options);
         paint_line(t, 5, 10, "-......sr");
         t.paint(kSlope, 12, 9);
-        t.deposit(kIronOre, 13, 10);
-        t.deposit(kIronOre, 13, 10, 0);  // used up
+        t.deposit(kEdgeOre, 13, 10);
+        t.deposit(kEdgeOre, 13, 10, 0);  // used up
         for (int k = 0; k < 2; ++k) {
-            EXPECT_EQ(t.e().mountain_walk(t.p(), 5, 10, 0, kIronOre, nullptr, nullptr, 13, true, true), 7u);
+            EXPECT_EQ(t.e().mountain_walk(t.p(), 5, 10, 0, kEdgeOre, nullptr, nullptr, 13, true, true), 7u);
         }
         EXPECT_EQ(t.deposit_at(0).known.bits, 1u << kComputer);
         EXPECT_EQ(t.deposit_at(0).known.more, nullptr);
         EXPECT_EQ(t.deposit_at(1).known.bits, 0u);
-        EXPECT_EQ(t.s().building, deep ? kDeepOreMine : kOreMine);
+        EXPECT_EQ(t.s().building, deep ? kEdgeDeepMine : kEdgeOreMine);
     }
 }
 
@@ -188,7 +188,7 @@ TEST(CoastWalks, AFisherSiteCountsFishAndMarketsAndShunsARivalFisher) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EdgeTown t(coast_rows(4));
+        EdgeTown t(shore_rows(4));
         if (c.market) t.market(30, 5);
         if (c.rival_x >= 0) t.put(kFisher, c.rival_x, 4);
         EXPECT_EQ(t.e().fisher_site(t.p(), 38, 4), c.want);
@@ -221,7 +221,7 @@ TEST(CoastWalks, APirateFisherIgnoresTheFishButNotTheMarket) {
     for (const bool market : {true, false}) {
         for (const bool pirate : {true, false}) {
             SCOPED_TRACE(testing::Message() << "market " << market << ", pirate " << pirate);
-            EdgeTown t(coast_rows(1));
+            EdgeTown t(shore_rows(1));
             if (market) t.market(30, 2);
             t.row(5, 2, 37);
             t.p().pirate = pirate;
@@ -234,7 +234,7 @@ TEST(CoastWalks, APirateFisherIgnoresTheFishButNotTheMarket) {
 }
 
 TEST(CoastWalks, LackingOnlyCannonsKeepsAFisherSiteButDropsAYardSite) {
-    TableOptions options;
+    EdgeOptions options;
     options.yard_cannons = 32;
     options.fisher_cannons = 32;
     CoastTown t({}, options);
@@ -249,7 +249,7 @@ TEST(CoastWalks, LackingOnlyCannonsKeepsAFisherSiteButDropsAYardSite) {
         options.yard_cannons = cannons;
         CoastTown yard(coast_classic(), options);
         yard.city().stock[yard.g.game.buildings.cannons_ware] = 0;
-        yard.start(kLargeYard, 25);
+        yard.start(kEdgeLargeYard, 25);
         EXPECT_FALSE(yard.e().search_shipyard(yard.p()));
         EXPECT_EQ(yard.s().best_score, cannons == 0 ? 3 : 0);
     }
@@ -267,9 +267,9 @@ TEST(CoastWalks, AShipyardStepWalksThirtyTwoPositionsOrStopsAtTheFirstSite) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EdgeTown t(c.coast ? coast_rows(4) : plain_rows(), coast_classic());
+        EdgeTown t(c.coast ? shore_rows(4) : plain_rows(), coast_classic());
         t.row(8, 2, 37);
-        t.start(kLargeYard, 25);
+        t.start(kEdgeLargeYard, 25);
         ASSERT_EQ(t.s().left, 35);
         EXPECT_FALSE(t.e().search_shipyard(t.p()));
         EXPECT_EQ(t.s().left, c.left_after);
@@ -292,7 +292,7 @@ TEST(CoastWalks, AShipyardStepWalksThirtyTwoPositionsOrStopsAtTheFirstSite) {
 TEST(CoastWalks, AFisherPathReachesTheBeachOverTwelveOpenCellsNotThirteen) {
     for (const std::int32_t road_y : {15, 16}) {
         SCOPED_TRACE(road_y);
-        EdgeTown t(coast_rows(2));
+        EdgeTown t(shore_rows(2));
         t.market(12, 10);
         t.put(kDirtRoad, 5, road_y);
         std::vector<BuildItem> road;
@@ -327,7 +327,7 @@ struct OreBehindTheHill : EdgeTown {
         paint(kSlope, slope, 8);
         paint(kSlope, slope, 7);
         paint(kRock, slope + 1, 8);
-        deposit(kIronOre, static_cast<std::uint16_t>(slope + 1), 8);
+        deposit(kEdgeOre, static_cast<std::uint16_t>(slope + 1), 8);
     }
 };
 
@@ -345,9 +345,9 @@ TEST(MineSearches, ASlopeSixCellsOnIsFoundAlongTheSegmentsSevenOnlyByTheIslandSc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ground);
         OreBehindTheHill t(c.ground);
-        t.start(kOreMine, 22, true);
+        t.start(kEdgeOreMine, 22, true);
         int calls = 1;
-        while (!t.e().search_mine(t.p(), kIronOre) && calls < 100) ++calls;
+        while (!t.e().search_mine(t.p(), kEdgeOre) && calls < 100) ++calls;
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(t.s().best_score, c.score);
         EXPECT_EQ(t.s().best_x, c.road_x);
@@ -362,9 +362,9 @@ TEST(MineSearches, ASlopeSixCellsOnIsFoundAlongTheSegmentsSevenOnlyByTheIslandSc
 
 TEST(MineSearches, TheClassicAiStopsAfterTheSegments) {
     OreBehindTheHill t(7, 30, coast_classic());
-    t.start(kOreMine, 22, true);
+    t.start(kEdgeOreMine, 22, true);
     int calls = 1;
-    while (!t.e().search_mine(t.p(), kIronOre)) ++calls;
+    while (!t.e().search_mine(t.p(), kEdgeOre)) ++calls;
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(t.s().best_score, 0);
     EXPECT_EQ(t.deposit_at(0).known.bits, 0u);
@@ -372,13 +372,13 @@ TEST(MineSearches, TheClassicAiStopsAfterTheSegments) {
 
 TEST(MineSearches, TheIslandScanTakesEightRowsACallAndCommitsOnTheLast) {
     OreBehindTheHill t(7, 20);
-    t.start(kOreMine, 22, true);
-    const std::vector<bool> answers = {t.e().search_mine_wide(t.p(), kIronOre),
-                                       t.e().search_mine_wide(t.p(), kIronOre)};
+    t.start(kEdgeOreMine, 22, true);
+    const std::vector<bool> answers = {t.e().search_mine_wide(t.p(), kEdgeOre),
+                                       t.e().search_mine_wide(t.p(), kEdgeOre)};
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
     EXPECT_EQ(t.s().best_score, 56) << "found before the last rows";
     EXPECT_EQ(t.deposit_at(0).known.bits, 0u) << "not marked before the last rows";
-    EXPECT_TRUE(t.e().search_mine_wide(t.p(), kIronOre));
+    EXPECT_TRUE(t.e().search_mine_wide(t.p(), kEdgeOre));
     EXPECT_EQ(t.s().progress, 20);
     EXPECT_EQ(t.s().best_score, 56);
     EXPECT_EQ(t.deposit_at(0).known.bits, 1u << kComputer);

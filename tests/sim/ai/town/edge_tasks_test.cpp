@@ -29,13 +29,13 @@ Rules edge_classic() {
 }
 
 // The items of every build order issued, in order.
-std::vector<BuildItem> built_items(const std::vector<BuildOrder>& orders) {
+std::vector<BuildItem> edge_built_items(const std::vector<BuildOrder>& orders) {
     std::vector<BuildItem> items;
     for (const BuildOrder& o : orders) items.insert(items.end(), o.items.begin(), o.items.end());
     return items;
 }
 
-bool has_item(const std::vector<BuildItem>& items, std::uint32_t id, std::int32_t x, std::int32_t y) {
+bool edge_has_item(const std::vector<BuildItem>& items, std::uint32_t id, std::int32_t x, std::int32_t y) {
     for (const BuildItem& i : items) {
         if (i.building == id && i.x == x && i.y == y) return true;
     }
@@ -51,11 +51,11 @@ TEST(EdgeTasks, AMineLaysItsRoadAndTakesTheFirstPlacementTheChecksAccept) {
         EXPECT_EQ(t.run_task(kTaskOreMine), 1);
         // (27, 8) faces two rocks and (26, 8) is open ground: the third
         // placement, (0, -1) unturned, stands.
-        EXPECT_TRUE(t.stands(kOreMine, 27, 7));
+        EXPECT_TRUE(t.stands(kEdgeOreMine, 27, 7));
         for (std::int32_t x = 21; x <= 26; ++x) EXPECT_TRUE(t.stands(kDirtRoad, x, 8)) << x;
-        EXPECT_EQ(t.slot(kIronMineSlot).built, 1u);
-        EXPECT_EQ(t.slot(kIronMineSlot).fails, 0u);
-        EXPECT_TRUE(t.p().built_slots[kIronMineSlot]);
+        EXPECT_EQ(t.slot(kEdgeMineSlot).built, 1u);
+        EXPECT_EQ(t.slot(kEdgeMineSlot).fails, 0u);
+        EXPECT_TRUE(t.p().built_slots[kEdgeMineSlot]);
         EXPECT_FALSE(t.p().layout_done) << "the layout task follows a mine";
         EXPECT_EQ(t.s().end_x, 27);
         EXPECT_EQ(t.s().end_y, 8);
@@ -66,10 +66,10 @@ TEST(EdgeTasks, AMineWhosePlacementsAreAllRefusedCountsAFailureAndKeepsItsRoad) 
     OreHill t;
     t.paint(kRock, 26, 7);  // (27, 7) now faces two rocks as well
     t.run_task(kTaskOreMine);
-    EXPECT_FALSE(t.stands(kOreMine, 27, 7));
+    EXPECT_FALSE(t.stands(kEdgeOreMine, 27, 7));
     EXPECT_TRUE(t.stands(kDirtRoad, 26, 8));
-    EXPECT_EQ(t.slot(kIronMineSlot).built, 0u);
-    EXPECT_EQ(t.slot(kIronMineSlot).fails, 1u);
+    EXPECT_EQ(t.slot(kEdgeMineSlot).built, 0u);
+    EXPECT_EQ(t.slot(kEdgeMineSlot).fails, 1u);
 }
 
 // Walls everywhere but a road tile at (5, 15) and a bent way of five open
@@ -84,9 +84,9 @@ struct HiddenOre : EdgeTown {
         paint(kSlope, 8, 12);
         paint(kSlope, 8, 11);
         paint(kRock, 9, 12);
-        deposit(kIronOre, 9, 12);
+        deposit(kEdgeOre, 9, 12);
         plan();
-        start(kOreMine, kIronMineSlot, true);
+        start(kEdgeOreMine, kEdgeMineSlot, true);
     }
 };
 
@@ -102,14 +102,14 @@ TEST(EdgeTasks, AMineFoundByAPathBuildsThatRoadAndNoStraightOne) {
     EXPECT_EQ(road.back().x, 7);
     EXPECT_EQ(road.back().y, 12);
     EXPECT_EQ(t.builds.size(), 2u) << "the path's road and the mine, nothing else";
-    EXPECT_TRUE(t.stands(kOreMine, 8, 12));
+    EXPECT_TRUE(t.stands(kEdgeOreMine, 8, 12));
     EXPECT_EQ(t.deposit_at(0).known.bits, 1u << kComputer);
-    EXPECT_EQ(t.slot(kIronMineSlot).built, 1u);
+    EXPECT_EQ(t.slot(kEdgeMineSlot).built, 1u);
 
     HiddenOre classic(edge_classic());
     classic.run_task(kTaskOreMine);
-    EXPECT_FALSE(classic.stands(kOreMine, 8, 12)) << "the classic AI walks no path";
-    EXPECT_EQ(classic.slot(kIronMineSlot).fails, 1u);
+    EXPECT_FALSE(classic.stands(kEdgeOreMine, 8, 12)) << "the classic AI walks no path";
+    EXPECT_EQ(classic.slot(kEdgeMineSlot).fails, 1u);
 }
 
 TEST(EdgeTasks, AFisherOnTheCoastGetsARoadBranchFromItsSegment) {
@@ -121,7 +121,7 @@ TEST(EdgeTasks, AFisherOnTheCoastGetsARoadBranchFromItsSegment) {
     EXPECT_TRUE(t.stands(kFisher, 38, 4));
     // The branch starts one step east of the segment's start (37, 8) and
     // runs north towards the fisher.
-    EXPECT_TRUE(has_item(built_items(t.builds), kDirtRoad, 38, 7));
+    EXPECT_TRUE(edge_has_item(edge_built_items(t.builds), kDirtRoad, 38, 7));
     EXPECT_EQ(t.slot(kFisherSlotNumber).built, 1u);
     EXPECT_EQ(t.slot(kFisherSlotNumber).fails, 0u);
 }
@@ -130,7 +130,7 @@ TEST(EdgeTasks, AFisherOnTheCoastGetsARoadBranchFromItsSegment) {
 // market at (12, 10) and a single road tile twelve open cells south of the
 // beach, so that no segment leads anywhere.
 struct FisherByPath : EdgeTown {
-    explicit FisherByPath(Rules rules = {}) : EdgeTown(coast_rows(2), std::move(rules)) {
+    explicit FisherByPath(Rules rules = {}) : EdgeTown(shore_rows(2), std::move(rules)) {
         market(12, 10);
         put(kDirtRoad, 5, 15);
         plan();
@@ -177,14 +177,14 @@ TEST(EdgeTasks, NoFisherPathForAPirateTheClassicAiOrACityWithAFisher) {
 // player's record, and the large yard's search given its site at (20, 10).
 struct YardTown : EdgeTown {
     explicit YardTown(Rules rules = {}, std::int32_t score = 3)
-        : EdgeTown(plain_rows(), std::move(rules), TableOptions{ai::town_kind::kBuilding}) {
-        put(kSmallYard, 10, 10);
+        : EdgeTown(plain_rows(), std::move(rules), EdgeOptions{ai::town_kind::kBuilding}) {
+        put(kEdgeSmallYard, 10, 10);
         p().has_yard = true;
         p().yard_island = kIsland;
         p().yard_x = 10;
         p().yard_y = 10;
         slot(kYardSlotNumber).built = 1;
-        e().start_search(p(), type(kLargeYard), kYardSlotNumber, false);
+        e().start_search(p(), type(kEdgeLargeYard), kYardSlotNumber, false);
         s().best_score = score;
         s().best_x = 20;
         s().best_y = 10;
@@ -218,9 +218,9 @@ TEST(EdgeTasks, TheSmallYardGoesBeforeTheLargeOneOnlyWhenDemolishingPaysBack) {
                 if (std::holds_alternative<BuildOrder>(command)) order.push_back("build");
             };
             t.run_task(kTaskYard);
-            const bool gone = !t.stands(kSmallYard, 10, 10);
+            const bool gone = !t.stands(kEdgeSmallYard, 10, 10);
             if (!refused) {
-                EXPECT_TRUE(t.stands(kLargeYard, 20, 10));
+                EXPECT_TRUE(t.stands(kEdgeLargeYard, 20, 10));
                 EXPECT_TRUE(gone);
                 ASSERT_GE(order.size(), 2u);
                 EXPECT_EQ(order.front(), c.before ? "demolish" : "build");
@@ -241,7 +241,7 @@ TEST(EdgeTasks, TheSmallYardGoesBeforeTheLargeOneOnlyWhenDemolishingPaysBack) {
 }
 
 TEST(EdgeTasks, TheYardSlotRecordsTheYardsSizeNotACount) {
-    for (const std::uint32_t yard : {kSmallYard, kLargeYard}) {
+    for (const std::uint32_t yard : {kEdgeSmallYard, kEdgeLargeYard}) {
         SCOPED_TRACE(yard);
         YardTown t;
         t.p().has_yard = false;
@@ -252,8 +252,8 @@ TEST(EdgeTasks, TheYardSlotRecordsTheYardsSizeNotACount) {
         t.s().best_y = 10;
         t.run_task(kTaskYard);
         EXPECT_TRUE(t.stands(yard, 20, 10));
-        EXPECT_TRUE(t.stands(kSmallYard, 10, 10)) << "no record, nothing replaced";
-        EXPECT_EQ(t.slot(kYardSlotNumber).built, yard == kLargeYard ? 2u : 1u);
+        EXPECT_TRUE(t.stands(kEdgeSmallYard, 10, 10)) << "no record, nothing replaced";
+        EXPECT_EQ(t.slot(kYardSlotNumber).built, yard == kEdgeLargeYard ? 2u : 1u);
         EXPECT_TRUE(t.p().built_slots[kYardSlotNumber]);
         EXPECT_TRUE(t.p().has_yard);
         EXPECT_EQ(t.p().yard_island, kIsland);
@@ -285,8 +285,8 @@ TEST(EdgeTasks, TheUpgradeRebuildsTheYardLargeWhereItStood) {
         }
         EXPECT_EQ(t.run_task(kTaskYardUpgrade), 1);
         EXPECT_TRUE(t.p().tasks.empty());
-        EXPECT_EQ(!t.stands(kSmallYard, 10, 10), c.demolished);
-        EXPECT_EQ(t.stands(kLargeYard, 10, 10), c.demolished && !c.blocked);
+        EXPECT_EQ(!t.stands(kEdgeSmallYard, 10, 10), c.demolished);
+        EXPECT_EQ(t.stands(kEdgeLargeYard, 10, 10), c.demolished && !c.blocked);
         EXPECT_EQ(t.p().has_yard, !c.blocked);
         EXPECT_EQ(t.slot(kYardSlotNumber).built, c.built);
         EXPECT_EQ(t.slot(kYardSlotNumber).fails, c.fails);

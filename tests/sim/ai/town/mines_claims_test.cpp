@@ -225,6 +225,10 @@ TEST(LandClaim, NeedsAnAffordableMarketAndAPush) {
 
 TEST(LandClaim, FieldsClaimNothingWithoutOpenLand) {
     MineTown t;
+    // The forest of no city below the town is its only open land.
+    for (std::int32_t y = 14; y < 30; ++y) {
+        for (std::int32_t x = 22; x < 40; ++x) t.paint(fixture::town::kGround, x, y, 255);
+    }
     EXPECT_FALSE(t.e().claim_fields(t.p(), 3));
     EXPECT_TRUE(t.tasks().empty());
 }
