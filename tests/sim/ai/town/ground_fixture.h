@@ -87,7 +87,7 @@ inline std::vector<std::string> hill_rows(std::int32_t cells, std::size_t height
 
 // The edge fixture's table: the ore mine dug into the slope, one tile.
 inline void mine_table(assets::BuildingTable& table) {
-    coast::add_edge_types(table, coast::TableOptions{});
+    coast::add_edge_types(table, coast::EdgeOptions{});
 }
 
 struct Hill : TownGame {
