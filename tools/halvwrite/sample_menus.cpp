@@ -198,6 +198,9 @@ void add_sample_menu_texts(std::vector<TextSection>& sections) {
     TextSection& game = *find_section(sections, "GAME");
     for (std::size_t i = game.lines.size(); i <= 88; ++i) game.lines.push_back("GAME " + std::to_string(i));
     game.lines[81] = "Your name and colour";
+    // Lines the menus do not read get words too, as every line of the game's texts has.
+    game.lines[83] = "Records";
+    game.lines[84] = "Results";
     for (std::size_t k = 0; k < kSampleMenuHeadings.size(); ++k) game.lines[85 + k] = kSampleMenuHeadings[k];
     TextSection& chapters = *find_section(sections, "TUTORKIND");
     chapters.lines.assign(kChapterNames.begin(), kChapterNames.end());

@@ -359,6 +359,8 @@ TEST(Update, TheEditorRunsNoTicks) {
     ViewerOptions options;
     options.editor = true;
     auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
+    viewer->start_editor();  // as the frame loop does before its first frame
+    ASSERT_TRUE(viewer->editor_session);
     viewer->tick_fraction = {0.5, 0.5};
     viewer->update(500);
     EXPECT_EQ(viewer->state->world.time_ms, 0u);
