@@ -13,6 +13,7 @@
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 #include "tools/halvwrite/building_types.h"
+#include "tools/stage/stage_buildings.h"
 
 // Named, since the stage's samples share batches of compilation.
 namespace town_economy {
@@ -41,31 +42,22 @@ ta::BuildingTable economy_table() {
     ta::BuildingTable table;
     table.id_index.assign(ta::id::kLast - ta::id::kFirst + 1, -1);
     const auto add = [&table](std::uint32_t id, std::uint32_t w, std::uint32_t h, std::int32_t kind,
-                              std::int32_t prod, std::uint8_t ware, std::uint8_t raw) {
-        ta::BuildingType t;
-        t.id = id;
-        t.size_x = w;
-        t.size_y = h;
-        t.kind = kind;
-        t.production_kind = prod;
-        t.ware = ware;
-        t.raw = raw;
-        halvwrite::append_building_type(table, t);
-        return &table.types.back();
+                              std::int32_t prod, std::uint8_t ware) {
+        return &add_stage_type(table, id, w, h, kind, prod, ware);
     };
-    add(kGround, 1, 1, ai::town_kind::kGround, 0, 0, 0);
-    add(kRoad, 1, 1, ai::town_kind::kRoad, 0, 0, 0);
-    add(kKontor, 3, 3, 35, ai::town_prod::kKontor, ai::town_ware::kAll, 0)->radius = 12;
+    add(kGround, 1, 1, ai::town_kind::kGround, 0, 0);
+    add(kRoad, 1, 1, ai::town_kind::kRoad, 0, 0);
+    add(kKontor, 3, 3, 35, ai::town_prod::kKontor, ai::town_ware::kAll)->radius = 12;
     for (const std::uint32_t id : {kWoodcutter, kLinenMaker}) {
         ta::BuildingType* t =
-            add(id, 2, 2, ai::town_kind::kBuilding, 1, id == kWoodcutter ? ai::town_ware::kWood : 30, 0);
+            add(id, 2, 2, ai::town_kind::kBuilding, 1, id == kWoodcutter ? ai::town_ware::kWood : 30);
         t->max_store = 8 * 32;
         t->running_costs = {40, 6};
         t->cost_money = 100;
         t->cost_wood = 32;
     }
-    add(kWallPiece, 1, 1, ai::town_kind::kWall, 0, 0, 0)->cost_bricks = 8;
-    add(kGate, 1, 1, 3, 0, 0, 0);
+    add(kWallPiece, 1, 1, ai::town_kind::kWall, 0, 0)->cost_bricks = 8;
+    add(kGate, 1, 1, 3, 0, 0);
     return table;
 }
 

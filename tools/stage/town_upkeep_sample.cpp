@@ -14,6 +14,7 @@
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 #include "tools/halvwrite/building_types.h"
+#include "tools/stage/stage_buildings.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ ta::BuildingTable town_table() {
     table.id_index.assign(ta::id::kLast - ta::id::kFirst + 1, -1);
     const auto add = [&table](std::uint32_t id, std::uint32_t w, std::uint32_t h, std::int32_t kind,
                               std::int32_t prod, std::uint8_t ware, std::uint8_t radius) {
-        ta::BuildingType t;
-        t.id = id;
-        t.size_x = w;
-        t.size_y = h;
-        t.kind = kind;
-        t.production_kind = prod;
-        t.ware = ware;
-        t.radius = radius;
-        halvwrite::append_building_type(table, t);
+        add_stage_type(table, id, w, h, kind, prod, ware).radius = radius;
     };
     add(kGround, 1, 1, ai::town_kind::kGround, 0, 0, 0);
     add(kRoad, 1, 1, ai::town_kind::kRoad, 0, 0, 0);
