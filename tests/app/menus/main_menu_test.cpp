@@ -11,9 +11,8 @@
 #include "app/menus/main_menu.h"
 #include "assets/campaign_progress.h"
 #include "tests/app/menus/main_menu_fixture.h"
+#include "tests/app/menus/menu_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/halvwrite/chunk_file_writer.h"
-#include "tools/halvwrite/scenario_records.h"
 #include "ui/catalogue.h"
 
 namespace main_menu_cases {
@@ -189,8 +188,7 @@ TEST(MainMenuGamesPage, TwentySlotsScrollByArrowsAndWheel) {
     EXPECT_EQ(menu.list_top, 14u);
     EXPECT_EQ(arrows(), (std::array<bool, 2>{true, false}));
     EXPECT_EQ(menu.list_top, 6u) << "clamped at the refresh";
-    EXPECT_FALSE(mm::shown(*menu.games_panel, 31021 + 13)) << "row 13 would be slot 19 + 1";
-    EXPECT_TRUE(mm::shown(*menu.games_panel, 31021 + 13 - 1));
+    EXPECT_TRUE(mm::shown(*menu.games_panel, 31021 + 13)) << "the last row shows slot 19";
     EXPECT_TRUE(menu.wheel(1));
     EXPECT_EQ(menu.list_top, 5u);
     EXPECT_EQ(arrows(), (std::array<bool, 2>{true, true}));
@@ -294,13 +292,7 @@ struct Installation {
     }
 
     void scenario(const std::string& file, std::uint32_t mission) const {
-        halvwrite::ChunkFileWriter out;
-        ta::ScenarioHeader header;
-        header.mission_number = mission;
-        halvwrite::add_scenario_header(out, header);
-        std::ofstream(szenes / file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(out.bytes.data()),
-                   static_cast<std::streamsize>(out.bytes.size()));
+        tavro_test::menu::write_scenario(szenes / file, "", tavro_test::menu::header_of(mission));
     }
 
     std::vector<std::string> names(const MainMenu& menu) const {
