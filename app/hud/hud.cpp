@@ -92,6 +92,7 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     const std::optional<assets::GadgetLayout> info = optional_layout(*directory, "INFO.GAD");
     make_info_panel(info ? &*info : nullptr);
     make_options_panel();
+    editor_panel = std::make_unique<EditorPanel>();
 }
 
 Hud::~Hud() = default;
@@ -325,6 +326,8 @@ void Hud::set_editing(bool on) {
     const bool changed = on != editing;
     editing = on;
     if (changed && screen_width > 0) layout(screen_width, screen_height, requested_scale);
+    if (editor_panel) editor_panel->show_document();
+    editor_requests.clear();
     if (!ctrl_panel) return;
     for (std::int32_t tab = kFirstTab; tab <= kLastTab; ++tab) ctrl_panel->set_disabled(tab, on);
 }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/editor/editor_request.h"
+#include "app/editor_panel/editor_panel.h"
 #include "app/hud/blueprint_window.h"
 #include "app/hud/build_panel.h"
 #include "app/hud/info_panel.h"
@@ -220,6 +222,11 @@ public:
         display_open = false;
         ++menu_openings;
     }
+
+    // The map editor's side panel, and the requests of the panel and the
+    // editor's keys, which the game screen takes every frame.
+    std::unique_ptr<EditorPanel> editor_panel;
+    std::vector<EditorRequest> editor_requests;
 
     // The question box: open while it holds a text, whose first line is the
     // title; no choices make it a yes/no question.

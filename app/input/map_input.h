@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 
+#include "app/editor/editor_pick.h"
 #include "app/hud/hud.h"
 #include "app/input/build_tool.h"
 #include "app/input/cheat_console.h"
@@ -129,17 +130,6 @@ public:
     static constexpr std::uint8_t kNormalOrder = 0;
     static constexpr std::uint8_t kAttackOrder = 1;
     static constexpr std::uint8_t kPatrolOrder = 2;
-
-    // What the map editor is handed when it picks from the map: 1 a water
-    // tile, 2 an island tile, 3 a building, 4 a ship, 5 a land unit.
-    struct EditorPick {
-        std::uint8_t kind = 0;
-        std::uint16_t island = 0;
-        std::uint32_t x = 0;
-        std::uint32_t y = 0;
-        std::uint32_t unit = 0;
-        friend bool operator==(const EditorPick&, const EditorPick&) = default;
-    };
 
     // What the map input and the interface ask of the game screen. What the
     // screen cannot do yet does nothing.

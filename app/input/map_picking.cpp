@@ -108,8 +108,8 @@ void MapInput::editor_pick_at_mouse() {
     if (w == nullptr) return;
     EditorPick pick;
     if (const std::optional<ui::UnitRef> unit = unit_at(mouse_x, mouse_y)) {
-        pick.kind = unit->kind == ui::UnitRef::kSoldier ? 5 : 4;
-        pick.unit = unit->id;
+        pick.kind = unit->kind == ui::UnitRef::kSoldier ? EditorPick::unit : EditorPick::ship;
+        pick.id = unit->id;
         parts.host.editor_pick(pick);
         return;
     }
@@ -123,21 +123,21 @@ void MapInput::editor_pick_at_mouse() {
     if (const std::optional<render::TileHit> hit = building_tile_at(mouse_x, mouse_y, pickable)) {
         const sim::SubTile sub =
             w->islands[hit->island].map.sub_tile(parts.buildings, hit->cell_x, hit->cell_y);
-        pick.kind = 3;
-        pick.island = hit->island;
-        pick.x = sub.x;
-        pick.y = sub.y;
+        pick.kind = EditorPick::building;
+        pick.index = hit->island;
+        pick.x = static_cast<std::int32_t>(sub.x);
+        pick.y = static_cast<std::int32_t>(sub.y);
         parts.host.editor_pick(pick);
         return;
     }
     const std::optional<render::TilePos> tile = tile_at_mouse();
     if (!tile) return;
-    pick.x = tile->x;
-    pick.y = tile->y;
-    pick.kind = 1;
+    pick.x = static_cast<std::int32_t>(tile->x);
+    pick.y = static_cast<std::int32_t>(tile->y);
+    pick.kind = EditorPick::sea;
     if (tile->x < w->width && tile->y < w->height && w->cell(tile->x, tile->y).island < w->islands.size()) {
-        pick.kind = 2;
-        pick.island = w->cell(tile->x, tile->y).island;
+        pick.kind = EditorPick::island;
+        pick.index = w->cell(tile->x, tile->y).island;
     }
     parts.host.editor_pick(pick);
 }

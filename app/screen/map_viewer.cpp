@@ -6,6 +6,7 @@
 
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"
+#include "net/session.h"
 #include "render/figure_sprites.h"
 #include "sim/building_values.h"
 

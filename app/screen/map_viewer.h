@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/editor/editor_files.h"
+#include "app/editor/editor_request.h"
+#include "app/editor/editor_session.h"
 #include "app/hud/hud.h"
 #include "app/hud/stock_notes.h"
 #include "app/input/build_tool.h"
@@ -23,7 +26,6 @@
 #include "app/menus/game_settings_menu.h"
 #include "app/menus/mods_menu.h"
 #include "app/screen/catchment_display.h"
-#include "app/screen/editor_session.h"
 #include "app/screen/fertility_view.h"
 #include "app/screen/game_state.h"
 #include "app/sound/game_sound.h"
@@ -70,6 +72,10 @@
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
 #include "sim/world/game_identity.h"
+
+namespace tavro::net {
+class Session;
+}
 
 namespace tavro::app {
 
@@ -125,6 +131,9 @@ struct ViewerSeams {
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
     std::function<void(const sim::BuildOrder&, bool, sim::BuildPlan&)> plan_build;
+    // What the editor's object tool holds at a map tile, in place of the
+    // object palette when set.
+    std::function<std::optional<sim::BuildOrder>(std::int64_t, std::int64_t)> object_in_hand;
     // Told of every event that goes on to the map input.
     std::function<void(const SDL_Event&)> input_seen;
     // Told of each kind of event the frame takes, in order, and of each
@@ -192,6 +201,7 @@ class MapViewer final : public MapInput::Host {
 public:
     using Seams = ViewerSeams;
     using EditorSession = app::EditorSession;
+    using IslandPlacing = app::IslandPlacing;
     // Called by a preview for every island tile before it writes into it.
     using SaveTile = std::function<void(std::uint16_t island, std::uint32_t x, std::uint32_t y)>;
 
@@ -495,6 +505,89 @@ public:
     // Paints the interface over the map with the view's corners in tiles.
     void draw_hud(std::uint64_t now);
 
+    // --- the map editor ---
+    // Makes `world`, read from `path` (empty for a new map) or from the
+    // savegame `slot`, the game and opens the editor on it. Refused while a
+    // multiplayer game runs, and when memory runs out, the game kept.
+    halvkit::core::Result<halvkit::core::Ok> enter_editor(sim::World world, const std::filesystem::path& path,
+                                                          std::optional<std::uint64_t> slot);
+    // Entering, in its steps: the old session's state dropped, the new
+    // session made, the screen switched to editing, the view on the first
+    // human's city.
+    void end_editor_state();
+    void start_session(const std::filesystem::path& path, std::optional<std::uint64_t> slot);
+    void switch_to_editor();
+    void centre_on_home_city();
+    // The command line's editor: its file, else an empty sea map.
+    void start_editor();
+    // Gives the screen back to the main menu; without a HUD the run ends.
+    void leave_editor();
+    // Once a frame while the editor is open, in place of the HUD's orders;
+    // after the requests the selection, the patrol picking and the placing
+    // follow the panel's page.
+    void apply_editor();
+    void keep_selection_to_page();
+    void follow_patrol_picking();
+    void drop_placing_off_page();
+    // Logs "editor: " + `log`; with a session the text becomes its notice.
+    void editor_notice(std::string text, bool problem, std::string_view log);
+    // Performs an edit through the undo history, or shows its refusal.
+    bool editor_perform(halvkit::core::Result<std::unique_ptr<editor::Operation>> result);
+    // An all-sea world for a new map, with the packages' content and the
+    // empty island plan.
+    sim::World sea_world(std::uint32_t width, std::uint32_t height) const;
+    static std::string editor_building_name(const assets::BuildingType& type,
+                                            const assets::BuildingTable& table,
+                                            const assets::TextTable* texts);
+    // The edited map differs from the state last saved.
+    bool editor_map_changed() const;
+    // Keeps the screen in step after the edited world's islands changed.
+    void editor_islands_changed();
+    // One request of the panel or the editor's keys; `confirmed` when it
+    // comes back after the discard question was answered yes.
+    void editor_request(const EditorRequest& request, bool confirmed);
+    // The editor's neighbours: filled by their tools, they do nothing yet.
+    std::optional<std::pair<std::string, std::string>> editor_package_of(
+        const std::filesystem::path& path) const;
+    void editor_find_script_file();
+    void editor_keep_recovery(bool now);
+    void drop_editor_recovery();
+    void editor_offer_recovery();
+    void editor_recover();
+    void editor_end_stroke();
+    void editor_end_preview();
+    void editor_markers_stepped(const std::vector<sim::ScenarioMarker>& before);
+    std::string editor_hover_refusal(std::int64_t x, std::int64_t y) const;
+    std::string editor_player_label(const sim::Player& player) const;
+    std::optional<std::uint64_t> editor_slot_of(const std::filesystem::path& path) const;
+    // The object tool's order for the building in hand at a map tile.
+    std::optional<sim::BuildOrder> editor_object_order(std::int64_t x, std::int64_t y) const;
+    // The handlers of the editor's requests.
+    void editor_island_request(const EditorRequest& request);
+    void editor_placeholder_request(const EditorRequest& request);
+    void editor_terrain_request(const EditorRequest& request);
+    void editor_objects_request(const EditorRequest& request);
+    void editor_city_request(const EditorRequest& request);
+    void editor_ship_request(const EditorRequest& request);
+    void editor_unit_request(const EditorRequest& request);
+    void editor_players_request(const EditorRequest& request);
+    void editor_rules_request(const EditorRequest& request);
+    void editor_goals_request(const EditorRequest& request);
+    void editor_scenario_request(const EditorRequest& request);
+    void editor_markers_request(const EditorRequest& request);
+    halvkit::core::Result<halvkit::core::Ok> editor_new(const EditorNewMap& map);
+    halvkit::core::Result<halvkit::core::Ok> editor_open(const std::filesystem::path& path,
+                                                         std::optional<std::uint64_t> slot);
+    bool editor_save(const std::filesystem::path& path);
+    void editor_save_game();
+    void list_editor_files();
+    std::vector<EditorCheckLine> editor_check() const;
+    void editor_save_island(std::uint64_t index);
+    void editor_load_island(const std::filesystem::path& path, std::uint8_t south);
+    void editor_test_play(std::optional<std::uint8_t> player);
+    void editor_save_to_package(const std::string& package, const std::string& name);
+    void editor_campaign(const std::string& campaign, bool add);
+
     // The editor's part of the map: the building the object tool would place
     // under the mouse, one brush dab into a stroke, its lighting and marks.
     void editor_object_ghost(const SaveTile& save_tile);
@@ -745,6 +838,19 @@ public:
     std::unique_ptr<VideoController> video;
     // Present while the map editor is open.
     std::optional<EditorSession> editor_session;
+    // The editor's recovery file: since when the map is changed (ms of real
+    // time, 0 none), the serial last written and whether a file is written.
+    std::uint64_t recovery_since = 0;
+    std::uint64_t recovery_serial = 0;
+    bool recovery_written = false;
+    // The editor's request that waits for the answer to a question.
+    std::optional<EditorRequest> pending_request;
+    // The files the editor's open, island and script pages list.
+    std::vector<std::filesystem::path> editor_files;
+    std::vector<EditorFile> editor_entries;
+    EditorNewMap last_new_map;
+    // The running multiplayer session, if any.
+    std::unique_ptr<net::Session> net_session;
 
     Seams seams;
     // Where new games draw their seeds and ids from.

@@ -38,9 +38,12 @@ FertilityViewCrop MapViewer::fertility_view_crop() const {
 }
 
 std::uint8_t MapViewer::editor_object_crop() const {
-    if (!editor_session || !editor_session->object_order) return 0;
-    const sim::BuildOrder& order = *editor_session->object_order;
-    if (order.items.empty()) return 0;
+    if (!editor_session || !input) return 0;
+    const std::optional<render::TilePos> tile = input->tile_at_mouse();
+    if (!tile) return 0;
+    const std::optional<sim::BuildOrder> in_hand = editor_object_order(tile->x, tile->y);
+    if (!in_hand || in_hand->items.empty()) return 0;
+    const sim::BuildOrder& order = *in_hand;
     const assets::BuildingType* type = buildings.by_id(order.items.front().building);
     return type != nullptr ? fertility_crop(buildings, *type) : 0;
 }

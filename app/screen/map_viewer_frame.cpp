@@ -100,7 +100,7 @@ int MapViewer::run() {
             }
         }
     }
-    // The map editor starts here once it exists.
+    if (options.editor && !editor_session) start_editor();
     update_title(0.0);
     // A scripted run of a game read from a file shows where it starts, so
     // that a run that saved and one that loaded that save can be compared.
@@ -140,7 +140,6 @@ int MapViewer::run() {
                 }
                 graphics_reload_pending = false;
             }
-            // The map editor applies its requests here once it exists.
             if (input) {
                 input->follow_selection();
                 input->end_blueprint_outside_build();
@@ -148,7 +147,9 @@ int MapViewer::run() {
                 input->scroll_with_keys(dt);
                 if (settings.display.edge_scroll) input->scroll_at_edges(dt, settings.display.edge_speed);
             }
-            if (hud) {
+            if (editor_session) {
+                apply_editor();
+            } else if (hud) {
                 std::vector<sim::Command> orders = std::exchange(hud->orders, {});
                 if (input && !orders.empty()) input->submit_orders(std::move(orders), false);
                 update_blueprint_window();
@@ -156,7 +157,7 @@ int MapViewer::run() {
                 apply_options();
             }
             update(dt);
-            if (!options.editor) check_end_screen(now);
+            if (!editor_session) check_end_screen(now);
             render();
         }
         if (sound) sound->frame(state->world.time_ms, dt);

@@ -130,7 +130,7 @@ void MapViewer::advance_figures(unsigned dt_ms, unsigned game_ms) {
 
 void MapViewer::update(unsigned dt_ms) {
     animate_zoom(dt_ms);
-    if (options.editor) {
+    if (editor_session) {
         animation_clock.advance(dt_ms, 1);
         tick_fraction = {1.0, 1.0};
         return;

@@ -144,6 +144,11 @@ std::unique_ptr<tapp::MapViewer> sample_viewer(tapp::ViewerOptions options, tapp
     return made.ok() ? std::move(made).value() : nullptr;
 }
 
+tapp::MapViewer::EditorSession& open_session(tapp::MapViewer& viewer) {
+    return viewer.editor_session.emplace(
+        tavro::editor::Document::edit(viewer.state->world, tavro::editor::Document::kBudget));
+}
+
 std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tapp::Hud* hud) {
     return std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{viewer,
                                                                   viewer.buildings,

@@ -89,6 +89,10 @@ std::unique_ptr<tapp::MapViewer> bare_viewer(tavro::sim::World world = small_wor
 std::unique_ptr<tapp::MapViewer> sample_viewer(tapp::ViewerOptions options = sample_options(),
                                                tapp::MapViewer::Seams seams = {});
 
+// An editor session over the game screen's world, as if the editor were
+// open on it; the screen itself is left as it is.
+tapp::MapViewer::EditorSession& open_session(tapp::MapViewer& viewer);
+
 // A map input for player 0 of the game screen, with confirmations on.
 std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tapp::Hud* hud = nullptr);
 

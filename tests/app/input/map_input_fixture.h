@@ -170,7 +170,7 @@ struct QuietHost : tapp::MapInput::Host {
     // The editor's calls as text: "place x,y", "stroke begin x,y right",
     // "cancel", "key N".
     std::vector<std::string> editor_calls;
-    std::vector<tapp::MapInput::EditorPick> picks;
+    std::vector<tapp::EditorPick> picks;
     bool places = false;
     bool strokes = false;
 
@@ -185,7 +185,7 @@ struct QuietHost : tapp::MapInput::Host {
     void editor_key(tavro::ui::KeyAction action, std::uint8_t) override {
         editor_calls.push_back("key " + std::to_string(static_cast<int>(action)));
     }
-    void editor_pick(const tapp::MapInput::EditorPick& pick) override { picks.push_back(pick); }
+    void editor_pick(const tapp::EditorPick& pick) override { picks.push_back(pick); }
     bool editor_place(const tavro::render::TilePos& tile) override {
         editor_calls.push_back("place " + std::to_string(tile.x) + "," + std::to_string(tile.y));
         return places;

@@ -189,27 +189,27 @@ TEST_F(Modes, TheEditorPicksUnitsBuildingsCityTreesGroundAndSea) {
         host.picks.clear();
         over(x, y);
         input->editor_pick_at_mouse();
-        return host.picks.empty() ? tapp::MapInput::EditorPick{} : host.picks.front();
+        return host.picks.empty() ? tapp::EditorPick{} : host.picks.front();
     };
     (void)game_map().build(*w.table.by_id(fx::kHouseB), 30, 30, 0, 0, 0, 0);
-    EXPECT_EQ(pick_at(31, 31), (tapp::MapInput::EditorPick{3, 0, 30, 30, 0})) << "a house by its origin";
+    EXPECT_EQ(pick_at(31, 31), (tapp::EditorPick{3, 0, 30, 30, 0})) << "a house by its origin";
     EXPECT_EQ(pick_at(4, 3).kind, 2) << "an indestructible Kontor is ground";
     EXPECT_EQ(pick_at(22, 30).kind, 3) << "a tree of a city";
     EXPECT_EQ(pick_at(20, 30).kind, 2) << "a tree of no city is ground";
     EXPECT_EQ(pick_at(25, 25).kind, 2);
-    const tapp::MapInput::EditorPick sea = pick_at(0, 30);
+    const tapp::EditorPick sea = pick_at(0, 30);
     EXPECT_EQ(sea.kind, 2) << "the sea of the island's map is the island's";
     ASSERT_TRUE(aim::aim_at_tile(*input, {3, 3}));
     host.picks.clear();
     input->editor_pick_at_mouse();
     ASSERT_EQ(host.picks.size(), 1u);
-    EXPECT_EQ(host.picks[0], (tapp::MapInput::EditorPick{1, 0, 3, 3, 0})) << "open sea";
+    EXPECT_EQ(host.picks[0], (tapp::EditorPick{1, 0, 3, 3, 0})) << "open sea";
     const auto [ux, uy] = centre_of({UnitRef::kSoldier, kOwnUnit});
     aim::move_mouse(*input, ux, uy);
     host.picks.clear();
     input->editor_pick_at_mouse();
     ASSERT_EQ(host.picks.size(), 1u);
-    EXPECT_EQ(host.picks[0], (tapp::MapInput::EditorPick{5, 0, 0, 0, kOwnUnit}));
+    EXPECT_EQ(host.picks[0], (tapp::EditorPick{5, 0, 0, 0, kOwnUnit}));
 }
 
 TEST_F(Modes, ClickingABuildingSelectsItAndCountsRepeats) {

@@ -314,7 +314,7 @@ TEST(GroundView, EditorNoticesAndMarks) {
         ASSERT_TRUE(map.load(*table.by_id(id), static_cast<std::int32_t>(id - kPoorGround), 11, 0, 0, 255,
                              255, true, 0)
                         .ok());
-    f.viewer->editor_session.emplace();
+    tavro_test::viewer::open_session(*f.viewer);
     testing::internal::CaptureStderr();
     f.viewer->toggle_fertility();
     EXPECT_TRUE(f.viewer->view_switches[5]);
@@ -357,7 +357,9 @@ TEST(GroundView, EditorNoticesAndMarks) {
     // The object tool holding a field shows its crop on the island under the mouse.
     ts::BuildOrder order;
     order.items.push_back({fx::kFieldGrowing, 0, 0, 0, 0});
-    f.viewer->editor_session->object_order = order;
+    f.viewer->seams.object_in_hand = [order](std::int64_t, std::int64_t) {
+        return std::optional<ts::BuildOrder>(order);
+    };
     f.aim(0, 8, 8);
     EXPECT_TRUE(same_marks(f.marks(), expected_marks(f.world(), table, 0, kCrop, true)));
 }

@@ -701,14 +701,16 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
 
     // The ghost and a blueprint on open places of island 0, and a blueprint
     // under the ghost.
-    p.viewer->editor_session.emplace();
+    tavro_test::viewer::open_session(*p.viewer);
     ts::BuildOrder ghost;
     ghost.player = p.viewer->local_player;
     ghost.island = 0;
     ghost.items = {ts::BuildItem{p.house->id, 2, 6, 0, 0}};
     // The mouse stays where the building in hand goes; the ghost shows its
     // order's places wherever the mouse is on the map.
-    p.viewer->editor_session->object_order = ghost;
+    p.viewer->seams.object_in_hand = [&ghost](std::int64_t, std::int64_t) {
+        return std::optional<ts::BuildOrder>(ghost);
+    };
     const std::uint8_t player = p.viewer->local_player;
     p.world().blueprints = {{player, 0, p.house->id, 3, 7, 0, 0}, {player, 0, p.house->id, 6, 6, 0, 0}};
 
@@ -734,7 +736,7 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     p.render();
     EXPECT_FALSE(p.in(p.viewer->hatch_tiles, 2, 6));
     p.refusals = {};
-    p.viewer->editor_session->object_order->items[0].x = -1;
+    ghost.items[0].x = -1;
     p.render();
     EXPECT_FALSE(p.in(p.viewer->hatch_tiles, 0, 6));
     p.viewer->editor_session.reset();
@@ -754,8 +756,8 @@ struct OpenLand {
 
 // Opens the editor on its terrain page.
 MapViewer::EditorSession& open_terrain_page(Preview& p) {
-    MapViewer::EditorSession& session = p.viewer->editor_session.emplace();
-    session.page = MapViewer::EditorSession::kTerrainPage;
+    MapViewer::EditorSession& session = tavro_test::viewer::open_session(*p.viewer);
+    p.viewer->hud->editor_panel->page = EditorPanel::Page::terrain;
     return session;
 }
 
@@ -824,18 +826,23 @@ TEST(TerrainPreview, TheStrokeGoesBeforeTheSavedCells) {
 
     // Without the terrain page, with a stroke under way or another tool, the
     // blueprint shows.
+    EditorPanel& panel = *p.viewer->hud->editor_panel;
     const std::function<void(MapViewer::EditorSession&)> idle[] = {
-        [](MapViewer::EditorSession& s) { s.page = 0; },
-        [](MapViewer::EditorSession& s) { s.stroke_running = true; },
+        [&panel](MapViewer::EditorSession&) { panel.page = EditorPanel::Page::document; },
+        [&p](MapViewer::EditorSession& s) {
+            s.stroke = std::make_unique<tavro::editor::TerrainStroke>(p.world(), p.viewer->buildings);
+        },
         [](MapViewer::EditorSession& s) { s.terrain.tool = 1; },
         [](MapViewer::EditorSession& s) { s.terrain.tool = EditorTerrain::kPaste; },
     };
     for (const auto& change : idle) {
-        MapViewer::EditorSession kept = session;
+        const EditorTerrain kept = session.terrain;
         change(session);
         p.render();
         EXPECT_EQ(during, land->planned->gfx);
-        session = kept;
+        session.terrain = kept;
+        session.stroke.reset();
+        panel.page = EditorPanel::Page::terrain;
     }
 
     const std::uint64_t before = island_layers_hash(p.world());
@@ -1032,10 +1039,19 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
 
         p.viewer->editor_session.reset();
         if (below(3) != 0) {
-            MapViewer::EditorSession& session = p.viewer->editor_session.emplace();
-            if (below(2) == 0) session.object_order = order;
-            session.page = below(4) == 0 ? 0 : MapViewer::EditorSession::kTerrainPage;
-            session.stroke_running = below(6) == 0;
+            MapViewer::EditorSession& session = tavro_test::viewer::open_session(*p.viewer);
+            p.viewer->seams.object_in_hand = nullptr;
+            if (below(2) == 0) {
+                p.viewer->seams.object_in_hand = [order](std::int64_t, std::int64_t) {
+                    return std::optional<ts::BuildOrder>(order);
+                };
+            }
+            p.viewer->hud->editor_panel->page =
+                below(4) == 0 ? EditorPanel::Page::document : EditorPanel::Page::terrain;
+            if (below(6) == 0) {
+                session.stroke =
+                    std::make_unique<tavro::editor::TerrainStroke>(p.world(), p.viewer->buildings);
+            }
             session.stroke_counter = random();
             session.terrain.tool = below(2) == 0 ? EditorTerrain::kBrush : EditorTerrain::kPaste;
             session.terrain.group = static_cast<std::uint8_t>(below(below(4) == 0 ? 8 : 2));
@@ -1113,7 +1129,7 @@ TEST(TerrainPreview, TheEditorLightsNothingOfTheGame) {
     p.viewer->hud->mode = Hud::kBuildPage;
     p.render();
     EXPECT_EQ(p.viewer->lighting.mode, tavro::render::TileLighting::territory_mode);
-    p.viewer->editor_session.emplace();
+    tavro_test::viewer::open_session(*p.viewer);
     p.render();
     EXPECT_EQ(p.viewer->lighting.mode, tavro::render::TileLighting::off);
 }

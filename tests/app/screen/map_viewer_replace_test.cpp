@@ -188,7 +188,7 @@ TEST(AdoptState, OnlyAnEditorStateKeepsTheEditor) {
         SCOPED_TRACE(editing);
         auto viewer = sample_viewer();
         ASSERT_TRUE(viewer && viewer->input && viewer->hud);
-        viewer->editor_session.emplace();
+        tavro_test::viewer::open_session(*viewer);
         viewer->input->editor_open = true;
         viewer->hud->set_editing(true);
         viewer->test_play = true;

@@ -8,9 +8,13 @@
 namespace tavro::app {
 
 void MapViewer::editor_object_ghost(const SaveTile& save_tile) {
-    if (!editor_session || !editor_session->object_order || !input || !input->tile_at_mouse()) return;
+    if (!editor_session || !input) return;
+    const std::optional<render::TilePos> tile = input->tile_at_mouse();
+    if (!tile) return;
+    const std::optional<sim::BuildOrder> in_hand = editor_object_order(tile->x, tile->y);
+    if (!in_hand) return;
     sim::World& world = state->world;
-    const sim::BuildOrder& order = *editor_session->object_order;
+    const sim::BuildOrder& order = *in_hand;
     if (order.island >= world.islands.size()) return;
     if (seams.plan_build) {
         seams.plan_build(order, false, preview_plan);
@@ -74,10 +78,9 @@ void MapViewer::preview_terrain(std::optional<editor::TerrainStroke>& stroke) {
     const EditorTerrain& terrain = session.terrain;
     const bool paste =
         terrain.tool == EditorTerrain::kPaste && session.clip.width != 0 && session.clip.height != 0;
-    if ((terrain.tool != EditorTerrain::kBrush && !paste) || session.stroke_running ||
-        session.page != EditorSession::kTerrainPage) {
-        return;
-    }
+    const bool on_terrain_page =
+        hud && hud->editor_panel && hud->editor_panel->page == EditorPanel::Page::terrain;
+    if ((terrain.tool != EditorTerrain::kBrush && !paste) || session.stroke || !on_terrain_page) return;
     const std::optional<render::TilePos> tile = input ? input->tile_at_mouse() : std::nullopt;
     if (!tile) return;
     sim::World& world = state->world;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tavro::app {
+
+// The terrain page's settings.
+struct EditorTerrain {
+    static constexpr std::uint8_t kBrush = 0;
+    static constexpr std::uint8_t kPaste = 9;
+
+    std::uint8_t tool = kBrush;
+    std::uint8_t group = 0;   // ground, forest, rock, slope, river, beach, coast, sea
+    std::uint64_t piece = 0;  // index in the group's pieces
+    std::uint8_t rotation = 0;
+    std::uint8_t brush = 0;  // index into the brush sizes
+    std::uint8_t shape = 1;  // round
+    std::uint8_t paste_exact = 0;
+    std::uint8_t open_edge = 0;
+
+    friend bool operator==(const EditorTerrain&, const EditorTerrain&) = default;
+};
+
+}  // namespace tavro::app

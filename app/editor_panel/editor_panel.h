@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavro::app {
+
+// The map editor's side panel: one page at a time. It reads only the
+// editor's snapshots and answers with requests; until its pages are drawn
+// it holds the page and the typed text.
+struct EditorPanel {
+    enum class Page : std::uint8_t {
+        document = 0,
+        new_map = 1,
+        open = 2,
+        save = 3,
+        selection = 4,
+        view = 5,
+        check = 6,
+        islands = 7,
+        world_size = 8,
+        fertility = 9,
+        open_island = 10,
+        terrain = 11,
+        objects = 12,
+        city_name = 13,
+        city_goods = 14,
+        city_trade = 15,
+        city_ware = 16,
+        ship_cargo = 17,
+        ship_route = 18,
+        players = 19,
+        player_name = 20,
+        relations = 21,
+        rules = 22,
+        random = 23,
+        goals = 24,
+        goal_text = 25,
+        scenario = 26,
+        scenario_text = 27,
+        find = 28,
+        markers = 29,
+        marker_name = 30,
+        script = 31,
+        open_script = 32,
+        packages = 33,
+        package_save = 34,
+        campaign = 35,
+        neutrals = 36,
+        sound = 37,
+        test_as = 38,
+    };
+
+    Page page = Page::document;
+    // What is being typed on a name page, and the find text.
+    std::string text;
+
+    void show_document() { page = Page::document; }
+    // The page takes typed text.
+    bool takes_text() const { return false; }
+    // The typed text while the find page shows.
+    std::string find_text() const { return {}; }
+    // The name page, to save the map under a name.
+    void ask_name(std::string_view name);
+    // The name with the blanks at both ends dropped.
+    static std::string clean_name(std::string_view name);
+};
+
+}  // namespace tavro::app
