@@ -355,7 +355,7 @@ void apply_options_and_names(MapViewer& v, const ViewerOptions& options, std::si
         game.players[v.local_player].name =
             v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
     }
-    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->menu_open = true;
+    if (options.menu && v.hud && v.hud->main_menu) v.hud->menu_open = true;
     // A tutorial world given on the command line starts its chapter as a
     // loaded one does.
     if (!(v.hud && v.hud->menu_open)) v.start_tutorial();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/startup/diagnostics.h"
 #include "halvkit/core/files.h"
@@ -447,25 +448,25 @@ void MapViewer::apply_menu() {
             editor_end_test_play();
             return;
         }
-        if (choice != EndScreen::Choice::mission || !hud->has_main_menu) return;
+        if (choice != EndScreen::Choice::mission || !hud->main_menu) return;
         const auto& players = state->world.players;
         const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
             return player.kind == sim::PlayerKind::human && player.state != sim::PlayerState::gone;
         });
-        if (humans == 1) hud->open_mission(sim::game_identity(state->world).name);
+        if (humans == 1) hud->main_menu->open_mission(sim::game_identity(state->world).name);
         return;
     }
-    if (!hud->has_main_menu) return;
+    if (!hud->main_menu) return;
     if (hud->display_changed) {
         hud->display_changed = false;
         apply_display(hud->display_model.settings);
     }
     exchange_keys();
-    std::vector<Hud::MenuEvent> events = std::move(hud->menu_events);
+    std::vector<MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
-    for (const Hud::MenuEvent& event : events) {
+    for (const MenuEvent& event : events) {
         switch (event.kind) {
-            case 0:
+            case MenuEvent::Kind::quit:
                 quit_asked = true;
                 if (options.confirm) {
                     hud->ask(ui::tr("dialog.quit_halv"));
@@ -474,17 +475,17 @@ void MapViewer::apply_menu() {
                 }
                 if (!running) return;
                 break;
-            case 1:
+            case MenuEvent::Kind::first_video:
                 // The credits, in the menu's own rectangle.
                 if (video) video->request(10, 0, false, false, true);
                 break;
-            case 2:
+            case MenuEvent::Kind::second_video:
                 if (video) video->request(58, 0, false, true, false);
                 break;
-            case 7:
+            case MenuEvent::Kind::speech:
                 if (sound) sound->speak(107, 5);
                 break;
-            case 9:
+            case MenuEvent::Kind::display:
                 open_display_menu();
                 break;
             default:

@@ -14,6 +14,7 @@
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sprite_writer.h"
@@ -99,9 +100,9 @@ TEST(GameScreenQuestions, QuittingIsAskedAndAnsweredWithTheMouse) {
         ASSERT_TRUE(viewer && viewer->hud && viewer->input);
         Hud& hud = *viewer->hud;
         if (c.menu) {
-            hud.has_main_menu = true;
+            tavro_test::main_menu::give_main_menu(hud);
             hud.menu_open = true;
-            hud.menu_events.push_back(Hud::MenuEvent{0});
+            hud.menu_events.push_back(tavro_test::main_menu::event_of(0));
             viewer->apply_menu();
         } else {
             hud.options_events.push_back(Hud::OptionsEvent{Hud::OptionsEvent::quit, 0, {}});
