@@ -28,7 +28,7 @@ constexpr std::uint8_t kFlowText = 10;  // GAD_TEXTFL
 constexpr std::array<std::int32_t, 2> kTextColour{255, 200};
 // A text stands on its line: the box takes the clicks, the text is drawn
 // this far below the box's top.
-constexpr std::int16_t kTextDrop = 22;
+constexpr std::int16_t kMenuTextDrop = 22;
 
 struct MenuBuilder {
     std::vector<std::pair<std::int64_t, Gadget>> gadgets;
@@ -58,7 +58,7 @@ struct MenuBuilder {
                  std::int32_t h = sm::kRowH) {
         Gadget& g = add(id, kind, x, y, w, h);
         g.colour = kTextColour;
-        g.position_offset = {0, kTextDrop};
+        g.position_offset = {0, kMenuTextDrop};
         return g;
     }
     void mark(std::int32_t id, std::int32_t x, std::int32_t y) {
