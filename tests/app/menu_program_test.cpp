@@ -138,13 +138,13 @@ constexpr std::array<const char*, 9> kRuns = {"main_page",       "games_page",  
                                               "colour_page",     "endless_settings", "new_endless_game",
                                               "sample_scenario", "tutorial",         "savegame"};
 
-struct Run {
+struct MenuRun {
     const char* name;
     Script script;
     std::string started;  // what the log names as the game started; empty: none
 };
 
-std::vector<Run> runs() {
+std::vector<MenuRun> runs() {
     const Point sample = row_of([](const MenuScenario& e) { return e.stem == "Sample"; });
     const Point tutorial = row_of([](const MenuScenario& e) { return !e.heading && e.mission == 0; });
     return {
@@ -204,7 +204,7 @@ struct MenuProgram : testing::TestWithParam<std::size_t> {
 };
 
 TEST_P(MenuProgram, StartsFromTheMainMenu) {
-    const Run run = runs()[GetParam()];
+    const MenuRun run = runs()[GetParam()];
     ASSERT_STREQ(run.name, kRuns[GetParam()]);
     if (std::string(run.name) == "savegame") save_slot();
     const fs::path shot = temp.path / (std::string(run.name) + ".png");

@@ -473,7 +473,9 @@ TEST(MissionPage, TheMissionOfAGameIsFoundByNameOrFile) {
         EXPECT_EQ(p.menu->open_mission(c.name), c.found);
         EXPECT_EQ(p.menu->page, c.found ? Page::mission : Page::main);
         EXPECT_FALSE(p.menu->editing_name);
-        if (c.found) EXPECT_EQ(p.menu->scenarios[p.menu->selected].name, "Lonely isle");
+        if (c.found) {
+            EXPECT_EQ(p.menu->scenarios[p.menu->selected].name, "Lonely isle");
+        }
     }
 }
 
