@@ -341,8 +341,12 @@ TEST_F(Routing, OpenPartsTakeTheStepInTheirOrder) {
          Button::left, std::nullopt, [](const Hud& h) { return h.goods_open; }},
         {"the end screen takes every step", [](Hud& h) { h.end_screen_open = true; }, kSide + 9, 10,
          Button::left, std::nullopt, [](const Hud& h) { return h.end_screen_open; }},
-        {"the menu without a main menu leaves the panels", [](Hud& h) { h.menu_open = true; }, kSide + 9, 10,
-         Button::left, action(Kind::rotate_left), [](const Hud& h) { return h.menu_open; }},
+        {"the menu without a main menu leaves the panels",
+         [](Hud& h) {
+             h.menu_open = true;
+             h.main_menu.reset();
+         },
+         kSide + 9, 10, Button::left, action(Kind::rotate_left), [](const Hud& h) { return h.menu_open; }},
         {"a main menu takes the steps",
          [](Hud& h) {
              h.menu_open = true;

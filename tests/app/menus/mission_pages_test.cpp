@@ -85,8 +85,9 @@ void write_text(const fs::path& file, const std::string& text) {
 }
 
 // An installation of the tutorial's five chapters, the endless game's four
-// levels, campaign 3 in five parts, "Lone.szs" (named Lonely isle, its
-// installation high scores under that name) and "Single1.szs"; a menu over
+// levels, campaign 3 in five parts, "Lone.szs" (listed as Lone after its
+// file, its NAME Lonely isle, its installation high scores under that name)
+// and "Single1.szs"; a menu over
 // the sample's layouts, FARBWAHL without its name field when asked.
 struct Pages {
     tavro_test::TempFolder temp{"mission_pages"};
@@ -159,7 +160,7 @@ TEST(MissionPage, AnEntryOpensOnItsFirstChoiceOrTheRememberedChapter) {
         std::string file;
     };
     const std::vector<Case> cases = {
-        {"Lonely isle", 0, 255, 0, "Lone.szs"}, {"Single", 0, 255, 1, "Single1.szs"},
+        {"Lone", 0, 255, 0, "Lone.szs"},        {"Single", 0, 255, 1, "Single1.szs"},
         {"Tutorial", 3, 3, 5, "Tutorial3.szs"}, {"Tutorial", 7, 0, 5, "Tutorial0.szs"},
         {"Endless", 3, 0, 4, "Endless0.szs"},
     };
@@ -228,6 +229,7 @@ TEST(MissionPage, TheEndlessLevelsAddTheirNotesOnce) {
     EXPECT_EQ(p.menu->details, notes0) << "an empty text gets the notes alone";
     p.click(32013);
     EXPECT_EQ(p.menu->details, tavro::ui::tr("menu.endless_level_notes.2"));
+    p.menu->draw(kNoFonts);
     EXPECT_EQ(p.state(32031).text, p.menu->details);
 
     p.menu->details = "An island world";
@@ -247,7 +249,7 @@ TEST(MissionPage, TheEndlessLevelsAddTheirNotesOnce) {
 
 TEST(MissionPage, HighScoresShowInPagesOfFour) {
     Pages p;
-    p.show("Lonely isle");
+    p.show("Lone");
     ASSERT_EQ(p.menu->high_scores.size(), 12u) << "read under the scenario's NAME";
     EXPECT_EQ(p.menu->high_scores[0].name, "Installed");
     for (std::int32_t id = 32004; id <= 32007; ++id) EXPECT_TRUE(p.shown(id)) << id;
@@ -285,15 +287,15 @@ TEST(MissionPage, TheUsersCopyComesBeforeTheInstallations) {
     Pages p;
     const fs::path scores = p.temp.path / "scores";
     p.menu->scores_folder = scores;
-    p.show("Lonely isle");
+    p.show("Lone");
     EXPECT_EQ(p.menu->high_scores.size(), 12u) << "only the installation has the file";
     write_text(scores / "Lonely isle.hss", score_text(2, "Own"));
-    p.show("Lonely isle");
+    p.show("Lone");
     ASSERT_EQ(p.menu->high_scores.size(), 2u);
     EXPECT_EQ(p.menu->high_scores[0].name, "Own");
     // A file under the stem is not the game's list.
     write_text(scores / "Lone.hss", score_text(1, "Stem"));
-    p.show("Lonely isle");
+    p.show("Lone");
     EXPECT_EQ(p.menu->high_scores[0].name, "Own");
 }
 
@@ -301,6 +303,8 @@ TEST(MissionPage, TheUsersCopyComesBeforeTheInstallations) {
 // its NAME is not its file's stem.
 TEST(MissionPage, AWonGamesScoresShowOnItsPage) {
     Pages p;
+    // A short list, so that the small world's score enters it.
+    write_text(p.directory.root / "Szenes" / "Lonely isle.hss", score_text(2, "Installed"));
     const fs::path data = p.temp.path / "Tavrolan";
     p.menu->scores_folder = data / "scores";
     const auto file = ta::ChunkFile::load(p.directory.root / "Szenes" / "Lone.szs");
@@ -314,10 +318,14 @@ TEST(MissionPage, AWonGamesScoresShowOnItsPage) {
     const ta::BuildingTable buildings;
     const tavro::app::ResultsContext context{world, buildings, p.directory, data, campaigns, playcol};
     tavro::app::record_high_scores(context, tavro::sim::game_identity(file.value()), 0);
-    p.show("Lonely isle");
+    p.show("Lone");
     const auto won = std::find_if(p.menu->high_scores.begin(), p.menu->high_scores.end(),
                                   [](const ta::HighScore& s) { return s.name == "Winner"; });
     EXPECT_NE(won, p.menu->high_scores.end());
+    EXPECT_NE(std::find_if(p.menu->high_scores.begin(), p.menu->high_scores.end(),
+                           [](const ta::HighScore& s) { return s.name == "Installed"; }),
+              p.menu->high_scores.end())
+        << "the installation's list with the winner";
 }
 
 TEST(MissionPage, TheTutorialShowsNoHighScores) {
@@ -458,23 +466,28 @@ TEST(MissionPage, AnOwnScenarioBringsItsTextAndRules) {
     EXPECT_NE(p.menu->scenario_setup.rules, tm::own_rules()) << "the kept setup stays";
 }
 
+// The list names "K\xfcste.szs" in Windows-1252 and keys it by its UTF-8
+// stem: either text finds it, in any case of its ASCII letters.
 TEST(MissionPage, TheMissionOfAGameIsFoundByNameOrFile) {
     struct Case {
         std::string name;
         bool found;
     };
     const std::vector<Case> cases = {
-        {"Lonely isle", true}, {"LONELY ISLE", true}, {"lone", true}, {"Lonely", false}, {"", false}};
+        {"K\xfcste", true}, {"K\xfcSTE", true}, {"k\xc3\xbcste", true}, {"K\xc3\xbcs", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pages p;
+        tm::write_scenario(p.directory.root / "Szenes" / hc::path_from_utf8("K\xc3\xbcste.szs"), "Coastline",
+                           tm::header_of(255));
         p.menu->page = Page::colour;
         p.menu->editing_name = true;
         EXPECT_EQ(p.menu->open_mission(c.name), c.found);
         EXPECT_EQ(p.menu->page, c.found ? Page::mission : Page::main);
         EXPECT_FALSE(p.menu->editing_name);
         if (c.found) {
-            EXPECT_EQ(p.menu->scenarios[p.menu->selected].name, "Lonely isle");
+            EXPECT_EQ(p.menu->scenarios[p.menu->selected].name, "K\xfcste");
+            EXPECT_EQ(p.menu->chosen_file().filename(), hc::path_from_utf8("K\xc3\xbcste.szs"));
         }
     }
 }
@@ -524,17 +537,33 @@ TEST(ColourPage, TheMenuAddsItsBannersAroundTheNameField) {
 // A name field at the edges of the coordinates' range keeps the own
 // gadgets' places within it.
 TEST(ColourPage, OwnGadgetPlacesAreHeldToTheirRange) {
-    ta::GadgetLayout colour;
-    ta::Gadget name = mm::menu_gadget(35002, 5, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN);
-    colour.gadgets.push_back(name);
-    ta::GameDirectory directory;
-    MainMenu menu(directory, nullptr, std::nullopt, std::nullopt, std::nullopt, std::move(colour));
-    const ta::GadgetLayout& laid = menu.colour_panel->layout();
-    ASSERT_EQ(laid.gadgets.size(), 11u);
-    EXPECT_EQ(laid.gadgets[1].position[0], INT32_MIN) << "left of the least x";
-    EXPECT_EQ(laid.gadgets[5].position[0], INT32_MAX) << "right of the greatest";
-    EXPECT_EQ(laid.gadgets[1].graphic, 82) << "without GFXFARB";
-    EXPECT_EQ(laid.gadgets[1].block, 1) << "without BLK_START";
+    struct Case {
+        const char* what;
+        std::int32_t x, y, w, h;
+        std::int32_t left_swatch, right_swatch, top;
+    };
+    // Swatch 0 stands 190 left of the field, swatch 4 12 right of its end,
+    // the row half a swatch's height above the field's middle.
+    const std::vector<Case> cases = {
+        {"below the least", INT32_MIN, INT32_MIN, 0, INT32_MIN, INT32_MIN, INT32_MIN + 12, INT32_MIN},
+        {"above the greatest", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX - 190, INT32_MAX,
+         INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ta::GadgetLayout colour;
+        colour.gadgets.push_back(mm::menu_gadget(35002, 5, c.x, c.y, c.w, c.h));
+        ta::GameDirectory directory;
+        MainMenu menu(directory, nullptr, std::nullopt, std::nullopt, std::nullopt, std::move(colour));
+        const ta::GadgetLayout& laid = menu.colour_panel->layout();
+        ASSERT_EQ(laid.gadgets.size(), 11u);
+        EXPECT_EQ(laid.gadgets[1].position[0], c.left_swatch);
+        EXPECT_EQ(laid.gadgets[5].position[0], c.right_swatch);
+        EXPECT_EQ(laid.gadgets[1].position[1], c.top);
+        EXPECT_EQ(laid.gadgets[9].position[1], c.top) << "the label below the swatches";
+        EXPECT_EQ(laid.gadgets[1].graphic, 82) << "without GFXFARB";
+        EXPECT_EQ(laid.gadgets[1].block, 1) << "without BLK_START";
+    }
 }
 
 TEST(ColourPage, WithoutTheNameFieldOnlyHalvoriasFourColoursAreOffered) {
