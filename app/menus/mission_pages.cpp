@@ -308,7 +308,9 @@ void MainMenu::append_level_notes() {
     const MenuScenario& entry = scenarios[static_cast<std::size_t>(selected)];
     if (entry.mission != kEndless || choice > 3) return;
     if (details.find("\n* ") != std::string::npos) return;
-    const std::string notes = ui::tr("menu.endless_level_notes." + std::to_string(choice));
+    // One text per level, "menu.endless_level_notes.0" to ".3".
+    const std::string key = "menu.endless_level_notes." + std::to_string(choice);
+    const std::string notes = ui::tr(key);
     if (notes.empty()) return;
     if (!details.empty()) details += '\n';
     details += notes;

@@ -146,7 +146,8 @@ struct MenuRun {
 
 std::vector<MenuRun> runs() {
     const Point sample = row_of([](const MenuScenario& e) { return e.stem == "Sample"; });
-    const Point tutorial = row_of([](const MenuScenario& e) { return !e.heading && e.mission == 0; });
+    // The sample's rival game is of mission 0 too; the tutorial is known by its files.
+    const Point tutorial = row_of([](const MenuScenario& e) { return !e.heading && e.stem == "Tutorial"; });
     return {
         {"main_page", Script{}, ""},
         {"games_page", to_games(), ""},

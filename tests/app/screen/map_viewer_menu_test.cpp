@@ -148,8 +148,11 @@ TEST(MenuStarts, AScenarioSetupIsKeptUnlessTheScenarioBringsItsRules) {
     }
 }
 
+// The game screen writes its player id into settings.cfg when it is made;
+// a start leaves that file as it is unless the setup changed.
 TEST(MenuStarts, AnEndlessGameRewritesTheSettingsOnlyForAChangedSetup) {
     MenuScreen s;
+    const std::string made = s.data.read("settings.cfg");
     MenuEvent same = mm::event_of(3);
     same.level = 1;
     same.banner = 2;
@@ -157,9 +160,10 @@ TEST(MenuStarts, AnEndlessGameRewritesTheSettingsOnlyForAChangedSetup) {
     s.apply({same});
     ASSERT_FALSE(s.viewer->hud->menu_open) << s.log;
     EXPECT_NE(s.log.find("menu: started a new endless game"), std::string::npos) << s.log;
-    EXPECT_FALSE(fs::exists(s.data.path / "settings.cfg")) << "the remembered setup writes nothing";
+    EXPECT_EQ(s.data.read("settings.cfg"), made) << "the remembered setup writes nothing";
 
     MenuScreen changed;
+    const std::string before = changed.data.read("settings.cfg");
     MenuEvent other = mm::event_of(3);
     EndlessSetup setup = changed.viewer->settings.endless_setup;
     setup.rules.refund = setup.rules.refund == 0 ? 1 : 0;
@@ -167,7 +171,7 @@ TEST(MenuStarts, AnEndlessGameRewritesTheSettingsOnlyForAChangedSetup) {
     changed.apply({other});
     ASSERT_FALSE(changed.viewer->hud->menu_open) << changed.log;
     EXPECT_EQ(changed.viewer->settings.endless_setup, setup);
-    EXPECT_TRUE(fs::exists(changed.data.path / "settings.cfg"));
+    EXPECT_NE(changed.data.read("settings.cfg"), before) << "the changed setup is written";
 }
 
 TEST(MenuStarts, ASavegameSlotLoadsItsFile) {
