@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/editor/building_names.h"
+#include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/windows/display_names.h"
 #include "editor/document.h"
@@ -134,7 +135,11 @@ void MapViewer::leave_editor() {
     if (hud) {
         hud->set_editing(false);
         lay_out();
-        if (hud->has_main_menu) hud->open_main_menu();
+        if (hud->main_menu) {
+            hud->menu_open = true;
+            hud->display_open = false;
+            hud->main_menu->open();
+        }
     } else {
         running = false;
     }

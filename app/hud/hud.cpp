@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/hud/parchment.h"
+#include "app/menus/main_menu.h"
 #include "halvkit/core/saturate.h"
 #include "render/banner.h"
 #include "render/sdl/sdl_ui_renderer.h"
@@ -85,6 +86,7 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     make_build_panel();
     selection_panels = std::make_unique<SelectionPanels>(installation);
     hide_bar_buttons();
+    make_main_menu();
     make_menus();
     make_strip();
     make_bubbles();
@@ -182,13 +184,29 @@ void Hud::make_banner_colours() {
     grey = ui::nearest_colour(palette, 128, 128, 128);
 }
 
+void Hud::make_main_menu() {
+    main_menu = std::make_unique<MainMenu>(*directory, texts);
+    // A front end without its first two pages cannot lead into any game.
+    if (!main_menu->main_panel || !main_menu->games_panel) main_menu.reset();
+}
+
 void Hud::make_menus() {
-    // Without the main menu's two panels none of the windows are made.
-    if (!optional_layout(*directory, "BASE.GAD") || !optional_layout(*directory, "HOST.GAD")) return;
+    // Without the main menu none of the windows are made.
+    if (!main_menu) return;
     ui::FormStyle style;
     style.frame = ui::nearest_colour(palette, 12, 8, 4);
     style.face = ui::nearest_colour(palette, 72, 50, 24);
     style.well = ui::nearest_colour(palette, 112, 80, 30);
+    main_menu->buttons.style = style;
+    main_menu->settings_menu.form.style = style;
+    main_menu->mods_menu.form.style = style;
+    main_menu->update_menu.form.style = style;
+    // The settings page's world preview draws in these eight colours.
+    main_menu->settings_menu.preview_colours = {
+        ui::nearest_colour(palette, 30, 60, 110),   ui::nearest_colour(palette, 60, 105, 160),
+        ui::nearest_colour(palette, 220, 200, 140), ui::nearest_colour(palette, 125, 150, 70),
+        ui::nearest_colour(palette, 45, 95, 40),    ui::nearest_colour(palette, 125, 105, 85),
+        ui::nearest_colour(palette, 190, 60, 40),   ui::nearest_colour(palette, 255, 255, 255)};
     display_menu = std::make_unique<DisplayMenu>(style);
     keys_menu = std::make_unique<KeysMenu>(style);
     // The template previews' ground and the shades of their pieces.
@@ -260,6 +278,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (bubble_panel) bubble_panel->scale = s;
     if (display_menu) display_menu->form.scale = s;
     if (keys_menu) keys_menu->form.scale = s;
+    if (main_menu) main_menu->set_scale(menu_scale);
     if (goods_window) goods_window->form.scale = s;
     end_screen.set_scale(menu_scale);
     blueprint_window.form.scale = s;

@@ -24,6 +24,7 @@
 #include "app/hud/options_panel.h"
 #include "app/hud/tutorial.h"
 #include "app/menus/keys_menu.h"
+#include "app/menus/menu_event.h"
 #include "app/panels/diplomacy.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
@@ -71,6 +72,7 @@ struct PlayerFigures;
 
 namespace tavro::app {
 
+class MainMenu;
 class MessageTable;
 
 // The in-game interface over the map: the control panel, the bottom bar,
@@ -118,11 +120,6 @@ public:
         std::string label;
         std::optional<std::uint16_t> banner;
         friend bool operator==(const ChoiceOption&, const ChoiceOption&) = default;
-    };
-
-    // What the main menu recorded; only quitting (kind 0) is carried out yet.
-    struct MenuEvent {
-        std::uint8_t kind = 0;
     };
 
     // The resource bar's values of one frame; absent values are flagged.
@@ -204,24 +201,10 @@ public:
     // gives the selection the next one.
     void set_selection(const Selection& next);
 
-    // The main menu is shown instead of the game; no main menu exists yet.
-    bool has_main_menu = false;
+    // The front end, made only where its BASE.GAD and HOST.GAD load, and
+    // whether it (or the end screen) is shown instead of the game.
+    std::unique_ptr<MainMenu> main_menu;
     bool menu_open = false;
-    // What the main menu will keep until it exists: the tutorial chapter it
-    // offers next, the scenario file of each chapter (empty: none has that
-    // chapter), and how often it was shown afresh.
-    std::uint8_t menu_chapter = 0;
-    std::array<std::string, 5> tutorial_files;
-    std::uint32_t menu_openings = 0;
-    std::string tutorial_file(std::uint8_t chapter) const {
-        return chapter < tutorial_files.size() ? tutorial_files[chapter] : std::string();
-    }
-    // Shows the main menu refreshed, with the windows over it closed.
-    void open_main_menu() {
-        menu_open = true;
-        display_open = false;
-        ++menu_openings;
-    }
 
     // The map editor's side panel, and the requests of the panel and the
     // editor's keys, which the game screen takes every frame.
@@ -271,11 +254,8 @@ public:
     // Back to the game for keeping on playing or without a main menu, else
     // to the main menu.
     void close_end_screen(EndScreen::Choice choice);
-    // The mission strip's page; the main menu's mission page, opened with a
-    // game's name.
+    // The mission strip's page.
     std::int32_t mission_page = 0;
-    std::optional<std::string> mission_name;
-    void open_mission(std::string name) { mission_name = std::move(name); }
 
     // The options page, made only where all four of its layouts load, what
     // it edits and what it asked for since the game screen last looked.
@@ -372,8 +352,6 @@ public:
     bool modal() const {
         return question.has_value() || help_pages.has_value() || display_open || goods_open;
     }
-    // Escape steps in the main menu, which draws nothing yet; counted.
-    std::uint32_t main_menu_backs = 0;
     // The side page's panel steps back out of what it shows; true when it did.
     bool step_back();
     // Escape: closes or steps back out of the topmost thing open; true when
@@ -396,11 +374,6 @@ public:
         ++chat_requests;
         return false;
     }
-    // An entry of a window still to come (the chat line, the menus' fields)
-    // has the keyboard; the keys and text it was given.
-    bool text_entry = false;
-    std::vector<int> typed_keys;
-    std::vector<std::string> typed_texts;
     // Some entry of the interface has the keyboard.
     bool takes_text() const;
     // The editing keys (1 Ctrl+A, 8, 9, 10 Shift+Return, 13, 27) and typed
@@ -599,6 +572,7 @@ private:
     void make_end_screen();
     void take_texts(const assets::TextTable* given);
     void hide_bar_buttons();
+    void make_main_menu();
     void make_menus();
     void make_strip();
     void make_bubbles();

@@ -1,4 +1,5 @@
 #include "app/hud/hud.h"
+#include "app/menus/main_menu.h"
 
 namespace tavro::app {
 
@@ -10,8 +11,7 @@ constexpr int kReturn = 13;
 }  // namespace
 
 bool Hud::takes_text() const {
-    if (text_entry) return true;
-    if (menu_open) return false;
+    if (menu_open) return main_menu && main_menu->editing_name;
     if (template_window.takes_text()) return true;
     if ((mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) return true;
     return mode == kOptionsPage && options_panel && options_panel->editing;
@@ -21,13 +21,13 @@ void Hud::type_key(int key) {
     // Only the editor's many-line fields take a new line, and there is no
     // editor panel yet: everywhere else Shift+Return acts as Return.
     if (key == kNewLine) key = kReturn;
-    if (text_entry) {
-        typed_keys.push_back(key);
-        return;
-    }
     if (!menu_open && template_window.takes_text()) {
         if (std::optional<TemplateRequest> request = template_window.key(key))
             template_requests.push_back(std::move(*request));
+        return;
+    }
+    if (menu_open && main_menu) {
+        if (std::optional<MenuEvent> event = main_menu->key(key)) menu_events.push_back(std::move(*event));
         return;
     }
     if (!menu_open && (mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) {
@@ -40,8 +40,8 @@ void Hud::type_key(int key) {
 }
 
 void Hud::type_text(std::string_view text) {
-    if (text_entry) {
-        typed_texts.emplace_back(text);
+    if (menu_open && main_menu) {
+        main_menu->type(text);
         return;
     }
     if (!menu_open && template_window.takes_text()) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/hud/hud.h"
+#include "app/menus/main_menu.h"
 #include "halvkit/core/saturate.h"
 
 namespace tavro::app {
@@ -63,7 +64,7 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
     if (template_mouse(x, y, down, button)) return std::nullopt;
     const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
     // Without the editor's panel, a right step reaches only the main menu.
-    if (button != ui::MouseButton::left && (covered || !menu_open || !has_main_menu)) return std::nullopt;
+    if (button != ui::MouseButton::left && (covered || !menu_open || !main_menu)) return std::nullopt;
     if (help_pages) {
         help_mouse(x, y, down);
         return std::nullopt;
@@ -208,10 +209,17 @@ void Hud::end_screen_mouse(std::int32_t x, std::int32_t y, bool down) {
         end_choice = choice;
 }
 
-bool Hud::menu_mouse(std::int32_t, std::int32_t, bool, ui::MouseButton) {
-    // The main menu's window takes the steps where it exists; without one
-    // the side pages stay usable.
-    return menu_open && has_main_menu;
+bool Hud::menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
+    // The main menu takes the steps where it exists; without one the side
+    // pages stay usable.
+    if (!menu_open || !main_menu) return false;
+    std::int32_t ox = 0;
+    std::int32_t oy = 0;
+    menu_origin(ox, oy);
+    std::vector<MenuEvent> asked = main_menu->mouse(from_origin(x, ox), from_origin(y, oy), down, button);
+    menu_events.insert(menu_events.end(), std::make_move_iterator(asked.begin()),
+                       std::make_move_iterator(asked.end()));
+    return true;
 }
 
 std::optional<Hud::Action> Hud::side_page_mouse(std::int32_t x, std::int32_t y, bool down) {
@@ -426,8 +434,12 @@ bool Hud::step_back() {
 }
 
 bool Hud::panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps) {
-    // The menus' windows take the wheel where they exist.
-    if (menu_open) return true;
+    // The wheel in the menu is the menu's, whether it uses the step or not.
+    if (menu_open) {
+        if (main_menu && !help_pages && !question && !end_screen_open && !display_open)
+            main_menu->wheel(steps);
+        return true;
+    }
     if (options_model.mission_window && tutor_panel && lies_in(regions.upper_bar, x, y)) {
         if (!tutorial)
             mission_page = hc::clamp_i32(std::max<std::int64_t>(0, std::int64_t{mission_page} - steps));
@@ -467,11 +479,7 @@ bool Hud::back() {
         if (const auto choice = end_screen.back()) end_choice = choice;
         return true;
     }
-    if (menu_open) {
-        if (!has_main_menu) return false;
-        ++main_menu_backs;
-        return true;
-    }
+    if (menu_open) return main_menu && main_menu->back();
     std::optional<PanelContext> context;
     SelectionPanel* panel = nullptr;
     if (mode == kUnitsPage || mode == kInformationPage) panel = selection_panel(context);

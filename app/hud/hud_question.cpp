@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/hud/hud.h"
+#include "app/menus/main_menu.h"
 #include "halvkit/core/saturate.h"
 #include "render/sdl/sdl_ui_renderer.h"
 #include "ui/catalogue.h"
@@ -212,15 +213,15 @@ ui::Rect Hud::menu_video_rect() const {
 void Hud::draw_menu() {
     if (!ui) return;
     ui->fill(regions.screen, 0);
-    // The main menu's window draws itself where it exists; the display
-    // window belongs to the main menu.
+    // The display window belongs to the main menu and stands over it.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    menu_origin(x, y);
     if (end_screen_open) {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        menu_origin(x, y);
         const double s = end_screen.scale;
         ui->draw(end_screen.draw(ui->fonts(s)), x, y, s);
-    } else if (has_main_menu) {
+    } else if (main_menu) {
+        ui->draw(main_menu->draw(ui->fonts(menu_scale)), x, y, menu_scale);
         draw_display();
     }
     draw_question();
@@ -238,9 +239,10 @@ void Hud::open_end_screen(sim::EndScreenSummary summary, bool preview) {
 void Hud::close_end_screen(EndScreen::Choice choice) {
     end_screen_open = false;
     end_choice.reset();
-    if (choice != EndScreen::Choice::keep_playing && has_main_menu) {
+    if (choice != EndScreen::Choice::keep_playing && main_menu) {
         menu_open = true;
         display_open = false;
+        main_menu->open();
     } else {
         menu_open = false;
     }

@@ -33,6 +33,7 @@
 #include "app/startup/endless_setup.h"
 #include "app/startup/save_slots.h"
 #include "app/startup/viewer_options.h"
+#include "app/update/update_menu.h"
 #include "app/video/video_controller.h"
 #include "app/windows/event_presenter.h"
 #include "app/windows/message_table.h"
@@ -78,6 +79,9 @@ class Session;
 }
 
 namespace tavro::app {
+
+class MainMenu;
+struct MenuEvent;
 
 // One 32-bit draw of a random source; an error when it cannot be read.
 using RandomDraw32 = std::function<halvkit::core::Result<std::uint32_t>()>;
@@ -647,6 +651,31 @@ public:
 
     // The main menu's wishes, and the interface's answers.
     void apply_menu();
+    // The end screen's answer: back to the game, to the editor, to the menu
+    // or to the won game's mission page.
+    void answer_end_screen();
+    // The save slots go to the menu when it is another one or they changed.
+    void give_menu_slots(MainMenu& menu);
+    // One menu event carried out; true when it started something, so the
+    // events after it are dropped.
+    bool apply_menu_event(const MenuEvent& event);
+    halvkit::core::Result<halvkit::core::Ok> start_menu_endless(const MenuEvent& event);
+    halvkit::core::Result<halvkit::core::Ok> start_menu_game(const MenuEvent& event);
+    // The ending every start shares: a failure told on the settings page,
+    // a started game shown on its information page.
+    bool finish_menu_start(const MenuEvent& event, const halvkit::core::Result<halvkit::core::Ok>& started);
+    void menu_start_failed(const halvkit::core::Error& error);
+    // The editor on a new sea world, or the end of its test play; whether
+    // it opened or ended one.
+    bool open_menu_editor();
+    // What the main menu is given from the settings, the slots, the folders
+    // and the packages.
+    void fill_main_menu();
+    // The updater's part of the main menu, and its page's actions.
+    void apply_updates(MainMenu& menu);
+    void handle_update(MainMenu& menu, UpdateMenu::Event::Kind action);
+    // Opens the multiplayer menu in place of the main menu.
+    void open_multiplayer_menu();
     void apply_options();
     // Hands the keys window its model and takes the changed keys back.
     void exchange_keys();
@@ -869,6 +898,9 @@ public:
     AppSettings settings;
     SaveSlots slots;
     std::uint64_t slot_generation = 0;
+    // The menu last given the slots, and their generation then.
+    const MainMenu* slots_menu = nullptr;
+    std::uint64_t slots_menu_generation = 0;
     std::uint64_t load_problems = 0;
     render::Ambient ambient;
     render::AmbientView ambient_view;  // kept so that its island list is reused

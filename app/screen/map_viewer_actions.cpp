@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/startup/save_slots.h"
 #include "halvkit/core/files.h"
@@ -104,7 +105,7 @@ bool MapViewer::answer_quit(std::int32_t value) {
     quit_asked = false;
     if (!asked) return false;
     if (value == 0) return true;
-    if (hud && hud->has_main_menu && hud->menu_open) {
+    if (hud && hud->main_menu && hud->menu_open) {
         std::fputs("quit: \"Beenden\" in the main menu\n", stderr);
         running = false;
         return true;
@@ -124,8 +125,10 @@ bool MapViewer::answer_seat(std::int32_t value) {
 
 void MapViewer::return_to_main_menu() {
     presenter.pending_end.reset();
-    if (hud && hud->has_main_menu) {
-        hud->open_main_menu();
+    if (hud && hud->main_menu) {
+        hud->menu_open = true;
+        hud->display_open = false;
+        hud->main_menu->open();
         return;
     }
     running = false;
@@ -139,13 +142,13 @@ void MapViewer::next_tutorial_chapter(std::int32_t played) {
     }
     settings.tutorial_chapter = next.value_or(0);
     save_settings();
-    if (!hud || !hud->has_main_menu) {
+    if (!hud || !hud->main_menu) {
         return_to_main_menu();
         return;
     }
-    hud->menu_chapter = settings.tutorial_chapter;
+    hud->main_menu->tutorial_chapter = settings.tutorial_chapter;
     if (next) {
-        const std::string file = hud->tutorial_file(*next);
+        const std::string file = hud->main_menu->tutorial_file(*next);
         if (file.empty()) {
             std::fputs("tutorial: no such chapter\n", stderr);
         } else {

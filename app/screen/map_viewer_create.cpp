@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/screen/mod_rules.h"
 #include "app/startup/data_folder.h"
@@ -355,7 +356,10 @@ void apply_options_and_names(MapViewer& v, const ViewerOptions& options, std::si
         game.players[v.local_player].name =
             v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
     }
-    if (options.menu && v.hud && v.hud->has_main_menu) v.hud->menu_open = true;
+    if (options.menu && v.hud && v.hud->main_menu) {
+        v.hud->menu_open = true;
+        v.hud->main_menu->open();
+    }
     // A tutorial world given on the command line starts its chapter as a
     // loaded one does.
     if (!(v.hud && v.hud->menu_open)) v.start_tutorial();

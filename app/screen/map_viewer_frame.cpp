@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/startup/diagnostics.h"
 #include "halvkit/core/files.h"
@@ -434,67 +435,6 @@ void MapViewer::update_title(double fps) {
     title += session_title();
     if (window) window->set_title(title);
     last_title = title;
-}
-
-void MapViewer::apply_menu() {
-    if (!hud) return;
-    if (hud->end_screen_open) {
-        if (!hud->end_choice) return;
-        const EndScreen::Choice choice = *hud->end_choice;
-        hud->end_choice.reset();
-        hud->close_end_screen(choice);
-        if (choice == EndScreen::Choice::keep_playing) return;
-        // Leaving a test play goes back to the editor.
-        if (test_play && *test_play) {
-            editor_end_test_play();
-            return;
-        }
-        if (choice != EndScreen::Choice::mission || !hud->has_main_menu) return;
-        const auto& players = state->world.players;
-        const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
-            return player.kind == sim::PlayerKind::human && player.state != sim::PlayerState::gone;
-        });
-        if (humans == 1) hud->open_mission(sim::game_identity(state->world).name);
-        return;
-    }
-    if (!hud->has_main_menu) return;
-    if (hud->display_changed) {
-        hud->display_changed = false;
-        apply_display(hud->display_model.settings);
-    }
-    exchange_keys();
-    std::vector<Hud::MenuEvent> events = std::move(hud->menu_events);
-    hud->menu_events.clear();
-    for (const Hud::MenuEvent& event : events) {
-        switch (event.kind) {
-            case 0:
-                quit_asked = true;
-                if (options.confirm) {
-                    hud->ask(ui::tr("dialog.quit_halv"));
-                } else {
-                    apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
-                }
-                if (!running) return;
-                break;
-            case 1:
-                // The credits, in the menu's own rectangle.
-                if (video) video->request(10, 0, false, false, true);
-                break;
-            case 2:
-                if (video) video->request(58, 0, false, true, false);
-                break;
-            case 7:
-                if (sound) sound->speak(107, 5);
-                break;
-            case 9:
-                open_display_menu();
-                break;
-            default:
-                // Starting games, the multiplayer menu, packages, the editor
-                // and updates come with their parts.
-                break;
-        }
-    }
 }
 
 DisplayModel MapViewer::display_model() const {

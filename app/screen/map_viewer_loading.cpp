@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/hud/tutorial.h"
+#include "app/menus/scenario_lists.h"
 #include "app/screen/map_viewer.h"
 #include "app/windows/display_names.h"
 #include "assets/chunk_file.h"
@@ -198,7 +199,11 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
     next.reset();
 
     const sim::World& world = state->world;
-    identity_override.reset();  // campaign_part_of(file) once campaigns are known
+    identity_override.reset();
+    if (!file.empty() && !state->editing) {
+        if (const auto part = campaign_part_of(file))
+            identity_override = std::make_pair(part->first, std::uint32_t{part->second});
+    }
     use_game_packages(false);
     options.game_file = file;
     title_clock = 0;

@@ -56,6 +56,7 @@ void MapViewer::load_options() {
     read_slot_meta(slots, folder, std::nullopt);
     ++slot_generation;
     fill_options_model();
+    fill_main_menu();
 }
 
 void MapViewer::fill_options_model() {

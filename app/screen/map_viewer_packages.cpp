@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/screen/mod_rules.h"
 #include "app/startup/data_folder.h"
@@ -263,6 +264,10 @@ std::vector<assets::ModPackage> MapViewer::known_packages() const {
 void MapViewer::reload_mods(bool graphics) {
     load_packages_anew(*this);
     load_package_scenarios();
+    if (hud && hud->main_menu) {
+        hud->main_menu->package_scenarios = package_scenarios;
+        hud->main_menu->package_campaigns = package_campaigns;
+    }
     offer_package_worlds(*this);
     load_base_tables(*this);
     ModRules rules = logged_mod_rules(active_packages, base_buildings, base_figures);

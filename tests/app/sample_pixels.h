@@ -37,14 +37,26 @@ inline Rgba palette_colour(std::size_t index) {
     return {c.r, c.g, c.b, 255};
 }
 
-// A sprite of the full-size TOOLS sheet, decoded.
-inline tavro::assets::IndexedImage tools_sprite(std::uint32_t index) {
-    const auto records = halvwrite::sample_interface_sheet(0, 2);
+// A sprite of the full-size interface sheet `slot` (0 TOOLS, 1 START), decoded.
+inline tavro::assets::IndexedImage interface_sprite(unsigned slot, std::uint32_t index) {
+    const auto records = halvwrite::sample_interface_sheet(slot, 2);
     std::vector<halvwrite::SpriteRecord> one = {records.at(index)};
     auto file = tavro::assets::ChunkFile::from_bytes(halvwrite::sprite_sheet_file(one));
     const tavro::assets::SpriteSheet sheet =
         tavro::assets::SpriteSheet::from_chunk_file(std::move(file).value()).value();
     return sheet.decode(0, 0).value();
+}
+
+// A sprite of the full-size TOOLS sheet, decoded.
+inline tavro::assets::IndexedImage tools_sprite(std::uint32_t index) {
+    return interface_sprite(0, index);
+}
+
+// The one colour of the main menu's background `which` (0 the main page,
+// 1 the games, 2 the mission, 3 the colour page) on the START sheet.
+inline Rgba menu_background_colour(std::uint32_t which) {
+    return palette_colour(
+        interface_sprite(1, halvwrite::sample_interface::kMenuBackgrounds.first + which).pixels.at(0));
 }
 
 // The one colour of a flat sprite of the full-size TOOLS sheet.

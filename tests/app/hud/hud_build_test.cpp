@@ -211,8 +211,7 @@ TEST_F(Typing, WithNothingTakingTextNothingChanges) {
     EXPECT_FALSE(hud.takes_text());
     hud.type_text("abc");
     for (const int key : {1, 8, 9, 10, 13, 27}) hud.type_key(key);
-    EXPECT_TRUE(hud.typed_keys.empty());
-    EXPECT_TRUE(hud.typed_texts.empty());
+    EXPECT_TRUE(hud.menu_events.empty());
     EXPECT_TRUE(hud.orders.empty());
     EXPECT_FALSE(hud.name_edit.active());
 }

@@ -7,6 +7,7 @@
 
 #include "app/hud/hud.h"
 #include "render/banner.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/sample_pixels.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/app/windows/end_screen_fixture.h"
@@ -46,7 +47,7 @@ TEST(HudEndScreen, TheMouseAndEscapeAnswerInTheMenuFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Hud hud;
-        hud.has_main_menu = true;
+        tavro_test::main_menu::give_main_menu(hud).page = tavro::app::MainMenu::Page::games;
         hud.end_screen = EndScreen(es::end_layout(), &transfer);
         hud.layout(1280, 768, 0.0);
         hud.open_end_screen(es::summary_of({{0, 10}, {1, 20}}, c.outcome), c.preview);
@@ -66,7 +67,7 @@ TEST(HudEndScreen, TheMouseAndEscapeAnswerInTheMenuFrame) {
         hud.end_choice.reset();
         EXPECT_TRUE(hud.back()) << "Escape stays with the end screen";
         EXPECT_EQ(hud.end_choice, c.back);
-        EXPECT_EQ(hud.main_menu_backs, 0u);
+        EXPECT_EQ(hud.main_menu->page, tavro::app::MainMenu::Page::games) << "the menu takes no step back";
         EXPECT_TRUE(hud.end_screen_open) << "only the game screen closes it";
     }
 }
@@ -99,7 +100,7 @@ TEST(HudEndScreen, TheSampleEndScreenIsDrawnInsteadOfTheMenu) {
     const tavro::render::BannerTable banners = tavro::render::BannerTable::original(nullptr, {});
     hud->banners = &banners;
     hud->layout(1280, 768, 1.0);
-    hud->has_main_menu = true;
+    tavro_test::main_menu::give_main_menu(*hud);
     hud->display_open = true;
     // The local player is blue, the other one red.
     hud->open_end_screen(es::summary_of({{1, 20}, {0, 10}}), false);

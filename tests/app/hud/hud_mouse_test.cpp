@@ -10,6 +10,7 @@
 #include "sim/world/world.h"
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/hud/hud_fixture.h"
+#include "tests/app/menus/main_menu_fixture.h"
 
 namespace {
 
@@ -340,10 +341,18 @@ TEST_F(Routing, OpenPartsTakeTheStepInTheirOrder) {
          Button::left, std::nullopt, [](const Hud& h) { return h.goods_open; }},
         {"the end screen takes every step", [](Hud& h) { h.end_screen_open = true; }, kSide + 9, 10,
          Button::left, std::nullopt, [](const Hud& h) { return h.end_screen_open; }},
-        {"the menu without a main menu leaves the panels", [](Hud& h) { h.menu_open = true; }, kSide + 9, 10,
-         Button::left, action(Kind::rotate_left), [](const Hud& h) { return h.menu_open; }},
-        {"a main menu takes the steps", [](Hud& h) { h.menu_open = h.has_main_menu = true; }, kSide + 9, 10,
-         Button::left, std::nullopt, [](const Hud& h) { return h.menu_open; }},
+        {"the menu without a main menu leaves the panels",
+         [](Hud& h) {
+             h.menu_open = true;
+             h.main_menu.reset();
+         },
+         kSide + 9, 10, Button::left, action(Kind::rotate_left), [](const Hud& h) { return h.menu_open; }},
+        {"a main menu takes the steps",
+         [](Hud& h) {
+             h.menu_open = true;
+             tavro_test::main_menu::give_main_menu(h);
+         },
+         kSide + 9, 10, Button::left, std::nullopt, [](const Hud& h) { return h.menu_open; }},
         {"the question box over the panels", [](Hud& h) { h.ask("Sure?"); }, kSide + 9, 10, Button::left,
          std::nullopt, [](const Hud& h) { return h.question.has_value(); }},
         {"the display window passes on while a question is open",
@@ -590,9 +599,11 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
     hud->end_screen_open = false;
     hud->menu_open = true;
     EXPECT_FALSE(hud->back()) << "no main menu";
-    hud->has_main_menu = true;
+    tavro::app::MainMenu& menu = tavro_test::main_menu::give_main_menu(*hud);
+    EXPECT_FALSE(hud->back()) << "nothing before the main page";
+    menu.page = tavro::app::MainMenu::Page::games;
     EXPECT_TRUE(hud->back());
-    EXPECT_EQ(hud->main_menu_backs, 1u);
+    EXPECT_EQ(menu.page, tavro::app::MainMenu::Page::main);
 }
 
 }  // namespace

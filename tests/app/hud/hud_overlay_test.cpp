@@ -12,6 +12,7 @@
 #include "app/hud/hud.h"
 #include "render/banner.h"
 #include "tests/app/hud/hud_fixture.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "ui/catalogue.h"
 #include "ui/text_wrap.h"
 
@@ -197,7 +198,7 @@ TEST(HudEndScreen, ClosingGoesBackToTheGameOrTheMainMenu) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.choice) << c.main_menu);
         Hud hud;
-        hud.has_main_menu = c.main_menu;
+        if (c.main_menu) tavro_test::main_menu::give_main_menu(hud).page = tavro::app::MainMenu::Page::games;
         hud.end_screen_open = true;
         hud.menu_open = true;
         hud.display_open = true;
@@ -207,6 +208,10 @@ TEST(HudEndScreen, ClosingGoesBackToTheGameOrTheMainMenu) {
         EXPECT_FALSE(hud.end_choice.has_value());
         EXPECT_EQ(hud.menu_open, c.menu_after);
         EXPECT_EQ(hud.display_open, !c.menu_after);
+        if (c.main_menu) {
+            EXPECT_EQ(hud.main_menu->page == tavro::app::MainMenu::Page::main, c.menu_after)
+                << "the menu opens on its main page";
+        }
     }
 }
 

@@ -218,11 +218,13 @@ TEST(HudPixels, TheMenuLayerWithTheQuestionAndTheOverlayOnTop) {
     hud->help_pages = tavro::app::KeyHelpPages{};
     hud->draw_menu();
     canvas.picture = canvas.surface.picture();
-    // The question box at (232, 300), 560 x 168 in the screen; the empty
+    // The main menu's main page over the screen, beside its buttons; the
+    // question box at (232, 300), 560 x 168 in the screen; the empty
     // overlay 752 x 112 centred in the map (8, 311), its tabs 145 apart
     // from 23, 40 below its top.
-    EXPECT_EQ(canvas.at(5, 5), palette_colour(0)) << "colour 0 over the screen";
-    EXPECT_EQ(canvas.at(1000, 700), palette_colour(0));
+    ASSERT_TRUE(hud->main_menu);
+    EXPECT_EQ(canvas.at(5, 5), menu_background_colour(0)) << "the main page over the screen";
+    EXPECT_EQ(canvas.at(1000, 700), menu_background_colour(0));
     EXPECT_EQ(canvas.at(785, 460), palette_colour(hud->window_style.face)) << "the question box";
     EXPECT_EQ(canvas.at(23 + 2 * 145, 360), palette_colour(215)) << "a tab's frame over the question box";
     EXPECT_EQ(canvas.at(23 + 2 * 145 + 3, 360), palette_colour(28)) << "the tab's ground";

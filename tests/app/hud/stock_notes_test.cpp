@@ -15,7 +15,7 @@ namespace town = tavro_test::town;
 using tavro::app::StockNote;
 using tavro::app::StockNotes;
 using tavro::sim::ConstructionEvent;
-using Kind = tavro::sim::ProductionEvent::Kind;
+using ProductionKind = tavro::sim::ProductionEvent::Kind;
 
 tavro::assets::TextTable game_texts() {
     tavro::assets::TextTable texts;
@@ -49,10 +49,10 @@ struct NoteTown : town::Town {
 };
 
 tavro::sim::ProductionEvent grew(std::uint32_t production, std::uint16_t value) {
-    return {Kind::output_grew, production, value, 0};
+    return {ProductionKind::output_grew, production, value, 0};
 }
 tavro::sim::ProductionEvent full(std::uint32_t production) {
-    return {Kind::storage_full, production, 0, 0};
+    return {ProductionKind::storage_full, production, 0, 0};
 }
 
 constexpr double kX = town::kIslandX;
@@ -86,7 +86,10 @@ TEST(StockNotes, ProductionEventsOfTheLocalPlayerMakeNotes) {
         {"another player's building", {grew(2, 3)}, 0, {}},
         {"no local player", {grew(0, 3)}, 255, {}},
         {"a production the world lacks", {grew(9, 3)}, 0, {}},
-        {"kinds without a text", {{Kind::cycle_started, 0, 1, 0}, {Kind::input_wanted, 0, 1, 0}}, 0, {}},
+        {"kinds without a text",
+         {{ProductionKind::cycle_started, 0, 1, 0}, {ProductionKind::input_wanted, 0, 1, 0}},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/input/key_fixture.h"
 #include "tests/app/input/mouse_aim.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/windows/end_screen_fixture.h"
 
 namespace {
@@ -36,7 +37,8 @@ using KeyRouting = KeyRig;
 
 TEST_F(KeyRouting, TheMainMenuLetsOnlyFourActionsThroughAndEscapeStepsBack) {
     hud.menu_open = true;
-    hud.has_main_menu = true;
+    tavro::app::MainMenu& menu = tavro_test::main_menu::give_main_menu(hud);
+    menu.page = tavro::app::MainMenu::Page::games;
     struct Case {
         SDL_Keycode key;
         SDL_Keymod mods;
@@ -61,7 +63,7 @@ TEST_F(KeyRouting, TheMainMenuLetsOnlyFourActionsThroughAndEscapeStepsBack) {
     EXPECT_EQ(hud.mode, tapp::Hud::kInformationPage);
     EXPECT_TRUE(sent.empty());
     press(SDLK_ESCAPE);
-    EXPECT_EQ(hud.main_menu_backs, 1u);
+    EXPECT_EQ(menu.page, tavro::app::MainMenu::Page::main);
     press(SDLK_F1);
     EXPECT_TRUE(hud.help_pages.has_value());
 }

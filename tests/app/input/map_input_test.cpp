@@ -372,7 +372,11 @@ TEST_F(Rig, RandomEventsGiveOnlyTheLocalPlayersOrders) {
         }
         if (below(8) == 0) input->order_mode = static_cast<std::uint8_t>(below(3));
         // Now and then a text field has the keys, or the map editor is open.
-        if (below(8) == 0) hud.text_entry = below(2) == 0;
+        if (below(8) == 0) {
+            hud.name_edit.target.reset();
+            hud.name_edit.player = 0;
+            if (below(2) == 0) hud.name_edit.target = tapp::NameTarget{tapp::NameTarget::kShip, 0, 0, 0};
+        }
         if (below(8) == 0) input->editor_open = below(4) == 0;
         if (below(16) == 0) input->answer(below(2) == 0);
     }

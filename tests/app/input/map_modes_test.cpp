@@ -11,6 +11,7 @@
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/input/map_input_fixture.h"
 #include "tests/app/input/mouse_aim.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -54,35 +55,48 @@ struct Modes : InputRig {
     }
 };
 
+// The main menu's name field shows what each key became.
 TEST_F(Modes, ATextFieldTakesItsEditingKeysAndTheTextAlone) {
-    hud.text_entry = true;
+    tavro::app::MainMenu& menu = tavro_test::main_menu::edit_name(hud, "Bay");
+    const auto speeches = [this] { return hud.menu_events.size(); };
+    for (const SDL_Keycode plain : {SDLK_TAB, SDLK_A, SDLK_LEFT, SDLK_F5, SDLK_DELETE}) key(plain);
+    EXPECT_EQ(menu.player_name, "Bay") << "no key action and no letter";
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(menu.player_name, "Ba");
+    key(SDLK_A, SDL_KMOD_RCTRL);
+    text("Gr\xC3\xBC\xC3\x9F");
+    EXPECT_EQ(menu.player_name, "Gr\xFC\xDF") << "Ctrl+A marked the name, the text is Windows-1252";
+    // Shift+Return reaches no many-line field: it is Return.
     const struct {
         SDL_Keycode key;
         SDL_Keymod mods;
-    } keys[] = {{SDLK_TAB, SDL_KMOD_NONE},      {SDLK_BACKSPACE, SDL_KMOD_NONE}, {SDLK_RETURN, SDL_KMOD_NONE},
-                {SDLK_RETURN, SDL_KMOD_LSHIFT}, {SDLK_KP_ENTER, SDL_KMOD_NONE},  {SDLK_ESCAPE, SDL_KMOD_NONE},
-                {SDLK_A, SDL_KMOD_RCTRL},       {SDLK_A, SDL_KMOD_NONE},         {SDLK_LEFT, SDL_KMOD_NONE},
-                {SDLK_F5, SDL_KMOD_NONE},       {SDLK_DELETE, SDL_KMOD_NONE}};
-    for (const auto& k : keys) key(k.key, k.mods);
-    // Shift+Return reaches no many-line field: it is Return.
-    EXPECT_EQ(hud.typed_keys, (std::vector<int>{9, 8, 13, 13, 13, 27, 1}));
-    text("Gr\xC3\xBC\xC3\x9F");
-    EXPECT_EQ(hud.typed_texts, std::vector<std::string>{"Gr\xFC\xDF"});
+    } returns[] = {
+        {SDLK_RETURN, SDL_KMOD_LSHIFT}, {SDLK_KP_ENTER, SDL_KMOD_NONE}, {SDLK_RETURN, SDL_KMOD_NONE}};
+    for (const auto& r : returns) {
+        menu.editing_name = true;
+        const std::size_t before = speeches();
+        key(r.key, r.mods);
+        EXPECT_FALSE(menu.editing_name);
+        EXPECT_EQ(speeches(), before + 1);
+    }
+    menu.editing_name = true;
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(menu.editing_name);
+    EXPECT_EQ(menu.page, tavro::app::MainMenu::Page::mission);
 
-    hud.text_entry = false;
     key(SDLK_TAB);
     text("x");
-    EXPECT_EQ(hud.typed_keys.size(), 7u);
-    EXPECT_EQ(hud.typed_texts.size(), 1u);
+    EXPECT_EQ(menu.player_name, "Gr\xFC\xDF");
+    EXPECT_EQ(speeches(), 3u);
 }
 
 TEST_F(Modes, TextInputFollowsTheInterfaceOncePerFrame) {
     input->sync_text_input();
     EXPECT_FALSE(input->text_input);
-    hud.text_entry = true;
+    tavro::app::MainMenu& menu = tavro_test::main_menu::edit_name(hud, "Bay");
     input->sync_text_input();
     EXPECT_TRUE(input->text_input);
-    hud.text_entry = false;
+    menu.editing_name = false;
     input->sync_text_input();
     EXPECT_FALSE(input->text_input);
 }

@@ -72,9 +72,9 @@ TEST_F(Scrolling, AScrollKeyOfAUnitActionDoesNotScrollOwnUnitsAndTypingStopsIt) 
     select({});
     EXPECT_EQ(moved([&] { input->scroll_with_keys(100); }), std::pair(90.0, 0.0));
 
-    hud.text_entry = true;
+    hud.name_edit.target = tapp::NameTarget{tapp::NameTarget::kShip, 3, 0, 0};
     EXPECT_EQ(moved([&] { input->scroll_with_keys(100); }), std::pair(0.0, 0.0));
-    hud.text_entry = false;
+    hud.name_edit.target.reset();
     hud.question = "Sure?";
     EXPECT_EQ(moved([&] { input->scroll_with_keys(100); }), std::pair(0.0, 0.0));
 }
@@ -159,14 +159,17 @@ TEST_F(WindowEdges, TheEdgeScrollsAtItsSpeedUnlessPaused) {
     const Pause pauses[] = {
         {"a question", [](tapp::Hud& h, tapp::MapInput&) { h.question = "Sure?"; }},
         {"the menu", [](tapp::Hud& h, tapp::MapInput&) { h.menu_open = true; }},
-        {"typing", [](tapp::Hud& h, tapp::MapInput&) { h.text_entry = true; }},
+        {"typing",
+         [](tapp::Hud& h, tapp::MapInput&) {
+             h.name_edit.target = tapp::NameTarget{tapp::NameTarget::kShip, 3, 0, 0};
+         }},
         {"dragging", [](tapp::Hud&, tapp::MapInput& i) { i.drag.active = true; }},
     };
     for (const Pause& p : pauses) {
         SCOPED_TRACE(p.name);
         hud.question.reset();
         hud.menu_open = false;
-        hud.text_entry = false;
+        hud.name_edit.target.reset();
         input->drag.active = false;
         p.set(hud, *input);
         EXPECT_EQ(moved([&] { input->scroll_at_edges(1000, 100); }), std::pair(0.0, 0.0));

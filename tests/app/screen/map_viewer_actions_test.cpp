@@ -11,6 +11,7 @@
 #include "halvkit/core/files.h"
 #include "sim/outcome/score_sheet.h"
 #include "tests/app/hud/build_page_fixture.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
 #include "ui/build_menu.h"
 
@@ -259,7 +260,8 @@ TEST(ApplyHud, AnswerRouting) {
         data.write("saves", "a file where the folder belongs");
         auto viewer = action_viewer();
         Hud& hud = *viewer->hud;
-        hud.has_main_menu = c.main_menu;
+        hud.main_menu.reset();
+        if (c.main_menu) tavro_test::main_menu::give_main_menu(hud).page = tavro::app::MainMenu::Page::games;
         hud.menu_open = c.menu_shown;
         hud.ask("Sure?");
         viewer->quit_asked = c.quit_asked;
@@ -280,7 +282,9 @@ TEST(ApplyHud, AnswerRouting) {
         EXPECT_EQ(viewer->running, c.running);
         EXPECT_EQ(hud.menu_open, c.menu_after);
         const bool left = c.quit_asked && c.value != 0 && !c.menu_shown;
-        EXPECT_EQ(hud.menu_openings, left && c.main_menu ? 1u : 0u);
+        if (c.main_menu) {
+            EXPECT_EQ(hud.main_menu->page == tavro::app::MainMenu::Page::main, left) << "opened afresh";
+        }
         EXPECT_EQ(viewer->presenter.pending_end.has_value(), !left) << "leaving cancels a pending end screen";
         if (*c.log != '\0') {
             EXPECT_EQ(log.rfind(c.log, 0), 0u) << log;
@@ -324,13 +328,21 @@ TEST(ApplyHud, TutorialChapters) {
         MapViewer::Seams seams;
         seams.make_hud = [&c] {
             auto hud = std::make_unique<Hud>();
-            hud->has_main_menu = c.main_menu;
-            hud->menu_chapter = 9;
+            if (!c.main_menu) return hud;
+            tavro::app::MainMenu& menu = tavro_test::main_menu::give_main_menu(*hud);
+            menu.tutorial_chapter = 9;
+            menu.page = tavro::app::MainMenu::Page::games;
+            // The tutorial's one entry holds the next chapter's file.
+            tavro::app::MenuScenario tutorial;
+            tutorial.mission = 0;
+            if (c.played >= 0 && c.played < 4 && !c.file.empty())
+                tutorial.files.push_back(
+                    {static_cast<std::uint8_t>(c.played + 1), halvkit::core::path_from_utf8(c.file)});
+            menu.scenarios = {tutorial};
             return hud;
         };
         auto viewer = tavro_test::viewer::sample_viewer(options, std::move(seams));
         ASSERT_TRUE(viewer);
-        if (c.played >= 0 && c.played < 4) viewer->hud->tutorial_files[c.played + 1] = c.file;
         const tavro::app::GameState* before = viewer->state.get();
         // A speech waiting, which the chapter's start silences.
         ASSERT_TRUE(viewer->sound->voices().queue(282, 1));
@@ -343,10 +355,14 @@ TEST(ApplyHud, TutorialChapters) {
         EXPECT_EQ(viewer->settings.tutorial_chapter, c.saved);
         EXPECT_NE(data.read("settings.cfg").find("tutorial_chapter = " + std::to_string(c.saved)),
                   std::string::npos);
-        EXPECT_EQ(viewer->hud->menu_chapter, c.main_menu ? c.saved : 9);
+        EXPECT_EQ(viewer->hud->main_menu != nullptr, c.main_menu);
+        if (c.main_menu) {
+            EXPECT_EQ(viewer->hud->main_menu->tutorial_chapter, c.saved);
+            EXPECT_EQ(viewer->hud->main_menu->page == tavro::app::MainMenu::Page::main, !c.loaded)
+                << "opened afresh";
+        }
         EXPECT_EQ(viewer->state.get() != before, c.loaded);
         EXPECT_EQ(viewer->running, c.running);
-        EXPECT_EQ(viewer->hud->menu_openings, c.main_menu && !c.loaded ? 1u : 0u);
         EXPECT_EQ(viewer->hud->menu_open, c.main_menu && !c.loaded);
         if (*c.log != '\0') {
             EXPECT_NE(log.find(c.log), std::string::npos) << log;

@@ -10,6 +10,7 @@
 #include "halvkit/core/files.h"
 #include "net/identity.h"
 #include "sim/save/section_stream.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/halvkit/platform/sdl_recorder.h"
 #include "tests/sim/save/save_fixture.h"
@@ -38,7 +39,7 @@ MapViewer::Seams with_main_menu() {
     MapViewer::Seams seams;
     seams.make_hud = [] {
         auto hud = std::make_unique<Hud>();
-        hud->has_main_menu = true;
+        tavro_test::main_menu::give_main_menu(*hud);
         return hud;
     };
     return seams;

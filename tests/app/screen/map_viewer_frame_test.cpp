@@ -18,6 +18,7 @@
 #include "sim/towns/field_planting.h"
 #include "sim/world/game_identity.h"
 #include "tests/app/forester_farm.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/video/video_rig.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/smacker_clips.h"
@@ -768,9 +769,10 @@ TEST(MainMenu, EventTable) {
         options.confirm = c.confirm;
         auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
         viewer->hud = std::make_unique<Hud>();
-        viewer->hud->has_main_menu = true;
+        tavro_test::main_menu::give_main_menu(*viewer->hud);
         viewer->hud->menu_open = true;
-        for (const std::uint8_t kind : c.kinds) viewer->hud->menu_events.push_back(Hud::MenuEvent{kind});
+        for (const std::uint8_t kind : c.kinds)
+            viewer->hud->menu_events.push_back(tavro_test::main_menu::event_of(kind));
         testing::internal::CaptureStderr();
         viewer->apply_menu();
         const std::string log = testing::internal::GetCapturedStderr();
@@ -823,15 +825,18 @@ TEST(MainMenu, TheEndScreensAnswers) {
                 i == 1 && c.second_human ? tavro::sim::PlayerKind::human : tavro::sim::PlayerKind::computer;
         }
         viewer->hud = std::make_unique<Hud>();
-        viewer->hud->has_main_menu = true;
+        tavro::app::MainMenu& menu = tavro_test::main_menu::give_main_menu(*viewer->hud);
+        tavro::app::MenuScenario played;
+        played.name = name;
+        menu.scenarios = {played};
         viewer->hud->end_screen_open = true;
         viewer->hud->end_choice = c.answer;
-        viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
+        viewer->hud->menu_events.push_back(tavro_test::main_menu::event_of(0));
         viewer->options.confirm = false;
         viewer->apply_menu();
         EXPECT_EQ(viewer->hud->end_screen_open, c.open);
         EXPECT_FALSE(viewer->hud->end_choice);
-        EXPECT_EQ(viewer->hud->mission_name, c.mission);
+        EXPECT_EQ(menu.page == tavro::app::MainMenu::Page::mission, c.mission.has_value());
         EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "no menu event is read in that frame";
         EXPECT_TRUE(viewer->running);
     }
@@ -1155,7 +1160,7 @@ TEST(EndScreen, AWinAmongTheGamesEventsOpensItAndItsAnswersAreCarriedOut) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(*c.choice) << c.main_menu << c.paused);
         auto viewer = bare_viewer(world_with_mission(3));
         viewer->hud = std::make_unique<Hud>();
-        viewer->hud->has_main_menu = c.main_menu;
+        if (c.main_menu) tavro_test::main_menu::give_main_menu(*viewer->hud);
         viewer->local_player = 0;
         tavro::sim::GameEvent won;
         won.kind = tavro::sim::GameEvent::Kind::won;
@@ -1206,9 +1211,9 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
         viewer->sound = std::make_unique<GameSound>(viewer->directory, true, true);
         show_video(*viewer, std::nullopt);
         viewer->hud = std::make_unique<Hud>();
-        viewer->hud->has_main_menu = true;
+        tavro_test::main_menu::give_main_menu(*viewer->hud);
         viewer->hud->menu_open = true;
-        viewer->hud->menu_events.push_back(Hud::MenuEvent{c.kind});
+        viewer->hud->menu_events.push_back(tavro_test::main_menu::event_of(c.kind));
         viewer->apply_menu();
         EXPECT_EQ(viewer->video->queued(), c.queued);
         const tavro::audio::Voices& voices = viewer->sound->voices();
@@ -1227,7 +1232,7 @@ TEST(MainMenu, VideosSpeechAndTheDisplayMenu) {
         SCOPED_TRACE(menu ? "the main menu" : "the options panel");
         auto viewer = bare_viewer();
         viewer->hud = std::make_unique<Hud>();
-        viewer->hud->has_main_menu = menu;
+        if (menu) tavro_test::main_menu::give_main_menu(*viewer->hud);
         viewer->hud->display_model.settings.edge_speed = 150;
         viewer->hud->display_changed = true;
         menu ? viewer->apply_menu() : viewer->apply_options();
@@ -1347,7 +1352,7 @@ TEST(MainMenu, NothingWithoutTheMenu) {
     auto viewer = bare_viewer(tavro_test::viewer::small_world(), {}, options);
     viewer->apply_menu();  // no interface at all
     viewer->hud = std::make_unique<Hud>();
-    viewer->hud->menu_events.push_back(Hud::MenuEvent{0});
+    viewer->hud->menu_events.push_back(tavro_test::main_menu::event_of(0));
     viewer->apply_menu();
     EXPECT_TRUE(viewer->running);
     EXPECT_EQ(viewer->hud->menu_events.size(), 1u) << "left for the menu to come";

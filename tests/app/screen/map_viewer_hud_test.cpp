@@ -1,6 +1,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "assets/sprite_sheet.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "tests/app/menus/main_menu_fixture.h"
+#include "tests/app/sample_pixels.h"
 #include "tests/app/viewer_fixture.h"
 #include "tools/halvwrite/sample_interface.h"
 #include "tools/halvwrite/sprite_writer.h"
@@ -78,7 +81,8 @@ constexpr std::int32_t kNo = 2;
 constexpr std::int32_t kFirstChoice = 10;
 
 // The quit questions of the main menu and of the options page, asked through
-// the question box and answered by a click on it.
+// the question box and answered by a click on it: the main menu's yes ends
+// the program, the options page's yes leaves the game for the main menu.
 TEST(GameScreenQuestions, QuittingIsAskedAndAnsweredWithTheMouse) {
     const struct {
         const char* what;
@@ -90,7 +94,7 @@ TEST(GameScreenQuestions, QuittingIsAskedAndAnsweredWithTheMouse) {
         {"the menu's quit, no", true, kNo, true, ""},
         {"the menu's quit, yes", true, kYes, false, "quit: \"Beenden\" in the main menu\n"},
         {"the options page's quit, no", false, kNo, true, ""},
-        {"the options page's quit, yes", false, kYes, false, nullptr},
+        {"the options page's quit, yes", false, kYes, true, nullptr},
     };
     DataFolder data;
     for (const auto& c : cases) {
@@ -99,9 +103,9 @@ TEST(GameScreenQuestions, QuittingIsAskedAndAnsweredWithTheMouse) {
         ASSERT_TRUE(viewer && viewer->hud && viewer->input);
         Hud& hud = *viewer->hud;
         if (c.menu) {
-            hud.has_main_menu = true;
+            tavro_test::main_menu::give_main_menu(hud);
             hud.menu_open = true;
-            hud.menu_events.push_back(Hud::MenuEvent{0});
+            hud.menu_events.push_back(tavro_test::main_menu::event_of(0));
             viewer->apply_menu();
         } else {
             hud.options_events.push_back(Hud::OptionsEvent{Hud::OptionsEvent::quit, 0, {}});
@@ -117,6 +121,9 @@ TEST(GameScreenQuestions, QuittingIsAskedAndAnsweredWithTheMouse) {
         EXPECT_FALSE(hud.question.has_value());
         EXPECT_FALSE(viewer->quit_asked) << "every answer clears the switch";
         EXPECT_EQ(viewer->running, c.running);
+        if (!c.menu && c.button == kYes) {
+            EXPECT_TRUE(hud.menu_open) << "the sample's main menu shows";
+        }
         if (c.log != nullptr) {
             EXPECT_EQ(log, c.log);
         }
@@ -177,13 +184,15 @@ bool inside(const tavro::ui::Rect& r, std::int32_t x, std::int32_t y) {
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
 
-// In the menu the frame is the menu layer: colour 0 over the whole screen
-// and the question box on it, neither map nor interface panels.
+// In the menu the frame is the menu layer: the main menu's main page over
+// the whole screen and the question box on it, neither map nor interface
+// panels.
 TEST(GameScreenRender, TheMenuBranchDrawsTheMenuLayer) {
     DataFolder data;
     auto viewer = full_size_viewer();
     ASSERT_TRUE(viewer && viewer->hud);
     Hud& hud = *viewer->hud;
+    ASSERT_TRUE(hud.main_menu) << "the sample has the menu's layouts";
     hud.menu_open = true;
     hud.ask("Sure?");
     viewer->drawn_sprites = 0;
@@ -191,22 +200,35 @@ TEST(GameScreenRender, TheMenuBranchDrawsTheMenuLayer) {
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(viewer->drawn_sprites, 0u) << "no map";
     const tavro::ui::Rect box = hud.layout_question();
-    const ScreenRgba ground = palette_rgba(viewer->palette, 0);
-    // Centred in the screen, not in the map: the menu's box.
-    EXPECT_EQ(box.x, (1024 - box.w) / 2);
+    const ScreenRgba ground = tavro_test::sample_pixels::menu_background_colour(0);
+    // The page's own pictures stand on its background: its buttons, and
+    // the menu's own buttons along the bottom.
+    std::vector<tavro::ui::Rect> pictures = {{0, 714, 1024, 768 - 714}};
+    const tavro::ui::Panel* page = hud.main_menu->panel();
+    ASSERT_NE(page, nullptr);
+    for (const ta::Gadget& g : page->layout().gadgets) {
+        if (g.id != 30001) pictures.push_back({g.position[0], g.position[1], g.size[0], g.size[1]});
+    }
+    const auto on_a_picture = [&](std::int32_t x, std::int32_t y) {
+        return std::any_of(pictures.begin(), pictures.end(),
+                           [&](const tavro::ui::Rect& r) { return inside(r, x, y); });
+    };
     std::size_t outside_wrong = 0;
+    std::size_t outside_seen = 0;
     std::size_t inside_drawn = 0;
     for (std::int32_t y = 0; y < static_cast<std::int32_t>(frame->height); y += 3) {
         for (std::int32_t x = 0; x < static_cast<std::int32_t>(frame->width); x += 3) {
             const bool same = frame_pixel(*frame, x, y) == ground;
             if (inside(box, x, y)) {
                 inside_drawn += same ? 0 : 1;
-            } else {
+            } else if (!on_a_picture(x, y)) {
+                outside_seen += 1;
                 outside_wrong += same ? 0 : 1;
             }
         }
     }
-    EXPECT_EQ(outside_wrong, 0u) << "colour 0 around the question box: no side panel, bar or map";
+    EXPECT_GT(outside_seen, 1024u * 768u / 9u / 2u) << "most of the screen is the page's background";
+    EXPECT_EQ(outside_wrong, 0u) << "the main page around the question box: no side panel, bar or map";
     EXPECT_GT(inside_drawn, static_cast<std::size_t>(box.w / 3) * static_cast<std::size_t>(box.h / 3) / 2)
         << "the question box over it";
 }

@@ -333,30 +333,42 @@ TEST(GameIdentity, TakesTheCampaignPartAndMarksATestPlay) {
     EXPECT_EQ(viewer->game_identity(), tested);
 }
 
-// A game of a campaign takes the part that its file has in the campaign.
+// A game of a campaign takes the part that its file has in its folder's
+// campaign group; a file of no campaign keeps its own numbers.
 TEST(GameIdentity, ACampaignGameTakesThePartOfItsFile) {
     DataFolder data;
     tavro_test::TempFolder folder{"campaign_identity"};
-    halvwrite::SampleGame game = halvwrite::sample_game();
-    game.header.campaign = 1;
-    game.header.mission_number = 0;
-    const fs::path file = folder.path / "part.szs";
-    const halvwrite::Bytes bytes = halvwrite::game_bytes(game, true);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto write_game = [&](const std::string& name, std::uint32_t campaign) {
+        halvwrite::SampleGame game = halvwrite::sample_game();
+        game.header.campaign = campaign;
+        game.header.mission_number = 255;
+        const fs::path file = folder.path / name;
+        const halvwrite::Bytes bytes = halvwrite::game_bytes(game, true);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    };
+    const fs::path first = write_game("Part1.szs", 1);
+    const fs::path second = write_game("Part2.szs", 1);
+    const fs::path free = write_game("Free.szs", 255);
     auto viewer = sample_viewer();
     ASSERT_TRUE(viewer);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(viewer->load_game(file, nullptr).ok());
-    testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(viewer->identity_override) << "no campaign knows the file";
-    const ts::GameIdentity read = viewer->game_identity();
-    EXPECT_EQ(read.campaign, 1);
-    viewer->identity_override = std::make_pair(3u, 4u);
-    ts::GameIdentity part = read;
-    part.campaign = 3;
-    part.mission = 4;
+    const auto load = [&](const fs::path& file) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(viewer->load_game(file, nullptr).ok());
+        testing::internal::GetCapturedStderr();
+    };
+    load(second);
+    EXPECT_EQ(viewer->identity_override, std::make_pair(1u, 2u));
+    ts::GameIdentity part = ts::game_identity(viewer->state->world);
+    part.campaign = 1;
+    part.mission = 2;
     EXPECT_EQ(viewer->game_identity(), part);
+    load(first);
+    EXPECT_EQ(viewer->identity_override, std::make_pair(1u, 1u));
+    load(free);
+    EXPECT_FALSE(viewer->identity_override) << "no campaign knows the file";
+    EXPECT_EQ(viewer->game_identity(), ts::game_identity(viewer->state->world));
 }
 
 // The frame after an adoption draws nothing of the game before.
