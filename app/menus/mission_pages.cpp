@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/menus/host_setup.h"
 #include "app/menus/main_menu.h"
 #include "app/panels/banners.h"
 #include "app/startup/file_names.h"

@@ -8,6 +8,7 @@
 
 #include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
+#include "app/startup/data_folder.h"
 #include "app/startup/save_slots.h"
 #include "halvkit/core/files.h"
 #include "sim/world/game_identity.h"
