@@ -1,10 +1,12 @@
 #pragma once
 
-// The stage towns' own small building tables.
+// The stage towns' own small building tables and their island.
 
 #include <cstdint>
+#include <utility>
 
 #include "assets/building_table.h"
+#include "sim/world/world.h"
 #include "tools/halvwrite/building_types.h"
 
 // Appends a type of the given size, kinds and ware under its id and answers
@@ -22,4 +24,38 @@ inline tavro::assets::BuildingType& add_stage_type(tavro::assets::BuildingTable&
     t.ware = ware;
     halvwrite::append_building_type(table, t);
     return table.types.back();
+}
+
+// A square island of `ground` at (10, 10) whose first `owned_rows` rows belong
+// to the computer (player 1) and the rest to no one, and two players with
+// money, a person and that computer. False when the island was refused.
+inline bool add_stage_town(tavro::sim::World& world, const tavro::assets::BuildingTable& table,
+                           std::uint32_t ground, std::uint32_t side, std::uint32_t owned_rows) {
+    constexpr std::uint8_t kComputer = 1;
+    tavro::sim::WorldIsland island;
+    island.width = side;
+    island.height = side;
+    island.x = 10;
+    island.y = 10;
+    island.header().x = 10;
+    island.header().y = 10;
+    island.map = tavro::sim::IslandMap(side, side);
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            const bool outside = y >= owned_rows;
+            (void)island.map.load(*table.by_id(ground), static_cast<std::int32_t>(x),
+                                  static_cast<std::int32_t>(y), 0, 0, outside ? 255 : kComputer,
+                                  outside ? 255 : 0, true, 0);
+        }
+    }
+    const bool made = world.add_island(std::move(island), &table).ok();
+    for (int p = 0; p < 2; ++p) {
+        tavro::sim::Player player;
+        player.kind = p == 0 ? tavro::sim::PlayerKind::human : tavro::sim::PlayerKind::computer;
+        player.gold = 100000;
+        player.unlocked[0] = ~0u;
+        world.players.push_back(player);
+    }
+    world.diplomacy.reset(world.players, world.factions);
+    return made;
 }

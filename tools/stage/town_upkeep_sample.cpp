@@ -52,29 +52,7 @@ ta::BuildingTable town_table() {
 
 ts::World kontor_world(const ta::BuildingTable& table, bool& made) {
     ts::World world(64, 64);
-    ts::WorldIsland island;
-    island.width = kSide;
-    island.height = kSide;
-    island.x = 10;
-    island.y = 10;
-    island.header().x = 10;
-    island.header().y = 10;
-    island.map = ts::IslandMap(kSide, kSide);
-    for (std::uint32_t y = 0; y < kSide; ++y) {
-        for (std::uint32_t x = 0; x < kSide; ++x) {
-            (void)island.map.load(*table.by_id(kGround), static_cast<std::int32_t>(x),
-                                  static_cast<std::int32_t>(y), 0, 0, kComputer, 0, true, 0);
-        }
-    }
-    made = world.add_island(std::move(island), &table).ok();
-    for (int p = 0; p < 2; ++p) {
-        ts::Player player;
-        player.kind = p == 0 ? ts::PlayerKind::human : ts::PlayerKind::computer;
-        player.gold = 100000;
-        player.unlocked[0] = ~0u;
-        world.players.push_back(player);
-    }
-    world.diplomacy.reset(world.players, world.factions);
+    made = add_stage_town(world, table, kGround, kSide, kSide);
     ts::City city;
     city.island = 0;
     city.number = 0;
