@@ -159,6 +159,7 @@ void MapViewer::apply_editor() {
     follow_patrol_picking();
     drop_placing_off_page();
     editor_keep_recovery(false);
+    move_editor_models();
 }
 
 void MapViewer::keep_selection_to_page() {

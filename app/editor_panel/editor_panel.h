@@ -52,9 +52,24 @@ struct EditorPanel {
         test_as = 38,
     };
 
+    // The islands page's choices, sent with its requests: a template or an
+    // own shape, an island or a placeholder, the climate (0 north, 1 south,
+    // from 2 the world's climates), the size class and the template number
+    // or the own shape's seed.
+    struct IslandDraft {
+        bool own_shape = false;
+        bool placeholder = false;
+        std::uint8_t climate = 0;
+        std::uint8_t size_class = 2;
+        std::uint64_t number = 0;
+
+        friend bool operator==(const IslandDraft&, const IslandDraft&) = default;
+    };
+
     Page page = Page::document;
     // What is being typed on a name page, and the find text.
     std::string text;
+    IslandDraft island_draft;
 
     void show_document() { page = Page::document; }
     // The page takes typed text.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/editor/editor_model.h"
 #include "app/editor/editor_request.h"
 #include "app/editor_panel/editor_panel.h"
 #include "app/hud/blueprint_window.h"
@@ -210,6 +211,10 @@ public:
     // editor's keys, which the game screen takes every frame.
     std::unique_ptr<EditorPanel> editor_panel;
     std::vector<EditorRequest> editor_requests;
+    // What the panel and the chrome draw, replaced by the game screen every
+    // frame after it applied the requests.
+    EditorModel editor_model;
+    EditorChromeModel chrome_model;
 
     // The question box: open while it holds a text, whose first line is the
     // title; no choices make it a yes/no question.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/editor/editor_files.h"
+#include "app/editor/editor_model.h"
 #include "app/editor/editor_request.h"
 #include "app/editor/editor_session.h"
 #include "app/hud/hud.h"
@@ -528,11 +529,12 @@ public:
     void leave_editor();
     // Once a frame while the editor is open, in place of the HUD's orders;
     // after the requests the selection, the patrol picking and the placing
-    // follow the panel's page.
+    // follow the panel's page, and the HUD is given the new snapshots.
     void apply_editor();
     void keep_selection_to_page();
     void follow_patrol_picking();
     void drop_placing_off_page();
+    void move_editor_models();
     // Logs "editor: " + `log`; with a session the text becomes its notice.
     void editor_notice(std::string text, bool problem, std::string_view log);
     // Performs an edit through the undo history, or shows its refusal.
@@ -574,6 +576,14 @@ public:
     void editor_go_to_found(std::uint64_t index);
     void editor_package_request(const EditorRequest& request);
     void editor_sound_request(const EditorRequest& request);
+    // The snapshots the editor panel and the chrome draw from: the defaults
+    // without a session, an empty chrome without the map input. The
+    // selection's title and rows are left as they are when nothing matches.
+    EditorModel editor_model() const;
+    void editor_properties(EditorModel& model) const;
+    EditorChromeModel editor_chrome() const;
+    // A land unit kind's name; empty until the object palette names them.
+    std::string editor_unit_name(std::uint16_t figure) const;
     // The answer to the question a pending request waits for; false when
     // none waits.
     bool answer_editor_question(std::int32_t value);

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/editor/editor_files.h"
+#include "app/editor/editor_terrain.h"
+#include "app/editor/map_check.h"
+#include "app/editor_panel/editor_tools.h"
+
+namespace tavro::sim {
+struct PackageIsland;
+}
+
+namespace tavro::app {
+
+// One row of the selection page: the translated name and its value.
+struct EditorProperty {
+    std::string name;
+    std::string value;
+
+    friend bool operator==(const EditorProperty&, const EditorProperty&) = default;
+};
+
+// What the editor panel shows, made anew every frame from the session and
+// the edited world, so that the panel never looks at either. Texts are in
+// Windows-1252. The members that only one page shows are filled only while
+// that page is open and keep their defaults otherwise.
+struct EditorModel {
+    // The selected island.
+    struct Island {
+        std::uint64_t index = 0;
+        bool free = false;  // nothing of a game refers to it
+        std::uint32_t crops = 0;
+        bool south = false;
+        bool random_fertility = false;
+        std::uint32_t climate_crops = 0;  // the crops its climate lets grow half
+
+        friend bool operator==(const Island&, const Island&) = default;
+    };
+    // The selected placeholder that no island fills yet.
+    struct Placeholder {
+        std::uint16_t index = 0;
+        std::uint8_t climate = 0;  // 0 north, 1 south, 2 by its place
+        std::uint8_t size_class = 0;
+
+        friend bool operator==(const Placeholder&, const Placeholder&) = default;
+    };
+
+    std::string name;
+    bool changed = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t island_count = 0;
+    std::uint64_t placeholder_count = 0;
+    std::uint64_t player_count = 0;  // human and computer players still in the game
+    // The markers, script and package pages add their members here.
+    bool from_slot = false;
+    bool can_undo = false;
+    bool can_redo = false;
+    std::string notice;
+    bool notice_problem = false;
+    std::vector<EditorFile> files;
+    std::vector<std::string> own_scenarios;  // the save page
+    std::string selection_title;
+    std::vector<EditorProperty> properties;
+    bool show_owners = false;
+    bool show_island_numbers = false;
+    bool show_coordinates = false;
+    std::vector<EditorCheckLine> check_lines;
+    std::optional<Island> island;
+    std::vector<std::string> landscapes;  // the new-map page
+    std::vector<std::string> climates;
+    std::string template_text;  // the islands page
+    bool placing = false;
+    bool has_plan = false;
+    std::optional<Placeholder> placeholder;
+    std::uint32_t used_width = 1;  // the map-size page
+    std::uint32_t used_height = 1;
+    // Without a session no settings are held, not even the round brush.
+    EditorTerrain terrain{.shape = 0};
+    std::uint64_t piece_count = 0;
+    std::uint32_t piece_id = 0;
+    std::string piece_name;
+    std::uint32_t piece_width = 0;
+    std::uint32_t piece_height = 0;
+    bool piece_turns = false;
+    bool area_selected = false;
+    std::uint32_t clip_width = 0;
+    std::uint32_t clip_height = 0;
+    // The objects page adds its members here.
+    std::string hover_refusal;
+    // The city, ship, unit, player, rule, random, goal and scenario pages
+    // add their members here.
+    std::vector<std::string> found;  // the find page
+    // The dice preview adds its members here.
+    bool music_on = true;
+    bool effects_on = true;
+    std::int32_t music_volume = 4000;  // 0 to 4000
+    std::int32_t effects_volume = 4000;
+};
+
+inline constexpr std::size_t kEditorTools = static_cast<std::size_t>(EditorTool::marker) + 1;
+inline constexpr std::size_t kEditorCommands = static_cast<std::size_t>(EditorCommand::sound) + 1;
+
+// What the editor's title bar, tool strip and status line show: the key
+// labels beside tools and commands, the tile under the mouse, and why the
+// tool would refuse it.
+struct EditorChromeModel {
+    std::array<std::string, kEditorTools> tool_keys;
+    std::array<std::string, kEditorCommands> command_keys;
+    std::string status;
+    std::string refusal;
+
+    friend bool operator==(const EditorChromeModel&, const EditorChromeModel&) = default;
+};
+
+// The islands page's text for the template `number` picks among the
+// `own_count` templates of the game for that climate and size class and the
+// package templates of `islands` with the same: the number wraps round, and
+// a package template is named.
+std::string island_template_text(std::span<const sim::PackageIsland> islands, std::uint32_t own_count,
+                                 std::uint8_t south, std::uint8_t size_class, std::uint64_t number);
+
+}  // namespace tavro::app
