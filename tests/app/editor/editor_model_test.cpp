@@ -638,8 +638,8 @@ TEST(EditorChrome, TheStatusOfTheTileUnderTheMouse) {
     EXPECT_TRUE(e.viewer->editor_chrome().status.empty());
 }
 
-// Every frame replaces the HUD's snapshots with new ones; leaving keeps the
-// last.
+// Every frame replaces the HUD's snapshots with new ones, made after the
+// frame's requests.
 TEST(ApplyEditor, TheHudHoldsAFreshModel) {
     EditorScreen e;
     ASSERT_TRUE(e.viewer);
@@ -651,23 +651,26 @@ TEST(ApplyEditor, TheHudHoldsAFreshModel) {
     hud.chrome_model.tool_keys.fill("stale");
     e.session().notice = "fresh";
     e.frame();
-    EditorModel expected = e.viewer->editor_model();
     EXPECT_EQ(hud.editor_model.notice, "fresh");
     EXPECT_TRUE(hud.editor_model.found.empty());
     EXPECT_EQ(hud.editor_model.width, 64u);
     EXPECT_EQ(hud.chrome_model, e.viewer->editor_chrome());
     EXPECT_EQ(hud.chrome_model.tool_keys[0], "V");
 
-    // The model shows the state after the frame's requests.
     EditorRequest toggle = e.ask(EditorRequest::Kind::view_toggle);
     toggle.index = 0;
     const bool owners = e.viewer->view_switches[0];
+    e.session().selection = EditorPick{EditorPick::sea, 0, 5, 6, 0};
+    e.panel().page = Page::selection;
     e.frame({toggle});
     EXPECT_EQ(hud.editor_model.show_owners, !owners);
+    EXPECT_EQ(hud.editor_model.selection_title, "Sea");
 
-    e.frame({e.ask(EditorRequest::Kind::leave)});
-    EXPECT_EQ(hud.editor_model.width, 64u) << "the last model stays";
-    EXPECT_EQ(expected.width, 64u);
+    // On a page that drops the selection the model shows none.
+    e.panel().page = Page::document;
+    e.frame();
+    EXPECT_TRUE(hud.editor_model.selection_title.empty());
+    EXPECT_TRUE(hud.editor_model.properties.empty());
 }
 
 }  // namespace
