@@ -1,7 +1,7 @@
 // The sample's rival game running under each AI, the economy audit after
 // every tick: the computer chooses Neuland, sails there, founds its city with
 // its ship's cargo and within three game minutes the city has its Kontor,
-// roads with a plaza, a market, a woodcutter by the forest and houses, all of
+// roads with a plaza, a market, a fisher on the bay, a woodcutter by the forest and houses, all of
 // them its own orders; and the game runs alike in twins, a codec-fed twin and
 // a game reloaded during the voyage.
 #include <gtest/gtest.h>
@@ -55,12 +55,26 @@ struct Town {
     int roads = 0;
     int plazas = 0;
     int markets = 0;
+    int fishers = 0;
     int woodcutters = 0;
     int houses = 0;
     int trees_by_woodcutters = 0;
+    // Buildings of those kinds whose origin no item of an accepted order named.
+    int not_ordered = 0;
 };
 
-Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_t city) {
+// Whether an accepted order of the computer named a building at (x, y).
+bool ordered_at(const std::vector<BuildOrder>& accepted, std::uint32_t x, std::uint32_t y) {
+    for (const BuildOrder& order : accepted) {
+        for (const BuildItem& item : order.items) {
+            if (item.x == static_cast<std::int32_t>(x) && item.y == static_cast<std::int32_t>(y)) return true;
+        }
+    }
+    return false;
+}
+
+Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_t city,
+             const std::vector<BuildOrder>& accepted) {
     Town t;
     const IslandMap& map = world.islands[kNeuland].map;
     const auto is_tree = [&](std::int64_t x, std::int64_t y) {
@@ -75,8 +89,14 @@ Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_
             const SubTile at = map.sub_tile(table, x, y);
             const assets::BuildingType* type = at.type;
             if (type == nullptr || at.x != x || at.y != y) continue;
+            const std::int32_t made = type->production_kind;
+            const bool counted = made == ai::town_prod::kKontor || made == ai::town_prod::kMarket ||
+                                 made == ai::town_prod::kFishery || made == ai::town_prod::kHouse ||
+                                 (type->ware == ai::town_ware::kWood && type->raw == ai::town_ware::kTrees);
+            if (counted && !ordered_at(accepted, x, y)) ++t.not_ordered;
             if (type->production_kind == ai::town_prod::kKontor) ++t.kontors;
             if (type->production_kind == ai::town_prod::kMarket) ++t.markets;
+            if (type->production_kind == ai::town_prod::kFishery) ++t.fishers;
             if (type->production_kind == ai::town_prod::kHouse) ++t.houses;
             if (type->kind == ai::town_kind::kRoad) ++t.roads;
             if (type->kind == ai::town_kind::kSquare) ++t.plazas;
@@ -134,14 +154,16 @@ TEST(RivalScenario, TheComputerFoundsItsTownOnNeulandWithinThreeMinutes) {
             if (c.island == kNeuland && c.owner == kComputer) city = &c;
         }
         ASSERT_NE(city, nullptr);
-        const Town t = town_of(world, table, city->number);
+        const Town t = town_of(world, table, city->number, accepted);
         EXPECT_EQ(t.kontors, 1);
         EXPECT_GE(t.roads, 1);
         EXPECT_GE(t.plazas, 1);
         EXPECT_GE(t.markets, 1);
+        EXPECT_GE(t.fishers, 1);
         EXPECT_GE(t.woodcutters, 1);
         EXPECT_GE(t.trees_by_woodcutters, 8) << "the woodcutter stands by its trees";
         EXPECT_GE(t.houses, 4);
+        EXPECT_EQ(t.not_ordered, 0) << "every building of the town is one the computer ordered";
     }
 }
 
