@@ -1,9 +1,10 @@
 // The sample's rival game running under each AI, the economy audit after
 // every tick: the computer chooses Neuland, sails there, founds its city with
 // its ship's cargo and within three game minutes the city has its Kontor,
-// roads with a plaza, a market, a fisher on the bay, a woodcutter by the forest and houses, all of
-// them its own orders; and the game runs alike in twins, a codec-fed twin and
-// a game reloaded during the voyage.
+// roads with a plaza, a market, a fisher on the bay, a woodcutter by the
+// forest and houses, all of them its own orders; and the game runs alike in
+// twins, a codec-fed twin and a game reloaded during the voyage, and over
+// fifteen minutes one reloaded while the town is built.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -187,6 +188,38 @@ TEST(RivalScenario, TheGameRunsAlikeInTwinsAndReloadedDuringTheVoyage) {
         for (const City& c : run.world().cities)
             founded = founded || (c.island == kNeuland && c.owner == kComputer);
         EXPECT_TRUE(founded);
+    }
+}
+
+// The town's first stages over fifteen minutes, the game reloaded halfway
+// while the computer builds: the twins, the codec-fed twin and the reloaded
+// game stay alike, and the town has its fisher and its market.
+TEST(RivalScenario, TheTownsFirstStagesRunAlikeInTwinsAndReloadedHalfway) {
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic AI" : "own AI");
+        const World world = rival_world();
+        const assets::BuildingTable& table = sample::Installation::get().buildings;
+        const assets::FigureTable figures = sample::installed_figures();
+        fixture::TwinRun run(world, table, figures, ai_rules(classic));
+        constexpr std::uint64_t kTicks = 15 * kMinuteTicks;
+        bool founded_at_reload = false;
+        run.at(kTicks / 2 - 1, [&founded_at_reload](Simulation& sim) {
+            const ai::AiPlayer* p = record_of(sim, kComputer);
+            founded_at_reload = p != nullptr && p->has_city;
+        });
+        run.compare_every(10);
+        run.run(kTicks, kTicks / 2);
+        ASSERT_EQ(run.games(), 4u);
+        EXPECT_TRUE(founded_at_reload) << "the game is saved with the town under way";
+        const City* city = nullptr;
+        for (const City& c : run.world().cities) {
+            if (c.island == kNeuland && c.owner == kComputer) city = &c;
+        }
+        ASSERT_NE(city, nullptr);
+        const Town t = town_of(run.world(), table, city->number, {});
+        EXPECT_GE(t.markets, 1);
+        EXPECT_GE(t.fishers, 1);
+        EXPECT_GE(t.houses, 4);
     }
 }
 
