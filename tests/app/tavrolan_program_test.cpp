@@ -915,10 +915,20 @@ std::set<Colour> colours_at_widest(halvwrite::SpriteRange range,
     return own;
 }
 
+// The colours of `range` in the widest zoom's map sheet that no other sprite
+// of that sheet draws, nor the walkers or ships.
+std::set<Colour> own_colours_at_widest(halvwrite::SpriteRange range) {
+    namespace ss = halvwrite::sample_sprites;
+    return colours_at_widest(
+        range, {halvwrite::SpriteRange{0, range.first},
+                halvwrite::SpriteRange{range.first + range.count, ss::kCount - range.first - range.count}});
+}
+
 // The rival game at the fastest speed for about three game minutes, the
 // widest zoom: the computer has founded its town on Neuland, and the picture
-// holds its Kontor and its houses' slates; the decision log says so and
-// changes nothing of the picture.
+// holds its Kontor, its houses' slates, its market's awnings and its fisher's
+// tiles, none of which the game's first frames show; the decision log says
+// so and changes nothing of the picture.
 TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
     const Program program;
     namespace ss = halvwrite::sample_sprites;
@@ -928,14 +938,56 @@ TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
         ss::kWarehouse, {ss::kGrass, ss::kSand, ss::kEarth, ss::kWater, ss::kCoast, ss::kTrees, ss::kCarrier,
                          ss::kShapes, ss::kTownHouse, ss::kWoodcutter});
     ASSERT_FALSE(kontor.empty());
+    const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
+    ASSERT_TRUE(palette_path.has_value());
+    auto palette = tavro::assets::Palette::load(*palette_path);
+    ASSERT_TRUE(palette.ok());
+    std::set<Colour> roof;
+    for (std::uint32_t i = ss::kTownHouseRoofFirst; i <= ss::kTownHouseRoofLast; ++i) {
+        const auto& c = palette.value().colours[i];
+        roof.insert(Colour{c.r, c.g, c.b});
+    }
+    const std::set<Colour> market = own_colours_at_widest(ss::kMarketplace);
+    const std::set<Colour> fisher = own_colours_at_widest(ss::kFisher);
+    ASSERT_FALSE(market.empty());
+    ASSERT_FALSE(fisher.empty());
+    struct Found {
+        std::size_t kontor = 0, roof = 0, market = 0, fisher = 0;
+    };
+    const auto found_in = [&](const fs::path& shot) {
+        const hc::PngImage image = read_png(shot);
+        Found f;
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+            f.kontor += kontor.count(colour);
+            f.roof += roof.count(colour);
+            f.market += market.count(colour);
+            f.fisher += fisher.count(colour);
+        }
+        return f;
+    };
+    const std::string fastest = "key 61@2;key 61@3;key 61@4;key 61@5;key 61@6;key 61@7";
+    {
+        SCOPED_TRACE("the first frames");
+        const fs::path shot = program.temp.path / "first.png";
+        const auto result =
+            tavro_test::run_child(program.play({"--seed", "1", "--zoom", "2", "--frames", "10", "--input",
+                                                fastest, "--screenshot", shot.string()},
+                                               "Szenes/Rival.szs"),
+                                  program.environment());
+        ASSERT_EQ(result.exit_code, 0) << result.error;
+        const Found first = found_in(shot);
+        EXPECT_EQ(first.roof, 0u);
+        EXPECT_EQ(first.market, 0u);
+        EXPECT_EQ(first.fisher, 0u);
+    }
     std::vector<std::vector<std::uint8_t>> pictures;
     for (const bool logged : {false, true}) {
         SCOPED_TRACE(logged ? "logged" : "quiet");
         const fs::path shot = program.temp.path / (logged ? "logged.png" : "quiet.png");
-        std::vector<std::string> arguments = program.play(
-            {"--seed", "1", "--zoom", "2", "--frames", "2400", "--input",
-             "key 61@2;key 61@3;key 61@4;key 61@5;key 61@6;key 61@7", "--screenshot", shot.string()},
-            "Szenes/Rival.szs");
+        std::vector<std::string> arguments = program.play({"--seed", "1", "--zoom", "2", "--frames", "2400",
+                                                           "--input", fastest, "--screenshot", shot.string()},
+                                                          "Szenes/Rival.szs");
         std::vector<std::string> variables = program.environment();
         if (logged) variables.push_back("TAVRO_AI_LOG=1");
         const auto result = tavro_test::run_child(arguments, variables);
@@ -944,25 +996,11 @@ TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
         if (logged) {
             EXPECT_NE(result.error.find(": built\n"), std::string::npos) << result.error;
         }
-        const hc::PngImage image = read_png(shot);
-        std::size_t roof_pixels = 0;
-        std::size_t kontor_pixels = 0;
-        const auto palette_path = Sample::get().directory.resolve("TOOLGFX/STADTFLD.COL");
-        ASSERT_TRUE(palette_path.has_value());
-        auto palette = tavro::assets::Palette::load(*palette_path);
-        ASSERT_TRUE(palette.ok());
-        std::set<Colour> roof;
-        for (std::uint32_t i = ss::kTownHouseRoofFirst; i <= ss::kTownHouseRoofLast; ++i) {
-            const auto& c = palette.value().colours[i];
-            roof.insert(Colour{c.r, c.g, c.b});
-        }
-        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-            const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
-            roof_pixels += roof.count(colour);
-            kontor_pixels += kontor.count(colour);
-        }
-        EXPECT_GT(roof_pixels, 0u);
-        EXPECT_GT(kontor_pixels, 0u);
+        const Found town = found_in(shot);
+        EXPECT_GT(town.roof, 0u);
+        EXPECT_GT(town.kontor, 0u);
+        EXPECT_GT(town.market, 0u);
+        EXPECT_GT(town.fisher, 0u);
         auto bytes = hc::read_file(shot);
         ASSERT_TRUE(bytes.ok());
         pictures.push_back(std::move(bytes).value());

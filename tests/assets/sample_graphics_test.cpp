@@ -195,46 +195,58 @@ TEST(SampleGraphics, LargeBuildingPiecesMakeTheWholeBuildingFromEverySide) {
     }
 }
 
-// The settler's house is found in a picture of the map by its slates: seen
-// from every side some piece of it draws their colours, and no other sprite
-// of the map's sheets draws any of them at any zoom.
-TEST(SampleGraphics, OnlyTheSettlersHouseDrawsItsSlates) {
+// The town's buildings that a picture of the map shows by their own
+// colours: the settler's house by its slates, the fisher's hut by its tiles,
+// the marketplace by its tan awnings. Seen from every side some piece of the
+// building draws its colours, and no other sprite of the map's or the
+// walkers' sheets draws any of them at any zoom.
+TEST(SampleGraphics, OnlyTheirOwnBuildingsDrawTheTownsMarkColours) {
     const tavro_test::TempFolder temp("sample_graphics_roof");
     ASSERT_TRUE(hw::write_sample_graphics(temp.path).ok());
-    const auto slates_of = [](const ta::IndexedImage& image) {
-        std::size_t slates = 0;
+    struct Mark {
+        const char* what;
+        hw::SpriteRange sprites;
+        std::uint32_t sides;  // the sprites hold the building's pieces side by side
+        std::uint8_t first, last;
+    };
+    const Mark marks[] = {
+        {"settler's house", ss::kTownHouse, 4, ss::kTownHouseRoofFirst, ss::kTownHouseRoofLast},
+        {"fisher's hut", ss::kFisher, 1, ss::kFisherRoofFirst, ss::kFisherRoofLast},
+        {"marketplace", ss::kMarketplace, 1, ss::kMarketplaceAwningFirst, ss::kMarketplaceAwningLast},
+    };
+    const auto marked = [](const ta::IndexedImage& image, const Mark& mark) {
+        std::size_t count = 0;
         for (std::size_t p = 0; p < image.pixels.size(); ++p) {
-            slates += image.opaque[p] != 0 && image.pixels[p] >= ss::kTownHouseRoofFirst &&
-                              image.pixels[p] <= ss::kTownHouseRoofLast
-                          ? 1
-                          : 0;
+            count +=
+                image.opaque[p] != 0 && image.pixels[p] >= mark.first && image.pixels[p] <= mark.last ? 1 : 0;
         }
-        return slates;
+        return count;
     };
     const char* folders[] = {"gfx/", "mgfx/", "sgfx/"};
     for (unsigned zoom = 0; zoom < 3; ++zoom) {
         for (const char* name : {"stadtfld.bsh", "soldat.bsh", "ship.bsh", "traeger.bsh", "maeher.bsh",
                                  "schatten.bsh", "effekte.bsh", "fische.bsh", "gaukler.bsh"}) {
-            SCOPED_TRACE(testing::Message() << folders[zoom] << name);
             const auto path = hc::find_case_insensitive(temp.path, std::string(folders[zoom]) + name);
-            ASSERT_TRUE(path.has_value());
+            ASSERT_TRUE(path.has_value()) << folders[zoom] << name;
             auto sheet = ta::SpriteSheet::load(*path);
             ASSERT_TRUE(sheet.ok());
             const bool map_sheet = std::string(name) == "stadtfld.bsh";
-            std::size_t sides[4] = {};
-            for (std::size_t i = 0; i < sheet.value().sprites.size(); ++i) {
-                auto image = sheet.value().decode(i, 0);
-                ASSERT_TRUE(image.ok()) << i;
-                const std::size_t slates = slates_of(image.value());
-                if (map_sheet && i >= ss::kTownHouse.first &&
-                    i < ss::kTownHouse.first + ss::kTownHouse.count) {
-                    sides[(i - ss::kTownHouse.first) / 4] += slates;
-                } else {
-                    EXPECT_EQ(slates, 0u) << i;
+            for (const Mark& mark : marks) {
+                SCOPED_TRACE(testing::Message() << folders[zoom] << name << ", " << mark.what);
+                std::vector<std::size_t> sides(mark.sides, 0);
+                for (std::size_t i = 0; i < sheet.value().sprites.size(); ++i) {
+                    auto image = sheet.value().decode(i, 0);
+                    ASSERT_TRUE(image.ok()) << i;
+                    const std::size_t count = marked(image.value(), mark);
+                    if (map_sheet && i >= mark.sprites.first && i < mark.sprites.first + mark.sprites.count) {
+                        sides[(i - mark.sprites.first) / (mark.sprites.count / mark.sides)] += count;
+                    } else {
+                        EXPECT_EQ(count, 0u) << i;
+                    }
                 }
-            }
-            if (map_sheet) {
-                for (const std::size_t side : sides) EXPECT_GT(side, 0u);
+                if (map_sheet) {
+                    for (const std::size_t side : sides) EXPECT_GT(side, 0u);
+                }
             }
         }
     }

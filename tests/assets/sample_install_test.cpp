@@ -161,7 +161,7 @@ TEST(SampleInstallation, HoldsTheComputersTownBuildings) {
         {"paved road", halvwrite::kTownPavedRoad, 1, 0, 1, 1, 0, 0, 0, false, true},
         {"plaza", halvwrite::kTownSquare, 13, 0, 1, 1, 0, 0, 0, false, false},
         {"woodcutter", halvwrite::kTownWoodcutter, 14, 1, 2, 2, 23, 53, 4, false, false},
-        {"fisher", halvwrite::kTownFisher, 14, 6, 1, 1, 14, 57, 4, true, false},
+        {"fisher", halvwrite::kTownFisher, 28, 6, 1, 1, 14, 57, 4, false, false},
     };
     for (const Town& t : towns) {
         SCOPED_TRACE(t.what);

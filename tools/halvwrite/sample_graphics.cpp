@@ -490,8 +490,9 @@ void add_town_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom,
     const auto add = [&](const Picture& picture) { sprites.push_back(encode_rle8(picture)); };
     add_large(sample_sprites::kTownHouse);
     add_large(sample_sprites::kWoodcutter);
-    // The marketplace: stalls round the edge, yellow and blue awnings in
-    // turn, and the two tiles of its middle left open.
+    // The marketplace: stalls round the edge, yellow and tan canvas awnings
+    // in turn, and the two tiles of its middle left open. The tan is the
+    // sand ramp's darkest shades, which nothing else draws.
     for (unsigned piece = 0; piece < 12; ++piece) {
         const unsigned a = piece % 4;
         const unsigned b = piece / 4;
@@ -499,8 +500,12 @@ void add_town_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom,
             add(cobbles(zoom, 70));
             continue;
         }
-        add(building(zoom, Building{1, 10, 10, RoofShape::pyramid, kWood,
-                                    piece % 2 == 0 ? kClothYellow : kClothBlue, 0, -1}));
+        Building stall{1, 10, 10, RoofShape::pyramid, kWood, kClothYellow, 0, -1};
+        if (piece % 2 != 0) {
+            stall.roof_ramp = kSandRamp;
+            stall.roof_lightest = sample_sprites::kMarketplaceAwningLast - kSandRamp * 16;
+        }
+        add(building(zoom, stall));
     }
     add(cobbles(zoom, 50));
     // The plaza: large square flags with light joints.
@@ -510,7 +515,11 @@ void add_town_sprites(std::vector<SpriteRecord>& sprites, unsigned zoom,
         const double joint = (cx / 2 + cy) % 12 == 0 || (cx / 2 - cy + 96) % 12 == 0 ? 3 : 0;
         return shade(kPlaster, 9 - u + (noise(cx, cy, 71) - 0.5) * 2 + joint);
     }));
-    add(building(zoom, Building{1, 12, 12, RoofShape::gable, kWood, kLeaves, 0}));
+    // The fisher's hut under dark red tiles, shades of the red cloth's ramp
+    // that nothing else draws.
+    Building fisher{1, 12, 12, RoofShape::gable, kWood, kClothRed, 0};
+    fisher.roof_lightest = sample_sprites::kFisherRoofLast - kClothRed * 16;
+    add(building(zoom, fisher));
 }
 
 }  // namespace

@@ -87,8 +87,9 @@ static_assert(kShapes.first == kTobacco.first + kTobacco.count,
 // plaster under blue-grey slates and a woodcutter's timber lodge under thatch, each on
 // 2 x 2 tiles in pieces from four sides as the warehouse; a marketplace on
 // 4 x 3 tiles seen from one side, a piece per tile (piece a + 4b): stalls
-// under awnings round a cobbled middle; a cobbled road, a paved plaza and a
-// fisher's hut on the beach, one tile each.
+// under yellow and tan awnings round a cobbled middle; a cobbled road, a
+// paved plaza and a fisher's hut under dark red tiles on the beach, one tile
+// each.
 inline constexpr SpriteRange kTownHouse{kShapes.first + kShapes.count, 16};
 inline constexpr SpriteRange kWoodcutter{kTownHouse.first + kTownHouse.count, 16};
 inline constexpr SpriteRange kMarketplace{kWoodcutter.first + kWoodcutter.count, 12};
@@ -101,6 +102,12 @@ inline constexpr std::uint32_t kCount = kFisher.first + kFisher.count;
 // map shows by them where such a house stands.
 inline constexpr std::uint8_t kTownHouseRoofFirst = 14 * 16 + 3;
 inline constexpr std::uint8_t kTownHouseRoofLast = 14 * 16 + 11;
+// Likewise the fisher's hut's tiles, the shades 2 to 7 of the red cloth's
+// ramp, and the marketplace's tan awnings, the shades 0 to 5 of the sand's.
+inline constexpr std::uint8_t kFisherRoofFirst = 12 * 16 + 2;
+inline constexpr std::uint8_t kFisherRoofLast = 12 * 16 + 7;
+inline constexpr std::uint8_t kMarketplaceAwningFirst = 3 * 16 + 0;
+inline constexpr std::uint8_t kMarketplaceAwningLast = 3 * 16 + 5;
 }  // namespace sample_sprites
 
 // The cursor groups of the sample installation's "LANGUAGE.DLL": the arrow

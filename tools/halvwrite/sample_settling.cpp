@@ -93,8 +93,9 @@ void add_sample_town_buildings(CodBuilder& b, std::int64_t& record) {
     b.set("Arbeiter", 2).set("Kosten", {5, 2}).end_object();
     b.object("HAUS_BAUKOST", 0).set("Money", 50).set("Werkzeug", 1).end_object();
     b.end_object();
-    settling_kind(b, ++record, kTownFisher, "GEBAEUDE", s::kFisher.first, 0);
-    b.set("Grundflg", 1).set("Strandflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
+    // The fisher's hut stands on the beach itself, turned to the sea as the beach piece is.
+    settling_kind(b, ++record, kTownFisher, "STRANDHAUS", s::kFisher.first, 0);
+    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
     b.object("HAUS_PRODTYP", 0)
         .set("Kind", {"FISCHEREI"})
         .set("Ware", {"NAHRUNG"})

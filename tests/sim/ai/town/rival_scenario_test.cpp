@@ -1,9 +1,10 @@
 // The sample's rival game running under each AI, the economy audit after
 // every tick: the computer chooses Neuland, sails there, founds its city with
 // its ship's cargo and within three game minutes the city has its Kontor,
-// roads with a plaza, a market, a woodcutter by the forest and houses, all of
-// them its own orders; and the game runs alike in twins, a codec-fed twin and
-// a game reloaded during the voyage.
+// roads with a plaza, a market, a fisher on the bay, a woodcutter by the
+// forest and houses, all of them its own orders; and the game runs alike in
+// twins, a codec-fed twin and a game reloaded during the voyage, and over
+// fifteen minutes one reloaded while the town is built.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,12 +56,26 @@ struct Town {
     int roads = 0;
     int plazas = 0;
     int markets = 0;
+    int fishers = 0;
     int woodcutters = 0;
     int houses = 0;
     int trees_by_woodcutters = 0;
+    // Buildings of those kinds whose origin no item of an accepted order named.
+    int not_ordered = 0;
 };
 
-Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_t city) {
+// Whether an accepted order of the computer named a building at (x, y).
+bool ordered_at(const std::vector<BuildOrder>& accepted, std::uint32_t x, std::uint32_t y) {
+    for (const BuildOrder& order : accepted) {
+        for (const BuildItem& item : order.items) {
+            if (item.x == static_cast<std::int32_t>(x) && item.y == static_cast<std::int32_t>(y)) return true;
+        }
+    }
+    return false;
+}
+
+Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_t city,
+             const std::vector<BuildOrder>& accepted) {
     Town t;
     const IslandMap& map = world.islands[kNeuland].map;
     const auto is_tree = [&](std::int64_t x, std::int64_t y) {
@@ -75,8 +90,14 @@ Town town_of(const World& world, const assets::BuildingTable& table, std::uint8_
             const SubTile at = map.sub_tile(table, x, y);
             const assets::BuildingType* type = at.type;
             if (type == nullptr || at.x != x || at.y != y) continue;
+            const std::int32_t made = type->production_kind;
+            const bool counted = made == ai::town_prod::kKontor || made == ai::town_prod::kMarket ||
+                                 made == ai::town_prod::kFishery || made == ai::town_prod::kHouse ||
+                                 (type->ware == ai::town_ware::kWood && type->raw == ai::town_ware::kTrees);
+            if (counted && !ordered_at(accepted, x, y)) ++t.not_ordered;
             if (type->production_kind == ai::town_prod::kKontor) ++t.kontors;
             if (type->production_kind == ai::town_prod::kMarket) ++t.markets;
+            if (type->production_kind == ai::town_prod::kFishery) ++t.fishers;
             if (type->production_kind == ai::town_prod::kHouse) ++t.houses;
             if (type->kind == ai::town_kind::kRoad) ++t.roads;
             if (type->kind == ai::town_kind::kSquare) ++t.plazas;
@@ -134,14 +155,16 @@ TEST(RivalScenario, TheComputerFoundsItsTownOnNeulandWithinThreeMinutes) {
             if (c.island == kNeuland && c.owner == kComputer) city = &c;
         }
         ASSERT_NE(city, nullptr);
-        const Town t = town_of(world, table, city->number);
+        const Town t = town_of(world, table, city->number, accepted);
         EXPECT_EQ(t.kontors, 1);
         EXPECT_GE(t.roads, 1);
         EXPECT_GE(t.plazas, 1);
         EXPECT_GE(t.markets, 1);
+        EXPECT_GE(t.fishers, 1);
         EXPECT_GE(t.woodcutters, 1);
         EXPECT_GE(t.trees_by_woodcutters, 8) << "the woodcutter stands by its trees";
         EXPECT_GE(t.houses, 4);
+        EXPECT_EQ(t.not_ordered, 0) << "every building of the town is one the computer ordered";
     }
 }
 
@@ -165,6 +188,38 @@ TEST(RivalScenario, TheGameRunsAlikeInTwinsAndReloadedDuringTheVoyage) {
         for (const City& c : run.world().cities)
             founded = founded || (c.island == kNeuland && c.owner == kComputer);
         EXPECT_TRUE(founded);
+    }
+}
+
+// The town's first stages over fifteen minutes, the game reloaded halfway
+// while the computer builds: the twins, the codec-fed twin and the reloaded
+// game stay alike, and the town has its fisher and its market.
+TEST(RivalScenario, TheTownsFirstStagesRunAlikeInTwinsAndReloadedHalfway) {
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic AI" : "own AI");
+        const World world = rival_world();
+        const assets::BuildingTable& table = sample::Installation::get().buildings;
+        const assets::FigureTable figures = sample::installed_figures();
+        fixture::TwinRun run(world, table, figures, ai_rules(classic));
+        constexpr std::uint64_t kTicks = 15 * kMinuteTicks;
+        bool founded_at_reload = false;
+        run.at(kTicks / 2 - 1, [&founded_at_reload](Simulation& sim) {
+            const ai::AiPlayer* p = record_of(sim, kComputer);
+            founded_at_reload = p != nullptr && p->has_city;
+        });
+        run.compare_every(10);
+        run.run(kTicks, kTicks / 2);
+        ASSERT_EQ(run.games(), 4u);
+        EXPECT_TRUE(founded_at_reload) << "the game is saved with the town under way";
+        const City* city = nullptr;
+        for (const City& c : run.world().cities) {
+            if (c.island == kNeuland && c.owner == kComputer) city = &c;
+        }
+        ASSERT_NE(city, nullptr);
+        const Town t = town_of(run.world(), table, city->number, {});
+        EXPECT_GE(t.markets, 1);
+        EXPECT_GE(t.fishers, 1);
+        EXPECT_GE(t.houses, 4);
     }
 }
 
