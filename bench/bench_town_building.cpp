@@ -603,9 +603,16 @@ namespace {
 
 // The large town with the producers of the food and luxury chains in its
 // table, under a Simulation of its own (the engine finds its producers when
-// it is made): a grown home city of 1000 pioneers with no food in store, its
-// island fertile for all six luxury crops.
+// it is made): a grown home city of 1000 pioneers and 500 settlers who eat
+// and want every luxury chain's ware, with no food in store, its island
+// fertile for all six luxury crops.
 struct ChainsGame {
+    static constexpr std::uint8_t kFoodWare = 14;
+    static constexpr std::uint8_t kTobaccoWare = 15;
+    static constexpr std::uint8_t kSpicesWare = 16;
+    static constexpr std::uint8_t kCocoaWare = 17;
+    static constexpr std::uint8_t kAlcoholWare = 18;
+    static constexpr std::uint8_t kClothWare = 19;
     TownGame town;
     tavro::assets::BuildingTable table;
     std::unique_ptr<ts::Simulation> simulation;
@@ -620,13 +627,17 @@ struct ChainsGame {
         table = town.table;
         // Fisher, butcher, cattle, bakery, mill, grain farm; then the luxury
         // crops' farms and the workshops after them.
+        // The three food chains cost 30 a minute each, so that all are near
+        // the best and one is drawn.
         const struct {
             std::uint32_t id;
             std::uint8_t ware;
             std::uint8_t raw;
-        } producers[] = {{20701, 14, 57}, {20702, 14, 7},  {20703, 7, 52}, {20704, 14, 9}, {20705, 9, 8},
-                         {20706, 8, 45},  {20707, 16, 47}, {20708, 6, 46}, {20709, 15, 6}, {20710, 18, 50},
-                         {20711, 17, 51}, {20712, 4, 49},  {20713, 5, 48}, {20714, 18, 5}};
+            std::int32_t cost;
+        } producers[] = {{20701, 14, 57, 30}, {20702, 14, 7, 10},  {20703, 7, 52, 10},  {20704, 14, 9, 10},
+                         {20705, 9, 8, 6},    {20706, 8, 45, 2},   {20707, 16, 47, 10}, {20708, 6, 46, 10},
+                         {20709, 15, 6, 10},  {20710, 18, 50, 10}, {20711, 17, 51, 10}, {20712, 4, 49, 10},
+                         {20713, 5, 48, 10},  {20714, 18, 5, 10}};
         for (const auto& p : producers) {
             tavro::assets::BuildingType t;
             t.id = p.id;
@@ -638,14 +649,25 @@ struct ChainsGame {
             t.raw = p.raw;
             t.interval = 60;
             t.produce_amount = 20;
-            t.running_costs = {10, 5};
+            t.running_costs = {p.cost, 5};
             t.cost_money = 100;
             halvwrite::append_building_type(table, t);
         }
+        // Pioneers eat and want cloth and drink, settlers the other luxury
+        // goods: every chain's ware is wanted.
+        tavro::assets::ResidentClass pioneers;
+        pioneers.number = 0;
+        pioneers.needs = {{kClothWare, 8}, {kAlcoholWare, 8}};
+        tavro::assets::ResidentClass settlers;
+        settlers.number = 1;
+        settlers.service_class = 1;
+        settlers.needs = {{kSpicesWare, 8}, {kTobaccoWare, 8}, {kCocoaWare, 8}, {kAlcoholWare, 8}};
+        table.classes = {pioneers, settlers};
+        table.food_consumption = 4;
         ts::World& world = *town.world;
         world.islands[0].header().fertility = 0x7E;  // crops 46 to 51
         ts::City& city = world.cities[0];
-        city.residents = {1000};
+        city.residents = {1000, 500};
         city.stock[14] = 0;
         city.capacity = 100 * 32;
         simulation = std::make_unique<ts::Simulation>(world, table, town.figures, ts::Rules{});
@@ -673,9 +695,9 @@ struct ChainsGame {
 
 }  // namespace
 
-// The food chain need of that town ahead of a shortage: the three ways
-// built, scored, sorted and drawn from, each asked of its need, none
-// planned (within 30 µs).
+// The food chain need of that town short of food: the three ways built,
+// scored alike, sorted and drawn from, each asked of its need, none planned
+// (within 30 µs).
 void BM_TownMoreFood(benchmark::State& state) {
     ChainsGame game;
     if (!game.error.empty()) {
@@ -685,12 +707,25 @@ void BM_TownMoreFood(benchmark::State& state) {
     ts::ai::Engine& e = game.engine();
     ts::City& city = *e.current_city(*game.player);
     ts::ai::CityPlan& plan = *e.current_plan(*game.player);
+    if (!e.food_short(city)) {
+        state.SkipWithError("the city is not short of food");
+        return;
+    }
+    auto& asked = e.seam_calls[static_cast<std::size_t>(ts::ai::Engine::Seam::need)];
+    const auto& stream = game.simulation->world.random[ts::ai::Engine::kComputerStream];
+    const auto drawn_before = stream;
+    const std::uint32_t asked_before = asked;
     bool acted = false;
     for (auto _ : state) {
-        acted = e.more_food(*game.player, city, plan, true) || acted;
+        acted = e.more_food(*game.player, city, plan, false) || acted;
         benchmark::DoNotOptimize(acted);
     }
     if (acted || !game.player->tasks.empty()) state.SkipWithError("a food chain was planned");
+    const auto calls = static_cast<std::uint64_t>(state.iterations());
+    const std::uint64_t needs = asked - asked_before;
+    state.counters["needs_asked"] = calls > 0 ? static_cast<double>(needs) / static_cast<double>(calls) : 0;
+    if (calls > 0 && needs != 3 * calls) state.SkipWithError("not every way was asked of its need");
+    if (calls > 0 && stream == drawn_before) state.SkipWithError("no way was drawn");
 }
 BENCHMARK(BM_TownMoreFood)->Unit(benchmark::kMicrosecond);
 
@@ -706,12 +741,26 @@ void BM_TownLuxury(benchmark::State& state) {
     ts::ai::Engine& e = game.engine();
     ts::ai::CityPlan& plan = *e.current_plan(*game.player);
     for (const std::uint8_t slot : {15, 20, 13, 17, 11, 29}) plan.slots[slot].built = 1000;
+    // Every row's ware is wanted, so that each is weighed in full.
+    const ts::City& home = *e.home_city(*game.player);
+    std::size_t wanted = 0;
+    for (const std::uint8_t ware : {ChainsGame::kSpicesWare, ChainsGame::kTobaccoWare,
+                                    ChainsGame::kAlcoholWare, ChainsGame::kCocoaWare, ChainsGame::kClothWare})
+        wanted += e.demand(home, ware) > 0 ? 1 : 0;
+    std::size_t fertile = 0;
+    for (std::uint8_t crop = 46; crop <= 51; ++crop) fertile += e.fertility(0, crop) == 128 ? 1 : 0;
+    if (wanted != 5 || fertile != 6) {
+        state.SkipWithError("a row's ware is not wanted or its crop not sure");
+        return;
+    }
     bool acted = false;
     for (auto _ : state) {
         acted = e.luxury(*game.player, 4, false) || acted;
         benchmark::DoNotOptimize(acted);
     }
     if (acted) state.SkipWithError("a crop was planned");
+    state.counters["wanted_wares"] = static_cast<double>(wanted);
+    state.counters["sure_crops"] = static_cast<double>(fertile);
 }
 BENCHMARK(BM_TownLuxury)->Unit(benchmark::kMicrosecond);
 
@@ -741,6 +790,11 @@ void BM_TownProductionSwitches(benchmark::State& state) {
         record.on = 1;
         game.world->set_production(record);
     }
+    // Their own stores hold 8 t, and hold nothing yet: an empty store is
+    // not a full one.
+    for (tavro::assets::BuildingType& type : game.table.types) {
+        if (type.id == TownGame::kWeaver || type.id == TownGame::kSheepFarm) type.max_store = 8 * 32;
+    }
     ts::ai::Engine& e = game.engine();
     ts::City& city = *e.current_city(*game.player);
     city.capacity = 200 * 32;
@@ -766,6 +820,9 @@ void BM_TownSweepWalls(benchmark::State& state) {
     game.world->diplomacy.relation(0, TownGame::kComputer).peace = 0;
     game.world->diplomacy.relation(TownGame::kComputer, 0).peace = 0;
     ts::ai::Engine& e = game.engine();
+    // Bricks enough for walls against a hostile person: the store the game
+    // made holds less.
+    e.current_city(*game.player)->stock[game.table.bricks_ware] = 20 * 32;
     e.task_survey(*game.player);
     ts::ai::CityPlan& plan = *e.current_plan(*game.player);
     constexpr std::uint16_t kEdgeRow = TownGame::kSide - TownGame::kOpenRows - 1;

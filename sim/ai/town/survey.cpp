@@ -38,6 +38,8 @@ constexpr std::int32_t kPirateHouse = 31;
 }  // namespace prod
 
 constexpr std::int32_t kGateKind = 3;  // TOR
+constexpr std::uint32_t kWallPiece = 22501;
+constexpr std::uint32_t kGate = 20304;
 constexpr std::int32_t kTowerKind = 6;
 constexpr std::int32_t kShoreTowerKind = 7;
 constexpr std::uint8_t kCotton = 49;
@@ -407,6 +409,15 @@ void Engine::sweep(AiPlayer& p) {
         plan->sweep_index = 0;
         plan->sweep_round =
             static_cast<std::uint16_t>((std::uint32_t{plan->sweep_round} + 1) % std::max(height, 1u));
+    }
+    const auto of = [&tally](std::uint32_t id) {
+        return std::count_if(tally.items.begin(), tally.items.end(),
+                             [id](const BuildItem& item) { return item.building == id; });
+    };
+    if (const auto pieces = of(kWallPiece), gates = of(kGate); pieces + gates > 0) {
+        log(p, "city %u/%u: walls in row %d, %ld pieces and %ld gates%s", unsigned{plan->island},
+            unsigned{plan->number}, y, static_cast<long>(pieces), static_cast<long>(gates),
+            tally.hostile ? " against a person" : "");
     }
     build(p, std::move(tally.items), false);
 }
