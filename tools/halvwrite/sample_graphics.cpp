@@ -571,7 +571,10 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     };
     add_large(sample_sprites::kWarehouse);
     add(building(zoom, Building{1, 70, 40, RoofShape::pyramid, kStone, kRoof, 1}));
-    for (int kind = 0; kind < 2; ++kind) add(tree(zoom, kind));
+    // Trees stand on grass: a wood's front row shows its tiles' ground.
+    const Picture meadow =
+        ground_tile(zoom, [&](double u, double v, int x, int y) { return grass_pixel(u, v, x, y, zoom, 0); });
+    for (int kind = 0; kind < 2; ++kind) add(on_ground(meadow, tree(zoom, kind)));
     add_walk_cycle(sprites, [&](int direction, int frame) { return carrier(zoom, direction, frame); });
     for (int i = 0; i < 2; ++i) {
         add(ground_tile(zoom, [&](double u, double, int x, int y) {
@@ -634,6 +637,9 @@ std::vector<SpriteRecord> sample_map_sprites(unsigned zoom) {
     }));
     add_shape_sprites(sprites, zoom);
     add_town_sprites(sprites, zoom, add_large);
+    // The sapling: a tree of half the size on grass.
+    add(on_ground(meadow, tree(zoom + 1, 0)));
+    add(building(zoom, Building{1, 30, 24, RoofShape::gable, kStone, kRoof, 3}));
     return sprites;
 }
 

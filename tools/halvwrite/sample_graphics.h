@@ -96,7 +96,12 @@ inline constexpr SpriteRange kMarketplace{kWoodcutter.first + kWoodcutter.count,
 inline constexpr SpriteRange kPavedRoad{kMarketplace.first + kMarketplace.count, 1};
 inline constexpr SpriteRange kSquare{kPavedRoad.first + kPavedRoad.count, 1};
 inline constexpr SpriteRange kFisher{kSquare.first + kSquare.count, 1};
-inline constexpr std::uint32_t kCount = kFisher.first + kFisher.count;
+// What a running game makes of the sample's own: a young tree on grass where
+// a woodcutter felled one, and the house of the second class that a house of
+// the first becomes, stone under red tiles, one tile each.
+inline constexpr SpriteRange kSapling{kFisher.first + kFisher.count, 1};
+inline constexpr SpriteRange kUpperHouse{kSapling.first + kSapling.count, 1};
+inline constexpr std::uint32_t kCount = kUpperHouse.first + kUpperHouse.count;
 // The palette indexes of the settler's house's slates, the shades 3 to 11 of
 // the foam's ramp, which no other sprite of the map draws: a picture of the
 // map shows by them where such a house stands.

@@ -247,7 +247,7 @@ std::string sample_haeuser_text() {
     b.end_object();
 
     b.comment("forest: a tree that grows by itself, then stands ripe");
-    kind(b, 17, 21401, "WALD", next(1));
+    kind(b, 17, 21401, "WALD", s::kSapling.first);
     b.set("AnimAnz", 3).set("AnimTime", 120);
     b.object("HAUS_PRODTYP", 0)
         .set("Kind", {"ROHSTWACHS"})
@@ -261,7 +261,7 @@ std::string sample_haeuser_text() {
     b.end_object();
 
     b.comment("a house of the second class and the public buildings");
-    kind(b, 19, 22202, "GEBAEUDE", next(1));
+    kind(b, 19, 22202, "GEBAEUDE", s::kUpperHouse.first);
     b.set("Ruinenr", {"RUINE_HOLZ"});
     b.object("HAUS_PRODTYP", 0)
         .set("Kind", {"WOHNUNG"})
