@@ -164,6 +164,9 @@ struct ViewerSeams {
     // Given the world start that the first world (a new game or the game
     // file of the options) is made from, before it is made.
     std::function<void(const sim::WorldStart&)> first_world_start;
+    // The real clock in ms that the editor's recovery file is timed by, in
+    // place of SDL's when set.
+    std::function<std::uint64_t()> real_ms;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -595,7 +598,15 @@ public:
     std::optional<std::pair<std::string, std::string>> editor_package_of(
         const std::filesystem::path& path) const;
     void editor_find_script_file();
+    // Before a save: the script file the map refers to kept beside it.
+    void editor_keep_script_file();
+    // The world's entry of the package the path belongs to takes the
+    // installed package's version and content hash.
+    void refresh_package_entry(sim::World& world, const std::filesystem::path& path) const;
     void editor_keep_recovery(bool now);
+    // The recovery file in the data folder, and the real clock it keeps to.
+    std::filesystem::path editor_recovery_file() const;
+    std::uint64_t recovery_clock() const;
     void drop_editor_recovery();
     void editor_offer_recovery();
     void editor_recover();
