@@ -291,7 +291,6 @@ std::vector<EditorCheckLine> MapViewer::editor_check() const {
 
 void MapViewer::editor_save_island(std::uint64_t) {}
 void MapViewer::editor_load_island(const fs::path&, std::uint8_t) {}
-void MapViewer::editor_test_play(std::optional<std::uint8_t>) {}
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 

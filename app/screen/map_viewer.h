@@ -734,6 +734,14 @@ public:
     // Ends the editor's test play; the editor takes its map back once it
     // can test-play.
     void editor_end_test_play();
+    // The building and figure tables take the world's values, from the base
+    // tables.
+    void apply_world_values(const sim::World& world);
+    // The test game's world made from the editor's map.
+    halvkit::core::Result<sim::World> test_world(const sim::World& map,
+                                                 std::optional<std::uint8_t> player) const;
+    // Whether the running game is the editor's test game.
+    bool in_test_game() const { return test_play && test_play->in_test_game; }
     void toggle_owners() override { view_switches[0] = !view_switches[0]; }
     void toggle_fps() override { view_switches[2] = !view_switches[2]; }
     void toggle_coordinates() override { view_switches[3] = !view_switches[3]; }
@@ -904,8 +912,17 @@ public:
     // The game waits for the local player to choose one of these seats, each
     // shown with its banner's swatch; the world does not run meanwhile.
     std::optional<PendingLoad> pending_load;
-    // Engaged while the edited map is test-played; true while its game runs.
-    std::optional<bool> test_play;
+    // The editor put aside while its map is test-played: its game state, its
+    // session, its view and the game file then; whether the running game is
+    // still the test game.
+    struct TestPlay {
+        std::unique_ptr<GameState> state;
+        EditorSession session;
+        render::Camera camera;
+        std::filesystem::path game_file;
+        bool in_test_game = false;
+    };
+    std::optional<TestPlay> test_play;
     AppSettings settings;
     SaveSlots slots;
     std::uint64_t slot_generation = 0;
