@@ -246,15 +246,8 @@ std::string MapViewer::editor_building_name(const assets::BuildingType& type,
 
 // --- what the editor's other tools fill -------------------------------------
 
-std::optional<std::pair<std::string, std::string>> MapViewer::editor_package_of(const fs::path&) const {
-    return std::nullopt;
-}
-
 void MapViewer::editor_find_script_file() {}
-void MapViewer::editor_keep_recovery(bool) {}
-void MapViewer::drop_editor_recovery() {}
-void MapViewer::editor_offer_recovery() {}
-void MapViewer::editor_recover() {}
+void MapViewer::editor_keep_script_file() {}
 void MapViewer::editor_end_stroke() {}
 void MapViewer::editor_end_preview() {}
 void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
@@ -267,24 +260,9 @@ std::string MapViewer::editor_player_label(const sim::Player& player) const {
     return colour_player_name(player.colour, note_texts.section("PLAYCOL"));
 }
 
-std::optional<std::uint64_t> MapViewer::editor_slot_of(const fs::path& path) const {
-    if (path.empty()) return std::nullopt;
-    const fs::path folder = save_folder();
-    for (std::size_t j = 1; j < slots.names.size(); ++j) {
-        if (slots.names[j].empty()) continue;
-        std::error_code error;
-        if (fs::equivalent(slot_file(folder, j), path, error) && !error) return j;
-    }
-    return std::nullopt;
-}
-
 std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, std::int64_t y) const {
     if (!editor_session || !seams.object_in_hand) return std::nullopt;
     return seams.object_in_hand(x, y);
-}
-
-std::vector<MapViewer::Found> MapViewer::editor_find(const std::string&) const {
-    return {};
 }
 
 std::vector<std::string> MapViewer::editor_package_candidates() const {
@@ -308,30 +286,12 @@ void MapViewer::editor_goals_request(const EditorRequest&) {}
 void MapViewer::editor_scenario_request(const EditorRequest&) {}
 void MapViewer::editor_markers_request(const EditorRequest&) {}
 
-hc::Result<hc::Ok> MapViewer::editor_new(const EditorNewMap& map) {
-    if (map.islands != 0) return hc::Error{hc::ErrorKind::unsupported, "the editor makes only sea maps yet"};
-    const auto [width, height] = map.dimensions();
-    return enter_editor(sea_world(width, height), {}, std::nullopt);
-}
-
-hc::Result<hc::Ok> MapViewer::editor_open(const fs::path&, std::optional<std::uint64_t>) {
-    return hc::Error{hc::ErrorKind::unsupported, "the editor opens no files yet"};
-}
-
-bool MapViewer::editor_save(const fs::path&) {
-    return false;
-}
-
-void MapViewer::editor_save_game() {}
-void MapViewer::list_editor_files() {}
-
 std::vector<EditorCheckLine> MapViewer::editor_check() const {
     return {};
 }
 
 void MapViewer::editor_save_island(std::uint64_t) {}
 void MapViewer::editor_load_island(const fs::path&, std::uint8_t) {}
-void MapViewer::editor_test_play(std::optional<std::uint8_t>) {}
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 

@@ -382,7 +382,9 @@ bool MapViewer::answer_editor_question(std::int32_t value) {
 }
 
 bool MapViewer::editor_quit_asked() {
-    if (!editor_map_changed() || !hud || hud->question) return false;
+    // During a test game the map waits in the stash, changes and all.
+    const bool changed = editor_map_changed() || (test_play && test_play->session.document.changed());
+    if (!changed || !hud || hud->question) return false;
     EditorRequest request(Kind::leave);
     request.text = "quit";
     pending_request = std::move(request);

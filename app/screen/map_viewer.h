@@ -165,6 +165,9 @@ struct ViewerSeams {
     // Given the world start that the first world (a new game or the game
     // file of the options) is made from, before it is made.
     std::function<void(const sim::WorldStart&)> first_world_start;
+    // The real clock in ms that the editor's recovery file is timed by, in
+    // place of SDL's when set.
+    std::function<std::uint64_t()> real_ms;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -605,7 +608,15 @@ public:
     std::optional<std::pair<std::string, std::string>> editor_package_of(
         const std::filesystem::path& path) const;
     void editor_find_script_file();
+    // Before a save: the script file the map refers to kept beside it.
+    void editor_keep_script_file();
+    // The world's entry of the package the path belongs to takes the
+    // installed package's version and content hash.
+    void refresh_package_entry(sim::World& world, const std::filesystem::path& path) const;
     void editor_keep_recovery(bool now);
+    // The recovery file in the data folder, and the real clock it keeps to.
+    std::filesystem::path editor_recovery_file() const;
+    std::uint64_t recovery_clock() const;
     void drop_editor_recovery();
     void editor_offer_recovery();
     void editor_recover();
@@ -733,6 +744,14 @@ public:
     // Ends the editor's test play; the editor takes its map back once it
     // can test-play.
     void editor_end_test_play();
+    // The building and figure tables take the world's values, from the base
+    // tables.
+    void apply_world_values(const sim::World& world);
+    // The test game's world made from the editor's map.
+    halvkit::core::Result<sim::World> test_world(const sim::World& map,
+                                                 std::optional<std::uint8_t> player) const;
+    // Whether the running game is the editor's test game.
+    bool in_test_game() const { return test_play && test_play->in_test_game; }
     void toggle_owners() override { view_switches[0] = !view_switches[0]; }
     void toggle_fps() override { view_switches[2] = !view_switches[2]; }
     void toggle_coordinates() override { view_switches[3] = !view_switches[3]; }
@@ -903,8 +922,17 @@ public:
     // The game waits for the local player to choose one of these seats, each
     // shown with its banner's swatch; the world does not run meanwhile.
     std::optional<PendingLoad> pending_load;
-    // Engaged while the edited map is test-played; true while its game runs.
-    std::optional<bool> test_play;
+    // The editor put aside while its map is test-played: its game state, its
+    // session, its view and the game file then; whether the running game is
+    // still the test game.
+    struct TestPlay {
+        std::unique_ptr<GameState> state;
+        EditorSession session;
+        render::Camera camera;
+        std::filesystem::path game_file;
+        bool in_test_game = false;
+    };
+    std::optional<TestPlay> test_play;
     AppSettings settings;
     SaveSlots slots;
     std::uint64_t slot_generation = 0;

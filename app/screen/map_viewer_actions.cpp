@@ -110,6 +110,10 @@ bool MapViewer::answer_quit(std::int32_t value) {
         running = false;
         return true;
     }
+    if (in_test_game()) {
+        editor_end_test_play();
+        return true;
+    }
     // The game left is kept, so a failed save must not keep the player in it.
     const auto saved = save_slot(0, kLastGameName);
     if (!saved.ok()) std::fprintf(stderr, "lastgame: %s\n", saved.error().message.c_str());

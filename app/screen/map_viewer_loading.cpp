@@ -165,7 +165,7 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
     const auto told = [this](std::string_view step) {
         if (seams.adopting) seams.adopting(step);
     };
-    if (test_play) test_play = false;
+    if (test_play) test_play->in_test_game = false;
     if (editor_session && !next->editing) {
         editor_session.reset();
         options.editor = false;

@@ -70,7 +70,7 @@ void MapViewer::answer_end_screen() {
     hud->close_end_screen(choice);
     if (choice == EndScreen::Choice::keep_playing) return;
     // Leaving a test play goes back to the editor.
-    if (test_play && *test_play) {
+    if (in_test_game()) {
         editor_end_test_play();
         return;
     }

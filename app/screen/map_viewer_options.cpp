@@ -187,7 +187,7 @@ void MapViewer::apply_options_event(const OptionsEvent& event) {
         case OptionsEvent::quit:
             quit_asked = true;
             if (options.confirm) {
-                hud->ask(ui::tr("dialog.quit_game"));
+                hud->ask(ui::tr(in_test_game() ? "dialog.quit_test_game" : "dialog.quit_game"));
             } else {
                 apply_hud(Hud::Action{.kind = Hud::Action::Kind::answer, .value = 1});
             }

@@ -8,16 +8,12 @@ namespace tavro::app {
 namespace fs = std::filesystem;
 namespace hc = halvkit::core;
 
-void MapViewer::editor_end_test_play() {
-    if (test_play) test_play = false;
-}
-
 fs::path MapViewer::quick_save_path() const {
     return save_folder() / "quicksave.tavro";
 }
 
 void MapViewer::quick_save() {
-    if (test_play && *test_play) {
+    if (in_test_game()) {
         // The key ends a test play rather than saving its game.
         editor_end_test_play();
         return;

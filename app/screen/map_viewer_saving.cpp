@@ -114,7 +114,8 @@ hc::Result<hc::Ok> MapViewer::save_slot(std::size_t slot, std::string name) {
 
 void MapViewer::autosave_if_due() {
     finish_autosave(false);
-    if (autosave_job || !hud || hud->menu_open || pending_load) return;
+    // A test game leaves nothing behind.
+    if (autosave_job || !hud || hud->menu_open || pending_load || in_test_game()) return;
 
     const std::uint64_t now = state->simulation.clock_ms;
     const std::int32_t minutes = settings.display.autosave;

@@ -364,6 +364,27 @@ TEST(TavrolanProgram, TheEditorOpensAnEmptySeaMap) {
     EXPECT_EQ(image.height, 480u);
 }
 
+// "--editor FILE" opens an own file in the editor: here the quick savegame
+// (F5, key code 0x4000003E) of a game, moved to a folder of maps.
+TEST(TavrolanProgram, TheEditorOpensAnOwnFile) {
+    const Program program;
+    const auto saved = program.run({"--frames", "12", "--input", "key 1073741886@5"});
+    ASSERT_EQ(saved.exit_code, 0) << saved.error;
+    const fs::path map = program.temp.path / "maps" / "x.tavro";
+    fs::create_directories(map.parent_path());
+    fs::copy_file(program.temp.path / "Tavrolan" / "saves" / "quicksave.tavro", map);
+    const fs::path shot = program.temp.path / "editor.png";
+    const auto result = tavro_test::run_child(
+        {TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(), "--no-sound", "--no-videos", "--editor",
+         map.string(), "--size", "640x480", "--frames", "20", "--screenshot", shot.string()},
+        program.environment());
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_NE(result.error.find("editor: " + map.string() + ", 500x350, 4 islands\n"), std::string::npos)
+        << result.error;
+    EXPECT_EQ(result.error.find("error: --editor"), std::string::npos) << result.error;
+    EXPECT_EQ(read_png(shot).width, 640u);
+}
+
 TEST(TavrolanProgram, ExitCodes) {
     const Program program;
     const auto bad = program.run({"--no-such-option"});

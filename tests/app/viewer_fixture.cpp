@@ -149,6 +149,15 @@ tapp::MapViewer::EditorSession& open_session(tapp::MapViewer& viewer) {
         tavro::editor::Document::edit(viewer.state->world, tavro::editor::Document::kBudget));
 }
 
+tapp::MapViewer::TestPlay bare_test_play(bool in_test_game) {
+    return tapp::MapViewer::TestPlay{nullptr,
+                                     tapp::EditorSession(tavro::editor::Document(
+                                         tavro::sim::World(8, 8), tavro::editor::Document::kBudget)),
+                                     {},
+                                     {},
+                                     in_test_game};
+}
+
 std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tapp::Hud* hud) {
     return std::make_unique<tapp::MapInput>(tapp::MapInput::Parts{viewer,
                                                                   viewer.buildings,

@@ -93,6 +93,10 @@ std::unique_ptr<tapp::MapViewer> sample_viewer(tapp::ViewerOptions options = sam
 // open on it; the screen itself is left as it is.
 tapp::MapViewer::EditorSession& open_session(tapp::MapViewer& viewer);
 
+// A test play put aside without a game state of its own, over a small map of
+// its own: for the places that only ask whether a test game runs.
+tapp::MapViewer::TestPlay bare_test_play(bool in_test_game);
+
 // A map input for player 0 of the game screen, with confirmations on.
 std::unique_ptr<tapp::MapInput> player_input(tapp::MapViewer& viewer, tapp::Hud* hud = nullptr);
 

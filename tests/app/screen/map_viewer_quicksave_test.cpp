@@ -154,11 +154,18 @@ TEST(QuickSave, DuringATestPlayEndsItAndWritesNothing) {
     ASSERT_TRUE(viewer);
     SaveRecorder recorder;
     recorder.attach(*viewer);
-    viewer->test_play = true;
+    ts::World map = viewer->state->world;
+    map.simulation_state.clear();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(viewer->enter_editor(std::move(map), {}, std::nullopt).ok());
+    viewer->editor_test_play(std::nullopt);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(viewer->in_test_game());
     testing::internal::CaptureStderr();
     viewer->quick_save();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(viewer->test_play, std::optional<bool>(false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "editor: back from the test game\n");
+    EXPECT_FALSE(viewer->test_play);
+    EXPECT_TRUE(viewer->editor_session);
     EXPECT_TRUE(recorder.steps.empty());
     EXPECT_FALSE(fs::exists(viewer->quick_save_path()));
 }

@@ -191,7 +191,7 @@ TEST(AdoptState, OnlyAnEditorStateKeepsTheEditor) {
         tavro_test::viewer::open_session(*viewer);
         viewer->input->editor_open = true;
         viewer->hud->set_editing(true);
-        viewer->test_play = true;
+        viewer->test_play.emplace(tavro_test::viewer::bare_test_play(true));
         auto next = viewer->make_state(tavro_test::viewer::small_world(), viewer->options.rules, false);
         next->editing = editing;
         testing::internal::CaptureStderr();
@@ -200,7 +200,8 @@ TEST(AdoptState, OnlyAnEditorStateKeepsTheEditor) {
         EXPECT_EQ(viewer->editor_session.has_value(), editing);
         EXPECT_EQ(viewer->input->editor_open, editing);
         EXPECT_EQ(viewer->hud->editing, editing);
-        EXPECT_EQ(viewer->test_play, std::optional<bool>(false)) << "the test play's game ended";
+        ASSERT_TRUE(viewer->test_play);
+        EXPECT_FALSE(viewer->test_play->in_test_game) << "the test play's game ended";
         EXPECT_EQ(viewer->local_player, editing ? ts::kNoPlayer : 0);
     }
 }
@@ -327,7 +328,7 @@ TEST(GameIdentity, TakesTheCampaignPartAndMarksATestPlay) {
     viewer->identity_override = std::make_pair(3u, 4u);
     EXPECT_EQ(viewer->game_identity(), plain) << "a game of no campaign stays so";
 
-    viewer->test_play = false;
+    viewer->test_play.emplace(tavro_test::viewer::bare_test_play(false));
     ts::GameIdentity tested = plain;
     tested.no_scores = true;
     EXPECT_EQ(viewer->game_identity(), tested);
