@@ -1,7 +1,8 @@
 // The computer players on the shared computer game (bench/computer_game.h):
 // 12,000 ticks (ten game minutes) of the whole Simulation with the root task
-// and every town-building task running, each timed with its computers' step
-// on its own by the wall clock and in the thread's processor time
+// and every town-building task running, the computers' cities given building
+// materials and their players gold, each timed with its computers' step on
+// its own by the wall clock and in the thread's processor time
 // (bench/step_clock.h; the seven computers' step should stay within 0.15 ms
 // on the mean, 2 ms at the 99th percentile and 5 ms at its slowest, judged on
 // the processor time; the mean per task id, an estimate that shares each
@@ -58,6 +59,30 @@ std::size_t computers_step_index() {
                                     names.begin());
 }
 
+// The scaled game's cities hold no building materials and their computers
+// little gold, so that every need would wait for money: given both, the
+// needs become build tasks, and their site searches run as in a town that
+// builds.
+void stock_computers(tavro_bench::ComputerGame& game) {
+    constexpr std::uint32_t kMaterials = 40 * 32;
+    constexpr std::uint32_t kStore = 100 * 32;
+    constexpr std::int32_t kGold = 100000;
+    const tavro::assets::BuildingTable& table = game.scaled.buildings;
+    for (ts::City& city : game.scaled.world->cities) {
+        if (std::find(game.computers.begin(), game.computers.end(), city.owner) == game.computers.end())
+            continue;
+        for (const std::uint8_t ware :
+             {table.wood_ware, table.tools_ware, table.bricks_ware, table.food_ware}) {
+            city.ensure_ware(ware);
+            city.stock[ware] = std::max(city.stock[ware], kMaterials);
+        }
+        city.capacity = std::max(city.capacity, kStore);
+    }
+    for (const std::uint8_t seat : game.computers) {
+        game.scaled.world->players[seat].gold = std::max(game.scaled.world->players[seat].gold, kGold);
+    }
+}
+
 void BM_ComputersTick(benchmark::State& state) {
     const std::size_t step = computers_step_index();
     for (auto _ : state) {
@@ -68,6 +93,7 @@ void BM_ComputersTick(benchmark::State& state) {
             return;
         }
         ts::Simulation& sim = *game.simulation;
+        stock_computers(game);
         state.ResumeTiming();
         tavro_bench::StepStats computers;
         tavro_bench::StepStats ticks;
