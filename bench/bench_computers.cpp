@@ -7,22 +7,23 @@
 // on the mean, 2 ms at the 99th percentile and 5 ms at its slowest, judged on
 // the processor time; the mean per task id, an estimate that shares each
 // step among the computers by the task on top of their stacks, is printed
-// too); saving and loading the computers' part of the running
-// state (within 50 µs and 150 µs), with its size; on an island of 40 × 40
-// cells with a road grid, the free land (within 5 µs) and the road scan of a
-// city, anew after a change (within 30 µs) and from its cache while the
-// island stands (within 1 µs); and the rounds' measures: a census of the
-// World's forces (within 10 µs), a player's gold budget made afresh (20 µs)
-// and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
-// diplomacy round of a computer among the eight settlers (20 µs), an island
-// watch step with no island due (2 µs), one logistics round of a computer
-// (200 µs) and the ships its supply runs want (100 µs), its fleet target
-// (10 µs), the weighing of every ship on offer (20 µs) and a scout's look
-// over the 50 islands (50 µs); and the army's: a
-// recruiting pass (20 µs), on a walled town at war the target scan with its
-// island's table of defences made (5 µs) and made anew (50 µs), the attack
-// orders of swordsmen outside the wall (300 µs) and a ship's choice of a
-// beach to land by it (200 µs). Inputs are made before timing.
+// too, and so is the number of their build orders carried out); saving and
+// loading the computers' part of the running state (within 50 µs and
+// 150 µs), with its size; on an island of 40 × 40 cells with a road grid,
+// the free land (within 5 µs) and the road scan of a city, anew after a
+// change (within 30 µs) and from its cache while the island stands (within
+// 1 µs); and the rounds' measures: a census of the World's forces (within
+// 10 µs), a player's gold budget made afresh (20 µs) and from the tick's
+// cache (0.1 µs), one strategy plan (30 µs), one diplomacy round of a
+// computer among the eight settlers (20 µs), an island watch step with no
+// island due (2 µs), one logistics round of a computer (200 µs) and the
+// ships its supply runs want (100 µs), its fleet target (10 µs), the
+// weighing of every ship on offer (20 µs) and a scout's look over the 50
+// islands (50 µs); and the army's: a recruiting pass (20 µs), on a walled
+// town at war the target scan with its island's table of defences made
+// (5 µs) and made anew (50 µs), the attack orders of swordsmen outside the
+// wall (300 µs) and a ship's choice of a beach to land by it (200 µs).
+// Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assets/figure_table.h"
@@ -103,6 +105,11 @@ void BM_ComputersTick(benchmark::State& state) {
         std::array<std::uint64_t, 256> task_ns{};
         std::array<std::uint64_t, 256> task_turns{};
         std::vector<std::uint8_t> tops;
+        // The computers' build orders carried out.
+        std::uint64_t builds = 0;
+        sim.computers.engine->order_watch = [&builds](const ts::Command& order, const ts::CommandResult& r) {
+            if (std::holds_alternative<ts::BuildOrder>(order) && r.accepted) ++builds;
+        };
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps_cpu{};
         for (int tick = 0; tick < kComputerTicks; ++tick) {
@@ -134,6 +141,7 @@ void BM_ComputersTick(benchmark::State& state) {
         }
         tavro_bench::set_time_counters(state, "tick_mean_us", ticks.mean(), kUs);
         state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
+        state.counters["builds"] = static_cast<double>(builds);
     }
 }
 BENCHMARK(BM_ComputersTick)->Iterations(1)->Unit(benchmark::kMillisecond);
