@@ -150,6 +150,9 @@ TEST(EdgeScenario, TheCityWithASmallYardGetsTheLargeOne) {
             EXPECT_EQ(orders, (std::vector<std::string>{"demolish", "large yard"}));
         } else {
             EXPECT_EQ(*large, std::make_pair(1, 4));
+            // The walk's road leads up to the yard's south side.
+            const Tile below = t.e().tile(kIsland, 2, 6);
+            EXPECT_TRUE(below.type != nullptr && below.type->id == kDirtRoad && below.city == 0);
             ASSERT_GE(orders.size(), 2u);
             EXPECT_EQ(orders.front(), "large yard");
             EXPECT_NE(std::find(orders.begin(), orders.end(), "demolish"), orders.end());
