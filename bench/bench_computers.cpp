@@ -1,27 +1,29 @@
 // The computer players on the shared computer game (bench/computer_game.h):
 // 12,000 ticks (ten game minutes) of the whole Simulation with the root task
-// and every town-building task running, each timed with its computers' step
-// on its own by the wall clock and in the thread's processor time
+// and every town-building task running, the computers' cities given building
+// materials and their players gold, each timed with its computers' step on
+// its own by the wall clock and in the thread's processor time
 // (bench/step_clock.h; the seven computers' step should stay within 0.15 ms
 // on the mean, 2 ms at the 99th percentile and 5 ms at its slowest, judged on
 // the processor time; the mean per task id, an estimate that shares each
 // step among the computers by the task on top of their stacks, is printed
-// too); saving and loading the computers' part of the running
-// state (within 50 µs and 150 µs), with its size; on an island of 40 × 40
-// cells with a road grid, the free land (within 5 µs) and the road scan of a
-// city, anew after a change (within 30 µs) and from its cache while the
-// island stands (within 1 µs); and the rounds' measures: a census of the
-// World's forces (within 10 µs), a player's gold budget made afresh (20 µs)
-// and from the tick's cache (0.1 µs), one strategy plan (30 µs), one
-// diplomacy round of a computer among the eight settlers (20 µs), an island
-// watch step with no island due (2 µs), one logistics round of a computer
-// (200 µs) and the ships its supply runs want (100 µs), its fleet target
-// (10 µs), the weighing of every ship on offer (20 µs) and a scout's look
-// over the 50 islands (50 µs); and the army's: a
-// recruiting pass (20 µs), on a walled town at war the target scan with its
-// island's table of defences made (5 µs) and made anew (50 µs), the attack
-// orders of swordsmen outside the wall (300 µs) and a ship's choice of a
-// beach to land by it (200 µs). Inputs are made before timing.
+// too, and so is the number of their build orders carried out); saving and
+// loading the computers' part of the running state (within 50 µs and
+// 150 µs), with its size; on an island of 40 × 40 cells with a road grid,
+// the free land (within 5 µs) and the road scan of a city, anew after a
+// change (within 30 µs) and from its cache while the island stands (within
+// 1 µs); and the rounds' measures: a census of the World's forces (within
+// 10 µs), a player's gold budget made afresh (20 µs) and from the tick's
+// cache (0.1 µs), one strategy plan (30 µs), one diplomacy round of a
+// computer among the eight settlers (20 µs), an island watch step with no
+// island due (2 µs), one logistics round of a computer (200 µs) and the
+// ships its supply runs want (100 µs), its fleet target (10 µs), the
+// weighing of every ship on offer (20 µs) and a scout's look over the 50
+// islands (50 µs); and the army's: a recruiting pass (20 µs), on a walled
+// town at war the target scan with its island's table of defences made
+// (5 µs) and made anew (50 µs), the attack orders of swordsmen outside the
+// wall (300 µs) and a ship's choice of a beach to land by it (200 µs).
+// Inputs are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assets/figure_table.h"
@@ -58,6 +61,30 @@ std::size_t computers_step_index() {
                                     names.begin());
 }
 
+// The scaled game's cities hold no building materials and their computers
+// little gold, so that every need would wait for money: given both, the
+// needs become build tasks, and their site searches run as in a town that
+// builds.
+void stock_computers(tavro_bench::ComputerGame& game) {
+    constexpr std::uint32_t kMaterials = 40 * 32;
+    constexpr std::uint32_t kStore = 100 * 32;
+    constexpr std::int32_t kGold = 100000;
+    const tavro::assets::BuildingTable& table = game.scaled.buildings;
+    for (ts::City& city : game.scaled.world->cities) {
+        if (std::find(game.computers.begin(), game.computers.end(), city.owner) == game.computers.end())
+            continue;
+        for (const std::uint8_t ware :
+             {table.wood_ware, table.tools_ware, table.bricks_ware, table.food_ware}) {
+            city.ensure_ware(ware);
+            city.stock[ware] = std::max(city.stock[ware], kMaterials);
+        }
+        city.capacity = std::max(city.capacity, kStore);
+    }
+    for (const std::uint8_t seat : game.computers) {
+        game.scaled.world->players[seat].gold = std::max(game.scaled.world->players[seat].gold, kGold);
+    }
+}
+
 void BM_ComputersTick(benchmark::State& state) {
     const std::size_t step = computers_step_index();
     for (auto _ : state) {
@@ -68,6 +95,7 @@ void BM_ComputersTick(benchmark::State& state) {
             return;
         }
         ts::Simulation& sim = *game.simulation;
+        stock_computers(game);
         state.ResumeTiming();
         tavro_bench::StepStats computers;
         tavro_bench::StepStats ticks;
@@ -77,6 +105,11 @@ void BM_ComputersTick(benchmark::State& state) {
         std::array<std::uint64_t, 256> task_ns{};
         std::array<std::uint64_t, 256> task_turns{};
         std::vector<std::uint8_t> tops;
+        // The computers' build orders carried out.
+        std::uint64_t builds = 0;
+        sim.computers.engine->order_watch = [&builds](const ts::Command& order, const ts::CommandResult& r) {
+            if (std::holds_alternative<ts::BuildOrder>(order) && r.accepted) ++builds;
+        };
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
         std::array<std::uint64_t, ts::Simulation::kStepCount> steps_cpu{};
         for (int tick = 0; tick < kComputerTicks; ++tick) {
@@ -108,6 +141,7 @@ void BM_ComputersTick(benchmark::State& state) {
         }
         tavro_bench::set_time_counters(state, "tick_mean_us", ticks.mean(), kUs);
         state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
+        state.counters["builds"] = static_cast<double>(builds);
     }
 }
 BENCHMARK(BM_ComputersTick)->Iterations(1)->Unit(benchmark::kMillisecond);

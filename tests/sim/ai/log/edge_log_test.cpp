@@ -47,5 +47,20 @@ TEST(EdgeLog, TheShipyardTaskReadsAndClearsTheRefusedSites) {
     EXPECT_EQ(t.e().yard_misses[kComputer], 0u);
 }
 
+// With no store of the city on the island every site the carriers would
+// serve is refused, and each one is counted: two corners of the large yard
+// stand on the beach north of each road position.
+TEST(EdgeLog, EveryYardSiteRefusedForWantOfAStoreIsCounted) {
+    EdgeTown t(shore_rows(4));
+    t.row(8, 2, 37);
+    t.start(kEdgeLargeYard, 25);
+    EXPECT_FALSE(t.e().search_shipyard(t.p()));
+    ASSERT_GT(t.e().yard_misses.size(), std::size_t{kComputer});
+    EXPECT_EQ(t.e().yard_misses[kComputer], 2u);
+    EXPECT_FALSE(t.e().search_shipyard(t.p()));
+    EXPECT_EQ(t.e().yard_misses[kComputer], 4u);
+    EXPECT_EQ(t.s().best_score, 0);
+}
+
 }  // namespace
 }  // namespace tavro::sim::ai

@@ -41,6 +41,7 @@ struct EdgeOptions {
     bool deep_mine = false;
     std::uint32_t yard_cannons = 0;
     std::uint32_t fisher_cannons = 0;
+    std::uint8_t yard_radius = 0;  // how far the yards' carriers look for a store
 };
 
 inline void add_edge_types(assets::BuildingTable& table, const EdgeOptions& o) {
@@ -58,6 +59,7 @@ inline void add_edge_types(assets::BuildingTable& table, const EdgeOptions& o) {
         assets::BuildingType t = building_type(id, side, side, o.yard_kind, ai::town_prod::kShipyard);
         t.figure = kYardCarrier;
         t.cost_cannons = o.yard_cannons;
+        t.radius = o.yard_radius;
         b.add(t);
     }
     table = std::move(b.table);

@@ -289,6 +289,94 @@ TEST(CoastWalks, AShipyardStepWalksThirtyTwoPositionsOrStopsAtTheFirstSite) {
     }
 }
 
+// Under the own AI a yard site must look out on open sea and be in its
+// carriers' reach of a store of the city. A site refused for the store
+// still ends the step, as any site met does; one without open sea is not
+// met at all, so the step walks on to its 32nd position.
+TEST(CoastWalks, TheOwnAisYardSiteNeedsOpenSeaAndAStoreItsCarriersReach) {
+    enum class Store { near, far, none, other_city };
+    struct Case {
+        const char* what;
+        bool lagoon;  // land of no city on the island's top row, beyond the sea
+        Store store;
+        bool carrier;
+        std::int32_t own_score;
+        std::int32_t own_left;
+    };
+    const Case cases[] = {
+        {"open sea, the Kontor in reach", false, Store::near, true, 3, 34},
+        {"a lagoon ahead", true, Store::near, true, 0, 3},
+        {"the Kontor beyond the carriers' reach", false, Store::far, true, 0, 34},
+        {"no store of the city", false, Store::none, true, 0, 34},
+        {"only another city's Kontor", false, Store::other_city, true, 0, 34},
+        {"no carrier in the figure table", false, Store::near, false, 0, 34},
+    };
+    for (const Case& c : cases) {
+        for (const bool classic : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (classic ? ", classic AI" : ", own AI"));
+            std::vector<std::string> rows = shore_rows(4);
+            if (c.lagoon) rows[0] = std::string(rows[0].size(), ',');
+            EdgeOptions options;
+            options.yard_radius = 12;
+            EdgeTown t(rows, classic ? coast_classic() : Rules{}, options);
+            if (c.store == Store::near) t.kontor(2, 12);
+            if (c.store == Store::far) t.kontor(20, 24);
+            if (c.store == Store::other_city) t.put(kKontor1, 2, 12, 1);
+            if (!c.carrier) t.g.game.figures.types[kYardCarrier].present = false;
+            t.row(8, 2, 37);
+            t.start(kEdgeLargeYard, 25);
+            EXPECT_FALSE(t.e().search_shipyard(t.p()));
+            EXPECT_EQ(t.s().best_score, classic ? 3 : c.own_score);
+            EXPECT_EQ(t.s().left, classic ? 34 : c.own_left);
+            if (t.s().best_score > 0) {
+                EXPECT_EQ(t.s().best_x, 1);
+                EXPECT_EQ(t.s().best_y, 4);
+            }
+            EXPECT_TRUE(t.e().yard_misses.empty()) << "refusals are counted only for the log";
+        }
+    }
+}
+
+// The walk begins at the segment's far end, and there alone it also looks
+// back along the segment: over the road and beyond its start a beach within
+// 16 cells is met, while a beach beyond a longer road is met from no
+// position, though a later one would reach it.
+TEST(CoastWalks, OnlyTheFirstYardPositionLooksBackAlongItsRoad) {
+    struct Case {
+        const char* what;
+        std::int32_t road_end;  // the road runs from (7, 8) to here
+        std::size_t beach;      // the beach's column, sea east of it
+        std::int32_t score;
+    };
+    const Case cases[] = {
+        {"a beach two open cells past a short road", 12, 15, 4},
+        {"a beach past a road too long to walk", 30, 33, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> rows = plain_rows();
+        for (std::string& r : rows) r.replace(c.beach, 5, "b~~~~");
+        EdgeTown t(rows, coast_classic());
+        t.row(8, 7, c.road_end);
+        t.start(kEdgeLargeYard, 25);
+        ASSERT_EQ(t.s().x, 7) << "the walk begins at the west end";
+        const bool finished = t.e().search_shipyard(t.p());
+        EXPECT_EQ(t.s().best_score, c.score) << "met at the first position, or never";
+        while (!finished && !t.e().search_shipyard(t.p())) {
+        }
+        EXPECT_EQ(t.s().best_score, c.score);
+        if (c.score == 0) continue;
+        // The road's five cells, then (13, 8) and (14, 8); the yard's east
+        // edge on the beach.
+        EXPECT_EQ(t.s().turned, 0u);
+        EXPECT_EQ(t.s().aux_x, 8);
+        EXPECT_EQ(t.s().aux_y, 8);
+        EXPECT_EQ(t.s().best_x, 14);
+        EXPECT_EQ(t.s().best_y, 7);
+        EXPECT_EQ(t.s().market_distance, 3);
+    }
+}
+
 TEST(CoastWalks, AFisherPathReachesTheBeachOverTwelveOpenCellsNotThirteen) {
     for (const std::int32_t road_y : {15, 16}) {
         SCOPED_TRACE(road_y);

@@ -2,7 +2,8 @@
 // lies beyond a belt of bare ground gets its cattle farm there by a walked
 // road, and a town whose ore lies behind a rock its mine with the road round
 // the rock, under the own computers; the classic ones, which walk no ground,
-// build neither.
+// build neither. Both run alike in twins, a codec-fed twin and a game
+// reloaded halfway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
+#include "sim/world/island_map.h"
 #include "tests/sim/ai/town/ground_fixture.h"
 #include "tests/sim/ai/town_fixture.h"
+#include "tests/sim/twin_harness.h"
 
 namespace tavro::sim::ai {
 namespace {
@@ -113,6 +116,55 @@ TEST(GroundScenario, AnOreDepositBehindARockGetsItsRoadAndItsMine) {
         EXPECT_EQ(std::make_pair(road.items.back().x, road.items.back().y),
                   std::make_pair(fixture::ground::slope_x(7) - 1, fixture::ground::kHillRow));
         EXPECT_TRUE(t.w().islands[kIsland].deposits.front().known.contains(fixture::town::kComputer));
+    }
+}
+
+// The buildings of the type standing on the town's island.
+std::size_t walked_to(const World& world, const assets::BuildingTable& table, std::uint32_t id) {
+    const IslandMap& map = world.islands[kIsland].map;
+    std::size_t n = 0;
+    for (std::uint32_t y = 0; y < map.height; ++y) {
+        for (std::uint32_t x = 0; x < map.width; ++x) {
+            const SubTile at = map.sub_tile(table, x, y);
+            if (at.type != nullptr && at.type->id == id && at.x == x && at.y == y) ++n;
+        }
+    }
+    return n;
+}
+
+// Ten game minutes of the town in twins from the computers' state as the
+// town was prepared; the own AI's walk reaches the building of `id`.
+void twin_walks(fixture::town::TownGame& t, bool classic, std::uint32_t id) {
+    const State prepared = t.g.state();
+    fixture::TwinRun run(t.w(), t.g.game.buildings, t.g.game.figures, walking_computers(classic));
+    run.at(0, [&prepared](Simulation& sim) { *sim.computers.state = prepared; });
+    // The orders' results are compared every tick, the Worlds every 60th.
+    run.compare_every(60);
+    run.run(10 * kWalkTicksLimit, 5 * kWalkTicksLimit);
+    ASSERT_EQ(run.games(), 4u);
+    if (!classic) {
+        EXPECT_GE(walked_to(run.world(), t.g.game.buildings, id), 1u);
+    }
+}
+
+TEST(GroundScenario, TheWalkedRoadsRunAlikeInTwinsAndAfterReloading) {
+    for (const bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic AI" : "own AI");
+        {
+            SCOPED_TRACE("fields beyond open ground");
+            fixture::ground::FarFields t(walking_computers(classic));
+            t.p().settled = true;
+            ASSERT_TRUE(
+                t.e().plan_building(t.p(), kWalkCattleTask, t.type(kWoolFarm), kWalkCattleSlot, true, false));
+            twin_walks(t, classic, kWoolFarm);
+        }
+        {
+            SCOPED_TRACE("ore behind a rock");
+            fixture::ground::HiddenHill t(walking_computers(classic));
+            t.p().settled = true;
+            ASSERT_TRUE(t.e().need_iron_mine(t.p(), 1));
+            twin_walks(t, classic, fixture::mines::kOreMine);
+        }
     }
 }
 
