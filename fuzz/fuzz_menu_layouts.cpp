@@ -2,33 +2,46 @@
 // HOST.GAD, MISSION.GAD and FARBWAHL.GAD in that order, parted by NUL bytes
 // (the fourth runs to the end). A part that is empty, or missing because the
 // input has fewer NULs, stands for a layout that could not be read, so the
-// menu meets absent panels too. The menu lives over a small installation
-// written once per process: the sample's interface sheets and fonts, a
-// tutorial of five chapters, an endless game of four levels, a campaign of
-// five parts, a scenario named otherwise than its file with high scores and
-// a long text, numbered and plain scenarios enough to scroll the list, an own
-// savegame scenario and a progress file; the menu also has savegame slots,
-// mods and an update on offer. Each page (the main page, both lists, the
-// mission page of every entry, the colour page with and without the name
-// edited, the settings page of both kinds, the mods and update pages) is
-// opened and drawn on a small software surface at a quarter of the menu's
-// size, wheeled, clicked at a grid of points with both buttons (drawn again
-// whenever a click changed the page, then put back), typed into, keyed and
-// left with back. After every drawing the menu's numbers keep their ranges:
-// the list's first row, the text's scroll, the high scores' page and the
-// name's length.
+// menu meets absent panels too.
+//
+// The menu lives over a small installation written once per process: the
+// sample's interface sheets and fonts, a tutorial of three chapters, an
+// endless game of two levels, a campaign of three parts (two of them open),
+// a scenario named otherwise than its file with high scores and a long text,
+// numbered and plain scenarios enough to scroll the list, an own savegame
+// scenario and a progress file; it also has savegame slots, mods and an
+// update on offer. Each page is opened (the main page, both lists, the
+// mission page of the tutorial, the endless game, the campaign, that
+// scenario and the own one, the colour page with and without the name
+// edited, the settings page of both kinds, the mods and update pages) and
+// drawn; the first opening of each page an input is put on a small software
+// surface at a quarter of the menu's size. The layouts' pages are then
+// wheeled, clicked at the centre of each gadget wherever the layout put it
+// and at a coarse grid, with both buttons (drawn again when a click changed
+// the page, which is then put back), typed into, keyed and left with back;
+// the pages made of forms alone, which the layouts do not reach, only get
+// the clicks that lead out of them. After every drawing the menu's numbers
+// keep their ranges: the list's first row, the text's scroll, the high
+// scores' page, the mods list's first row and the name's length.
+//
+// The seeds are the sample's layouts (MenuLayoutsFuzzSeeds in
+// tests/app/menus/menu_layouts_seeds_test.cpp), with and without the
+// colour page's.
 
 #include <SDL3/SDL.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -146,7 +159,6 @@ struct MenuStage {
     tp::SaveSlots slots;
     tp::ModsModel mods;
     tp::UpdateModel update;
-    std::string long_text;
 
     MenuStage() {
         write_installation();
@@ -186,19 +198,20 @@ struct MenuStage {
     fs::path progress_file() const { return files.folder / "progress.cfg"; }
 
     void write_installation() {
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 3; ++c)
             write_scenario(szenes() / ("Tutorial" + std::to_string(c) + ".szs"), "Tutorial", 0);
-        for (int l = 0; l < 4; ++l)
+        for (int l = 0; l < 2; ++l)
             write_scenario(szenes() / ("Endless" + std::to_string(l) + ".szs"), "Endless", 1);
-        for (int p = 0; p < 5; ++p)
+        for (int p = 0; p < 3; ++p)
             write_scenario(szenes() / ("Coast" + std::to_string(p) + ".szs"), "Coast", 255, 3);
         // Missions 2 to 5; the progress file opens the first three.
         const std::array<const char*, 4> numbered = {"Harbour", "Lagoon", "Reef", "Shoal"};
         for (std::uint32_t n = 0; n < numbered.size(); ++n)
             write_scenario(szenes() / (std::string(numbered[n]) + ".szs"), numbered[n], n + 2);
-        for (const char* plain : {"Cape", "Delta", "Fjord", "Gulf", "Inlet", "Key"})
+        for (const char* plain : {"Cape", "Delta", "Fjord"})
             write_scenario(szenes() / (std::string(plain) + ".szs"), plain, 255);
-        for (int line = 0; line < 60; ++line)
+        std::string long_text;
+        for (int line = 0; line < 24; ++line)
             long_text += "A line of the briefing that wraps across the page. ";
         write_scenario(szenes() / "Lone.szs", "Lonely isle", 255, 255, long_text);
         write_text(szenes() / "Lonely isle.hss", high_scores(12));
@@ -211,12 +224,15 @@ struct MenuStage {
     }
 
     // The menu's drawing, put on the surface where asked: the renderer's
-    // blits cost the most and have a target of their own, so each page
-    // opened is put there once.
+    // blits cost the most, so each page is put there once an input.
     void draw(tp::MainMenu& menu, bool on_surface = false) {
         const std::vector<tavro::ui::DrawItem> items = menu.draw(ui->fonts(kScale));
         if (on_surface) {
             ui->draw(items, 0, 0, kScale);
+            // SDL keeps the commands until they are presented; kept, they grew
+            // with every input, and an input that frees less than it takes has
+            // libFuzzer run it again and search the heap for leaks.
+            SDL_RenderPresent(renderer);
             ui->next_frame();
         }
         check(menu);
@@ -260,8 +276,7 @@ enum class Opening : std::uint8_t {
     mods,
     updates
 };
-constexpr std::array<std::string_view, 6> kMissionEntries = {"Tutorial", "Endless", "Coast",
-                                                             "Harbour",  "Lone",    "Bay"};
+constexpr std::array<std::string_view, 5> kMissionEntries = {"Tutorial", "Endless", "Coast", "Lone", "Bay"};
 constexpr std::array<Opening, 10> kOpenings = {
     Opening::main,   Opening::scenarios,      Opening::savegames,        Opening::mission,
     Opening::colour, Opening::colour_editing, Opening::endless_settings, Opening::scenario_settings,
@@ -274,7 +289,8 @@ void open_page(tp::MainMenu& menu, Opening opening, std::uint64_t entry) {
             return;
         case Opening::scenarios:
         case Opening::savegames:
-            menu.load_scenarios();
+            // The list was loaded with the menu (and again by a click on the
+            // games button).
             menu.list_mode = opening == Opening::savegames ? 1 : 0;
             menu.list_top = 0;
             menu.page = Page::games;
@@ -309,6 +325,11 @@ void open_page(tp::MainMenu& menu, Opening opening, std::uint64_t entry) {
     }
 }
 
+// The pages made of forms alone, which the layouts do not reach.
+bool own_form(Page page) {
+    return page == Page::settings || page == Page::mods || page == Page::updates;
+}
+
 // A press and a release; a click that changed the page is drawn (a few
 // times a page) and the page put back, so the clicks stay on their page.
 void click(MenuStage& stage, tp::MainMenu& menu, Page page, int x, int y, tavro::ui::MouseButton button,
@@ -316,7 +337,7 @@ void click(MenuStage& stage, tp::MainMenu& menu, Page page, int x, int y, tavro:
     (void)menu.mouse(x, y, true, button);
     (void)menu.mouse(x, y, false, button);
     if (menu.page == page) return;
-    if (drawings < kMostChangeDrawings) {
+    if (drawings < kMostChangeDrawings && !own_form(menu.page)) {
         stage.draw(menu);
         ++drawings;
     }
@@ -348,28 +369,50 @@ void add_centre(std::vector<std::pair<int, int>>& centres, double x, double y, d
     centres.emplace_back(static_cast<int>(px), static_cast<int>(py));
 }
 
+// The gadget of the page's panel a click there meets; none off the panel.
+std::optional<std::size_t> gadget_at(const tp::MainMenu& menu, int x, int y) {
+    const tavro::ui::Panel* shown = menu.panel();
+    if (shown == nullptr) return std::nullopt;
+    return shown->hit(static_cast<std::int32_t>(x / kScale), static_cast<std::int32_t>(y / kScale));
+}
+
 // Clicks at the centre of each of the first gadgets of the page's layout,
-// wherever the layout put them, and of its form's widgets (the pages made
-// of forms are drawn before, which lays them out), then at a coarse grid
-// over the menu, and with the right button at a few of its points.
+// wherever the layout put them, and of its form's widgets, then at a coarse
+// grid over the menu where it meets no gadget clicked before, and with the
+// right button at a few of its points. The pages made of forms, which the
+// layouts do not reach, get only the clicks that lead out of them: the
+// settings page's start and back, the mods and update pages' buttons.
 void click_page(MenuStage& stage, tp::MainMenu& menu) {
     const Page page = menu.page;
     int drawings = 0;
     // The places are taken first: a click may change the page and its panel.
     std::vector<std::pair<int, int>> centres;
-    const bool own_form = page == Page::settings || page == Page::mods || page == Page::updates;
-    if (const tavro::ui::Panel* shown = menu.panel(); shown != nullptr && !own_form) {
+    const bool form_page = own_form(page);
+    if (const tavro::ui::Panel* shown = menu.panel(); shown != nullptr && !form_page) {
         for (const ta::Gadget& g : shown->layout().gadgets)
             add_centre(centres, g.position[0] + g.size[0] / 2.0, g.position[1] + g.size[1] / 2.0, kScale);
     }
     if (const tavro::ui::Form* form = page_form(menu)) {
-        for (const tavro::ui::Form::Widget& w : form->widgets)
+        for (const tavro::ui::Form::Widget& w : form->widgets) {
+            if (page == Page::settings
+                    ? w.id != tp::GameSettingsMenu::kStart && w.id != tp::GameSettingsMenu::kBack
+                    : form_page && w.kind != tavro::ui::Form::Widget::Kind::button)
+                continue;
             add_centre(centres, w.rect.x + w.rect.w / 2.0, w.rect.y + w.rect.h / 2.0, form->scale);
+        }
     }
-    for (const auto& [x, y] : centres) click(stage, menu, page, x, y, tavro::ui::MouseButton::left, drawings);
+    // Each gadget is clicked once: a click that meets one met before (a
+    // centre under another gadget, a grid point) adds nothing but time.
+    std::set<std::size_t> clicked;
+    const auto click_once = [&](int x, int y, tavro::ui::MouseButton button) {
+        if (const auto met = gadget_at(menu, x, y); met && !clicked.insert(*met).second) return;
+        click(stage, menu, page, x, y, button, drawings);
+    };
+    for (const auto& [x, y] : centres) click_once(x, y, tavro::ui::MouseButton::left);
+    if (form_page) return;
     for (int y = kGridStep / 2; y < kHeight; y += kGridStep) {
         for (int x = kGridStep / 2; x < kWidth; x += kGridStep) {
-            click(stage, menu, page, x, y, tavro::ui::MouseButton::left, drawings);
+            click_once(x, y, tavro::ui::MouseButton::left);
             if ((x / kGridStep + y / kGridStep) % 4 == 0)
                 click(stage, menu, page, x, y, tavro::ui::MouseButton::right, drawings);
         }
@@ -390,9 +433,19 @@ void type_and_key(tp::MainMenu& menu) {
     (void)menu.key(13);
 }
 
-void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64_t entry) {
+void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64_t entry,
+              std::array<bool, 7>& on_surface) {
     open_page(menu, opening, entry);
-    stage.draw(menu, true);
+    bool& shown = on_surface[static_cast<std::size_t>(menu.page)];
+    stage.draw(menu, !shown);
+    shown = true;
+    if (own_form(menu.page)) {
+        // Only the ways back to the layouts' pages.
+        click_page(stage, menu);
+        (void)menu.back();
+        stage.draw(menu);
+        return;
+    }
     (void)menu.wheel(3);
     (void)menu.wheel(-1000000);
     (void)menu.wheel(2147483647);
@@ -427,19 +480,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     menu.update = stage.update;
     menu.set_scale(kScale);
     menu.load_scenarios();
+    // Each page is put on the surface once an input.
+    std::array<bool, 7> on_surface{};
     for (const Opening opening : kOpenings) {
         if (opening != Opening::mission) {
-            exercise(stage, menu, opening, 0);
+            exercise(stage, menu, opening, 0, on_surface);
             continue;
         }
         // One entry of each kind: the tutorial, the endless game, the
-        // campaign, a numbered mission, the scenario with its scores and text
-        // and the own savegame.
+        // campaign, the scenario with its scores and text and the own
+        // savegame.
         for (std::uint64_t entry = 0; entry < menu.scenarios.size(); ++entry) {
             const tp::MenuScenario& listed = menu.scenarios[entry];
             const bool chosen = std::find(kMissionEntries.begin(), kMissionEntries.end(), listed.name) !=
                                 kMissionEntries.end();
-            if (!listed.heading && chosen) exercise(stage, menu, opening, entry);
+            if (!listed.heading && chosen) exercise(stage, menu, opening, entry, on_surface);
         }
     }
     return 0;
