@@ -1,0 +1,501 @@
+// The main menu over four gadget layouts from the bytes: BASE.GAD,
+// HOST.GAD, MISSION.GAD and FARBWAHL.GAD in that order, parted by NUL bytes
+// (the fourth runs to the end). A part that is empty, or missing because the
+// input has fewer NULs, stands for a layout that could not be read, so the
+// menu meets absent panels too.
+//
+// The menu lives over a small installation written once per process: the
+// sample's interface sheets and fonts, a tutorial of three chapters, an
+// endless game of two levels, a campaign of three parts (two of them open),
+// a scenario named otherwise than its file with high scores and a long text,
+// numbered and plain scenarios enough to scroll the list, an own savegame
+// scenario and a progress file; it also has savegame slots, mods and an
+// update on offer. Each page is opened (the main page, both lists, the
+// mission page of the tutorial, the endless game, the campaign, that
+// scenario and the own one, the colour page with and without the name
+// edited, the settings page of both kinds, the mods and update pages) and
+// drawn; the first opening of each page an input is put on a small software
+// surface at a quarter of the menu's size. The layouts' pages are then
+// wheeled, clicked at the centre of each gadget wherever the layout put it
+// and at a coarse grid, with both buttons (drawn again when a click changed
+// the page, which is then put back), typed into, keyed and left with back;
+// the pages made of forms alone, which the layouts do not reach, only get
+// the clicks that lead out of them. After every drawing the menu's numbers
+// keep their ranges: the list's first row, the text's scroll, the high
+// scores' page, the mods list's first row and the name's length.
+//
+// The seeds are the sample's layouts (MenuLayoutsFuzzSeeds in
+// tests/app/menus/menu_layouts_seeds_test.cpp), with and without the
+// colour page's.
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/menus/main_menu.h"
+#include "assets/building_table.h"
+#include "assets/campaign_progress.h"
+#include "assets/gadget_layout.h"
+#include "assets/scenario_chunks.h"
+#include "assets/text_table.h"
+#include "halvkit/core/files.h"
+#include "render/sdl/sdl_ui_renderer.h"
+#include "sim/save/savegame.h"
+#include "sim/world/scenario_info.h"
+#include "sim/world/world.h"
+#include "tests/render/sdl/interface_frame.h"
+#include "tools/halvwrite/chunk_file_writer.h"
+#include "tools/halvwrite/scenario_records.h"
+#include "tools/halvwrite/score_writer.h"
+
+namespace fuzz_menu_layouts_parts {
+
+namespace fs = std::filesystem;
+namespace ta = tavro::assets;
+namespace tp = tavro::app;
+using Page = tp::MainMenu::Page;
+
+// The menu is drawn at a quarter of its 1024 × 768, so that the whole of it
+// lands on the surface and stays cheap to draw.
+constexpr double kScale = 0.25;
+constexpr int kWidth = 256;
+constexpr int kHeight = 192;
+// Clicks every 32 pixels of the surface (128 of the menu's) besides those
+// at the gadgets and widgets, of which at most this many a page.
+constexpr int kGridStep = 32;
+constexpr std::size_t kMostTargetClicks = 96;
+// Drawings after clicks that changed the page, per page opened.
+constexpr int kMostChangeDrawings = 8;
+
+void write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ignored;
+    fs::create_directories(file.parent_path(), ignored);
+    if (!halvkit::core::write_file(file, bytes).ok()) std::abort();
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+    write_bytes(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void write_scenario(const fs::path& file, const std::string& name, std::uint32_t mission,
+                    std::uint32_t campaign = 255, const std::string& briefing = {}) {
+    ta::ScenarioHeader header;
+    header.mission_number = mission;
+    header.campaign = campaign;
+    header.ranking = 1;
+    halvwrite::ChunkFileWriter out;
+    out.add("NAME", halvwrite::name_payload(name));
+    halvwrite::add_scenario_header(out, header);
+    if (!briefing.empty()) {
+        ta::MissionRecord record;
+        record.text = briefing;
+        out.add("AUFTRAG4", halvwrite::mission_record(record));
+    }
+    write_bytes(file, out.bytes);
+}
+
+std::string high_scores(std::size_t count) {
+    std::vector<halvwrite::HighScoreLine> lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Every fifth name empty: such a row is hidden.
+        const std::string name = i % 5 == 4 ? std::string() : "Player " + std::to_string(i + 1);
+        lines.push_back({static_cast<std::int64_t>(i), name, static_cast<std::int64_t>(5000 - 300 * i),
+                         static_cast<std::int64_t>(i % 7), 0});
+    }
+    return halvwrite::high_score_text(lines);
+}
+
+std::vector<std::uint8_t> own_savegame() {
+    tavro::sim::World world(24, 24);
+    world.players.emplace_back().name = "Ann";
+    tavro::sim::ScenarioInfo info;
+    info.names = {{"en", "Bay"}};
+    info.briefings = {{"en", "A quiet bay to settle."}};
+    info.difficulty = 3;
+    world.scenario_info = std::move(info);
+    auto bytes =
+        tavro::sim::write_game(world, ta::BuildingTable{}, nullptr, tavro::sim::SaveOptions{false, false});
+    if (!bytes.ok()) std::abort();
+    return std::move(bytes).value();
+}
+
+ta::TextTable menu_texts() {
+    ta::TextTable table;
+    std::vector<std::string>& game = table.sections["GAME"];
+    game.resize(89);
+    game[81] = "Your name and colour";
+    game[85] = "----Missions----";
+    game[86] = "----Campaigns----";
+    game[87] = "----Scenarios----";
+    game[88] = "----Multiplayer----";
+    table.sections["TUTORKIND"] = {"Discover", "Settle", "Trade", "Sea battle", "Land battle"};
+    table.sections["ENDLESSKIND"] = {"Easy", "Medium", "Hard", "Very hard"};
+    std::vector<std::string>& campaigns = table.sections["KAMPAGNE"];
+    campaigns.resize(20);
+    campaigns[15] = "Landing";
+    campaigns[16] = "The fort";
+    return table;
+}
+
+struct MenuStage {
+    tavro_test::render::InterfaceFiles files{"tavro_fuzz_menu_layouts"};
+    ta::TextTable texts = menu_texts();
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::optional<tavro::render::SdlUiRenderer> ui;
+    tp::SaveSlots slots;
+    tp::ModsModel mods;
+    tp::UpdateModel update;
+
+    MenuStage() {
+        write_installation();
+        surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
+        renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (renderer == nullptr) std::abort();
+        ui.emplace(renderer, files.directory, files.palette, tavro::ui::ArtSize::art1024, true);
+        for (std::size_t s = 0; s < 20; ++s)
+            slots.set(s, s % 3 == 2 ? std::string() : "Slot " + std::to_string(s), 1);
+        for (int m = 0; m < 13; ++m) {
+            tp::ModsModel::Entry entry;
+            entry.id = "mod" + std::to_string(m);
+            entry.path = (files.folder / "mods" / entry.id).string();
+            entry.name = "Mod " + std::to_string(m);
+            entry.version = "1.0";
+            entry.description = "A package.";
+            entry.state = static_cast<std::uint8_t>(m % 4);
+            entry.turned_on = m % 2 == 0;
+            entry.adoptable = m == 3;
+            if (m % 4 == 2) entry.problem = entry.short_problem = "broken";
+            mods.entries.push_back(std::move(entry));
+        }
+        update.version = "1.0";
+        update.status.phase = tp::Updater::Phase::available;
+        update.status.latest = "1.1";
+    }
+    ~MenuStage() {
+        ui.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroySurface(surface);
+    }
+    MenuStage(const MenuStage&) = delete;
+    MenuStage& operator=(const MenuStage&) = delete;
+
+    fs::path szenes() const { return files.folder / "Szenes"; }
+    fs::path own_folder() const { return files.folder / "own"; }
+    fs::path progress_file() const { return files.folder / "progress.cfg"; }
+
+    void write_installation() {
+        for (int c = 0; c < 3; ++c)
+            write_scenario(szenes() / ("Tutorial" + std::to_string(c) + ".szs"), "Tutorial", 0);
+        for (int l = 0; l < 2; ++l)
+            write_scenario(szenes() / ("Endless" + std::to_string(l) + ".szs"), "Endless", 1);
+        for (int p = 0; p < 3; ++p)
+            write_scenario(szenes() / ("Coast" + std::to_string(p) + ".szs"), "Coast", 255, 3);
+        // Missions 2 to 5; the progress file opens the first three.
+        const std::array<const char*, 4> numbered = {"Harbour", "Lagoon", "Reef", "Shoal"};
+        for (std::uint32_t n = 0; n < numbered.size(); ++n)
+            write_scenario(szenes() / (std::string(numbered[n]) + ".szs"), numbered[n], n + 2);
+        for (const char* plain : {"Cape", "Delta", "Fjord"})
+            write_scenario(szenes() / (std::string(plain) + ".szs"), plain, 255);
+        std::string long_text;
+        for (int line = 0; line < 24; ++line)
+            long_text += "A line of the briefing that wraps across the page. ";
+        write_scenario(szenes() / "Lone.szs", "Lonely isle", 255, 255, long_text);
+        write_text(szenes() / "Lonely isle.hss", high_scores(12));
+        write_bytes(own_folder() / "Cove.tavro", own_savegame());
+        write_scenario(own_folder() / "Isle.szs", "Isle", 255);
+        ta::CampaignProgress progress;
+        progress.numbered = 4;
+        progress.campaigns[3] = 2;
+        write_text(progress_file(), ta::write_progress(progress));
+    }
+
+    // The menu's drawing, put on the surface where asked: the renderer's
+    // blits cost the most, so each page is put there once an input.
+    void draw(tp::MainMenu& menu, bool on_surface = false) {
+        const std::vector<tavro::ui::DrawItem> items = menu.draw(ui->fonts(kScale));
+        if (on_surface) {
+            ui->draw(items, 0, 0, kScale);
+            // SDL keeps the commands until they are presented; kept, they grew
+            // with every input, and an input that frees less than it takes has
+            // libFuzzer run it again and search the heap for leaks.
+            SDL_RenderPresent(renderer);
+            ui->next_frame();
+        }
+        check(menu);
+    }
+
+    // What the menu promises whatever its layouts say.
+    static void check(const tp::MainMenu& menu) {
+        const std::size_t rows = menu.list_mode == 1 ? menu.slots.names.size() : menu.scenarios.size();
+        const std::uint64_t last = rows > tp::MainMenu::kListRows ? rows - tp::MainMenu::kListRows : 0;
+        if (menu.page == Page::games && menu.list_top > last) std::abort();
+        if (menu.page == Page::mission &&
+            (menu.text_scroll < 0 || menu.text_scroll > std::max(menu.text_max_scroll, 0)))
+            std::abort();
+        if (menu.score_top >= 12) std::abort();
+        if (menu.player_name.size() > tp::MainMenu::kNameBytes) std::abort();
+        const std::size_t mods = menu.mods.entries.size();
+        const std::uint64_t last_mods = mods > tp::MainMenu::kModsRows ? mods - tp::MainMenu::kModsRows : 0;
+        if (menu.page == Page::mods && menu.mods_menu.first_row > last_mods) std::abort();
+    }
+};
+
+std::optional<ta::GadgetLayout> layout_part(std::string_view& input) {
+    const std::size_t end = input.find('\0');
+    const std::string_view part = input.substr(0, end);
+    input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
+    if (part.empty()) return std::nullopt;
+    return ta::parse_gad(part, [](std::string_view) { return std::optional<std::string>(); });
+}
+
+// The ways a page is opened: each page, the lists in both modes, the colour
+// page with the name edited and not, the settings page of both kinds.
+enum class Opening : std::uint8_t {
+    main,
+    scenarios,
+    savegames,
+    mission,
+    colour,
+    colour_editing,
+    endless_settings,
+    scenario_settings,
+    mods,
+    updates
+};
+constexpr std::array<std::string_view, 5> kMissionEntries = {"Tutorial", "Endless", "Coast", "Lone", "Bay"};
+constexpr std::array<Opening, 10> kOpenings = {
+    Opening::main,   Opening::scenarios,      Opening::savegames,        Opening::mission,
+    Opening::colour, Opening::colour_editing, Opening::endless_settings, Opening::scenario_settings,
+    Opening::mods,   Opening::updates};
+
+void open_page(tp::MainMenu& menu, Opening opening, std::uint64_t entry) {
+    menu.open();
+    switch (opening) {
+        case Opening::main:
+            return;
+        case Opening::scenarios:
+        case Opening::savegames:
+            // The list was loaded with the menu (and again by a click on the
+            // games button).
+            menu.list_mode = opening == Opening::savegames ? 1 : 0;
+            menu.list_top = 0;
+            menu.page = Page::games;
+            return;
+        case Opening::mission:
+            menu.select_scenario(entry);
+            menu.page = Page::mission;
+            return;
+        case Opening::colour:
+        case Opening::colour_editing:
+            menu.page = Page::colour;
+            menu.player_name = "Ann";
+            menu.editing_name = opening == Opening::colour_editing;
+            menu.replace_name = menu.editing_name;
+            return;
+        case Opening::endless_settings:
+            menu.settings_menu.open(menu.endless_setup, tp::SetupScope::endless,
+                                    tp::GameSettingsMenu::Mode::start);
+            menu.page = Page::settings;
+            return;
+        case Opening::scenario_settings:
+            menu.settings_menu.open(menu.scenario_setup, tp::SetupScope::scenario,
+                                    tp::GameSettingsMenu::Mode::start);
+            menu.page = Page::settings;
+            return;
+        case Opening::mods:
+            menu.page = Page::mods;
+            return;
+        case Opening::updates:
+            menu.page = Page::updates;
+            return;
+    }
+}
+
+// The pages made of forms alone, which the layouts do not reach.
+bool own_form(Page page) {
+    return page == Page::settings || page == Page::mods || page == Page::updates;
+}
+
+// A press and a release; a click that changed the page is drawn (a few
+// times a page) and the page put back, so the clicks stay on their page.
+void click(MenuStage& stage, tp::MainMenu& menu, Page page, int x, int y, tavro::ui::MouseButton button,
+           int& drawings) {
+    (void)menu.mouse(x, y, true, button);
+    (void)menu.mouse(x, y, false, button);
+    if (menu.page == page) return;
+    if (drawings < kMostChangeDrawings && !own_form(menu.page)) {
+        stage.draw(menu);
+        ++drawings;
+    }
+    menu.page = page;
+}
+
+// The form of the page shown, where it has one: the main page's own
+// buttons and the pages made of forms.
+const tavro::ui::Form* page_form(const tp::MainMenu& menu) {
+    switch (menu.page) {
+        case Page::main:
+            return &menu.buttons;
+        case Page::settings:
+            return &menu.settings_menu.form;
+        case Page::mods:
+            return &menu.mods_menu.form;
+        case Page::updates:
+            return &menu.update_menu.form;
+        default:
+            return nullptr;
+    }
+}
+
+void add_centre(std::vector<std::pair<int, int>>& centres, double x, double y, double scale) {
+    if (centres.size() >= kMostTargetClicks) return;
+    const double px = x * scale;
+    const double py = y * scale;
+    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) return;
+    centres.emplace_back(static_cast<int>(px), static_cast<int>(py));
+}
+
+// The gadget of the page's panel a click there meets; none off the panel.
+std::optional<std::size_t> gadget_at(const tp::MainMenu& menu, int x, int y) {
+    const tavro::ui::Panel* shown = menu.panel();
+    if (shown == nullptr) return std::nullopt;
+    return shown->hit(static_cast<std::int32_t>(x / kScale), static_cast<std::int32_t>(y / kScale));
+}
+
+// Clicks at the centre of each of the first gadgets of the page's layout,
+// wherever the layout put them, and of its form's widgets, then at a coarse
+// grid over the menu where it meets no gadget clicked before, and with the
+// right button at a few of its points. The pages made of forms, which the
+// layouts do not reach, get only the clicks that lead out of them: the
+// settings page's start and back, the mods and update pages' buttons.
+void click_page(MenuStage& stage, tp::MainMenu& menu) {
+    const Page page = menu.page;
+    int drawings = 0;
+    // The places are taken first: a click may change the page and its panel.
+    std::vector<std::pair<int, int>> centres;
+    const bool form_page = own_form(page);
+    if (const tavro::ui::Panel* shown = menu.panel(); shown != nullptr && !form_page) {
+        for (const ta::Gadget& g : shown->layout().gadgets)
+            add_centre(centres, g.position[0] + g.size[0] / 2.0, g.position[1] + g.size[1] / 2.0, kScale);
+    }
+    if (const tavro::ui::Form* form = page_form(menu)) {
+        for (const tavro::ui::Form::Widget& w : form->widgets) {
+            if (page == Page::settings
+                    ? w.id != tp::GameSettingsMenu::kStart && w.id != tp::GameSettingsMenu::kBack
+                    : form_page && w.kind != tavro::ui::Form::Widget::Kind::button)
+                continue;
+            add_centre(centres, w.rect.x + w.rect.w / 2.0, w.rect.y + w.rect.h / 2.0, form->scale);
+        }
+    }
+    // Each gadget is clicked once: a click that meets one met before (a
+    // centre under another gadget, a grid point) adds nothing but time.
+    std::set<std::size_t> clicked;
+    const auto click_once = [&](int x, int y, tavro::ui::MouseButton button) {
+        if (const auto met = gadget_at(menu, x, y); met && !clicked.insert(*met).second) return;
+        click(stage, menu, page, x, y, button, drawings);
+    };
+    for (const auto& [x, y] : centres) click_once(x, y, tavro::ui::MouseButton::left);
+    if (form_page) return;
+    for (int y = kGridStep / 2; y < kHeight; y += kGridStep) {
+        for (int x = kGridStep / 2; x < kWidth; x += kGridStep) {
+            click_once(x, y, tavro::ui::MouseButton::left);
+            if ((x / kGridStep + y / kGridStep) % 4 == 0)
+                click(stage, menu, page, x, y, tavro::ui::MouseButton::right, drawings);
+        }
+    }
+}
+
+void type_and_key(tp::MainMenu& menu) {
+    menu.type("Fred");
+    (void)menu.key(1);
+    menu.type("A name of twenty-five b");
+    (void)menu.key(8);
+    (void)menu.key(8);
+    menu.type(std::string_view("\x01\x7f\xe9", 3));
+    (void)menu.key(13);
+    menu.editing_name = menu.page == Page::colour;
+    (void)menu.key(1);
+    (void)menu.key(8);
+    (void)menu.key(13);
+}
+
+void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64_t entry,
+              std::array<bool, 7>& on_surface) {
+    open_page(menu, opening, entry);
+    bool& shown = on_surface[static_cast<std::size_t>(menu.page)];
+    stage.draw(menu, !shown);
+    shown = true;
+    if (own_form(menu.page)) {
+        // Only the ways back to the layouts' pages.
+        click_page(stage, menu);
+        (void)menu.back();
+        stage.draw(menu);
+        return;
+    }
+    (void)menu.wheel(3);
+    (void)menu.wheel(-1000000);
+    (void)menu.wheel(2147483647);
+    stage.draw(menu);
+    click_page(stage, menu);
+    stage.draw(menu);
+    type_and_key(menu);
+    stage.draw(menu);
+    (void)menu.back();
+    stage.draw(menu);
+}
+
+}  // namespace fuzz_menu_layouts_parts
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace fuzz_menu_layouts_parts;
+    static MenuStage stage;
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::optional<ta::GadgetLayout> base = layout_part(input);
+    std::optional<ta::GadgetLayout> host = layout_part(input);
+    std::optional<ta::GadgetLayout> mission = layout_part(input);
+    std::optional<ta::GadgetLayout> colour = layout_part(input);
+    tp::MainMenu menu(stage.files.directory, &stage.texts, std::move(base), std::move(host),
+                      std::move(mission), std::move(colour));
+    menu.seed_draw = [] { return 7u; };
+    menu.settings_menu.random_draw = [] { return 11u; };
+    menu.settings_menu.clock = [] { return std::chrono::steady_clock::time_point{}; };
+    menu.progress_file = stage.progress_file();
+    menu.own_folder = stage.own_folder();
+    menu.slots = stage.slots;
+    menu.mods = stage.mods;
+    menu.update = stage.update;
+    menu.set_scale(kScale);
+    menu.load_scenarios();
+    // Each page is put on the surface once an input.
+    std::array<bool, 7> on_surface{};
+    for (const Opening opening : kOpenings) {
+        if (opening != Opening::mission) {
+            exercise(stage, menu, opening, 0, on_surface);
+            continue;
+        }
+        // One entry of each kind: the tutorial, the endless game, the
+        // campaign, the scenario with its scores and text and the own
+        // savegame.
+        for (std::uint64_t entry = 0; entry < menu.scenarios.size(); ++entry) {
+            const tp::MenuScenario& listed = menu.scenarios[entry];
+            const bool chosen = std::find(kMissionEntries.begin(), kMissionEntries.end(), listed.name) !=
+                                kMissionEntries.end();
+            if (!listed.heading && chosen) exercise(stage, menu, opening, entry, on_surface);
+        }
+    }
+    return 0;
+}
