@@ -299,6 +299,12 @@ std::vector<MenuScenario> own_scenario_list(const fs::path& folder, std::string 
     return kept;
 }
 
+std::string listed_stem(const fs::path& path) {
+    if (!has_extension(path, ".szs")) return {};
+    const std::optional<GroupFile> file = group_file(path);
+    return file ? file->stem : std::string{};
+}
+
 std::optional<std::pair<std::uint32_t, std::uint8_t>> campaign_part_of(const fs::path& path) {
     const fs::path name = path.filename();
     for (const MenuScenario& entry : scenario_list(path.parent_path(), {}, nullptr)) {

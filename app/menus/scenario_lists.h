@@ -80,6 +80,10 @@ std::vector<MenuScenario> own_scenario_list(const std::filesystem::path& folder,
 // groups of its folder; none outside a campaign.
 std::optional<std::pair<std::uint32_t, std::uint8_t>> campaign_part_of(const std::filesystem::path& path);
 
+// The stem under which the scenario lists show an installation scenario file
+// (".szs", its trailing digits left out); empty for any other file.
+std::string listed_stem(const std::filesystem::path& path);
+
 // The rules an own ".tavro" scenario fixes; none for any other file.
 std::optional<sim::Rules> scenario_rules_of(const std::filesystem::path& path);
 

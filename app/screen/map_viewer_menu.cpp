@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/menus/main_menu.h"
+#include "app/menus/scenario_lists.h"
 #include "app/screen/map_viewer.h"
 #include "app/startup/data_folder.h"
 #include "app/startup/save_slots.h"
@@ -79,7 +80,14 @@ void MapViewer::answer_end_screen() {
     const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
         return player.kind == sim::PlayerKind::human && player.state != sim::PlayerState::gone;
     });
-    if (humans == 1) hud->main_menu->open_mission(sim::game_identity(state->world).name);
+    if (humans != 1) return;
+    // The lists show a scenario under its file's name, which its own NAME
+    // need not be.
+    MainMenu& menu = *hud->main_menu;
+    if (!menu.open_mission(sim::game_identity(state->world).name)) {
+        const std::string stem = listed_stem(options.game_file);
+        if (!stem.empty()) menu.open_mission(stem);
+    }
 }
 
 void MapViewer::give_menu_slots(MainMenu& menu) {

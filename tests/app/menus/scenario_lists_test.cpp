@@ -319,6 +319,24 @@ TEST(CampaignPartOf, FromTheFoldersGroups) {
               (std::pair<std::uint32_t, std::uint8_t>{halvwrite::kSampleCampaign, 1}));
 }
 
+// The name a scenario file is listed under: its stem without the trailing
+// digits, only for an installation scenario.
+TEST(ListedStem, OnlyOfAScenarioFile) {
+    const struct {
+        const char* file;
+        const char* stem;
+    } cases[] = {{"Szenes/Lone.szs", "Lone"},
+                 {"Szenes/Tutorial3.SZS", "Tutorial"},
+                 {"123.szs", ""},
+                 {"saves/Lone.tavro", ""},
+                 {"Lone.szm", ""},
+                 {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(listed_stem(c.file), c.stem);
+    }
+}
+
 // Only an own savegame fixes rules, and only one whose scenario has them.
 TEST(ScenarioRulesOf, OnlyAnOwnScenariosRules) {
     const tavro_test::TempFolder temp("scenario_rules");

@@ -842,6 +842,31 @@ TEST(MainMenu, TheEndScreensAnswers) {
     }
 }
 
+// A won scenario whose own NAME is not its file's name finds its page under
+// the name the lists give it; a savegame's file gives none.
+TEST(MainMenu, TheEndScreenFindsAScenarioByItsFile) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    ASSERT_NE(tavro::sim::game_identity(viewer->state->world).name, "Lone");
+    auto& players = viewer->state->world.players;
+    for (std::size_t i = 1; i < players.size(); ++i) players[i].kind = tavro::sim::PlayerKind::computer;
+    for (const bool scenario : {true, false}) {
+        SCOPED_TRACE(scenario);
+        viewer->hud = std::make_unique<Hud>();
+        tavro::app::MainMenu& menu = tavro_test::main_menu::give_main_menu(*viewer->hud);
+        tavro::app::MenuScenario listed;
+        listed.name = "Lone";
+        listed.stem = "Lone";
+        menu.scenarios = {listed};
+        viewer->options.game_file = scenario ? "Szenes/Lone2.szs" : "saves/Lone.tavro";
+        viewer->hud->end_screen_open = true;
+        viewer->hud->end_choice = tavro::app::EndScreen::Choice::mission;
+        viewer->apply_menu();
+        EXPECT_EQ(menu.page == tavro::app::MainMenu::Page::mission, scenario);
+    }
+}
+
 TEST(Cursor, Shapes) {
     using Shape = hp::MouseCursors::Shape;
     struct Case {
