@@ -3,58 +3,29 @@
 // the selection page with an island selected. Target: both together within
 // 50 µs a frame; printed beside one copy of the same World, which the
 // panel's snapshot must stay far below.
-#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/screen/map_viewer.h"
-#include "assets/game_directory.h"
 #include "bench/compare.h"
-#include "tools/halvwrite/sample_install.h"
+#include "bench/sample_screen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace tapp = tavro::app;
 
-// The sample installation and a private data folder, written once; the
-// game screen on them with its sample game open in the editor.
+// The game screen on the sample, made once, with its sample game open in the editor.
 struct EditedSample {
-    fs::path folder;
-    std::unique_ptr<tapp::MapViewer> viewer;
+    tavro_bench::SampleScreen screen{"bench_editor_model"};
+    std::unique_ptr<tapp::MapViewer>& viewer = screen.viewer;
 
     EditedSample() {
-        folder = fs::temp_directory_path() / ("tavro_bench_editor_model_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "dummy", 1);
-        SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 1);
-        SDL_setenv_unsafe("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        const fs::path root = folder / "Halvoria";
-        if (!halvwrite::write_sample_installation(root).ok()) std::abort();
-        auto directory = tavro::assets::GameDirectory::open(root);
-        if (!directory.ok()) std::abort();
-        tapp::ViewerOptions options;
-        options.game_file = root / halvwrite::kSampleScenarioPath;
-        options.sound = false;
-        options.music = false;
-        options.videos = false;
-        options.window_width = 1280;
-        options.window_height = 800;
-        auto made = tapp::MapViewer::create(directory.value(), options);
-        if (!made.ok()) {
-            std::fprintf(stderr, "bench_editor_model: %s\n", made.error().message.c_str());
-            std::abort();
-        }
-        viewer = std::move(made).value();
         tavro::sim::World world = viewer->state->world;
         world.simulation_state.clear();
         const auto entered = viewer->enter_editor(std::move(world), {}, std::nullopt);
@@ -67,12 +38,6 @@ struct EditedSample {
         viewer->input->mouse_x = 500;
         viewer->input->mouse_y = 400;
     }
-    ~EditedSample() {
-        viewer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     static EditedSample& get() {
         static EditedSample sample;
         return sample;

@@ -2,66 +2,30 @@
 // dummy video driver: the per-frame update (16 ms of game time: zoom, the
 // ticks that fall due, events, figures) and the render (draw list, map and
 // present) measured apart. The target is both together within 16.7 ms.
-#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/screen/map_viewer.h"
-#include "assets/game_directory.h"
-#include "tools/halvwrite/sample_install.h"
+#include "bench/sample_screen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace tapp = tavro::app;
 
-// The sample installation and a private data folder, written once; the game
-// screen on them, warmed up by a few game seconds.
+// The game screen on the sample, made once and warmed up by a few game seconds.
 struct Game {
-    fs::path folder;
-    std::unique_ptr<tapp::MapViewer> viewer;
+    tavro_bench::SampleScreen screen{"bench_frame"};
+    std::unique_ptr<tapp::MapViewer>& viewer = screen.viewer;
 
     Game() {
-        folder = fs::temp_directory_path() / ("tavro_bench_frame_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "dummy", 1);
-        SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 1);
-        SDL_setenv_unsafe("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        const fs::path root = folder / "Halvoria";
-        if (!halvwrite::write_sample_installation(root).ok()) std::abort();
-        auto directory = tavro::assets::GameDirectory::open(root);
-        if (!directory.ok()) std::abort();
-        tapp::ViewerOptions options;
-        options.game_file = root / halvwrite::kSampleScenarioPath;
-        options.sound = false;
-        options.music = false;
-        options.videos = false;
-        options.window_width = 1280;
-        options.window_height = 800;
-        auto made = tapp::MapViewer::create(directory.value(), options);
-        if (!made.ok()) {
-            std::fprintf(stderr, "bench_frame: %s\n", made.error().message.c_str());
-            std::abort();
-        }
-        viewer = std::move(made).value();
         // Presents are paced to the display otherwise, which would be timed too.
         if (viewer->window) viewer->window->set_vsync(false);
         for (int i = 0; i < 300; ++i) {
             viewer->update(16);
             viewer->render();
         }
-    }
-    ~Game() {
-        viewer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     static Game& get() {
