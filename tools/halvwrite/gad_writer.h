@@ -20,8 +20,10 @@ void gad_constant(CodBuilder& b, std::string_view name, std::int32_t value);
 
 // One GADGET record with every key the gadget has; a kind from 0 to 10 is
 // written by its name. A slider whose size is 0 is written as such, so the
-// reader's default shows.
-void gad_gadget(CodBuilder& b, std::int64_t number, const tavro::assets::Gadget& gadget);
+// reader's default shows. With `only_set`, a key whose values are all 0 (the
+// reader's default) is left out.
+void gad_gadget(CodBuilder& b, std::int64_t number, const tavro::assets::Gadget& gadget,
+                bool only_set = false);
 
 // A value as the language reads it back: the smallest 32-bit number has no
 // literal of its own and is written as a difference.

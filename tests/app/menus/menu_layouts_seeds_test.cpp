@@ -6,7 +6,6 @@
 // read as the same layouts. TAVRO_WRITE_FUZZ_SEEDS=1 rewrites the seeds.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,55 +32,10 @@ const halvwrite::SampleLayout* sample_menu(const std::vector<halvwrite::SampleLa
     return nullptr;
 }
 
-// "Key: a, b" where any of the values is not 0.
-void nonzero(halvwrite::CodBuilder& b, std::string_view key, std::initializer_list<std::int64_t> values) {
-    bool any = false;
-    std::string line(key);
-    line += ": ";
-    for (const std::int64_t v : values) {
-        if (v != 0) any = true;
-        if (line.back() != ' ') line += ", ";
-        line += halvwrite::gad_number(v);
-    }
-    if (any) b.line(line);
-}
-
 std::string compact_text(const halvwrite::SampleLayout& layout) {
     halvwrite::CodBuilder b;
     for (const auto& [constant, value] : layout.constants) halvwrite::gad_constant(b, constant, value);
-    for (const auto& [number, g] : layout.gadgets) {
-        b.object("GADGET", number);
-        nonzero(b, "Id", {g.id});
-        if (g.kind != 0) b.set("Kind", {ta::kGadgetKindNames.at(g.kind)});
-        nonzero(b, "Basenr", {g.base});
-        nonzero(b, "Color", {g.colour[0], g.colour[1]});
-        const std::pair<const char*, bool> flags[] = {
-            {"Reiheflg", g.row_flag},
-            {"Flipflg", g.flip_flag},
-            {"Noselflg", g.no_select},
-            {"Selmoveflg", g.select_move},
-            {"Menuflg", g.menu_flag},
-            {"Baseflg", g.base_flag},
-            {"Baseselflg", g.base_when_selected},
-            {"Clipflg", g.clip_flag},
-            {"Nodrawflg", g.no_draw},
-            {"Rasterflg", g.raster_flag},
-            {"Alphaflg", g.alpha_flag},
-            {"Sliderflg", g.slider},
-            {"Slidhorflg", g.slider_horizontal},
-            {"Slidverflg", g.slider_vertical},
-        };
-        for (const auto& [key, set] : flags) nonzero(b, key, {set ? 1 : 0});
-        nonzero(b, "Slidoffs", {g.slider_offset[0], g.slider_offset[1]});
-        nonzero(b, "Slidsize", {g.slider_size[0], g.slider_size[1]});
-        nonzero(b, "Posoffs", {g.position_offset[0], g.position_offset[1]});
-        nonzero(b, "Pressoff", {g.press_step});
-        nonzero(b, "Pos", {g.position[0], g.position[1]});
-        nonzero(b, "Size", {g.size[0], g.size[1]});
-        nonzero(b, "Blocknr", {g.block});
-        nonzero(b, "Gfxnr", {g.graphic});
-        b.end_object();
-    }
+    for (const auto& [number, g] : layout.gadgets) halvwrite::gad_gadget(b, number, g, true);
     return b.text;
 }
 
