@@ -82,6 +82,28 @@ std::string save_failure(const hc::Error& error) {
     return ui::tr("editor.save_failed", {ui::error_text(error, "editor")});
 }
 
+// Writes the session's map, as a scenario or as a game, into `file`; a
+// failure is told in the notice and leaves the map unsaved.
+bool write_map(MapViewer& viewer, const fs::path& file, bool as_game) {
+    editor::Document& document = viewer.editor_session->document;
+    const std::uint64_t saved_before = document.saved_serial;
+    const auto bytes = as_game ? document.save_game(viewer.buildings) : document.save(viewer.buildings);
+    if (!bytes.ok()) {
+        viewer.editor_notice(save_failure(bytes.error()), true, bytes.error().message);
+        return false;
+    }
+    std::error_code ignored;
+    fs::create_directories(file.parent_path(), ignored);
+    const auto written = hc::write_file_atomic(file, bytes.value());
+    if (!written.ok()) {
+        // Encoding marks the map saved; it is not on disk, so it stays changed.
+        document.saved_serial = saved_before;
+        viewer.editor_notice(save_failure(written.error()), true, written.error().message);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<fs::path> files_in(const fs::path& folder, std::initializer_list<std::string_view> extensions) {
@@ -213,22 +235,7 @@ bool MapViewer::editor_save(const fs::path& path) {
     }
     const fs::path& file = target.value();
     editor_keep_script_file();
-    editor::Document& document = editor_session->document;
-    const std::uint64_t saved_before = document.saved_serial;
-    const auto bytes = document.save(buildings);
-    if (!bytes.ok()) {
-        editor_notice(save_failure(bytes.error()), true, bytes.error().message);
-        return false;
-    }
-    std::error_code ignored;
-    fs::create_directories(file.parent_path(), ignored);
-    const auto written = hc::write_file_atomic(file, bytes.value());
-    if (!written.ok()) {
-        // Encoding marks the map saved; it is not on disk, so it stays changed.
-        document.saved_serial = saved_before;
-        editor_notice(save_failure(written.error()), true, written.error().message);
-        return false;
-    }
+    if (!write_map(*this, file, false)) return false;
     EditorSession& session = *editor_session;
     session.file = file;
     session.name = shown_name(file);
@@ -246,21 +253,7 @@ void MapViewer::editor_save_game() {
         return;
     }
     const fs::path& file = target.value();
-    editor::Document& document = editor_session->document;
-    const std::uint64_t saved_before = document.saved_serial;
-    const auto bytes = document.save_game(buildings);
-    if (!bytes.ok()) {
-        editor_notice(save_failure(bytes.error()), true, bytes.error().message);
-        return;
-    }
-    std::error_code ignored;
-    fs::create_directories(file.parent_path(), ignored);
-    const auto written = hc::write_file_atomic(file, bytes.value());
-    if (!written.ok()) {
-        document.saved_serial = saved_before;
-        editor_notice(save_failure(written.error()), true, written.error().message);
-        return;
-    }
+    if (!write_map(*this, file, true)) return;
     const std::string name = editor_session->name;
     remember_slot(slot, name, human_players());
     drop_editor_recovery();
