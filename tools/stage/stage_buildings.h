@@ -26,28 +26,37 @@ inline tavro::assets::BuildingType& add_stage_type(tavro::assets::BuildingTable&
     return table.types.back();
 }
 
+// A square island of `ground` with its corner at (`at`, `at`), each row y
+// owned by `owner(y)` (255: no one), or none when a tile is refused.
+template <typename Owner>
+tavro::sim::WorldIsland square_island(const tavro::assets::BuildingTable& table, std::uint32_t ground,
+                                      std::uint32_t side, std::int32_t at, Owner owner) {
+    tavro::sim::WorldIsland island;
+    island.width = side;
+    island.height = side;
+    island.x = at;
+    island.y = at;
+    island.header().x = at;
+    island.header().y = at;
+    island.map = tavro::sim::IslandMap(side, side);
+    for (std::uint32_t y = 0; y < side; ++y) {
+        const std::uint8_t by = owner(y);
+        for (std::uint32_t x = 0; x < side; ++x) {
+            (void)island.map.load(*table.by_id(ground), static_cast<std::int32_t>(x),
+                                  static_cast<std::int32_t>(y), 0, 0, by, by == 255 ? 255 : 0, true, 0);
+        }
+    }
+    return island;
+}
+
 // A square island of `ground` at (10, 10) whose first `owned_rows` rows belong
 // to the computer (player 1) and the rest to no one, and two players with
 // money, a person and that computer. False when the island was refused.
 inline bool add_stage_town(tavro::sim::World& world, const tavro::assets::BuildingTable& table,
                            std::uint32_t ground, std::uint32_t side, std::uint32_t owned_rows) {
     constexpr std::uint8_t kComputer = 1;
-    tavro::sim::WorldIsland island;
-    island.width = side;
-    island.height = side;
-    island.x = 10;
-    island.y = 10;
-    island.header().x = 10;
-    island.header().y = 10;
-    island.map = tavro::sim::IslandMap(side, side);
-    for (std::uint32_t y = 0; y < side; ++y) {
-        for (std::uint32_t x = 0; x < side; ++x) {
-            const bool outside = y >= owned_rows;
-            (void)island.map.load(*table.by_id(ground), static_cast<std::int32_t>(x),
-                                  static_cast<std::int32_t>(y), 0, 0, outside ? 255 : kComputer,
-                                  outside ? 255 : 0, true, 0);
-        }
-    }
+    tavro::sim::WorldIsland island = square_island(
+        table, ground, side, 10, [owned_rows](std::uint32_t y) { return y >= owned_rows ? 255 : kComputer; });
     const bool made = world.add_island(std::move(island), &table).ok();
     for (int p = 0; p < 2; ++p) {
         tavro::sim::Player player;

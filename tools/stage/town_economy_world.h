@@ -82,20 +82,9 @@ inline bool add_producer(tavro::sim::World& world, const tavro::assets::Building
 // ship is out of it and no longer counts as an enemy.
 inline bool add_person_city(tavro::sim::World& world, const tavro::assets::BuildingTable& table) {
     constexpr std::uint32_t kSmallSide = 8;
-    tavro::sim::WorldIsland island;
+    tavro::sim::WorldIsland island =
+        square_island(table, kGround, kSmallSide, 50, [](std::uint32_t) { return kPerson; });
     island.number = 1;
-    island.width = kSmallSide;
-    island.height = kSmallSide;
-    island.x = 50;
-    island.y = 50;
-    island.header().x = 50;
-    island.header().y = 50;
-    island.map = tavro::sim::IslandMap(kSmallSide, kSmallSide);
-    for (std::uint32_t y = 0; y < kSmallSide; ++y) {
-        for (std::uint32_t x = 0; x < kSmallSide; ++x)
-            (void)island.map.load(*table.by_id(kGround), static_cast<std::int32_t>(x),
-                                  static_cast<std::int32_t>(y), 0, 0, kPerson, 0, true, 0);
-    }
     if (!world.add_island(std::move(island), &table).ok()) return false;
     const auto index = static_cast<std::uint16_t>(world.islands.size() - 1);
     tavro::sim::City city;
