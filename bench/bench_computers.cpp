@@ -10,7 +10,7 @@
 // too, and so is the number of their build orders carried out); the same
 // ten minutes and figures for seven computers that found and build their
 // towns (bench/seven_rivals.h), which fails when they carry out no build
-// order and prints their cities; saving and
+// order or one founds no town, and prints their cities; saving and
 // loading the computers' part of the running state (within 50 µs and
 // 150 µs), with its size; on an island of 40 × 40 cells with a road grid,
 // the free land (within 5 µs) and the road scan of a city, anew after a
@@ -177,6 +177,10 @@ void BM_ComputersBuildTowns(benchmark::State& state) {
         state.counters["cities"] = static_cast<double>(cities);
         if (builds == 0) {
             state.SkipWithError("the computers carried out no build order");
+            return;
+        }
+        if (cities < tavro_bench::SevenRivals::kComputers) {
+            state.SkipWithError("a computer founded no town");
             return;
         }
     }
