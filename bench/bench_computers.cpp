@@ -7,7 +7,10 @@
 // on the mean, 2 ms at the 99th percentile and 5 ms at its slowest, judged on
 // the processor time; the mean per task id, an estimate that shares each
 // step among the computers by the task on top of their stacks, is printed
-// too, and so is the number of their build orders carried out); saving and
+// too, and so is the number of their build orders carried out); the same
+// ten minutes and figures for seven computers that found and build their
+// towns (bench/seven_rivals.h), which fails when they carry out no build
+// order or one founds no town, and prints their cities; saving and
 // loading the computers' part of the running state (within 50 µs and
 // 150 µs), with its size; on an island of 40 × 40 cells with a road grid,
 // the free land (within 5 µs) and the road scan of a city, anew after a
@@ -41,6 +44,7 @@
 #include "bench/compare.h"
 #include "bench/computer_game.h"
 #include "bench/sample_island.h"
+#include "bench/seven_rivals.h"
 #include "bench/step_clock.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
@@ -85,8 +89,60 @@ void stock_computers(tavro_bench::ComputerGame& game) {
     }
 }
 
-void BM_ComputersTick(benchmark::State& state) {
+// Ten game minutes of the running Simulation, each tick timed with its
+// computers' step on its own; sets the whole-step and per-task counters and
+// answers the computers' build orders carried out.
+std::uint64_t time_computers(benchmark::State& state, ts::Simulation& sim) {
     const std::size_t step = computers_step_index();
+    tavro_bench::StepStats computers;
+    tavro_bench::StepStats ticks;
+    std::vector<tavro_bench::StepTime> computer_steps;
+    computer_steps.reserve(kComputerTicks);
+    // By task id: the processor time shared out to it and the turns it had.
+    std::array<std::uint64_t, 256> task_ns{};
+    std::array<std::uint64_t, 256> task_turns{};
+    std::vector<std::uint8_t> tops;
+    std::uint64_t builds = 0;
+    sim.computers.engine->order_watch = [&builds](const ts::Command& order, const ts::CommandResult& r) {
+        if (std::holds_alternative<ts::BuildOrder>(order) && r.accepted) ++builds;
+    };
+    std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
+    std::array<std::uint64_t, ts::Simulation::kStepCount> steps_cpu{};
+    for (int tick = 0; tick < kComputerTicks; ++tick) {
+        tops.clear();
+        for (const ts::ai::AiPlayer& p : sim.computers.state->players) {
+            if (!p.pirate) tops.push_back(p.tasks.empty() ? 0 : p.tasks.back());
+        }
+        steps.fill(0);
+        steps_cpu.fill(0);
+        const tavro_bench::StepTimer timer;
+        sim.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu, 1u << step);
+        ticks.add(timer.elapsed());
+        computers.add({steps[step], steps_cpu[step]});
+        computer_steps.push_back({steps[step], steps_cpu[step]});
+        for (const std::uint8_t top : tops) {
+            task_ns[top] += steps_cpu[step] / tops.size();
+            ++task_turns[top];
+        }
+    }
+    sim.computers.engine->order_watch = nullptr;
+    constexpr auto kUs = tavro_bench::TimeUnit::us;
+    tavro_bench::set_time_counters(state, "computers_mean_us", computers.mean(), kUs);
+    tavro_bench::set_time_counters(state, "computers_p99_us", tavro_bench::percentile(computer_steps, 0.99),
+                                   kUs);
+    tavro_bench::set_time_counters(state, "computers_slowest_us", computers.slowest, kUs);
+    for (std::size_t id = 0; id < task_ns.size(); ++id) {
+        if (task_turns[id] == 0) continue;
+        state.counters["task_" + std::to_string(id) + "_cpu_us"] =
+            static_cast<double>(task_ns[id]) / static_cast<double>(task_turns[id]) / 1e3;
+    }
+    tavro_bench::set_time_counters(state, "tick_mean_us", ticks.mean(), kUs);
+    state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
+    state.counters["builds"] = static_cast<double>(builds);
+    return builds;
+}
+
+void BM_ComputersTick(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         tavro_bench::ComputerGame game;
@@ -94,57 +150,42 @@ void BM_ComputersTick(benchmark::State& state) {
             state.SkipWithError(game.error.c_str());
             return;
         }
-        ts::Simulation& sim = *game.simulation;
         stock_computers(game);
         state.ResumeTiming();
-        tavro_bench::StepStats computers;
-        tavro_bench::StepStats ticks;
-        std::vector<tavro_bench::StepTime> computer_steps;
-        computer_steps.reserve(kComputerTicks);
-        // By task id: the processor time shared out to it and the turns it had.
-        std::array<std::uint64_t, 256> task_ns{};
-        std::array<std::uint64_t, 256> task_turns{};
-        std::vector<std::uint8_t> tops;
-        // The computers' build orders carried out.
-        std::uint64_t builds = 0;
-        sim.computers.engine->order_watch = [&builds](const ts::Command& order, const ts::CommandResult& r) {
-            if (std::holds_alternative<ts::BuildOrder>(order) && r.accepted) ++builds;
-        };
-        std::array<std::uint64_t, ts::Simulation::kStepCount> steps{};
-        std::array<std::uint64_t, ts::Simulation::kStepCount> steps_cpu{};
-        for (int tick = 0; tick < kComputerTicks; ++tick) {
-            tops.clear();
-            for (const ts::ai::AiPlayer& p : sim.computers.state->players) {
-                if (!p.pirate) tops.push_back(p.tasks.empty() ? 0 : p.tasks.back());
-            }
-            steps.fill(0);
-            steps_cpu.fill(0);
-            const tavro_bench::StepTimer timer;
-            sim.tick_timed(steps, tavro_bench::thread_cpu_ns, steps_cpu, 1u << step);
-            ticks.add(timer.elapsed());
-            computers.add({steps[step], steps_cpu[step]});
-            computer_steps.push_back({steps[step], steps_cpu[step]});
-            for (const std::uint8_t top : tops) {
-                task_ns[top] += steps_cpu[step] / tops.size();
-                ++task_turns[top];
-            }
-        }
-        constexpr auto kUs = tavro_bench::TimeUnit::us;
-        tavro_bench::set_time_counters(state, "computers_mean_us", computers.mean(), kUs);
-        tavro_bench::set_time_counters(state, "computers_p99_us",
-                                       tavro_bench::percentile(computer_steps, 0.99), kUs);
-        tavro_bench::set_time_counters(state, "computers_slowest_us", computers.slowest, kUs);
-        for (std::size_t id = 0; id < task_ns.size(); ++id) {
-            if (task_turns[id] == 0) continue;
-            state.counters["task_" + std::to_string(id) + "_cpu_us"] =
-                static_cast<double>(task_ns[id]) / static_cast<double>(task_turns[id]) / 1e3;
-        }
-        tavro_bench::set_time_counters(state, "tick_mean_us", ticks.mean(), kUs);
-        state.counters["records"] = static_cast<double>(sim.computers.state->players.size());
-        state.counters["builds"] = static_cast<double>(builds);
+        time_computers(state, *game.simulation);
     }
 }
 BENCHMARK(BM_ComputersTick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole-step figure of computers that build: seven of them, each sailing
+// to its island, founding its town from its ship and building it.
+void BM_ComputersBuildTowns(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        tavro_bench::SevenRivals game;
+        if (!game.error.empty()) {
+            state.SkipWithError(game.error.c_str());
+            return;
+        }
+        state.ResumeTiming();
+        const std::uint64_t builds = time_computers(state, *game.simulation);
+        std::size_t cities = 0;
+        for (const ts::City& city : game.world->cities) {
+            cities +=
+                std::find(game.computers.begin(), game.computers.end(), city.owner) != game.computers.end();
+        }
+        state.counters["cities"] = static_cast<double>(cities);
+        if (builds == 0) {
+            state.SkipWithError("the computers carried out no build order");
+            return;
+        }
+        if (cities < tavro_bench::SevenRivals::kComputers) {
+            state.SkipWithError("a computer founded no town");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ComputersBuildTowns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The computers' part after a game minute.
 struct ComputersPlayed {
