@@ -223,6 +223,73 @@ TEST(EditorTerrainTools, LandAndWaterShapeIslandsAndEndAsOneStep) {
     }
 }
 
+TEST(EditorTerrainTools, TheBrushLaysSmallPiecesOnEveryTileAndLargeOnesSideBySide) {
+    TerrainScreen t;
+    ASSERT_TRUE(t.open(one_island(t)));
+    const auto& table = t.e.viewer->buildings;
+    std::optional<std::pair<std::uint8_t, std::uint64_t>> small;
+    std::optional<std::pair<std::uint8_t, std::uint64_t>> large;
+    for (std::uint8_t group = 0; group < 3; ++group) {
+        const auto pieces = te::terrain_pieces(table, static_cast<te::TerrainGroup>(group));
+        for (std::uint64_t i = 0; i < pieces.size(); ++i) {
+            const auto& piece = *pieces[i];
+            if (te::terrain_level(piece) != 2) continue;
+            if (piece.size_x == 1 && piece.size_y == 1 && !small) small = std::pair{group, i};
+            if (piece.size_x > 1 && piece.size_x <= 4 && piece.size_y <= 4 && !large)
+                large = std::pair{group, i};
+        }
+    }
+    ASSERT_TRUE(small && large);
+
+    tapp::EditorTerrain brush = TerrainScreen::tool(kBrushTool, 1);
+    brush.group = small->first;
+    brush.piece = small->second;
+    brush.shape = 0;
+    t.settings(brush);
+    (void)t.stroke({{80, 70}});
+    const std::uint32_t small_id = t.e.viewer->editor_terrain_piece()->id;
+    for (const auto& [x, y] :
+         std::vector<std::pair<std::uint32_t, std::uint32_t>>{{80, 70}, {81, 70}, {80, 71}, {81, 71}}) {
+        const auto on = te::terrain_at(t.world(), table, x, y);
+        ASSERT_TRUE(on);
+        EXPECT_EQ(on->id, small_id) << x << "," << y;
+    }
+    EXPECT_EQ(t.session().document.history.next_undo(), "terrain");
+
+    brush.group = large->first;
+    brush.piece = large->second;
+    t.settings(brush);
+    const auto* piece = t.e.viewer->editor_terrain_piece();
+    const std::uint32_t w = piece->size_x;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> drag;
+    for (std::uint32_t x = 72; x <= 72 + 2 * w; ++x) drag.emplace_back(x, 65);
+    (void)t.stroke(drag);
+    const std::uint32_t first = 72 - (w - 1) / 2;
+    for (std::uint32_t x = first; x < first + 3 * w; ++x) {
+        const auto on = te::terrain_at(t.world(), table, x, 65);
+        ASSERT_TRUE(on) << x;
+        EXPECT_EQ(on->id, piece->id) << x;
+    }
+    EXPECT_EQ(t.session().document.history.undo_list().size(), 2u);
+}
+
+TEST(EditorTerrainTools, LandRunsOnToTheMapsEdgeOnlyWithTheOpenEdge) {
+    for (const std::uint8_t open_edge : {0, 1}) {
+        SCOPED_TRACE(open_edge);
+        TerrainScreen t;
+        ts::World world = t.e.sea(200, 150);
+        t.island(world, Rect{0, 50, 40, 40}, Rect{5, 60, 20, 20});
+        ASSERT_TRUE(t.open(std::move(world)));
+        tapp::EditorTerrain land = TerrainScreen::tool(kLandPaint, 2);
+        land.open_edge = open_edge;
+        t.settings(land);
+        (void)t.stroke({{1, 70}, {1, 71}});
+        const auto on = te::terrain_at(t.world(), t.e.viewer->buildings, 0, 70);
+        ASSERT_TRUE(on);
+        EXPECT_EQ(te::terrain_level(*t.e.viewer->buildings.by_id(on->id)) != 0, open_edge == 1);
+    }
+}
+
 TEST(EditorTerrainTools, RandomPaintingFollowsTheStrokeCounter) {
     std::vector<ts::World> runs;
     for (int run = 0; run < 2; ++run) {
@@ -365,6 +432,37 @@ TEST(EditorTerrainTools, ThePreviewLeavesTheWorldAndTheCounterAlone) {
     scratch->cancel();
     EXPECT_EQ(differences(t.world(), before), std::vector<std::string>{});
     EXPECT_EQ(t.session().stroke_counter, 5u);
+}
+
+TEST(EditorTerrainTools, TheTurnKeyTurnsThePieceOrTheClip) {
+    TerrainScreen t;
+    ASSERT_TRUE(t.open(one_island(t)));
+    const auto& table = t.e.viewer->buildings;
+    std::optional<std::pair<std::uint8_t, std::uint64_t>> turning;
+    for (std::uint8_t group = 0; group < 8 && !turning; ++group) {
+        const auto pieces = te::terrain_pieces(table, static_cast<te::TerrainGroup>(group));
+        for (std::uint64_t i = 0; i < pieces.size() && !turning; ++i) {
+            if (pieces[i]->rotations != 0) turning = std::pair{group, i};
+        }
+    }
+    ASSERT_TRUE(turning);
+    tapp::EditorTerrain brush = TerrainScreen::tool(kBrushTool);
+    brush.group = turning->first;
+    brush.piece = turning->second;
+    brush.rotation = 3;
+    t.settings(brush);
+    t.run([&] { t.e.viewer->editor_rotate_tool(); });
+    EXPECT_EQ(t.session().terrain.rotation, 0);
+    t.run([&] { t.e.viewer->editor_rotate_tool(); });
+    EXPECT_EQ(t.session().terrain.rotation, 1);
+
+    t.session().clip.width = 2;
+    t.session().clip.height = 1;
+    t.session().clip.land = {1, 1};
+    t.settings(TerrainScreen::tool(kPasteTool));
+    t.run([&] { t.e.viewer->editor_rotate_tool(); });
+    EXPECT_EQ(t.session().clip.width, 1u);
+    EXPECT_EQ(t.session().clip.height, 2u);
 }
 
 TEST(EditorTerrainTools, RefusalTexts) {
