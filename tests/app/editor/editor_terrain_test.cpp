@@ -407,6 +407,17 @@ TEST(EditorTerrainTools, AnAreaIsCopiedTurnedMirroredAndPasted) {
         EXPECT_EQ(t.session().document.history.next_undo(), "terrain_paste");
     }
     EXPECT_EQ(t.session().stroke_counter, counter + 2);
+
+    // On the map of a running game every tile refuses: nothing stays changed.
+    t.world().simulation_state = {1};
+    const ts::World running = t.world();
+    const std::size_t steps = t.session().document.history.undo_list().size();
+    (void)t.stroke({{125, 70}});
+    EXPECT_FALSE(t.session().notice.empty());
+    EXPECT_TRUE(t.session().notice_problem);
+    EXPECT_NE(t.e.log.find("editor: paste refused\n"), std::string::npos);
+    EXPECT_EQ(t.session().document.history.undo_list().size(), steps);
+    EXPECT_EQ(differences(t.world(), running), std::vector<std::string>{});
 }
 
 TEST(EditorTerrainTools, APaintedStrokeThatChangedNothingLeavesTheNotice) {
