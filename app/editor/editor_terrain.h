@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tavro::app {
 
@@ -20,5 +21,9 @@ struct EditorTerrain {
 
     friend bool operator==(const EditorTerrain&, const EditorTerrain&) = default;
 };
+
+// The text that tells a terrain stroke's refusal; empty for a value beyond
+// the list, "Nothing changes there." for none.
+std::string terrain_refusal(std::uint8_t refusal);
 
 }  // namespace tavro::app

@@ -248,7 +248,6 @@ std::string MapViewer::editor_building_name(const assets::BuildingType& type,
 
 void MapViewer::editor_find_script_file() {}
 void MapViewer::editor_keep_script_file() {}
-void MapViewer::editor_end_stroke() {}
 void MapViewer::editor_end_preview() {}
 void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
 
@@ -275,7 +274,6 @@ void MapViewer::editor_pick(const EditorPick& pick) {
 
 void MapViewer::editor_island_request(const EditorRequest&) {}
 void MapViewer::editor_placeholder_request(const EditorRequest&) {}
-void MapViewer::editor_terrain_request(const EditorRequest&) {}
 void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_city_request(const EditorRequest&) {}
 void MapViewer::editor_ship_request(const EditorRequest&) {}
@@ -294,5 +292,22 @@ void MapViewer::editor_save_island(std::uint64_t) {}
 void MapViewer::editor_load_island(const fs::path&, std::uint8_t) {}
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
+
+bool MapViewer::editor_objects_stroke(std::optional<render::TilePos>, Stroke) {
+    return false;
+}
+
+bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
+    return false;
+}
+
+void MapViewer::editor_end_objects() {}
+
+// No building is found yet, so the pipette takes terrain only.
+std::optional<EditorObjects> MapViewer::editor_object_at(std::int64_t, std::int64_t) const {
+    return std::nullopt;
+}
+
+void MapViewer::editor_set_patrol(const render::TilePos&) {}
 
 }  // namespace tavro::app

@@ -44,62 +44,6 @@ void MapViewer::editor_object_ghost(const SaveTile& save_tile) {
     }
 }
 
-void MapViewer::editor_paint(editor::TerrainStroke& stroke, std::uint32_t x, std::uint32_t y,
-                             bool /*commit*/) {
-    if (!editor_session) return;
-    const EditorTerrain& terrain = editor_session->terrain;
-    if (terrain.tool != EditorTerrain::kBrush ||
-        terrain.group > static_cast<std::uint8_t>(editor::TerrainGroup::sea))
-        return;
-    const std::vector<const assets::BuildingType*> pieces =
-        editor::terrain_pieces(buildings, static_cast<editor::TerrainGroup>(terrain.group));
-    if (terrain.piece >= pieces.size()) return;
-    const assets::BuildingType& piece = *pieces[terrain.piece];
-    const std::uint8_t rotation = terrain.rotation & 3;
-    if (piece.size_x == 1 && piece.size_y == 1) {
-        const std::uint32_t size = editor::kBrushSizes[std::min<std::size_t>(terrain.brush, 7)];
-        for (const auto& [tx, ty] : editor::brush_tiles(x, y, size, state->world.width, state->world.height,
-                                                        static_cast<editor::BrushShape>(terrain.shape))) {
-            stroke.stamp_world(tx, ty, piece, rotation, 0);
-        }
-        return;
-    }
-    // A larger piece is laid once, centred on the tile.
-    const bool odd = (rotation & 1) != 0;
-    const std::int64_t w = odd ? piece.size_y : piece.size_x;
-    const std::int64_t h = odd ? piece.size_x : piece.size_y;
-    stroke.stamp_world(std::int64_t{x} - (w - 1) / 2, std::int64_t{y} - (h - 1) / 2, piece, rotation, 0);
-}
-
-void MapViewer::preview_terrain(std::optional<editor::TerrainStroke>& stroke) {
-    if (!editor_session) return;
-    EditorSession& session = *editor_session;
-    session.paste_refused = false;
-    const EditorTerrain& terrain = session.terrain;
-    const bool paste =
-        terrain.tool == EditorTerrain::kPaste && session.clip.width != 0 && session.clip.height != 0;
-    const bool on_terrain_page =
-        hud && hud->editor_panel && hud->editor_panel->page == EditorPanel::Page::terrain;
-    if ((terrain.tool != EditorTerrain::kBrush && !paste) || session.stroke || !on_terrain_page) return;
-    const std::optional<render::TilePos> tile = input ? input->tile_at_mouse() : std::nullopt;
-    if (!tile) return;
-    sim::World& world = state->world;
-    stroke.emplace(world, buildings);
-    if (!paste) {
-        editor_paint(*stroke, tile->x, tile->y, false);
-        return;
-    }
-    session.paste_refused = true;
-    if (tile->x >= world.width || tile->y >= world.height) return;
-    const sim::World::Cell& cell = world.cell(tile->x, tile->y);
-    if (cell.island >= world.islands.size()) return;
-    const editor::TerrainClip& clip = session.clip;
-    const bool pasted = stroke->paste(cell.island, std::int64_t{cell.x} - (std::int64_t{clip.width} - 1) / 2,
-                                      std::int64_t{cell.y} - (std::int64_t{clip.height} - 1) / 2, clip,
-                                      session.stroke_counter + 1, terrain.paste_exact != 0);
-    session.paste_refused = !pasted && stroke->changed;
-}
-
 // The object palette brings the editor's lighting, the editor's marks come
 // with its marker tools; the open editor has neither yet.
 std::optional<render::TileLighting> MapViewer::editor_lighting() const {

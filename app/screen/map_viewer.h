@@ -654,10 +654,43 @@ public:
     void editor_save_to_package(const std::string& package, const std::string& name);
     void editor_campaign(const std::string& campaign, bool add);
 
+    // The terrain page's tools: its settings, the chosen piece, the map's
+    // strokes routed by page, and the pipette, area, paste and turn key.
+    const assets::BuildingType* editor_terrain_piece() const;
+    bool editor_stroke(std::optional<render::TilePos> tile, Stroke stroke, bool right) override;
+    bool editor_terrain_stroke(std::optional<render::TilePos> tile, Stroke stroke, bool right);
+    void editor_start_terrain(const render::TilePos& tile, bool right);
+    void editor_fill(std::uint32_t x, std::uint32_t y);
+    void editor_paint_land(editor::TerrainStroke& stroke, std::int64_t x, std::int64_t y, bool land);
+    void editor_pipette(std::uint32_t x, std::uint32_t y);
+    bool editor_select(std::int64_t x, std::int64_t y);
+    void editor_paste(std::int64_t x, std::int64_t y);
+    void editor_rotate_tool();
+    // Before land is painted in the brush square (world tiles, inclusive):
+    // grows the nearest island, joins free neighbours or makes a sea island,
+    // each applied into the stroke under way.
+    void editor_make_room(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    // One round: a join gives the joined island's number (from 1), and
+    // another round follows.
+    std::optional<std::uint64_t> editor_join_round(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                   std::int64_t y1);
+    void editor_grow_island(std::uint16_t island, bool in_use, std::optional<std::uint16_t> neighbour,
+                            std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    void editor_new_sea_island(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    void editor_apply_room(std::unique_ptr<editor::Operation> operation);
+    void editor_report_unjoined(std::uint16_t island, bool in_use, std::optional<std::uint16_t> neighbour);
+    // The object and marker tools' strokes, the end of an object stroke, the
+    // building at a tile as object settings and the patrol target's click.
+    bool editor_objects_stroke(std::optional<render::TilePos> tile, Stroke stroke);
+    bool editor_marker_stroke(std::optional<render::TilePos> tile, Stroke stroke);
+    void editor_end_objects();
+    std::optional<EditorObjects> editor_object_at(std::int64_t x, std::int64_t y) const;
+    void editor_set_patrol(const render::TilePos& tile);
+
     // The editor's part of the map: the building the object tool would place
     // under the mouse, one brush dab into a stroke, its lighting and marks.
     void editor_object_ghost(const SaveTile& save_tile);
-    void editor_paint(editor::TerrainStroke& stroke, std::uint32_t x, std::uint32_t y, bool commit);
+    void editor_paint(editor::TerrainStroke& stroke, std::int64_t x, std::int64_t y, bool continuing);
     std::optional<render::TileLighting> editor_lighting() const;
     void draw_editor_marks();
 
