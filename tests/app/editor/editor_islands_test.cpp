@@ -156,6 +156,31 @@ TEST(EditorIslands, NewIslandsWaitForTheClick) {
     }
 }
 
+// The climate choice: 0 and 1 the base climates, from 2 the world's
+// climates with their own base, past them the choice's low bit alone.
+TEST(EditorIslands, NewIslandClimates) {
+    EditorScreen e;
+    ASSERT_TRUE(e.viewer);
+    ASSERT_TRUE(e.enter(isles_world(e, {})).ok());
+    e.world().balance.climates.resize(2);
+    e.world().balance.climates[0].like = 0;
+    e.world().balance.climates[1].like = 1;
+    e.panel().page = EditorPanel::Page::islands;
+    // choice, base climate, package climate
+    const std::vector<std::array<std::uint8_t, 3>> cases = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1},
+                                                            {3, 1, 2}, {4, 0, 0}, {5, 1, 0}};
+    for (const auto& [choice, base, package] : cases) {
+        SCOPED_TRACE(int{choice});
+        EditorRequest request(Kind::place_island);
+        request.island_shape = 1;
+        request.island_climate = choice;
+        e.frame({request});
+        ASSERT_TRUE(e.session().placing && e.session().placing->island) << e.log;
+        EXPECT_EQ(e.session().placing->island->climate, base);
+        EXPECT_EQ(e.session().placing->island->climate_index, package);
+    }
+}
+
 // Without a free island number the request is refused with the limit's text
 // and the placement already waiting stays.
 TEST(EditorIslands, NoFreeIslandNumber) {
