@@ -556,4 +556,18 @@ TEST(EditorIslands, SavingAndLoadingIslands) {
     EXPECT_EQ(read_text(folder / "Island 1.tavro"), "old");
 }
 
+// A folder that cannot hold the file: the save is refused with its reason.
+TEST(EditorIslands, AFailedSaveTellsWhy) {
+    EditorScreen e;
+    ASSERT_TRUE(e.viewer);
+    ASSERT_TRUE(e.enter(isles_world(e, {{20, 20, 30, 20}})).ok());
+    fs::create_directories(tapp::data_folder());
+    std::ofstream(tapp::data_folder() / "islands") << "not a folder";
+    e.frame({island_ask(Kind::save_island, 0)});
+    EXPECT_EQ(e.session().notice.rfind("Not saved: ", 0), 0u) << e.session().notice;
+    EXPECT_TRUE(e.session().notice_problem);
+    EXPECT_NE(e.log.find("cannot create"), std::string::npos) << e.log;
+    EXPECT_EQ(read_text(tapp::data_folder() / "islands"), "not a folder");
+}
+
 }  // namespace
