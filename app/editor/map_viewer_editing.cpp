@@ -272,8 +272,6 @@ void MapViewer::editor_pick(const EditorPick& pick) {
     if (editor_session) editor_session->selection = pick;
 }
 
-void MapViewer::editor_island_request(const EditorRequest&) {}
-void MapViewer::editor_placeholder_request(const EditorRequest&) {}
 void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_city_request(const EditorRequest&) {}
 void MapViewer::editor_ship_request(const EditorRequest&) {}
@@ -288,8 +286,6 @@ std::vector<EditorCheckLine> MapViewer::editor_check() const {
     return {};
 }
 
-void MapViewer::editor_save_island(std::uint64_t) {}
-void MapViewer::editor_load_island(const fs::path&, std::uint8_t) {}
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/screen/map_viewer.h"
-#include "app/startup/data_folder.h"
 #include "editor/buildings.h"
 #include "editor/fertility.h"
 #include "editor/island_edits.h"
@@ -267,10 +266,7 @@ void MapViewer::editor_fertility(const EditorRequest& request) {
 void MapViewer::list_island_files() {
     editor_files.clear();
     editor_entries.clear();
-    const fs::path folder = data_folder() / "islands";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    for (fs::path& path : files_in(folder, {".tavro", ".scp"})) {
+    for (fs::path& path : files_in(own_island_folder(), {".tavro", ".scp"})) {
         editor_entries.push_back({shown_name(path), ui::tr("editor.islands.own_files")});
         editor_files.push_back(std::move(path));
     }

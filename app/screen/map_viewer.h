@@ -650,6 +650,8 @@ public:
     std::vector<EditorCheckLine> editor_check() const;
     void editor_save_island(std::uint64_t index);
     void editor_load_island(const std::filesystem::path& path, std::uint8_t south);
+    // The own island files' folder in the data folder, made when missing.
+    std::filesystem::path own_island_folder() const;
     void editor_test_play(std::optional<std::uint8_t> player);
     void editor_save_to_package(const std::string& package, const std::string& name);
     void editor_campaign(const std::string& campaign, bool add);
