@@ -269,10 +269,6 @@ std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_pick(const EditorPick& pick) {
-    if (editor_session) editor_session->selection = pick;
-}
-
 void MapViewer::editor_island_request(const EditorRequest&) {}
 void MapViewer::editor_placeholder_request(const EditorRequest&) {}
 void MapViewer::editor_terrain_request(const EditorRequest&) {}
