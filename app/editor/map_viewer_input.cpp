@@ -156,9 +156,12 @@ void MapViewer::editor_key(ui::KeyAction action, std::uint8_t slot) {
             EditorRequest brush(Kind::terrain_brush);
             brush.terrain = session.terrain;
             const std::uint8_t size = session.terrain.brush;
-            brush.terrain.brush = action == KeyAction::editor_brush_bigger
-                                      ? std::min<std::uint8_t>(size + 1, kLargestBrush)
-                                      : static_cast<std::uint8_t>(size == 0 ? 0 : size - 1);
+            if (action == KeyAction::editor_brush_bigger) {
+                brush.terrain.brush =
+                    size >= kLargestBrush ? kLargestBrush : static_cast<std::uint8_t>(size + 1);
+            } else {
+                brush.terrain.brush = size == 0 ? 0 : static_cast<std::uint8_t>(size - 1);
+            }
             return editor_request(brush, false);
         }
         case KeyAction::editor_test_play:
@@ -169,14 +172,19 @@ void MapViewer::editor_key(ui::KeyAction action, std::uint8_t slot) {
             session.bookmarks[slot] = camera;
             return editor_notice(ui::tr("editor.bookmark.set", {bookmark_digit(slot)}), false,
                                  "bookmark kept");
-        case KeyAction::editor_bookmark_go:
+        case KeyAction::editor_bookmark_go: {
             if (slot >= kBookmarks) return;
             if (!session.bookmarks[slot]) {
                 return editor_notice(ui::tr("editor.bookmark.none", {bookmark_digit(slot)}), true,
                                      "no bookmark");
             }
+            // A bookmark kept before the map changed its size looks at the
+            // map as it is now.
+            const render::WorldView now = camera.view;
             camera = *session.bookmarks[slot];
+            camera.set_world_size(now.width, now.height);
             return lay_out();
+        }
         case KeyAction::editor_find:
             return command(EditorCommand::find);
         default:

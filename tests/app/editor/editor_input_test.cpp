@@ -13,7 +13,10 @@
 #include "tests/app/editor/editor_fixture.h"
 #include "ui/catalogue.h"
 
+// The helpers have a namespace of their own: the folder's test files share
+// one translation unit.
 namespace {
+namespace editor_input {
 
 namespace fs = std::filesystem;
 namespace tapp = tavro::app;
@@ -167,17 +170,6 @@ TEST(EditorKeys, EveryKeyAction) {
          }},
         {"brush bigger at the largest", KeyAction::editor_brush_bigger, 0, brush_at(7), brush_is(7)},
         {"brush smaller at the smallest", KeyAction::editor_brush_smaller, 0, brush_at(0), brush_is(0)},
-        {"bookmark kept in slot 0", KeyAction::editor_bookmark_set, 0, nothing,
-         [&](Opened& o) {
-             ASSERT_TRUE(o.e.session().bookmarks[0]);
-             EXPECT_EQ(o.e.session().bookmarks[0]->center_x, o.viewer().camera.center_x);
-             expect_notice(o, tavro::ui::tr("editor.bookmark.set", {"1"}), false, "bookmark kept");
-         }},
-        {"bookmark kept in slot 9 names the key 0", KeyAction::editor_bookmark_set, 9, nothing,
-         [&](Opened& o) {
-             EXPECT_TRUE(o.e.session().bookmarks[9]);
-             expect_notice(o, tavro::ui::tr("editor.bookmark.set", {"0"}), false, "bookmark kept");
-         }},
         {"bookmark slot 10 is none", KeyAction::editor_bookmark_set, 10, nothing,
          [&](Opened& o) {
              for (const auto& bookmark : o.e.session().bookmarks) EXPECT_FALSE(bookmark);
@@ -209,7 +201,33 @@ TEST(EditorKeys, EveryKeyAction) {
              EXPECT_NE(kept.center_x, o.center.first);
              EXPECT_EQ(o.e.session().notice, "before");
          }},
+        {"a bookmark kept before the map shrank", KeyAction::editor_bookmark_go, 0,
+         [](Opened& o) {
+             o.viewer().camera.center_on({180, 140});
+             o.key(KeyAction::editor_bookmark_set, 0);
+             o.viewer().camera.set_world_size(60, 40);
+         },
+         [](Opened& o) {
+             EXPECT_EQ(o.viewer().camera.view.width, 60u);
+             EXPECT_EQ(o.viewer().camera.view.height, 40u);
+             EXPECT_EQ(o.e.session().bookmarks[0]->view.width, 200u);
+         }},
     };
+    // Each slot keeps the view; its notice names the digit key of the slot,
+    // 1 to 9, then 0.
+    for (std::uint8_t slot = 0; slot < 10; ++slot) {
+        const std::string digit = slot == 9 ? "0" : std::to_string(slot + 1);
+        cases.push_back({"bookmark kept in slot " + std::to_string(slot), KeyAction::editor_bookmark_set,
+                         slot, nothing, [=](Opened& o) {
+                             for (std::uint8_t other = 0; other < 10; ++other)
+                                 EXPECT_EQ(o.e.session().bookmarks[other].has_value(), other == slot);
+                             ASSERT_TRUE(o.e.session().bookmarks[slot]);
+                             EXPECT_EQ(o.e.session().bookmarks[slot]->center_x, o.viewer().camera.center_x);
+                             EXPECT_EQ(o.e.session().bookmarks[slot]->center_y, o.viewer().camera.center_y);
+                             expect_notice(o, tavro::ui::tr("editor.bookmark.set", {digit}), false,
+                                           "bookmark kept");
+                         }});
+    }
     // The commands and tools go to the interface, whose pages queue nothing
     // yet: the map stays as it is.
     for (const KeyAction action : {KeyAction::editor_new, KeyAction::editor_open, KeyAction::editor_save_as,
@@ -231,7 +249,7 @@ TEST(EditorKeys, EveryKeyAction) {
                  EXPECT_EQ(o.e.log, "");
              }});
     }
-    EXPECT_EQ(cases.size(), 11u + 5u + 21u);
+    EXPECT_EQ(cases.size(), 10u + 10u + 5u + 21u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Opened o;
@@ -658,4 +676,5 @@ TEST(EditorPlacing, ClicksOnTheMapPlaceAndCancel) {
     EXPECT_FALSE(o.e.session().placing) << "the right click cancelled it";
 }
 
+}  // namespace editor_input
 }  // namespace
