@@ -268,10 +268,6 @@ std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_pick(const EditorPick& pick) {
-    if (editor_session) editor_session->selection = pick;
-}
-
 void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_city_request(const EditorRequest&) {}
 void MapViewer::editor_ship_request(const EditorRequest&) {}

@@ -431,7 +431,7 @@ void MapViewer::editor_paint_land(editor::TerrainStroke& stroke, std::int64_t x,
 void MapViewer::editor_pipette(std::uint32_t x, std::uint32_t y) {
     EditorSession& session = *editor_session;
     if (const std::optional<EditorObjects> picked = editor_object_at(x, y); picked && hud) {
-        session.objects = *picked;
+        hud->editor_tool(EditorTool::build, &*picked);
         editor_notice(ui::tr("editor.objects.picked"), false, "building picked");
         return;
     }

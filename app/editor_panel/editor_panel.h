@@ -72,6 +72,9 @@ struct EditorPanel {
     IslandDraft island_draft;
 
     void show_document() { page = Page::document; }
+    // The map's selection changed: whether the panel may show it. Until its
+    // pages are drawn it keeps its page and lets every selection through.
+    bool show_selection() { return true; }
     // The page takes typed text.
     bool takes_text() const { return false; }
     // The typed text while the find page shows.

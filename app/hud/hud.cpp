@@ -351,6 +351,10 @@ void Hud::set_editing(bool on) {
     for (std::int32_t tab = kFirstTab; tab <= kLastTab; ++tab) ctrl_panel->set_disabled(tab, on);
 }
 
+void Hud::editor_command(EditorCommand /*command*/) {}
+
+void Hud::editor_tool(EditorTool /*tool*/, const EditorObjects* /*preset*/) {}
+
 void Hud::set_available(std::function<bool(std::uint32_t)> predicate) {
     available = std::move(predicate);
 }

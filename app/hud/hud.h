@@ -211,6 +211,11 @@ public:
     // editor's keys, which the game screen takes every frame.
     std::unique_ptr<EditorPanel> editor_panel;
     std::vector<EditorRequest> editor_requests;
+    // A command of the editor's menus, and the choice of a tool with an
+    // object setting to take over (none for the tool's own); until the
+    // panel's pages answer them, they queue nothing.
+    void editor_command(EditorCommand command);
+    void editor_tool(EditorTool tool, const EditorObjects* preset);
     // What the panel and the chrome draw, replaced by the game screen every
     // frame after it applied the requests.
     EditorModel editor_model;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <array>
@@ -164,6 +165,11 @@ public:
         virtual bool editor_place(const render::TilePos&) { return false; }
         virtual bool editor_cancel_place() { return false; }
         virtual bool editor_stroke(std::optional<render::TilePos>, Stroke, bool) { return false; }
+        // The top-left tile that what is being placed would take for a click
+        // at this tile; it may lie off the map.
+        virtual std::pair<std::int64_t, std::int64_t> editor_place_origin(const render::TilePos& tile) const {
+            return {tile.x, tile.y};
+        }
         // The tile the view starts on.
         virtual render::TilePos home_tile() const = 0;
         // The current zoom level's graphics, or null while they are not ready.

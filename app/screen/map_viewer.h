@@ -602,8 +602,15 @@ public:
     std::vector<Found> editor_find(const std::string& text) const;
     // The ids of the packages a map may be saved into, in package order.
     std::vector<std::string> editor_package_candidates() const;
-    // A pick on the map: it becomes the selection.
+    // The editor's map input: its key actions (`slot` the binding's number),
+    // a pick that becomes the selection, a click that puts down what is
+    // being placed, the right click that cancels, and where the placed thing
+    // would lie.
+    void editor_key(ui::KeyAction action, std::uint8_t slot) override;
     void editor_pick(const EditorPick& pick) override;
+    bool editor_place(const render::TilePos& tile) override;
+    bool editor_cancel_place() override;
+    std::pair<std::int64_t, std::int64_t> editor_place_origin(const render::TilePos& tile) const override;
     // The editor's neighbours: filled by their tools, they do nothing yet.
     std::optional<std::pair<std::string, std::string>> editor_package_of(
         const std::filesystem::path& path) const;

@@ -385,6 +385,40 @@ TEST(TavrolanProgram, TheEditorOpensAnOwnFile) {
     EXPECT_EQ(read_png(shot).width, 640u);
 }
 
+// The editor's keys as pressed: Ctrl+S (key code 115) saves the own file
+// the editor opened, Ctrl+Q (113) then quits, and the file opens again.
+TEST(TavrolanProgram, TheEditorSavesByItsKey) {
+    const Program program;
+    const auto saved = program.run({"--frames", "12", "--input", "key 1073741886@5"});
+    ASSERT_EQ(saved.exit_code, 0) << saved.error;
+    const fs::path map = program.temp.path / "maps" / "x.tavro";
+    fs::create_directories(map.parent_path());
+    fs::copy_file(program.temp.path / "Tavrolan" / "saves" / "quicksave.tavro", map);
+    const auto game_bytes = hc::read_file(map);
+    ASSERT_TRUE(game_bytes.ok());
+    const auto editor = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = {TAVRO_PROGRAM, "--game-dir",  Sample::get().root.string(),
+                                              "--no-sound",  "--no-videos", "--editor",
+                                              map.string(),  "--size",      "640x480"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return tavro_test::run_child(arguments, program.environment());
+    };
+    const fs::path shot = program.temp.path / "editor-saved.png";
+    const auto keyed =
+        editor({"--frames", "60", "--input", "key 115+ctrl@4;key 113+ctrl@8", "--screenshot", shot.string()});
+    EXPECT_EQ(keyed.exit_code, 0) << keyed.error;
+    EXPECT_NE(keyed.error.find("editor: saved " + map.string() + "\n"), std::string::npos) << keyed.error;
+    EXPECT_EQ(keyed.error.find("\n60 frames in "), std::string::npos) << "the quit key ends the run";
+    const auto editor_bytes = hc::read_file(map);
+    ASSERT_TRUE(editor_bytes.ok());
+    EXPECT_NE(editor_bytes.value(), game_bytes.value()) << "the editor writes the map, not the game";
+
+    const auto reopened = editor({"--frames", "3"});
+    EXPECT_EQ(reopened.exit_code, 0) << reopened.error;
+    EXPECT_NE(reopened.error.find("editor: " + map.string() + ", 500x350, 4 islands\n"), std::string::npos)
+        << reopened.error;
+}
+
 TEST(TavrolanProgram, ExitCodes) {
     const Program program;
     const auto bad = program.run({"--no-such-option"});
