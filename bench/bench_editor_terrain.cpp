@@ -4,27 +4,22 @@
 // and the undo of that step. Estimates: at most 5 ms a brush position on
 // average, the end within 10 ms, the undo within one copy of the same World
 // (printed beside it as kit and reference).
-#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/screen/map_viewer.h"
-#include "assets/game_directory.h"
 #include "bench/compare.h"
+#include "bench/sample_screen.h"
 #include "editor/island_edits.h"
 #include "editor/terrain_stroke.h"
-#include "tools/halvwrite/sample_install.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace tapp = tavro::app;
 using Stroke = tapp::MapInput::Host::Stroke;
 
@@ -33,33 +28,10 @@ constexpr std::uint32_t kIslandY = 130;
 constexpr std::uint32_t kPositions = 200;
 
 struct TerrainSample {
-    fs::path folder;
-    std::unique_ptr<tapp::MapViewer> viewer;
+    tavro_bench::SampleScreen screen{"bench_editor_terrain"};
+    std::unique_ptr<tapp::MapViewer>& viewer = screen.viewer;
 
     TerrainSample() {
-        folder = fs::temp_directory_path() / ("tavro_bench_editor_terrain_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "dummy", 1);
-        SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 1);
-        SDL_setenv_unsafe("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        const fs::path root = folder / "Halvoria";
-        if (!halvwrite::write_sample_installation(root).ok()) std::abort();
-        auto directory = tavro::assets::GameDirectory::open(root);
-        if (!directory.ok()) std::abort();
-        tapp::ViewerOptions options;
-        options.game_file = root / halvwrite::kSampleScenarioPath;
-        options.sound = false;
-        options.music = false;
-        options.videos = false;
-        options.window_width = 1280;
-        options.window_height = 800;
-        auto made = tapp::MapViewer::create(directory.value(), options);
-        if (!made.ok()) {
-            std::fprintf(stderr, "bench_editor_terrain: %s\n", made.error().message.c_str());
-            std::abort();
-        }
-        viewer = std::move(made).value();
         tavro::sim::World world = viewer->sea_world(500, 350);
         add_island(world);
         if (!viewer->enter_editor(std::move(world), {}, std::nullopt).ok() || !viewer->hud ||
@@ -74,12 +46,6 @@ struct TerrainSample {
         land.terrain.shape = 1;
         viewer->editor_request(land, false);
     }
-    ~TerrainSample() {
-        viewer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     // Open sea with land over its middle, 10 tiles from each side.
     void add_island(tavro::sim::World& world) const {
         auto made = tavro::editor::add_sea_island(world, kIslandX, kIslandY, 100, 90, 0, viewer->buildings);

@@ -1,7 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+namespace tavro::assets {
+struct BuildingTable;
+}
+namespace tavro::sim {
+struct World;
+}
 
 namespace tavro::app {
 
@@ -25,5 +33,9 @@ struct EditorTerrain {
 // The text that tells a terrain stroke's refusal; empty for a value beyond
 // the list, "Nothing changes there." for none.
 std::string terrain_refusal(std::uint8_t refusal);
+
+// The island whose beach or land lies at the world tile, if any; none off the map.
+std::optional<std::uint16_t> land_island_at(const sim::World& world, const assets::BuildingTable& table,
+                                            std::int64_t x, std::int64_t y);
 
 }  // namespace tavro::app

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/editor/editor_terrain.h"
 #include "app/screen/map_viewer.h"
 #include "editor/island_edits.h"
 #include "editor/operation.h"
@@ -45,20 +46,6 @@ RoomBox clamped_box(const sim::World& world, std::int64_t x0, std::int64_t y0, s
                    std::min<std::int64_t>(y1 + border, std::int64_t{world.height} - 1)};
 }
 
-// The island whose beach or land is at the world tile.
-std::optional<std::uint16_t> room_land_at(const sim::World& world, const assets::BuildingTable& table,
-                                          std::int64_t x, std::int64_t y) {
-    const sim::World::Cell& place = world.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-    if (place.island >= world.islands.size()) return std::nullopt;
-    const sim::IslandMap& map = world.islands[place.island].map;
-    if (place.x >= map.width || place.y >= map.height) return std::nullopt;
-    const sim::MapCell& cell = map.cell(place.x, place.y);
-    if (cell.graphic == sim::MapCell::kEmpty) return std::nullopt;
-    const assets::BuildingType* type = sim::type_of_graphic(table, cell.graphic);
-    if (type == nullptr || editor::terrain_level(*type) == 0) return std::nullopt;
-    return place.island;
-}
-
 // The island under the brush's centre, else that of the nearest land within
 // reach (the first found of equally near ones).
 std::optional<std::uint16_t> island_to_grow(const sim::World& world, const assets::BuildingTable& table,
@@ -76,7 +63,7 @@ std::optional<std::uint16_t> island_to_grow(const sim::World& world, const asset
         for (std::int64_t x = near.x0; x <= near.x1; ++x) {
             const std::int64_t distance = std::max(std::abs(x - cx), std::abs(y - cy));
             if (distance >= best) continue;
-            if (const auto island = room_land_at(world, table, x, y)) {
+            if (const auto island = land_island_at(world, table, x, y)) {
                 found = island;
                 best = distance;
             }
@@ -99,7 +86,7 @@ Neighbours room_neighbours(const sim::World& world, const assets::BuildingTable&
     if (box.empty()) return found;
     for (std::int64_t y = box.y0; y <= box.y1; ++y) {
         for (std::int64_t x = box.x0; x <= box.x1; ++x) {
-            const auto other = room_land_at(world, table, x, y);
+            const auto other = land_island_at(world, table, x, y);
             if (!other || *other == island) continue;
             if (in_use) {
                 found.unjoined = other;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/editor/editor_terrain.h"
 #include "app/screen/map_viewer.h"
 #include "editor/operation.h"
 #include "editor/terrain_pieces.h"
@@ -58,21 +59,6 @@ bool panel_shows(const Hud* hud, EditorPanel::Page page) {
     return hud != nullptr && hud->editor_panel && hud->editor_panel->page == page;
 }
 
-// The island whose beach or land lies at the world tile, if any.
-std::optional<std::uint16_t> land_island_at(const sim::World& world, const assets::BuildingTable& table,
-                                            std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= world.width || y >= world.height) return std::nullopt;
-    const sim::World::Cell& place = world.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-    if (place.island >= world.islands.size()) return std::nullopt;
-    const sim::IslandMap& map = world.islands[place.island].map;
-    if (place.x >= map.width || place.y >= map.height) return std::nullopt;
-    const sim::MapCell& cell = map.cell(place.x, place.y);
-    if (cell.graphic == sim::MapCell::kEmpty) return std::nullopt;
-    const assets::BuildingType* type = sim::type_of_graphic(table, cell.graphic);
-    if (type == nullptr || editor::terrain_level(*type) == 0) return std::nullopt;
-    return place.island;
-}
-
 // The tiles in the second row or column from a map edge bring the edge's
 // own tile, so that land painted to the edge leaves no strip of water.
 void add_map_edge_tiles(std::vector<std::pair<std::uint32_t, std::uint32_t>>& tiles, std::uint32_t width,
@@ -120,6 +106,20 @@ bool near_land_in_use(const sim::World& world, const assets::BuildingTable& tabl
 }
 
 }  // namespace
+
+std::optional<std::uint16_t> land_island_at(const sim::World& world, const assets::BuildingTable& table,
+                                            std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= world.width || y >= world.height) return std::nullopt;
+    const sim::World::Cell& place = world.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    if (place.island >= world.islands.size()) return std::nullopt;
+    const sim::IslandMap& map = world.islands[place.island].map;
+    if (place.x >= map.width || place.y >= map.height) return std::nullopt;
+    const sim::MapCell& cell = map.cell(place.x, place.y);
+    if (cell.graphic == sim::MapCell::kEmpty) return std::nullopt;
+    const assets::BuildingType* type = sim::type_of_graphic(table, cell.graphic);
+    if (type == nullptr || editor::terrain_level(*type) == 0) return std::nullopt;
+    return place.island;
+}
 
 std::string terrain_refusal(std::uint8_t refusal) {
     if (refusal > static_cast<std::uint8_t>(Refusal::shape)) return {};
