@@ -14,6 +14,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "sim/ai/engine.h"
+#include "sim/ai/town/island_cells.h"
 #include "sim/ai/town/rings.h"
 #include "sim/ai/town/site_search.h"
 #include "sim/ai/town/town_types.h"
@@ -67,19 +68,6 @@ constexpr std::int32_t kLongestFisherPath = 11;  // the expanded cell's steps: 1
 
 constexpr std::int32_t kNoCell = -2;
 constexpr std::int32_t kStart = -1;
-
-const Tile kNoTile{};
-
-// The cached tile, the empty one off the grid.
-const Tile& cell_at(const Engine::IslandTiles& cells, std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= cells.width) return kNoTile;
-    const std::size_t index = static_cast<std::size_t>(y) * cells.width + static_cast<std::size_t>(x);
-    return index < cells.tiles.size() ? cells.tiles[index] : kNoTile;
-}
-
-bool own(const Tile& t, const AiPlayer& p) {
-    return t.type != nullptr && t.city == p.city_number;
-}
 
 bool coast_kind(std::int32_t kind) {
     return kind == town_kind::kShoreWall || kind == town_kind::kBeach || kind == town_kind::kBeachCornerA ||
@@ -191,7 +179,7 @@ bool Engine::field_land(const AiPlayer& p, std::int32_t& x, std::int32_t& y) con
     std::vector<Point> centres;
     for (std::int64_t cy = 0; cy < height; ++cy) {
         for (std::int64_t cx = 0; cx < width; ++cx) {
-            const Tile& t = coast::cell_at(cells, cx, cy);
+            const Tile& t = cell_at(cells, cx, cy);
             if (t.type == nullptr || t.city != p.city_number || !site::origin_market(t) ||
                 t.type->destroy_flag)
                 continue;
@@ -201,7 +189,7 @@ bool Engine::field_land(const AiPlayer& p, std::int32_t& x, std::int32_t& y) con
     }
     if (centres.empty()) return false;
     const auto unowned_field = [&](std::int64_t cx, std::int64_t cy) {
-        const Tile& t = coast::cell_at(cells, cx, cy);
+        const Tile& t = cell_at(cells, cx, cy);
         return t.type != nullptr && t.city == 255 && field_ground(t);
     };
     std::int64_t best = 0;
@@ -240,15 +228,15 @@ std::uint32_t Engine::coast_walk(AiPlayer& p, int x, int y, std::uint8_t directi
     std::int64_t cx = x;
     std::int64_t cy = y;
     for (int n = 0; n < coast::kLongestCoastWalk; ++n, cx += step.dx, cy += step.dy) {
-        const Tile& t = coast::cell_at(cells, cx, cy);
-        if (!coast::own(t, p)) return kNoWalk;
+        const Tile& t = cell_at(cells, cx, cy);
+        if (!own_tile(t, p)) return kNoWalk;
         if (town_kind::open_ground(t.kind)) {
             ++i;
             continue;
         }
         if (coast::coast_kind(t.kind)) {
-            if (water_ahead && !coast::water_kind(coast::cell_at(cells, cx + step.dx, cy + step.dy).kind) &&
-                !coast::water_kind(coast::cell_at(cells, cx + 2 * step.dx, cy + 2 * step.dy).kind)) {
+            if (water_ahead && !coast::water_kind(cell_at(cells, cx + step.dx, cy + step.dy).kind) &&
+                !coast::water_kind(cell_at(cells, cx + 2 * step.dx, cy + 2 * step.dy).kind)) {
                 return kNoWalk;
             }
             if (out_x != nullptr) *out_x = static_cast<int>(cx);
@@ -268,18 +256,18 @@ std::uint32_t Engine::mountain_walk(AiPlayer& p, int x, int y, std::uint8_t dire
     std::int64_t cx = x;
     std::int64_t cy = y;
     for (;; cx += step.dx, cy += step.dy) {
-        const Tile& t = coast::cell_at(cells, cx, cy);
-        if (!coast::own(t, p) || t.kind > coast::kLastKind) return kNoWalk;
+        const Tile& t = cell_at(cells, cx, cy);
+        if (!own_tile(t, p) || t.kind > coast::kLastKind) return kNoWalk;
         if (!coast::passable(t.kind)) break;
         if (++i > coast::kLongestMountainWalk) return kNoWalk;
     }
-    const Tile& slope = coast::cell_at(cells, cx, cy);
+    const Tile& slope = cell_at(cells, cx, cy);
     if (slope.kind != town_kind::kSlope || i >= max_steps) return kNoWalk;
-    const Tile& rock = coast::cell_at(cells, cx + step.dx, cy + step.dy);
+    const Tile& rock = cell_at(cells, cx + step.dx, cy + step.dy);
     if (rock.type == nullptr || rock.kind != town_kind::kRock) return kNoWalk;
     bool beside_slope = false;
     for (const Step& side : kStep) {
-        const Tile& n = coast::cell_at(cells, cx + side.dx, cy + side.dy);
+        const Tile& n = cell_at(cells, cx + side.dx, cy + side.dy);
         beside_slope = beside_slope || (n.type != nullptr && n.kind == town_kind::kSlope);
     }
     if (!beside_slope) return kNoWalk;
@@ -340,7 +328,7 @@ bool Engine::fisher_path(AiPlayer& p, const assets::BuildingType& fisher, std::v
     walk.queue.clear();
     for (std::size_t index = 0; index < cells.tiles.size(); ++index) {
         const Tile& t = cells.tiles[index];
-        if (!coast::own(t, p)) continue;
+        if (!own_tile(t, p)) continue;
         if (t.prod_kind == town_prod::kKontor || town_kind::road_or_bridge(t.kind)) {
             walk.parent[index] = coast::kStart;
             walk.queue.push_back(static_cast<std::int32_t>(index));
@@ -353,8 +341,8 @@ bool Engine::fisher_path(AiPlayer& p, const assets::BuildingType& fisher, std::v
         for (const Step& step : kStep) {
             const std::int64_t nx = x + step.dx;
             const std::int64_t ny = y + step.dy;
-            const Tile& n = coast::cell_at(cells, nx, ny);
-            if (!coast::own(n, p)) continue;
+            const Tile& n = cell_at(cells, nx, ny);
+            if (!own_tile(n, p)) continue;
             const auto next = static_cast<std::size_t>(ny * width + nx);
             if (walk.parent[next] != coast::kNoCell) continue;
             if (coast::fisher_beach(n.kind)) {
@@ -404,7 +392,7 @@ bool Engine::search_fisher(AiPlayer& p) {
         const auto sx = static_cast<std::int32_t>(segment.x0);
         const auto sy = static_cast<std::int32_t>(segment.y0);
         const Step back = kStep[v ^ 2];
-        const Tile& before = coast::cell_at(cells, std::int64_t{sx} + back.dx, std::int64_t{sy} + back.dy);
+        const Tile& before = cell_at(cells, std::int64_t{sx} + back.dx, std::int64_t{sy} + back.dy);
         const bool row_before = before.type != nullptr &&
                                 (before.kind == town_kind::kRoad || town_kind::open_ground(before.kind));
         const std::int32_t ox = row_before ? sx + back.dx : sx;

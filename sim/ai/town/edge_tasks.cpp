@@ -14,6 +14,7 @@
 
 #include "assets/building_table.h"
 #include "sim/ai/engine.h"
+#include "sim/ai/town/island_cells.h"
 #include "sim/ai/town/site_search.h"
 #include "sim/ai/town/town_types.h"
 #include "sim/simulation.h"
@@ -51,18 +52,6 @@ constexpr std::int32_t kStart = -1;
 
 // Where a large yard goes when the small one's place refuses it.
 constexpr std::array<Point, 4> kUpgradeTries = {{{0, 0}, {-1, 0}, {0, -1}, {-1, -1}}};
-
-const Tile kNoTile{};
-
-const Tile& cell_at(const Engine::IslandTiles& cells, std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= cells.width) return kNoTile;
-    const std::size_t index = static_cast<std::size_t>(y) * cells.width + static_cast<std::size_t>(x);
-    return index < cells.tiles.size() ? cells.tiles[index] : kNoTile;
-}
-
-bool own(const Tile& t, const AiPlayer& p) {
-    return t.type != nullptr && t.city == p.city_number;
-}
 
 }  // namespace edge
 
@@ -143,8 +132,8 @@ bool Engine::search_mine_wide(AiPlayer& p, std::uint8_t ware) {
     };
     for (std::int64_t y = first; y < end; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
-            const Tile& t = edge::cell_at(cells, x, y);
-            if (!edge::own(t, p) || !town_kind::road_or_bridge(t.kind)) continue;
+            const Tile& t = cell_at(cells, x, y);
+            if (!own_tile(t, p) || !town_kind::road_or_bridge(t.kind)) continue;
             for (std::uint8_t d = 0; d < 4; ++d) {
                 int x2 = 0;
                 int y2 = 0;
@@ -189,7 +178,7 @@ bool Engine::mine_path(AiPlayer& p, std::uint8_t ware, std::vector<BuildItem>& r
     walk.queue.clear();
     for (std::size_t index = 0; index < cells.tiles.size(); ++index) {
         const Tile& t = cells.tiles[index];
-        if (edge::own(t, p) && town_kind::road_or_bridge(t.kind)) {
+        if (own_tile(t, p) && town_kind::road_or_bridge(t.kind)) {
             walk.parent[index] = edge::kStart;
             walk.queue.push_back(static_cast<std::int32_t>(index));
         }
@@ -203,8 +192,8 @@ bool Engine::mine_path(AiPlayer& p, std::uint8_t ware, std::vector<BuildItem>& r
         for (std::uint8_t d = 0; d < 4; ++d) {
             const std::int64_t nx = x + kStep[d].dx;
             const std::int64_t ny = y + kStep[d].dy;
-            const Tile& n = edge::cell_at(cells, nx, ny);
-            if (!edge::own(n, p)) continue;
+            const Tile& n = cell_at(cells, nx, ny);
+            if (!own_tile(n, p)) continue;
             if (n.kind == town_kind::kSlope) {
                 int x2 = 0;
                 int y2 = 0;
