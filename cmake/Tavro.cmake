@@ -55,18 +55,24 @@ if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER)
 endif()
 set(TAVRO_PROGRAM_OPTIMIZE "${_tavro_program_optimize}" CACHE STRING
   "Optimisation of the test, benchmark and corpus replay programs' own code")
-# Of UndefinedBehaviorSanitizer's checks, those for null and misaligned
-# pointers cost the programs' own code a third of its compile time (one per
-# member access of GoogleTest's expanded assertions) and catch nothing there
-# that AddressSanitizer or the processor would not: the programs and their
-# fixture libraries leave them out, and the libraries they test keep every
-# check.
+# UndefinedBehaviorSanitizer's checks cost the programs' own code about a
+# third of its compile time at -O0 (those for null and misaligned pointers
+# stand before every member access of GoogleTest's expanded assertions, the
+# others before every arithmetic step and dynamic type use). What they would
+# find there is the test's own arithmetic; the code under test is the
+# libraries', which keep every check. The programs and their fixture libraries
+# keep only the loads of bools and enums, which catch a library's uninitialised
+# field where a test reads it, and all of AddressSanitizer.
 set(_tavro_program_checks "")
 if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER)
-  set(_tavro_program_checks "-fno-sanitize=null,alignment")
+  set(_tavro_program_checks "-fno-sanitize=undefined;-fsanitize=bool,enum")
 endif()
 set(TAVRO_PROGRAM_CHECKS "${_tavro_program_checks}" CACHE STRING
-  "Sanitizer checks the test, benchmark and corpus replay programs' own code leaves out")
+  "Sanitizer checks of the test, benchmark and corpus replay programs' own code (a list of flags)")
+# A build folder configured before keeps the earlier default otherwise.
+if(TAVRO_PROGRAM_CHECKS STREQUAL "-fno-sanitize=null,alignment")
+  set_property(CACHE TAVRO_PROGRAM_CHECKS PROPERTY VALUE "${_tavro_program_checks}")
+endif()
 set(_tavro_program_flags ${TAVRO_PROGRAM_OPTIMIZE} ${TAVRO_PROGRAM_CHECKS})
 # lld links the same programs as the default linker in a fraction of the time;
 # scripts/bootstrap installs it, and without it the default linker links.

@@ -124,26 +124,30 @@ TEST(ColonyScenario, TheColonyRunsAlikeInTwinsAndReloadedWhileTheShipLoads) {
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "classic AI" : "own AI");
         ColonyGame t(classic);
-        // The tick at which the ship loads, found in a game of its own that
-        // starts as the twins do.
+        // The tick at which the ship loads and the one at which the colony
+        // stands, found in a game of its own that starts as the twins do: the
+        // twins run that far and a little beyond, not the whole quarter hour.
         std::uint64_t reload = 0;
+        std::uint64_t founded = 0;
         {
             World world = t.w();
             world.scenario_rules = colony_rules(classic);
             Simulation probe(world, t.g.game.buildings, t.g.game.figures, colony_rules(classic));
-            for (std::uint64_t tick = 0; tick < 5 * kMinuteTicks && reload == 0; ++tick) {
+            for (std::uint64_t tick = 0; tick < 15 * kMinuteTicks && founded == 0; ++tick) {
                 if (tick == 1) settlers_at_home(probe);
                 probe.tick();
-                if (loading(probe)) reload = tick + 1;
+                if (reload == 0 && tick < 5 * kMinuteTicks && loading(probe)) reload = tick + 1;
+                if (colony_city(probe.world) != nullptr) founded = tick + 1;
             }
         }
         ASSERT_NE(reload, 0u);
+        ASSERT_NE(founded, 0u);
         fixture::TwinRun run(t.w(), t.g.game.buildings, t.g.game.figures, colony_rules(classic));
         run.at(1, settlers_at_home);
         bool loading_at_reload = false;
         run.at(reload, [&loading_at_reload](Simulation& sim) { loading_at_reload = loading(sim); });
         run.compare_every(10);
-        run.run(15 * kMinuteTicks, reload);
+        run.run(founded + kMinuteTicks / 4, reload);
         ASSERT_EQ(run.games(), 4u);
         EXPECT_TRUE(loading_at_reload) << "the settlement record is saved while the ship loads";
         EXPECT_NE(colony_city(run.world()), nullptr);
