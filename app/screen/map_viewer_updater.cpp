@@ -28,19 +28,14 @@ using PageKind = UpdateMenu::Event::Kind;
 constexpr std::string_view kManifestPath = "/releases/latest/download/update.toml";
 constexpr std::string_view kDownloadPath = "/download/update.toml";
 
-// The start-up log's words for a target kind.
-const char* kind_log_text(UpdateTarget::Kind kind) {
-    switch (kind) {
-        case UpdateTarget::Kind::updates_itself:
-            return "updates itself";
-        case UpdateTarget::Kind::not_packaged:
-            return "not a release package, only told of new versions";
-        case UpdateTarget::Kind::translocated:
-            return "run by macOS from a read-only copy, only told of new versions";
-        case UpdateTarget::Kind::read_only:
-            return "its folder cannot be written, only told of new versions";
+// One log line of the updater's; its errors mostly carry the area already.
+void log_update(const std::string& message) {
+    const std::string_view area = "update: ";
+    if (message.rfind(area, 0) == 0) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    } else {
+        std::fprintf(stderr, "update: %s\n", message.c_str());
     }
-    return "";
 }
 
 // The program's own file as an update target; a program that cannot find its
@@ -48,7 +43,7 @@ const char* kind_log_text(UpdateTarget::Kind kind) {
 UpdateTarget own_target() {
     auto program = hu::executable_path();
     if (!program.ok()) {
-        std::fprintf(stderr, "update: %s\n", program.error().message.c_str());
+        log_update(program.error().message);
         return UpdateTarget{};
     }
     return locate_update_target(program.value());
@@ -57,7 +52,7 @@ UpdateTarget own_target() {
 Updater::Config updater_config_of_build() {
     Updater::Config config;
     config.version = TAVRO_VERSION;
-    config.manifest_url = std::string(release_base()) + std::string(kManifestPath);
+    config.manifest_url = std::string(update_base()) + std::string(kManifestPath);
     config.signature_url = config.manifest_url + ".sig";
     const auto keys = release_keys();
     config.keys.assign(keys.begin(), keys.end());
@@ -75,7 +70,8 @@ void MapViewer::start_updater() {
     if (seams.updater_config) seams.updater_config(config);
     const UpdateTarget& target = config.target;
     std::fprintf(stderr, "update: Tavrolan %s (%s), %s\n", config.version.c_str(),
-                 target.platform.empty() ? "own build" : target.platform.c_str(), kind_log_text(target.kind));
+                 target.platform.empty() ? "own build" : target.platform.c_str(),
+                 std::string(kind_log_text(target.kind)).c_str());
     updater.reset();
     updater = std::make_unique<Updater>(std::move(config));
     updater->clean_up();
@@ -173,7 +169,7 @@ void MapViewer::handle_update(MainMenu& menu, UpdateMenu::Event::Kind action) {
         case PageKind::restore_previous: {
             const auto restored = updater->restore_previous();
             if (!restored.ok()) {
-                std::fprintf(stderr, "update: %s\n", restored.error().message.c_str());
+                log_update(restored.error().message);
                 update_message = ui::tr("update.restore_failed");
             }
             break;

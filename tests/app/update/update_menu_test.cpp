@@ -232,7 +232,9 @@ TEST(UpdatePage, TheProblemAndKindTexts) {
     for (const auto& [problem, key] : problems) {
         SCOPED_TRACE(static_cast<int>(problem));
         EXPECT_EQ(UpdateMenu::problem_text(problem), key ? ui::tr(key) : std::string());
-        if (key) EXPECT_NE(ui::tr(key), key) << "the catalogue has the text";
+        if (key) {
+            EXPECT_NE(ui::tr(key), key) << "the catalogue has the text";
+        }
         UpdateModel failed = page_model(Phase::failed, TargetKind::updates_itself);
         failed.status.problem = problem;
         EXPECT_EQ(UpdateMenu::state_text(failed), UpdateMenu::problem_text(problem));
@@ -247,7 +249,9 @@ TEST(UpdatePage, TheProblemAndKindTexts) {
     for (const auto& [kind, key] : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         EXPECT_EQ(UpdateMenu::kind_text(kind), key ? ui::tr(key) : std::string());
-        if (key) EXPECT_NE(ui::tr(key), key);
+        if (key) {
+            EXPECT_NE(ui::tr(key), key);
+        }
     }
 }
 
@@ -305,7 +309,7 @@ TEST(UpdatePage, ClicksBecomeEventsOfTheirIds) {
         UpdateModel model;
         std::int32_t id;
     };
-    UpdateModel idle = page_model(Phase::idle, TargetKind::updates_itself);
+    UpdateModel idle = page_model(Phase::up_to_date, TargetKind::updates_itself);
     idle.status.notes = "https://example.invalid/notes";
     idle.previous = "1.1.0";
     UpdateModel available = page_model(Phase::available, TargetKind::updates_itself);
