@@ -209,6 +209,11 @@ TEST(Updater, EveryFailureEndsInItsProblemWithTheInstallationUntouched) {
         EXPECT_EQ(status.problem, c.problem);
         EXPECT_NE(log.find(c.log), std::string::npos) << log;
         EXPECT_EQ(tavro_test::snapshot_tree(rig.folder), before);
+        // A failed run offers nothing to install.
+        const std::size_t asked = rig.http->requests().size();
+        updater.install();
+        EXPECT_EQ(settled(updater).phase, Phase::failed);
+        EXPECT_EQ(rig.http->requests().size(), asked);
     }
 }
 
