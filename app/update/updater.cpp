@@ -20,8 +20,10 @@ constexpr std::uint64_t kManifestLimit = 65536;
 constexpr std::uint64_t kSignatureLimit = 1024;
 constexpr hu::PackageLimits kPackageLimits{4096, 536870912};
 
+// The kit's installation errors already carry the prefix; it is not doubled.
 void log_line(const std::string& text) {
-    std::fprintf(stderr, "update: %s\n", text.c_str());
+    const bool prefixed = text.rfind("update: ", 0) == 0;
+    std::fprintf(stderr, "%s%s\n", prefixed ? "" : "update: ", text.c_str());
 }
 
 bool fetch_failed_offline(const hc::Error& error) {
