@@ -43,6 +43,7 @@
 #include "halvkit/update/manifest.h"
 #include "halvkit/update/package.h"
 #include "halvkit/update/signature.h"
+#include "render/sdl/sdl_ui_renderer.h"
 #include "tests/support/gzip_builder.h"
 #include "tests/support/https_server.h"
 #include "tests/support/tar_builder.h"
@@ -386,6 +387,8 @@ bool make_update_page_screen(UpdatePageScreen& screen) {
     if (!directory.ok()) return false;
     const fs::path copy = screen.folder / "copy";
     fs::create_directories(copy);
+    // A file that the install replaces, so that a version is kept.
+    if (!hc::write_file(copy / "tavrolan", std::vector<std::uint8_t>{0}).ok()) return false;
     const hu::Installation installation{copy, copy / ".update", false};
     const std::vector<hu::PackageFile> files = {{"tavrolan", {1, 2, 3}, true}};
     if (!hu::install_files(installation, files, "1.1.0").ok()) return false;
