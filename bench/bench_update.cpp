@@ -6,6 +6,11 @@
 // by file over an installed version (writing the same files into a fresh
 // folder and one syncfs), and fetching a 64 MiB body from a local HTTPS
 // server (a bare libcurl transfer into a growing vector from the same server).
+// The update page's share of a frame has budgets of its own: the game
+// screen's `apply_updates` on page 6 (the status copy, the model and the
+// kept version read from the staging folder) at most 50 µs, and the fullest
+// page drawn at most 100 µs.
+#include <SDL3/SDL.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sodium.h>
@@ -22,6 +27,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/hud/hud.h"
+#include "app/menus/main_menu.h"
+#include "app/screen/map_viewer.h"
+#include "app/update/update_menu.h"
+#include "app/update/updater.h"
+#include "assets/game_directory.h"
 #include "bench/compare.h"
 #include "halvkit/core/checksums.h"
 #include "halvkit/core/data_file.h"
@@ -32,9 +43,11 @@
 #include "halvkit/update/manifest.h"
 #include "halvkit/update/package.h"
 #include "halvkit/update/signature.h"
+#include "render/sdl/sdl_ui_renderer.h"
 #include "tests/support/gzip_builder.h"
 #include "tests/support/https_server.h"
 #include "tests/support/tar_builder.h"
+#include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/zip_writer.h"
 
 namespace {
@@ -348,8 +361,118 @@ void update_fetch_reference(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUpdatePackageBytes));
 }
 
+// The game screen in the main menu on the update page, its updater made
+// over a copy that keeps a previous version; nothing is fetched.
+struct UpdatePageScreen {
+    fs::path folder;
+    std::unique_ptr<tavro::app::MapViewer> viewer;
+};
+
+UpdatePageScreen& update_page_screen() {
+    static UpdatePageScreen screen;
+    return screen;
+}
+
+bool make_update_page_screen(UpdatePageScreen& screen) {
+    namespace tapp = tavro::app;
+    screen.folder = fs::temp_directory_path() / ("tavro-bench-update-page-" + std::to_string(::getpid()));
+    fs::remove_all(screen.folder);
+    fs::create_directories(screen.folder / "data");
+    SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "dummy", 1);
+    SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 1);
+    SDL_setenv_unsafe("XDG_DATA_HOME", (screen.folder / "data").c_str(), 1);
+    const fs::path root = screen.folder / "Halvoria";
+    if (!halvwrite::write_sample_installation(root).ok()) return false;
+    auto directory = tavro::assets::GameDirectory::open(root);
+    if (!directory.ok()) return false;
+    const fs::path copy = screen.folder / "copy";
+    fs::create_directories(copy);
+    // A file that the install replaces, so that a version is kept.
+    if (!hc::write_file(copy / "tavrolan", std::vector<std::uint8_t>{0}).ok()) return false;
+    const hu::Installation installation{copy, copy / ".update", false};
+    const std::vector<hu::PackageFile> files = {{"tavrolan", {1, 2, 3}, true}};
+    if (!hu::install_files(installation, files, "1.1.0").ok()) return false;
+    tapp::ViewerOptions options;
+    options.game_file = root / halvwrite::kSampleScenarioPath;
+    options.menu = true;
+    options.sound = false;
+    options.music = false;
+    options.videos = false;
+    options.window_width = 1024;
+    options.window_height = 768;
+    tapp::MapViewer::Seams seams;
+    seams.updater_config = [installation](tapp::Updater::Config& config) {
+        config.version = "1.2.0";
+        config.target.kind = tapp::UpdateTarget::Kind::updates_itself;
+        config.target.platform = "linux-x86_64";
+        config.target.installation = installation;
+        config.http = nullptr;
+    };
+    auto made = tapp::MapViewer::create(directory.value(), options, std::move(seams));
+    if (!made.ok()) {
+        std::fprintf(stderr, "update page: %s\n", made.error().message.c_str());
+        return false;
+    }
+    screen.viewer = std::move(made).value();
+    tapp::MapViewer& viewer = *screen.viewer;
+    if (!viewer.updater || !viewer.hud || !viewer.hud->main_menu) return false;
+    viewer.hud->menu_open = true;
+    viewer.hud->main_menu->page = tapp::MainMenu::Page::updates;
+    viewer.updater->set([](tapp::Updater::Status& status) {
+        status.phase = tapp::Updater::Phase::available;
+        status.latest = "1.3.0";
+        status.notes = "https://releases.invalid/notes";
+    });
+    return true;
+}
+
+void update_page_apply(benchmark::State& state) {
+    tavro::app::MapViewer* viewer = update_page_screen().viewer.get();
+    if (viewer == nullptr) {
+        state.SkipWithError("the game screen could not be made");
+        return;
+    }
+    tavro::app::MainMenu& menu = *viewer->hud->main_menu;
+    for (auto _ : state) {
+        viewer->apply_updates(menu);
+        benchmark::DoNotOptimize(menu.update);
+    }
+    if (!menu.update.previous) state.SkipWithError("the kept version was not read");
+}
+
+// Every part of the page at once: the kind's explanation, the kept version,
+// the message, the notes and the main button.
+void update_page_draw(benchmark::State& state) {
+    tavro::app::MapViewer* viewer = update_page_screen().viewer.get();
+    if (viewer == nullptr || !viewer->hud->ui) {
+        state.SkipWithError("the game screen could not be made");
+        return;
+    }
+    tavro::app::Hud& hud = *viewer->hud;
+    tavro::app::UpdateMenu& page = hud.main_menu->update_menu;
+    tavro::app::UpdateModel model;
+    model.version = "1.2.0";
+    model.status.phase = tavro::app::Updater::Phase::available;
+    model.status.latest = "1.3.0";
+    model.status.notes = "https://releases.invalid/notes";
+    model.kind = tavro::app::UpdateTarget::Kind::read_only;
+    model.check_at_start = true;
+    model.previous = "1.1.0";
+    model.message = "The browser could not be opened. The address is https://releases.invalid/notes";
+    const tavro::ui::Fonts fonts = hud.ui->fonts(hud.menu_scale);
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const std::vector<tavro::ui::DrawItem> drawn = page.draw(model, fonts);
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+
 }  // namespace
 
+BENCHMARK(update_page_apply)->Name("update_page/apply_updates")->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_page_draw)->Name("update_page/draw_fullest")->Unit(benchmark::kMicrosecond);
 BENCHMARK(update_verify_kit)->Name("verify_signature_4KiB/kit")->Unit(benchmark::kMicrosecond);
 BENCHMARK(update_verify_reference)->Name("verify_signature_4KiB/reference")->Unit(benchmark::kMicrosecond);
 BENCHMARK(update_signed_manifest_kit)->Name("read_signed_manifest/kit")->Unit(benchmark::kMicrosecond);
@@ -394,7 +517,14 @@ int main(int argc, char** argv) {
     in.server = tavro_test::HttpsServer::start(in.root / "https", in.root / "https",
                                                tavro_test::ServerCertificate::address, in.server_error);
     if (!in.server) std::printf("note: the https benchmarks are skipped: %s\n", in.server_error.c_str());
-    const int result = tavro_bench::run_and_compare(argc, argv);
+    UpdatePageScreen& page = update_page_screen();
+    if (!make_update_page_screen(page)) std::printf("note: the update page's benchmarks are skipped\n");
+    const int result = tavro_bench::run_and_compare(
+        argc, argv,
+        {{"update_page/apply_updates", "apply_updates of one frame on page 6", 0.05},
+         {"update_page/draw_fullest", "UpdateMenu::draw of the fullest page", 0.1}});
+    page.viewer.reset();
+    fs::remove_all(page.folder);
     in.server.reset();
     fs::remove_all(in.root);
     return result;

@@ -200,7 +200,11 @@ void Hud::make_menus() {
     main_menu->buttons.style = style;
     main_menu->settings_menu.form.style = style;
     main_menu->mods_menu.form.style = style;
-    main_menu->update_menu.form.style = style;
+    // The update page tells a failure in red, its hints subdued and its
+    // title in yellow; its other texts stay white like the pages beside it.
+    ui::FormStyle update_style = style;
+    update_style.tone_colours = {0, 3, 1, 9};
+    main_menu->update_menu.form.style = update_style;
     // The settings page's world preview draws in these eight colours.
     main_menu->settings_menu.preview_colours = {
         ui::nearest_colour(palette, 30, 60, 110),   ui::nearest_colour(palette, 60, 105, 160),

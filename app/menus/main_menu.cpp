@@ -238,8 +238,11 @@ void MainMenu::layout_base_form() {
     buttons.button(kModsButton, ui::Rect{24, 714, 160, 38}, ui::tr("menu.mods"), true, false);
     buttons.button(kEditorButton, ui::Rect{192, 714, 160, 38}, ui::tr("menu.editor"), true, false);
     if (update_offered(update)) {
-        buttons.button(kUpdatesButton, ui::Rect{840, 729, 160, 36},
-                       ui::tr("menu.update_available", {update.status.latest}), true, true);
+        // After the previous version came back there is no newest one to name.
+        const std::string text = update.status.latest.empty()
+                                     ? ui::tr("menu.updates")
+                                     : ui::tr("menu.update_available", {update.status.latest});
+        buttons.button(kUpdatesButton, ui::Rect{840, 729, 160, 36}, text, true, true);
     } else {
         buttons.button(kUpdatesButton, ui::Rect{840, 729, 160, 36}, ui::tr("menu.updates"), true, false);
     }

@@ -32,9 +32,11 @@
 #include "app/sound/game_sound.h"
 #include "app/startup/app_settings.h"
 #include "app/startup/endless_setup.h"
+#include "app/startup/restart_after_update.h"
 #include "app/startup/save_slots.h"
 #include "app/startup/viewer_options.h"
 #include "app/update/update_menu.h"
+#include "app/update/updater.h"
 #include "app/video/video_controller.h"
 #include "app/windows/event_presenter.h"
 #include "app/windows/message_table.h"
@@ -168,6 +170,11 @@ struct ViewerSeams {
     // The real clock in ms that the editor's recovery file is timed by, in
     // place of SDL's when set.
     std::function<std::uint64_t()> real_ms;
+    // Adjusts the updater's configuration before it is made; when set, the
+    // updater is made also for runs with a frame count or scripted input.
+    std::function<void(Updater::Config&)> updater_config;
+    // Opens an https address in the browser in place of SDL_OpenURL.
+    std::function<halvkit::core::Result<halvkit::core::Ok>(const std::string&)> open_url;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -210,6 +217,10 @@ public:
     using Seams = ViewerSeams;
     using EditorSession = app::EditorSession;
     using IslandPlacing = app::IslandPlacing;
+    // The program that starts after the frame loop ended for an update.
+    using Restart = UpdateRestart;
+    // The update question that the question box shows.
+    enum class UpdateQuestion : std::uint8_t { none = 0, check_at_start = 1, offer = 2 };
     // Called by a preview for every island tile before it writes into it.
     using SaveTile = std::function<void(std::uint16_t island, std::uint32_t x, std::uint32_t y)>;
 
@@ -734,9 +745,19 @@ public:
     // What the main menu is given from the settings, the slots, the folders
     // and the packages.
     void fill_main_menu();
+    // The updater, made for a start into the main menu outside automated
+    // runs; it tidies up after an earlier install and may check at once.
+    void start_updater();
     // The updater's part of the main menu, and its page's actions.
     void apply_updates(MainMenu& menu);
     void handle_update(MainMenu& menu, UpdateMenu::Event::Kind action);
+    // The question box's answer when it belonged to an update question.
+    bool answer_update_question(std::int32_t answer);
+    // The release page of the newest release; empty when the manifest's
+    // address is not one of a release host's.
+    std::string release_page() const;
+    // Hands an https address to the browser; a failure is told on the page.
+    void open_address(const std::string& address);
     // Opens the multiplayer menu in place of the main menu.
     void open_multiplayer_menu();
     void apply_options();
@@ -1004,6 +1025,13 @@ public:
     EditorNewMap last_new_map;
     // The running multiplayer session, if any.
     std::unique_ptr<net::Session> net_session;
+    // Self-updating: the worker, the question asked, whether the offer came
+    // in this run, the page's message, and the start after the frame loop.
+    std::unique_ptr<Updater> updater;
+    UpdateQuestion update_question = UpdateQuestion::none;
+    bool update_offered = false;
+    std::string update_message;
+    std::optional<Restart> restart;
 
     Seams seams;
     // Where new games draw their seeds and ids from.

@@ -91,8 +91,9 @@ void MapViewer::answer_question(std::int32_t value) {
         hud->question.reset();
         hud->choices.clear();
     }
-    // The updater's and a host's package offer's questions take their
-    // answers first once they exist.
+    // An update question takes its answer first; a host's package offer's
+    // question will follow it once it exists.
+    if (answer_update_question(value)) return;
     if (answer_editor_question(value)) return;
     if (answer_quit(value)) return;
     if (answer_seat(value)) return;

@@ -356,6 +356,7 @@ void apply_options_and_names(MapViewer& v, const ViewerOptions& options, std::si
         game.players[v.local_player].name =
             v.settings.player_name.empty() ? ui::tr("menu.default_name") : v.settings.player_name;
     }
+    v.start_updater();
     if (options.menu && v.hud && v.hud->main_menu) {
         v.hud->menu_open = true;
         v.hud->main_menu->open();

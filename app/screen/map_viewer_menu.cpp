@@ -150,6 +150,8 @@ bool MapViewer::apply_menu_event(const MenuEvent& event) {
             if (event.update_action) {
                 handle_update(*hud->main_menu, *event.update_action);
             } else {
+                // The page opened: its message, and the menu's copy of it, go.
+                update_message.clear();
                 hud->main_menu->update.message.clear();
             }
             return !running;
@@ -241,15 +243,6 @@ void MapViewer::fill_main_menu() {
     menu.package_scenarios = package_scenarios;
     menu.package_campaigns = package_campaigns;
     menu.tutorial_chapter = settings.tutorial_chapter;
-}
-
-void MapViewer::apply_updates(MainMenu& menu) {
-    static_cast<void>(menu);
-}
-
-void MapViewer::handle_update(MainMenu& menu, UpdateMenu::Event::Kind action) {
-    static_cast<void>(menu);
-    static_cast<void>(action);
 }
 
 void MapViewer::open_multiplayer_menu() {}

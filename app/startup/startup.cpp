@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/screen/map_viewer.h"
@@ -12,6 +13,7 @@
 #include "app/startup/data_folder.h"
 #include "app/startup/diagnostics.h"
 #include "app/startup/game_folder.h"
+#include "app/startup/restart_after_update.h"
 #include "assets/savegame_slots.h"
 #include "halvkit/core/files.h"
 #include "halvkit/platform/clock.h"
@@ -132,7 +134,11 @@ int start(int argc, const char* const* argv, RandomDraw draw, Milestones milesto
     }
     std::unique_ptr<MapViewer> viewer = std::move(created).value();
     const int code = viewer->run();
+    // The new version starts only once this one has let go of its window,
+    // its sound and its files.
+    const std::optional<UpdateRestart> restart = std::move(viewer->restart);
     viewer.reset();
+    if (restart && !restart_after_update(*restart)) return 1;
     return code;
 }
 

@@ -26,7 +26,7 @@ struct UpdateModel {
 
 // The update page of the main menu. It lays its form out anew from the model
 // before every draw and every mouse call; a button's form id is its event's
-// kind plus one. For now it shows its panel, its title and the back button.
+// kind plus one.
 class UpdateMenu {
 public:
     struct Event {
@@ -45,16 +45,36 @@ public:
         friend bool operator==(const Event&, const Event&) = default;
     };
 
+    static constexpr std::int32_t kCheckNow = 1;
+    static constexpr std::int32_t kInstall = 2;
+    static constexpr std::int32_t kCancel = 3;
+    static constexpr std::int32_t kRestart = 4;
+    static constexpr std::int32_t kCheckAtStart = 5;
+    static constexpr std::int32_t kNotes = 6;
+    static constexpr std::int32_t kReleasePage = 7;
+    static constexpr std::int32_t kRestore = 8;
     static constexpr std::int32_t kBack = 9;
 
     explicit UpdateMenu(ui::FormStyle style = {}) : form(style) {}
 
     ui::Form form;
 
+    // Bytes as mebibytes with one decimal: "1.5 MB".
+    static std::string megabytes(unsigned long long bytes);
+    // The page's texts (Windows-1252); empty where a value has none.
+    static std::string problem_text(Updater::Problem problem);
+    static std::string kind_text(UpdateTarget::Kind kind);
+    static std::string state_text(const UpdateModel& model);
+
     void layout(const UpdateModel& model);
     std::vector<ui::DrawItem> draw(const UpdateModel& model, const ui::Fonts& fonts);
     std::optional<Event> mouse(const UpdateModel& model, std::int32_t x, std::int32_t y, bool down,
                                ui::MouseButton button);
+
+private:
+    // The page's main button for the phase and kind; false when the phase
+    // has none.
+    bool main_button(const UpdateModel& model);
 };
 
 }  // namespace tavro::app

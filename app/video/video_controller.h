@@ -106,6 +106,8 @@ public:
     bool in_minimap() const { return queue_.in_minimap; }
     bool in_menu() const { return queue_.current.in_menu; }
     bool waiting() const { return player_ && !queue_.pending.empty(); }
+    // No video shows, loads or waits to be started.
+    bool idle() const { return !playing() && !waiting(); }
     // A video shown across the whole window.
     bool full_window() const { return playing() && !in_minimap() && !in_menu(); }
     const PauseVideo& pause_video() const { return pause_; }

@@ -17,17 +17,6 @@ hc::Error manifest_error(std::string_view what) {
     return hc::Error{hc::ErrorKind::damaged, "update manifest: " + std::string(what)};
 }
 
-// An https address with nothing in it that could end or break out of a
-// quoted address.
-bool is_https_address(std::string_view text) {
-    constexpr std::string_view kScheme = "https://";
-    if (text.size() <= kScheme.size() || text.substr(0, kScheme.size()) != kScheme) return false;
-    for (const char c : text) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"' || c == '<' || c == '>') return false;
-    }
-    return true;
-}
-
 // The value of the key when it is of the type asked for; any other type
 // counts as missing.
 template <typename T>
@@ -75,6 +64,15 @@ hc::Result<ManifestPackage> read_package_table(const hc::DataTable& table) {
 }
 
 }  // namespace
+
+bool is_https_address(std::string_view text) {
+    constexpr std::string_view kScheme = "https://";
+    if (text.size() <= kScheme.size() || text.substr(0, kScheme.size()) != kScheme) return false;
+    for (const char c : text) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"' || c == '<' || c == '>') return false;
+    }
+    return true;
+}
 
 const ManifestPackage* Manifest::package(std::string_view platform) const {
     for (const ManifestPackage& p : packages) {

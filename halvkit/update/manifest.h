@@ -30,6 +30,11 @@ struct Manifest {
     const ManifestPackage* package(std::string_view platform) const;
 };
 
+// An https address with nothing in it that could end or break out of a
+// quoted address: what the manifest's addresses must be, and what the
+// program hands to the browser.
+bool is_https_address(std::string_view text);
+
 // The manifest text's release and package tables, each field checked for its
 // form. Kind unsupported for a foreign format number, damaged for the rest.
 core::Result<Manifest> parse_manifest(std::string_view text);

@@ -19,6 +19,7 @@
 #include "app/startup/data_folder.h"
 #include "app/startup/diagnostics.h"
 #include "app/startup/game_folder.h"
+#include "app/startup/restart_after_update.h"
 #include "app/startup/system_dialogs.h"
 #include "halvkit/core/files.h"
 
@@ -157,6 +158,23 @@ int main(int argc, char** argv) {
         const auto chosen = tapp::ask_for_game_folder(search, hc::path_from_utf8(arg(2)));
         std::printf("chosen %d\n", chosen ? 1 : 0);
         return 0;
+    }
+    if (scenario == "record-arguments") {
+        // The program a restart starts: it writes its arguments, one to a
+        // line, into the file its first argument names.
+        std::FILE* file = std::fopen(arg(2), "w");
+        if (file == nullptr) return 1;
+        for (int i = 3; i < argc; ++i) std::fprintf(file, "%s\n", argv[i]);
+        std::fclose(file);
+        return 0;
+    }
+    if (scenario == "restart-after-update") {
+        tapp::setup_diagnostics();
+        tapp::set_dialogs(false);
+        tapp::UpdateRestart restart;
+        restart.program = hc::path_from_utf8(arg(2));
+        for (int i = 3; i < argc; ++i) restart.arguments.emplace_back(argv[i]);
+        return tapp::restart_after_update(restart) ? 0 : 1;
     }
     if (scenario == "question-termination") {
         return question_ended_by_termination(hc::path_from_utf8(arg(2)), arg(3));

@@ -541,6 +541,87 @@ TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
     EXPECT_TRUE(fs::exists(program.temp.path / "Tavrolan" / "settings.cfg"));
 }
 
+// A copy of the program in a folder of its own (a hard link where the
+// volume allows), started into the main menu with the check at start off,
+// and ended by SIGTERM once it has told what kind of copy it is. Gives the
+// log; `release` writes the release marker beside the copy.
+std::string run_copy_into_menu(const Program& program, bool release, int& exit_code) {
+    const fs::path folder = program.temp.path / "Tavrolan-copy";
+    fs::create_directories(folder);
+    const fs::path copy = folder / "tavrolan";
+    std::error_code linked;
+    fs::create_hard_link(TAVRO_PROGRAM, copy, linked);
+    if (linked) fs::copy_file(TAVRO_PROGRAM, copy);
+    if (release) {
+        std::ofstream(folder / "release.toml") << "platform = \"linux-x86_64\"\n";
+    }
+    fs::create_directories(program.temp.path / "Tavrolan");
+    std::ofstream(program.temp.path / "Tavrolan" / "settings.cfg") << "update_check = off\n";
+    const fs::path log = program.temp.path / "stderr.txt";
+    std::vector<std::string> arguments = {copy.string(), "--game-dir", Sample::get().root.string(),
+                                          "--menu",      "--no-sound", "--no-videos",
+                                          "--size",      "320x240"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = program.environment();
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, 2);
+        ::closefrom(3);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    EXPECT_GT(child, 0);
+    if (child <= 0) return {};
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string text;
+    while (text.find("renderer: ") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(log);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return all.str();
+}
+
+TEST(TavrolanProgram, AReleaseCopySaysThatItUpdatesItself) {
+    const struct {
+        bool release;
+        std::string line;
+    } cases[] = {
+        {true, std::string("update: Tavrolan ") + TAVRO_VERSION_TEXT + " (linux-x86_64), updates itself\n"},
+        {false, std::string("update: Tavrolan ") + TAVRO_VERSION_TEXT +
+                    " (own build), not a release package, only told of new versions\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release);
+        const Program program;
+        int exit_code = -1;
+        const std::string log = run_copy_into_menu(program, c.release, exit_code);
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(exit_code, 0) << log;
+        EXPECT_EQ(log.find("update: cannot"), std::string::npos) << log;
+        std::ifstream settings(program.temp.path / "Tavrolan" / "settings.cfg");
+        std::stringstream saved;
+        saved << settings.rdbuf();
+        EXPECT_NE(saved.str().find("update_check = off"), std::string::npos) << saved.str();
+        EXPECT_FALSE(fs::exists(program.temp.path / "Tavrolan-copy" / ".update" / "journal"));
+    }
+}
+
 // The interleaved 16-bit stereo frames of a capture of the disk driver.
 std::vector<std::int16_t> captured(const fs::path& file) {
     const auto bytes = hc::read_file(file);

@@ -129,20 +129,26 @@ TEST(MainMenuMainPage, TheUpdateButtonNamesANewerVersion) {
     using Phase = tavro::app::Updater::Phase;
     const struct {
         Phase phase;
+        const char* latest;
         bool offered;
-    } cases[] = {
-        {Phase::available, true}, {Phase::downloading, true}, {Phase::installed, true}, {Phase::idle, false}};
+    } cases[] = {{Phase::available, "1.4", true},
+                 {Phase::downloading, "1.4", true},
+                 {Phase::installed, "1.4", true},
+                 {Phase::idle, "1.4", false},
+                 // The previous version brought back: nothing newer to name.
+                 {Phase::installed, "", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.phase));
         mm::MenuFixture f;
         f.menu->update.status.phase = c.phase;
-        f.menu->update.status.latest = "1.4";
+        f.menu->update.status.latest = c.latest;
         const std::vector<tavro::ui::DrawItem> items = f.menu->draw(kNoFonts);
         ASSERT_EQ(f.menu->buttons.widgets.size(), 3u);
         const tavro::ui::Form::Widget& button = f.menu->buttons.widgets[2];
         EXPECT_EQ(button.id, 3);
-        EXPECT_EQ(button.text, c.offered ? tavro::ui::tr("menu.update_available", {"1.4"})
-                                         : tavro::ui::tr("menu.updates"));
+        EXPECT_EQ(button.text, c.offered && *c.latest != '\0'
+                                   ? tavro::ui::tr("menu.update_available", {"1.4"})
+                                   : tavro::ui::tr("menu.updates"));
         EXPECT_EQ(button.on, c.offered);
         EXPECT_EQ(f.menu->buttons.widgets[0].text, tavro::ui::tr("menu.mods"));
         EXPECT_EQ(f.menu->buttons.widgets[1].text, tavro::ui::tr("menu.editor"));
