@@ -443,7 +443,10 @@ namespace {
 TEST(EditorPlayers, SavedAndOpenedAgain) {
     EditorScreen e;
     ASSERT_TRUE(e.viewer);
-    ASSERT_TRUE(e.enter(four_seats(e, true)).ok());
+    // The new map's blank plan is made for a larger map than this sea.
+    ts::World world = four_seats(e, true);
+    world.planned_islands.reset();
+    ASSERT_TRUE(e.enter(world).ok());
     e.frame({EditorRequest(Kind::add_player)});
     EditorPlayer rich = model_of(e).players[4];
     rich.money = 123'000;

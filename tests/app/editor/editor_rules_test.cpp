@@ -340,7 +340,9 @@ TEST(DicePreview, RollAgainAndBack) {
     ASSERT_TRUE(e.session().plan);
     EXPECT_TRUE(ts::fixture::world_differences(*e.session().plan, plan).empty())
         << "the plan, not the first roll";
-    EXPECT_TRUE(ts::fixture::world_differences(e.world(), first_roll).empty())
+    // The file in Halvoria's format that a roll goes through is written
+    // anew each time; what the preview shows is rolled the same.
+    EXPECT_EQ(ts::fixture::world_differences(e.world(), first_roll), std::vector<std::string>{"source"})
         << "the same seed rolls the same";
 
     e.frame({EditorRequest(Kind::dice_back)});
