@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/editor/editor_files.h"
+#include "app/editor/editor_players.h"
+#include "app/editor/editor_rules.h"
 #include "app/editor/editor_terrain.h"
 #include "app/editor/map_check.h"
 #include "app/editor_panel/editor_tools.h"
@@ -95,10 +97,25 @@ struct EditorModel {
     std::uint32_t clip_height = 0;
     // The objects page adds its members here.
     std::string hover_refusal;
-    // The city, ship, unit, player, rule, random, goal and scenario pages
-    // add their members here.
+    // The city, ship and unit pages add their members here.
+    // The players, relations and neutral parties pages.
+    std::vector<EditorPlayer> players;        // in the order of the slot list
+    std::vector<std::uint8_t> slot_factions;  // the factions a player may take
+    bool can_add_player = false;
+    bool can_remove_player = false;
+    std::vector<EditorNeutral> neutrals;  // natives, pirates, trader, those the map has
+    bool native_villages = false;
+    // The rules and random pages.
+    bool rules_own = false;       // the map has rules of its own
+    bool rules_original = false;  // and they are Halvoria's
+    std::vector<EditorRule> rules;
+    std::vector<EditorRandom> random;
+    // The goal and scenario pages add their members here.
     std::vector<std::string> found;  // the find page
-    // The dice preview adds its members here.
+    // The dice preview: shown, the rolls since it began, the rolled islands.
+    bool preview = false;
+    std::uint32_t preview_roll = 0;
+    std::uint64_t preview_islands = 0;
     bool music_on = true;
     bool effects_on = true;
     std::int32_t music_volume = 4000;  // 0 to 4000

@@ -6,6 +6,14 @@
 
 namespace tavro::app {
 
+// A neutral party a player stands towards; the numbers of the editor
+// model's parties.
+enum class EditorNeutral : std::uint8_t {
+    natives = 0,
+    pirates = 1,
+    trader = 2,
+};
+
 // One human or computer player of the edited map, with how it stands
 // towards the others and towards the neutral parties.
 struct EditorPlayer {

@@ -7,7 +7,6 @@
 #include "app/editor/building_names.h"
 #include "app/menus/main_menu.h"
 #include "app/screen/map_viewer.h"
-#include "app/windows/display_names.h"
 #include "editor/document.h"
 #include "editor/placeholders.h"
 #include "halvkit/core/files.h"
@@ -248,15 +247,10 @@ std::string MapViewer::editor_building_name(const assets::BuildingType& type,
 
 void MapViewer::editor_find_script_file() {}
 void MapViewer::editor_keep_script_file() {}
-void MapViewer::editor_end_preview() {}
 void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
 
 std::string MapViewer::editor_hover_refusal(std::int64_t, std::int64_t) const {
     return {};
-}
-
-std::string MapViewer::editor_player_label(const sim::Player& player) const {
-    return colour_player_name(player.colour, note_texts.section("PLAYCOL"));
 }
 
 std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, std::int64_t y) const {
@@ -272,8 +266,6 @@ void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_city_request(const EditorRequest&) {}
 void MapViewer::editor_ship_request(const EditorRequest&) {}
 void MapViewer::editor_unit_request(const EditorRequest&) {}
-void MapViewer::editor_players_request(const EditorRequest&) {}
-void MapViewer::editor_rules_request(const EditorRequest&) {}
 void MapViewer::editor_goals_request(const EditorRequest&) {}
 void MapViewer::editor_scenario_request(const EditorRequest&) {}
 void MapViewer::editor_markers_request(const EditorRequest&) {}

@@ -407,8 +407,10 @@ EditorModel MapViewer::editor_model() const {
     model_terrain(*this, session, model);
     // The object palette brings its members here.
     model_hover_refusal(*this, model);
-    // The city, ship, unit, player, rule, goal and scenario pages bring
-    // their members here.
+    // The city, ship and unit pages bring their members here.
+    editor_players_model(model);
+    editor_rules_model(model);
+    // The goal and scenario pages bring their members here.
     model_clip(session, model);
     model_used_size(*this, world, model);
     model_own_scenarios(*this, model);

@@ -165,7 +165,9 @@ const assets::BuildingType* MapViewer::editor_terrain_piece() const {
 // --- strokes ----------------------------------------------------------------
 
 bool MapViewer::editor_stroke(std::optional<render::TilePos> tile, Stroke stroke, bool right) {
-    if (!editor_session || in_test_game()) return false;
+    // The dice preview's roll is never edited: nothing of it reaches the
+    // history, which belongs to the plan kept aside.
+    if (!editor_session || in_test_game() || editor_session->plan) return false;
     EditorSession& session = *editor_session;
     const bool placing = session.placing.has_value();
     if (panel_shows(hud.get(), EditorPanel::Page::objects) && !placing) {

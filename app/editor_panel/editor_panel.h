@@ -70,6 +70,9 @@ struct EditorPanel {
     // What is being typed on a name page, and the find text.
     std::string text;
     IslandDraft island_draft;
+    // The player chosen on the players pages, which a rename changes; it
+    // may lie past the last player, whoever reads it clamps it.
+    std::uint64_t player_row = 0;
 
     void show_document() { page = Page::document; }
     // The map's selection changed: whether the panel may show it. Until its

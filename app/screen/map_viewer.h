@@ -175,6 +175,9 @@ struct ViewerSeams {
     std::function<void(Updater::Config&)> updater_config;
     // Opens an https address in the browser in place of SDL_OpenURL.
     std::function<halvkit::core::Result<halvkit::core::Ok>(const std::string&)> open_url;
+    // The seed of the editor's dice preview, in place of the system's
+    // random device when set.
+    std::function<std::uint64_t()> dice_seed;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -639,10 +642,21 @@ public:
     void editor_offer_recovery();
     void editor_recover();
     void editor_end_stroke();
-    void editor_end_preview();
     void editor_markers_stepped(const std::vector<sim::ScenarioMarker>& before);
     std::string editor_hover_refusal(std::int64_t x, std::int64_t y) const;
+    // The players of the map: the label every page names a player by (its
+    // banner's default name while it has no name of its own), the players
+    // part of the model and the requests that change players, their
+    // relations and how they stand with the neutral parties.
     std::string editor_player_label(const sim::Player& player) const;
+    void editor_players_model(EditorModel& model) const;
+    // The map's own rules and its random elements: their part of the model,
+    // the requests that change them, and the dice preview, which rolls the
+    // island plan as a game start would and shows the roll in the plan's
+    // place until the user goes back (or leaves the editor).
+    void editor_rules_model(EditorModel& model) const;
+    void editor_roll();
+    void editor_end_preview();
     std::optional<std::uint64_t> editor_slot_of(const std::filesystem::path& path) const;
     // The object tool's order for the building in hand at a map tile.
     std::optional<sim::BuildOrder> editor_object_order(std::int64_t x, std::int64_t y) const;
@@ -1040,6 +1054,8 @@ public:
 private:
     // The identity the results are recorded under.
     sim::GameIdentity results_identity() const;
+    // The setup items a map's own rules offer, in item order.
+    static std::vector<SetupItem> scenario_items();
 };
 
 // The player's text for a refusal of the build check.

@@ -49,7 +49,10 @@ TEST(EditorRequests, TheDicePreviewLetsFewKindsPast) {
         if (!e.viewer->editor_session) {
             ASSERT_TRUE(e.enter(e.sea()).ok());
         }
-        e.session().plan.emplace(e.sea());
+        // A plan without placeholders, so that a roll of it succeeds.
+        ts::World plan = e.sea();
+        plan.planned_islands->plan.islands.clear();
+        e.session().plan.emplace(std::move(plan));
         e.session().notice.clear();
         e.session().notice_problem = false;
         EditorRequest request = request_of(static_cast<std::uint8_t>(kind));
