@@ -47,9 +47,18 @@ const EmbeddedFile* builtin_file(std::string_view code) {
     return nullptr;
 }
 
+// The built-in English texts, parsed once: they are compiled in, and the
+// translators' check reads them for every file it checks.
+const Catalogue& english_texts() {
+    static const Catalogue parsed = [] {
+        const EmbeddedFile* row = builtin_file("en");
+        return row != nullptr ? Catalogue::parse(as_text(row->bytes())) : Catalogue{};
+    }();
+    return parsed;
+}
+
 Catalogue english() {
-    const EmbeddedFile* row = builtin_file("en");
-    return row != nullptr ? Catalogue::parse(as_text(row->bytes())) : Catalogue{};
+    return english_texts();
 }
 
 // Calls `line` with each line of a catalogue file, trimmed, and its number.
@@ -242,7 +251,7 @@ std::string error_text(const hc::Error& error, std::string_view context) {
 }
 
 void check_catalogue(std::string_view text, std::string_view name, std::vector<std::string>& problems) {
-    const Catalogue reference = english();
+    const Catalogue& reference = english_texts();
     for_each_line(text, [&](std::string_view line, std::size_t number) {
         if (line.empty() || line.front() == '#') return;
         std::string prefix(name);
