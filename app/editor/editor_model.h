@@ -11,6 +11,7 @@
 #include "app/editor/editor_files.h"
 #include "app/editor/editor_terrain.h"
 #include "app/editor/map_check.h"
+#include "app/editor/object_palette.h"
 #include "app/editor_panel/editor_tools.h"
 
 namespace tavro::sim {
@@ -93,12 +94,15 @@ struct EditorModel {
     bool area_selected = false;
     std::uint32_t clip_width = 0;
     std::uint32_t clip_height = 0;
-    // The objects page adds its members here.
+    EditorObjects objects;  // the object tools' settings
+    // The objects page adds its other members here.
     std::string hover_refusal;
     // The city, ship, unit, player, rule, random, goal and scenario pages
     // add their members here.
     std::vector<std::string> found;  // the find page
-    // The dice preview adds its members here.
+    bool preview = false;            // the dice preview shows a rolled world
+    std::uint32_t preview_roll = 0;
+    std::uint64_t preview_islands = 0;
     bool music_on = true;
     bool effects_on = true;
     std::int32_t music_volume = 4000;  // 0 to 4000

@@ -1,0 +1,99 @@
+// The editor's screen as drawn every frame, laid out and drawn into items
+// with the sample fonts, a key label beside every tool and command: the chrome
+// with the File menu open (at scale 1 and 2; the menu hides the upper seven
+// icons) and with all 21 tool icons shown (at most 100 µs each).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/editor/editor_model.h"
+#include "app/editor_panel/editor_chrome.h"
+#include "assets/chunk_file.h"
+#include "assets/sprite_sheet.h"
+#include "tools/halvwrite/font_writer.h"
+#include "ui/font.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace tp = tavro::app;
+namespace tu = tavro::ui;
+namespace hw = halvwrite;
+
+// The sample installation's four interface fonts.
+const tu::Fonts& editor_fonts() {
+    static const std::array<std::unique_ptr<tu::Font>, 4> fonts = [] {
+        std::array<std::unique_ptr<tu::Font>, 4> made;
+        for (std::size_t n = 0; n < made.size(); ++n) {
+            auto file = ta::ChunkFile::from_bytes(hw::font_file(hw::sample_font_glyphs(hw::kSampleFonts[n])));
+            auto sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value());
+            made[n] = std::make_unique<tu::Font>(tu::Font::from_sheet(sheet.value()).value());
+        }
+        return made;
+    }();
+    static const tu::Fonts pointers = {fonts[0].get(), fonts[1].get(), fonts[2].get(), fonts[3].get()};
+    return pointers;
+}
+
+tp::EditorModel chrome_model() {
+    tp::EditorModel model;
+    model.name = "The Northern Archipelago";
+    model.changed = true;
+    model.can_undo = true;
+    model.has_plan = true;
+    return model;
+}
+
+tp::EditorChromeModel chrome_keys() {
+    tp::EditorChromeModel keys;
+    for (std::size_t t = 0; t < keys.tool_keys.size(); ++t) keys.tool_keys[t] = std::string(1, 'A' + t % 26);
+    for (std::size_t c = 0; c < keys.command_keys.size(); ++c)
+        keys.command_keys[c] = "Ctrl+" + std::to_string(c);
+    keys.status = "Tile 120, 87 \xB7 island 4";
+    keys.refusal = "A building stands there.";
+    return keys;
+}
+
+void chrome_draw_file_menu(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    tp::EditorChrome chrome;
+    chrome.set_screen(static_cast<int>(1024 * scale), static_cast<int>(768 * scale), scale);
+    chrome.menu = 0;
+    chrome.menu_open = true;
+    const tp::EditorModel model = chrome_model();
+    const tp::EditorChromeModel keys = chrome_keys();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = chrome.draw(model, keys, tp::EditorTool::land, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(chrome_draw_file_menu)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void chrome_draw_all_icons(benchmark::State& state) {
+    tp::EditorChrome chrome;
+    chrome.set_screen(1024, 768, 1.0);
+    const tp::EditorModel model = chrome_model();
+    const tp::EditorChromeModel keys = chrome_keys();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = chrome.draw(model, keys, tp::EditorTool::land, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["tools"] = static_cast<double>(chrome.tool_rects.size());
+}
+BENCHMARK(chrome_draw_all_icons)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
