@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor/editor_files.h"
+#include "app/editor/editor_players.h"
 #include "app/editor/editor_terrain.h"
 #include "app/editor/map_check.h"
 #include "app/editor/object_palette.h"
@@ -19,6 +20,18 @@ struct PackageIsland;
 }
 
 namespace tavro::app {
+
+// One row of the rules page or of the packages page: the label, the present
+// value as text, whether it has an effect (or the package is loaded) and its
+// tool tip.
+struct EditorRule {
+    std::string label;
+    std::string value;
+    bool used = false;
+    std::string tip;
+
+    friend bool operator==(const EditorRule&, const EditorRule&) = default;
+};
 
 // One row of the selection page: the translated name and its value.
 struct EditorProperty {
@@ -52,6 +65,14 @@ struct EditorModel {
 
         friend bool operator==(const Placeholder&, const Placeholder&) = default;
     };
+    // A campaign of the package the map belongs to: its name without the
+    // package's prefix and its scenarios' full ids in part order.
+    struct Campaign {
+        std::string name;
+        std::vector<std::string> parts;
+
+        friend bool operator==(const Campaign&, const Campaign&) = default;
+    };
 
     std::string name;
     bool changed = false;
@@ -60,7 +81,14 @@ struct EditorModel {
     std::uint64_t island_count = 0;
     std::uint64_t placeholder_count = 0;
     std::uint64_t player_count = 0;  // human and computer players still in the game
-    // The markers, script and package pages add their members here.
+    // The markers and script pages add their members here.
+    std::vector<EditorRule> required_packages;
+    std::vector<std::string> folder_packages;  // loaded packages installed as folders
+    std::uint64_t package_index = 0;           // the map's package among them
+    std::string package_scenario_name;         // proposed for saving into a package
+    std::vector<std::string> package_scenarios;
+    std::string package_scenario;  // the map's loaded package scenario, or empty
+    std::vector<Campaign> campaigns;
     bool from_slot = false;
     bool can_undo = false;
     bool can_redo = false;
@@ -97,8 +125,10 @@ struct EditorModel {
     EditorObjects objects;  // the object tools' settings
     // The objects page adds its other members here.
     std::string hover_refusal;
-    // The city, ship, unit, player, rule, random, goal and scenario pages
-    // add their members here.
+    // The city, ship and unit pages add their members here.
+    std::vector<EditorPlayer> players;  // in slot-list order
+    std::vector<EditorNeutral> neutrals;
+    // The rule, random, goal and scenario pages add their members here.
     std::vector<std::string> found;  // the find page
     bool preview = false;            // the dice preview shows a rolled world
     std::uint32_t preview_roll = 0;

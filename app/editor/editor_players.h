@@ -6,6 +6,9 @@
 
 namespace tavro::app {
 
+// A party of the map that no player leads, each present at most once.
+enum class EditorNeutral : std::uint8_t { natives = 0, pirates = 1, trader = 2 };
+
 // One human or computer player of the edited map, with how it stands
 // towards the others and towards the neutral parties.
 struct EditorPlayer {
