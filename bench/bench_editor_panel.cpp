@@ -1,7 +1,9 @@
 // The editor's screen as drawn every frame, laid out and drawn into items
 // with the sample fonts, a key label beside every tool and command: the chrome
 // with the File menu open (at scale 1 and 2; the menu hides the upper seven
-// icons) and with all 21 tool icons shown (at most 100 µs each).
+// icons) and with all 21 tool icons shown, and the side panel's document
+// page and its open page listing 12 files in two groups (at most 100 µs
+// each).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 
 #include "app/editor/editor_model.h"
 #include "app/editor_panel/editor_chrome.h"
+#include "app/editor_panel/editor_panel.h"
 #include "assets/chunk_file.h"
 #include "assets/sprite_sheet.h"
 #include "tools/halvwrite/font_writer.h"
@@ -93,6 +96,42 @@ void chrome_draw_all_icons(benchmark::State& state) {
     state.counters["tools"] = static_cast<double>(chrome.tool_rects.size());
 }
 BENCHMARK(chrome_draw_all_icons)->Unit(benchmark::kMicrosecond);
+
+// The panel in the side column of a 1024 × 768 screen, under a minimap.
+tp::EditorPanel side_panel(tp::EditorPanel::Page page) {
+    tp::EditorPanel panel;
+    panel.page = page;
+    panel.screen_width = 1024;
+    panel.screen_height = 768;
+    panel.side_left = 744;
+    panel.top = 200;
+    panel.height = 568;
+    panel.form.scale = 1.0;
+    return panel;
+}
+
+void panel_draw(benchmark::State& state, tp::EditorPanel::Page page) {
+    tp::EditorPanel panel = side_panel(page);
+    tp::EditorModel model = chrome_model();
+    model.width = 300;
+    model.height = 200;
+    model.island_count = 24;
+    model.player_count = 4;
+    model.notice = "Saved: The Northern Archipelago";
+    for (int n = 0; n < 12; ++n) {
+        model.files.push_back(
+            {"Scenario number " + std::to_string(n + 1), n < 6 ? "Own scenarios" : "Saved games"});
+    }
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK_CAPTURE(panel_draw, document, tp::EditorPanel::Page::document)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(panel_draw, open, tp::EditorPanel::Page::open)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

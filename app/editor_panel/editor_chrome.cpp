@@ -349,7 +349,7 @@ std::pair<std::optional<EditorTool>, std::optional<EditorCommand>> EditorChrome:
             const bool inside = u >= r.x && u < r.x + r.w && v >= r.y && v < r.y + r.h;
             // A disabled entry takes no click of its own, yet letting go on it
             // is still a choice: the menu closes with nothing chosen.
-            if ((down && !inside) || (!down && on_disabled_entry(u, v))) {
+            if ((down && !inside) || (form.just_released && on_disabled_entry(u, v))) {
                 menu_open = false;
                 taken = true;
             }

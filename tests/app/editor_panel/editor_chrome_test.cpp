@@ -347,6 +347,13 @@ TEST(EditorChromeMenus, EntriesChooseTheirCommandsUnlessDisabled) {
     EXPECT_EQ(undo_text->tone, Tone::muted);
     EXPECT_EQ(chrome_label(chrome, "Redo")->tone, Tone::normal);
 
+    // Passing over it is no choice.
+    bool hovered_taken = false;
+    const tui::Rect undo_rect = undo->rect;
+    chrome.mouse(undo_rect.x + 10, undo_rect.y + 10, false, model, {}, std::nullopt, hovered_taken);
+    EXPECT_TRUE(chrome.menu_open);
+    EXPECT_TRUE(hovered_taken);
+
     ChromeClick on_undo = click_id(chrome, 20, model);
     EXPECT_FALSE(on_undo.command || on_undo.tool);
     EXPECT_TRUE(on_undo.up_taken);
