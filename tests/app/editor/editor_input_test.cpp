@@ -230,13 +230,13 @@ TEST(EditorKeys, EveryKeyAction) {
                                            "bookmark kept");
                          }});
     }
-    // The commands and tools go to the interface, whose pages queue nothing
-    // yet: the map stays as it is.
+    // The commands and tools go to the interface, which queues at most the
+    // panel's one request for the next frame: the map stays as it is.
     for (const KeyAction action : {KeyAction::editor_new, KeyAction::editor_open, KeyAction::editor_save_as,
                                    KeyAction::editor_find, KeyAction::editor_test_play}) {
         cases.push_back(
             {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, [](Opened& o) {
-                 EXPECT_TRUE(o.viewer().hud->editor_requests.empty());
+                 EXPECT_LE(o.viewer().hud->editor_requests.size(), 1u);
                  EXPECT_FALSE(o.viewer().test_play);
                  EXPECT_EQ(o.e.session().notice, "before");
              }});
@@ -246,7 +246,12 @@ TEST(EditorKeys, EveryKeyAction) {
         const auto action = static_cast<KeyAction>(n);
         cases.push_back(
             {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, [](Opened& o) {
-                 EXPECT_TRUE(o.viewer().hud->editor_requests.empty());
+                 const std::vector<tavro::app::EditorRequest>& queued = o.viewer().hud->editor_requests;
+                 ASSERT_LE(queued.size(), 1u);
+                 if (!queued.empty()) {
+                     EXPECT_TRUE(queued[0].is(tavro::app::EditorRequest::Kind::terrain_brush) ||
+                                 queued[0].is(tavro::app::EditorRequest::Kind::object_brush));
+                 }
                  EXPECT_EQ(o.e.session().notice, "before");
                  EXPECT_EQ(o.e.log, "");
              }});
