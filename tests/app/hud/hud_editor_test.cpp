@@ -7,6 +7,7 @@
 #include "app/hud/hud.h"
 #include "tests/app/editor_panel/form_probe.h"
 #include "tests/app/hud/hud_fixture.h"
+#include "ui/panel.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(HudEditor, RegionsOfTheEditorLayout) {
         // The minimap is centred in the column, 12 units below its top.
         EXPECT_EQ(hud->minimap_rect(),
                   (tu::Rect{c.side.x + (c.side.w - static_cast<std::int32_t>(176 * c.s)) / 2,
-                            static_cast<std::int32_t>(12 * c.s), static_cast<std::int32_t>(176 * c.s),
+                            tu::to_pixels(12, c.s), static_cast<std::int32_t>(176 * c.s),
                             static_cast<std::int32_t>(176 * c.s)}));
         // Leaving the editor gives the game's layout back.
         hud->set_editing(false);
