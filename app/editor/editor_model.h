@@ -13,6 +13,7 @@
 #include "app/editor/editor_rules.h"
 #include "app/editor/editor_terrain.h"
 #include "app/editor/map_check.h"
+#include "app/editor/object_palette.h"
 #include "app/editor_panel/editor_tools.h"
 
 namespace tavro::sim {
@@ -20,6 +21,18 @@ struct PackageIsland;
 }
 
 namespace tavro::app {
+
+// One row of the rules page or of the packages page: the label, the present
+// value as text, whether it has an effect (or the package is loaded) and its
+// tool tip.
+struct EditorRule {
+    std::string label;
+    std::string value;
+    bool used = false;
+    std::string tip;
+
+    friend bool operator==(const EditorRule&, const EditorRule&) = default;
+};
 
 // One row of the selection page: the translated name and its value.
 struct EditorProperty {
@@ -53,6 +66,14 @@ struct EditorModel {
 
         friend bool operator==(const Placeholder&, const Placeholder&) = default;
     };
+    // A campaign of the package the map belongs to: its name without the
+    // package's prefix and its scenarios' full ids in part order.
+    struct Campaign {
+        std::string name;
+        std::vector<std::string> parts;
+
+        friend bool operator==(const Campaign&, const Campaign&) = default;
+    };
 
     std::string name;
     bool changed = false;
@@ -61,7 +82,14 @@ struct EditorModel {
     std::uint64_t island_count = 0;
     std::uint64_t placeholder_count = 0;
     std::uint64_t player_count = 0;  // human and computer players still in the game
-    // The markers, script and package pages add their members here.
+    // The markers and script pages add their members here.
+    std::vector<EditorRule> required_packages;
+    std::vector<std::string> folder_packages;  // loaded packages installed as folders
+    std::uint64_t package_index = 0;           // the map's package among them
+    std::string package_scenario_name;         // proposed for saving into a package
+    std::vector<std::string> package_scenarios;
+    std::string package_scenario;  // the map's loaded package scenario, or empty
+    std::vector<Campaign> campaigns;
     bool from_slot = false;
     bool can_undo = false;
     bool can_redo = false;
@@ -95,7 +123,8 @@ struct EditorModel {
     bool area_selected = false;
     std::uint32_t clip_width = 0;
     std::uint32_t clip_height = 0;
-    // The objects page adds its members here.
+    EditorObjects objects;  // the object tools' settings
+    // The objects page adds its other members here.
     std::string hover_refusal;
     // The city, ship and unit pages add their members here.
     // The players, relations and neutral parties pages.

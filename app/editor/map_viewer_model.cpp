@@ -405,7 +405,8 @@ EditorModel MapViewer::editor_model() const {
     model_template_text(*this, world, model);
     model_plan(session, world, model);
     model_terrain(*this, session, model);
-    // The object palette brings its members here.
+    model.objects = session.objects;
+    // The object palette brings its other members here.
     model_hover_refusal(*this, model);
     // The city, ship and unit pages bring their members here.
     editor_players_model(model);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace tavro::app {
 
@@ -57,5 +61,54 @@ enum class EditorCommand : std::uint8_t {
     keys = 23,
     sound = 24,
 };
+
+// A tool of the strip and the number it stands for in the editor's terrain
+// or object settings.
+using EditorToolNumber = std::pair<EditorTool, std::uint8_t>;
+
+// The terrain tools and their terrain tool numbers (the brush is 0).
+inline constexpr std::array<EditorToolNumber, 10> kTerrainTools = {{
+    {EditorTool::land, 1},
+    {EditorTool::water, 2},
+    {EditorTool::coast, 3},
+    {EditorTool::brush, 0},
+    {EditorTool::random, 4},
+    {EditorTool::fill, 5},
+    {EditorTool::replace, 6},
+    {EditorTool::pipette, 7},
+    {EditorTool::area, 8},
+    {EditorTool::paste, 9},
+}};
+
+// The object tools and their object tool numbers; the strip shows
+// territory before remove.
+inline constexpr std::array<EditorToolNumber, 7> kObjectTools = {{
+    {EditorTool::build, 0},
+    {EditorTool::building_template, 1},
+    {EditorTool::ship, 2},
+    {EditorTool::unit, 3},
+    {EditorTool::resource, 4},
+    {EditorTool::remove, 5},
+    {EditorTool::territory, 6},
+}};
+
+// Both tables read either way; none for a tool or number they lack.
+template <std::size_t N>
+constexpr std::optional<std::uint8_t> tool_number(const std::array<EditorToolNumber, N>& table,
+                                                  EditorTool tool) {
+    for (const auto& [t, n] : table) {
+        if (t == tool) return n;
+    }
+    return std::nullopt;
+}
+
+template <std::size_t N>
+constexpr std::optional<EditorTool> numbered_tool(const std::array<EditorToolNumber, N>& table,
+                                                  std::uint64_t number) {
+    for (const auto& [t, n] : table) {
+        if (n == number) return t;
+    }
+    return std::nullopt;
+}
 
 }  // namespace tavro::app

@@ -94,7 +94,6 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     const std::optional<assets::GadgetLayout> info = optional_layout(*directory, "INFO.GAD");
     make_info_panel(info ? &*info : nullptr);
     make_options_panel();
-    editor_panel = std::make_unique<EditorPanel>();
 }
 
 Hud::~Hud() = default;
@@ -173,6 +172,11 @@ void Hud::make_banner_colours() {
     window_style.translucent = 0;
     blueprint_window.form.style = window_style;
     template_window.form.style = window_style;
+    if (editor_panel) editor_panel->form.style = window_style;
+    if (editor_chrome) {
+        editor_chrome->form.style = window_style;
+        editor_chrome->back_form.style = window_style;
+    }
     render::BannerTable table = render::BannerTable::original(nullptr, render::BannerOptions{});
     table.add_more_players();
     banner_colours.clear();
@@ -213,6 +217,9 @@ void Hud::make_menus() {
         ui::nearest_colour(palette, 190, 60, 40),   ui::nearest_colour(palette, 255, 255, 255)};
     display_menu = std::make_unique<DisplayMenu>(style);
     keys_menu = std::make_unique<KeysMenu>(style);
+    // They take the program's window look with the other windows over the map.
+    editor_panel = std::make_unique<EditorPanel>();
+    editor_chrome = std::make_unique<EditorChrome>();
     // The template previews' ground and the shades of their pieces.
     template_window.ground_colour = ui::nearest_colour(palette, 125, 150, 70);
     template_window.shade_colours = {
@@ -276,6 +283,7 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     screen_height = height;
     requested_scale = requested;
     regions = ui::screen_regions(width, height, s);
+    if (editing && editor_chrome) editor_regions(width, height, s);
     if (ctrl_panel) ctrl_panel->scale = s;
     if (bar_panel) bar_panel->scale = s;
     if (tutor_panel) tutor_panel->scale = s;
@@ -331,6 +339,9 @@ bool inside(const ui::Rect& r, std::int32_t x, std::int32_t y) {
 }  // namespace
 
 bool Hud::covers(std::int32_t x, std::int32_t y) const {
+    if (editing && editor_chrome && editor_chrome->covers(x, y)) return true;
+    // An editor dialog is modal: the map takes no mouse while it shows.
+    if (editing && editor_panel && editor_panel->dialog()) return true;
     if (menu_open || question || display_open || goods_open) return true;
     if (blueprint_open && inside(blueprint_rect(), x, y)) return true;
     if (!menu_open && template_window.is_open() && inside(templates_rect(), x, y)) return true;
@@ -349,15 +360,59 @@ void Hud::set_editing(bool on) {
     const bool changed = on != editing;
     editing = on;
     if (changed && screen_width > 0) layout(screen_width, screen_height, requested_scale);
+    if (editor_chrome) editor_chrome->close_menu();
     if (editor_panel) editor_panel->show_document();
     editor_requests.clear();
     if (!ctrl_panel) return;
     for (std::int32_t tab = kFirstTab; tab <= kLastTab; ++tab) ctrl_panel->set_disabled(tab, on);
 }
 
-void Hud::editor_command(EditorCommand /*command*/) {}
+void Hud::editor_regions(std::int32_t width, std::int32_t height, double s) {
+    const std::int32_t side = hc::saturate_i32(std::trunc(280 * s));
+    const std::int32_t status = hc::saturate_i32(std::trunc(24 * s));
+    regions.side_panel = {width - side, 0, side, height};
+    regions.bottom_bar = {0, height - status, width - side, status};
+    regions.upper_bar = {};
+    regions.map_view = {0, 0, width - side, height - status};
+    editor_chrome->set_screen(width, height, s);
+}
 
-void Hud::editor_tool(EditorTool /*tool*/, const EditorObjects* /*preset*/) {}
+void Hud::place_editor_panel() {
+    if (!editor_panel) return;
+    const double s = regions.scale;
+    const double s1 = std::max(s, 0.01);
+    const ui::Rect& side = regions.side_panel;
+    const ui::Rect m = minimap_rect();
+    const std::int32_t top =
+        m.h > 0 ? hc::saturate_i32(std::trunc((std::int64_t{m.y} + m.h - side.y) / s1)) : 0;
+    editor_panel->form.scale = s;
+    editor_panel->top = top + 12;
+    editor_panel->height = std::max(0, hc::saturate_i32(std::trunc(side.h / s1)) - top - 20);
+    editor_panel->screen_width = hc::saturate_i32(std::trunc(screen_width / s1));
+    editor_panel->screen_height = hc::saturate_i32(std::trunc(screen_height / s1));
+    editor_panel->side_left = hc::saturate_i32(std::trunc(side.x / s1));
+}
+
+void Hud::editor_command(EditorCommand command) {
+    if (!editor_panel) return;
+    if (editor_chrome) editor_chrome->close_menu();
+    if (std::optional<EditorRequest> request = editor_panel->command(command, editor_model))
+        editor_requests.push_back(std::move(*request));
+}
+
+void Hud::editor_tool(EditorTool tool, const EditorObjects* preset) {
+    // A tool key typed into a name is part of the name.
+    if (!editor_panel || editor_panel->takes_text()) return;
+    if (editor_chrome) editor_chrome->close_menu();
+    std::optional<EditorRequest> request = editor_panel->choose_tool(tool, editor_model);
+    if (!request) return;
+    if (preset != nullptr && request->is(EditorRequest::Kind::object_brush)) {
+        const auto chosen = request->object.tool;
+        request->object = *preset;
+        request->object.tool = chosen;
+    }
+    editor_requests.push_back(std::move(*request));
+}
 
 void Hud::set_available(std::function<bool(std::uint32_t)> predicate) {
     available = std::move(predicate);

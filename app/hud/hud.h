@@ -17,6 +17,7 @@
 
 #include "app/editor/editor_model.h"
 #include "app/editor/editor_request.h"
+#include "app/editor_panel/editor_chrome.h"
 #include "app/editor_panel/editor_panel.h"
 #include "app/hud/blueprint_window.h"
 #include "app/hud/build_panel.h"
@@ -207,13 +208,17 @@ public:
     std::unique_ptr<MainMenu> main_menu;
     bool menu_open = false;
 
-    // The map editor's side panel, and the requests of the panel and the
-    // editor's keys, which the game screen takes every frame.
+    // The map editor's side panel and the frame round the map (title bar,
+    // tool strip, status line), made with the menus; the requests of the
+    // panel and the editor's keys, which the game screen takes every frame.
     std::unique_ptr<EditorPanel> editor_panel;
+    std::unique_ptr<EditorChrome> editor_chrome;
     std::vector<EditorRequest> editor_requests;
+    // Hands the panel its place under the minimap and the screen's size,
+    // before every mouse step and draw.
+    void place_editor_panel();
     // A command of the editor's menus, and the choice of a tool with an
-    // object setting to take over (none for the tool's own); until the
-    // panel's pages answer them, they queue nothing.
+    // object setting to take over (none for the tool's own).
     void editor_command(EditorCommand command);
     void editor_tool(EditorTool tool, const EditorObjects* preset);
     // What the panel and the chrome draw, replaced by the game screen every
@@ -386,6 +391,8 @@ public:
     }
     // Some entry of the interface has the keyboard.
     bool takes_text() const;
+    // The editor panel shows a page that takes typed text.
+    bool editor_takes_text() const { return editing && editor_panel && editor_panel->takes_text(); }
     // The editing keys (1 Ctrl+A, 8, 9, 10 Shift+Return, 13, 27) and typed
     // Windows-1252 text for the one entry that has the keyboard.
     void type_key(int key);
@@ -590,9 +597,15 @@ private:
     void make_info_panel(const assets::GadgetLayout* info);
     void make_options_panel();
     void make_banner_colours();
+    // The editor's layout: the side column full height, the status line
+    // under the map, no mission strip.
+    void editor_regions(std::int32_t width, std::int32_t height, double s);
     // The steps of the mouse routing, in their order of precedence; each
     // says whether it took the step.
     bool display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    // The editor's chrome takes a left step first; whether it used it up.
+    bool editor_chrome_mouse(std::int32_t x, std::int32_t y, bool down);
+    void editor_panel_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     bool window_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button,
                       std::optional<Action>& result);
     bool blueprint_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
@@ -625,6 +638,9 @@ private:
     void draw_selection_panel(const ui::Fonts& fonts, std::string& status, const sim::World& world,
                               const render::BannerTable& banner_table, const sim::PlayerFigures& figures,
                               std::uint8_t banner);
+    // The editor's panel at the side region's origin, and its chrome.
+    void draw_editor_panel(const ui::Fonts& fonts);
+    void draw_editor_chrome(const ui::Fonts& fonts, const std::string& status);
     // The options page over the side region; its help becomes the status.
     void draw_options_page(const ui::Fonts& fonts, std::string& status);
     // The minimap's background, picture, view frame and ships.

@@ -347,12 +347,23 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     if (std::optional<std::string> offer = show_offers(game, &banner_table)) status = std::move(*offer);
 
     const ui::Rect& side = regions.side_panel;
-    ctrl_panel->set_graphic(kRotationGadget, kFirstRotationSprite + (view_rotation & 3), 0, std::nullopt);
-    ui->draw(ctrl_panel->draw(fonts), side.x, side.y, s);
-    ui->draw_lengthened(0, kSideBackground, side, s, 5);
-    draw_selection_panel(fonts, status, game, banner_table, figures, banner);
-    draw_build_page(fonts, status, table);
-    draw_options_page(fonts, status);
+    const bool editor_layout = editing && editor_chrome;
+    if (editor_layout) {
+        ui->draw(editor_chrome->draw_back(fonts, minimap_rect()), 0, 0, s);
+    } else {
+        ctrl_panel->set_graphic(kRotationGadget, kFirstRotationSprite + (view_rotation & 3), 0, std::nullopt);
+        ui->draw(ctrl_panel->draw(fonts), side.x, side.y, s);
+        ui->draw_lengthened(0, kSideBackground, side, s, 5);
+    }
+    if (editor_layout) {
+        // A dialog is drawn over everything else, after the minimap.
+        place_editor_panel();
+        if (editor_panel && !editor_panel->dialog()) draw_editor_panel(fonts);
+    } else {
+        draw_selection_panel(fonts, status, game, banner_table, figures, banner);
+        draw_build_page(fonts, status, table);
+        draw_options_page(fonts, status);
+    }
     if (!editing) {
         if (std::optional<sim::Command> rename = name_edit.end_frame(game))
             orders.push_back(std::move(*rename));
@@ -363,7 +374,10 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     update_minimap(game, table, banner_table, now);
     draw_minimap(game, view);
 
-    if (!editing) {
+    if (editor_layout) {
+        if (editor_panel && editor_panel->dialog()) draw_editor_panel(fonts);
+        draw_editor_chrome(fonts, status);
+    } else if (!editing) {
         const ui::Rect& bottom = regions.bottom_bar;
         ui->draw_widened(0, kBarBackground, bottom, s);
         place_status_line(status);
@@ -376,6 +390,21 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
     }
     draw_question();
     draw_help();
+}
+
+void Hud::draw_editor_panel(const ui::Fonts& fonts) {
+    place_editor_panel();
+    const ui::Rect& side = regions.side_panel;
+    ui->draw(editor_panel->draw(editor_model, fonts), side.x, side.y, editor_panel->form.scale);
+}
+
+void Hud::draw_editor_chrome(const ui::Fonts& fonts, const std::string& status) {
+    EditorChromeModel shown = chrome_model;
+    // The frame's own status (a hovered gadget's text) goes before the tile.
+    if (!status.empty()) shown.status = status;
+    const std::optional<EditorTool> active =
+        editor_panel ? editor_panel->active_tool(editor_model) : std::optional<EditorTool>();
+    ui->draw(editor_chrome->draw(editor_model, shown, active, fonts), 0, 0, regions.scale);
 }
 
 void Hud::draw_selection_panel(const ui::Fonts& fonts, std::string& status, const sim::World& game,

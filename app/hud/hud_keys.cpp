@@ -11,6 +11,7 @@ constexpr int kReturn = 13;
 }  // namespace
 
 bool Hud::takes_text() const {
+    if (editor_takes_text()) return true;
     if (menu_open) return main_menu && main_menu->editing_name;
     if (template_window.takes_text()) return true;
     if ((mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) return true;
@@ -18,9 +19,10 @@ bool Hud::takes_text() const {
 }
 
 void Hud::type_key(int key) {
-    // Only the editor's many-line fields take a new line, and there is no
-    // editor panel yet: everywhere else Shift+Return acts as Return.
-    if (key == kNewLine) key = kReturn;
+    // Only the editor's many-line fields take a new line: everywhere else
+    // Shift+Return acts as Return.
+    if (key == kNewLine && (!editor_takes_text() || (!menu_open && template_window.takes_text())))
+        key = kReturn;
     if (!menu_open && template_window.takes_text()) {
         if (std::optional<TemplateRequest> request = template_window.key(key))
             template_requests.push_back(std::move(*request));

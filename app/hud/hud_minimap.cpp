@@ -197,7 +197,7 @@ ui::Rect Hud::minimap_rect() const {
     // A place that is no picture, or larger than the window, shows nothing.
     if (w <= 0 || h <= 0 || w > regions.screen.w || h > regions.screen.h) return {};
     const ui::Rect& side = regions.side_panel;
-    if (editing) {
+    if (editing && editor_chrome) {
         return {halvkit::core::clamp_i32(std::int64_t{side.x} + (side.w - w) / 2),
                 halvkit::core::clamp_i32(std::int64_t{side.y} + ui::to_pixels(12, s)), w, h};
     }

@@ -63,8 +63,19 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
     if (blueprint_mouse(x, y, down, button)) return std::nullopt;
     if (template_mouse(x, y, down, button)) return std::nullopt;
     const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
-    // Without the editor's panel, a right step reaches only the main menu.
-    if (button != ui::MouseButton::left && (covered || !menu_open || !main_menu)) return std::nullopt;
+    const bool editor_shown = editing && !menu_open && !covered;
+    if (button == ui::MouseButton::left) {
+        if (editor_shown && editor_chrome && editor_chrome_mouse(x, y, down)) return std::nullopt;
+    } else {
+        // A right step on the chrome is used up; elsewhere in the editor it
+        // is the panel's, and in the game it reaches only the main menu.
+        if (editor_shown && editor_chrome && editor_chrome->covers(x, y)) return std::nullopt;
+        if (editor_shown && editor_panel) {
+            editor_panel_mouse(x, y, down, button);
+            return std::nullopt;
+        }
+        if (covered || !menu_open || !main_menu) return std::nullopt;
+    }
     if (help_pages) {
         help_mouse(x, y, down);
         return std::nullopt;
@@ -222,8 +233,29 @@ bool Hud::menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton 
     return true;
 }
 
+bool Hud::editor_chrome_mouse(std::int32_t x, std::int32_t y, bool down) {
+    const std::optional<EditorTool> active =
+        editor_panel ? editor_panel->active_tool(editor_model) : std::optional<EditorTool>();
+    bool taken = false;
+    const auto [tool, command] = editor_chrome->mouse(x, y, down, editor_model, chrome_model, active, taken);
+    if (tool) editor_tool(*tool, nullptr);
+    if (command) editor_command(*command);
+    return taken;
+}
+
+void Hud::editor_panel_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
+    place_editor_panel();
+    const ui::Rect& side = regions.side_panel;
+    if (std::optional<EditorRequest> request =
+            editor_panel->mouse(from_origin(x, side.x), from_origin(y, side.y), down, editor_model, button))
+        editor_requests.push_back(std::move(*request));
+}
+
 std::optional<Hud::Action> Hud::side_page_mouse(std::int32_t x, std::int32_t y, bool down) {
-    if (editing) return std::nullopt;
+    if (editing) {
+        if (editor_panel) editor_panel_mouse(x, y, down, ui::MouseButton::left);
+        return std::nullopt;
+    }
     if (mode == kOptionsPage && options_panel) {
         options_page_mouse(x, y, down);
         return std::nullopt;
@@ -461,6 +493,11 @@ bool Hud::back() {
     if (!menu_open && template_window.is_open()) {
         template_window.close();
         return true;
+    }
+    // In the editor an open menu closes first, then the panel steps back.
+    if (editing && !menu_open) {
+        if (editor_chrome && editor_chrome->close_menu()) return true;
+        if (editor_panel && editor_panel->back()) return true;
     }
     if (keys_open && display_open && keys_menu) {
         keys_open = false;

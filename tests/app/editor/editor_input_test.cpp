@@ -230,26 +230,44 @@ TEST(EditorKeys, EveryKeyAction) {
                                            "bookmark kept");
                          }});
     }
-    // The commands and tools go to the interface, whose pages queue nothing
-    // yet: the map stays as it is.
-    for (const KeyAction action : {KeyAction::editor_new, KeyAction::editor_open, KeyAction::editor_save_as,
-                                   KeyAction::editor_find, KeyAction::editor_test_play}) {
+    // The commands and tools go to the interface, which queues what they ask
+    // of the game screen for the next frame: the map stays as it is.
+    using Queued = std::optional<tapp::EditorRequest::Kind>;
+    const auto queued_only = [](Queued kind) {
+        return [kind](Opened& o) {
+            const std::vector<tapp::EditorRequest>& queue = o.viewer().hud->editor_requests;
+            ASSERT_EQ(queue.size(), kind ? 1u : 0u);
+            if (kind) {
+                EXPECT_TRUE(queue.front().is(*kind)) << int{queue.front().kind};
+            }
+            EXPECT_FALSE(o.viewer().test_play);
+            EXPECT_EQ(o.e.session().notice, "before");
+            EXPECT_EQ(o.e.log, "");
+        };
+    };
+    using RequestKind = tapp::EditorRequest::Kind;
+    const std::pair<KeyAction, Queued> commands[] = {
+        {KeyAction::editor_new, std::nullopt},
+        {KeyAction::editor_open, RequestKind::list_files},
+        {KeyAction::editor_save_as, std::nullopt},
+        {KeyAction::editor_find, std::nullopt},
+        // A map without players is tried as its first human.
+        {KeyAction::editor_test_play, RequestKind::test_play},
+    };
+    for (const auto& [action, kind] : commands) {
         cases.push_back(
-            {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, [](Opened& o) {
-                 EXPECT_TRUE(o.viewer().hud->editor_requests.empty());
-                 EXPECT_FALSE(o.viewer().test_play);
-                 EXPECT_EQ(o.e.session().notice, "before");
-             }});
+            {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, queued_only(kind)});
     }
     for (auto n = static_cast<unsigned>(KeyAction::editor_tool_select);
          n <= static_cast<unsigned>(KeyAction::editor_tool_marker); ++n) {
         const auto action = static_cast<KeyAction>(n);
+        const auto tool =
+            static_cast<tapp::EditorTool>(n - static_cast<unsigned>(KeyAction::editor_tool_select));
+        Queued kind;
+        if (tapp::tool_number(tapp::kTerrainTools, tool)) kind = RequestKind::terrain_brush;
+        if (tapp::tool_number(tapp::kObjectTools, tool)) kind = RequestKind::object_brush;
         cases.push_back(
-            {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, [](Opened& o) {
-                 EXPECT_TRUE(o.viewer().hud->editor_requests.empty());
-                 EXPECT_EQ(o.e.session().notice, "before");
-                 EXPECT_EQ(o.e.log, "");
-             }});
+            {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, queued_only(kind)});
     }
     EXPECT_EQ(cases.size(), 12u + 10u + 5u + 21u);
     for (const Case& c : cases) {

@@ -622,7 +622,7 @@ TEST(EditorChrome, TheStatusOfTheTileUnderTheMouse) {
         // and the screen catching up with it.
         e.viewer->camera.set_world_size(c.tile.x < w.width ? w.width : w.width + 8, w.height);
         ASSERT_TRUE(tavro_test::viewer::aim_at_tile(input, c.tile));
-        tavro_test::viewer::bring_mouse_to(input, 10, 60);
+        tavro_test::viewer::bring_mouse_to(input, 60, 100);
         ASSERT_EQ(input.tile_at_mouse(), c.tile);
         ASSERT_FALSE(e.viewer->hud->covers(input.mouse_x, input.mouse_y));
         const tapp::EditorChromeModel chrome = e.viewer->editor_chrome();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/hud/hud.h"
@@ -175,8 +176,11 @@ TEST(HudMinimap, RectangleAndTilesFollowGadget30005) {
     EXPECT_EQ(hud.minimap_tile(778 + 60, 20), std::nullopt);
     EXPECT_EQ(hud.minimap_tile(777, 20), std::nullopt);
     EXPECT_EQ(hud.minimap_tile(778, 60), std::nullopt);
+    // The editor's layout needs its chrome; without one the game's stays.
     hud.editing = true;
     hud.regions.side_panel = {744, 0, 280, 768};
+    EXPECT_EQ(hud.minimap_rect(), (tavro::ui::Rect{744 + 10, 20, 60, 40}));
+    hud.editor_chrome = std::make_unique<tavro::app::EditorChrome>();
     EXPECT_EQ(hud.minimap_rect(), (tavro::ui::Rect{744 + 110, 12, 60, 40}));
 }
 

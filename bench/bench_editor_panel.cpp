@@ -1,0 +1,138 @@
+// The editor's screen as drawn every frame, laid out and drawn into items
+// with the sample fonts, a key label beside every tool and command: the chrome
+// with the File menu open (at scale 1 and 2; the menu hides the upper seven
+// icons) and with all 21 tool icons shown, and the side panel's document
+// page and its open page listing 12 files in two groups (at most 100 µs
+// each).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/editor/editor_model.h"
+#include "app/editor_panel/editor_chrome.h"
+#include "app/editor_panel/editor_panel.h"
+#include "assets/chunk_file.h"
+#include "assets/sprite_sheet.h"
+#include "tools/halvwrite/font_writer.h"
+#include "ui/font.h"
+
+namespace {
+
+namespace ta = tavro::assets;
+namespace tp = tavro::app;
+namespace tu = tavro::ui;
+namespace hw = halvwrite;
+
+// The sample installation's four interface fonts.
+const tu::Fonts& editor_fonts() {
+    static const std::array<std::unique_ptr<tu::Font>, 4> fonts = [] {
+        std::array<std::unique_ptr<tu::Font>, 4> made;
+        for (std::size_t n = 0; n < made.size(); ++n) {
+            auto file = ta::ChunkFile::from_bytes(hw::font_file(hw::sample_font_glyphs(hw::kSampleFonts[n])));
+            auto sheet = ta::SpriteSheet::from_chunk_file(std::move(file).value());
+            made[n] = std::make_unique<tu::Font>(tu::Font::from_sheet(sheet.value()).value());
+        }
+        return made;
+    }();
+    static const tu::Fonts pointers = {fonts[0].get(), fonts[1].get(), fonts[2].get(), fonts[3].get()};
+    return pointers;
+}
+
+tp::EditorModel chrome_model() {
+    tp::EditorModel model;
+    model.name = "The Northern Archipelago";
+    model.changed = true;
+    model.can_undo = true;
+    model.has_plan = true;
+    return model;
+}
+
+tp::EditorChromeModel chrome_keys() {
+    tp::EditorChromeModel keys;
+    for (std::size_t t = 0; t < keys.tool_keys.size(); ++t) keys.tool_keys[t] = std::string(1, 'A' + t % 26);
+    for (std::size_t c = 0; c < keys.command_keys.size(); ++c)
+        keys.command_keys[c] = "Ctrl+" + std::to_string(c);
+    keys.status = "Tile 120, 87 \xB7 island 4";
+    keys.refusal = "A building stands there.";
+    return keys;
+}
+
+void chrome_draw_file_menu(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    tp::EditorChrome chrome;
+    chrome.set_screen(static_cast<int>(1024 * scale), static_cast<int>(768 * scale), scale);
+    chrome.menu = 0;
+    chrome.menu_open = true;
+    const tp::EditorModel model = chrome_model();
+    const tp::EditorChromeModel keys = chrome_keys();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = chrome.draw(model, keys, tp::EditorTool::land, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(chrome_draw_file_menu)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void chrome_draw_all_icons(benchmark::State& state) {
+    tp::EditorChrome chrome;
+    chrome.set_screen(1024, 768, 1.0);
+    const tp::EditorModel model = chrome_model();
+    const tp::EditorChromeModel keys = chrome_keys();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = chrome.draw(model, keys, tp::EditorTool::land, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["tools"] = static_cast<double>(chrome.tool_rects.size());
+}
+BENCHMARK(chrome_draw_all_icons)->Unit(benchmark::kMicrosecond);
+
+// The panel in the side column of a 1024 × 768 screen, under a minimap.
+tp::EditorPanel side_panel(tp::EditorPanel::Page page) {
+    tp::EditorPanel panel;
+    panel.page = page;
+    panel.screen_width = 1024;
+    panel.screen_height = 768;
+    panel.side_left = 744;
+    panel.top = 200;
+    panel.height = 568;
+    panel.form.scale = 1.0;
+    return panel;
+}
+
+void panel_draw(benchmark::State& state, tp::EditorPanel::Page page) {
+    tp::EditorPanel panel = side_panel(page);
+    tp::EditorModel model = chrome_model();
+    model.width = 300;
+    model.height = 200;
+    model.island_count = 24;
+    model.player_count = 4;
+    model.notice = "Saved: The Northern Archipelago";
+    for (int n = 0; n < 12; ++n) {
+        model.files.push_back(
+            {"Scenario number " + std::to_string(n + 1), n < 6 ? "Own scenarios" : "Saved games"});
+    }
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK_CAPTURE(panel_draw, document, tp::EditorPanel::Page::document)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(panel_draw, open, tp::EditorPanel::Page::open)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
