@@ -22,18 +22,6 @@ struct PackageIsland;
 
 namespace tavro::app {
 
-// One row of the rules page or of the packages page: the label, the present
-// value as text, whether it has an effect (or the package is loaded) and its
-// tool tip.
-struct EditorRule {
-    std::string label;
-    std::string value;
-    bool used = false;
-    std::string tip;
-
-    friend bool operator==(const EditorRule&, const EditorRule&) = default;
-};
-
 // One row of the selection page: the translated name and its value.
 struct EditorProperty {
     std::string name;
