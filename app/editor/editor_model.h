@@ -11,6 +11,7 @@
 #include "app/editor/editor_files.h"
 #include "app/editor/editor_terrain.h"
 #include "app/editor/map_check.h"
+#include "app/editor/object_palette.h"
 #include "app/editor_panel/editor_tools.h"
 
 namespace tavro::sim {
@@ -93,7 +94,22 @@ struct EditorModel {
     bool area_selected = false;
     std::uint32_t clip_width = 0;
     std::uint32_t clip_height = 0;
-    // The objects page adds its members here.
+    // The objects page: the object settings, the number of groups (the
+    // special group included), of owners and of the active tool's entries,
+    // the labels of the chosen group, entry and owner, whether the rotation
+    // applies, whether the special group is chosen, whether the owner is the
+    // neutral buildings' one, and the objects placed lately.
+    EditorObjects objects;
+    std::uint64_t object_groups = 0;
+    std::uint64_t object_owners = 0;
+    std::uint64_t object_count = 0;
+    std::string object_group_label;
+    std::string object_label;
+    bool object_turns = false;
+    bool object_special = false;
+    std::string object_owner_label;
+    bool object_owner_neutral = false;
+    std::vector<EditorRecent> recent_objects;
     std::string hover_refusal;
     // The city, ship, unit, player, rule, random, goal and scenario pages
     // add their members here.

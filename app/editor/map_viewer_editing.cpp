@@ -295,11 +295,6 @@ bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
 
 void MapViewer::editor_end_objects() {}
 
-// No building is found yet, so the pipette takes terrain only.
-std::optional<EditorObjects> MapViewer::editor_object_at(std::int64_t, std::int64_t) const {
-    return std::nullopt;
-}
-
 void MapViewer::editor_set_patrol(const render::TilePos&) {}
 
 }  // namespace tavro::app

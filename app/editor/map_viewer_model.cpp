@@ -405,7 +405,7 @@ EditorModel MapViewer::editor_model() const {
     model_template_text(*this, world, model);
     model_plan(session, world, model);
     model_terrain(*this, session, model);
-    // The object palette brings its members here.
+    editor_object_model(model);
     model_hover_refusal(*this, model);
     // The city, ship, unit, player, rule, goal and scenario pages bring
     // their members here.
@@ -443,10 +443,6 @@ EditorChromeModel MapViewer::editor_chrome() const {
     chrome_keys(*input, chrome);
     if (state) chrome_status(*this, chrome);
     return chrome;
-}
-
-std::string MapViewer::editor_unit_name(std::uint16_t) const {
-    return {};
 }
 
 void MapViewer::move_editor_models() {

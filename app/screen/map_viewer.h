@@ -587,8 +587,31 @@ public:
     EditorModel editor_model() const;
     void editor_properties(EditorModel& model) const;
     EditorChromeModel editor_chrome() const;
-    // A land unit kind's name; empty until the object palette names them.
+    // The object palette: the build tool's groups (the special group is the
+    // index past them) and a group as shown, the building, special piece,
+    // template and figure in hand, the figure lists of the ship and unit
+    // tools, the chosen owner (255 for none) and the owners' labels, the
+    // objects page's members and the lighting of the building in hand.
+    std::vector<const ui::BuildCategory*> object_groups() const;
+    bool special_group(std::uint64_t group) const;
+    const ui::BuildCategory& editor_group(const ui::BuildCategory& category,
+                                          const assets::BuildingTable& table) const;
+    const assets::BuildingType* editor_object_piece() const;
+    std::optional<editor::SpecialPiece> editor_special_piece() const;
+    // The island and island tile of the special piece's top-left corner when
+    // map tile (x, y) is its centre.
+    std::optional<std::pair<std::uint16_t, sim::TilePos>> editor_special_origin(std::int64_t x,
+                                                                                std::int64_t y) const;
+    editor::SpecialRefusal editor_special_fits(std::int64_t x, std::int64_t y) const;
+    const BuildTemplate* editor_template() const;
+    std::vector<std::uint16_t> editor_figures(EditorObjects::Tool tool) const;
+    std::uint16_t editor_figure() const;
+    bool editor_cart() const;
+    // A land unit kind's name, or empty.
     std::string editor_unit_name(std::uint16_t figure) const;
+    std::uint8_t editor_object_owner() const;
+    std::string owner_label(const sim::World& world, std::uint8_t slot) const;
+    void editor_object_model(EditorModel& model) const;
     // The answer to the question a pending request waits for; false when
     // none waits.
     bool answer_editor_question(std::int32_t value);
@@ -1019,6 +1042,9 @@ public:
     std::unique_ptr<VideoController> video;
     // Present while the map editor is open.
     std::optional<EditorSession> editor_session;
+    // The build category the object palette shows last, with its houses:
+    // each screen keeps its own.
+    mutable EditorGroupCache object_group_cache;
     // The editor's recovery file: since when the map is changed (ms of real
     // time, 0 none), the serial last written and whether a file is written.
     std::uint64_t recovery_since = 0;
