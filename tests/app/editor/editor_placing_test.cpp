@@ -553,6 +553,20 @@ TEST(EditorObjectPlacing, FiguresAndResourcesAreOneClickEachWithTheirRefusals) {
     EXPECT_FALSE(s.session().notice_problem);
     EXPECT_NE(s.t.e.log.find("editor: computer unit without a city"), std::string::npos);
 
+    // A trade cart on open land off any road is refused.
+    const std::vector<std::uint16_t> units = s.viewer().editor_figures(Tool::unit);
+    const auto cart = std::find(units.begin(), units.end(), std::uint16_t{37});
+    ASSERT_NE(cart, units.end()) << "the sample's figures have the trade cart";
+    unit.unit = static_cast<std::uint64_t>(cart - units.begin());
+    unit.owner = s.owner_index(0, false, true).value_or(0);
+    s.choose(unit);
+    ASSERT_TRUE(s.viewer().editor_cart());
+    const std::size_t carts = s.world().ships.size();
+    s.click(land_x, land_y + 6);
+    EXPECT_EQ(s.session().notice, "A trade cart needs a road or ground it can drive on.");
+    EXPECT_TRUE(s.session().notice_problem);
+    EXPECT_EQ(s.world().ships.size(), carts);
+
     tapp::EditorObjects resource;
     resource.tool = Tool::resource;
     resource.resource = 3;  // a treasure
@@ -632,7 +646,8 @@ TEST(EditorObjectPlacing, TerritoryGoesBackAndAKontorGoesOnlyAlone) {
     claim_around(s, mx, my);
     s.choose(*s.building(s.buildings().first_house(1)->id));
     s.click(mx, my);
-    ASSERT_NE(s.building_at(mx, my), nullptr) << s.t.e.log;
+    const tavro::assets::BuildingType* house = s.building_at(mx, my);
+    ASSERT_NE(house, nullptr) << s.t.e.log;
     tapp::EditorObjects remove;
     remove.tool = Tool::remove;
     s.choose(remove);
@@ -644,7 +659,8 @@ TEST(EditorObjectPlacing, TerritoryGoesBackAndAKontorGoesOnlyAlone) {
               "That cannot be taken away: a Kontor goes only when its city has nothing else.");
     EXPECT_EQ(s.world().cities.size(), 1u);
     s.click(mx, my);
-    EXPECT_EQ(s.building_at(mx, my), nullptr) << s.session().notice;
+    EXPECT_NE(s.building_at(mx, my), house) << s.session().notice;
+    EXPECT_EQ(s.history().next_undo(), "building_remove");
     s.click(kx, ky);
     EXPECT_TRUE(s.world().cities.empty()) << s.session().notice;
 }
