@@ -259,9 +259,8 @@ std::string MapViewer::editor_player_label(const sim::Player& player) const {
     return colour_player_name(player.colour, note_texts.section("PLAYCOL"));
 }
 
-std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, std::int64_t y) const {
-    if (!editor_session || !seams.object_in_hand) return std::nullopt;
-    return seams.object_in_hand(x, y);
+std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t, std::int64_t) const {
+    return std::nullopt;
 }
 
 std::vector<std::string> MapViewer::editor_package_candidates() const {
