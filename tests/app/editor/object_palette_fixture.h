@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,19 @@ struct PaletteScreen {
         tapp::EditorModel made;
         v().editor_object_model(made);
         return made;
+    }
+    // The build tool holding the building, for the first owner.
+    bool hold(std::uint32_t id) {
+        const std::vector<const tavro::ui::BuildCategory*> groups = v().object_groups();
+        for (std::uint64_t g = 0; g < groups.size(); ++g) {
+            const std::optional<std::size_t> piece = v().editor_group(*groups[g], v().buildings).index_of(id);
+            if (!piece) continue;
+            objects() = tapp::EditorObjects{};
+            objects().group = g;
+            objects().piece = *piece;
+            return true;
+        }
+        return false;
     }
     // The mouse over a world tile, outside the interface.
     bool aim(std::uint32_t x, std::uint32_t y) {

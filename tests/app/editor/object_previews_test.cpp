@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sim/construction/build_check.h"
 #include "sim/towns/growth.h"
 #include "tests/app/editor/object_palette_fixture.h"
+#include "tests/sim/world_compare.h"
 #include "ui/catalogue.h"
 
 namespace tavro_test::editing {
@@ -118,6 +122,176 @@ TEST(ObjectPreviews, ThePipetteOnABuildingPutsItInHand) {
     // Beside it the pipette takes the terrain.
     (void)p.t.stroke({{house.x + 4, house.y + 4}});
     EXPECT_NE(p.t.session().notice, tavro::ui::tr("editor.objects.picked"));
+}
+
+const ta::BuildingType* kontor_type(const ta::BuildingTable& table) {
+    return find_type(table, [](const ta::BuildingType& type) { return type.production_kind == 8; });
+}
+
+// The building's footprint as placed, row by row, in island tiles.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> planned_tiles(const ta::BuildingType& type,
+                                                                   const ts::BuildItem& item) {
+    const bool odd = (item.rotation & 1) != 0;
+    const std::uint32_t w = odd ? type.size_y : type.size_x;
+    const std::uint32_t d = odd ? type.size_x : type.size_y;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
+    for (std::uint32_t y = 0; y < d; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x)
+            tiles.emplace_back(static_cast<std::uint32_t>(item.x) + x,
+                               static_cast<std::uint32_t>(item.y) + y);
+    }
+    return tiles;
+}
+
+TEST(ObjectPreviews, TheGhostShowsAKontorWhereItSnapsTo) {
+    PaletteScreen p;
+    ASSERT_TRUE(p.open(p.seated_world()));
+    const ta::BuildingTable& table = p.v().buildings;
+    const ta::BuildingType* kontor = kontor_type(table);
+    ASSERT_NE(kontor, nullptr);
+    ASSERT_TRUE(p.hold(kontor->id));
+    // A land tile where the Kontor held there does not stand, but a spot
+    // near it takes it.
+    const ts::WorldIsland& island = p.world().islands[0];
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> tile;
+    std::optional<ts::BuildOrder> snapped;
+    for (std::uint32_t y = 60; y < 80 && !tile; ++y) {
+        for (std::uint32_t x = 70; x < 90 && !tile; ++x) {
+            const std::optional<ts::BuildOrder> order = p.v().editor_object_order(x, y);
+            if (!order) continue;
+            const bool odd = (order->items.front().rotation & 1) != 0;
+            const auto w = static_cast<std::int32_t>(odd ? kontor->size_y : kontor->size_x);
+            const bool moved =
+                order->items.front().x != static_cast<std::int32_t>(x - island.x) - (w - 1) / 2 ||
+                order->items.front().rotation != 0;
+            const ts::BuildPlan plan = ts::plan_build(p.world(), table, *order);
+            if (moved && plan.accepted != 0) {
+                tile = std::pair{x, y};
+                snapped = order;
+            }
+        }
+    }
+    ASSERT_TRUE(tile) << "no tile near the coast sends the Kontor looking";
+    ASSERT_TRUE(p.aim(tile->first, tile->second));
+    const ts::World before = p.world();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reported;
+    p.v().editor_object_ghost([&](std::uint16_t at, std::uint32_t x, std::uint32_t y) {
+        EXPECT_EQ(at, 0);
+        reported.emplace_back(x, y);
+    });
+    const ts::BuildItem& item = snapped->items.front();
+    EXPECT_EQ(reported, planned_tiles(*kontor, item));
+    const ts::SubTile shown = p.world().islands[0].map.sub_tile(table, static_cast<std::uint32_t>(item.x),
+                                                                static_cast<std::uint32_t>(item.y));
+    EXPECT_EQ(shown.type, kontor) << "the ghost is written into the island map";
+    // A frame puts back every tile the ghost wrote.
+    p.t.world() = before;
+    p.v().render();
+    EXPECT_TRUE(tavro::sim::fixture::world_differences(p.world(), before).empty());
+
+    // Past the island map's edge nothing is reported or written, though the
+    // check took it.
+    p.v().seams.plan_build = [&table](const ts::BuildOrder& order, bool, ts::BuildPlan& plan) {
+        plan = {};
+        for (const ts::BuildItem& planned : order.items) {
+            ts::PlannedBuild accepted;
+            accepted.type = table.by_id(planned.building);
+            accepted.position = {planned.x, planned.y};
+            accepted.rotation = planned.rotation;
+            plan.items.push_back(accepted);
+        }
+    };
+    // The footprint at the map's last tile reaches past its edge.
+    for (const auto& [x, y] : {std::pair{island.x + island.map.width - 1, island.y + island.map.height - 1},
+                               std::pair{island.x + island.map.width - 1, island.y + 20}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        reported.clear();
+        ASSERT_TRUE(p.aim(x, y));
+        p.v().editor_object_ghost([&](std::uint16_t, std::uint32_t at_x, std::uint32_t at_y) {
+            reported.emplace_back(at_x, at_y);
+        });
+        EXPECT_TRUE(reported.empty());
+        EXPECT_TRUE(tavro::sim::fixture::world_differences(p.world(), before).empty());
+    }
+}
+
+TEST(ObjectPreviews, TheHoverRefusalSaysWhyTheToolWouldRefuse) {
+    PaletteScreen p;
+    ASSERT_TRUE(p.open(p.seated_world()));
+    const ta::BuildingTable& table = p.v().buildings;
+    const ta::BuildingType* kontor = kontor_type(table);
+    ASSERT_NE(kontor, nullptr);
+    const std::string none;
+    const auto text = [](const char* key) { return tavro::ui::tr(key); };
+    struct Case {
+        const char* name;
+        std::function<void(tapp::EditorObjects&)> set;
+        std::uint32_t x;
+        std::uint32_t y;
+        std::string refusal;
+    };
+    const std::size_t special = p.v().object_groups().size();
+    const Case cases[] = {
+        {"remove on the sea", [](tapp::EditorObjects& o) { o.tool = Tool::remove; }, 5, 5, none},
+        {"remove on land", [](tapp::EditorObjects& o) { o.tool = Tool::remove; }, 80, 70, none},
+        {"template on the sea", [](tapp::EditorObjects& o) { o.tool = Tool::building_template; }, 5, 5, none},
+        {"template on land", [](tapp::EditorObjects& o) { o.tool = Tool::building_template; }, 80, 70, none},
+        {"a Kontor inland", [&](tapp::EditorObjects&) { EXPECT_TRUE(p.hold(kontor->id)); }, 80, 70,
+         text("editor.objects.refused.coast")},
+        {"a building on the sea", [&](tapp::EditorObjects&) { EXPECT_TRUE(p.hold(kontor->id)); }, 5, 5,
+         text("editor.objects.refused.island")},
+        {"a special piece on the sea", [&](tapp::EditorObjects& o) { o.group = special; }, 5, 5,
+         text("editor.objects.refused.island")},
+        {"a resource on the sea", [](tapp::EditorObjects& o) { o.tool = Tool::resource; }, 5, 5,
+         text("editor.objects.refused.resource.0")},
+        {"a vein in open land", [](tapp::EditorObjects& o) { o.tool = Tool::resource; }, 80, 70,
+         text("editor.objects.refused.resource.1")},
+        {"deer past the list in open land",
+         [](tapp::EditorObjects& o) {
+             o.tool = Tool::resource;
+             o.resource = 12;
+         },
+         80, 70, text("editor.objects.refused.resource.3")},
+        {"city land without a city", [](tapp::EditorObjects& o) { o.tool = Tool::territory; }, 80, 70,
+         text("editor.objects.refused.territory")},
+        {"a ship on land", [](tapp::EditorObjects& o) { o.tool = Tool::ship; }, 80, 70,
+         text("editor.objects.refused.water")},
+        {"a unit on the sea", [](tapp::EditorObjects& o) { o.tool = Tool::unit; }, 5, 5,
+         text("editor.objects.refused.ground")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.objects() = tapp::EditorObjects{};
+        c.set(p.objects());
+        EXPECT_EQ(p.v().editor_hover_refusal(c.x, c.y), c.refusal);
+    }
+    // Nothing is said during a stroke, on another page, while an island is
+    // placed or off the map.
+    p.objects() = tapp::EditorObjects{};
+    ASSERT_TRUE(p.hold(kontor->id));
+    ASSERT_FALSE(p.v().editor_hover_refusal(80, 70).empty());
+    EXPECT_EQ(p.v().editor_hover_refusal(-1, 70), none);
+    EXPECT_EQ(p.v().editor_hover_refusal(80, 100000), none);
+    p.t.session().stroke_active = true;
+    EXPECT_EQ(p.v().editor_hover_refusal(80, 70), none);
+    p.t.session().stroke_active = false;
+    p.t.session().placing.emplace();
+    EXPECT_EQ(p.v().editor_hover_refusal(80, 70), none);
+    p.t.session().placing.reset();
+    p.t.e.panel().page = tapp::EditorPanel::Page::terrain;
+    EXPECT_EQ(p.v().editor_hover_refusal(80, 70), none);
+
+    // Without players every placing tool says so.
+    PaletteScreen empty;
+    ASSERT_TRUE(empty.open(empty.island_world()));
+    for (const Tool tool : {Tool::build, Tool::territory}) {
+        empty.objects().tool = tool;
+        EXPECT_EQ(empty.v().editor_hover_refusal(80, 70), text("editor.objects.note.no_players"));
+    }
+    empty.objects().tool = Tool::unit;
+    empty.objects().unit = empty.v().editor_figures(Tool::unit).size() - 1;
+    ASSERT_TRUE(empty.v().editor_cart());
+    EXPECT_EQ(empty.v().editor_hover_refusal(80, 70), text("editor.objects.note.no_players"));
 }
 
 }  // namespace

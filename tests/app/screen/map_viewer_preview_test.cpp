@@ -726,6 +726,10 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     // shows under the mouse too: both over the piece's origin.
     tavro_test::viewer::open_session(*p.viewer);
     const ObjectInHand in_hand(*p.viewer, p.house->id);
+    // The view centred on the piece, so that the interface does not cover it.
+    const ts::WorldIsland& on = p.world().islands[home];
+    p.viewer->camera.center_on({on.x + static_cast<std::uint32_t>(piece.origin.x),
+                                on.y + static_cast<std::uint32_t>(piece.origin.y)});
     p.hold(piece, piece.origin.x, piece.origin.y);
     ASSERT_TRUE(home != 0 || piece.origin.y + std::max<std::int64_t>(piece.height, 2) <= 6)
         << "the sample's house lies in the way";
@@ -759,7 +763,7 @@ TEST(PreviewOrder, TheEditorGhostShowsWhereTheBuildingWouldStand) {
     ASSERT_TRUE(p.viewer && p.house);
     tavro_test::viewer::open_session(*p.viewer);
     const ObjectInHand in_hand(*p.viewer, p.house->id);
-    p.viewer->build_tool.set_mode(BuildTool::Mode::build);
+    p.viewer->build_tool.set_mode(BuildTool::Mode::none);
     ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildTool::Spot{0, 2, 6}));
     std::vector<Place> saved;
     p.viewer->seams.during_preview = [&] {
