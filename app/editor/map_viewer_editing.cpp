@@ -126,6 +126,7 @@ void MapViewer::start_editor() {
 // --- leaving ----------------------------------------------------------------
 
 void MapViewer::leave_editor() {
+    editor_end_objects();
     if (editor_session && editor_session->plan) editor_end_preview();
     drop_editor_recovery();
     editor_session.reset();
@@ -255,15 +256,10 @@ std::string MapViewer::editor_player_label(const sim::Player& player) const {
     return colour_player_name(player.colour, note_texts.section("PLAYCOL"));
 }
 
-std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t, std::int64_t) const {
-    return std::nullopt;
-}
-
 std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_city_request(const EditorRequest&) {}
 void MapViewer::editor_ship_request(const EditorRequest&) {}
 void MapViewer::editor_unit_request(const EditorRequest&) {}
@@ -280,15 +276,9 @@ std::vector<EditorCheckLine> MapViewer::editor_check() const {
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 
-bool MapViewer::editor_objects_stroke(std::optional<render::TilePos>, Stroke) {
-    return false;
-}
-
 bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
     return false;
 }
-
-void MapViewer::editor_end_objects() {}
 
 void MapViewer::editor_set_patrol(const render::TilePos&) {}
 
