@@ -252,10 +252,6 @@ void MapViewer::editor_keep_script_file() {}
 void MapViewer::editor_end_preview() {}
 void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
 
-std::string MapViewer::editor_hover_refusal(std::int64_t, std::int64_t) const {
-    return {};
-}
-
 std::string MapViewer::editor_player_label(const sim::Player& player) const {
     return colour_player_name(player.colour, note_texts.section("PLAYCOL"));
 }

@@ -188,7 +188,6 @@ std::string MapViewer::own_city_name(const sim::World& world, std::uint8_t owner
 
 std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, std::int64_t y) const {
     if (!editor_session) return std::nullopt;
-    if (seams.object_in_hand) return seams.object_in_hand(x, y);
     const EditorObjects& objects = editor_session->objects;
     if (special_group(objects.group)) return std::nullopt;
     const assets::BuildingType* type = editor_object_piece();

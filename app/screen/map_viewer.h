@@ -138,9 +138,6 @@ struct ViewerSeams {
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
     std::function<void(const sim::BuildOrder&, bool, sim::BuildPlan&)> plan_build;
-    // What the editor's object tool holds at a map tile, in place of the
-    // object palette when set.
-    std::function<std::optional<sim::BuildOrder>(std::int64_t, std::int64_t)> object_in_hand;
     // Told of every event that goes on to the map input.
     std::function<void(const SDL_Event&)> input_seen;
     // Told of each kind of event the frame takes, in order, and of each
