@@ -426,8 +426,9 @@ void MapViewer::editor_place_resource(const render::TilePos& tile) {
         // model's own reason.
         if (refusal == 0)
             return editor_notice(ui::tr("editor.refused", {hc::utf8_to_cp1252(message)}), true, message);
-        return editor_notice(ui::tr("editor.objects.refused.resource." + std::to_string(refusal - 1)), true,
-                             message);
+        return editor_notice(
+            ui::tr(std::string("editor.objects.refused.resource.") + std::to_string(refusal - 1)), true,
+            message);
     }
     session.document.history.perform(world, std::move(placed).value());
     editor_islands_changed();

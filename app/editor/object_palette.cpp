@@ -97,7 +97,7 @@ std::string field_label(const assets::BuildingTable& buildings, const editor::Sp
         if (ripe != nullptr) ware = sim::crop_ware(buildings, *ripe);
     }
     const std::string crop = ware >= kFirstCrop && ware <= kLastCrop
-                                 ? ui::tr("editor.special.crop." + std::to_string(ware))
+                                 ? ui::tr(std::string("editor.special.crop.") + std::to_string(ware))
                                  : ui::tr("editor.special.crop", {std::to_string(piece.building)});
     switch (piece.category) {
         case editor::SpecialPiece::growing:
@@ -214,7 +214,7 @@ void group_model(const MapViewer& v, EditorModel& model) {
     }
     const ui::BuildCategory& group = v.editor_group(*groups[chosen], v.buildings);
     model.object_count = group.size();
-    model.object_group_label = ui::tr("editor.objects.group." + std::to_string(group.id));
+    model.object_group_label = ui::tr(std::string("editor.objects.group.") + std::to_string(group.id));
     if (group.size() != 0)
         model.object_label = button_label(v, group, clamp_last(objects.piece, group.size()));
 }
@@ -241,7 +241,7 @@ void tool_model(const MapViewer& v, EditorModel& model) {
         case Tool::resource:
             model.object_count = kLastResource + 1;
             model.object_turns = false;
-            model.object_label = ui::tr("editor.objects.resource." +
+            model.object_label = ui::tr(std::string("editor.objects.resource.") +
                                         std::to_string(std::min(objects.resource, kLastResource)));
             return;
         case Tool::territory:

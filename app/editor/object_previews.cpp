@@ -127,7 +127,8 @@ std::string MapViewer::editor_hover_refusal(std::int64_t x, std::int64_t y) cons
             const editor::ResourceRefusal refusal =
                 editor::resource_fits(world, buildings, cell.island, sim::TilePos{cell.x, cell.y}, resource);
             if (refusal == editor::ResourceRefusal::none) return {};
-            return ui::tr("editor.objects.refused.resource." + std::to_string(static_cast<int>(refusal) - 1));
+            return ui::tr(std::string("editor.objects.refused.resource.") +
+                          std::to_string(static_cast<int>(refusal) - 1));
         }
         case Tool::territory:
             if (no_owner) return ui::tr("editor.objects.note.no_players");
