@@ -111,8 +111,22 @@ struct EditorModel {
     bool area_selected = false;
     std::uint32_t clip_width = 0;
     std::uint32_t clip_height = 0;
-    EditorObjects objects;  // the object tools' settings
-    // The objects page adds its other members here.
+    // The objects page: the object settings, the number of groups (the
+    // special group included), of owners and of the active tool's entries,
+    // the labels of the chosen group, entry and owner, whether the rotation
+    // applies, whether the special group is chosen, whether the owner is the
+    // neutral buildings' one, and the objects placed lately.
+    EditorObjects objects;
+    std::uint64_t object_groups = 0;
+    std::uint64_t object_owners = 0;
+    std::uint64_t object_count = 0;
+    std::string object_group_label;
+    std::string object_label;
+    bool object_turns = false;
+    bool object_special = false;
+    std::string object_owner_label;
+    bool object_owner_neutral = false;
+    std::vector<EditorRecent> recent_objects;
     std::string hover_refusal;
     // The city, ship and unit pages add their members here.
     // The players, relations and neutral parties pages.

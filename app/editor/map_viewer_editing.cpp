@@ -125,6 +125,7 @@ void MapViewer::start_editor() {
 // --- leaving ----------------------------------------------------------------
 
 void MapViewer::leave_editor() {
+    editor_end_objects();
     if (editor_session && editor_session->plan) editor_end_preview();
     drop_editor_recovery();
     editor_session.reset();
@@ -249,20 +250,10 @@ void MapViewer::editor_find_script_file() {}
 void MapViewer::editor_keep_script_file() {}
 void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
 
-std::string MapViewer::editor_hover_refusal(std::int64_t, std::int64_t) const {
-    return {};
-}
-
-std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, std::int64_t y) const {
-    if (!editor_session || !seams.object_in_hand) return std::nullopt;
-    return seams.object_in_hand(x, y);
-}
-
 std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_city_request(const EditorRequest&) {}
 void MapViewer::editor_ship_request(const EditorRequest&) {}
 void MapViewer::editor_unit_request(const EditorRequest&) {}
@@ -277,19 +268,8 @@ std::vector<EditorCheckLine> MapViewer::editor_check() const {
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 
-bool MapViewer::editor_objects_stroke(std::optional<render::TilePos>, Stroke) {
-    return false;
-}
-
 bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
     return false;
-}
-
-void MapViewer::editor_end_objects() {}
-
-// No building is found yet, so the pipette takes terrain only.
-std::optional<EditorObjects> MapViewer::editor_object_at(std::int64_t, std::int64_t) const {
-    return std::nullopt;
 }
 
 void MapViewer::editor_set_patrol(const render::TilePos&) {}

@@ -405,8 +405,7 @@ EditorModel MapViewer::editor_model() const {
     model_template_text(*this, world, model);
     model_plan(session, world, model);
     model_terrain(*this, session, model);
-    model.objects = session.objects;
-    // The object palette brings its other members here.
+    editor_object_model(model);
     model_hover_refusal(*this, model);
     // The city, ship and unit pages bring their members here.
     editor_players_model(model);
@@ -446,10 +445,6 @@ EditorChromeModel MapViewer::editor_chrome() const {
     chrome_keys(*input, chrome);
     if (state) chrome_status(*this, chrome);
     return chrome;
-}
-
-std::string MapViewer::editor_unit_name(std::uint16_t) const {
-    return {};
 }
 
 void MapViewer::move_editor_models() {

@@ -1,7 +1,16 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "ui/build_menu.h"
+
+namespace tavro::sim {
+struct World;
+}
 
 namespace tavro::app {
 
@@ -39,5 +48,40 @@ struct EditorRecent {
 
     friend bool operator==(const EditorRecent&, const EditorRecent&) = default;
 };
+
+// The natives' and pirates' buildings the editor offers besides the build
+// menu: the natives' five in their first look, the same five in the second,
+// the pirates' and the rest.
+inline constexpr std::array<std::uint32_t, 17> kLandscape = {22201, 22202, 22203, 22204, 22205, 22231,
+                                                             22232, 22233, 22234, 22235, 22211, 22221,
+                                                             22222, 22223, 22241, 21304, 22802};
+
+// The editor's own group of the natives' and pirates' buildings, made once.
+const ui::BuildCategory& landscape_group();
+
+// A build category as the editor shows it, kept with what it was made from:
+// the houses behind the house button, the category's number and its count.
+struct EditorGroupCache {
+    bool made = false;
+    std::vector<std::uint32_t> houses;
+    std::uint32_t id = 0;
+    std::size_t count = 0;
+    ui::BuildCategory shown;
+};
+
+// The category unchanged unless it holds the house button; then a copy with
+// a button for the first house of each resident class after it. The answer
+// is the category itself or the cache's copy, which stays until the cache
+// is asked for another category.
+const ui::BuildCategory& editor_group(const ui::BuildCategory& category,
+                                      const assets::BuildingTable& buildings, EditorGroupCache& cache);
+
+// Who may own what the object tools place, in list order: the humans and
+// computers, then (unless for a cart) the pirates' and natives' parties,
+// then the free trader for ships or else the neutral buildings' owner.
+// With `no_new` no party or owner that the map does not have yet is listed.
+std::vector<std::uint8_t> object_owners(const sim::World& world, bool ships, bool cart, bool no_new);
+// A player whose faction behaves as neutral, or slot 15 beyond the players.
+bool neutral_owner(const sim::World& world, std::uint8_t slot);
 
 }  // namespace tavro::app

@@ -53,6 +53,8 @@
 #include "assets/package_scenarios.h"
 #include "assets/sprite_sheet.h"
 #include "assets/text_table.h"
+#include "editor/special_pieces.h"
+#include "editor/units.h"
 #include "halvkit/core/result.h"
 #include "halvkit/platform/mouse_cursors.h"
 #include "halvkit/platform/window.h"
@@ -138,9 +140,6 @@ struct ViewerSeams {
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
     std::function<void(const sim::BuildOrder&, bool, sim::BuildPlan&)> plan_build;
-    // What the editor's object tool holds at a map tile, in place of the
-    // object palette when set.
-    std::function<std::optional<sim::BuildOrder>(std::int64_t, std::int64_t)> object_in_hand;
     // Told of every event that goes on to the map input.
     std::function<void(const SDL_Event&)> input_seen;
     // Told of each kind of event the frame takes, in order, and of each
@@ -599,8 +598,31 @@ public:
     EditorModel editor_model() const;
     void editor_properties(EditorModel& model) const;
     EditorChromeModel editor_chrome() const;
-    // A land unit kind's name; empty until the object palette names them.
+    // The object palette: the build tool's groups (the special group is the
+    // index past them) and a group as shown, the building, special piece,
+    // template and figure in hand, the figure lists of the ship and unit
+    // tools, the chosen owner (255 for none) and the owners' labels, the
+    // objects page's members and the lighting of the building in hand.
+    std::vector<const ui::BuildCategory*> object_groups() const;
+    bool special_group(std::uint64_t group) const;
+    const ui::BuildCategory& editor_group(const ui::BuildCategory& category,
+                                          const assets::BuildingTable& table) const;
+    const assets::BuildingType* editor_object_piece() const;
+    std::optional<editor::SpecialPiece> editor_special_piece() const;
+    // The island and island tile of the special piece's top-left corner when
+    // map tile (x, y) is its centre.
+    std::optional<std::pair<std::uint16_t, sim::TilePos>> editor_special_origin(std::int64_t x,
+                                                                                std::int64_t y) const;
+    editor::SpecialRefusal editor_special_fits(std::int64_t x, std::int64_t y) const;
+    const BuildTemplate* editor_template() const;
+    std::vector<std::uint16_t> editor_figures(EditorObjects::Tool tool) const;
+    std::uint16_t editor_figure() const;
+    bool editor_cart() const;
+    // A land unit kind's name, or empty.
     std::string editor_unit_name(std::uint16_t figure) const;
+    std::uint8_t editor_object_owner() const;
+    std::string owner_label(const sim::World& world, std::uint8_t slot) const;
+    void editor_object_model(EditorModel& model) const;
     // The answer to the question a pending request waits for; false when
     // none waits.
     bool answer_editor_question(std::int32_t value);
@@ -716,8 +738,34 @@ public:
     // The object and marker tools' strokes, the end of an object stroke, the
     // building at a tile as object settings and the patrol target's click.
     bool editor_objects_stroke(std::optional<render::TilePos> tile, Stroke stroke);
+    void editor_start_objects(const render::TilePos& tile);
+    void editor_extend_objects(const render::TilePos& tile);
     bool editor_marker_stroke(std::optional<render::TilePos> tile, Stroke stroke);
     void editor_end_objects();
+    // Placing and removing with the object tools. The chosen party or the
+    // neutral owner joins the map first; a building, special piece or city
+    // land goes into the stroke under way, a template, figure, resource or
+    // removal straight into the history. Every refusal shows its text.
+    void editor_neutral_owner();
+    std::optional<sim::BuildOrder> editor_template_order(std::int64_t x, std::int64_t y) const;
+    bool editor_place_object(std::int64_t x, std::int64_t y, bool report);
+    void editor_place_template(std::int64_t x, std::int64_t y);
+    void editor_place_figure(std::int64_t x, std::int64_t y);
+    void editor_place_resource(const render::TilePos& tile);
+    void editor_remove_object(const render::TilePos& tile);
+    void editor_claim(std::int64_t x, std::int64_t y, bool report);
+    // The owner's first city on the tile's island: island and city number.
+    std::optional<std::pair<std::uint16_t, std::uint8_t>> editor_claim_city(std::int64_t x,
+                                                                            std::int64_t y) const;
+    editor::UnitRefusal editor_figure_fits(std::int64_t x, std::int64_t y) const;
+    std::string editor_figure_refusal(editor::UnitRefusal refusal, std::string_view message) const;
+    static std::string build_refusal(sim::BuildRefusal refusal);
+    static std::string special_refusal(editor::SpecialRefusal refusal);
+    // The name of a city founded for a party or the neutral owner; empty for
+    // players, whose cities take the game's names.
+    static std::string own_city_name(const sim::World& world, std::uint8_t owner);
+    // The object in hand at the front of the recent list, once.
+    void editor_remember_object();
     std::optional<EditorObjects> editor_object_at(std::int64_t x, std::int64_t y) const;
     void editor_set_patrol(const render::TilePos& tile);
 
@@ -1026,6 +1074,9 @@ public:
     std::unique_ptr<VideoController> video;
     // Present while the map editor is open.
     std::optional<EditorSession> editor_session;
+    // The build category the object palette shows last, with its houses:
+    // each screen keeps its own.
+    mutable EditorGroupCache object_group_cache;
     // The editor's recovery file: since when the map is changed (ms of real
     // time, 0 none), the serial last written and whether a file is written.
     std::uint64_t recovery_since = 0;

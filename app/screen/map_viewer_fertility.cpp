@@ -38,14 +38,9 @@ FertilityViewCrop MapViewer::fertility_view_crop() const {
 }
 
 std::uint8_t MapViewer::editor_object_crop() const {
-    if (!editor_session || !input) return 0;
-    const std::optional<render::TilePos> tile = input->tile_at_mouse();
-    if (!tile) return 0;
-    const std::optional<sim::BuildOrder> in_hand = editor_object_order(tile->x, tile->y);
-    if (!in_hand || in_hand->items.empty()) return 0;
-    const sim::BuildOrder& order = *in_hand;
-    const assets::BuildingType* type = buildings.by_id(order.items.front().building);
-    return type != nullptr ? fertility_crop(buildings, *type) : 0;
+    if (!editor_session || editor_session->objects.tool != EditorObjects::Tool::build) return 0;
+    const assets::BuildingType* in_hand = editor_object_piece();
+    return in_hand != nullptr ? fertility_crop(buildings, *in_hand) : 0;
 }
 
 void MapViewer::add_fertility_marks() {
