@@ -93,7 +93,7 @@ TEST(EditorTerrainTools, StrokesGoByPageAndTheRightButtonOnlyWhereItPaints) {
         bool taken;
     };
     const Case cases[] = {
-        {"objects page, build tool, left", Page::objects, kBrushTool, false, false, true, false},
+        {"objects page, build tool, left", Page::objects, kBrushTool, false, false, true, true},
         {"objects page, build tool, right", Page::objects, kBrushTool, false, true, true, false},
         {"markers page, right", Page::markers, kBrushTool, false, true, true, false},
         {"another page", Page::document, kBrushTool, false, false, true, false},
