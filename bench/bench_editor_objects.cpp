@@ -165,12 +165,10 @@ void objects_drag(benchmark::State& state) {
     state.counters["buildings"] = static_cast<double>(sample.placed);
 }
 
-// The frame: the sample game's largest island opened in the editor with a
-// Kontor in hand, the objects page's members and the hover refusal made as
-// each frame makes them; on a coast tile where the Kontor fits, and deep
-// inland, where the whole search for a spot runs, against one check of the
-// same order there. Estimate: 30 µs a frame on the coast; inland at most as
-// many checks as the search makes.
+// The frame: a large island opened in the editor with a Kontor in hand, the objects page's members and the
+// hover refusal made as each frame makes them; on a coast tile where the Kontor fits, and deep inland, where
+// the whole search for a spot runs, against one check of the same order there. Estimate: 30 µs a frame on the
+// coast; inland at most as many checks as the search makes.
 struct FrameSample {
     tavro_bench::SampleScreen screen{"bench_editor_objects_frame"};
     std::unique_ptr<tapp::MapViewer>& viewer = screen.viewer;
@@ -182,11 +180,26 @@ struct FrameSample {
     std::size_t searched = 0;
 
     FrameSample() {
-        ts::World world = viewer->state->world;
-        world.simulation_state.clear();
+        // The sample game's islands are 12 x 12 tiles and its largest holds
+        // the first player's Kontor, so a Kontor fits on none of them: the
+        // island is one of the size of a large island of the game instead.
+        ts::World world = viewer->sea_world(300, 200);
+        std::vector<ts::Player> players(1);
+        players[0].kind = ts::PlayerKind::human;
+        world.set_players(players);
+        auto made = tavro::editor::add_sea_island(world, 100, 60, 110, 80, 0, viewer->buildings);
+        if (!made.ok()) frame_failed("no island");
+        made.value()->apply(world);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
+        for (std::uint32_t y = 10; y < 70; ++y) {
+            for (std::uint32_t x = 10; x < 100; ++x) tiles.emplace_back(x, y);
+        }
+        tavro::editor::TerrainStroke stroke(world, viewer->buildings);
+        (void)stroke.shape(0, tiles, true, 7);
+        (void)stroke.finish("island");
         if (!viewer->enter_editor(std::move(world), {}, std::nullopt).ok() || !viewer->hud ||
             !viewer->hud->editor_panel) {
-            frame_failed("the sample did not open in the editor");
+            frame_failed("the map did not open in the editor");
         }
         viewer->hud->editor_panel->page = tapp::EditorPanel::Page::objects;
         const tavro::assets::BuildingType* kontor = nullptr;
@@ -198,7 +211,14 @@ struct FrameSample {
         }
         if (kontor == nullptr) frame_failed("no Kontor");
         hold(kontor->id);
-        find_tiles(*kontor);
+        // The first owner who may found a city there: the sample's players
+        // have theirs on some islands already.
+        const std::size_t owners = tapp::object_owners(viewer->state->world, false, false, false).size();
+        for (std::size_t owner = 0; owner < owners; ++owner) {
+            viewer->editor_session->objects.owner = owner;
+            if (find_tiles(*kontor)) return;
+        }
+        frame_failed("the Kontor fits nowhere on the largest island");
     }
 
     [[noreturn]] static void frame_failed(const char* what) {
@@ -218,8 +238,9 @@ struct FrameSample {
         frame_failed("the Kontor is missing from the palette");
     }
     // On the largest island: the first tile where the Kontor stands as it
-    // is held, and the tile farthest from every tile where it stands.
-    void find_tiles(const tavro::assets::BuildingType& kontor) {
+    // is held, and of the tiles where no coast is in reach the one farthest
+    // from every tile where it stands.
+    bool find_tiles(const tavro::assets::BuildingType& kontor) {
         const ts::World& world = viewer->state->world;
         std::size_t largest = 0;
         for (std::size_t i = 1; i < world.islands.size(); ++i) {
@@ -237,8 +258,10 @@ struct FrameSample {
                 const std::uint32_t wy = island.y + y;
                 const std::optional<ts::BuildOrder> order = viewer->editor_object_order(wx, wy);
                 if (!order) continue;
-                land.emplace_back(wx, wy);
                 const ts::BuildPlan plan = ts::plan_build(world, viewer->buildings, *order);
+                // Land without a coast in the search's reach.
+                if (!plan.items.empty() && plan.items.front().refusal == ts::BuildRefusal::no_coast)
+                    land.emplace_back(wx, wy);
                 const auto w = static_cast<std::int32_t>(kontor.size_x);
                 const auto d = static_cast<std::int32_t>(kontor.size_y);
                 const bool unmoved = order->items.front().x == static_cast<std::int32_t>(x) - (w - 1) / 2 &&
@@ -246,7 +269,7 @@ struct FrameSample {
                 if (plan.accepted != 0 && unmoved) fits.emplace_back(wx, wy);
             }
         }
-        if (fits.empty()) frame_failed("the Kontor fits nowhere on the largest island");
+        if (fits.empty() || land.empty()) return false;
         std::tie(coast_x, coast_y) = fits.front();
         std::int64_t farthest = -1;
         for (const auto& [x, y] : land) {
@@ -264,6 +287,7 @@ struct FrameSample {
         // The held order, then every spot of every ring in all four turns.
         const std::int64_t reach = std::max(kontor.size_x, kontor.size_y) / 2;
         searched = static_cast<std::size_t>(1 + 4 * (2 * reach + 1) * (2 * reach + 1));
+        return true;
     }
 
     void frame(std::uint32_t x, std::uint32_t y) const {

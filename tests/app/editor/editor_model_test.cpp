@@ -459,7 +459,7 @@ TEST(EditorProperties, TheSixSelectionKinds) {
          {{"Owner", "-"}, {"Position", "0, 0"}}},
         {"a patrol",
          {EditorPick::unit, 0, 0, 0, patrol_id},
-         "Swordsman",  // the game's name of the unit's kind
+         "Swordsman",  // the sample's name of the unit's kind
          {{"Owner", owner}, {"Position", "7, 3"}, {"Patrol", "to 10, 4"}}},
         {"a unit that is gone", {EditorPick::unit, 0, 0, 0, patrol_id + 100}, "", {}},
         {"a random placeholder",
