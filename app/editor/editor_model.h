@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/editor_cities.h"
 #include "app/editor/editor_files.h"
 #include "app/editor/editor_terrain.h"
 #include "app/editor/map_check.h"
@@ -111,8 +112,11 @@ struct EditorModel {
     bool object_owner_neutral = false;
     std::vector<EditorRecent> recent_objects;
     std::string hover_refusal;
-    // The city, ship, unit, player, rule, random, goal and scenario pages
-    // add their members here.
+    std::optional<EditorCity> city;  // the selected building's city
+    std::optional<EditorShip> ship;  // the selected ship or trade cart
+    std::optional<EditorUnit> unit;  // the selected land unit
+    // The player, rule, random, goal and scenario pages add their members
+    // here.
     std::vector<std::string> found;  // the find page
     // The dice preview adds its members here.
     bool music_on = true;

@@ -269,9 +269,6 @@ std::vector<std::string> MapViewer::editor_package_candidates() const {
 }
 
 void MapViewer::editor_objects_request(const EditorRequest&) {}
-void MapViewer::editor_city_request(const EditorRequest&) {}
-void MapViewer::editor_ship_request(const EditorRequest&) {}
-void MapViewer::editor_unit_request(const EditorRequest&) {}
 void MapViewer::editor_players_request(const EditorRequest&) {}
 void MapViewer::editor_rules_request(const EditorRequest&) {}
 void MapViewer::editor_goals_request(const EditorRequest&) {}
@@ -294,7 +291,5 @@ bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
 }
 
 void MapViewer::editor_end_objects() {}
-
-void MapViewer::editor_set_patrol(const render::TilePos&) {}
 
 }  // namespace tavro::app

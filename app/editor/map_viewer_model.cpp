@@ -407,8 +407,10 @@ EditorModel MapViewer::editor_model() const {
     model_terrain(*this, session, model);
     editor_object_model(model);
     model_hover_refusal(*this, model);
-    // The city, ship, unit, player, rule, goal and scenario pages bring
-    // their members here.
+    editor_city_model(model);
+    editor_ship_model(model);
+    editor_unit_model(model);
+    // The player, rule, goal and scenario pages bring their members here.
     model_clip(session, model);
     model_used_size(*this, world, model);
     model_own_scenarios(*this, model);
