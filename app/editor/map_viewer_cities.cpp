@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -143,7 +144,19 @@ std::uint8_t trade_mode(std::uint8_t asked) {
 
 // --- the city's and the ship's edits ---------------------------------------
 
-void change_owner(MapViewer& v, std::uint16_t island, std::uint8_t city, bool forward) {
+// An edit done without a word: the notice line is cleared.
+void perform_page_edit(EditorSession& session, std::unique_ptr<editor::Operation> operation) {
+    session.document.perform(std::move(operation));
+    session.notice.clear();
+    session.notice_problem = false;
+}
+
+// A refusal shown as its own message.
+void show_page_refusal(MapViewer& v, const hc::Error& refusal) {
+    v.editor_notice(hc::utf8_to_cp1252(refusal.message), true, refusal.message);
+}
+
+void pass_city_on(MapViewer& v, std::uint16_t island, std::uint8_t city, bool forward) {
     EditorSession& session = *v.editor_session;
     const sim::World& world = *session.document.world;
     const std::vector<std::uint8_t> owners = object_owners(world, false, false, true);
@@ -164,7 +177,8 @@ void change_owner(MapViewer& v, std::uint16_t island, std::uint8_t city, bool fo
     v.editor_notice(ui::tr("editor.city.no_owner"), true, "no player can take the city");
 }
 
-void set_trade(MapViewer& v, std::uint16_t island, std::uint8_t city, const EditorRequest& request) {
+void trade_setting_request(MapViewer& v, std::uint16_t island, std::uint8_t city,
+                           const EditorRequest& request) {
     if (request.index > UINT8_MAX) return;
     EditorSession& session = *v.editor_session;
     sim::TradeSetting setting;
@@ -175,19 +189,14 @@ void set_trade(MapViewer& v, std::uint16_t island, std::uint8_t city, const Edit
     setting.amount = request.trade.amount;
     editor::CityEdit edit =
         editor::set_city_trade(*session.document.world, v.buildings, island, city, setting);
-    if (edit.ok()) {
-        session.document.perform(std::move(edit).value());
-        session.notice.clear();
-        session.notice_problem = false;
-        return;
-    }
+    if (edit.ok()) return perform_page_edit(session, std::move(edit).value());
     // Switching a good on finds no free place in the Kontor's list.
     const bool switched_on = setting.mode != 0 && !setting.price && !setting.amount;
     if (switched_on && edit.error().kind == hc::ErrorKind::unsupported)
         v.editor_notice(ui::tr("editor.trade.no_slot"), true, edit.error().message);
 }
 
-sim::RouteEdit route_edit(const MapViewer& v, const sim::Ship& ship, const EditorRequest& request) {
+sim::RouteEdit route_edit_for(const MapViewer& v, const sim::Ship& ship, const EditorRequest& request) {
     sim::RouteEdit edit;
     edit.player = sim::kNoPlayer;
     edit.ship = ship.id;
@@ -302,28 +311,20 @@ void MapViewer::editor_city_request(const EditorRequest& request) {
     const sim::World& world = *session.document.world;
     const std::uint16_t island = city->island;
     const std::uint8_t number = city->number;
-    const auto done = [&](editor::CityEdit& edit) {
-        session.document.perform(std::move(edit).value());
-        session.notice.clear();
-        session.notice_problem = false;
-    };
     if (request.is(Kind::city_name)) {
         editor::CityEdit edit = editor::rename_city(world, island, number, request.text);
-        if (!edit.ok()) {
-            editor_notice(hc::utf8_to_cp1252(edit.error().message), true, edit.error().message);
-            return;
-        }
+        if (!edit.ok()) return show_page_refusal(*this, edit.error());
         session.document.perform(std::move(edit).value());
         editor_notice(ui::tr("editor.city.renamed", {request.text}), false, "city renamed");
     } else if (request.is(Kind::city_goods)) {
         if (request.index > UINT8_MAX) return;
         editor::CityEdit edit = editor::set_city_goods(
             world, buildings, island, number, static_cast<std::uint8_t>(request.index), request.value);
-        if (edit.ok()) done(edit);
+        if (edit.ok()) perform_page_edit(session, std::move(edit).value());
     } else if (request.is(Kind::city_owner)) {
-        change_owner(*this, island, number, request.index == 1);
+        pass_city_on(*this, island, number, request.index == 1);
     } else if (request.is(Kind::city_trade)) {
-        set_trade(*this, island, number, request);
+        trade_setting_request(*this, island, number, request);
     } else if (request.is(Kind::city_trade_reset)) {
         editor::CityEdit edit = editor::reset_city_trade(world, island, number);
         if (!edit.ok()) return;
@@ -339,29 +340,21 @@ void MapViewer::editor_ship_request(const EditorRequest& request) {
     if (session.selection.kind != EditorPick::ship) return;
     const std::uint32_t id = session.selection.id;
     const sim::World& world = *session.document.world;
-    editor::UnitEdit edit = hc::Error{hc::ErrorKind::not_found, "no such ship"};
     if (request.is(Kind::ship_cargo)) {
-        edit = editor::set_ship_cargo(world, id, request.index, request.good, request.value);
-        if (!edit.ok()) {
-            editor_notice(hc::utf8_to_cp1252(edit.error().message), true, edit.error().message);
-            return;
-        }
+        editor::UnitEdit edit = editor::set_ship_cargo(world, id, request.index, request.good, request.value);
+        if (!edit.ok()) return show_page_refusal(*this, edit.error());
+        perform_page_edit(session, std::move(edit).value());
     } else if (request.is(Kind::ship_route)) {
         const sim::Ship* ship = world.ship(id);
         if (ship == nullptr) return;
-        edit = editor::edit_route(world, buildings, figures, id, route_edit(*this, *ship, request));
-        if (!edit.ok()) {
-            const bool no_way = edit.error().kind == hc::ErrorKind::invalid;
-            editor_notice(ui::tr(no_way ? "editor.ship.route_no_way" : "editor.ship.route_refused"), true,
-                          edit.error().message);
-            return;
-        }
-    } else {
-        return;
+        editor::RoutePatrolEdit edit =
+            editor::edit_route(world, buildings, figures, id, route_edit_for(*this, *ship, request));
+        if (edit.ok()) return perform_page_edit(session, std::move(edit).value());
+        // The routes report a cart's missing road as an invalid stop.
+        const bool no_way = edit.error().kind == hc::ErrorKind::invalid;
+        editor_notice(ui::tr(no_way ? "editor.ship.route_no_way" : "editor.ship.route_refused"), true,
+                      edit.error().message);
     }
-    session.document.perform(std::move(edit).value());
-    session.notice.clear();
-    session.notice_problem = false;
 }
 
 // --- the unit's requests ----------------------------------------------------
