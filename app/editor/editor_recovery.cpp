@@ -60,6 +60,8 @@ std::uint64_t MapViewer::recovery_clock() const {
 
 void MapViewer::editor_keep_recovery(bool now) {
     if (!editor_session) return;
+    // A file written now is the map as the history holds it.
+    if (now) editor_end_objects();
     const EditorSession& session = *editor_session;
     const std::uint64_t serial = session.document.history.current_serial();
     if (serial == session.document.saved_serial) {
@@ -70,7 +72,7 @@ void MapViewer::editor_keep_recovery(bool now) {
     if (recovery_written && serial == recovery_serial) return;
     // 0 means no cycle, so the clock's first millisecond counts as the next.
     const std::uint64_t t = std::max<std::uint64_t>(recovery_clock(), 1);
-    if (session.stroke || session.plan) return;
+    if (session.stroke || session.stroke_active || !session.pending.empty() || session.plan) return;
     if (!now) {
         if (recovery_since == 0) {
             recovery_since = t;

@@ -126,6 +126,7 @@ void MapViewer::start_editor() {
 // --- leaving ----------------------------------------------------------------
 
 void MapViewer::leave_editor() {
+    editor_end_objects();
     if (editor_session && editor_session->plan) editor_end_preview();
     drop_editor_recovery();
     editor_session.reset();
@@ -251,24 +252,14 @@ void MapViewer::editor_keep_script_file() {}
 void MapViewer::editor_end_preview() {}
 void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
 
-std::string MapViewer::editor_hover_refusal(std::int64_t, std::int64_t) const {
-    return {};
-}
-
 std::string MapViewer::editor_player_label(const sim::Player& player) const {
     return colour_player_name(player.colour, note_texts.section("PLAYCOL"));
-}
-
-std::optional<sim::BuildOrder> MapViewer::editor_object_order(std::int64_t x, std::int64_t y) const {
-    if (!editor_session || !seams.object_in_hand) return std::nullopt;
-    return seams.object_in_hand(x, y);
 }
 
 std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_objects_request(const EditorRequest&) {}
 void MapViewer::editor_players_request(const EditorRequest&) {}
 void MapViewer::editor_rules_request(const EditorRequest&) {}
 void MapViewer::editor_goals_request(const EditorRequest&) {}
@@ -282,14 +273,8 @@ std::vector<EditorCheckLine> MapViewer::editor_check() const {
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 
-bool MapViewer::editor_objects_stroke(std::optional<render::TilePos>, Stroke) {
-    return false;
-}
-
 bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
     return false;
 }
-
-void MapViewer::editor_end_objects() {}
 
 }  // namespace tavro::app

@@ -55,7 +55,10 @@ void MapViewer::editor_request(const EditorRequest& request, bool confirmed) {
         editor_sound_request(request);
         return;
     }
+    // A drag's placements are in the world already: they become their undo
+    // step before any request can step, save or play the history.
     if (editor_session->stroke) editor_end_stroke();
+    editor_end_objects();
     if (!editor_request_past_preview(request)) return;
     if (discards(request) && !editor_may_discard(request, confirmed)) return;
     serve_editor_request(request);

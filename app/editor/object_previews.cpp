@@ -7,9 +7,11 @@
 #include "app/editor/object_palette.h"
 #include "app/screen/map_viewer.h"
 #include "editor/buildings.h"
+#include "editor/special_pieces.h"
 #include "sim/construction/build_check.h"
 #include "sim/towns/growth.h"
 #include "sim/world/building_at.h"
+#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -18,6 +20,8 @@ namespace {
 using Tool = EditorObjects::Tool;
 
 constexpr std::int32_t kHouseKind = 13;
+constexpr std::uint8_t kNoOne = 255;
+constexpr std::uint64_t kHighestResource = 4;
 
 bool previews_page_open(const MapViewer& v) {
     return v.hud && v.hud->editor_panel && v.hud->editor_panel->page == EditorPanel::Page::objects;
@@ -83,6 +87,54 @@ void MapViewer::editor_object_ghost(const SaveTile& save_tile) {
         const sim::MapCell& origin = map.cell(static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0));
         (void)map.build(ripe != nullptr ? *ripe : *placed.type, placed.position.x, placed.position.y,
                         placed.rotation, 0, origin.owner, origin.city);
+    }
+}
+
+std::string MapViewer::editor_hover_refusal(std::int64_t x, std::int64_t y) const {
+    if (!editor_session || !previews_page_open(*this)) return {};
+    const EditorSession& session = *editor_session;
+    if (session.placing || session.stroke_active) return {};
+    const sim::World& world = *session.document.world;
+    if (x < 0 || y < 0 || x >= world.width || y >= world.height) return {};
+    const EditorObjects& objects = session.objects;
+    const bool no_owner = object_owners(world, false, false, false).empty();
+    switch (objects.tool) {
+        case Tool::build: {
+            if (special_group(objects.group)) return special_refusal(editor_special_fits(x, y));
+            const std::optional<sim::BuildOrder> order = editor_object_order(x, y);
+            if (!order)
+                return ui::tr(no_owner ? "editor.objects.note.no_players" : "editor.objects.refused.island");
+            sim::BuildPlan plan;
+            if (seams.plan_build) {
+                seams.plan_build(*order, false, plan);
+            } else {
+                sim::plan_build(world, buildings, *order, plan);
+            }
+            editor::refuse_second_city(world, *order, plan);
+            if (plan.items.empty() || plan.items.front().refusal == sim::BuildRefusal::ok) return {};
+            return build_refusal(plan.items.front().refusal);
+        }
+        case Tool::ship:
+        case Tool::unit:
+            if (editor_cart() && editor_object_owner() == kNoOne)
+                return ui::tr("editor.objects.note.no_players");
+            return editor_figure_refusal(editor_figure_fits(x, y), {});
+        case Tool::resource: {
+            const sim::World::Cell& cell =
+                world.cell(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            if (cell.island >= world.islands.size()) return ui::tr("editor.objects.refused.resource.0");
+            const auto resource = static_cast<editor::Resource>(std::min(objects.resource, kHighestResource));
+            const editor::ResourceRefusal refusal =
+                editor::resource_fits(world, buildings, cell.island, sim::TilePos{cell.x, cell.y}, resource);
+            if (refusal == editor::ResourceRefusal::none) return {};
+            return ui::tr("editor.objects.refused.resource." + std::to_string(static_cast<int>(refusal) - 1));
+        }
+        case Tool::territory:
+            if (no_owner) return ui::tr("editor.objects.note.no_players");
+            if (editor_claim_city(x, y)) return {};
+            return ui::tr("editor.objects.refused.territory");
+        default:
+            return {};
     }
 }
 

@@ -46,6 +46,7 @@ hc::Result<sim::World> MapViewer::test_world(const sim::World& map,
 
 void MapViewer::editor_test_play(std::optional<std::uint8_t> player) {
     if (!editor_session || !state || net_session) return;
+    editor_end_objects();
     const sim::World& map = *editor_session->document.world;
     const std::vector<std::uint8_t> slots = editor::player_slots(map);
     const bool as_chosen = player && std::find(slots.begin(), slots.end(), *player) != slots.end();

@@ -52,6 +52,7 @@
 #include "assets/sprite_sheet.h"
 #include "assets/text_table.h"
 #include "editor/special_pieces.h"
+#include "editor/units.h"
 #include "halvkit/core/result.h"
 #include "halvkit/platform/mouse_cursors.h"
 #include "halvkit/platform/window.h"
@@ -137,9 +138,6 @@ struct ViewerSeams {
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
     std::function<void(const sim::BuildOrder&, bool, sim::BuildPlan&)> plan_build;
-    // What the editor's object tool holds at a map tile, in place of the
-    // object palette when set.
-    std::function<std::optional<sim::BuildOrder>(std::int64_t, std::int64_t)> object_in_hand;
     // Told of every event that goes on to the map input.
     std::function<void(const SDL_Event&)> input_seen;
     // Told of each kind of event the frame takes, in order, and of each
@@ -723,8 +721,34 @@ public:
     // The object and marker tools' strokes, the end of an object stroke, the
     // building at a tile as object settings and the patrol target's click.
     bool editor_objects_stroke(std::optional<render::TilePos> tile, Stroke stroke);
+    void editor_start_objects(const render::TilePos& tile);
+    void editor_extend_objects(const render::TilePos& tile);
     bool editor_marker_stroke(std::optional<render::TilePos> tile, Stroke stroke);
     void editor_end_objects();
+    // Placing and removing with the object tools. The chosen party or the
+    // neutral owner joins the map first; a building, special piece or city
+    // land goes into the stroke under way, a template, figure, resource or
+    // removal straight into the history. Every refusal shows its text.
+    void editor_neutral_owner();
+    std::optional<sim::BuildOrder> editor_template_order(std::int64_t x, std::int64_t y) const;
+    bool editor_place_object(std::int64_t x, std::int64_t y, bool report);
+    void editor_place_template(std::int64_t x, std::int64_t y);
+    void editor_place_figure(std::int64_t x, std::int64_t y);
+    void editor_place_resource(const render::TilePos& tile);
+    void editor_remove_object(const render::TilePos& tile);
+    void editor_claim(std::int64_t x, std::int64_t y, bool report);
+    // The owner's first city on the tile's island: island and city number.
+    std::optional<std::pair<std::uint16_t, std::uint8_t>> editor_claim_city(std::int64_t x,
+                                                                            std::int64_t y) const;
+    editor::UnitRefusal editor_figure_fits(std::int64_t x, std::int64_t y) const;
+    std::string editor_figure_refusal(editor::UnitRefusal refusal, std::string_view message) const;
+    static std::string build_refusal(sim::BuildRefusal refusal);
+    static std::string special_refusal(editor::SpecialRefusal refusal);
+    // The name of a city founded for a party or the neutral owner; empty for
+    // players, whose cities take the game's names.
+    static std::string own_city_name(const sim::World& world, std::uint8_t owner);
+    // The object in hand at the front of the recent list, once.
+    void editor_remember_object();
     std::optional<EditorObjects> editor_object_at(std::int64_t x, std::int64_t y) const;
     void editor_set_patrol(const render::TilePos& tile);
 

@@ -9,6 +9,7 @@
 #include "sim/towns/fertility.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/sim/world_fixture.h"
+#include "ui/build_menu.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -354,14 +355,23 @@ TEST(GroundView, EditorNoticesAndMarks) {
     EXPECT_EQ(at(3, 11), (ta::Rgba{150, 210, 40, 110}));
     EXPECT_EQ(at(4, 11), (ta::Rgba{40, 200, 40, 110}));
 
-    // The object tool holding a field shows its crop on the island under the mouse.
-    ts::BuildOrder order;
-    order.items.push_back({fx::kFieldGrowing, 0, 0, 0, 0});
-    f.viewer->seams.object_in_hand = [order](std::int64_t, std::int64_t) {
-        return std::optional<ts::BuildOrder>(order);
-    };
+    // The object tool holding a field shows its crop on the island under the
+    // mouse; the menu is the process's own and is put back.
+    struct MenuKept {
+        tavro::ui::BuildMenuDefinition kept = tavro::ui::build_menu();
+        ~MenuKept() { tavro::ui::set_build_menu(kept); }
+    } kept;
+    tavro::ui::BuildMenuDefinition menu;
+    menu.categories.emplace_back();
+    menu.categories.back().id = 31006;
+    menu.categories.back().rows = {{tavro::ui::BuildButton{fx::kFieldGrowing, 0, -1, {}, {}}}};
+    tavro::ui::set_build_menu(menu);
+    f.viewer->editor_session->objects = tavro::app::EditorObjects{};
     f.aim(0, 8, 8);
     EXPECT_TRUE(same_marks(f.marks(), expected_marks(f.world(), table, 0, kCrop, true)));
+    // Another tool holds no building.
+    f.viewer->editor_session->objects.tool = tavro::app::EditorObjects::Tool::ship;
+    EXPECT_EQ(f.viewer->editor_object_crop(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "sim/construction/moving.h"
 #include "sim/towns/growth.h"
 #include "tests/app/viewer_fixture.h"
+#include "ui/build_menu.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -687,6 +689,30 @@ std::vector<Place> footprint(std::uint16_t island, std::int64_t x0, std::int64_t
     return tiles;
 }
 
+// The building the editor's object tool holds: the only button of a build
+// menu of one category, for the local player. The menu is the process's own
+// and goes back when this goes.
+struct ObjectInHand {
+    tavro::ui::BuildMenuDefinition kept = tavro::ui::build_menu();
+    ObjectInHand(MapViewer& viewer, std::uint32_t building) {
+        tavro::ui::BuildMenuDefinition menu;
+        menu.categories.emplace_back();
+        menu.categories.back().id = 31008;
+        menu.categories.back().rows = {{tavro::ui::BuildButton{building, 0, -1, {}, {}}}};
+        tavro::ui::set_build_menu(menu);
+        EditorObjects& objects = viewer.editor_session->objects;
+        objects = EditorObjects{};
+        const std::vector<std::uint8_t> owners = object_owners(viewer.state->world, false, false, false);
+        const auto at = std::find(owners.begin(), owners.end(), viewer.local_player);
+        EXPECT_NE(at, owners.end());
+        objects.owner = static_cast<std::uint64_t>(at - owners.begin());
+        viewer.hud->editor_panel->page = EditorPanel::Page::objects;
+    }
+    ~ObjectInHand() { tavro::ui::set_build_menu(kept); }
+    ObjectInHand(const ObjectInHand&) = delete;
+    ObjectInHand& operator=(const ObjectInHand&) = delete;
+};
+
 // Within a frame the move preview writes first, then the editor's object
 // ghost, then the blueprints, which yield to both.
 TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
@@ -696,23 +722,21 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     ASSERT_TRUE(found);
     const ts::MovablePiece piece = *found;
     const std::uint16_t home = p.piece_island;
-    p.hold(piece, piece.origin.x, piece.origin.y);
-    ASSERT_TRUE(home != 0 || piece.origin.y + piece.height <= 6) << "the sample's house lies in the way";
-
-    // The ghost and a blueprint on open places of island 0, and a blueprint
-    // under the ghost.
+    // The piece goes where it stands, and the ghost of the building in hand
+    // shows under the mouse too: both over the piece's origin.
     tavro_test::viewer::open_session(*p.viewer);
-    ts::BuildOrder ghost;
-    ghost.player = p.viewer->local_player;
-    ghost.island = 0;
-    ghost.items = {ts::BuildItem{p.house->id, 2, 6, 0, 0}};
-    // The mouse stays where the building in hand goes; the ghost shows its
-    // order's places wherever the mouse is on the map.
-    p.viewer->seams.object_in_hand = [&ghost](std::int64_t, std::int64_t) {
-        return std::optional<ts::BuildOrder>(ghost);
-    };
+    const ObjectInHand in_hand(*p.viewer, p.house->id);
+    // The view centred on the piece, so that the interface does not cover it.
+    const ts::WorldIsland& on = p.world().islands[home];
+    p.viewer->camera.center_on({on.x + static_cast<std::uint32_t>(piece.origin.x),
+                                on.y + static_cast<std::uint32_t>(piece.origin.y)});
+    p.hold(piece, piece.origin.x, piece.origin.y);
+    ASSERT_TRUE(home != 0 || piece.origin.y + std::max<std::int64_t>(piece.height, 2) <= 6)
+        << "the sample's house lies in the way";
+    // A blueprint on an open place of island 0 and one under the ghost.
     const std::uint8_t player = p.viewer->local_player;
-    p.world().blueprints = {{player, 0, p.house->id, 3, 7, 0, 0}, {player, 0, p.house->id, 6, 6, 0, 0}};
+    p.world().blueprints = {{player, home, p.house->id, piece.origin.x + 1, piece.origin.y + 1, 0, 0},
+                            {player, 0, p.house->id, 6, 6, 0, 0}};
 
     std::vector<Place> saved;
     p.viewer->seams.during_preview = [&] {
@@ -723,22 +747,70 @@ TEST(PreviewOrder, MoveThenEditorGhostThenBlueprints) {
     std::vector<Place> expected = footprint(home, piece.origin.x, piece.origin.y, piece.width, piece.height);
     const std::vector<Place> again = expected;
     expected.insert(expected.end(), again.begin(), again.end());
-    for (const auto& part : {footprint(0, 2, 6, 2, 2), footprint(0, 6, 6, 2, 2)})
+    for (const auto& part : {footprint(home, piece.origin.x, piece.origin.y, 2, 2), footprint(0, 6, 6, 2, 2)})
         expected.insert(expected.end(), part.begin(), part.end());
     EXPECT_EQ(saved, expected);
-    EXPECT_TRUE(p.in(p.viewer->hatch_tiles, 2, 6)) << "the ghost is hatched";
-    EXPECT_TRUE(p.marked(3, 7, kRefused, 1, 1)) << "the blueprint under the ghost is marked";
-    EXPECT_FALSE(p.in(p.viewer->ghost_tiles, 3, 7));
+    EXPECT_TRUE(p.marked(piece.origin.x + 1, piece.origin.y + 1, kRefused, 1, 1, home))
+        << "the blueprint under the ghost is marked";
+    EXPECT_FALSE(p.in(p.viewer->ghost_tiles, piece.origin.x + 1, piece.origin.y + 1, home));
     EXPECT_TRUE(p.in(p.viewer->ghost_tiles, 6, 6));
+}
 
-    // The ghost shows only the placements the check accepts, whole on the map.
+// The ghost of the building in hand shows under the mouse, hatched, only
+// where the check accepts it and only whole on the island's map.
+TEST(PreviewOrder, TheEditorGhostShowsWhereTheBuildingWouldStand) {
+    Preview p;
+    ASSERT_TRUE(p.viewer && p.house);
+    tavro_test::viewer::open_session(*p.viewer);
+    const ObjectInHand in_hand(*p.viewer, p.house->id);
+    p.viewer->build_tool.set_mode(BuildTool::Mode::none);
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildTool::Spot{0, 2, 6}));
+    std::vector<Place> saved;
+    p.viewer->seams.during_preview = [&] {
+        saved.clear();
+        for (const SavedCell& cell : p.viewer->saved_cells) saved.emplace_back(cell.island, cell.x, cell.y);
+    };
+    p.render();
+    EXPECT_EQ(saved, footprint(0, 2, 6, 2, 2));
+    EXPECT_TRUE(p.in(p.viewer->hatch_tiles, 2, 6)) << "the ghost is hatched";
+    EXPECT_TRUE(p.in(p.viewer->hatch_tiles, 3, 7));
+
     p.refusals = {Refusal::terrain};
     p.render();
+    EXPECT_TRUE(saved.empty()) << "a refused building shows no ghost";
     EXPECT_FALSE(p.in(p.viewer->hatch_tiles, 2, 6));
     p.refusals = {};
-    ghost.items[0].x = -1;
+
+    // On the map's last column the footprint would cross its edge.
+    const std::int32_t last = static_cast<std::int32_t>(p.map().width) - 1;
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildTool::Spot{0, last, 6}));
     p.render();
-    EXPECT_FALSE(p.in(p.viewer->hatch_tiles, 0, 6));
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(p.in(p.viewer->hatch_tiles, static_cast<std::uint32_t>(last), 6));
+
+    // Another page, another tool or the special group show none.
+    ASSERT_TRUE(tavro_test::viewer::aim_at_spot(*p.viewer->input, BuildTool::Spot{0, 2, 6}));
+    EditorObjects& objects = p.viewer->editor_session->objects;
+    for (const auto& [name, change] : std::vector<std::pair<const char*, std::function<void(bool)>>>{
+             {"the terrain page",
+              [&](bool on) {
+                  p.viewer->hud->editor_panel->page =
+                      on ? EditorPanel::Page::terrain : EditorPanel::Page::objects;
+              }},
+             {"the territory tool",
+              [&](bool on) {
+                  objects.tool = on ? EditorObjects::Tool::territory : EditorObjects::Tool::build;
+              }},
+             {"the special group", [&](bool on) { objects.group = on ? 2 : 0; }},
+         }) {
+        SCOPED_TRACE(name);
+        change(true);
+        p.render();
+        EXPECT_TRUE(saved.empty());
+        change(false);
+        p.render();
+        EXPECT_EQ(saved, footprint(0, 2, 6, 2, 2));
+    }
     p.viewer->editor_session.reset();
 }
 
@@ -1040,14 +1112,17 @@ TEST(Render, RandomToolStatesLeaveNoTrace) {
         p.viewer->editor_session.reset();
         if (below(3) != 0) {
             MapViewer::EditorSession& session = tavro_test::viewer::open_session(*p.viewer);
-            p.viewer->seams.object_in_hand = nullptr;
-            if (below(2) == 0) {
-                p.viewer->seams.object_in_hand = [order](std::int64_t, std::int64_t) {
-                    return std::optional<ts::BuildOrder>(order);
-                };
-            }
-            p.viewer->hud->editor_panel->page =
-                below(4) == 0 ? EditorPanel::Page::document : EditorPanel::Page::terrain;
+            // Any object setting of the palette; the ghost shows on the
+            // objects page.
+            session.objects.tool = static_cast<tavro::app::EditorObjects::Tool>(below(3) == 0 ? below(7) : 0);
+            session.objects.group = below(12);
+            session.objects.piece = below(8);
+            session.objects.rotation = static_cast<std::uint8_t>(below(4));
+            session.objects.owner = below(6);
+            const std::uint32_t page = below(4);
+            p.viewer->hud->editor_panel->page = page == 0   ? EditorPanel::Page::document
+                                                : page == 1 ? EditorPanel::Page::objects
+                                                            : EditorPanel::Page::terrain;
             if (below(6) == 0) {
                 session.stroke =
                     std::make_unique<tavro::editor::TerrainStroke>(p.world(), p.viewer->buildings);
