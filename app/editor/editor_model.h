@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/editor_cities.h"
 #include "app/editor/editor_files.h"
 #include "app/editor/editor_players.h"
 #include "app/editor/editor_rules.h"
@@ -128,7 +129,9 @@ struct EditorModel {
     bool object_owner_neutral = false;
     std::vector<EditorRecent> recent_objects;
     std::string hover_refusal;
-    // The city, ship and unit pages add their members here.
+    std::optional<EditorCity> city;  // the selected building's city
+    std::optional<EditorShip> ship;  // the selected ship or trade cart
+    std::optional<EditorUnit> unit;  // the selected land unit
     // The players, relations and neutral parties pages.
     std::vector<EditorPlayer> players;        // in the order of the slot list
     std::vector<std::uint8_t> slot_factions;  // the factions a player may take

@@ -254,9 +254,6 @@ std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_city_request(const EditorRequest&) {}
-void MapViewer::editor_ship_request(const EditorRequest&) {}
-void MapViewer::editor_unit_request(const EditorRequest&) {}
 void MapViewer::editor_goals_request(const EditorRequest&) {}
 void MapViewer::editor_scenario_request(const EditorRequest&) {}
 void MapViewer::editor_markers_request(const EditorRequest&) {}
@@ -271,7 +268,5 @@ void MapViewer::editor_campaign(const std::string&, bool) {}
 bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
     return false;
 }
-
-void MapViewer::editor_set_patrol(const render::TilePos&) {}
 
 }  // namespace tavro::app

@@ -407,7 +407,9 @@ EditorModel MapViewer::editor_model() const {
     model_terrain(*this, session, model);
     editor_object_model(model);
     model_hover_refusal(*this, model);
-    // The city, ship and unit pages bring their members here.
+    editor_city_model(model);
+    editor_ship_model(model);
+    editor_unit_model(model);
     editor_players_model(model);
     editor_rules_model(model);
     // The goal and scenario pages bring their members here.

@@ -695,6 +695,14 @@ public:
     void editor_goals_request(const EditorRequest& request);
     void editor_scenario_request(const EditorRequest& request);
     void editor_markers_request(const EditorRequest& request);
+    // The selected city, ship or cart and land unit as the panel's pages
+    // show them; the city of the selected building, null when none is
+    // selected or found; the cities a ship's or cart's route may visit.
+    void editor_city_model(EditorModel& model) const;
+    void editor_ship_model(EditorModel& model) const;
+    void editor_unit_model(EditorModel& model) const;
+    const sim::City* editor_picked_city() const;
+    std::vector<sim::Target> editor_route_targets(const sim::Ship& ship) const;
     halvkit::core::Result<halvkit::core::Ok> editor_new(const EditorNewMap& map);
     halvkit::core::Result<halvkit::core::Ok> editor_open(const std::filesystem::path& path,
                                                          std::optional<std::uint64_t> slot);
