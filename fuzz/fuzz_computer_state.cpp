@@ -36,12 +36,13 @@ std::vector<std::uint8_t> computers_saved(const ts::ComputerPlayers& computers) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ComputersSample sample;
+    static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     if (size < 2) {
         return 0;
     }
     const auto version = static_cast<std::uint16_t>(data[0] | data[1] << 8);
     ts::World world = *sample.world;
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data + 2, size - 2));
     if (!game.computers.load(in, version).ok()) {
         return 0;

@@ -65,8 +65,9 @@ bool sound(const ts::World& world) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Sample sample;
+    static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     ts::World world = *sample.world;
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{});
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     tavro_fuzz::execute_orders(game, world, data, size, sound);
     game.tick();
     if ((game.worked_steps & 1u) == 0 || !sound(world) || !ts::validate(world).ok() ||

@@ -25,10 +25,7 @@ namespace tsc = tavro::script;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
-    static const ts::SeaMap sea = [] {
-        ts::World world = *sample.world;
-        return ts::Simulation(world, sample.buildings, sample.figures, ts::Rules{}).fleet.sea_map();
-    }();
+    static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
     ts::World world = *sample.world;
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);

@@ -49,6 +49,15 @@ struct SampleGameWorld {
     }
 };
 
+// The sea map of `sample`'s World, made once per target: a Simulation made
+// from an equal World takes it instead of charting the sea for every input,
+// which in the instrumented build costs more than most inputs' own work.
+inline tavro::sim::SeaMap sample_sea_map(const SampleGameWorld& sample) {
+    tavro::sim::World world = *sample.world;
+    return tavro::sim::Simulation(world, sample.buildings, sample.figures, tavro::sim::Rules{})
+        .fleet.sea_map();
+}
+
 // Hands the orders the bytes encode to `each`, one after another, up to the
 // first that does not decode.
 template <typename Each>
