@@ -495,6 +495,16 @@ struct Joiners {
     }
 };
 
+// Between two updates: the packing runs on a thread of its own, which a
+// loaded machine may hold up far longer than a few short sleeps add up to.
+void let_packing_finish(HostSession& host) {
+    if (host.packing && host.packing->result.valid()) {
+        host.packing->result.wait_for(std::chrono::seconds(30));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 TEST(HostLateJoin, PeersAdmittedTogetherShareOnePackingWithTheirOwnLoad) {
     Joiners joiners;
     HostSession& host = *joiners.table.host;
@@ -509,7 +519,7 @@ TEST(HostLateJoin, PeersAdmittedTogetherShareOnePackingWithTheirOwnLoad) {
          i < 200 && (joiners.peers[0]->all<Snapshot>().empty() || joiners.peers[1]->all<Snapshot>().empty());
          ++i) {
         joiners.table.update(16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        let_packing_finish(host);
     }
     EXPECT_EQ(launched, 1);
     for (ScriptedPeer* peer : joiners.peers) {
@@ -528,7 +538,7 @@ TEST(HostLateJoin, PeersAdmittedTogetherShareOnePackingWithTheirOwnLoad) {
     host.packing_credit = 4000;
     for (int i = 0; i < 200 && joiners.peers[1]->all<Snapshot>().size() < 2; ++i) {
         joiners.table.update(16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        let_packing_finish(host);
     }
     EXPECT_EQ(launched, 2);
     ASSERT_EQ(joiners.peers[0]->all<Snapshot>().size(), 2u);
@@ -565,7 +575,7 @@ TEST(HostLateJoin, APackingThatFailsOrCannotStartRefusesTheWaitingPeersAndTheGam
         joiners.join();
         for (int i = 0; i < 200 && (i == 0 || !host.peers.empty()); ++i) {
             joiners.table.update(16);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            let_packing_finish(host);
         }
         for (ScriptedPeer* peer : joiners.peers) {
             EXPECT_EQ(peer->last<Refused>().value_or(Refused{}).reason, RefuseReason::NotJoinable) << c;
