@@ -41,8 +41,13 @@ std::pair<std::int64_t, std::int64_t> fixed_position(const Walker& w) {
     std::int64_t y = std::int64_t{w.pos.y} * 65536 + 32768;
     if (w.step_length != 0 && w.step < w.path.size()) {
         const TilePos next = w.path[w.step];
-        x += (std::int64_t{next.x} - w.pos.x) * w.progress * 65536 / w.step_length;
-        y += (std::int64_t{next.y} - w.pos.y) * w.progress * 65536 / w.step_length;
+        // The part of the step done in 1/65536 of a tile, taken first so that
+        // no product overflows; a loaded walker's progress past its step's
+        // length counts as the whole step. For a step to a neighbour tile it
+        // is what scaling the difference would give.
+        const std::int64_t done = std::int64_t{std::min(w.progress, w.step_length)} * 65536 / w.step_length;
+        x += (std::int64_t{next.x} - w.pos.x) * done;
+        y += (std::int64_t{next.y} - w.pos.y) * done;
     }
     return {x, y};
 }
