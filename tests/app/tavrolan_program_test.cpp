@@ -503,10 +503,12 @@ TEST(TavrolanProgram, AGameSavedAtTheEndLoadsWithItsStateHash) {
     EXPECT_EQ(said_hash(loaded.error, "start"), end) << loaded.error;
 }
 
-TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
-    const Program program;
-    const fs::path log = program.temp.path / "stderr.txt";
-    std::vector<std::string> arguments = program.play({"--size", "320x240"});
+// Starts the program with `arguments` (the program's path first), its
+// standard error going to `log`, sends it SIGTERM once the log holds `marker`
+// (or after two minutes) and gives the whole log; `status` is the wait
+// status, -1 when it could not be started.
+std::string run_until_then_terminate(const Program& program, std::vector<std::string> arguments,
+                                     const fs::path& log, std::string_view marker, int& status) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -514,6 +516,13 @@ TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
+    const auto read_log = [&log] {
+        std::ifstream in(log);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    status = -1;
     const pid_t child = ::fork();
     if (child == 0) {
         const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -522,21 +531,24 @@ TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
-    ASSERT_GT(child, 0);
-    // The loop runs once the current zoom's graphics are installed.
+    EXPECT_GT(child, 0);
+    if (child <= 0) return {};
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::string text;
-    while (text.find("GFX: ") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    while (read_log().find(marker) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(log);
-        std::stringstream all;
-        all << in.rdbuf();
-        text = all.str();
     }
     ::kill(child, SIGTERM);
-    int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << text;
+    return read_log();
+}
+
+TEST(TavrolanProgram, ATerminationSignalEndsTheRunInOrder) {
+    const Program program;
+    // The loop runs once the current zoom's graphics are installed.
+    int status = 0;
+    const std::string text = run_until_then_terminate(program, program.play({"--size", "320x240"}),
+                                                      program.temp.path / "stderr.txt", "GFX: ", status);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_TRUE(fs::exists(program.temp.path / "Tavrolan" / "settings.cfg"));
 }
@@ -557,44 +569,14 @@ std::string run_copy_into_menu(const Program& program, bool release, int& exit_c
     }
     fs::create_directories(program.temp.path / "Tavrolan");
     std::ofstream(program.temp.path / "Tavrolan" / "settings.cfg") << "update_check = off\n";
-    const fs::path log = program.temp.path / "stderr.txt";
-    std::vector<std::string> arguments = {copy.string(), "--game-dir", Sample::get().root.string(),
-                                          "--menu",      "--no-sound", "--no-videos",
-                                          "--size",      "320x240"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = program.environment();
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, 2);
-        ::closefrom(3);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    EXPECT_GT(child, 0);
-    if (child <= 0) return {};
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::string text;
-    while (text.find("renderer: ") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(log);
-        std::stringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    ::kill(child, SIGTERM);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    std::ifstream in(log);
-    std::stringstream all;
-    all << in.rdbuf();
-    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return all.str();
+    const std::string text =
+        run_until_then_terminate(program,
+                                 {copy.string(), "--game-dir", Sample::get().root.string(), "--menu",
+                                  "--no-sound", "--no-videos", "--size", "320x240"},
+                                 program.temp.path / "stderr.txt", "renderer: ", status);
+    exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
 }
 
 TEST(TavrolanProgram, AReleaseCopySaysThatItUpdatesItself) {
