@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -28,6 +29,7 @@
 #include "tests/support/smacker_clips.h"
 #include "tests/support/sprite_colours.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
 #include "tools/halvwrite/sample_bink_video.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_graphics.h"
@@ -417,6 +419,61 @@ TEST(TavrolanProgram, TheEditorSavesByItsKey) {
     EXPECT_EQ(reopened.exit_code, 0) << reopened.error;
     EXPECT_NE(reopened.error.find("editor: " + map.string() + ", 500x350, 4 islands\n"), std::string::npos)
         << reopened.error;
+}
+
+// In a real window on an X server: F5 (key code 0x4000003E) test-plays the
+// map the editor opened, and in the test game the quick save key, F5 again,
+// brings the editor back.
+TEST(TavrolanProgram, TheEditorTestPlaysItsMapInAWindow) {
+    const tavro_test::XServer server;
+    if (!server.running()) GTEST_SKIP() << "no Xvfb to run the x11 driver on";
+    const Program program;
+    // The first tutorial has one player, whom the test play takes without asking.
+    const auto saved = program.run({"--frames", "12", "--input", "key 1073741886@5"}, "Szenes/Tutorial0.szs");
+    ASSERT_EQ(saved.exit_code, 0) << saved.error;
+    const fs::path map = program.temp.path / "maps" / "x.tavro";
+    fs::create_directories(map.parent_path());
+    fs::copy_file(program.temp.path / "Tavrolan" / "saves" / "quicksave.tavro", map);
+    std::vector<std::string> window = program.environment();
+    std::erase(window, "SDL_VIDEO_DRIVER=dummy");
+    window.push_back("SDL_VIDEO_DRIVER=x11");
+    window.push_back("DISPLAY=" + server.display());
+    // Xlib keeps tables it never frees, in a library SDL loads and unloads,
+    // so the leak check could not even name them; the same runs on the dummy
+    // driver check the program's own memory.
+    const auto asan = std::find_if(window.begin(), window.end(),
+                                   [](const std::string& v) { return v.rfind("ASAN_OPTIONS=", 0) == 0; });
+    if (asan == window.end()) {
+        window.push_back("ASAN_OPTIONS=detect_leaks=0");
+    } else {
+        *asan += ":detect_leaks=0";
+    }
+    const auto editor = [&](const std::string& input, const fs::path& shot) {
+        return tavro_test::run_child({TAVRO_PROGRAM, "--game-dir", Sample::get().root.string(), "--no-sound",
+                                      "--no-videos", "--editor", map.string(), "--size", "640x480",
+                                      "--frames", "30", "--input", input, "--screenshot", shot.string()},
+                                     window);
+    };
+
+    const fs::path playing = program.temp.path / "test-game.png";
+    const auto started = editor("key 1073741886@4", playing);
+    EXPECT_EQ(started.exit_code, 0) << started.error;
+    EXPECT_NE(started.error.find("editor: test game started\n"), std::string::npos) << started.error;
+    EXPECT_EQ(started.error.find("editor: back from the test game"), std::string::npos) << started.error;
+    const hc::PngImage game = read_png(playing);
+    EXPECT_EQ(game.width, 640u);
+    EXPECT_EQ(game.height, 480u);
+
+    const fs::path back_shot = program.temp.path / "back.png";
+    const auto back = editor("key 1073741886@4;key 1073741886@16", back_shot);
+    EXPECT_EQ(back.exit_code, 0) << back.error;
+    const std::size_t began = back.error.find("editor: test game started\n");
+    ASSERT_NE(began, std::string::npos) << back.error;
+    EXPECT_NE(back.error.find("editor: back from the test game\n", began), std::string::npos) << back.error;
+    if (const char* keep = std::getenv("TAVRO_EDITOR_PICTURES")) {
+        fs::copy_file(playing, fs::path(keep) / "test-game.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(back_shot, fs::path(keep) / "back.png", fs::copy_options::overwrite_existing);
+    }
 }
 
 TEST(TavrolanProgram, ExitCodes) {
