@@ -421,10 +421,10 @@ TEST(TavrolanProgram, TheEditorSavesByItsKey) {
         << reopened.error;
 }
 
-// In a real window on an X server: F5 (key code 0x4000003E) test-plays the
-// map the editor opened, and in the test game the quick save key, F5 again,
-// brings the editor back.
-TEST(TavrolanProgram, TheEditorTestPlaysItsMapInAWindow) {
+// In a real window on an X server: the editor opens an own map, F5 (key code
+// 0x4000003E) test-plays it, in the test game the quick save key, F5 again,
+// brings the editor back, and the map saved there opens again.
+TEST(TavrolanProgram, TheEditorTestPlaysSavesAndReopensItsMapInAWindow) {
     const tavro_test::XServer server;
     if (!server.running()) GTEST_SKIP() << "no Xvfb to run the x11 driver on";
     const Program program;
@@ -458,6 +458,8 @@ TEST(TavrolanProgram, TheEditorTestPlaysItsMapInAWindow) {
     const fs::path playing = program.temp.path / "test-game.png";
     const auto started = editor("key 1073741886@4", playing);
     EXPECT_EQ(started.exit_code, 0) << started.error;
+    const std::string opened = "editor: " + map.string() + ", 500x350, 4 islands\n";
+    EXPECT_NE(started.error.find(opened), std::string::npos) << started.error;
     EXPECT_NE(started.error.find("editor: test game started\n"), std::string::npos) << started.error;
     EXPECT_EQ(started.error.find("editor: back from the test game"), std::string::npos) << started.error;
     const hc::PngImage game = read_png(playing);
@@ -465,11 +467,19 @@ TEST(TavrolanProgram, TheEditorTestPlaysItsMapInAWindow) {
     EXPECT_EQ(game.height, 480u);
 
     const fs::path back_shot = program.temp.path / "back.png";
-    const auto back = editor("key 1073741886@4;key 1073741886@16", back_shot);
+    // Back in the editor, Ctrl+S saves the map and Ctrl+Q ends the run.
+    const auto back = editor("key 1073741886@4;key 1073741886@16;key 115+ctrl@20;key 113+ctrl@24", back_shot);
     EXPECT_EQ(back.exit_code, 0) << back.error;
     const std::size_t began = back.error.find("editor: test game started\n");
     ASSERT_NE(began, std::string::npos) << back.error;
-    EXPECT_NE(back.error.find("editor: back from the test game\n", began), std::string::npos) << back.error;
+    const std::size_t returned = back.error.find("editor: back from the test game\n", began);
+    EXPECT_NE(returned, std::string::npos) << back.error;
+    EXPECT_NE(back.error.find("editor: saved " + map.string() + "\n", returned), std::string::npos)
+        << back.error;
+    EXPECT_EQ(back.error.find("\n30 frames in "), std::string::npos) << "the quit key ends the run";
+    const auto reopened = editor("", program.temp.path / "reopened.png");
+    EXPECT_EQ(reopened.exit_code, 0) << reopened.error;
+    EXPECT_NE(reopened.error.find(opened), std::string::npos) << reopened.error;
     if (const char* keep = std::getenv("TAVRO_EDITOR_PICTURES")) {
         fs::copy_file(playing, fs::path(keep) / "test-game.png", fs::copy_options::overwrite_existing);
         fs::copy_file(back_shot, fs::path(keep) / "back.png", fs::copy_options::overwrite_existing);
