@@ -86,22 +86,29 @@ void BM_ClientFrame_kit(benchmark::State& state) {
     JoinedClient joined(false);
     if (!joined.ready()) return state.SkipWithError("the client did not join");
     const std::vector<ts::Command> pool = order_pool(*joined.sample.world);
-    std::size_t next = 0;
+    // Every Turn of the run is encoded before it, so that between batches
+    // the host's side only queues them: its encoding would leave the caches
+    // colder for the client's frames than the twin ever finds them.
+    const std::uint64_t start = joined.client->confirmed;
+    std::vector<std::vector<std::uint8_t>> turns;
+    const auto frames = static_cast<std::size_t>(state.max_iterations) * kBatch;
+    turns.reserve(frames);
+    for (std::size_t i = 0, next = 0; i < frames; ++i, next = (next + kOrdersPerTurn) % kOrderPool) {
+        const std::uint64_t frame = start + i;
+        tn::Turn turn{frame, frame + 1, 0, {}};
+        turn.frames.push_back({frame,
+                               {pool.begin() + static_cast<std::ptrdiff_t>(next),
+                                pool.begin() + static_cast<std::ptrdiff_t>(next + kOrdersPerTurn)}});
+        turns.push_back(tn::encode(turn));
+    }
     for (auto _ : state) {
         state.PauseTiming();
         joined.network.hold(joined.link, false);
         joined.drain();
         joined.network.hold(joined.link, true);
         const std::uint64_t first = joined.client->confirmed;
-        for (std::uint64_t i = 0; i < kBatch; ++i) {
-            const std::uint64_t frame = first + i;
-            tn::Turn turn{frame, frame + 1, 0, {}};
-            turn.frames.push_back({frame,
-                                   {pool.begin() + static_cast<std::ptrdiff_t>(next),
-                                    pool.begin() + static_cast<std::ptrdiff_t>(next + kOrdersPerTurn)}});
-            next = (next + kOrdersPerTurn) % kOrderPool;
-            joined.send(turn);
-        }
+        if (first - start + kBatch > turns.size()) return state.SkipWithError("more frames than Turns made");
+        for (std::uint64_t i = 0; i < kBatch; ++i) joined.host->send(1, turns[first - start + i]);
         state.ResumeTiming();
         for (std::uint64_t i = 0; i < kBatch; ++i) {
             joined.network.pass_to_client(joined.link, 1);

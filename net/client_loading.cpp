@@ -125,13 +125,13 @@ void ClientSession::loaded(sim::Simulation* game, const Snapshot& snapshot) {
     report.seat = seat;
     report.frame = frame;
     event(std::move(report));
-    send(0, Progress{load_number, frame, std::nullopt});
+    send_progress(Progress{load_number, frame, std::nullopt});
     reported_frame = frame;
     report_elapsed = 0;
     load_percent = 255;
 }
 
-void ClientSession::report_loading(std::uint32_t ms) {
+[[gnu::hot]] void ClientSession::report_loading(std::uint32_t ms) {
     const std::uint64_t since = std::uint64_t{load_elapsed} + ms;
     load_elapsed = static_cast<std::uint32_t>(std::min<std::uint64_t>(since, config.report_ms));
     std::uint8_t percent = 0;

@@ -1,6 +1,7 @@
 #include "net/client_session.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -112,13 +113,18 @@ void ClientSession::set_banner(std::uint16_t banner) {
     if (welcomed && !ended && !lobby.running && seat != kNoSeat) send(0, SetBanner{banner});
 }
 
-std::uint32_t ClientSession::players() const {
+[[gnu::hot]] std::uint32_t ClientSession::players() const {
     return player_count();
 }
 
 // --- the update ---------------------------------------------------------------
 
-void ClientSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
+// What every frame passes through is marked hot and so lies together, away
+// from the rest: between two frames the tick pushes it all out of the
+// instruction cache, and the fewer lines it spans the less it costs to
+// bring back. Messages other than Turns, and Parts, are the rare ones.
+
+[[gnu::hot]] void ClientSession::update(std::uint32_t ms, const std::function<bool()>& go_on) {
     if (ended) return;
     if (connector && !welcomed) connect_attempts(ms);
     if (transport == nullptr) return;
@@ -153,11 +159,11 @@ void ClientSession::update(std::uint32_t ms, const std::function<bool()>& go_on)
     transport->flush();
 }
 
-bool ClientSession::must_pause() const {
+[[gnu::hot]] bool ClientSession::must_pause() const {
     return !assembled.empty() || pending.has_value() || ended || transport == nullptr;
 }
 
-void ClientSession::handle_inbox() {
+[[gnu::hot]] void ClientSession::handle_inbox() {
     const auto handle_waiting = [this] {
         while (inbox_index < inbox.size()) {
             if (must_pause()) return false;
@@ -174,7 +180,7 @@ void ClientSession::handle_inbox() {
     (void)handle_waiting();
 }
 
-void ClientSession::handle(const halvkit::net::TransportEvent& event) {
+[[gnu::hot]] void ClientSession::handle(const halvkit::net::TransportEvent& event) {
     using Kind = halvkit::net::TransportEvent::Kind;
     switch (event.kind) {
         case Kind::Connected:
@@ -201,7 +207,7 @@ void ClientSession::handle(const halvkit::net::TransportEvent& event) {
     }
 }
 
-void ClientSession::receive(std::span<const std::uint8_t> bytes) {
+[[gnu::hot]] void ClientSession::receive(std::span<const std::uint8_t> bytes) {
     if (!bytes.empty() && bytes[0] == message_kind<Turn>()) return receive_turn(bytes);
     std::optional<Message> decoded = decode(bytes);
     if (!decoded) return end(EndReason::Nonsense);
@@ -244,7 +250,7 @@ void ClientSession::receive(std::span<const std::uint8_t> bytes) {
 
 // The checks `receive` makes of any message, in its order, for a Turn read
 // into the kept one.
-void ClientSession::receive_turn(std::span<const std::uint8_t> bytes) {
+[[gnu::hot]] void ClientSession::receive_turn(std::span<const std::uint8_t> bytes) {
     const bool read = decode(bytes, incoming_turn);
     if (read && part_buffer.empty() && !download && welcomed) {
         turn(incoming_turn);
@@ -254,7 +260,7 @@ void ClientSession::receive_turn(std::span<const std::uint8_t> bytes) {
     if (incoming_turn.frames.capacity() > kMostKeptFrames) incoming_turn = Turn{};
 }
 
-void ClientSession::part(const Part& piece) {
+[[gnu::cold]] void ClientSession::part(const Part& piece) {
     const bool fresh = part_buffer.empty();
     if (piece.total <= kPartThreshold || (!fresh && piece.total != part_total) ||
         part_buffer.size() + piece.bytes.size() > piece.total) {
@@ -271,7 +277,7 @@ void ClientSession::part(const Part& piece) {
     assembled = std::move(whole);
 }
 
-void ClientSession::message(Message& received) {
+[[gnu::cold]] void ClientSession::message(Message& received) {
     std::visit(
         [this](auto& m) {
             using T = std::decay_t<decltype(m)>;
@@ -325,7 +331,7 @@ void ClientSession::message(Message& received) {
 
 // --- frames -------------------------------------------------------------------
 
-void ClientSession::turn(Turn& message) {
+[[gnu::hot]] void ClientSession::turn(Turn& message) {
     if (simulation == nullptr) return;
     if (message.first > confirmed || message.end < frame || message.end - frame > kMostFramesAhead) {
         return end(EndReason::Nonsense);
@@ -348,7 +354,7 @@ void ClientSession::turn(Turn& message) {
     confirmed = std::max(confirmed, message.end);
 }
 
-void ClientSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
+[[gnu::hot]] void ClientSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
     std::uint64_t due = frames_due(ms, *simulation);
     const std::uint64_t waiting = confirmed - frame;
     if (waiting > std::uint64_t{delay} + 2) {
@@ -362,17 +368,18 @@ void ClientSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
             stopped = true;
             break;
         }
-        std::vector<sim::Command> due_orders = std::move(frames.front());
-        frames.pop_front();
+        // The orders go from their place in the list; run_frame leaves it
+        // empty with its room, which is kept for a later Turn.
+        std::vector<sim::Command>& due_orders = frames.front();
         const std::optional<FrameHash> hash = run_frame(*simulation, std::move(due_orders));
-        // run_frame leaves the list empty with its room.
         if (due_orders.capacity() != 0 && due_orders.capacity() <= kMostSpareOrders &&
             spare_orders.size() < kMostSpareLists) {
             spare_orders.push_back(std::move(due_orders));
         }
+        frames.pop_front();
         ++count;
         if (hash) {
-            send(0, Progress{load_number, frame, hash});
+            send_progress(Progress{load_number, frame, hash});
             reported_frame = frame;
             report_elapsed = 0;
         }
@@ -383,7 +390,7 @@ void ClientSession::run(std::uint32_t ms, const std::function<bool()>& go_on) {
     ran(count);
 }
 
-void ClientSession::send_commands() {
+[[gnu::hot]] void ClientSession::send_commands() {
     if (simulation == nullptr || orders.empty() || transport == nullptr) return;
     const std::uint32_t share = command_share(players());
     const std::uint64_t work = work_share(players());
@@ -410,11 +417,17 @@ void ClientSession::send_commands() {
     }
 }
 
-void ClientSession::report(std::uint32_t ms) {
+[[gnu::hot]] void ClientSession::send_progress(const Progress& progress) {
+    if (transport == nullptr) return;
+    std::array<std::uint8_t, kMostProgressBytes> bytes;
+    transport->send(0, std::span<const std::uint8_t>(bytes.data(), encode(progress, bytes)));
+}
+
+[[gnu::hot]] void ClientSession::report(std::uint32_t ms) {
     if (simulation == nullptr) return;
     report_elapsed = saturated_sum(report_elapsed, ms);
     if (frame == reported_frame || report_elapsed < config.report_ms) return;
-    send(0, Progress{load_number, frame, std::nullopt});
+    send_progress(Progress{load_number, frame, std::nullopt});
     reported_frame = frame;
     report_elapsed = 0;
 }

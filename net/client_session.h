@@ -81,6 +81,8 @@ public:
     void run(std::uint32_t ms, const std::function<bool()>& go_on);
     void send_commands();
     void report(std::uint32_t ms);
+    // A report, written without the general encoder: one goes every few frames.
+    void send_progress(const Progress& progress);
 
     // --- loading, packages, reconnection -------------------------------------
 

@@ -88,7 +88,7 @@ std::vector<sim::Command> In::commands() {
     return out;
 }
 
-void In::commands(std::vector<sim::Command>& out) {
+[[gnu::hot]] void In::commands(std::vector<sim::Command>& out) {
     out.clear();
     const std::uint32_t n = count(1024);
     out.reserve(n);
@@ -288,7 +288,7 @@ void put(ByteWriter& out, const Turn& m) {
     }
 }
 
-void get(In& in, Turn& m) {
+[[gnu::hot]] void get(In& in, Turn& m) {
     m.first = in.u64();
     m.end = in.u64();
     m.delay = in.u16();
@@ -583,6 +583,22 @@ void encode(const Message& message, std::vector<std::uint8_t>& bytes) {
     bytes = std::move(out.bytes);
 }
 
+std::size_t encode(const Progress& progress, std::span<std::uint8_t, kMostProgressBytes> out) {
+    std::uint8_t* at = out.data();
+    *at++ = message_kind<Progress>();
+    halvkit::core::store_le(at, progress.load, 4);
+    at += 4;
+    halvkit::core::store_le(at, progress.frame, 8);
+    at += 8;
+    *at++ = progress.hash ? 1 : 0;
+    if (progress.hash) {
+        halvkit::core::store_le(at, progress.hash->frame, 8);
+        halvkit::core::store_le(at + 8, progress.hash->hash, 8);
+        at += 16;
+    }
+    return static_cast<std::size_t>(at - out.data());
+}
+
 std::optional<Message> decode(std::span<const std::uint8_t> bytes) {
     In in(bytes);
     if (bytes.empty() || bytes[0] >= kMessageKinds) return std::nullopt;
@@ -590,7 +606,7 @@ std::optional<Message> decode(std::span<const std::uint8_t> bytes) {
     return decode_kind(bytes[0], in, std::make_index_sequence<kMessageKinds>{});
 }
 
-bool decode(std::span<const std::uint8_t> bytes, Turn& turn) {
+[[gnu::hot]] bool decode(std::span<const std::uint8_t> bytes, Turn& turn) {
     if (bytes.empty() || bytes[0] != message_kind<Turn>()) return false;
     In in(bytes);
     in.u8();

@@ -30,6 +30,12 @@ std::optional<Message> decode(std::span<const std::uint8_t> bytes);
 // `turn` then holds nothing meaningful.
 bool decode(std::span<const std::uint8_t> bytes, Turn& turn);
 
+// The longest encoded Progress: the kind, load, frame, flag and hash.
+inline constexpr std::size_t kMostProgressBytes = 1 + 4 + 8 + 1 + 16;
+// A Progress as `encode` writes it, into `out` without allocating, for a
+// client's frequent reports; answers the length written.
+std::size_t encode(const Progress& progress, std::span<std::uint8_t, kMostProgressBytes> out);
+
 // The first byte of an encoded message of type `T`.
 template <typename T, std::size_t I = 0>
 constexpr std::uint8_t message_kind() {

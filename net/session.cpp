@@ -34,14 +34,14 @@ bool Session::may_change_speed() const {
     return true;
 }
 
-std::uint32_t Session::frames_due(std::uint32_t ms, const sim::Simulation& simulation) {
+[[gnu::hot]] std::uint32_t Session::frames_due(std::uint32_t ms, const sim::Simulation& simulation) {
     const std::uint64_t factor = simulation.paused != 0 ? 1 : std::max<std::uint32_t>(simulation.speed, 1);
     const std::uint64_t step = ms <= kLongestScreenFrameMs ? std::uint64_t{ms} * factor : kFrameMs;
     backlog = static_cast<std::uint32_t>(std::min<std::uint64_t>(backlog + step, kBacklogCap));
     return std::min(backlog / kFrameMs, kMostFramesDue);
 }
 
-void Session::ran(std::uint32_t frames) {
+[[gnu::hot]] void Session::ran(std::uint32_t frames) {
     const std::uint64_t spent = std::uint64_t{frames} * kFrameMs;
     backlog = spent >= backlog ? 0 : std::min(static_cast<std::uint32_t>(backlog - spent), kBacklogKept);
 }
@@ -50,7 +50,7 @@ double Session::tick_fraction() const {
     return std::min(backlog / static_cast<double>(kFrameMs), 0.999);
 }
 
-std::uint64_t hash_period(std::uint32_t hash_interval, std::uint32_t speed) {
+[[gnu::hot]] std::uint64_t hash_period(std::uint32_t hash_interval, std::uint32_t speed) {
     std::uint64_t rounded = 1;
     while (rounded < speed) rounded *= 2;
     return std::uint64_t{hash_interval} * rounded;
@@ -63,21 +63,22 @@ std::optional<FrameHash> Session::run_frame(sim::Simulation& simulation,
     return close_frame(simulation);
 }
 
-std::optional<FrameHash> Session::run_frame(sim::Simulation& simulation, std::vector<sim::Command>&& orders) {
+[[gnu::hot]] std::optional<FrameHash> Session::run_frame(sim::Simulation& simulation,
+                                                         std::vector<sim::Command>&& orders) {
     const std::uint64_t tick = simulation.clock_ms / kFrameMs;
     for (sim::Command& order : orders) simulation.schedule(tick, std::move(order));
     orders.clear();
     return close_frame(simulation);
 }
 
-std::optional<FrameHash> Session::close_frame(sim::Simulation& simulation) {
+[[gnu::hot]] std::optional<FrameHash> Session::close_frame(sim::Simulation& simulation) {
     simulation.tick();
     ++frame;
     if (frame % hash_period(config.hash_interval, simulation.speed) != 0) return std::nullopt;
     return FrameHash{frame, simulation.state_hash()};
 }
 
-void Session::end(EndReason reason) {
+[[gnu::cold]] void Session::end(EndReason reason) {
     if (ended) return;
     ended = true;
     end_reason = reason;
@@ -113,16 +114,16 @@ std::vector<SessionEvent> Session::take_events() {
     return std::exchange(events, {});
 }
 
-std::uint32_t Session::command_share(std::uint32_t players) const {
+[[gnu::hot]] std::uint32_t Session::command_share(std::uint32_t players) const {
     const std::uint32_t share = 960 / std::max<std::uint32_t>(players, 1);
     return std::max<std::uint32_t>(std::min(share, config.order_share), 1);
 }
 
-std::uint32_t Session::work_share(std::uint32_t players) {
+[[gnu::hot]] std::uint32_t Session::work_share(std::uint32_t players) {
     return std::max<std::uint32_t>(16384 / std::max<std::uint32_t>(players, 1), 1);
 }
 
-std::uint32_t Session::player_count() const {
+[[gnu::hot]] std::uint32_t Session::player_count() const {
     return static_cast<std::uint32_t>(std::count_if(
         members.begin(), members.end(), [](const Member& member) { return member.seat != kNoSeat; }));
 }

@@ -125,8 +125,9 @@ public:
 
     // --- ending and reports --------------------------------------------------
 
-    // Acts once: a later call keeps the first reason.
-    void end(EndReason reason);
+    // Acts once: a later call keeps the first reason. Cold, as the paths
+    // that end a session are the rare ones.
+    [[gnu::cold]] void end(EndReason reason);
     void event(SessionEvent report);
     void lobby_event();
     void chat_event(const Chat& chat);

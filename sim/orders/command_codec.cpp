@@ -333,43 +333,36 @@ void read_fields(Reader& reader, T& order) {
 // Reads into the caller's order, so that a list of orders is filled in
 // place without moving each one.
 template <std::size_t I>
-bool read_alternative(Reader& reader, Command& order) {
+[[gnu::hot]] bool read_alternative(Reader& reader, Command& order) {
     read_fields(reader, order.emplace<I>());
     return reader.ok;
 }
 
-// Made in its place at the end of the list, never as another kind first.
-template <std::size_t I>
-bool append_alternative(Reader& reader, std::vector<Command>& orders) {
-    read_fields(reader, std::get<I>(orders.emplace_back(std::in_place_index<I>)));
-    if (reader.ok) return true;
-    orders.pop_back();
-    return false;
-}
-
 using ReadAlternative = bool (*)(Reader&, Command&);
-using AppendAlternative = bool (*)(Reader&, std::vector<Command>&);
 
 template <std::size_t... I>
 constexpr std::array<ReadAlternative, sizeof...(I)> alternative_readers(std::index_sequence<I...>) {
     return {&read_alternative<I>...};
 }
 
-template <std::size_t... I>
-constexpr std::array<AppendAlternative, sizeof...(I)> alternative_appenders(std::index_sequence<I...>) {
-    return {&append_alternative<I>...};
-}
-
 constexpr auto kReaders = alternative_readers(std::make_index_sequence<kCommandKinds>{});
-constexpr auto kAppenders = alternative_appenders(std::make_index_sequence<kCommandKinds>{});
 
 // The tag, then its order's fields.
-template <typename Read, typename Into>
-bool tagged(Reader& reader, const Read& readers, Into& into) {
+[[gnu::hot]] bool tagged(Reader& reader, Command& order) {
     std::uint8_t tag = 0;
     reader.u8(tag);
-    if (!reader.ok || tag >= readers.size()) return false;
-    return readers[tag](reader, into);
+    if (!reader.ok || tag >= kReaders.size()) return false;
+    return kReaders[tag](reader, order);
+}
+
+// Appending goes through the same reader of each kind as reading one order
+// does, rather than a second copy of every kind's code for lists: a Turn's
+// orders are of many kinds, and the fewer places their reading takes up,
+// the less of the tick's code it pushes out of the instruction cache.
+[[gnu::hot]] bool tagged_at_end(Reader& reader, std::vector<Command>& orders) {
+    if (tagged(reader, orders.emplace_back())) return true;
+    orders.pop_back();
+    return false;
 }
 
 }  // namespace
@@ -386,19 +379,19 @@ void write_command(ByteWriter& out, const Command& order) {
 
 bool read_command(ByteReader& in, Command& order) {
     Reader reader{in};
-    return tagged(reader, kReaders, order) && reader.finish();
+    return tagged(reader, order) && reader.finish();
 }
 
 bool append_command(ByteReader& in, std::vector<Command>& orders) {
     Reader reader{in};
-    return tagged(reader, kAppenders, orders) && reader.finish();
+    return tagged_at_end(reader, orders) && reader.finish();
 }
 
-bool append_commands(ByteReader& in, std::vector<Command>& orders, std::uint32_t count) {
+[[gnu::hot]] bool append_commands(ByteReader& in, std::vector<Command>& orders, std::uint32_t count) {
     // One reader for the whole list: the position moves on from order to order.
     Reader reader{in};
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!tagged(reader, kAppenders, orders)) return false;
+        if (!tagged_at_end(reader, orders)) return false;
     }
     return reader.finish();
 }

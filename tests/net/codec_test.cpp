@@ -2,6 +2,7 @@
 // the whole message.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -229,6 +230,26 @@ TEST(MessageCodec, ATurnReadIntoAKeptOneReadsAsAFreshOne) {
         if (turn) {
             EXPECT_TRUE(kept == *turn);
         }
+    }
+}
+
+// The client writes its reports without the general encoder: the bytes must
+// be the general encoder's, with and without a hash and at the fields' ends.
+TEST(MessageCodec, AReportWrittenInPlaceIsTheEncodedOne) {
+    constexpr std::uint64_t kTop = ~std::uint64_t{0};
+    const std::vector<Progress> reports = {
+        Progress{},
+        Progress{3, 40, FrameHash{39, 77}},
+        Progress{0xFFFFFFFFu, kTop, std::nullopt},
+        Progress{0x01020304u, 0x0102030405060708ull, FrameHash{kTop, 0x8877665544332211ull}},
+    };
+    for (const Progress& report : reports) {
+        SCOPED_TRACE(report.frame);
+        std::array<std::uint8_t, kMostProgressBytes> room{};
+        room.fill(0xEE);
+        const std::size_t length = encode(report, room);
+        ASSERT_LE(length, room.size());
+        EXPECT_EQ(Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(length)), encode(report));
     }
 }
 

@@ -86,7 +86,12 @@ public:
 
     void poll(std::vector<TransportEvent>& out) override {
         Endpoint& self = state_->endpoints[endpoint_];
-        for (TransportEvent& event : self.inbox) out.push_back(std::move(event));
+        // Mostly the caller's list is empty: the two lists trade places.
+        if (out.empty()) {
+            out.swap(self.inbox);
+        } else {
+            for (TransportEvent& event : self.inbox) out.push_back(std::move(event));
+        }
         self.inbox.clear();
     }
 
