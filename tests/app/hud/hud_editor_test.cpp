@@ -327,6 +327,10 @@ TEST(HudEditor, TextGoesToTheWindowAboveThePanelFirst) {
     hud->main_menu.reset();
     hud->type_text("y");
     EXPECT_EQ(panel.text, "Bay");
+    hud->type_key(10);
+    ASSERT_EQ(hud->editor_requests.size(), 1u) << "a one-line page under the menu";
+    EXPECT_EQ(hud->editor_requests[0].text, "Bay");
+    EXPECT_FALSE(hud->takes_text());
 }
 
 // A tool key typed into a name is part of the name, not a tool.
