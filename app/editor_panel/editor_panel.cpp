@@ -602,6 +602,8 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         case 20:
             show_document();
             return std::nullopt;
+        case 17:
+            return commit_name();
         case 18:
             page_back();
             return std::nullopt;
