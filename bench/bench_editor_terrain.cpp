@@ -26,6 +26,7 @@ using Stroke = tapp::MapInput::Host::Stroke;
 constexpr std::uint32_t kIslandX = 200;
 constexpr std::uint32_t kIslandY = 130;
 constexpr std::uint32_t kPositions = 200;
+constexpr benchmark::IterationCount kTimedRuns = 100;
 
 struct TerrainSample {
     tavro_bench::SampleScreen screen{"bench_editor_terrain"};
@@ -128,9 +129,18 @@ void terrain_undo_reference(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(terrain_drag)->Name("editor_terrain/drag")->Unit(benchmark::kMillisecond);
-BENCHMARK(terrain_end)->Name("editor_terrain/end")->Unit(benchmark::kMillisecond);
-BENCHMARK(terrain_undo_kit)->Name("editor_terrain_undo/kit")->Unit(benchmark::kMillisecond);
-BENCHMARK(terrain_undo_reference)->Name("editor_terrain_undo/reference")->Unit(benchmark::kMillisecond);
+// Fixed counts: each end and each undo needs a whole drag outside the timing,
+// so a run to the default time would take many minutes. The reference counts
+// alike, so that it pairs up with the undo by name.
+BENCHMARK(terrain_end)->Name("editor_terrain/end")->Unit(benchmark::kMillisecond)->Iterations(kTimedRuns);
+BENCHMARK(terrain_undo_kit)
+    ->Name("editor_terrain_undo/kit")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTimedRuns);
+BENCHMARK(terrain_undo_reference)
+    ->Name("editor_terrain_undo/reference")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTimedRuns);
 
 int main(int argc, char** argv) {
     return tavro_bench::run_and_compare(

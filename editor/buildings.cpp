@@ -1,6 +1,7 @@
 #include "editor/buildings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "editor/fallen_towers.h"
 #include "editor/scenario_checks.h"
 #include "editor/special_pieces.h"
+#include "editor/tile_edit.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/builder.h"
 #include "sim/construction/demolition.h"
@@ -45,34 +47,159 @@ sim::City* city_of(sim::World& world, std::uint16_t island, std::uint8_t number)
     return nullptr;
 }
 
-// The cities of the island that the copy holds and the world did not.
-std::vector<std::uint8_t> founded_cities(const sim::World& world, const sim::World& copy,
+// The city numbers in use on the island.
+std::array<bool, kCityNumbers> city_numbers(const sim::World& world, std::uint16_t island) {
+    std::array<bool, kCityNumbers> used{};
+    for (std::uint8_t number = 0; number < kCityNumbers; ++number) {
+        used[number] = city_of(world, island, number) != nullptr;
+    }
+    return used;
+}
+
+// The cities of the island that the world holds and did not before.
+std::vector<std::uint8_t> founded_cities(const sim::World& world, const std::array<bool, kCityNumbers>& had,
                                          std::uint16_t island) {
     std::vector<std::uint8_t> numbers;
     for (std::uint8_t number = 0; number < kCityNumbers; ++number) {
-        if (city_of(copy, island, number) != nullptr && city_of(world, island, number) == nullptr) {
-            numbers.push_back(number);
-        }
+        if (!had[number] && city_of(world, island, number) != nullptr) numbers.push_back(number);
     }
     return numbers;
 }
 
-void offer_native_goods(sim::World& copy, std::uint16_t island, const std::vector<std::uint8_t>& founded) {
+void offer_native_goods(sim::World& world, std::uint16_t island, const std::vector<std::uint8_t>& founded) {
     for (std::uint8_t number : founded) {
-        sim::City& city = *city_of(copy, island, number);
-        if (copy.behaviour_of_player(city.owner) != sim::FactionBehaviour::natives) continue;
-        sim::native_village_offer(copy, copy.islands[island], city);
+        sim::City& city = *city_of(world, island, number);
+        if (world.behaviour_of_player(city.owner) != sim::FactionBehaviour::natives) continue;
+        sim::native_village_offer(world, world.islands[island], city);
     }
 }
 
-void name_founded(const sim::World& world, sim::World& copy, std::uint16_t island,
-                  const std::vector<std::uint8_t>& founded, std::string_view base) {
+void name_founded(sim::World& world, std::uint16_t island, const std::vector<std::uint8_t>& founded,
+                  std::string_view base, std::uint32_t cursor) {
     for (std::uint8_t number : founded) {
-        std::string name = numbered_name(copy, base);
-        city_of(copy, island, number)->name = std::move(name);
-        copy.city_name_cursor = world.city_name_cursor;  // the list keeps its names for the game
+        std::string name = numbered_name(world, base);
+        city_of(world, island, number)->name = std::move(name);
+        world.city_name_cursor = cursor;  // the list keeps its names for the game
     }
 }
+
+// Carries out the checked order in `world` as the editor does: new cities
+// offer the natives' goods and take numbered names from `base_name`.
+sim::BuildPlan carry_out(sim::World& world, const assets::BuildingTable& buildings,
+                         const sim::BuildOrder& order, const std::vector<std::string>& city_names,
+                         std::string_view base_name) {
+    const std::array<bool, kCityNumbers> had = city_numbers(world, order.island);
+    const std::uint32_t cursor = world.city_name_cursor;
+    sim::BuildPlan plan = sim::execute_build(world, buildings, order, city_names, nullptr);
+    const std::vector<std::uint8_t> founded = founded_cities(world, had, order.island);
+    offer_native_goods(world, order.island, founded);
+    if (!base_name.empty()) name_founded(world, order.island, founded, base_name, cursor);
+    return plan;
+}
+
+// The grid and the island maps of a world held apart while the rest of it is
+// copied, and put back when it goes.
+class MapsAside {
+public:
+    explicit MapsAside(sim::World& world) : world_(world), maps_(world.islands.size()) {
+        for (std::size_t i = 0; i < maps_.size(); ++i) std::swap(maps_[i], world.islands[i].map);
+        std::swap(grid_, world.cells);
+    }
+    MapsAside(const MapsAside&) = delete;
+    MapsAside& operator=(const MapsAside&) = delete;
+    ~MapsAside() {
+        std::swap(grid_, world_.cells);
+        for (std::size_t i = 0; i < maps_.size(); ++i) std::swap(maps_[i], world_.islands[i].map);
+    }
+
+private:
+    sim::World& world_;
+    std::vector<sim::IslandMap> maps_;
+    std::vector<sim::World::Cell> grid_;
+};
+
+// Everything of the world but its grid and island maps.
+sim::World records_of(sim::World& world) {
+    const MapsAside aside(world);
+    return world;
+}
+
+// Exchanges everything of the two worlds but the live one's grid and island
+// maps, which stay where they are; the stored world holds neither. Moves
+// only, which neither allocate nor fail.
+void exchange_records(sim::World& live, sim::World& stored) {
+    const std::size_t islands = std::min(live.islands.size(), stored.islands.size());
+    for (std::size_t i = 0; i < islands; ++i) std::swap(live.islands[i].map, stored.islands[i].map);
+    std::swap(live.cells, stored.cells);
+    std::swap(live, stored);
+}
+
+// A placing carried out in the live world: the cells of its island that it
+// changed and the world's records from before, so that a drag of many
+// buildings keeps no copy of the world's grid and maps for each of them.
+class PlacingEdit final : public Operation {
+public:
+    // Made before the placing, on the world as it is then.
+    PlacingEdit(sim::World& world, std::uint16_t island)
+        : records_(records_of(world)),
+          island_(island),
+          cells_(world.islands[island].map.cells),
+          ground_(world.islands[island].map.ground) {}
+
+    // After the placing: keeps the cells that changed. The edit is then
+    // applied.
+    void placed(const sim::World& world) {
+        const sim::IslandMap& map = world.islands[island_].map;
+        std::vector<TileEdit::Change> changes;
+        changed_cells(map, Layer::buildings, cells_, map.cells, changes);
+        changed_cells(map, Layer::ground, ground_, map.ground, changes);
+        cells_ = {};
+        ground_ = {};
+        tiles_.emplace(std::move(changes));
+    }
+
+    void apply(sim::World& world) override {
+        if (tiles_) tiles_->apply(world);
+        exchange_records(world, records_);
+    }
+    void revert(sim::World& world) override {
+        exchange_records(world, records_);
+        if (tiles_) tiles_->revert(world);
+    }
+    std::uint64_t memory() const override {
+        return sizeof(*this) + (tiles_ ? tiles_->memory() : 0) +
+               sizeof(sim::WorldIsland) * records_.islands.size() +
+               sizeof(sim::House) * records_.houses.size() + sizeof(sim::City) * records_.cities.size() +
+               sizeof(sim::Production) * records_.productions.size();
+    }
+    std::string_view kind() const override { return "building_place"; }
+
+private:
+    // Runs of cells whose bytes are equal are equal and skipped whole; a
+    // placing changes few of an island's cells.
+    void changed_cells(const sim::IslandMap& map, Layer layer, const std::vector<sim::MapCell>& before,
+                       const std::vector<sim::MapCell>& after, std::vector<TileEdit::Change>& changes) const {
+        constexpr std::size_t kRun = 64;
+        const std::size_t count = std::min(before.size(), after.size());
+        for (std::size_t start = 0; start < count; start += kRun) {
+            const std::size_t end = std::min(start + kRun, count);
+            if (std::memcmp(&before[start], &after[start], (end - start) * sizeof(sim::MapCell)) == 0)
+                continue;
+            for (std::size_t at = start; at < end; ++at) {
+                if (before[at] == after[at]) continue;
+                changes.push_back(TileEdit::Change{island_, layer, static_cast<std::uint16_t>(at % map.width),
+                                                   static_cast<std::uint16_t>(at / map.width), before[at],
+                                                   after[at]});
+            }
+        }
+    }
+
+    sim::World records_;
+    std::uint16_t island_ = 0;
+    std::vector<sim::MapCell> cells_;
+    std::vector<sim::MapCell> ground_;
+    std::optional<TileEdit> tiles_;
+};
 
 bool has_city(const sim::World& world, std::uint16_t island, std::uint8_t number) {
     return number != sim::kNoCity && city_of(world, island, number) != nullptr;
@@ -247,12 +374,34 @@ PlacedBuildings place_buildings(const sim::World& world, const assets::BuildingT
     if (placed.plan.accepted == 0) return placed;
     if (refuse_second_city(world, order, placed.plan)) return placed;
     sim::World copy = world;
-    placed.plan = sim::execute_build(copy, buildings, order, city_names, nullptr);
-    const std::vector<std::uint8_t> founded = founded_cities(world, copy, order.island);
-    offer_native_goods(copy, order.island, founded);
-    if (!base_name.empty()) name_founded(world, copy, order.island, founded, base_name);
+    placed.plan = carry_out(copy, buildings, order, city_names, base_name);
     if (placed.plan.accepted > 0)
         placed.edit = std::make_unique<WorldEdit>(std::move(copy), "building_place");
+    return placed;
+}
+
+PlacedBuildings place_buildings_in(sim::World& world, const assets::BuildingTable& buildings,
+                                   sim::BuildOrder order, const std::vector<std::string>& city_names,
+                                   std::string_view base_name) {
+    order.from_editor = true;
+    PlacedBuildings placed;
+    placed.plan = sim::plan_build(world, buildings, order);
+    if (placed.plan.accepted == 0) return placed;
+    if (refuse_second_city(world, order, placed.plan)) return placed;
+    auto edit = std::make_unique<PlacingEdit>(world, order.island);
+    try {
+        placed.plan = carry_out(world, buildings, order, city_names, base_name);
+    } catch (...) {
+        edit->placed(world);
+        edit->revert(world);
+        throw;
+    }
+    edit->placed(world);
+    if (placed.plan.accepted == 0) {
+        edit->revert(world);
+        return placed;
+    }
+    placed.edit = std::move(edit);
     return placed;
 }
 

@@ -66,6 +66,14 @@ PlacedBuildings place_buildings(const sim::World& world, const assets::BuildingT
                                 sim::BuildOrder order, const std::vector<std::string>& city_names,
                                 std::string_view base_name);
 
+// As place_buildings, carried out in `world` at once: the edit it answers is
+// applied already and keeps only what the placing changed (the island's cells
+// and the world's records as they were), not a copy of the whole world. A
+// refused order leaves the world as it was.
+PlacedBuildings place_buildings_in(sim::World& world, const assets::BuildingTable& buildings,
+                                   sim::BuildOrder order, const std::vector<std::string>& city_names,
+                                   std::string_view base_name);
+
 // A player founds at most one city per island in the editor: a plan that
 // would found a new city for a player who owns one on the order's island has
 // its accepted items refused. True when it refused the plan.

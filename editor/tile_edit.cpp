@@ -8,11 +8,35 @@ namespace tavro::editor {
 
 namespace {
 
-void write_cell(sim::World& world, const TileEdit::Change& change, const sim::MapCell& value) {
+// Renews a block's revision once for a run of writes into it rather than once
+// per cell: the revision only has to be new once the edit is in, and each
+// renewal is a step of a process-wide counter that costs more than the write.
+class BlockStamp {
+public:
+    void written(sim::IslandMap& map, const TileEdit::Change& change) {
+        const std::uint32_t bx = change.x >> 4;
+        const std::uint32_t by = change.y >> 4;
+        if (stamped_ && change.island == island_ && bx == bx_ && by == by_) return;
+        stamped_ = true;
+        island_ = change.island;
+        bx_ = bx;
+        by_ = by;
+        map.touch(change.x, change.y);
+    }
+
+private:
+    bool stamped_ = false;
+    std::uint16_t island_ = 0;
+    std::uint32_t bx_ = 0;
+    std::uint32_t by_ = 0;
+};
+
+void write_cell(sim::World& world, const TileEdit::Change& change, const sim::MapCell& value,
+                BlockStamp& stamp) {
     sim::IslandMap& map = world.islands[change.island].map;
     std::vector<sim::MapCell>& layer = change.layer == Layer::ground ? map.ground : map.cells;
     layer[static_cast<std::size_t>(change.y) * map.width + change.x] = value;
-    map.touch(change.x, change.y);
+    stamp.written(map, change);
 }
 
 }  // namespace
@@ -20,14 +44,16 @@ void write_cell(sim::World& world, const TileEdit::Change& change, const sim::Ma
 TileEdit::TileEdit(std::vector<Change> changes) : changes_(std::move(changes)) {}
 
 void TileEdit::apply(sim::World& world) {
+    BlockStamp stamp;
     for (const Change& change : changes_) {
-        write_cell(world, change, change.after);
+        write_cell(world, change, change.after, stamp);
     }
 }
 
 void TileEdit::revert(sim::World& world) {
+    BlockStamp stamp;
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
-        write_cell(world, *change, change->before);
+        write_cell(world, *change, change->before, stamp);
     }
 }
 

@@ -23,8 +23,8 @@ enum class Layer : std::uint8_t {
 };
 
 // Changed cells of islands, written in the order they were first recorded
-// and taken back in the opposite order. Each write stamps the cell's block so
-// that the map is drawn again there.
+// and taken back in the opposite order. Every block written gets a new
+// revision so that the map is drawn again there.
 class TileEdit final : public Operation {
 public:
     struct Change {

@@ -308,17 +308,17 @@ bool MapViewer::editor_place_object(std::int64_t x, std::int64_t y, bool report)
         }
         return false;
     }
+    // Placed in the world at once, as the stroke shows it: the edit keeps
+    // only what changed, so a long drag does not copy the world per building.
     editor::PlacedBuildings placed =
-        editor::place_buildings(world, buildings, *order, city_names, own_city_name(world, order->player));
+        editor::place_buildings_in(world, buildings, *order, city_names, own_city_name(world, order->player));
     if (!placed.edit) {
         if (const std::optional<sim::BuildRefusal> refusal = first_refused(placed.plan); refusal && report) {
             editor_notice(build_refusal(*refusal), true, "building refused");
         }
         return false;
     }
-    std::unique_ptr<editor::Operation> operation = std::move(placed.edit);
-    operation->apply(world);
-    session.pending.push_back(std::move(operation));
+    session.pending.push_back(std::move(placed.edit));
     return true;
 }
 

@@ -175,6 +175,52 @@ TEST(PlaceBuildings, FoundedCitiesAreNumberedAndNativesOffer) {
     EXPECT_EQ(v.world.city(0, 2)->name, "Birch");
 }
 
+// Placed in the live world, an order leaves it as the copy's edit would, and
+// its edit takes it back to the world before and on again; a refused order
+// leaves the world as it was.
+TEST(PlaceBuildingsIn, ActsAsTheCopysEditAndUndoesExactly) {
+    constexpr std::uint8_t kSettler = 4;
+    struct Case {
+        const char* name;
+        sim::BuildOrder order;
+        std::string base;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a market in the city", order_of(0, 0, {item(sf::kMarket, 20, 10)}), "", true},
+        {"a city founded and named", order_of(kSettler, 0, {item(sf::kHq, 10, 36)}), "Bay", true},
+        {"a city of the list's names", order_of(kSettler, 0, {item(sf::kHq, 10, 36)}), "", true},
+        {"a natives' village offering", order_of(ObjectsWorld::kNatives, 0, {item(sf::kHq, 30, 36)}), "Bay",
+         true},
+        {"outside the island", order_of(0, 0, {item(sf::kMarket, 70, 70)}), "", false},
+        {"a second city of a player", order_of(0, 0, {item(sf::kHq, 10, 36)}), "Bay", false},
+    };
+    const std::vector<std::string> names = {"Alder", "Birch", "Cedar"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectsWorld w;
+        w.world.players.push_back(sf::make_player(sim::PlayerKind::computer));
+        w.world.diplomacy.resize(w.world.players.size());
+        w.world.city_name_cursor = 1;
+        const sim::World before = w.world;
+        sim::World expected = w.world;
+        const PlacedBuildings copied = place_buildings(expected, w.table, c.order, names, c.base);
+        if (copied.edit) copied.edit->apply(expected);
+
+        const PlacedBuildings placed = place_buildings_in(w.world, w.table, c.order, names, c.base);
+        EXPECT_EQ(placed.plan, copied.plan);
+        ASSERT_EQ(placed.edit != nullptr, c.placed) << sim::refusal_name(placed.plan.items.at(0).refusal);
+        EXPECT_EQ(sim::fixture::world_differences(w.world, expected), std::vector<std::string>{});
+        if (!placed.edit) continue;
+        EXPECT_EQ(placed.edit->kind(), "building_place");
+        EXPECT_LT(placed.edit->memory(), world_memory(w.world)) << "no copy of the whole world";
+        placed.edit->revert(w.world);
+        EXPECT_EQ(sim::fixture::world_differences(w.world, before), std::vector<std::string>{});
+        placed.edit->apply(w.world);
+        EXPECT_EQ(sim::fixture::world_differences(w.world, expected), std::vector<std::string>{});
+    }
+}
+
 TEST(NumberedName, TheFirstFreeNumber) {
     struct Case {
         std::vector<std::string> cities;

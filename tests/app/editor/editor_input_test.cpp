@@ -10,7 +10,10 @@
 
 #include "editor/island_edits.h"
 #include "editor/placeholders.h"
+#include "editor/terrain_stroke.h"
 #include "tests/app/editor/editor_fixture.h"
+#include "tests/app/input/mouse_aim.h"
+#include "tests/sim/world_compare.h"
 #include "ui/catalogue.h"
 
 // The helpers have a namespace of their own: the folder's test files share
@@ -694,6 +697,68 @@ TEST(EditorPlacing, ClicksOnTheMapPlaceAndCancel) {
     mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_RIGHT, x, y);
     mouse(SDL_EVENT_MOUSE_BUTTON_UP, SDL_BUTTON_RIGHT, x, y);
     EXPECT_FALSE(o.e.session().placing) << "the right click cancelled it";
+}
+
+// The mouse moved by the map input over land with the brush in hand: the
+// next frame draws the brush's piece there and then leaves the world and the
+// stroke counter as they were; over the interface no preview is made.
+TEST(EditorPreview, AMouseMoveWithTheBrushShowsTheTerrainPreview) {
+    Opened o;
+    ts::World world = bare_sea(o.e, 200, 150);
+    const tavro::assets::BuildingTable& table = o.viewer().buildings;
+    auto made = tavro::editor::add_sea_island(world, 60, 50, 40, 40, 0, table);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    made.value()->apply(world);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> land;
+    for (std::uint32_t y = 10; y < 30; ++y) {
+        for (std::uint32_t x = 10; x < 30; ++x) land.emplace_back(x, y);
+    }
+    tavro::editor::TerrainStroke shaped(world, table);
+    ASSERT_TRUE(shaped.shape(0, land, true, 7));
+    (void)shaped.finish("fixture");
+    ASSERT_TRUE(o.open(std::move(world)));
+    tapp::MapViewer& viewer = o.viewer();
+    viewer.hud->editor_panel->page = tapp::EditorPanel::Page::terrain;
+    EditorRequest brush(EditorRequest::Kind::terrain_brush);
+    brush.terrain.tool = tapp::EditorTerrain::kBrush;
+    brush.terrain.group = 1;  // forest, on the island's ground
+    viewer.editor_request(brush, false);
+    const tavro::assets::BuildingType* piece = viewer.editor_terrain_piece();
+    ASSERT_NE(piece, nullptr);
+
+    const TilePos tile{80, 70};
+    const ts::MapCell& cell = o.e.world().islands.at(0).map.cell(20, 20);
+    const std::uint16_t ground = cell.graphic;
+    ASSERT_NE(tavro::sim::type_of_graphic(table, ground), piece);
+    viewer.camera.center_on({80, 70});
+    ASSERT_TRUE(tavro_test::viewer::aim_at_tile(*viewer.input, tile));
+    ASSERT_FALSE(viewer.hud->covers(viewer.input->mouse_x, viewer.input->mouse_y));
+    const ts::World before = o.e.world();
+    const std::uint64_t counter = o.e.session().stroke_counter;
+    const std::size_t steps = o.e.session().document.history.undo_list().size();
+    std::optional<std::uint16_t> during;
+    viewer.seams.during_preview = [&] { during = cell.graphic; };
+    viewer.render();
+    ASSERT_TRUE(during);
+    EXPECT_EQ(tavro::sim::type_of_graphic(table, *during), piece) << "the frame shows the brush's piece";
+    EXPECT_EQ(tavro::sim::fixture::world_differences(o.e.world(), before), std::vector<std::string>{});
+    EXPECT_EQ(o.e.session().stroke_counter, counter);
+    EXPECT_FALSE(o.e.session().stroke);
+    EXPECT_EQ(o.e.session().document.history.undo_list().size(), steps);
+
+    // Over the interface the frame draws the ground as it is.
+    std::optional<std::pair<double, double>> covered;
+    for (double y = 0; y < 600 && !covered; y += 10) {
+        for (double x = 0; x < 800 && !covered; x += 10) {
+            if (viewer.hud->covers(x, y)) covered = std::pair{x, y};
+        }
+    }
+    ASSERT_TRUE(covered);
+    tavro_test::viewer::move_mouse(*viewer.input, covered->first, covered->second);
+    during.reset();
+    viewer.render();
+    ASSERT_TRUE(during);
+    EXPECT_EQ(*during, ground);
 }
 
 }  // namespace editor_input

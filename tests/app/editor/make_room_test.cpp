@@ -100,6 +100,47 @@ TEST(EditorMakeRoom, TheBrushSquareGrowsJoinsOrMakesAnIsland) {
     }
 }
 
+// When the growth with its margin fails, it is tried once more with the bare
+// overhang. Only the island's size limit fails the one and passes the other
+// (the margins stop at the map's edge, and the new sea may lie over other
+// islands' sea): an island 65530 tiles wide grown by its margin would reach
+// 65536.
+TEST(EditorMakeRoom, AFailedGrowthIsTriedAgainWithTheBareOverhang) {
+    constexpr std::uint32_t kWide = 65530;
+    TerrainScreen t;
+    ts::World world = t.e.sea(kWide + 40, 20);
+    // A sea island made as wide as that by growing it, with land near its
+    // right edge.
+    const auto& table = t.e.viewer->buildings;
+    auto made = tavro::editor::add_sea_island(world, 10, 4, 40, 10, 0, table);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    made.value()->apply(world);
+    const auto* sea = table.by_id(tavro::editor::kOpenSea);
+    ASSERT_NE(sea, nullptr);
+    const auto grown = world.grow_island(0, 0, 0, kWide - 40, 0, *sea, &table);
+    ASSERT_TRUE(grown.ok()) << grown.error().message;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> land;
+    for (std::uint32_t y = 2; y < 7; ++y) {
+        for (std::uint32_t x = kWide - 20; x < kWide - 12; ++x) land.emplace_back(x, y);
+    }
+    tavro::editor::TerrainStroke shaped(world, table);
+    ASSERT_TRUE(shaped.shape(0, land, true, 7));
+    (void)shaped.finish("fixture");
+    ASSERT_EQ(island_rect(world, 0), (Rect{10, 4, kWide, 10}));
+    ASSERT_TRUE(t.open(std::move(world)));
+    t.settings(TerrainScreen::tool(kLandTool, 0));
+    t.session().notice.clear();
+    // The brush square's box of two tiles around sticks out one tile past
+    // the island's right edge: with the margin the island would be
+    // kWide + 13 wide, bare kWide + 1.
+    const std::uint32_t right = 10 + kWide;
+    (void)t.stroke({{right - 2, 9}}, false, false);
+    EXPECT_EQ(t.session().notice, "Island 1 grown.") << t.e.log;
+    (void)t.stroke({}, false, true);
+    ASSERT_EQ(t.world().islands.size(), 1u);
+    EXPECT_EQ(island_rect(t.world(), 0), (Rect{10, 4, kWide + 1, 10}));
+}
+
 TEST(EditorMakeRoom, AStrokeThatJoinedGrewAndPaintedIsUndoneAndRedoneWhole) {
     TerrainScreen t;
     ts::World world = t.e.sea(200, 150);
