@@ -65,7 +65,7 @@ std::size_t row_index(Row row) {
 
 // --- the goal values' texts -------------------------------------------------
 
-// How a goal field shows its value, each way the field table names.
+// The ways a goal field shows its value v.
 enum class Shown : std::uint8_t {
     number,      // v, or "Off"
     per_minute,  // "{1} per minute", or "Off"

@@ -8,6 +8,8 @@
 
 #include "app/editor/editor_goals.h"
 #include "app/editor/editor_model.h"
+#include "assets/goods.h"
+#include "assets/text_table.h"
 #include "editor/mission_goals.h"
 #include "halvkit/core/data_file.h"
 #include "tests/app/editor/editor_fixture.h"
@@ -238,6 +240,11 @@ TEST(EditorGoals, GoalValueTexts) {
     ASSERT_NE(e.viewer->hud->texts, nullptr);
     ts::World world = mission_world(e, 0);
     world.players[2].name = "Greta";
+    tavro::assets::OwnGood saffron;
+    saffron.id = "spices:saffron";
+    saffron.price = 300;
+    saffron.names = {{"en", "Saffron"}, {"de", "Safran"}};
+    ASSERT_TRUE(world.goods.add(saffron).ok());
     ASSERT_TRUE(e.enter(world).ok()) << e.log;
     const std::vector<std::string>& wares = e.viewer->hud->texts->section("WARE");
     ASSERT_GT(wares.size(), 5u);
@@ -265,6 +272,9 @@ TEST(EditorGoals, GoalValueTexts) {
     nobody.defeat = {9};
     ts::Mission goods = stepped(GoalField::goods1, 4);
     ASSERT_EQ(goods.goods[0].ware, 5);
+    ts::Mission package_good;
+    ed::step_goal(e.world(), package_good, GoalField::goods2, false);
+    ASSERT_EQ(package_good.goods[1].ware, tavro::assets::kFirstOwnWare);
     ts::Mission level;
     level.city_goals[0].class_ = 7;
     ts::Mission target = stepped(GoalField::target, 3);
@@ -294,6 +304,7 @@ TEST(EditorGoals, GoalValueTexts) {
         {"castle asked", stepped(GoalField::castle), GoalField::castle, ui::tr("editor.goals.yes")},
         {"castle off", empty, GoalField::castle, ui::tr("editor.goals.no")},
         {"a game good", goods, GoalField::goods1, wares[5]},
+        {"a package good", package_good, GoalField::goods2, "Saffron"},
         {"tons", goods, GoalField::goods1_amount, ui::tr("editor.goals.tons", {"10"})},
         {"level 7 mod 5", level, GoalField::city1_class, ui::tr("editor.goals.class.2")},
         {"count off", empty, GoalField::city1_count, ui::tr("editor.goals.off")},
@@ -307,6 +318,11 @@ TEST(EditorGoals, GoalValueTexts) {
     }
     EXPECT_EQ(ui::tr("editor.goals.message.colour"), "Win in the player's colour");
     EXPECT_EQ(ui::tr("editor.crop.tobacco"), "Tobacco");
+
+    const tavro::assets::TextTable* texts = std::exchange(e.viewer->hud->texts, nullptr);
+    const std::string bare = e.viewer->editor_goal_text(goods, static_cast<unsigned long>(GoalField::goods1));
+    e.viewer->hud->texts = texts;
+    EXPECT_EQ(bare, "5") << "without the game's texts the number";
 }
 
 // --- the description --------------------------------------------------------
