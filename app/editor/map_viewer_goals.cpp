@@ -36,7 +36,12 @@ constexpr unsigned long kShownGoalFields = static_cast<unsigned long>(GoalField:
 constexpr std::uint8_t kNoTarget = 255;
 constexpr std::uint8_t kHoldsNone = 255;
 constexpr std::uint8_t kMostStars = 5;
-constexpr std::uint8_t kLevels = 5;
+// The levels of inhabitants a city goal counts from.
+constexpr std::size_t kLevels = 5;
+constexpr std::array<std::string_view, kLevels> kClassKeys = {
+    "editor.goals.class.0", "editor.goals.class.1", "editor.goals.class.2",
+    "editor.goals.class.3", "editor.goals.class.4",
+};
 
 // The resources an island goal names that are no crop.
 constexpr std::uint8_t kIronOre = 2;
@@ -124,8 +129,9 @@ std::string resource_text(std::int64_t value) {
 }
 
 std::string class_text(std::int64_t value) {
-    const std::int64_t level = (value % kLevels + kLevels) % kLevels;
-    return ui::tr("editor.goals.class." + std::to_string(level));
+    const auto levels = static_cast<std::int64_t>(kLevels);
+    const std::int64_t level = (value % levels + levels) % levels;
+    return ui::tr(kClassKeys[static_cast<std::size_t>(level)]);
 }
 
 std::string yes_no(bool yes) {
