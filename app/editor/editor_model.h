@@ -10,6 +10,7 @@
 
 #include "app/editor/editor_cities.h"
 #include "app/editor/editor_files.h"
+#include "app/editor/editor_goals.h"
 #include "app/editor/editor_players.h"
 #include "app/editor/editor_rules.h"
 #include "app/editor/editor_terrain.h"
@@ -144,7 +145,13 @@ struct EditorModel {
     bool rules_original = false;  // and they are Halvoria's
     std::vector<EditorRule> rules;
     std::vector<EditorRandom> random;
-    // The goal and scenario pages add their members here.
+    // The goals page: the missions in the world's order and the most a map
+    // holds; the description page: its eight rows and the full texts of the
+    // text rows, both indexed by `EditorScenarioRow`.
+    std::vector<EditorMission> missions;
+    std::uint64_t mission_limit = 0;
+    std::vector<EditorRule> scenario_rows;
+    std::vector<std::string> scenario_texts;
     std::vector<std::string> found;  // the find page
     // The dice preview: shown, the rolls since it began, the rolled islands.
     bool preview = false;

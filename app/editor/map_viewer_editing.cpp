@@ -254,8 +254,6 @@ std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-void MapViewer::editor_goals_request(const EditorRequest&) {}
-void MapViewer::editor_scenario_request(const EditorRequest&) {}
 void MapViewer::editor_markers_request(const EditorRequest&) {}
 
 std::vector<EditorCheckLine> MapViewer::editor_check() const {

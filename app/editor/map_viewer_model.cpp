@@ -412,7 +412,8 @@ EditorModel MapViewer::editor_model() const {
     editor_unit_model(model);
     editor_players_model(model);
     editor_rules_model(model);
-    // The goal and scenario pages bring their members here.
+    editor_goals_model(model);
+    editor_scenario_model(model);
     model_clip(session, model);
     model_used_size(*this, world, model);
     model_own_scenarios(*this, model);

@@ -679,6 +679,11 @@ public:
     void editor_rules_model(EditorModel& model) const;
     void editor_roll();
     void editor_end_preview();
+    // The map's missions and its description: their parts of the model (a
+    // goal field's shown value among them); their requests are served below.
+    void editor_goals_model(EditorModel& model) const;
+    std::string editor_goal_text(const sim::Mission& mission, unsigned long field) const;
+    void editor_scenario_model(EditorModel& model) const;
     std::optional<std::uint64_t> editor_slot_of(const std::filesystem::path& path) const;
     // The object tool's order for the building in hand at a map tile.
     std::optional<sim::BuildOrder> editor_object_order(std::int64_t x, std::int64_t y) const;
