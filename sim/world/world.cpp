@@ -212,13 +212,7 @@ World::World(std::uint32_t w, std::uint32_t h)
 
 World::World(const World& other) = default;
 World::World(World&& other) noexcept = default;
-// A copy assigned is a copy made and moved in: the defaulted form would
-// compile the copy assignment of every member's type as well, a quarter of
-// this file's compile time, for an operation nothing does often.
-World& World::operator=(const World& other) {
-    *this = World(other);
-    return *this;
-}
+World& World::operator=(const World& other) = default;
 World& World::operator=(World&& other) noexcept = default;
 World::~World() {
     SpareGrid::instance().give(cells);
@@ -751,11 +745,7 @@ namespace tavro::sim {
 WorldIsland::WorldIsland() = default;
 WorldIsland::WorldIsland(const WorldIsland& other) = default;
 WorldIsland::WorldIsland(WorldIsland&& other) noexcept = default;
-// As the World's copy assignment, for the same reason.
-WorldIsland& WorldIsland::operator=(const WorldIsland& other) {
-    *this = WorldIsland(other);
-    return *this;
-}
+WorldIsland& WorldIsland::operator=(const WorldIsland& other) = default;
 WorldIsland& WorldIsland::operator=(WorldIsland&& other) noexcept = default;
 WorldIsland::~WorldIsland() = default;
 
