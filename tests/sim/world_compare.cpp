@@ -219,15 +219,21 @@ void island_differences(const WorldIsland& a, const WorldIsland& b, std::size_t 
 #undef TAVRO_COMPARE_HEADER
 }
 
-// The ledger as a savegame holds it: the wares that never counted anything
-// are left out (the next closed minute makes their records again, all zero).
-GoodsLedger saved_ledger(const GoodsLedger& ledger) {
-    GoodsLedger saved = ledger;
-    while (!saved.wares.empty() && !saved.wares.back().seen) saved.wares.pop_back();
-    for (GoodsLedger::Ware& ware : saved.wares) {
-        if (!ware.seen) ware = GoodsLedger::Ware{};
+// Whether two ledgers are equal as a savegame holds them: the wares that
+// never counted anything are left out (the next closed minute makes their
+// records again, all zero). Compared in place: a city's ledger is large, and
+// the twins compare it after every tick.
+bool same_saved_ledger(const GoodsLedger& a, const GoodsLedger& b) {
+    if (a.minutes != b.minutes) return false;
+    const GoodsLedger::Ware none{};
+    const auto saved = [&none](const GoodsLedger& ledger, std::size_t w) -> const GoodsLedger::Ware& {
+        return w < ledger.wares.size() && ledger.wares[w].seen ? ledger.wares[w] : none;
+    };
+    const std::size_t wares = std::max(a.wares.size(), b.wares.size());
+    for (std::size_t w = 0; w < wares; ++w) {
+        if (!(saved(a, w) == saved(b, w))) return false;
     }
-    return saved;
+    return true;
 }
 
 // One record member by member, the names as `kind.member`; a difference in a
@@ -318,12 +324,10 @@ void city_differences(const City& a, const City& b, std::size_t index, std::vect
     TAVRO_COMPARE_CITY(sales);
     TAVRO_COMPARE_CITY(history);
 #undef TAVRO_COMPARE_CITY
-    c.rest_a().ledger = saved_ledger(a.ledger);
-    c.rest_b().ledger = saved_ledger(b.ledger);
-    if (!(c.rest_a().ledger == c.rest_b().ledger)) {
+    if (!same_saved_ledger(a.ledger, b.ledger))
         differ.push_back("cities[" + std::to_string(index) + "].ledger");
-        c.rest_a().ledger = c.rest_b().ledger;
-    }
+    c.rest_a().ledger = GoodsLedger{};
+    c.rest_b().ledger = GoodsLedger{};
 }
 
 void cost_building_differences(const CostBuilding& a, const CostBuilding& b, std::size_t index,
@@ -444,7 +448,11 @@ void list_differences(const std::vector<Record>& a, const std::vector<Record>& b
         differ.emplace_back(kind);
         return;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) compare(a[i], b[i], i, differ);
+    // Equal records are equal in their saved form too; only the others go
+    // member by member.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i])) compare(a[i], b[i], i, differ);
+    }
 }
 
 }  // namespace
