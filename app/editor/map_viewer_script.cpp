@@ -220,10 +220,12 @@ void MapViewer::editor_keep_script_file() {
         kept.append(line);
         kept.push_back('\n');
     }
-    const fs::path& file = editor_session->script_file;
-    if (!file.empty() && !world.scenario_script.empty()) {
+    // A file name may hold a line feed; written, it would end the line and
+    // start another key, so such a file is not remembered.
+    const std::string file = hc::path_to_utf8(editor_session->script_file);
+    if (!file.empty() && !world.scenario_script.empty() && file.find('\n') == std::string::npos) {
         kept.append(kScriptLine);
-        kept.append(hc::path_to_utf8(file));
+        kept.append(file);
         kept.push_back('\n');
     }
     world.editor_state.assign(kept.begin(), kept.end());

@@ -293,6 +293,12 @@ TEST(EditorScript, RemovedSavedAndUndone) {
     s.request(Kind::undo);
     EXPECT_EQ(s.script(), "print(1)\n");
     EXPECT_EQ(saved_state(), "zoom=3\nview=2\n" + line);
+
+    // A file whose name holds a line feed would write a line of its own.
+    const fs::path odd = script_folder() / "a\nscript=odd.lua";
+    write_script(odd, "print(2)\n");
+    ASSERT_TRUE(s.load(odd));
+    EXPECT_EQ(saved_state(), "zoom=3\nview=2\n");
 }
 
 // The file the map names is taken only from the own scripts folder, with a
