@@ -11,6 +11,7 @@
 #include "app/editor/editor_cities.h"
 #include "app/editor/editor_files.h"
 #include "app/editor/editor_goals.h"
+#include "app/editor/editor_markers.h"
 #include "app/editor/editor_players.h"
 #include "app/editor/editor_rules.h"
 #include "app/editor/editor_terrain.h"
@@ -72,7 +73,16 @@ struct EditorModel {
     std::uint64_t island_count = 0;
     std::uint64_t placeholder_count = 0;
     std::uint64_t player_count = 0;  // human and computer players still in the game
-    // The markers and script pages add their members here.
+    // The markers and script pages: a row per marker in list order, the
+    // selected one, and the map script's bytes, lines, file and syntax
+    // error (the last only while the script page shows).
+    std::vector<EditorMarkerRow> markers;
+    std::optional<std::uint64_t> selected_marker;
+    std::uint64_t script_size = 0;
+    std::uint64_t script_lines = 0;  // line feeds, and one for an unended last line
+    std::string script_file_name;
+    bool script_file_exists = false;
+    std::string script_problem;
     std::vector<EditorRule> required_packages;
     std::vector<std::string> folder_packages;  // loaded packages installed as folders
     std::uint64_t package_index = 0;           // the map's package among them

@@ -97,6 +97,13 @@ struct EditorSession {
     std::optional<EditorMapTile> marker_stroke_start;
     std::optional<EditorMapTile> marker_stroke_end;
     std::filesystem::path script_file;
+    // The script text the script page last checked and what the check
+    // found; the model remakes it only for another text.
+    struct ScriptCheck {
+        std::string script;
+        std::string problem;
+    };
+    mutable std::optional<ScriptCheck> script_checked;
     std::string package;
     std::string package_scenario;
 };

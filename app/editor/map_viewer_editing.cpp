@@ -246,15 +246,9 @@ std::string MapViewer::editor_building_name(const assets::BuildingType& type,
 
 // --- what the editor's other tools fill -------------------------------------
 
-void MapViewer::editor_find_script_file() {}
-void MapViewer::editor_keep_script_file() {}
-void MapViewer::editor_markers_stepped(const std::vector<sim::ScenarioMarker>&) {}
-
 std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
-
-void MapViewer::editor_markers_request(const EditorRequest&) {}
 
 std::vector<EditorCheckLine> MapViewer::editor_check() const {
     return {};
@@ -262,9 +256,5 @@ std::vector<EditorCheckLine> MapViewer::editor_check() const {
 
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
-
-bool MapViewer::editor_marker_stroke(std::optional<render::TilePos>, Stroke) {
-    return false;
-}
 
 }  // namespace tavro::app

@@ -84,7 +84,7 @@ void model_document(const MapViewer& v, const EditorSession& session, EditorMode
     model.name = session.file.empty() ? session.name : shown_name(session.file);
     model.changed = v.editor_map_changed();
     model.from_slot = session.slot.has_value();
-    // The markers, the script and the packages bring their members here.
+    // The packages bring their members here.
 }
 
 void model_counts(const sim::World& world, EditorModel& model) {
@@ -394,6 +394,7 @@ EditorModel MapViewer::editor_model() const {
     model_sound(settings.audio, model);
     model_found(*this, model);
     model_document(*this, session, model);
+    editor_markers_model(model);
     model_counts(world, model);
     model_history(*this, session, model);
     editor_properties(model);

@@ -177,6 +177,8 @@ struct ViewerSeams {
     // The seed of the editor's dice preview, in place of the system's
     // random device when set.
     std::function<std::uint64_t()> dice_seed;
+    // Told of each compile the script page's model makes of the map script.
+    std::function<void()> script_check;
 };
 
 // The frame's gate before each tick: the first tick always runs; later ones
@@ -664,7 +666,15 @@ public:
     void editor_offer_recovery();
     void editor_recover();
     void editor_end_stroke();
+    // The map's markers and script: the markers page's and script page's
+    // part of the model, the panel's requests for both, the selection kept
+    // on its marker across an undo or redo, and a file loaded as the script
+    // (false when its size or encoding refuses it).
+    void editor_markers_model(EditorModel& model) const;
+    void editor_script_model(EditorModel& model) const;
+    void editor_script_request(const EditorRequest& request);
     void editor_markers_stepped(const std::vector<sim::ScenarioMarker>& before);
+    bool editor_load_script(const std::filesystem::path& path);
     std::string editor_hover_refusal(std::int64_t x, std::int64_t y) const;
     // The players of the map: the label every page names a player by (its
     // banner's default name while it has no name of its own), the players
