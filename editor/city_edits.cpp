@@ -25,7 +25,7 @@ namespace {
 // A city byte holds 255 for none, and the coverage masks know cities below 32.
 constexpr std::uint8_t kClaimableCities = 32;
 constexpr std::int32_t kRuinKind = 12;
-constexpr std::size_t kNameLimit = 40;
+constexpr std::size_t kCityNameLimit = 40;
 
 Error no_city(std::uint16_t island, std::uint8_t city) {
     return Error{ErrorKind::not_found, "no city " + std::to_string(city) + " on island " +
@@ -181,7 +181,7 @@ CityEdit claim_land(const sim::World& world, const assets::BuildingTable& buildi
 CityEdit rename_city(const sim::World& world, std::uint16_t island, std::uint8_t city,
                      std::string_view name) {
     if (world.city(island, city) == nullptr) return no_city(island, city);
-    if (!sim::valid_name(name, kNameLimit)) return Error{ErrorKind::damaged, "a city cannot be named so"};
+    if (!sim::valid_name(name, kCityNameLimit)) return Error{ErrorKind::damaged, "a city cannot be named so"};
     sim::World copy = world;
     copy.city(island, city)->name = std::string(name);
     return city_edit(std::move(copy), "city_rename");

@@ -22,10 +22,10 @@ constexpr std::uint32_t kMostGoodwill = 1'000'000;
 constexpr std::uint32_t kUnknownGoodwill = 200;
 constexpr std::uint16_t kNeutralBanner = 5;
 constexpr std::size_t kNeutralFaction = 4;  // in the base factions
-constexpr std::uint8_t kNoMission = 255;
+constexpr std::uint8_t kNoPartyMission = 255;
 constexpr std::uint32_t kAllOpen = 0xFFFFFFFFu;
 
-PartyEdit edit_of(sim::World copy, const char* kind) {
+PartyEdit party_edit_of(sim::World copy, const char* kind) {
     return std::unique_ptr<Operation>(std::make_unique<WorldEdit>(std::move(copy), kind));
 }
 
@@ -98,7 +98,7 @@ Player party_record(Neutral party, std::uint8_t faction) {
     record.colour = banner_of(party);
     record.faction = faction;
     record.unlocked[0] = is_trader(party) ? 0 : kAllOpen;
-    record.mission = kNoMission;
+    record.mission = kNoPartyMission;
     record.state = sim::PlayerState::active;
     return record;
 }
@@ -271,7 +271,7 @@ PartyEdit add_party(const sim::World& world, Neutral party) {
     sim::World copy = world;
     keep_relations(world, copy, list_with(world, slot, party_record(party, *faction)));
     default_relations_of(copy, slot);
-    return edit_of(std::move(copy), "party_add");
+    return party_edit_of(std::move(copy), "party_add");
 }
 
 PartyEdit add_neutral(const sim::World& world) {
@@ -282,7 +282,7 @@ PartyEdit add_neutral(const sim::World& world) {
     if (add_neutral_player(copy) == sim::kNoPlayer) {
         return Error{ErrorKind::limit, "no room for another faction"};
     }
-    return edit_of(std::move(copy), "neutral_add");
+    return party_edit_of(std::move(copy), "neutral_add");
 }
 
 std::uint8_t add_neutral_player(sim::World& world) {
@@ -297,7 +297,7 @@ std::uint8_t add_neutral_player(sim::World& world) {
     record.colour = kNeutralBanner;
     record.faction = *faction;
     record.state = sim::PlayerState::active;
-    record.mission = kNoMission;
+    record.mission = kNoPartyMission;
     carry_relations(world.diplomacy, world, list_with(world, static_cast<std::uint8_t>(slot), record));
     return static_cast<std::uint8_t>(slot);
 }
@@ -342,7 +342,7 @@ PartyEdit set_neutral_relations(const sim::World& world, std::uint8_t player, Ne
             set_flag(copy.players[player], Player::kNoFreeTrader, !relations.trade);
             break;
     }
-    return edit_of(std::move(copy), "relations_change");
+    return party_edit_of(std::move(copy), "relations_change");
 }
 
 }  // namespace tavro::editor

@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint16_t kMostAwarded = 99;
 constexpr std::int32_t kLeastMoney = -99'000;
 constexpr std::int32_t kMostMoney = 9'999'000;
-constexpr std::size_t kNameLimit = 40;
+constexpr std::size_t kPlayerNameLimit = 40;
 // The slots that always stay.
 constexpr std::uint8_t kFixedSlots = 4;
 constexpr std::uint8_t kNoMission = 255;
@@ -28,7 +28,7 @@ constexpr std::uint8_t kNoMission = 255;
 // The player slots in the order they are filled.
 constexpr std::uint8_t kSlotOrder[] = {0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
 
-PlayerEdit edit_of(sim::World copy, const char* kind) {
+PlayerEdit player_edit_of(sim::World copy, const char* kind) {
     return std::unique_ptr<Operation>(std::make_unique<WorldEdit>(std::move(copy), kind));
 }
 
@@ -39,7 +39,7 @@ Error no_player_in(std::uint8_t slot) {
 // --- set_player, checked in its order ------------------------------------------
 
 bool valid_player_name(const std::string& name) {
-    return name.empty() || sim::valid_name(name, kNameLimit);
+    return name.empty() || sim::valid_name(name, kPlayerNameLimit);
 }
 
 bool is_player_banner(std::uint16_t banner) {
@@ -207,7 +207,7 @@ PlayerEdit set_player(const sim::World& world, std::uint8_t slot, const PlayerVa
     }
     sim::World copy = world;
     write_values(copy, slot, values);
-    return edit_of(std::move(copy), "player_change");
+    return player_edit_of(std::move(copy), "player_change");
 }
 
 PlayerEdit add_player(const sim::World& world) {
@@ -222,7 +222,7 @@ PlayerEdit add_player(const sim::World& world) {
     list[*slot] = std::move(player);
     sim::World copy = world;
     keep_relations(world, copy, std::move(list));
-    return edit_of(std::move(copy), "player_add");
+    return player_edit_of(std::move(copy), "player_add");
 }
 
 PlayerEdit remove_last_player(const sim::World& world) {
@@ -237,7 +237,7 @@ PlayerEdit remove_last_player(const sim::World& world) {
     std::vector<Player> list = list_without(world, slot);
     sim::World copy = world;
     keep_relations(world, copy, std::move(list));
-    return edit_of(std::move(copy), "player_remove");
+    return player_edit_of(std::move(copy), "player_remove");
 }
 
 void keep_relations(const sim::World& old_world, sim::World& new_world, std::vector<Player> players) {
@@ -303,7 +303,7 @@ PlayerEdit set_relations(const sim::World& world, std::uint8_t a, std::uint8_t b
     sim::World copy = world;
     write_relation(copy.diplomacy.relation(a, b), relations);
     write_relation(copy.diplomacy.relation(b, a), relations);
-    return edit_of(std::move(copy), "relations_change");
+    return player_edit_of(std::move(copy), "relations_change");
 }
 
 bool test_as(sim::World& world, std::uint8_t slot) {
