@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto version = static_cast<std::uint16_t>(data[0] | data[1] << 8);
-    ts::World world = *sample.world;
+    static ts::World world = *sample.world;
+    const tavro_fuzz::GiveBack give_back{world, *sample.world};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data + 2, size - 2));
     if (!game.computers.load(in, version).ok()) {
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> first = computers_saved(game.computers);
     {
-        ts::World again_world = *sample.world;
+        static ts::World again_world = *sample.world;
+        const tavro_fuzz::GiveBack give_back_again{again_world, *sample.world};
         ts::Simulation again(again_world, sample.buildings, sample.figures, ts::Rules{},
                              ts::Simulation::Parts{});
         halvkit::core::ByteReader reread{std::span<const std::uint8_t>(first)};

@@ -76,7 +76,8 @@ bool fleet_sound(const ts::World& world) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const FleetSample sample;
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
-    ts::World world = *sample.world;
+    static ts::World world = *sample.world;
+    const tavro_fuzz::GiveBack give_back{world, *sample.world};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
         if (!fleet_order(order)) return;

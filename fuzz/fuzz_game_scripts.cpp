@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
-    ts::World world = *sample.world;
+    static ts::World world = *sample.world;
+    const tavro_fuzz::GiveBack give_back{world, *sample.world};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {

@@ -1,6 +1,11 @@
 // An island of its own shape from a request read off the bytes (sides 16 to
-// 200, every other field as it comes, package trees and ground on ids of no
+// 79, every other field as it comes, package trees and ground on ids of no
 // other use): the island must be whole and the same on a second call.
+//
+// Making the island is nearly all of an input's time and grows with its
+// area; the sides stop at 79 (200 before, at 17 inputs a second) since every
+// step of the shape already meets its coasts, lakes and mountains there, and
+// the shape tests make islands of up to 300 tiles a side.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +21,7 @@ namespace {
 namespace shapes = tavro::sim::shapes;
 
 constexpr std::uint8_t kMostListed = 8;
+constexpr std::uint8_t kSideRange = 64;
 // Building ids that no table of the island shapes uses.
 constexpr std::uint32_t kOwnIds = 23000;
 
@@ -31,8 +37,8 @@ void read_list(halvkit::core::ByteReader& in, std::vector<std::uint32_t>& list) 
 shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
     halvkit::core::ByteReader in(bytes);
     shapes::ShapeRequest r;
-    r.width = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % 185);
-    r.height = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % 185);
+    r.width = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % kSideRange);
+    r.height = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % kSideRange);
     const std::uint8_t flags = in.u8().value_or(0);
     r.climate = flags & 1;
     r.branched = (flags & 2) != 0;

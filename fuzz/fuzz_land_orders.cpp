@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/goods.h"
+#include "fuzz/sample_game_world.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
@@ -72,8 +73,11 @@ bool bounded(const ts::World& world, const tavro::assets::BuildingTable& table) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Armed armed;
     const fx::Skirmish& base = armed.skirmish;
-    ts::World world = base.world;
-    ts::Simulation game(world, base.table, base.figures, ts::Rules{});
+    // Charting the skirmish's sea costs more than most inputs' orders.
+    static const ts::SeaMap sea = tavro_fuzz::sea_map_of(base.world, base.table, base.figures);
+    static ts::World world = base.world;
+    const tavro_fuzz::GiveBack give_back{world, base.world};
+    ts::Simulation game(world, base.table, base.figures, ts::Rules{}, sea);
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     while (in.remaining() > 0) {
         const std::optional<ts::Command> order = ts::read_command(in);

@@ -15,10 +15,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/hud/hud.h"
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "render/sdl/sdl_ui_renderer.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 #include "tests/render/sdl/interface_frame.h"
@@ -36,16 +38,22 @@ struct StripStage {
     tavro_test::render::InterfaceFiles files{"tavro_fuzz_mission_strip"};
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The sheets and fonts, loaded once and lent to each input's Hud: loading
+    // them was about half of an input's time, and none of it the layouts'.
+    std::unique_ptr<tavro::render::SdlUiRenderer> ui;
 
     StripStage() {
         surface = SDL_CreateSurface(320, 240, SDL_PIXELFORMAT_RGBA32);
         renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer == nullptr) std::abort();
+        ui = std::make_unique<tavro::render::SdlUiRenderer>(renderer, files.directory, files.palette,
+                                                            tavro::ui::ArtSize::art1024, true);
         std::filesystem::create_directories(files.folder / "GADDATA");
         std::ofstream(files.folder / "GADDATA" / "CTRL.GAD") << kControlPanel;
         std::ofstream(files.folder / "GADDATA" / "LEIST.GAD") << kControlPanel;
     }
     ~StripStage() {
+        ui.reset();
         SDL_DestroyRenderer(renderer);
         SDL_DestroySurface(surface);
     }
@@ -69,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bubble_lines = (sizes & 2) != 0 ? 140 : sizes % 5;
     for (std::size_t k = 0; k < tutor_lines; ++k) texts.sections["TUTOR"].push_back(std::string(k % 40, 'x'));
     for (std::size_t k = 0; k < bubble_lines; ++k) texts.sections["BUBBLES"].push_back("bubble");
-    std::unique_ptr<tavro::app::Hud> hud =
-        tavro::app::Hud::create(stage.renderer, stage.files.directory, stage.files.palette, &texts, true);
+    std::unique_ptr<tavro::app::Hud> hud = tavro::app::Hud::create(
+        stage.renderer, stage.files.directory, stage.files.palette, &texts, true, std::move(stage.ui));
     if (!hud) return 0;
     tavro::sim::World world(16, 16);
     world.players.resize(1);
@@ -99,5 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             hud->draw_bubbles();
         }
     }
+    // SDL keeps its commands until they are presented: kept, they grew with
+    // every input, and an input that frees less than it takes has libFuzzer
+    // run it again and search the heap for leaks. The textures stay, as the
+    // game's do from one frame to the next.
+    SDL_RenderPresent(stage.renderer);
+    stage.ui = std::move(hud->ui);
     return 0;
 }

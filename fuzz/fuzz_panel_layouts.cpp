@@ -11,8 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,10 +46,17 @@ ta::GadgetLayout parsed(std::string_view text) {
     return ta::parse_gad(text, [](std::string_view) { return std::nullopt; });
 }
 
+// The sample's own layouts, written and parsed once per process: making
+// them anew cost every input more than a sixth of its time.
 ta::GadgetLayout sample_layout(std::string_view name) {
-    std::optional<ta::GadgetLayout> layout = halvwrite::sample_side_layout(name);
-    if (!layout) std::abort();
-    return std::move(*layout);
+    static std::map<std::string, ta::GadgetLayout, std::less<>> made;
+    auto found = made.find(name);
+    if (found == made.end()) {
+        std::optional<ta::GadgetLayout> layout = halvwrite::sample_side_layout(name);
+        if (!layout) std::abort();
+        found = made.emplace(std::string(name), std::move(*layout)).first;
+    }
+    return found->second;
 }
 
 // The text up to the next form feed, taken from the front.

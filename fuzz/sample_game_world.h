@@ -49,14 +49,31 @@ struct SampleGameWorld {
     }
 };
 
-// The sea map of `sample`'s World, made once per target: a Simulation made
+// The sea map of a World (`sample`'s), made once per target: a Simulation made
 // from an equal World takes it instead of charting the sea for every input,
 // which in the instrumented build costs more than most inputs' own work.
-inline tavro::sim::SeaMap sample_sea_map(const SampleGameWorld& sample) {
-    tavro::sim::World world = *sample.world;
-    return tavro::sim::Simulation(world, sample.buildings, sample.figures, tavro::sim::Rules{})
-        .fleet.sea_map();
+inline tavro::sim::SeaMap sea_map_of(const tavro::sim::World& base,
+                                     const tavro::assets::BuildingTable& buildings,
+                                     const tavro::assets::FigureTable& figures) {
+    tavro::sim::World world = base;
+    return tavro::sim::Simulation(world, buildings, figures, tavro::sim::Rules{}).fleet.sea_map();
 }
+
+inline tavro::sim::SeaMap sample_sea_map(const SampleGameWorld& sample) {
+    return sea_map_of(*sample.world, sample.buildings, sample.figures);
+}
+
+// Gives a World kept for the whole run its start again when the input ends
+// (declared before the Simulation over it, so after it is gone): assigning
+// copies the map's cells in one block, where a new World constructs them one
+// by one, about a fifth of an order input's time; and what the input added is
+// let go before it ends, so libFuzzer sees no memory kept and never runs the
+// input again to look for a leak.
+struct GiveBack {
+    tavro::sim::World& world;
+    const tavro::sim::World& start;
+    ~GiveBack() { world = start; }
+};
 
 // Hands the orders the bytes encode to `each`, one after another, up to the
 // first that does not decode.

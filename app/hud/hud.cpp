@@ -65,13 +65,20 @@ std::optional<assets::GadgetLayout> optional_layout(const assets::GameDirectory&
 std::unique_ptr<Hud> Hud::create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                  const assets::Palette& palette, const assets::TextTable* texts,
                                  bool data_fixes) {
+    std::unique_ptr<render::SdlUiRenderer> none;
+    return create(renderer, installation, palette, texts, data_fixes, std::move(none));
+}
+
+std::unique_ptr<Hud> Hud::create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
+                                 const assets::Palette& palette, const assets::TextTable* texts,
+                                 bool data_fixes, std::unique_ptr<render::SdlUiRenderer>&& ui) {
     auto control = assets::load_gad(installation, "CTRL.GAD");
     auto bar = assets::load_gad(installation, "LEIST.GAD");
     if (!control.ok() || !bar.ok()) return nullptr;
     if (!installation.resolve("TOOLGFX/TOOLS.BSH")) return nullptr;
     add_offer_buttons(bar.value());
     return std::make_unique<Hud>(renderer, installation, palette, std::move(control.value()),
-                                 std::move(bar.value()), texts, data_fixes);
+                                 std::move(bar.value()), texts, data_fixes, std::move(ui));
 }
 
 Hud::Hud() = default;
@@ -79,8 +86,13 @@ Hud::Hud() = default;
 Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const assets::Palette& colours,
          assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* given_texts,
          bool data_fixes)
+    : Hud(sdl, installation, colours, std::move(control), std::move(bar), given_texts, data_fixes, nullptr) {}
+
+Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const assets::Palette& colours,
+         assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* given_texts,
+         bool data_fixes, std::unique_ptr<render::SdlUiRenderer> given_ui)
     : renderer(sdl), directory(installation), palette(colours) {
-    make_panels(std::move(control), std::move(bar), data_fixes);
+    make_panels(std::move(control), std::move(bar), data_fixes, std::move(given_ui));
     make_end_screen();
     take_texts(given_texts);
     make_build_panel();
@@ -114,9 +126,11 @@ void Hud::open_keys(KeysModel model) {
     keys_menu->notice.clear();
 }
 
-void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes) {
-    ui = std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette, ui::ArtSize::art1024,
-                                                 data_fixes);
+void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes,
+                      std::unique_ptr<render::SdlUiRenderer> given_ui) {
+    ui = given_ui ? std::move(given_ui)
+                  : std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette,
+                                                            ui::ArtSize::art1024, data_fixes);
     if (const auto ware = control.constant("GFXWARE")) gfx_ware = *ware;
     ctrl_panel.emplace(std::move(control), 1.0);
     bar_panel.emplace(std::move(bar), 1.0);

@@ -164,11 +164,21 @@ public:
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
                                        bool data_fixes);
+    // The same drawing with `ui`, made before for this renderer from the same
+    // installation, palette and data fixes, so that a caller making many Huds
+    // loads the sheets and fonts once; `ui` is taken only when a Hud is made.
+    static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
+                                       const assets::Palette& palette, const assets::TextTable* texts,
+                                       bool data_fixes, std::unique_ptr<render::SdlUiRenderer>&& ui);
 
     Hud();
     Hud(SDL_Renderer* renderer, const assets::GameDirectory& installation, const assets::Palette& palette,
         assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* texts,
         bool data_fixes);
+    // The same with `given_ui` (none makes one) for its UI renderer.
+    Hud(SDL_Renderer* renderer, const assets::GameDirectory& installation, const assets::Palette& palette,
+        assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* texts,
+        bool data_fixes, std::unique_ptr<render::SdlUiRenderer> given_ui);
     ~Hud();
     Hud(const Hud&) = delete;
     Hud& operator=(const Hud&) = delete;
@@ -585,7 +595,8 @@ public:
 
 private:
     // The construction's steps, in order.
-    void make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes);
+    void make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes,
+                     std::unique_ptr<render::SdlUiRenderer> given_ui);
     void make_end_screen();
     void take_texts(const assets::TextTable* given);
     void hide_bar_buttons();
