@@ -191,6 +191,8 @@ struct EditorPanel {
     void ask_name(std::string_view name);
     // The name with the blanks at both ends dropped.
     static std::string clean_name(std::string_view name);
+    // An own scenario of that name exists already, letters in any case.
+    static bool name_taken(const EditorModel& model, std::string_view name);
 
     // The focus rules of every page change: removing it clears the
     // whole-text selection, and focusing the text field keeps that
@@ -255,6 +257,15 @@ struct EditorPanel {
     // The layout of a page whose own widgets are still to come.
     void layout_heading_and_back(const char* title_key);
     void open_list(Page to);
+    // The lines a file list needs for all its files: each file and a
+    // heading wherever the group changes.
+    static std::uint64_t file_rows(const EditorModel& model);
+    // Lays out the files from `scroll` on at y, moving y under them; gives
+    // the file after the last one shown.
+    std::uint64_t layout_file_lines(const EditorModel& model, std::int32_t& y);
+    std::optional<EditorRequest> press_new_map(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_list_row(std::int32_t id, const EditorModel& model);
+    std::optional<EditorRequest> press_file_row(std::int32_t id, const EditorModel& model);
     std::optional<EditorRequest> press_player_cell(std::int32_t id, const EditorModel& model, bool forward);
     void page_back();
     void page_forward();
