@@ -581,6 +581,8 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         case 15:
         case 85:
             return press_new_map(id, model, forward);
+        case 17:
+            return commit_name();
         case 18:
             page_back();
             return std::nullopt;

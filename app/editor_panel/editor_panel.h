@@ -183,16 +183,32 @@ struct EditorPanel {
     // The map's selection changed: whether the panel turned to show it.
     bool show_selection();
     void ask_new(const EditorNewMap& settings);
-    // The page takes typed text.
-    bool takes_text() const { return false; }
-    // The typed text while the find page shows.
-    std::string find_text() const { return {}; }
+    // The page takes typed text: a name page, or the campaign page while
+    // its new-campaign row is chosen.
+    bool takes_text() const;
+    // The typed text while the find page shows, else empty.
+    const std::string& find_text() const;
     // The name page, to save the map under a name.
     void ask_name(std::string_view name);
-    // The name with the blanks at both ends dropped.
+    // The name made fit for a file name: no control byte, none of the nine
+    // bytes file systems refuse, no dot or blank at either end, at most 60
+    // bytes.
     static std::string clean_name(std::string_view name);
-    // An own scenario of that name exists already, letters in any case.
+    // An own scenario of that name exists already, whatever the case of
+    // its ASCII letters.
     static bool name_taken(const EditorModel& model, std::string_view name);
+    // The confirm action of the current text page: the page's request once
+    // its check passes, else none with everything left as it was.
+    std::optional<EditorRequest> commit_name();
+    // An editing key of a text page: 1 select all, 8 Backspace, 9 Tab,
+    // 10 a new line, 13 Return, 27 Escape.
+    std::optional<EditorRequest> key(int code);
+    // Typed Windows-1252 text for the current text page.
+    void type(std::string_view typed);
+    // The most bytes the current page's text holds.
+    std::size_t text_limit() const;
+    // The page's text may hold line breaks.
+    bool takes_new_lines() const;
 
     // The focus rules of every page change: removing it clears the
     // whole-text selection, and focusing the text field keeps that

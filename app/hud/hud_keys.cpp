@@ -28,6 +28,12 @@ void Hud::type_key(int key) {
             template_requests.push_back(std::move(*request));
         return;
     }
+    // A name page of the editor keeps its keys while the menu shows over it.
+    if (editor_takes_text()) {
+        if (std::optional<EditorRequest> request = editor_panel->key(key))
+            editor_requests.push_back(std::move(*request));
+        return;
+    }
     if (menu_open && main_menu) {
         if (std::optional<MenuEvent> event = main_menu->key(key)) menu_events.push_back(std::move(*event));
         return;
@@ -48,6 +54,10 @@ void Hud::type_text(std::string_view text) {
     }
     if (!menu_open && template_window.takes_text()) {
         template_window.type(text);
+        return;
+    }
+    if (editor_takes_text()) {
+        editor_panel->type(text);
         return;
     }
     if (!menu_open && (mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) {

@@ -483,6 +483,10 @@ TEST(EditorSavePage, WarnsBeforeReplacingAndWantsAName) {
         {"north SEA", true, true},
         {"  North Sea  ", true, true},
         {"   ", false, false},
+        // Nothing a file name can hold: no name, no warning.
+        {"?*:<>|", false, false},
+        {". . .", false, false},
+        {"North: Sea?. ", true, true},
         {"", false, false},
         // Only ASCII letters fold: Windows-1252 "É" and "é" stay apart.
         {"\xC9le", true, false},

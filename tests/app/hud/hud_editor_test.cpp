@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/hud/hud.h"
+#include "app/menus/main_menu.h"
 #include "tests/app/editor_panel/form_probe.h"
 #include "tests/app/hud/hud_fixture.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "ui/panel.h"
 
 namespace {
@@ -243,4 +245,104 @@ TEST(HudEditor, ToolsCommandsAndLeaving) {
     EXPECT_FALSE(hud->editor_chrome->menu_open);
     EXPECT_TRUE(hud->editor_requests.empty());
     EXPECT_FALSE(hud->takes_text());
+}
+
+// Keys and typed text reach the panel only on its text pages; the one-line
+// pages take Shift+Return for Return, the long texts a new line.
+TEST(HudEditor, KeysAndTextReachThePanelOnItsTextPages) {
+    tavro_test::hud::HudFiles files;
+    const auto hud = editing_hud(files, 1024, 768, 1.0);
+    ASSERT_NE(hud, nullptr);
+    tavro::app::EditorPanel& panel = *hud->editor_panel;
+    panel.page = EditorPage::view;
+    EXPECT_FALSE(hud->takes_text());
+    hud->type_text("abc");
+    hud->type_key(13);
+    EXPECT_EQ(panel.text, "");
+    EXPECT_TRUE(hud->editor_requests.empty());
+
+    panel.ask_name("North Sea");
+    EXPECT_TRUE(hud->takes_text());
+    hud->type_text("Bay?");
+    hud->type_key(8);
+    EXPECT_EQ(panel.text, "Bay");
+    hud->type_key(10);
+    ASSERT_EQ(hud->editor_requests.size(), 1u);
+    EXPECT_TRUE(hud->editor_requests[0].is(EditorRequest::Kind::save_as));
+    EXPECT_EQ(hud->editor_requests[0].text, "Bay");
+    EXPECT_EQ(panel.page, EditorPage::document);
+    EXPECT_FALSE(hud->takes_text());
+
+    hud->editor_requests.clear();
+    panel.page = EditorPage::goal_text;
+    panel.text = "Go";
+    hud->type_key(10);
+    EXPECT_EQ(panel.text, "Go\n");
+    hud->type_key(27);
+    EXPECT_EQ(panel.page, EditorPage::goals);
+    EXPECT_TRUE(hud->editor_requests.empty());
+
+    // Outside the editor's layout the panel takes nothing.
+    hud->set_editing(false);
+    panel.page = EditorPage::save;
+    EXPECT_FALSE(hud->takes_text());
+    hud->type_text("x");
+    hud->type_key(13);
+    EXPECT_EQ(panel.text, "Go\n");
+    EXPECT_TRUE(hud->editor_requests.empty());
+}
+
+// A window over the map that takes text comes first, and then the panel
+// keeps its keys under the menu while the menu's name takes the text.
+TEST(HudEditor, TextGoesToTheWindowAboveThePanelFirst) {
+    tavro_test::hud::HudFiles files;
+    const auto hud = editing_hud(files, 1024, 768, 1.0);
+    ASSERT_NE(hud, nullptr);
+    tavro::app::EditorPanel& panel = *hud->editor_panel;
+    panel.ask_name("Bay");
+    panel.form.focus_selected = false;
+
+    hud->template_window.open_save("Mill");
+    hud->template_window.form.focus_selected = false;
+    hud->type_text("s");
+    hud->type_key(10);
+    EXPECT_EQ(panel.text, "Bay");
+    EXPECT_EQ(panel.page, EditorPage::save);
+    EXPECT_TRUE(hud->editor_requests.empty());
+    ASSERT_EQ(hud->template_requests.size(), 1u) << "Shift+Return is Return for the window";
+    EXPECT_EQ(hud->template_requests[0].name, "Mills");
+    hud->template_window.close();
+
+    ASSERT_NE(hud->main_menu, nullptr);
+    tavro::app::MainMenu& menu = tavro_test::main_menu::edit_name(*hud, "Ann");
+    EXPECT_TRUE(hud->takes_text());
+    hud->type_key(8);
+    EXPECT_EQ(panel.text, "Ba") << "the keys are the panel's";
+    EXPECT_EQ(menu.player_name, "Ann");
+    hud->type_text("e");
+    EXPECT_EQ(menu.player_name, "Anne") << "the text is the menu's";
+    EXPECT_EQ(panel.text, "Ba");
+
+    // Without a main menu the text too is the panel's.
+    hud->main_menu.reset();
+    hud->type_text("y");
+    EXPECT_EQ(panel.text, "Bay");
+    hud->type_key(10);
+    ASSERT_EQ(hud->editor_requests.size(), 1u) << "a one-line page under the menu";
+    EXPECT_EQ(hud->editor_requests[0].text, "Bay");
+    EXPECT_FALSE(hud->takes_text());
+}
+
+// A tool key typed into a name is part of the name, not a tool.
+TEST(HudEditor, ToolsWaitWhileAPageTakesText) {
+    tavro_test::hud::HudFiles files;
+    const auto hud = editing_hud(files, 1024, 768, 1.0);
+    ASSERT_NE(hud, nullptr);
+    hud->editor_panel->ask_name("Bay");
+    hud->editor_tool(EditorTool::land, nullptr);
+    EXPECT_TRUE(hud->editor_requests.empty());
+    EXPECT_EQ(hud->editor_panel->page, EditorPage::save);
+    hud->editor_panel->page = EditorPage::view;
+    hud->editor_tool(EditorTool::land, nullptr);
+    EXPECT_EQ(hud->editor_requests.size(), 1u);
 }

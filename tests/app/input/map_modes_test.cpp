@@ -101,6 +101,31 @@ TEST_F(Modes, TextInputFollowsTheInterfaceOncePerFrame) {
     EXPECT_FALSE(input->text_input);
 }
 
+// The editor's text pages are a place to type while the editor is shown:
+// the platform's text input, the keys and the map's scrolling follow them.
+TEST_F(Modes, TheEditorsTextPagesTakeTheKeyboard) {
+    hud.editor_panel = std::make_unique<tapp::EditorPanel>();
+    tapp::EditorPanel& panel = *hud.editor_panel;
+    panel.page = tapp::EditorPanel::Page::goal_text;
+    input->sync_text_input();
+    EXPECT_FALSE(input->text_input) << "not in the editor";
+    hud.editing = true;
+    input->sync_text_input();
+    EXPECT_TRUE(input->text_input);
+    EXPECT_TRUE(input->edge_scroll_paused());
+    text("Gr\xC3\xBC\xC3\x9F");
+    key(SDLK_RETURN, SDL_KMOD_LSHIFT);
+    key(SDLK_A);
+    EXPECT_EQ(panel.text, "Gr\xFC\xDF\n") << "Shift+Return makes a new line, the A key no tool";
+    key(SDLK_RETURN);
+    EXPECT_EQ(panel.page, tapp::EditorPanel::Page::goals);
+    ASSERT_EQ(hud.editor_requests.size(), 1u);
+    EXPECT_EQ(hud.editor_requests[0].text, "Gr\xFC\xDF\n");
+    input->sync_text_input();
+    EXPECT_FALSE(input->text_input) << "the goals page takes no text";
+    EXPECT_FALSE(input->edge_scroll_paused());
+}
+
 TEST_F(Modes, TheInterfacesAnswersToTheMouseGoToTheHost) {
     hud.panels = {{0, 0, 200, 200}};
     // A yes/no question at scale 1 over an empty map: its box at the
