@@ -110,21 +110,6 @@ bool has_neutral_tab(const EditorModel& model) {
     return !model.players.empty() && !model.neutrals.empty();
 }
 
-// The number of rows a file list shows: the files and a heading wherever
-// a file's group differs from that of the file that began the group.
-std::uint64_t file_rows(const EditorModel& model) {
-    std::uint64_t rows = 0;
-    const std::string* group = nullptr;
-    for (const EditorFile& file : model.files) {
-        if (group == nullptr || file.group != *group) {
-            group = &file.group;
-            ++rows;
-        }
-        ++rows;
-    }
-    return rows;
-}
-
 }  // namespace
 
 const EditorPanel::PageInfo* EditorPanel::page_info(Page of) {
@@ -234,7 +219,7 @@ void EditorPanel::size_dialogs(const EditorModel& model) {
             break;
         }
         case Page::open_script: {
-            const std::uint64_t rows = file_rows(model);
+            const std::uint64_t rows = EditorPanel::file_rows(model);
             script_files_height =
                 model.files.empty() ? 176
                                     : 132 + 24 * static_cast<std::int32_t>(std::min<std::uint64_t>(rows, 12));
@@ -442,19 +427,6 @@ void EditorPanel::layout_heading_and_back(const char* title_key) {
                 dialog() ? ui::tr("editor.dialog.close") : ui::tr("editor.back"), true, false);
 }
 
-void EditorPanel::layout_document(const EditorModel& /*model*/) {
-    form.label({left, top + 6, width, 28}, ui::tr("editor.title"), ui::Align::left, Tone::highlight);
-}
-
-void EditorPanel::layout_new(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_open(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_save(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_selection(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -602,6 +574,13 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         case 20:
             show_document();
             return std::nullopt;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 85:
+            return press_new_map(id, model, forward);
         case 17:
             return commit_name();
         case 18:
@@ -663,8 +642,21 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         default:
             break;
     }
+    if (id >= 100 && id <= 119) return press_list_row(id, model);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
+}
+
+// The rows 100 to 119 are the current page's list.
+std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const EditorModel& model) {
+    switch (page) {
+        case Page::open:
+        case Page::open_island:
+        case Page::open_script:
+            return press_file_row(id, model);
+        default:
+            return std::nullopt;
+    }
 }
 
 void EditorPanel::open_list(Page to) {

@@ -273,6 +273,15 @@ struct EditorPanel {
     // The layout of a page whose own widgets are still to come.
     void layout_heading_and_back(const char* title_key);
     void open_list(Page to);
+    // The lines a file list needs for all its files: each file and a
+    // heading wherever the group changes.
+    static std::uint64_t file_rows(const EditorModel& model);
+    // Lays out the files from `scroll` on at y, moving y under them; gives
+    // the file after the last one shown.
+    std::uint64_t layout_file_lines(const EditorModel& model, std::int32_t& y);
+    std::optional<EditorRequest> press_new_map(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_list_row(std::int32_t id, const EditorModel& model);
+    std::optional<EditorRequest> press_file_row(std::int32_t id, const EditorModel& model);
     std::optional<EditorRequest> press_player_cell(std::int32_t id, const EditorModel& model, bool forward);
     void page_back();
     void page_forward();

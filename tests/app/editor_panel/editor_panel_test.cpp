@@ -121,9 +121,9 @@ TEST(EditorPanelFrame, PageTable) {
     EXPECT_EQ(tapp::EditorPanel::page_info(static_cast<FramePage>(39)), nullptr);
 }
 
-// The 33 pages still to come and the document pages lay out their heading
-// and a way back; a page value past the last lays out nothing beyond the
-// frame.
+// Every page lays out its heading and a way back: the 33 pages still to
+// come their back button, the map's own pages their cancel button; a page
+// value past the last lays out nothing beyond the frame.
 TEST(EditorPanelFrame, EveryPageHasItsHeading) {
     const tapp::EditorModel model;
     for (std::size_t i = 0; i < tapp::EditorPanel::kPageCount; ++i) {
@@ -135,8 +135,14 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
         EXPECT_NE(
             tavro_test::editor_panel::widget_with(panel.form, tui::Form::Widget::Kind::label, tui::tr(key)),
             nullptr);
+        const std::int32_t back =
+            panel.page == FramePage::new_map || panel.page == FramePage::open || panel.page == FramePage::save
+                ? 10
+            : panel.page == FramePage::open_island ? 21
+            : panel.page == FramePage::open_script ? 266
+                                                   : 20;
         if (panel.page != FramePage::document) {
-            EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, 20).enabled);
+            EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, back).enabled);
         }
     }
     tapp::EditorPanel beyond = panel_on(1024, 768, static_cast<FramePage>(40));
