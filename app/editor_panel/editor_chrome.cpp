@@ -291,12 +291,12 @@ void EditorChrome::layout_menu(const EditorModel& model, const EditorChromeModel
         const auto [command, enabled] = shown[j];
         const ui::Rect button{r.x + 4, 30 + kEntryHeight * static_cast<std::int32_t>(j), menu_width - 8, 24};
         form.button(kFirstEntry + static_cast<std::int32_t>(j), button, std::string(), enabled, false);
-        // The texts sit inside the button's face, clear of its frame.
-        const ui::Rect text{button.x + 8, button.y, button.w - 16, button.h};
-        form.label(text, ui::tr(command_text(command)), ui::Align::left,
+        // A label keeps its text clear of the rectangle's edges itself, so
+        // the texts take the button's rectangle; the width above leaves room.
+        form.label(button, ui::tr(command_text(command)), ui::Align::left,
                    enabled ? Tone::normal : Tone::muted);
         const std::string& key = key_label(command);
-        if (!key.empty()) form.label(text, key, ui::Align::right, Tone::muted);
+        if (!key.empty()) form.label(button, key, ui::Align::right, Tone::muted);
     }
 }
 
