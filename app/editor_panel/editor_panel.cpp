@@ -476,9 +476,6 @@ void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
 void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_objects(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_city_name(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -661,6 +658,7 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         default:
             break;
     }
+    if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }
