@@ -448,9 +448,6 @@ void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
 void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_objects(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_city_name(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -643,6 +640,7 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
             break;
     }
     if (id >= 100 && id <= 119) return press_list_row(id, model);
+    if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }

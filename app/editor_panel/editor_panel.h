@@ -286,6 +286,10 @@ struct EditorPanel {
     void page_back();
     void page_forward();
     std::optional<EditorRequest> follow_volume_slider(const EditorModel& model) const;
+    // The objects page's pieces: a label over a cycle button, and its presses.
+    void object_row(std::int32_t& y, std::int32_t id, const std::string& label, const std::string& value,
+                    bool enabled);
+    std::optional<EditorRequest> press_objects(std::int32_t id, const EditorModel& model, bool forward);
 };
 
 }  // namespace tavro::app

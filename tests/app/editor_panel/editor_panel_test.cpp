@@ -131,7 +131,10 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
         tapp::EditorPanel panel = panel_on(1024, 768, static_cast<FramePage>(i));
         panel.layout(model);
         const tapp::EditorPanel::PageInfo* info = tapp::EditorPanel::page_info(panel.page);
-        const std::string key = *info->title != '\0' ? info->title : "editor.title";
+        // The objects page is headed by its tool's title.
+        const std::string key = panel.page == FramePage::objects ? "editor.tool.build"
+                                : *info->title != '\0'           ? info->title
+                                                                 : "editor.title";
         EXPECT_NE(
             tavro_test::editor_panel::widget_with(panel.form, tui::Form::Widget::Kind::label, tui::tr(key)),
             nullptr);

@@ -124,6 +124,52 @@ struct ModelBuilder {
         return *this;
     }
 
+    // The objects palette: a tool with the numbers of groups, owners and
+    // entries of its list, the labels the game screen gives them.
+    ModelBuilder& palette(tavro::app::EditorObjects::Tool tool, std::uint64_t groups, std::uint64_t owners,
+                          std::uint64_t count) {
+        model.objects.tool = tool;
+        model.object_groups = groups;
+        model.object_owners = owners;
+        model.object_count = count;
+        model.object_group_label = groups != 0 ? "Group A" : "";
+        model.object_label = count != 0 ? "Entry A" : "";
+        model.object_owner_label = owners != 0 ? "Owner A" : "";
+        return *this;
+    }
+    // The chosen special object, placed without an owner.
+    ModelBuilder& special_object(bool on = true) {
+        model.object_special = on;
+        return *this;
+    }
+    ModelBuilder& object_turns(bool on = true) {
+        model.object_turns = on;
+        return *this;
+    }
+    ModelBuilder& neutral_owner(bool on = true) {
+        model.object_owner_neutral = on;
+        return *this;
+    }
+    // `count` objects placed lately, "Recent 1" ..., each with its own
+    // piece, rotation and owner.
+    ModelBuilder& recent(std::size_t count) {
+        model.recent_objects.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            tavro::app::EditorRecent entry;
+            entry.objects.tool = tavro::app::EditorObjects::Tool::ship;
+            entry.objects.ship = i + 1;
+            entry.objects.rotation = static_cast<std::uint8_t>(i % 4);
+            entry.objects.owner = 9;
+            entry.label = "Recent " + std::to_string(i + 1);
+            model.recent_objects.push_back(std::move(entry));
+        }
+        return *this;
+    }
+    ModelBuilder& refusal(std::string text) {
+        model.hover_refusal = std::move(text);
+        return *this;
+    }
+
     tavro::app::EditorModel build() const { return model; }
 };
 
