@@ -273,10 +273,16 @@ TEST(EditorKeys, EveryKeyAction) {
             {std::string(tavro::ui::KeyBindings::name(action)), action, 0, nothing, queued_only(kind)});
     }
     EXPECT_EQ(cases.size(), 12u + 10u + 5u + 21u);
+    // One game screen for every row: making it dominates the test's time.
+    // Each row enters the editor afresh on its own map, which starts a new
+    // session and camera, and starts from an empty request queue on the
+    // document page as a new screen would.
+    Opened o;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Opened o;
         ASSERT_TRUE(o.open(bare_sea(o.e, 200, 150)));
+        o.viewer().hud->editor_requests.clear();
+        o.e.panel().show_document();
         applied = 0;
         reverted = 0;
         o.e.session().notice = "before";

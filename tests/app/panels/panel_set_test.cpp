@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "app/hud/hud.h"
 #include "sim/towns/cost_building.h"
@@ -126,10 +129,15 @@ TEST(PanelChoice, MilitaryPanelFollowsTheUnits) {
     EXPECT_EQ(tp::military_panel_name(context), "MKSOLDAT");
 }
 
-std::set<std::string> names_without(std::string_view missing) {
-    const tp::SelectionPanels set([missing](std::string_view file) -> std::optional<ta::GadgetLayout> {
+// The sample layouts read once, for the panel sets made one after another.
+using ReadLayouts = std::map<std::string, std::optional<ta::GadgetLayout>, std::less<>>;
+
+std::set<std::string> names_without(std::string_view missing, ReadLayouts& read) {
+    const tp::SelectionPanels set([missing, &read](std::string_view file) -> std::optional<ta::GadgetLayout> {
         if (file == missing) return std::nullopt;
-        return sample_layout(file);
+        auto found = read.find(file);
+        if (found == read.end()) found = read.emplace(std::string(file), sample_layout(file)).first;
+        return found->second;
     });
     std::set<std::string> names;
     for (const auto& [name, panel] : set.panels) names.insert(name);
@@ -143,7 +151,8 @@ TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
     all.insert({"SHIPLIST", "STADTLST", "SKSHIP", "SKSOLDAT", "MKSHIP", "MKSOLDAT"});
     // The treaty window.
     all.insert("VERTRAG");
-    EXPECT_EQ(names_without(""), all);
+    ReadLayouts read;
+    EXPECT_EQ(names_without("", read), all);
     const std::pair<const char*, std::set<std::string>> removed[] = {
         {"PROD.GAD", {"PROD"}},
         {"PLANTAGE.GAD", {"PLANTAGE"}},
@@ -180,7 +189,7 @@ TEST(PanelSet, AMissingLayoutRemovesOnlyItsPanels) {
         for (const std::string& name : all) {
             if (!gone.count(name)) expected.insert(name);
         }
-        EXPECT_EQ(names_without(file), expected);
+        EXPECT_EQ(names_without(file, read), expected);
     }
 }
 
