@@ -17,6 +17,7 @@
 #include "tests/app/sample_pixels.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
+#include "ui/catalogue.h"
 #include "ui/panel.h"
 
 namespace {
