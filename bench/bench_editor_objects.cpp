@@ -40,9 +40,24 @@ constexpr std::uint32_t kRowStart = kDragIslandX + 20;
 constexpr std::uint32_t kRowY = kDragIslandY + 40;
 constexpr std::uint32_t kRowTiles = 40;
 
-[[noreturn]] void drag_failed(const char* what) {
+[[noreturn]] void failed(const char* what) {
     std::fprintf(stderr, "bench_editor_objects: %s\n", what);
     std::abort();
+}
+
+// A made 110 × 80 island of land at the drag's place: the sample's islands are
+// too small to hold a row of forty houses or a deep inland.
+void add_island(ts::World& world, const tavro::assets::BuildingTable& buildings) {
+    auto made = tavro::editor::add_sea_island(world, kDragIslandX, kDragIslandY, 110, 80, 0, buildings);
+    if (!made.ok()) failed("no island");
+    made.value()->apply(world);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
+    for (std::uint32_t y = 10; y < 70; ++y) {
+        for (std::uint32_t x = 10; x < 100; ++x) tiles.emplace_back(x, y);
+    }
+    tavro::editor::TerrainStroke stroke(world, buildings);
+    (void)stroke.shape(0, tiles, true, 7);
+    (void)stroke.finish("island");
 }
 
 struct DragSample {
@@ -56,16 +71,16 @@ struct DragSample {
         std::vector<ts::Player> players(1);
         players[0].kind = ts::PlayerKind::human;
         world.set_players(players);
-        add_island(world);
+        add_island(world, viewer->buildings);
         if (!viewer->enter_editor(std::move(world), {}, std::nullopt).ok() || !viewer->hud ||
             !viewer->hud->editor_panel) {
-            drag_failed("the map did not open in the editor");
+            failed("the map did not open in the editor");
         }
         viewer->hud->editor_panel->page = tapp::EditorPanel::Page::objects;
         found_city();
         paint_land();
         const tavro::assets::BuildingType* first = viewer->buildings.first_house(1);
-        if (first == nullptr) drag_failed("no house");
+        if (first == nullptr) failed("no house");
         house = in_hand(first->id);
         choose(house);
         drag();
@@ -74,19 +89,6 @@ struct DragSample {
         undo();
     }
 
-    void add_island(ts::World& world) const {
-        auto made =
-            tavro::editor::add_sea_island(world, kDragIslandX, kDragIslandY, 110, 80, 0, viewer->buildings);
-        if (!made.ok()) drag_failed("no island");
-        made.value()->apply(world);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
-        for (std::uint32_t y = 10; y < 70; ++y) {
-            for (std::uint32_t x = 10; x < 100; ++x) tiles.emplace_back(x, y);
-        }
-        tavro::editor::TerrainStroke stroke(world, viewer->buildings);
-        (void)stroke.shape(0, tiles, true, 7);
-        (void)stroke.finish("island");
-    }
     tapp::EditorObjects in_hand(std::uint32_t id) const {
         const std::vector<const tavro::ui::BuildCategory*> groups = viewer->object_groups();
         for (std::uint64_t g = 0; g < groups.size(); ++g) {
@@ -98,7 +100,7 @@ struct DragSample {
             objects.piece = *piece;
             return objects;
         }
-        drag_failed("a building is missing from the palette");
+        failed("a building is missing from the palette");
     }
     void choose(const tapp::EditorObjects& objects) const {
         tapp::EditorRequest request(tapp::EditorRequest::Kind::object_brush);
@@ -122,7 +124,7 @@ struct DragSample {
                 click(x, y);
             }
         }
-        if (world.cities.empty()) drag_failed("the Kontor found no coast");
+        if (world.cities.empty()) failed("the Kontor found no coast");
     }
     // The city's land over the rows of the drag, with the largest brush.
     void paint_land() const {
@@ -187,19 +189,10 @@ struct FrameSample {
         std::vector<ts::Player> players(1);
         players[0].kind = ts::PlayerKind::human;
         world.set_players(players);
-        auto made = tavro::editor::add_sea_island(world, 100, 60, 110, 80, 0, viewer->buildings);
-        if (!made.ok()) frame_failed("no island");
-        made.value()->apply(world);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
-        for (std::uint32_t y = 10; y < 70; ++y) {
-            for (std::uint32_t x = 10; x < 100; ++x) tiles.emplace_back(x, y);
-        }
-        tavro::editor::TerrainStroke stroke(world, viewer->buildings);
-        (void)stroke.shape(0, tiles, true, 7);
-        (void)stroke.finish("island");
+        add_island(world, viewer->buildings);
         if (!viewer->enter_editor(std::move(world), {}, std::nullopt).ok() || !viewer->hud ||
             !viewer->hud->editor_panel) {
-            frame_failed("the map did not open in the editor");
+            failed("the map did not open in the editor");
         }
         viewer->hud->editor_panel->page = tapp::EditorPanel::Page::objects;
         const tavro::assets::BuildingType* kontor = nullptr;
@@ -209,7 +202,7 @@ struct FrameSample {
                 break;
             }
         }
-        if (kontor == nullptr) frame_failed("no Kontor");
+        if (kontor == nullptr) failed("no Kontor");
         hold(kontor->id);
         // The first owner who may found a city there: the sample's players
         // have theirs on some islands already.
@@ -218,13 +211,9 @@ struct FrameSample {
             viewer->editor_session->objects.owner = owner;
             if (find_tiles(*kontor)) return;
         }
-        frame_failed("the Kontor fits nowhere on the largest island");
+        failed("the Kontor fits nowhere on the largest island");
     }
 
-    [[noreturn]] static void frame_failed(const char* what) {
-        std::fprintf(stderr, "bench_editor_objects: %s\n", what);
-        std::abort();
-    }
     void hold(std::uint32_t id) const {
         const std::vector<const tavro::ui::BuildCategory*> groups = viewer->object_groups();
         for (std::uint64_t g = 0; g < groups.size(); ++g) {
@@ -235,7 +224,7 @@ struct FrameSample {
             viewer->editor_session->objects.piece = *piece;
             return;
         }
-        frame_failed("the Kontor is missing from the palette");
+        failed("the Kontor is missing from the palette");
     }
     // On the largest island: the first tile where the Kontor stands as it
     // is held, and of the tiles where no coast is in reach the one farthest
@@ -248,7 +237,7 @@ struct FrameSample {
             const ts::IslandMap& b = world.islands[largest].map;
             if (std::uint64_t{a.width} * a.height > std::uint64_t{b.width} * b.height) largest = i;
         }
-        if (world.islands.empty()) frame_failed("no island");
+        if (world.islands.empty()) failed("no island");
         const ts::WorldIsland& island = world.islands[largest];
         std::vector<std::pair<std::uint32_t, std::uint32_t>> fits;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> land;
