@@ -427,3 +427,39 @@ TEST(EditorPackages, TheTableRewrite) {
     ASSERT_FALSE(damaged.ok());
     EXPECT_EQ(damaged.error().message.rfind("scenarios.toml: line 1", 0), 0u) << damaged.error().message;
 }
+
+// The panel's requests reach the package functions: a package_save by the
+// folder package's place, the campaign's add and remove by name, and a
+// plain save of a bound map into its package again.
+TEST(EditorPackages, ThePanelsRequests) {
+    PackScreen p;
+    ASSERT_TRUE(p.e.viewer);
+    using Kind = tapp::EditorRequest::Kind;
+    tapp::EditorRequest save(Kind::package_save);
+    save.index = 0;
+    save.text = "gulf";
+    tapp::EditorRequest far(Kind::package_save);
+    far.index = 2;
+    far.text = "never";
+    p.e.frame({far});
+    EXPECT_FALSE(fs::exists(p.north / "maps" / "never.tavro")) << "no third folder package";
+    p.e.frame({save});
+    EXPECT_EQ(p.e.session().package_scenario, "gulf") << p.e.session().notice;
+    EXPECT_TRUE(p.lists_scenario("north_sea:gulf"));
+
+    tapp::EditorRequest add(Kind::campaign_add);
+    add.text = "voyage";
+    p.e.frame({add});
+    const auto voyage = ta::find_campaign(p.e.viewer->package_campaigns, "north_sea:voyage");
+    ASSERT_TRUE(voyage);
+    EXPECT_EQ(voyage->parts.back(), "north_sea:gulf");
+    tapp::EditorRequest remove(Kind::campaign_remove);
+    remove.text = "voyage";
+    p.e.frame({remove});
+    EXPECT_EQ(ta::find_campaign(p.e.viewer->package_campaigns, "north_sea:voyage")->parts.size(), 4u);
+
+    fs::remove(p.north / "maps" / "gulf.tavro");
+    p.e.frame({tapp::EditorRequest(Kind::save)});
+    EXPECT_TRUE(fs::exists(p.north / "maps" / "gulf.tavro"));
+    EXPECT_EQ(p.e.session().notice, tavro::ui::tr("editor.package_save.saved", {"north_sea:gulf"}));
+}
