@@ -290,6 +290,8 @@ struct EditorPanel {
     void object_row(std::int32_t& y, std::int32_t id, const std::string& label, const std::string& value,
                     bool enabled);
     std::optional<EditorRequest> press_objects(std::int32_t id, const EditorModel& model, bool forward);
+    // The packages, package-save and campaign pages: their presses.
+    std::optional<EditorRequest> press_packages(std::int32_t id, const EditorModel& model, bool forward);
 };
 
 }  // namespace tavro::app

@@ -143,7 +143,9 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
                 ? 10
             : panel.page == FramePage::open_island ? 21
             : panel.page == FramePage::open_script ? 266
-                                                   : 20;
+            // The package pages go back to the scenario page.
+            : panel.page == FramePage::packages || panel.page == FramePage::package_save ? 271
+                                                                                         : 20;
         if (panel.page != FramePage::document) {
             EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, back).enabled);
         }
