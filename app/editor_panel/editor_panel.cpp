@@ -448,24 +448,6 @@ void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
 void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_city_name(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_city_goods(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_city_trade(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_city_ware(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_ship_cargo(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_ship_route(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_players_table(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -619,6 +601,7 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
     if (id >= 100 && id <= 119) return press_list_row(id, model);
     if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
     if (id >= 268 && id <= 274) return press_packages(id, model, forward);
+    if (city_ship_press(page, id)) return press_city_ship(id, model, forward);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }
@@ -630,6 +613,8 @@ std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const 
         case Page::open_island:
         case Page::open_script:
             return press_file_row(id, model);
+        case Page::city_trade:
+            return press_city_ship(id, model, true);
         default:
             return std::nullopt;
     }

@@ -114,9 +114,12 @@ TEST(EditorPanelFrame, PageTable) {
         if (row.text) {
             EXPECT_EQ(info->escape, row.escape);
         }
-        // The pages that stay keep showing when the selection changes.
-        EXPECT_EQ(!panel.show_selection(), row.stays);
-        EXPECT_EQ(panel.page, row.stays ? row.page : P::selection);
+        // The pages that stay keep showing when the selection changes; on a
+        // panel not laid out yet, as a page that needs a selected object
+        // turns to the selection page in its layout.
+        tapp::EditorPanel unshown = panel_on(2000, 2000, row.page);
+        EXPECT_EQ(!unshown.show_selection(), row.stays);
+        EXPECT_EQ(unshown.page, row.stays ? row.page : P::selection);
     }
     EXPECT_EQ(tapp::EditorPanel::page_info(static_cast<FramePage>(39)), nullptr);
 }
