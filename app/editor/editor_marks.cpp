@@ -42,20 +42,29 @@ constexpr double kMarksFine = 4096.0;
 // Far beyond any screen; keeps a broken camera's numbers inside int64.
 constexpr double kMarksFar = 1e12;
 
+// Rounded down without a call into the maths library: a frame rounds tens
+// of thousands of dots.
 std::int64_t marks_floor(double value) {
     if (!(value > -kMarksFar)) return static_cast<std::int64_t>(-kMarksFar);
     if (!(value < kMarksFar)) return static_cast<std::int64_t>(kMarksFar);
-    return static_cast<std::int64_t>(std::floor(value));
+    const auto whole = static_cast<std::int64_t>(value);
+    return static_cast<double>(whole) > value ? whole - 1 : whole;
 }
 
 // --- dots -------------------------------------------------------------------
 
 // Dot `i` of the `n` steps from a to b on one axis, rounded down; the one
 // rounding both ways of dotting share.
-std::int64_t marks_dot_at(std::int64_t a, std::int64_t b, std::int64_t i, std::int64_t n) {
-    if (n == 0) return a;
-    const double t = static_cast<double>(i) / static_cast<double>(n);
+std::int64_t marks_along(std::int64_t a, std::int64_t b, double t) {
     return marks_floor(static_cast<double>(a) + t * static_cast<double>(b - a));
+}
+
+double marks_step(std::int64_t i, std::int64_t n) {
+    return static_cast<double>(i) / static_cast<double>(n);
+}
+
+std::int64_t marks_dot_at(std::int64_t a, std::int64_t b, std::int64_t i, std::int64_t n) {
+    return n == 0 ? a : marks_along(a, b, marks_step(i, n));
 }
 
 // The inclusive range of coordinates a dot's point may take on one axis.
@@ -254,9 +263,16 @@ void dotted_line(MarkCanvas& canvas, MarkPoint a, MarkPoint b, std::uint32_t col
     }
     const auto [x_first, x_last] = marks_axis_range(a.x, b.x, n, xs);
     const auto [y_first, y_last] = marks_axis_range(a.y, b.y, n, ys);
+    const std::int64_t first = std::max(x_first, y_first);
     const std::int64_t last = std::min(x_last, y_last);
-    for (std::int64_t i = std::max(x_first, y_first); i <= last; ++i)
-        marks_add_dot(canvas, marks_dot_at(a.x, b.x, i, n), marks_dot_at(a.y, b.y, i, n), colour);
+    if (n == 0) {
+        if (first <= last) marks_add_dot(canvas, a.x, a.y, colour);
+        return;
+    }
+    for (std::int64_t i = first; i <= last; ++i) {
+        const double t = marks_step(i, n);
+        marks_add_dot(canvas, marks_along(a.x, b.x, t), marks_along(a.y, b.y, t), colour);
+    }
 }
 
 void mark_label(MarkCanvas& canvas, double x, double y, std::string text) {
@@ -347,11 +363,11 @@ void placeholder_marks(const MapViewer& v, MarkCanvas& canvas) {
     const sim::World& world = marks_world(v);
     if (!world.planned_islands) return;
     const std::optional<IslandPlacing>& placing = v.editor_session->placing;
-    const std::optional<std::uint64_t> moved =
-        placing && placing->mode == Mode::moving_placeholder ? std::optional(placing->index) : std::nullopt;
+    const bool moving = placing && placing->mode == Mode::moving_placeholder;
+    const std::uint64_t moved = moving ? placing->index : 0;
     const std::vector<assets::ScenarioPlan::Island>& plan = world.planned_islands->plan.islands;
     for (std::uint64_t i = 0; i < plan.size(); ++i) {
-        if (moved == i || !editor::placeholder_open(world, i)) continue;
+        if ((moving && moved == i) || !editor::placeholder_open(world, i)) continue;
         const editor::PlaceholderSize size = editor::placeholder_size(plan[i]);
         const double x = plan[i].x;
         const double y = plan[i].y;
