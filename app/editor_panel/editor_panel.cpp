@@ -490,27 +490,6 @@ void EditorPanel::layout_rules(const EditorModel& /*model*/) {
 void EditorPanel::layout_random(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_goals(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_goal_text(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_scenario(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_find(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_markers(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_marker_name(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_script(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_packages(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -615,9 +594,6 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         case 188:
             open_list(Page::city_trade);
             return std::nullopt;
-        case 266:
-            page = Page::script;
-            return std::nullopt;
         case 268:
             page = Page::packages;
             return std::nullopt;
@@ -628,10 +604,6 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
             focus_text();
             form.focus_selected = true;
             return std::nullopt;
-        case 271:
-            page = Page::scenario;
-            remove_focus();
-            return std::nullopt;
         case 275:
         case 276:
             if (has_neutral_tab(model)) open_list(Page::neutrals);
@@ -639,8 +611,11 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         default:
             break;
     }
-    if (id >= 100 && id <= 119) return press_list_row(id, model);
     if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
+    // The goals, description, find, markers and script pages; their list
+    // rows come before the file lists' rows.
+    if (scenario_press_id(id)) return press_scenario(id, model, forward);
+    if (id >= 100 && id <= 119) return press_list_row(id, model);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }
