@@ -462,7 +462,6 @@ std::optional<EditorRequest> EditorPanel::press_scenario(std::int32_t id, const 
             return EditorRequest(ScenarioKind::script_remove);
         case kScenarioOpenScript:
             page = ScenarioPage::script;
-            remove_focus();
             return std::nullopt;
         case kScenarioOpenDescription:
             page = ScenarioPage::scenario;
