@@ -190,6 +190,47 @@ BENCHMARK_CAPTURE(city_ship_panel_draw, city_trade, tp::EditorPanel::Page::city_
 BENCHMARK_CAPTURE(city_ship_panel_draw, ship_route, tp::EditorPanel::Page::ship_route)
     ->Unit(benchmark::kMicrosecond);
 
+// The goals dialog on a 1920 × 1080 screen with 16 missions of 12 players
+// each, 32 goal rows in two columns (at most 150 µs).
+void goals_dialog_draw(benchmark::State& state) {
+    tp::EditorPanel panel;
+    panel.page = tp::EditorPanel::Page::goals;
+    panel.screen_width = 1920;
+    panel.screen_height = 1080;
+    panel.side_left = 1620;
+    panel.form.scale = 1.0;
+    panel.goal_choice = 9;
+    tp::EditorModel model = chrome_model();
+    model.mission_limit = 16;
+    for (std::size_t p = 0; p < 12; ++p) {
+        tp::EditorPlayer player;
+        player.slot = static_cast<std::uint8_t>(p);
+        player.label = "Player " + std::to_string(p + 1);
+        model.players.push_back(std::move(player));
+    }
+    for (std::size_t m = 0; m < 16; ++m) {
+        tp::EditorMission mission;
+        mission.text = "Build a harbour city of 800 inhabitants\nbefore the pirates find it";
+        for (std::size_t p = 0; p < 12; ++p) mission.holders.push_back((p + m) % 2 == 0);
+        for (std::size_t g = 0; g < 32; ++g) {
+            mission.goals.push_back({.label = "Goal field " + std::to_string(g),
+                                     .value = std::to_string(g * 100) + " per minute",
+                                     .used = g % 4 != 0,
+                                     .tip = {}});
+        }
+        model.missions.push_back(std::move(mission));
+    }
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["widgets"] = static_cast<double>(panel.form.widgets.size());
+}
+BENCHMARK(goals_dialog_draw)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

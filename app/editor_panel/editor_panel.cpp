@@ -472,27 +472,6 @@ void EditorPanel::layout_rules(const EditorModel& /*model*/) {
 void EditorPanel::layout_random(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_goals(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_goal_text(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_scenario(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_find(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_markers(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_marker_name(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_script(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_neutrals_table(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -588,9 +567,6 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         case 188:
             open_list(Page::city_trade);
             return std::nullopt;
-        case 266:
-            page = Page::script;
-            return std::nullopt;
         case 275:
         case 276:
             if (has_neutral_tab(model)) open_list(Page::neutrals);
@@ -598,10 +574,13 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         default:
             break;
     }
-    if (id >= 100 && id <= 119) return press_list_row(id, model);
     if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
     if (id >= 268 && id <= 274) return press_packages(id, model, forward);
     if (city_ship_press(page, id)) return press_city_ship(id, model, forward);
+    // The goals, description, find, markers and script pages; their list
+    // rows come before the file lists' rows.
+    if (scenario_press_id(id)) return press_scenario(id, model, forward);
+    if (id >= 100 && id <= 119) return press_list_row(id, model);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }

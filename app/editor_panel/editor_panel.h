@@ -18,6 +18,7 @@ namespace tavro::app {
 
 struct EditorModel;
 struct EditorCheckLine;
+struct EditorMission;
 
 // The map editor's side panel: a column under the minimap and a set of
 // modal dialogs over the map, one page at a time. It reads only the
@@ -301,6 +302,16 @@ struct EditorPanel {
     std::optional<EditorRequest> press_city_ware(std::int32_t id, const EditorModel& model, bool forward);
     std::optional<EditorRequest> press_ship_cargo(std::int32_t id, const EditorModel& model, bool forward);
     std::optional<EditorRequest> press_ship_route(std::int32_t id, const EditorModel& model, bool forward);
+    // The goals, description, find, markers and script pages' pieces: the
+    // goals dialog's tabs, holders and goal rows, the markers list, and
+    // their presses (rows 100 to 119 only while one of them shows).
+    void layout_goal_tabs(const EditorModel& model, std::int32_t t);
+    std::int32_t layout_goal_holders(const EditorModel& model, const EditorMission& mission);
+    void layout_goal_rows(const EditorMission& mission, std::int32_t y, std::int32_t q);
+    std::int32_t layout_marker_rows(const EditorModel& model);
+    bool scenario_press_id(std::int32_t id) const;
+    std::optional<EditorRequest> press_scenario(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_scenario_row(std::uint64_t j, const EditorModel& model, bool forward);
 };
 
 }  // namespace tavro::app

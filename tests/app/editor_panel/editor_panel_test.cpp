@@ -32,6 +32,20 @@ tapp::EditorPanel panel_on(std::int32_t w, std::int32_t h, FramePage page) {
     return panel;
 }
 
+// A model in which every page can show: the text page of a mission and
+// the rename page of a marker turn back to their lists without a mission
+// or a selected marker, and a description field's text page is headed by
+// the field's label.
+tapp::EditorModel frame_model_for_every_page() {
+    tapp::EditorModel model;
+    model.missions.resize(1);
+    model.markers.push_back({"marker_1", "point 1, 1"});
+    model.selected_marker = 0;
+    model.scenario_rows.push_back(
+        {.label = tui::tr("editor.scenario.name_de"), .value = {}, .used = true, .tip = {}});
+    return model;
+}
+
 bool request_is(const std::optional<tapp::EditorRequest>& r, FrameKind kind) {
     return r.has_value() && r->is(kind);
 }
@@ -95,7 +109,7 @@ TEST(EditorPanelFrame, PageTable) {
         {P::test_as, false, 0, 0, false, P::document, false, false},
     };
     ASSERT_EQ(std::size(rows), tapp::EditorPanel::kPageCount);
-    const tapp::EditorModel model;
+    const tapp::EditorModel model = frame_model_for_every_page();
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(static_cast<int>(row.page));
@@ -128,19 +142,21 @@ TEST(EditorPanelFrame, PageTable) {
 // come their back button, the map's own pages their cancel button; a page
 // value past the last lays out nothing beyond the frame.
 TEST(EditorPanelFrame, EveryPageHasItsHeading) {
-    const tapp::EditorModel model;
+    const tapp::EditorModel model = frame_model_for_every_page();
     for (std::size_t i = 0; i < tapp::EditorPanel::kPageCount; ++i) {
         SCOPED_TRACE(i);
         tapp::EditorPanel panel = panel_on(1024, 768, static_cast<FramePage>(i));
         panel.layout(model);
         const tapp::EditorPanel::PageInfo* info = tapp::EditorPanel::page_info(panel.page);
         // The objects page is headed by its tool's title.
-        const std::string key = panel.page == FramePage::objects ? "editor.tool.build"
-                                : *info->title != '\0'           ? info->title
-                                                                 : "editor.title";
-        EXPECT_NE(
-            tavro_test::editor_panel::widget_with(panel.form, tui::Form::Widget::Kind::label, tui::tr(key)),
-            nullptr);
+        const std::string key = panel.page == FramePage::objects         ? "editor.tool.build"
+                                : panel.page == FramePage::scenario_text ? "editor.scenario.name_de"
+                                : *info->title != '\0'                   ? info->title
+                                                                         : "editor.title";
+        const std::string heading =
+            panel.page == FramePage::goal_text ? tui::tr("editor.goals.text_title", {"1"}) : tui::tr(key);
+        EXPECT_NE(tavro_test::editor_panel::widget_with(panel.form, tui::Form::Widget::Kind::label, heading),
+                  nullptr);
         const std::int32_t back =
             panel.page == FramePage::new_map || panel.page == FramePage::open || panel.page == FramePage::save
                 ? 10
@@ -148,8 +164,11 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
             : panel.page == FramePage::open_script ? 266
             // The package pages go back to the scenario page.
             : panel.page == FramePage::packages || panel.page == FramePage::package_save ? 271
-                                                                                         : 20;
-        if (panel.page != FramePage::document) {
+            : panel.page == FramePage::goal_text || panel.page == FramePage::scenario_text ? 204
+            : panel.page == FramePage::marker_name ? 262
+                                                   : 20;
+        // The markers page goes with its tool: another tool or Escape leaves it.
+        if (panel.page != FramePage::document && panel.page != FramePage::markers) {
             EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, back).enabled);
         }
     }
