@@ -95,7 +95,8 @@ TEST(EditorPanelFrame, PageTable) {
         {P::test_as, false, 0, 0, false, P::document, false, false},
     };
     ASSERT_EQ(std::size(rows), tapp::EditorPanel::kPageCount);
-    const tapp::EditorModel model;
+    // Two players, so that the players' pages show themselves.
+    const tapp::EditorModel model = ModelBuilder{}.players(2).build();
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(static_cast<int>(row.page));
@@ -427,7 +428,10 @@ TEST(EditorPanelFrame, PressesWithTheirValues) {
     tapp::EditorPanel table;
     table.page = FramePage::players;
     table.scroll = 1;
-    EXPECT_FALSE(table.press(300 + 8 * 1 + 2, three, true));
+    const auto banner = table.press(300 + 8 * 1 + 2, three, true);
+    ASSERT_TRUE(banner.has_value());
+    EXPECT_TRUE(banner->is(FrameKind::player));
+    EXPECT_EQ(banner->index, 1u);
     EXPECT_EQ(table.player_row, 2u);
     EXPECT_FALSE(table.press(300 + 8 * 1 + 7, three, true));
     EXPECT_EQ(table.player_row, 2u);
