@@ -571,18 +571,18 @@ std::optional<EditorRequest> EditorPanel::press_players(std::int32_t id, const E
         case 162:
             if (n > 1) {
                 const std::uint64_t p = *row;
-                if (other_player >= n || other_player == p) other_player = (p + 1) % n;
-                const auto step = [&](std::uint64_t o) { return forward ? (o + 1) % n : (o + n - 1) % n; };
+                const auto step = [&](std::uint64_t o) {
+                    return forward ? (o % n + 1) % n : (o % n + n - 1) % n;
+                };
                 other_player = step(other_player);
                 if (other_player == p) other_player = step(other_player);
             }
             return std::nullopt;
         case 163:
         case 164: {
-            if (n < 2) return std::nullopt;
-            const std::uint64_t p = *row;
-            if (other_player >= n || other_player == p) other_player = (p + 1) % n;
-            const EditorPlayer& player = model.players[p];
+            // The page corrects the counterpart before it shows a button.
+            if (n < 2 || other_player >= n || other_player == *row) return std::nullopt;
+            const EditorPlayer& player = model.players[*row];
             Standing standing = players_standing(player, other_player);
             if (id == 163) {
                 standing.peace = !standing.peace;

@@ -228,6 +228,14 @@ TEST(EditorPlayerPages, CounterpartNeverTheChosenPlayer) {
     ASSERT_NE(trade, nullptr);
     EXPECT_EQ(trade->tone, PlayersTone::muted);
     EXPECT_EQ(probe(panel.form, 160).text, tui::tr("editor.relations.back"));
+
+    // Pressed before the page corrected it, the counterpart sends nothing
+    // while it is the player itself or gone.
+    for (const std::uint64_t other : {std::uint64_t{2}, std::uint64_t{9}}) {
+        panel.other_player = other;
+        EXPECT_FALSE(panel.press(163, model, true)) << other;
+        EXPECT_FALSE(panel.press(164, model, true)) << other;
+    }
 }
 
 // Every request the pages send, with the fields the game screen reads.
