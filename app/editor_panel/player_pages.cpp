@@ -16,9 +16,8 @@ namespace tavro::app {
 namespace {
 
 using PlayersTone = ui::Form::Tone;
-using PlayersPage = EditorPanel::Page;
-using Standing = EditorPlayer::Standing;
-using Towards = EditorPlayer::Towards;
+using PlayersStanding = EditorPlayer::Standing;
+using PlayersTowards = EditorPlayer::Towards;
 
 constexpr std::size_t kPlayersNameBytes = 40;
 constexpr std::uint64_t kPlayersMostRows = 16;
@@ -31,8 +30,8 @@ constexpr std::uint64_t kRelationsColumnStep = 8;
 constexpr std::size_t kNeutralCodes = 5;
 constexpr std::array<std::uint32_t, 8> kGoodwillSteps = {0, 50, 100, 200, 500, 1000, 2000, 5000};
 
-constexpr std::int32_t kCellIds = 300;
-constexpr std::int32_t kLastCellId = 427;
+constexpr std::int32_t kPlayerCellIds = 300;
+constexpr std::int32_t kLastPlayerCellId = 427;
 constexpr std::int32_t kNeutralCellIds = 430;
 constexpr std::int32_t kRelationCellIds = 500;
 constexpr std::int32_t kNeutralPageIds = 280;
@@ -84,12 +83,12 @@ const char* players_money_caption(const EditorModel& model) {
 
 // How the row player stands towards the column player; a missing entry is
 // peace without a treaty.
-Standing players_standing(const EditorPlayer& player, std::size_t other) {
+PlayersStanding players_standing(const EditorPlayer& player, std::size_t other) {
     if (other < player.standings.size()) return player.standings[other];
     return {.peace = true, .trade = false};
 }
 
-std::string players_standing_text(const Standing& standing) {
+std::string players_standing_text(const PlayersStanding& standing) {
     if (!standing.peace) return ui::tr("editor.relations.war");
     return ui::tr(standing.trade ? "editor.relations.trade_short" : "editor.relations.peace");
 }
@@ -102,7 +101,7 @@ std::optional<std::size_t> neutral_position(const EditorModel& model, EditorNeut
 
 // The player's standing towards the party of the code; the default where
 // the party or the entry is missing.
-Towards neutral_towards(const EditorModel& model, const EditorPlayer& player, std::size_t code) {
+PlayersTowards neutral_towards(const EditorModel& model, const EditorPlayer& player, std::size_t code) {
     if (code >= kNeutralCodes) return {};
     const std::optional<std::size_t> at = neutral_position(model, kNeutralParties[code]);
     if (!at || *at >= player.towards.size()) return {};
@@ -120,7 +119,7 @@ std::vector<std::size_t> neutral_columns(const EditorModel& model) {
 
 std::string neutral_text(const EditorModel& model, const EditorPlayer& player, std::size_t code,
                          bool& enabled) {
-    const Towards towards = neutral_towards(model, player, code);
+    const PlayersTowards towards = neutral_towards(model, player, code);
     enabled = true;
     switch (code) {
         case 0:
@@ -187,7 +186,7 @@ EditorRequest players_change(const EditorPlayer& player, std::uint64_t index) {
     return request;
 }
 
-EditorRequest players_relation(const EditorPlayer& row, const EditorPlayer& other, Standing standing) {
+EditorRequest players_relation(const EditorPlayer& row, const EditorPlayer& other, PlayersStanding standing) {
     EditorRequest request(EditorRequest::Kind::relations);
     request.player.slot = row.slot;
     request.player.standings = {standing};
@@ -279,7 +278,7 @@ void EditorPanel::layout_relations(const EditorModel& model) {
     const std::uint64_t p = *players_chosen_row(model, player_row);
     if (other_player >= n || other_player == p) other_player = (p + 1) % n;
     const EditorPlayer& player = model.players[p];
-    const Standing standing = players_standing(player, other_player);
+    const PlayersStanding standing = players_standing(player, other_player);
 
     form.label({left, top + 6, width, 28}, ui::tr("editor.relations.title"), ui::Align::left,
                PlayersTone::highlight);
@@ -385,7 +384,7 @@ void EditorPanel::layout_players_table(const EditorModel& model) {
         const std::uint64_t index = scroll + i;
         const EditorPlayer& player = model.players[index];
         const std::int32_t y = top + 66 + kPlayersRowHeight * static_cast<std::int32_t>(i);
-        const std::int32_t id = kCellIds + 8 * static_cast<std::int32_t>(i);
+        const std::int32_t id = kPlayerCellIds + 8 * static_cast<std::int32_t>(i);
         players_row_number(form, left, y, index);
         form.button(id, {xs[0], y, ws[0], 30}, player.label, true, chosen == index);
         form.cycle_button(id + 1, {xs[1], y, ws[1], 30}, players_kind_text(player), true);
@@ -520,7 +519,7 @@ void EditorPanel::layout_neutrals_table(const EditorModel& model) {
 bool EditorPanel::players_id(std::int32_t id) {
     return (id >= 91 && id <= 99) || (id >= 160 && id <= 164) || (id >= 180 && id <= 183) || id == 267 ||
            id == 275 || id == 276 || (id >= kNeutralPageIds && id < kNeutralPageIds + 5) ||
-           (id >= kCellIds && id <= kLastCellId) ||
+           (id >= kPlayerCellIds && id <= kLastPlayerCellId) ||
            (id >= kNeutralCellIds &&
             id < kNeutralCellIds + 5 * static_cast<std::int32_t>(kNeutralsMostRows)) ||
            (id >= kRelationCellIds &&
@@ -583,7 +582,7 @@ std::optional<EditorRequest> EditorPanel::press_players(std::int32_t id, const E
             // The page corrects the counterpart before it shows a button.
             if (n < 2 || other_player >= n || other_player == *row) return std::nullopt;
             const EditorPlayer& player = model.players[*row];
-            Standing standing = players_standing(player, other_player);
+            PlayersStanding standing = players_standing(player, other_player);
             if (id == 163) {
                 standing.peace = !standing.peace;
                 if (!standing.peace) standing.trade = false;
@@ -634,7 +633,7 @@ std::optional<EditorRequest> EditorPanel::press_players(std::int32_t id, const E
         if (!row) return std::nullopt;
         return press_neutral(model, *row, static_cast<std::size_t>(id - kNeutralPageIds), forward);
     }
-    if (id >= kCellIds && id <= kLastCellId) return press_player_cell(id, model, forward);
+    if (id >= kPlayerCellIds && id <= kLastPlayerCellId) return press_player_cell(id, model, forward);
     if (id >= kNeutralCellIds && id < kRelationCellIds) {
         const auto cell = static_cast<std::uint64_t>(id - kNeutralCellIds);
         return press_neutral(model, scroll + cell / 5, static_cast<std::size_t>(cell % 5), forward);
@@ -643,7 +642,7 @@ std::optional<EditorRequest> EditorPanel::press_players(std::int32_t id, const E
     const std::uint64_t r = scroll + cell / 16;
     const std::uint64_t k = first_column + cell % 16;
     if (r >= n || k >= n || r == k) return std::nullopt;
-    const Standing present = players_standing(model.players[r], k);
+    const PlayersStanding present = players_standing(model.players[r], k);
     const std::uint8_t state = !present.peace ? 0 : present.trade ? 2 : 1;
     const std::uint8_t next = players_ring_step(state, forward);
     return players_relation(model.players[r], model.players[k], {.peace = next != 0, .trade = next == 2});
@@ -652,7 +651,7 @@ std::optional<EditorRequest> EditorPanel::press_players(std::int32_t id, const E
 std::optional<EditorRequest> EditorPanel::press_player_cell(std::int32_t id, const EditorModel& model,
                                                             bool forward) {
     static constexpr std::int32_t kColumnIds[] = {97, 92, 93, 94, 95, 96, 267};
-    const auto cell = static_cast<std::uint64_t>(id - kCellIds);
+    const auto cell = static_cast<std::uint64_t>(id - kPlayerCellIds);
     const std::uint64_t row = scroll + cell / 8;
     const std::uint64_t column = cell % 8;
     if (row >= model.players.size()) return std::nullopt;
@@ -668,7 +667,7 @@ std::optional<EditorRequest> EditorPanel::press_neutral(const EditorModel& model
     if (!neutral_position(model, party)) return std::nullopt;
     if (code == 1 && !model.native_villages) return std::nullopt;
     const EditorPlayer& player = model.players[row];
-    Towards towards = neutral_towards(model, player, code);
+    PlayersTowards towards = neutral_towards(model, player, code);
     switch (code) {
         case 0: {
             const std::uint8_t state = !towards.peace ? 0 : towards.trade ? 2 : 1;
