@@ -231,6 +231,63 @@ void goals_dialog_draw(benchmark::State& state) {
 }
 BENCHMARK(goals_dialog_draw)->Unit(benchmark::kMicrosecond);
 
+// --- The players and relations tables of twelve players, as dialogs over a
+// 1920 x 1080 screen: every player with a faction, a standing towards each
+// other player and towards natives, pirates and the trader (at most 150 µs
+// each).
+
+tp::EditorModel players_bench_model() {
+    static constexpr std::array<std::uint8_t, 12> kSlots = {0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
+    tp::EditorModel model = chrome_model();
+    model.neutrals = {tp::EditorNeutral::natives, tp::EditorNeutral::pirates, tp::EditorNeutral::trader};
+    model.native_villages = true;
+    model.slot_factions = {0, 3};
+    model.can_add_player = false;
+    model.can_remove_player = true;
+    for (std::size_t i = 0; i < kSlots.size(); ++i) {
+        tp::EditorPlayer player;
+        player.slot = kSlots[i];
+        player.label = "Captain " + std::to_string(i + 1);
+        player.name = player.label;
+        player.human = i == 0;
+        player.colour = "Colour " + std::to_string(i + 1);
+        player.money = static_cast<std::int32_t>(30000 + 5000 * i);
+        player.monuments = static_cast<std::uint16_t>(i % 10);
+        player.arches = static_cast<std::uint16_t>((i + 3) % 10);
+        player.faction_name = i % 2 == 0 ? "Settlers" : "Northmen";
+        for (std::size_t j = 0; j < kSlots.size(); ++j) {
+            player.standings.push_back({.peace = (i + j) % 3 != 0, .trade = (i + j) % 3 == 2});
+        }
+        player.towards.assign(3, {});
+        model.players.push_back(std::move(player));
+    }
+    model.player_count = model.players.size();
+    return model;
+}
+
+void players_table_draw(benchmark::State& state, tp::EditorPanel::Page page) {
+    tp::EditorPanel panel;
+    panel.page = page;
+    panel.screen_width = 1920;
+    panel.screen_height = 1080;
+    panel.side_left = 1640;
+    panel.top = 200;
+    panel.height = 868;
+    panel.form.scale = 1.0;
+    const tp::EditorModel model = players_bench_model();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    if (panel.page != page) state.SkipWithError("the table fell back to another page");
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK_CAPTURE(players_table_draw, players, tp::EditorPanel::Page::players)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(players_table_draw, relations, tp::EditorPanel::Page::relations)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

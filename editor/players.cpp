@@ -120,6 +120,22 @@ std::uint16_t free_banner(const sim::World& world, const std::vector<std::uint8_
     return 0;
 }
 
+// The goodwill a player has in a village when a map opens with it.
+constexpr std::uint32_t kFreshGoodwill = 200;
+
+// Every village gets an entry for the new player, and a slot that a gone
+// player held does not pass that player's goodwill on to the new one.
+void fresh_goodwill(sim::World& world, std::uint8_t slot) {
+    sim::fit_goodwill(world);
+    for (sim::City& city : world.cities) {
+        if (city.owner >= world.players.size() ||
+            world.behaviour_of_player(city.owner) != sim::FactionBehaviour::natives) {
+            continue;
+        }
+        if (slot < city.goodwill.size()) city.goodwill[slot] = kFreshGoodwill;
+    }
+}
+
 // --- remove_last_player --------------------------------------------------------
 
 void drop_blank_tail(const sim::World& world, std::vector<Player>& list) {
@@ -222,6 +238,7 @@ PlayerEdit add_player(const sim::World& world) {
     list[*slot] = std::move(player);
     sim::World copy = world;
     keep_relations(world, copy, std::move(list));
+    fresh_goodwill(copy, *slot);
     return player_edit_of(std::move(copy), "player_add");
 }
 

@@ -106,6 +106,13 @@ bool pages_by_rows(Page page) {
     return info != nullptr && info->rows;
 }
 
+// The players' tables have rows of one height and page by what they show,
+// so that no row of a long table is out of reach.
+std::uint64_t fixed_page_step(Page page, std::uint64_t rows_shown) {
+    const bool players_table = page == Page::players || page == Page::relations || page == Page::neutrals;
+    return players_table ? rows_shown : kPageRows;
+}
+
 bool has_neutral_tab(const EditorModel& model) {
     return !model.players.empty() && !model.neutrals.empty();
 }
@@ -448,21 +455,6 @@ void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
 void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_players_table(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_players(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_player_name(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_relations_table(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_relations(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_settings_grid(const EditorModel& /*model*/, bool rules) {
     layout_heading_and_back(rules ? "editor.rules.title" : "editor.random.title");
 }
@@ -470,12 +462,6 @@ void EditorPanel::layout_rules(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_random(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_neutrals_table(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_neutrals(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_sound(const EditorModel& /*model*/) {
@@ -555,21 +541,8 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
             return ask(EditorRequest::Kind::dice_roll);
         case 172:
             return ask(EditorRequest::Kind::dice_back);
-        case 180:
-            open_list(Page::players);
-            return std::nullopt;
-        case 181:
-            if (model.players.size() > 1) {
-                open_list(Page::relations);
-                first_column = 0;
-            }
-            return std::nullopt;
         case 188:
             open_list(Page::city_trade);
-            return std::nullopt;
-        case 275:
-        case 276:
-            if (has_neutral_tab(model)) open_list(Page::neutrals);
             return std::nullopt;
         default:
             break;
@@ -581,7 +554,7 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
     // rows come before the file lists' rows.
     if (scenario_press_id(id)) return press_scenario(id, model, forward);
     if (id >= 100 && id <= 119) return press_list_row(id, model);
-    if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
+    if (players_id(id)) return press_players(id, model, forward);
     return std::nullopt;
 }
 
@@ -604,22 +577,10 @@ void EditorPanel::open_list(Page to) {
     scroll = 0;
 }
 
-std::optional<EditorRequest> EditorPanel::press_player_cell(std::int32_t id, const EditorModel& model,
-                                                            bool forward) {
-    static constexpr std::int32_t kColumnIds[] = {97, 92, 93, 94, 95, 96, 267};
-    const std::uint64_t cell = static_cast<std::uint64_t>(id - 300);
-    const std::uint64_t row = scroll + cell / 8;
-    const std::uint64_t column = cell % 8;
-    if (row >= model.players.size()) return std::nullopt;
-    player_row = row;
-    if (column >= std::size(kColumnIds)) return std::nullopt;
-    return press(kColumnIds[column], model, forward);
-}
-
 void EditorPanel::page_back() {
     while (!scroll_history.empty() && scroll_history.back() >= scroll) scroll_history.pop_back();
     if (!pages_by_rows(page)) {
-        scroll -= std::min(scroll, kPageRows);
+        scroll -= std::min(scroll, fixed_page_step(page, rows_shown));
         return;
     }
     if (!scroll_history.empty()) {
@@ -632,7 +593,7 @@ void EditorPanel::page_back() {
 
 void EditorPanel::page_forward() {
     if (!pages_by_rows(page)) {
-        scroll += kPageRows;
+        scroll += fixed_page_step(page, rows_shown);
         return;
     }
     while (!scroll_history.empty() && scroll_history.back() >= scroll) scroll_history.pop_back();

@@ -283,7 +283,6 @@ struct EditorPanel {
     std::optional<EditorRequest> press_new_map(std::int32_t id, const EditorModel& model, bool forward);
     std::optional<EditorRequest> press_list_row(std::int32_t id, const EditorModel& model);
     std::optional<EditorRequest> press_file_row(std::int32_t id, const EditorModel& model);
-    std::optional<EditorRequest> press_player_cell(std::int32_t id, const EditorModel& model, bool forward);
     void page_back();
     void page_forward();
     std::optional<EditorRequest> follow_volume_slider(const EditorModel& model) const;
@@ -312,6 +311,14 @@ struct EditorPanel {
     bool scenario_press_id(std::int32_t id) const;
     std::optional<EditorRequest> press_scenario(std::int32_t id, const EditorModel& model, bool forward);
     std::optional<EditorRequest> press_scenario_row(std::uint64_t j, const EditorModel& model, bool forward);
+    // The players, relations and neutral parties pages: whether an id is
+    // theirs, their presses, a table cell of the players table, and one
+    // step of a player's standing towards a neutral party.
+    static bool players_id(std::int32_t id);
+    std::optional<EditorRequest> press_players(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_player_cell(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_neutral(const EditorModel& model, std::size_t row, std::size_t code,
+                                               bool forward) const;
 };
 
 }  // namespace tavro::app

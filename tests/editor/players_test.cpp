@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/history.h"
+#include "editor/neutral_parties.h"
 #include "sim/world/world.h"
 #include "tests/editor/edit_checks.h"
 #include "tests/editor/players_fixture.h"
@@ -395,6 +398,33 @@ TEST(Players, TestAsMakesTheSlotTheOnlyHuman) {
         EXPECT_FALSE(test_as(world, slot)) << int{slot};
         EXPECT_EQ(world_differences(scenario.world, world), Differences{});
     }
+}
+
+// A player added to a slot that held a gone one starts with the goodwill a
+// player has when the map opens, in every village: neither what the gone
+// one left there nor a missing entry.
+TEST(Players, ANewPlayerStartsWithFreshGoodwillInEveryVillage) {
+    ScenarioWorld scenario;
+    sim::World world = scenario.world;
+    world.cities[2].goodwill.push_back(4000);  // the gone human's, in the first village
+    world.cities[3].goodwill.resize(3);        // the second village ends before the slot
+    const auto added = add_player(world);
+    ASSERT_TRUE(added.ok());
+    const sim::World& after = changed(added);
+    const Slots before = player_slots(world);
+    std::optional<std::uint8_t> slot;
+    for (const std::uint8_t s : player_slots(after)) {
+        if (std::find(before.begin(), before.end(), s) == before.end()) slot = s;
+    }
+    ASSERT_EQ(slot, std::optional<std::uint8_t>(3));
+    for (const std::size_t village : {2, 3}) {
+        const std::vector<std::uint32_t>& goodwill = after.cities[village].goodwill;
+        ASSERT_GT(goodwill.size(), *slot) << village;
+        EXPECT_EQ(goodwill[*slot], 200u) << village;
+    }
+    EXPECT_EQ(neutral_relations(after, *slot, Neutral::natives).goodwill, 200u);
+    EXPECT_EQ(after.cities[2].goodwill[0], 300u) << "the others keep theirs";
+    EXPECT_EQ(after.cities[0].goodwill, world.cities[0].goodwill) << "no goodwill in a player's town";
 }
 
 }  // namespace

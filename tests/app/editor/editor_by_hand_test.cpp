@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/hud/hud.h"
+#include "tests/app/editor/by_hand.h"
 #include "tests/app/editor/editor_fixture.h"
 #include "tests/app/editor_panel/form_probe.h"
 #include "ui/catalogue.h"
@@ -20,56 +21,7 @@ using HandPage = tavro::app::EditorPanel::Page;
 using tavro::app::EditorChrome;
 using tavro::app::Hud;
 
-// What a user does with the mouse: a press and a release at a point.
-void click_screen(Hud& hud, std::pair<std::int32_t, std::int32_t> at) {
-    ASSERT_GE(at.first, 0);
-    hud.mouse(at.first, at.second, true, tu::MouseButton::left);
-    hud.mouse(at.first, at.second, false, tu::MouseButton::left);
-}
-
-// The screen point of a chrome widget as the chrome shows it now.
-std::pair<std::int32_t, std::int32_t> chrome_widget_point(Hud& hud, std::int32_t id) {
-    EditorChrome& chrome = *hud.editor_chrome;
-    chrome.layout(hud.editor_model, hud.chrome_model, std::nullopt);
-    const tu::Form::Widget* w = tavro_test::editor_panel::widget(chrome.form, id);
-    if (w == nullptr) return {-1, -1};
-    return tavro_test::editor_panel::centre(chrome.form, w->rect);
-}
-
-// The screen point of the panel's widget with that id, or of the row under
-// the label with that text.
-std::pair<std::int32_t, std::int32_t> panel_widget_point(Hud& hud, std::optional<std::int32_t> id,
-                                                         const std::string& row_label = {}) {
-    hud.place_editor_panel();
-    tavro::app::EditorPanel& panel = *hud.editor_panel;
-    panel.layout(hud.editor_model);
-    const tu::Form::Widget* found = nullptr;
-    const tu::Form::Widget* row = nullptr;
-    for (const tu::Form::Widget& w : panel.form.widgets) {
-        if (w.kind == tu::Form::Widget::Kind::row) row = &w;
-        if (id ? w.id == *id : (w.kind == tu::Form::Widget::Kind::label && w.text == row_label && row)) {
-            found = id ? &w : row;
-            break;
-        }
-    }
-    if (found == nullptr) return {-1, -1};
-    const auto [x, y] = tavro_test::editor_panel::centre(panel.form, found->rect);
-    return {x + hud.regions.side_panel.x, y + hud.regions.side_panel.y};
-}
-
-// File ▸ an entry of the File menu.
-void choose_from_file_menu(Hud& hud, std::int32_t entry) {
-    click_screen(hud, chrome_widget_point(hud, 1));
-    ASSERT_TRUE(hud.editor_chrome->menu_open);
-    click_screen(hud, chrome_widget_point(hud, EditorChrome::kFirstEntry + entry));
-    EXPECT_FALSE(hud.editor_chrome->menu_open);
-}
-
-const tu::Form::Widget* chrome_label(Hud& hud, const std::string& text) {
-    hud.editor_chrome->layout(hud.editor_model, hud.chrome_model, std::nullopt);
-    return tavro_test::editor_panel::widget_with(hud.editor_chrome->form, tu::Form::Widget::Kind::label,
-                                                 text);
-}
+using namespace tavro_test::by_hand;
 
 }  // namespace
 

@@ -35,9 +35,9 @@ tapp::EditorPanel panel_on(std::int32_t w, std::int32_t h, FramePage page) {
 // A model in which every page can show: the text page of a mission and
 // the rename page of a marker turn back to their lists without a mission
 // or a selected marker, and a description field's text page is headed by
-// the field's label.
+// the field's label; two players, so that the players' pages show themselves.
 tapp::EditorModel frame_model_for_every_page() {
-    tapp::EditorModel model;
+    tapp::EditorModel model = ModelBuilder{}.players(2).build();
     model.missions.resize(1);
     model.markers.push_back({"marker_1", "point 1, 1"});
     model.selected_marker = 0;
@@ -451,7 +451,10 @@ TEST(EditorPanelFrame, PressesWithTheirValues) {
     tapp::EditorPanel table;
     table.page = FramePage::players;
     table.scroll = 1;
-    EXPECT_FALSE(table.press(300 + 8 * 1 + 2, three, true));
+    const auto banner = table.press(300 + 8 * 1 + 2, three, true);
+    ASSERT_TRUE(banner.has_value());
+    EXPECT_TRUE(banner->is(FrameKind::player));
+    EXPECT_EQ(banner->index, 1u);
     EXPECT_EQ(table.player_row, 2u);
     EXPECT_FALSE(table.press(300 + 8 * 1 + 7, three, true));
     EXPECT_EQ(table.player_row, 2u);
