@@ -481,15 +481,6 @@ void EditorPanel::layout_relations_table(const EditorModel& /*model*/) {
 void EditorPanel::layout_relations(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_settings_grid(const EditorModel& /*model*/, bool rules) {
-    layout_heading_and_back(rules ? "editor.rules.title" : "editor.random.title");
-}
-void EditorPanel::layout_rules(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_random(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_goals(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -593,16 +584,6 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
             page = Page::selection;
             remove_focus();
             return std::nullopt;
-        case 169:
-            if (model.has_plan) open_list(Page::random);
-            return std::nullopt;
-        case 170:
-            open_list(Page::rules);
-            return std::nullopt;
-        case 171:
-            return ask(EditorRequest::Kind::dice_roll);
-        case 172:
-            return ask(EditorRequest::Kind::dice_back);
         case 180:
             open_list(Page::players);
             return std::nullopt;
@@ -639,19 +620,24 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         default:
             break;
     }
-    if (id >= 100 && id <= 119) return press_list_row(id, model);
+    if (id >= 100 && id <= 119) return press_list_row(id, model, forward);
     if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
+    if (id >= 166 && id <= 172) return press_settings(id, model, forward);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }
 
 // The rows 100 to 119 are the current page's list.
-std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const EditorModel& model) {
+std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const EditorModel& model,
+                                                         bool forward) {
     switch (page) {
         case Page::open:
         case Page::open_island:
         case Page::open_script:
             return press_file_row(id, model);
+        case Page::rules:
+        case Page::random:
+            return press_settings(id, model, forward);
         default:
             return std::nullopt;
     }
