@@ -250,10 +250,6 @@ std::vector<std::string> MapViewer::editor_package_candidates() const {
     return {};
 }
 
-std::vector<EditorCheckLine> MapViewer::editor_check() const {
-    return {};
-}
-
 void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
 void MapViewer::editor_campaign(const std::string&, bool) {}
 
