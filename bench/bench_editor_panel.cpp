@@ -169,6 +169,9 @@ void settings_grid_draw(benchmark::State& state) {
         benchmark::DoNotOptimize(drawn.data());
     }
     state.counters["items"] = static_cast<double>(items);
+    std::size_t tips = 0;
+    for (const tu::Form::Widget& w : panel.form.widgets) tips += w.kind == tu::Form::Widget::Kind::tooltip;
+    state.counters["tips"] = static_cast<double>(tips);
 }
 BENCHMARK(settings_grid_draw)->Unit(benchmark::kMicrosecond);
 

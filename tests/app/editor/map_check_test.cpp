@@ -20,8 +20,8 @@ namespace {
 namespace ed = tavro::editor;
 namespace tapp = tavro::app;
 namespace ts = tavro::sim;
+namespace tui = tavro::ui;
 using tapp::EditorCheckLine;
-using tavro::ui::tr;
 using tavro_test::editing::EditorScreen;
 using CheckLines = std::vector<EditorCheckLine>;
 
@@ -31,7 +31,7 @@ EditorCheckLine check_expect(std::string text, std::uint8_t kind, std::uint8_t t
 }
 
 EditorCheckLine check_heading_of(const char* key) {
-    return check_expect(tr(key), EditorCheckLine::heading);
+    return check_expect(tui::tr(key), EditorCheckLine::heading);
 }
 
 // Players are named "P<n>" in these tables.
@@ -79,14 +79,14 @@ std::vector<std::string> check_texts(const CheckLines& lines) {
 TEST(EditorMapCheck, WorldsBuiltInCode) {
     EditorScreen e;
     const CheckLines fine_end = {check_heading_of("editor.check.limits"),
-                                 check_expect(tr("editor.check.fits"), EditorCheckLine::fine)};
+                                 check_expect(tui::tr("editor.check.fits"), EditorCheckLine::fine)};
     {
         SCOPED_TRACE("one start");
         const CheckLines lines = check_of(e, check_world(e, 1));
         CheckLines expected = {check_heading_of("editor.check.saving"),
-                               check_expect(tr("editor.check.fine"), EditorCheckLine::fine),
+                               check_expect(tui::tr("editor.check.fine"), EditorCheckLine::fine),
                                check_heading_of("editor.check.goals"),
-                               check_expect(tr("editor.check.no_missions"), EditorCheckLine::fine)};
+                               check_expect(tui::tr("editor.check.no_missions"), EditorCheckLine::fine)};
         expected.insert(expected.end(), fine_end.begin(), fine_end.end());
         EXPECT_EQ(lines, expected) << testing::PrintToString(check_texts(lines));
     }
@@ -98,17 +98,17 @@ TEST(EditorMapCheck, WorldsBuiltInCode) {
         const CheckLines lines = check_of(e, world);
         const ts::World before = e.world();
         CheckLines expected = {check_heading_of("editor.check.saving"),
-                               check_expect(tr("editor.check.fine"), EditorCheckLine::fine),
+                               check_expect(tui::tr("editor.check.fine"), EditorCheckLine::fine),
                                check_heading_of("editor.check.goals"),
-                               check_expect(tr("editor.check.no_missions"), EditorCheckLine::fine),
+                               check_expect(tui::tr("editor.check.no_missions"), EditorCheckLine::fine),
                                check_heading_of("editor.check.starts")};
         for (const ed::StartArea& area : areas) {
             expected.push_back(check_expect(
-                tr("editor.check.start_sea",
-                   {e.viewer->editor_player_label(world.players[area.player]), std::to_string(area.rival)}),
+                tui::tr("editor.check.start_sea", {e.viewer->editor_player_label(world.players[area.player]),
+                                                   std::to_string(area.rival)}),
                 EditorCheckLine::note));
         }
-        expected.push_back(check_expect(tr("editor.check.fair"), EditorCheckLine::fine));
+        expected.push_back(check_expect(tui::tr("editor.check.fair"), EditorCheckLine::fine));
         expected.insert(expected.end(), fine_end.begin(), fine_end.end());
         EXPECT_EQ(lines, expected) << testing::PrintToString(check_texts(lines));
         EXPECT_EQ(e.viewer->editor_check(), lines);
@@ -122,7 +122,7 @@ TEST(EditorMapCheck, WorldsBuiltInCode) {
         const CheckLines lines = check_of(e, std::move(world));
         ASSERT_GE(lines.size(), 3u) << testing::PrintToString(check_texts(lines));
         EXPECT_EQ(lines[0], check_heading_of("editor.check.saving"));
-        EXPECT_EQ(lines[1], check_expect(tr("editor.check.package_missing", {"ghost_sea 1.0"}),
+        EXPECT_EQ(lines[1], check_expect(tui::tr("editor.check.package_missing", {"ghost_sea 1.0"}),
                                          EditorCheckLine::warning, EditorCheckLine::scenario));
         EXPECT_EQ(lines[2], check_heading_of("editor.check.goals"));
     }
@@ -134,7 +134,7 @@ TEST(EditorMapCheck, WorldsBuiltInCode) {
         world.missions.push_back(mission);
         const CheckLines lines = check_of(e, std::move(world));
         ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(lines[3], check_expect(tr("editor.check.goal.nobody_holds", {"1"}),
+        EXPECT_EQ(lines[3], check_expect(tui::tr("editor.check.goal.nobody_holds", {"1"}),
                                          EditorCheckLine::warning, EditorCheckLine::goal, 0));
         EXPECT_EQ(lines[4], check_heading_of("editor.check.limits"));
     }
@@ -153,7 +153,7 @@ TEST(EditorMapCheck, WorldsBuiltInCode) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2],
                   check_heading_of(kept ? "editor.check.limits_kept" : "editor.check.limits"));
-        EXPECT_EQ(lines.back(), check_expect(tr("editor.limit.map_size", {"600", "400"}),
+        EXPECT_EQ(lines.back(), check_expect(tui::tr("editor.limit.map_size", {"600", "400"}),
                                              kept ? EditorCheckLine::warning : EditorCheckLine::note,
                                              EditorCheckLine::world_size));
     }
@@ -171,21 +171,21 @@ TEST(EditorMapCheck, SavingBlock) {
                              {"north_sea 2.0"});
     const CheckLines expected = {
         check_heading_of("editor.check.saving"),
-        check_expect(tr("editor.check.world", {"island 3 lies outside the map \xFC"}),
+        check_expect(tui::tr("editor.check.world", {"island 3 lies outside the map \xFC"}),
                      EditorCheckLine::fault),
-        check_expect(tr("editor.check.scenario", {"no name"}), EditorCheckLine::fault,
+        check_expect(tui::tr("editor.check.scenario", {"no name"}), EditorCheckLine::fault,
                      EditorCheckLine::scenario),
-        check_expect(tr("editor.check.scenario", {"\xDC"
-                                                  "bel"}),
+        check_expect(tui::tr("editor.check.scenario", {"\xDC"
+                                                       "bel"}),
                      EditorCheckLine::fault, EditorCheckLine::scenario),
-        check_expect(tr("editor.check.package_missing", {"north_sea 2.0"}), EditorCheckLine::warning,
+        check_expect(tui::tr("editor.check.package_missing", {"north_sea 2.0"}), EditorCheckLine::warning,
                      EditorCheckLine::scenario),
     };
     EXPECT_EQ(lines, expected);
     CheckLines fine;
     tapp::check_saving_lines(fine, std::nullopt, {}, {});
     EXPECT_EQ(fine, (CheckLines{check_heading_of("editor.check.saving"),
-                                check_expect(tr("editor.check.fine"), EditorCheckLine::fine)}));
+                                check_expect(tui::tr("editor.check.fine"), EditorCheckLine::fine)}));
 }
 
 // Each goal problem's text, target and value; an unknown problem gives an
@@ -198,15 +198,15 @@ TEST(EditorMapCheck, GoalProblemLines) {
         std::string text;
     };
     const Case cases[] = {
-        {{G::kNobodyHolds, 0, G::kNoneNamed, 0}, tr("editor.check.goal.nobody_holds", {"1"})},
-        {{G::kNoGoals, 4, G::kNoneNamed, 0}, tr("editor.check.goal.no_goals", {"5"})},
-        {{G::kHumanWithout, 0, 2, 0}, tr("editor.check.goal.human_without", {"P2"})},
-        {{G::kNoIsland, 1, G::kNoneNamed, 1}, tr("editor.check.goal.no_island", {"2", "2"})},
-        {{G::kUnknownGood, 2, G::kNoneNamed, 0}, tr("editor.check.goal.unknown_good", {"3", "1"})},
-        {{G::kNoPlayer, 15, 9, 0}, tr("editor.check.goal.no_player", {"16", "P9"})},
-        {{G::kDefeatSelf, 3, 1, 0}, tr("editor.check.goal.defeat_self", {"4", "P1"})},
-        {{G::kFewOpponents, 0, G::kNoneNamed, 3}, tr("editor.check.goal.few_opponents", {"1", "3"})},
-        {{G::kTargetNoCity, 6, G::kNoneNamed, 0}, tr("editor.check.goal.target_no_city", {"7"})},
+        {{G::kNobodyHolds, 0, G::kNoneNamed, 0}, tui::tr("editor.check.goal.nobody_holds", {"1"})},
+        {{G::kNoGoals, 4, G::kNoneNamed, 0}, tui::tr("editor.check.goal.no_goals", {"5"})},
+        {{G::kHumanWithout, 0, 2, 0}, tui::tr("editor.check.goal.human_without", {"P2"})},
+        {{G::kNoIsland, 1, G::kNoneNamed, 1}, tui::tr("editor.check.goal.no_island", {"2", "2"})},
+        {{G::kUnknownGood, 2, G::kNoneNamed, 0}, tui::tr("editor.check.goal.unknown_good", {"3", "1"})},
+        {{G::kNoPlayer, 15, 9, 0}, tui::tr("editor.check.goal.no_player", {"16", "P9"})},
+        {{G::kDefeatSelf, 3, 1, 0}, tui::tr("editor.check.goal.defeat_self", {"4", "P1"})},
+        {{G::kFewOpponents, 0, G::kNoneNamed, 3}, tui::tr("editor.check.goal.few_opponents", {"1", "3"})},
+        {{G::kTargetNoCity, 6, G::kNoneNamed, 0}, tui::tr("editor.check.goal.target_no_city", {"7"})},
         {{9, 2, G::kNoneNamed, 0}, ""},
     };
     for (const Case& c : cases) {
@@ -222,8 +222,9 @@ TEST(EditorMapCheck, GoalProblemLines) {
         CheckLines lines;
         tapp::check_goal_lines(lines, {}, goals, check_label);
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[1], check_expect(tr(goals ? "editor.check.goals_fine" : "editor.check.no_missions"),
-                                         EditorCheckLine::fine));
+        EXPECT_EQ(lines[1],
+                  check_expect(tui::tr(goals ? "editor.check.goals_fine" : "editor.check.no_missions"),
+                               EditorCheckLine::fine));
     }
 }
 
@@ -241,28 +242,30 @@ TEST(EditorMapCheck, StartAreaAndUnfairnessLines) {
     CheckLines lines;
     tapp::check_start_lines(lines, {one, random, bare, rolled, sea}, unfair, check_label);
     const std::string crops_random =
-        tr("editor.crop.cocoa") + ", " + tr("editor.check.start_random_crops", {"2"});
+        tui::tr("editor.crop.cocoa") + ", " + tui::tr("editor.check.start_random_crops", {"2"});
     const CheckLines expected = {
         check_heading_of("editor.check.starts"),
-        check_expect(tr("editor.check.start",
-                        {"P0", tr("editor.check.start_islands.one"), "240",
-                         tr("editor.crop.tobacco") + ", " + tr("editor.crop.wine"), "1", "0", "80"}),
+        check_expect(
+            tui::tr("editor.check.start",
+                    {"P0", tui::tr("editor.check.start_islands.one"), "240",
+                     tui::tr("editor.crop.tobacco") + ", " + tui::tr("editor.crop.wine"), "1", "0", "80"}),
+            EditorCheckLine::note),
+        check_expect(tui::tr("editor.check.start", {"P1", tui::tr("editor.check.start_islands", {"3"}), "900",
+                                                    crops_random, "0", "1", "80"}),
                      EditorCheckLine::note),
-        check_expect(tr("editor.check.start",
-                        {"P1", tr("editor.check.start_islands", {"3"}), "900", crops_random, "0", "1", "80"}),
+        check_expect(tui::tr("editor.check.start", {"P2", tui::tr("editor.check.start_islands", {"2"}), "50",
+                                                    tui::tr("editor.check.start_no_crops"), "0", "0", "120"}),
                      EditorCheckLine::note),
-        check_expect(tr("editor.check.start", {"P2", tr("editor.check.start_islands", {"2"}), "50",
-                                               tr("editor.check.start_no_crops"), "0", "0", "120"}),
-                     EditorCheckLine::note),
-        check_expect(tr("editor.check.start", {"P3", tr("editor.check.start_islands.one"), "50",
-                                               tr("editor.check.start_random_crops", {"1"}), "0", "0", "9"}),
-                     EditorCheckLine::note),
-        check_expect(tr("editor.check.start_sea", {"P4", "44"}), EditorCheckLine::note),
-        check_expect(tr("editor.check.unfair.land", {"P2"}), EditorCheckLine::warning),
-        check_expect(tr("editor.check.unfair.crop", {"P2", tr("editor.crop.wine")}),
+        check_expect(
+            tui::tr("editor.check.start", {"P3", tui::tr("editor.check.start_islands.one"), "50",
+                                           tui::tr("editor.check.start_random_crops", {"1"}), "0", "0", "9"}),
+            EditorCheckLine::note),
+        check_expect(tui::tr("editor.check.start_sea", {"P4", "44"}), EditorCheckLine::note),
+        check_expect(tui::tr("editor.check.unfair.land", {"P2"}), EditorCheckLine::warning),
+        check_expect(tui::tr("editor.check.unfair.crop", {"P2", tui::tr("editor.crop.wine")}),
                      EditorCheckLine::warning),
-        check_expect(tr("editor.check.unfair.ore", {"P1"}), EditorCheckLine::warning),
-        check_expect(tr("editor.check.unfair.gold", {"P0"}), EditorCheckLine::warning),
+        check_expect(tui::tr("editor.check.unfair.ore", {"P1"}), EditorCheckLine::warning),
+        check_expect(tui::tr("editor.check.unfair.gold", {"P0"}), EditorCheckLine::warning),
     };
     EXPECT_EQ(lines, expected) << testing::PrintToString(check_texts(lines));
 
@@ -270,7 +273,7 @@ TEST(EditorMapCheck, StartAreaAndUnfairnessLines) {
     CheckLines even;
     tapp::check_start_lines(even, {sea, sea}, {}, check_label);
     ASSERT_EQ(even.size(), 4u);
-    EXPECT_EQ(even.back(), check_expect(tr("editor.check.fair"), EditorCheckLine::fine));
+    EXPECT_EQ(even.back(), check_expect(tui::tr("editor.check.fair"), EditorCheckLine::fine));
     CheckLines single;
     tapp::check_start_lines(single, {one}, {}, check_label);
     EXPECT_TRUE(single.empty());
@@ -290,23 +293,23 @@ TEST(EditorMapCheck, LimitProblemLines) {
                       std::uint32_t w = 0,
                       std::uint32_t h = 0) { return ed::LimitProblem{kind, value, limit, island, w, h}; };
     const Case cases[] = {
-        {p(K::map_size, 0, 0, 0, 640, 480), tr("editor.limit.map_size", {"640", "480"}), L::world_size},
-        {p(K::islands, 90, 80), tr("editor.limit.islands", {"90", "80"}), L::none},
-        {p(K::cities, 300, 250), tr("editor.limit.cities", {"300", "250"}), L::none},
-        {p(K::ships, 99, 64), tr("editor.limit.ships", {"99", "64"}), L::none},
-        {p(K::soldiers, 600, 512), tr("editor.limit.soldiers", {"600", "512"}), L::none},
-        {p(K::towers, 300, 256), tr("editor.limit.towers", {"300", "256"}), L::none},
-        {p(K::players, 6, 4), tr("editor.limit.players", {"6", "4"}), L::players},
-        {p(K::island_size, 0, 255, 6, 300, 120), tr("editor.limit.island_size", {"7", "300", "120", "255"}),
-         L::island},
-        {p(K::deposits, 12, 8, 2), tr("editor.limit.deposits", {"3", "12", "8"}), L::island},
-        {p(K::island_cities, 5, 4, 0), tr("editor.limit.island_cities", {"1", "5", "4"}), L::island},
-        {p(K::package_content, 0, 0), tr("editor.limit.package_content"), L::none},
-        {p(K::package_classes, 0, 0), tr("editor.limit.package_classes"), L::none},
-        {p(K::package_factions, 0, 0), tr("editor.limit.package_factions"), L::none},
-        {p(K::balance, 0, 0), tr("editor.limit.balance"), L::none},
-        {p(K::script, 0, 0), tr("editor.limit.script"), L::none},
-        {p(K::pirate_peace, 0, 0), tr("editor.limit.pirate_peace"), L::players},
+        {p(K::map_size, 0, 0, 0, 640, 480), tui::tr("editor.limit.map_size", {"640", "480"}), L::world_size},
+        {p(K::islands, 90, 80), tui::tr("editor.limit.islands", {"90", "80"}), L::none},
+        {p(K::cities, 300, 250), tui::tr("editor.limit.cities", {"300", "250"}), L::none},
+        {p(K::ships, 99, 64), tui::tr("editor.limit.ships", {"99", "64"}), L::none},
+        {p(K::soldiers, 600, 512), tui::tr("editor.limit.soldiers", {"600", "512"}), L::none},
+        {p(K::towers, 300, 256), tui::tr("editor.limit.towers", {"300", "256"}), L::none},
+        {p(K::players, 6, 4), tui::tr("editor.limit.players", {"6", "4"}), L::players},
+        {p(K::island_size, 0, 255, 6, 300, 120),
+         tui::tr("editor.limit.island_size", {"7", "300", "120", "255"}), L::island},
+        {p(K::deposits, 12, 8, 2), tui::tr("editor.limit.deposits", {"3", "12", "8"}), L::island},
+        {p(K::island_cities, 5, 4, 0), tui::tr("editor.limit.island_cities", {"1", "5", "4"}), L::island},
+        {p(K::package_content, 0, 0), tui::tr("editor.limit.package_content"), L::none},
+        {p(K::package_classes, 0, 0), tui::tr("editor.limit.package_classes"), L::none},
+        {p(K::package_factions, 0, 0), tui::tr("editor.limit.package_factions"), L::none},
+        {p(K::balance, 0, 0), tui::tr("editor.limit.balance"), L::none},
+        {p(K::script, 0, 0), tui::tr("editor.limit.script"), L::none},
+        {p(K::pirate_peace, 0, 0), tui::tr("editor.limit.pirate_peace"), L::players},
         {p(static_cast<K>(16), 0, 0, 4), "", L::none},
     };
     for (const bool kept : {true, false}) {
@@ -322,6 +325,6 @@ TEST(EditorMapCheck, LimitProblemLines) {
         CheckLines fits;
         tapp::check_limit_lines(fits, {}, kept);
         ASSERT_EQ(fits.size(), 2u);
-        EXPECT_EQ(fits[1], check_expect(tr("editor.check.fits"), L::fine));
+        EXPECT_EQ(fits[1], check_expect(tui::tr("editor.check.fits"), L::fine));
     }
 }
