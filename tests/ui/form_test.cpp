@@ -393,7 +393,8 @@ TEST(Form, EntriesAndTooltipsFindTheirPlace) {
         form.tooltip(t.anchor, "tool");
         const auto fills = of_kind(form.draw(kNoFonts), Kind::fill);
         ASSERT_EQ(fills.size(), 2u);
+        // In pixels, as the form turns units left of its origin into them.
         EXPECT_EQ((std::array<std::int32_t, 2>{fills[0].x, fills[0].y}),
-                  (std::array<std::int32_t, 2>{t.x, t.y}));
+                  (std::array<std::int32_t, 2>{tu::to_pixels(t.x, 1.0), tu::to_pixels(t.y, 1.0)}));
     }
 }
