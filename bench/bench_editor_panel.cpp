@@ -288,6 +288,48 @@ BENCHMARK_CAPTURE(players_table_draw, players, tp::EditorPanel::Page::players)->
 BENCHMARK_CAPTURE(players_table_draw, relations, tp::EditorPanel::Page::relations)
     ->Unit(benchmark::kMicrosecond);
 
+// The rules grid of a 1920 × 1080 screen with 40 own rules, 20 shown, the
+// pointer resting on one of them long enough for its tip (at most 150 µs).
+void settings_grid_draw(benchmark::State& state) {
+    tp::EditorPanel panel;
+    panel.page = tp::EditorPanel::Page::rules;
+    panel.screen_width = 1920;
+    panel.screen_height = 1080;
+    panel.side_left = 1640;
+    panel.form.scale = 1.0;
+    panel.clock = [] { return std::uint64_t{2'000'000'000}; };
+    tp::EditorModel model = chrome_model();
+    model.rules_own = true;
+    for (int n = 0; n < 40; ++n) {
+        model.rules.push_back(
+            {.label = "Rule number " + std::to_string(n + 1),
+             .value = std::to_string(n * 25) + " per cent",
+             .used = n % 4 != 3,
+             .tip = "What rule " + std::to_string(n + 1) + " changes in a game of this map."});
+    }
+    panel.layout(model);
+    for (const tu::Form::Widget& w : panel.form.widgets) {
+        if (w.id == 100) {
+            panel.pointer_x = w.rect.x + 2;
+            panel.pointer_y = w.rect.y + 2;
+        }
+    }
+    panel.pointer_known = true;
+    panel.hover_text = model.rules[0].tip;
+    panel.hover_since = 1;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    std::size_t tips = 0;
+    for (const tu::Form::Widget& w : panel.form.widgets) tips += w.kind == tu::Form::Widget::Kind::tooltip;
+    state.counters["tips"] = static_cast<double>(tips);
+}
+BENCHMARK(settings_grid_draw)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -405,11 +405,14 @@ std::vector<DrawItem> Form::draw(const Fonts& fonts) const {
                 const std::int64_t n = static_cast<std::int64_t>(lines.size());
                 const std::int64_t bw = tw + 21;
                 const std::int64_t bh = 22 * n + 16;
-                const std::int64_t bx = r.x < 4 ? 4 : std::min<std::int64_t>(r.x, 999 - tw);
+                const std::int64_t sx = screen.x;
+                const std::int64_t sy = screen.y;
+                const std::int64_t bx =
+                    r.x < sx + 4 ? sx + 4 : std::min<std::int64_t>(r.x, sx + screen.w - 25 - tw);
                 std::int64_t by = std::int64_t{r.y} + r.h + 4;
-                if (by + bh >= 765) {
+                if (by + bh >= sy + screen.h - 3) {
                     by = std::int64_t{r.y} - bh - 4;
-                    if (by < 5) by = 4;
+                    if (by < sy + 5) by = sy + 4;
                 }
                 const Rect box{clamp_i32(bx), clamp_i32(by), clamp_i32(bw), clamp_i32(bh)};
                 p.fill(box, style.frame, false);

@@ -77,6 +77,10 @@ public:
     bool focus_selected = false;        // set by the owner
     bool just_released = false;
     double slider_value = 0.0;
+    // The 1024 × 768 screen in this form's units, which a tooltip's box keeps
+    // inside; an owner whose form does not start at the screen's corner
+    // moves it.
+    Rect screen{0, 0, 1024, 768};
 
     // Empties the widget list before the owner adds it anew.
     void clear() { widgets.clear(); }

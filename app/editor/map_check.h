@@ -1,7 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace tavro::editor {
+struct GoalProblem;
+struct LimitProblem;
+struct StartArea;
+struct Unfairness;
+}  // namespace tavro::editor
 
 namespace tavro::app {
 
@@ -31,5 +41,28 @@ struct EditorCheckLine {
 
     friend bool operator==(const EditorCheckLine&, const EditorCheckLine&) = default;
 };
+
+// The map check's list is made in four blocks from the findings of the
+// world's checks; a player is named by the game screen's label for it.
+using CheckPlayerLabel = std::function<std::string(std::uint8_t player)>;
+
+// Whether the map can be saved: the world's validation error and the
+// scenario's blocking problems (faults), the packages it needs that are not
+// loaded (warnings), else one line that all is right. The texts come from
+// outside the catalogue in UTF-8.
+void check_saving_lines(std::vector<EditorCheckLine>& lines, const std::optional<std::string>& world_error,
+                        const std::vector<std::string>& scenario_problems,
+                        const std::vector<std::string>& missing_packages);
+// The missions' problems; without any, whether some mission asks for a goal
+// that can end the game.
+void check_goal_lines(std::vector<EditorCheckLine>& lines, const std::vector<editor::GoalProblem>& problems,
+                      bool has_goals, const CheckPlayerLabel& player);
+// The start areas and their unfairness, only for two starts or more.
+void check_start_lines(std::vector<EditorCheckLine>& lines, const std::vector<editor::StartArea>& areas,
+                       const std::vector<editor::Unfairness>& unfair, const CheckPlayerLabel& player);
+// What goes beyond Halvoria's limits: warnings when the scenario keeps to
+// them, notes otherwise.
+void check_limit_lines(std::vector<EditorCheckLine>& lines, const std::vector<editor::LimitProblem>& problems,
+                       bool kept);
 
 }  // namespace tavro::app

@@ -246,8 +246,4 @@ std::string MapViewer::editor_building_name(const assets::BuildingType& type,
 
 // --- what the editor's other tools fill -------------------------------------
 
-std::vector<EditorCheckLine> MapViewer::editor_check() const {
-    return {};
-}
-
 }  // namespace tavro::app

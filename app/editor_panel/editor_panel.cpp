@@ -455,15 +455,6 @@ void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
 void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_settings_grid(const EditorModel& /*model*/, bool rules) {
-    layout_heading_and_back(rules ? "editor.rules.title" : "editor.random.title");
-}
-void EditorPanel::layout_rules(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_random(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_sound(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -531,16 +522,6 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
             page = Page::selection;
             remove_focus();
             return std::nullopt;
-        case 169:
-            if (model.has_plan) open_list(Page::random);
-            return std::nullopt;
-        case 170:
-            open_list(Page::rules);
-            return std::nullopt;
-        case 171:
-            return ask(EditorRequest::Kind::dice_roll);
-        case 172:
-            return ask(EditorRequest::Kind::dice_back);
         case 188:
             open_list(Page::city_trade);
             return std::nullopt;
@@ -553,13 +534,15 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
     // The goals, description, find, markers and script pages; their list
     // rows come before the file lists' rows.
     if (scenario_press_id(id)) return press_scenario(id, model, forward);
-    if (id >= 100 && id <= 119) return press_list_row(id, model);
+    if (id >= 166 && id <= 172) return press_settings(id, model, forward);
+    if (id >= 100 && id <= 119) return press_list_row(id, model, forward);
     if (players_id(id)) return press_players(id, model, forward);
     return std::nullopt;
 }
 
 // The rows 100 to 119 are the current page's list.
-std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const EditorModel& model) {
+std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const EditorModel& model,
+                                                         bool forward) {
     switch (page) {
         case Page::open:
         case Page::open_island:
@@ -567,6 +550,9 @@ std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const 
             return press_file_row(id, model);
         case Page::city_trade:
             return press_city_ship(id, model, true);
+        case Page::rules:
+        case Page::random:
+            return press_settings(id, model, forward);
         default:
             return std::nullopt;
     }

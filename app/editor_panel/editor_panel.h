@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -281,7 +282,7 @@ struct EditorPanel {
     // the file after the last one shown.
     std::uint64_t layout_file_lines(const EditorModel& model, std::int32_t& y);
     std::optional<EditorRequest> press_new_map(std::int32_t id, const EditorModel& model, bool forward);
-    std::optional<EditorRequest> press_list_row(std::int32_t id, const EditorModel& model);
+    std::optional<EditorRequest> press_list_row(std::int32_t id, const EditorModel& model, bool forward);
     std::optional<EditorRequest> press_file_row(std::int32_t id, const EditorModel& model);
     void page_back();
     void page_forward();
@@ -319,6 +320,13 @@ struct EditorPanel {
     std::optional<EditorRequest> press_player_cell(std::int32_t id, const EditorModel& model, bool forward);
     std::optional<EditorRequest> press_neutral(const EditorModel& model, std::size_t row, std::size_t code,
                                                bool forward) const;
+
+    // The rules and random-element pages: their presses, and the clock of
+    // the settings grid's tooltip delay in nanoseconds of the steady clock,
+    // a member so that tests step the delay instead of sleeping.
+    std::optional<EditorRequest> press_settings(std::int32_t id, const EditorModel& model, bool forward);
+    static std::uint64_t steady_nanoseconds();
+    std::function<std::uint64_t()> clock = steady_nanoseconds;
 };
 
 }  // namespace tavro::app

@@ -373,4 +373,28 @@ TEST(Form, EntriesAndTooltipsFindTheirPlace) {
                   (std::array<std::int32_t, 4>{t.x, t.y, 57, 38}));
         EXPECT_LE(fills[0].x + fills[0].w, 1020);
     }
+    // A form that starts 1640 units right of a 1920 × 1080 screen's corner
+    // keeps the box on that screen, not on a 1024-wide one from its origin.
+    form.screen = {-1640, 0, 1920, 1080};
+    const struct {
+        const char* name;
+        tu::Rect anchor;
+        std::int32_t x;
+        std::int32_t y;
+    } moved[] = {
+        {"left of the form's origin", {-1100, 300, 200, 30}, -1100, 334},
+        {"at least 4 from the screen's left", {-1700, 300, 10, 10}, -1636, 314},
+        {"moved left at the screen's right", {270, 300, 10, 10}, 1920 - 1640 - 25 - 36, 314},
+        {"above near the screen's bottom", {100, 1050, 10, 10}, 100, 1050 - 38 - 4},
+    };
+    for (const auto& t : moved) {
+        SCOPED_TRACE(t.name);
+        form.clear();
+        form.tooltip(t.anchor, "tool");
+        const auto fills = of_kind(form.draw(kNoFonts), Kind::fill);
+        ASSERT_EQ(fills.size(), 2u);
+        // In pixels, as the form turns units left of its origin into them.
+        EXPECT_EQ((std::array<std::int32_t, 2>{fills[0].x, fills[0].y}),
+                  (std::array<std::int32_t, 2>{tu::to_pixels(t.x, 1.0), tu::to_pixels(t.y, 1.0)}));
+    }
 }
