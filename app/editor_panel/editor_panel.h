@@ -290,6 +290,12 @@ struct EditorPanel {
     void object_row(std::int32_t& y, std::int32_t id, const std::string& label, const std::string& value,
                     bool enabled);
     std::optional<EditorRequest> press_objects(std::int32_t id, const EditorModel& model, bool forward);
+    // The map pages (islands, map size, fertility, terrain): the action
+    // blocks of a selected island or open placeholder, laid out at y and
+    // moving y below them, and the pages' presses.
+    void layout_island_actions(const EditorModel& model, std::int32_t& y);
+    void layout_placeholder_actions(const EditorModel& model, std::int32_t& y);
+    std::optional<EditorRequest> press_map(std::int32_t id, const EditorModel& model, bool forward);
 };
 
 }  // namespace tavro::app
