@@ -121,8 +121,8 @@ TEST(EditorPanelFrame, PageTable) {
     EXPECT_EQ(tapp::EditorPanel::page_info(static_cast<FramePage>(39)), nullptr);
 }
 
-// Every page lays out its heading and a way back: the 33 pages still to
-// come their back button, the map's own pages their cancel button; a page
+// Every page lays out its heading and a way back: most pages their back
+// button, the map's own pages and the map size their cancel button; a page
 // value past the last lays out nothing beyond the frame.
 TEST(EditorPanelFrame, EveryPageHasItsHeading) {
     const tapp::EditorModel model;
@@ -131,19 +131,20 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
         tapp::EditorPanel panel = panel_on(1024, 768, static_cast<FramePage>(i));
         panel.layout(model);
         const tapp::EditorPanel::PageInfo* info = tapp::EditorPanel::page_info(panel.page);
-        // The objects page is headed by its tool's title.
-        const std::string key = panel.page == FramePage::objects ? "editor.tool.build"
-                                : *info->title != '\0'           ? info->title
-                                                                 : "editor.title";
+        // The objects and terrain pages are headed by their tool's title.
+        const std::string key = panel.page == FramePage::objects   ? "editor.tool.build"
+                                : panel.page == FramePage::terrain ? "editor.tool.brush"
+                                : *info->title != '\0'             ? info->title
+                                                                   : "editor.title";
         EXPECT_NE(
             tavro_test::editor_panel::widget_with(panel.form, tui::Form::Widget::Kind::label, tui::tr(key)),
             nullptr);
-        const std::int32_t back =
-            panel.page == FramePage::new_map || panel.page == FramePage::open || panel.page == FramePage::save
-                ? 10
-            : panel.page == FramePage::open_island ? 21
-            : panel.page == FramePage::open_script ? 266
-                                                   : 20;
+        const std::int32_t back = panel.page == FramePage::new_map || panel.page == FramePage::open ||
+                                          panel.page == FramePage::save || panel.page == FramePage::world_size
+                                      ? 10
+                                  : panel.page == FramePage::open_island ? 21
+                                  : panel.page == FramePage::open_script ? 266
+                                                                         : 20;
         if (panel.page != FramePage::document) {
             EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, back).enabled);
         }
