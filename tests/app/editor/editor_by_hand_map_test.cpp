@@ -2,7 +2,7 @@
 
 #include <SDL3/SDL.h>
 
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -251,4 +251,29 @@ TEST(EditorByHandMap, BrushKindAndPieceChangeWhatADragPaints) {
     EXPECT_EQ(h.piece_id(x + 2, y), chosen) << h.e.log;
     EXPECT_EQ(h.piece_id(x, y), first) << "the first drag's piece stays";
     EXPECT_LT(index, h.e.world().islands.size());
+}
+
+// The Map menu's map-size dialog: "+ 50" on the width and Apply make the
+// sample game's map wider and keep its height; Cancel closes the dialog.
+TEST(EditorByHandMap, MapSizeDialogWidensTheMap) {
+    MapByHand h;
+    ASSERT_TRUE(h.open()) << h.e.log;
+    const std::uint32_t width = h.e.world().width;
+    const std::uint32_t height = h.e.world().height;
+    h.click(h.chrome(4));  // the Map menu
+    ASSERT_TRUE(h.hud().editor_chrome->menu_open);
+    h.click(h.chrome(EditorChrome::kFirstEntry + 1));  // Change map size
+    ASSERT_EQ(h.e.panel().page, MapHandPage::world_size);
+    h.hud().place_editor_panel();
+    EXPECT_TRUE(h.e.panel().dialog());
+    EXPECT_EQ(h.e.panel().size_draft, (std::array<std::uint32_t, 2>{width, height}));
+
+    h.click(h.panel(47));
+    EXPECT_EQ(h.e.panel().size_draft[0], width + 50);
+    h.click(h.panel(51));
+    EXPECT_EQ(h.e.world().width, width + 50) << h.e.log;
+    EXPECT_EQ(h.e.world().height, height);
+    EXPECT_EQ(h.hud().editor_model.width, width + 50);
+    h.click(h.panel(10));
+    EXPECT_EQ(h.e.panel().page, MapHandPage::document);
 }
