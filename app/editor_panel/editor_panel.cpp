@@ -434,25 +434,19 @@ void EditorPanel::layout_heading_and_back(const char* title_key) {
                 dialog() ? ui::tr("editor.dialog.close") : ui::tr("editor.back"), true, false);
 }
 
-void EditorPanel::layout_selection(const EditorModel& /*model*/) {
+void EditorPanel::layout_selection(const EditorModel& model) {
     layout_heading_and_back(nullptr);
+    std::int32_t y = top + 40;
+    if (model.island) {
+        layout_island_actions(model, y);
+    } else if (model.placeholder) {
+        layout_placeholder_actions(model, y);
+    }
 }
 void EditorPanel::layout_view(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_check(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_islands(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_world_size(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_sound(const EditorModel& /*model*/) {
@@ -535,6 +529,11 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
     // rows come before the file lists' rows.
     if (scenario_press_id(id)) return press_scenario(id, model, forward);
     if (id >= 166 && id <= 172) return press_settings(id, model, forward);
+    if ((id >= 22 && id <= 26) || (id >= 40 && id <= 44) || (id >= 46 && id <= 57) ||
+        (id >= 60 && id <= 65) || (id >= 71 && id <= 79 && id != 74) || (id >= 173 && id <= 175) ||
+        id == 299 || id == 1120) {
+        return press_map(id, model, forward);
+    }
     if (id >= 100 && id <= 119) return press_list_row(id, model, forward);
     if (players_id(id)) return press_players(id, model, forward);
     return std::nullopt;

@@ -327,6 +327,12 @@ struct EditorPanel {
     std::optional<EditorRequest> press_settings(std::int32_t id, const EditorModel& model, bool forward);
     static std::uint64_t steady_nanoseconds();
     std::function<std::uint64_t()> clock = steady_nanoseconds;
+    // The map pages (islands, map size, fertility, terrain): the action
+    // blocks of a selected island or open placeholder, laid out at y and
+    // moving y below them, and the pages' presses.
+    void layout_island_actions(const EditorModel& model, std::int32_t& y);
+    void layout_placeholder_actions(const EditorModel& model, std::int32_t& y);
+    std::optional<EditorRequest> press_map(std::int32_t id, const EditorModel& model, bool forward);
 };
 
 }  // namespace tavro::app

@@ -6,6 +6,7 @@
 
 #include "app/editor/editor_model.h"
 #include "app/editor_panel/editor_panel.h"
+#include "app/editor_panel/terrain_texts.h"
 #include "ui/catalogue.h"
 
 namespace tavro::app {
@@ -27,10 +28,6 @@ constexpr std::array<const char*, kObjectToolCount> kObjectToolNotes = {
     "editor.objects.note.build",    "editor.objects.note.template", "editor.objects.note.ship",
     "editor.objects.note.unit",     "editor.objects.note.resource", "editor.objects.note.remove",
     "editor.objects.note.territory"};
-// The quarter turns, shared in wording with the terrain page.
-constexpr std::array<const char*, 4> kObjectRotationTexts = {
-    "editor.terrain.rotation.0", "editor.terrain.rotation.1", "editor.terrain.rotation.2",
-    "editor.terrain.rotation.3"};
 
 constexpr std::int32_t kGroupId = 81;
 constexpr std::int32_t kEntryId = 82;
@@ -164,7 +161,7 @@ void EditorPanel::layout_objects(const EditorModel& model) {
     object_row(y, kEntryId, entry_label(model, tool),
                live ? model.object_label : ui::tr("editor.terrain.no_piece"), live);
     object_row(y, kRotationId, ui::tr("editor.objects.rotation"),
-               ui::tr(kObjectRotationTexts[model.objects.rotation % 4]), turns(model, tool));
+               ui::tr(kTerrainRotationTexts[model.objects.rotation % 4]), turns(model, tool));
     object_row(y, kOwnerId, ui::tr("editor.objects.owner"), owner_value(model), takes_owner(model, tool));
 
     const std::int32_t bottom = top + height - 4;

@@ -138,8 +138,8 @@ TEST(EditorPanelFrame, PageTable) {
     EXPECT_EQ(tapp::EditorPanel::page_info(static_cast<FramePage>(39)), nullptr);
 }
 
-// Every page lays out its heading and a way back: the 33 pages still to
-// come their back button, the map's own pages their cancel button; a page
+// Every page lays out its heading and a way back: most pages their back
+// button, the map's own pages and the map size their cancel button; a page
 // value past the last lays out nothing beyond the frame.
 TEST(EditorPanelFrame, EveryPageHasItsHeading) {
     const tapp::EditorModel model = frame_model_for_every_page();
@@ -148,8 +148,9 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
         tapp::EditorPanel panel = panel_on(1024, 768, static_cast<FramePage>(i));
         panel.layout(model);
         const tapp::EditorPanel::PageInfo* info = tapp::EditorPanel::page_info(panel.page);
-        // The objects page is headed by its tool's title.
+        // The objects and terrain pages are headed by their tool's title.
         const std::string key = panel.page == FramePage::objects         ? "editor.tool.build"
+                                : panel.page == FramePage::terrain       ? "editor.tool.brush"
                                 : panel.page == FramePage::scenario_text ? "editor.scenario.name_de"
                                 : *info->title != '\0'                   ? info->title
                                                                          : "editor.title";
@@ -158,15 +159,16 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
         EXPECT_NE(tavro_test::editor_panel::widget_with(panel.form, tui::Form::Widget::Kind::label, heading),
                   nullptr);
         const std::int32_t back =
-            panel.page == FramePage::new_map || panel.page == FramePage::open || panel.page == FramePage::save
+            panel.page == FramePage::new_map || panel.page == FramePage::open ||
+                    panel.page == FramePage::save || panel.page == FramePage::world_size
                 ? 10
             : panel.page == FramePage::open_island ? 21
             : panel.page == FramePage::open_script ? 266
             // The package pages go back to the scenario page.
-            : panel.page == FramePage::packages || panel.page == FramePage::package_save ? 271
+            : panel.page == FramePage::packages || panel.page == FramePage::package_save   ? 271
             : panel.page == FramePage::goal_text || panel.page == FramePage::scenario_text ? 204
-            : panel.page == FramePage::marker_name ? 262
-                                                   : 20;
+            : panel.page == FramePage::marker_name                                         ? 262
+                                                                                           : 20;
         // The markers page goes with its tool: another tool or Escape leaves it.
         if (panel.page != FramePage::document && panel.page != FramePage::markers) {
             EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, back).enabled);
