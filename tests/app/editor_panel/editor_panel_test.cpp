@@ -168,6 +168,7 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
             : panel.page == FramePage::packages || panel.page == FramePage::package_save   ? 271
             : panel.page == FramePage::goal_text || panel.page == FramePage::scenario_text ? 204
             : panel.page == FramePage::marker_name                                         ? 262
+            : panel.page == FramePage::player_name                                         ? 160
                                                                                            : 20;
         // The markers page goes with its tool: another tool or Escape leaves it.
         if (panel.page != FramePage::document && panel.page != FramePage::markers) {
