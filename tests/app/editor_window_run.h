@@ -43,14 +43,20 @@ struct EditorWindow {
         return variables;
     }
 
-    // The editor on `map` for `frames` frames with the scripted input; the
-    // last frame is kept in `shot`.
+    // The editor on `map` (a new map where it is empty) for `frames` frames
+    // with the scripted input; the last frame is kept in `shot`.
     ChildResult edit(const std::filesystem::path& map, const std::string& input, int frames,
                      const std::filesystem::path& shot) const {
-        return run_child({TAVRO_PROGRAM, "--game-dir", viewer::Sample::get().root.string(), "--no-sound",
-                          "--no-videos", "--editor", map.string(), "--size", "1024x768", "--frames",
-                          std::to_string(frames), "--input", input, "--screenshot", shot.string()},
-                         environment());
+        std::vector<std::string> arguments = {
+            TAVRO_PROGRAM, "--game-dir",  viewer::Sample::get().root.string(),
+            "--no-sound",  "--no-videos", "--editor"};
+        if (!map.empty()) arguments.push_back(map.string());
+        for (const std::string& more :
+             {std::string("--size"), std::string("1024x768"), std::string("--frames"), std::to_string(frames),
+              std::string("--input"), input, std::string("--screenshot"), shot.string()}) {
+            arguments.push_back(more);
+        }
+        return run_child(arguments, environment());
     }
 
     // A game of the installation quick-saved after a few frames, copied to

@@ -1,10 +1,13 @@
-// The editor in a real window founds a city with a Kontor and houses, puts a
-// ship beside it and test-plays the map, all by scripted mouse and keys.
+// The editor in a real window, driven by scripted mouse and keys only: it
+// paints an island into the sea and places a template island, and it founds
+// a city with a Kontor and houses, puts a ship beside it and test-plays the
+// map.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "assets/building_table.h"
@@ -25,6 +28,17 @@ ts::World read_map(const fs::path& file) {
     auto world = ts::read_game(bytes.value(), buildings.value(), nullptr, nullptr);
     EXPECT_TRUE(world.ok()) << (world.ok() ? "" : world.error().message);
     return world.ok() ? std::move(world).value() : ts::World(1, 1);
+}
+
+// The pictures of a run, for a person to look at, where the variable names
+// a folder.
+void keep_pictures(const std::string& prefix, std::initializer_list<fs::path> shots) {
+    const char* keep = std::getenv("TAVRO_EDITOR_PICTURES");
+    if (keep == nullptr) return;
+    for (const fs::path& shot : shots) {
+        fs::copy_file(shot, fs::path(keep) / (prefix + shot.filename().string()),
+                      fs::copy_options::overwrite_existing);
+    }
 }
 
 // Points of the interface at 1024 x 768 and the frames they are used at.
@@ -52,6 +66,56 @@ const std::string kPlaceAndSave =
     ";move 300,360@41;down 300,360@42;up 300,360@43"
     ";key 115+shift@50;move 470,420@53;down 470,420@54;up 470,420@56"
     ";move 600,650@57;key 115+ctrl@60;key 113+ctrl@64";
+
+// On a new map: the land tool, three sizes up, dragged over open sea makes
+// an island, the coast tool tidies its shore; the islands tool, the tiny
+// size (two steps down), Place, the mini map's lower left and a click in the
+// view's middle put a template island there; Ctrl+S asks for a name.
+const std::string kPaintAndPlace =
+    "key 108@3;key 61@4;key 61@5;key 61@6"
+    ";move 250,300@8;down 250,300@9;move 300,320@11;move 350,340@13;move 400,360@15;up 400,360@17"
+    ";key 107@19;move 250,330@21;down 250,330@22;move 300,350@24;up 300,350@26"
+    ";key 105@28;rdown 883,393@30;rup 883,393@31;rdown 883,393@32;rup 883,393@33"
+    ";down 883,491@35;up 883,491@36;down 840,140@38;up 840,140@39"
+    ";move 393,385@41;down 393,385@42;up 393,385@43;move 600,700@45"
+    ";key 115+ctrl@47;text isles@50;key 13@53;key 113+ctrl@57";
+
+TEST(EditorWindow, PaintsAnIslandPlacesATemplateAndOpensTheSavedMapAgain) {
+    const tavro_test::EditorWindow window;
+    if (!window.running()) GTEST_SKIP() << "no Xvfb to run the x11 driver on";
+    const fs::path sea = window.temp.path / "sea.png";
+    const auto empty = window.edit({}, "", 4, sea);
+    EXPECT_EQ(empty.exit_code, 0) << empty.error;
+    EXPECT_NE(empty.error.find("editor: new map, 500x350, 0 islands\n"), std::string::npos) << empty.error;
+
+    const fs::path islands = window.temp.path / "islands.png";
+    const auto made = window.edit({}, kPaintAndPlace, 60, islands);
+    EXPECT_EQ(made.exit_code, 0) << made.error;
+    const std::size_t painted = made.error.find("editor: island made\n");
+    EXPECT_NE(painted, std::string::npos) << made.error;
+    EXPECT_NE(made.error.find("editor: island placed\n", painted), std::string::npos) << made.error;
+    EXPECT_EQ(made.error.find("refused"), std::string::npos) << made.error;
+    const fs::path map = window.temp.path / "Tavrolan" / "scenarios" / "isles.tavro";
+    EXPECT_NE(made.error.find("editor: saved " + map.string() + "\n"), std::string::npos) << made.error;
+
+    const ts::World saved = read_map(map);
+    ASSERT_EQ(saved.islands.size(), 2u);
+    const fs::path again = window.temp.path / "again.png";
+    const auto reopened = window.edit(map, "", 4, again);
+    EXPECT_EQ(reopened.exit_code, 0) << reopened.error;
+    EXPECT_NE(reopened.error.find("editor: " + map.string() + ", 500x350, 2 islands\n"), std::string::npos)
+        << reopened.error;
+    // Reopening changes nothing: the file holds the same islands.
+    const ts::World kept = read_map(map);
+    ASSERT_EQ(kept.islands.size(), saved.islands.size());
+    for (std::size_t i = 0; i < kept.islands.size(); ++i) {
+        EXPECT_EQ(kept.islands[i].x, saved.islands[i].x);
+        EXPECT_EQ(kept.islands[i].y, saved.islands[i].y);
+        EXPECT_EQ(kept.islands[i].map.width, saved.islands[i].map.width);
+        EXPECT_EQ(kept.islands[i].map.height, saved.islands[i].map.height);
+    }
+    keep_pictures("isles-", {sea, islands, again});
+}
 
 TEST(EditorWindow, FoundsACityPutsAShipBesideItAndTestPlaysTheMap) {
     const tavro_test::EditorWindow window;
@@ -90,12 +154,7 @@ TEST(EditorWindow, FoundsACityPutsAShipBesideItAndTestPlaysTheMap) {
     EXPECT_EQ(played.exit_code, 0) << played.error;
     EXPECT_NE(played.error.find("editor: test game started\n"), std::string::npos) << played.error;
 
-    if (const char* keep = std::getenv("TAVRO_EDITOR_PICTURES")) {
-        for (const fs::path& shot : {ghost, city, playing}) {
-            fs::copy_file(shot, fs::path(keep) / ("city-" + shot.filename().string()),
-                          fs::copy_options::overwrite_existing);
-        }
-    }
+    keep_pictures("city-", {ghost, city, playing});
 }
 
 }  // namespace
