@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "assets/building_table.h"
@@ -155,6 +156,48 @@ TEST(EditorWindow, FoundsACityPutsAShipBesideItAndTestPlaysTheMap) {
     EXPECT_NE(played.error.find("editor: test game started\n"), std::string::npos) << played.error;
 
     keep_pictures("city-", {ghost, city, playing});
+}
+
+// On a new map: Scenario > Script, Load, the user's broken script, Close;
+// the marker tool dragged over the sea; Map > Dice preview rolls the plan's
+// islands; the preview's way back leads to the plan.
+const std::string kScriptMarkerDice =
+    "down 425,13@3;up 425,13@4;down 415,120@6;up 415,120@7;down 355,386@9;up 355,386@10"
+    ";down 340,366@12;up 340,366@13;down 731,558@15;up 731,558@16"
+    ";key 109@18;move 300,300@20;down 300,300@21;move 350,330@23;move 420,380@25;up 420,380@27"
+    ";down 226,13@29;up 226,13@30;down 277,120@32;up 277,120@33;move 600,700@35";
+const std::string kBackToThePlan = ";down 883,399@36;up 883,399@37;move 600,700@39";
+
+TEST(EditorWindow, LoadsABrokenScriptSetsAMarkerByADragAndRollsTheDice) {
+    const tavro_test::EditorWindow window;
+    if (!window.running()) GTEST_SKIP() << "no Xvfb to run the x11 driver on";
+    const fs::path scripts = window.temp.path / "Tavrolan" / "scripts";
+    fs::create_directories(scripts);
+    // The second line cannot be read.
+    const std::string broken = "function on_start()\n  local x = = 1\nend\n";
+    ASSERT_TRUE(halvkit::core::write_file(
+                    scripts / "broken.lua",
+                    std::span(reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size()))
+                    .ok());
+
+    const fs::path rolled = window.temp.path / "rolled.png";
+    const auto rolling = window.edit({}, kScriptMarkerDice, 40, rolled);
+    EXPECT_EQ(rolling.exit_code, 0) << rolling.error;
+    const std::size_t loaded =
+        rolling.error.find("editor: script loaded with an error: scenario:2: unexpected symbol near '='\n");
+    EXPECT_NE(loaded, std::string::npos) << rolling.error;
+    const std::size_t marked = rolling.error.find("editor: marker added\n", loaded);
+    EXPECT_NE(marked, std::string::npos) << rolling.error;
+    EXPECT_NE(rolling.error.find("editor: dice preview, roll 1, 14 islands, 0 warnings\n", marked),
+              std::string::npos)
+        << rolling.error;
+
+    const fs::path plan = window.temp.path / "plan.png";
+    const auto back = window.edit({}, kScriptMarkerDice + kBackToThePlan, 44, plan);
+    EXPECT_EQ(back.exit_code, 0) << back.error;
+    EXPECT_NE(back.error.find("editor: dice preview ended, the plan back\n"), std::string::npos)
+        << back.error;
+    keep_pictures("dice-", {rolled, plan});
 }
 
 }  // namespace
