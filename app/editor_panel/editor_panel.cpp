@@ -427,15 +427,6 @@ void EditorPanel::layout_heading_and_back(const char* title_key) {
                 dialog() ? ui::tr("editor.dialog.close") : ui::tr("editor.back"), true, false);
 }
 
-void EditorPanel::layout_selection(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_view(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_check(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_islands(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -524,12 +515,6 @@ void EditorPanel::layout_neutrals_table(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_neutrals(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_sound(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_test_as(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 
@@ -641,6 +626,7 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
     }
     if (id >= 100 && id <= 119) return press_list_row(id, model);
     if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
+    if (selection_press(id, page)) return press_selection(id, model, forward);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
 }
@@ -652,6 +638,8 @@ std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const 
         case Page::open_island:
         case Page::open_script:
             return press_file_row(id, model);
+        case Page::test_as:
+            return press_selection(id, model, false);
         default:
             return std::nullopt;
     }
