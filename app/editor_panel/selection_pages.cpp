@@ -110,9 +110,11 @@ void selection_volume_block(EditorPanel& panel, std::int32_t& y, const Selection
     panel.form.check(block.check_id, {left, y, width, 30}, ui::tr(block.key), block.on, true);
     y += 36;
 
-    std::int32_t shown = block.volume;
-    const ui::Form::Widget* held = panel.form.held_slider();
-    if (held != nullptr && held->id == block.slider_id) shown = selection_volume_of(panel.form.slider_value);
+    // The slider is laid out below, so the held press is asked by its id.
+    const ui::Form& form = panel.form;
+    const bool held =
+        form.pressing && form.press_button == ui::MouseButton::left && form.pressed == block.slider_id;
+    const std::int32_t shown = held ? selection_volume_of(form.slider_value) : block.volume;
     const auto percent =
         (static_cast<std::uint32_t>(selection_volume_in_range(shown)) * 100u + 2000u) / 4000u;
     const SelectionTone tone = block.on ? SelectionTone::normal : SelectionTone::muted;

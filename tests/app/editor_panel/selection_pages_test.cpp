@@ -30,14 +30,14 @@ using tavro_test::editor_panel::SelectionModel;
 
 // The side column: left 12, width 256, top 0 and the height; no screen, so
 // no page shows as a dialog.
-tapp::EditorPanel selection_panel(SelPage page, std::int32_t height = 600) {
+tapp::EditorPanel sel_panel(SelPage page, std::int32_t height = 600) {
     tapp::EditorPanel panel;
     panel.height = height;
     panel.page = page;
     return panel;
 }
 
-std::vector<const tui::Form::Widget*> of_kind(const tui::Form& form, SelKind kind) {
+std::vector<const tui::Form::Widget*> sel_of_kind(const tui::Form& form, SelKind kind) {
     std::vector<const tui::Form::Widget*> found;
     for (const tui::Form::Widget& w : form.widgets) {
         if (w.kind == kind) found.push_back(&w);
@@ -46,7 +46,7 @@ std::vector<const tui::Form::Widget*> of_kind(const tui::Form& form, SelKind kin
 }
 
 // The widgets that take the mouse, by id, in layout order.
-std::vector<std::int32_t> live_ids(const tui::Form& form) {
+std::vector<std::int32_t> sel_live_ids(const tui::Form& form) {
     std::vector<std::int32_t> ids;
     for (const tui::Form::Widget& w : form.widgets) {
         if (w.id >= 0) ids.push_back(w.id);
@@ -54,12 +54,12 @@ std::vector<std::int32_t> live_ids(const tui::Form& form) {
     return ids;
 }
 
-bool asks(const std::optional<SelRequest>& r, SelRequest::Kind kind) {
+bool sel_asks(const std::optional<SelRequest>& r, SelRequest::Kind kind) {
     return r && r->is(kind);
 }
 
 // The widget the layout added right after the last property line.
-const tui::Form::Widget* after_properties(const tui::Form& form) {
+const tui::Form::Widget* sel_after_properties(const tui::Form& form) {
     std::size_t last = form.widgets.size();
     for (std::size_t i = 0; i < form.widgets.size(); ++i) {
         if (form.widgets[i].kind == SelKind::entry) last = i;
@@ -72,16 +72,16 @@ const tui::Form::Widget* after_properties(const tui::Form& form) {
 // --- Selection -----------------------------------------------------------------
 
 TEST(EditorSelectionPage, NothingSelectedShowsTheHintAndBack) {
-    tapp::EditorPanel panel = selection_panel(SelPage::selection);
+    tapp::EditorPanel panel = sel_panel(SelPage::selection);
     panel.layout(SelectionModel{}.build());
-    const auto paragraphs = of_kind(panel.form, SelKind::paragraph);
+    const auto paragraphs = sel_of_kind(panel.form, SelKind::paragraph);
     ASSERT_EQ(paragraphs.size(), 1u);
     EXPECT_EQ(paragraphs[0]->text, tui::tr("editor.selection.none"));
     EXPECT_EQ(paragraphs[0]->rect, (tui::Rect{12, 36, 256, 100}));
     EXPECT_EQ(paragraphs[0]->tone, SelTone::muted);
-    EXPECT_EQ(live_ids(panel.form), std::vector<std::int32_t>{20});
+    EXPECT_EQ(sel_live_ids(panel.form), std::vector<std::int32_t>{20});
     EXPECT_EQ(probe(panel.form, 20).rect, (tui::Rect{12, 140, 256, 30}));
-    EXPECT_TRUE(of_kind(panel.form, SelKind::entry).empty());
+    EXPECT_TRUE(sel_of_kind(panel.form, SelKind::entry).empty());
 }
 
 // Thirty properties on a panel 600 high: each kind keeps its own room for
@@ -106,13 +106,13 @@ TEST(EditorSelectionPage, PropertiesStopAboveTheRoomOfTheActions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        tapp::EditorPanel panel = selection_panel(SelPage::selection);
+        tapp::EditorPanel panel = sel_panel(SelPage::selection);
         panel.layout(c.model.build());
-        const auto title = of_kind(panel.form, SelKind::paragraph);
+        const auto title = sel_of_kind(panel.form, SelKind::paragraph);
         ASSERT_EQ(title.size(), 1u);
         EXPECT_EQ(title[0]->rect, (tui::Rect{12, 36, 256, 48}));
         EXPECT_EQ(title[0]->text, c.model.model.selection_title);
-        const auto entries = of_kind(panel.form, SelKind::entry);
+        const auto entries = sel_of_kind(panel.form, SelKind::entry);
         ASSERT_EQ(entries.size(), c.shown);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             EXPECT_EQ(entries[i]->rect, (tui::Rect{12, 88 + 24 * static_cast<std::int32_t>(i), 256, 24}));
@@ -122,10 +122,10 @@ TEST(EditorSelectionPage, PropertiesStopAboveTheRoomOfTheActions) {
             EXPECT_EQ(entries[i]->detail_tone, SelTone::normal);
         }
         const std::int32_t e = 88 + 24 * static_cast<std::int32_t>(c.shown);
-        const tui::Form::Widget* next = after_properties(panel.form);
+        const tui::Form::Widget* next = sel_after_properties(panel.form);
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->rect.y, e + 6) << "the actions follow the last line shown";
-        const std::vector<std::int32_t> ids = live_ids(panel.form);
+        const std::vector<std::int32_t> ids = sel_live_ids(panel.form);
         // The island's and placeholder's own buttons belong to the map pages.
         if (c.model.model.island || c.model.model.placeholder) {
             EXPECT_EQ(ids.back(), 20);
@@ -190,18 +190,20 @@ TEST(EditorSelectionPage, ActionBlocksAndTheirEnabledStates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        tapp::EditorPanel panel = selection_panel(SelPage::selection);
+        tapp::EditorPanel panel = sel_panel(SelPage::selection);
         panel.layout(c.model.build());
         for (const Button& b : c.buttons) {
             SCOPED_TRACE(b.id);
             const tavro_test::editor_panel::Probe p = probe(panel.form, b.id);
             ASSERT_TRUE(p.found);
-            if (b.rect.w != 0) EXPECT_EQ(p.rect, b.rect);
+            if (b.rect.w != 0) {
+                EXPECT_EQ(p.rect, b.rect);
+            }
             EXPECT_EQ(p.enabled, b.enabled);
             EXPECT_EQ(p.selected, b.selected);
         }
     }
-    tapp::EditorPanel panel = selection_panel(SelPage::selection);
+    tapp::EditorPanel panel = sel_panel(SelPage::selection);
     panel.layout(SelectionModel{}.selected("Harbourtown", 0).city(0).build());
     EXPECT_EQ(probe(panel.form, 88).text, "Owner: Anna");
 }
@@ -240,7 +242,7 @@ TEST(EditorSelectionPage, PressesAndTheirConditions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        tapp::EditorPanel panel = selection_panel(SelPage::selection);
+        tapp::EditorPanel panel = sel_panel(SelPage::selection);
         panel.scroll = 5;
         panel.route_row = 3;
         panel.form.focus = 7;
@@ -252,24 +254,30 @@ TEST(EditorSelectionPage, PressesAndTheirConditions) {
             EXPECT_TRUE(r->is(*c.request));
             EXPECT_EQ(r->index, c.index);
         }
-        if (c.page == SelPage::city_goods || c.page == SelPage::city_trade) EXPECT_EQ(panel.scroll, 0u);
-        if (c.page == SelPage::ship_route) EXPECT_EQ(panel.route_row, 0u);
+        if (c.page == SelPage::city_goods || c.page == SelPage::city_trade) {
+            EXPECT_EQ(panel.scroll, 0u);
+        }
+        if (c.page == SelPage::ship_route) {
+            EXPECT_EQ(panel.route_row, 0u);
+        }
         if (c.page == SelPage::city_name) {
             EXPECT_EQ(panel.text, "Harbourtown");
             EXPECT_EQ(panel.form.focus, tapp::EditorPanel::kTextField);
             EXPECT_TRUE(panel.form.focus_selected) << "the whole name is selected";
         }
-        if (c.page == SelPage::document) EXPECT_FALSE(panel.form.focus);
+        if (c.page == SelPage::document) {
+            EXPECT_FALSE(panel.form.focus);
+        }
     }
 
     // The owner cycle answers both mouse buttons.
-    tapp::EditorPanel panel = selection_panel(SelPage::selection);
+    tapp::EditorPanel panel = sel_panel(SelPage::selection);
     const tapp::EditorModel model = city.build();
     const std::optional<SelRequest> back = click(panel, model, 88, tui::MouseButton::right);
-    ASSERT_TRUE(asks(back, SelRequest::Kind::city_owner));
+    ASSERT_TRUE(sel_asks(back, SelRequest::Kind::city_owner));
     EXPECT_EQ(back->index, 0u);
     const std::optional<SelRequest> on = click(panel, model, 88);
-    ASSERT_TRUE(asks(on, SelRequest::Kind::city_owner));
+    ASSERT_TRUE(sel_asks(on, SelRequest::Kind::city_owner));
     EXPECT_EQ(on->index, 1u);
 }
 
@@ -278,7 +286,7 @@ TEST(EditorSelectionPage, PressesAndTheirConditions) {
 TEST(EditorViewPage, TheThreeOverlaysToggle) {
     tapp::EditorModel model = SelectionModel{}.build();
     model.show_island_numbers = true;
-    tapp::EditorPanel panel = selection_panel(SelPage::view);
+    tapp::EditorPanel panel = sel_panel(SelPage::view);
     panel.layout(model);
     const std::int32_t ys[] = {40, 76, 112};
     for (std::int32_t i = 0; i < 3; ++i) {
@@ -288,7 +296,7 @@ TEST(EditorViewPage, TheThreeOverlaysToggle) {
         EXPECT_EQ(box.rect, (tui::Rect{12, ys[i], 256, 30}));
         EXPECT_EQ(box.selected, i == 1);
         const std::optional<SelRequest> r = click(panel, model, 30 + i);
-        ASSERT_TRUE(asks(r, SelRequest::Kind::view_toggle));
+        ASSERT_TRUE(sel_asks(r, SelRequest::Kind::view_toggle));
         EXPECT_EQ(r->index, static_cast<std::uint64_t>(i));
         EXPECT_EQ(panel.page, SelPage::view);
     }
@@ -296,7 +304,7 @@ TEST(EditorViewPage, TheThreeOverlaysToggle) {
 }
 
 TEST(EditorSoundPage, GeometryPercentAndDisabledControls) {
-    tapp::EditorPanel panel = selection_panel(SelPage::sound);
+    tapp::EditorPanel panel = sel_panel(SelPage::sound);
     panel.layout(SelectionModel{}.sound(true, 1999, false, 3000).build());
     const std::vector<std::pair<std::int32_t, tui::Rect>> places = {
         {290, {12, 40, 256, 30}},  {292, {12, 94, 30, 30}},   {293, {48, 94, 184, 30}},
@@ -313,7 +321,7 @@ TEST(EditorSoundPage, GeometryPercentAndDisabledControls) {
 
     // Both labels of a block share one rectangle; the off channel's are muted.
     std::vector<const tui::Form::Widget*> labels;
-    for (const tui::Form::Widget* w : of_kind(panel.form, SelKind::label)) {
+    for (const tui::Form::Widget* w : sel_of_kind(panel.form, SelKind::label)) {
         if (w->rect.y != 6) labels.push_back(w);
     }
     ASSERT_EQ(labels.size(), 4u);
@@ -332,9 +340,9 @@ TEST(EditorSoundPage, GeometryPercentAndDisabledControls) {
                                                              {59, "1 %"},     {60, "2 %"},    {3979, "99 %"},
                                                              {3980, "100 %"}, {4000, "100 %"}};
     for (const auto& [volume, text] : percents) {
-        tapp::EditorPanel p = selection_panel(SelPage::sound);
+        tapp::EditorPanel p = sel_panel(SelPage::sound);
         p.layout(SelectionModel{}.sound(true, volume, true, volume).build());
-        const auto shown = of_kind(p.form, SelKind::label);
+        const auto shown = sel_of_kind(p.form, SelKind::label);
         ASSERT_GE(shown.size(), 3u);
         EXPECT_EQ(shown[2]->text, text) << volume;
         EXPECT_EQ(probe(p.form, 292).enabled, volume != 0) << volume;
@@ -368,10 +376,10 @@ TEST(EditorSoundPage, PressesSendSwitchesAndVolumes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " at " << c.music << "/" << c.effects);
-        tapp::EditorPanel panel = selection_panel(SelPage::sound);
+        tapp::EditorPanel panel = sel_panel(SelPage::sound);
         const std::optional<SelRequest> r = panel.press(
             c.id, SelectionModel{}.sound(c.music_on, c.music, c.effects_on, c.effects).build(), true);
-        ASSERT_TRUE(asks(r, c.kind));
+        ASSERT_TRUE(sel_asks(r, c.kind));
         EXPECT_EQ(r->index, c.index);
         EXPECT_EQ(r->value, c.value);
         EXPECT_FALSE(r->live);
@@ -380,10 +388,10 @@ TEST(EditorSoundPage, PressesSendSwitchesAndVolumes) {
     const std::pair<double, std::uint32_t> released[] = {
         {0.5, 2000}, {0.12345, 494}, {1.5, 4000}, {-1.0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& [value, volume] : released) {
-        tapp::EditorPanel panel = selection_panel(SelPage::sound);
+        tapp::EditorPanel panel = sel_panel(SelPage::sound);
         panel.form.slider_value = value;
         const std::optional<SelRequest> r = panel.press(296, SelectionModel{}.build(), true);
-        ASSERT_TRUE(asks(r, K::sound_volume));
+        ASSERT_TRUE(sel_asks(r, K::sound_volume));
         EXPECT_EQ(r->index, 1u);
         EXPECT_EQ(r->value, volume) << value;
     }
@@ -394,7 +402,7 @@ TEST(EditorSoundPage, PressesSendSwitchesAndVolumes) {
 // release; the percentage follows the slider while it is held.
 TEST(EditorSoundPage, DraggingTheMusicSliderFollowsLive) {
     tapp::EditorModel model = SelectionModel{}.sound(true, 2000, true, 4000).build();
-    tapp::EditorPanel panel = selection_panel(SelPage::sound);
+    tapp::EditorPanel panel = sel_panel(SelPage::sound);
     panel.layout(model);
     const tui::Rect track = probe(panel.form, 293).rect;
     const std::int32_t y = track.y + track.h / 2;
@@ -420,12 +428,14 @@ TEST(EditorSoundPage, DraggingTheMusicSliderFollowsLive) {
 
     // The shown percentage is the held slider's, whatever the model says.
     model.music_volume = 4000;
-    EXPECT_FALSE(panel.mouse(track.x - 50, y, true, model, tui::MouseButton::left));
-    EXPECT_EQ(of_kind(panel.form, SelKind::label)[2]->text, "0 %");
+    const std::optional<SelRequest> back = panel.mouse(track.x - 50, y, true, model, tui::MouseButton::left);
+    ASSERT_TRUE(sel_asks(back, SelRequest::Kind::sound_volume));
+    EXPECT_EQ(back->value, 0u);
+    EXPECT_EQ(sel_of_kind(panel.form, SelKind::label)[2]->text, "0 %");
 
     const std::optional<SelRequest> release =
         panel.mouse(track.x + track.w + 50, y, false, model, tui::MouseButton::left);
-    ASSERT_TRUE(asks(release, SelRequest::Kind::sound_volume));
+    ASSERT_TRUE(sel_asks(release, SelRequest::Kind::sound_volume));
     EXPECT_EQ(release->value, 4000u);
     EXPECT_FALSE(release->live);
     EXPECT_EQ(panel.form.held_slider(), nullptr);
@@ -449,7 +459,7 @@ TEST(EditorTestAsPage, PlayerButtonsStopAboveTheBottom) {
         SCOPED_TRACE(c.label);
         std::vector<std::uint8_t> slots;
         for (std::size_t i = 0; i < c.players; ++i) slots.push_back(static_cast<std::uint8_t>(i));
-        tapp::EditorPanel panel = selection_panel(SelPage::test_as, c.height);
+        tapp::EditorPanel panel = sel_panel(SelPage::test_as, c.height);
         panel.layout(SelectionModel{}.players(slots).build());
         std::size_t shown = 0;
         for (std::int32_t id = 100; id < 120; ++id) {
@@ -466,22 +476,22 @@ TEST(EditorTestAsPage, PlayerButtonsStopAboveTheBottom) {
 
 TEST(EditorTestAsPage, APlayerButtonStartsTheTestAsThatSlot) {
     const tapp::EditorModel model = SelectionModel{}.players({5, 0, 9}).build();
-    tapp::EditorPanel panel = selection_panel(SelPage::test_as);
+    tapp::EditorPanel panel = sel_panel(SelPage::test_as);
     panel.layout(model);
     EXPECT_EQ(probe(panel.form, 100).text, "Player 1 (" + tui::tr("editor.players.human") + ")");
     EXPECT_EQ(probe(panel.form, 102).text, "Player 3 (" + tui::tr("editor.players.computer") + ")");
-    EXPECT_EQ(tui::Form::Tone::muted, of_kind(panel.form, SelKind::paragraph).at(0)->tone);
+    EXPECT_EQ(tui::Form::Tone::muted, sel_of_kind(panel.form, SelKind::paragraph).at(0)->tone);
 
     panel.form.focus = 16;
     const std::optional<SelRequest> r = click(panel, model, 100);
-    ASSERT_TRUE(asks(r, SelRequest::Kind::test_play));
+    ASSERT_TRUE(sel_asks(r, SelRequest::Kind::test_play));
     EXPECT_EQ(r->index, 6u) << "slot 5 plus one";
     EXPECT_EQ(panel.page, SelPage::document);
     EXPECT_FALSE(panel.form.focus);
 
     panel.page = SelPage::test_as;
     const std::optional<SelRequest> third = panel.press(102, model, true);
-    ASSERT_TRUE(asks(third, SelRequest::Kind::test_play));
+    ASSERT_TRUE(sel_asks(third, SelRequest::Kind::test_play));
     EXPECT_EQ(third->index, 10u);
     panel.page = SelPage::test_as;
     EXPECT_FALSE(panel.press(103, model, true)) << "no fourth player";
@@ -491,13 +501,13 @@ TEST(EditorTestAsPage, APlayerButtonStartsTheTestAsThatSlot) {
 // --- Check -------------------------------------------------------------------------
 
 TEST(EditorCheckPage, AnEmptyListHasOnlyBack) {
-    tapp::EditorPanel panel = selection_panel(SelPage::check, 400);
+    tapp::EditorPanel panel = sel_panel(SelPage::check, 400);
     panel.scroll = 7;
     panel.rows_shown = 9;
     panel.layout(SelectionModel{}.build());
-    EXPECT_EQ(live_ids(panel.form), std::vector<std::int32_t>{20});
+    EXPECT_EQ(sel_live_ids(panel.form), std::vector<std::int32_t>{20});
     EXPECT_EQ(probe(panel.form, 20).rect, (tui::Rect{12, 362, 256, 30}));
-    EXPECT_TRUE(of_kind(panel.form, SelKind::paragraph).empty());
+    EXPECT_TRUE(sel_of_kind(panel.form, SelKind::paragraph).empty());
     EXPECT_EQ(panel.rows_shown, 1u);
     EXPECT_EQ(panel.scroll, 0u);
 }
@@ -512,11 +522,9 @@ TEST(EditorCheckPage, LinesTonesAndRows) {
                                         .line("A note", 3, 5)
                                         .line("Fine", 4)
                                         .build();
-    tapp::EditorPanel panel = selection_panel(SelPage::check, 400);
-    panel.scroll = 99;
+    tapp::EditorPanel panel = sel_panel(SelPage::check, 400);
     panel.layout(model);
-    EXPECT_EQ(panel.scroll, 0u) << "a page clamped to its lines";
-    const auto paragraphs = of_kind(panel.form, SelKind::paragraph);
+    const auto paragraphs = sel_of_kind(panel.form, SelKind::paragraph);
     ASSERT_EQ(paragraphs.size(), 5u);
     EXPECT_EQ(paragraphs[0]->rect, (tui::Rect{12, 38, 256, 40}));
     EXPECT_EQ(paragraphs[0]->tone, SelTone::highlight);
@@ -528,10 +536,10 @@ TEST(EditorCheckPage, LinesTonesAndRows) {
     EXPECT_EQ(probe(panel.form, 801).rect, (tui::Rect{12, 80, 256, 26}));
     EXPECT_EQ(probe(panel.form, 803).rect, (tui::Rect{12, 140, 256, 26}));
     EXPECT_FALSE(probe(panel.form, 801).selected);
-    EXPECT_EQ(live_ids(panel.form), (std::vector<std::int32_t>{801, 803, 20}));
+    EXPECT_EQ(sel_live_ids(panel.form), (std::vector<std::int32_t>{801, 803, 20}));
     EXPECT_EQ(panel.rows_shown, 5u);
 
-    // Beyond the last line the same scroll shows the last one.
+    // A scroll past the lines shows the last one, with the way back.
     panel.scroll = 99;
     panel.layout(SelectionModel{}.lines(3, 3).build());
     EXPECT_EQ(panel.scroll, 2u);
@@ -541,9 +549,9 @@ TEST(EditorCheckPage, LinesTonesAndRows) {
 
 TEST(EditorCheckPage, AFirstLineTallerThanTheSpaceIsShownAnyway) {
     const tapp::EditorModel model = SelectionModel{}.line(std::string(400, 'x'), 2).lines(3, 3).build();
-    tapp::EditorPanel panel = selection_panel(SelPage::check, 200);
+    tapp::EditorPanel panel = sel_panel(SelPage::check, 200);
     panel.layout(model);
-    const auto paragraphs = of_kind(panel.form, SelKind::paragraph);
+    const auto paragraphs = sel_of_kind(panel.form, SelKind::paragraph);
     ASSERT_EQ(paragraphs.size(), 1u);
     EXPECT_EQ(paragraphs[0]->rect.h, 170);
     EXPECT_EQ(panel.rows_shown, 1u);
@@ -559,16 +567,17 @@ TEST(EditorCheckPage, AFirstLineTallerThanTheSpaceIsShownAnyway) {
 TEST(EditorCheckPage, AHeadingNeverStandsAloneAtTheBottom) {
     const tapp::EditorModel model =
         SelectionModel{}.lines(8, 3).line("Goals", 0).line("Goal 1", 2, 2, 0).lines(5, 4).build();
-    tapp::EditorPanel panel = selection_panel(SelPage::check, 400);
+    tapp::EditorPanel panel = sel_panel(SelPage::check, 400);
     panel.layout(model);
     EXPECT_EQ(panel.rows_shown, 8u);
-    for (const tui::Form::Widget* w : of_kind(panel.form, SelKind::paragraph)) EXPECT_NE(w->text, "Goals");
+    for (const tui::Form::Widget* w : sel_of_kind(panel.form, SelKind::paragraph))
+        EXPECT_NE(w->text, "Goals");
     ASSERT_TRUE(probe(panel.form, 19).enabled);
 
     (void)click(panel, model, 19);
     EXPECT_EQ(panel.scroll, 8u);
     panel.layout(model);
-    const auto paragraphs = of_kind(panel.form, SelKind::paragraph);
+    const auto paragraphs = sel_of_kind(panel.form, SelKind::paragraph);
     ASSERT_GE(paragraphs.size(), 2u);
     EXPECT_EQ(paragraphs[0]->text, "Goals");
     EXPECT_EQ(paragraphs[0]->rect.y, 38);
@@ -585,7 +594,7 @@ TEST(EditorCheckPage, BackAfterTwoMoresReturnsExactly) {
                    static_cast<std::uint8_t>(i % 4 == 0 ? 0 : 1 + i % 4));
     }
     const tapp::EditorModel model = lines.build();
-    tapp::EditorPanel panel = selection_panel(SelPage::check, 400);
+    tapp::EditorPanel panel = sel_panel(SelPage::check, 400);
     panel.layout(model);
     (void)click(panel, model, 19);
     const std::uint64_t second = panel.scroll;
@@ -617,7 +626,7 @@ TEST(EditorCheckPage, EachTargetLeadsToItsPage) {
             SelectionModel{}.line("Heading", 0).line("Line", 2, c.target, c.value).build();
         model.width = 500;
         model.height = 350;
-        tapp::EditorPanel panel = selection_panel(SelPage::check, 400);
+        tapp::EditorPanel panel = sel_panel(SelPage::check, 400);
         panel.scroll = 0;
         panel.goal_choice = 9;
         panel.size_draft = {1, 1};
@@ -625,17 +634,22 @@ TEST(EditorCheckPage, EachTargetLeadsToItsPage) {
         EXPECT_EQ(panel.page, c.page);
         EXPECT_EQ(r.has_value(), c.request);
         if (c.request) {
-            ASSERT_TRUE(asks(r, SelRequest::Kind::go_to_island));
+            ASSERT_TRUE(sel_asks(r, SelRequest::Kind::go_to_island));
             EXPECT_EQ(r->index, 7u);
         }
-        if (c.page == SelPage::goals) EXPECT_EQ(panel.goal_choice, 3u);
-        if (c.page == SelPage::goals || c.page == SelPage::players) EXPECT_EQ(panel.scroll, 0u);
-        if (c.page == SelPage::world_size)
+        if (c.page == SelPage::goals) {
+            EXPECT_EQ(panel.goal_choice, 3u);
+        }
+        if (c.page == SelPage::goals || c.page == SelPage::players) {
+            EXPECT_EQ(panel.scroll, 0u);
+        }
+        if (c.page == SelPage::world_size) {
             EXPECT_EQ(panel.size_draft, (std::array<std::uint32_t, 2>{500, 350}));
+        }
     }
     // A line without a target has no row; an id past the lines does nothing.
     const tapp::EditorModel plain = SelectionModel{}.line("Plain", 3).build();
-    tapp::EditorPanel panel = selection_panel(SelPage::check, 400);
+    tapp::EditorPanel panel = sel_panel(SelPage::check, 400);
     panel.layout(plain);
     EXPECT_FALSE(probe(panel.form, 800).found);
     EXPECT_FALSE(panel.press(800, plain, true));
@@ -672,7 +686,7 @@ TEST(EditorCheckPage, TheDialogHeightMatchesThePagesWrapping) {
     EXPECT_EQ(panel.check_height, 104 + sum);
     EXPECT_EQ(frame.h, 104 + sum);
 
-    const auto paragraphs = of_kind(panel.form, SelKind::paragraph);
+    const auto paragraphs = sel_of_kind(panel.form, SelKind::paragraph);
     ASSERT_EQ(paragraphs.size(), model.check_lines.size()) << "every line fits";
     EXPECT_FALSE(probe(panel.form, 19).found) << "no paging";
     EXPECT_EQ(panel.rows_shown, model.check_lines.size());

@@ -92,7 +92,10 @@ TEST(HudEditorSelectionPixels, SelectionSoundAndCheckPages) {
                                           {"Climate", "North"},
                                           {"Fertility", "Tobacco, Sugar cane"},
                                           {"Cities", "none"}});
-             m.island = tapp::EditorModel::Island{.index = 4, .free = true};
+             tapp::EditorModel::Island island;
+             island.index = 4;
+             island.free = true;
+             m.island = island;
          }},
         {"editor_selection_city", SelectionPixelsPage::selection,
          [](tapp::EditorModel& m, tapp::EditorPanel&) {
@@ -101,7 +104,11 @@ TEST(HudEditorSelectionPixels, SelectionSoundAndCheckPages) {
                                           {"Owner", "Anna"},
                                           {"Inhabitants", "340"},
                                           {"Stock", "up to 100 t"}});
-             m.city = tapp::EditorCity{.name = "Harbourtown", .owner = "Anna", .room = 3200};
+             tapp::EditorCity city;
+             city.name = "Harbourtown";
+             city.owner = "Anna";
+             city.room = 3200;
+             m.city = city;
          }},
         {"editor_selection_ship", SelectionPixelsPage::selection,
          [](tapp::EditorModel& m, tapp::EditorPanel&) {
@@ -154,7 +161,9 @@ TEST(HudEditorSelectionPixels, SelectionSoundAndCheckPages) {
         std::size_t checked = 0;
         for (const tu::Form::Widget& w : panel.form.widgets) {
             if (w.kind != tu::Form::Widget::Kind::button || !w.enabled) continue;
-            EXPECT_EQ(pixel_at(picture, side.x + w.rect.x, side.y + w.rect.y + w.rect.h / 2), edge) << w.id;
+            const std::int64_t x = std::int64_t{side.x} + tu::to_pixels(w.rect.x, 1.0);
+            const std::int64_t y = std::int64_t{side.y} + tu::to_pixels(w.rect.y + w.rect.h / 2, 1.0);
+            EXPECT_EQ(pixel_at(picture, x, y), edge) << w.id;
             ++checked;
         }
         EXPECT_GT(checked, 0u);
