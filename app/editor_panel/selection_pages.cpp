@@ -267,25 +267,32 @@ void EditorPanel::layout_check(const EditorModel& model) {
         count == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(scroll, count - 1));
     scroll = first;
 
-    // Each line's height once: the paging test and the layout both need it.
-    std::vector<std::int32_t> heights(count - first);
-    std::int64_t sum = 0;
-    for (std::size_t i = first; i < count; ++i) {
-        heights[i - first] = check_line_h(lines[i], line_width);
-        sum += heights[i - first];
-    }
+    // The heights are measured as far as they are needed, each once: the
+    // paging test stops as soon as the lines overflow, and the page ends
+    // after the lines it shows and the one that follows.
+    std::vector<std::int32_t> heights;
+    const auto line_h = [&](std::size_t i) {
+        while (heights.size() <= i - first)
+            heights.push_back(check_line_h(lines[first + heights.size()], line_width));
+        return heights[i - first];
+    };
     const std::int64_t bottom = std::int64_t{top} + height;
-    const bool paging = first != 0 || y0 + sum > bottom - 42;
+    bool paging = first != 0;
+    std::int64_t reach = y0;
+    for (std::size_t i = first; i < count && !paging; ++i) {
+        reach += line_h(i);
+        paging = reach > bottom - 42;
+    }
     const std::int64_t limit = paging ? bottom - 78 : bottom - 42;
 
     std::int64_t y = y0;
     std::size_t stop = count;
     for (std::size_t i = first; i < count; ++i) {
         const EditorCheckLine& line = lines[i];
-        const std::int32_t h = heights[i - first];
+        const std::int32_t h = line_h(i);
         const bool heading = line.kind == EditorCheckLine::heading;
         // A heading never stands alone at the bottom of a page.
-        const std::int64_t needed = h + (heading && i + 1 < count ? heights[i + 1 - first] : 0);
+        const std::int64_t needed = h + (heading && i + 1 < count ? line_h(i + 1) : 0);
         if (y + needed > limit && i > first) {
             stop = i;
             break;

@@ -87,10 +87,10 @@ TEST(HudEditorSelectionPixels, SelectionSoundAndCheckPages) {
         {"editor_selection_island", SelectionPixelsPage::selection,
          [](tapp::EditorModel& m, tapp::EditorPanel&) {
              selection_pixels_properties(m, "Island 4 (large, north)",
-                                         {{"Size", "48 × 40"},
+                                         {{"Size", "48 \xD7 40"},
                                           {"Place", "120, 88"},
                                           {"Climate", "North"},
-                                          {"Fertility", "Tobacco, Sugar cane"},
+                                          {"Crops", "Tobacco, Spices"},
                                           {"Cities", "none"}});
              tapp::EditorModel::Island island;
              island.index = 4;
