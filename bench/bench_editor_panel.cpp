@@ -133,6 +133,63 @@ void panel_draw(benchmark::State& state, tp::EditorPanel::Page page) {
 BENCHMARK_CAPTURE(panel_draw, document, tp::EditorPanel::Page::document)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(panel_draw, open, tp::EditorPanel::Page::open)->Unit(benchmark::kMicrosecond);
 
+// The city and ship pages (at most 100 µs each): the trade page of a city
+// with 40 goods in the three modes, paging 20 of them, and a ship's route
+// page with eight entries at its stop.
+tp::EditorModel city_ship_bench_model() {
+    tp::EditorModel model = chrome_model();
+    tp::EditorCity& city = model.city.emplace();
+    city.name = "Halvstad";
+    city.owner = "Player 1";
+    city.room = 3200;
+    city.sell_limit = 8;
+    city.buy_limit = 8;
+    city.sells = 5;
+    city.buys = 4;
+    for (int g = 0; g < 40; ++g) {
+        const auto good = static_cast<std::uint8_t>(g + 1);
+        const auto mode = static_cast<std::uint8_t>(g % 3);
+        city.goods.push_back({good, "Trade good " + std::to_string(g + 1), 640});
+        city.trades.push_back({good, "Trade good " + std::to_string(g + 1), mode,
+                               static_cast<std::uint16_t>(10 + g), 320, 960, 10, 60});
+    }
+    tp::EditorShip& ship = model.ship.emplace();
+    ship.name = "Seeadler";
+    ship.hold = 1600;
+    ship.targets = {"No stop", "Halvstad", "Westhafen", "Birkengrund"};
+    for (int w = 0; w < 12; ++w)
+        ship.wares.push_back({static_cast<std::uint8_t>(w + 1), "Ware " + std::to_string(w + 1), 0});
+    for (int s = 0; s < 4; ++s) {
+        tp::EditorRouteStop stop;
+        stop.target = static_cast<std::uint64_t>(s % 3 + 1);
+        for (int k = 0; k < 8; ++k) {
+            stop.entries.push_back({static_cast<std::uint8_t>(k + 1), "Ware " + std::to_string(k + 1),
+                                    static_cast<std::uint8_t>(k % 2), 640});
+        }
+        ship.stops.push_back(stop);
+    }
+    return model;
+}
+
+void city_ship_panel_draw(benchmark::State& state, tp::EditorPanel::Page page) {
+    tp::EditorPanel panel = side_panel(page);
+    panel.top = 0;
+    panel.height = 768;
+    const tp::EditorModel model = city_ship_bench_model();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    if (panel.page != page) state.SkipWithError("the page fell back");
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK_CAPTURE(city_ship_panel_draw, city_trade, tp::EditorPanel::Page::city_trade)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(city_ship_panel_draw, ship_route, tp::EditorPanel::Page::ship_route)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 // The check list as a dialog over a 1024 × 768 screen: 200 lines of mixed

@@ -58,7 +58,7 @@ using Clock = std::chrono::steady_clock;
 
 enum class Size { sample, full };
 
-fs::path scratch() {
+fs::path startup_scratch() {
     static const fs::path folder =
         fs::temp_directory_path() / ("tavro_bench_startup_" + std::to_string(getpid()));
     return folder;
@@ -104,7 +104,8 @@ public:
     QuietErrors() {
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
-        const int log = ::open((scratch() / "tavrolan.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int log =
+            ::open((startup_scratch() / "tavrolan.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (log >= 0) {
             ::dup2(log, STDERR_FILENO);
             ::close(log);
@@ -157,7 +158,8 @@ Run start_up(Size size, bool all_levels) {
 
 bool failed(benchmark::State& state, const Run& run) {
     if (run.code == 0 && run.at.count("presented") != 0) return false;
-    state.SkipWithError(("the start-up failed; see " + (scratch() / "tavrolan.err").string()).c_str());
+    state.SkipWithError(
+        ("the start-up failed; see " + (startup_scratch() / "tavrolan.err").string()).c_str());
     return true;
 }
 
@@ -263,8 +265,8 @@ int main(int argc, char** argv) {
     // software renderer, and user data of the benchmark's own.
     setenv("SDL_VIDEO_DRIVER", "dummy", 1);
     setenv("SDL_AUDIO_DRIVER", "dummy", 1);
-    fs::create_directories(scratch() / "user");
-    setenv("XDG_DATA_HOME", (scratch() / "user").c_str(), 1);
+    fs::create_directories(startup_scratch() / "user");
+    setenv("XDG_DATA_HOME", (startup_scratch() / "user").c_str(), 1);
     // A user who has started the program before: the player id is kept, so
     // no run writes the settings file.
     const std::optional<fs::path> data = tavro::app::preference_folder();
@@ -276,6 +278,6 @@ int main(int argc, char** argv) {
     }
     const int code = tavro_bench::run_and_compare(argc, argv);
     std::error_code ignored;
-    fs::remove_all(scratch(), ignored);
+    fs::remove_all(startup_scratch(), ignored);
     return code;
 }

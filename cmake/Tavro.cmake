@@ -412,7 +412,9 @@ function(_tavro_renamed_batches target symbol prefix stem names sources)
   foreach(_name _source IN ZIP_LISTS names sources)
     math(EXPR _batch "${_index} * ${_batches} / ${_count}")
     string(MAKE_C_IDENTIFIER "${_name}" _id)
-    string(APPEND _batch_${_batch} "#define ${symbol} ${prefix}${_id}
+    # Function-like, so that only the function is renamed and never a
+    # member of that name in a header the source is the first to include.
+    string(APPEND _batch_${_batch} "#define ${symbol}(...) ${prefix}${_id}(__VA_ARGS__)
 #include \"${_source}\"
 #undef ${symbol}
 ")

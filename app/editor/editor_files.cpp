@@ -56,13 +56,6 @@ bool name_before(const std::string& a, const std::string& b) {
 // The largest number of players a new map has a start for.
 constexpr std::uint8_t kMostNewMapPlayers = 12;
 
-// A package's scenario name: lower-case letters, digits and "_", at most 64.
-bool scenario_name(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
-}
-
 sim::WorldSettings::Amount island_amount(std::uint8_t islands) {
     if (islands == 1) return sim::WorldSettings::Amount::few;
     if (islands == 3) return sim::WorldSettings::Amount::many;
@@ -166,22 +159,6 @@ void MapViewer::refresh_package_entry(sim::World& world, const fs::path& path) c
         entry = assets::ContentPackage{installed->id, installed->version, installed->hash};
     }
     world.packages = std::move(listed);
-}
-
-std::optional<std::pair<std::string, std::string>> MapViewer::editor_package_of(const fs::path& path) const {
-    if (hc::path_to_utf8(path.extension()) != kScenarioEnding) return std::nullopt;
-    std::error_code error;
-    const fs::path maps = fs::weakly_canonical(fs::absolute(path.parent_path(), error), error);
-    if (error || maps.filename() != "maps") return std::nullopt;
-    const std::string stem = hc::path_to_utf8(path.stem());
-    for (const assets::ModPackage& package : active_packages) {
-        if (!package.archive.empty()) continue;
-        std::error_code failed;
-        const fs::path folder = fs::weakly_canonical(fs::absolute(package.folder, failed), failed);
-        if (failed || folder != maps.parent_path() || !scenario_name(stem)) continue;
-        return std::pair{package.id, stem};
-    }
-    return std::nullopt;
 }
 
 std::optional<std::uint64_t> MapViewer::editor_slot_of(const fs::path& path) const {

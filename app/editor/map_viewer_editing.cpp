@@ -246,15 +246,8 @@ std::string MapViewer::editor_building_name(const assets::BuildingType& type,
 
 // --- what the editor's other tools fill -------------------------------------
 
-std::vector<std::string> MapViewer::editor_package_candidates() const {
-    return {};
-}
-
 std::vector<EditorCheckLine> MapViewer::editor_check() const {
     return {};
 }
-
-void MapViewer::editor_save_to_package(const std::string&, const std::string&) {}
-void MapViewer::editor_campaign(const std::string&, bool) {}
 
 }  // namespace tavro::app

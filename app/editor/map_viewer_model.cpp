@@ -84,7 +84,6 @@ void model_document(const MapViewer& v, const EditorSession& session, EditorMode
     model.name = session.file.empty() ? session.name : shown_name(session.file);
     model.changed = v.editor_map_changed();
     model.from_slot = session.slot.has_value();
-    // The packages bring their members here.
 }
 
 void model_counts(const sim::World& world, EditorModel& model) {
@@ -415,6 +414,7 @@ EditorModel MapViewer::editor_model() const {
     editor_rules_model(model);
     editor_goals_model(model);
     editor_scenario_model(model);
+    editor_packages_model(model);
     model_clip(session, model);
     model_used_size(*this, world, model);
     model_own_scenarios(*this, model);

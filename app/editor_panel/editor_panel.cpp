@@ -439,24 +439,6 @@ void EditorPanel::layout_fertility(const EditorModel& /*model*/) {
 void EditorPanel::layout_terrain(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
-void EditorPanel::layout_city_name(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_city_goods(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_city_trade(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_city_ware(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_ship_cargo(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_ship_route(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
 void EditorPanel::layout_players_table(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
@@ -500,15 +482,6 @@ void EditorPanel::layout_marker_name(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_script(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_packages(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_package_save(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_campaign(const EditorModel& /*model*/) {
     layout_heading_and_back(nullptr);
 }
 void EditorPanel::layout_neutrals_table(const EditorModel& /*model*/) {
@@ -603,20 +576,6 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         case 266:
             page = Page::script;
             return std::nullopt;
-        case 268:
-            page = Page::packages;
-            return std::nullopt;
-        case 269:
-            page = Page::package_save;
-            package_choice = model.package_index;
-            text = model.package_scenario_name;
-            focus_text();
-            form.focus_selected = true;
-            return std::nullopt;
-        case 271:
-            page = Page::scenario;
-            remove_focus();
-            return std::nullopt;
         case 275:
         case 276:
             if (has_neutral_tab(model)) open_list(Page::neutrals);
@@ -626,6 +585,8 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
     }
     if (id >= 100 && id <= 119) return press_list_row(id, model);
     if ((id >= 81 && id <= 84) || (id >= 190 && id <= 195)) return press_objects(id, model, forward);
+    if (id >= 268 && id <= 274) return press_packages(id, model, forward);
+    if (city_ship_press(page, id)) return press_city_ship(id, model, forward);
     if (selection_press(id, page)) return press_selection(id, model, forward);
     if (id >= 300 && id <= 427) return press_player_cell(id, model, forward);
     return std::nullopt;
@@ -638,6 +599,8 @@ std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const 
         case Page::open_island:
         case Page::open_script:
             return press_file_row(id, model);
+        case Page::city_trade:
+            return press_city_ship(id, model, true);
         case Page::test_as:
             return press_selection(id, model, false);
         default:

@@ -290,6 +290,17 @@ struct EditorPanel {
     void object_row(std::int32_t& y, std::int32_t id, const std::string& label, const std::string& value,
                     bool enabled);
     std::optional<EditorRequest> press_objects(std::int32_t id, const EditorModel& model, bool forward);
+    // The packages, package-save and campaign pages: their presses.
+    std::optional<EditorRequest> press_packages(std::int32_t id, const EditorModel& model, bool forward);
+    // The city and ship pages: whether the id is one of the current page's
+    // own widgets, and their presses.
+    static bool city_ship_press(Page at, std::int32_t id);
+    std::optional<EditorRequest> press_city_ship(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_city_goods(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_city_trade(std::int32_t id, const EditorModel& model);
+    std::optional<EditorRequest> press_city_ware(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_ship_cargo(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_ship_route(std::int32_t id, const EditorModel& model, bool forward);
     // The selection, view, sound, test-as and check pages: whether an id is
     // theirs on that page, their presses, a check line's press, and the map
     // pages' action blocks that the selection page shows.

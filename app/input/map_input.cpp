@@ -177,6 +177,11 @@ bool MapInput::editor_down(std::uint8_t button) {
 }
 
 void MapInput::button_down(const SDL_MouseButtonEvent& button) {
+    // The press acts where it happened: one that comes without a motion
+    // before it (a scripted click, a tablet's tap) must not act at the
+    // point of the last motion.
+    mouse_x = button.x;
+    mouse_y = button.y;
     const std::uint8_t which = button.button;
     if (which == SDL_BUTTON_LEFT) left_down = true;
     if (hud_down(which, button.x, button.y)) return;

@@ -649,7 +649,8 @@ public:
     bool editor_place(const render::TilePos& tile) override;
     bool editor_cancel_place() override;
     std::pair<std::int64_t, std::int64_t> editor_place_origin(const render::TilePos& tile) const override;
-    // The editor's neighbours: filled by their tools, they do nothing yet.
+    // The package id and scenario name of a map file in the maps folder of
+    // a package installed as a folder; none for any other file.
     std::optional<std::pair<std::string, std::string>> editor_package_of(
         const std::filesystem::path& path) const;
     void editor_find_script_file();
@@ -730,8 +731,19 @@ public:
     // The own island files' folder in the data folder, made when missing.
     std::filesystem::path own_island_folder() const;
     void editor_test_play(std::optional<std::uint8_t> player);
+    // Packages and campaigns: the model's package members, the map saved as
+    // a scenario of a package installed as a folder, the map added to or
+    // taken out of a campaign of its package, and what depends on a
+    // package's files refreshed after a write.
+    void editor_packages_model(EditorModel& model) const;
+    void editor_required_packages(EditorModel& model) const;
+    std::string editor_proposed_scenario_name() const;
     void editor_save_to_package(const std::string& package, const std::string& name);
     void editor_campaign(const std::string& campaign, bool add);
+    void package_written(const std::string& id);
+    void package_written(assets::ModPackage& package);
+    // A valid scenario name made from any text, possibly empty.
+    static std::string scenario_name_of(std::string_view text);
 
     // The terrain page's tools: its settings, the chosen piece, the map's
     // strokes routed by page, and the pipette, area, paste and turn key.

@@ -114,9 +114,12 @@ TEST(EditorPanelFrame, PageTable) {
         if (row.text) {
             EXPECT_EQ(info->escape, row.escape);
         }
-        // The pages that stay keep showing when the selection changes.
-        EXPECT_EQ(!panel.show_selection(), row.stays);
-        EXPECT_EQ(panel.page, row.stays ? row.page : P::selection);
+        // The pages that stay keep showing when the selection changes; on a
+        // panel not laid out yet, as a page that needs a selected object
+        // turns to the selection page in its layout.
+        tapp::EditorPanel unshown = panel_on(2000, 2000, row.page);
+        EXPECT_EQ(!unshown.show_selection(), row.stays);
+        EXPECT_EQ(unshown.page, row.stays ? row.page : P::selection);
     }
     EXPECT_EQ(tapp::EditorPanel::page_info(static_cast<FramePage>(39)), nullptr);
 }
@@ -143,7 +146,9 @@ TEST(EditorPanelFrame, EveryPageHasItsHeading) {
                 ? 10
             : panel.page == FramePage::open_island ? 21
             : panel.page == FramePage::open_script ? 266
-                                                   : 20;
+            // The package pages go back to the scenario page.
+            : panel.page == FramePage::packages || panel.page == FramePage::package_save ? 271
+                                                                                         : 20;
         if (panel.page != FramePage::document) {
             EXPECT_TRUE(tavro_test::editor_panel::probe(panel.form, back).enabled);
         }
