@@ -332,4 +332,38 @@ BENCHMARK(settings_grid_draw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// The check list as a dialog over a 1024 × 768 screen: 200 lines of mixed
+// length under headings, every line's height wrapped with the font once for
+// the dialog's height and once for the page (at most 500 µs).
+namespace {
+
+void check_dialog_draw(benchmark::State& state) {
+    tp::EditorPanel panel = side_panel(tp::EditorPanel::Page::check);
+    tp::EditorModel model = chrome_model();
+    const std::string words = "The island has no room for a harbour on its coast and no city can be founded ";
+    for (std::size_t n = 0; n < 200; ++n) {
+        tp::EditorCheckLine line;
+        if (n % 20 == 0) {
+            line.text = "Heading " + std::to_string(n / 20 + 1);
+        } else {
+            line.kind = static_cast<std::uint8_t>(1 + n % 4);
+            line.target = static_cast<std::uint8_t>(n % 6);
+            line.value = n;
+            for (std::size_t k = 0; k <= n % 7; ++k) line.text += words;
+        }
+        model.check_lines.push_back(std::move(line));
+    }
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["rows_shown"] = static_cast<double>(panel.rows_shown);
+}
+BENCHMARK(check_dialog_draw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -434,28 +434,6 @@ void EditorPanel::layout_heading_and_back(const char* title_key) {
                 dialog() ? ui::tr("editor.dialog.close") : ui::tr("editor.back"), true, false);
 }
 
-void EditorPanel::layout_selection(const EditorModel& model) {
-    layout_heading_and_back(nullptr);
-    std::int32_t y = top + 40;
-    if (model.island) {
-        layout_island_actions(model, y);
-    } else if (model.placeholder) {
-        layout_placeholder_actions(model, y);
-    }
-}
-void EditorPanel::layout_view(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_check(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_sound(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-void EditorPanel::layout_test_as(const EditorModel& /*model*/) {
-    layout_heading_and_back(nullptr);
-}
-
 // --- Press frame -----------------------------------------------------------
 
 namespace {
@@ -534,6 +512,7 @@ std::optional<EditorRequest> EditorPanel::press(std::int32_t id, const EditorMod
         id == 299 || id == 1120) {
         return press_map(id, model, forward);
     }
+    if (selection_press(id, page)) return press_selection(id, model, forward);
     if (id >= 100 && id <= 119) return press_list_row(id, model, forward);
     if (players_id(id)) return press_players(id, model, forward);
     return std::nullopt;
@@ -552,6 +531,8 @@ std::optional<EditorRequest> EditorPanel::press_list_row(std::int32_t id, const 
         case Page::rules:
         case Page::random:
             return press_settings(id, model, forward);
+        case Page::test_as:
+            return press_selection(id, model, false);
         default:
             return std::nullopt;
     }

@@ -333,6 +333,12 @@ struct EditorPanel {
     void layout_island_actions(const EditorModel& model, std::int32_t& y);
     void layout_placeholder_actions(const EditorModel& model, std::int32_t& y);
     std::optional<EditorRequest> press_map(std::int32_t id, const EditorModel& model, bool forward);
+    // The selection, view, sound, test-as and check pages: whether an id is
+    // theirs on that page, their presses, a check line's press, and the map
+    // pages' action blocks that the selection page shows.
+    static bool selection_press(std::int32_t id, Page on);
+    std::optional<EditorRequest> press_selection(std::int32_t id, const EditorModel& model, bool forward);
+    std::optional<EditorRequest> press_check_line(std::int32_t id, const EditorModel& model);
 };
 
 }  // namespace tavro::app
