@@ -1,7 +1,7 @@
 // The editor in a real window, driven by scripted mouse and keys only: it
 // paints an island into the sea and places a template island, and it founds
-// a city with a Kontor and houses, puts a ship beside it and test-plays the
-// map.
+// a city with a Kontor and houses, puts a ship with cargo beside it and
+// test-plays the map.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,7 +58,9 @@ std::string harbour_group() {
 const std::string kOverTheIsland = ";move 245,335@22";
 // A click founds the city; two more groups on, the first piece is the
 // sample's house, three of them beside the Kontor; the ship tool and a click
-// on the water east of the island; Ctrl+S saves, Ctrl+Q ends the run.
+// on the water east of the island; the select tool, a click on the ship, its
+// Cargo button and the first hold's ware button, which fills the hold with
+// the first ware; Ctrl+S saves, Ctrl+Q ends the run.
 const std::string kPlaceAndSave =
     ";down 245,335@24;up 245,335@26"
     ";down 883,267@28;up 883,267@29;down 883,267@30;up 883,267@31"
@@ -66,7 +68,9 @@ const std::string kPlaceAndSave =
     ";move 360,355@37;down 360,355@38;up 360,355@39"
     ";move 300,360@41;down 300,360@42;up 300,360@43"
     ";key 115+shift@50;move 470,420@53;down 470,420@54;up 470,420@56"
-    ";move 600,650@57;key 115+ctrl@60;key 113+ctrl@64";
+    ";key 118@58;move 467,402@60;down 467,402@61;up 467,402@62"
+    ";move 818,405@64;down 818,405@65;up 818,405@66;move 820,351@67;down 820,351@68;up 820,351@69"
+    ";move 600,650@70;key 115+ctrl@72;key 113+ctrl@76";
 
 // On a new map: the land tool, three sizes up, dragged over open sea makes
 // an island, the coast tool tidies its shore; the islands tool, the tiny
@@ -118,7 +122,7 @@ TEST(EditorWindow, PaintsAnIslandPlacesATemplateAndOpensTheSavedMapAgain) {
     keep_pictures("isles-", {sea, islands, again});
 }
 
-TEST(EditorWindow, FoundsACityPutsAShipBesideItAndTestPlaysTheMap) {
+TEST(EditorWindow, FoundsACityPutsAShipWithCargoBesideItAndTestPlaysTheMap) {
     const tavro_test::EditorWindow window;
     if (!window.running()) GTEST_SKIP() << "no Xvfb to run the x11 driver on";
     // The first tutorial's map: islands without cities, one player.
@@ -132,7 +136,7 @@ TEST(EditorWindow, FoundsACityPutsAShipBesideItAndTestPlaysTheMap) {
 
     const fs::path city = window.temp.path / "city.png";
     const auto placed =
-        window.edit(map, kToFreeIsland + harbour_group() + kOverTheIsland + kPlaceAndSave, 70, city);
+        window.edit(map, kToFreeIsland + harbour_group() + kOverTheIsland + kPlaceAndSave, 82, city);
     EXPECT_EQ(placed.exit_code, 0) << placed.error;
     EXPECT_EQ(placed.error.find("refused"), std::string::npos) << placed.error;
     EXPECT_NE(placed.error.find("editor: saved " + map.string() + "\n"), std::string::npos) << placed.error;
@@ -148,7 +152,13 @@ TEST(EditorWindow, FoundsACityPutsAShipBesideItAndTestPlaysTheMap) {
     }
     EXPECT_EQ(houses, 3u);
     ASSERT_EQ(after.ships.size(), before.ships.size() + 1);
-    EXPECT_EQ(after.ships.back().owner, 0);
+    const ts::Ship& ship = after.ships.back();
+    EXPECT_EQ(ship.owner, 0);
+    // The first hold full, the others empty.
+    ASSERT_FALSE(ship.cargo.empty());
+    EXPECT_NE(ship.cargo.front().ware, 0);
+    EXPECT_GT(ship.cargo.front().amount, 0u);
+    for (std::size_t i = 1; i < ship.cargo.size(); ++i) EXPECT_EQ(ship.cargo[i].ware, 0) << i;
 
     const fs::path playing = window.temp.path / "test-game.png";
     const auto played = window.edit(map, "key 1073741886@4", 30, playing);
