@@ -210,4 +210,51 @@ TEST(EditorWindow, LoadsABrokenScriptSetsAMarkerByADragAndRollsTheDice) {
     keep_pictures("dice-", {rolled, plan});
 }
 
+// On a new map: File > Save to a package, the name typed over the proposed
+// one, Save; Scenario > Campaign, the new campaign's name, Add as part 1,
+// Close; File > Leave the editor leads to the main menu, whose first button
+// opens the games page, scrolled down once to the packages' entries.
+const std::string kIntoThePackage =
+    "down 30,13@3;up 30,13@4;down 125,146@6;up 125,146@7;text bay_map@10;down 400,474@12;up 400,474@13"
+    ";down 425,13@15;up 425,13@16;down 440,146@18;up 440,146@19;text coast@21"
+    ";down 385,573@23;up 385,573@24;down 729,573@26;up 729,573@27"
+    ";down 30,13@29;up 30,13@30;down 78,224@32;up 78,224@33"
+    ";down 512,184@40;up 512,184@41;down 912,590@44;up 912,590@45";
+
+std::string text_of(const fs::path& file) {
+    const auto bytes = halvkit::core::read_file(file);
+    return bytes.ok() ? std::string(bytes.value().begin(), bytes.value().end()) : std::string();
+}
+
+TEST(EditorWindow, SavesAMapIntoAPackageAndItsCampaignAndTheMenuListsIt) {
+    const tavro_test::EditorWindow window;
+    if (!window.running()) GTEST_SKIP() << "no Xvfb to run the x11 driver on";
+    const fs::path package = window.temp.path / "Tavrolan" / "mods" / "north";
+    fs::create_directories(package);
+    const std::string manifest = "name = \"North Sea\"\nversion = \"1.0\"\n";
+    ASSERT_TRUE(halvkit::core::write_file(
+                    package / "mod.toml",
+                    std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()))
+                    .ok());
+
+    const fs::path menu = window.temp.path / "menu.png";
+    const auto saved = window.edit({}, kIntoThePackage, 50, menu);
+    EXPECT_EQ(saved.exit_code, 0) << saved.error;
+    const fs::path map = package / "maps" / "bay_map.tavro";
+    EXPECT_NE(saved.error.find("editor: saved " + map.string() + "\n"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("editor: saved as the package's scenario north:bay_map\n"), std::string::npos)
+        << saved.error;
+    EXPECT_NE(saved.error.find("editor: added to campaign north:coast\n"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("editor: left\n"), std::string::npos) << saved.error;
+    EXPECT_EQ(text_of(package / "scenarios.toml"), "[bay_map]\nfile = \"maps/bay_map.tavro\"\nstars = 0\n");
+    EXPECT_EQ(text_of(package / "campaigns.toml"), "[coast]\npart.1 = \"bay_map\"\n");
+
+    // The map opened from the package is bound to it again.
+    const auto reopened = window.edit(map, "", 4, window.temp.path / "bound.png");
+    EXPECT_EQ(reopened.exit_code, 0) << reopened.error;
+    EXPECT_NE(reopened.error.find("editor: " + map.string() + ", 500x350, 0 islands\n"), std::string::npos)
+        << reopened.error;
+    keep_pictures("package-", {menu});
+}
+
 }  // namespace
