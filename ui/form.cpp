@@ -204,8 +204,10 @@ double Form::units(std::int32_t v) const {
 }
 
 const Form::Widget* Form::topmost(std::int32_t x, std::int32_t y) const {
-    const std::int64_t px = saturate_i32(units(x));
-    const std::int64_t py = saturate_i32(units(y));
+    // The unit under the pixel, rounded down like the drawing's pixels, also
+    // left of or above the form's origin.
+    const std::int64_t px = saturate_i32(std::floor(units(x)));
+    const std::int64_t py = saturate_i32(std::floor(units(y)));
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
         if (it->id < 0 || !it->enabled) continue;
         const Rect& r = it->rect;

@@ -40,8 +40,11 @@ Rect box_of(const assets::Gadget& g, double scale) {
 
 }  // namespace
 
+// The pixel holding the unit's centre: rounded down, so that units left of
+// or above the origin (dialogs reaching left of the side column) land on the
+// pixels the mouse finds them at.
 std::int32_t to_pixels(std::int64_t units, double scale) {
-    return saturate_i32((static_cast<double>(units) + 0.5) * scale);
+    return saturate_i32(std::floor((static_cast<double>(units) + 0.5) * scale));
 }
 
 Rect to_pixels(const Rect& rect, double scale) {

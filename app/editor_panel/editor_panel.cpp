@@ -572,8 +572,8 @@ void EditorPanel::page_forward() {
 std::optional<EditorRequest> EditorPanel::mouse(std::int32_t x, std::int32_t y, bool down,
                                                 const EditorModel& model, ui::MouseButton button) {
     const double s = form.scale > 0.0 ? form.scale : 1.0;
-    pointer_x = static_cast<std::int32_t>(x / s);
-    pointer_y = static_cast<std::int32_t>(y / s);
+    pointer_x = static_cast<std::int32_t>(std::floor(x / s));
+    pointer_y = static_cast<std::int32_t>(std::floor(y / s));
     pointer_known = true;
     if (down) pressed = true;
     layout(model);
@@ -589,8 +589,9 @@ std::optional<EditorRequest> EditorPanel::follow_volume_slider(const EditorModel
     const ui::Form::Widget* slider = form.held_slider();
     if (slider == nullptr || (slider->id != 293 && slider->id != 296)) return std::nullopt;
     const bool music = slider->id == 293;
-    const auto value =
-        static_cast<std::int32_t>(std::lround(std::clamp(form.slider_value, 0.0, 1.0) * 4000.0));
+    // A value that is not a number counts as 0, as on the slider's release.
+    const double at = std::isfinite(form.slider_value) ? std::clamp(form.slider_value, 0.0, 1.0) : 0.0;
+    const auto value = static_cast<std::int32_t>(std::lround(at * 4000.0));
     if (value == (music ? model.music_volume : model.effects_volume)) return std::nullopt;
     EditorRequest request(EditorRequest::Kind::sound_volume);
     request.index = music ? 0 : 1;

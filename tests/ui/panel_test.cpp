@@ -61,7 +61,7 @@ tu::Fonts fonts_with_sample() {
 
 }  // namespace
 
-TEST(ToPixels, TruncatesTheScaledCentreAndSaturates) {
+TEST(ToPixels, RoundsTheScaledCentreDownAndSaturates) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         std::int64_t units;
@@ -71,8 +71,9 @@ TEST(ToPixels, TruncatesTheScaledCentreAndSaturates) {
         {10, 1.5, 15},
         {0, 0.7, 0},
         {3, 2.0, 7},
-        {-1, 1.0, 0},
-        {-2, 1.0, -1},
+        {-1, 1.0, -1},
+        {-2, 1.0, -2},
+        {-3, 1.5, -4},
         {std::int64_t{1} << 40, 1.0, INT32_MAX},
         {-(std::int64_t{1} << 40), 1.0, INT32_MIN},
         {5, std::nan(""), 0},

@@ -433,6 +433,13 @@ TEST(EditorSoundPage, DraggingTheMusicSliderFollowsLive) {
     EXPECT_EQ(back->value, 0u);
     EXPECT_EQ(sel_of_kind(panel.form, SelKind::label)[2]->text, "0 %");
 
+    // A held value that is not a number follows as 0, never as a stray volume.
+    panel.form.slider_value = std::numeric_limits<double>::quiet_NaN();
+    model.music_volume = 2000;
+    const std::optional<SelRequest> stray = panel.follow_volume_slider(model);
+    ASSERT_TRUE(sel_asks(stray, SelRequest::Kind::sound_volume));
+    EXPECT_EQ(stray->value, 0u);
+
     const std::optional<SelRequest> release =
         panel.mouse(track.x + track.w + 50, y, false, model, tui::MouseButton::left);
     ASSERT_TRUE(sel_asks(release, SelRequest::Kind::sound_volume));
