@@ -68,8 +68,13 @@ public:
     DrawItem& text(Rect r, std::string_view s, Align align, std::uint32_t colour, bool keep_end) {
         DrawItem item;
         item.kind = DrawItem::Kind::text;
-        item.text = fit_text(font_, s, static_cast<double>(std::max<std::int64_t>(0, std::int64_t{r.w} - 16)),
-                             keep_end);
+        // A centred text that fits inside the frame only by using the padding
+        // keeps it whole: a small button's "+" is better than its "...".
+        const double room = static_cast<double>(std::max<std::int64_t>(0, std::int64_t{r.w} - 16));
+        const double inner = static_cast<double>(std::max<std::int64_t>(0, std::int64_t{r.w} - 4));
+        const double whole = text_units(font_, s);
+        const bool padded = align == Align::centre && whole > room && whole <= inner;
+        item.text = padded ? std::string(s) : fit_text(font_, s, room, keep_end);
         std::int64_t anchor = std::int64_t{r.x} + 8;
         if (align == Align::centre) anchor = std::int64_t{r.x} + r.w / 2;
         if (align == Align::right) anchor = std::int64_t{r.x} + r.w - 8;

@@ -219,6 +219,41 @@ TEST(Form, ButtonsDrawTheirStates) {
     }
 }
 
+// A centred text wider than the padded room but not than the frame's inside
+// keeps itself: a narrow button's "+" is drawn, not shortened to "...";
+// left-aligned text and a frame too narrow for it are shortened as before.
+TEST(Form, NarrowButtonsKeepAShortLabelWhole) {
+    const tu::Font& font = tavro_test::ui::sample_font(1);
+    const tu::Fonts fonts{&font, nullptr, nullptr, nullptr};
+    const auto plus = static_cast<std::int32_t>(std::ceil(tu::text_units(&font, "+")));
+    ASSERT_GT(plus, 0);
+    const struct {
+        const char* name;
+        std::int32_t width;
+        bool button;
+        bool whole;
+    } cases[] = {
+        {"a button with room inside its padding", plus + 8, true, true},
+        {"a button just as wide as its inside", plus + 4, true, true},
+        {"a label, left-aligned, as wide", plus + 8, false, false},
+        {"a button narrower than its inside", plus + 2, true, false},
+        {"a wide button", plus + 40, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tu::Form form(style());
+        form.style.font = 0;
+        if (c.button) {
+            form.button(4, tu::Rect{20, 20, c.width, 30}, "+", true, false);
+        } else {
+            form.label(tu::Rect{20, 20, c.width, 30}, "+", tu::Align::left, Tone::normal);
+        }
+        const auto texts = of_kind(form.draw(fonts), Kind::text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text == "+", c.whole) << texts[0].text;
+    }
+}
+
 TEST(Form, FieldsChecksRowsAndProgress) {
     tu::Form form(style());
     form.field(1, tu::Rect{0, 0, 200, 30}, "abc", true);
