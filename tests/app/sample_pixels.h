@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -79,6 +80,18 @@ inline void keep_on_failure(const tavro::render::RgbaImage& picture, const std::
         halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
                                        static_cast<std::uint32_t>(picture.height), picture.pixels);
     (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
+}
+
+// Every picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
+// to look at; a failing case keeps its picture in the test's folder.
+inline void keep_editor_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
+    keep_on_failure(picture, name);
+    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
+    if (folder == nullptr || *folder == '\0') return;
+    const auto png =
+        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
+                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
+    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
 }
 
 }  // namespace tavro_test::sample_pixels

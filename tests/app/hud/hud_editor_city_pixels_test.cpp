@@ -62,18 +62,6 @@ struct CityScreen {
     }
 };
 
-// Every picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
-// to look at; a failing case keeps its picture in the test's folder.
-void keep_city_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 }  // namespace editor_city_pixels
 }  // namespace
 
@@ -117,6 +105,6 @@ TEST(HudEditorCityPixels, TradeWareAndRoutePages) {
         }
         EXPECT_GE(enabled, 2u);
         EXPECT_GT(disabled, 0u) << "the page has a disabled button to show";
-        keep_city_picture(picture, p.name);
+        tavro_test::sample_pixels::keep_editor_picture(picture, p.name);
     }
 }

@@ -75,18 +75,6 @@ struct EditorScreen {
     }
 };
 
-// Every picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
-// to look at; a failing case keeps its picture in the test's folder.
-void keep_editor_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 }  // namespace
 
 // The side column shows each of the map's own pages: the frame colour at
@@ -127,7 +115,7 @@ TEST(HudEditorPixels, TheMapsOwnPagesInTheSideColumn) {
             EXPECT_EQ(checked > 0, page != EditorPixelsPage::document);
             // The page lies under the minimap, which keeps its place.
             EXPECT_GE(panel.top, 12 + 176);
-            keep_editor_picture(picture, name);
+            tavro_test::sample_pixels::keep_editor_picture(picture, name);
         }
     }
 }
@@ -157,7 +145,7 @@ TEST(HudEditorPixels, OpenFileMenuIconsAndStatusHint) {
         screen.hud->mouse(lx, ly, false, tu::MouseButton::left);
         EXPECT_EQ(chrome.hint(screen.hud->chrome_model), tu::tr("editor.tool.land"));
         const tavro::render::RgbaImage hinted = screen.draw();
-        keep_editor_picture(hinted, name + "_hint");
+        tavro_test::sample_pixels::keep_editor_picture(hinted, name + "_hint");
 
         chrome.menu = 0;
         chrome.menu_open = true;
@@ -169,6 +157,6 @@ TEST(HudEditorPixels, OpenFileMenuIconsAndStatusHint) {
         EXPECT_EQ(pixel_at(menu, px(open.x), px(open.y + open.h / 2)), edge) << "the menu's frame";
         // The menu hides the tool strip under it but not the side column.
         EXPECT_NE(pixel_at(menu, px(open.x + open.w + 1), px(open.y + open.h / 2)), edge);
-        keep_editor_picture(menu, name + "_file_menu");
+        tavro_test::sample_pixels::keep_editor_picture(menu, name + "_file_menu");
     }
 }

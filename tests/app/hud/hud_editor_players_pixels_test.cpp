@@ -83,18 +83,6 @@ struct PlayersScreen {
     }
 };
 
-// Every picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
-// to look at; a failing case keeps its picture in the test's folder.
-void keep_players_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 // Each enabled button's left edge in the frame colour: the form drew it
 // where it laid it out, converted to pixels as every form converts (a
 // dialog's units left of the side column are negative). Gives the number of buttons looked at.
@@ -134,7 +122,7 @@ TEST(HudEditorPlayersPixels, TablesOnAWideScreen) {
         EXPECT_EQ(panel.rows_shown, page == PlayersPixelsPage::neutrals ? 13u : 14u);
         const tu::Rect& side = screen.hud->regions.side_panel;
         EXPECT_GT(players_check_frames(picture, panel.form, side.x, side.y, edge), 10u);
-        keep_players_picture(picture, name);
+        tavro_test::sample_pixels::keep_editor_picture(picture, name);
     }
 }
 
@@ -160,6 +148,6 @@ TEST(HudEditorPlayersPixels, NarrowPagesOnASmallScreen) {
         // The narrow pages' own widgets, not the tables' tabs.
         EXPECT_EQ(tavro_test::editor_panel::widget(panel.form, 180), nullptr);
         EXPECT_GT(players_check_frames(picture, panel.form, 0, 0, edge), 1u);
-        keep_players_picture(picture, name);
+        tavro_test::sample_pixels::keep_editor_picture(picture, name);
     }
 }

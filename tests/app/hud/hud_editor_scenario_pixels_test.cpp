@@ -82,18 +82,6 @@ struct ScenarioPixelsScreen {
     }
 };
 
-// The picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
-// to look at; a failing case keeps it in the test's folder.
-void keep_scenario_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    tavro_test::sample_pixels::keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 }  // namespace
 
 // The goals and description dialogs over the map of a full-HD screen: the
@@ -127,6 +115,6 @@ TEST(HudEditorScenarioPixels, GoalsAndDescriptionDialogs) {
             ++checked;
         }
         EXPECT_GT(checked, page == ScenarioPixelsPage::goals ? 30U : 10U);
-        keep_scenario_picture(picture, name);
+        tavro_test::sample_pixels::keep_editor_picture(picture, name);
     }
 }

@@ -56,16 +56,6 @@ struct SelectionPixelsScreen {
     }
 };
 
-void selection_pixels_keep(const tavro::render::RgbaImage& picture, const std::string& name) {
-    keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 void selection_pixels_properties(tapp::EditorModel& model, const std::string& title,
                                  const std::vector<std::pair<std::string, std::string>>& rows) {
     model.selection_title = title;
@@ -171,6 +161,6 @@ TEST(HudEditorSelectionPixels, SelectionSoundAndCheckPages) {
             EXPECT_TRUE(panel.dialog());
             EXPECT_GT(panel.scroll, 0u);
         }
-        selection_pixels_keep(picture, c.name);
+        tavro_test::sample_pixels::keep_editor_picture(picture, c.name);
     }
 }

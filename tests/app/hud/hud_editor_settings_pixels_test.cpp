@@ -67,16 +67,6 @@ struct SettingsScreen {
     }
 };
 
-void keep_settings_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 }  // namespace
 
 // The rules grid's tip is drawn under the rule the pointer rests on once
@@ -117,5 +107,5 @@ TEST(HudEditorPixels, RulesGridWithItsTooltip) {
     const Rgba edge = palette_colour(screen.hud->window_style.frame);
     EXPECT_EQ(pixel_at(shown, bx, by), edge);
     EXPECT_NE(pixel_at(waiting, bx, by), edge);
-    keep_settings_picture(shown, "editor_rules_grid_tooltip");
+    tavro_test::sample_pixels::keep_editor_picture(shown, "editor_rules_grid_tooltip");
 }

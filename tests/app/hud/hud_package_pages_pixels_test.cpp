@@ -24,18 +24,6 @@ using tavro::app::Hud;
 using CampaignPixelsPage = tavro::app::EditorPanel::Page;
 namespace campaign_pixels = tavro_test::sample_pixels;
 
-// The picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
-// to look at; a failing case keeps it in the test's folder.
-void keep_campaign_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    campaign_pixels::keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
-    if (folder == nullptr || *folder == '\0') return;
-    const auto png =
-        halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
-                                       static_cast<std::uint32_t>(picture.height), picture.pixels);
-    (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
-}
-
 }  // namespace
 
 // The campaign page as a dialog over the editor: a map that is the last of
@@ -89,5 +77,5 @@ TEST(HudCampaignPixels, TheCampaignDialog) {
     }
     EXPECT_TRUE(framed_dialog);
     EXPECT_EQ(framed, 3u) << "the cycle, Take out and Close";
-    keep_campaign_picture(picture, "editor_campaign_page");
+    tavro_test::sample_pixels::keep_editor_picture(picture, "editor_campaign_page");
 }
