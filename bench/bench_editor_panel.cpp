@@ -97,16 +97,36 @@ void chrome_draw_all_icons(benchmark::State& state) {
 }
 BENCHMARK(chrome_draw_all_icons)->Unit(benchmark::kMicrosecond);
 
-// The panel in the side column of a 1024 × 768 screen, under a minimap.
-tp::EditorPanel side_panel(tp::EditorPanel::Page page) {
+// Draws the panel once an iteration; its last frame's item count goes into
+// the counters.
+void time_draws(benchmark::State& state, tp::EditorPanel& panel, const tp::EditorModel& model) {
+    std::size_t items = 0;
+    for (auto _ : state) {
+        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
+        items = drawn.size();
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+
+// A panel whose dialogs cover a screen of that size, the side column at
+// `side_left`, at scale 1.
+tp::EditorPanel screen_panel(tp::EditorPanel::Page page, std::int32_t width, std::int32_t height,
+                             std::int32_t side_left) {
     tp::EditorPanel panel;
     panel.page = page;
-    panel.screen_width = 1024;
-    panel.screen_height = 768;
-    panel.side_left = 744;
+    panel.screen_width = width;
+    panel.screen_height = height;
+    panel.side_left = side_left;
+    panel.form.scale = 1.0;
+    return panel;
+}
+
+// The panel in the side column of a 1024 × 768 screen, under a minimap.
+tp::EditorPanel side_panel(tp::EditorPanel::Page page) {
+    tp::EditorPanel panel = screen_panel(page, 1024, 768, 744);
     panel.top = 200;
     panel.height = 568;
-    panel.form.scale = 1.0;
     return panel;
 }
 
@@ -122,13 +142,7 @@ void panel_draw(benchmark::State& state, tp::EditorPanel::Page page) {
         model.files.push_back(
             {"Scenario number " + std::to_string(n + 1), n < 6 ? "Own scenarios" : "Saved games"});
     }
-    std::size_t items = 0;
-    for (auto _ : state) {
-        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
-        items = drawn.size();
-        benchmark::DoNotOptimize(drawn.data());
-    }
-    state.counters["items"] = static_cast<double>(items);
+    time_draws(state, panel, model);
 }
 BENCHMARK_CAPTURE(panel_draw, document, tp::EditorPanel::Page::document)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(panel_draw, open, tp::EditorPanel::Page::open)->Unit(benchmark::kMicrosecond);
@@ -176,14 +190,8 @@ void city_ship_panel_draw(benchmark::State& state, tp::EditorPanel::Page page) {
     panel.top = 0;
     panel.height = 768;
     const tp::EditorModel model = city_ship_bench_model();
-    std::size_t items = 0;
-    for (auto _ : state) {
-        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
-        items = drawn.size();
-        benchmark::DoNotOptimize(drawn.data());
-    }
+    time_draws(state, panel, model);
     if (panel.page != page) state.SkipWithError("the page fell back");
-    state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK_CAPTURE(city_ship_panel_draw, city_trade, tp::EditorPanel::Page::city_trade)
     ->Unit(benchmark::kMicrosecond);
@@ -193,12 +201,7 @@ BENCHMARK_CAPTURE(city_ship_panel_draw, ship_route, tp::EditorPanel::Page::ship_
 // The goals dialog on a 1920 × 1080 screen with 16 missions of 12 players
 // each, 32 goal rows in two columns (at most 150 µs).
 void goals_dialog_draw(benchmark::State& state) {
-    tp::EditorPanel panel;
-    panel.page = tp::EditorPanel::Page::goals;
-    panel.screen_width = 1920;
-    panel.screen_height = 1080;
-    panel.side_left = 1620;
-    panel.form.scale = 1.0;
+    tp::EditorPanel panel = screen_panel(tp::EditorPanel::Page::goals, 1920, 1080, 1620);
     panel.goal_choice = 9;
     tp::EditorModel model = chrome_model();
     model.mission_limit = 16;
@@ -220,13 +223,7 @@ void goals_dialog_draw(benchmark::State& state) {
         }
         model.missions.push_back(std::move(mission));
     }
-    std::size_t items = 0;
-    for (auto _ : state) {
-        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
-        items = drawn.size();
-        benchmark::DoNotOptimize(drawn.data());
-    }
-    state.counters["items"] = static_cast<double>(items);
+    time_draws(state, panel, model);
     state.counters["widgets"] = static_cast<double>(panel.form.widgets.size());
 }
 BENCHMARK(goals_dialog_draw)->Unit(benchmark::kMicrosecond);
@@ -266,23 +263,12 @@ tp::EditorModel players_bench_model() {
 }
 
 void players_table_draw(benchmark::State& state, tp::EditorPanel::Page page) {
-    tp::EditorPanel panel;
-    panel.page = page;
-    panel.screen_width = 1920;
-    panel.screen_height = 1080;
-    panel.side_left = 1640;
+    tp::EditorPanel panel = screen_panel(page, 1920, 1080, 1640);
     panel.top = 200;
     panel.height = 868;
-    panel.form.scale = 1.0;
     const tp::EditorModel model = players_bench_model();
-    std::size_t items = 0;
-    for (auto _ : state) {
-        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
-        items = drawn.size();
-        benchmark::DoNotOptimize(drawn.data());
-    }
+    time_draws(state, panel, model);
     if (panel.page != page) state.SkipWithError("the table fell back to another page");
-    state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK_CAPTURE(players_table_draw, players, tp::EditorPanel::Page::players)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(players_table_draw, relations, tp::EditorPanel::Page::relations)
@@ -291,12 +277,7 @@ BENCHMARK_CAPTURE(players_table_draw, relations, tp::EditorPanel::Page::relation
 // The rules grid of a 1920 × 1080 screen with 40 own rules, 20 shown, the
 // pointer resting on one of them long enough for its tip (at most 150 µs).
 void settings_grid_draw(benchmark::State& state) {
-    tp::EditorPanel panel;
-    panel.page = tp::EditorPanel::Page::rules;
-    panel.screen_width = 1920;
-    panel.screen_height = 1080;
-    panel.side_left = 1640;
-    panel.form.scale = 1.0;
+    tp::EditorPanel panel = screen_panel(tp::EditorPanel::Page::rules, 1920, 1080, 1640);
     panel.clock = [] { return std::uint64_t{2'000'000'000}; };
     tp::EditorModel model = chrome_model();
     model.rules_own = true;
@@ -317,13 +298,7 @@ void settings_grid_draw(benchmark::State& state) {
     panel.pointer_known = true;
     panel.hover_text = model.rules[0].tip;
     panel.hover_since = 1;
-    std::size_t items = 0;
-    for (auto _ : state) {
-        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
-        items = drawn.size();
-        benchmark::DoNotOptimize(drawn.data());
-    }
-    state.counters["items"] = static_cast<double>(items);
+    time_draws(state, panel, model);
     std::size_t tips = 0;
     for (const tu::Form::Widget& w : panel.form.widgets) tips += w.kind == tu::Form::Widget::Kind::tooltip;
     state.counters["tips"] = static_cast<double>(tips);
@@ -353,13 +328,7 @@ void check_dialog_draw(benchmark::State& state) {
         }
         model.check_lines.push_back(std::move(line));
     }
-    std::size_t items = 0;
-    for (auto _ : state) {
-        std::vector<tu::DrawItem> drawn = panel.draw(model, editor_fonts());
-        items = drawn.size();
-        benchmark::DoNotOptimize(drawn.data());
-    }
-    state.counters["items"] = static_cast<double>(items);
+    time_draws(state, panel, model);
     state.counters["rows_shown"] = static_cast<double>(panel.rows_shown);
 }
 BENCHMARK(check_dialog_draw)->Unit(benchmark::kMicrosecond);
