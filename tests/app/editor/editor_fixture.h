@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screen/map_viewer.h"
@@ -53,6 +54,17 @@ struct EditorScreen {
 
     explicit EditorScreen(tapp::MapViewer::Seams seams = {})
         : viewer(tavro_test::viewer::sample_viewer(tavro_test::viewer::sample_options(), std::move(seams))) {}
+
+    // With files (name in the data folder, text) the user had there before
+    // the screen started, such as a content package's manifest.
+    EditorScreen(const std::vector<std::pair<std::string, std::string>>& files, tapp::MapViewer::Seams seams)
+        : viewer((write_files(data, files), tavro_test::viewer::sample_viewer(
+                                                tavro_test::viewer::sample_options(), std::move(seams)))) {}
+
+    static void write_files(const tavro_test::viewer::DataFolder& folder,
+                            const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, text] : files) folder.write(name, text);
+    }
 
     // The sample game's world as it runs.
     ts::World game_world() const { return viewer->state->world; }
