@@ -60,8 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<hc::DataLine> built = tavro::app::scenario_table(name, &info).lines;
     std::vector<hc::DataTable> others_before;
     std::vector<hc::DataTable> others_after;
-    for (const hc::DataTable& t : before.value())
-        if (t.name != name || t.line == 0) others_before.push_back(t);
+    // A key of the table's own that the editor does not write, such as a
+    // title of a language code it does not know, stays as it was.
+    const hc::DataValue* kept_odd = nullptr;
+    for (const hc::DataTable& t : before.value()) {
+        if (t.name != name || t.line == 0) {
+            others_before.push_back(t);
+        } else if (kept_odd == nullptr) {
+            kept_odd = t.find("name.EN");
+        }
+    }
     std::size_t own = 0;
     for (const hc::DataTable& t : after.value()) {
         if (t.name != name || t.line == 0) {
@@ -79,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (stars == nullptr || *stars != hc::DataValue(std::int64_t{4})) std::abort();
         if (german == nullptr || *german != hc::DataValue(info.names[0].text)) std::abort();
         if (english == nullptr || *english != hc::DataValue(info.briefings[0].text)) std::abort();
-        if (t.find("name.EN") != nullptr || built.size() != 4) std::abort();
+        const hc::DataValue* odd = t.find("name.EN");
+        if ((odd == nullptr) != (kept_odd == nullptr) || (odd != nullptr && *odd != *kept_odd)) std::abort();
+        if (built.size() != 4) std::abort();
     }
     if (own != 1 || others_before.size() != others_after.size()) std::abort();
     for (std::size_t i = 0; i < others_before.size(); ++i)
