@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/buildings.h"
+#include "editor/placeholders.h"
 #include "editor/special_pieces.h"
 #include "editor/terrain_pieces.h"
 #include "editor/terrain_tools.h"
