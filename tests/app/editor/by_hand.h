@@ -3,9 +3,8 @@
 // What a user does on the editor's screen by hand: clicks at the points
 // where the chrome and the panel show their widgets, and the File menu.
 
-#include <gtest/gtest.h>
-
 #include <SDL3/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,11 +14,13 @@
 #include <vector>
 
 #include "app/hud/hud.h"
+#include "app/screen/map_viewer.h"
 #include "app/startup/data_folder.h"
 #include "halvkit/core/files.h"
 #include "sim/world/world.h"
 #include "tests/app/editor/editor_fixture.h"
 #include "tests/app/editor_panel/form_probe.h"
+#include "tests/app/input/mouse_aim.h"
 #include "ui/catalogue.h"
 #include "ui/form.h"
 
@@ -30,6 +31,31 @@ inline void click_screen(tavro::app::Hud& hud, std::pair<std::int32_t, std::int3
     ASSERT_GE(at.first, 0);
     hud.mouse(at.first, at.second, true, tavro::ui::MouseButton::left);
     hud.mouse(at.first, at.second, false, tavro::ui::MouseButton::left);
+}
+
+// A press and a release of the left button at a window point, as the
+// window sends them.
+inline void click_window(tavro::app::MapInput& input, std::pair<double, double> at) {
+    SDL_Event event{};
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = static_cast<float>(at.first);
+    event.button.y = static_cast<float>(at.second);
+    event.button.clicks = 1;
+    for (const Uint32 type : {SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP}) {
+        event.type = type;
+        event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
+        input.handle_event(event);
+    }
+}
+
+// A click on the world tile where the map shows it: true when the mouse
+// could be put over it outside the interface.
+inline bool click_map_tile(tavro::app::MapViewer& viewer, std::uint32_t x, std::uint32_t y) {
+    viewer.camera.center_on({x, y});
+    if (!tavro_test::viewer::aim_at_tile(*viewer.input, tavro::render::TilePos{x, y})) return false;
+    if (viewer.hud->covers(viewer.input->mouse_x, viewer.input->mouse_y)) return false;
+    click_window(*viewer.input, {viewer.input->mouse_x, viewer.input->mouse_y});
+    return true;
 }
 
 // The screen point of a chrome widget as the chrome shows it now.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL3/SDL.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "app/hud/hud.h"
 #include "sim/world/world.h"
+#include "tests/app/editor/by_hand.h"
 #include "tests/app/editor/editor_fixture.h"
 #include "tests/app/editor/object_tools_fixture.h"
 #include "tests/app/editor_panel/form_probe.h"
@@ -29,36 +28,18 @@ using tapp::EditorPick;
 using tapp::Hud;
 using tavro_test::editing::EditorScreen;
 
+// The selection page's buttons for a city and a ship, and the goods
+// page's way back.
+constexpr std::int32_t kCityHandStock = 87;
+constexpr std::int32_t kCityHandTrade = 188;
+constexpr std::int32_t kCityHandCargo = 1000;
+constexpr std::int32_t kCityHandBack = 89;
+
 // The sample game as a map that no longer runs.
 ts::World halted_sample(const EditorScreen& e) {
     ts::World world = e.game_world();
     world.simulation_state.clear();
     return world;
-}
-
-// A press and a release of the left button where the map input's mouse is,
-// as the window sends them.
-void click_map(tapp::MapInput& input) {
-    SDL_Event event{};
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = static_cast<float>(input.mouse_x);
-    event.button.y = static_cast<float>(input.mouse_y);
-    event.button.clicks = 1;
-    event.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    input.handle_event(event);
-    event.type = SDL_EVENT_MOUSE_BUTTON_UP;
-    input.handle_event(event);
-}
-
-// Clicks the world tile on the map: true when the mouse could be put there
-// outside the interface.
-bool click_tile(EditorScreen& e, std::uint32_t x, std::uint32_t y) {
-    tapp::MapViewer& viewer = *e.viewer;
-    viewer.camera.center_on({x, y});
-    if (!tavro_test::viewer::aim_at_tile(*viewer.input, {x, y})) return false;
-    if (viewer.hud->covers(viewer.input->mouse_x, viewer.input->mouse_y)) return false;
-    click_map(*viewer.input);
-    return true;
 }
 
 // Clicks the ship where the map draws it: true when a point outside the
@@ -73,50 +54,26 @@ bool click_ship(EditorScreen& e, const ts::Ship& ship) {
             const std::optional<tu::UnitRef> unit = input.unit_at(cx + dx, cy + dy);
             if (!unit || unit->id != ship.id || viewer.hud->covers(cx + dx, cy + dy)) continue;
             tavro_test::viewer::move_mouse(input, cx + dx, cy + dy);
-            click_map(input);
+            tavro_test::by_hand::click_window(input, {input.mouse_x, input.mouse_y});
             return true;
         }
     }
     return false;
 }
 
-// The screen point of the panel's widget with that id as the panel shows
-// it now; (-1, -1) when it shows none.
-std::pair<std::int32_t, std::int32_t> city_hand_point(Hud& hud, std::int32_t id) {
-    hud.place_editor_panel();
-    tapp::EditorPanel& panel = *hud.editor_panel;
-    panel.layout(hud.editor_model);
-    const tu::Form::Widget* w = tavro_test::editor_panel::widget(panel.form, id);
-    if (w == nullptr || !w->enabled) return {-1, -1};
-    const auto [x, y] = tavro_test::editor_panel::centre(panel.form, w->rect);
-    return {x + hud.regions.side_panel.x, y + hud.regions.side_panel.y};
-}
-
-// A click of the HUD's mouse on the panel's widget, the frame after it run.
+// A click of the HUD's mouse on the panel's widget, the frame after it
+// run: false when the panel shows no such widget or shows it disabled.
 bool city_hand_click(EditorScreen& e, std::int32_t id, tu::MouseButton button = tu::MouseButton::left) {
     e.frame();
     Hud& hud = *e.viewer->hud;
-    const auto [x, y] = city_hand_point(hud, id);
+    const auto [x, y] = tavro_test::by_hand::panel_widget_point(hud, id);
     if (x < 0) return false;
+    const tu::Form::Widget* w = tavro_test::editor_panel::widget(hud.editor_panel->form, id);
+    if (w == nullptr || !w->enabled) return false;
     hud.mouse(x, y, true, button);
     hud.mouse(x, y, false, button);
     e.frame();
     return true;
-}
-
-// A press and a release at a window point with no motion before them, as
-// a scripted click or a tablet sends them.
-void click_window_at(tapp::MapInput& input, std::pair<double, double> at) {
-    SDL_Event event{};
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = static_cast<float>(at.first);
-    event.button.y = static_cast<float>(at.second);
-    event.button.clicks = 1;
-    for (const Uint32 type : {SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP}) {
-        event.type = type;
-        event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
-        input.handle_event(event);
-    }
 }
 
 const ts::City& halvstad(EditorScreen& e) {
@@ -138,17 +95,16 @@ TEST(EditorByHandCity, StockAndTradeChangeTheCity) {
     const ts::City& city = halvstad(e);
     ASSERT_TRUE(city.kontor_x && city.kontor_y);
     const ts::WorldIsland& island = e.world().islands[city.island];
-    ASSERT_TRUE(click_tile(e, island.x + *city.kontor_x, island.y + *city.kontor_y));
+    ASSERT_TRUE(
+        tavro_test::by_hand::click_map_tile(*e.viewer, island.x + *city.kontor_x, island.y + *city.kontor_y));
     e.frame();
     ASSERT_EQ(e.session().selection.kind, EditorPick::building);
     ASSERT_EQ(e.panel().page, CityHandPage::selection);
     ASSERT_TRUE(e.viewer->hud->editor_model.city);
     EXPECT_EQ(e.viewer->hud->editor_model.city->name, "Halvstad");
 
-    // As the selection page's Stock button does.
-    e.panel().page = CityHandPage::city_goods;
-    e.panel().scroll = 0;
-    e.frame();
+    ASSERT_TRUE(city_hand_click(e, kCityHandStock)) << "Stock is enabled";
+    ASSERT_EQ(e.panel().page, CityHandPage::city_goods);
     const tapp::EditorCity shown = *e.viewer->hud->editor_model.city;
     ASSERT_FALSE(shown.goods.empty());
     const tapp::EditorGood good = shown.goods.front();
@@ -160,10 +116,11 @@ TEST(EditorByHandCity, StockAndTradeChangeTheCity) {
     EXPECT_EQ(e.session().document.history.undo_list().size(), steps + 1);
     EXPECT_EQ(e.panel().page, CityHandPage::city_goods);
 
-    // As the selection page's Trade button does, then a good nobody trades.
-    e.panel().page = CityHandPage::city_trade;
-    e.panel().scroll = 0;
-    e.frame();
+    // Back to the selection, its Trade button, then a good nobody trades.
+    ASSERT_TRUE(city_hand_click(e, kCityHandBack));
+    ASSERT_EQ(e.panel().page, CityHandPage::selection);
+    ASSERT_TRUE(city_hand_click(e, kCityHandTrade)) << "Trade is enabled";
+    ASSERT_EQ(e.panel().page, CityHandPage::city_trade);
     const tapp::EditorCity trading = *e.viewer->hud->editor_model.city;
     std::optional<std::size_t> untraded;
     for (std::size_t k = 0; k < trading.trades.size() && k < e.panel().rows_shown; ++k) {
@@ -201,9 +158,9 @@ TEST(EditorByHandCity, CargoFillsAHold) {
     ASSERT_EQ(e.session().selection.id, 2u);
     ASSERT_TRUE(e.viewer->hud->editor_model.ship);
 
-    // As the selection page's Cargo button does.
-    e.panel().page = CityHandPage::ship_cargo;
-    e.frame();
+    ASSERT_EQ(e.panel().page, CityHandPage::selection);
+    ASSERT_TRUE(city_hand_click(e, kCityHandCargo)) << "Cargo is enabled";
+    ASSERT_EQ(e.panel().page, CityHandPage::ship_cargo);
     const tapp::EditorShip shown = *e.viewer->hud->editor_model.ship;
     ASSERT_FALSE(shown.wares.empty());
     std::optional<std::size_t> empty;
@@ -239,9 +196,9 @@ TEST(EditorByHandCity, ShipsGoWhereTheClicksAreWithoutAMotionBefore) {
     const std::pair<double, double> second = input.screen_of(251.5, 200.5);
     for (const auto& at : {first, second}) ASSERT_FALSE(viewer.hud->covers(at.first, at.second));
     tavro_test::viewer::move_mouse(input, first.first, first.second);
-    s.t.run([&] { click_window_at(input, first); });
+    s.t.run([&] { tavro_test::by_hand::click_window(input, first); });
     ASSERT_EQ(s.world().ships.size(), 1u) << s.t.e.log;
-    s.t.run([&] { click_window_at(input, second); });
+    s.t.run([&] { tavro_test::by_hand::click_window(input, second); });
     ASSERT_EQ(s.world().ships.size(), 2u) << "refused: " << s.session().notice;
     const ts::Ship& placed = s.world().ships.back();
     EXPECT_EQ(placed.x, 251);

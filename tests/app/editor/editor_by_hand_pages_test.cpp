@@ -1,4 +1,3 @@
-#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,9 +10,10 @@
 #include "app/hud/hud.h"
 #include "app/screen/map_viewer.h"
 #include "sim/construction/build_check.h"
+#include "sim/world/world.h"
+#include "tests/app/editor/by_hand.h"
 #include "tests/app/editor/editor_fixture.h"
 #include "tests/app/editor_panel/form_probe.h"
-#include "tests/app/input/mouse_aim.h"
 #include "ui/form.h"
 
 namespace {
@@ -23,51 +23,14 @@ using PagesPage = tavro::app::EditorPanel::Page;
 using tavro::app::EditorCheckLine;
 using tavro::app::EditorChrome;
 using tavro::app::Hud;
+using tavro_test::by_hand::chrome_widget_point;
+using tavro_test::by_hand::click_screen;
+using tavro_test::by_hand::panel_widget_point;
 
 constexpr std::uint32_t kPagesKontor = 22101;
-
-// A press and a release of the left button at a screen point.
-void pages_click(Hud& hud, std::pair<std::int32_t, std::int32_t> at) {
-    ASSERT_GE(at.first, 0);
-    hud.mouse(at.first, at.second, true, tu::MouseButton::left);
-    hud.mouse(at.first, at.second, false, tu::MouseButton::left);
-}
-
-std::pair<std::int32_t, std::int32_t> pages_chrome_point(Hud& hud, std::int32_t id) {
-    EditorChrome& chrome = *hud.editor_chrome;
-    chrome.layout(hud.editor_model, hud.chrome_model, std::nullopt);
-    const tu::Form::Widget* w = tavro_test::editor_panel::widget(chrome.form, id);
-    if (w == nullptr) return {-1, -1};
-    return tavro_test::editor_panel::centre(chrome.form, w->rect);
-}
-
-std::pair<std::int32_t, std::int32_t> pages_panel_point(Hud& hud, std::int32_t id) {
-    hud.place_editor_panel();
-    tavro::app::EditorPanel& panel = *hud.editor_panel;
-    panel.layout(hud.editor_model);
-    const tu::Form::Widget* w = tavro_test::editor_panel::widget(panel.form, id);
-    if (w == nullptr) return {-1, -1};
-    const auto [x, y] = tavro_test::editor_panel::centre(panel.form, w->rect);
-    return {x + hud.regions.side_panel.x, y + hud.regions.side_panel.y};
-}
-
-// A map click as the mouse makes it: the point over the tile, a press and
-// a release of the left button.
-bool pages_click_tile(tavro::app::MapViewer& viewer, std::uint32_t x, std::uint32_t y) {
-    viewer.camera.center_on({x, y});
-    if (!tavro_test::viewer::aim_at_tile(*viewer.input, tavro::render::TilePos{x, y})) return false;
-    if (viewer.hud->covers(viewer.input->mouse_x, viewer.input->mouse_y)) return false;
-    for (const Uint32 type : {SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<float>(viewer.input->mouse_x);
-        event.button.y = static_cast<float>(viewer.input->mouse_y);
-        event.button.clicks = 1;
-        viewer.input->handle_event(event);
-    }
-    return true;
-}
+constexpr std::int32_t kPagesCheckTitle = 7;
+constexpr std::int32_t kPagesNextPage = 19;
+constexpr std::int32_t kPagesFirstLine = 800;
 
 bool pages_shows_text(const tu::Form& form, const std::string& text) {
     for (const tu::Form::Widget& w : form.widgets) {
@@ -78,46 +41,61 @@ bool pages_shows_text(const tu::Form& form, const std::string& text) {
 
 }  // namespace
 
-// The Check title clicked opens the list; its lines show, and a
-// click on a line that names an island selects that island.
+// The Check title clicked runs the map check on a map whose last island
+// holds more deposits than Halvoria's game allows: the list shows the
+// check's lines, a heading is no link, and a click on the island's line,
+// paged to with Next where the list is long, selects that island.
 TEST(EditorByHandPages, CheckListsLinesAndAnIslandLineSelectsTheIsland) {
     tavro_test::editing::EditorScreen e;
     ASSERT_TRUE(e.viewer);
-    ASSERT_TRUE(e.enter(e.game_world()).ok()) << e.log;
+    tavro::sim::World world = e.game_world();
+    ASSERT_GE(world.islands.size(), 2u);
+    const std::uint64_t target = world.islands.size() - 1;
+    tavro::sim::WorldIsland& crowded = world.islands[target];
+    while (crowded.deposits.size() < 3) {
+        tavro::assets::IslandHeader::Deposit deposit;
+        deposit.x = static_cast<std::uint16_t>(crowded.deposits.size());
+        crowded.deposits.push_back(deposit);
+    }
+    ASSERT_TRUE(e.enter(std::move(world)).ok()) << e.log;
     e.frame();
     Hud& hud = *e.viewer->hud;
-    ASSERT_GE(e.world().islands.size(), 2u);
     // A screen wide enough for the whole menu bar beside the side column.
     hud.layout(1024, 768, 1.0);
 
     // The Check title stands for its one command.
-    pages_click(hud, pages_chrome_point(hud, 7));
+    click_screen(hud, chrome_widget_point(hud, kPagesCheckTitle));
     EXPECT_FALSE(hud.editor_chrome->menu_open);
     ASSERT_EQ(e.panel().page, PagesPage::check);
     ASSERT_EQ(hud.editor_requests.size(), 1u);
     EXPECT_TRUE(hud.editor_requests.front().is(tavro::app::EditorRequest::Kind::check));
     e.frame();
 
-    // The map check is still to come: its lines stand in the session, where
-    // the check request puts them.
-    const std::uint64_t target = e.world().islands.size() - 1;
-    e.session().check_lines = {
-        {"Islands", EditorCheckLine::heading, EditorCheckLine::none, 0},
-        {"Island " + std::to_string(target) + " has no coast for a Kontor", EditorCheckLine::warning,
-         EditorCheckLine::island, target},
-        {"Everything else is fine", EditorCheckLine::fine, EditorCheckLine::none, 0},
-    };
-    e.frame();
-    ASSERT_EQ(hud.editor_model.check_lines.size(), 3u);
+    const std::vector<EditorCheckLine> lines = hud.editor_model.check_lines;
+    ASSERT_FALSE(lines.empty()) << "the check ran";
+    EXPECT_EQ(lines, e.session().check_lines);
+    std::optional<std::size_t> island_line;
+    for (std::size_t i = 0; i < lines.size() && !island_line; ++i) {
+        if (lines[i].target == EditorCheckLine::island && lines[i].value == target) island_line = i;
+    }
+    ASSERT_TRUE(island_line) << "a line leads to the crowded island";
+    ASSERT_EQ(lines.front().kind, EditorCheckLine::heading);
     hud.place_editor_panel();
     e.panel().layout(hud.editor_model);
-    for (const EditorCheckLine& line : hud.editor_model.check_lines) {
-        EXPECT_TRUE(pages_shows_text(e.panel().form, line.text)) << line.text;
-    }
-    EXPECT_EQ(pages_panel_point(hud, 800).first, -1) << "a heading is not clickable";
+    EXPECT_TRUE(pages_shows_text(e.panel().form, lines.front().text));
+    EXPECT_EQ(panel_widget_point(hud, kPagesFirstLine).first, -1) << "a heading is not clickable";
 
-    pages_click(hud, pages_panel_point(hud, 801));
+    const auto id = kPagesFirstLine + static_cast<std::int32_t>(*island_line);
+    for (std::size_t more = 0; panel_widget_point(hud, id).first < 0 && more < lines.size(); ++more) {
+        const tu::Form::Widget* next = tavro_test::editor_panel::widget(e.panel().form, kPagesNextPage);
+        ASSERT_TRUE(next != nullptr && next->enabled) << "the island's line is on a later page";
+        click_screen(hud, panel_widget_point(hud, kPagesNextPage));
+        e.frame();
+    }
+    EXPECT_TRUE(pages_shows_text(e.panel().form, lines[*island_line].text));
+    click_screen(hud, panel_widget_point(hud, id));
     ASSERT_EQ(hud.editor_requests.size(), 1u);
+    EXPECT_TRUE(hud.editor_requests.front().is(tavro::app::EditorRequest::Kind::go_to_island));
     e.frame();
     EXPECT_EQ(e.session().selection.kind, tavro::app::EditorPick::island);
     EXPECT_EQ(e.session().selection.index, target);
@@ -138,8 +116,8 @@ TEST(EditorByHandPages, TheBuildToolsKontorFoundsACityOnAFreeCoast) {
     Hud& hud = *e.viewer->hud;
     tavro::app::MapViewer& viewer = *e.viewer;
 
-    pages_click(hud, pages_chrome_point(hud, EditorChrome::kFirstTool +
-                                                 static_cast<std::int32_t>(tavro::app::EditorTool::build)));
+    click_screen(hud, chrome_widget_point(hud, EditorChrome::kFirstTool +
+                                                   static_cast<std::int32_t>(tavro::app::EditorTool::build)));
     ASSERT_EQ(e.panel().page, PagesPage::objects);
     e.frame();
 
@@ -153,11 +131,11 @@ TEST(EditorByHandPages, TheBuildToolsKontorFoundsACityOnAFreeCoast) {
     }
     ASSERT_TRUE(place) << "the palette holds the Kontor";
     for (std::uint64_t g = e.session().objects.group; g != place->first; ++g) {
-        pages_click(hud, pages_panel_point(hud, 81));
+        click_screen(hud, panel_widget_point(hud, 81));
         e.frame();
     }
     for (std::uint64_t p = e.session().objects.piece; p != place->second; ++p) {
-        pages_click(hud, pages_panel_point(hud, 82));
+        click_screen(hud, panel_widget_point(hud, 82));
         e.frame();
     }
     ASSERT_EQ(e.session().objects.tool, tavro::app::EditorObjects::Tool::build);
@@ -187,7 +165,7 @@ TEST(EditorByHandPages, TheBuildToolsKontorFoundsACityOnAFreeCoast) {
         }
     }
     ASSERT_TRUE(coast) << "the sample game has a free coast";
-    ASSERT_TRUE(pages_click_tile(viewer, coast->first, coast->second));
+    ASSERT_TRUE(tavro_test::by_hand::click_map_tile(viewer, coast->first, coast->second));
     e.frame();
     ASSERT_EQ(e.world().cities.size(), cities + 1) << e.log;
     EXPECT_EQ(e.world().cities.back().owner, 0);
