@@ -14,39 +14,39 @@ namespace tavro::app {
 
 namespace {
 
-using Tone = ui::Form::Tone;
+using ChatTone = ui::Form::Tone;
 
-constexpr std::int32_t kButtonRowStep = 40;
-constexpr std::int32_t kRowHeight = 24;
-constexpr std::int32_t kTextWidth = 560;
-constexpr std::size_t kPartnersPerRow = 4;
+constexpr std::int32_t kChatButtonRowStep = 40;
+constexpr std::int32_t kChatRowHeight = 24;
+constexpr std::int32_t kChatTextWidth = 560;
+constexpr std::size_t kChatPartnersPerRow = 4;
 
 // A line as the window shows it: prefix and text, and its tone.
-struct Shown {
+struct ShownChat {
     std::string text;
-    Tone tone = Tone::normal;
+    ChatTone tone = ChatTone::normal;
 };
 
-Shown shown(const ChatLine& line) {
-    if (line.name.empty()) return {line.text, Tone::muted};
-    return {chat_prefix(line) + line.text, line.private_line ? Tone::highlight : Tone::normal};
+ShownChat shown_chat(const ChatLine& line) {
+    if (line.name.empty()) return {line.text, ChatTone::muted};
+    return {chat_prefix(line) + line.text, line.private_line ? ChatTone::highlight : ChatTone::normal};
 }
 
-bool has_recipient_rows(const ChatModel& model) {
+bool has_chat_recipient_rows(const ChatModel& model) {
     return model.can_write && !model.partners.empty();
 }
 
-std::int32_t recipient_rows(const ChatModel& model) {
-    if (!has_recipient_rows(model)) return 0;
+std::int32_t chat_recipient_rows(const ChatModel& model) {
+    if (!has_chat_recipient_rows(model)) return 0;
     return static_cast<std::int32_t>(
-        std::min<std::size_t>((model.partners.size() + kPartnersPerRow) / kPartnersPerRow, 1000000));
+        std::min<std::size_t>((model.partners.size() + kChatPartnersPerRow) / kChatPartnersPerRow, 1000000));
 }
 
-const ui::Font* style_font(const ui::FormStyle& style, const ui::Fonts& fonts) {
+const ui::Font* chat_style_font(const ui::FormStyle& style, const ui::Fonts& fonts) {
     return style.font <= 3 ? fonts[style.font] : nullptr;
 }
 
-bool is_partner(const ChatModel& model, std::uint8_t seat) {
+bool is_chat_partner(const ChatModel& model, std::uint8_t seat) {
     return std::any_of(model.partners.begin(), model.partners.end(),
                        [seat](const ChatPartner& p) { return p.seat == seat; });
 }
@@ -65,30 +65,31 @@ void ChatWindow::open() {
 }
 
 std::int32_t ChatWindow::height(const ChatModel& model) const {
-    const std::int32_t r = recipient_rows(model);
-    return r > 0 ? 318 + kButtonRowStep * r : 312;
+    const std::int32_t r = chat_recipient_rows(model);
+    return r > 0 ? 318 + kChatButtonRowStep * r : 312;
 }
 
 std::int32_t ChatWindow::history_top(const ChatModel& model) {
-    const std::int32_t r = recipient_rows(model);
-    return r > 0 ? 58 + kButtonRowStep * r : 52;
+    const std::int32_t r = chat_recipient_rows(model);
+    return r > 0 ? 58 + kChatButtonRowStep * r : 52;
 }
 
 void ChatWindow::prune(const ChatModel& model) {
-    std::erase_if(recipients, [&model](std::uint8_t seat) { return !is_partner(model, seat); });
+    std::erase_if(recipients, [&model](std::uint8_t seat) { return !is_chat_partner(model, seat); });
 }
 
 void ChatWindow::add_recipient_rows(const ChatModel& model) {
-    form.label(ui::Rect{16, 52, 48, 34}, ui::tr("net.chat_to_label"), ui::Align::left, Tone::muted);
+    form.label(ui::Rect{16, 52, 48, 34}, ui::tr("net.chat_to_label"), ui::Align::left, ChatTone::muted);
     form.button(kAllId, ui::Rect{64, 52, 126, 34}, ui::tr("net.chat_all"), true, recipients.empty());
     for (std::size_t k = 0; k < model.partners.size(); ++k) {
         const ChatPartner& partner = model.partners[k];
         // The "All" button takes the first place of the first row.
         const std::size_t place = k + 1;
-        const auto column = static_cast<std::int32_t>(place % kPartnersPerRow);
-        const auto row = static_cast<std::int32_t>(std::min<std::size_t>(place / kPartnersPerRow, 1000000));
+        const auto column = static_cast<std::int32_t>(place % kChatPartnersPerRow);
+        const auto row =
+            static_cast<std::int32_t>(std::min<std::size_t>(place / kChatPartnersPerRow, 1000000));
         const std::int32_t x = 64 + 132 * column;
-        const std::int32_t y = 52 + kButtonRowStep * row;
+        const std::int32_t y = 52 + kChatButtonRowStep * row;
         const bool chosen = std::binary_search(recipients.begin(), recipients.end(), partner.seat);
         form.button(kFirstPartnerId + static_cast<std::int32_t>(std::min<std::size_t>(k, 1000000)),
                     ui::Rect{x, y, 126, 34}, {}, true, chosen);
@@ -96,20 +97,20 @@ void ChatWindow::add_recipient_rows(const ChatModel& model) {
                                                                            : std::int32_t{fallback_colour};
         form.swatch(ui::Rect{x + 8, y + 8, 14, 18}, colour);
         form.label(ui::Rect{x + 24, y, 98, 34}, partner.name, ui::Align::left,
-                   chosen ? Tone::highlight : Tone::normal);
+                   chosen ? ChatTone::highlight : ChatTone::normal);
     }
 }
 
 void ChatWindow::add_history_rows(const ChatHistory& history, const ui::Fonts& fonts, std::int32_t top) {
-    const ui::Font* font = style_font(style, fonts);
+    const ui::Font* font = chat_style_font(style, fonts);
     // Newest row first; a line whose start does not fit keeps its end.
-    std::vector<Shown> rows;
+    std::vector<ShownChat> rows;
     for (auto line = history.rbegin(); line != history.rend() && rows.size() < kShownRows; ++line) {
-        Shown whole = shown(*line);
+        ShownChat whole = shown_chat(*line);
         std::vector<std::string> parts;
         if (font != nullptr) {
             const auto width =
-                static_cast<std::uint32_t>(std::lround(std::max(0.0, kTextWidth * font->scale)));
+                static_cast<std::uint32_t>(std::lround(std::max(0.0, kChatTextWidth * font->scale)));
             parts = ui::wrap_text(*font, whole.text, width);
         } else {
             parts.push_back(whole.text);
@@ -119,8 +120,8 @@ void ChatWindow::add_history_rows(const ChatHistory& history, const ui::Fonts& f
     }
     const auto m = static_cast<std::int32_t>(rows.size());
     for (std::int32_t i = 0; i < m; ++i) {
-        Shown& row = rows[static_cast<std::size_t>(i)];
-        form.label(ui::Rect{16, top + kRowHeight * m - 18 - kRowHeight * i, 568, kRowHeight},
+        ShownChat& row = rows[static_cast<std::size_t>(i)];
+        form.label(ui::Rect{16, top + kChatRowHeight * m - 18 - kChatRowHeight * i, 568, kChatRowHeight},
                    std::move(row.text), ui::Align::left, row.tone);
     }
 }
@@ -128,7 +129,7 @@ void ChatWindow::add_history_rows(const ChatHistory& history, const ui::Fonts& f
 void ChatWindow::add_input_line(const ChatModel& model, std::int32_t top) {
     const ui::Rect line{12, top + 212, 576, 36};
     if (!model.can_write) {
-        form.label(line, ui::tr("net.chat_read_only"), ui::Align::left, Tone::muted);
+        form.label(line, ui::tr("net.chat_read_only"), ui::Align::left, ChatTone::muted);
         if (form.focus.has_value()) form.focus_selected = false;
         form.focus.reset();
         return;
@@ -144,16 +145,16 @@ void ChatWindow::add_input_line(const ChatModel& model, std::int32_t top) {
         names += partner.name;
     }
     std::string hint = names.empty() ? ui::tr("net.chat_hint_all") : ui::tr("net.chat_hint_private", {names});
-    form.label(line, std::move(hint), ui::Align::left, Tone::muted);
+    form.label(line, std::move(hint), ui::Align::left, ChatTone::muted);
 }
 
 void ChatWindow::layout(const ChatModel& model, const ChatHistory* history, const ui::Fonts* fonts) {
     prune(model);
     form.clear();
     form.panel(ui::Rect{0, 0, kWidth, height(model)});
-    form.label(ui::Rect{16, 8, 300, 34}, ui::tr("net.chat"), ui::Align::left, Tone::highlight);
+    form.label(ui::Rect{16, 8, 300, 34}, ui::tr("net.chat"), ui::Align::left, ChatTone::highlight);
     form.button(kCloseId, ui::Rect{454, 8, 130, 34}, ui::tr("net.chat_close"), true, false);
-    if (has_recipient_rows(model)) add_recipient_rows(model);
+    if (has_chat_recipient_rows(model)) add_recipient_rows(model);
     const std::int32_t top = history_top(model);
     form.panel(ui::Rect{12, top, 576, 204});
     if (history != nullptr && fonts != nullptr) add_history_rows(*history, *fonts, top);
@@ -180,24 +181,24 @@ std::vector<ui::DrawItem> ChatWindow::draw_recent(const ChatHistory& history, st
     ui::DrawItem& backdrop = items.emplace_back();
     backdrop.kind = ui::DrawItem::Kind::fill;
     backdrop.x = 0;
-    backdrop.y = ui::to_pixels(-(kRowHeight * j + 8), scale);
+    backdrop.y = ui::to_pixels(-(kChatRowHeight * j + 8), scale);
     backdrop.w = ui::to_pixels(kWidth, scale);
     backdrop.h = -backdrop.y;
     backdrop.colour = style.well;
     backdrop.faded = 1;
-    const ui::Font* font = style_font(style, fonts);
+    const ui::Font* font = chat_style_font(style, fonts);
     for (std::size_t i = 0; i < taken.size(); ++i) {
-        const Shown line = shown(*taken[i]);
+        const ShownChat line = shown_chat(*taken[i]);
         ui::DrawItem& item = items.emplace_back();
         item.kind = ui::DrawItem::Kind::text;
-        item.text = ui::fit_text(font, line.text, kTextWidth, false);
+        item.text = ui::fit_text(font, line.text, kChatTextWidth, false);
         item.sheet = static_cast<std::int32_t>(std::min<std::uint32_t>(style.font, 4));
         item.colour = style.tone_colours[static_cast<std::size_t>(line.tone)];
         item.body_colour = -1;
         item.align = ui::Align::left;
         item.x = ui::to_pixels(10, scale);
-        const auto box_top = static_cast<std::int32_t>(-28 - kRowHeight * static_cast<std::int64_t>(i));
-        item.y = ui::to_pixels(ui::text_bottom(font, box_top, kRowHeight), scale);
+        const auto box_top = static_cast<std::int32_t>(-28 - kChatRowHeight * static_cast<std::int64_t>(i));
+        item.y = ui::to_pixels(ui::text_bottom(font, box_top, kChatRowHeight), scale);
     }
     return items;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ std::vector<const ChatWidget*> history_labels(const tu::Form& form, std::int32_t
     std::vector<const ChatWidget*> rows;
     for (const ChatWidget& w : form.widgets)
         if (w.kind == ChatWidget::Kind::label && w.rect.y >= top && w.rect.y < top + 204) rows.push_back(&w);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ChatWidget* a, const ChatWidget* b) { return a->rect.y < b->rect.y; });
     return rows;
 }
 
@@ -106,7 +109,7 @@ TEST(ChatWindowSize, RecipientRowsSetHeightAndHistoryTop) {
     ASSERT_NE(chat_widget(window.form, 103), nullptr);
     EXPECT_EQ(chat_widget(window.form, 103)->rect, (tu::Rect{64, 92, 126, 34}))
         << "the fourth partner opens row 2";
-    EXPECT_EQ(chat_widget(window.form, 102)->rect, (tu::Rect{328, 52, 126, 34}));
+    EXPECT_EQ(chat_widget(window.form, 101)->rect, (tu::Rect{328, 52, 126, 34}));
 }
 
 TEST(ChatWindowSize, PartnerSwatchTakesBannerColourOrFallback) {
@@ -401,14 +404,14 @@ TEST(ChatWindowRecent, BackdropAndLinesInPixelsAndTones) {
     EXPECT_EQ(items[0].kind, tu::DrawItem::Kind::fill);
     EXPECT_EQ(items[0].colour, 9u);
     EXPECT_EQ(items[0].faded, 1);
-    EXPECT_EQ(items[0].y, -112) << "two boxes of 24 units and 8 more, at scale 2";
-    EXPECT_EQ(items[0].h, 112);
-    EXPECT_EQ(items[0].w, 1200);
+    EXPECT_EQ(items[0].y, tu::to_pixels(-56, 2.0)) << "two boxes of 24 units and 8 more";
+    EXPECT_EQ(items[0].h, -items[0].y);
+    EXPECT_EQ(items[0].w, tu::to_pixels(600, 2.0));
     EXPECT_EQ(items[1].text, "Bea joined");
     EXPECT_EQ(items[1].colour, 22u) << "a notice in the quiet tone";
     EXPECT_EQ(items[2].text, "A: hi");
     EXPECT_EQ(items[2].colour, 20u);
-    EXPECT_EQ(items[1].x, 20);
+    EXPECT_EQ(items[1].x, tu::to_pixels(10, 2.0));
     EXPECT_EQ(items[1].y, tu::to_pixels(tu::text_bottom(&font, -28, 24), 2.0));
     EXPECT_EQ(items[2].y, tu::to_pixels(tu::text_bottom(&font, -52, 24), 2.0));
     EXPECT_LT(items[1].y, 0);
