@@ -348,6 +348,14 @@ void players_row_number(ui::Form& form, std::int32_t left, std::int32_t y, std::
     form.label({left, y, 40, 30}, std::to_string(index + 1), ui::Align::right, PlayersTone::muted);
 }
 
+// The head of a table row the relations and neutrals tables share: the
+// player's number and name.
+void players_row_head(ui::Form& form, std::int32_t left, std::int32_t y, std::uint64_t index,
+                      const EditorPlayer& player) {
+    players_row_number(form, left, y, index);
+    form.label({left + 42, y, 172, 30}, player.label, ui::Align::left, PlayersTone::normal);
+}
+
 }  // namespace
 
 void EditorPanel::layout_players_table(const EditorModel& model) {
@@ -436,8 +444,7 @@ void EditorPanel::layout_relations_table(const EditorModel& model) {
         const std::uint64_t index = scroll + i;
         const EditorPlayer& player = model.players[index];
         const std::int32_t y = top + 66 + kPlayersRowHeight * static_cast<std::int32_t>(i);
-        players_row_number(form, left, y, index);
-        form.label({left + 42, y, 172, 30}, player.label, ui::Align::left, PlayersTone::normal);
+        players_row_head(form, left, y, index, player);
         for (std::uint64_t j = 0; j < c; ++j) {
             const std::uint64_t other = first_column + j;
             const ui::Rect cell{left + 220 + static_cast<std::int32_t>(j) * g, y, g - 2, 30};
@@ -489,8 +496,7 @@ void EditorPanel::layout_neutrals_table(const EditorModel& model) {
         const std::uint64_t index = scroll + i;
         const EditorPlayer& player = model.players[index];
         const std::int32_t y = top + 66 + kPlayersRowHeight * static_cast<std::int32_t>(i);
-        players_row_number(form, left, y, index);
-        form.label({left + 42, y, 172, 30}, player.label, ui::Align::left, PlayersTone::normal);
+        players_row_head(form, left, y, index, player);
         for (std::size_t k = 0; k < codes.size(); ++k) {
             bool enabled = true;
             std::string value = neutral_text(model, player, codes[k], enabled);

@@ -35,16 +35,29 @@ inline void click_screen(tavro::app::Hud& hud, std::pair<std::int32_t, std::int3
 
 // A press and a release of the left button at a window point, as the
 // window sends them.
-inline void click_window(tavro::app::MapInput& input, std::pair<double, double> at) {
+// A mouse event as the window sends it: a motion (with the button held when
+// `held`) or a press or release of the button at the point.
+inline SDL_Event mouse_event(Uint32 type, std::pair<float, float> at, Uint8 button, bool held) {
     SDL_Event event{};
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = static_cast<float>(at.first);
-    event.button.y = static_cast<float>(at.second);
-    event.button.clicks = 1;
-    for (const Uint32 type : {SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP}) {
-        event.type = type;
+    event.type = type;
+    if (type == SDL_EVENT_MOUSE_MOTION) {
+        event.motion.x = at.first;
+        event.motion.y = at.second;
+        event.motion.state = held && button != 0 ? SDL_BUTTON_MASK(button) : 0;
+    } else {
+        event.button.button = button;
+        event.button.x = at.first;
+        event.button.y = at.second;
+        event.button.clicks = 1;
         event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
-        input.handle_event(event);
+    }
+    return event;
+}
+
+inline void click_window(tavro::app::MapInput& input, std::pair<double, double> at) {
+    const std::pair<float, float> point{static_cast<float>(at.first), static_cast<float>(at.second)};
+    for (const Uint32 type : {SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP}) {
+        input.handle_event(mouse_event(type, point, SDL_BUTTON_LEFT, false));
     }
 }
 
@@ -221,19 +234,8 @@ inline void set_and_rename_marker(HandScreen& e) {
     ASSERT_EQ(e.panel().page, HandPage::markers);
     tavro::app::MapInput& input = *e.viewer->input;
     const auto mouse = [&](Uint32 type, float x, float y) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_EVENT_MOUSE_MOTION) {
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.x = x;
-            event.button.y = y;
-            event.button.clicks = 1;
-        }
         testing::internal::CaptureStderr();
-        input.handle_event(event);
+        input.handle_event(mouse_event(type, {x, y}, SDL_BUTTON_LEFT, false));
         e.log = testing::internal::GetCapturedStderr();
     };
     bool on_map = false;

@@ -12,6 +12,7 @@
 #include "app/hud/hud.h"
 #include "app/input/map_input.h"
 #include "editor/terrain_pieces.h"
+#include "tests/app/editor/by_hand.h"
 #include "tests/app/editor/editor_fixture.h"
 #include "tests/app/editor_panel/form_probe.h"
 #include "ui/form.h"
@@ -40,21 +41,8 @@ struct MapByHand {
     tavro::app::MapInput& input() { return *e.viewer->input; }
 
     void send(Uint32 type, Uint8 button, Point at) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_EVENT_MOUSE_MOTION) {
-            event.motion.x = at.first;
-            event.motion.y = at.second;
-            event.motion.state = button != 0 ? SDL_BUTTON_MASK(button) : 0;
-        } else {
-            event.button.button = button;
-            event.button.x = at.first;
-            event.button.y = at.second;
-            event.button.clicks = 1;
-            event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
-        }
         testing::internal::CaptureStderr();
-        input().handle_event(event);
+        input().handle_event(tavro_test::by_hand::mouse_event(type, at, button, true));
         e.log += testing::internal::GetCapturedStderr();
     }
     void click(Point at) {
