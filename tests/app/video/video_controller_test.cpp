@@ -356,13 +356,15 @@ TEST(VideoController, LoadsStartTheSound) {
         GameSound sound(videos.install.directory, true, true);
         sound.open_device();
         VideoController video(videos.player(), &sound);
+        // From the request on: the loader may fail clip 51 before the first
+        // frame has asked, and that frame then says so.
+        testing::internal::CaptureStderr();
         video.request(51, 0, false, false, false);
         video.follow(50);
         EXPECT_TRUE(video.frame(0, true));
         EXPECT_TRUE(video.player()->loading) << "loading";
         EXPECT_TRUE(sound.video_mode()) << "no music while it loads";
         EXPECT_TRUE(sound.video_voices().empty());
-        testing::internal::CaptureStderr();
         frames_until_loaded(video, 0);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log, "video 51: Smacker: no SMK2/SMK4 signature\n");
