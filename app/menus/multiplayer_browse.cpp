@@ -112,10 +112,6 @@ void MultiplayerMenu::settings_button(std::int32_t y, const EndlessSetup& setup,
 void MultiplayerMenu::layout_browse(const MultiplayerModel& model) {
     const std::vector<BrowseRow> rows = browse_rows(model);
     browse_top = std::min(browse_top, browse_last_top(rows.size()));
-    // A selection follows its game's address across searches and goes with it.
-    if (selected &&
-        std::none_of(rows.begin(), rows.end(), [&](const BrowseRow& r) { return r.address == *selected; }))
-        selected.reset();
 
     form.label({40, 28, 560, 40}, mp_text(MpText::multiplayer), ui::Align::left, Tone::highlight);
     form.label({560, 32, 170, 32}, mp_text(MpText::your_name), ui::Align::right, Tone::normal);

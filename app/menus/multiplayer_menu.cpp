@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -142,6 +143,12 @@ void core_enter(MultiplayerMenu& menu, std::int32_t field, std::vector<Multiplay
     menu.form.focus.reset();
 }
 
+// A pixel as whole UI units, truncated; held to 32 bits at a tiny scale.
+std::int32_t core_units(std::int32_t v, double pixels) {
+    const double units = std::trunc(v / pixels);
+    return static_cast<std::int32_t>(std::clamp<double>(units, INT32_MIN, INT32_MAX));
+}
+
 std::uint32_t core_urandom_draw() {
     std::random_device device("/dev/urandom");
     return static_cast<std::uint32_t>(device());
@@ -268,7 +275,7 @@ std::vector<MultiplayerEvent> MultiplayerMenu::mouse(const MultiplayerModel& mod
         if (answer != GameSettingsMenu::nothing) close_settings();
         return events;
     }
-    pointer = {static_cast<std::int32_t>(x / pixels), static_cast<std::int32_t>(y / pixels)};
+    pointer = {core_units(x, pixels), core_units(y, pixels)};
     if (button != ui::MouseButton::left) return events;
     layout(model);
     const std::optional<std::int32_t> before = form.focus;

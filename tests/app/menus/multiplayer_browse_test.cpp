@@ -166,7 +166,7 @@ TEST(MultiplayerBrowse, AGameOfAnotherVersionCanBeSelectedAndJoined) {
     EXPECT_EQ(events[0].port, 17190);
 }
 
-TEST(MultiplayerBrowse, ASelectionFollowsItsAddressAcrossSearchesAndGoesWithIt) {
+TEST(MultiplayerBrowse, ASelectionFollowsItsAddressAcrossSearches) {
     BrowseMenu page;
     MultiplayerModel model = browse_model(found_games());
     page.click(model, kBrowseRow0 + 4);
@@ -179,12 +179,12 @@ TEST(MultiplayerBrowse, ASelectionFollowsItsAddressAcrossSearchesAndGoesWithIt) 
     EXPECT_FALSE(page.find(refreshed, kBrowseRow0 + 1)->on);
     EXPECT_TRUE(page.find(refreshed, 8)->enabled);
 
-    // The same address on another port is another game.
+    // The same address on another port is another game; the selection waits
+    // for its own game to answer again.
     MultiplayerModel moved = browse_model({found_game("10.0.0.5", 17192, "Open coast", "Eli")});
     EXPECT_FALSE(page.find(moved, kBrowseRow0)->on);
-    EXPECT_FALSE(page.menu.selected.has_value());
-    EXPECT_FALSE(page.find(moved, 8)->enabled);
-    EXPECT_TRUE(page.click(moved, 8).empty());
+    EXPECT_EQ(page.menu.selected, "10.0.0.5:17191");
+    EXPECT_TRUE(page.find(refreshed, kBrowseRow0)->on);
 }
 
 TEST(MultiplayerBrowse, ARowIdOfAnEarlierListDoesNothing) {

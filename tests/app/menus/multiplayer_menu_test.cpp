@@ -581,6 +581,11 @@ TEST(MultiplayerMenuCore, OnlyTheLeftButtonActsAndThePointerIsKeptInUnits) {
     page.menu.mouse(model, 301, 99, false, ui::MouseButton::left);
     EXPECT_EQ(page.menu.pointer, (std::array<std::int32_t, 2>{150, 49}));
 
+    // A tiny scale keeps the pointer inside 32 bits.
+    page.menu.scale = 1e-9;
+    page.menu.mouse(model, 5, -5, false, ui::MouseButton::left);
+    EXPECT_EQ(page.menu.pointer, (std::array<std::int32_t, 2>{2147483647, -2147483647 - 1}));
+
     // A scale not above 0 counts as 1.
     page.menu.scale = 0;
     EXPECT_EQ(core_kinds(page.click_at(model, x, y)), std::vector<CoreKind>{CoreKind::refresh});
