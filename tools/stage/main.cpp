@@ -21,7 +21,8 @@
 // figures.png, the skirmish's ambient life after 600 ticks with a scuttled ship's wreck in life.png, the
 // interface (control panel, status bar, build popup and display menu) through the UI renderer in ui.png, the
 // game settings page of a new endless game with its island page picturing the endless world in settings.png,
-// the main menu's mods page in mods.png, and draws the installation's fonts into a picture when asked for
+// the main menu's mods page in mods.png, the multiplayer menu's browse and connecting pages in
+// multiplayer_browse.png, and draws the installation's fonts into a picture when asked for
 // one. Then it prints what the setup screens say of two setups and the keys.cfg text written after a few keys
 // were changed, and last what the island operations of the map editor answer on a copy of the sample world,
 // and draws the mission strip over that world with the tutorial's first settling page and with the scenario's
@@ -94,6 +95,7 @@
 #include "tools/stage/life_sample.h"
 #include "tools/stage/logistics_sample.h"
 #include "tools/stage/mods_sample.h"
+#include "tools/stage/multiplayer_browse_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/settings_sample.h"
 #include "tools/stage/setup_sample.h"
@@ -1883,7 +1885,8 @@ int main(int argc, char** argv) {
                          draw_build_page_sample(directory.value(), page.parent_path()) &&
                          draw_options_pages(directory.value(), page.parent_path()) &&
                          draw_settings_page(directory.value(), buildings.value(), page.parent_path()) &&
-                         draw_mods_page(directory.value(), page.parent_path()));
+                         draw_mods_page(directory.value(), page.parent_path()) &&
+                         draw_multiplayer_browse(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
