@@ -98,16 +98,17 @@ bool draw_multiplayer_create_pages(const ta::GameDirectory& directory, const std
         create_sample_page(*hud, canvas, menu, model, folder / "multiplayer-create-endless.png",
                            "new endless game, level 3, 6 players");
 
-    // Scrolled one row so that a heading tops the list, and a scenario chosen.
+    // The list from its first heading, one page of three groups, a scenario
+    // chosen.
     menu.host_setup.kind = 1;
     menu.host_setup.allow_spectators = false;
     menu.seed_text.clear();
-    menu.list_top = 5;
+    menu.list_top = 0;
     menu.chosen = 7;
     menu.has_chosen = true;
     const bool scenario =
         create_sample_page(*hud, canvas, menu, model, folder / "multiplayer-create-scenario.png",
-                           "scenario list from a heading, one chosen, spectators off");
+                           "scenario list under headings, one chosen, spectators off");
 
     menu.host_setup.kind = 2;
     menu.host_setup.allow_spectators = true;

@@ -6,7 +6,7 @@
 
 // Draws the multiplayer menu's create page over a 1024 x 768 screen once per
 // kind: a new endless game (multiplayer-create-endless.png), the scenario
-// list with its headings, scrolled and with a choice
+// list with its headings, a page button and a choice
 // (multiplayer-create-scenario.png), and the savegames with one chosen
 // (multiplayer-create-savegame.png), all in `folder`. False when nothing
 // could be drawn or written.
