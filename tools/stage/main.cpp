@@ -96,6 +96,7 @@
 #include "tools/stage/logistics_sample.h"
 #include "tools/stage/mods_sample.h"
 #include "tools/stage/multiplayer_browse_sample.h"
+#include "tools/stage/multiplayer_create_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/settings_sample.h"
 #include "tools/stage/setup_sample.h"
@@ -1945,6 +1946,8 @@ int main(int argc, char** argv) {
     const bool generated =
         page.empty() || (tables && draw_generated_world(directory.value(), buildings.value(), tables->figures,
                                                         tables->palette, page.parent_path()));
+    // The multiplayer menu's create page, once per kind.
+    if (!page.empty() && !draw_multiplayer_create_pages(directory.value(), page.parent_path())) return 1;
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
                    text && setup_and_keys && edited && town_plan && town_kept && town_economy && commanded &&
