@@ -402,6 +402,7 @@ void MultiplayerMenu::layout_lobby(const MultiplayerModel& model) {
 }
 
 std::int32_t MultiplayerMenu::layout_seats(const MultiplayerModel& model) {
+    if (model.session == nullptr) return 0;
     const net::Session& session = *model.session;
     std::vector<std::uint8_t> listed;
     for (std::size_t s = 0; s < session.lobby.seats.size() && s < net::kNoSeat; ++s) {
@@ -425,6 +426,7 @@ std::int32_t MultiplayerMenu::layout_seats(const MultiplayerModel& model) {
 }
 
 std::int32_t MultiplayerMenu::layout_start_list(const MultiplayerModel& model) {
+    if (model.session == nullptr) return 0;
     const std::vector<net::Member>& members = model.session->members;
     start_visible = std::min(members.size(), kLobbyMostStartRows);
     start_top = std::min(start_top, members.size() - start_visible);
@@ -481,6 +483,7 @@ void MultiplayerMenu::layout_banner_choice(const MultiplayerModel& model, std::i
     }
 }
 
+// Only the area's left edge, top and width count.
 void MultiplayerMenu::layout_join_progress(const MultiplayerModel& model, ui::Rect area) {
     const MpText text = model.join_stage == 1   ? MpText::game_waiting
                         : model.join_stage == 2 ? MpText::game_receiving
