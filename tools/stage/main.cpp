@@ -97,6 +97,7 @@
 #include "tools/stage/mods_sample.h"
 #include "tools/stage/multiplayer_browse_sample.h"
 #include "tools/stage/multiplayer_create_sample.h"
+#include "tools/stage/multiplayer_lobby_sample.h"
 #include "tools/stage/options_sample.h"
 #include "tools/stage/settings_sample.h"
 #include "tools/stage/setup_sample.h"
@@ -1888,6 +1889,8 @@ int main(int argc, char** argv) {
                          draw_settings_page(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_mods_page(directory.value(), page.parent_path()) &&
                          draw_multiplayer_browse(directory.value(), page.parent_path()));
+                         draw_mods_page(directory.value(), page.parent_path()) &&
+                         draw_lobby_pages(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
         auto written = write_text_sample(directory.value(), argv[3]);
