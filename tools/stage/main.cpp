@@ -1888,8 +1888,7 @@ int main(int argc, char** argv) {
                          draw_options_pages(directory.value(), page.parent_path()) &&
                          draw_settings_page(directory.value(), buildings.value(), page.parent_path()) &&
                          draw_mods_page(directory.value(), page.parent_path()) &&
-                         draw_multiplayer_browse(directory.value(), page.parent_path()));
-                         draw_mods_page(directory.value(), page.parent_path()) &&
+                         draw_multiplayer_browse(directory.value(), page.parent_path()) &&
                          draw_lobby_pages(directory.value(), page.parent_path()));
     bool text = true;
     if (argc == 4) {
