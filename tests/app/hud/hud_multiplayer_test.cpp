@@ -12,9 +12,12 @@
 #include "app/menus/main_menu.h"
 #include "app/menus/multiplayer_menu.h"
 #include "render/banner.h"
+#include "sim/towns/upkeep.h"
+#include "sim/world/world.h"
 #include "tests/app/hud/hud_fixture.h"
 #include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/sample_pixels.h"
+#include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "ui/font.h"
 
@@ -617,6 +620,34 @@ TEST(HudChat, TheWindowOrItsRecentLinesAreDrawnOverTheMap) {
         EXPECT_EQ(pixel_at(picture, 300, 414 - 2), none) << "above the open window";
         EXPECT_EQ(pixel_at(picture, 300, 414 + 2) != none, c.window);
         keep_on_failure(picture, std::string("hud_chat_") + (c.open ? "open" : "closed"));
+    }
+}
+
+// The game's frame draws the open window at its place over the map, and
+// nothing of the chat outside a session.
+TEST(HudChat, TheGamesFrameDrawsTheWindow) {
+    tavro_test::render::SoftwareSurface surface{1024, 768};
+    const std::unique_ptr<Hud> hud = Hud::create(
+        surface.renderer, tavro_test::viewer::Sample::get().directory, sample_colours(), nullptr, false);
+    ASSERT_TRUE(hud && hud->chat_window);
+    hud->layout(1024, 768, 1.0);
+    const tavro::sim::World world{176, 176};
+    const tavro::assets::BuildingTable buildings;
+    const tavro::render::BannerTable banners;
+    const std::array<std::pair<double, double>, 4> view{{{10, 10}, {30, 10}, {30, 30}, {10, 30}}};
+    const tu::Rect r = hud->chat_rect();
+    const Rgba ground = palette_colour(hud->window_style.face);
+    for (const bool session : {false, true}) {
+        SCOPED_TRACE(session);
+        hud->chat_model.in_session = session;
+        hud->chat_window->is_open = true;
+        SDL_SetRenderDrawColor(surface.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(surface.renderer);
+        hud->draw(world, buildings, banners, view, 1000, tavro::sim::PlayerFigures{}, 0);
+        const tavro::render::RgbaImage picture = surface.picture();
+        // Below the input line the window's ground.
+        EXPECT_EQ(pixel_at(picture, r.x + 300, r.y + r.h - 4) == ground, session);
+        keep_on_failure(picture, "hud_chat_frame");
     }
 }
 
