@@ -87,6 +87,7 @@
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/trouble_game.h"
 #include "tools/stage/build_page_sample.h"
+#include "tools/stage/chat_sample.h"
 #include "tools/stage/colony_sample.h"
 #include "tools/stage/generated_sample.h"
 #include "tools/stage/island_edit_sample.h"
@@ -1942,6 +1943,10 @@ int main(int argc, char** argv) {
     const bool strip = page.empty() || (sample && settling &&
                                         draw_tutorial_samples(directory.value(), buildings.value(), *sample,
                                                               *settling, page.parent_path()));
+    const bool chatted =
+        page.empty() || (sample && tables &&
+                         draw_chat_samples(directory.value(), buildings.value(), tables->figures,
+                                           tables->palette, *sample, page.parent_path()));
     const bool shaped =
         page.empty() || (tables && draw_island_shapes(directory.value(), buildings.value(), tables->figures,
                                                       tables->palette, page.parent_path()));
@@ -1953,7 +1958,7 @@ int main(int argc, char** argv) {
     return scenario && savegames && ran && ordered && dealt && diplomacy && troubled && planned && built &&
                    lived && sailed && explored && traded && fought && checked && parties && packed && drawn &&
                    text && setup_and_keys && edited && town_plan && town_kept && town_economy && commanded &&
-                   supplied && led && colonised && alive && strip && shaped && generated
+                   supplied && led && colonised && alive && strip && chatted && shaped && generated
                ? 0
                : 1;
 }

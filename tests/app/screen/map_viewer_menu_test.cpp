@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/startup/app_settings.h"
 #include "app/startup/save_slots.h"
 #include "assets/package_scenarios.h"
+#include "halvkit/core/files.h"
 #include "sim/orders/command.h"
 #include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
+#include "tools/halvwrite/endless_games.h"
 #include "ui/catalogue.h"
 
 namespace map_viewer_menu_cases {
@@ -266,6 +271,28 @@ TEST(MenuFilling, TheOptionsAndThePackagesReachTheMenu) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(s.menu().package_scenarios.size(), s.viewer->package_scenarios.size())
         << "the reloaded list replaces the menu's";
+}
+
+// The settings page of the multiplayer menu previews the multiplayer games'
+// worlds: without the single-player file of the first kind only the main
+// menu's previews fail.
+TEST(MenuFilling, TheMultiplayerMenuPreviewsFromTheMultiplayerFiles) {
+    tavro_test::viewer::SampleCopy copy;
+    MenuScreen s;
+    s.viewer->directory = copy.directory;
+    s.viewer->hud->multiplayer_menu = std::make_unique<tavro::app::MultiplayerMenu>();
+    s.viewer->load_options();
+    const tavro::app::PreviewMaker& single = s.menu().settings_menu.preview_maker;
+    const tavro::app::PreviewMaker& multiple = s.viewer->hud->multiplayer_menu->settings_menu.preview_maker;
+    ASSERT_TRUE(single && multiple);
+    fs::remove(
+        *halvkit::core::find_case_insensitive(copy.root, halvwrite::endless_scenario_path(1, 0, false)));
+    EndlessSetup setup = EndlessSetup::defaults(SetupScope::endless);
+    setup.world_seed = 3;  // variant 0
+    const auto cancel = std::make_shared<const std::atomic<bool>>(false);
+    EXPECT_FALSE(single(setup, 1, cancel).ok());
+    const auto previewed = multiple(setup, 1, cancel);
+    EXPECT_TRUE(previewed.ok()) << previewed.error().message;
 }
 
 }  // namespace map_viewer_menu_cases
