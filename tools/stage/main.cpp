@@ -22,15 +22,16 @@
 // interface (control panel, status bar, build popup and display menu) through the UI renderer in ui.png, the
 // game settings page of a new endless game with its island page picturing the endless world in settings.png,
 // the main menu's mods page in mods.png, the multiplayer menu's browse and connecting pages in
-// multiplayer_browse.png, and draws the installation's fonts into a picture when asked for
-// one. Then it prints what the setup screens say of two setups and the keys.cfg text written after a few keys
-// were changed, and last what the island operations of the map editor answer on a copy of the sample world,
-// and draws the mission strip over that world with the tutorial's first settling page and with the scenario's
-// mission, and draws three islands of their own shape into shapes.png and the islands that Planned.szs plans,
-// rolled, into generated.png; and what Bertram's logistics rounds order on the sample scenario and the supply
-// route he gives Seeadler in the supply world; the land orders the computers give on twins of the sample
-// scenario and the course of the war world made of it; and how the sample package harbour's town plan files
-// change the computer players' slots, build lists and producers.
+// multiplayer_browse.png, its create page by kind in multiplayer-create-*.png and its lobby page in
+// lobby-*.png, the chat window over the sample world in chat-*.png, and draws the installation's fonts into a
+// picture when asked for one. Then it prints what the setup screens say of two setups and the keys.cfg text
+// written after a few keys were changed, and last what the island operations of the map editor answer on a
+// copy of the sample world, and draws the mission strip over that world with the tutorial's first settling
+// page and with the scenario's mission, and draws three islands of their own shape into shapes.png and the
+// islands that Planned.szs plans, rolled, into generated.png; and what Bertram's logistics rounds order on
+// the sample scenario and the supply route he gives Seeadler in the supply world; the land orders the
+// computers give on twins of the sample scenario and the course of the war world made of it; and how the
+// sample package harbour's town plan files change the computer players' slots, build lists and producers.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
