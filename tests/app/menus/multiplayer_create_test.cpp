@@ -561,12 +561,35 @@ TEST(MultiplayerCreate, TheSettingsLineStandsAboveThePortExceptForSavegames) {
         page.menu.host_setup.kind = kind;
         page.layout();
         const CreateWidget* settings = page.find(MultiplayerMenu::kSettingsButton);
+        const CreateWidget* rules = page.at(CreateKind::label, {684, 532, 292, 30});
         if (kind == 2) {
             EXPECT_EQ(settings, nullptr);
-        } else if (settings != nullptr) {
-            EXPECT_EQ(settings->rect.y, 532 + 34);
+            EXPECT_EQ(rules, nullptr);
+        } else {
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(settings->rect, (ui::Rect{688, 532 + 34, 284, 38}));
+            EXPECT_EQ(settings->text, "Game settings ...");
+            ASSERT_NE(rules, nullptr);
+            EXPECT_EQ(rules->text, "Rules: Tavrolan defaults");
         }
     }
+}
+
+TEST(MultiplayerCreate, RollDrawsANewWorldNumberIntoTheSetupAndItsField) {
+    CreatePage page;
+    std::uint32_t draw = 1234567;
+    page.menu.random_draw = [&draw] { return draw; };
+    page.menu.seed_text = "12";
+    EXPECT_TRUE(page.click(41).empty());
+    EXPECT_EQ(page.menu.host_setup.world_number, 34567u);
+    EXPECT_EQ(page.menu.seed_text, "34567");
+    EXPECT_EQ(page.menu.rolled_world_number, 34567u);
+    // The rolled number is the fallback of a field emptied afterwards.
+    page.menu.seed_text.clear();
+    draw = 99999;
+    EXPECT_EQ(page.host().setup.world_number, 34567u);
+    page.click(41);
+    EXPECT_EQ(page.menu.seed_text, "99999");
 }
 
 TEST(MultiplayerCreate, TheSettingsButtonOpensTheHostsRulesToApply) {
