@@ -25,6 +25,7 @@
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
 #include "app/menus/game_settings_menu.h"
+#include "app/menus/host_setup.h"
 #include "app/menus/mods_menu.h"
 #include "app/screen/catchment_display.h"
 #include "app/screen/fertility_view.h"
@@ -58,6 +59,10 @@
 #include "halvkit/core/result.h"
 #include "halvkit/platform/mouse_cursors.h"
 #include "halvkit/platform/window.h"
+#include "net/client_session.h"
+#include "net/host_session.h"
+#include "net/lan.h"
+#include "net/session.h"
 #include "render/ambient.h"
 #include "render/animation.h"
 #include "render/banner.h"
@@ -78,10 +83,6 @@
 #include "sim/towns/upkeep.h"
 #include "sim/world/faction.h"
 #include "sim/world/game_identity.h"
-
-namespace tavro::net {
-class Session;
-}
 
 namespace tavro::app {
 
@@ -1123,8 +1124,81 @@ public:
     std::vector<std::filesystem::path> editor_files;
     std::vector<EditorFile> editor_entries;
     EditorNewMap last_new_map;
-    // The running multiplayer session, if any.
+    // The multiplayer session.
+    // The seat a host gave this computer, asked for again on the next join
+    // to the same address; its token is kept in memory only.
+    struct RejoinSeat {
+        std::string host;
+        std::uint16_t port = 0;
+        std::uint8_t seat = 255;
+        std::uint64_t token = 0;
+    };
+    // A refused join that waits for the player's answer to a package offer.
+    struct PackageJoin {
+        std::string host;
+        std::uint16_t port = 0;
+        std::string password;
+        std::string refusal;  // shown when the offer is declined
+        bool watch = false;
+    };
+    // The values every session made here starts from.
+    net::SessionConfig session_config() const;
+    // Connects to a host and makes the client session; fails while another
+    // session still runs.
+    halvkit::core::Result<halvkit::core::Ok> join_game(const std::string& host, std::uint16_t port,
+                                                       const std::string& password, bool download,
+                                                       bool watch);
+    // Puts the address at the front of the remembered hosts, eight kept.
+    void remember_host(const std::string& host, std::uint16_t port);
+    // The name a Hello carries: the menu's field, the command line, the
+    // settings, then the catalogue's default.
+    std::string hello_name() const;
+    // Reads and installs the game the host sent; null when it cannot.
+    sim::Simulation* load_from_host(std::span<const std::uint8_t> bytes);
+    // Reads the game the host sent (on the loading thread); the function
+    // returned installs it on the main thread.
+    std::function<sim::Simulation*()> prepare_host_game(std::vector<std::uint8_t> bytes);
+    sim::Simulation* start_host_game(halvkit::core::Result<sim::World> world,
+                                     const std::vector<std::string>& warnings);
+    std::uint64_t content_fingerprint() const;
+    // The seats' names joined with ", ": lobby name, player name, number.
+    std::string seat_names(const std::vector<std::uint8_t>& seats) const;
+    // Leaves the multiplayer menu for the game.
+    void close_lobby();
+    // Drops the session and all multiplayer state.
+    void end_session();
+    // Leaves the session on the player's wish (moving the game on first).
+    void leave_session();
+    // The frame's multiplayer work, in its order, with or without a session.
+    void update_multiplayer(std::uint32_t ms, const std::function<bool()>& go_on);
+    net::HostSession* host_session() const;
+    net::ClientSession* client_session() const;
+
     std::unique_ptr<net::Session> net_session;
+    bool loaded_from_host = false;
+    std::string last_host;
+    std::uint16_t last_port = net::kGamePort;
+    std::string last_password;
+    bool last_download = false;
+    bool last_watch = false;
+    std::optional<RejoinSeat> rejoin;
+    std::optional<PackageJoin> pending_package_join;
+    bool migrating = false;
+    std::string new_host_name;
+    std::unique_ptr<net::LanBeacon> lan_beacon;
+    std::unique_ptr<net::LanBrowser> lan_browser;
+    std::uint64_t last_search_ms = 0;
+    std::uint64_t last_menu_ms = 0;
+    std::optional<HostSetup> host_setup;
+    std::optional<sim::World> lobby_world;
+    std::vector<std::uint8_t> seen_player_kinds;
+    // Where the LAN browser and beacon come from; tests open them elsewhere.
+    std::function<halvkit::core::Result<std::unique_ptr<net::LanBrowser>>()> lan_browser_opener = [] {
+        return net::LanBrowser::open(net::kLanPort);
+    };
+    std::function<halvkit::core::Result<std::unique_ptr<net::LanBeacon>>()> lan_beacon_opener = [] {
+        return net::LanBeacon::open(net::kLanPort);
+    };
     // Self-updating: the worker, the question asked, whether the offer came
     // in this run, the page's message, and the start after the frame loop.
     std::unique_ptr<Updater> updater;
