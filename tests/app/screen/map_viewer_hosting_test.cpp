@@ -253,6 +253,70 @@ TEST(HostingLobby, BeaconThatCannotOpenLogsOneLineAndTheLobbyOpens) {
     viewer->update_lan_beacon();
 }
 
+// A beacon that keeps what it was told.
+struct HeardBeacon final : tn::LanBeacon {
+    std::vector<tn::GameInfo>* told = nullptr;
+    int* updates = nullptr;
+    void set_info(tn::GameInfo info) override { told->push_back(std::move(info)); }
+    void update() override { ++*updates; }
+};
+
+TEST(HostingLobby, BeaconAnswersWithTheLobbyAsItIsNow) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    std::vector<tn::GameInfo> told;
+    int updates = 0;
+    viewer->lan_beacon_opener = [&]() -> hc::Result<std::unique_ptr<tn::LanBeacon>> {
+        auto beacon = std::make_unique<HeardBeacon>();
+        beacon->told = &told;
+        beacon->updates = &updates;
+        return std::unique_ptr<tn::LanBeacon>(std::move(beacon));
+    };
+    HostSetup setup = game_setup(0, 0);
+    setup.show_on_lan = true;
+    setup.password = "tide";
+    ASSERT_TRUE(open_lobby(*viewer, setup).ok());
+    ASSERT_TRUE(viewer->lan_beacon);
+    viewer->update_lan_beacon();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(updates, 1);
+    const tn::HostSession* host = viewer->host_session();
+    EXPECT_EQ(told[0], tn::game_info(host->lobby, host->members, viewer->host_setup->port));
+    EXPECT_EQ(told[0].name, "Evening round");
+    EXPECT_TRUE(told[0].password);
+    EXPECT_EQ(host->config.password, "tide");
+    EXPECT_EQ(host->config.start_wait_ms, 60000u);
+}
+
+TEST(HostingLobby, EndlessLobbyGivesOpenSeatsToTheComputer) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    HostSetup setup = game_setup(0, 0);
+    setup.world_number = 4;
+    ASSERT_TRUE(open_lobby(*viewer, setup).ok());
+    tn::HostSession* host = viewer->host_session();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->lobby.seats.size(), 4u);
+    const std::uint8_t own = host->seat;
+    ASSERT_LT(own, 4);
+    testing::internal::CaptureStderr();
+    const auto started = viewer->start_hosted_game();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started.ok()) << started.error().message << log;
+    const ts::World& world = viewer->state->world;
+    ASSERT_GE(world.players.size(), 4u);
+    EXPECT_EQ(world.players[own].kind, ts::PlayerKind::human);
+    EXPECT_EQ(world.players[own].name, host->lobby.seats[own].name);
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        if (i == own) continue;
+        SCOPED_TRACE(int{i});
+        EXPECT_EQ(world.players[i].kind, ts::PlayerKind::computer);
+        EXPECT_FALSE(world.players[i].name.empty());
+    }
+}
+
 TEST(HostingLobby, SecondLobbyAndUnusableGamesAreRefused) {
     DataFolder data;
     auto viewer = sample_viewer();
