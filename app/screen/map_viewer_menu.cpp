@@ -57,6 +57,7 @@ void MapViewer::apply_menu() {
     }
     exchange_keys();
     give_menu_slots(menu);
+    if (hud->multiplayer_shown()) apply_multiplayer_menu();
     std::vector<MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const MenuEvent& event : events) {
@@ -244,7 +245,5 @@ void MapViewer::fill_main_menu() {
     menu.package_campaigns = package_campaigns;
     menu.tutorial_chapter = settings.tutorial_chapter;
 }
-
-void MapViewer::open_multiplayer_menu() {}
 
 }  // namespace tavro::app
