@@ -6,6 +6,7 @@
 
 #include "app/hud/parchment.h"
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 #include "halvkit/core/saturate.h"
 #include "render/banner.h"
 #include "render/sdl/sdl_ui_renderer.h"
@@ -53,6 +54,21 @@ void add_offer_buttons(assets::GadgetLayout& bar) {
 constexpr std::array<std::int32_t, 12> kColumnGadgets{110021, 110031, 110022, 110032, 110023, 110033,
                                                       110024, 110034, 110025, 110035, 110026, 110036};
 
+// The eight colours of the settings pages' world previews: the tile
+// classes 0 to 6, then the start places.
+std::array<std::uint8_t, 8> preview_palette(const assets::Palette& palette) {
+    return {ui::nearest_colour(palette, 30, 60, 110),   ui::nearest_colour(palette, 60, 105, 160),
+            ui::nearest_colour(palette, 220, 200, 140), ui::nearest_colour(palette, 125, 150, 70),
+            ui::nearest_colour(palette, 45, 95, 40),    ui::nearest_colour(palette, 125, 105, 85),
+            ui::nearest_colour(palette, 190, 60, 40),   ui::nearest_colour(palette, 255, 255, 255)};
+}
+
+// A colour as a swatch takes it: 1 in the top byte, then red, green, blue.
+std::int32_t packed_colour(const assets::Rgba& c) {
+    return static_cast<std::int32_t>((1u << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
+                                     std::uint32_t{c.b});
+}
+
 std::optional<assets::GadgetLayout> optional_layout(const assets::GameDirectory& directory,
                                                     std::string_view name) {
     auto loaded = assets::load_gad(directory, name);
@@ -81,7 +97,7 @@ std::unique_ptr<Hud> Hud::create(SDL_Renderer* renderer, const assets::GameDirec
                                  std::move(bar.value()), texts, data_fixes, std::move(ui));
 }
 
-Hud::Hud() = default;
+Hud::Hud() : multiplayer_model(std::make_unique<MultiplayerModel>()) {}
 
 Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const assets::Palette& colours,
          assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* given_texts,
@@ -91,7 +107,10 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
 Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const assets::Palette& colours,
          assets::GadgetLayout control, assets::GadgetLayout bar, const assets::TextTable* given_texts,
          bool data_fixes, std::unique_ptr<render::SdlUiRenderer> given_ui)
-    : renderer(sdl), directory(installation), palette(colours) {
+    : renderer(sdl),
+      directory(installation),
+      palette(colours),
+      multiplayer_model(std::make_unique<MultiplayerModel>()) {
     make_panels(std::move(control), std::move(bar), data_fixes, std::move(given_ui));
     make_end_screen();
     take_texts(given_texts);
@@ -194,12 +213,24 @@ void Hud::make_banner_colours() {
     render::BannerTable table = render::BannerTable::original(nullptr, render::BannerOptions{});
     table.add_more_players();
     banner_colours.clear();
-    for (const render::Banner& banner : table.banners) {
-        const assets::Rgba& c = banner.colour;
-        banner_colours.push_back(static_cast<std::int32_t>((1u << 24) | (std::uint32_t{c.r} << 16) |
-                                                           (std::uint32_t{c.g} << 8) | std::uint32_t{c.b}));
-    }
+    for (const render::Banner& banner : table.banners) banner_colours.push_back(packed_colour(banner.colour));
     grey = ui::nearest_colour(palette, 128, 128, 128);
+    if (multiplayer_menu) {
+        // A player's speech stays readable on the menu's panels.
+        std::vector<MenuBanner>& listed = multiplayer_menu->banners;
+        listed.clear();
+        for (const render::Banner& banner : table.banners) {
+            const assets::Rgba speech = ui::legible_on(banner.colour, palette.colours[28], 4.5).colour;
+            listed.push_back(MenuBanner{packed_colour(banner.colour), banner.id, packed_colour(speech)});
+        }
+        multiplayer_menu->fallback_colour = grey;
+    }
+    if (chat_window) {
+        chat_window->style = window_style;
+        chat_window->form.style = window_style;
+        chat_window->banner_colours = banner_colours;
+        chat_window->fallback_colour = grey;
+    }
 }
 
 void Hud::make_main_menu() {
@@ -224,11 +255,11 @@ void Hud::make_menus() {
     update_style.tone_colours = {0, 3, 1, 9};
     main_menu->update_menu.form.style = update_style;
     // The settings page's world preview draws in these eight colours.
-    main_menu->settings_menu.preview_colours = {
-        ui::nearest_colour(palette, 30, 60, 110),   ui::nearest_colour(palette, 60, 105, 160),
-        ui::nearest_colour(palette, 220, 200, 140), ui::nearest_colour(palette, 125, 150, 70),
-        ui::nearest_colour(palette, 45, 95, 40),    ui::nearest_colour(palette, 125, 105, 85),
-        ui::nearest_colour(palette, 190, 60, 40),   ui::nearest_colour(palette, 255, 255, 255)};
+    main_menu->settings_menu.preview_colours = preview_palette(palette);
+    make_multiplayer_menu(style);
+    // It takes the program's window look and the banners' colours with
+    // the other windows over the map.
+    chat_window = std::make_unique<ChatWindow>();
     display_menu = std::make_unique<DisplayMenu>(style);
     keys_menu = std::make_unique<KeysMenu>(style);
     // They take the program's window look with the other windows over the map.
@@ -243,6 +274,15 @@ void Hud::make_menus() {
     shadow_colour = ui::nearest_colour(palette, 0, 0, 0);
     parchment = parchment_pixels(744, 690, 3);
     make_goods_window();
+}
+
+void Hud::make_multiplayer_menu(const ui::FormStyle& style) {
+    // Its pages tell headings, hints and warnings apart; the banner list
+    // comes with the other banner colours.
+    ui::FormStyle look = style;
+    look.tone_colours = {4, 3, 1, 9};
+    multiplayer_menu = std::make_unique<MultiplayerMenu>(look);
+    multiplayer_menu->settings_menu.preview_colours = preview_palette(palette);
 }
 
 void Hud::make_strip() {
@@ -305,6 +345,12 @@ ui::Rect Hud::layout(std::int32_t width, std::int32_t height, double requested) 
     if (display_menu) display_menu->form.scale = s;
     if (keys_menu) keys_menu->form.scale = s;
     if (main_menu) main_menu->set_scale(menu_scale);
+    if (multiplayer_menu) {
+        multiplayer_menu->scale = menu_scale > 0.0 ? menu_scale : 1.0;
+        multiplayer_menu->form.scale = menu_scale;
+        multiplayer_menu->settings_menu.form.scale = menu_scale;
+    }
+    if (chat_window) chat_window->form.scale = s;
     if (goods_window) goods_window->form.scale = s;
     end_screen.set_scale(menu_scale);
     blueprint_window.form.scale = s;
@@ -357,6 +403,7 @@ bool Hud::covers(std::int32_t x, std::int32_t y) const {
     // An editor dialog is modal: the map takes no mouse while it shows.
     if (editing && editor_panel && editor_panel->dialog()) return true;
     if (menu_open || question || display_open || goods_open) return true;
+    if (chat_open() && inside(chat_rect(), x, y)) return true;
     if (blueprint_open && inside(blueprint_rect(), x, y)) return true;
     if (!menu_open && template_window.is_open() && inside(templates_rect(), x, y)) return true;
     if (inside(regions.side_panel, x, y) || inside(regions.bottom_bar, x, y)) return true;

@@ -27,11 +27,13 @@
 #include "app/hud/tutorial.h"
 #include "app/menus/keys_menu.h"
 #include "app/menus/menu_event.h"
+#include "app/menus/multiplayer_event.h"
 #include "app/panels/diplomacy.h"
 #include "app/panels/panel_set.h"
 #include "app/screen/selection.h"
 #include "app/startup/display_menu.h"
 #include "app/startup/display_settings.h"
+#include "app/windows/chat_window.h"
 #include "app/windows/display_names.h"
 #include "app/windows/end_screen.h"
 #include "app/windows/goods_window.h"
@@ -76,6 +78,8 @@ namespace tavro::app {
 
 class MainMenu;
 class MessageTable;
+class MultiplayerMenu;
+struct MultiplayerModel;
 
 // The in-game interface over the map: the control panel, the bottom bar,
 // the resource bar, the minimap and the message buttons, with the windows
@@ -217,6 +221,19 @@ public:
     // whether it (or the end screen) is shown instead of the game.
     std::unique_ptr<MainMenu> main_menu;
     bool menu_open = false;
+    // The multiplayer menu, made with the main menu, and whether it stands
+    // in the main menu's place; what the game screen shows in it (always
+    // there: it holds the one chat history, which the chat window shows as
+    // well); and what the menu asked for since the game screen last looked.
+    std::unique_ptr<MultiplayerMenu> multiplayer_menu;
+    std::unique_ptr<MultiplayerModel> multiplayer_model;
+    bool multiplayer_open = false;
+    std::vector<MultiplayerEvent> multiplayer_events;
+    // Shows the multiplayer menu's browse page with that status line in the
+    // menu layer; nothing without a main menu.
+    void open_multiplayer(std::string_view status);
+    // The multiplayer menu is the menu shown.
+    bool multiplayer_shown() const;
 
     // The map editor's side panel and the frame round the map (title bar,
     // tool strip, status line), made with the menus; the requests of the
@@ -391,14 +408,21 @@ public:
     bool keys_changed = false;
     KeysModel keys_model;
     void open_keys(KeysModel model);
-    // Opens the chat window where chat is available; whether it opened. Chat
-    // needs a multiplayer game and its window, neither of which exists yet:
-    // the request is only counted.
-    std::uint32_t chat_requests = 0;
-    bool open_chat() {
-        ++chat_requests;
-        return false;
-    }
+    // The chat of a multiplayer game, made with the menus: what the game
+    // screen tells of the session every frame, and the lines typed since it
+    // last took them. The history is the multiplayer model's.
+    std::unique_ptr<ChatWindow> chat_window;
+    ChatModel chat_model;
+    std::vector<ChatSay> chat_says;
+    // Opens the chat window while a session offers chat; whether it opened.
+    bool open_chat();
+    // The full window is shown: open, and in a session.
+    bool chat_open() const;
+    // The window in the map's lower left corner, in pixels, as tall as its
+    // recipient rows make it.
+    ui::Rect chat_rect() const;
+    // The open window, or the newest lines over the map while it is closed.
+    void draw_chat(std::uint64_t now);
     // Some entry of the interface has the keyboard.
     bool takes_text() const;
     // The editor panel shows a page that takes typed text.
@@ -624,7 +648,11 @@ private:
     void help_mouse(std::int32_t x, std::int32_t y, bool down);
     bool strip_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);
     void end_screen_mouse(std::int32_t x, std::int32_t y, bool down);
+    bool chat_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
     bool menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button);
+    // A field of the multiplayer menu's page has the keyboard.
+    bool multiplayer_takes_text() const;
+    void make_multiplayer_menu(const ui::FormStyle& style);
     std::optional<Action> side_page_mouse(std::int32_t x, std::int32_t y, bool down);
     // True when the build page's open popup took the step, which then ends there.
     bool build_page_mouse(std::int32_t x, std::int32_t y, bool down, std::optional<Action>& result);

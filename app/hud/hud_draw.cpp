@@ -382,6 +382,7 @@ void Hud::draw(const sim::World& game, const assets::BuildingTable& table,
         ui->draw_widened(0, kBarBackground, bottom, s);
         place_status_line(status);
         ui->draw(bar_panel->draw(fonts), bottom.x, bottom.y, s);
+        draw_chat(now);
         draw_blueprint();
         draw_templates();
         draw_bubbles();

@@ -1,5 +1,10 @@
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "app/hud/hud.h"
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 
 namespace tavro::app {
 
@@ -12,8 +17,11 @@ constexpr int kReturn = 13;
 
 bool Hud::takes_text() const {
     if (editor_takes_text()) return true;
-    if (menu_open) return main_menu && main_menu->editing_name;
-    if (template_window.takes_text()) return true;
+    if (menu_open) {
+        if (multiplayer_shown()) return multiplayer_takes_text();
+        return main_menu && main_menu->editing_name;
+    }
+    if (chat_open() || template_window.takes_text()) return true;
     if ((mode == kUnitsPage || mode == kInformationPage) && name_edit.active()) return true;
     return mode == kOptionsPage && options_panel && options_panel->editing;
 }
@@ -21,8 +29,15 @@ bool Hud::takes_text() const {
 void Hud::type_key(int key) {
     // Only the editor's many-line fields take a new line: everywhere else
     // Shift+Return acts as Return.
-    if (key == kNewLine && (!editor_takes_text() || (!menu_open && template_window.takes_text())))
+    if (key == kNewLine &&
+        (!editor_takes_text() || (!menu_open && (chat_open() || template_window.takes_text()))))
         key = kReturn;
+    // The chat line comes before every other entry over the map.
+    if (!menu_open && chat_open()) {
+        if (std::optional<ChatSay> say = chat_window->key(chat_model, key))
+            chat_says.push_back(std::move(*say));
+        return;
+    }
     if (!menu_open && template_window.takes_text()) {
         if (std::optional<TemplateRequest> request = template_window.key(key))
             template_requests.push_back(std::move(*request));
@@ -32,6 +47,12 @@ void Hud::type_key(int key) {
     if (editor_takes_text()) {
         if (std::optional<EditorRequest> request = editor_panel->key(key))
             editor_requests.push_back(std::move(*request));
+        return;
+    }
+    if (multiplayer_shown()) {
+        std::vector<MultiplayerEvent> asked = multiplayer_menu->key(*multiplayer_model, key);
+        multiplayer_events.insert(multiplayer_events.end(), std::make_move_iterator(asked.begin()),
+                                  std::make_move_iterator(asked.end()));
         return;
     }
     if (menu_open && main_menu) {
@@ -48,8 +69,16 @@ void Hud::type_key(int key) {
 }
 
 void Hud::type_text(std::string_view text) {
+    if (multiplayer_shown()) {
+        multiplayer_menu->type(text);
+        return;
+    }
     if (menu_open && main_menu) {
         main_menu->type(text);
+        return;
+    }
+    if (!menu_open && chat_open()) {
+        chat_window->type(text);
         return;
     }
     if (!menu_open && template_window.takes_text()) {

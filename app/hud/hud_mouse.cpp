@@ -5,6 +5,7 @@
 
 #include "app/hud/hud.h"
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 #include "halvkit/core/saturate.h"
 
 namespace tavro::app {
@@ -62,6 +63,7 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
     if (std::optional<Action> jump; window_mouse(x, y, down, button, jump)) return jump;
     if (blueprint_mouse(x, y, down, button)) return std::nullopt;
     if (template_mouse(x, y, down, button)) return std::nullopt;
+    if (chat_mouse(x, y, down, button)) return std::nullopt;
     const bool covered = help_pages.has_value() || question.has_value() || end_screen_open;
     const bool editor_shown = editing && !menu_open && !covered;
     if (button == ui::MouseButton::left) {
@@ -95,7 +97,9 @@ std::optional<Hud::Action> Hud::mouse(std::int32_t x, std::int32_t y, bool down,
 }
 
 bool Hud::display_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton button) {
-    if (!display_open || end_screen_open || question || help_pages) return false;
+    // The display window belongs to the main menu; over the multiplayer
+    // menu it takes no steps.
+    if (!display_open || end_screen_open || multiplayer_shown() || question || help_pages) return false;
     if (keys_open && keys_menu) {
         const ui::Rect r = keys_rect();
         const int result =
@@ -227,6 +231,13 @@ bool Hud::menu_mouse(std::int32_t x, std::int32_t y, bool down, ui::MouseButton 
     std::int32_t ox = 0;
     std::int32_t oy = 0;
     menu_origin(ox, oy);
+    if (multiplayer_shown()) {
+        std::vector<MultiplayerEvent> asked =
+            multiplayer_menu->mouse(*multiplayer_model, from_origin(x, ox), from_origin(y, oy), down, button);
+        multiplayer_events.insert(multiplayer_events.end(), std::make_move_iterator(asked.begin()),
+                                  std::make_move_iterator(asked.end()));
+        return true;
+    }
     std::vector<MenuEvent> asked = main_menu->mouse(from_origin(x, ox), from_origin(y, oy), down, button);
     menu_events.insert(menu_events.end(), std::make_move_iterator(asked.begin()),
                        std::make_move_iterator(asked.end()));
@@ -468,8 +479,12 @@ bool Hud::step_back() {
 bool Hud::panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps) {
     // The wheel in the menu is the menu's, whether it uses the step or not.
     if (menu_open) {
-        if (main_menu && !help_pages && !question && !end_screen_open && !display_open)
+        if (help_pages || question || end_screen_open || display_open) return true;
+        if (multiplayer_shown()) {
+            multiplayer_menu->wheel(*multiplayer_model, steps);
+        } else if (main_menu) {
             main_menu->wheel(steps);
+        }
         return true;
     }
     if (options_model.mission_window && tutor_panel && lies_in(regions.upper_bar, x, y)) {
@@ -486,6 +501,10 @@ bool Hud::panel_wheel(std::int32_t x, std::int32_t y, std::int32_t steps) {
 }
 
 bool Hud::back() {
+    if (!menu_open && chat_open()) {
+        chat_window->is_open = false;
+        return true;
+    }
     if (blueprint_open) {
         blueprint_open = false;
         return true;
@@ -514,6 +533,11 @@ bool Hud::back() {
     // Escape is the end screen's, whether or not it answers.
     if (end_screen_open) {
         if (const auto choice = end_screen.back()) end_choice = choice;
+        return true;
+    }
+    if (multiplayer_shown()) {
+        if (std::optional<MultiplayerEvent> event = multiplayer_menu->back())
+            multiplayer_events.push_back(std::move(*event));
         return true;
     }
     if (menu_open) return main_menu && main_menu->back();

@@ -5,6 +5,7 @@
 
 #include "app/hud/hud.h"
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 #include "halvkit/core/saturate.h"
 #include "render/sdl/sdl_ui_renderer.h"
 #include "ui/catalogue.h"
@@ -220,6 +221,8 @@ void Hud::draw_menu() {
     if (end_screen_open) {
         const double s = end_screen.scale;
         ui->draw(end_screen.draw(ui->fonts(s)), x, y, s);
+    } else if (multiplayer_shown()) {
+        ui->draw(multiplayer_menu->draw(*multiplayer_model, ui->fonts(menu_scale)), x, y, menu_scale);
     } else if (main_menu) {
         ui->draw(main_menu->draw(ui->fonts(menu_scale)), x, y, menu_scale);
         draw_display();
@@ -241,6 +244,7 @@ void Hud::close_end_screen(EndScreen::Choice choice) {
     end_choice.reset();
     if (choice != EndScreen::Choice::keep_playing && main_menu) {
         menu_open = true;
+        multiplayer_open = false;
         display_open = false;
         main_menu->open();
     } else {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 #include "app/menus/scenario_lists.h"
 #include "app/screen/map_viewer.h"
 #include "app/startup/data_folder.h"
@@ -244,6 +245,8 @@ void MapViewer::fill_main_menu() {
     menu.package_scenarios = package_scenarios;
     menu.package_campaigns = package_campaigns;
     menu.tutorial_chapter = settings.tutorial_chapter;
+    // A multiplayer world's preview comes from the multiplayer games' files.
+    if (hud->multiplayer_menu) hud->multiplayer_menu->set_preview_maker(preview_maker(true));
 }
 
 }  // namespace tavro::app

@@ -1,6 +1,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,12 @@ struct CheatKeys : KeyRig {
 
 TEST_F(CheatKeys, TheSwitchCodeTypedBlindIsSentAndRepeated) {
     ASSERT_FALSE(state.simulation.cheats_allowed(0));
+    hud.chat_window = std::make_unique<tavro::app::ChatWindow>();
+    hud.chat_model.in_session = true;
     press(SDLK_W, SDL_KMOD_LCTRL | SDL_KMOD_LSHIFT | SDL_KMOD_LALT);
     for (const SDL_Keycode digit : {SDLK_9, SDLK_5, SDLK_7, SDLK_3}) press(digit);
     press(SDLK_RETURN);
-    EXPECT_EQ(hud.chat_requests, 0u);
+    EXPECT_FALSE(hud.chat_open()) << "the code's Return is no chat key";
     press(SDLK_A);
     ASSERT_EQ(cheats().size(), 1u);
     EXPECT_EQ(cheats()[0].kind, 0);

@@ -539,7 +539,15 @@ TEST_F(KeyActions, WindowAndPageKeysGoToTheInterface) {
     press(SDLK_TAB);
     EXPECT_FALSE(hud.goods_open);
     press(SDLK_RETURN);
-    EXPECT_EQ(hud.chat_requests, 1u) << "the chat key asks for the chat window";
+    EXPECT_FALSE(hud.chat_open()) << "no chat window to open";
+    hud.chat_window = std::make_unique<tapp::ChatWindow>();
+    press(SDLK_RETURN);
+    EXPECT_FALSE(hud.chat_open()) << "no session offers chat";
+    hud.chat_model.in_session = true;
+    press(SDLK_RETURN);
+    EXPECT_TRUE(hud.chat_open()) << "the chat key opens the window";
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(hud.chat_open()) << "the open chat takes Escape";
 
     hud.build_panel = std::make_unique<tapp::BuildPanel>(tavro_test::build_page::sample_bau(),
                                                          tavro::ui::build_menu(), nullptr);
