@@ -140,6 +140,8 @@ struct ViewerSeams {
     std::function<std::chrono::steady_clock::time_point()> steady_now;
     // Called by the tick gate and by render's previews, to let a test look on.
     std::function<void()> before_tick;
+    // Told of each step of a frame's multiplayer work, in order.
+    std::function<void(std::string_view)> multiplayer_step;
     std::function<void()> during_preview;
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
@@ -441,7 +443,7 @@ public:
     void recreate_renderer();
     void reload_graphics();
     std::string game_title() const;
-    std::string session_title() const { return {}; }
+    std::string session_title() const;
     // The long title of TAVRO_DEBUG_TITLE: the view, the tile under the
     // mouse, the selection, the build tool and the drawing, in UTF-8.
     std::string debug_title(double fps) const;
@@ -1170,6 +1172,9 @@ public:
     void close_lobby();
     // Drops the session and all multiplayer state.
     void end_session();
+    // Before another game: ends a session whose game is over, and fails
+    // while one still runs.
+    halvkit::core::Result<halvkit::core::Ok> end_finished_session();
     // Leaves the session on the player's wish (moving the game on first).
     void leave_session();
     // The frame's multiplayer work, in its order, with or without a session.
@@ -1177,6 +1182,14 @@ public:
     net::HostSession* host_session() const;
     net::ClientSession* client_session() const;
 
+    // TEMPSHIM
+    void update_lan_beacon();
+    void announce_take_overs();
+    void apply_session_events();
+    void join_to_model();
+    void update_chat();
+    bool install_package(const assets::ContentPackage& package, std::span<const assets::PackageFile> files);
+    // TEMPSHIM end
     std::unique_ptr<net::Session> net_session;
     bool loaded_from_host = false;
     std::string last_host;

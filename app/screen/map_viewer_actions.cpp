@@ -121,6 +121,7 @@ bool MapViewer::answer_quit(std::int32_t value) {
     // The game left is kept, so a failed save must not keep the player in it.
     const auto saved = save_slot(0, kLastGameName);
     if (!saved.ok()) std::fprintf(stderr, "lastgame: %s\n", saved.error().message.c_str());
+    end_session();
     return_to_main_menu();
     return true;
 }

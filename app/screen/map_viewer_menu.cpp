@@ -77,6 +77,7 @@ void MapViewer::answer_end_screen() {
         editor_end_test_play();
         return;
     }
+    end_session();
     if (choice != EndScreen::Choice::mission || !hud->main_menu) return;
     const auto& players = state->world.players;
     const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
