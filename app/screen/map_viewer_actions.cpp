@@ -91,9 +91,12 @@ void MapViewer::answer_question(std::int32_t value) {
         hud->question.reset();
         hud->choices.clear();
     }
-    // An update question takes its answer first; a host's package offer's
-    // question will follow it once it exists.
+    // An update question takes its answer first, then a host's package offer.
     if (answer_update_question(value)) return;
+    if (pending_package_join) {
+        answer_package_offer(value != 0);
+        return;
+    }
     if (answer_editor_question(value)) return;
     if (answer_quit(value)) return;
     if (answer_seat(value)) return;

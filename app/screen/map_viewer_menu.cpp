@@ -58,6 +58,7 @@ void MapViewer::apply_menu() {
     }
     exchange_keys();
     give_menu_slots(menu);
+    if (hud->multiplayer_shown()) apply_multiplayer_menu();
     std::vector<MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const MenuEvent& event : events) {
@@ -248,7 +249,5 @@ void MapViewer::fill_main_menu() {
     // A multiplayer world's preview comes from the multiplayer games' files.
     if (hud->multiplayer_menu) hud->multiplayer_menu->set_preview_maker(preview_maker(true));
 }
-
-void MapViewer::open_multiplayer_menu() {}
 
 }  // namespace tavro::app
