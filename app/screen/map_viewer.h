@@ -27,6 +27,8 @@
 #include "app/menus/game_settings_menu.h"
 #include "app/menus/host_setup.h"
 #include "app/menus/mods_menu.h"
+#include "app/menus/multiplayer_event.h"
+#include "app/menus/multiplayer_texts.h"
 #include "app/screen/catchment_display.h"
 #include "app/screen/fertility_view.h"
 #include "app/screen/game_state.h"
@@ -87,6 +89,7 @@
 namespace tavro::app {
 
 class MainMenu;
+struct MultiplayerModel;
 struct MenuEvent;
 
 // One 32-bit draw of a random source; an error when it cannot be read.
@@ -137,6 +140,8 @@ struct ViewerSeams {
     std::function<std::chrono::steady_clock::time_point()> steady_now;
     // Called by the tick gate and by render's previews, to let a test look on.
     std::function<void()> before_tick;
+    // Told of each step of a frame's multiplayer work, in order.
+    std::function<void(std::string_view)> multiplayer_step;
     std::function<void()> during_preview;
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
@@ -438,7 +443,7 @@ public:
     void recreate_renderer();
     void reload_graphics();
     std::string game_title() const;
-    std::string session_title() const { return {}; }
+    std::string session_title() const;
     // The long title of TAVRO_DEBUG_TITLE: the view, the tile under the
     // mouse, the selection, the build tool and the drawing, in UTF-8.
     std::string debug_title(double fps) const;
@@ -1167,6 +1172,9 @@ public:
     void close_lobby();
     // Drops the session and all multiplayer state.
     void end_session();
+    // Before another game: ends a session whose game is over, and fails
+    // while one still runs.
+    halvkit::core::Result<halvkit::core::Ok> end_finished_session();
     // Leaves the session on the player's wish (moving the game on first).
     void leave_session();
     // The frame's multiplayer work, in its order, with or without a session.
@@ -1232,6 +1240,47 @@ public:
     std::function<halvkit::core::Result<std::unique_ptr<halvkit::net::Transport>>(const std::string&,
                                                                                   std::uint16_t)>
         successor_connect = halvkit::net::enet_connect;
+    // Session events, chat and package offers.
+    // Turns the events the session collected this frame into lines, notices
+    // and menu pages, and takes the road an ended session leads to.
+    void apply_session_events();
+    // A received chat message into the history, with its receivers' label.
+    void chat_line(const net::SessionEvent& event);
+    // A translated line of the session itself, logged by its key.
+    void session_line(MpText key, std::string_view argument, std::uint8_t seat);
+    // A ready-made line; the log text is written when it is not empty.
+    void session_line(std::string text, std::string_view log, std::uint8_t seat);
+    // The chat window's model, and the typed lines sent.
+    void update_chat();
+    // A line for every person the computer took over since the last frame.
+    void announce_take_overs();
+    // Ends the session and asks whether the missing packages should come
+    // from the host.
+    void offer_packages(std::span<const assets::ContentPackage> packages, std::uint64_t bytes,
+                        std::string refusal);
+    void answer_package_offer(bool yes);
+    // Stores a package the host sent into "mods-cache"; false when it could
+    // not be stored.
+    bool install_package(const assets::ContentPackage& package, std::span<const assets::PackageFile> files);
+    // The multiplayer menu's side.
+    // Each frame while the menu is shown: the LAN search, the model and the
+    // menu's events.
+    void apply_multiplayer_menu();
+    void handle_multiplayer(const MultiplayerEvent& event);
+    // The join's progress into the menu's model.
+    void join_to_model();
+    static void remembered_to_model(MultiplayerModel& model, const AppSettings& settings,
+                                    const std::string& name);
+    // The browse page's search: a browser opened while the page is shown,
+    // a search every few seconds, the answers taken in.
+    void search_lan_games(std::uint64_t now, std::uint32_t elapsed);
+    // The session's state into the menu's model.
+    void session_to_model();
+    // The menu's name field becomes the settings' player name.
+    void remember_typed_name();
+    void remember_multiplayer_setup(const EndlessSetup& setup);
+    // A lobby host's new game settings, before its game runs.
+    void change_lobby_settings(const EndlessSetup& setup);
     // Self-updating: the worker, the question asked, whether the offer came
     // in this run, the page's message, and the start after the frame loop.
     std::unique_ptr<Updater> updater;
