@@ -22,17 +22,16 @@ namespace hn = halvkit::net;
 
 namespace {
 
-constexpr std::uint8_t kNoSeat = net::kNoSeat;
-constexpr unsigned long kPeerSlots = 32;
+constexpr unsigned long kLobbyPeerSlots = 32;
 // A started lobby game waits this long for every player to load it.
 constexpr std::uint32_t kLobbyStartWaitMs = 60000;
 
-hc::Error cannot_make_host(const std::system_error& error) {
+hc::Error host_start_error(const std::system_error& error) {
     return hc::Error{hc::ErrorKind::platform, std::string("the host session cannot start: ") + error.what()};
 }
 
 // The lobby host's differences from the common configuration.
-net::SessionConfig lobby_config(net::SessionConfig config, const HostSetup& setup) {
+net::SessionConfig lobby_host_config(net::SessionConfig config, const HostSetup& setup) {
     config.start_wait_ms = kLobbyStartWaitMs;
     config.password = setup.password;
     config.join_running = setup.allow_join_running;
@@ -44,7 +43,7 @@ net::SessionConfig lobby_config(net::SessionConfig config, const HostSetup& setu
     return config;
 }
 
-bool plays(const sim::Player& player) {
+bool plays_party(const sim::Player& player) {
     return player.kind == sim::PlayerKind::human || player.kind == sim::PlayerKind::computer;
 }
 
@@ -55,7 +54,7 @@ hc::Result<std::vector<net::LobbySeat>> world_seats(const sim::World& world) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < considered; ++i) {
         const sim::Player& player = world.players[i];
-        if (plays(player) && player.state != sim::PlayerState::gone) count = i + 1;
+        if (plays_party(player) && player.state != sim::PlayerState::gone) count = i + 1;
     }
     if (count == 0) return hc::Error{hc::ErrorKind::unsupported, "the game has no player slots"};
     using Kind = net::LobbySeat::Kind;
@@ -63,7 +62,7 @@ hc::Result<std::vector<net::LobbySeat>> world_seats(const sim::World& world) {
     for (std::size_t i = 0; i < count; ++i) {
         const sim::Player& player = world.players[i];
         net::LobbySeat& seat = seats[i];
-        if (!plays(player) || player.state == sim::PlayerState::gone) {
+        if (!plays_party(player) || player.state == sim::PlayerState::gone) {
             seat.kind = Kind::Fixed;
         } else if (player.kind == sim::PlayerKind::computer && player.player_id == 0) {
             seat.kind = Kind::Computer;
@@ -79,10 +78,10 @@ hc::Result<std::vector<net::LobbySeat>> world_seats(const sim::World& world) {
 // The host's own seat: none when hosting without a player, else the open
 // seat its installation owns, the first open seat nobody owns, the first
 // open seat, seat 0.
-std::uint8_t host_seat(const net::Lobby& lobby, bool host_only, std::uint64_t verifier) {
-    if (host_only) return kNoSeat;
+std::uint8_t lobby_host_seat(const net::Lobby& lobby, bool host_only, std::uint64_t verifier) {
+    if (host_only) return net::kNoSeat;
     const auto first_open = [&](auto&& wanted) -> std::optional<std::uint8_t> {
-        for (std::size_t i = 0; i < lobby.seats.size() && i < kNoSeat; ++i) {
+        for (std::size_t i = 0; i < lobby.seats.size() && i < net::kNoSeat; ++i) {
             const net::LobbySeat& seat = lobby.seats[i];
             if (seat.kind == net::LobbySeat::Kind::Open && wanted(seat)) return static_cast<std::uint8_t>(i);
         }
@@ -129,8 +128,8 @@ hc::Result<hc::Ok> MapViewer::start_multiplayer() {
     }
     // The port is opened first, so that a game without a player closes it
     // again with the transport.
-    HALVKIT_TRY(std::unique_ptr<hn::Transport> transport, hn::enet_listen(wanted.port, kPeerSlots));
-    if (local_player == kNoSeat) {
+    HALVKIT_TRY(std::unique_ptr<hn::Transport> transport, hn::enet_listen(wanted.port, kLobbyPeerSlots));
+    if (local_player == net::kNoSeat) {
         return hc::Error{hc::ErrorKind::unsupported, "the game has no human player to host with"};
     }
     const std::string name = !wanted.name.empty()            ? wanted.name
@@ -142,7 +141,7 @@ hc::Result<hc::Ok> MapViewer::start_multiplayer() {
                                                   local_player, name, content_fingerprint(), session_config(),
                                                   host_random);
     } catch (const std::system_error& error) {
-        return cannot_make_host(error);
+        return host_start_error(error);
     }
     host->shared_packages = shared_packages();
     net_session = std::move(host);
@@ -184,9 +183,10 @@ hc::Result<hc::Ok> MapViewer::host_lobby(const HostSetup& setup) {
     if (net_session) return hc::Error{hc::ErrorKind::unsupported, "a multiplayer game runs already"};
     std::optional<sim::World> world;
     HALVKIT_TRY(net::Lobby lobby, lobby_of(setup, world));
-    const std::uint8_t seat = host_seat(lobby, setup.host_only, net::player_verifier(settings.player_id));
-    const net::SessionConfig config = lobby_config(session_config(), setup);
-    HALVKIT_TRY(std::unique_ptr<hn::Transport> transport, hn::enet_listen(setup.port, kPeerSlots));
+    const std::uint8_t seat =
+        lobby_host_seat(lobby, setup.host_only, net::player_verifier(settings.player_id));
+    const net::SessionConfig config = lobby_host_config(session_config(), setup);
+    HALVKIT_TRY(std::unique_ptr<hn::Transport> transport, hn::enet_listen(setup.port, kLobbyPeerSlots));
     const std::string name =
         hud && hud->multiplayer_menu ? hud->multiplayer_menu->name : settings.player_name;
     std::unique_ptr<net::HostSession> host;
@@ -194,7 +194,7 @@ hc::Result<hc::Ok> MapViewer::host_lobby(const HostSetup& setup) {
         host = std::make_unique<net::HostSession>(std::move(transport), std::move(lobby), seat, name,
                                                   content_fingerprint(), config, host_random);
     } catch (const std::system_error& error) {
-        return cannot_make_host(error);
+        return host_start_error(error);
     }
     host->loaded_packages =
         world && world->packages ? *world->packages : assets::content_of(known_packages());
@@ -247,7 +247,7 @@ void MapViewer::seat_players(sim::World& world, const net::Lobby& lobby, bool ne
     const std::size_t count = std::min(lobby.seats.size(), world.players.size());
     for (std::size_t i = 0; i < count; ++i) {
         sim::Player& player = world.players[i];
-        if (!plays(player)) continue;
+        if (!plays_party(player)) continue;
         const net::LobbySeat& seat = lobby.seats[i];
         if (!lobby.banners.empty()) player.colour = seat.banner;
         switch (seat.kind) {

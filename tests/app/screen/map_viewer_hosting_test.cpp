@@ -94,7 +94,9 @@ TEST(HostingLobby, SavegameOfSixPartiesSeatsUpToTheLastPartyStillPlaying) {
     ASSERT_NE(host, nullptr);
     // Bertram (1) and Cornelius (4) are gone, the pirates and natives no
     // seats for persons; Dietlinde, a computer without an owner, is last.
-    EXPECT_EQ(kinds_of(host->lobby), (std::vector<Kind>{Kind::Open, Kind::Fixed, Kind::Fixed, Kind::Fixed,
+    // The host took Ilse's open seat.
+    EXPECT_EQ(host->seat, 0);
+    EXPECT_EQ(kinds_of(host->lobby), (std::vector<Kind>{Kind::Person, Kind::Fixed, Kind::Fixed, Kind::Fixed,
                                                         Kind::Fixed, Kind::Computer}));
     EXPECT_TRUE(host->lobby.banners.empty());
     EXPECT_EQ(host->lobby.name, "Evening round");

@@ -240,7 +240,8 @@ TEST(Leaving, HostLeftSavegameKeepsThePersonsAsComputersWithTheirMarks) {
     EXPECT_EQ(kept[1].player_id, 0x22u);
     EXPECT_EQ(kept[5].kind, ts::PlayerKind::computer);
     EXPECT_EQ(kept[5].player_id, 0x55u);
-    if (viewer->hud && viewer->hud->multiplayer_model) {
+    ASSERT_TRUE(viewer->hud && viewer->hud->multiplayer_model);
+    {
         ASSERT_FALSE(viewer->hud->multiplayer_model->chat.empty());
         EXPECT_EQ(viewer->hud->multiplayer_model->chat.back().text, shown);
         EXPECT_EQ(viewer->hud->multiplayer_model->chat.back().seat, 255);
@@ -277,7 +278,8 @@ TEST(Leaving, LeavingEndsTheSessionAndShowsTheBrowsePage) {
     viewer->leave_session("The host left.");
     EXPECT_FALSE(viewer->net_session);
     EXPECT_EQ(viewer->commands.session, nullptr);
-    if (viewer->hud && viewer->hud->multiplayer_menu) {
+    ASSERT_TRUE(viewer->hud && viewer->hud->main_menu && viewer->hud->multiplayer_menu);
+    {
         EXPECT_TRUE(viewer->hud->menu_open);
         EXPECT_TRUE(viewer->hud->multiplayer_open);
         EXPECT_EQ(viewer->hud->multiplayer_menu->page, tavro::app::MultiplayerMenu::Page::browse);
