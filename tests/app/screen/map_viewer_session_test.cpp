@@ -446,4 +446,49 @@ TEST(GameScreenJoining, ASessionKeepsThePackagesTheSeatAndThePauseRules) {
     }
 }
 
+TEST(GameScreenJoining, OnlyAHostSlowsTheGameForAMessage) {
+    DataFolder data;
+    for (const bool client : {false, true}) {
+        auto viewer = session_join_viewer();
+        if (client) {
+            session_join(*viewer, "127.0.0.1", session_join_port());
+        } else {
+            session_join_hold(*viewer);
+        }
+        viewer->state->simulation.speed = 4;
+        viewer->settings.display.event_speed = tavro::app::EventSpeed::normal;
+        std::vector<ts::Command> sent;
+        viewer->commands.watch = [&sent](const ts::Command& order) { sent.push_back(order); };
+        viewer->hear_message(47, 2, std::nullopt, std::nullopt, "Fire!");
+        EXPECT_EQ(sent.size(), client ? 0u : 1u) << client;
+        viewer->end_session();
+    }
+}
+
+TEST(GameScreenJoining, NoAutosaveOfAnEndedOrWaitingSession) {
+    DataFolder data;
+    struct Case {
+        bool ended;
+        bool stalled;
+        bool saved;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{false, true, false}, Case{true, false, false}}) {
+        auto viewer = session_join_viewer();
+        viewer->hud = std::make_unique<tavro::app::Hud>();
+        SessionJoinHeld& session = session_join_hold(*viewer);
+        session.ended = c.ended;
+        session.stalled = c.stalled;
+        viewer->settings.display.autosave = 1;
+        viewer->state->simulation.clock_ms = 1000;
+        viewer->autosave_if_due();
+        viewer->state->simulation.clock_ms = 70000;
+        testing::internal::CaptureStderr();
+        viewer->autosave_if_due();
+        const bool saved = viewer->autosave_job.has_value();
+        viewer->finish_autosave(true);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, c.saved) << c.ended << c.stalled;
+    }
+}
+
 }  // namespace session_join_tests
