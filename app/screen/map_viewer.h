@@ -1215,6 +1215,39 @@ public:
     std::function<halvkit::core::Result<std::unique_ptr<net::LanBeacon>>()> lan_beacon_opener = [] {
         return net::LanBeacon::open(net::kLanPort);
     };
+    // Hosting, and the host leaving.
+    // Hosts the running game or joins a host, as the command line asks.
+    halvkit::core::Result<halvkit::core::Ok> start_multiplayer();
+    // Opens a lobby for a new endless game, a scenario or a savegame; fails
+    // while another session still runs.
+    halvkit::core::Result<halvkit::core::Ok> host_lobby(const HostSetup& setup);
+    // The lobby of a setup, and for a scenario or savegame the world read.
+    halvkit::core::Result<net::Lobby> lobby_of(const HostSetup& setup,
+                                               std::optional<sim::World>& world) const;
+    // Builds the lobby's game, seats its players and starts it.
+    halvkit::core::Result<halvkit::core::Ok> start_hosted_game();
+    halvkit::core::Result<sim::World> new_lobby_world(const HostSetup& setup, const EndlessSetup& game,
+                                                      std::uint8_t seat, const net::Lobby& lobby);
+    // Seat i of the lobby decides over player i of the world.
+    void seat_players(sim::World& world, const net::Lobby& lobby, bool new_world) const;
+    // The packages a host offers: the known ones, in order.
+    std::vector<net::SharedPackage> shared_packages() const;
+    // The beacon answers searches with the lobby as it is now.
+    void update_lan_beacon();
+    // Moves the game to the host's successor; false when it cannot.
+    bool migrate();
+    // Saves the game as "hostleft" and tells the player.
+    void save_after_host_left();
+    // Ends the session and shows the multiplayer menu with the status line.
+    void leave_session(std::string status);
+    // A session line of the host's leaving, also shown as a notice.
+    void host_left_line(std::string text, std::string_view log);
+    // Where host sessions draw their salts and tokens from.
+    net::HostSession::Draw host_random = net::system_random;
+    // Opens the connection to a successor host; tests reach no address.
+    std::function<halvkit::core::Result<std::unique_ptr<halvkit::net::Transport>>(const std::string&,
+                                                                                  std::uint16_t)>
+        successor_connect = halvkit::net::enet_connect;
     // Session events, chat and package offers.
     // Turns the events the session collected this frame into lines, notices
     // and menu pages, and takes the road an ended session leads to.
