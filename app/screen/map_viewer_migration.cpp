@@ -18,7 +18,7 @@ namespace hn = halvkit::net;
 
 namespace {
 
-constexpr unsigned long kPeerSlots = 32;
+constexpr unsigned long kSuccessorPeerSlots = 32;
 
 // A successor that named itself by a loopback address is reached where the
 // old host was; "127" alone is no such address.
@@ -46,7 +46,7 @@ bool MapViewer::migrate() {
     MpText key = MpText::host_moved_you;
     std::string argument;
     if (client->hosts_next()) {
-        auto transport = hn::enet_listen(last_port, kPeerSlots);
+        auto transport = hn::enet_listen(last_port, kSuccessorPeerSlots);
         if (!transport.ok()) {
             std::fprintf(stderr, "multiplayer: cannot host the game on: %s\n",
                          transport.error().message.c_str());
