@@ -16,7 +16,6 @@
 #include "assets/received_packages.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
-#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -206,13 +205,17 @@ void MapViewer::apply_session_events() {
         if (ending.offer) {
             offer_packages(ending.offer->packages, ending.offer->bytes, std::move(ending.text));
         } else {
-            // lead: leave_session(std::move(ending.text));
-            leave_session();
+            leave_session(std::move(ending.text));
         }
         return;
     }
-    // lead: the two in-game roads (a failed move saves "hostleft"; a lost
-    // host is followed or replaced).
+    // The move to the next host failed: the game is kept here.
+    if (migrating) {
+        migrating = false;
+        save_after_host_left();
+        return;
+    }
+    if (ending.connection_ended && loaded_from_host && !migrate()) save_after_host_left();
 }
 
 void MapViewer::update_chat() {
@@ -248,21 +251,21 @@ void MapViewer::offer_packages(std::span<const assets::ContentPackage> packages,
     if (hud) hud->ask(question);
 }
 
+std::string MapViewer::session_error_text(const halvkit::core::Error& error) {
+    std::fprintf(stderr, "multiplayer: %s\n", error.message.c_str());
+    return halvkit::core::utf8_to_cp1252(error.message);
+}
+
 void MapViewer::answer_package_offer(bool yes) {
     if (!pending_package_join) return;
     const PackageJoin join = std::move(*pending_package_join);
     pending_package_join.reset();
     if (!yes) {
-        // lead: leave_session(join.refusal);
-        leave_session();
+        leave_session(join.refusal);
         return;
     }
     const auto joined = join_game(join.host, join.port, join.password, true, join.watch);
-    if (!joined.ok()) {
-        // lead: leave_session(mp_text(MpText::cannot_connect, ui::error_text(joined.error(),
-        // "multiplayer")));
-        leave_session();
-    }
+    if (!joined.ok()) leave_session(mp_text(MpText::cannot_connect, session_error_text(joined.error())));
 }
 
 bool MapViewer::install_package(const assets::ContentPackage& package,
