@@ -25,7 +25,10 @@
 #include "app/input/command_sink.h"
 #include "app/input/map_input.h"
 #include "app/menus/game_settings_menu.h"
+#include "app/menus/host_setup.h"
 #include "app/menus/mods_menu.h"
+#include "app/menus/multiplayer_event.h"
+#include "app/menus/multiplayer_texts.h"
 #include "app/screen/catchment_display.h"
 #include "app/screen/fertility_view.h"
 #include "app/screen/game_state.h"
@@ -58,6 +61,10 @@
 #include "halvkit/core/result.h"
 #include "halvkit/platform/mouse_cursors.h"
 #include "halvkit/platform/window.h"
+#include "net/client_session.h"
+#include "net/host_session.h"
+#include "net/lan.h"
+#include "net/session.h"
 #include "render/ambient.h"
 #include "render/animation.h"
 #include "render/banner.h"
@@ -79,13 +86,10 @@
 #include "sim/world/faction.h"
 #include "sim/world/game_identity.h"
 
-namespace tavro::net {
-class Session;
-}
-
 namespace tavro::app {
 
 class MainMenu;
+struct MultiplayerModel;
 struct MenuEvent;
 
 // One 32-bit draw of a random source; an error when it cannot be read.
@@ -136,6 +140,8 @@ struct ViewerSeams {
     std::function<std::chrono::steady_clock::time_point()> steady_now;
     // Called by the tick gate and by render's previews, to let a test look on.
     std::function<void()> before_tick;
+    // Told of each step of a frame's multiplayer work, in order.
+    std::function<void(std::string_view)> multiplayer_step;
     std::function<void()> during_preview;
     // Answers the build previews' checks in place of the build check when set:
     // the order, whether it is a blueprint plan, the plan to fill.
@@ -437,7 +443,7 @@ public:
     void recreate_renderer();
     void reload_graphics();
     std::string game_title() const;
-    std::string session_title() const { return {}; }
+    std::string session_title() const;
     // The long title of TAVRO_DEBUG_TITLE: the view, the tile under the
     // mouse, the selection, the build tool and the drawing, in UTF-8.
     std::string debug_title(double fps) const;
@@ -1123,8 +1129,161 @@ public:
     std::vector<std::filesystem::path> editor_files;
     std::vector<EditorFile> editor_entries;
     EditorNewMap last_new_map;
-    // The running multiplayer session, if any.
+    // The multiplayer session.
+    // The seat a host gave this computer, asked for again on the next join
+    // to the same address; its token is kept in memory only.
+    struct RejoinSeat {
+        std::string host;
+        std::uint16_t port = 0;
+        std::uint8_t seat = 255;
+        std::uint64_t token = 0;
+    };
+    // A refused join that waits for the player's answer to a package offer.
+    struct PackageJoin {
+        std::string host;
+        std::uint16_t port = 0;
+        std::string password;
+        std::string refusal;  // shown when the offer is declined
+        bool watch = false;
+    };
+    // The values every session made here starts from.
+    net::SessionConfig session_config() const;
+    // Connects to a host and makes the client session; fails while another
+    // session still runs.
+    halvkit::core::Result<halvkit::core::Ok> join_game(const std::string& host, std::uint16_t port,
+                                                       const std::string& password, bool download,
+                                                       bool watch);
+    // Puts the address at the front of the remembered hosts, eight kept.
+    void remember_host(const std::string& host, std::uint16_t port);
+    // The name a Hello carries: the menu's field, the command line, the
+    // settings, then the catalogue's default.
+    std::string hello_name() const;
+    // Reads and installs the game the host sent; null when it cannot.
+    sim::Simulation* load_from_host(std::span<const std::uint8_t> bytes);
+    // Reads the game the host sent (on the loading thread); the function
+    // returned installs it on the main thread.
+    std::function<sim::Simulation*()> prepare_host_game(std::vector<std::uint8_t> bytes);
+    sim::Simulation* start_host_game(halvkit::core::Result<sim::World> world,
+                                     const std::vector<std::string>& warnings);
+    std::uint64_t content_fingerprint() const;
+    // The seats' names joined with ", ": lobby name, player name, number.
+    std::string seat_names(const std::vector<std::uint8_t>& seats) const;
+    // Leaves the multiplayer menu for the game.
+    void close_lobby();
+    // Drops the session and all multiplayer state.
+    void end_session();
+    // Before another game: ends a session whose game is over, and fails
+    // while one still runs.
+    halvkit::core::Result<halvkit::core::Ok> end_finished_session();
+    // Leaves the session on the player's wish (moving the game on first).
+    void leave_session();
+    // The frame's multiplayer work, in its order, with or without a session.
+    void update_multiplayer(std::uint32_t ms, const std::function<bool()>& go_on);
+    net::HostSession* host_session() const;
+    net::ClientSession* client_session() const;
+
     std::unique_ptr<net::Session> net_session;
+    bool loaded_from_host = false;
+    std::string last_host;
+    std::uint16_t last_port = net::kGamePort;
+    std::string last_password;
+    bool last_download = false;
+    bool last_watch = false;
+    std::optional<RejoinSeat> rejoin;
+    std::optional<PackageJoin> pending_package_join;
+    bool migrating = false;
+    std::string new_host_name;
+    std::unique_ptr<net::LanBeacon> lan_beacon;
+    std::unique_ptr<net::LanBrowser> lan_browser;
+    std::uint64_t last_search_ms = 0;
+    std::uint64_t last_menu_ms = 0;
+    std::optional<HostSetup> host_setup;
+    std::optional<sim::World> lobby_world;
+    std::vector<std::uint8_t> seen_player_kinds;
+    // Where the LAN browser and beacon come from; tests open them elsewhere.
+    std::function<halvkit::core::Result<std::unique_ptr<net::LanBrowser>>()> lan_browser_opener = [] {
+        return net::LanBrowser::open(net::kLanPort);
+    };
+    std::function<halvkit::core::Result<std::unique_ptr<net::LanBeacon>>()> lan_beacon_opener = [] {
+        return net::LanBeacon::open(net::kLanPort);
+    };
+    // Hosting, and the host leaving.
+    // Hosts the running game or joins a host, as the command line asks.
+    halvkit::core::Result<halvkit::core::Ok> start_multiplayer();
+    // Opens a lobby for a new endless game, a scenario or a savegame; fails
+    // while another session still runs.
+    halvkit::core::Result<halvkit::core::Ok> host_lobby(const HostSetup& setup);
+    // The lobby of a setup, and for a scenario or savegame the world read.
+    halvkit::core::Result<net::Lobby> lobby_of(const HostSetup& setup,
+                                               std::optional<sim::World>& world) const;
+    // Builds the lobby's game, seats its players and starts it.
+    halvkit::core::Result<halvkit::core::Ok> start_hosted_game();
+    halvkit::core::Result<sim::World> new_lobby_world(const HostSetup& setup, const EndlessSetup& game,
+                                                      std::uint8_t seat, const net::Lobby& lobby);
+    // Seat i of the lobby decides over player i of the world.
+    void seat_players(sim::World& world, const net::Lobby& lobby, bool new_world) const;
+    // The packages a host offers: the known ones, in order.
+    std::vector<net::SharedPackage> shared_packages() const;
+    // The beacon answers searches with the lobby as it is now.
+    void update_lan_beacon();
+    // Moves the game to the host's successor; false when it cannot.
+    bool migrate();
+    // Saves the game as "hostleft" and tells the player.
+    void save_after_host_left();
+    // Ends the session and shows the multiplayer menu with the status line.
+    void leave_session(std::string status);
+    // A session line of the host's leaving, also shown as a notice.
+    void host_left_line(std::string text, std::string_view log);
+    // Where host sessions draw their salts and tokens from.
+    net::HostSession::Draw host_random = net::system_random;
+    // Opens the connection to a successor host; tests reach no address.
+    std::function<halvkit::core::Result<std::unique_ptr<halvkit::net::Transport>>(const std::string&,
+                                                                                  std::uint16_t)>
+        successor_connect = halvkit::net::enet_connect;
+    // Session events, chat and package offers.
+    // Turns the events the session collected this frame into lines, notices
+    // and menu pages, and takes the road an ended session leads to.
+    void apply_session_events();
+    // A received chat message into the history, with its receivers' label.
+    void chat_line(const net::SessionEvent& event);
+    // A translated line of the session itself, logged by its key.
+    void session_line(MpText key, std::string_view argument, std::uint8_t seat);
+    // A ready-made line; the log text is written when it is not empty.
+    void session_line(std::string text, std::string_view log, std::uint8_t seat);
+    // The chat window's model, and the typed lines sent.
+    void update_chat();
+    // A line for every person the computer took over since the last frame.
+    void announce_take_overs();
+    // Ends the session and asks whether the missing packages should come
+    // from the host.
+    void offer_packages(std::span<const assets::ContentPackage> packages, std::uint64_t bytes,
+                        std::string refusal);
+    void answer_package_offer(bool yes);
+    // A failed join, lobby or start as the menu and the chat tell it: the
+    // error's own words, which name the network's reason, after logging them.
+    static std::string session_error_text(const halvkit::core::Error& error);
+    // Stores a package the host sent into "mods-cache"; false when it could
+    // not be stored.
+    bool install_package(const assets::ContentPackage& package, std::span<const assets::PackageFile> files);
+    // The multiplayer menu's side.
+    // Each frame while the menu is shown: the LAN search, the model and the
+    // menu's events.
+    void apply_multiplayer_menu();
+    void handle_multiplayer(const MultiplayerEvent& event);
+    // The join's progress into the menu's model.
+    void join_to_model();
+    static void remembered_to_model(MultiplayerModel& model, const AppSettings& settings,
+                                    const std::string& name);
+    // The browse page's search: a browser opened while the page is shown,
+    // a search every few seconds, the answers taken in.
+    void search_lan_games(std::uint64_t now, std::uint32_t elapsed);
+    // The session's state into the menu's model.
+    void session_to_model();
+    // The menu's name field becomes the settings' player name.
+    void remember_typed_name();
+    void remember_multiplayer_setup(const EndlessSetup& setup);
+    // A lobby host's new game settings, before its game runs.
+    void change_lobby_settings(const EndlessSetup& setup);
     // Self-updating: the worker, the question asked, whether the offer came
     // in this run, the page's message, and the start after the frame loop.
     std::unique_ptr<Updater> updater;

@@ -91,9 +91,12 @@ void MapViewer::answer_question(std::int32_t value) {
         hud->question.reset();
         hud->choices.clear();
     }
-    // An update question takes its answer first; a host's package offer's
-    // question will follow it once it exists.
+    // An update question takes its answer first, then a host's package offer.
     if (answer_update_question(value)) return;
+    if (pending_package_join) {
+        answer_package_offer(value != 0);
+        return;
+    }
     if (answer_editor_question(value)) return;
     if (answer_quit(value)) return;
     if (answer_seat(value)) return;
@@ -118,6 +121,7 @@ bool MapViewer::answer_quit(std::int32_t value) {
     // The game left is kept, so a failed save must not keep the player in it.
     const auto saved = save_slot(0, kLastGameName);
     if (!saved.ok()) std::fprintf(stderr, "lastgame: %s\n", saved.error().message.c_str());
+    end_session();
     return_to_main_menu();
     return true;
 }

@@ -128,11 +128,13 @@ int MapViewer::run() {
         update_cursor(covering);
         follow_mouse_grab(covering);
         if (covering) {
-            // A multiplayer session would keep its game running under the video.
+            // The others play on while a video covers the screen.
+            if (net_session) update(dt);
             draw_video();
         } else if (hud && hud->menu_open) {
             apply_menu();
-            // A multiplayer session's game would run on under the menu here.
+            // A multiplayer game runs on under the menu.
+            if (net_session) update(dt);
             render();
         } else {
             if (!(graphics_reload_pending && !zoom_graphics[render::zoom_shift(camera.view.zoom)])) {
@@ -248,8 +250,13 @@ void MapViewer::draw_video() {
 }
 
 void MapViewer::toggle_pause_video() {
-    if (!video) return;
     const sim::Simulation& simulation = state->simulation;
+    // A player who may not change the speed can only ask for a pause.
+    if (net_session && !net_session->may_change_speed()) {
+        commands.submit(sim::GameSpeedOrder{local_player, sim::GameSpeedOrder::kPause, simulation.speed});
+        return;
+    }
+    if (!video) return;
     const bool pause = video->toggle_pause(simulation.paused != 0);
     commands.submit(sim::GameSpeedOrder{
         local_player, pause ? sim::GameSpeedOrder::kPause : sim::GameSpeedOrder::kResume, simulation.speed});
@@ -421,7 +428,10 @@ void MapViewer::update_title(double fps) {
     } else if (simulation.speed != 1) {
         title += " | " + hc::cp1252_to_utf8(ui::tr("title.speed", {std::to_string(simulation.speed)}));
     }
-    if (simulation.paused == 0 && title_refreshed != 0 && title_refreshed < now && clock >= title_clock) {
+    // An ended or waiting session is not too slow: the title says why.
+    const bool held = net_session && (net_session->ended || net_session->stalled);
+    if (simulation.paused == 0 && !held && title_refreshed != 0 && title_refreshed < now &&
+        clock >= title_clock) {
         const double rate =
             static_cast<double>(clock - title_clock) / static_cast<double>(now - title_refreshed);
         if (rate < 0.9 * simulation.speed) {

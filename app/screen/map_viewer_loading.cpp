@@ -40,7 +40,7 @@ std::vector<std::uint8_t> MapViewer::player_choice(const sim::World& world) cons
 hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* rules) {
     // No save may run while the game is replaced.
     finish_autosave(true);
-    // A multiplayer session would be ended, or refuse the load, here.
+    HALVKIT_TRY(std::ignore, end_finished_session());
     if (sound) sound->prefill();
     std::size_t problems = 0;
     HALVKIT_TRY(sim::World world, read_world(file, &problems));
@@ -140,7 +140,8 @@ void MapViewer::restore_tables() {
 }
 
 hc::Result<hc::Ok> MapViewer::replace_world(sim::World world, const fs::path& file, const sim::Rules* rules) {
-    sim::take_single_player(world, net::player_verifier(settings.player_id));
+    // In a session the seats are the session's.
+    if (!net_session) sim::take_single_player(world, net::player_verifier(settings.player_id));
     std::unique_ptr<GameState> next;
     try {
         next = make_state(std::move(world), rules ? *rules : options.rules, false);
@@ -213,7 +214,11 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
     state->simulation.offer_names(city_names, ship_names);
     observe_ticks();
 
-    local_player = state->editing ? sim::kNoPlayer : sim::first_human_player(world);
+    if (state->editing) {
+        local_player = sim::kNoPlayer;
+    } else {
+        local_player = net_session ? net_session->seat : sim::first_human_player(world);
+    }
     if (input && local_player < world.unit_groups.size()) {
         input->selection.restore_groups(world.unit_groups[local_player]);
     }
@@ -247,7 +252,7 @@ void MapViewer::adopt_state(std::unique_ptr<GameState> next, const fs::path& fil
 }
 
 void MapViewer::start_tutorial() {
-    if (!hud || state->world.tutorial != 1 || state->editing) return;
+    if (!hud || state->world.tutorial != 1 || state->editing || net_session) return;
     const std::uint8_t chapter = settings.tutorial_chapter;
     hud->set_tutorial(chapter);
     hud->options_model.mission_window = true;

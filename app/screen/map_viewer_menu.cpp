@@ -58,6 +58,7 @@ void MapViewer::apply_menu() {
     }
     exchange_keys();
     give_menu_slots(menu);
+    if (hud->multiplayer_shown()) apply_multiplayer_menu();
     std::vector<MenuEvent> events = std::move(hud->menu_events);
     hud->menu_events.clear();
     for (const MenuEvent& event : events) {
@@ -76,6 +77,7 @@ void MapViewer::answer_end_screen() {
         editor_end_test_play();
         return;
     }
+    end_session();
     if (choice != EndScreen::Choice::mission || !hud->main_menu) return;
     const auto& players = state->world.players;
     const auto humans = std::count_if(players.begin(), players.end(), [](const sim::Player& player) {
@@ -247,7 +249,5 @@ void MapViewer::fill_main_menu() {
     // A multiplayer world's preview comes from the multiplayer games' files.
     if (hud->multiplayer_menu) hud->multiplayer_menu->set_preview_maker(preview_maker(true));
 }
-
-void MapViewer::open_multiplayer_menu() {}
 
 }  // namespace tavro::app

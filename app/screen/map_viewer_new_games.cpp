@@ -142,6 +142,8 @@ hc::Result<hc::Ok> MapViewer::start_package_scenario(const std::string& scenario
                                                      const std::string& campaign, std::uint8_t part) {
     const auto found = assets::find_scenario(package_scenarios, scenario);
     if (!found) return hc::Error{hc::ErrorKind::not_found, "no scenario " + scenario};
+    if (net_session)
+        return hc::Error{hc::ErrorKind::unsupported, "no other game while a multiplayer game runs"};
     std::size_t warnings = 0;
     HALVKIT_TRY(sim::World world, read_world(found->map, &warnings));
     refresh_own_package(world, *found, active_packages);
@@ -161,6 +163,7 @@ hc::Result<hc::Ok> MapViewer::start_package_scenario(const std::string& scenario
 
 hc::Result<hc::Ok> MapViewer::start_endless(std::uint8_t endless_kind, std::uint16_t banner,
                                             const std::string& name, const EndlessSetup& setup) {
+    HALVKIT_TRY(std::ignore, end_finished_session());
     HALVKIT_TRY(const assets::TextTable texts, assets::TextTable::load(directory));
     sim::NewGameOptions game;
     game.level = std::min<std::uint8_t>(endless_kind, 3);

@@ -279,6 +279,11 @@ void MapViewer::reload_mods(bool graphics) {
 }
 
 void MapViewer::reload_packages() {
+    // The others play with the packages as they were read.
+    if (net_session) {
+        notify(ui::tr("notice.reload_multiplayer"), "notice.reload_multiplayer");
+        return;
+    }
     std::fputs("mods: reading the packages again\n", stderr);
     reload_mods(true);
     use_game_packages(true);

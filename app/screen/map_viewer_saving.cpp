@@ -116,6 +116,8 @@ void MapViewer::autosave_if_due() {
     finish_autosave(false);
     // A test game leaves nothing behind.
     if (autosave_job || !hud || hud->menu_open || pending_load || in_test_game()) return;
+    // An ended or held-up session's game is not the one the others play.
+    if (net_session && (net_session->ended || net_session->stalled)) return;
 
     const std::uint64_t now = state->simulation.clock_ms;
     const std::int32_t minutes = settings.display.autosave;

@@ -135,17 +135,23 @@ void MapViewer::update(unsigned dt_ms) {
         tick_fraction = {1.0, 1.0};
         return;
     }
-    sim::Simulation& simulation = state->simulation;
-    if (video) video->follow_pause(simulation.paused != 0);
-    // A multiplayer session would advance the game here instead.
-    if (pending_load) {
-        if (hud && !hud->question) hud->ask_choice(ui::tr("dialog.choose_player"), pending_load->options);
-    } else {
+    if (video) video->follow_pause(state->simulation.paused != 0);
+    if (net_session) {
+        // The session may install the host's game: the state is read anew after it.
         TickGate gate = tick_gate();
-        simulation.advance(dt_ms, std::ref(gate));
-        const double fraction = std::min(static_cast<double>(simulation.backlog_ms) / 50.0, 0.999);
-        tick_fraction = {fraction, fraction};
+        update_multiplayer(dt_ms, std::ref(gate));
+    } else {
+        if (pending_load) {
+            if (hud && !hud->question) hud->ask_choice(ui::tr("dialog.choose_player"), pending_load->options);
+        } else {
+            TickGate gate = tick_gate();
+            state->simulation.advance(dt_ms, std::ref(gate));
+            const double fraction = std::min(static_cast<double>(state->simulation.backlog_ms) / 50.0, 0.999);
+            tick_fraction = {fraction, fraction};
+        }
+        update_multiplayer(dt_ms, {});
     }
+    sim::Simulation& simulation = state->simulation;
     apply_script_output();
     if (simulation.paused == 0) {
         place_listener();

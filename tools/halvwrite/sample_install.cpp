@@ -796,7 +796,7 @@ Bytes sample_text_cod() {
 }
 
 std::vector<GameDatSlot> sample_slots() {
-    return {{0, "Sample game"}, {3, "Harbour town"}, {12, "Spring"}};
+    return {{0, "Sample game"}, {3, "Harbour town"}, {kSixPartySlot, "Six parties"}, {12, "Spring"}};
 }
 
 std::string sample_game_dat() {
@@ -1053,6 +1053,9 @@ halvkit::core::Result<halvkit::core::Ok> write_sample_installation(const std::fi
     HALVKIT_TRY(std::ignore, write_tree_file(root, kSkirmishScenarioPath, skirmish));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTroubleScenarioPath, trouble_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTwoSeatScenarioPath, two_seat_scenario()));
+    const Bytes six_parties = six_party_bytes();
+    HALVKIT_TRY(std::ignore, write_tree_file(root, kSixPartyScenarioPath, six_parties));
+    HALVKIT_TRY(std::ignore, write_tree_file(root, savegame_path(kSixPartySlot), six_parties));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kBareTutorialScenarioPath, tutorial_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kTutorialScenarioPath, tutorial_settling_scenario()));
     HALVKIT_TRY(std::ignore, write_tree_file(root, kPlannedScenarioPath, planned_scenario()));

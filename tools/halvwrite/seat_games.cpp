@@ -16,6 +16,20 @@ Bytes two_seat_scenario() {
     return game_bytes(two_seat_game(), true);
 }
 
+SampleGame six_party_game() {
+    SampleGame game = sample_game();
+    // Without the free traders after them.
+    game.players.resize(kSixPartyLast + 1u);
+    constexpr std::uint8_t kGoneKind = 10;
+    game.players.at(1).kind = kGoneKind;
+    game.players.at(kSampleTradeOffer).kind = kGoneKind;
+    return game;
+}
+
+Bytes six_party_bytes() {
+    return game_bytes(six_party_game(), true);
+}
+
 SampleGame tutorial_game() {
     SampleGame game = sample_game();
     for (ta::Island& island : game.islands) {
