@@ -206,13 +206,18 @@ void MapViewer::apply_session_events() {
         if (ending.offer) {
             offer_packages(ending.offer->packages, ending.offer->bytes, std::move(ending.text));
         } else {
-            // lead: leave_session(std::move(ending.text));
-            leave_session();
+            leave_session(std::move(ending.text));
         }
         return;
     }
-    // lead: the two in-game roads (a failed move saves "hostleft"; a lost
-    // host is followed or replaced).
+    // In the game: a failed move saves "hostleft"; a lost host is followed
+    // or replaced.
+    if (migrating) {
+        migrating = false;
+        save_after_host_left();
+        return;
+    }
+    if (ending.connection_ended && loaded_from_host && !migrate()) save_after_host_left();
 }
 
 void MapViewer::update_chat() {
@@ -253,15 +258,12 @@ void MapViewer::answer_package_offer(bool yes) {
     const PackageJoin join = std::move(*pending_package_join);
     pending_package_join.reset();
     if (!yes) {
-        // lead: leave_session(join.refusal);
-        leave_session();
+        leave_session(join.refusal);
         return;
     }
     const auto joined = join_game(join.host, join.port, join.password, true, join.watch);
     if (!joined.ok()) {
-        // lead: leave_session(mp_text(MpText::cannot_connect, ui::error_text(joined.error(),
-        // "multiplayer")));
-        leave_session();
+        leave_session(mp_text(MpText::cannot_connect, ui::error_text(joined.error(), "multiplayer")));
     }
 }
 
