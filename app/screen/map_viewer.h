@@ -1257,6 +1257,9 @@ public:
     void offer_packages(std::span<const assets::ContentPackage> packages, std::uint64_t bytes,
                         std::string refusal);
     void answer_package_offer(bool yes);
+    // A failed join, lobby or start as the menu and the chat tell it: the
+    // error's own words, which name the network's reason, after logging them.
+    static std::string session_error_text(const halvkit::core::Error& error);
     // Stores a package the host sent into "mods-cache"; false when it could
     // not be stored.
     bool install_package(const assets::ContentPackage& package, std::span<const assets::PackageFile> files);

@@ -194,19 +194,22 @@ void MapViewer::handle_multiplayer(const MultiplayerEvent& event) {
             remember_typed_name();
             const auto joined = join_game(event.host, event.port, event.password, false, event.watch);
             if (!joined.ok() && hud)
-                hud->open_multiplayer(
-                    mp_text(MpText::cannot_connect, ui::error_text(joined.error(), "multiplayer")));
+                hud->open_multiplayer(mp_text(MpText::cannot_connect, session_error_text(joined.error())));
             return;
         }
         case EventKind::host:
             remember_typed_name();
             // A savegame brings its own rules, which are no setup to remember.
             if (event.setup.scope() != SetupScope::savegame) remember_multiplayer_setup(event.setup.settings);
+            if (const auto hosted = host_lobby(event.setup); !hosted.ok())
+                leave_session(mp_text(MpText::cannot_host, session_error_text(hosted.error())));
             return;
         case EventKind::leave:
-            leave_session();
+            leave_session(std::string());
             return;
         case EventKind::start:
+            if (const auto started = start_hosted_game(); !started.ok())
+                session_line(MpText::start_failed, session_error_text(started.error()), net::kNoSeat);
             return;
         case EventKind::take_seat:
             if (host) {

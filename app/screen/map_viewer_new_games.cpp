@@ -142,7 +142,8 @@ hc::Result<hc::Ok> MapViewer::start_package_scenario(const std::string& scenario
                                                      const std::string& campaign, std::uint8_t part) {
     const auto found = assets::find_scenario(package_scenarios, scenario);
     if (!found) return hc::Error{hc::ErrorKind::not_found, "no scenario " + scenario};
-    if (net_session) return hc::Error{hc::ErrorKind::unsupported, "no other game while a multiplayer game runs"};
+    if (net_session)
+        return hc::Error{hc::ErrorKind::unsupported, "no other game while a multiplayer game runs"};
     std::size_t warnings = 0;
     HALVKIT_TRY(sim::World world, read_world(found->map, &warnings));
     refresh_own_package(world, *found, active_packages);

@@ -16,7 +16,6 @@
 #include "assets/received_packages.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
-#include "ui/catalogue.h"
 
 namespace tavro::app {
 
@@ -210,8 +209,7 @@ void MapViewer::apply_session_events() {
         }
         return;
     }
-    // In the game: a failed move saves "hostleft"; a lost host is followed
-    // or replaced.
+    // The move to the next host failed: the game is kept here.
     if (migrating) {
         migrating = false;
         save_after_host_left();
@@ -253,6 +251,11 @@ void MapViewer::offer_packages(std::span<const assets::ContentPackage> packages,
     if (hud) hud->ask(question);
 }
 
+std::string MapViewer::session_error_text(const halvkit::core::Error& error) {
+    std::fprintf(stderr, "multiplayer: %s\n", error.message.c_str());
+    return halvkit::core::utf8_to_cp1252(error.message);
+}
+
 void MapViewer::answer_package_offer(bool yes) {
     if (!pending_package_join) return;
     const PackageJoin join = std::move(*pending_package_join);
@@ -262,9 +265,7 @@ void MapViewer::answer_package_offer(bool yes) {
         return;
     }
     const auto joined = join_game(join.host, join.port, join.password, true, join.watch);
-    if (!joined.ok()) {
-        leave_session(mp_text(MpText::cannot_connect, ui::error_text(joined.error(), "multiplayer")));
-    }
+    if (!joined.ok()) leave_session(mp_text(MpText::cannot_connect, session_error_text(joined.error())));
 }
 
 bool MapViewer::install_package(const assets::ContentPackage& package,

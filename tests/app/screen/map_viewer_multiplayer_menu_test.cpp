@@ -123,6 +123,7 @@ struct MenuScreen {
         lobby.name = "Evening";
         lobby.summary = "four players";
         lobby.seats = tavro::app::endless_seats(4);
+        lobby.banners = tavro::app::player_banners();
         lobby.setup =
             tavro::app::lobby_setup(EndlessSetup::defaults(SetupScope::multiplayer), setup_scope, 1);
         auto sent = std::make_shared<std::vector<std::vector<std::uint8_t>>>();
@@ -351,11 +352,11 @@ TEST(MenuHandling, ATypedNameIsRememberedOnlyWhenItChanges) {
     EXPECT_EQ(s.viewer->settings.player_name, "Mia");
     ASSERT_TRUE(fs::exists(s.data.path / "settings.cfg"));
     EXPECT_NE(s.data.read("settings.cfg").find("Mia"), std::string::npos);
-    EXPECT_EQ(s.model().player_name, "Mia");
 
     fs::remove(s.data.path / "settings.cfg");
     s.frame({menu_event(EventKind::set_name)});
     EXPECT_FALSE(fs::exists(s.data.path / "settings.cfg")) << "saved once";
+    EXPECT_EQ(s.model().player_name, "Mia");
 }
 
 TEST(MenuHandling, AFailedJoinOpensTheMenuAgainWithTheReason) {
@@ -375,6 +376,8 @@ TEST(MenuHandling, ASavegameLobbyNeverChangesTheRememberedSetup) {
     for (const std::uint8_t kind : {0, 1, 2}) {
         SCOPED_TRACE(static_cast<int>(kind));
         MenuScreen s;
+        // The lobby already open refuses the second one before any port opens.
+        s.host_lobby(SetupScope::multiplayer);
         const EndlessSetup before = s.viewer->settings.multiplayer_setup;
         MultiplayerEvent host = menu_event(EventKind::host);
         host.setup.kind = kind;
@@ -385,19 +388,47 @@ TEST(MenuHandling, ASavegameLobbyNeverChangesTheRememberedSetup) {
         } else {
             EXPECT_EQ(s.viewer->settings.multiplayer_setup, host.setup.settings);
         }
+        EXPECT_FALSE(s.viewer->net_session) << "a failed lobby leaves the session";
+        EXPECT_EQ(s.menu().page, Page::browse);
+        EXPECT_EQ(s.menu().status, "Cannot host: a multiplayer game runs already");
     }
 }
 
-TEST(MenuHandling, EventsAfterAClosingOneAreDropped) {
+TEST(MenuHandling, AStartThatFailsIsToldInTheChat) {
     MenuScreen s;
+    s.frame({menu_event(EventKind::start)});
+    ASSERT_EQ(s.model().chat.size(), 1u);
+    EXPECT_EQ(s.model().chat.back().text.rfind("The game cannot start: ", 0), 0u)
+        << s.model().chat.back().text;
+    EXPECT_EQ(s.model().chat.back().seat, 255);
+}
+
+TEST(MenuHandling, LeavingEndsTheSessionAndShowsTheBrowsePage) {
+    MenuScreen s;
+    s.host_lobby(SetupScope::multiplayer);
+    s.menu().page = Page::lobby;
+    s.menu().status = "old";
+    s.frame({menu_event(EventKind::leave)});
+    EXPECT_FALSE(s.viewer->net_session);
+    EXPECT_FALSE(s.viewer->host_setup);
+    EXPECT_EQ(s.menu().page, Page::browse);
+    EXPECT_TRUE(s.menu().status.empty());
+    EXPECT_FALSE(s.model().session);
+}
+
+TEST(MenuHandling, EventsAfterAClosingOneAreDropped) {
+    MenuClock clock(100);
+    MenuScreen s;
+    clock.tick();
     s.frame();
     ASSERT_TRUE(s.viewer->lan_browser);
-    s.viewer->last_search_ms = 5;
+    ASSERT_EQ(s.viewer->last_search_ms, 100u);
+    clock.tick();
     s.frame({menu_event(EventKind::close), menu_event(EventKind::refresh)});
     EXPECT_FALSE(s.viewer->hud->multiplayer_shown());
     EXPECT_TRUE(s.viewer->hud->menu_open) << "back to the main menu";
     EXPECT_FALSE(s.viewer->lan_browser);
-    EXPECT_EQ(s.viewer->last_search_ms, 5u);
+    EXPECT_EQ(s.viewer->last_search_ms, 100u) << "the refresh after the close is dropped";
 }
 
 TEST(MenuHandling, BlockingASeatNeedsALobbyThatAllowsIt) {
@@ -429,7 +460,9 @@ TEST(MenuHandling, TheHostsEventsReachItsSession) {
     seat.seat = 2;
     MultiplayerEvent banner = menu_event(EventKind::set_banner);
     banner.seat = 2;
-    banner.banner = host.lobby.banners.empty() ? 0 : host.lobby.banners.back();
+    ASSERT_FALSE(host.lobby.banners.empty());
+    banner.banner = host.lobby.banners.back();
+    ASSERT_NE(banner.banner, host.lobby.seats[2].banner);
     MultiplayerEvent say = menu_event(EventKind::say);
     say.text = "welcome";
     MultiplayerEvent settings = menu_event(EventKind::change_settings);

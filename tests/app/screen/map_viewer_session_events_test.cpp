@@ -21,8 +21,10 @@
 #include "assets/received_packages.h"
 #include "net/client_session.h"
 #include "net/session.h"
+#include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/assets/package_fixture.h"
+#include "tests/net/free_port.h"
 
 namespace map_viewer_session_events_cases {
 
@@ -60,6 +62,7 @@ struct EventsScreen {
 
     EventsScreen() {
         viewer->hud = std::make_unique<Hud>();
+        tavro_test::main_menu::give_main_menu(*viewer->hud);
         viewer->hud->multiplayer_menu = std::make_unique<MultiplayerMenu>();
         auto held = std::make_unique<HeldSession>();
         session = held.get();
@@ -433,6 +436,46 @@ TEST(SessionEvents, ARefusalIsOfferedForDownloadOnlyWithBytesAndOncePerJoin) {
     }
 }
 
+// The three roads after an ended session: the menu, a failed move, a lost host.
+TEST(SessionEvents, AnEndInTheMenuShowsItsTextThere) {
+    EventsScreen s;
+    s.show_menu(MultiplayerMenu::Page::lobby);
+    s.apply({ended(tn::EndReason::Refused, tn::RefuseReason::WrongPassword)});
+    EXPECT_FALSE(s.viewer->net_session);
+    EXPECT_EQ(s.viewer->hud->multiplayer_menu->page, MultiplayerMenu::Page::browse);
+    EXPECT_EQ(s.viewer->hud->multiplayer_menu->status,
+              tavro::app::mp_text(tn::RefuseReason::WrongPassword, std::vector<ta::ContentPackage>{}));
+}
+
+TEST(SessionEvents, AnEndDuringAMoveOrOfALostHostKeepsTheGameHere) {
+    struct Case {
+        const char* what;
+        bool migrating;
+        tn::EndReason reason;
+        bool loaded;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"the followed host never came", true, tn::EndReason::Unreachable, false, true},
+        {"the host left a loaded game", false, tn::EndReason::ConnectionEnded, true, true},
+        {"the host left before the game came", false, tn::EndReason::ConnectionEnded, false, false},
+        {"refused in the game", false, tn::EndReason::Diverged, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsScreen s;
+        s.viewer->migrating = c.migrating;
+        s.viewer->loaded_from_host = c.loaded;
+        s.session->ended = true;
+        s.apply({ended(c.reason)});
+        EXPECT_FALSE(s.viewer->migrating);
+        const bool saved = s.log.find("net.host_left_saved") != std::string::npos ||
+                           s.log.find("notice.save_failed") != std::string::npos;
+        EXPECT_EQ(saved, c.saved) << s.log;
+        EXPECT_TRUE(s.viewer->net_session) << "the ended session stays until the screen ends it";
+    }
+}
+
 TEST(SessionEvents, AnEndOutsideTheMenuLeavesTheEndedSessionInPlace) {
     EventsScreen s;
     s.session->ended = true;
@@ -455,6 +498,40 @@ TEST(SessionEvents, DecliningTheDownloadForgetsTheJoin) {
     EXPECT_FALSE(s.viewer->pending_package_join);
     EXPECT_FALSE(s.viewer->net_session);
     EXPECT_FALSE(s.viewer->hud->question);
+    const std::vector<ta::ContentPackage> missing = {{"roads", "1.0", 7}};
+    EXPECT_EQ(s.viewer->hud->multiplayer_menu->status,
+              tavro::app::mp_text(tn::RefuseReason::MissingPackages, missing));
+    EXPECT_EQ(s.viewer->hud->multiplayer_menu->page, MultiplayerMenu::Page::browse);
+}
+
+TEST(SessionEvents, AcceptingTheDownloadJoinsAgainWithTheSameWatchChoice) {
+    EventsScreen s;
+    s.viewer->net_session.reset();
+    const std::uint16_t port = tn::fixture::free_udp_port();
+    s.viewer->pending_package_join = MapViewer::PackageJoin{"127.0.0.1", port, "pw", "refused", true};
+    testing::internal::CaptureStderr();
+    s.viewer->answer_package_offer(true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(s.viewer->pending_package_join);
+    const tn::ClientSession* client = s.viewer->client_session();
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->hello.download);
+    EXPECT_TRUE(client->hello.watch);
+    EXPECT_EQ(client->hello.password, "pw");
+    EXPECT_EQ(s.viewer->last_port, port);
+    EXPECT_TRUE(s.viewer->last_download);
+}
+
+TEST(SessionEvents, AJoinThatCannotStartAfterTheOfferIsToldInTheMenu) {
+    EventsScreen s;
+    // A session that still runs makes the new join fail.
+    s.viewer->pending_package_join = MapViewer::PackageJoin{"127.0.0.1", 27001, "", "refused", false};
+    testing::internal::CaptureStderr();
+    s.viewer->answer_package_offer(true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(s.viewer->net_session);
+    EXPECT_TRUE(s.viewer->hud->multiplayer_shown());
+    EXPECT_EQ(s.viewer->hud->multiplayer_menu->status, "Cannot connect: a multiplayer game runs already");
 }
 
 // --- packages from the host ---------------------------------------------------
