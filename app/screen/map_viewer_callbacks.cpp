@@ -10,8 +10,10 @@ void MapViewer::hear_message(std::uint32_t message, std::uint16_t flags,
                              std::optional<std::uint8_t> banner, std::string_view text) {
     const sim::World& world = state->world;
     const sim::Simulation& simulation = state->simulation;
-    // Once sessions exist, only their host slows the game down.
-    if ((flags & 2) != 0 && simulation.speed > 1 && slows_down(settings.display.event_speed, message)) {
+    // Only a host or a lone player slows the game down; a client's order
+    // would come once from every client.
+    if ((flags & 2) != 0 && simulation.speed > 1 && !client_session() &&
+        slows_down(settings.display.event_speed, message)) {
         commands.submit(sim::GameSpeedOrder{local_player, sim::GameSpeedOrder::kSpeed, 1});
     }
     if (!hud) return;

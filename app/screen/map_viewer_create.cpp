@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/menus/main_menu.h"
+#include "app/menus/multiplayer_menu.h"
 #include "app/screen/map_viewer.h"
 #include "app/screen/mod_rules.h"
 #include "app/startup/data_folder.h"
@@ -426,8 +427,13 @@ hc::Result<hc::Ok> load_graphics_and_multiplayer(MapViewer& v, const ViewerOptio
     if (!(v.hud && v.hud->menu_open)) {
         HALVKIT_TRY(std::ignore, v.ensure_graphics(v.camera.view.zoom));
     }
-    if (options.multiplayer) {
-        return hc::Error{hc::ErrorKind::unsupported, "multiplayer: this version cannot play together yet"};
+    if (!options.multiplayer) return hc::Ok{};
+    HALVKIT_TRY(std::ignore, v.start_multiplayer());
+    // A joining program shows how far the connection has come.
+    if (v.client_session() && v.hud && v.hud->multiplayer_menu) {
+        v.hud->open_multiplayer("");
+        v.hud->multiplayer_menu->show_connecting(options.multiplayer->host + ":" +
+                                                 std::to_string(options.multiplayer->port));
     }
     return hc::Ok{};
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -81,7 +86,29 @@ TEST(MapViewerCreate, TheSampleGameReportsItsPlayersAndItsGraphics) {
     EXPECT_EQ(viewer.camera.center_y, home.center_y);
 }
 
+// A UDP port held on the loopback address for as long as it lives.
+struct HeldPort {
+    int socket = -1;
+    std::uint16_t port = 0;
+    HeldPort() {
+        socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~HeldPort() {
+        if (socket >= 0) ::close(socket);
+    }
+};
+
 TEST(MapViewerCreate, Failures) {
+    const HeldPort busy;
+    ASSERT_NE(busy.port, 0);
     struct Case {
         const char* name;
         std::function<void(SampleCopy&, ViewerOptions&, const DataFolder&)> prepare;
@@ -133,11 +160,12 @@ TEST(MapViewerCreate, Failures) {
          },
          hc::ErrorKind::not_found,
          "Szenes/Endlosspiel00.szs not found in the game directory, nor an endless game of another name"},
-        {"hosting a game",
-         [](SampleCopy&, ViewerOptions& options, const DataFolder&) {
+        {"hosting on a port that another socket holds",
+         [&busy](SampleCopy&, ViewerOptions& options, const DataFolder&) {
              options.multiplayer = ViewerOptions::Multiplayer{};
+             options.multiplayer->port = busy.port;
          },
-         hc::ErrorKind::unsupported, "multiplayer: this version cannot play together yet"},
+         hc::ErrorKind::platform, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

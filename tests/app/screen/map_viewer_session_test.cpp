@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/menus/multiplayer_menu.h"
 #include "app/screen/map_viewer.h"
 #include "net/client_session.h"
+#include "sim/orders/command.h"
 #include "sim/save/savegame.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/net/free_port.h"
@@ -241,8 +243,9 @@ TEST(GameScreenJoining, TheHostsGameIsInstalledOrADamagedOneLoggedAsNull) {
     auto finish = viewer->prepare_host_game(session_join_game(*viewer, 999));
     EXPECT_EQ(viewer->state->world.players[0].gold, 4321);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(finish(), &viewer->state->simulation);
+    const ts::Simulation* installed = finish();
     testing::internal::GetCapturedStderr();
+    EXPECT_EQ(installed, &viewer->state->simulation);
     EXPECT_EQ(viewer->state->world.players[0].gold, 999);
 }
 
@@ -301,6 +304,191 @@ TEST(GameScreenJoining, SeatsAreNamedByLobbyPlayerOrNumber) {
     EXPECT_EQ(viewer->seat_names({0, 1, 2, 9}), "Anna, Player One, 2, 9");
     EXPECT_EQ(viewer->seat_names({}), "");
     viewer->end_session();
+}
+
+// A session without a transport whose state the test sets.
+class SessionJoinHeld : public tn::Session {
+public:
+    SessionJoinHeld() : Session(nullptr, {}) {}
+    void submit(ts::Command) override {}
+    void update(std::uint32_t, const std::function<bool()>&) override {}
+    void say(std::string, std::vector<std::uint8_t>) override {}
+    bool may_change_speed() const override { return speed_allowed; }
+    bool speed_allowed = true;
+};
+
+SessionJoinHeld& session_join_hold(MapViewer& viewer) {
+    auto held = std::make_unique<SessionJoinHeld>();
+    SessionJoinHeld& session = *held;
+    viewer.net_session = std::move(held);
+    viewer.commands.session = viewer.net_session.get();
+    return session;
+}
+
+TEST(GameScreenJoining, TheMenuShowsTheConnectionAndLendsItsName) {
+    DataFolder data;
+    auto viewer = session_join_viewer();
+    viewer->hud = std::make_unique<tavro::app::Hud>();
+    viewer->hud->multiplayer_menu = std::make_unique<tavro::app::MultiplayerMenu>();
+    ASSERT_NE(viewer->hud->multiplayer_model, nullptr);
+    viewer->hud->multiplayer_model->chat.push_back(tavro::app::ChatLine{});
+    viewer->hud->multiplayer_menu->name = "Typed";
+    viewer->settings.player_name = "Saved";
+
+    // The connecting page names the port even where the entry leaves it out.
+    session_join(*viewer, "127.0.0.1", tn::kGamePort);
+    EXPECT_EQ(viewer->hud->multiplayer_menu->page, tavro::app::MultiplayerMenu::Page::connecting);
+    EXPECT_EQ(viewer->hud->multiplayer_menu->connecting_to, "127.0.0.1:17190");
+    EXPECT_TRUE(viewer->hud->multiplayer_model->chat.empty()) << "a new join starts a new chat";
+    EXPECT_EQ(viewer->client_session()->hello.name, "Typed");
+    EXPECT_EQ(viewer->settings.remembered_hosts.front(), "127.0.0.1");
+
+    // Ending drops the session from the model too.
+    viewer->hud->multiplayer_model->session = viewer->net_session.get();
+    viewer->hud->multiplayer_model->hosting = true;
+    viewer->hud->multiplayer_model->chat.push_back(tavro::app::ChatLine{});
+    viewer->lobby_world = ts::World(8, 8);
+    viewer->host_setup.emplace();
+    viewer->last_search_ms = 77;
+    viewer->migrating = true;
+    viewer->end_session();
+    EXPECT_EQ(viewer->net_session, nullptr);
+    EXPECT_EQ(viewer->hud->multiplayer_model->session, nullptr);
+    EXPECT_FALSE(viewer->hud->multiplayer_model->hosting);
+    EXPECT_TRUE(viewer->hud->multiplayer_model->chat.empty());
+    EXPECT_FALSE(viewer->lobby_world || viewer->host_setup || viewer->migrating);
+    EXPECT_EQ(viewer->last_search_ms, 0u);
+}
+
+TEST(GameScreenJoining, TheTitleTellsPlayersAndWhetherTheGameEndedOrWaits) {
+    DataFolder data;
+    auto viewer = session_join_viewer();
+    EXPECT_EQ(viewer->session_title(), "");
+    SessionJoinHeld& session = session_join_hold(*viewer);
+    session.members.resize(3);
+    session.members[0].seat = 0;
+    session.members[1].seat = 2;  // the third is a spectator
+    const std::string players = " | " + tavro::ui::tr("title.multiplayer", {"2"});
+    struct Case {
+        bool ended;
+        bool stalled;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {false, false, players},
+        {false, true, players + ", " + tavro::ui::tr("title.multiplayer_waiting")},
+        {true, true, players + ", " + tavro::ui::tr("title.multiplayer_ended")},
+    };
+    for (const Case& c : cases) {
+        session.ended = c.ended;
+        session.stalled = c.stalled;
+        EXPECT_EQ(viewer->session_title(), c.title);
+    }
+}
+
+TEST(GameScreenJoining, AnotherGameWaitsUntilTheSessionEnded) {
+    DataFolder data;
+    auto viewer = session_join_viewer();
+    const auto refused = [](const halvkit::core::Result<halvkit::core::Ok>& result) {
+        return !result.ok() && result.error().kind == halvkit::core::ErrorKind::unsupported &&
+               result.error().message == "no other game while a multiplayer game runs";
+    };
+    session_join_hold(*viewer);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(refused(viewer->load_game(data.path / "missing.tavro", nullptr)));
+    EXPECT_TRUE(refused(viewer->start_endless(0, 0, "Anna", tavro::app::EndlessSetup{})));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(viewer->net_session, nullptr);
+
+    // An ended one is dropped first, and the load goes on (here to the
+    // missing file).
+    viewer->net_session->ended = true;
+    testing::internal::CaptureStderr();
+    const auto loaded = viewer->load_game(data.path / "missing.tavro", nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(refused(loaded));
+    EXPECT_EQ(viewer->net_session, nullptr);
+    EXPECT_EQ(viewer->commands.session, nullptr);
+}
+
+TEST(GameScreenJoining, ASessionKeepsThePackagesTheSeatAndThePauseRules) {
+    DataFolder data;
+    auto viewer = session_join_viewer();
+    SessionJoinHeld& session = session_join_hold(*viewer);
+
+    testing::internal::CaptureStderr();
+    viewer->reload_packages();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("notice: notice.reload_multiplayer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("mods: reading the packages again"), std::string::npos) << log;
+
+    // The game installed in a session plays the session's seat.
+    session.seat = 1;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(viewer->replace_world(tavro_test::viewer::small_world(), {}, nullptr).ok());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(viewer->local_player, 1);
+
+    // A player who may not change the speed asks for a pause every time.
+    std::vector<ts::Command> sent;
+    viewer->commands.session = nullptr;
+    viewer->commands.simulation = nullptr;
+    viewer->commands.watch = [&sent](const ts::Command& order) { sent.push_back(order); };
+    session.speed_allowed = false;
+    viewer->toggle_pause_video();
+    viewer->toggle_pause_video();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const ts::Command& order : sent) {
+        const auto* speed = std::get_if<ts::GameSpeedOrder>(&order);
+        ASSERT_NE(speed, nullptr);
+        EXPECT_EQ(speed->kind, ts::GameSpeedOrder::kPause);
+        EXPECT_EQ(speed->player, 1);
+    }
+}
+
+TEST(GameScreenJoining, OnlyAHostSlowsTheGameForAMessage) {
+    DataFolder data;
+    for (const bool client : {false, true}) {
+        auto viewer = session_join_viewer();
+        if (client) {
+            session_join(*viewer, "127.0.0.1", session_join_port());
+        } else {
+            session_join_hold(*viewer);
+        }
+        viewer->state->simulation.speed = 4;
+        viewer->settings.display.event_speed = tavro::app::EventSpeed::normal;
+        std::vector<ts::Command> sent;
+        viewer->commands.watch = [&sent](const ts::Command& order) { sent.push_back(order); };
+        viewer->hear_message(47, 2, std::nullopt, std::nullopt, "Fire!");
+        EXPECT_EQ(sent.size(), client ? 0u : 1u) << client;
+        viewer->end_session();
+    }
+}
+
+TEST(GameScreenJoining, NoAutosaveOfAnEndedOrWaitingSession) {
+    DataFolder data;
+    struct Case {
+        bool ended;
+        bool stalled;
+        bool saved;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{false, true, false}, Case{true, false, false}}) {
+        auto viewer = session_join_viewer();
+        viewer->hud = std::make_unique<tavro::app::Hud>();
+        SessionJoinHeld& session = session_join_hold(*viewer);
+        session.ended = c.ended;
+        session.stalled = c.stalled;
+        viewer->settings.display.autosave = 1;
+        viewer->state->simulation.clock_ms = 1000;
+        viewer->autosave_if_due();
+        viewer->state->simulation.clock_ms = 70000;
+        testing::internal::CaptureStderr();
+        viewer->autosave_if_due();
+        const bool saved = viewer->autosave_job.has_value();
+        viewer->finish_autosave(true);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, c.saved) << c.ended << c.stalled;
+    }
 }
 
 }  // namespace session_join_tests
