@@ -1232,8 +1232,6 @@ public:
     void save_after_host_left();
     // Ends the session and shows the multiplayer menu with the status line.
     void leave_session(std::string status);
-    // A session line of the host's leaving, also shown as a notice.
-    void host_left_line(std::string text, std::string_view log);
     // Where host sessions draw their salts and tokens from.
     net::HostSession::Draw host_random = net::system_random;
     // Opens the connection to a successor host; tests reach no address.

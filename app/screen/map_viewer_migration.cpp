@@ -4,7 +4,6 @@
 #include "app/menus/multiplayer_menu.h"
 #include "app/menus/multiplayer_texts.h"
 #include "app/screen/map_viewer.h"
-#include "app/windows/chat_window.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/net/transport.h"
 #include "halvkit/platform/clock.h"
@@ -27,18 +26,13 @@ std::string successor_host(const std::string& address, const std::string& old_ho
     return address;
 }
 
-}  // namespace
-
-void MapViewer::host_left_line(std::string text, std::string_view log) {
-    if (!log.empty()) std::fprintf(stderr, "multiplayer: %.*s\n", static_cast<int>(log.size()), log.data());
-    if (hud && hud->multiplayer_model) {
-        ChatLine line;
-        line.text = text;
-        line.time_ms = halvkit::platform::ticks_ms();
-        add_chat_line(&hud->multiplayer_model->chat, std::move(line), false);
-    }
-    presenter.notify(std::move(text), {}, halvkit::platform::ticks_ms());
+// A session line of the host's leaving, shown as a notice as well.
+void tell_host_left(MapViewer& viewer, std::string text, std::string_view log) {
+    viewer.session_line(text, log, net::kNoSeat);
+    viewer.presenter.notify(std::move(text), {}, halvkit::platform::ticks_ms());
 }
+
+}  // namespace
 
 bool MapViewer::migrate() {
     net::ClientSession* client = client_session();
@@ -84,7 +78,7 @@ bool MapViewer::migrate() {
         argument = new_host_name;
     }
     commands.session = net_session.get();
-    host_left_line(argument.empty() ? mp_text(key) : mp_text(key, argument), mp_log(key, argument));
+    tell_host_left(*this, argument.empty() ? mp_text(key) : mp_text(key, argument), mp_log(key, argument));
     return true;
 }
 
@@ -105,11 +99,11 @@ void MapViewer::save_after_host_left() {
     const std::u8string file_name = path.filename().u8string();
     const std::string name = hc::utf8_to_cp1252(std::string(file_name.begin(), file_name.end()));
     if (!saved.ok()) {
-        host_left_line(ui::tr("notice.save_failed", {ui::error_text(saved.error(), "save")}),
+        tell_host_left(*this, ui::tr("notice.save_failed", {ui::error_text(saved.error(), "save")}),
                        "notice.save_failed");
         return;
     }
-    host_left_line(mp_text(MpText::host_left_saved, name), mp_log(MpText::host_left_saved, name));
+    tell_host_left(*this, mp_text(MpText::host_left_saved, name), mp_log(MpText::host_left_saved, name));
 }
 
 void MapViewer::leave_session(std::string status) {

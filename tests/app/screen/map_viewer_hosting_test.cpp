@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/screen/map_viewer.h"
+#include "app/startup/island_presets.h"
 #include "app/startup/save_slots.h"
 #include "assets/received_packages.h"
 #include "halvkit/core/files.h"
@@ -426,6 +427,9 @@ TEST(HostingPackages, HostOffersEveryKnownPackageWithItsSize) {
     ASSERT_TRUE(open_lobby(*viewer, game_setup(0, 0)).ok());
     EXPECT_EQ(viewer->host_session()->shared_packages.size(), known.size());
     EXPECT_EQ(viewer->host_session()->loaded_packages, tavro::assets::content_of(known));
+    // The packages' island presets are the program's one list; the tests
+    // after this one start without them.
+    tavro::app::set_package_island_presets({});
 }
 
 }  // namespace hosting_tests

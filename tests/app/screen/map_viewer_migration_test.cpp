@@ -270,6 +270,68 @@ TEST(Leaving, FailedHostLeftSaveIsToldAndThePersonsStayHuman) {
     EXPECT_NE(log.find("save: "), std::string::npos) << log;
 }
 
+// The host's connection ends during the frame, with the game shown.
+void connection_ends(MapViewer& viewer) {
+    tn::SessionEvent ended;
+    ended.kind = tn::SessionEvent::Kind::Ended;
+    ended.end = tn::EndReason::ConnectionEnded;
+    viewer.net_session->events.push_back(ended);
+    testing::internal::CaptureStderr();
+    viewer.apply_session_events();
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(Leaving, FollowedHostLeavingBeforeItsGameLoadedSavesAtOnce) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    ASSERT_FALSE(viewer->hud && viewer->hud->multiplayer_shown());
+    int connects = 0;
+    viewer->successor_connect = [&](const std::string&,
+                                    std::uint16_t) -> hc::Result<std::unique_ptr<hn::Transport>> {
+        ++connects;
+        return std::unique_ptr<hn::Transport>(std::make_unique<SilentTransport>());
+    };
+    // The follower that never got the new host's game: still migrating.
+    host_left(*viewer, 2, "10.0.0.2");
+    viewer->loaded_from_host = true;
+    viewer->migrating = true;
+    connection_ends(*viewer);
+    EXPECT_FALSE(viewer->migrating);
+    EXPECT_EQ(connects, 0);
+    EXPECT_TRUE(fs::is_regular_file(viewer->save_folder() / "hostleft.tavro"));
+    EXPECT_EQ(viewer->presenter.notice(), tavro::app::mp_text(MpText::host_left_saved, "hostleft.tavro"));
+}
+
+TEST(Leaving, HostLeavingInTheGameMovesItOrSavesIt) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    // A successor elsewhere: followed, nothing saved.
+    viewer->successor_connect = [](const std::string&,
+                                   std::uint16_t) -> hc::Result<std::unique_ptr<hn::Transport>> {
+        return std::unique_ptr<hn::Transport>(std::make_unique<SilentTransport>());
+    };
+    host_left(*viewer, 2, "10.0.0.2");
+    viewer->loaded_from_host = true;
+    connection_ends(*viewer);
+    EXPECT_TRUE(viewer->migrating);
+    EXPECT_FALSE(fs::exists(viewer->save_folder() / "hostleft.tavro"));
+    // This computer hosts next, but the old port is taken: saved instead.
+    hc::Result<std::unique_ptr<hn::Transport>> taken = hc::Error{hc::ErrorKind::io, "not tried"};
+    for (int attempt = 0; attempt < 3 && !taken.ok(); ++attempt) {
+        viewer->last_port = tn::fixture::free_udp_port();
+        taken = hn::enet_listen(viewer->last_port, 1);
+    }
+    ASSERT_TRUE(taken.ok());
+    viewer->migrating = false;
+    host_left(*viewer, 1, "");
+    viewer->loaded_from_host = true;
+    connection_ends(*viewer);
+    EXPECT_NE(viewer->client_session(), nullptr);
+    EXPECT_TRUE(fs::is_regular_file(viewer->save_folder() / "hostleft.tavro"));
+}
+
 TEST(Leaving, LeavingEndsTheSessionAndShowsTheBrowsePage) {
     DataFolder data;
     auto viewer = sample_viewer();
