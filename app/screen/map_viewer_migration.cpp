@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include "app/menus/multiplayer_menu.h"
 #include "app/menus/multiplayer_texts.h"
@@ -18,6 +20,20 @@ namespace hn = halvkit::net;
 namespace {
 
 constexpr unsigned long kSuccessorPeerSlots = 32;
+// A host that quits on this same computer holds its port until its process
+// has ended, a moment after its peers heard it leave; the successor asks for
+// the port again for that long before the game is saved instead.
+constexpr int kListenTries = 15;
+constexpr std::chrono::milliseconds kListenPause{100};
+
+hc::Result<std::unique_ptr<hn::Transport>> listen_on_old_port(std::uint16_t port) {
+    auto transport = hn::enet_listen(port, kSuccessorPeerSlots);
+    for (int attempt = 1; attempt < kListenTries && !transport.ok(); ++attempt) {
+        std::this_thread::sleep_for(kListenPause);
+        transport = hn::enet_listen(port, kSuccessorPeerSlots);
+    }
+    return transport;
+}
 
 // A successor that named itself by a loopback address is reached where the
 // old host was; "127" alone is no such address.
@@ -40,7 +56,7 @@ bool MapViewer::migrate() {
     MpText key = MpText::host_moved_you;
     std::string argument;
     if (client->hosts_next()) {
-        auto transport = hn::enet_listen(last_port, kSuccessorPeerSlots);
+        auto transport = listen_on_old_port(last_port);
         if (!transport.ok()) {
             std::fprintf(stderr, "multiplayer: cannot host the game on: %s\n",
                          transport.error().message.c_str());

@@ -115,6 +115,10 @@ TEST(GameScreenSessionRun, AGuestJoinsTheHostsGameAndHostsItWhenTheHostEnds) {
     // The host ended first, and the guest was told.
     EXPECT_NE(guest_log.find("multiplayer: the connection to the host ended\n"), std::string::npos)
         << guest_log;
+    // The only other person of the game hosts it on, on the old port.
+    EXPECT_NE(guest_log.find("multiplayer: the host left; hosting the game on UDP port " + port + "\n"),
+              std::string::npos)
+        << guest_log;
     EXPECT_NE(guest_log.find("exit 0\n"), std::string::npos) << guest_log;
     // The guest draws the host's islands and towns, not the empty sea it
     // started with.
