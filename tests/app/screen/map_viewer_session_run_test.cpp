@@ -112,6 +112,9 @@ TEST(GameScreenSessionRun, AGuestJoinsTheHostsGameAndHostsItWhenTheHostEnds) {
     EXPECT_NE(guest_log.find("multiplayer: in as player "), std::string::npos) << guest_log;
     EXPECT_NE(guest_log.find("multiplayer: game from the host loaded at frame "), std::string::npos)
         << guest_log;
+    // The host ended first, and the guest was told.
+    EXPECT_NE(guest_log.find("multiplayer: the connection to the host ended\n"), std::string::npos)
+        << guest_log;
     EXPECT_NE(guest_log.find("exit 0\n"), std::string::npos) << guest_log;
     // The guest draws the host's islands and towns, not the empty sea it
     // started with.

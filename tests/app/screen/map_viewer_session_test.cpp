@@ -473,7 +473,9 @@ TEST(GameScreenJoining, NoAutosaveOfAnEndedOrWaitingSession) {
         bool saved;
     };
     for (const Case& c : {Case{false, false, true}, Case{false, true, false}, Case{true, false, false}}) {
-        auto viewer = session_join_viewer();
+        // The installation is somewhere else than the saves.
+        std::filesystem::create_directories(data.temp.path / "Halvoria");
+        auto viewer = bare_viewer(tavro_test::viewer::small_world(), data.temp.path / "Halvoria");
         viewer->hud = std::make_unique<tavro::app::Hud>();
         SessionJoinHeld& session = session_join_hold(*viewer);
         session.ended = c.ended;
@@ -486,8 +488,8 @@ TEST(GameScreenJoining, NoAutosaveOfAnEndedOrWaitingSession) {
         viewer->autosave_if_due();
         const bool saved = viewer->autosave_job.has_value();
         viewer->finish_autosave(true);
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(saved, c.saved) << c.ended << c.stalled;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, c.saved) << c.ended << c.stalled << log;
     }
 }
 
