@@ -21,7 +21,7 @@ namespace tavro::app {
 
 namespace {
 
-using Kind = net::SessionEvent::Kind;
+using SessionEventKind = net::SessionEvent::Kind;
 
 // What the frame's events leave for the end of the frame.
 struct SessionEnding {
@@ -135,7 +135,7 @@ void MapViewer::apply_session_events() {
     SessionEnding ending;
     for (const net::SessionEvent& event : events) {
         switch (event.kind) {
-            case Kind::Welcomed:
+            case SessionEventKind::Welcomed:
                 log_welcome(event.seat);
                 if (const net::ClientSession* client = client_session(); client && event.seat != net::kNoSeat)
                     rejoin = RejoinSeat{last_host, last_port, event.seat, client->token};
@@ -143,7 +143,7 @@ void MapViewer::apply_session_events() {
                     hud->multiplayer_menu->page == MultiplayerMenu::Page::connecting)
                     hud->multiplayer_menu->show_lobby();
                 break;
-            case Kind::Loaded:
+            case SessionEventKind::Loaded:
                 loaded_from_host = true;
                 if (migrating) {
                     migrating = false;
@@ -156,45 +156,45 @@ void MapViewer::apply_session_events() {
                 // A lobby's game that starts for everyone leaves the menu on Begins.
                 if (net_session && !net_session->starting) close_lobby();
                 break;
-            case Kind::Joined:
+            case SessionEventKind::Joined:
                 session_line(MpText::player_joined, named_or_seat(event), event.seat);
                 break;
-            case Kind::Left:
+            case SessionEventKind::Left:
                 session_line(MpText::player_left, named_or_seat(event), event.seat);
                 break;
-            case Kind::Lagging:
+            case SessionEventKind::Lagging:
                 session_line(MpText::lagging, named_or_seat(event), event.seat);
                 break;
-            case Kind::Diverged:
+            case SessionEventKind::Diverged:
                 std::fprintf(stderr, "multiplayer: player %u diverged after frame %llu\n",
                              static_cast<unsigned>(event.seat), static_cast<unsigned long long>(event.frame));
                 session_line(MpText::desync, named_or_seat(event), event.seat);
                 break;
-            case Kind::Ended:
+            case SessionEventKind::Ended:
                 note_ending(event, last_download, ending);
                 break;
-            case Kind::LobbyChanged:
+            case SessionEventKind::LobbyChanged:
                 // The menu reads the lobby from the session itself.
                 break;
-            case Kind::Chat:
+            case SessionEventKind::Chat:
                 chat_line(event);
                 break;
-            case Kind::Dropped:
+            case SessionEventKind::Dropped:
                 session_line(MpText::dropped, std::to_string(event.count), event.seat);
                 break;
-            case Kind::Reconnecting:
+            case SessionEventKind::Reconnecting:
                 session_line(MpText::reconnecting, {}, net::kNoSeat);
                 break;
-            case Kind::SpeedRefused:
+            case SessionEventKind::SpeedRefused:
                 session_line(MpText::speed_refused, {}, net::kNoSeat);
                 break;
-            case Kind::PackageInstalled:
+            case SessionEventKind::PackageInstalled:
                 if (!event.packages.empty())
                     session_line(MpText::package_kept,
                                  halvkit::core::utf8_to_cp1252(assets::package_label(event.packages.front())),
                                  net::kNoSeat);
                 break;
-            case Kind::Begins:
+            case SessionEventKind::Begins:
                 std::fputs("multiplayer: everyone has the game, it begins\n", stderr);
                 if (loaded_from_host || host_session()) close_lobby();
                 break;

@@ -27,6 +27,7 @@
 #include "net/lan.h"
 #include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
+#include "tests/net/memory_network.h"
 
 namespace map_viewer_multiplayer_menu_cases {
 
@@ -481,6 +482,54 @@ TEST(MenuHandling, TheHostsEventsReachItsSession) {
                                       s.viewer->host_setup->level));
     EXPECT_EQ(host.lobby.name, "Evening");
     EXPECT_EQ(s.viewer->settings.multiplayer_setup, settings.setup.settings);
+}
+
+TEST(MenuHandling, TheHostSendsAwayAPersonOrAMember) {
+    MenuScreen s;
+    tn::fixture::MemoryNetwork network;
+    tn::Lobby lobby;
+    lobby.seats = tavro::app::endless_seats(4);
+    lobby.banners = tavro::app::player_banners();
+    auto made = std::make_unique<tn::HostSession>(network.listen("menu host"), std::move(lobby), 0, "Ann", 5,
+                                                  tn::SessionConfig{}, [] { return 99u; });
+    tn::HostSession& host = *made;
+    s.viewer->net_session = std::move(made);
+    std::vector<std::unique_ptr<tn::ClientSession>> guests;
+    for (const auto& [name, seat] : {std::pair<std::string, std::uint8_t>{"Bo", 2}, {"Cy", tn::kNoSeat}}) {
+        tn::Hello hello;
+        hello.fingerprint = 5;
+        hello.name = name;
+        hello.seat = seat;
+        hello.watch = seat == tn::kNoSeat;
+        guests.push_back(std::make_unique<tn::ClientSession>(
+            network.connect("menu host", "10.0.0." + std::to_string(guests.size() + 2)).transport, hello,
+            nullptr, tn::SessionConfig{}));
+    }
+    const auto run = [&](const std::function<bool()>& done) {
+        for (int round = 0; round < 200 && !done(); ++round) {
+            host.update(2, {});
+            for (auto& guest : guests) guest->update(2, {});
+        }
+        return done();
+    };
+    ASSERT_TRUE(run([&] { return guests[0]->welcomed && guests[1]->welcomed && host.members.size() == 3; }));
+    ASSERT_EQ(guests[0]->seat, 2);
+    MultiplayerEvent kick = menu_event(EventKind::kick);
+    kick.seat = 2;
+    s.frame({kick});
+    EXPECT_TRUE(run([&] { return guests[0]->ended; }));
+    EXPECT_FALSE(guests[1]->ended);
+
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < host.members.size(); ++i)
+        if (host.members[i].name == "Cy") index = i;
+    ASSERT_NE(index, 0u);
+    MultiplayerEvent away = menu_event(EventKind::kick_member);
+    away.member = index;
+    away.seat = tn::kNoSeat;
+    away.text = "Cy";
+    s.frame({away});
+    EXPECT_TRUE(run([&] { return guests[1]->ended; }));
 }
 
 TEST(MenuHandling, ASavegameLobbyKeepsItsSettings) {
