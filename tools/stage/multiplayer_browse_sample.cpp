@@ -1,17 +1,14 @@
 #include "tools/stage/multiplayer_browse_sample.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/hud/hud.h"
 #include "app/menus/multiplayer_menu.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/sdl/sdl_ui_renderer.h"
-#include "tools/stage/software_canvas.h"
-#include "tools/stage/ui_sample.h"
+#include "tools/stage/stage_interface.h"
 
 namespace {
 
@@ -54,36 +51,31 @@ tavro::app::MultiplayerModel browse_sample_model() {
 
 bool draw_multiplayer_browse(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
     namespace hc = halvkit::core;
-    const auto palette = interface_palette(directory);
-    if (!palette) return false;
     constexpr int kScreenWidth = 1024;
     constexpr int kScreenHeight = 768;
-    SoftwareCanvas canvas;
-    if (!canvas.open(kScreenWidth, 2 * kScreenHeight)) return false;
-    SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
-    SDL_RenderClear(canvas.renderer);
-    std::unique_ptr<tavro::app::Hud> hud =
-        tavro::app::Hud::create(canvas.renderer, directory, palette.value(), nullptr, false);
-    if (!hud) {
-        std::fprintf(stderr, "tavrolan-stage: the interface's layouts are missing\n");
+    StageInterface stage;
+    if (!stage.open(directory, kScreenWidth, 2 * kScreenHeight, "the browse page")) return false;
+    if (!stage.hud->multiplayer_menu) {
+        std::fprintf(stderr, "tavrolan-stage: the browse page needs the installation's menus\n");
         return false;
     }
-    const tavro::ui::Fonts fonts = hud->ui->fonts(1.0);
-    MultiplayerMenu menu(hud->window_style);
+    tavro::app::Hud& hud = *stage.hud;
+    const tavro::ui::Fonts fonts = hud.ui->fonts(1.0);
+    MultiplayerMenu& menu = *hud.multiplayer_menu;
     const tavro::app::MultiplayerModel model = browse_sample_model();
     menu.open("");
     menu.address = "192.168.1.40:17190";
     menu.password = "sesame";
     menu.selected = "192.168.1.22:17300";
     menu.form.focus = MultiplayerMenu::kAddressField;
-    hud->ui->draw(menu.draw(model, fonts), 0, 0, 1.0);
+    hud.ui->draw(menu.draw(model, fonts), 0, 0, 1.0);
 
     menu.show_connecting("192.168.1.22:17300");
-    hud->ui->draw(menu.draw(model, fonts), 0, kScreenHeight, 1.0);
-    hud->ui->next_frame();
+    hud.ui->draw(menu.draw(model, fonts), 0, kScreenHeight, 1.0);
+    hud.ui->next_frame();
 
     const auto png = folder / "multiplayer_browse.png";
-    auto written = hc::write_png_rgba(png, kScreenWidth, 2 * kScreenHeight, canvas.pixels());
+    auto written = hc::write_png_rgba(png, kScreenWidth, 2 * kScreenHeight, stage.canvas.pixels());
     if (!written.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
         return false;

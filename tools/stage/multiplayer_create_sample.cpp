@@ -1,18 +1,15 @@
 #include "tools/stage/multiplayer_create_sample.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/hud/hud.h"
 #include "app/menus/multiplayer_menu.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/sdl/sdl_ui_renderer.h"
-#include "tools/stage/software_canvas.h"
-#include "tools/stage/ui_sample.h"
+#include "tools/stage/stage_interface.h"
 
 namespace {
 
@@ -50,18 +47,16 @@ tapp::MultiplayerModel create_sample_model() {
     return model;
 }
 
-// One page as the menu lays it out inside its background panel.
-bool create_sample_page(tapp::Hud& hud, SoftwareCanvas& canvas, tapp::MultiplayerMenu& menu,
+// One page as the HUD's menu draws it.
+bool create_sample_page(StageInterface& stage, tapp::MultiplayerMenu& menu,
                         const tapp::MultiplayerModel& model, const std::filesystem::path& png,
                         const char* what) {
     namespace hc = halvkit::core;
-    SDL_SetRenderDrawColor(canvas.renderer, 36, 40, 48, 255);
-    SDL_RenderClear(canvas.renderer);
-    menu.form.clear();
-    menu.form.panel({16, 16, 992, 736});
-    menu.layout_create(model);
-    hud.ui->draw(menu.form.draw(hud.ui->fonts(1.0)), 0, 0, 1.0);
-    auto written = hc::write_png_rgba(png, kScreenWidth, kScreenHeight, canvas.pixels());
+    SDL_SetRenderDrawColor(stage.canvas.renderer, 36, 40, 48, 255);
+    SDL_RenderClear(stage.canvas.renderer);
+    stage.hud->ui->draw(menu.draw(model, stage.hud->ui->fonts(1.0)), 0, 0, 1.0);
+    stage.hud->ui->next_frame();
+    auto written = hc::write_png_rgba(png, kScreenWidth, kScreenHeight, stage.canvas.pixels());
     if (!written.ok()) {
         std::fprintf(stderr, "tavrolan-stage: %s\n", written.error().message.c_str());
         return false;
@@ -73,18 +68,14 @@ bool create_sample_page(tapp::Hud& hud, SoftwareCanvas& canvas, tapp::Multiplaye
 }  // namespace
 
 bool draw_multiplayer_create_pages(const ta::GameDirectory& directory, const std::filesystem::path& folder) {
-    const auto palette = interface_palette(directory);
-    if (!palette) return false;
-    SoftwareCanvas canvas;
-    if (!canvas.open(kScreenWidth, kScreenHeight)) return false;
-    std::unique_ptr<tapp::Hud> hud =
-        tapp::Hud::create(canvas.renderer, directory, palette.value(), nullptr, false);
-    if (!hud) {
-        std::fprintf(stderr, "tavrolan-stage: the interface's layouts are missing\n");
+    StageInterface stage;
+    if (!stage.open(directory, kScreenWidth, kScreenHeight, "the create page")) return false;
+    if (!stage.hud->multiplayer_menu) {
+        std::fprintf(stderr, "tavrolan-stage: the create page needs the installation's menus\n");
         return false;
     }
     const tapp::MultiplayerModel model = create_sample_model();
-    tapp::MultiplayerMenu menu(hud->window_style);
+    tapp::MultiplayerMenu& menu = *stage.hud->multiplayer_menu;
     menu.page = tapp::MultiplayerMenu::Page::create;
     menu.name = model.player_name;
     menu.host_setup.title = "Anna's game";
@@ -94,9 +85,8 @@ bool draw_multiplayer_create_pages(const ta::GameDirectory& directory, const std
     menu.host_setup.host_controls_speed = true;
     menu.seed_text = "4711";
     menu.port_text = "17190";
-    const bool endless =
-        create_sample_page(*hud, canvas, menu, model, folder / "multiplayer-create-endless.png",
-                           "new endless game, level 3, 6 players");
+    const bool endless = create_sample_page(stage, menu, model, folder / "multiplayer-create-endless.png",
+                                            "new endless game, level 3, 6 players");
 
     // The list from its first heading, one page of three groups, a scenario
     // chosen.
@@ -106,17 +96,15 @@ bool draw_multiplayer_create_pages(const ta::GameDirectory& directory, const std
     menu.list_top = 0;
     menu.chosen = 7;
     menu.has_chosen = true;
-    const bool scenario =
-        create_sample_page(*hud, canvas, menu, model, folder / "multiplayer-create-scenario.png",
-                           "scenario list under headings, one chosen, spectators off");
+    const bool scenario = create_sample_page(stage, menu, model, folder / "multiplayer-create-scenario.png",
+                                             "scenario list under headings, one chosen, spectators off");
 
     menu.host_setup.kind = 2;
     menu.host_setup.allow_spectators = true;
     menu.list_top = 0;
     menu.chosen = 7;
     menu.port_text = "65536";
-    const bool savegame =
-        create_sample_page(*hud, canvas, menu, model, folder / "multiplayer-create-savegame.png",
-                           "savegames, one chosen, a port out of range");
+    const bool savegame = create_sample_page(stage, menu, model, folder / "multiplayer-create-savegame.png",
+                                             "savegames, one chosen, a port out of range");
     return endless && scenario && savegame;
 }
