@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "app/screen/map_viewer.h"
@@ -290,6 +291,54 @@ TEST(HostingLobby, BeaconAnswersWithTheLobbyAsItIsNow) {
     EXPECT_TRUE(told[0].password);
     EXPECT_EQ(host->config.password, "tide");
     EXPECT_EQ(host->config.start_wait_ms, 60000u);
+}
+
+// Every field of a configuration, to compare two whole.
+auto config_fields(const tn::SessionConfig& c) {
+    return std::tie(c.hash_interval, c.min_lead, c.max_lead, c.ahead_ms, c.stall_ms, c.resync_frames,
+                    c.order_share, c.report_ms, c.spectators, c.max_spectators, c.join_running,
+                    c.computer_takes_over, c.reserve_ms, c.host_speed, c.packing_wait_ms, c.start_wait_ms,
+                    c.desync_resends, c.password, c.player, c.chats_per_second, c.spectator_chat,
+                    c.spectator_speed, c.migrate_ms, c.reconnect_ms, c.share_limit);
+}
+
+TEST(HostingLobby, TheLobbysConfigurationDiffersOnlyByItsStartWaitPasswordAndSwitches) {
+    DataFolder data;
+    auto viewer = sample_viewer();
+    ASSERT_TRUE(viewer);
+    // Every switch the other way round from the common configuration.
+    HostSetup setup = game_setup(0, 0);
+    setup.password = "tide";
+    setup.allow_join_running = false;
+    setup.allow_spectators = false;
+    setup.allow_spectator_chat = false;
+    setup.computer_takes_over = false;
+    setup.host_controls_speed = true;
+    setup.spectators_speed = true;
+    ASSERT_TRUE(open_lobby(*viewer, setup).ok());
+    const tn::HostSession* host = viewer->host_session();
+    ASSERT_NE(host, nullptr);
+    tn::SessionConfig expected = viewer->session_config();
+    expected.start_wait_ms = 60000;
+    expected.password = "tide";
+    expected.join_running = false;
+    expected.spectators = false;
+    expected.spectator_chat = false;
+    expected.computer_takes_over = false;
+    expected.host_speed = true;
+    expected.spectator_speed = true;
+    EXPECT_TRUE(config_fields(host->config) == config_fields(expected));
+    viewer->end_session();
+
+    // The command line's host takes the common configuration as it is.
+    viewer->options.multiplayer =
+        tavro::app::ViewerOptions::Multiplayer{false, "", tn::fixture::free_udp_port(), "Hilde", ""};
+    testing::internal::CaptureStderr();
+    const auto hosted = viewer->start_multiplayer();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(hosted.ok()) << hosted.error().message;
+    ASSERT_NE(viewer->host_session(), nullptr);
+    EXPECT_TRUE(config_fields(viewer->host_session()->config) == config_fields(viewer->session_config()));
 }
 
 TEST(HostingLobby, EndlessLobbyGivesOpenSeatsToTheComputer) {
