@@ -391,10 +391,12 @@ TEST(HostingLobby, SecondLobbyAndUnusableGamesAreRefused) {
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.error().message, "a multiplayer game runs already");
     EXPECT_EQ(viewer->net_session.get(), running);
-    // An ended session is dropped first.
+    // An ended session is dropped first (the new one may take the old one's
+    // place in memory, so it is told apart by its flag).
     viewer->net_session->ended = true;
     EXPECT_TRUE(open_lobby(*viewer, game_setup(0, 0)).ok());
-    EXPECT_NE(viewer->net_session.get(), running);
+    ASSERT_TRUE(viewer->net_session);
+    EXPECT_FALSE(viewer->net_session->ended);
 }
 
 TEST(HostingLobby, RandomDeviceFailureBecomesTheLobbysError) {
