@@ -5,18 +5,23 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/menus/host_setup.h"
 #include "app/menus/multiplayer_menu.h"
+#include "app/menus/multiplayer_texts.h"
 #include "app/screen/map_viewer.h"
 #include "app/windows/chat_window.h"
+#include "halvkit/net/transport.h"
 #include "halvkit/platform/clock.h"
 #include "net/client_session.h"
 #include "net/host_session.h"
@@ -253,6 +258,53 @@ TEST(TwoScreens, APrivateLineTypedInTheChatWindowReachesTheHostAsToYou) {
         << game.host.log;
     game.host.viewer->end_session();
     game.guest.viewer->end_session();
+}
+
+TEST(TwoScreens, QuittingTheHostLeavesTheOnlyGuestHostingOnTheOldPort) {
+    TwoScreensGame game;
+    ASSERT_TRUE(game.host.viewer && game.guest.viewer);
+    ASSERT_TRUE(game.play_to_start()) << game.logs();
+    game.run(30, [] { return false; });
+    const std::uint8_t seat = game.guest.viewer->client_session()->seat;
+    const std::uint64_t clock_ms = game.guest.viewer->state->simulation.clock_ms;
+
+    // The quitting host waits a moment for its guests to take the goodbye;
+    // the guest plays on meanwhile, as it would on another computer.
+    std::atomic<bool> quit{false};
+    std::thread quitting([&] {
+        game.host.viewer->end_session();
+        quit = true;
+    });
+    MapViewer& guest = *game.guest.viewer;
+    for (int frame = 0; frame < 2000 && !(quit && guest.host_session()); ++frame) {
+        halvkit::platform::advance_fixed_clock();
+        game.guest.frame();
+        if (!quit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    quitting.join();
+    const tn::HostSession* hosting = guest.host_session();
+    ASSERT_NE(hosting, nullptr) << game.guest.log;
+    EXPECT_EQ(hosting->seat, seat) << "the guest keeps its party";
+    EXPECT_NE(hosting->simulation, nullptr);
+    EXPECT_GE(guest.state->simulation.clock_ms, clock_ms) << "the running game goes on";
+    const std::string port = std::to_string(game.port);
+    EXPECT_NE(game.guest.log.find("multiplayer: the host left; hosting the game on UDP port " + port + "\n"),
+              std::string::npos)
+        << game.guest.log;
+    using tavro::app::MpText;
+    EXPECT_NE(game.guest.log.find("multiplayer: " + tavro::app::mp_log(MpText::host_moved_you, {}) + "\n"),
+              std::string::npos)
+        << game.guest.log;
+    const std::string told = tavro::app::mp_text(MpText::host_moved_you);
+    EXPECT_EQ(told, "The host left; you host the game now.");
+    EXPECT_EQ(guest.presenter.notice(), told);
+    bool in_chat = false;
+    for (const tavro::app::ChatLine& line : guest.hud->multiplayer_model->chat)
+        in_chat = in_chat || (line.text == told && line.name.empty());
+    EXPECT_TRUE(in_chat);
+    // The old port is the guest's now.
+    EXPECT_FALSE(halvkit::net::enet_listen(game.port, 1).ok());
+    guest.end_session();
 }
 
 }  // namespace two_screens_cases
