@@ -229,6 +229,12 @@ TEST(MenuEvents, TheUpdateButtonClearsTheOfferAndTheMultiplayerMenuStops) {
     s.apply({mm::event_of(8), mm::event_of(0)});
     EXPECT_TRUE(s.viewer->running) << "the events after the multiplayer menu are dropped";
     EXPECT_EQ(s.menu().page, Page::main) << "the main page stays";
+    // The multiplayer button leads to the multiplayer menu's browse page.
+    s.viewer->hud->multiplayer_menu = std::make_unique<tavro::app::MultiplayerMenu>();
+    s.viewer->hud->multiplayer_menu->show_lobby();
+    s.apply({mm::event_of(8)});
+    EXPECT_TRUE(s.viewer->hud->multiplayer_shown());
+    EXPECT_EQ(s.viewer->hud->multiplayer_menu->page, tavro::app::MultiplayerMenu::Page::browse);
 }
 
 // The slots reach the menu when they changed or the menu is another one,
