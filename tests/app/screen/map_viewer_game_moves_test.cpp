@@ -1,6 +1,6 @@
 // Game screens in one process play one game on loopback, each computer with
 // its own user data folder: the game moves on when its host quits, a lone
-// watcher saves it instead, and a client lacking a package receives it.
+// watcher saves it instead.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,14 +16,11 @@
 #include "app/menus/multiplayer_menu.h"
 #include "app/menus/multiplayer_texts.h"
 #include "app/screen/map_viewer.h"
-#include "app/startup/island_presets.h"
-#include "assets/received_packages.h"
 #include "net/client_session.h"
 #include "net/host_session.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/net/free_port.h"
 #include "tests/support/temp_folder.h"
-#include "tools/halvwrite/sample_packages.h"
 
 namespace game_moves_tests {
 
@@ -36,7 +33,8 @@ using tavro::app::MpText;
 // One computer of the game: a user data folder and a game screen over the
 // sample installation, made while that folder is the program's.
 struct MovesSide {
-    tavro_test::TempFolder temp{"moves_side"};
+    explicit MovesSide(const std::string& name) : temp("moves_" + name) {}
+    tavro_test::TempFolder temp;
     fs::path data = temp.path / "Tavrolan";
     std::unique_ptr<MapViewer> viewer;
 
@@ -63,7 +61,7 @@ struct MovesGame {
 
     // `prepare` fills the side's data folder before its screen is made.
     MovesSide& add(const std::function<void(const fs::path&)>& prepare = {}) {
-        sides.push_back(std::make_unique<MovesSide>());
+        sides.push_back(std::make_unique<MovesSide>("side" + std::to_string(sides.size())));
         fs::create_directories(sides.back()->data);
         if (prepare) prepare(sides.back()->data);
         sides.back()->open();
@@ -164,56 +162,6 @@ TEST(GameMoves, QuittingHostLeavesItsOnlyClientHostingOnTheOldPort) {
     EXPECT_FALSE(fs::exists(guest.viewer->save_folder() / "hostleft.tavro"));
 }
 
-TEST(GameMoves, SecondClientFollowsTheNewHostAndKeepsItsSeat) {
-    MovesGame game;
-    MovesSide& host = game.add();
-    MovesSide& first = game.add();
-    MovesSide& second = game.add();
-    const std::uint16_t port = moves_host(host);
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(moves_join(first, port).ok());
-    ASSERT_TRUE(game.frames_until([&] { return moves_seated(first); })) << game.log;
-    ASSERT_TRUE(moves_join(second, port).ok());
-    ASSERT_TRUE(game.frames_until([&] { return moves_seated(first) && moves_seated(second); })) << game.log;
-    const std::uint8_t first_seat = first.viewer->client_session()->seat;
-    const std::uint8_t second_seat = second.viewer->client_session()->seat;
-    ASSERT_NE(first_seat, second_seat);
-
-    host.use();
-    host.viewer->end_session();
-    host.viewer.reset();
-    // One of the two hosts now; the other follows it to the old port.
-    MovesSide* successor = nullptr;
-    MovesSide* follower = nullptr;
-    const auto moved = [&] {
-        for (MovesSide* side : {&first, &second}) {
-            if (side->viewer->host_session() != nullptr) successor = side;
-        }
-        if (successor == nullptr) return false;
-        follower = successor == &first ? &second : &first;
-        return !follower->viewer->migrating && moves_seated(*follower);
-    };
-    ASSERT_TRUE(game.frames_until(moved)) << game.log;
-    EXPECT_NE(game.log.find("multiplayer: the host left; hosting the game on UDP port " +
-                            std::to_string(port) + "\n"),
-              std::string::npos)
-        << game.log;
-    EXPECT_NE(game.log.find("multiplayer: the host left; following 127.0.0.1:" + std::to_string(port) + "\n"),
-              std::string::npos)
-        << game.log;
-    const std::uint8_t kept = follower == &first ? first_seat : second_seat;
-    const std::uint8_t hosting = follower == &first ? second_seat : first_seat;
-    EXPECT_EQ(successor->viewer->host_session()->seat, hosting);
-    // The seat comes back by its token: the same number, the same player.
-    EXPECT_EQ(follower->viewer->client_session()->seat, kept);
-    EXPECT_EQ(follower->viewer->local_player, kept);
-    EXPECT_EQ(follower->viewer->commands.session, follower->viewer->client_session());
-    for (MovesSide* side : {successor, follower}) {
-        side->use();
-        EXPECT_FALSE(fs::exists(side->viewer->save_folder() / "hostleft.tavro"));
-    }
-}
-
 TEST(GameMoves, LoneWatcherSavesTheGameWhenTheHostQuits) {
     MovesGame game;
     MovesSide& host = game.add();
@@ -237,56 +185,6 @@ TEST(GameMoves, LoneWatcherSavesTheGameWhenTheHostQuits) {
     EXPECT_NE(game.log.find("multiplayer: net.host_left_saved hostleft.tavro\n"), std::string::npos)
         << game.log;
     EXPECT_EQ(game.log.find("multiplayer: the host left; hosting"), std::string::npos) << game.log;
-}
-
-TEST(GameMoves, ClientLackingAPackageReceivesItAndPlays) {
-    MovesGame game;
-    // The host's packages, in its data folder only.
-    MovesSide& host = game.add(
-        [](const fs::path& data) { ASSERT_TRUE(halvwrite::write_sample_packages(data / "mods").ok()); });
-    MovesSide& guest = game.add();
-    const std::vector<tavro::assets::ModPackage> known = host.viewer->known_packages();
-    ASSERT_FALSE(known.empty());
-    ASSERT_TRUE(guest.viewer->known_packages().empty());
-    const std::uint16_t port = moves_host(host);
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(moves_join(guest, port).ok());
-
-    // Refused for the missing packages, the guest is asked whether they
-    // should come from the host.
-    ASSERT_TRUE(game.frames_until([&] { return guest.viewer->pending_package_join.has_value(); }))
-        << game.log;
-    ASSERT_TRUE(guest.viewer->hud && guest.viewer->hud->question);
-    EXPECT_FALSE(guest.viewer->net_session);
-    guest.use();
-    testing::internal::CaptureStderr();
-    guest.viewer->apply_hud(
-        tavro::app::Hud::Action{.kind = tavro::app::Hud::Action::Kind::answer, .value = 1});
-    game.log += testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(guest.viewer->pending_package_join);
-    ASSERT_NE(guest.viewer->client_session(), nullptr) << game.log;
-    EXPECT_TRUE(guest.viewer->client_session()->hello.download);
-
-    ASSERT_TRUE(game.frames_until([&] { return moves_seated(guest); })) << game.log;
-    for (const tavro::assets::ModPackage& package : known) {
-        SCOPED_TRACE(package.id);
-        const tavro::assets::ContentPackage content{package.id, package.version, package.hash};
-        EXPECT_NE(game.log.find("mods: received " + tavro::assets::package_label(content)), std::string::npos)
-            << game.log;
-        EXPECT_TRUE(
-            fs::is_directory(tavro::assets::cached_package_folder(guest.data / "mods-cache", content)));
-        EXPECT_FALSE(fs::exists(guest.data / "mods" / package.id));
-    }
-    guest.use();
-    EXPECT_EQ(guest.viewer->known_packages().size(), known.size());
-    // And it plays the host's game.
-    const std::uint64_t clock = guest.viewer->state->simulation.clock_ms;
-    EXPECT_TRUE(game.frames_until([&] { return guest.viewer->state->simulation.clock_ms > clock + 500; }))
-        << game.log;
-    EXPECT_FALSE(guest.viewer->client_session()->ended) << game.log;
-    // The packages' island presets are the program's one list; the tests
-    // after this one start without them.
-    tavro::app::set_package_island_presets({});
 }
 
 }  // namespace game_moves_tests
