@@ -76,6 +76,24 @@ inline GadgetList bar_gadgets() {
             hud_gadget(101001, 2, 400, 4, 26, 26)};
 }
 
+// Writes the layouts (and, with `sheet`, a tools sheet that does not read)
+// into `folder`, replacing what was there, and makes the interface from it.
+inline std::unique_ptr<tavro::app::Hud> hud_from_files(const std::filesystem::path& folder,
+                                                       const std::map<std::string, std::string>& files,
+                                                       bool sheet, SDL_Renderer* renderer,
+                                                       const tavro::assets::Palette& palette,
+                                                       const tavro::assets::TextTable* texts) {
+    std::filesystem::remove_all(folder / "GADDATA");
+    std::filesystem::remove_all(folder / "TOOLGFX");
+    std::filesystem::create_directories(folder / "GADDATA");
+    std::filesystem::create_directories(folder / "TOOLGFX");
+    for (const auto& [name, text] : files) std::ofstream(folder / "GADDATA" / name) << text;
+    if (sheet) std::ofstream(folder / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
+    tavro::assets::GameDirectory directory;
+    directory.root = folder;
+    return tavro::app::Hud::create(renderer, directory, palette, texts, false);
+}
+
 // A folder with the interface's layouts, each replaceable or removable.
 struct HudFiles {
     tavro_test::TempFolder folder{"hud_files"};
@@ -88,15 +106,7 @@ struct HudFiles {
     bool sheet = true;
 
     std::unique_ptr<tavro::app::Hud> create(const tavro::assets::TextTable* texts = nullptr) {
-        std::filesystem::remove_all(folder.path / "GADDATA");
-        std::filesystem::remove_all(folder.path / "TOOLGFX");
-        std::filesystem::create_directories(folder.path / "GADDATA");
-        std::filesystem::create_directories(folder.path / "TOOLGFX");
-        for (const auto& [name, text] : files) std::ofstream(folder.path / "GADDATA" / name) << text;
-        if (sheet) std::ofstream(folder.path / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
-        tavro::assets::GameDirectory directory;
-        directory.root = folder.path;
-        return tavro::app::Hud::create(nullptr, directory, tavro::assets::Palette{}, texts, false);
+        return hud_from_files(folder.path, files, sheet, nullptr, tavro::assets::Palette{}, texts);
     }
 };
 

@@ -50,13 +50,7 @@ struct ChatFiles : tavro_test::hud::HudFiles {
     // The interface in the sample's colours, drawing on `renderer` (none
     // draws nothing).
     std::unique_ptr<Hud> made(SDL_Renderer* renderer) {
-        std::filesystem::create_directories(folder.path / "GADDATA");
-        std::filesystem::create_directories(folder.path / "TOOLGFX");
-        for (const auto& [name, text] : files) std::ofstream(folder.path / "GADDATA" / name) << text;
-        std::ofstream(folder.path / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
-        tavro::assets::GameDirectory directory;
-        directory.root = folder.path;
-        return Hud::create(renderer, directory, sample_colours(), nullptr, false);
+        return tavro_test::hud::hud_from_files(folder.path, files, true, renderer, sample_colours(), nullptr);
     }
 };
 
